@@ -1,0 +1,37 @@
+# Compiler flags shared by every target.
+#
+# The math of the engine is pinned bit for bit, so floating point contraction, fast-math and
+# host-specific instruction sets are off everywhere.
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithAsserts CACHE STRING "Build type" FORCE)
+endif()
+set(CMAKE_CXX_FLAGS_RELWITHASSERTS "-O2" CACHE STRING "Optimised build that keeps assertions")
+set(CMAKE_C_FLAGS_RELWITHASSERTS "-O2" CACHE STRING "Optimised build that keeps assertions")
+set(CMAKE_EXE_LINKER_FLAGS_RELWITHASSERTS "" CACHE STRING "")
+set(CMAKE_SHARED_LINKER_FLAGS_RELWITHASSERTS "" CACHE STRING "")
+
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+set(KORVA_SANITIZE "" CACHE STRING "Sanitizer build: address, thread or undefined")
+if(KORVA_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+elseif(KORVA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+elseif(KORVA_SANITIZE STREQUAL "undefined")
+  add_compile_options(-fsanitize=undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=undefined)
+elseif(NOT KORVA_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KORVA_SANITIZE must be address, thread or undefined, not '${KORVA_SANITIZE}'")
+endif()
+if(KORVA_SANITIZE)
+  add_compile_definitions(KORVA_SANITIZE_${KORVA_SANITIZE}=1)
+endif()

@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Prints ours/reference ratios from Google Benchmark JSON files.
+
+A benchmark names its variant in the second segment of its name: BM_Alloc/ours/64 is ours,
+BM_Alloc/glibc/64 a reference for the same work. Every reference is paired with the "ours"
+entry whose other segments are the same. A ratio below 1 means ours is faster.
+"""
+import json
+import sys
+
+
+def main(paths):
+    rows = []
+    for path in paths:
+        with open(path) as f:
+            data = json.load(f)
+        entries = {}
+        for b in data.get("benchmarks", []):
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "mean":
+                continue
+            parts = b["run_name"].split("/") if "run_name" in b else b["name"].split("/")
+            if len(parts) < 2:
+                continue
+            key = tuple(parts[:1] + parts[2:])
+            entries.setdefault(key, {})[parts[1]] = b["real_time"] * unit_scale(b["time_unit"])
+        for key, variants in sorted(entries.items()):
+            if "ours" not in variants:
+                continue
+            for variant, t in sorted(variants.items()):
+                if variant == "ours" or t == 0:
+                    continue
+                label = "/".join(key[:1] + (variant,) + key[1:])
+                rows.append((label, variants["ours"] / t))
+    if not rows:
+        print("no benchmark pairs found")
+        return 0
+    width = max(len(r[0]) for r in rows)
+    print("ratio ours/reference (below 1: ours is faster)")
+    for label, ratio in rows:
+        print(f"  {label.ljust(width)}  {ratio:8.3f}")
+    return 0
+
+
+def unit_scale(unit):
+    return {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[unit]
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -173,9 +173,9 @@ class dynamic_array {
   // Removes [first, last); returns the element after the removed ones.
   iterator erase(iterator first, iterator last) {
     const size_t index = static_cast<size_t>(first - m_Data);
-    const size_t count = static_cast<size_t>(last - first);
-    std::memmove(static_cast<void*>(first), last, (m_Size - index - count) * sizeof(T));
-    m_Size -= count;
+    const size_t tail = static_cast<size_t>(end() - last);
+    if (tail != 0) std::memmove(static_cast<void*>(first), last, tail * sizeof(T));
+    m_Size = index + tail;
     return m_Data + index;
   }
   iterator erase(iterator position) { return erase(position, position + 1); }

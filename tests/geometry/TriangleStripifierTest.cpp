@@ -1,0 +1,225 @@
+#include "geometry/TriangleStripifier.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Indices = std::vector<uint32_t>;
+
+std::vector<uint16_t> To16(const Indices& indices) {
+  return std::vector<uint16_t>(indices.begin(), indices.end());
+}
+
+// A triangle keyed by its winding: the rotation that starts at the smallest index.
+std::vector<uint32_t> CanonicalTriangles(const Indices& list) {
+  std::vector<uint32_t> keys;
+  for (size_t t = 0; t + 2 < list.size(); t += 3) {
+    uint32_t a = list[t], b = list[t + 1], c = list[t + 2];
+    if (a == b || b == c || a == c) continue;
+    while (a > b || a > c) {
+      uint32_t first = a;
+      a = b;
+      b = c;
+      c = first;
+    }
+    keys.push_back(a);
+    keys.push_back(b);
+    keys.push_back(c);
+  }
+  std::vector<std::vector<uint32_t>> triangles;
+  for (size_t i = 0; i < keys.size(); i += 3) triangles.push_back({keys[i], keys[i + 1], keys[i + 2]});
+  std::sort(triangles.begin(), triangles.end());
+  std::vector<uint32_t> flat;
+  for (const auto& triangle : triangles) flat.insert(flat.end(), triangle.begin(), triangle.end());
+  return flat;
+}
+
+Indices Destripify(const Indices& strip) {
+  std::vector<uint16_t> strip16 = To16(strip);
+  Indices list;
+  AppendDestripifiedIndices(strip16.data(), int(strip16.size()), list);
+  return list;
+}
+
+// A w x h grid of quads, two triangles each, clockwise seen from +z.
+Indices Grid(int w, int h) {
+  Indices indices;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = y * (w + 1) + x, b = a + 1, c = a + w + 1, d = c + 1;
+      indices.insert(indices.end(), {a, c, b, b, c, d});
+    }
+  }
+  return indices;
+}
+
+}  // namespace
+
+TEST(Stripify, SharedEdgeGivesOneStripWithTheInputWindings) {
+  Indices strip;
+  ASSERT_TRUE(Stripify(Indices{0, 1, 2, 2, 1, 3}.data(), 6, strip));
+  EXPECT_EQ(strip, (Indices{3, 2, 1, 0}));
+  EXPECT_EQ(strip.capacity(), strip.size());
+  EXPECT_EQ(CanonicalTriangles(Destripify(strip)), CanonicalTriangles({0, 1, 2, 2, 1, 3}));
+}
+
+TEST(Stripify, SeparateTrianglesAreJoinedWithDegenerates) {
+  Indices strip;
+  ASSERT_TRUE(Stripify(Indices{0, 1, 2, 3, 4, 5}.data(), 6, strip));
+  EXPECT_EQ(strip, (Indices{2, 0, 1, 1, 5, 5, 5, 3, 4}));
+  std::vector<uint16_t> strip16 = To16(strip);
+  EXPECT_EQ(CountTrianglesInStrip(strip16.data(), int(strip16.size())), 2);
+  EXPECT_EQ(CanonicalTriangles(Destripify(strip)), CanonicalTriangles({0, 1, 2, 3, 4, 5}));
+}
+
+TEST(Stripify, EqualConnectivityStartsInFaceOrder) {
+  // Three lone triangles: each is its own strip, joined in face order.
+  Indices strip;
+  ASSERT_TRUE(Stripify(Indices{6, 7, 8, 0, 1, 2, 3, 4, 5}.data(), 9, strip));
+  EXPECT_EQ(strip, (Indices{8, 6, 7, 7, 2, 2, 2, 0, 1, 1, 5, 5, 5, 3, 4}));
+  EXPECT_EQ(CanonicalTriangles(Destripify(strip)),
+            CanonicalTriangles({6, 7, 8, 0, 1, 2, 3, 4, 5}));
+}
+
+TEST(Stripify, RefusesAndLeavesOutputUntouched) {
+  const Indices sentinel{42, 43};
+  struct Case {
+    const char* name;
+    Indices indices;
+    int count;
+  };
+  const Case cases[] = {
+      {"three faces on one edge", {0, 1, 2, 1, 0, 3, 0, 1, 4}, 9},
+      {"fully degenerate face", {5, 5, 5}, 3},
+      {"no whole triangle", {0, 1}, 2},
+      {"empty", {}, 0},
+  };
+  for (const Case& c : cases) {
+    Indices out = sentinel;
+    EXPECT_FALSE(Stripify(c.indices.data(), c.count, out)) << c.name;
+    EXPECT_EQ(out, sentinel) << c.name;
+  }
+  Indices out = sentinel;
+  EXPECT_FALSE(Stripify(nullptr, 3, out));
+  EXPECT_EQ(out, sentinel);
+}
+
+TEST(Stripify, TrailingIndicesBeyondWholeTrianglesAreIgnored) {
+  Indices strip;
+  ASSERT_TRUE(Stripify(Indices{0, 1, 2, 2, 1, 3, 9, 9}.data(), 8, strip));
+  EXPECT_EQ(strip, (Indices{3, 2, 1, 0}));
+}
+
+// Every triangle of the input comes back once with its winding, for meshes of many shapes.
+TEST(Stripify, KeepsEveryTriangleAndWindingOnRandomMeshes) {
+  std::mt19937 random(1234);
+  for (int round = 0; round < 40; ++round) {
+    const int w = 1 + int(random() % 17), h = 1 + int(random() % 13);
+    Indices grid = Grid(w, h);
+    // Drop some faces, flip some windings and shuffle the face order.
+    std::vector<std::array<uint32_t, 3>> faces;
+    for (size_t t = 0; t < grid.size(); t += 3) {
+      if (round % 3 != 0 && random() % 5 == 0) continue;
+      std::array<uint32_t, 3> face{grid[t], grid[t + 1], grid[t + 2]};
+      if (round % 4 == 1 && random() % 3 == 0) std::swap(face[1], face[2]);
+      faces.push_back(face);
+    }
+    if (round % 2 == 0) std::shuffle(faces.begin(), faces.end(), random);
+    Indices list;
+    for (const auto& face : faces) list.insert(list.end(), face.begin(), face.end());
+    if (list.empty()) continue;
+    Indices strip;
+    ASSERT_TRUE(Stripify(list.data(), int(list.size()), strip)) << "round " << round;
+    Indices back = Destripify(strip);
+    EXPECT_EQ(back.size(), list.size()) << "round " << round;
+    EXPECT_EQ(CanonicalTriangles(back), CanonicalTriangles(list)) << "round " << round;
+  }
+}
+
+TEST(Stripify, GridBecomesLongStrips) {
+  // A 16 x 16 grid has 512 triangles; strips run along rows, so the joined strip stays far
+  // below three indices per triangle.
+  Indices grid = Grid(16, 16), strip;
+  ASSERT_TRUE(Stripify(grid.data(), int(grid.size()), strip));
+  EXPECT_LT(strip.size(), grid.size() / 2);
+  EXPECT_EQ(CanonicalTriangles(Destripify(strip)), CanonicalTriangles(grid));
+}
+
+TEST(Destripify, SkipsDegeneratesAndFollowsStripParity) {
+  const uint16_t strip[] = {0, 1, 2, 2, 3, 4};
+  EXPECT_EQ(CountTrianglesInStrip(strip, 6), 2);
+  uint16_t list16[6] = {};
+  DestripifyIndices(strip, 6, list16);
+  EXPECT_EQ(std::vector<uint16_t>(list16, list16 + 6), (std::vector<uint16_t>{0, 1, 2, 3, 2, 4}));
+  std::vector<uint32_t> appended{7, 7, 7};
+  AppendDestripifiedIndices(strip, 6, appended);
+  EXPECT_EQ(appended, (Indices{7, 7, 7, 0, 1, 2, 3, 2, 4}));
+  EXPECT_EQ(CountTrianglesInStrip(strip, 2), 0);
+}
+
+TEST(IndexRadixSorter, StableSignedAndChained) {
+  IndexRadixSorter sorter;
+  // Signed keys: negatives first, ascending; equal keys keep their positions' order.
+  const uint32_t keys[] = {5, uint32_t(-1), 0x01000000, 5, uint32_t(-300), 0, 5, 0x80000000};
+  ASSERT_TRUE(sorter.Sort(keys, 8, true));
+  const uint32_t* order = sorter.GetOrder();
+  EXPECT_EQ(std::vector<uint32_t>(order, order + 8), (std::vector<uint32_t>{7, 4, 1, 5, 0, 3, 6, 2}));
+
+  IndexRadixSorter unsignedSorter;
+  ASSERT_TRUE(unsignedSorter.Sort(keys, 8, false));
+  order = unsignedSorter.GetOrder();
+  EXPECT_EQ(std::vector<uint32_t>(order, order + 8), (std::vector<uint32_t>{5, 0, 3, 6, 2, 7, 4, 1}));
+
+  // Sorting by minor key, then by major key orders by (major, minor).
+  IndexRadixSorter chained;
+  const uint32_t minor[] = {2, 1, 0, 1, 0};
+  const uint32_t major[] = {1, 0, 1, 1, 0};
+  ASSERT_TRUE(chained.Sort(minor, 5, true));
+  ASSERT_TRUE(chained.Sort(major, 5, true));
+  order = chained.GetOrder();
+  EXPECT_EQ(std::vector<uint32_t>(order, order + 5), (std::vector<uint32_t>{4, 1, 2, 3, 0}));
+
+  // A later, shorter sort starts afresh instead of reusing positions past its keys.
+  const uint32_t few[] = {3, 1, 2};
+  ASSERT_TRUE(chained.Sort(few, 3, false));
+  order = chained.GetOrder();
+  EXPECT_EQ(std::vector<uint32_t>(order, order + 3), (std::vector<uint32_t>{1, 2, 0}));
+}
+
+TEST(IndexRadixSorter, MatchesStableSortOnRandomKeys) {
+  std::mt19937 random(99);
+  IndexRadixSorter sorter;
+  for (int round = 0; round < 20; ++round) {
+    const uint32_t count = 1 + random() % 3000;
+    std::vector<uint32_t> keys(count);
+    // Few distinct values in some rounds, so that byte passes are skipped and ties abound.
+    for (uint32_t& key : keys) key = round % 2 ? random() : (random() % 4) << (8 * (round % 4));
+    const bool isSigned = round % 3 != 0;
+    IndexRadixSorter fresh;
+    ASSERT_TRUE(fresh.Sort(keys.data(), count, isSigned));
+    std::vector<uint32_t> expected(count);
+    for (uint32_t i = 0; i < count; ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+      return isSigned ? int32_t(keys[a]) < int32_t(keys[b]) : keys[a] < keys[b];
+    });
+    EXPECT_EQ(std::vector<uint32_t>(fresh.GetOrder(), fresh.GetOrder() + count), expected)
+        << "round " << round;
+  }
+}
+
+TEST(BlockArray, CollapsesAcrossBlocksInOrder) {
+  BlockArray array;
+  EXPECT_EQ(array.Collapse(), nullptr);
+  const uint32_t count = 1024 + 2048 + 4096 + 7;  // fills three blocks and starts a fourth
+  for (uint32_t i = 0; i < count; ++i) ASSERT_TRUE(array.Store(i * 3));
+  const uint32_t* values = array.Collapse();
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(array.GetSize(), count);
+  for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(values[i], i * 3) << i;
+}

@@ -1,36 +1,326 @@
-// Stand-in routing of every label to the system heap, until the label allocators exist.
 #include "core/MemoryManager.h"
 
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <new>
+#include <string>
 
-void* MallocWithLabel(size_t size, MemoryLabel label, const char* file, int line) {
-  return MallocAlignedWithLabel(size, 16, label, 0, file, line);
-}
+#include "core/BaseAllocator.h"
+#include "core/DefaultAllocator.h"
+#include "core/IphoneNewLabelAllocator.h"
+#include "core/Log.h"
+#include "core/LowLevelAllocator.h"
+#include "core/STLAllocator.h"
+#include "core/StackAllocator.h"
+#include "core/TLSAllocator.h"
 
-void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel, int, const char*, int) {
-  if (size == 0) return nullptr;
-  if (align < 16) align = 16;
-  void* p = nullptr;
-  if (posix_memalign(&p, static_cast<size_t>(align), size) != 0) return nullptr;
+namespace {
+
+const char* const kMemoryManagerSource = "Runtime/Allocator/MemoryManager";
+
+typedef KorvaDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef TLSAllocator<StackAllocator> TempAllocator;
+
+constexpr size_t RoundUp16(size_t n) { return (n + 15) & ~size_t(15); }
+
+// The manager and its six allocators, each raised to 16 bytes as StaticBlockAllocate does.
+constexpr size_t kStaticBlockSize = RoundUp16(sizeof(MemoryManager)) + RoundUp16(sizeof(TempAllocator)) +
+                                    4 * RoundUp16(sizeof(DefaultAllocator)) +
+                                    RoundUp16(sizeof(IphoneNewLabelAllocator));
+
+// Zero-initialised and constant-initialised: usable before any constructor of the program runs.
+alignas(64) char g_StaticBlock[kStaticBlockSize];
+size_t g_StaticBlockUsed = 0;
+std::atomic<MemoryManager*> g_MemoryManager{nullptr};
+pthread_mutex_t g_MemoryManagerCreation = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<bool> g_AbortOnOutOfMemory{true};
+thread_local bool t_InsideOutOfMemoryReport = false;
+
+void* StaticBlockAllocate(size_t size) {
+  size = RoundUp16(size);
+  if (g_StaticBlockUsed + size > kStaticBlockSize) return nullptr;
+  void* p = g_StaticBlock + g_StaticBlockUsed;
+  g_StaticBlockUsed += size;
   return p;
 }
 
-void* ReallocAlignedWithLabel(void* p, size_t size, int align, MemoryLabel, int, const char*, int) {
-  if (align <= 16) return std::realloc(p, size);
-  void* q = nullptr;
-  if (posix_memalign(&q, static_cast<size_t>(align), size) != 0) return nullptr;
-  if (p != nullptr) {
-    // The stand-in does not know the old size; callers of aligned reallocation are rare.
-    std::memcpy(q, p, size);
-    std::free(p);
+template <class T>
+T* StaticBlockNew(const char* name) {
+  void* memory = StaticBlockAllocate(sizeof(T));
+  return memory != nullptr ? new (memory) T(name) : nullptr;
+}
+
+typedef std::basic_string<char, std::char_traits<char>, StlAllocator<char>> ReportString;
+
+template <class String>
+void AppendFormat(String& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+template <class String>
+void AppendFormat(String& text, const char* format, ...) {
+  char buffer[10240];
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(buffer, sizeof buffer, format, arguments);
+  va_end(arguments);
+  text += buffer;
+}
+
+void ReportUnowned(const char* what, MemoryLabel label) {
+  char text[256];
+  snprintf(text, sizeof text, "%s memory that no allocator owns (MemoryLabel: %s); it is left alone",
+           what, GetMemoryLabelName(label));
+  WriteLogMessage(text, 0, kMemoryManagerSource, __LINE__, kLogModeError, 0, 0);
+}
+
+}  // namespace
+
+MemoryManager& GetMemoryManager() {
+  MemoryManager* manager = g_MemoryManager.load(std::memory_order_acquire);
+  if (manager != nullptr) return *manager;
+  pthread_mutex_lock(&g_MemoryManagerCreation);
+  manager = g_MemoryManager.load(std::memory_order_relaxed);
+  if (manager == nullptr) {
+    manager = new (StaticBlockAllocate(sizeof(MemoryManager))) MemoryManager();
+    g_MemoryManager.store(manager, std::memory_order_release);
   }
+  pthread_mutex_unlock(&g_MemoryManagerCreation);
+  return *manager;
+}
+
+size_t GetMemoryManagerStaticBlockSize() { return kStaticBlockSize; }
+size_t GetMemoryManagerStaticBlockUsed() { return g_StaticBlockUsed; }
+
+void SetAbortOnOutOfMemory(bool abortOnOutOfMemory) { g_AbortOnOutOfMemory.store(abortOnOutOfMemory); }
+
+MemoryManager::MemoryManager() {
+  m_TempAllocator = StaticBlockNew<TempAllocator>("ALLOC_TEMP_THREAD");
+  RegisterAllocator(m_TempAllocator);
+  BaseAllocator* defaultAllocator = StaticBlockNew<DefaultAllocator>("ALLOC_DEFAULT");
+  RegisterAllocator(defaultAllocator);
+  BaseAllocator* newDelete = StaticBlockNew<IphoneNewLabelAllocator>("IOS new_delete");
+  RegisterAllocator(newDelete);
+  BaseAllocator* gameObject = StaticBlockNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+  RegisterAllocator(gameObject);
+  BaseAllocator* gfx = StaticBlockNew<DefaultAllocator>("ALLOC_GFX");
+  RegisterAllocator(gfx);
+  BaseAllocator* profiler = StaticBlockNew<DefaultAllocator>("ALLOC_PROFILER");
+  RegisterAllocator(profiler);
+
+  for (int label = 0; label < kMemLabelSeperator; ++label) m_LabelAllocators[label] = defaultAllocator;
+  m_LabelAllocators[kMemNewDelete] = newDelete;
+  for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
+                            kMemBatchedGeometry, kMemTexture})
+    m_LabelAllocators[label] = gfx;
+  m_LabelAllocators[kMemBaseObject] = gameObject;
+  for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
+    m_LabelAllocators[label] = profiler;
+  for (int label = kMemLabelSeperator; label < kMemLabelCount; ++label)
+    m_LabelAllocators[label] = m_TempAllocator;
+}
+
+void MemoryManager::RegisterAllocator(BaseAllocator* allocator) {
+  if (allocator != nullptr && m_AllocatorCount < kMaxAllocators) m_Allocators[m_AllocatorCount++] = allocator;
+}
+
+BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) {
+  if (static_cast<unsigned>(label) >= static_cast<unsigned>(kMemLabelCount)) return nullptr;
+  BaseAllocator* allocator = m_LabelAllocators[label];
+  if (allocator != m_TempAllocator) return allocator;
+  // Temporary labels fall back to the default heap on threads without a stack allocator.
+  if (m_TempAllocator->GetCurrentAllocator() != nullptr) return allocator;
+  return m_LabelAllocators[kMemDefault];
+}
+
+BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* p) {
+  for (int i = 0; i < m_AllocatorCount; ++i) {
+    if (m_Allocators[i]->Contains(p)) return m_Allocators[i];
+  }
+  return nullptr;
+}
+
+void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options, const char* file,
+                              int line) {
+  if (size == 0) return nullptr;
+  BaseAllocator* allocator = GetAllocator(label);
+  void* p = allocator != nullptr ? allocator->Allocate(size, align) : nullptr;
+  if (p == nullptr && (options & kAllocateOptionMayFail) == 0)
+    OutOfMemoryError(p, size, align, label, file, line);
+  return p;
+}
+
+void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel label, int options,
+                                const char* file, int line) {
+  if (p == nullptr && size == 0) return nullptr;
+  BaseAllocator* allocator = GetAllocator(label);
+  if (p != nullptr && (allocator == nullptr || !allocator->Contains(p))) {
+    allocator = GetAllocatorContainingPtr(p);
+    if (allocator == nullptr) {
+      // Not a block of ours, perhaps not a heap block at all: handing it to the system heap
+      // would corrupt it.
+      ReportUnowned("Reallocating", label);
+      return nullptr;
+    }
+  }
+  void* q = allocator != nullptr ? allocator->Reallocate(p, size, align) : nullptr;
+  if (q == nullptr && (options & kAllocateOptionMayFail) == 0)
+    OutOfMemoryError(q, size, align, label, file, line);
   return q;
 }
 
-void FreeWithLabel(void* p, MemoryLabel) { std::free(p); }
+void MemoryManager::Deallocate(void* p, MemoryLabel label) {
+  if (p == nullptr) return;
+  BaseAllocator* allocator = GetAllocator(label);
+  if (allocator != nullptr && allocator->TryDeallocate(p)) return;
+  DeallocateAnyAllocator(p, label);
+}
+
+void MemoryManager::DeallocateAnyAllocator(void* p, MemoryLabel label) {
+  if (p == nullptr) return;
+  for (int i = 0; i < m_AllocatorCount; ++i) {
+    if (m_Allocators[i]->TryDeallocate(p)) return;
+  }
+  // An interior pointer, a temporary block of another thread, or memory from elsewhere: freeing
+  // it through the system heap would corrupt the heap, so it is reported and leaked.
+  ReportUnowned("Freeing", label);
+}
+
+void MemoryManager::ThreadInitialize(size_t stackSize) {
+  if (m_TempAllocator->GetReservedBytes() != 0) return;
+  StackAllocator* allocator = new StackAllocator(stackSize, "ALLOC_TEMP_THREAD");
+  if (allocator->GetReservedBytes() == 0) {
+    delete allocator;  // no block: the thread's temporary memory comes from the default heap
+    return;
+  }
+  m_TempAllocator->SetCurrentAllocator(allocator);
+}
+
+void MemoryManager::ThreadCleanup() {
+  StackAllocator* allocator = m_TempAllocator->GetCurrentAllocator();
+  if (allocator == nullptr) return;
+  m_TempAllocator->SetCurrentAllocator(nullptr);
+  delete allocator;
+}
+
+template <class String>
+void MemoryManager::LogMemoryOverview(String& text, MemoryLabel label) {
+  text += "Memory overview\n\n";
+  BaseAllocator* failing = GetAllocator(label);
+  for (int i = 0; i < m_AllocatorCount; ++i) {
+    BaseAllocator* allocator = m_Allocators[i];
+    AppendFormat(text, "\n[ %s ] used: %uB | peak: %uB | reserved: %uB \n", allocator->GetName(),
+                 static_cast<unsigned>(allocator->GetAllocatedBytes()),
+                 static_cast<unsigned>(allocator->GetPeakAllocatedBytes()),
+                 static_cast<unsigned>(allocator->GetReservedBytes()));
+    if (allocator != failing) continue;
+    uint32_t used[30] = {};
+    uint32_t freeCounts[30] = {};
+    allocator->GetUsedCountsBySize(used, 30);
+    allocator->GetFreeCountsBySize(freeCounts, 30);
+    AppendFormat(text, "%-15s|%10s|%10s|\n", "Size", "Num Used", "Num Free");
+    for (unsigned j = 0; j < 29; ++j) {
+      if (used[j] == 0 && freeCounts[j] == 0) continue;
+      AppendFormat(text, "%7u-%-7u|%10u|%10u|\n", 1u << j, (1u << (j + 1)) - 1, used[j], freeCounts[j]);
+    }
+  }
+}
+
+template void MemoryManager::LogMemoryOverview<std::string>(std::string&, MemoryLabel);
+template void MemoryManager::LogMemoryOverview<ReportString>(ReportString&, MemoryLabel);
+
+void MemoryManager::OutOfMemoryError(const void* result, size_t size, int align, MemoryLabel label,
+                                     const char* file, int line) {
+  if (result != nullptr) return;
+  // The report allocates; if that fails too, there is nothing more to say.
+  if (!t_InsideOutOfMemoryReport) {
+    t_InsideOutOfMemoryReport = true;
+    {
+      ReportString text{StlAllocator<char>(kMemMemoryProfilerStringTemp)};
+      text.reserve(30720);
+      text += "Could not allocate memory: System out of memory!\n";
+      AppendFormat(text, "Trying to allocate: %uB with %d alignment. MemoryLabel: %s\n",
+                   static_cast<unsigned>(size), align, GetMemoryLabelName(label));
+      AppendFormat(text, "Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
+      LogMemoryOverview(text, label);
+      PrintConsole("%s", text.c_str());
+      WriteLogMessage(text.c_str(), 0, kMemoryManagerSource, 613, kLogModeFatal, 0, 0);
+    }
+    t_InsideOutOfMemoryReport = false;
+  }
+  // Callers do not check for null; continuing would only move the crash elsewhere.
+  if (g_AbortOnOutOfMemory.load()) std::abort();
+}
+
+void* MallocWithLabel(size_t size, MemoryLabel label, const char* file, int line) {
+  return GetMemoryManager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
+}
+
+void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file,
+                             int line) {
+  return GetMemoryManager().Allocate(size, align, label, options, file, line);
+}
+
+void* ReallocAlignedWithLabel(void* p, size_t size, int align, MemoryLabel label, int options,
+                              const char* file, int line) {
+  return GetMemoryManager().Reallocate(p, size, align, label, options, file, line);
+}
+
+void FreeWithLabel(void* p, MemoryLabel label) { GetMemoryManager().Deallocate(p, label); }
 
 void FreeWithLabelAt(void* p, MemoryLabel label, const char*, int) { FreeWithLabel(p, label); }
 
-void MemoryManagerThreadInitialize(size_t) {}
-void MemoryManagerThreadCleanup() {}
+void MemoryManagerThreadInitialize(size_t stackSize) { GetMemoryManager().ThreadInitialize(stackSize); }
+
+void MemoryManagerThreadCleanup() { GetMemoryManager().ThreadCleanup(); }
+
+// The program's operator new and delete go through the manager under NewDelete. They stay in
+// this file so that any program linking the manager gets them together.
+namespace {
+
+inline void* NewWithLabel(size_t size, size_t align, int options, const char* file) {
+  if (size == 0) size = 4;
+  return GetMemoryManager().Allocate(size, static_cast<int>(align), kMemNewDelete, options, file, 0);
+}
+
+inline void DeleteWithLabel(void* p) {
+  if (p != nullptr) GetMemoryManager().Deallocate(p, kMemNewDelete);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return NewWithLabel(size, 16, kAllocateOptionNone, "Overloaded New"); }
+void* operator new[](size_t size) { return NewWithLabel(size, 16, kAllocateOptionNone, "Overloaded New[]"); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return NewWithLabel(size, 16, kAllocateOptionMayFail, "Overloaded New");
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  return NewWithLabel(size, 16, kAllocateOptionMayFail, "Overloaded New[]");
+}
+void* operator new(size_t size, std::align_val_t align) {
+  return NewWithLabel(size, static_cast<size_t>(align), kAllocateOptionNone, "Overloaded New");
+}
+void* operator new[](size_t size, std::align_val_t align) {
+  return NewWithLabel(size, static_cast<size_t>(align), kAllocateOptionNone, "Overloaded New[]");
+}
+void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return NewWithLabel(size, static_cast<size_t>(align), kAllocateOptionMayFail, "Overloaded New");
+}
+void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return NewWithLabel(size, static_cast<size_t>(align), kAllocateOptionMayFail, "Overloaded New[]");
+}
+
+void operator delete(void* p) noexcept { DeleteWithLabel(p); }
+void operator delete[](void* p) noexcept { DeleteWithLabel(p); }
+void operator delete(void* p, size_t) noexcept { DeleteWithLabel(p); }
+void operator delete[](void* p, size_t) noexcept { DeleteWithLabel(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { DeleteWithLabel(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { DeleteWithLabel(p); }
+void operator delete(void* p, std::align_val_t) noexcept { DeleteWithLabel(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { DeleteWithLabel(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { DeleteWithLabel(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { DeleteWithLabel(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { DeleteWithLabel(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { DeleteWithLabel(p); }

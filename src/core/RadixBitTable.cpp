@@ -1,0 +1,186 @@
+#include "core/RadixBitTable.h"
+
+#include "core/LowLevelAllocator.h"
+
+using namespace radix;
+
+namespace {
+
+template <class Node>
+Node* NewNode() {
+  return static_cast<Node*>(LowLevelAllocator::Calloc(1, sizeof(Node)));
+}
+
+}  // namespace
+
+RadixBitTable::~RadixBitTable() {
+  if (m_Root == nullptr) return;
+  for (Level1* l1 : m_Root->children) {
+    if (l1 == nullptr) continue;
+    for (Level2* l2 : l1->children) {
+      if (l2 == nullptr) continue;
+      for (Leaf* leaf : l2->children) LowLevelAllocator::Free(leaf);
+      LowLevelAllocator::Free(l2);
+    }
+    LowLevelAllocator::Free(l1);
+  }
+  LowLevelAllocator::Free(m_Root);
+}
+
+bool RadixBitTable::Set(const void* p, size_t* nodeBytes) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  if (!IsCovered(a)) return false;
+
+  // Create every missing node first, so that a failure leaves the table as it was.
+  Root* root = m_Root;
+  Level1* l1 = root != nullptr ? root->children[RootIndex(a)] : nullptr;
+  Level2* l2 = l1 != nullptr ? l1->children[Level1Index(a)] : nullptr;
+  Leaf* leaf = l2 != nullptr ? l2->children[Level2Index(a)] : nullptr;
+  if (leaf != nullptr && (leaf->words[WordIndex(a)] & BitMask(a)) != 0) return true;
+
+  Root* newRoot = root == nullptr ? NewNode<Root>() : nullptr;
+  Level1* newL1 = l1 == nullptr ? NewNode<Level1>() : nullptr;
+  Level2* newL2 = l2 == nullptr ? NewNode<Level2>() : nullptr;
+  Leaf* newLeaf = leaf == nullptr ? NewNode<Leaf>() : nullptr;
+  if ((root == nullptr && newRoot == nullptr) || (l1 == nullptr && newL1 == nullptr) ||
+      (l2 == nullptr && newL2 == nullptr) || (leaf == nullptr && newLeaf == nullptr)) {
+    LowLevelAllocator::Free(newRoot);
+    LowLevelAllocator::Free(newL1);
+    LowLevelAllocator::Free(newL2);
+    LowLevelAllocator::Free(newLeaf);
+    return false;
+  }
+  if (newRoot != nullptr) {
+    m_Root = root = newRoot;
+    *nodeBytes += sizeof(Root);
+  }
+  if (newL1 != nullptr) {
+    root->children[RootIndex(a)] = l1 = newL1;
+    *nodeBytes += sizeof(Level1);
+  }
+  if (newL2 != nullptr) {
+    l1->children[Level1Index(a)] = l2 = newL2;
+    *nodeBytes += sizeof(Level2);
+  }
+  if (newLeaf != nullptr) {
+    l2->children[Level2Index(a)] = leaf = newLeaf;
+    *nodeBytes += sizeof(Leaf);
+  }
+  leaf->words[WordIndex(a)] |= BitMask(a);
+  ++leaf->count;
+  ++l2->count;
+  ++l1->count;
+  ++root->count;
+  return true;
+}
+
+void RadixBitTable::Clear(const void* p, size_t* nodeBytes) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  if (!IsCovered(a) || m_Root == nullptr) return;
+  Root* root = m_Root;
+  Level1* l1 = root->children[RootIndex(a)];
+  if (l1 == nullptr) return;
+  Level2* l2 = l1->children[Level1Index(a)];
+  if (l2 == nullptr) return;
+  Leaf* leaf = l2->children[Level2Index(a)];
+  if (leaf == nullptr) return;
+  uint64_t& word = leaf->words[WordIndex(a)];
+  if ((word & BitMask(a)) == 0) return;
+  word &= ~BitMask(a);
+
+  // Release every node whose count reaches zero, the leaf first, then upwards.
+  if (--leaf->count == 0) {
+    LowLevelAllocator::Free(leaf);
+    l2->children[Level2Index(a)] = nullptr;
+    *nodeBytes -= sizeof(Leaf);
+  }
+  if (--l2->count == 0) {
+    LowLevelAllocator::Free(l2);
+    l1->children[Level1Index(a)] = nullptr;
+    *nodeBytes -= sizeof(Level2);
+  }
+  if (--l1->count == 0) {
+    LowLevelAllocator::Free(l1);
+    root->children[RootIndex(a)] = nullptr;
+    *nodeBytes -= sizeof(Level1);
+  }
+  if (--root->count == 0) {
+    LowLevelAllocator::Free(root);
+    m_Root = nullptr;
+    *nodeBytes -= sizeof(Root);
+  }
+}
+
+bool RadixBitTable::Test(const void* p) const {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  if (!IsCovered(a) || m_Root == nullptr) return false;
+  const Level1* l1 = m_Root->children[RootIndex(a)];
+  if (l1 == nullptr) return false;
+  const Level2* l2 = l1->children[Level1Index(a)];
+  if (l2 == nullptr) return false;
+  const Leaf* leaf = l2->children[Level2Index(a)];
+  if (leaf == nullptr) return false;
+  return (leaf->words[WordIndex(a)] & BitMask(a)) != 0;
+}
+
+namespace {
+
+// Returns *slot, creating the node when create is set and it is missing. A thread that loses
+// the race to create it frees its own copy and takes the winner's.
+template <class Node>
+Node* LoadOrCreate(Node** slot, bool create, size_t* nodeBytes) {
+  Node* node = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+  if (node != nullptr || !create) return node;
+  Node* fresh = NewNode<Node>();
+  if (fresh == nullptr) return nullptr;
+  Node* expected = nullptr;
+  if (__atomic_compare_exchange_n(slot, &expected, fresh, false, __ATOMIC_ACQ_REL,
+                                  __ATOMIC_ACQUIRE)) {
+    __atomic_fetch_add(nodeBytes, sizeof(Node), __ATOMIC_RELAXED);
+    return fresh;
+  }
+  LowLevelAllocator::Free(fresh);
+  return expected;
+}
+
+}  // namespace
+
+AtomicRadixBitTable::~AtomicRadixBitTable() {
+  if (m_Root == nullptr) return;
+  for (Level1* l1 : m_Root->children) {
+    if (l1 == nullptr) continue;
+    for (Level2* l2 : l1->children) {
+      if (l2 == nullptr) continue;
+      for (Leaf* leaf : l2->children) LowLevelAllocator::Free(leaf);
+      LowLevelAllocator::Free(l2);
+    }
+    LowLevelAllocator::Free(l1);
+  }
+  LowLevelAllocator::Free(m_Root);
+}
+
+AtomicRadixBitTable::Leaf* AtomicRadixBitTable::GetLeaf(uintptr_t a, bool create) {
+  Root* root = LoadOrCreate(&m_Root, create, &m_NodeBytes);
+  if (root == nullptr) return nullptr;
+  Level1* l1 = LoadOrCreate(&root->children[RootIndex(a)], create, &m_NodeBytes);
+  if (l1 == nullptr) return nullptr;
+  Level2* l2 = LoadOrCreate(&l1->children[Level1Index(a)], create, &m_NodeBytes);
+  if (l2 == nullptr) return nullptr;
+  return LoadOrCreate(&l2->children[Level2Index(a)], create, &m_NodeBytes);
+}
+
+bool AtomicRadixBitTable::Set(const void* p) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  if (!IsCovered(a)) return false;
+  Leaf* leaf = GetLeaf(a, true);
+  if (leaf == nullptr) return false;
+  __atomic_fetch_or(&leaf->words[WordIndex(a)], BitMask(a), __ATOMIC_RELEASE);
+  return true;
+}
+
+void AtomicRadixBitTable::Clear(const void* p) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  if (!IsCovered(a)) return;
+  Leaf* leaf = GetLeaf(a, false);
+  if (leaf != nullptr) __atomic_fetch_and(&leaf->words[WordIndex(a)], ~BitMask(a), __ATOMIC_RELEASE);
+}

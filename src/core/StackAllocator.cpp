@@ -1,0 +1,152 @@
+#include "core/StackAllocator.h"
+
+#include <cstring>
+
+#include "core/Log.h"
+#include "core/LowLevelAllocator.h"
+#include "core/MemoryManager.h"
+
+namespace {
+
+const char* const kStackAllocatorSource = "Runtime/Allocator/StackAllocator";
+
+inline size_t RoundUp(size_t value, size_t align) { return (value + align - 1) & ~(align - 1); }
+
+// The header holds pointers, so no allocation is aligned to less than they need.
+inline size_t EffectiveAlign(int align) {
+  const size_t a = align > 0 ? static_cast<size_t>(align) : 1;
+  return a < alignof(StackAllocator::Header) ? alignof(StackAllocator::Header) : a;
+}
+
+inline size_t HeaderSpace(size_t align) { return RoundUp(sizeof(StackAllocator::Header), align); }
+
+}  // namespace
+
+StackAllocator::StackAllocator(size_t blockSize, const char* name)
+    : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))) {
+  m_BlockSize = m_Block != nullptr ? blockSize : 0;
+  m_ReservedBytes = m_BlockSize;
+}
+
+StackAllocator::~StackAllocator() { LowLevelAllocator::Free(m_Block); }
+
+void* StackAllocator::Allocate(size_t size, int alignArgument) {
+  const size_t align = EffectiveAlign(alignArgument);
+  if ((alignArgument & (alignArgument - 1)) != 0 || size > (SIZE_MAX >> 2)) return nullptr;
+  const size_t headerSpace = HeaderSpace(align);
+  const uintptr_t blockStart = reinterpret_cast<uintptr_t>(m_Block);
+  const uintptr_t blockEnd = blockStart + m_BlockSize;
+  const uintptr_t top = m_Last != nullptr ? reinterpret_cast<uintptr_t>(m_Last) + (HeaderOf(m_Last)->sizeTimesTwo >> 1)
+                                          : blockStart;
+  const uintptr_t start = RoundUp(top, align);
+  const size_t total = RoundUp(size + headerSpace, align);
+
+  char* memory;
+  if (start >= blockStart && start < blockEnd && total < blockEnd - start) {
+    memory = reinterpret_cast<char*>(start);
+  } else {
+    memory = static_cast<char*>(MallocAlignedWithLabel(total, static_cast<int>(align), kMemTempOverflow,
+                                                       kAllocateOptionMayFail, kStackAllocatorSource, 0));
+    if (memory == nullptr) return nullptr;
+  }
+  char* p = memory + headerSpace;
+  Header* header = HeaderOf(p);
+  header->sizeTimesTwo = size << 1;
+  header->previous = m_Last;
+  header->memory = memory;
+  m_Last = p;
+  RegisterAllocation(size, sizeof(Header));
+  return p;
+}
+
+void StackAllocator::Pop(char* p) {
+  // p is the last allocation; everything already freed below it goes with it.
+  while (p != nullptr) {
+    Header* header = HeaderOf(p);
+    m_Last = header->previous;
+    if (!InBlock(header->memory)) FreeWithLabel(header->memory, kMemTempOverflow);
+    p = m_Last;
+    if (p == nullptr || (HeaderOf(p)->sizeTimesTwo & 1) == 0) break;
+  }
+}
+
+void StackAllocator::Deallocate(void* pointer) {
+  if (pointer == nullptr) return;
+  char* p = static_cast<char*>(pointer);
+  Header* header = HeaderOf(p);
+  if ((header->sizeTimesTwo & 1) == 0) RegisterDeallocation(header->sizeTimesTwo >> 1, sizeof(Header));
+  if (p != m_Last) {
+    header->sizeTimesTwo |= 1;
+    return;
+  }
+  Pop(p);
+}
+
+bool StackAllocator::Contains(const void* p) {
+  if (m_Last == nullptr) return false;
+  if (InBlock(p)) return true;
+  for (const char* a = m_Last; a != nullptr && !InBlock(a); a = HeaderOf(a)->previous) {
+    if (a == p) return true;
+  }
+  return false;
+}
+
+void* StackAllocator::Reallocate(void* pointer, size_t size, int alignArgument) {
+  if (pointer == nullptr) return Allocate(size, alignArgument);
+  const size_t align = EffectiveAlign(alignArgument);
+  if ((alignArgument & (alignArgument - 1)) != 0 || size > (SIZE_MAX >> 2)) return nullptr;
+  char* p = static_cast<char*>(pointer);
+  Header* header = HeaderOf(p);
+  const size_t oldSize = header->sizeTimesTwo >> 1;
+  const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+
+  if (InBlock(p)) {
+    const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+    const size_t bytesAfterTop = blockEnd - (address + oldSize);
+    if (p == m_Last && (address & (align - 1)) == 0 && size < oldSize + bytesAfterTop) {
+      header->sizeTimesTwo = size << 1;
+      RegisterDeallocation(oldSize, sizeof(Header));
+      RegisterAllocation(size, sizeof(Header));
+      return p;
+    }
+    void* q = Allocate(size, alignArgument);
+    if (q == nullptr) return nullptr;
+    std::memcpy(q, p, size < oldSize ? size : oldSize);
+    Deallocate(p);
+    return q;
+  }
+
+  // Overflow memory: resize it on the heap, keeping the user pointer's place in it.
+  const size_t headerSpace = static_cast<size_t>(p - header->memory);
+  if ((headerSpace & (align - 1)) != 0) {
+    void* q = Allocate(size, alignArgument);
+    if (q == nullptr) return nullptr;
+    std::memcpy(q, p, size < oldSize ? size : oldSize);
+    Deallocate(p);
+    return q;
+  }
+  char* memory = static_cast<char*>(ReallocAlignedWithLabel(
+      header->memory, RoundUp(size + headerSpace, align), static_cast<int>(align), kMemTempOverflow,
+      kAllocateOptionMayFail, kStackAllocatorSource, 0));
+  if (memory == nullptr) return nullptr;
+  char* q = memory + headerSpace;
+  Header* moved = HeaderOf(q);
+  moved->sizeTimesTwo = (size << 1) | (moved->sizeTimesTwo & 1);
+  moved->memory = memory;
+  if (p == m_Last) {
+    m_Last = q;
+  } else {
+    char* above = m_Last;
+    while (above != nullptr && HeaderOf(above)->previous != p) above = HeaderOf(above)->previous;
+    if (above != nullptr)
+      HeaderOf(above)->previous = q;
+    else
+      WriteLogMessage("Allocation no found in temp allocation list", 0, kStackAllocatorSource, 0,
+                      kLogModeFatal, 0, 0);
+  }
+  if ((moved->sizeTimesTwo & 1) == 0) {
+    RegisterDeallocation(oldSize, sizeof(Header));
+    RegisterAllocation(size, sizeof(Header));
+  }
+  return q;
+}

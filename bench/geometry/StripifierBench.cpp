@@ -103,16 +103,16 @@ void Register() {
   for (bool scan : {false, true}) {
     for (const auto& size : sizes) {
       const std::string suffix = std::string(scan ? "/scan/" : "/grid/") + size.name;
-      benchmark::RegisterBenchmark(("BM_Stripify/ours" + suffix).c_str(), BM_Ours,
-                                   size.triangles, scan)
+      benchmark::RegisterBenchmark(("BM_Stripify/ours" + suffix).c_str(), BM_Ours, size.triangles,
+                                   scan)
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.05);
       benchmark::RegisterBenchmark(("BM_Stripify/meshopt" + suffix).c_str(), BM_Meshopt,
                                    size.triangles, scan)
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.05);
-      benchmark::RegisterBenchmark(("BM_Stripify/meshoptcache" + suffix).c_str(),
-                                   BM_MeshoptCache, size.triangles, scan)
+      benchmark::RegisterBenchmark(("BM_Stripify/meshoptcache" + suffix).c_str(), BM_MeshoptCache,
+                                   size.triangles, scan)
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.05);
     }

@@ -183,10 +183,14 @@ uint8_t AdjacencyFace::FindEdge(uint32_t a, uint32_t b) const {
 
 uint32_t AdjacencyFace::OppositeVertex(uint32_t a, uint32_t b) const {
   switch (FindEdge(a, b)) {
-    case 0: return vertices[2];
-    case 1: return vertices[1];
-    case 2: return vertices[0];
-    default: return kNoAdjacency;
+    case 0:
+      return vertices[2];
+    case 1:
+      return vertices[1];
+    case 2:
+      return vertices[0];
+    default:
+      return kNoAdjacency;
   }
 }
 
@@ -456,9 +460,9 @@ uint32_t TriangleStripifier::BuildBestStrip(uint32_t face, Scratch& scratch) {
         GrowStrip(face, edges[c][0], edges[c][1], indices, faceList, scratch.used, false);
     std::reverse(indices, indices + forward);
     std::reverse(faceList, faceList + (forward - 2));
-    const uint32_t backward = GrowStrip(face, indices[forward - 3], indices[forward - 2],
-                                        indices + forward - 3, faceList + forward - 3,
-                                        scratch.used, true);
+    const uint32_t backward =
+        GrowStrip(face, indices[forward - 3], indices[forward - 2], indices + forward - 3,
+                  faceList + forward - 3, scratch.used, true);
     lengths[c] = forward + backward - 3;
     forwardLengths[c] = forward;
   }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -49,7 +49,8 @@ std::vector<uint8_t> Draw(GLenum mode, const std::vector<uint16_t>& indices) {
 
 int LitPixels(const std::vector<uint8_t>& pixels) {
   int lit = 0;
-  for (size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i] | pixels[i + 1] | pixels[i + 2] ? 1 : 0;
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    lit += pixels[i] | pixels[i + 1] | pixels[i + 2] ? 1 : 0;
   return lit;
 }
 

@@ -1,5 +1,3 @@
-#include "geometry/TriangleStripifier.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "geometry/TriangleStripifier.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ std::vector<uint32_t> CanonicalTriangles(const Indices& list) {
     keys.push_back(c);
   }
   std::vector<std::vector<uint32_t>> triangles;
-  for (size_t i = 0; i < keys.size(); i += 3) triangles.push_back({keys[i], keys[i + 1], keys[i + 2]});
+  for (size_t i = 0; i < keys.size(); i += 3)
+    triangles.push_back({keys[i], keys[i + 1], keys[i + 2]});
   std::sort(triangles.begin(), triangles.end());
   std::vector<uint32_t> flat;
   for (const auto& triangle : triangles) flat.insert(flat.end(), triangle.begin(), triangle.end());
@@ -83,8 +84,7 @@ TEST(Stripify, EqualConnectivityStartsInFaceOrder) {
   Indices strip;
   ASSERT_TRUE(Stripify(Indices{6, 7, 8, 0, 1, 2, 3, 4, 5}.data(), 9, strip));
   EXPECT_EQ(strip, (Indices{8, 6, 7, 7, 2, 2, 2, 0, 1, 1, 5, 5, 5, 3, 4}));
-  EXPECT_EQ(CanonicalTriangles(Destripify(strip)),
-            CanonicalTriangles({6, 7, 8, 0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(CanonicalTriangles(Destripify(strip)), CanonicalTriangles({6, 7, 8, 0, 1, 2, 3, 4, 5}));
 }
 
 TEST(Stripify, RefusesAndLeavesOutputUntouched) {
@@ -169,12 +169,14 @@ TEST(IndexRadixSorter, StableSignedAndChained) {
   const uint32_t keys[] = {5, uint32_t(-1), 0x01000000, 5, uint32_t(-300), 0, 5, 0x80000000};
   ASSERT_TRUE(sorter.Sort(keys, 8, true));
   const uint32_t* order = sorter.GetOrder();
-  EXPECT_EQ(std::vector<uint32_t>(order, order + 8), (std::vector<uint32_t>{7, 4, 1, 5, 0, 3, 6, 2}));
+  EXPECT_EQ(std::vector<uint32_t>(order, order + 8),
+            (std::vector<uint32_t>{7, 4, 1, 5, 0, 3, 6, 2}));
 
   IndexRadixSorter unsignedSorter;
   ASSERT_TRUE(unsignedSorter.Sort(keys, 8, false));
   order = unsignedSorter.GetOrder();
-  EXPECT_EQ(std::vector<uint32_t>(order, order + 8), (std::vector<uint32_t>{5, 0, 3, 6, 2, 7, 4, 1}));
+  EXPECT_EQ(std::vector<uint32_t>(order, order + 8),
+            (std::vector<uint32_t>{5, 0, 3, 6, 2, 7, 4, 1}));
 
   // Sorting by minor key, then by major key orders by (major, minor).
   IndexRadixSorter chained;

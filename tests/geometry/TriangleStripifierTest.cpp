@@ -225,3 +225,30 @@ TEST(BlockArray, CollapsesAcrossBlocksInOrder) {
   EXPECT_EQ(array.GetSize(), count);
   for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(values[i], i * 3) << i;
 }
+
+TEST(Stripify, DegenerateInputFacesLeaveTheOthersIntact) {
+  // Degenerate faces count their repeated edge twice, so they may not touch other faces' edges.
+  Indices list = Grid(3, 2);
+  list.insert(list.end(), {100, 100, 101, 102, 103, 102});
+  Indices strip;
+  ASSERT_TRUE(Stripify(list.data(), int(list.size()), strip));
+  EXPECT_EQ(CanonicalTriangles(Destripify(strip)), CanonicalTriangles(Grid(3, 2)));
+}
+
+TEST(TriangleStripifier, SixteenBitIndicesGiveTheSameStrip) {
+  const Indices list = Grid(5, 4);
+  const std::vector<uint16_t> list16 = To16(list);
+  TriangleStripifier from32, from16;
+  StripResult result32, result16;
+  ASSERT_TRUE(from32.Init(uint32_t(list.size() / 3), list.data(), nullptr));
+  ASSERT_TRUE(from16.Init(uint32_t(list.size() / 3), nullptr, list16.data()));
+  ASSERT_TRUE(from32.Compute(result32));
+  ASSERT_TRUE(from16.Compute(result16));
+  ASSERT_EQ(result32.stripCount, 1u);
+  ASSERT_EQ(result16.stripCount, 1u);
+  EXPECT_EQ(Indices(result32.indices, result32.indices + result32.lengths[0]),
+            Indices(result16.indices, result16.indices + result16.lengths[0]));
+  TriangleStripifier uninitialised;
+  StripResult none;
+  EXPECT_FALSE(uninitialised.Compute(none));
+}

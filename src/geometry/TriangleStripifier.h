@@ -23,7 +23,7 @@ void DestripifyIndices32(const uint16_t* strip, int count, uint32_t* out);
 void AppendDestripifiedIndices(const uint16_t* strip, int count, std::vector<uint32_t>& out);
 
 // ---------------------------------------------------------------------------------------------
-// The pieces of the stripifier, exposed for tests and benchmarks.
+// The building blocks of the stripifier, exposed for tests and benchmarks.
 
 // An append-only array of 32-bit values in linked blocks (the first 4096 bytes, each next twice
 // the one before), so nothing is copied while values are collected.

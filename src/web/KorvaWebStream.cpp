@@ -18,6 +18,10 @@ struct WebStreamGlobals {
   std::list<KorvaWebStream*> streams;
   Mutex poolLock;
   std::vector<uint8_t*> pool;  // spare buffers, the most recently returned last
+
+  ~WebStreamGlobals() {
+    for (uint8_t* buffer : pool) FreeWithLabel(buffer, kMemFile);
+  }
 };
 
 WebStreamGlobals& Globals() {

@@ -33,8 +33,8 @@ void UncompressedFileStream::ProcessData(const uint8_t* bytes, int count) {
   }
   const int32_t position = m_ReceivedSize.load(std::memory_order_relaxed);
   const int64_t received = std::min<int64_t>(int64_t(position) + count, INT_MAX);
-  m_ReceivedSize.store(static_cast<int32_t>(received), std::memory_order_release);
   if (received > m_ExpectedSize) {
+    m_ReceivedSize.store(static_cast<int32_t>(received), std::memory_order_release);
     char text[128];
     snprintf(text, sizeof text, kProcessingMoreThanExpectedMessage, static_cast<int>(received),
              m_ExpectedSize);
@@ -47,9 +47,11 @@ void UncompressedFileStream::ProcessData(const uint8_t* bytes, int count) {
     SetError(std::string(text, text + std::char_traits<char>::length(text) - 1));
     return;
   }
-  // Only a contiguous archive counts as stored: a dropped piece ends it.
+  // The bytes are in place before either size says so; the main thread reads the received size
+  // first. Once a piece was dropped nothing more is stored, so the stored size stops there.
   if (m_StoredSize.load(std::memory_order_relaxed) == position)
     m_StoredSize.store(static_cast<int32_t>(received), std::memory_order_release);
+  m_ReceivedSize.store(static_cast<int32_t>(received), std::memory_order_release);
 }
 
 void UncompressedFileStream::AddFile(const std::string& name, int32_t start, int32_t end) {

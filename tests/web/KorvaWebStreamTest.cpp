@@ -92,9 +92,9 @@ TEST(KorvaWebStreamTest, WorkerTakesOnlyFullBuffersUntilTheDownloadIsComplete) {
   // Two full buffers go to the file stream; the third (37,856 bytes) waits for the end.
   ASSERT_TRUE(WaitFor([&] {
     FileStream* fs = stream->GetFileStream();
-    return fs != nullptr && fs->GetProcessedSize() == int32_t(2 * kBuffer - headerSize);
+    return fs != nullptr && fs->GetProcessedSize() == int32_t(2 * kBuffer - headerSize) &&
+           stream->GetBuffersInUse() == 1;
   }));
-  EXPECT_EQ(1, stream->GetBuffersInUse());
   EXPECT_FALSE(stream->IsDone());
   stream->FeedData(nullptr, 0, true);
   stream->WaitAndUpdate();
@@ -271,7 +271,8 @@ TEST(KorvaWebStreamTest, SpareBuffersAreKeptInASmallSharedPool) {
 TEST(KorvaWebStreamTest, StreamCanBeDestroyedAtAnyPointOfItsStart) {
   TestHeader header;
   header.levelEnds = {8};
-  const Bytes file = BuildWebFile(header, EncodeLzma("sdk", BuildArchive({{"a", MakePayload(300000, 1)}})));
+  Bytes file = BuildWebFile(header, EncodeLzma("sdk", BuildArchive({{"a", MakePayload(300000, 1)}})));
+  file.resize(std::max(file.size(), size_t(kBuffer)));  // at least one full buffer
   const Bytes junk(kBuffer, 'x');
   for (int round = 0; round < 20; ++round) {
     { StreamHandle nothingFed; }

@@ -45,7 +45,7 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
   // sizing the table before a single entry is known to be there.
   if (static_cast<uint64_t>(end - reader.GetCursor()) < uint64_t(levelCount) * 8)
     return kWebHeaderNeedsMoreData;
-  header.levels.resize(levelCount);
+  header.levels.resize_initialized(levelCount);
   for (WebStreamLevel& level : header.levels)
     if (!reader.ReadU32(level.firstValue) || !reader.ReadU32(level.endOffset))
       return kWebHeaderNeedsMoreData;

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "utilities/dynamic_array.h"
 
 // Texts stored in a stream's error text when a web data file is broken.
 extern const char* const kWebStreamCantParseHeaderMessage;   // "Invalid Korva Web File (Can't parse header)."
@@ -29,7 +30,7 @@ struct WebStreamHeader {
   uint32_t headerSize = 0;        // bytes from the start of the file to the payload
   uint32_t completeFileSize = 0;  // whole file, header included; 0 before stream version 2
   uint32_t levelsNeeded = 0;
-  std::vector<WebStreamLevel> levels;
+  dynamic_array<WebStreamLevel> levels;
   bool complete = false;
   bool compressed = false;  // "KorvaWeb"; "KorvaRaw" is stored
 };

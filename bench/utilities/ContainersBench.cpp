@@ -64,7 +64,11 @@ void BM_FixedBlocks_Malloc(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PushBack_Ours)->Name("BM_PushBack/ours")->Arg(1000)->Arg(100000)->MinTime(0.05);
-BENCHMARK(BM_PushBack_Vector)->Name("BM_PushBack/std_vector")->Arg(1000)->Arg(100000)->MinTime(0.05);
+BENCHMARK(BM_PushBack_Vector)
+    ->Name("BM_PushBack/std_vector")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->MinTime(0.05);
 BENCHMARK(BM_FixedBlocks_Ours)->Name("BM_FixedBlocks/ours")->Arg(16)->Arg(64)->MinTime(0.05);
 BENCHMARK(BM_FixedBlocks_Malloc)->Name("BM_FixedBlocks/glibc")->Arg(16)->Arg(64)->MinTime(0.05);
 

@@ -101,7 +101,8 @@ struct PositionKeyHash {
     const float c[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
     uint32_t b[3];
     std::memcpy(b, c, sizeof b);
-    return std::hash<uint64_t>()((uint64_t(b[0]) << 32 | b[1]) ^ (uint64_t(b[2]) * 0x9E3779B97F4A7C15ull));
+    return std::hash<uint64_t>()((uint64_t(b[0]) << 32 | b[1]) ^
+                                 (uint64_t(b[2]) * 0x9E3779B97F4A7C15ull));
   }
 };
 
@@ -134,8 +135,18 @@ void BM_Weld_UnorderedMap(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_UTF8ToUTF16_Ours)->Name("BM_UTF8ToUTF16/ours")->ArgName("mixed")->Arg(0)->Arg(1)->MinTime(0.05);
-BENCHMARK(BM_UTF8ToUTF16_Iconv)->Name("BM_UTF8ToUTF16/iconv")->ArgName("mixed")->Arg(0)->Arg(1)->MinTime(0.05);
+BENCHMARK(BM_UTF8ToUTF16_Ours)
+    ->Name("BM_UTF8ToUTF16/ours")
+    ->ArgName("mixed")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(0.05);
+BENCHMARK(BM_UTF8ToUTF16_Iconv)
+    ->Name("BM_UTF8ToUTF16/iconv")
+    ->ArgName("mixed")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(0.05);
 BENCHMARK(BM_Weld_Ours)->Name("BM_Weld/ours/65536")->MinTime(0.05);
 BENCHMARK(BM_Weld_UnorderedMap)->Name("BM_Weld/unordered_map/65536")->MinTime(0.05);
 

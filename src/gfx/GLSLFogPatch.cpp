@@ -19,7 +19,8 @@ const char kExponentialFog[] =
     "  float _patchFog = _korva_FogParams.y * gl_Position.z;\n"
     "  _korva_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n";
 const char kLinearFog[] =
-    "  _korva_FogVar = clamp (_korva_FogParams.z * gl_Position.z + _korva_FogParams.w, 0.0, 1.0);\n";
+    "  _korva_FogVar = clamp (_korva_FogParams.z * gl_Position.z + _korva_FogParams.w, 0.0, "
+    "1.0);\n";
 
 const char kFragColorVariable[] = "_patchFragColor";
 const char kFragColorDeclaration[] = "lowp vec4 _patchFragColor;\n";
@@ -28,10 +29,14 @@ const char kFogBlend[] =
 
 const char* VertexFogCode(int fogMode) {
   switch (fogMode) {
-    case 3: return kSquaredExponentialFog;
-    case 2: return kExponentialFog;
-    case 1: return kLinearFog;
-    default: return "";
+    case 3:
+      return kSquaredExponentialFog;
+    case 2:
+      return kExponentialFog;
+    case 1:
+      return kLinearFog;
+    default:
+      return "";
   }
 }
 

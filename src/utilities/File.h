@@ -7,7 +7,12 @@
 
 class File {
  public:
-  enum Mode { kReadPermission = 0, kWritePermission = 1, kReadWritePermission = 2, kAppendPermission = 3 };
+  enum Mode {
+    kReadPermission = 0,
+    kWritePermission = 1,
+    kReadWritePermission = 2,
+    kAppendPermission = 3
+  };
   enum Options { kNormalBehavior = 0, kSilentReturnOnOpenFail = 0x1, kRetryOnOpenFail = 0x2 };
 
   File() = default;

@@ -35,7 +35,7 @@ bool IsFileOrDirectoryInUse(const std::string& path);
 // Well-known folders.
 std::string GetDataFolder();             // the bundle's "Data"
 std::string GetStreamingAssetsFolder();  // "Raw" inside the data folder
-// The documents folder, respectively the caches folder, created when missing; "" when the
-// platform has none or it cannot be created.
+// The documents folder (persistent data) and the caches folder (temporary cache), created when
+// missing; "" when the platform has none or it cannot be created.
 std::string GetPersistentDataPath();
 std::string GetTemporaryCachePath();

@@ -23,7 +23,8 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int processorBase)
   m_Threads = new Thread[m_WorkerCount];
   for (int i = 0; i < m_WorkerCount; ++i) {
     m_Threads[i].SetName("KorvaWorker");
-    m_Threads[i].Run(&JobScheduler::WorkerLoop, this, 0, processorBase < 0 ? -1 : processorBase + i);
+    m_Threads[i].Run(&JobScheduler::WorkerLoop, this, 0,
+                     processorBase < 0 ? -1 : processorBase + i);
   }
 }
 
@@ -86,8 +87,7 @@ JobScheduler::Job* JobScheduler::FetchNextJob() {
     const uint32_t sequence = group.pending.front().GetData()->sequence;
     // Sequence numbers compare by signed difference, so wrap-around keeps the order.
     if (best == nullptr || group.priority > best->priority ||
-        (group.priority == best->priority &&
-         static_cast<int32_t>(sequence - bestSequence) < 0)) {
+        (group.priority == best->priority && static_cast<int32_t>(sequence - bestSequence) < 0)) {
       best = &group;
       bestSequence = sequence;
     }

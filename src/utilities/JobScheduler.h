@@ -69,7 +69,7 @@ class JobScheduler {
   int m_WorkerCount;
   uint32_t m_NextSequence = 0;
   std::atomic<bool> m_Quit{false};
-  Mutex m_Mutex;             // guards every group and job list
+  Mutex m_Mutex;              // guards every group and job list
   Semaphore m_WorkSemaphore;  // idle workers wait here; one signal per submitted job
 };
 

@@ -85,7 +85,7 @@ class List {
   Node& front() { return *m_Root.m_Next; }
   Node& back() { return *m_Root.m_Prev; }
 
-  // Unlinks the node from wherever it is and links it at the end, respectively the start.
+  // Unlinks the node from wherever it is and links it at the end (push_back) or the start.
   void push_back(Node& node) { node.InsertBefore(m_Root); }
   void push_front(Node& node) { node.InsertBefore(*m_Root.m_Next); }
   // Links the node before position.

@@ -56,9 +56,9 @@ void MemoryPool::Deallocate(void* block) {
 
 void MemoryPool::AllocNewBubble() {
   if (!m_AllocateMemoryAutomatically) return;
-  char* bubble = static_cast<char*>(MallocAlignedWithLabel(
-      static_cast<size_t>(m_BubbleSize), 16, m_Label, kAllocateOptionNone,
-      "Runtime/Utilities/MemoryPool", 81));
+  char* bubble = static_cast<char*>(MallocAlignedWithLabel(static_cast<size_t>(m_BubbleSize), 16,
+                                                           m_Label, kAllocateOptionNone,
+                                                           "Runtime/Utilities/MemoryPool", 81));
   if (bubble == nullptr) {
     WriteLogMessage("out of memory!", 0, __FILE__, __LINE__, kLogModeError, 0, 0);
     return;

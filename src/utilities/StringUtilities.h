@@ -19,15 +19,21 @@ inline int StringToInt(const std::string& text) { return StringToInt(text.c_str(
 float StringToFloat(const char* text, int* consumed = nullptr);
 
 // ASCII letters only; every other byte is returned unchanged.
-inline char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-inline char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+inline char ToLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+inline char ToUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
 std::string ToLower(const std::string& text);
 std::string ToUpper(const std::string& text);
 
 // Case-insensitive (ASCII) comparison: the difference of the first differing lowered bytes, as
 // unsigned bytes; 0 when equal.
 int StrICmp(const char* a, const char* b);
-inline int StrICmp(const std::string& a, const std::string& b) { return StrICmp(a.c_str(), b.c_str()); }
+inline int StrICmp(const std::string& a, const std::string& b) {
+  return StrICmp(a.c_str(), b.c_str());
+}
 
 // The first strlen(prefix) bytes of text equal prefix; an empty prefix always matches.
 bool BeginsWith(const char* text, const char* prefix);

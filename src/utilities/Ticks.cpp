@@ -1,6 +1,6 @@
 #include "utilities/Ticks.h"
 
-#include <time.h>
+#include <chrono>
 
 namespace {
 
@@ -15,9 +15,10 @@ Timebase g_Timebase;
 }  // namespace
 
 uint64_t GetTicks() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+  // steady_clock is CLOCK_MONOTONIC in nanoseconds on Linux.
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
 }
 
 uint64_t TicksToNanoseconds(uint64_t ticks) {

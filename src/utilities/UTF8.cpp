@@ -35,11 +35,20 @@ bool IsLegalUTF8(const uint8_t* source, int length) {
   if (length >= 2) {
     const uint8_t second = source[1];
     switch (lead) {
-      case 0xE0: if (second < 0xA0) return false; break;
-      case 0xED: if (second > 0x9F) return false; break;
-      case 0xF0: if (second < 0x90) return false; break;
-      case 0xF4: if (second > 0x8F) return false; break;
-      default: break;
+      case 0xE0:
+        if (second < 0xA0) return false;
+        break;
+      case 0xED:
+        if (second > 0x9F) return false;
+        break;
+      case 0xF0:
+        if (second < 0x90) return false;
+        break;
+      case 0xF4:
+        if (second > 0x8F) return false;
+        break;
+      default:
+        break;
     }
   }
   if (lead >= 0x80 && lead < 0xC2) return false;
@@ -112,8 +121,8 @@ ConversionResult ConvertUTF8toUTF16(const uint8_t** sourceStart, const uint8_t* 
 bool ConvertUTF8ToUTF16String(const char* utf8, int count, uint16_t* target, int* unitCount) {
   const uint8_t* source = reinterpret_cast<const uint8_t*>(utf8);
   uint16_t* out = target;
-  const ConversionResult result =
-      ConvertUTF8toUTF16(&source, source + (count > 0 ? count : 0), &out, target + (count > 0 ? count : 0), true);
+  const ConversionResult result = ConvertUTF8toUTF16(&source, source + (count > 0 ? count : 0),
+                                                     &out, target + (count > 0 ? count : 0), true);
   if (result == kSourceIllegal) {
     *unitCount = 0;
     return false;

@@ -6,11 +6,22 @@ uint32_t DigitValue(char c) { return static_cast<uint32_t>(static_cast<unsigned 
 
 uint32_t TypeNibble(char letter) {
   switch (letter) {
-    case 'd': case 'D': return 0x2;
-    case 'a': case 'A': return 0x4;
-    case 'b': case 'B': return 0x6;
-    case 'f': case 'F': case 'r': case 'R': return 0x8;
-    default: return 0;
+    case 'd':
+    case 'D':
+      return 0x2;
+    case 'a':
+    case 'A':
+      return 0x4;
+    case 'b':
+    case 'B':
+      return 0x6;
+    case 'f':
+    case 'F':
+    case 'r':
+    case 'R':
+      return 0x8;
+    default:
+      return 0;
   }
 }
 
@@ -43,7 +54,7 @@ uint32_t GetNumericVersion(const std::string& text) {
       build = build * 10 + DigitValue(text[i++]);
   }
   major %= 100;
-  return ((major / 10) % 10) << 28 | (major % 10) << 24 | (minor % 10) << 20 |
-         (patch % 10) << 16 | TypeNibble(type) << 12 | ((build / 100) % 10) << 8 |
-         ((build / 10) % 10) << 4 | (build % 10);
+  return ((major / 10) % 10) << 28 | (major % 10) << 24 | (minor % 10) << 20 | (patch % 10) << 16 |
+         TypeNibble(type) << 12 | ((build / 100) % 10) << 8 | ((build / 10) % 10) << 4 |
+         (build % 10);
 }

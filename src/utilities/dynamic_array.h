@@ -78,15 +78,14 @@ class dynamic_array {
     static_assert(std::is_trivially_copyable_v<T>, "dynamic_array moves its elements bitwise");
     if (n <= capacity()) return;
     if (!owns_data()) {
-      T* fresh = static_cast<T*>(MallocAlignedWithLabel(n * sizeof(T), static_cast<int>(Align),
-                                                        m_Label, kAllocateOptionNone,
-                                                        kSourceFile, 270));
+      T* fresh = static_cast<T*>(MallocAlignedWithLabel(
+          n * sizeof(T), static_cast<int>(Align), m_Label, kAllocateOptionNone, kSourceFile, 270));
       if (m_Size != 0) std::memcpy(static_cast<void*>(fresh), m_Data, m_Size * sizeof(T));
       m_Data = fresh;
     } else {
-      m_Data = static_cast<T*>(ReallocAlignedWithLabel(m_Data, n * sizeof(T),
-                                                       static_cast<int>(Align), m_Label,
-                                                       kAllocateOptionNone, kSourceFile, 282));
+      m_Data =
+          static_cast<T*>(ReallocAlignedWithLabel(m_Data, n * sizeof(T), static_cast<int>(Align),
+                                                  m_Label, kAllocateOptionNone, kSourceFile, 282));
     }
     m_Capacity = static_cast<uint32_t>(n) & ~kExternalBit;
   }

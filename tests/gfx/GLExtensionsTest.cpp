@@ -1,5 +1,3 @@
-#include "gfx/GLExtensions.h"
-
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "gfx/EglHeadlessContext.h"
+#include "gfx/GLExtensions.h"
 #include "gfx/GraphicsCaps.h"
 
 TEST(GLExtensions, WholeWordSearch) {
@@ -17,7 +16,7 @@ TEST(GLExtensions, WholeWordSearch) {
     bool found;
   };
   const Case cases[] = {
-      {kTwo, "GL_OES_depth", false},  // both occurrences run on into longer names
+      {kTwo, "GL_OES_depth", false},         // both occurrences run on into longer names
       {kTwo, "GL_OES_depth_texture", true},  // at the very end, no trailing space
       {kTwo, "GL_OES_depth24", true},
       {kTwo, "OES_depth24", false},  // not at a word start

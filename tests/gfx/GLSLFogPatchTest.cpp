@@ -1,5 +1,3 @@
-#include "gfx/GLSLFogPatch.h"
-
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "gfx/EglHeadlessContext.h"
+#include "gfx/GLSLFogPatch.h"
 
 namespace {
 
@@ -69,8 +68,12 @@ GLuint Compile(GLenum type, const std::string& source, std::string* log) {
 
 GLuint Link(const std::string& vertex, const std::string& fragment, std::string* log) {
   GLuint program = glCreateProgram();
-  glAttachShader(program, Compile(GL_VERTEX_SHADER, vertex, log));
-  glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fragment, log));
+  const GLuint vertexShader = Compile(GL_VERTEX_SHADER, vertex, log);
+  const GLuint fragmentShader = Compile(GL_FRAGMENT_SHADER, fragment, log);
+  glAttachShader(program, vertexShader);
+  glAttachShader(program, fragmentShader);
+  glDeleteShader(vertexShader);  // freed with the program
+  glDeleteShader(fragmentShader);
   glBindAttribLocation(program, 0, "_position");
   glLinkProgram(program);
   GLint ok = 0;
@@ -93,18 +96,20 @@ TEST(GLSLFogPatch, InsertsTheExactTexts) {
             "attribute vec4 _position;\n"
             "void main() {\n"
             "  gl_Position = _position;\n"
-            "  _korva_FogVar = clamp (_korva_FogParams.z * gl_Position.z + _korva_FogParams.w, 0.0, 1.0);\n"
+            "  _korva_FogVar = clamp (_korva_FogParams.z * gl_Position.z + _korva_FogParams.w, "
+            "0.0, 1.0);\n"
             "}\n");
-  EXPECT_EQ(fragment,
-            "uniform lowp vec4 _korva_FogColor;\nvarying lowp float _korva_FogVar;\n"
-            "precision mediump float;\n"
-            "uniform vec4 _Color;\n"
-            "void main() {\n"
-            "  lowp vec4 _patchFragColor;\n"
-            "_patchFragColor = _Color;\n"
-            "  _patchFragColor.rgb = mix (_korva_FogColor.rgb, _patchFragColor.rgb, _korva_FogVar); "
-            "gl_FragColor = _patchFragColor;\n"
-            "}\n");
+  EXPECT_EQ(
+      fragment,
+      "uniform lowp vec4 _korva_FogColor;\nvarying lowp float _korva_FogVar;\n"
+      "precision mediump float;\n"
+      "uniform vec4 _Color;\n"
+      "void main() {\n"
+      "  lowp vec4 _patchFragColor;\n"
+      "_patchFragColor = _Color;\n"
+      "  _patchFragColor.rgb = mix (_korva_FogColor.rgb, _patchFragColor.rgb, _korva_FogVar); "
+      "gl_FragColor = _patchFragColor;\n"
+      "}\n");
 }
 
 TEST(GLSLFogPatch, PrefersFragDataAndReplacesEveryUse) {
@@ -135,7 +140,10 @@ TEST(GLSLFogPatch, RefusesShadersWithoutTheNeededStatements) {
 TEST(GLSLFogPatch, ModeZeroDeclaresButComputesNothing) {
   std::string vertex = kVertex, fragment = kFragment;
   ASSERT_TRUE(PatchShaderFogGLES20(vertex, fragment, 0));
-  EXPECT_EQ(vertex, std::string("uniform highp vec4 _korva_FogParams;\nvarying lowp float _korva_FogVar;\n") + kVertex);
+  EXPECT_EQ(
+      vertex,
+      std::string("uniform highp vec4 _korva_FogParams;\nvarying lowp float _korva_FogVar;\n") +
+          kVertex);
   EXPECT_NE(fragment.find("varying lowp float _korva_FogVar;"), std::string::npos);
   EXPECT_NE(fragment.find("mix (_korva_FogColor.rgb"), std::string::npos);
 }
@@ -159,9 +167,9 @@ TEST(GLSLFogPatch, MesaCompilesLinksAndBlendsTowardsTheFogColour) {
     float factor;  // the share of the shader's own colour
   };
   const Case cases[] = {
-      {1, {0, 0, 0, 0.25f}, 0.25f},       // linear: z * depth + w
-      {2, {0, 2.0f, 0, 0}, 0.5f},         // exp2(-(2 * 0.5))
-      {3, {2.0f, 0, 0, 0}, 0.5f},         // exp2(-(2 * 0.5)^2)
+      {1, {0, 0, 0, 0.25f}, 0.25f},  // linear: z * depth + w
+      {2, {0, 2.0f, 0, 0}, 0.5f},    // exp2(-(2 * 0.5))
+      {3, {2.0f, 0, 0, 0}, 0.5f},    // exp2(-(2 * 0.5)^2)
   };
   for (const Case& c : cases) {
     std::string vertex = kVertex, fragment = kFragment, log;
@@ -207,7 +215,10 @@ TEST(GLSLFogPatch, SkipToNextStatementAndArrayUniformNames) {
   };
   for (const Case& c : cases) {
     bool isArray = !c.isArray;
-    EXPECT_EQ(IsArrayUniformName(c.name, static_cast<int>(std::string(c.name).size()), c.size, &isArray), c.result) << c.name;
+    EXPECT_EQ(
+        IsArrayUniformName(c.name, static_cast<int>(std::string(c.name).size()), c.size, &isArray),
+        c.result)
+        << c.name;
     EXPECT_EQ(isArray, c.isArray) << c.name;
   }
 }

@@ -1,8 +1,8 @@
-#include "utilities/dynamic_array.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "utilities/dynamic_array.h"
 
 TEST(DynamicArray, PushBackDoublesFromOne) {
   dynamic_array<int> array;
@@ -34,10 +34,10 @@ TEST(DynamicArray, ResizeUninitializedGrowth) {
     size_t capacity;
   };
   const Case cases[] = {
-      {4, 5, true, 8},    // doubling suffices
-      {4, 9, true, 9},    // doubling is not enough: exactly n
-      {4, 5, false, 5},   // no doubling asked
-      {4, 3, true, 4},    // shrinking keeps the capacity
+      {4, 5, true, 8},   // doubling suffices
+      {4, 9, true, 9},   // doubling is not enough: exactly n
+      {4, 5, false, 5},  // no doubling asked
+      {4, 3, true, 4},   // shrinking keeps the capacity
   };
   for (const Case& c : cases) {
     dynamic_array<int> array;

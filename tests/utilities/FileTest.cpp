@@ -1,5 +1,3 @@
-#include "utilities/File.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 
 #include "FakePlatform.h"
 #include "LogCapture.h"
+#include "utilities/File.h"
 #include "utilities/FileUtilities.h"
 #include "utilities/PathUtilities.h"
 
@@ -134,7 +133,7 @@ TEST_F(FileTest, Directories) {
   EXPECT_FALSE(CreateDirectory(Path("a/plain")));
   EXPECT_FALSE(CreateDirectoryRecursive(Path("a/plain")));
   EXPECT_FALSE(CreateDirectoryRecursive(Path("a/plain/sub")));  // the parent is a file
-  EXPECT_TRUE(CreateDirectoryRecursive("relative/x"));  // below the current directory
+  EXPECT_TRUE(CreateDirectoryRecursive("relative/x"));          // below the current directory
   EXPECT_TRUE(DirectoryExists(Path("relative/x")));
 }
 
@@ -155,8 +154,8 @@ TEST_F(FileTest, DeleteDoesNotFollowSymbolicLinks) {
 
 TEST_F(FileTest, ListFolderContentsSkipsIgnoredNames) {
   ASSERT_TRUE(CreateDirectory(Path("list")));
-  for (const char* name : {".hidden", "CVS", "cvs", "backup~", "x.TMP", ".tmp", "tmp", "a.tmpl",
-                           "level0", "Sub"})
+  for (const char* name :
+       {".hidden", "CVS", "cvs", "backup~", "x.TMP", ".tmp", "tmp", "a.tmpl", "level0", "Sub"})
     ASSERT_TRUE(WriteBytesToFile("", 0, Path("list/") + name)) << name;
   std::set<std::string> entries;
   EXPECT_TRUE(ListFolderContents(Path("list"), entries));
@@ -174,7 +173,8 @@ TEST_F(FileTest, InUseWhenAnotherProcessHoldsALock) {
   // flock(1) holds the lock until the release file appears.
   const std::string release = Path("release");
   FILE* holder = popen(("flock -x '" + Path("cache/deep/locked") + "' -c 'echo locked; " +
-                        "while [ ! -e \"" + release + "\" ]; do sleep 0.01; done'").c_str(),
+                        "while [ ! -e \"" + release + "\" ]; do sleep 0.01; done'")
+                           .c_str(),
                        "r");
   ASSERT_NE(holder, nullptr);
   char line[32] = {};

@@ -1,5 +1,3 @@
-#include "utilities/JobScheduler.h"
-
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -14,6 +12,7 @@
 #include "LogCapture.h"
 #include "core/Semaphore.h"
 #include "core/Thread.h"
+#include "utilities/JobScheduler.h"
 
 namespace {
 
@@ -27,9 +26,7 @@ int CountThreadsNamed(const std::string& name) {
   return count;
 }
 
-void* Double(void* value) {
-  return reinterpret_cast<void*>(reinterpret_cast<intptr_t>(value) * 2);
-}
+void* Double(void* value) { return reinterpret_cast<void*>(reinterpret_cast<intptr_t>(value) * 2); }
 
 // Blocks the one worker of a scheduler until released, so that tests control what it fetches.
 struct Gate {
@@ -142,7 +139,7 @@ TEST(JobScheduler, WorkersFetchByPriorityThenOldestFirstPending) {
   scheduler.SubmitJob(low, &Tagged::Run, &jobs[0]);       // oldest, low priority
   scheduler.SubmitJob(lowLater, &Tagged::Run, &jobs[2]);  // same priority, younger first job
   scheduler.SubmitJob(low, &Tagged::Run, &jobs[1]);
-  scheduler.SubmitJob(high, &Tagged::Run, &jobs[3]);      // youngest, but higher priority
+  scheduler.SubmitJob(high, &Tagged::Run, &jobs[3]);  // youngest, but higher priority
   scheduler.SubmitJob(high, &Tagged::Run, &jobs[4]);
   gate.release.Signal();
   for (size_t i = 0; i < jobs.size(); ++i) recorder.finished.WaitForSignal();

@@ -1,8 +1,8 @@
-#include "utilities/LinkedList.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "utilities/LinkedList.h"
 
 namespace {
 
@@ -93,9 +93,9 @@ TEST(SafeIterator, ToleratesUnlinkingDuringTheWalk) {
     std::vector<int> visited, remaining;
   };
   const Case cases[] = {
-      {0, 2, {0, 1}, {0, 1}},        // a node not yet visited is skipped
-      {1, 1, {0, 1, 2}, {0, 2}},     // the current node unlinks itself
-      {2, 0, {0, 1, 2}, {1, 2}},     // an already visited node
+      {0, 2, {0, 1}, {0, 1}},     // a node not yet visited is skipped
+      {1, 1, {0, 1, 2}, {0, 2}},  // the current node unlinks itself
+      {2, 0, {0, 1, 2}, {1, 2}},  // an already visited node
   };
   for (const Case& c : cases) {
     Item items[3] = {Item(0), Item(1), Item(2)};

@@ -1,10 +1,9 @@
-#include "utilities/MemoryPool.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "LogCapture.h"
+#include "utilities/MemoryPool.h"
 
 TEST(MemoryPool, SmallBlocksAreRaisedToHoldTheLink) {
   // A free block keeps the free-list link in its first bytes: on this 64-bit host a pointer.

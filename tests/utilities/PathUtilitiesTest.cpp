@@ -1,13 +1,13 @@
-#include "utilities/PathUtilities.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "utilities/PathUtilities.h"
+
 TEST(PathUtilities, JoinPath) {
   const char* cases[][3] = {
-      {"a/", "/b", "a/b"}, {"", "b", "b"},   {"a", "", "a"},     {"a", "b", "a/b"},
+      {"a/", "/b", "a/b"}, {"", "b", "b"},     {"a", "", "a"},  {"a", "b", "a/b"},
       {"a/", "b", "a/b"},  {"a", "/b", "a/b"}, {"/", "/", "/"}, {"a//", "/b", "a//b"},
   };
   for (const auto& c : cases) EXPECT_EQ(JoinPath(c[0], c[1]), c[2]) << c[0] << " + " << c[1];

@@ -1,11 +1,10 @@
-#include "utilities/StringUtilities.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "utilities/GUID.h"
+#include "utilities/StringUtilities.h"
 #include "utilities/Ticks.h"
 #include "utilities/Version.h"
 
@@ -28,8 +27,8 @@ TEST(StringToFloat, ReadsSignDigitsAndFractionOnly) {
     int consumed;
   };
   const Case cases[] = {
-      {"-12.5e3", -12.5f, 5}, {"+3", 3.0f, 2},      {"0.125x", 0.125f, 5}, {"7.", 7.0f, 2},
-      {"abc", 0.0f, 0},       {"-", -0.0f, 1},      {".5", 0.5f, 2},       {"1.1", 1.1f, 3},
+      {"-12.5e3", -12.5f, 5}, {"+3", 3.0f, 2}, {"0.125x", 0.125f, 5}, {"7.", 7.0f, 2},
+      {"abc", 0.0f, 0},       {"-", -0.0f, 1}, {".5", 0.5f, 2},       {"1.1", 1.1f, 3},
   };
   for (const Case& c : cases) {
     int consumed = -1;
@@ -89,10 +88,17 @@ TEST(GetNumericVersion, PacksVersionTexts) {
     uint32_t value;
   };
   const Case cases[] = {
-      {"3.5.1f2", 0x03518002u}, {"2.6.1b3", 0x02616003u}, {"3.5", 0x03508000u},
-      {"1.6.0", 0x01608000u},   {"", 0u},                 {"4.0.0a12", 0x04004012u},
-      {"3.1.0d5", 0x03102005u}, {"3.5.7R123", 0x03578123u},
-      {"12.3.4p1", 0x12340001u}, {"3.5.1f", 0x03518000u}, {"3.5.1f1234", 0x03518123u},
+      {"3.5.1f2", 0x03518002u},
+      {"2.6.1b3", 0x02616003u},
+      {"3.5", 0x03508000u},
+      {"1.6.0", 0x01608000u},
+      {"", 0u},
+      {"4.0.0a12", 0x04004012u},
+      {"3.1.0d5", 0x03102005u},
+      {"3.5.7R123", 0x03578123u},
+      {"12.3.4p1", 0x12340001u},
+      {"3.5.1f", 0x03518000u},
+      {"3.5.1f1234", 0x03518123u},
       {"3.5.1F2", 0x03518002u},
   };
   for (const Case& c : cases) EXPECT_EQ(GetNumericVersion(c.text), c.value) << c.text;

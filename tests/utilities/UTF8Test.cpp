@@ -1,11 +1,11 @@
-#include "utilities/UTF8.h"
-
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "utilities/UTF8.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ ConversionRun Convert(const std::string& bytes, size_t room, bool lenient) {
   const uint8_t* source = reinterpret_cast<const uint8_t*>(bytes.data());
   uint16_t* out = target.data();
   ConversionRun run;
-  run.result = ConvertUTF8toUTF16(&source, source + bytes.size(), &out, target.data() + room, lenient);
+  run.result =
+      ConvertUTF8toUTF16(&source, source + bytes.size(), &out, target.data() + room, lenient);
   run.consumed = static_cast<size_t>(source - reinterpret_cast<const uint8_t*>(bytes.data()));
   run.units.assign(target.data(), out);
   EXPECT_EQ(target[room], 0xBEEF) << "wrote past the target end";

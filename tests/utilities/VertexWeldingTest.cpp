@@ -1,11 +1,11 @@
-#include "utilities/VertexWelding.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include "utilities/VertexWelding.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ TEST(VertexWelding, GridWeldKeepsEveryPositionInFirstOccurrenceOrder) {
     for (int qx = 0; qx < 64; ++qx) {
       const uint16_t base = static_cast<uint16_t>(positions.size());
       for (int corner = 0; corner < 4; ++corner)
-        positions.push_back(Position{float(qx + corner % 2) * 0.25f, 0.0f, float(qy + corner / 2) * 0.25f});
+        positions.push_back(
+            Position{float(qx + corner % 2) * 0.25f, 0.0f, float(qy + corner / 2) * 0.25f});
       for (int k : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + k));
     }
   const std::vector<Position> input = Vec(positions);

@@ -56,7 +56,8 @@ TEST(CompressedFileStreamTest, BadLzmaHeadersAreReportedAndLaterPiecesIgnored) {
       {"12 bytes", encoded, 12, "Invalid Korva Web File (LZMA header to short, got 12, needed 13)."},
       {"bad properties", patched(0, {0xe1}), 13,
        "Invalid Korva Web File (Couldn't Decode LZMA Header, Error 4, props: e1"},
-      {"size unknown", patched(5, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}), 13,
+      // xz writes the size as unknown (all ones) and ends the stream with a mark.
+      {"size unknown", EncodeLzma("xz-unknown", MakePayload(5000, 1)), 13,
        "Invalid Korva Web File (Unsupported LZMA size)."},
       {"size 2^31", patched(5, {0, 0, 0, 0x80}), 13, "Invalid Korva Web File (Unsupported LZMA size)."},
       {"size above cap", patched(5, {1, 0, 0, 0x40}), 13, "Invalid Korva Web File (Unsupported LZMA size)."},

@@ -35,12 +35,12 @@ TEST(WebStreamHeaderTest, SignatureDecidesWhetherItIsAWebFile) {
 
 TEST(WebStreamHeaderTest, ReadsEveryFieldOfEachVersion) {
   for (uint32_t version : {0u, 1u, 2u, 3u}) {
-    TestHeader spec;
-    spec.signature = version % 2 ? "KorvaRaw" : "KorvaWeb";
-    spec.version = version;
-    spec.levelsNeeded = 2;
-    spec.levelEnds = {100, 250};
-    const Bytes bytes = BuildHeader(spec, 1000);
+    TestHeader layout;
+    layout.signature = version % 2 ? "KorvaRaw" : "KorvaWeb";
+    layout.version = version;
+    layout.levelsNeeded = 2;
+    layout.levelEnds = {100, 250};
+    const Bytes bytes = BuildHeader(layout, 1000);
     WebStreamHeader header;
     ASSERT_EQ(kWebHeaderComplete, Parse(bytes, &header)) << version;
     EXPECT_TRUE(header.complete);
@@ -61,25 +61,25 @@ TEST(WebStreamHeaderTest, ReadsEveryFieldOfEachVersion) {
 }
 
 TEST(WebStreamHeaderTest, HeaderSizeAndLevelCountsAreChecked) {
-  TestHeader spec;
-  spec.levelEnds = {10, 20};
-  spec.headerPadding = 16;
-  Bytes bytes = BuildHeader(spec, 0);
+  TestHeader layout;
+  layout.levelEnds = {10, 20};
+  layout.headerPadding = 16;
+  Bytes bytes = BuildHeader(layout, 0);
   // All fields present but the header size reaches past the available bytes.
   EXPECT_EQ(kWebHeaderNeedsMoreData, Parse(Bytes(bytes.begin(), bytes.end() - 1)));
   EXPECT_EQ(kWebHeaderComplete, Parse(bytes));
 
   for (uint32_t needed : {0u, 1u, 2u, 3u}) {
-    spec.levelsNeeded = needed;
-    EXPECT_EQ(needed <= 2 ? kWebHeaderComplete : kWebHeaderNotWebFile, Parse(BuildHeader(spec, 0)))
+    layout.levelsNeeded = needed;
+    EXPECT_EQ(needed <= 2 ? kWebHeaderComplete : kWebHeaderNotWebFile, Parse(BuildHeader(layout, 0)))
         << needed;
   }
 }
 
 TEST(WebStreamHeaderTest, HugeLevelCountNeedsMoreDataWithoutSizingTheTable) {
-  TestHeader spec;
-  spec.levelsNeeded = 0;
-  Bytes bytes = BuildHeader(spec, 0);
+  TestHeader layout;
+  layout.levelsNeeded = 0;
+  Bytes bytes = BuildHeader(layout, 0);
   // Level count field: after signature, version, two strings, ignored, header size, needed.
   const size_t countAt = 9 + 4 + 8 + 8 + 4 + 4 + 4;
   for (int i = 0; i < 4; ++i) bytes[countAt + i] = 0xff;

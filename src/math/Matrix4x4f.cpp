@@ -287,7 +287,7 @@ bool InvertAffineMatrix4x4(const float* in, float* out) {
 
 namespace {
 
-inline Vector3f Multiply3x3(const float* m, const Vector3f& p) {
+[[maybe_unused]] inline Vector3f Multiply3x3(const float* m, const Vector3f& p) {
   return Vector3f((m[0] * p.x + m[4] * p.y) + m[8] * p.z, (m[1] * p.x + m[5] * p.y) + m[9] * p.z,
                   (m[2] * p.x + m[6] * p.y) + m[10] * p.z);
 }
@@ -300,20 +300,47 @@ inline T* Advance(T* p, size_t bytes) {
 
 }  // namespace
 
+#if defined(__SSE2__)
+// Lane r of each column is row r: the row formulas four lanes at a time, separate multiplies and
+// adds, so the bits equal the scalar form.
+template <bool kTranslate>
+inline void TransformPointsSSE(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out,
+                               size_t outStride, int count) {
+  __m128 c0 = _mm_loadu_ps(m.m_Data), c1 = _mm_loadu_ps(m.m_Data + 4), c2 = _mm_loadu_ps(m.m_Data + 8);
+  __m128 c3 = _mm_loadu_ps(m.m_Data + 12);
+  for (int i = 0; i < count; ++i, in = Advance(in, inStride), out = Advance(out, outStride)) {
+    __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(in->x)), _mm_mul_ps(c1, _mm_set1_ps(in->y))),
+                          _mm_mul_ps(c2, _mm_set1_ps(in->z)));
+    if (kTranslate) r = _mm_add_ps(r, c3);
+    float* o = out->GetPtr();
+    _mm_storel_pi(reinterpret_cast<__m64*>(o), r);
+    _mm_store_ss(o + 2, _mm_movehl_ps(r, r));
+  }
+}
+#endif
+
 void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count) {
-  for (int i = 0; i < count; ++i) out[i] = Multiply3x3(m.m_Data, in[i]);
+  TransformPoints3x3(m, in, sizeof(Vector3f), out, sizeof(Vector3f), count);
 }
 
 void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
                         int count) {
+#if defined(__SSE2__)
+  TransformPointsSSE<false>(m, in, inStride, out, outStride, count);
+#else
   for (int i = 0; i < count; ++i, in = Advance(in, inStride), out = Advance(out, outStride))
     *out = Multiply3x3(m.m_Data, *in);
+#endif
 }
 
 void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
                         int count) {
+#if defined(__SSE2__)
+  TransformPointsSSE<true>(m, in, inStride, out, outStride, count);
+#else
   for (int i = 0; i < count; ++i, in = Advance(in, inStride), out = Advance(out, outStride))
     *out = m.MultiplyPoint3(*in);
+#endif
 }
 
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon) {

@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 void CopyMatrix(const float* source, float* destination) {
   std::memmove(destination, source, 16 * sizeof(float));
 }
@@ -15,27 +11,6 @@ void TransposeMatrix(const float* source, float* destination) {
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) t[4 * c + r] = source[4 * r + c];
   std::memcpy(destination, t, sizeof(t));
-}
-
-void MultiplyMatrices4x4(const float* a, const float* b, float* out) {
-#if defined(__SSE2__)
-  // Column c of the product is a.col0·b[4c] + a.col1·b[4c + 1] + ..., summed in that order: the
-  // scalar formula evaluated four rows at a time with separate multiplies and adds.
-  __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4), a2 = _mm_loadu_ps(a + 8), a3 = _mm_loadu_ps(a + 12);
-  __m128 column[4];
-  for (int c = 0; c < 4; ++c) {
-    __m128 sum = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[4 * c])), _mm_mul_ps(a1, _mm_set1_ps(b[4 * c + 1])));
-    sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(b[4 * c + 2])));
-    column[c] = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(b[4 * c + 3])));
-  }
-  for (int c = 0; c < 4; ++c) _mm_storeu_ps(out + 4 * c, column[c]);
-#else
-  float t[16];
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r)
-      t[4 * c + r] = ((a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1]) + a[8 + r] * b[4 * c + 2]) + a[12 + r] * b[4 * c + 3];
-  std::memcpy(out, t, sizeof(t));
-#endif
 }
 
 void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count) {
@@ -52,6 +27,38 @@ void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a,
 }
 
 namespace {
+
+// Four lanes of floats; each lane is computed exactly as the scalar formula (separate IEEE
+// multiplies and adds), so the SSE and the plain form give the same bits.
+#if defined(__SSE2__)
+struct Lanes {
+  __m128 v;
+};
+inline Lanes Load(const float* p) { return {_mm_loadu_ps(p)}; }
+inline Lanes Splat(float f) { return {_mm_set1_ps(f)}; }
+inline Lanes operator*(Lanes a, Lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline Lanes operator+(Lanes a, Lanes b) { return {_mm_add_ps(a.v, b.v)}; }
+// Stores lanes 0 to 2 only.
+inline void Store3(float* p, Lanes a) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(p), a.v);
+  _mm_store_ss(p + 2, _mm_movehl_ps(a.v, a.v));
+}
+#else
+struct Lanes {
+  float v[4];
+};
+inline Lanes Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline Lanes Splat(float f) { return {{f, f, f, f}}; }
+inline Lanes operator*(Lanes a, Lanes b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
+inline Lanes operator+(Lanes a, Lanes b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
+inline void Store3(float* p, Lanes a) { p[0] = a.v[0], p[1] = a.v[1], p[2] = a.v[2]; }
+#endif
+
+// The four columns of a matrix; lane r of column c is element (r, c).
+struct Columns {
+  Lanes c0, c1, c2, c3;
+};
+inline Columns LoadColumns(const float* m) { return {Load(m), Load(m + 4), Load(m + 8), Load(m + 12)}; }
 
 enum Channels { kPositions, kNormals, kTangents };
 
@@ -70,30 +77,31 @@ struct InfluenceRecord<4> {
   using Type = BoneInfluence;
 };
 
-// The blended bone matrix of one vertex, in B; for one bone B points into the palette.
-inline const float* BlendBones(const Matrix4x4f* palette, const int32_t* influence, float*) {
-  return palette[*influence].m_Data;
+// The blended bone matrix of one vertex, element by element: B[e] = p0[e]·w0 + p1[e]·w1, and
+// ((p0[e]·w0 + p1[e]·w1) + p2[e]·w2) + p3[e]·w3 for four bones.
+inline Columns BlendBones(const Matrix4x4f* palette, const int32_t* influence) {
+  return LoadColumns(palette[*influence].m_Data);
 }
-inline const float* BlendBones(const Matrix4x4f* palette, const BoneInfluence2* influence, float* blended) {
-  const float* m0 = palette[influence->boneIndex[0]].m_Data;
-  const float* m1 = palette[influence->boneIndex[1]].m_Data;
-  float w0 = influence->weight[0], w1 = influence->weight[1];
-  for (int e = 0; e < 16; ++e) blended[e] = m0[e] * w0 + m1[e] * w1;
-  return blended;
+inline Columns BlendBones(const Matrix4x4f* palette, const BoneInfluence2* influence) {
+  Columns m0 = LoadColumns(palette[influence->boneIndex[0]].m_Data);
+  Columns m1 = LoadColumns(palette[influence->boneIndex[1]].m_Data);
+  Lanes w0 = Splat(influence->weight[0]), w1 = Splat(influence->weight[1]);
+  return {m0.c0 * w0 + m1.c0 * w1, m0.c1 * w0 + m1.c1 * w1, m0.c2 * w0 + m1.c2 * w1, m0.c3 * w0 + m1.c3 * w1};
 }
-inline const float* BlendBones(const Matrix4x4f* palette, const BoneInfluence* influence, float* blended) {
-  const float* m0 = palette[influence->boneIndex[0]].m_Data;
-  const float* m1 = palette[influence->boneIndex[1]].m_Data;
-  const float* m2 = palette[influence->boneIndex[2]].m_Data;
-  const float* m3 = palette[influence->boneIndex[3]].m_Data;
-  float w0 = influence->weight[0], w1 = influence->weight[1], w2 = influence->weight[2], w3 = influence->weight[3];
-  for (int e = 0; e < 16; ++e) blended[e] = ((m0[e] * w0 + m1[e] * w1) + m2[e] * w2) + m3[e] * w3;
-  return blended;
+inline Columns BlendBones(const Matrix4x4f* palette, const BoneInfluence* influence) {
+  Columns m0 = LoadColumns(palette[influence->boneIndex[0]].m_Data);
+  Columns m1 = LoadColumns(palette[influence->boneIndex[1]].m_Data);
+  Columns m2 = LoadColumns(palette[influence->boneIndex[2]].m_Data);
+  Columns m3 = LoadColumns(palette[influence->boneIndex[3]].m_Data);
+  Lanes w0 = Splat(influence->weight[0]), w1 = Splat(influence->weight[1]);
+  Lanes w2 = Splat(influence->weight[2]), w3 = Splat(influence->weight[3]);
+  return {((m0.c0 * w0 + m1.c0 * w1) + m2.c0 * w2) + m3.c0 * w3, ((m0.c1 * w0 + m1.c1 * w1) + m2.c1 * w2) + m3.c1 * w3,
+          ((m0.c2 * w0 + m1.c2 * w1) + m2.c2 * w2) + m3.c2 * w3, ((m0.c3 * w0 + m1.c3 * w1) + m2.c3 * w2) + m3.c3 * w3};
 }
 
-inline void TransformDirection(const float* m, const float* in, float* out) {
-  float x = in[0], y = in[1], z = in[2];
-  for (int r = 0; r < 3; ++r) out[r] = (m[r] * x + m[4 + r] * y) + m[8 + r] * z;
+// (m(r,0)·x + m(r,1)·y) + m(r,2)·z for rows 0 to 2.
+inline Lanes TransformDirection(const Columns& m, const float* in) {
+  return (m.c0 * Splat(in[0]) + m.c1 * Splat(in[1])) + m.c2 * Splat(in[2]);
 }
 
 template <int kBones, Channels kChannels, int kCopied>
@@ -110,25 +118,23 @@ void SkinVertices(const Matrix4x4f* palette, const void* input, const void* inpu
   const float* end = static_cast<const float*>(inputEnd);
   const Influence* influence = static_cast<const Influence*>(influences);
   float* out = static_cast<float*>(output);
-  float blended[16];
+  // Each vertex is read, computed and written before the next one is touched.
   for (; in < end; in += kStride, out += kStride, ++influence) {
-    const float* b = BlendBones(palette, influence, blended);
-    float x = in[0], y = in[1], z = in[2];
-    for (int r = 0; r < 3; ++r) {
-      if (kTranslationFirst)
-        out[r] = (b[8 + r] * z + b[12 + r]) + (b[r] * x + b[4 + r] * y);
-      else
-        out[r] = ((b[r] * x + b[4 + r] * y) + b[8 + r] * z) + b[12 + r];
-    }
+    Columns b = BlendBones(palette, influence);
+    Lanes x = Splat(in[0]), y = Splat(in[1]), z = Splat(in[2]);
+    if constexpr (kTranslationFirst)
+      Store3(out, (b.c2 * z + b.c3) + (b.c0 * x + b.c1 * y));
+    else
+      Store3(out, ((b.c0 * x + b.c1 * y) + b.c2 * z) + b.c3);
     int offset = 3;
-    if (kHasNormal) {
-      TransformDirection(b, in + offset, out + offset);
+    if constexpr (kHasNormal) {
+      Store3(out + offset, TransformDirection(b, in + offset));
       offset += 3;
     }
     std::memcpy(out + offset, in + offset, kCopied * sizeof(float));
     offset += kCopied;
-    if (kHasTangent) {
-      TransformDirection(b, in + offset, out + offset);
+    if constexpr (kHasTangent) {
+      Store3(out + offset, TransformDirection(b, in + offset));
       std::memcpy(out + offset + 3, in + offset + 3, sizeof(float));
     }
   }
@@ -148,14 +154,14 @@ void TransformVertices(const void* position, const void* positionEnd, const void
   const char* copy = static_cast<const char*>(copied);
   const char* tan = static_cast<const char*>(tangent);
   float* out = static_cast<float*>(output);
-  const float* m = matrix->m_Data;
+  Columns m = LoadColumns(matrix->m_Data);
   for (; in < end; in += stride) {
     const float* p = reinterpret_cast<const float*>(in);
-    float x = p[0], y = p[1], z = p[2];
-    for (int r = 0; r < 3; ++r) out[r] = ((m[12 + r] + m[r] * x) + m[4 + r] * y) + m[8 + r] * z;
+    // Translation first: ((m(r,3) + m(r,0)·x) + m(r,1)·y) + m(r,2)·z.
+    Store3(out, ((m.c3 + m.c0 * Splat(p[0])) + m.c1 * Splat(p[1])) + m.c2 * Splat(p[2]));
     out += 3;
     if constexpr (kGroup >= 1) {
-      TransformDirection(m, p + 3, out);
+      Store3(out, TransformDirection(m, p + 3));
       out += 3;
     }
     if constexpr (kCopied > 0) {
@@ -165,7 +171,7 @@ void TransformVertices(const void* position, const void* positionEnd, const void
     }
     if constexpr (kGroup == 2) {
       const float* t = reinterpret_cast<const float*>(tan);
-      TransformDirection(m, t, out);
+      Store3(out, TransformDirection(m, t));
       std::memcpy(out + 3, t + 3, sizeof(float));
       out += 4;
       tan += stride;

@@ -6,6 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "math/Matrix4x4f.h"
 
@@ -22,8 +27,27 @@ inline void TransposeMatrix(const Matrix4x4f* source, Matrix4x4f* destination) {
 }
 
 // out = a · b: out[4c + r] = ((a[r]·b[4c] + a[4 + r]·b[4c + 1]) + a[8 + r]·b[4c + 2]) + a[12 + r]·b[4c + 3].
-// out may be a or b.
-void MultiplyMatrices4x4(const float* a, const float* b, float* out);
+// out may be a or b. Inline: it is the hottest call of the engine.
+inline void MultiplyMatrices4x4(const float* a, const float* b, float* out) {
+#if defined(__SSE2__)
+  // Column c of the product is a.col0·b[4c] + a.col1·b[4c + 1] + ..., summed in that order: the
+  // scalar formula four rows at a time, with separate multiplies and adds.
+  __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4), a2 = _mm_loadu_ps(a + 8), a3 = _mm_loadu_ps(a + 12);
+  __m128 column[4];
+  for (int c = 0; c < 4; ++c) {
+    __m128 sum = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[4 * c])), _mm_mul_ps(a1, _mm_set1_ps(b[4 * c + 1])));
+    sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(b[4 * c + 2])));
+    column[c] = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(b[4 * c + 3])));
+  }
+  for (int c = 0; c < 4; ++c) _mm_storeu_ps(out + 4 * c, column[c]);
+#else
+  float t[16];
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      t[4 * c + r] = ((a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1]) + a[8 + r] * b[4 * c + 2]) + a[12 + r] * b[4 * c + 3];
+  std::memcpy(out, t, sizeof(t));
+#endif
+}
 inline void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out) {
   MultiplyMatrices4x4(a->m_Data, b->m_Data, out->m_Data);
 }

@@ -209,6 +209,9 @@ const std::map<std::string, Runner>& Runners() {
          out.V3(m.MultiplyPoint3(p));
          TransformPoints3x4(m, strided, sizeof(Vector3f), transformed, sizeof(Vector3f), 2);
          EXPECT_EQ(transformed[1], m.MultiplyPoint3(p));
+         TransformPoints3x3(m, strided, transformed, 2);
+         EXPECT_EQ(transformed[1], m.MultiplyVector3(p));
+         EXPECT_EQ(transformed[1], Matrix3x3f(m).MultiplyPoint3(p));
        }},
       {"mul3",
        [](Reader& in, Result& out) {

@@ -36,7 +36,7 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
     // would wait for ever.
     char text[64];
     snprintf(text, sizeof text, "Failed to create thread (error %d)", error);
-    WriteLogMessage(text, 0, kThreadSource, 0, kLogModeError, 0, 0);
+    WriteLogMessage(text, 0, kThreadSource, __LINE__, kLogModeError, 0, 0);
     m_Running.store(false, std::memory_order_release);
     m_HasThread = false;
     return false;
@@ -74,12 +74,7 @@ void Thread::SetPriority(int priority) {
     } else {
       const int minimum = sched_get_priority_min(policy);
       const int maximum = sched_get_priority_max(policy);
-      switch (priority) {
-        case kBelowNormalPriority: param.sched_priority = minimum + (m_DefaultPriority - minimum) / 2; break;
-        case kNormalPriority: param.sched_priority = m_DefaultPriority; break;
-        case kHighPriority: param.sched_priority = maximum; break;
-        default: param.sched_priority = minimum; break;
-      }
+      param.sched_priority = PriorityValue(priority, minimum, m_DefaultPriority, maximum);
       if (pthread_setschedparam(m_Thread, policy, &param) != 0)
         WriteLogMessage("pthread_setschedparam(m_Thread, policy, &param)", 0, kThreadSource, 172,
                         kLogModeError, 0, 0);
@@ -105,12 +100,28 @@ void Thread::WaitForExit(bool signalQuit) {
   m_Running.store(false);
 }
 
-void Thread::Sleep(double seconds) {
+int Thread::PriorityValue(int priority, int minimum, int defaultPriority, int maximum) {
+  switch (priority) {
+    case kBelowNormalPriority: return minimum + (defaultPriority - minimum) / 2;
+    case kNormalPriority: return defaultPriority;
+    case kHighPriority: return maximum;
+    default: return minimum;
+  }
+}
+
+timespec Thread::SleepDuration(double seconds) {
   const double whole = std::floor(static_cast<float>(seconds));
   timespec ts;
   ts.tv_sec = static_cast<time_t>(whole);
   ts.tv_nsec = static_cast<long>((seconds - whole) * 1000000.0) * 1000;
+  // The single-precision whole part may round above or far below the value.
   if (ts.tv_nsec < 0) ts.tv_nsec = 0;
   if (ts.tv_nsec >= 1000000000) ts.tv_nsec = 999999000;
+  if (ts.tv_sec < 0) ts.tv_sec = ts.tv_nsec = 0;
+  return ts;
+}
+
+void Thread::Sleep(double seconds) {
+  const timespec ts = SleepDuration(seconds);
   nanosleep(&ts, nullptr);
 }

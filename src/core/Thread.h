@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
 
@@ -34,6 +35,10 @@ class Thread {
   static bool EqualsCurrentThreadID(pthread_t id) { return pthread_equal(id, pthread_self()) != 0; }
   // Resolution one microsecond: the fraction below it is dropped.
   static void Sleep(double seconds);
+  static timespec SleepDuration(double seconds);
+  // The scheduling value for a priority within a policy's range: 0 and every undefined value give
+  // the minimum, 1 the midpoint between minimum and default, 2 the default, 4 the maximum.
+  static int PriorityValue(int priority, int minimum, int defaultPriority, int maximum);
 
  private:
   static void* RunThreadWrapper(void* thread);

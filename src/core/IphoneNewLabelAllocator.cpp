@@ -6,16 +6,29 @@
 #include <cstring>
 
 namespace {
-// What malloc guarantees on this platform; larger alignments need posix_memalign.
+
+// What glibc's malloc guarantees here and what the block table needs; larger alignments, and
+// heaps that align less (a sanitizer's), go through posix_memalign.
 constexpr int kMallocAlignment = 16;
+
+inline bool IsMallocAligned(const void* p) {
+  return (reinterpret_cast<uintptr_t>(p) & (kMallocAlignment - 1)) == 0;
+}
+
 }  // namespace
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, int align) {
   void* p = nullptr;
-  if (align > kMallocAlignment) {
-    if (posix_memalign(&p, static_cast<size_t>(align), size) != 0) return nullptr;
-  } else {
+  if (align <= kMallocAlignment) {
     p = std::malloc(size);
+    if (p != nullptr && !IsMallocAligned(p)) {
+      std::free(p);
+      p = nullptr;
+      align = kMallocAlignment;
+    }
+  }
+  if (p == nullptr && align >= kMallocAlignment) {
+    if (posix_memalign(&p, static_cast<size_t>(align), size) != 0) return nullptr;
   }
   if (p == nullptr) return nullptr;
   if (!m_Blocks.Set(p)) {
@@ -37,12 +50,18 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, int align) {
     Deallocate(p);
     return q;
   }
-  // The bit goes before the heap can hand the address to another thread.
+  // The mark goes before the heap can hand the address to another thread.
   m_Blocks.Clear(p);
   void* q = std::realloc(p, size);
   if (q == nullptr) {
     m_Blocks.Set(p);
     return nullptr;
+  }
+  if (!IsMallocAligned(q)) {
+    void* aligned = Allocate(size, kMallocAlignment);
+    if (aligned != nullptr) std::memcpy(aligned, q, size);
+    std::free(q);
+    return aligned;
   }
   if (!m_Blocks.Set(q)) {
     std::free(q);
@@ -58,8 +77,8 @@ void IphoneNewLabelAllocator::Deallocate(void* p) {
 }
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* p) {
-  if (p == nullptr || !m_Blocks.Test(p)) return false;
-  Deallocate(p);
+  if (!m_Blocks.TestAndClear(p)) return false;
+  std::free(p);
   return true;
 }
 

@@ -17,5 +17,5 @@ class IphoneNewLabelAllocator final : public BaseAllocator {
   size_t GetAllocationSize(const void* p) override;
 
  private:
-  AtomicRadixBitTable m_Blocks;
+  AtomicRadixByteTable m_Blocks;
 };

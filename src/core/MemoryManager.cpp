@@ -39,6 +39,12 @@ std::atomic<MemoryManager*> g_MemoryManager{nullptr};
 pthread_mutex_t g_MemoryManagerCreation = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<bool> g_AbortOnOutOfMemory{true};
 thread_local bool t_InsideOutOfMemoryReport = false;
+// The calling thread's stack allocator, mirrored from the temp allocator's thread key (set and
+// cleared together in ThreadInitialize and ThreadCleanup): temporary allocations are a pointer
+// bump and should not pay for key lookups on the way.
+// Initial-exec: the engine links statically into its programs, and the default TLS model of
+// position-independent code would make every access a call.
+__attribute__((tls_model("initial-exec"))) thread_local StackAllocator* t_ThreadStack = nullptr;
 
 void* StaticBlockAllocate(size_t size) {
   size = RoundUp16(size);
@@ -69,7 +75,7 @@ void AppendFormat(String& text, const char* format, ...) {
   text += buffer;
 }
 
-void ReportUnowned(const char* what, MemoryLabel label) {
+__attribute__((noinline)) void ReportUnowned(const char* what, MemoryLabel label) {
   char text[256];
   snprintf(text, sizeof text, "%s memory that no allocator owns (MemoryLabel: %s); it is left alone",
            what, GetMemoryLabelName(label));
@@ -78,9 +84,10 @@ void ReportUnowned(const char* what, MemoryLabel label) {
 
 }  // namespace
 
-MemoryManager& GetMemoryManager() {
-  MemoryManager* manager = g_MemoryManager.load(std::memory_order_acquire);
-  if (manager != nullptr) return *manager;
+namespace {
+
+__attribute__((noinline)) MemoryManager& CreateMemoryManager() {
+  MemoryManager* manager;
   pthread_mutex_lock(&g_MemoryManagerCreation);
   manager = g_MemoryManager.load(std::memory_order_relaxed);
   if (manager == nullptr) {
@@ -90,6 +97,16 @@ MemoryManager& GetMemoryManager() {
   pthread_mutex_unlock(&g_MemoryManagerCreation);
   return *manager;
 }
+
+inline MemoryManager& Manager() {
+  MemoryManager* manager = g_MemoryManager.load(std::memory_order_acquire);
+  if (__builtin_expect(manager != nullptr, 1)) return *manager;
+  return CreateMemoryManager();
+}
+
+}  // namespace
+
+MemoryManager& GetMemoryManager() { return Manager(); }
 
 size_t GetMemoryManagerStaticBlockSize() { return kStaticBlockSize; }
 size_t GetMemoryManagerStaticBlockUsed() { return g_StaticBlockUsed; }
@@ -131,7 +148,7 @@ BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) {
   BaseAllocator* allocator = m_LabelAllocators[label];
   if (allocator != m_TempAllocator) return allocator;
   // Temporary labels fall back to the default heap on threads without a stack allocator.
-  if (m_TempAllocator->GetCurrentAllocator() != nullptr) return allocator;
+  if (t_ThreadStack != nullptr) return allocator;
   return m_LabelAllocators[kMemDefault];
 }
 
@@ -142,11 +159,21 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* p) {
   return nullptr;
 }
 
-void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options, const char* file,
-                              int line) {
+// The hot paths take routing and the stack allocator's bump inline; reports stay out of line.
+__attribute__((flatten)) void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options,
+                                                       const char* file, int line) {
   if (size == 0) return nullptr;
-  BaseAllocator* allocator = GetAllocator(label);
-  void* p = allocator != nullptr ? allocator->Allocate(size, align) : nullptr;
+  void* p;
+  BaseAllocator* allocator =
+      static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount) ? m_LabelAllocators[label] : nullptr;
+  if (allocator == m_TempAllocator) {
+    if (StackAllocator* stack = t_ThreadStack)
+      p = stack->Allocate(size, align);  // no forwarding detour
+    else
+      p = m_LabelAllocators[kMemDefault]->Allocate(size, align);
+  } else {
+    p = allocator != nullptr ? allocator->Allocate(size, align) : nullptr;
+  }
   if (p == nullptr && (options & kAllocateOptionMayFail) == 0)
     OutOfMemoryError(p, size, align, label, file, line);
   return p;
@@ -171,14 +198,25 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel lab
   return q;
 }
 
-void MemoryManager::Deallocate(void* p, MemoryLabel label) {
+__attribute__((flatten)) void MemoryManager::Deallocate(void* p, MemoryLabel label) {
   if (p == nullptr) return;
+  if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount) &&
+      m_LabelAllocators[label] == m_TempAllocator) {
+    if (StackAllocator* stack = t_ThreadStack) {
+      if (stack->Contains(p)) {
+        stack->Deallocate(p);
+        return;
+      }
+      DeallocateAnyAllocator(p, label);
+      return;
+    }
+  }
   BaseAllocator* allocator = GetAllocator(label);
   if (allocator != nullptr && allocator->TryDeallocate(p)) return;
   DeallocateAnyAllocator(p, label);
 }
 
-void MemoryManager::DeallocateAnyAllocator(void* p, MemoryLabel label) {
+__attribute__((noinline)) void MemoryManager::DeallocateAnyAllocator(void* p, MemoryLabel label) {
   if (p == nullptr) return;
   for (int i = 0; i < m_AllocatorCount; ++i) {
     if (m_Allocators[i]->TryDeallocate(p)) return;
@@ -196,12 +234,14 @@ void MemoryManager::ThreadInitialize(size_t stackSize) {
     return;
   }
   m_TempAllocator->SetCurrentAllocator(allocator);
+  t_ThreadStack = allocator;
 }
 
 void MemoryManager::ThreadCleanup() {
   StackAllocator* allocator = m_TempAllocator->GetCurrentAllocator();
   if (allocator == nullptr) return;
   m_TempAllocator->SetCurrentAllocator(nullptr);
+  t_ThreadStack = nullptr;
   delete allocator;
 }
 
@@ -231,7 +271,7 @@ void MemoryManager::LogMemoryOverview(String& text, MemoryLabel label) {
 template void MemoryManager::LogMemoryOverview<std::string>(std::string&, MemoryLabel);
 template void MemoryManager::LogMemoryOverview<ReportString>(ReportString&, MemoryLabel);
 
-void MemoryManager::OutOfMemoryError(const void* result, size_t size, int align, MemoryLabel label,
+__attribute__((noinline)) void MemoryManager::OutOfMemoryError(const void* result, size_t size, int align, MemoryLabel label,
                                      const char* file, int line) {
   if (result != nullptr) return;
   // The report allocates; if that fails too, there is nothing more to say.
@@ -254,27 +294,27 @@ void MemoryManager::OutOfMemoryError(const void* result, size_t size, int align,
   if (g_AbortOnOutOfMemory.load()) std::abort();
 }
 
-void* MallocWithLabel(size_t size, MemoryLabel label, const char* file, int line) {
-  return GetMemoryManager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
+__attribute__((flatten)) void* MallocWithLabel(size_t size, MemoryLabel label, const char* file, int line) {
+  return Manager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
 }
 
-void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file,
-                             int line) {
-  return GetMemoryManager().Allocate(size, align, label, options, file, line);
+__attribute__((flatten)) void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label, int options,
+                                                     const char* file, int line) {
+  return Manager().Allocate(size, align, label, options, file, line);
 }
 
 void* ReallocAlignedWithLabel(void* p, size_t size, int align, MemoryLabel label, int options,
                               const char* file, int line) {
-  return GetMemoryManager().Reallocate(p, size, align, label, options, file, line);
+  return Manager().Reallocate(p, size, align, label, options, file, line);
 }
 
-void FreeWithLabel(void* p, MemoryLabel label) { GetMemoryManager().Deallocate(p, label); }
+__attribute__((flatten)) void FreeWithLabel(void* p, MemoryLabel label) { Manager().Deallocate(p, label); }
 
 void FreeWithLabelAt(void* p, MemoryLabel label, const char*, int) { FreeWithLabel(p, label); }
 
-void MemoryManagerThreadInitialize(size_t stackSize) { GetMemoryManager().ThreadInitialize(stackSize); }
+void MemoryManagerThreadInitialize(size_t stackSize) { Manager().ThreadInitialize(stackSize); }
 
-void MemoryManagerThreadCleanup() { GetMemoryManager().ThreadCleanup(); }
+void MemoryManagerThreadCleanup() { Manager().ThreadCleanup(); }
 
 // The program's operator new and delete go through the manager under NewDelete. They stay in
 // this file so that any program linking the manager gets them together.
@@ -282,11 +322,11 @@ namespace {
 
 inline void* NewWithLabel(size_t size, size_t align, int options, const char* file) {
   if (size == 0) size = 4;
-  return GetMemoryManager().Allocate(size, static_cast<int>(align), kMemNewDelete, options, file, 0);
+  return Manager().Allocate(size, static_cast<int>(align), kMemNewDelete, options, file, 0);
 }
 
 inline void DeleteWithLabel(void* p) {
-  if (p != nullptr) GetMemoryManager().Deallocate(p, kMemNewDelete);
+  if (p != nullptr) Manager().Deallocate(p, kMemNewDelete);
 }
 
 }  // namespace

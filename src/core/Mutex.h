@@ -11,8 +11,8 @@ class Mutex {
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
-  void Lock();
-  void Unlock();
+  void Lock() { pthread_mutex_lock(&m_Mutex); }
+  void Unlock() { pthread_mutex_unlock(&m_Mutex); }
   bool TryLock();  // true when the mutex was taken
   // True when another thread holds it; the owner itself sees false.
   bool IsLocked();

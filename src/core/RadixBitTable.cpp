@@ -13,7 +13,29 @@ Node* NewNode() {
 
 }  // namespace
 
+template <class Node>
+Node* RadixBitTable::NewNode(Node*& spare) {
+  Node* node = spare;
+  if (node != nullptr) {
+    spare = nullptr;  // released nodes are all zeros already
+    return node;
+  }
+  return ::NewNode<Node>();
+}
+
+template <class Node>
+void RadixBitTable::ReleaseNode(Node* node, Node*& spare) {
+  if (spare == nullptr)
+    spare = node;
+  else
+    LowLevelAllocator::Free(node);
+}
+
 RadixBitTable::~RadixBitTable() {
+  LowLevelAllocator::Free(m_SpareRoot);
+  LowLevelAllocator::Free(m_SpareLevel1);
+  LowLevelAllocator::Free(m_SpareLevel2);
+  LowLevelAllocator::Free(m_SpareLeaf);
   if (m_Root == nullptr) return;
   for (Level1* l1 : m_Root->children) {
     if (l1 == nullptr) continue;
@@ -38,16 +60,16 @@ bool RadixBitTable::Set(const void* p, size_t* nodeBytes) {
   Leaf* leaf = l2 != nullptr ? l2->children[Level2Index(a)] : nullptr;
   if (leaf != nullptr && (leaf->words[WordIndex(a)] & BitMask(a)) != 0) return true;
 
-  Root* newRoot = root == nullptr ? NewNode<Root>() : nullptr;
-  Level1* newL1 = l1 == nullptr ? NewNode<Level1>() : nullptr;
-  Level2* newL2 = l2 == nullptr ? NewNode<Level2>() : nullptr;
-  Leaf* newLeaf = leaf == nullptr ? NewNode<Leaf>() : nullptr;
+  Root* newRoot = root == nullptr ? NewNode(m_SpareRoot) : nullptr;
+  Level1* newL1 = l1 == nullptr ? NewNode(m_SpareLevel1) : nullptr;
+  Level2* newL2 = l2 == nullptr ? NewNode(m_SpareLevel2) : nullptr;
+  Leaf* newLeaf = leaf == nullptr ? NewNode(m_SpareLeaf) : nullptr;
   if ((root == nullptr && newRoot == nullptr) || (l1 == nullptr && newL1 == nullptr) ||
       (l2 == nullptr && newL2 == nullptr) || (leaf == nullptr && newLeaf == nullptr)) {
-    LowLevelAllocator::Free(newRoot);
-    LowLevelAllocator::Free(newL1);
-    LowLevelAllocator::Free(newL2);
-    LowLevelAllocator::Free(newLeaf);
+    if (newRoot != nullptr) ReleaseNode(newRoot, m_SpareRoot);
+    if (newL1 != nullptr) ReleaseNode(newL1, m_SpareLevel1);
+    if (newL2 != nullptr) ReleaseNode(newL2, m_SpareLevel2);
+    if (newLeaf != nullptr) ReleaseNode(newLeaf, m_SpareLeaf);
     return false;
   }
   if (newRoot != nullptr) {
@@ -90,22 +112,22 @@ void RadixBitTable::Clear(const void* p, size_t* nodeBytes) {
 
   // Release every node whose count reaches zero, the leaf first, then upwards.
   if (--leaf->count == 0) {
-    LowLevelAllocator::Free(leaf);
+    ReleaseNode(leaf, m_SpareLeaf);
     l2->children[Level2Index(a)] = nullptr;
     *nodeBytes -= sizeof(Leaf);
   }
   if (--l2->count == 0) {
-    LowLevelAllocator::Free(l2);
+    ReleaseNode(l2, m_SpareLevel2);
     l1->children[Level1Index(a)] = nullptr;
     *nodeBytes -= sizeof(Level2);
   }
   if (--l1->count == 0) {
-    LowLevelAllocator::Free(l1);
+    ReleaseNode(l1, m_SpareLevel1);
     root->children[RootIndex(a)] = nullptr;
     *nodeBytes -= sizeof(Level1);
   }
   if (--root->count == 0) {
-    LowLevelAllocator::Free(root);
+    ReleaseNode(root, m_SpareRoot);
     m_Root = nullptr;
     *nodeBytes -= sizeof(Root);
   }
@@ -125,17 +147,16 @@ bool RadixBitTable::Test(const void* p) const {
 
 namespace {
 
-// Returns *slot, creating the node when create is set and it is missing. A thread that loses
-// the race to create it frees its own copy and takes the winner's.
+// Returns *slot, creating the node when it is missing. A thread that loses the race to create it
+// frees its own copy and takes the winner's.
 template <class Node>
-Node* LoadOrCreate(Node** slot, bool create, size_t* nodeBytes) {
+Node* LoadOrCreate(Node** slot, size_t* nodeBytes) {
   Node* node = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
-  if (node != nullptr || !create) return node;
+  if (node != nullptr) return node;
   Node* fresh = NewNode<Node>();
   if (fresh == nullptr) return nullptr;
   Node* expected = nullptr;
-  if (__atomic_compare_exchange_n(slot, &expected, fresh, false, __ATOMIC_ACQ_REL,
-                                  __ATOMIC_ACQUIRE)) {
+  if (__atomic_compare_exchange_n(slot, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
     __atomic_fetch_add(nodeBytes, sizeof(Node), __ATOMIC_RELAXED);
     return fresh;
   }
@@ -145,7 +166,7 @@ Node* LoadOrCreate(Node** slot, bool create, size_t* nodeBytes) {
 
 }  // namespace
 
-AtomicRadixBitTable::~AtomicRadixBitTable() {
+AtomicRadixByteTable::~AtomicRadixByteTable() {
   if (m_Root == nullptr) return;
   for (Level1* l1 : m_Root->children) {
     if (l1 == nullptr) continue;
@@ -159,28 +180,14 @@ AtomicRadixBitTable::~AtomicRadixBitTable() {
   LowLevelAllocator::Free(m_Root);
 }
 
-AtomicRadixBitTable::Leaf* AtomicRadixBitTable::GetLeaf(uintptr_t a, bool create) {
-  Root* root = LoadOrCreate(&m_Root, create, &m_NodeBytes);
+uint8_t* AtomicRadixByteTable::FindCreating(uintptr_t a) {
+  Root* root = LoadOrCreate(&m_Root, &m_NodeBytes);
   if (root == nullptr) return nullptr;
-  Level1* l1 = LoadOrCreate(&root->children[RootIndex(a)], create, &m_NodeBytes);
+  Level1* l1 = LoadOrCreate(&root->children[a >> kRootShift], &m_NodeBytes);
   if (l1 == nullptr) return nullptr;
-  Level2* l2 = LoadOrCreate(&l1->children[Level1Index(a)], create, &m_NodeBytes);
+  Level2* l2 = LoadOrCreate(&l1->children[(a >> kLevel1Shift) & (kLevel1Children - 1)], &m_NodeBytes);
   if (l2 == nullptr) return nullptr;
-  return LoadOrCreate(&l2->children[Level2Index(a)], create, &m_NodeBytes);
-}
-
-bool AtomicRadixBitTable::Set(const void* p) {
-  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-  if (!IsCovered(a)) return false;
-  Leaf* leaf = GetLeaf(a, true);
-  if (leaf == nullptr) return false;
-  __atomic_fetch_or(&leaf->words[WordIndex(a)], BitMask(a), __ATOMIC_RELEASE);
-  return true;
-}
-
-void AtomicRadixBitTable::Clear(const void* p) {
-  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-  if (!IsCovered(a)) return;
-  Leaf* leaf = GetLeaf(a, false);
-  if (leaf != nullptr) __atomic_fetch_and(&leaf->words[WordIndex(a)], ~BitMask(a), __ATOMIC_RELEASE);
+  Leaf* leaf = LoadOrCreate(&l2->children[(a >> kLevel2Shift) & (kLevel2Children - 1)], &m_NodeBytes);
+  if (leaf == nullptr) return nullptr;
+  return &leaf->marks[(a >> kGranuleShift) & (kLeafBytes - 1)];
 }

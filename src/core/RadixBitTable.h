@@ -36,8 +36,10 @@ inline uint64_t BitMask(uintptr_t a) { return uint64_t(1) << ((a >> kBitShift) &
 }  // namespace radix
 
 // The counted table of the default allocators: every node counts the pointers registered below
-// it, is created zero-filled on first use and released when its count returns to zero. Not
-// thread-safe: its owner serialises access.
+// it, is created zero-filled on first use and released when its count returns to zero. A
+// released node is all zeros again, so one per level is kept for the next creation: a lone
+// block allocated and freed over and over does not create and release four nodes each time.
+// Not thread-safe: its owner serialises access.
 class RadixBitTable {
  public:
   struct Leaf {
@@ -70,52 +72,102 @@ class RadixBitTable {
   bool Test(const void* p) const;
 
  private:
+  template <class Node>
+  Node* NewNode(Node*& spare);
+  template <class Node>
+  void ReleaseNode(Node* node, Node*& spare);
+
   Root* m_Root = nullptr;
+  Root* m_SpareRoot = nullptr;
+  Level1* m_SpareLevel1 = nullptr;
+  Level2* m_SpareLevel2 = nullptr;
+  Leaf* m_SpareLeaf = nullptr;
 };
 
-// The lock-free table of the system-heap allocator: bits are set and cleared atomically and
+// The lock-free table of the system-heap allocator: one byte per 16-byte granule (the system
+// heap's alignment), so marking a block is a plain byte store with no read-modify-write, and
 // nodes, once created, stay until the table is destroyed, so readers never meet a freed node.
-class AtomicRadixBitTable {
+//
+//   bits 37-47  root        (2048 children)
+//   bits 26-36  level 1     (2048 children)
+//   bits 16-25  level 2     (1024 children)
+//   bits  4-15  leaf byte   (4096 bytes)
+class AtomicRadixByteTable {
  public:
+  static constexpr int kGranuleShift = 4;
+  static constexpr int kLevel2Shift = 16;
+  static constexpr int kLevel1Shift = 26;
+  static constexpr int kRootShift = 37;
+  static constexpr size_t kLeafBytes = size_t(1) << (kLevel2Shift - kGranuleShift);
+  static constexpr size_t kLevel2Children = size_t(1) << (kLevel1Shift - kLevel2Shift);
+  static constexpr size_t kLevel1Children = size_t(1) << (kRootShift - kLevel1Shift);
+  static constexpr size_t kRootChildren = size_t(1) << (radix::kAddressBits - kRootShift);
+
   struct Leaf {
-    uint64_t words[radix::kLeafWords];
+    uint8_t marks[kLeafBytes];
   };
   struct Level2 {
-    Leaf* children[radix::kLevel2Children];
+    Leaf* children[kLevel2Children];
   };
   struct Level1 {
-    Level2* children[radix::kLevel1Children];
+    Level2* children[kLevel1Children];
   };
   struct Root {
-    Level1* children[radix::kRootChildren];
+    Level1* children[kRootChildren];
   };
 
-  AtomicRadixBitTable() = default;
-  ~AtomicRadixBitTable();
-  AtomicRadixBitTable(const AtomicRadixBitTable&) = delete;
-  AtomicRadixBitTable& operator=(const AtomicRadixBitTable&) = delete;
+  AtomicRadixByteTable() = default;
+  ~AtomicRadixByteTable();
+  AtomicRadixByteTable(const AtomicRadixByteTable&) = delete;
+  AtomicRadixByteTable& operator=(const AtomicRadixByteTable&) = delete;
+
+  static bool IsCovered(uintptr_t a) {
+    return (a & ((uintptr_t(1) << kGranuleShift) - 1)) == 0 && (a >> radix::kAddressBits) == 0;
+  }
 
   // False when p is not covered or a node could not be created.
-  bool Set(const void* p);
-  void Clear(const void* p);
+  bool Set(const void* p) {
+    uint8_t* mark = Find(p, true);
+    if (mark == nullptr) return false;
+    __atomic_store_n(mark, 1, __ATOMIC_RELEASE);
+    return true;
+  }
+  void Clear(const void* p) {
+    if (uint8_t* mark = Find(p, false)) __atomic_store_n(mark, 0, __ATOMIC_RELEASE);
+  }
   bool Test(const void* p) const {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    if (!radix::IsCovered(a)) return false;
-    const Root* root = __atomic_load_n(&m_Root, __ATOMIC_ACQUIRE);
-    if (root == nullptr) return false;
-    const Level1* l1 = __atomic_load_n(&root->children[radix::RootIndex(a)], __ATOMIC_ACQUIRE);
-    if (l1 == nullptr) return false;
-    const Level2* l2 = __atomic_load_n(&l1->children[radix::Level1Index(a)], __ATOMIC_ACQUIRE);
-    if (l2 == nullptr) return false;
-    const Leaf* leaf = __atomic_load_n(&l2->children[radix::Level2Index(a)], __ATOMIC_ACQUIRE);
-    if (leaf == nullptr) return false;
-    return (__atomic_load_n(&leaf->words[radix::WordIndex(a)], __ATOMIC_ACQUIRE) &
-            radix::BitMask(a)) != 0;
+    const uint8_t* mark = const_cast<AtomicRadixByteTable*>(this)->Find(p, false);
+    return mark != nullptr && __atomic_load_n(mark, __ATOMIC_ACQUIRE) != 0;
+  }
+  // Test and, when set, Clear in one walk. Only the block's owner frees it, so no other thread
+  // changes this byte meanwhile.
+  bool TestAndClear(const void* p) {
+    uint8_t* mark = Find(p, false);
+    if (mark == nullptr || __atomic_load_n(mark, __ATOMIC_ACQUIRE) == 0) return false;
+    __atomic_store_n(mark, 0, __ATOMIC_RELEASE);
+    return true;
   }
   size_t GetNodeBytes() const { return __atomic_load_n(&m_NodeBytes, __ATOMIC_RELAXED); }
 
  private:
-  Leaf* GetLeaf(uintptr_t a, bool create);
+  uint8_t* Find(const void* p, bool create) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (!IsCovered(a)) return nullptr;
+    Root* root = __atomic_load_n(&m_Root, __ATOMIC_ACQUIRE);
+    if (__builtin_expect(root != nullptr, 1)) {
+      Level1* l1 = __atomic_load_n(&root->children[a >> kRootShift], __ATOMIC_ACQUIRE);
+      if (__builtin_expect(l1 != nullptr, 1)) {
+        Level2* l2 = __atomic_load_n(&l1->children[(a >> kLevel1Shift) & (kLevel1Children - 1)], __ATOMIC_ACQUIRE);
+        if (__builtin_expect(l2 != nullptr, 1)) {
+          Leaf* leaf = __atomic_load_n(&l2->children[(a >> kLevel2Shift) & (kLevel2Children - 1)], __ATOMIC_ACQUIRE);
+          if (__builtin_expect(leaf != nullptr, 1))
+            return &leaf->marks[(a >> kGranuleShift) & (kLeafBytes - 1)];
+        }
+      }
+    }
+    return create ? FindCreating(a) : nullptr;
+  }
+  uint8_t* FindCreating(uintptr_t a);
 
   Root* m_Root = nullptr;
   size_t m_NodeBytes = 0;

@@ -12,12 +12,6 @@ const char* const kStackAllocatorSource = "Runtime/Allocator/StackAllocator";
 
 inline size_t RoundUp(size_t value, size_t align) { return (value + align - 1) & ~(align - 1); }
 
-// The header holds pointers, so no allocation is aligned to less than they need.
-inline size_t EffectiveAlign(int align) {
-  const size_t a = align > 0 ? static_cast<size_t>(align) : 1;
-  return a < alignof(StackAllocator::Header) ? alignof(StackAllocator::Header) : a;
-}
-
 inline size_t HeaderSpace(size_t align) { return RoundUp(sizeof(StackAllocator::Header), align); }
 
 }  // namespace
@@ -30,61 +24,30 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
 
 StackAllocator::~StackAllocator() { LowLevelAllocator::Free(m_Block); }
 
-void* StackAllocator::Allocate(size_t size, int alignArgument) {
+void* StackAllocator::AllocateOutside(size_t size, int alignArgument) {
+  // Does not fit in the rest of the block: the allocation lives on the heap.
+  if ((alignArgument & (alignArgument - 1)) != 0 || size > kMaxSize) return nullptr;
   const size_t align = EffectiveAlign(alignArgument);
-  if ((alignArgument & (alignArgument - 1)) != 0 || size > (SIZE_MAX >> 2)) return nullptr;
   const size_t headerSpace = HeaderSpace(align);
-  const uintptr_t blockStart = reinterpret_cast<uintptr_t>(m_Block);
-  const uintptr_t blockEnd = blockStart + m_BlockSize;
-  const uintptr_t top = m_Last != nullptr ? reinterpret_cast<uintptr_t>(m_Last) + (HeaderOf(m_Last)->sizeTimesTwo >> 1)
-                                          : blockStart;
-  const uintptr_t start = RoundUp(top, align);
   const size_t total = RoundUp(size + headerSpace, align);
-
-  char* memory;
-  if (start >= blockStart && start < blockEnd && total < blockEnd - start) {
-    memory = reinterpret_cast<char*>(start);
-  } else {
-    memory = static_cast<char*>(MallocAlignedWithLabel(total, static_cast<int>(align), kMemTempOverflow,
-                                                       kAllocateOptionMayFail, kStackAllocatorSource, 0));
-    if (memory == nullptr) return nullptr;
-  }
-  char* p = memory + headerSpace;
-  Header* header = HeaderOf(p);
-  header->sizeTimesTwo = size << 1;
-  header->previous = m_Last;
-  header->memory = memory;
-  m_Last = p;
-  RegisterAllocation(size, sizeof(Header));
-  return p;
+  char* memory = static_cast<char*>(MallocAlignedWithLabel(total, static_cast<int>(align), kMemTempOverflow,
+                                                           kAllocateOptionMayFail, kStackAllocatorSource, 0));
+  if (memory == nullptr) return nullptr;
+  return Place(memory, headerSpace, size);
 }
 
-void StackAllocator::Pop(char* p) {
-  // p is the last allocation; everything already freed below it goes with it.
-  while (p != nullptr) {
-    Header* header = HeaderOf(p);
-    m_Last = header->previous;
-    if (!InBlock(header->memory)) FreeWithLabel(header->memory, kMemTempOverflow);
-    p = m_Last;
-    if (p == nullptr || (HeaderOf(p)->sizeTimesTwo & 1) == 0) break;
+void StackAllocator::FinishPop(char* memory) {
+  for (;;) {
+    if (!InBlock(memory)) FreeWithLabel(memory, kMemTempOverflow);
+    if (m_Last == nullptr) return;
+    Header* below = HeaderOf(m_Last);
+    if ((below->sizeTimesTwo & 1) == 0) return;
+    m_Last = below->previous;
+    memory = below->memory;
   }
 }
 
-void StackAllocator::Deallocate(void* pointer) {
-  if (pointer == nullptr) return;
-  char* p = static_cast<char*>(pointer);
-  Header* header = HeaderOf(p);
-  if ((header->sizeTimesTwo & 1) == 0) RegisterDeallocation(header->sizeTimesTwo >> 1, sizeof(Header));
-  if (p != m_Last) {
-    header->sizeTimesTwo |= 1;
-    return;
-  }
-  Pop(p);
-}
-
-bool StackAllocator::Contains(const void* p) {
-  if (m_Last == nullptr) return false;
-  if (InBlock(p)) return true;
+bool StackAllocator::OverflowContains(const void* p) const {
   for (const char* a = m_Last; a != nullptr && !InBlock(a); a = HeaderOf(a)->previous) {
     if (a == p) return true;
   }
@@ -94,7 +57,7 @@ bool StackAllocator::Contains(const void* p) {
 void* StackAllocator::Reallocate(void* pointer, size_t size, int alignArgument) {
   if (pointer == nullptr) return Allocate(size, alignArgument);
   const size_t align = EffectiveAlign(alignArgument);
-  if ((alignArgument & (alignArgument - 1)) != 0 || size > (SIZE_MAX >> 2)) return nullptr;
+  if ((alignArgument & (alignArgument - 1)) != 0 || size > kMaxSize) return nullptr;
   char* p = static_cast<char*>(pointer);
   Header* header = HeaderOf(p);
   const size_t oldSize = header->sizeTimesTwo >> 1;

@@ -17,10 +17,40 @@ class StackAllocator final : public BaseAllocator {
   StackAllocator(size_t blockSize, const char* name);
   ~StackAllocator() override;
 
-  void* Allocate(size_t size, int align) override;
+  // The common cases, a bump inside the block and a free of the last allocation, are inline.
+  void* Allocate(size_t size, int align) override {
+    const size_t a = EffectiveAlign(align);
+    const uintptr_t blockStart = reinterpret_cast<uintptr_t>(m_Block);
+    const uintptr_t blockEnd = blockStart + m_BlockSize;
+    const uintptr_t top = m_Last != nullptr ? reinterpret_cast<uintptr_t>(m_Last) + (HeaderOf(m_Last)->sizeTimesTwo >> 1)
+                                            : blockStart;
+    const uintptr_t start = (top + a - 1) & ~(a - 1);
+    const size_t headerSpace = (sizeof(Header) + a - 1) & ~(a - 1);
+    const size_t total = (size + headerSpace + a - 1) & ~(a - 1);
+    if ((align & (align - 1)) == 0 && size <= kMaxSize && start >= blockStart && start < blockEnd &&
+        total < blockEnd - start)
+      return Place(reinterpret_cast<char*>(start), headerSpace, size);
+    return AllocateOutside(size, align);
+  }
+  void Deallocate(void* pointer) override {
+    if (pointer == nullptr) return;
+    char* p = static_cast<char*>(pointer);
+    Header* header = HeaderOf(p);
+    if ((header->sizeTimesTwo & 1) == 0) RegisterDeallocation(header->sizeTimesTwo >> 1, sizeof(Header));
+    if (p != m_Last) {
+      header->sizeTimesTwo |= 1;  // released once everything above it is gone
+      return;
+    }
+    m_Last = header->previous;
+    if (!InBlock(header->memory) || (m_Last != nullptr && (HeaderOf(m_Last)->sizeTimesTwo & 1) != 0))
+      FinishPop(header->memory);
+  }
+  bool Contains(const void* p) override {
+    if (m_Last == nullptr) return false;
+    if (InBlock(p)) return true;
+    return OverflowContains(p);
+  }
   void* Reallocate(void* p, size_t size, int align) override;
-  void Deallocate(void* p) override;
-  bool Contains(const void* p) override;
   size_t GetAllocationSize(const void* p) override { return HeaderOf(p)->sizeTimesTwo >> 1; }
   void* GetAllocationHeader(const void* p) override { return HeaderOf(p); }
 
@@ -32,12 +62,33 @@ class StackAllocator final : public BaseAllocator {
   }
 
  private:
+  static constexpr size_t kMaxSize = SIZE_MAX >> 2;
+
+  // The header holds pointers, so no allocation is aligned to less than they need.
+  static size_t EffectiveAlign(int align) {
+    const size_t a = align > 0 ? static_cast<size_t>(align) : 1;
+    return a < alignof(Header) ? alignof(Header) : a;
+  }
+  char* Place(char* memory, size_t headerSpace, size_t size) {
+    char* p = memory + headerSpace;
+    Header* header = HeaderOf(p);
+    header->sizeTimesTwo = size << 1;
+    header->previous = m_Last;
+    header->memory = memory;
+    m_Last = p;
+    RegisterAllocation(size, sizeof(Header));
+    return p;
+  }
+  void* AllocateOutside(size_t size, int align);
+  bool OverflowContains(const void* p) const;
   bool InBlock(const void* p) const {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
     const uintptr_t start = reinterpret_cast<uintptr_t>(m_Block);
     return a >= start && a < start + m_BlockSize;
   }
-  void Pop(char* p);
+  // After the last allocation was taken off: returns its overflow memory, then pops every
+  // already-freed allocation below it.
+  void FinishPop(char* memory);
 
   char* m_Block;
   size_t m_BlockSize;

@@ -9,7 +9,8 @@
 
 #include "gfx/EglHeadlessContext.h"
 #include "platform/LinuxPlatform.h"
-#include "script/MonoRuntime.h"
+#include "script/MonoManager.h"
+#include "script/ScriptModuleRegistration.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterScriptModules();
   std::string bundle;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headless") == 0) continue;
@@ -39,12 +41,12 @@ int main(int argc, char** argv) {
   std::printf("GL_RENDERER: %s\n", EglHeadlessContext::GetGLString(GL_RENDERER).c_str());
 
   const std::string managed = GetAppBundlePath() + "/Data/Managed";
-  if (!MonoRuntime::Start("Korva Root Domain", managed)) {
+  if (!InitializeMono({managed}, managed)) {
     std::fprintf(stderr, "korva-player: could not start the Mono runtime\n");
     return 1;
   }
-  std::printf("Mono: %s\n", MonoRuntime::GetVersion().c_str());
-  MonoRuntime::Stop();
+  std::printf("Mono: %s\n", GetMonoVersion().c_str());
+  CleanupMono();
   gl.Destroy();
   return 0;
 }

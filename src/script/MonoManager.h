@@ -1,0 +1,185 @@
+// The script runtime manager: starts and stops the embedded Mono runtime (SGen collector), loads
+// the script assemblies, resolves once the engine's well-known managed classes and methods, and
+// maps every native class id to the managed class that wraps it. Main thread only.
+//
+// One runtime per process: after CleanupMono it cannot be started again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "script/MonoTypes.h"
+
+// The engine's well-known managed classes and methods, refreshed at every assembly load. Null
+// entries are missing classes; their users skip their work.
+struct CommonScriptingClasses {
+  MonoClass* monoBehaviour;
+  MonoClass* component;
+  MonoClass* scriptableObject;
+  MonoClass* vector2;
+  MonoClass* vector3;
+  MonoClass* vector4;
+  MonoClass* rect;
+  MonoClass* quaternion;
+  MonoClass* matrix4x4;
+  MonoClass* bounds;
+  MonoClass* resolution;
+  MonoClass* particle;
+  MonoClass* color;
+  MonoClass* color32;
+  MonoClass* raycastHit;
+  MonoClass* animationState;
+  MonoClass* collider;
+  MonoClass* camera;
+  MonoClass* renderTexture;
+  MonoClass* layerMask;
+  MonoClass* serializeField;
+  MonoClass* enumClass;
+  MonoClass* iEnumerator;
+  MonoClass* uInt16;
+  MonoClass* uInt32;
+  MonoClass* int16;
+  MonoClass* int32;
+  MonoClass* byteClass;
+  MonoClass* stringClass;
+  MonoClass* floatClass;
+  MonoClass* doubleClass;
+  MonoClass* waitForSeconds;
+  MonoClass* waitForFixedUpdate;
+  MonoClass* waitForEndOfFrame;
+  MonoClass* assetBundleCreateRequest;
+  MonoClass* www;
+  MonoClass* unused;  // never set
+  MonoClass* mesh;
+  MonoClass* coroutine;
+  MonoClass* collision;
+  MonoClass* contactPoint;
+  MonoClass* controllerColliderHit;
+  MonoClass* event;
+  MonoClass* object;
+  MonoClass* hideInInspector;
+  MonoClass* serializePrivateVariables;
+  MonoClass* rpc;
+  MonoClass* hostData;
+  MonoClass* bitStream;
+  MonoClass* networkPlayer;
+  MonoClass* networkViewID;
+  MonoClass* networkMessageInfo;
+  MonoClass* guiStyle;
+  MonoClass* animationCurve;
+  MonoClass* keyframe;
+  MonoClass* boneWeight;
+  MonoMethod* invokeMember;
+  MonoMethod* invokeStatic;
+  MonoMethod* getRequiredComponents;
+  MonoMethod* checkIsEditorScript;
+  MonoMethod* extractStackTrace;
+  MonoMethod* extractStringFromException;
+  MonoMethod* postprocessStacktrace;
+  MonoMethod* callLogCallback;
+  MonoMethod* cullAllTerrains;
+  MonoMethod* cullAllTerrainsShadowCaster;
+  MonoClass* detailPrototype;
+  MonoClass* treePrototype;
+  MonoClass* treeInstance;
+  MonoClass* splatPrototype;
+  MonoClass* animationEvent;
+  MonoClass* assetBundleRequest;
+  MonoClass* asyncOperation;
+  MonoClass* cacheIndex;
+  MonoClass* cachedFile;
+  MonoClass* idList;
+  MonoClass* eventClass;
+  MonoClass* imageEffectOpaque;
+  MonoClass* imageEffectTransformsToLDR;
+  MonoMethod* setBeginGUIArguments;
+  MonoMethod* beginGUI;
+  MonoMethod* endGUI;
+  MonoMethod* beginTabControlSearch;
+  MonoMethod* endTabControlSearch;
+  MonoMethod* getKeyboardControl;
+  MonoMethod* setKeyboardControl;
+  MonoMethod* beginWindows;
+  MonoMethod* endWindows;
+  MonoClass* floatArray;
+  MonoClass* gameCenterPlatform;
+  MonoClass* gcScoreData;
+  MonoClass* gcAchievementData;
+  MonoClass* gcAchievementDescriptionData;
+  MonoClass* gcUserProfileData;
+};
+
+class MonoManager {
+ public:
+  static const int kClassID = 116;
+
+  // baseFolder: the engine's current base folder (the data folder); assembly paths are relative
+  // to it.
+  explicit MonoManager(const std::string& baseFolder = "");
+  ~MonoManager();
+  MonoManager(const MonoManager&) = delete;
+  MonoManager& operator=(const MonoManager&) = delete;
+
+  // The serialized list of assembly file names; index 0 is the engine API assembly.
+  void SetAssemblyNames(const std::vector<std::string>& names) { m_AssemblyNames = names; }
+  const std::vector<std::string>& GetAssemblyNames() const { return m_AssemblyNames; }
+  const std::string& GetBaseFolder() const { return m_BaseFolder; }
+
+  // After the manager is read: bit 0 always, bit 1 never, every later bit when its file
+  // exists; then ReloadAssembly.
+  void AwakeFromLoad();
+  // Loads the assemblies whose bit is set and rebuilds the tables. Once per process.
+  void ReloadAssembly(const std::vector<bool>& mask);
+
+  int GetAssemblyCount() const { return static_cast<int>(m_Assemblies.size()); }
+  MonoImage* GetAssemblyImage(int index) const;
+  int GetAssemblyIndexOfImage(MonoImage* image) const;  // -1 when absent
+  std::string GetAssemblyPath(int index) const;         // "Managed/<name>"
+
+  MonoClass* FindClass(const char* name, const char* nameSpace) const;
+  MonoClass* FindClassInAssembly(const char* assemblyName, const char* nameSpace,
+                                 const char* className) const;
+  MonoClass* GetEngineClass(const char* name, bool optional = false) const;
+  MonoMethod* GetEngineMethod(const char* className, const char* methodName) const;
+  MonoMethod* GetEngineMethodSilent(const char* className, const char* methodName) const;
+  MonoMethod* FindMethodInEngineNamespaces(const char* className, const char* methodName) const;
+
+  void RebuildClassIDToScriptingClass();
+  MonoClass* GetManagedClassForClassID(int classID) const;  // null outside the table
+  MonoVTable* GetVTableForClassID(int classID) const;
+  // A new object of the class in the current domain without running its constructor.
+  MonoObject* InstantiateScriptingClass(MonoClass* klass) const;
+
+  void RefreshCommonScriptingClasses();
+  const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
+
+ private:
+  void LoadAssemblies(const std::vector<bool>& mask);
+  void ResetTables();
+  MonoMethod* FindEngineMethod(const char* className, const char* methodName, bool silent) const;
+
+  std::string m_BaseFolder;
+  std::vector<std::string> m_AssemblyNames;
+  std::vector<MonoImage*> m_Assemblies;
+  std::vector<MonoClass*> m_ClassIDToClass;
+  std::vector<MonoVTable*> m_ClassIDToVTable;
+  CommonScriptingClasses m_CommonClasses;
+};
+
+// Starts the runtime: the assembly search folders (the first is where the engine's assemblies
+// live) and the runtime configuration folder. Registers every internal call as its last step.
+// False when the runtime cannot start (also after CleanupMono).
+bool InitializeMono(const std::vector<std::string>& searchPaths, const std::string& configFolder);
+// Shuts the runtime down, once, from the quit path.
+void CleanupMono();
+bool IsMonoRunning();
+MonoDomain* GetRootDomain();
+std::string GetMonoVersion();  // the runtime's build description
+
+// The manager in use (null before one is installed). The engine's manager context takes this
+// role once the global managers exist.
+MonoManager* GetMonoManager();
+void SetMonoManager(MonoManager* manager);
+
+// The runtime's security callback: whether the assembly's folder is one of the search folders.
+bool IsPlatformAssembly(const char* path);

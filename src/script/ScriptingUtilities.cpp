@@ -1,0 +1,766 @@
+#include "script/ScriptingUtilities.h"
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/exception.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+#include <mono/metadata/threads.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Log.h"
+#include "core/Mutex.h"
+#include "core/Thread.h"
+#include "script/MonoManager.h"
+#include "script/NativeObjectBridge.h"
+
+namespace {
+
+const char* const kUtilitiesFile = "Runtime/Scripting/ScriptingUtility";
+const int kMonoBehaviourClassID = 114;
+
+// Behind the 16-byte object header: the int32 instance id, then the pointer-aligned native
+// pointer. Re-read from the assembly whenever the engine classes are mapped.
+ManagedObjectLayout g_Layout = {static_cast<int>(2 * sizeof(void*)),
+                                static_cast<int>(2 * sizeof(void*) + sizeof(void*))};
+
+char* FieldAddress(MonoObject* object, int offset) {
+  return reinterpret_cast<char*>(object) + offset;
+}
+
+void SetWrapperFields(MonoObject* wrapper, int instanceID, Object* native) {
+  // Neither field is a managed reference, so no write barrier is needed.
+  std::memcpy(FieldAddress(wrapper, g_Layout.instanceIDOffset), &instanceID, sizeof instanceID);
+  std::memcpy(FieldAddress(wrapper, g_Layout.nativeObjectOffset), &native, sizeof native);
+}
+
+// The first instance field of a bound object's class holds the native record's address.
+int FirstInstanceFieldOffset(MonoClass* klass) {
+  void* iterator = nullptr;
+  while (MonoClassField* field = mono_class_get_fields(klass, &iterator)) {
+    if ((mono_field_get_flags(field) & 0x10) == 0) {  // FIELD_ATTRIBUTE_STATIC
+      return static_cast<int>(mono_field_get_offset(field));
+    }
+  }
+  return -1;
+}
+
+void SetFirstField(MonoObject* object, void* record) {
+  const int offset = FirstInstanceFieldOffset(mono_object_get_class(object));
+  if (offset >= 0) std::memcpy(FieldAddress(object, offset), &record, sizeof record);
+}
+
+MonoObject* NewBoundObject(void* record, MonoClass* klass, bool runConstructor) {
+  MonoManager* manager = GetMonoManager();
+  MonoObject* object = manager != nullptr ? manager->InstantiateScriptingClass(klass)
+                                          : mono_object_new(mono_domain_get(), klass);
+  if (object == nullptr) return nullptr;
+  if (runConstructor) mono_runtime_object_init(object);
+  SetFirstField(object, record);
+  return object;
+}
+
+int ContextInstanceID(Object* context) {
+  return context != nullptr ? GetNativeObjectBridge().GetInstanceID(context) : 0;
+}
+
+void LogScriptError(const std::string& message, Object* context) {
+  WriteLogMessageString(message, 0, kUtilitiesFile, 0, kLogModeError, ContextInstanceID(context),
+                        0);
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char buffer[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(buffer, sizeof buffer, format, arguments);
+  va_end(arguments);
+  return buffer;
+}
+
+[[noreturn]] void RaiseFromImage(MonoImage* image, const char* nameSpace, const char* className,
+                                 const char* format, va_list arguments) {
+  // Only plain buffers live in this frame: the raise unwinds it without running destructors.
+  char message[kRaiseMessageBufferSize];
+  vsnprintf(message, sizeof message, format, arguments);
+  MonoException* exception = nullptr;
+  if (image != nullptr && mono_class_from_name(image, nameSpace, className) != nullptr) {
+    exception = mono_exception_from_name_msg(image, nameSpace, className, message);
+  } else {
+    exception = mono_exception_from_name_msg(mono_get_corlib(), "System", "Exception", message);
+  }
+  mono_raise_exception(exception);
+  std::abort();  // not reached
+}
+
+bool IsListOfT(int typeCode, MonoType* type, MonoClass** klass) {
+  if (typeCode != 21 || type == nullptr) return false;  // MONO_TYPE_GENERICINST
+  *klass = mono_class_from_mono_type(type);
+  return *klass != nullptr && mono_class_get_image(*klass) == mono_get_corlib() &&
+         std::strcmp(mono_class_get_name(*klass), "List`1") == 0 &&
+         std::strcmp(mono_class_get_namespace(*klass), "System.Collections.Generic") == 0;
+}
+
+struct AttachedThread {
+  bool used;
+  pthread_t thread;
+  int count;
+};
+
+Mutex g_AttachMutex;
+AttachedThread g_AttachedThreads[kMaxAttachedThreads];
+
+}  // namespace
+
+// --- Wrappers ---------------------------------------------------------------------------------
+
+const ManagedObjectLayout& GetManagedObjectLayout() { return g_Layout; }
+
+bool UpdateManagedObjectLayout(MonoClass* objectClass) {
+  if (objectClass == nullptr) return false;
+  MonoClassField* instanceID = mono_class_get_field_from_name(objectClass, "instanceID");
+  MonoClassField* nativeObject = mono_class_get_field_from_name(objectClass, "nativeObject");
+  if (instanceID == nullptr || nativeObject == nullptr) return false;
+  g_Layout.instanceIDOffset = static_cast<int>(mono_field_get_offset(instanceID));
+  g_Layout.nativeObjectOffset = static_cast<int>(mono_field_get_offset(nativeObject));
+  return true;
+}
+
+int GetWrapperInstanceID(MonoObject* wrapper) {
+  int id = 0;
+  std::memcpy(&id, FieldAddress(wrapper, g_Layout.instanceIDOffset), sizeof id);
+  return id;
+}
+
+Object* GetWrapperNativeObject(MonoObject* wrapper) {
+  Object* native = nullptr;
+  std::memcpy(&native, FieldAddress(wrapper, g_Layout.nativeObjectOffset), sizeof native);
+  return native;
+}
+
+MonoObject* GetCachedScriptingObject(Object* object) {
+  const ScriptingGCHandle handle = GetNativeObjectBridge().GetScriptingHandle(object);
+  return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
+}
+
+MonoObject* GetMonoWrapper(Object* object) {
+  if (object == nullptr) return nullptr;
+  if (MonoObject* cached = GetCachedScriptingObject(object)) return cached;
+  const int classID = GetNativeObjectBridge().GetClassID(object);
+  if (classID == kMonoBehaviourClassID) return nullptr;
+  MonoObject* wrapper = NewManagedObjectForClassID(classID);
+  if (wrapper == nullptr) return nullptr;
+  return AttachMonoWrapper(wrapper, object);
+}
+
+MonoObject* AttachMonoWrapper(MonoObject* wrapper, Object* object) {
+  NativeObjectBridge& bridge = GetNativeObjectBridge();
+  bridge.LockObjectCreation();
+  MonoObject* attached = GetCachedScriptingObject(object);
+  if (attached == nullptr) {
+    SetWrapperFields(wrapper, bridge.GetInstanceID(object), object);
+    bridge.SetScriptingHandle(object, mono_gchandle_new(wrapper, /*pinned=*/1));
+    attached = wrapper;
+  }
+  bridge.UnlockObjectCreation();
+  return attached;
+}
+
+void DetachMonoWrapper(Object* object) {
+  NativeObjectBridge& bridge = GetNativeObjectBridge();
+  const ScriptingGCHandle handle = bridge.GetScriptingHandle(object);
+  if (handle == 0) return;
+  if (MonoObject* wrapper = mono_gchandle_get_target(handle)) {
+    Object* none = nullptr;
+    std::memcpy(FieldAddress(wrapper, g_Layout.nativeObjectOffset), &none, sizeof none);
+  }
+  mono_gchandle_free(handle);
+  bridge.SetScriptingHandle(object, 0);
+}
+
+MonoObject* InstanceIDToMonoWrapper(int instanceID) {
+  if (instanceID == 0) return nullptr;
+  return GetMonoWrapper(GetNativeObjectBridge().DereferenceInstanceID(instanceID));
+}
+
+MonoObject* NewManagedObjectForClassID(int classID) {
+  MonoManager* manager = GetMonoManager();
+  MonoVTable* vtable = manager != nullptr ? manager->GetVTableForClassID(classID) : nullptr;
+  return vtable != nullptr ? mono_object_new_specific(vtable) : nullptr;
+}
+
+Object* ScriptingWrapperToObject(MonoObject* wrapper, int classID) {
+  if (wrapper == nullptr) return nullptr;
+  if (Object* native = GetWrapperNativeObject(wrapper)) return native;
+  NativeObjectBridge& bridge = GetNativeObjectBridge();
+  Object* object = bridge.DereferenceInstanceID(GetWrapperInstanceID(wrapper));
+  if (object != nullptr && bridge.IsDerivedFromClassID(object, classID)) return object;
+  return nullptr;
+}
+
+bool CompareBaseObjects(MonoObject* lhs, MonoObject* rhs) {
+  const bool lhsDead = ScriptingWrapperToObject(lhs, 0) == nullptr;
+  const bool rhsDead = ScriptingWrapperToObject(rhs, 0) == nullptr;
+  if (lhsDead || rhsDead) return lhsDead && rhsDead;
+  return GetWrapperInstanceID(lhs) == GetWrapperInstanceID(rhs);
+}
+
+ScriptingGCHandle CreateBoundManagedObject(void* record, MonoClass* klass) {
+  MonoObject* object = NewBoundObject(record, klass, true);
+  return object != nullptr ? mono_gchandle_new(object, /*pinned=*/1) : 0;
+}
+
+MonoObject* GetOrCreateMirrorObject(void* record, ScriptingGCHandle* handle, MonoClass* klass) {
+  if (record == nullptr) return nullptr;
+  if (*handle != 0) {
+    if (MonoObject* existing = mono_gchandle_get_target(*handle)) return existing;
+    mono_gchandle_free(*handle);
+    *handle = 0;
+  }
+  MonoObject* object = NewBoundObject(record, klass, false);
+  if (object != nullptr) *handle = mono_gchandle_new(object, /*pinned=*/1);
+  return object;
+}
+
+void ReleaseBoundManagedObject(ScriptingGCHandle* handle) {
+  if (*handle == 0) return;
+  if (MonoObject* object = mono_gchandle_get_target(*handle)) SetFirstField(object, nullptr);
+  mono_gchandle_free(*handle);
+  *handle = 0;
+}
+
+// --- Strings and arrays -----------------------------------------------------------------------
+
+std::string MonoStringToCpp(MonoString* text) {
+  if (text == nullptr) return "";
+  const int length = mono_string_length(text);
+  const mono_unichar2* chars = mono_string_chars(text);
+  if (length <= 256 &&
+      std::all_of(chars, chars + length, [](mono_unichar2 c) { return c < 128; })) {
+    std::string result(static_cast<size_t>(length), '\0');
+    for (int i = 0; i < length; ++i) result[static_cast<size_t>(i)] = static_cast<char>(chars[i]);
+    return result;
+  }
+  char* utf8 = mono_string_to_utf8(text);
+  std::string result = utf8 != nullptr ? utf8 : "";
+  mono_free(utf8);
+  return result;
+}
+
+MonoString* MonoStringNew(const char* text) {
+  // The runtime dereferences a null text, and answers invalid UTF-8 with null.
+  MonoString* result = mono_string_new_wrapper(text != nullptr ? text : "");
+  return result != nullptr ? result : mono_string_new(mono_domain_get(), "");
+}
+
+MonoString* MonoStringNewFromCpp(const std::string& text) { return MonoStringNew(text.c_str()); }
+
+int GetMonoArrayLength(MonoArray* array) { return static_cast<int>(mono_array_length(array)); }
+
+int GetMonoArrayLengthOrZero(MonoArray* array) {
+  return array != nullptr ? GetMonoArrayLength(array) : 0;
+}
+
+MonoArray* NewMonoArray2D(MonoClass* elementClass, int length0, int length1) {
+  uintptr_t lengths[2] = {static_cast<uintptr_t>(length0), static_cast<uintptr_t>(length1)};
+  return mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 2), lengths,
+                             nullptr);
+}
+
+MonoArray* NewMonoArrayOfObjects(MonoClass* elementClass, const std::vector<MonoObject*>& items) {
+  MonoArray* array = mono_array_new(mono_domain_get(), elementClass, items.size());
+  for (size_t i = 0; i < items.size(); ++i) mono_array_setref(array, i, items[i]);
+  return array;
+}
+
+MonoArray* NewMonoArrayOfWrappers(MonoClass* elementClass, const std::vector<Object*>& objects) {
+  MonoArray* array = mono_array_new(mono_domain_get(), elementClass, objects.size());
+  for (size_t i = 0; i < objects.size(); ++i) {
+    mono_array_setref(array, i, GetMonoWrapper(objects[i]));
+  }
+  return array;
+}
+
+void* GetMonoArrayElementAddress(MonoArray* array, int elementSize, int index) {
+  return mono_array_addr_with_size(array, elementSize, static_cast<uintptr_t>(index));
+}
+
+// --- Classes and methods ----------------------------------------------------------------------
+
+MonoClass* GetCorlibClass(const char* nameSpace, const char* name) {
+  return mono_class_from_name(mono_get_corlib(), nameSpace, name);
+}
+
+MonoClass* FindClassInAllAssemblies(const char* nameSpace, const char* name) {
+  struct Search {
+    const char* nameSpace;
+    const char* name;
+    MonoClass* found;
+  } search = {nameSpace, name, nullptr};
+  mono_assembly_foreach(
+      [](void* assembly, void* user) {
+        Search* s = static_cast<Search*>(user);
+        if (s->found != nullptr) return;
+        MonoImage* image = mono_assembly_get_image(static_cast<MonoAssembly*>(assembly));
+        if (image != nullptr) s->found = mono_class_from_name(image, s->nameSpace, s->name);
+      },
+      &search);
+  return search.found;
+}
+
+MonoClass* GetClassFromTypeObject(MonoReflectionType* type) {
+  if (type == nullptr) return nullptr;
+  return mono_class_from_mono_type(mono_reflection_type_get_type(type));
+}
+
+MonoClass* GetParentClass(MonoClass* klass) { return mono_class_get_parent(klass); }
+
+std::string GetMonoClassName(MonoClass* klass) { return mono_class_get_name(klass); }
+
+std::string GetMonoClassNamespace(MonoClass* klass) { return mono_class_get_namespace(klass); }
+
+std::string GetMonoMethodName(MonoMethod* method) { return mono_method_get_name(method); }
+
+MonoClass* GetMethodReturnClass(MonoMethod* method) {
+  MonoType* type = mono_signature_get_return_type(mono_method_signature(method));
+  return type != nullptr ? mono_class_from_mono_type(type) : nullptr;
+}
+
+bool MethodHasAttribute(MonoMethod* method, MonoClass* attributeClass) {
+  MonoCustomAttrInfo* attributes = mono_custom_attrs_from_method(method);
+  if (attributes == nullptr) return false;
+  const bool has = mono_custom_attrs_has_attr(attributes, attributeClass) != 0;
+  mono_custom_attrs_free(attributes);
+  return has;
+}
+
+bool IsEngineNativeWrapperClass(MonoClass* klass) {
+  MonoManager* manager = GetMonoManager();
+  if (manager == nullptr || klass == nullptr) return false;
+  MonoImage* engine = manager->GetAssemblyImage(0);
+  if (engine == nullptr || mono_class_get_image(klass) != engine) return false;
+  MonoClass* behaviour = manager->GetCommonClasses().monoBehaviour;
+  return behaviour == nullptr ||
+         (klass != behaviour && mono_class_is_subclass_of(klass, behaviour, 0) == 0);
+}
+
+MonoClassField* GetListSecondField(int typeCode, MonoType* type) {
+  MonoClass* klass = nullptr;
+  if (!IsListOfT(typeCode, type, &klass)) return nullptr;
+  return mono_class_get_field_from_name(klass, "_items");
+}
+
+MonoClassField* GetListSizeField(int typeCode, MonoType* type) {
+  MonoClass* klass = nullptr;
+  if (!IsListOfT(typeCode, type, &klass)) return nullptr;
+  return mono_class_get_field_from_name(klass, "_size");
+}
+
+void* GetFastCallEntry(MonoMethod* method) {
+  return method != nullptr ? mono_method_get_unmanaged_thunk(method) : nullptr;
+}
+
+bool GetBoxedBool(MonoObject* object) {
+  if (object == nullptr || mono_object_get_class(object) != mono_get_boolean_class()) return false;
+  return *static_cast<MonoBoolean*>(mono_object_unbox(object)) != 0;
+}
+
+// --- Calls ------------------------------------------------------------------------------------
+
+MonoObject* InvokeMonoMethod(MonoMethod* method, void** arguments, MonoException** exception) {
+  MonoObject* thrown = nullptr;
+  MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &thrown);
+  if (exception != nullptr) *exception = reinterpret_cast<MonoException*>(thrown);
+  if (thrown != nullptr) {
+    LogMonoException(reinterpret_cast<MonoException*>(thrown));
+    return nullptr;
+  }
+  return result;
+}
+
+MonoObject* InvokeStaticMonoMethod(MonoMethod* method, void** arguments) {
+  return InvokeMonoMethod(method, arguments, nullptr);
+}
+
+MonoObject* CallStaticMethodByName(const char* className, const char* methodName, void** arguments,
+                                   MonoException** exception) {
+  MonoManager* manager = GetMonoManager();
+  MonoMethod* method =
+      manager != nullptr ? manager->FindMethodInEngineNamespaces(className, methodName) : nullptr;
+  if (method == nullptr) {
+    LogScriptError(Format("Couldn't call method %s because the method %s couldn't be found.",
+                          methodName, methodName),
+                   nullptr);
+    return nullptr;
+  }
+  return InvokeMonoMethod(method, arguments, exception);
+}
+
+MonoObject* CallStaticMethodInClass(MonoClass* klass, const char* methodName, void** arguments,
+                                    MonoException** exception) {
+  MonoMethod* method = mono_class_get_method_from_name(klass, methodName, -1);
+  if (method == nullptr) {
+    LogScriptError(Format("Couldn't call method %s in class %s because it wasn't found.",
+                          methodName, mono_class_get_name(klass)),
+                   nullptr);
+    return nullptr;
+  }
+  return InvokeMonoMethod(method, arguments, exception);
+}
+
+namespace {
+
+// Storage for an argument the coercion converted.
+union ConvertedValue {
+  int32_t i;
+  float f;
+  double d;
+};
+
+// The pointer mono_runtime_invoke receives for the single parameter, or null when the
+// argument does not match.
+void* CoerceArgument(MonoType* parameter, MonoObject* argument, ConvertedValue* converted) {
+  const int parameterCode = mono_type_get_type(parameter);
+  MonoClass* argumentClass = mono_object_get_class(argument);
+  const int argumentCode = mono_type_get_type(mono_class_get_type(argumentClass));
+  MonoClass* parameterClass = mono_class_from_mono_type(parameter);
+  enum { kBool = 2, kInt32 = 8, kFloat = 12, kDouble = 13, kString = 14, kValueType = 17,
+         kClass = 18, kObject = 28 };
+  if (parameterCode >= kBool && parameterCode <= kDouble) {
+    if (argumentCode == parameterCode) return mono_object_unbox(argument);
+    void* value = mono_object_unbox(argument);
+    if (parameterCode == kInt32 && argumentCode == kFloat) {
+      converted->i = static_cast<int32_t>(*static_cast<float*>(value));
+    } else if (parameterCode == kInt32 && argumentCode == kDouble) {
+      converted->i = static_cast<int32_t>(*static_cast<double*>(value));
+    } else if (parameterCode == kFloat && argumentCode == kInt32) {
+      converted->f = static_cast<float>(*static_cast<int32_t*>(value));
+    } else if (parameterCode == kFloat && argumentCode == kDouble) {
+      converted->f = static_cast<float>(*static_cast<double*>(value));
+    } else if (parameterCode == kDouble && argumentCode == kInt32) {
+      converted->d = static_cast<double>(*static_cast<int32_t*>(value));
+    } else if (parameterCode == kDouble && argumentCode == kFloat) {
+      converted->d = static_cast<double>(*static_cast<float*>(value));
+    } else {
+      return nullptr;
+    }
+    return converted;
+  }
+  switch (parameterCode) {
+    case kValueType:
+      return argumentClass == parameterClass ? mono_object_unbox(argument) : nullptr;
+    case kClass:
+      if (argumentClass == parameterClass ||
+          mono_class_is_subclass_of(argumentClass, parameterClass, 0) != 0) {
+        return argument;
+      }
+      return nullptr;
+    case kString:
+      return argumentClass == mono_get_string_class() ? argument : nullptr;
+    case kObject:
+      return argument;
+    default:
+      return nullptr;
+  }
+}
+
+int InstanceContextID(MonoObject* instance, Object* context) {
+  if (context != nullptr) return ContextInstanceID(context);
+  MonoManager* manager = GetMonoManager();
+  MonoClass* objectClass = manager != nullptr ? manager->GetCommonClasses().object : nullptr;
+  if (instance != nullptr && objectClass != nullptr &&
+      mono_object_isinst(instance, objectClass) != nullptr) {
+    return GetWrapperInstanceID(instance);
+  }
+  return 0;
+}
+
+}  // namespace
+
+MonoObject* CallMethodWithArgument(MonoClass* klass, MonoObject* instance, MonoMethod* method,
+                                   MonoObject* argument, Object* context) {
+  if (method == nullptr) {
+    LogScriptError("Failed to call function because it was null", context);
+    return nullptr;
+  }
+  MonoMethodSignature* signature = mono_method_signature(method);
+  const bool isInstance = mono_signature_is_instance(signature) != 0;
+  if (isInstance) {
+    if (instance == nullptr) {
+      LogScriptError(Format("Failed to call function %s because the instance was null",
+                            mono_method_get_name(method)),
+                     context);
+      return nullptr;
+    }
+    klass = mono_object_get_class(instance);
+  } else if (klass == nullptr) {
+    LogScriptError(Format("Failed to call function %s because the class was null",
+                          mono_method_get_name(method)),
+                   context);
+    return nullptr;
+  }
+
+  const int parameterCount = static_cast<int>(mono_signature_get_param_count(signature));
+  MonoObject* thrown = nullptr;
+  MonoObject* result = nullptr;
+  if (parameterCount == 0) {
+    result = mono_runtime_invoke(method, isInstance ? instance : nullptr, nullptr, &thrown);
+  } else if (parameterCount == 1 && argument != nullptr) {
+    void* iterator = nullptr;
+    MonoType* parameter = mono_signature_get_params(signature, &iterator);
+    ConvertedValue converted;
+    if (void* value = CoerceArgument(parameter, argument, &converted)) {
+      void* arguments[] = {value};
+      result = mono_runtime_invoke(method, isInstance ? instance : nullptr, arguments, &thrown);
+    } else {
+      // No coercion of ours fits: the class library's binder applies its own conversions.
+      MonoManager* manager = GetMonoManager();
+      const CommonScriptingClasses* common =
+          manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+      MonoMethod* invoke = common == nullptr ? nullptr
+                           : isInstance     ? common->invokeMember
+                                            : common->invokeStatic;
+      if (invoke == nullptr) return nullptr;
+      MonoString* name = MonoStringNew(mono_method_get_name(method));
+      void* target = isInstance ? static_cast<void*>(instance)
+                                : static_cast<void*>(mono_type_get_object(
+                                      mono_domain_get(), mono_class_get_type(klass)));
+      void* arguments[] = {target, name, argument};
+      result = mono_runtime_invoke(invoke, nullptr, arguments, &thrown);
+    }
+  } else {
+    std::string message = Format("Failed to call function %s of class %s\n",
+                                 mono_method_get_name(method), mono_class_get_name(klass));
+    if (argument == nullptr) {
+      message += Format("Calling function %s with no parameters but the function requires %d.",
+                        mono_method_get_name(method), parameterCount);
+    } else {
+      message += Format("Calling function %s with 1 parameter but the function requires %d.",
+                        mono_method_get_name(method), parameterCount);
+    }
+    LogScriptError(message, context);
+    return nullptr;
+  }
+  if (thrown != nullptr) {
+    LogMonoException(reinterpret_cast<MonoException*>(thrown),
+                     InstanceContextID(instance, context));
+    return nullptr;
+  }
+  return result;
+}
+
+MonoObject* CallMethodOnObjectByName(MonoObject* instance, const char* methodName,
+                                     MonoObject* argument, Object* context) {
+  if (instance == nullptr) {
+    LogScriptError(Format("Failed to call function %s because the instance was null", methodName),
+                   context);
+    return nullptr;
+  }
+  MonoClass* klass = mono_object_get_class(instance);
+  MonoMethod* method = nullptr;
+  for (MonoClass* current = klass; current != nullptr && method == nullptr;
+       current = mono_class_get_parent(current)) {
+    void* iterator = nullptr;
+    while (MonoMethod* candidate = mono_class_get_methods(current, &iterator)) {
+      if (std::strcmp(mono_method_get_name(candidate), methodName) == 0 &&
+          mono_signature_is_instance(mono_method_signature(candidate))) {
+        method = candidate;
+        break;
+      }
+    }
+  }
+  return CallMethodWithArgument(klass, instance, method, argument, context);
+}
+
+void RunDefaultConstructor(MonoObject* object, MonoException** exception) {
+  if (exception != nullptr) *exception = nullptr;
+  void* iterator = nullptr;
+  while (MonoMethod* method = mono_class_get_methods(mono_object_get_class(object), &iterator)) {
+    if (std::strcmp(mono_method_get_name(method), ".ctor") != 0) continue;
+    if (mono_signature_get_param_count(mono_method_signature(method)) != 0) continue;
+    MonoObject* thrown = nullptr;
+    mono_runtime_invoke(method, object, nullptr, &thrown);
+    if (exception != nullptr) *exception = reinterpret_cast<MonoException*>(thrown);
+    return;
+  }
+}
+
+void RunDefaultConstructorLogged(MonoObject* object) {
+  MonoException* exception = nullptr;
+  RunDefaultConstructor(object, &exception);
+  if (exception != nullptr) LogMonoException(exception);
+}
+
+// --- Raising managed exceptions -----------------------------------------------------------------
+
+void RaiseNullException() {
+  mono_raise_exception(
+      mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
+  std::abort();  // not reached
+}
+
+#define KORVA_RAISE_FROM(image, nameSpace, className)            \
+  va_list arguments;                                             \
+  va_start(arguments, format);                                   \
+  RaiseFromImage(image, nameSpace, className, format, arguments)
+
+void RaiseNullExceptionWithMessage(const char* format, ...) {
+  KORVA_RAISE_FROM(mono_get_corlib(), "System", "NullReferenceException");
+}
+
+void RaiseMonoException(const char* nameSpace, const char* className, const char* format, ...) {
+  KORVA_RAISE_FROM(mono_get_corlib(), nameSpace, className);
+}
+
+void RaiseSecurityException(const char* format, ...) {
+  KORVA_RAISE_FROM(mono_get_corlib(), "System.Security", "SecurityException");
+}
+
+void RaiseSystemException(const char* className, const char* format, ...) {
+  KORVA_RAISE_FROM(mono_get_corlib(), "System", className);
+}
+
+void RaiseOutOfRangeException(const char* format, ...) {
+  KORVA_RAISE_FROM(mono_get_corlib(), "System", "IndexOutOfRangeException");
+}
+
+void RaiseKorvaException(const char* format, ...) {
+  MonoManager* manager = GetMonoManager();
+  KORVA_RAISE_FROM(manager != nullptr ? manager->GetAssemblyImage(0) : nullptr, "KorvaEngine",
+                   "KorvaException");
+}
+
+#undef KORVA_RAISE_FROM
+
+// --- Logging ----------------------------------------------------------------------------------
+
+std::string PostprocessStackTrace(const char* rawTrace) {
+  MonoManager* manager = GetMonoManager();
+  MonoMethod* postprocess =
+      manager != nullptr ? manager->GetCommonClasses().postprocessStacktrace : nullptr;
+  if (postprocess == nullptr) return "";
+  MonoBoolean strip = 1;
+  void* arguments[] = {MonoStringNew(rawTrace), &strip};
+  MonoObject* thrown = nullptr;
+  MonoObject* result = mono_runtime_invoke(postprocess, nullptr, arguments, &thrown);
+  if (thrown != nullptr) {
+    PrintConsole("Failed to postprocess stacktrace\n");
+    return "";
+  }
+  return MonoStringToCpp(reinterpret_cast<MonoString*>(result));
+}
+
+void ExtractFileAndLine(const std::string& processedTrace, const std::string& baseFolder,
+                        std::string* file, int* line) {
+  *file = "";
+  *line = -1;
+  bool first = true;
+  size_t position = 0;
+  while ((position = processedTrace.find("(at ", position)) != std::string::npos) {
+    const size_t start = position + 4;
+    const size_t colon = processedTrace.find(':', start);
+    if (colon == std::string::npos) break;
+    std::string entryFile = processedTrace.substr(start, colon - start);
+    std::replace(entryFile.begin(), entryFile.end(), '\\', '/');
+    const int entryLine = std::atoi(processedTrace.c_str() + colon + 1);
+    const bool absolute = !entryFile.empty() && entryFile[0] == '/';
+    if (first) {
+      *file = entryFile;
+      *line = entryLine;
+      first = false;
+      const bool outsideBase = absolute && entryFile.compare(0, baseFolder.size(), baseFolder) != 0;
+      if (!outsideBase) return;
+    } else if (!absolute) {
+      *file = entryFile;
+      *line = entryLine;
+      return;
+    }
+    position = colon;
+  }
+}
+
+void LogMonoException(MonoException* exception, int contextInstanceID, const char* prefix) {
+  if (exception == nullptr) return;
+  MonoManager* manager = GetMonoManager();
+  MonoMethod* extract =
+      manager != nullptr ? manager->GetCommonClasses().extractStringFromException : nullptr;
+  std::string message;
+  std::string rawTrace;
+  if (extract != nullptr) {
+    MonoString* managedMessage = nullptr;
+    MonoString* managedTrace = nullptr;
+    void* arguments[] = {exception, &managedMessage, &managedTrace};
+    MonoObject* thrown = nullptr;
+    mono_runtime_invoke(extract, nullptr, arguments, &thrown);
+    if (thrown != nullptr) {
+      const std::string text =
+          "Couldn't extract exception string from exception (another exception of class '" +
+          GetMonoClassName(mono_object_get_class(thrown)) +
+          "' was thrown while processing the stack trace)";
+      WriteLogMessageString(text, 0, kUtilitiesFile, 0, kLogModeError, contextInstanceID, 0);
+      return;
+    }
+    message = MonoStringToCpp(managedMessage);
+    rawTrace = MonoStringToCpp(managedTrace);
+  } else {
+    // Without the engine's stack trace helper the exception is still named.
+    message = GetMonoClassName(mono_object_get_class(reinterpret_cast<MonoObject*>(exception)));
+  }
+  if (prefix != nullptr && prefix[0] != '\0') message = prefix + message;
+
+  std::string processedTrace;
+  std::string file;
+  int line = -1;
+  if (!rawTrace.empty()) {
+    processedTrace = PostprocessStackTrace(rawTrace.c_str());
+    ExtractFileAndLine(processedTrace, manager != nullptr ? manager->GetBaseFolder() : "", &file,
+                       &line);
+  }
+  PrintLogMessage(message.c_str(), processedTrace.c_str(), rawTrace.c_str(), 0, file.c_str(), line,
+                  kLogModeScriptException, contextInstanceID, 0);
+}
+
+// --- Threads ----------------------------------------------------------------------------------
+
+MonoThread* AttachCurrentThreadToMono(MonoDomain* domain) {
+  MutexLock lock(g_AttachMutex);
+  const pthread_t self = Thread::GetCurrentThreadID();
+  for (AttachedThread& entry : g_AttachedThreads) {
+    if (entry.used && pthread_equal(entry.thread, self)) {
+      ++entry.count;
+      return mono_thread_current();
+    }
+  }
+  for (AttachedThread& entry : g_AttachedThreads) {
+    if (!entry.used) {
+      entry.used = true;
+      entry.thread = self;
+      entry.count = 1;
+      return mono_thread_attach(domain);
+    }
+  }
+  return nullptr;
+}
+
+bool DetachCurrentThreadFromMono() {
+  MutexLock lock(g_AttachMutex);
+  const pthread_t self = Thread::GetCurrentThreadID();
+  for (AttachedThread& entry : g_AttachedThreads) {
+    if (!entry.used || !pthread_equal(entry.thread, self)) continue;
+    if (--entry.count == 0) {
+      // The thread object is the calling thread's own; native memory keeps no reference to it.
+      mono_thread_detach(mono_thread_current());
+      entry.used = false;
+    }
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,28 @@
+// Internal calls of KorvaEngine.Debug and KorvaEngine.KorvaLogWriter.
+#include "core/Log.h"
+#include "script/InternalCalls.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+const char* const kDebugBindingFile = "Runtime/ExportGenerated/iPhonePlayer-armv7/KorvaEngineDebug";
+
+}  // namespace
+
+// Lines are drawn only in the editor.
+void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const void*, const void*, const void*, float,
+                                         MonoBoolean) {}
+
+void Debug_CUSTOM_Break() {}
+
+void Debug_CUSTOM_Internal_Log(int level, MonoString* message, MonoObject* context) {
+  const int mode = level == 0 ? 0x4400 : level == 1 ? 0x4200 : 0x4100;
+  // The context's id is read straight from the wrapper: a destroyed object still names itself.
+  const int instanceID = context != nullptr ? GetWrapperInstanceID(context) : 0;
+  WriteLogMessageString(MonoStringToCpp(message), 0, kDebugBindingFile, 0, mode, instanceID, 0);
+}
+
+void KorvaLogWriter_CUSTOM_WriteStringToKorvaLog(MonoString* text) {
+  if (text == nullptr) return;
+  PrintConsole("%s", MonoStringToCpp(text).c_str());
+}

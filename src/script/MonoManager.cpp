@@ -222,6 +222,7 @@ bool InitializeMono(const std::vector<std::string>& searchPaths, const std::stri
   if (g_RootDomain == nullptr) return false;
   mono_thread_set_main(mono_thread_current());
   g_RuntimeState = RuntimeState::kRunning;
+  InstallScriptingHandleHost(true);
   RegisterAllInternalCalls();
   return true;
 }
@@ -230,6 +231,7 @@ void CleanupMono() {
   if (g_RuntimeState != RuntimeState::kRunning) return;
   // mono_jit_cleanup marks the runtime as shutting down, stops the thread pool and the other
   // runtime threads itself.
+  InstallScriptingHandleHost(false);
   mono_jit_cleanup(mono_get_root_domain());
   g_RootDomain = nullptr;
   g_RuntimeState = RuntimeState::kStopped;
@@ -351,7 +353,7 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
 
   NativeObjectBridge& bridge = GetNativeObjectBridge();
   std::vector<Object*> wrapped;
-  bridge.GetObjectsWithScriptingHandle(&wrapped);
+  bridge.GetObjectsWithScriptingObject(&wrapped);
   for (Object* object : wrapped) DetachMonoWrapper(object);
 
   m_CommonClasses = CommonScriptingClasses{};

@@ -1,30 +1,82 @@
 #include "script/NativeObjectBridge.h"
 
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+
+#include "baseclasses/Object.h"
+#include "script/ScriptingUtilities.h"
+
 namespace {
 
-class EmptyObjectBridge : public NativeObjectBridge {
+// The engine's Object behind the bridge.
+class EngineObjectBridge : public NativeObjectBridge {
  public:
-  int GetInstanceID(Object*) override { return 0; }
-  int GetClassID(Object*) override { return 0; }
-  bool IsDerivedFromClassID(Object*, int) override { return false; }
-  Object* DereferenceInstanceID(int) override { return nullptr; }
-  ScriptingGCHandle GetScriptingHandle(Object*) override { return 0; }
-  void SetScriptingHandle(Object*, ScriptingGCHandle) override {}
-  void GetObjectsWithScriptingHandle(std::vector<Object*>*) override {}
-  void LockObjectCreation() override {}
-  void UnlockObjectCreation() override {}
-  void GetAllClassIDs(std::vector<int>*) override {}
-  std::string ClassIDToString(int) override { return ""; }
-  int GetSuperClassID(int) override { return 0; }
+  int GetInstanceID(Object* object) override { return object->GetInstanceID(); }
+  int GetClassID(Object* object) override { return object->GetClassIDVirtual(); }
+  bool IsDerivedFromClassID(Object* object, int classID) override {
+    return Object::IsDerivedFromClassID(*object, classID);
+  }
+  Object* DereferenceInstanceID(int instanceID) override {
+    if (instanceID == 0) return nullptr;
+    if (Object* object = Object::LookupInstanceID(instanceID)) return object;
+    return LoadObjectByInstanceID(instanceID);
+  }
+  MonoObject* GetCachedScriptingObject(Object* object) override {
+    // The handle, not the remembered address, is what the collector keeps current.
+    if (object->GetCachedScriptingObject() == nullptr || object->GetScriptHandle() == 0) {
+      return nullptr;
+    }
+    return mono_gchandle_get_target(object->GetScriptHandle());
+  }
+  void SetCachedScriptingObject(Object* object, MonoObject* wrapper) override {
+    Object::SetCachedScriptingObject(object, wrapper);
+  }
+  void GetObjectsWithScriptingObject(std::vector<Object*>* objects) override {
+    std::vector<Object*> all;
+    Object::FindObjectsOfType(0, &all, true);
+    for (Object* object : all) {
+      if (object->GetCachedScriptingObject() != nullptr) objects->push_back(object);
+    }
+  }
+  void LockObjectCreation() override { ::LockObjectCreation(); }
+  void UnlockObjectCreation() override { ::UnlockObjectCreation(); }
+  void GetAllClassIDs(std::vector<int>* classIDs) override {
+    Object::FindAllDerivedClasses(0, classIDs, false);
+    std::sort(classIDs->begin(), classIDs->end());
+  }
+  std::string ClassIDToString(int classID) override { return Object::ClassIDToString(classID); }
+  int GetSuperClassID(int classID) override { return Object::GetSuperClassID(classID); }
 };
 
-EmptyObjectBridge g_EmptyBridge;
-NativeObjectBridge* g_Bridge = &g_EmptyBridge;
+// The runtime's GC handles for the engine's objects.
+class MonoScriptingHandleHost : public ScriptingHandleHost {
+ public:
+  UInt32 CreateStrongHandle(void* wrapper, bool pinned) override {
+    return mono_gchandle_new(static_cast<MonoObject*>(wrapper), pinned ? 1 : 0);
+  }
+  UInt32 CreateWeakHandle(void* wrapper, bool trackResurrection) override {
+    return mono_gchandle_new_weakref(static_cast<MonoObject*>(wrapper), trackResurrection ? 1 : 0);
+  }
+  void* GetHandleTarget(UInt32 handle) override { return mono_gchandle_get_target(handle); }
+  void FreeHandle(UInt32 handle) override { mono_gchandle_free(handle); }
+  void SetWrapperNativePointer(void* wrapper, Object* object) override {
+    SetWrapperNativeObject(static_cast<MonoObject*>(wrapper), object);
+  }
+};
+
+EngineObjectBridge g_EngineBridge;
+NativeObjectBridge* g_Bridge = &g_EngineBridge;
+MonoScriptingHandleHost g_HandleHost;
 
 }  // namespace
 
 NativeObjectBridge& GetNativeObjectBridge() { return *g_Bridge; }
 
 void SetNativeObjectBridge(NativeObjectBridge* bridge) {
-  g_Bridge = bridge != nullptr ? bridge : &g_EmptyBridge;
+  g_Bridge = bridge != nullptr ? bridge : &g_EngineBridge;
+}
+
+void InstallScriptingHandleHost(bool install) {
+  SetScriptingHandleHost(install ? &g_HandleHost : nullptr);
 }

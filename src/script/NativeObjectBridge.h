@@ -1,7 +1,7 @@
 // What the script host needs of the engine's object model: instance ids, class ids and the
-// class registry, the object lock, and a slot per object for the GC handle of its managed
-// wrapper. Native memory keeps managed objects only through such handles, never as raw
-// pointers, because the collector moves young objects.
+// class registry, the object lock, and each object's link to its managed wrapper, which keeps
+// the wrapper alive through a pinned GC handle (the collector moves young objects otherwise).
+// The default bridge is the engine's Object; tests install stand-ins.
 #pragma once
 
 #include <string>
@@ -22,11 +22,13 @@ class NativeObjectBridge {
   // an id that resolves to nothing.
   virtual Object* DereferenceInstanceID(int instanceID) = 0;
 
-  // The handle slot of the object's managed wrapper (0 when it has none).
-  virtual ScriptingGCHandle GetScriptingHandle(Object* object) = 0;
-  virtual void SetScriptingHandle(Object* object, ScriptingGCHandle handle) = 0;
-  // Every live object whose handle slot is set.
-  virtual void GetObjectsWithScriptingHandle(std::vector<Object*>* objects) = 0;
+  // The attached wrapper, null when there is none.
+  virtual MonoObject* GetCachedScriptingObject(Object* object) = 0;
+  // With a wrapper: attaches it and keeps it alive with a pinned strong handle. With null:
+  // clears the attached wrapper's native pointer and frees the handle.
+  virtual void SetCachedScriptingObject(Object* object, MonoObject* wrapper) = 0;
+  // Every live object that has a wrapper attached.
+  virtual void GetObjectsWithScriptingObject(std::vector<Object*>* objects) = 0;
 
   // The process-wide object mutex (recursive).
   virtual void LockObjectCreation() = 0;
@@ -39,8 +41,11 @@ class NativeObjectBridge {
   virtual int GetSuperClassID(int classID) = 0;
 };
 
-// The bridge in use; never null. Without SetNativeObjectBridge it knows no objects and no
-// classes.
+// The bridge in use; never null. Without SetNativeObjectBridge it is the engine's Object.
 NativeObjectBridge& GetNativeObjectBridge();
-// Installs a bridge (not owned); null restores the empty one.
+// Installs a bridge (not owned); null restores the engine's.
 void SetNativeObjectBridge(NativeObjectBridge* bridge);
+
+// Makes the engine's objects keep their wrappers through the runtime's GC handles (called by
+// the runtime start-up; false removes it at shutdown).
+void InstallScriptingHandleHost(bool install);

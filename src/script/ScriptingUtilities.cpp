@@ -146,9 +146,12 @@ Object* GetWrapperNativeObject(MonoObject* wrapper) {
   return native;
 }
 
+void SetWrapperNativeObject(MonoObject* wrapper, Object* object) {
+  std::memcpy(FieldAddress(wrapper, g_Layout.nativeObjectOffset), &object, sizeof object);
+}
+
 MonoObject* GetCachedScriptingObject(Object* object) {
-  const ScriptingGCHandle handle = GetNativeObjectBridge().GetScriptingHandle(object);
-  return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
+  return GetNativeObjectBridge().GetCachedScriptingObject(object);
 }
 
 MonoObject* GetMonoWrapper(Object* object) {
@@ -167,7 +170,7 @@ MonoObject* AttachMonoWrapper(MonoObject* wrapper, Object* object) {
   MonoObject* attached = GetCachedScriptingObject(object);
   if (attached == nullptr) {
     SetWrapperFields(wrapper, bridge.GetInstanceID(object), object);
-    bridge.SetScriptingHandle(object, mono_gchandle_new(wrapper, /*pinned=*/1));
+    bridge.SetCachedScriptingObject(object, wrapper);
     attached = wrapper;
   }
   bridge.UnlockObjectCreation();
@@ -175,15 +178,7 @@ MonoObject* AttachMonoWrapper(MonoObject* wrapper, Object* object) {
 }
 
 void DetachMonoWrapper(Object* object) {
-  NativeObjectBridge& bridge = GetNativeObjectBridge();
-  const ScriptingGCHandle handle = bridge.GetScriptingHandle(object);
-  if (handle == 0) return;
-  if (MonoObject* wrapper = mono_gchandle_get_target(handle)) {
-    Object* none = nullptr;
-    std::memcpy(FieldAddress(wrapper, g_Layout.nativeObjectOffset), &none, sizeof none);
-  }
-  mono_gchandle_free(handle);
-  bridge.SetScriptingHandle(object, 0);
+  GetNativeObjectBridge().SetCachedScriptingObject(object, nullptr);
 }
 
 MonoObject* InstanceIDToMonoWrapper(int instanceID) {

@@ -28,6 +28,7 @@ bool UpdateManagedObjectLayout(MonoClass* objectClass);
 
 int GetWrapperInstanceID(MonoObject* wrapper);
 Object* GetWrapperNativeObject(MonoObject* wrapper);
+void SetWrapperNativeObject(MonoObject* wrapper, Object* object);
 
 // The managed wrapper of a native object: null for null; the attached one; otherwise a new
 // object of the class mapped to the object's class id, attached (none for script behaviours,

@@ -1,5 +1,7 @@
 #include "FakeObjectBridge.h"
 
+#include <mono/metadata/object.h>
+
 #include "script/ScriptingUtilities.h"
 
 FakeObjectBridge::FakeObjectBridge()
@@ -44,15 +46,26 @@ Object* FakeObjectBridge::DereferenceInstanceID(int instanceID) {
   return found != m_Live.end() ? AsObject(found->second) : nullptr;
 }
 
-ScriptingGCHandle FakeObjectBridge::GetScriptingHandle(Object* object) {
-  return AsFake(object)->handle;
+MonoObject* FakeObjectBridge::GetCachedScriptingObject(Object* object) {
+  const ScriptingGCHandle handle = AsFake(object)->handle;
+  return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
 }
 
-void FakeObjectBridge::SetScriptingHandle(Object* object, ScriptingGCHandle handle) {
-  AsFake(object)->handle = handle;
+void FakeObjectBridge::SetCachedScriptingObject(Object* object, MonoObject* wrapper) {
+  FakeObject* fake = AsFake(object);
+  if (wrapper != nullptr) {
+    fake->handle = mono_gchandle_new(wrapper, /*pinned=*/1);
+    return;
+  }
+  if (fake->handle == 0) return;
+  if (MonoObject* attached = mono_gchandle_get_target(fake->handle)) {
+    SetWrapperNativeObject(attached, nullptr);
+  }
+  mono_gchandle_free(fake->handle);
+  fake->handle = 0;
 }
 
-void FakeObjectBridge::GetObjectsWithScriptingHandle(std::vector<Object*>* objects) {
+void FakeObjectBridge::GetObjectsWithScriptingObject(std::vector<Object*>* objects) {
   MutexLock lock(m_Mutex);
   for (auto& entry : m_Live) {
     if (entry.second->handle != 0) objects->push_back(AsObject(entry.second));

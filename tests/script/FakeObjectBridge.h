@@ -32,9 +32,9 @@ class FakeObjectBridge : public NativeObjectBridge {
   int GetClassID(Object* object) override;
   bool IsDerivedFromClassID(Object* object, int classID) override;
   Object* DereferenceInstanceID(int instanceID) override;
-  ScriptingGCHandle GetScriptingHandle(Object* object) override;
-  void SetScriptingHandle(Object* object, ScriptingGCHandle handle) override;
-  void GetObjectsWithScriptingHandle(std::vector<Object*>* objects) override;
+  MonoObject* GetCachedScriptingObject(Object* object) override;
+  void SetCachedScriptingObject(Object* object, MonoObject* wrapper) override;
+  void GetObjectsWithScriptingObject(std::vector<Object*>* objects) override;
   void LockObjectCreation() override;
   void UnlockObjectCreation() override;
   void GetAllClassIDs(std::vector<int>* classIDs) override;

@@ -8,6 +8,7 @@
 
 #include "baseclasses/DynamicBitSet.h"
 #include "baseclasses/InstanceIDMap.h"
+#include "baseclasses/PPtr.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "core/Mutex.h"
@@ -349,12 +350,15 @@ void Object::ClampLowestInstanceID() {
   g_InstanceIDCounterClamped = true;
 }
 
-void Object::ResetRuntimeInstanceIDCounter() { SetRuntimeInstanceIDCounter(kFirstRuntimeCounter); }
+void Object::ResetRuntimeInstanceIDCounter() {
+  MutexLock lock(GetObjectMutex());
+  g_LowestInstanceID = kFirstRuntimeCounter;
+  g_InstanceIDCounterClamped = false;
+}
 
 void Object::SetRuntimeInstanceIDCounter(SInt32 counter) {
   MutexLock lock(GetObjectMutex());
   g_LowestInstanceID = counter;
-  g_InstanceIDCounterClamped = counter <= kClampedRuntimeCounter;
 }
 
 const InstanceIDMap& Object::GetInstanceIDMapForInspection() { return GetInstanceIDMap(); }
@@ -511,4 +515,10 @@ bool Object::RestoreStrongScriptReference(Object* object) {
   if (target == nullptr) return false;
   SetCachedScriptingObject(object, target);
   return true;
+}
+
+Object* DereferencePPtr(SInt32 instanceID) {
+  if (instanceID == 0) return nullptr;
+  if (Object* object = Object::LookupInstanceID(instanceID)) return object;
+  return LoadObjectByInstanceID(instanceID);
 }

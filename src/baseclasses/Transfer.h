@@ -75,6 +75,7 @@
 #include <vector>
 
 #include "baseclasses/BaseTypes.h"
+#include "utilities/dynamic_array.h"
 
 class Object;
 class BinaryWriteTransfer;
@@ -200,6 +201,21 @@ struct SerializeTraits<std::vector<Element, Allocator>> {
   static void Clear(Container& c) { c.clear(); }
   static void Resize(Container& c, size_t n) { c.resize(n); }
   static void Append(Container& c, Element&& e) { c.push_back(std::move(e)); }
+};
+
+// The engine's growable array is stored as a "vector".
+template <class Element>
+struct SerializeTraits<dynamic_array<Element>> {
+  typedef dynamic_array<Element> Container;
+  typedef Element ElementType;
+  static constexpr TransferKind kKind = TransferKind::kContainer;
+  static constexpr bool kIsContiguous = true;
+  static constexpr bool kAlignAfterElements = kIsByteSizedBasicType<Element>;
+  static const char* GetTypeString() { return "vector"; }
+  static size_t Size(const Container& c) { return c.size(); }
+  static void Clear(Container& c) { c.clear(); }
+  static void Resize(Container& c, size_t n) { c.resize_initialized(n); }
+  static void Append(Container& c, Element&& e) { c.push_back(e); }
 };
 
 template <class Element, class Compare, class Allocator>

@@ -1,0 +1,3 @@
+#include "baseclasses/Behaviour.h"
+
+IMPLEMENT_OBJECT_CLASS(Behaviour, true)

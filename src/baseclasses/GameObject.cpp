@@ -1,0 +1,360 @@
+#include "baseclasses/GameObject.h"
+
+#include <cstdio>
+
+#include "baseclasses/NotificationManager.h"
+#include "core/Log.h"
+
+namespace Korva {
+
+IMPLEMENT_OBJECT_CLASS(GameObject, false)
+IMPLEMENT_OBJECT_CLASS(Component, false)
+
+namespace {
+
+constexpr int kTransformClassID = 4;
+TransformHierarchyAccess g_TransformAccess;
+
+Component* DefaultAddComponent(GameObject& gameObject, int classID) {
+  if (!Object::IsDerivedFromClassID(classID, Component::GetClassIDStatic())) return nullptr;
+  Object* object = Object::CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectLocked);
+  if (object == nullptr) return nullptr;
+  object->Reset();
+  Component* component = static_cast<Component*>(object);
+  gameObject.AttachComponent(*component);
+  return component;
+}
+
+AddComponentFunction g_AddComponent = &DefaultAddComponent;
+
+void ReportError(const std::string& text, int instanceID, int line) {
+  WriteLogMessageString(text, 0, __FILE__, line, kLogModeError, instanceID, 0);
+}
+
+// The scene objects of the children of a scene object's Transform, in order.
+template <class Fn>
+void ForEachChildGameObject(GameObject& gameObject, Fn&& fn) {
+  Component* transform = gameObject.QueryComponentExact(kTransformClassID);
+  if (transform == nullptr || g_TransformAccess.childCount == nullptr) return;
+  int count = g_TransformAccess.childCount(*transform);
+  for (int i = 0; i < count; ++i) {
+    Component* child = g_TransformAccess.child(*transform, i);
+    if (child == nullptr) continue;
+    if (GameObject* childObject = child->GetGameObjectPtr()) fn(*childObject);
+  }
+}
+
+}  // namespace
+
+void SetTransformHierarchyAccess(const TransformHierarchyAccess& access) {
+  g_TransformAccess = access;
+}
+
+void SetAddComponentFunction(AddComponentFunction function) {
+  g_AddComponent = function != nullptr ? function : &DefaultAddComponent;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Active lists
+
+ActiveGameObjectLists& GetActiveGameObjectLists() {
+  static ActiveGameObjectLists* lists = new ActiveGameObjectLists();
+  return *lists;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GameObject
+
+GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
+    : EditorExtension(label, mode), m_Component(kMemBaseObject), m_ActiveListNode(this) {}
+
+GameObject::~GameObject() { m_ActiveListNode.RemoveFromList(); }
+
+void GameObject::InitializeClass() {}
+
+void GameObject::AwakeFromLoad(int mode) {
+  Super::AwakeFromLoad(mode);
+  UpdateSupportedMessages();
+  RefileInActiveLists();
+}
+
+void GameObject::Reset() {
+  Super::Reset();
+  m_Layer = 0;
+  m_Tag = 0;
+}
+
+void GameObject::SetName(const char* name) { m_Name = name != nullptr ? name : ""; }
+
+void GameObject::ResetHideFlagsAndLinks() {
+  Super::ResetHideFlagsAndLinks();
+  m_Component.clear();
+}
+
+void GameObject::SetHideFlags(int flags) {
+  Super::SetHideFlags(flags);
+  for (int i = 0; i < GetComponentCount(); ++i) GetComponentAtIndex(i).SetHideFlags(flags);
+}
+
+void GameObject::AttachComponent(Component& component) {
+  m_Component.push_back(ComponentPair{component.GetClassIDVirtual(), &component});
+  component.SetHideFlags(GetHideFlags());
+  component.SetGameObjectInternal(this);
+  component.AwakeFromLoad(IsActive() ? kAwakeActivate : kAwakeInactive);
+  MessageData data = MessageData::Pointer(&component, Component::GetClassIDStatic());
+  SendMessage(kOnDidAddComponent, data);
+  UpdateSupportedMessages();
+}
+
+void GameObject::RemoveComponentAtIndex(int index) {
+  Component* component = m_Component[index].second.Resolve();
+  m_Component.erase(m_Component.begin() + index);
+  if (component != nullptr) component->SetGameObjectInternal(nullptr);
+  UpdateSupportedMessages();
+}
+
+int GameObject::GetComponentIndex(const Component* component) {
+  for (int i = 0; i < GetComponentCount(); ++i)
+    if (m_Component[i].second.Resolve() == component) return i;
+  return -1;
+}
+
+Component* GameObject::QueryComponentExact(int classID) {
+  for (ComponentPair& pair : m_Component)
+    if (pair.first == classID) return pair.second.Resolve();
+  return nullptr;
+}
+
+Component* GameObject::QueryComponent(int classID) {
+  for (ComponentPair& pair : m_Component)
+    if (Object::IsDerivedFromClassID(pair.first, classID)) return pair.second.Resolve();
+  return nullptr;
+}
+
+int GameObject::CountDerivedComponents(int classID) const {
+  int count = 0;
+  for (const ComponentPair& pair : m_Component)
+    if (Object::IsDerivedFromClassID(pair.first, classID)) ++count;
+  return count;
+}
+
+void GameObject::Activate() {
+  if (IsActive()) return;
+  if (IsPersistent()) {
+    char text[1024];
+    snprintf(text, sizeof(text), "GameObjects stored in assets can not be made active! (%s)",
+             m_Name.c_str());
+    ReportError(text, GetInstanceID(), __LINE__);
+    return;
+  }
+  m_IsActive = 1;
+  for (int i = 0; i < GetComponentCount(); ++i) {
+    Component& component = GetComponentAtIndex(i);
+    component.SetGameObjectInternal(this);
+    component.AwakeFromLoad(kAwakeActivate);
+  }
+  RefileInActiveLists();
+}
+
+void GameObject::Deactivate(int mode) {
+  if (!IsActive()) return;
+  m_IsActive = 0;
+  m_SupportedMessages = kSupportsAllMessages;
+  for (int i = 0; i < GetComponentCount(); ++i) GetComponentAtIndex(i).Deactivate(mode);
+  m_ActiveListNode.RemoveFromList();
+}
+
+void GameObject::SetActiveFlagRecursively(bool active) {
+  ForEachChildGameObject(*this, [active](GameObject& child) {
+    child.SetActiveFlagRecursively(active);
+  });
+  m_IsActive = active ? 1 : 0;
+}
+
+void GameObject::SetActiveRecursively(bool active) {
+  ForEachChildGameObject(*this, [active](GameObject& child) { child.SetActiveRecursively(active); });
+  for (int i = 0; i < GetComponentCount(); ++i) {
+    Component& component = GetComponentAtIndex(i);
+    if (active) {
+      component.SetGameObjectInternal(this);
+      component.AwakeFromLoad(kAwakeActivate);
+    } else {
+      component.Deactivate(kNormalDeactivate);
+    }
+  }
+  if (active) {
+    RefileInActiveLists();
+  } else {
+    m_SupportedMessages = kSupportsAllMessages;
+    m_ActiveListNode.RemoveFromList();
+  }
+}
+
+void GameObject::PrepareForDestroy() {
+  m_IsDestroying = true;
+  Deactivate(kWillDestroyGameObjectDeactivate);
+  m_SupportedMessages = kSupportsAllMessages;
+  for (int i = 0; i < GetComponentCount(); ++i) GetComponentAtIndex(i).WillDestroyComponent();
+}
+
+void GameObject::SetLayer(int layer) {
+  if (static_cast<unsigned>(layer) >= 32u) {
+    ReportError(
+        "A game object can only be in one layer. The layer needs to be in the range [0...31]",
+        GetInstanceID(), __LINE__);
+    return;
+  }
+  m_Layer = static_cast<UInt32>(layer);
+  SendMessage(kOnLayersChanged);
+}
+
+void GameObject::SetTag(UInt32 tag) {
+  m_Tag = static_cast<UInt16>(tag);
+  RefileInActiveLists();
+  SendMessage(kOnLayersChanged);
+}
+
+UInt32 GameObject::CalculateSupportedMessages() {
+  UInt32 mask = 0;
+  for (int i = 0; i < GetComponentCount(); ++i) mask |= GetComponentAtIndex(i).GetSupportedMessages();
+  m_SupportedMessages = mask;
+  return mask;
+}
+
+void GameObject::UpdateSupportedMessages() {
+  UInt32 old = m_SupportedMessages;
+  m_SupportedMessages = kSupportsAllMessages;
+  if (m_IsDestroying || !IsActive()) return;
+  UInt32 mask = CalculateSupportedMessages();
+  if (mask == old) return;
+  for (int i = 0; i < GetComponentCount(); ++i)
+    GetComponentAtIndex(i).SupportedMessagesDidChange(mask);
+}
+
+void GameObject::RefileInActiveLists() {
+  m_ActiveListNode.RemoveFromList();
+  if (!IsActive()) return;
+  ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+  (m_Tag != 0 ? lists.tagged : lists.untagged).push_back(m_ActiveListNode);
+}
+
+void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data) {
+  const MessageHandler& handler = GetMessageHandler();
+  int messageID = message.messageID;
+  if (messageID < 0) return;
+  // The count is read again each step: a component added by a handler is reached too.
+  for (size_t i = 0; i < m_Component.size(); ++i) {
+    int classID = m_Component[i].first;
+    if (handler.HasMessageCallback(classID, messageID))
+      handler.HandleMessage(m_Component[i].second.Resolve(), classID, messageID, data);
+  }
+}
+
+bool GameObject::CanHandleMessage(const MessageIdentifier& message) {
+  const MessageHandler& handler = GetMessageHandler();
+  int messageID = message.messageID;
+  if (messageID < 0) return false;
+  for (size_t i = 0; i < m_Component.size(); ++i) {
+    int classID = m_Component[i].first;
+    if (handler.HasMessageCallback(classID, messageID) &&
+        handler.CanHandleMessage(m_Component[i].second.Resolve(), classID, messageID))
+      return true;
+  }
+  return false;
+}
+
+void GameObject::CheckConsistency() {
+  Super::CheckConsistency();
+  int self = GetInstanceID();
+  // References whose objects can be neither found nor loaded.
+  for (size_t i = 0; i < m_Component.size();) {
+    if (!Object::IsInstanceIDAvailable(m_Component[i].second.GetInstanceID())) {
+      char text[512];
+      snprintf(text, sizeof(text),
+               "Component %s could not be loaded when loading game object. Cleaning up!",
+               Object::ClassIDToString(m_Component[i].first).c_str());
+      ReportError(text, self, __LINE__);
+      m_Component.erase(m_Component.begin() + i);
+    } else {
+      ++i;
+    }
+  }
+  for (ComponentPair& pair : m_Component) pair.second.Resolve();
+  for (size_t i = 0; i < m_Component.size();) {
+    Component* component = m_Component[i].second.Resolve();
+    if (component == nullptr) {
+      ReportError("Failed to load component (" + Object::ClassIDToString(m_Component[i].first) +
+                      ")! Removing it!",
+                  self, __LINE__);
+      m_Component.erase(m_Component.begin() + i);
+      continue;
+    }
+    GameObject* owner = component->GetGameObjectPtr();
+    if (owner == this) {
+      ++i;
+    } else if (owner == nullptr) {
+      component->SetGameObjectInternal(this);
+      ReportError(std::string("Component (") + component->GetClassName() +
+                      ") has a broken GameObject reference. Fixing!",
+                  self, __LINE__);
+    } else {
+      ReportError(std::string("Failed to load component (") + component->GetClassName() +
+                      ")! Removing it!",
+                  self, __LINE__);
+      component->SetHideFlags(13);
+      m_Component.erase(m_Component.begin() + i);
+    }
+  }
+  bool hasTransform = false;
+  for (const ComponentPair& pair : m_Component) hasTransform |= pair.first == kTransformClassID;
+  if (!hasTransform) {
+    ReportError("Transform component could not be found on game object. Adding one!", self,
+                __LINE__);
+    g_AddComponent(*this, kTransformClassID);
+  }
+  UpdateSupportedMessages();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component
+
+Component::~Component() {
+  if (NotificationManager* notifications = GetNotificationManager())
+    notifications->PostNotification(kOnDestroyedComponent, this);
+}
+
+bool Component::IsActive() {
+  GameObject* gameObject = GetGameObjectPtr();
+  return gameObject != nullptr && gameObject->IsActive();
+}
+
+const char* Component::GetName() const {
+  GameObject* gameObject = const_cast<LazyPPtr<GameObject>&>(m_GameObject).Resolve();
+  return gameObject != nullptr ? gameObject->GetName() : GetClassName();
+}
+
+void Component::SetName(const char* name) {
+  if (GameObject* gameObject = GetGameObjectPtr()) gameObject->SetName(name);
+}
+
+void Component::ResetHideFlagsAndLinks() {
+  Super::ResetHideFlagsAndLinks();
+  m_GameObject = nullptr;
+}
+
+void Component::SendMessage(const MessageIdentifier& message, MessageData& data) {
+  if (GameObject* gameObject = GetGameObjectPtr()) gameObject->SendMessage(message, data);
+}
+
+void Component::CheckConsistency() {
+  Super::CheckConsistency();
+  GameObject* gameObject = GetGameObjectPtr();
+  if (gameObject == nullptr || gameObject->GetComponentIndex(this) != -1) return;
+  char text[512];
+  snprintf(text, sizeof(text), "CheckConsistency: GameObject does not reference component %s. Fixing.",
+           GetClassName());
+  WriteLogMessage(text, 0, __FILE__, __LINE__, kLogModeError, gameObject->GetInstanceID(), 0);
+  gameObject->AttachComponent(*this);
+}
+
+}  // namespace Korva

@@ -1,0 +1,211 @@
+// Scene objects and components: a Korva::GameObject is a named, layered, tagged container of
+// components; a Korva::Component belongs to exactly one scene object. Messages sent to a scene
+// object reach its components through the message handler's bit matrix.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baseclasses/EditorExtension.h"
+#include "baseclasses/MessageHandler.h"
+#include "baseclasses/PPtr.h"
+#include "utilities/LinkedList.h"
+#include "utilities/dynamic_array.h"
+
+namespace Korva {
+
+class Component;
+class GameObject;
+
+// Supported-message bits.
+enum SupportedMessageBits : UInt32 {
+  kSupportsCollisionStay = 1,
+  kSupportsCollisionEnterExit = 2,
+  kSupportsTransformChanged = 8,
+  kSupportsWillRenderObject = 16,
+  kSupportsAllMessages = 0xFFFFFFFFu,  // while inactive or being destroyed
+};
+
+// Component::Deactivate modes.
+enum DeactivateOperation {
+  kNormalDeactivate = 0,
+  kDeprecatedDeactivateToggleForLevelLoad = 1,  // objects kept across a level load
+  kWillDestroySingleComponentDeactivate = 2,    // a component removed while its object stays
+  kWillDestroyGameObjectDeactivate = 3,         // destruction
+};
+
+// The two process-wide lists of active scene objects, each appended at the end.
+struct ActiveGameObjectLists {
+  List<GameObject> tagged;    // tag not 0
+  List<GameObject> untagged;  // tag 0
+};
+ActiveGameObjectLists& GetActiveGameObjectLists();
+
+// What scene objects need of their Transform (class 4): its ordered children. The graphics area
+// installs the real accessors; without them a transform has no children.
+struct TransformHierarchyAccess {
+  int (*childCount)(Component& transform) = nullptr;
+  Component* (*child)(Component& transform, int index) = nullptr;
+};
+void SetTransformHierarchyAccess(const TransformHierarchyAccess& access);
+
+// Adds a component of the class to a scene object, as the add-component rules do. The default
+// creates it, resets it and attaches it; the component rules install their own.
+typedef Component* (*AddComponentFunction)(GameObject& gameObject, int classID);
+void SetAddComponentFunction(AddComponentFunction function);  // null restores the default
+
+class GameObject : public EditorExtension {
+  DECLARE_OBJECT_CLASS(GameObject, EditorExtension, 1)
+ public:
+  // A component's class id and the component; stored as a "pair" of "first" and "second".
+  struct ComponentPair {
+    SInt32 first;
+    LazyPPtr<Component> second;
+    static const char* GetTypeString() { return "pair"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+      transfer.Transfer(first, "first");
+      transfer.Transfer(second, "second");
+    }
+  };
+  typedef dynamic_array<ComponentPair> Container;  // under the BaseObject label
+
+  GameObject(MemoryLabel label, ObjectCreationMode mode);
+  // Leaves the active lists; the components are not destroyed here.
+  ~GameObject() override;
+
+  // Object overrides.
+  void AwakeFromLoad(int mode) override;
+  void CheckConsistency() override;
+  void Reset() override;
+  const char* GetName() const override { return m_Name.c_str(); }
+  void SetName(const char* name) override;
+  void ResetHideFlagsAndLinks() override;
+  void SetHideFlags(int flags) override;  // forwarded to every component
+
+  // Components.
+  void AttachComponent(Component& component);
+  void RemoveComponentAtIndex(int index);
+  int GetComponentIndex(const Component* component);  // -1 when absent
+  int GetComponentCount() const { return static_cast<int>(m_Component.size()); }
+  Component& GetComponentAtIndex(int index);
+  int GetComponentClassIDAtIndex(int index) const { return m_Component[index].first; }
+  Component* QueryComponentExact(int classID);
+  Component* QueryComponent(int classID);
+  int CountDerivedComponents(int classID) const;
+  template <class T>
+  T* QueryComponent() {
+    return static_cast<T*>(QueryComponent(T::GetClassIDStatic()));
+  }
+  Container& GetComponentContainer() { return m_Component; }
+
+  // Activation.
+  bool IsActive() const { return m_IsActive != 0; }
+  void Activate();
+  void Deactivate(int mode = kNormalDeactivate);
+  void SetActiveFlagRecursively(bool active);
+  void SetActiveRecursively(bool active);
+  void PrepareForDestroy();
+  bool IsDestroying() const { return m_IsDestroying; }
+
+  // Layer, tag, supported messages.
+  UInt32 GetLayer() const { return m_Layer; }
+  void SetLayer(int layer);
+  UInt32 GetLayerMask() const { return 1u << m_Layer; }
+  int GetTag() const { return m_Tag; }
+  void SetTag(UInt32 tag);
+  UInt32 GetSupportedMessages() const { return m_SupportedMessages; }
+  UInt32 CalculateSupportedMessages();
+  void UpdateSupportedMessages();
+  void RefileInActiveLists();
+  const ListNode<GameObject>& GetActiveListNode() const { return m_ActiveListNode; }
+
+  // Scene objects are never static here.
+  bool IsStatic() const { return false; }
+  void SetIsStatic(bool) {}
+  bool IsStaticBatchable() const { return false; }
+
+  // Messages: every component whose class handles the message, in attachment order.
+  void SendMessage(const MessageIdentifier& message, MessageData& data);
+  void SendMessage(const MessageIdentifier& message) {
+    MessageData data;
+    SendMessage(message, data);
+  }
+  bool CanHandleMessage(const MessageIdentifier& message);
+
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer);
+
+  static void InitializeClass();
+
+ private:
+  Container m_Component;
+  UInt32 m_Layer = 0;
+  UInt16 m_Tag = 0;
+  UInt8 m_IsActive = 0;
+  bool m_IsDestroying = false;
+  UInt32 m_SupportedMessages = 0;
+  std::string m_Name;
+  ListNode<GameObject> m_ActiveListNode;
+};
+
+class Component : public EditorExtension {
+  DECLARE_OBJECT_CLASS(Component, EditorExtension, 2)
+ public:
+  Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+  // Posts "OnDestroyedComponent" for itself through the notification manager.
+  ~Component() override;
+
+  virtual UInt32 GetSupportedMessages() { return 0; }
+  virtual void SupportedMessagesDidChange(UInt32) {}
+  virtual void WillDestroyComponent() {}
+  virtual void Deactivate(int) {}
+
+  // Object overrides.
+  void CheckConsistency() override;
+  const char* GetName() const override;  // the scene object's name, else the class name
+  void SetName(const char* name) override;
+  void ResetHideFlagsAndLinks() override;
+
+  GameObject* GetGameObjectPtr() { return m_GameObject.Resolve(); }
+  GameObject& GetGameObject() { return *m_GameObject.Resolve(); }
+  LazyPPtr<GameObject>& GetGameObjectReference() { return m_GameObject; }
+  void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
+  bool IsActive();
+  template <class T>
+  T* QueryComponent() {
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject ? gameObject->QueryComponent<T>() : nullptr;
+  }
+  void SendMessage(const MessageIdentifier& message, MessageData& data);
+
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    Super::Transfer(transfer);
+    if (!IsCloneTransfer(transfer))
+      transfer.Transfer(m_GameObject, "m_GameObject", kComponentLinkMetaFlags);
+  }
+
+ private:
+  LazyPPtr<GameObject> m_GameObject;
+};
+
+template <class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer) {
+  transfer.SetVersion(3);
+  Super::Transfer(transfer);
+  if (!IsCloneTransfer(transfer))
+    transfer.Transfer(m_Component, "m_Component", kComponentLinkMetaFlags);
+  TRANSFER(m_Layer);
+  TRANSFER(m_Name);
+  TRANSFER(m_Tag);
+  TRANSFER(m_IsActive);
+}
+
+// The components of one scene object, by attachment position.
+inline Component& GameObject::GetComponentAtIndex(int index) {
+  return *m_Component[index].second.Resolve();
+}
+
+}  // namespace Korva

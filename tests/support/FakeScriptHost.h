@@ -1,0 +1,120 @@
+// A C++ stand-in for the script behaviour class (114, "MonoBehaviour") and for the script
+// runtime's garbage-collector handles. Each behaviour runs a FakeScript: a table of the script's
+// name, execution order, message methods, frame callbacks and required component types.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "baseclasses/Behaviour.h"
+#include "baseclasses/Object.h"
+
+class FakeMonoBehaviour;
+
+struct FakeScript {
+  std::string name;
+  int executionOrder = 0;
+  std::set<std::string> messageMethods;  // message names the script has a method for
+  std::function<void(FakeMonoBehaviour&)> update, fixedUpdate, lateUpdate, onGUI;
+  std::vector<int> requiredTypes;  // class ids the script requires on its scene object
+};
+
+class FakeMonoBehaviour : public Behaviour {
+ public:
+  typedef Behaviour Super;
+  static constexpr int kClassID = 114;
+  static int GetClassIDStatic() { return 114; }
+  static const char* GetClassStringStatic() { return "MonoBehaviour"; }
+  int GetClassIDVirtual() const override { return 114; }
+  static void RegisterClass();
+  static void InitializeClass();  // installs the general message handler
+  static Object* Produce(MemoryLabel label, ObjectCreationMode mode);
+
+  FakeMonoBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+  // The script and its instance; null leaves the behaviour without a script instance.
+  void SetScript(const FakeScript* script) { m_Script = script; }
+  const FakeScript* GetScript() const { return m_Script; }
+  bool HasScriptInstance() const { return m_Script != nullptr; }
+  bool HasMethod(int messageID) const;
+
+  bool IsScriptBehaviour() const override { return true; }
+  UInt32 GetSupportedMessages() override;
+  void AwakeFromLoad(int mode) override;
+  void Deactivate(int mode) override;
+
+  // The frame callbacks of the script; nothing when the script has none.
+  void CallUpdate();
+  void CallFixedUpdate();
+  void CallLateUpdate();
+  void CallOnGUI();
+
+  struct Received {
+    std::string message;
+    MessageData data;
+  };
+  // Messages that reached a script method, in order.
+  const std::vector<Received>& GetReceived() const { return m_Received; }
+  void ClearReceived() { m_Received.clear(); }
+  const std::vector<int>& GetAwakeModes() const { return m_AwakeModes; }
+
+  // The general handler and its can-handle test.
+  static void HandleNotifyMessage(Object* receiver, int messageID, MessageData& data);
+  static bool CanHandleNotifyMessage(Object* receiver, int messageID, MessageData& data);
+
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    Super::Transfer(transfer);
+  }
+
+ private:
+  const FakeScript* m_Script = nullptr;
+  std::vector<Received> m_Received;
+  std::vector<int> m_AwakeModes;
+};
+
+// The garbage-collector handle table: strong handles keep their wrapper alive, weak ones give
+// null once a collection found the wrapper unreferenced. Installed for its lifetime.
+class FakeScriptHost : public ScriptingHandleHost {
+ public:
+  FakeScriptHost();
+  ~FakeScriptHost() override;
+  FakeScriptHost(const FakeScriptHost&) = delete;
+  FakeScriptHost& operator=(const FakeScriptHost&) = delete;
+
+  // Puts FakeMonoBehaviour in place of the stub for class 114; call before the registry starts.
+  static void RegisterClasses();
+
+  struct Wrapper {
+    Object* nativeObject;      // the cached native-object pointer
+    bool referencedByScripts;  // kept alive by managed code, besides handles
+  };
+  // A new script wrapper for the object (owned by the host).
+  void* NewWrapper(Object* nativeObject);
+  Wrapper* GetWrapper(void* wrapper);
+  bool IsCollected(void* wrapper) const;
+  // A full collection: every wrapper held by no strong handle and not referenced by scripts
+  // is collected; weak handles to it give null from then on.
+  void CollectGarbage();
+  int CountHandles(bool strong) const;
+
+  UInt32 CreateStrongHandle(void* wrapper, bool pinned) override;
+  UInt32 CreateWeakHandle(void* wrapper, bool trackResurrection) override;
+  void* GetHandleTarget(UInt32 handle) override;
+  void FreeHandle(UInt32 handle) override;
+  void SetWrapperNativePointer(void* wrapper, Object* object) override;
+
+ private:
+  struct Handle {
+    void* target;
+    bool strong;
+  };
+  ScriptingHandleHost* m_Previous;
+  std::map<UInt32, Handle> m_Handles;
+  std::vector<Wrapper*> m_Wrappers;
+  std::set<void*> m_Collected;
+  UInt32 m_NextHandle = 1;
+};

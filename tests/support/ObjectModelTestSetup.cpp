@@ -1,0 +1,25 @@
+#include "ObjectModelTestSetup.h"
+
+#include "FakeScriptHost.h"
+#include "baseclasses/GameManager.h"
+#include "baseclasses/MessageHandler.h"
+#include "baseclasses/NotificationManager.h"
+#include "baseclasses/StubClassKit.h"
+
+void StartObjectModelForTests(void (*replaceClasses)()) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  RegisterAllClasses();
+  FakeScriptHost::RegisterClasses();
+  if (replaceClasses != nullptr) replaceClasses();
+  Object::InitializeAllClasses();
+  GetMessageHandler().InitializeMessageIdentifiers();
+  GetManagerContext().InitializeClassIDs();
+  Object::CallInitializeClassCallbacks();
+  InitializeGameObjectMessageHandlers();
+  // Global managers are loaded objects with positive ids; run-time ids stay free for the tests.
+  SetManagerInContext(kNotificationManagerSlot,
+                      Object::CreateObjectOfClass(NotificationManager::kClassID, 2, kMemBaseObject,
+                                                  kCreateObjectLocked));
+}

@@ -28,8 +28,9 @@ TEST(InstanceIDMap, HashAndProbePathMatchTheOracle) {
     long long ignored, home;
     first >> ignored >> ignored >> home;
     bool free = map.Buckets()[home].key == InstanceIDMap::kEmptyKey;
-    if (key != InstanceIDMap::kDeletedKey && map.Insert(key, nullptr) && free)
+    if (key != InstanceIDMap::kDeletedKey && map.Insert(key, nullptr) && free) {
       EXPECT_EQ(map.Buckets()[home].key, key) << id;
+    }
     for (size_t step = 1; in >> expected; ++step) {
       EXPECT_EQ(index, static_cast<size_t>(expected)) << id;
       index = (index + step) & (131072 - 1);

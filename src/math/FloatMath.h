@@ -11,8 +11,6 @@ inline constexpr float kHalfPI = 1.57079632679489661923f;  // 1.5707964
 // Shared tolerance of every too-short-to-normalise test.
 inline constexpr float kLengthTolerance = 1e-5f;
 
-inline constexpr float kInfinityf = __builtin_inff();
-
 // 1 / sqrt(x) with a true square root and division.
 inline float InvSqrt(float x) { return 1.0f / std::sqrt(x); }
 

@@ -83,13 +83,6 @@ Matrix4x4f& Matrix4x4f::operator*=(const Matrix4x4f& b) {
   return *this;
 }
 
-Matrix4x4f& Matrix4x4f::Transpose() {
-  TransposeMatrix4x4(*this);
-  return *this;
-}
-
-bool Matrix4x4f::InvertMatrix4x4Self() { return InvertMatrix4x4(m_Data, m_Data); }
-
 Matrix4x4f& Matrix4x4f::SetOrtho(float left, float right, float bottom, float top, float zNear, float zFar) {
   SetIdentity();
   float width = right - left, height = top - bottom, depth = zFar - zNear;

@@ -50,8 +50,6 @@ class Matrix4x4f {
   Matrix4x4f& Scale(const Vector3f& v);
   // this = this · b (b may be this).
   Matrix4x4f& operator*=(const Matrix4x4f& b);
-  Matrix4x4f& Transpose();
-  bool Invert() { return InvertMatrix4x4Self(); }
 
   Vector3f MultiplyPoint3(const Vector3f& p) const {
     return Vector3f(((m_Data[0] * p.x + m_Data[4] * p.y) + m_Data[8] * p.z) + m_Data[12],
@@ -77,9 +75,6 @@ class Matrix4x4f {
   }
 
   static const Matrix4x4f kIdentity;
-
- private:
-  bool InvertMatrix4x4Self();
 };
 
 inline constexpr Matrix4x4f Matrix4x4f::kIdentity{};

@@ -176,6 +176,20 @@ TEST(Matrix4x4fTest, Projections) {
   EXPECT_EQ(m.MultiplyPoint3(Vector3f(0, 0, -3)).z, 1.0f);
 }
 
+TEST(Matrix4x4fTest, PerspectiveMultiplyPoint3) {
+  Matrix4x4f m;
+  m.SetPerspective(90, 1, 1, 3);
+  Vector3f out;
+  ASSERT_TRUE(m.PerspectiveMultiplyPoint3(Vector3f(1, 1, -2), out));
+  EXPECT_FLOAT_EQ(out.x, 0.5f);
+  EXPECT_FLOAT_EQ(out.y, 0.5f);
+  EXPECT_FLOAT_EQ(out.z, 0.5f);
+  // A point in the eye plane has w = 0: no projection, the zero point.
+  out = Vector3f(9, 9, 9);
+  EXPECT_FALSE(m.PerspectiveMultiplyPoint3(Vector3f(1, 1, 0), out));
+  EXPECT_EQ(out, Vector3f::kZero);
+}
+
 TEST(Matrix4x4fTest, CompareApproximatelyIsStrict) {
   EXPECT_FALSE(CompareApproximately(Matrix4x4f::kIdentity, Matrix4x4f::kIdentity, 0.0f));
   EXPECT_TRUE(CompareApproximately(Matrix4x4f::kIdentity, Matrix4x4f::kIdentity, 1e-9f));

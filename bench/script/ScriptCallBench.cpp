@@ -40,7 +40,7 @@ class NativeCounter {
  public:
   explicit NativeCounter(int count) : m_Remaining(count) {}
   virtual ~NativeCounter() = default;
-  virtual bool MoveNext() { return m_Remaining-- > 0; }
+  __attribute__((noinline)) virtual bool MoveNext() { return m_Remaining-- > 0; }
 
  private:
   int m_Remaining;
@@ -119,7 +119,10 @@ void BM_CallRuntimeInvoke(benchmark::State& state) {
 void BM_CallVirtual(benchmark::State& state) {
   NativeCounter* counter = new NativeCounter(1 << 30);
   benchmark::DoNotOptimize(counter);
-  for (auto _ : state) benchmark::DoNotOptimize(counter->MoveNext());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(counter);  // no devirtualisation: the object is opaque each time
+    benchmark::DoNotOptimize(counter->MoveNext());
+  }
   delete counter;
 }
 

@@ -4,8 +4,10 @@
 // signature does not link) and RegisterAllInternalCalls into the registration table. Grouped by
 // managed class, classes in case-insensitive alphabetical order.
 //
-// Value types cross by pointer (INTERNAL_CALL_, INTERNAL_get_, INTERNAL_set_), bool results are
-// MonoBoolean 0 or 1.
+// Value types cross by pointer (INTERNAL_CALL_, INTERNAL_get_, INTERNAL_set_); struct results
+// are returned by value (the C ABI of the host); bool results are MonoBoolean 0 or 1. A callback
+// raises managed exceptions (Raise... in ScriptingUtilities.h) only before it creates objects
+// with destructors or takes locks: the raise unwinds native frames without running destructors.
 
 // KorvaEngine.Debug
 INTERNAL_CALL("KorvaEngine.Debug::INTERNAL_CALL_DrawLine", Debug_CUSTOM_INTERNAL_CALL_DrawLine, void,

@@ -31,6 +31,8 @@ const char* const kEditorNamespace = "KorvaEditor";
 const char* const kEditorInternalNamespace = "KorvaEditorInternal";
 const char* const kGameCenterNamespace = "KorvaEngine.SocialPlatforms.GameCenter";
 const char* const kManagerFile = "Runtime/Mono/MonoManager";
+const int kMonoBehaviourClassID = 114;
+const int kMonoScriptClassID = 115;
 
 enum class RuntimeState { kNotStarted, kRunning, kStopped };
 RuntimeState g_RuntimeState = RuntimeState::kNotStarted;
@@ -377,6 +379,15 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
   }
   RebuildClassIDToScriptingClass();
   RefreshCommonScriptingClasses();
+  // Script objects cannot have survived the detach above; one that did points at old classes.
+  if (bridge.CountObjectsOfClass(kMonoBehaviourClassID) != 0) {
+    WriteLogMessage("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0", 0,
+                    kManagerFile, 0, kLogModeError, 0, 0);
+  }
+  if (bridge.CountObjectsOfClass(kMonoScriptClassID) != 0) {
+    WriteLogMessage("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0", 0,
+                    kManagerFile, 0, kLogModeError, 0, 0);
+  }
   PrintConsole("- Completed reload, in %6.3f seconds\n",
                GetPlatform().GetTimeSinceStartup() - start);
 }

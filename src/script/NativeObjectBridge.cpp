@@ -22,6 +22,12 @@ class EngineObjectBridge : public NativeObjectBridge {
     if (Object* object = Object::LookupInstanceID(instanceID)) return object;
     return LoadObjectByInstanceID(instanceID);
   }
+  Object* DereferenceInstanceIDThreadSafe(int instanceID) override {
+    return ResolveInstanceIDThreadSafe(instanceID);
+  }
+  int CountObjectsOfClass(int classID) override {
+    return Object::FindAllDerivedObjects(classID, nullptr, false);
+  }
   MonoObject* GetCachedScriptingObject(Object* object) override {
     // The handle, not the remembered address, is what the collector keeps current.
     if (object->GetCachedScriptingObject() == nullptr || object->GetScriptHandle() == 0) {

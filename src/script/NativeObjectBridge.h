@@ -21,6 +21,11 @@ class NativeObjectBridge {
   // The live object of the id, loading it when it belongs to a serialized file; null for 0 or
   // an id that resolves to nothing.
   virtual Object* DereferenceInstanceID(int instanceID) = 0;
+  // The same from any thread: a locked lookup without loading, else the persistent manager's
+  // thread-safe load.
+  virtual Object* DereferenceInstanceIDThreadSafe(int instanceID) = 0;
+  // Live objects whose class is classID or derives from it.
+  virtual int CountObjectsOfClass(int classID) = 0;
 
   // The attached wrapper, null when there is none.
   virtual MonoObject* GetCachedScriptingObject(Object* object) = 0;

@@ -15,6 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "core/Log.h"
 #include "core/Mutex.h"
 #include "core/Thread.h"
@@ -86,19 +90,30 @@ std::string Format(const char* format, ...) {
   return buffer;
 }
 
-[[noreturn]] void RaiseFromImage(MonoImage* image, const char* nameSpace, const char* className,
-                                 const char* format, va_list arguments) {
-  // Only plain buffers live in this frame: the raise unwinds it without running destructors.
-  char message[kRaiseMessageBufferSize];
-  vsnprintf(message, sizeof message, format, arguments);
-  MonoException* exception = nullptr;
-  if (image != nullptr && mono_class_from_name(image, nameSpace, className) != nullptr) {
-    exception = mono_exception_from_name_msg(image, nameSpace, className, message);
-  } else {
-    exception = mono_exception_from_name_msg(mono_get_corlib(), "System", "Exception", message);
-  }
+// The runtime unwinds the native frames between a raise and the managed caller itself, without
+// telling the address sanitizer, which would otherwise keep those frames' stack poisoned.
+[[noreturn]] void RaiseManaged(MonoException* exception) {
+#if defined(__SANITIZE_ADDRESS__)
+  __asan_handle_no_return();
+#endif
   mono_raise_exception(exception);
   std::abort();  // not reached
+}
+
+// The message buffer of the raising thread: the raise leaves no frame to free anything in.
+thread_local char t_RaiseMessage[kRaiseMessageBufferSize];
+
+[[noreturn]] void RaiseFromImage(MonoImage* image, const char* nameSpace, const char* className,
+                                 const char* format, va_list arguments) {
+  vsnprintf(t_RaiseMessage, sizeof t_RaiseMessage, format, arguments);
+  MonoException* exception = nullptr;
+  if (image != nullptr && mono_class_from_name(image, nameSpace, className) != nullptr) {
+    exception = mono_exception_from_name_msg(image, nameSpace, className, t_RaiseMessage);
+  } else {
+    exception =
+        mono_exception_from_name_msg(mono_get_corlib(), "System", "Exception", t_RaiseMessage);
+  }
+  RaiseManaged(exception);
 }
 
 bool IsListOfT(int typeCode, MonoType* type, MonoClass** klass) {
@@ -181,9 +196,11 @@ void DetachMonoWrapper(Object* object) {
   GetNativeObjectBridge().SetCachedScriptingObject(object, nullptr);
 }
 
-MonoObject* InstanceIDToMonoWrapper(int instanceID) {
+MonoObject* InstanceIDToMonoWrapper(int instanceID, bool threadSafe) {
   if (instanceID == 0) return nullptr;
-  return GetMonoWrapper(GetNativeObjectBridge().DereferenceInstanceID(instanceID));
+  NativeObjectBridge& bridge = GetNativeObjectBridge();
+  return GetMonoWrapper(threadSafe ? bridge.DereferenceInstanceIDThreadSafe(instanceID)
+                                   : bridge.DereferenceInstanceID(instanceID));
 }
 
 MonoObject* NewManagedObjectForClassID(int classID) {
@@ -597,9 +614,8 @@ void RunDefaultConstructorLogged(MonoObject* object) {
 // --- Raising managed exceptions -----------------------------------------------------------------
 
 void RaiseNullException() {
-  mono_raise_exception(
+  RaiseManaged(
       mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
-  std::abort();  // not reached
 }
 
 #define KORVA_RAISE_FROM(image, nameSpace, className)            \

@@ -42,7 +42,8 @@ MonoObject* AttachMonoWrapper(MonoObject* wrapper, Object* object);
 void DetachMonoWrapper(Object* object);
 // The managed object the native object's handle keeps alive, or null.
 MonoObject* GetCachedScriptingObject(Object* object);
-MonoObject* InstanceIDToMonoWrapper(int instanceID);
+// threadSafe: callable from the loading thread (locked lookup, thread-safe load).
+MonoObject* InstanceIDToMonoWrapper(int instanceID, bool threadSafe = false);
 // A new object of the managed class mapped to the class id, without running a constructor.
 MonoObject* NewManagedObjectForClassID(int classID);
 

@@ -46,6 +46,15 @@ Object* FakeObjectBridge::DereferenceInstanceID(int instanceID) {
   return found != m_Live.end() ? AsObject(found->second) : nullptr;
 }
 
+int FakeObjectBridge::CountObjectsOfClass(int classID) {
+  MutexLock lock(m_Mutex);
+  int count = 0;
+  for (auto& entry : m_Live) {
+    if (IsDerivedFromClassID(AsObject(entry.second), classID)) ++count;
+  }
+  return count;
+}
+
 MonoObject* FakeObjectBridge::GetCachedScriptingObject(Object* object) {
   const ScriptingGCHandle handle = AsFake(object)->handle;
   return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;

@@ -32,6 +32,10 @@ class FakeObjectBridge : public NativeObjectBridge {
   int GetClassID(Object* object) override;
   bool IsDerivedFromClassID(Object* object, int classID) override;
   Object* DereferenceInstanceID(int instanceID) override;
+  Object* DereferenceInstanceIDThreadSafe(int instanceID) override {
+    return DereferenceInstanceID(instanceID);
+  }
+  int CountObjectsOfClass(int classID) override;
   MonoObject* GetCachedScriptingObject(Object* object) override;
   void SetCachedScriptingObject(Object* object, MonoObject* wrapper) override;
   void GetObjectsWithScriptingObject(std::vector<Object*>* objects) override;

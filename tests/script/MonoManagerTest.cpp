@@ -59,11 +59,15 @@ TEST(MonoManager, LoadsOnlyTheEngineAssemblyAndExistingFilesFromIndexTwoOn) {
   EXPECT_EQ(capture.Console().find("Missing"), std::string::npos);
   EXPECT_FALSE(capture.Contains("Loading script assembly", true));
 
-  // A second load is reported and still proceeds.
+  // A second load is reported and still proceeds; a script behaviour alive at its end too.
+  FakeObject* behaviour = ScriptTestRuntime::Get().Bridge().Create(114);
   capture.Clear();
   manager.ReloadAssembly({true});
   EXPECT_TRUE(capture.Contains("Reload Assembly may not be called multiple times in the player"));
+  EXPECT_TRUE(capture.Contains("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0"));
+  EXPECT_FALSE(capture.Contains("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0"));
   EXPECT_NE(manager.GetAssemblyImage(0), nullptr);
+  ScriptTestRuntime::Get().Bridge().Destroy(behaviour);
 }
 
 TEST(MonoManager, AMissingEngineAssemblyIsReportedAndLeavesEveryTableEmpty) {

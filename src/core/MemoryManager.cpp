@@ -108,6 +108,10 @@ inline MemoryManager& Manager() {
 
 MemoryManager& GetMemoryManager() { return Manager(); }
 
+// Normally the first operator new of the process builds the manager; this makes sure it exists
+// before any ordinary static initialiser runs even in a program that allocates no other way.
+__attribute__((constructor(101))) static void BuildMemoryManagerEarly() { Manager(); }
+
 size_t GetMemoryManagerStaticBlockSize() { return kStaticBlockSize; }
 size_t GetMemoryManagerStaticBlockUsed() { return g_StaticBlockUsed; }
 

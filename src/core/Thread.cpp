@@ -57,7 +57,7 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
 
 void* Thread::RunThreadWrapper(void* argument) {
   Thread* thread = static_cast<Thread*>(argument);
-  MemoryManagerThreadInitialize(131072);
+  MemoryManagerThreadInitialize(MemoryManager::kEngineThreadTempSize);
   void* result = thread->m_Entry(thread->m_UserData);
   thread->m_Running.store(false, std::memory_order_seq_cst);
   MemoryManagerThreadCleanup();

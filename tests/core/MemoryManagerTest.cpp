@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LogCapture.h"
 #include "core/BaseAllocator.h"
 #include "core/DefaultAllocator.h"
 #include "core/IphoneNewLabelAllocator.h"
 #include "core/LowLevelAllocator.h"
+#include "core/STLAllocator.h"
 #include "core/StackAllocator.h"
 #include "core/TLSAllocator.h"
 
@@ -246,4 +248,15 @@ TEST(MemoryManager, StaticBlockHoldsTheManagerAndItsAllocators) {
                           ((sizeof(IphoneNewLabelAllocator) + 15) & ~15ul);
   EXPECT_EQ(GetMemoryManagerStaticBlockSize(), expected);
   EXPECT_EQ(GetMemoryManagerStaticBlockUsed(), expected);
+}
+
+TEST(StlAllocator, ContainersCarryTheirLabel) {
+  std::vector<int, StlAllocator<int>> vertices{StlAllocator<int>(kMemVertexData)};
+  vertices.resize(1000, 7);
+  EXPECT_EQ(Manager().GetAllocatorContainingPtr(vertices.data()), Named("ALLOC_GFX"));
+  std::vector<int, StlAllocator<int>> copy(vertices);  // copies keep the label
+  EXPECT_EQ(Manager().GetAllocatorContainingPtr(copy.data()), Named("ALLOC_GFX"));
+  std::basic_string<char, std::char_traits<char>, StlAllocator<char>> text{StlAllocator<char>(kMemFile)};
+  text.assign(200, 'x');
+  EXPECT_EQ(Manager().GetAllocatorContainingPtr(text.data()), Named("ALLOC_DEFAULT"));
 }

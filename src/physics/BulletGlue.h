@@ -1,0 +1,114 @@
+// Inside the physics kit only: conversions between the kit's types and the back end's, the
+// back-end world of a scene and the tags the kit puts on back-end collision objects.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "physics/NxActor.h"
+#include "physics/NxMeshes.h"
+#include "physics/NxPhysicsSDK.h"
+#include "physics/NxScene.h"
+#include "physics/NxShape.h"
+
+namespace physics_detail {
+
+inline btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
+inline NxVec3 ToNx(const btVector3& v) { return NxVec3(v.x(), v.y(), v.z()); }
+inline btMatrix3x3 ToBt(const NxMat33& m) {
+  return btMatrix3x3(m.m[0][0], m.m[0][1], m.m[0][2], m.m[1][0], m.m[1][1], m.m[1][2],
+                     m.m[2][0], m.m[2][1], m.m[2][2]);
+}
+inline NxMat33 ToNx(const btMatrix3x3& b) {
+  NxMat33 m;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) m.m[r][c] = b[r][c];
+  return m;
+}
+inline btTransform ToBt(const NxMat34& m) { return btTransform(ToBt(m.M), ToBt(m.t)); }
+inline NxMat34 ToNx(const btTransform& t) {
+  NxMat34 m;
+  m.M = ToNx(t.getBasis());
+  m.t = ToNx(t.getOrigin());
+  return m;
+}
+inline btQuaternion ToBt(const NxQuat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+
+NxMat34 Multiply(const NxMat34& a, const NxMat34& b);  // a then b applied first
+NxMat34 Inverse(const NxMat34& a);
+bool IsIdentity(const NxMat34& m, float tolerance = 1e-6f);
+
+// What a back-end collision object stands for (its user index; the user pointer is the actor
+// or the trigger shape).
+enum ObjectKind : int { kObjectActor = 1, kObjectTrigger = 2 };
+
+inline NxActor* ActorOf(const btCollisionObject* object) {
+  return object->getUserIndex() == kObjectActor ? static_cast<NxActor*>(object->getUserPointer())
+                                                : nullptr;
+}
+inline NxShape* TriggerOf(const btCollisionObject* object) {
+  return object->getUserIndex() == kObjectTrigger
+             ? static_cast<NxShape*>(object->getUserPointer())
+             : nullptr;
+}
+
+// The back-end pieces of one scene, built in this order and torn down in reverse.
+struct SceneWorld {
+  explicit SceneWorld(NxScene& scene);
+  ~SceneWorld();
+  NxScene& owner;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  struct PairFilter : btOverlapFilterCallback {
+    NxScene* scene = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0,
+                                 btBroadphaseProxy* proxy1) const override;
+  } filter;
+};
+
+// Installs the back end's global hooks (allocation, contact callbacks, child-pair filter)
+// once per process.
+void InstallBackEndHooks();
+void SetBackEndAllocator(NxUserAllocator* allocator);
+void InstallBackEndAllocator();
+
+// Ray test against one shape; true and the hit when it is hit within maxDist.
+bool RaycastShape(const NxShape& shape, const NxRay& ray, NxReal maxDist, NxRaycastHit& hit);
+
+// Reads the kit's cooked formats; false (and a report) when the data is not well formed.
+bool ReadCookedTriangleMesh(const NxStream& stream, std::vector<float>& vertices,
+                            std::vector<NxU32>& indices, const NxPhysicsSDK* sdk);
+bool ReadCookedConvexMesh(const NxStream& stream, std::vector<float>& vertices,
+                          std::vector<NxU32>& indices, const NxPhysicsSDK* sdk);
+
+// Mass properties of one solid shape in its own frame: volume, centre, inertia per unit mass
+// about the centre (a full symmetric tensor).
+struct ShapeMass {
+  float volume = 0;
+  btVector3 centre{0, 0, 0};
+  btMatrix3x3 inertiaPerMass{0, 0, 0, 0, 0, 0, 0, 0, 0};
+};
+bool ComputeShapeMass(const NxShape& shape, ShapeMass& out);
+
+}  // namespace physics_detail
+
+// Accessors for kit internals that several kit files share.
+struct NxShapeAccess {
+  static btCollisionShape* Bullet(const NxShape& s) { return s.m_Bullet; }
+  static btCollisionObject* Follower(const NxShape& s) { return s.m_Follower; }
+  static int Id(const NxShape& s) { return s.m_Id; }
+  static const NxMat34& Child(const NxShape& s) { return s.m_ChildTransform; }
+  static btCollisionObject* Object(const NxActor& a) { return a.m_Object; }
+  static btRigidBody* Body(const NxActor& a) { return a.m_Body; }
+  static bool Kinematic(const NxActor& a) { return a.IsKinematic(); }
+  static NxU32 ShapeGroups(const NxActor& a) { return a.m_ShapeGroups; }
+  static NxU32 CollidesWith(const NxActor& a) { return a.m_CollidesWith; }
+  static const std::vector<NxShape*>& Shapes(const NxActor& a) { return a.m_Shapes; }
+  static const NxTriangleMesh* Mesh(const NxShape& s) { return s.m_Mesh; }
+  static NxScene& SceneOf(const NxShape& s) { return *s.m_Actor->m_Scene; }
+  // World transform of the back-end shape.
+  static btTransform ShapeWorld(const NxShape& s);
+};

@@ -1,0 +1,247 @@
+// Cooking: meshes into the kit's own byte format, and reading that format back. The format is
+// little-endian:
+//   u32 magic ("KVTM" triangle mesh, "KVCX" convex mesh), u32 version (1),
+//   u32 vertex count, u32 triangle count,
+//   vertex count x 3 floats, triangle count x 3 u32 indices,
+//   u32 FNV-1a checksum of everything before it, u32 end marker ("KEND").
+// Streams are untrusted when read: magic, version, counts, checksum, end marker, finite
+// vertices and index ranges are all checked.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include <LinearMath/btConvexHullComputer.h>
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
+
+#include "physics/BulletGlue.h"
+#include "physics/NxPhysicsSDK.h"
+
+using namespace physics_detail;
+
+namespace {
+
+constexpr NxU32 kTriangleMagic = 0x4D54564B;  // "KVTM"
+constexpr NxU32 kConvexMagic = 0x5843564B;    // "KVCX"
+constexpr NxU32 kEndMarker = 0x444E454B;      // "KEND"
+constexpr NxU32 kCookedVersion = 1;
+// Far above any mesh the engine cooks (16-bit indices), low enough that a forged header
+// cannot ask for an absurd allocation.
+constexpr NxU32 kMaxCookedVertices = 1u << 21;
+constexpr NxU32 kMaxCookedTriangles = 1u << 21;
+
+std::atomic<NxUserOutputStream*> gCookingOutput{nullptr};
+
+void CookingReport(NxErrorCode code, const char* message, int line) {
+  if (NxUserOutputStream* out = gCookingOutput.load())
+    out->reportError(code, message, __FILE__, line);
+}
+
+void PutU32(std::vector<NxU8>& out, NxU32 v) {
+  for (int i = 0; i < 4; ++i) out.push_back(NxU8(v >> (8 * i)));
+}
+void PutFloat(std::vector<NxU8>& out, float f) {
+  NxU32 v;
+  std::memcpy(&v, &f, 4);
+  PutU32(out, v);
+}
+NxU32 GetU32(const NxU8* p) {
+  return NxU32(p[0]) | NxU32(p[1]) << 8 | NxU32(p[2]) << 16 | NxU32(p[3]) << 24;
+}
+float GetFloat(const NxU8* p) {
+  const NxU32 v = GetU32(p);
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+NxU32 Fnv1a(const NxU8* data, size_t size) {
+  NxU32 hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  return hash;
+}
+
+bool WriteCooked(NxU32 magic, const std::vector<float>& vertices,
+                 const std::vector<NxU32>& indices, NxStream& stream) {
+  std::vector<NxU8> out;
+  out.reserve(24 + vertices.size() * 4 + indices.size() * 4);
+  PutU32(out, magic);
+  PutU32(out, kCookedVersion);
+  PutU32(out, NxU32(vertices.size() / 3));
+  PutU32(out, NxU32(indices.size() / 3));
+  for (float f : vertices) PutFloat(out, f);
+  for (NxU32 i : indices) PutU32(out, i);
+  PutU32(out, Fnv1a(out.data(), out.size()));
+  PutU32(out, kEndMarker);
+  stream.storeBuffer(out.data(), NxU32(out.size()));
+  return true;
+}
+
+bool ReadCooked(NxU32 magic, const NxStream& stream, std::vector<float>& vertices,
+                std::vector<NxU32>& indices, const NxPhysicsSDK* sdk, bool needTriangles) {
+  auto fail = [&](const char* message) {
+    if (sdk) sdk->Report(NXE_INVALID_PARAMETER, message, __FILE__, __LINE__);
+    return false;
+  };
+  NxU8 header[16] = {};
+  stream.readBuffer(header, sizeof(header));
+  if (GetU32(header) != magic) return fail("Cooked mesh: wrong magic number");
+  if (GetU32(header + 4) != kCookedVersion) return fail("Cooked mesh: unsupported version");
+  const NxU32 vertexCount = GetU32(header + 8);
+  const NxU32 triangleCount = GetU32(header + 12);
+  if (vertexCount == 0 || vertexCount > kMaxCookedVertices ||
+      triangleCount > kMaxCookedTriangles || (needTriangles && triangleCount == 0))
+    return fail("Cooked mesh: vertex or triangle count out of range");
+  const size_t payload = size_t(vertexCount) * 12 + size_t(triangleCount) * 12;
+  std::vector<NxU8> data(16 + payload + 8, 0);
+  std::memcpy(data.data(), header, 16);
+  stream.readBuffer(data.data() + 16, NxU32(payload + 8));
+  const NxU8* tail = data.data() + 16 + payload;
+  if (GetU32(tail + 4) != kEndMarker) return fail("Cooked mesh: truncated data");
+  if (GetU32(tail) != Fnv1a(data.data(), 16 + payload)) return fail("Cooked mesh: bad checksum");
+  vertices.resize(size_t(vertexCount) * 3);
+  const NxU8* p = data.data() + 16;
+  for (size_t i = 0; i < vertices.size(); ++i, p += 4) {
+    vertices[i] = GetFloat(p);
+    if (!std::isfinite(vertices[i])) return fail("Cooked mesh: non-finite vertex");
+  }
+  indices.resize(size_t(triangleCount) * 3);
+  for (size_t i = 0; i < indices.size(); ++i, p += 4) {
+    indices[i] = GetU32(p);
+    if (indices[i] >= vertexCount) return fail("Cooked mesh: index out of range");
+  }
+  return true;
+}
+
+NxVec3 PointAt(const NxSimpleTriangleMesh& mesh, NxU32 i) {
+  const float* p = reinterpret_cast<const float*>(static_cast<const char*>(mesh.points) +
+                                                  size_t(i) * mesh.pointStrideBytes);
+  return NxVec3(p[0], p[1], p[2]);
+}
+
+NxU32 IndexAt(const NxSimpleTriangleMesh& mesh, NxU32 t, int c) {
+  const char* base = static_cast<const char*>(mesh.triangles) + size_t(t) * mesh.triangleStrideBytes;
+  if (mesh.flags & NX_MF_16_BIT_INDICES) {
+    NxU16 v;
+    std::memcpy(&v, base + 2 * c, 2);
+    return v;
+  }
+  NxU32 v;
+  std::memcpy(&v, base + 4 * c, 4);
+  return v;
+}
+
+// Hull of the points: vertices and a triangle fan per face.
+bool ComputeHull(const std::vector<float>& points, std::vector<float>& vertices,
+                 std::vector<NxU32>& indices) {
+  btConvexHullComputer hull;
+  hull.compute(points.data(), 3 * sizeof(float), int(points.size() / 3), 0, 0);
+  if (hull.vertices.size() < 3) return false;
+  vertices.clear();
+  indices.clear();
+  for (int i = 0; i < hull.vertices.size(); ++i) {
+    vertices.push_back(hull.vertices[i].x());
+    vertices.push_back(hull.vertices[i].y());
+    vertices.push_back(hull.vertices[i].z());
+  }
+  for (int f = 0; f < hull.faces.size(); ++f) {
+    std::vector<NxU32> loop;
+    const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+    const btConvexHullComputer::Edge* edge = first;
+    do {
+      loop.push_back(NxU32(edge->getSourceVertex()));
+      edge = edge->getNextEdgeOfFace();
+    } while (edge != first && loop.size() <= size_t(hull.vertices.size()));
+    for (size_t i = 1; i + 1 < loop.size(); ++i) {
+      indices.push_back(loop[0]);
+      indices.push_back(loop[i]);
+      indices.push_back(loop[i + 1]);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace physics_detail {
+
+bool ReadCookedTriangleMesh(const NxStream& stream, std::vector<float>& vertices,
+                            std::vector<NxU32>& indices, const NxPhysicsSDK* sdk) {
+  return ReadCooked(kTriangleMagic, stream, vertices, indices, sdk, true);
+}
+
+bool ReadCookedConvexMesh(const NxStream& stream, std::vector<float>& vertices,
+                          std::vector<NxU32>& indices, const NxPhysicsSDK* sdk) {
+  return ReadCooked(kConvexMagic, stream, vertices, indices, sdk, false);
+}
+
+}  // namespace physics_detail
+
+bool NxInitCooking(NxUserAllocator*, NxUserOutputStream* output) {
+  gCookingOutput.store(output);
+  return true;
+}
+
+void NxCloseCooking() { gCookingOutput.store(nullptr); }
+
+bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) {
+  if (!desc.isValid() || desc.numTriangles == 0) {
+    CookingReport(NXE_INVALID_PARAMETER, "Cooking: invalid triangle mesh description", __LINE__);
+    return false;
+  }
+  std::vector<float> vertices;
+  vertices.reserve(size_t(desc.numVertices) * 3);
+  for (NxU32 i = 0; i < desc.numVertices; ++i) {
+    const NxVec3 p = PointAt(desc, i);
+    vertices.insert(vertices.end(), {p.x, p.y, p.z});
+  }
+  // Triangles keep their order: a face index reported by a raycast is the triangle's position
+  // in the description.
+  std::vector<NxU32> indices;
+  indices.reserve(size_t(desc.numTriangles) * 3);
+  const bool flip = (desc.flags & NX_MF_FLIPNORMALS) != 0;
+  for (NxU32 t = 0; t < desc.numTriangles; ++t) {
+    indices.push_back(IndexAt(desc, t, 0));
+    indices.push_back(IndexAt(desc, t, flip ? 2 : 1));
+    indices.push_back(IndexAt(desc, t, flip ? 1 : 2));
+  }
+  return WriteCooked(kTriangleMagic, vertices, indices, stream);
+}
+
+bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream) {
+  if (!desc.isValid() || desc.numVertices < 4) {
+    CookingReport(NXE_INVALID_PARAMETER, "Cooking: invalid convex mesh description", __LINE__);
+    return false;
+  }
+  std::vector<float> points;
+  points.reserve(size_t(desc.numVertices) * 3);
+  for (NxU32 i = 0; i < desc.numVertices; ++i) {
+    const NxVec3 p = PointAt(desc, i);
+    points.insert(points.end(), {p.x, p.y, p.z});
+  }
+  // The hull is always computed: its faces give the mass properties, and points that are
+  // already a hull come back unchanged.
+  std::vector<float> vertices;
+  std::vector<NxU32> indices;
+  if (!ComputeHull(points, vertices, indices)) {
+    CookingReport(NXE_INVALID_PARAMETER, "Cooking: the points have no convex hull", __LINE__);
+    return false;
+  }
+  if (vertices.size() / 3 > kNxMaxHullVertices) {
+    // Reduce to the support points in a fixed set of directions, then take their hull.
+    btConvexHullShape full(vertices.data(), int(vertices.size() / 3), 3 * sizeof(float));
+    full.setMargin(0);
+    btShapeHull reduced(&full);
+    reduced.buildHull(0);
+    std::vector<float> fewer;
+    for (int i = 0; i < reduced.numVertices(); ++i) {
+      const btVector3& v = reduced.getVertexPointer()[i];
+      fewer.insert(fewer.end(), {v.x(), v.y(), v.z()});
+    }
+    if (!ComputeHull(fewer, vertices, indices) || vertices.size() / 3 > kNxMaxHullVertices) {
+      CookingReport(NXE_INVALID_PARAMETER, "Cooking: hull reduction failed", __LINE__);
+      return false;
+    }
+  }
+  return WriteCooked(kConvexMagic, vertices, indices, stream);
+}

@@ -1,0 +1,652 @@
+#include "physics/NxScene.h"
+
+#include <algorithm>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include "physics/BulletGlue.h"
+
+using namespace physics_detail;
+
+namespace {
+
+// The kit shape behind a back-end collision leaf: the leaf itself, or a parent of it (a triangle
+// of a mesh, a child of a compound).
+const NxShape* ShapeOfWrapper(const btCollisionObjectWrapper* wrap) {
+  for (; wrap; wrap = wrap->m_parent)
+    if (const void* p = wrap->getCollisionShape()->getUserPointer())
+      return static_cast<const NxShape*>(p);
+  return nullptr;
+}
+
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int,
+                    const btCollisionObjectWrapper* wrap1, int, int) {
+  const NxShape* s0 = ShapeOfWrapper(wrap0);
+  const NxShape* s1 = ShapeOfWrapper(wrap1);
+  // The contact point remembers its two shapes by id for the contact and trigger reports.
+  cp.m_index0 = s0 ? NxShapeAccess::Id(*s0) : -1;
+  cp.m_index1 = s1 ? NxShapeAccess::Id(*s1) : -1;
+  if (s0 && s1) {
+    NxScene& scene = NxShapeAccess::SceneOf(*s0);
+    const NxMaterial* m0 = scene.getMaterialFromIndex(s0->getMaterial());
+    const NxMaterial* m1 = scene.getMaterialFromIndex(s1->getMaterial());
+    cp.m_combinedFriction = NxMaterial::CombineFriction(*m0, *m1);
+    cp.m_combinedRestitution = NxMaterial::CombineRestitution(*m0, *m1);
+  }
+  return true;
+}
+
+bool OnChildPair(const btCollisionShape* shape0, const btCollisionShape* shape1) {
+  const NxShape* a = static_cast<const NxShape*>(shape0->getUserPointer());
+  const NxShape* b = static_cast<const NxShape*>(shape1->getUserPointer());
+  if (!a || !b) return true;
+  return NxScene::ShapeGroupsCollide(*a, *b);
+}
+
+}  // namespace
+
+namespace physics_detail {
+
+void InstallBackEndHooks() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  InstallBackEndAllocator();
+  gContactAddedCallback = OnContactAdded;
+  gCompoundChildShapePairCallback = OnChildPair;
+  gCompoundCompoundChildShapePairCallback = OnChildPair;
+}
+
+SceneWorld::SceneWorld(NxScene& scene)
+    : owner(scene),
+      dispatcher(&configuration),
+      world(&dispatcher, &broadphase, &solver, &configuration) {
+  filter.scene = &scene;
+  world.getPairCache()->setOverlapFilterCallback(&filter);
+  world.getSolverInfo().m_numIterations = 4;
+}
+
+SceneWorld::~SceneWorld() = default;
+
+bool SceneWorld::PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
+                                                     btBroadphaseProxy* proxy1) const {
+  const btCollisionObject* o0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+  const btCollisionObject* o1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+  const NxActor* a0 = ActorOf(o0);
+  const NxActor* a1 = ActorOf(o1);
+  const NxShape* t0 = TriggerOf(o0);
+  const NxShape* t1 = TriggerOf(o1);
+  if (a0 && a1) return scene->ActorsMayPair(*a0, *a1);
+  if (t0 && t1) return false;  // triggers never meet triggers
+  const NxShape* trigger = t0 ? t0 : t1;
+  const NxActor* other = a0 ? a0 : a1;
+  if (!trigger || !other) return false;
+  const NxActor& owner = trigger->getActor();
+  if (&owner == other) return false;
+  const bool ownerMoves = owner.isDynamic();
+  const bool otherMoves = other->isDynamic();
+  if (!ownerMoves && !otherMoves) return false;
+  return (scene->GroupMask(trigger->getGroup()) & NxShapeAccess::ShapeGroups(*other)) != 0;
+}
+
+}  // namespace physics_detail
+
+// ---- materials ------------------------------------------------------------------------------------
+
+bool NxMaterialDesc::isValid() const {
+  return std::isfinite(dynamicFriction) && dynamicFriction >= 0 && std::isfinite(staticFriction) &&
+         staticFriction >= 0 && std::isfinite(restitution) && restitution >= 0 &&
+         restitution <= 1 && std::isfinite(dynamicFrictionV) && dynamicFrictionV >= 0 &&
+         std::isfinite(staticFrictionV) && staticFrictionV >= 0 && dirOfAnisotropy.isFinite() &&
+         int(frictionCombineMode) >= 0 && int(frictionCombineMode) <= 3 &&
+         int(restitutionCombineMode) >= 0 && int(restitutionCombineMode) <= 3;
+}
+
+void NxMaterial::loadFromDesc(const NxMaterialDesc& desc) {
+  if (!desc.isValid()) {
+    if (m_Scene)
+      m_Scene->getPhysicsSDK().Report(NXE_INVALID_PARAMETER,
+                                      "loadFromDesc: invalid material description", __FILE__,
+                                      __LINE__);
+    return;
+  }
+  m_Desc = desc;
+}
+
+namespace {
+
+NxReal Combine(NxCombineMode a, NxCombineMode b, NxReal x, NxReal y) {
+  switch (std::max(a, b)) {
+    case NX_CM_MIN: return std::min(x, y);
+    case NX_CM_MULTIPLY: return x * y;
+    case NX_CM_MAX: return std::max(x, y);
+    default: return 0.5f * (x + y);
+  }
+}
+
+NxReal EffectiveFriction(const NxMaterialDesc& d) {
+  if (d.flags & NX_MF_ANISOTROPIC) return std::max(d.dynamicFriction, d.dynamicFrictionV);
+  return d.dynamicFriction;
+}
+
+}  // namespace
+
+NxReal NxMaterial::CombineFriction(const NxMaterial& a, const NxMaterial& b) {
+  if ((a.m_Desc.flags | b.m_Desc.flags) & NX_MF_DISABLE_FRICTION) return 0;
+  return Combine(a.m_Desc.frictionCombineMode, b.m_Desc.frictionCombineMode,
+                 EffectiveFriction(a.m_Desc), EffectiveFriction(b.m_Desc));
+}
+
+NxReal NxMaterial::CombineRestitution(const NxMaterial& a, const NxMaterial& b) {
+  return Combine(a.m_Desc.restitutionCombineMode, b.m_Desc.restitutionCombineMode,
+                 a.m_Desc.restitution, b.m_Desc.restitution);
+}
+
+// ---- scene life -------------------------------------------------------------------------------------
+
+bool NxScene::Init(NxPhysicsSDK& sdk, const NxSceneDesc& desc) {
+  m_SDK = &sdk;
+  userData = desc.userData;
+  m_World = std::make_unique<SceneWorld>(*this);
+  for (NxU32& row : m_GroupCollision) row = 0xFFFFFFFF;
+  setGravity(desc.gravity);
+  setTiming(desc.maxTimestep, desc.maxIter, desc.timeStepMethod);
+  NxMaterial* defaultMaterial = new NxMaterial();
+  defaultMaterial->m_Scene = this;
+  defaultMaterial->m_Index = 0;
+  m_Materials.push_back(defaultMaterial);
+  return true;
+}
+
+NxScene::~NxScene() {
+  while (!m_Joints.empty()) releaseJoint(*m_Joints.back());
+  while (!m_Actors.empty()) releaseActor(*m_Actors.back());
+  for (NxMaterial* m : m_Materials) delete m;
+}
+
+void NxScene::setGravity(const NxVec3& gravity) {
+  if (!gravity.isFinite()) return;
+  m_Gravity = gravity;
+  m_World->world.setGravity(ToBt(gravity));
+  // Sleeping bodies take the new gravity too.
+  for (NxActor* actor : m_Actors)
+    if (actor->isDynamic() && !actor->IsKinematic() && !(actor->m_BodyFlags & NX_BF_DISABLE_GRAVITY))
+      actor->m_Body->setGravity(ToBt(gravity));
+}
+
+void NxScene::setTiming(NxReal maxTimestep, NxU32 maxIter, NxTimeStepMethod method) {
+  if (!(maxTimestep > 0) || maxIter == 0) return;
+  m_MaxTimestep = maxTimestep;
+  m_MaxIter = maxIter;
+  m_Method = method;
+}
+
+void NxScene::getTiming(NxReal& maxTimestep, NxU32& maxIter, NxTimeStepMethod& method) const {
+  maxTimestep = m_MaxTimestep;
+  maxIter = m_MaxIter;
+  method = m_Method;
+}
+
+btDiscreteDynamicsWorld* NxScene::getBackEndWorld() const { return &m_World->world; }
+
+void NxScene::OnSolverIterationsChanged(NxU32 oldCount, NxU32 newCount) {
+  if (oldCount > 0 && oldCount < 256 && m_SolverCounts[oldCount] > 0) --m_SolverCounts[oldCount];
+  if (newCount > 0 && newCount < 256) ++m_SolverCounts[newCount];
+  // One iteration count serves the whole scene: the largest any body asks for.
+  int highest = 4;
+  for (int i = 255; i > 0; --i)
+    if (m_SolverCounts[i]) {
+      highest = i;
+      break;
+    }
+  m_World->world.getSolverInfo().m_numIterations = highest;
+}
+
+// ---- actors, joints, materials ----------------------------------------------------------------------
+
+NxActor* NxScene::createActor(const NxActorDesc& desc) {
+  if (!desc.isValid()) {
+    m_SDK->Report(NXE_INVALID_PARAMETER, "createActor: invalid actor description", __FILE__,
+                  __LINE__);
+    return nullptr;
+  }
+  static NxU32 serial = 0;
+  NxActor* actor = new NxActor();
+  actor->m_Serial = ++serial;
+  if (!actor->Init(*this, desc)) {
+    delete actor;
+    return nullptr;
+  }
+  actor->m_SceneIndex = m_Actors.size();
+  m_Actors.push_back(actor);
+  return actor;
+}
+
+void NxScene::releaseActor(NxActor& actor) {
+  if (actor.m_Scene != this || actor.m_SceneIndex >= m_Actors.size() ||
+      m_Actors[actor.m_SceneIndex] != &actor)
+    return;
+  for (NxJoint* joint : m_Joints) {
+    NxJointDesc& common = joint->Common();
+    if (common.actor[0] == &actor || common.actor[1] == &actor) joint->Unbind();
+  }
+  ForgetActor(&actor);
+  NxActor* last = m_Actors.back();
+  m_Actors[actor.m_SceneIndex] = last;
+  last->m_SceneIndex = actor.m_SceneIndex;
+  m_Actors.pop_back();
+  delete &actor;
+}
+
+void NxScene::ForgetActor(NxActor* actor) {
+  // Pairs of a released actor end silently: a report would name an actor that is gone.
+  for (auto it = m_ContactPairs.begin(); it != m_ContactPairs.end();)
+    if (it->second.actors[0] == actor || it->second.actors[1] == actor)
+      it = m_ContactPairs.erase(it);
+    else
+      ++it;
+  m_PendingContacts.erase(
+      std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
+                     [&](const PendingContact& c) {
+                       return c.pair.actors[0] == actor || c.pair.actors[1] == actor;
+                     }),
+      m_PendingContacts.end());
+}
+
+NxU32 NxScene::getNbStaticShapes() const {
+  NxU32 count = 0;
+  for (const NxActor* actor : m_Actors)
+    if (!actor->isDynamic()) count += actor->getNbShapes();
+  return count;
+}
+
+NxU32 NxScene::getNbDynamicShapes() const {
+  NxU32 count = 0;
+  for (const NxActor* actor : m_Actors)
+    if (actor->isDynamic()) count += actor->getNbShapes();
+  return count;
+}
+
+int NxScene::RegisterShape(NxShape* shape) {
+  if (!m_FreeShapeIds.empty()) {
+    const int id = m_FreeShapeIds.back();
+    m_FreeShapeIds.pop_back();
+    m_ShapeTable[size_t(id)] = shape;
+    return id;
+  }
+  m_ShapeTable.push_back(shape);
+  return int(m_ShapeTable.size() - 1);
+}
+
+void NxScene::UnregisterShape(NxShape* shape) {
+  const int id = shape->m_Id;
+  if (id < 0 || size_t(id) >= m_ShapeTable.size() || m_ShapeTable[size_t(id)] != shape) return;
+  m_ShapeTable[size_t(id)] = nullptr;
+  m_FreeShapeIds.push_back(id);
+  // Trigger pairs of a released shape end silently; contact points name it as null.
+  for (auto it = m_TriggerPairs.begin(); it != m_TriggerPairs.end();)
+    if (it->second.trigger == shape || it->second.other == shape)
+      it = m_TriggerPairs.erase(it);
+    else
+      ++it;
+  m_PendingTriggers.erase(std::remove_if(m_PendingTriggers.begin(), m_PendingTriggers.end(),
+                                         [&](const PendingTrigger& t) {
+                                           return t.trigger == shape || t.other == shape;
+                                         }),
+                          m_PendingTriggers.end());
+  for (NxContactPoint& point : m_PendingPoints)
+    for (NxShape*& s : point.shapes)
+      if (s == shape) s = nullptr;
+  for (auto& entry : m_ContactPairs)
+    for (NxContactPoint& point : entry.second.points)
+      for (NxShape*& s : point.shapes)
+        if (s == shape) s = nullptr;
+}
+
+NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc) {
+  if (!desc.isValid()) {
+    m_SDK->Report(NXE_INVALID_PARAMETER, "createMaterial: invalid material description",
+                  __FILE__, __LINE__);
+    return nullptr;
+  }
+  NxMaterial* material = new NxMaterial();
+  material->m_Scene = this;
+  material->m_Desc = desc;
+  size_t index = 1;
+  while (index < m_Materials.size() && m_Materials[index]) ++index;
+  if (index >= 0xFFFF) {
+    delete material;
+    m_SDK->Report(NXE_OUT_OF_MEMORY, "createMaterial: too many materials", __FILE__, __LINE__);
+    return nullptr;
+  }
+  if (index == m_Materials.size()) m_Materials.push_back(nullptr);
+  material->m_Index = NxU16(index);
+  m_Materials[index] = material;
+  return material;
+}
+
+void NxScene::releaseMaterial(NxMaterial& material) {
+  if (material.m_Index == 0 || material.m_Index >= m_Materials.size() ||
+      m_Materials[material.m_Index] != &material)
+    return;
+  m_Materials[material.m_Index] = nullptr;
+  delete &material;
+}
+
+NxMaterial* NxScene::getMaterialFromIndex(NxU16 index) {
+  if (index < m_Materials.size() && m_Materials[index]) return m_Materials[index];
+  return m_Materials[0];
+}
+
+NxU32 NxScene::getNbMaterials() const {
+  return NxU32(std::count_if(m_Materials.begin(), m_Materials.end(),
+                             [](const NxMaterial* m) { return m != nullptr; }));
+}
+
+// ---- filtering --------------------------------------------------------------------------------------
+
+void NxScene::setGroupCollisionFlag(NxU16 group1, NxU16 group2, bool enable) {
+  if (group1 >= 32 || group2 >= 32) return;
+  if (enable) {
+    m_GroupCollision[group1] |= 1u << group2;
+    m_GroupCollision[group2] |= 1u << group1;
+  } else {
+    m_GroupCollision[group1] &= ~(1u << group2);
+    m_GroupCollision[group2] &= ~(1u << group1);
+  }
+  // Existing pairs are filtered again.
+  for (NxActor* actor : m_Actors)
+    if ((NxShapeAccess::ShapeGroups(*actor) >> group1 & 1) ||
+        (NxShapeAccess::ShapeGroups(*actor) >> group2 & 1) || actor->getNbShapes() > 0)
+      actor->RebuildCollision();
+}
+
+bool NxScene::getGroupCollisionFlag(NxU16 group1, NxU16 group2) const {
+  if (group1 >= 32 || group2 >= 32) return false;
+  return (m_GroupCollision[group1] >> group2 & 1) != 0;
+}
+
+bool NxScene::ShapeGroupsCollide(const NxShape& a, const NxShape& b) {
+  const NxScene& scene = a.getActor().getScene();
+  return (scene.m_GroupCollision[a.getGroup()] >> b.getGroup() & 1) != 0;
+}
+
+void NxScene::setActorGroupPairFlags(NxU16 group1, NxU16 group2, NxU32 flags) {
+  if (group1 < 8 && group2 < 8) {
+    m_SmallGroupPairFlags[group1][group2] = flags;
+    m_SmallGroupPairFlags[group2][group1] = flags;
+    return;
+  }
+  const NxU16 lo = std::min(group1, group2), hi = std::max(group1, group2);
+  m_GroupPairFlags[NxU32(lo) << 16 | hi] = flags;
+}
+
+NxU32 NxScene::getActorGroupPairFlags(NxU16 group1, NxU16 group2) const {
+  if (group1 < 8 && group2 < 8) return m_SmallGroupPairFlags[group1][group2];
+  const NxU16 lo = std::min(group1, group2), hi = std::max(group1, group2);
+  auto it = m_GroupPairFlags.find(NxU32(lo) << 16 | hi);
+  return it == m_GroupPairFlags.end() ? 0 : it->second;
+}
+
+bool NxScene::JoinedByJoint(const NxActor& a, const NxActor& b) const {
+  for (const NxJoint* joint : m_Joints) {
+    if (joint->getState() != NX_JS_SIMULATING) continue;
+    const NxJointDesc& c = joint->Common();
+    if ((c.actor[0] == &a && c.actor[1] == &b) || (c.actor[0] == &b && c.actor[1] == &a))
+      return true;
+  }
+  return false;
+}
+
+bool NxScene::ActorsMayPair(const NxActor& a, const NxActor& b) const {
+  const bool aSimulated = a.isDynamic() && !a.IsKinematic();
+  const bool bSimulated = b.isDynamic() && !b.IsKinematic();
+  if (!aSimulated && !bSimulated) return false;
+  if ((a.m_ShapeGroups & b.m_CollidesWith) == 0) return false;
+  // Joined bodies are kept apart by the joint, not by contacts (the back end already skips
+  // pairs of a constraint that disables their collision).
+  return true;
+}
+
+// ---- stepping ---------------------------------------------------------------------------------------
+
+void NxScene::PreStep(NxReal dt) {
+  btContactSolverInfo& info = m_World->world.getSolverInfo();
+  // No restitution below the bounce threshold (stored negative).
+  info.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK->getParameter(NX_BOUNCE_THRESHOLD));
+  const NxReal ccd = m_SDK->getParameter(NX_CONTINUOUS_CD);
+  const bool ccdChanged = ccd != m_LastCCD;
+  m_LastCCD = ccd;
+  for (NxActor* actor : m_Actors) {
+    if (!actor->m_Body) continue;
+    if (ccdChanged) actor->ApplyMassProperties();
+    if (actor->m_HasTarget) {
+      // The back end derives the kinematic velocity from the pose change over the step.
+      actor->m_Pose = actor->m_Target;
+      actor->m_Body->setWorldTransform(ToBt(actor->m_Target) * ToBt(actor->m_Frame));
+      actor->m_HasTarget = false;
+    }
+    if (actor->m_HasFollowers) actor->UpdateFollowers();
+  }
+  for (NxJoint* joint : m_Joints) joint->ApplySpringForces(dt);
+}
+
+void NxScene::simulate(NxReal elapsedTime) {
+  if (!std::isfinite(elapsedTime) || elapsedTime < 0) {
+    m_SDK->Report(NXE_INVALID_PARAMETER, "simulate: invalid time", __FILE__, __LINE__);
+    return;
+  }
+  if (m_ResultsPending) DeliverReports();
+  PreStep(elapsedTime);
+  btDiscreteDynamicsWorld& world = m_World->world;
+  if (elapsedTime > 0) {
+    if (m_Method == NX_TIMESTEP_VARIABLE)
+      world.stepSimulation(elapsedTime, 0);
+    else
+      world.stepSimulation(elapsedTime, int(m_MaxIter), m_MaxTimestep);
+  } else {
+    world.performDiscreteCollisionDetection();
+  }
+  PostStep(elapsedTime);
+}
+
+void NxScene::PostStep(NxReal dt) {
+  ++m_StepCount;
+  for (NxActor* actor : m_Actors) {
+    btRigidBody* body = actor->m_Body;
+    if (!body || !body->isActive()) continue;
+    const NxReal maxAngular = actor->getMaxAngularVelocity();
+    const btVector3 w = body->getAngularVelocity();
+    if (maxAngular >= 0 && w.length2() > maxAngular * maxAngular)
+      body->setAngularVelocity(w * (maxAngular / w.length()));
+    if (actor->m_HasFollowers) actor->UpdateFollowers();
+  }
+  CollectTriggers();
+  CollectContacts(dt);
+  CheckJoints(dt);
+  m_ResultsPending = true;
+}
+
+bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState) {
+  if (errorState) *errorState = 0;
+  if (m_ResultsPending) DeliverReports();
+  return true;
+}
+
+bool NxScene::checkResults(NxSimulationStatus, bool) const { return true; }
+
+void NxScene::CollectTriggers() {
+  const NxU32 step = m_StepCount;
+  btCollisionDispatcher& dispatcher = m_World->dispatcher;
+  const int count = dispatcher.getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+    const NxShape* t0 = TriggerOf(manifold->getBody0());
+    const NxShape* t1 = TriggerOf(manifold->getBody1());
+    if ((!t0 && !t1) || (t0 && t1)) continue;
+    NxShape* trigger = const_cast<NxShape*>(t0 ? t0 : t1);
+    for (int p = 0; p < manifold->getNumContacts(); ++p) {
+      const btManifoldPoint& point = manifold->getContactPoint(p);
+      if (point.getDistance() > 0) continue;
+      const int otherId = t0 ? point.m_index1 : point.m_index0;
+      if (otherId < 0 || size_t(otherId) >= m_ShapeTable.size() || !m_ShapeTable[size_t(otherId)])
+        continue;
+      NxShape* other = m_ShapeTable[size_t(otherId)];
+      if (other->isTrigger() || !ShapeGroupsCollide(*trigger, *other)) continue;
+      const uint64_t key = uint64_t(NxU32(trigger->m_Id)) << 32 | NxU32(otherId);
+      auto [it, inserted] = m_TriggerPairs.try_emplace(key, TriggerPairState{trigger, other, step});
+      if (inserted) {
+        it->second.lastStep = step | 0x80000000u;  // entered this step
+      } else if ((it->second.lastStep & 0x7FFFFFFFu) != step) {
+        it->second.lastStep = step;
+      }
+    }
+  }
+  for (auto it = m_TriggerPairs.begin(); it != m_TriggerPairs.end();) {
+    TriggerPairState& pair = it->second;
+    const NxU32 flags = pair.trigger->getFlags();
+    const bool entered = (pair.lastStep & 0x80000000u) != 0;
+    const bool present = (pair.lastStep & 0x7FFFFFFFu) == step;
+    if (!present) {
+      if (flags & NX_TRIGGER_ON_LEAVE)
+        m_PendingTriggers.push_back({pair.trigger, pair.other, NX_STATUS_LEAVE});
+      it = m_TriggerPairs.erase(it);
+      continue;
+    }
+    if (entered) {
+      if (flags & NX_TRIGGER_ON_ENTER)
+        m_PendingTriggers.push_back({pair.trigger, pair.other, NX_STATUS_ENTER});
+      pair.lastStep = step;
+    } else if (flags & NX_TRIGGER_ON_STAY) {
+      m_PendingTriggers.push_back({pair.trigger, pair.other, NX_STATUS_STAY});
+    }
+    ++it;
+  }
+}
+
+void NxScene::CollectContacts(NxReal dt) {
+  const NxU32 step = m_StepCount;
+  const NxReal touchDistance = std::max(0.0f, m_SDK->getParameter(NX_SKIN_WIDTH));
+  const NxReal inverseDt = dt > 0 ? 1.0f / dt : 0.0f;
+  btCollisionDispatcher& dispatcher = m_World->dispatcher;
+  const int count = dispatcher.getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+    const int points = manifold->getNumContacts();
+    if (points == 0) continue;
+    NxActor* a0 = ActorOf(manifold->getBody0());
+    NxActor* a1 = ActorOf(manifold->getBody1());
+    if (!a0 || !a1) continue;
+    const NxU32 flags = getActorGroupPairFlags(a0->m_Group, a1->m_Group);
+    if (!(flags & (NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH)))
+      continue;
+    bool touching = false;
+    for (int p = 0; p < points && !touching; ++p)
+      touching = manifold->getContactPoint(p).getDistance() <= touchDistance;
+    if (!touching) continue;
+    const bool ordered = a0->m_Serial < a1->m_Serial;
+    const uint64_t key = ordered ? uint64_t(a0->m_Serial) << 32 | a1->m_Serial
+                                 : uint64_t(a1->m_Serial) << 32 | a0->m_Serial;
+    ContactPairState& pair = m_ContactPairs[key];
+    if (!pair.actors[0]) {
+      pair.actors[0] = ordered ? a0 : a1;
+      pair.actors[1] = ordered ? a1 : a0;
+    }
+    if (pair.lastStep != step) {
+      pair.lastStep = step;
+      pair.points.clear();
+      pair.normalForce = NxVec3();
+      pair.frictionForce = NxVec3();
+    }
+    const bool flipped = pair.actors[0] != a0;
+    const NxReal sign = flipped ? -1.0f : 1.0f;
+    for (int p = 0; p < points; ++p) {
+      const btManifoldPoint& point = manifold->getContactPoint(p);
+      if (point.getDistance() > touchDistance) continue;
+      NxContactPoint out;
+      const int id0 = flipped ? point.m_index1 : point.m_index0;
+      const int id1 = flipped ? point.m_index0 : point.m_index1;
+      out.shapes[0] = id0 >= 0 && size_t(id0) < m_ShapeTable.size() ? m_ShapeTable[size_t(id0)] : nullptr;
+      out.shapes[1] = id1 >= 0 && size_t(id1) < m_ShapeTable.size() ? m_ShapeTable[size_t(id1)] : nullptr;
+      out.point = ToNx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+      out.normal = ToNx(point.m_normalWorldOnB * sign);
+      out.separation = point.getDistance();
+      pair.points.push_back(out);
+      pair.normalForce += ToNx(point.m_normalWorldOnB * (point.getAppliedImpulse() * inverseDt * sign));
+      pair.frictionForce +=
+          ToNx((point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) *
+               (inverseDt * sign));
+    }
+  }
+  for (auto it = m_ContactPairs.begin(); it != m_ContactPairs.end();) {
+    ContactPairState& pair = it->second;
+    const NxU32 flags = getActorGroupPairFlags(pair.actors[0]->m_Group, pair.actors[1]->m_Group);
+    const bool now = pair.lastStep == step;
+    NxU32 events = 0;
+    if (now && !pair.touching) events |= NX_NOTIFY_ON_START_TOUCH;
+    if (now) events |= NX_NOTIFY_ON_TOUCH;
+    if (!now && pair.touching) events |= NX_NOTIFY_ON_END_TOUCH;
+    events &= flags;
+    if (events) {
+      PendingContact contact;
+      contact.pair.actors[0] = pair.actors[0];
+      contact.pair.actors[1] = pair.actors[1];
+      contact.events = events;
+      contact.pointStart = NxU32(m_PendingPoints.size());
+      if (now) {
+        contact.pair.sumNormalForce = pair.normalForce;
+        contact.pair.sumFrictionForce = pair.frictionForce;
+        contact.pair.pointCount = NxU32(pair.points.size());
+        m_PendingPoints.insert(m_PendingPoints.end(), pair.points.begin(), pair.points.end());
+      }
+      m_PendingContacts.push_back(contact);
+    }
+    if (!now) {
+      it = m_ContactPairs.erase(it);
+    } else {
+      pair.touching = true;
+      ++it;
+    }
+  }
+}
+
+void NxScene::CheckJoints(NxReal dt) {
+  for (NxJoint* joint : m_Joints) {
+    NxReal value = 0;
+    if (joint->CheckBreak(dt, value)) m_PendingBreaks.push_back({joint, value});
+  }
+}
+
+void NxScene::DeliverReports() {
+  m_ResultsPending = false;
+  std::vector<PendingTrigger> triggers;
+  std::vector<PendingContact> contacts;
+  std::vector<NxContactPoint> points;
+  std::vector<PendingBreak> breaks;
+  triggers.swap(m_PendingTriggers);
+  contacts.swap(m_PendingContacts);
+  points.swap(m_PendingPoints);
+  breaks.swap(m_PendingBreaks);
+  if (m_TriggerReport)
+    for (const PendingTrigger& t : triggers) m_TriggerReport->onTrigger(*t.trigger, *t.other, t.status);
+  if (m_ContactReport)
+    for (PendingContact& c : contacts) {
+      c.pair.points = c.pair.pointCount ? points.data() + c.pointStart : nullptr;
+      m_ContactReport->onContactNotify(c.pair, c.events);
+    }
+  for (const PendingBreak& b : breaks) {
+    if (std::find(m_Joints.begin(), m_Joints.end(), b.joint) == m_Joints.end()) continue;
+    if (m_Notify && m_Notify->onJointBreak(b.value, *b.joint)) releaseJoint(*b.joint);
+  }
+  // Keep the buffers' capacity for the next step.
+  triggers.clear();
+  contacts.clear();
+  points.clear();
+  breaks.clear();
+  if (m_PendingTriggers.empty()) m_PendingTriggers.swap(triggers);
+  if (m_PendingContacts.empty()) m_PendingContacts.swap(contacts);
+  if (m_PendingPoints.empty()) m_PendingPoints.swap(points);
+  if (m_PendingBreaks.empty()) m_PendingBreaks.swap(breaks);
+}

@@ -81,7 +81,9 @@ bool NxActor::Init(NxScene& scene, const NxActorDesc& desc) {
                          : std::sqrt(sdk.getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED));
     m_Body->setSleepingThresholds(m_SleepLinear, m_SleepAngular);
     m_Body->setDamping(BackEndDamping(m_LinearDamping), BackEndDamping(m_AngularDamping));
-    m_Body->setFriction(0.5f);
+    if (IsKinematic())
+      m_Body->setCollisionFlags(m_Body->getCollisionFlags() |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
     scene.OnSolverIterationsChanged(0, m_SolverIterations);
   } else {
     m_Object = new btCollisionObject();

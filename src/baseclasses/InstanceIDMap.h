@@ -39,8 +39,9 @@ class InstanceIDMap {
     return a;
   }
 
+  // Every probe path ends at an empty bucket (the table is at most half full, deleted buckets
+  // included), so an empty map needs no test of its own.
   Object* Find(SInt32 instanceID) const {
-    if (m_Elements == m_Deleted) return nullptr;
     size_t index = Hash(instanceID) & m_Mask;
     for (size_t step = 1;; ++step) {
       const Bucket& bucket = m_Buckets[index];

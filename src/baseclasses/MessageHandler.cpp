@@ -126,9 +126,11 @@ bool MessageHandler::CanHandleMessage(Object* receiver, int classID, int message
   return m_Forwarders[classID].CanHandleMessage(receiver, m_Messages[messageID]);
 }
 
-MessageHandler& GetMessageHandler() {
-  static MessageHandler* handler = new MessageHandler();
-  return *handler;
+MessageHandler* g_MessageHandler = nullptr;
+
+MessageHandler& CreateMessageHandler() {
+  if (g_MessageHandler == nullptr) g_MessageHandler = new MessageHandler();
+  return *g_MessageHandler;
 }
 
 namespace {

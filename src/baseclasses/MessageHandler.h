@@ -74,7 +74,12 @@ class MessageHandler {
   int m_ClassCount = 0;
 };
 
-MessageHandler& GetMessageHandler();
+// The process-wide handler, made on first use.
+MessageHandler& CreateMessageHandler();
+extern MessageHandler* g_MessageHandler;
+inline MessageHandler& GetMessageHandler() {
+  return g_MessageHandler != nullptr ? *g_MessageHandler : CreateMessageHandler();
+}
 
 // Pending class tables, filled by class initialize functions before the tables are built.
 void RegisterMessageCallback(int classID, const MessageIdentifier& message, MessagePtr handler,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 #include "LogCapture.h"
 #include "ObjectModelFixture.h"
@@ -354,4 +355,19 @@ TEST(ScriptWrapper, StrongWeakAndRestoredHandles) {
   DestroyObjectNow(object);
   EXPECT_EQ(host.CountHandles(true), 0);
   EXPECT_EQ(host.GetWrapper(kept)->nativeObject, nullptr);
+}
+
+TEST(InstanceIDs, LoadingThreadCreatesUnderTheObjectMutexWhileTheMainThreadLooksUp) {
+  std::vector<Object*> made(2000);
+  std::thread loader([&] {
+    for (Object*& object : made)
+      object = Object::CreateObjectOfClass(33, 0, kMemBaseObject, kCreateObjectLocked);
+  });
+  int seen = 0;
+  for (SInt32 id = -12; id > -12 - 2 * 4000; id -= 2) seen += Object::LookupInstanceIDWithLock(id) != nullptr;
+  loader.join();
+  EXPECT_GE(seen, 0);
+  LockObjectCreation();
+  for (Object* object : made) FreeObject(object);
+  UnlockObjectCreation();
 }

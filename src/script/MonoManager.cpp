@@ -38,7 +38,6 @@ enum class RuntimeState { kNotStarted, kRunning, kStopped };
 RuntimeState g_RuntimeState = RuntimeState::kNotStarted;
 MonoDomain* g_RootDomain = nullptr;
 std::vector<std::string> g_PlatformAssemblyFolders;
-MonoManager* g_MonoManager = nullptr;
 
 void ReplaceBackslashes(std::string* path) { std::replace(path->begin(), path->end(), '\\', '/'); }
 
@@ -250,9 +249,18 @@ std::string GetMonoVersion() {
   return text;
 }
 
-MonoManager* GetMonoManager() { return g_MonoManager; }
+MonoManager* GetMonoManager() {
+  return dynamic_cast<MonoManager*>(GetManagerFromContext(kMonoManagerSlot));
+}
 
-void SetMonoManager(MonoManager* manager) { g_MonoManager = manager; }
+void SetMonoManager(MonoManager* manager) { SetManagerInContext(kMonoManagerSlot, manager); }
+
+void RegisterScriptClasses() {
+  Object::ReplaceClassCallbacks(MonoManager::kClassID, &MonoManager::RegisterClass, nullptr,
+                                nullptr);
+}
+
+IMPLEMENT_OBJECT_CLASS(MonoManager, false)
 
 bool IsPlatformAssembly(const char* path) {
   std::string folder = path != nullptr ? path : "";
@@ -270,13 +278,17 @@ bool IsPlatformAssembly(const char* path) {
 
 // --- The manager ------------------------------------------------------------------------------
 
-MonoManager::MonoManager(const std::string& baseFolder) : m_BaseFolder(baseFolder) {
+MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode) {
   ResetTables();
 }
 
-MonoManager::~MonoManager() {
-  if (g_MonoManager == this) g_MonoManager = nullptr;
+MonoManager::MonoManager(const std::string& baseFolder)
+    : MonoManager(kMemBaseObject, kCreateObjectLocked) {
+  m_BaseFolder = baseFolder;
 }
+
+MonoManager::~MonoManager() = default;
 
 void MonoManager::ResetTables() {
   m_ClassIDToClass.clear();
@@ -301,7 +313,8 @@ std::string MonoManager::GetAssemblyPath(int index) const {
   return "Managed/" + m_AssemblyNames[static_cast<size_t>(index)];
 }
 
-void MonoManager::AwakeFromLoad() {
+void MonoManager::AwakeFromLoad(int mode) {
+  Super::AwakeFromLoad(mode);
   std::vector<bool> mask(m_AssemblyNames.size(), false);
   for (size_t i = 0; i < mask.size(); ++i) {
     if (i == 0) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "baseclasses/GameManager.h"
 #include "script/MonoTypes.h"
 
 // The engine's well-known managed classes and methods, refreshed at every assembly load. Null
@@ -109,16 +110,19 @@ struct CommonScriptingClasses {
   MonoClass* gcUserProfileData;
 };
 
-class MonoManager {
+// The engine class "MonoManager" (116), a global manager in manager-context slot 5. Its stored
+// form (the script list and the assembly names) joins with the script classes that the list
+// refers to; until then the assembly names are set by whoever creates the manager.
+class MonoManager : public GlobalGameManager {
+  DECLARE_OBJECT_CLASS(MonoManager, GlobalGameManager, 116)
  public:
-  static const int kClassID = 116;
+  MonoManager(MemoryLabel label, ObjectCreationMode mode);
+  // baseFolder: the engine's current base folder (the data folder); assembly paths are
+  // relative to it.
+  explicit MonoManager(const std::string& baseFolder);
+  ~MonoManager() override;
 
-  // baseFolder: the engine's current base folder (the data folder); assembly paths are relative
-  // to it.
-  explicit MonoManager(const std::string& baseFolder = "");
-  ~MonoManager();
-  MonoManager(const MonoManager&) = delete;
-  MonoManager& operator=(const MonoManager&) = delete;
+  void SetBaseFolder(const std::string& folder) { m_BaseFolder = folder; }
 
   // The serialized list of assembly file names; index 0 is the engine API assembly.
   void SetAssemblyNames(const std::vector<std::string>& names) { m_AssemblyNames = names; }
@@ -127,7 +131,7 @@ class MonoManager {
 
   // After the manager is read: bit 0 always, bit 1 never, every later bit when its file
   // exists; then ReloadAssembly.
-  void AwakeFromLoad();
+  void AwakeFromLoad(int mode = kAwakeFromLoad) override;
   // Loads the assemblies whose bit is set and rebuilds the tables. Once per process.
   void ReloadAssembly(const std::vector<bool>& mask);
 
@@ -176,10 +180,15 @@ bool IsMonoRunning();
 MonoDomain* GetRootDomain();
 std::string GetMonoVersion();  // the runtime's build description
 
-// The manager in use (null before one is installed). The engine's manager context takes this
-// role once the global managers exist.
+// The manager of manager-context slot 5; null before the global managers are loaded (or while
+// the slot holds the class kit's stand-in).
 MonoManager* GetMonoManager();
+// Puts a manager into slot 5 (null clears it).
 void SetMonoManager(MonoManager* manager);
+
+// The script area's classes for the class registry, in place of their stand-ins; before
+// Object::InitializeAllClasses.
+void RegisterScriptClasses();
 
 // The runtime's security callback: whether the assembly's folder is one of the search folders.
 bool IsPlatformAssembly(const char* path);

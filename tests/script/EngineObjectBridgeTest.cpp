@@ -6,12 +6,14 @@
 
 #include "ScriptTestRuntime.h"
 #include "baseclasses/Object.h"
+#include "baseclasses/StubClassKit.h"
 #include "script/NativeObjectBridge.h"
 #include "script/ScriptingUtilities.h"
 
-// Registered under the name of the managed test class KorvaEngine.FakeNativeBase.
+// Registered under the name of the managed test class KorvaEngine.FakeNativeBase, with an id
+// no player class uses.
 class FakeNativeBase : public Object {
-  DECLARE_OBJECT_CLASS(FakeNativeBase, Object, 150)
+  DECLARE_OBJECT_CLASS(FakeNativeBase, Object, 219)
  public:
   FakeNativeBase(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
 };
@@ -23,9 +25,15 @@ class EngineObjects : public ::testing::Test {
  protected:
   void SetUp() override {
     ScriptTestRuntime::Get();
-    Object::RegisterClassCallbacks(FakeNativeBase::kClassID, &FakeNativeBase::RegisterClass,
-                                   nullptr, nullptr);
-    Object::InitializeAllClasses();
+    static const bool registered = [] {
+      RegisterAllClasses();
+      RegisterScriptClasses();
+      Object::RegisterClassCallbacks(FakeNativeBase::kClassID, &FakeNativeBase::RegisterClass,
+                                     nullptr, nullptr);
+      Object::InitializeAllClasses();
+      return true;
+    }();
+    (void)registered;
     SetNativeObjectBridge(nullptr);
     ScriptTestRuntime::Get().Manager().RebuildClassIDToScriptingClass();
   }
@@ -57,4 +65,26 @@ TEST_F(EngineObjects, AnObjectKeepsItsWrapperThroughAHandleUntilItIsDestroyed) {
   EXPECT_EQ(GetWrapperInstanceID(wrapper), id);
   EXPECT_TRUE(CompareBaseObjects(wrapper, nullptr));
   EXPECT_EQ(InstanceIDToMonoWrapper(id), nullptr);
+}
+
+TEST_F(EngineObjects, TheManagerIsTheRegisteredClassOfItsSlot) {
+  EXPECT_EQ(Object::ClassIDToString(116), "MonoManager");
+  EXPECT_EQ(Object::GetSuperClassID(116), 6);
+  Object* created = Object::CreateObjectOfClass(116, 0, kMemBaseObject, kCreateObjectLocked);
+  MonoManager* manager = dynamic_cast<MonoManager*>(created);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_STREQ(manager->GetName(), "MonoManager");
+
+  MonoManager* previous = GetMonoManager();
+  SetMonoManager(manager);
+  EXPECT_EQ(GetMonoManager(), manager);
+  SetMonoManager(previous);
+  DestroyObjectNow(created);
+  EXPECT_EQ(GetMonoManager(), previous);
+
+  // A manager of the real registry maps engine classes by their own names.
+  EXPECT_EQ(ScriptTestRuntime::Get().Manager().GetManagedClassForClassID(FakeNativeBase::kClassID),
+            ScriptTestRuntime::Get().EngineClass("FakeNativeBase"));
+  EXPECT_EQ(ScriptTestRuntime::Get().Manager().GetManagedClassForClassID(1),
+            ScriptTestRuntime::Get().EngineClass("Object"));  // no managed GameObject yet
 }

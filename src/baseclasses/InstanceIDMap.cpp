@@ -17,18 +17,30 @@ InstanceIDMap::Bucket* AllocateBuckets(size_t count) {
   return buckets;
 }
 
+UInt64* AllocateOccupancy(size_t bucketCount) {
+  size_t words = (bucketCount + 63) / 64;
+  auto* bits = static_cast<UInt64*>(MallocAlignedWithLabel(words * sizeof(UInt64), 16,
+                                                           kMemBaseObject, 0, __FILE__, __LINE__));
+  for (size_t i = 0; i < words; ++i) bits[i] = 0;
+  return bits;
+}
+
 }  // namespace
 
 InstanceIDMap::InstanceIDMap(size_t bucketCount) {
   size_t size = RoundUpToPowerOfTwo(bucketCount);
   m_Floor = size;
   m_Buckets = AllocateBuckets(size);
+  m_Occupied = AllocateOccupancy(size);
   m_Mask = size - 1;
   m_GrowThreshold = static_cast<size_t>(size * 0.5);
   m_ShrinkThreshold = static_cast<size_t>(size * 0.2);
 }
 
-InstanceIDMap::~InstanceIDMap() { FreeWithLabel(m_Buckets, kMemBaseObject); }
+InstanceIDMap::~InstanceIDMap() {
+  FreeWithLabel(m_Buckets, kMemBaseObject);
+  FreeWithLabel(m_Occupied, kMemBaseObject);
+}
 
 void InstanceIDMap::ResizeBeforeInsert() {
   if (m_ConsiderShrinking) {
@@ -57,6 +69,8 @@ void InstanceIDMap::Rebuild(size_t bucketCount) {
   Bucket* old = m_Buckets;
   size_t oldCount = BucketCount();
   m_Buckets = AllocateBuckets(bucketCount);
+  FreeWithLabel(m_Occupied, kMemBaseObject);
+  m_Occupied = AllocateOccupancy(bucketCount);
   m_Mask = bucketCount - 1;
   m_Elements = 0;
   for (size_t i = 0; i < oldCount; ++i) {
@@ -66,6 +80,7 @@ void InstanceIDMap::Rebuild(size_t bucketCount) {
     for (size_t step = 1; m_Buckets[index].key != kEmptyKey; ++step)
       index = (index + step) & m_Mask;
     m_Buckets[index] = old[i];
+    MarkOccupied(index);
     ++m_Elements;
   }
   FreeWithLabel(old, kMemBaseObject);
@@ -90,9 +105,11 @@ bool InstanceIDMap::Insert(SInt32 instanceID, Object* object) {
   }
   if (firstDeleted != nullptr) {
     *firstDeleted = {instanceID, object};
+    MarkOccupied(static_cast<size_t>(firstDeleted - m_Buckets));
     --m_Deleted;
   } else {
     m_Buckets[index] = {instanceID, object};
+    MarkOccupied(index);
     ++m_Elements;
   }
   return true;
@@ -105,6 +122,7 @@ bool InstanceIDMap::Erase(SInt32 instanceID) {
     Bucket& bucket = m_Buckets[index];
     if (bucket.key == instanceID) {
       bucket = {kDeletedKey, nullptr};
+      MarkFree(index);
       ++m_Deleted;
       m_ConsiderShrinking = true;
       return true;

@@ -62,12 +62,16 @@ class InstanceIDMap {
   size_t RebuildCount() const { return m_RebuildCount; }
   const Bucket* Buckets() const { return m_Buckets; }
 
-  // Calls fn(id, object) for every live entry, in bucket order.
+  // Calls fn(id, object) for every live entry, in bucket order. The walk reads the occupancy
+  // bits, so its cost follows the live count rather than the (presized) bucket count.
   template <class Fn>
   void ForEach(Fn&& fn) const {
-    for (size_t i = 0; i <= m_Mask; ++i) {
-      const Bucket& bucket = m_Buckets[i];
-      if (bucket.key != kEmptyKey && bucket.key != kDeletedKey) fn(bucket.key, bucket.value);
+    size_t words = (m_Mask + 1 + 63) / 64;
+    for (size_t w = 0; w < words; ++w) {
+      for (UInt64 bits = m_Occupied[w]; bits != 0; bits &= bits - 1) {
+        const Bucket& bucket = m_Buckets[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
+        fn(bucket.key, bucket.value);
+      }
     }
   }
 
@@ -75,7 +79,11 @@ class InstanceIDMap {
   void ResizeBeforeInsert();
   void Rebuild(size_t bucketCount);
 
+  void MarkOccupied(size_t index) { m_Occupied[index >> 6] |= UInt64(1) << (index & 63); }
+  void MarkFree(size_t index) { m_Occupied[index >> 6] &= ~(UInt64(1) << (index & 63)); }
+
   Bucket* m_Buckets = nullptr;
+  UInt64* m_Occupied = nullptr;  // one bit per bucket: holds a live entry
   size_t m_Mask = 0;
   size_t m_Elements = 0;
   size_t m_Deleted = 0;

@@ -361,7 +361,7 @@ void Object::SetRuntimeInstanceIDCounter(SInt32 counter) {
   g_LowestInstanceID = counter;
 }
 
-const InstanceIDMap& Object::GetInstanceIDMapForInspection() { return GetInstanceIDMap(); }
+const InstanceIDMap& Object::GetLiveObjectMap() { return GetInstanceIDMap(); }
 
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction

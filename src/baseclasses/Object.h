@@ -194,7 +194,8 @@ class Object {
   static void ResetRuntimeInstanceIDCounter();
   // The counter is decreased by 2 before each use; for tests of the end of the range.
   static void SetRuntimeInstanceIDCounter(SInt32 counter);
-  static const InstanceIDMap& GetInstanceIDMapForInspection();
+  // The instance-id map itself, read-only (tests, benchmarks); takes no lock.
+  static const InstanceIDMap& GetLiveObjectMap();
 
   // Creation and destruction.
   static Object* CreateObjectOfClass(int classID, SInt32 instanceID, MemoryLabel label,

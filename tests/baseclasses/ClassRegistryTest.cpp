@@ -309,7 +309,7 @@ TEST(FindObjects, ByClassSortedOrInBucketOrder) {
   EXPECT_EQ(Object::FindObjectsOfType(65, &objects, false), 5);
   // Unsorted is the bucket order of the map.
   std::vector<Object*> bucketOrder;
-  Object::GetInstanceIDMapForInspection().ForEach([&](SInt32, Object* o) {
+  Object::GetLiveObjectMap().ForEach([&](SInt32, Object* o) {
     if (o->GetClassIDVirtual() == 65) bucketOrder.push_back(o);
   });
   EXPECT_EQ(objects, bucketOrder);

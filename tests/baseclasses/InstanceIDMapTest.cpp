@@ -102,10 +102,16 @@ TEST(InstanceIDMap, AgreesWithAStandardMapUnderRandomChurn) {
   }
   EXPECT_EQ(map.LiveCount(), reference.size());
   for (const auto& [id, object] : reference) ASSERT_EQ(map.Find(id), object);
-  size_t seen = 0;
+  // The walk visits exactly the live buckets, in bucket order.
+  std::vector<SInt32> scanned, walked;
+  for (size_t i = 0; i < map.BucketCount(); ++i) {
+    SInt32 key = map.Buckets()[i].key;
+    if (key != InstanceIDMap::kEmptyKey && key != InstanceIDMap::kDeletedKey) scanned.push_back(key);
+  }
   map.ForEach([&](SInt32 id, Object* object) {
-    ++seen;
+    walked.push_back(id);
     EXPECT_EQ(reference.at(id), object);
   });
-  EXPECT_EQ(seen, reference.size());
+  EXPECT_EQ(walked, scanned);
+  EXPECT_EQ(walked.size(), reference.size());
 }

@@ -163,6 +163,20 @@ TEST(GameObject, ActiveListsFollowActivationAndTag) {
   EXPECT_EQ(lists.untagged.size(), untagged);
 }
 
+TEST(GameObject, AwakeAfterLoadFilesAnActiveObjectAndComputesItsMask) {
+  FakeScript script;
+  script.messageMethods = {"OnWillRenderObject"};
+  SceneScope scope;
+  GameObject& go = scope.NewGameObject("loaded");
+  scope.AddScript(go, &script);
+  go.SetActiveFlagRecursively(true);  // the active flag as a read pass leaves it
+  EXPECT_FALSE(go.GetActiveListNode().IsInList());
+  go.AwakeFromLoad(kAwakeFromLoad);
+  EXPECT_TRUE(go.GetActiveListNode().IsInList());
+  EXPECT_EQ(go.GetSupportedMessages(), 16u);
+  go.Deactivate();
+}
+
 TEST(GameObject, NamesAndHideFlagsAreShared) {
   SceneScope scope;
   GameObject& go = scope.NewGameObject("Hero");

@@ -184,3 +184,19 @@ TEST(Messages, MessageDataHoldsPointersAndValues) {
   EXPECT_TRUE(MessageData::Bool(true).GetBool());
   EXPECT_EQ(sizeof(MessageData::data), sizeof(void*));
 }
+
+TEST(Messages, AComponentAddedByAHandlerIsReachedByTheSameSend) {
+  FakeScript adder, added;
+  adder.name = "adder";
+  added.name = "added";
+  adder.messageMethods = added.messageMethods = {"OnLevelWasLoaded"};
+  SceneScope scope;
+  Korva::GameObject& go = scope.NewGameObject("go", true);
+  adder.onMessage = [&](FakeMonoBehaviour&, const std::string&) { scope.AddScript(go, &added); };
+  scope.AddScript(go, &adder);
+  CallTrace trace;
+  MessageData level = MessageData::Int(1);
+  go.SendMessage(kOnLevelWasLoaded, level);
+  EXPECT_EQ(trace.Entries(), (std::vector<std::string>{"adder.OnLevelWasLoaded", "Awake added 8",
+                                                       "added.OnLevelWasLoaded"}));
+}

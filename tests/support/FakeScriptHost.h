@@ -20,6 +20,8 @@ struct FakeScript {
   std::set<std::string> messageMethods;  // message names the script has a method for
   std::function<void(FakeMonoBehaviour&)> update, fixedUpdate, lateUpdate, onGUI;
   std::vector<int> requiredTypes;  // class ids the script requires on its scene object
+  // Runs after a message reached one of the message methods.
+  std::function<void(FakeMonoBehaviour&, const std::string& message)> onMessage;
 };
 
 class FakeMonoBehaviour : public Behaviour {

@@ -243,6 +243,8 @@ void Object::InitializeAllClasses() {
     for (const ClassInfo* walk = &info; walk != nullptr; walk = walk->base)
       registry.derivation.Set(static_cast<size_t>(id) * n + walk->classID);
   }
+  s_DerivationWords = registry.derivation.Words();
+  s_DerivationClassCount = static_cast<int>(n);
 }
 
 void Object::CallInitializeClassCallbacks() {
@@ -286,14 +288,8 @@ const std::string& Object::ClassIDToString(int classID) {
   return info != nullptr ? info->className : kEmptyString;
 }
 
-bool Object::IsDerivedFromClassID(int classID, int baseClassID) {
-  const Registry& registry = GetRegistry();
-  size_t n = static_cast<size_t>(registry.maximumClassID);
-  if (classID < 0 || baseClassID < 0 || static_cast<size_t>(classID) >= n ||
-      static_cast<size_t>(baseClassID) >= n)
-    return false;
-  return registry.derivation.Test(static_cast<size_t>(classID) * n + baseClassID);
-}
+const UInt32* Object::s_DerivationWords = nullptr;
+int Object::s_DerivationClassCount = 0;
 
 void Object::FindAllDerivedClasses(int classID, std::vector<int>* out, bool onlyNonAbstract) {
   for (const auto& [id, info] : GetRegistry().classes) {

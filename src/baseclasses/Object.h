@@ -174,7 +174,12 @@ class Object {
   static int StringToClassID(const std::string& name);
   static int StringToClassID(const char* name);
   static const std::string& ClassIDToString(int classID);
-  static bool IsDerivedFromClassID(int classID, int baseClassID);
+  static bool IsDerivedFromClassID(int classID, int baseClassID) {
+    unsigned n = static_cast<unsigned>(s_DerivationClassCount);
+    if (static_cast<unsigned>(classID) >= n || static_cast<unsigned>(baseClassID) >= n) return false;
+    size_t bit = static_cast<size_t>(classID) * n + static_cast<size_t>(baseClassID);
+    return (s_DerivationWords[bit >> 5] >> (bit & 31)) & 1u;
+  }
   static bool IsDerivedFromClassID(const Object& object, int baseClassID) {
     return IsDerivedFromClassID(object.GetClassIDVirtual(), baseClassID);
   }
@@ -218,6 +223,10 @@ class Object {
   UInt16& HideAndMarkBits() { return m_HideAndMarkBits; }
 
  private:
+  // The derivation matrix as InitializeAllClasses built it (N x N bits in 32-bit words).
+  static const UInt32* s_DerivationWords;
+  static int s_DerivationClassCount;
+
   enum { kPersistentFlag = 1 };
   SInt32 m_InstanceID = 0;
   UInt8 m_Flags = 0;

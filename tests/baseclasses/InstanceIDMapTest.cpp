@@ -21,6 +21,7 @@ std::vector<SInt32> CollidingIDs(size_t buckets, int count) {
 }  // namespace
 
 TEST(InstanceIDMap, StartsAtTheRequestedPowerOfTwoNeverBelow32) {
+  EXPECT_EQ(sizeof(InstanceIDMap::Bucket), 16u);  // 8 with 32-bit pointers
   EXPECT_EQ(InstanceIDMap().BucketCount(), 131072u);
   EXPECT_EQ(InstanceIDMap(1).BucketCount(), 32u);
   EXPECT_EQ(InstanceIDMap(33).BucketCount(), 64u);

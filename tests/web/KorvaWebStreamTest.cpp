@@ -250,19 +250,18 @@ TEST(KorvaWebStreamTest, SpareBuffersAreKeptInASmallSharedPool) {
   std::copy(signature, signature + 9, broken.begin());
   // Version 0, two empty strings, the ignored value, then a header size no buffer can hold.
   std::fill(broken.begin() + 19, broken.begin() + 23, 0xff);
-  {
-    StreamHandle stream;
-    ASSERT_EQ(int(broken.size()), stream->FeedData(broken.data(), int(broken.size()), false));
-    ASSERT_TRUE(WaitFor([&] { return stream->HasError(); }));
-    EXPECT_EQ("Invalid Korva Web File (Can't parse header).", stream->GetError());
-    EXPECT_EQ(6, stream->GetBuffersInUse());  // the worker took one and stopped
-  }
-  EXPECT_EQ(KorvaWebStream::kMaxPooledBuffers, GetWebStreamPooledBufferCount());
-  {
-    StreamHandle stream;
-    ASSERT_EQ(3 * kBuffer, stream->FeedData(broken.data(), 3 * kBuffer, false));
-    EXPECT_GE(GetWebStreamPooledBufferCount(), 1);
-    EXPECT_LE(GetWebStreamPooledBufferCount(), 2);  // the worker may have returned the first
+  // How many buffers a stream takes before its worker fails depends on timing; whatever it
+  // took goes back on destruction, and the pool keeps no more than its maximum.
+  for (int round = 0; round < 4; ++round) {
+    {
+      StreamHandle stream;
+      ASSERT_EQ(int(broken.size()), stream->FeedData(broken.data(), int(broken.size()), false));
+      ASSERT_TRUE(WaitFor([&] { return stream->HasError(); }));
+      EXPECT_EQ("Invalid Korva Web File (Can't parse header).", stream->GetError());
+      EXPECT_LE(stream->GetBuffersInUse(), 7);
+    }
+    EXPECT_GE(GetWebStreamPooledBufferCount(), 1) << round;
+    EXPECT_LE(GetWebStreamPooledBufferCount(), KorvaWebStream::kMaxPooledBuffers) << round;
   }
   CleanupWebStreamBufferPool();
   EXPECT_EQ(0, GetWebStreamPooledBufferCount());

@@ -63,6 +63,25 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 
 mono_bool PlatformAssemblyCallback(const char* path) { return IsPlatformAssembly(path); }
 
+}  // namespace
+
+// Exported by the runtime without a public header.
+extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackPointer);
+extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackPointer);
+
+namespace {
+
+// Native code runs in the runtime's "blocking" thread state, and mono_thread_set_main does not
+// leave it by itself: when its lock is contended (the collector's threads are starting), the
+// runtime aborts with "Cannot transition thread ... from STATE_BLOCKING". The call runs in an
+// explicit managed-code region instead.
+void SetMainThread() {
+  void* stackMarker = nullptr;
+  void* cookie = mono_threads_enter_gc_unsafe_region(&stackMarker);
+  mono_thread_set_main(mono_thread_current());
+  mono_threads_exit_gc_unsafe_region(cookie, &stackMarker);
+}
+
 // What kind of entry of the common table a lookup fills, and how a missing one is reported.
 enum class Lookup {
   kEngineClass,          // "KorvaEngine" class of the engine API image; missing is reported
@@ -221,7 +240,7 @@ bool InitializeMono(const std::vector<std::string>& searchPaths, const std::stri
   // warning before the runtime falls back to it.
   g_RootDomain = mono_jit_init_version("Korva Root Domain", "v4.0.30319");
   if (g_RootDomain == nullptr) return false;
-  mono_thread_set_main(mono_thread_current());
+  SetMainThread();
   g_RuntimeState = RuntimeState::kRunning;
   InstallScriptingHandleHost(true);
   RegisterAllInternalCalls();

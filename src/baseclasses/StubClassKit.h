@@ -2,6 +2,9 @@
 // subsystem is not built yet, so that their objects and managers can be created with defaults.
 // RegisterAllClasses records the class callbacks of all registered classes; an area that builds
 // a real class puts its callbacks in place of the stand-in with Object::ReplaceClassCallbacks.
+// A stand-in's C++ type is the nearest real base of the kit (Component, Behaviour, a manager
+// base, NamedObject), so an area replaces a base class together with the classes derived from
+// it, never a base alone under stand-ins that would then not be of its C++ type.
 #pragma once
 
 #include "baseclasses/Behaviour.h"

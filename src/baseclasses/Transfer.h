@@ -37,7 +37,9 @@
 //               byte-sized leaves do not align by themselves: the class calls Align();
 //   kStructure  a node named by the type string, then SerializeTraits<T>::Transfer, which runs
 //               the structure's own Transfer (std::pair is a structure "pair" with "first" and
-//               "second");
+//               "second"); SerializeTraits<T>::GetMetaFlags() (a value type's static
+//               GetMetaFlags(), such as 0x200000 of Vector3f, else 0) is added to the node's
+//               flags;
 //   kString     node "string" with the array "Array" ("size" SInt32, "data" char); aligned to 4
 //               after the bytes;
 //   kContainer  node named by the type string ("vector", "set", "map") with the array "Array"
@@ -129,6 +131,12 @@ template <class T, class Enable = void>
 struct SerializeTraits {
   static constexpr TransferKind kKind = TransferKind::kStructure;
   static const char* GetTypeString() { return T::GetTypeString(); }
+  static constexpr TransferMetaFlags GetMetaFlags() {
+    if constexpr (requires { T::GetMetaFlags(); })
+      return static_cast<TransferMetaFlags>(T::GetMetaFlags());
+    else
+      return 0;
+  }
   template <class TransferFunction>
   static void Transfer(T& data, TransferFunction& transfer) {
     data.Transfer(transfer);
@@ -180,6 +188,7 @@ template <class First, class Second>
 struct SerializeTraits<std::pair<First, Second>> {
   static constexpr TransferKind kKind = TransferKind::kStructure;
   static const char* GetTypeString() { return "pair"; }
+  static constexpr TransferMetaFlags GetMetaFlags() { return 0; }
   template <class TransferFunction>
   static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer) {
     transfer.Transfer(data.first, "first");

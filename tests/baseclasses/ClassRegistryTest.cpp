@@ -357,6 +357,31 @@ TEST(ScriptWrapper, StrongWeakAndRestoredHandles) {
   EXPECT_EQ(host.GetWrapper(kept)->nativeObject, nullptr);
 }
 
+TEST(InstanceIDs, OtherThreadsResolveThroughTheLockAndTheLoadingThreadRead) {
+  struct ThreadedSource : FakePersistentSource {
+    Object* LoadObjectThreaded(SInt32 id) override {
+      threadedLoads.push_back(id);
+      return nullptr;
+    }
+    std::vector<SInt32> threadedLoads;
+  } source;
+  Object* live = NewObject<Korva::GameObject>();
+  Object* resolved = nullptr;
+  std::thread worker([&] {
+    resolved = ResolveInstanceIDThreadSafe(live->GetInstanceID());
+    ResolveInstanceIDThreadSafe(88);
+    ResolveInstanceIDThreadSafe(-88);
+  });
+  worker.join();
+  EXPECT_EQ(resolved, live);
+  EXPECT_EQ(source.threadedLoads, std::vector<SInt32>{88});
+  EXPECT_TRUE(source.loads.empty());
+  EXPECT_EQ(ResolveInstanceIDThreadSafe(live->GetInstanceID()), live);
+  EXPECT_EQ(ResolveInstanceIDThreadSafe(90), nullptr);
+  EXPECT_EQ(source.loads, std::vector<SInt32>{90});
+  DestroyObjectNow(live);
+}
+
 TEST(InstanceIDs, LoadingThreadCreatesUnderTheObjectMutexWhileTheMainThreadLooksUp) {
   std::vector<Object*> made(2000);
   std::thread loader([&] {

@@ -142,10 +142,10 @@ TEST_F(TransformTest, TransferSkipsTheHierarchyWhenCloning) {
     return top;
   };
   EXPECT_EQ(names(full), (std::vector<std::string>{
-                             "m_GameObject PPtr<GameObject> 0x10041", "m_LocalRotation Quaternionf 0x0",
-                             "m_LocalPosition Vector3f 0x0", "m_LocalScale Vector3f 0x0",
+                             "m_GameObject PPtr<GameObject> 0x10041", "m_LocalRotation Quaternionf 0x200000",
+                             "m_LocalPosition Vector3f 0x200000", "m_LocalScale Vector3f 0x200000",
                              "m_Children vector 0x0", "m_Father PPtr<Transform> 0x0"}));
-  EXPECT_EQ(names(clone), (std::vector<std::string>{"m_LocalRotation Quaternionf 0x0",
-                                                    "m_LocalPosition Vector3f 0x0",
-                                                    "m_LocalScale Vector3f 0x0"}));
+  EXPECT_EQ(names(clone), (std::vector<std::string>{"m_LocalRotation Quaternionf 0x200000",
+                                                    "m_LocalPosition Vector3f 0x200000",
+                                                    "m_LocalScale Vector3f 0x200000"}));
 }

@@ -34,6 +34,7 @@ class TransferRecorder {
   void TransferWithTypeString(T& data, const char* name, const char* type,
                               TransferMetaFlags flags = 0) {
     typedef SerializeTraits<T> Traits;
+    if constexpr (Traits::kKind == TransferKind::kStructure) flags |= Traits::GetMetaFlags();
     Line(std::string(name) + " " + type + " " + Hex(flags));
     ++m_Depth;
     if constexpr (Traits::kKind == TransferKind::kStructure) {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
@@ -227,6 +228,11 @@ bool InitializeMono(const std::vector<std::string>& searchPaths, const std::stri
   // The game's folders only widen the assembly search path.
   mono_set_dirs(nullptr, nullptr);
   mono_config_parse(nullptr);
+  // The engine calls into the runtime from plain native code all the time. With the runtime's
+  // cooperative thread states such calls would have to announce themselves one by one (several
+  // embedding functions allocate or lock without doing so); with signal-based suspension the
+  // collector stops the engine's threads wherever they are, as the engine expects.
+  setenv("MONO_THREADS_SUSPEND", "preemptive", /*overwrite=*/0);
   std::string joined;
   for (const std::string& path : searchPaths) {
     if (!joined.empty()) joined += ":";

@@ -279,8 +279,18 @@ void BM_QueryComponentMiss_Plain(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_IDMapLookup_Ours)->Name("BM_IDMapLookup/ours")->Arg(1000)->Arg(100000)->Arg(1000000)->MinTime(0.05);
-BENCHMARK(BM_IDMapLookup_Std)->Name("BM_IDMapLookup/unordered_map")->Arg(1000)->Arg(100000)->Arg(1000000)->MinTime(0.05);
+BENCHMARK(BM_IDMapLookup_Ours)
+    ->Name("BM_IDMapLookup/ours")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MinTime(0.05);
+BENCHMARK(BM_IDMapLookup_Std)
+    ->Name("BM_IDMapLookup/unordered_map")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MinTime(0.05);
 BENCHMARK(BM_IDMapChurn_Ours)->Name("BM_IDMapChurn/ours")->MinTime(0.05);
 BENCHMARK(BM_IDMapChurn_Std)->Name("BM_IDMapChurn/unordered_map")->MinTime(0.05);
 BENCHMARK(BM_LevelLoad100k_Ours)->Name("BM_LevelLoad100k/ours")->Iterations(5);
@@ -288,11 +298,39 @@ BENCHMARK(BM_LevelLoad100k_Unfloored)->Name("BM_LevelLoad100k/unfloored")->Itera
 BENCHMARK(BM_LevelLoad100k_Std)->Name("BM_LevelLoad100k/unordered_map")->Iterations(5);
 BENCHMARK(BM_FindObjectsOfType_Ours)->Name("BM_FindObjectsOfType/ours/100")->MinTime(0.05);
 BENCHMARK(BM_FindObjectsOfType_Vector)->Name("BM_FindObjectsOfType/vector/100")->MinTime(0.05);
-BENCHMARK(BM_SendMessage_Ours)->Name("BM_SendMessage/ours")->Arg(2)->Arg(5)->Arg(10)->Arg(20)->MinTime(0.05);
-BENCHMARK(BM_SendMessage_BitAndCall)->Name("BM_SendMessage/bit_and_call")->Arg(2)->Arg(5)->Arg(10)->Arg(20)->MinTime(0.05);
-BENCHMARK(BM_QueryComponentHit_Ours)->Name("BM_QueryComponentHit/ours")->Arg(2)->Arg(20)->MinTime(0.05);
-BENCHMARK(BM_QueryComponentHit_Plain)->Name("BM_QueryComponentHit/plain")->Arg(2)->Arg(20)->MinTime(0.05);
-BENCHMARK(BM_QueryComponentMiss_Ours)->Name("BM_QueryComponentMiss/ours")->Arg(2)->Arg(20)->MinTime(0.05);
-BENCHMARK(BM_QueryComponentMiss_Plain)->Name("BM_QueryComponentMiss/plain")->Arg(2)->Arg(20)->MinTime(0.05);
+BENCHMARK(BM_SendMessage_Ours)
+    ->Name("BM_SendMessage/ours")
+    ->Arg(2)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->MinTime(0.05);
+BENCHMARK(BM_SendMessage_BitAndCall)
+    ->Name("BM_SendMessage/bit_and_call")
+    ->Arg(2)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->MinTime(0.05);
+BENCHMARK(BM_QueryComponentHit_Ours)
+    ->Name("BM_QueryComponentHit/ours")
+    ->Arg(2)
+    ->Arg(20)
+    ->MinTime(0.05);
+BENCHMARK(BM_QueryComponentHit_Plain)
+    ->Name("BM_QueryComponentHit/plain")
+    ->Arg(2)
+    ->Arg(20)
+    ->MinTime(0.05);
+BENCHMARK(BM_QueryComponentMiss_Ours)
+    ->Name("BM_QueryComponentMiss/ours")
+    ->Arg(2)
+    ->Arg(20)
+    ->MinTime(0.05);
+BENCHMARK(BM_QueryComponentMiss_Plain)
+    ->Name("BM_QueryComponentMiss/plain")
+    ->Arg(2)
+    ->Arg(20)
+    ->MinTime(0.05);
 
 BENCHMARK_MAIN();

@@ -24,7 +24,10 @@ class DynamicBitSet {
     else
       m_Words[bit >> 5] &= ~mask;
   }
-  void Clear() { m_Words.clear(); m_BitCount = 0; }
+  void Clear() {
+    m_Words.clear();
+    m_BitCount = 0;
+  }
   const UInt32* Words() const { return m_Words.data(); }
 
  private:

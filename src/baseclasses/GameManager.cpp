@@ -6,12 +6,12 @@ IMPLEMENT_OBJECT_CLASS(LevelGameManager, true)
 
 namespace {
 const char* const kManagerClassNames[kManagerCount] = {
-    "PlayerSettings", "InputManager",     "TagManager",     "AudioManager",
-    "ScriptMapper",   "MonoManager",      "RenderManager",  "TimeManager",
-    "AnimationManager", "DelayedCallManager", "PhysicsManager", "BuildSettings",
-    "NotificationManager", "QualitySettings", "ResourceManager", "NetworkManager",
-    "MasterServerInterface", "NavMeshLayers", "Scene", "RenderSettings",
-    "HaloManager", "LightmapSettings", "NavMeshSettings"};
+    "PlayerSettings",        "InputManager",       "TagManager",      "AudioManager",
+    "ScriptMapper",          "MonoManager",        "RenderManager",   "TimeManager",
+    "AnimationManager",      "DelayedCallManager", "PhysicsManager",  "BuildSettings",
+    "NotificationManager",   "QualitySettings",    "ResourceManager", "NetworkManager",
+    "MasterServerInterface", "NavMeshLayers",      "Scene",           "RenderSettings",
+    "HaloManager",           "LightmapSettings",   "NavMeshSettings"};
 }  // namespace
 
 GameManager::~GameManager() {

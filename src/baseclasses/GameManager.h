@@ -84,7 +84,7 @@ struct ManagerContext {
 
 ManagerContext& GetManagerContext();
 const char* GetManagerSlotClassName(int slot);
-Object* GetManagerFromContext(int slot);            // null for an empty slot
+Object* GetManagerFromContext(int slot);              // null for an empty slot
 void SetManagerInContext(int slot, Object* manager);  // null clears
 // The player is always in play mode.
 inline bool IsInPlayMode() { return true; }

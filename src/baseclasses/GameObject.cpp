@@ -165,14 +165,14 @@ void GameObject::Deactivate(int mode) {
 }
 
 void GameObject::SetActiveFlagRecursively(bool active) {
-  ForEachChildGameObject(*this, [active](GameObject& child) {
-    child.SetActiveFlagRecursively(active);
-  });
+  ForEachChildGameObject(*this,
+                         [active](GameObject& child) { child.SetActiveFlagRecursively(active); });
   m_IsActive = active ? 1 : 0;
 }
 
 void GameObject::SetActiveRecursively(bool active) {
-  ForEachChildGameObject(*this, [active](GameObject& child) { child.SetActiveRecursively(active); });
+  ForEachChildGameObject(*this,
+                         [active](GameObject& child) { child.SetActiveRecursively(active); });
   for (int i = 0; i < GetComponentCount(); ++i) {
     Component& component = GetComponentAtIndex(i);
     if (active) {
@@ -216,7 +216,8 @@ void GameObject::SetTag(UInt32 tag) {
 
 UInt32 GameObject::CalculateSupportedMessages() {
   UInt32 mask = 0;
-  for (int i = 0; i < GetComponentCount(); ++i) mask |= GetComponentAtIndex(i).GetSupportedMessages();
+  for (int i = 0; i < GetComponentCount(); ++i)
+    mask |= GetComponentAtIndex(i).GetSupportedMessages();
   m_SupportedMessages = mask;
   return mask;
 }
@@ -298,9 +299,9 @@ void GameObject::CheckConsistency() {
                       ") has a broken GameObject reference. Fixing!",
                   self, __LINE__);
     } else {
-      ReportError(std::string("Failed to load component (") + component->GetClassName() +
-                      ")! Removing it!",
-                  self, __LINE__);
+      ReportError(
+          std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!",
+          self, __LINE__);
       component->SetHideFlags(13);
       m_Component.erase(m_Component.begin() + i);
     }
@@ -351,8 +352,8 @@ void Component::CheckConsistency() {
   GameObject* gameObject = GetGameObjectPtr();
   if (gameObject == nullptr || gameObject->GetComponentIndex(this) != -1) return;
   char text[512];
-  snprintf(text, sizeof(text), "CheckConsistency: GameObject does not reference component %s. Fixing.",
-           GetClassName());
+  snprintf(text, sizeof(text),
+           "CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName());
   WriteLogMessage(text, 0, __FILE__, __LINE__, kLogModeError, gameObject->GetInstanceID(), 0);
   gameObject->AttachComponent(*this);
 }

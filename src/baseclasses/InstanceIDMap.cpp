@@ -19,8 +19,8 @@ InstanceIDMap::Bucket* AllocateBuckets(size_t count) {
 
 UInt64* AllocateOccupancy(size_t bucketCount) {
   size_t words = (bucketCount + 63) / 64;
-  auto* bits = static_cast<UInt64*>(MallocAlignedWithLabel(words * sizeof(UInt64), 16,
-                                                           kMemBaseObject, 0, __FILE__, __LINE__));
+  auto* bits = static_cast<UInt64*>(
+      MallocAlignedWithLabel(words * sizeof(UInt64), 16, kMemBaseObject, 0, __FILE__, __LINE__));
   for (size_t i = 0; i < words; ++i) bits[i] = 0;
   return bits;
 }

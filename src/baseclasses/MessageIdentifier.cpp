@@ -131,8 +131,8 @@ MessageIdentifier kOnConnectedToServer("OnConnectedToServer", MessageIdentifier:
 MessageIdentifier kOnPlayerDisconnected("OnPlayerDisconnected", MessageIdentifier::kSendToScripts,
                                         kMessageIntParameter, "NetworkPlayer");
 MessageIdentifier kOnDisconnectedFromServer("OnDisconnectedFromServer",
-                                            MessageIdentifier::kSendToScripts,
-                                            kMessageIntParameter, "NetworkDisconnection");
+                                            MessageIdentifier::kSendToScripts, kMessageIntParameter,
+                                            "NetworkDisconnection");
 MessageIdentifier kOnFailedToConnect("OnFailedToConnect", MessageIdentifier::kSendToScripts,
                                      kMessageIntParameter, "NetworkConnectionError");
 MessageIdentifier kOnFailedToConnectToMasterServer("OnFailedToConnectToMasterServer",

@@ -29,7 +29,9 @@ struct MessageData {
   uintptr_t data = 0;
 
   MessageData() = default;
-  static MessageData Int(int value) { return Make(kMessageIntParameter, static_cast<uintptr_t>(static_cast<UInt32>(value))); }
+  static MessageData Int(int value) {
+    return Make(kMessageIntParameter, static_cast<uintptr_t>(static_cast<UInt32>(value)));
+  }
   static MessageData Bool(bool value) { return Make(kMessageBoolParameter, value ? 1 : 0); }
   static MessageData Float(float value);
   // An object pointer of the given class id (or another pointer kind such as a collision).

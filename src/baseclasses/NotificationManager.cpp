@@ -10,8 +10,7 @@ NotificationManager::NotificationManager(MemoryLabel label, ObjectCreationMode m
   m_Notifications.resize(sorted.size());
   for (MessageIdentifier* message : MessageIdentifier::GetRegisteredMessages()) {
     auto found = m_Indices.find(message->messageName);
-    if (found != m_Indices.end() &&
-        (message->options & MessageIdentifier::kUseNotificationManager))
+    if (found != m_Indices.end() && (message->options & MessageIdentifier::kUseNotificationManager))
       message->messageID = found->second;
   }
 }

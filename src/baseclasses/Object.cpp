@@ -61,7 +61,8 @@ SInt32 NextRuntimeInstanceID() {
     if (g_LowestInstanceID <= INT_MIN + 1) {
       WriteLogMessage("Run-time instance ids are exhausted; reusing the ids of destroyed objects.",
                       0, __FILE__, __LINE__, kLogModeWarning, 0, 0);
-      g_LowestInstanceID = g_InstanceIDCounterClamped ? kClampedRuntimeCounter : kFirstRuntimeCounter;
+      g_LowestInstanceID =
+          g_InstanceIDCounterClamped ? kClampedRuntimeCounter : kFirstRuntimeCounter;
     }
     g_LowestInstanceID -= 2;
     if (g_InstanceIDMap == nullptr || g_InstanceIDMap->Find(g_LowestInstanceID) == nullptr)

@@ -16,18 +16,18 @@ class InstanceIDMap;
 
 // How CreateObjectOfClass registers the new object's instance id.
 enum ObjectCreationMode {
-  kCreateObjectLocked = 0,              // registered under the object mutex
+  kCreateObjectLocked = 0,                // registered under the object mutex
   kCreateObjectDeferredRegistration = 1,  // a given id is not registered (loading thread)
-  kCreateObjectUnlocked = 2,            // registered without locking (caller holds the mutex)
+  kCreateObjectUnlocked = 2,              // registered without locking (caller holds the mutex)
 };
 
 // AwakeFromLoad modes.
 enum AwakeFromLoadMode {
-  kAwakeInactive = 0,        // attached to an inactive scene object
-  kAwakeFromLoad = 1,        // loaded on the main thread
+  kAwakeInactive = 0,          // attached to an inactive scene object
+  kAwakeFromLoad = 1,          // loaded on the main thread
   kAwakeFromLoadThreaded = 3,  // integrated from the loading thread
   kAwakeCreatedAtRuntime = 4,  // created or cloned at run time, or a component added by code
-  kAwakeActivate = 8,        // activated, or attached to an active scene object
+  kAwakeActivate = 8,          // activated, or attached to an active scene object
 };
 
 // What the object registry asks of the persistent manager, which installs itself here when it
@@ -63,28 +63,28 @@ ScriptingHandleHost* GetScriptingHandleHost();
 
 // Declares the registry members of an engine class. ClassName is the registered name (the class
 // is declared inside its namespace), BaseName the C++ base, ID the class id.
-#define DECLARE_OBJECT_CLASS(ClassName, BaseName, ID)                       \
- public:                                                                    \
-  typedef BaseName Super;                                                   \
-  static constexpr int kClassID = ID;                                       \
-  static int GetClassIDStatic() { return ID; }                              \
-  static const char* GetClassStringStatic() { return #ClassName; }          \
-  int GetClassIDVirtual() const override { return ID; }                     \
-  static void RegisterClass();                                              \
-  static Object* Produce(MemoryLabel label, ObjectCreationMode mode);       \
-                                                                            \
+#define DECLARE_OBJECT_CLASS(ClassName, BaseName, ID)                 \
+ public:                                                              \
+  typedef BaseName Super;                                             \
+  static constexpr int kClassID = ID;                                 \
+  static int GetClassIDStatic() { return ID; }                        \
+  static const char* GetClassStringStatic() { return #ClassName; }    \
+  int GetClassIDVirtual() const override { return ID; }               \
+  static void RegisterClass();                                        \
+  static Object* Produce(MemoryLabel label, ObjectCreationMode mode); \
+                                                                      \
  private:
 
 // Defines RegisterClass (base chain first) and the factory; abstract classes produce nothing.
-#define IMPLEMENT_OBJECT_CLASS(ClassName, IsAbstract)                                         \
-  void ClassName::RegisterClass() {                                                           \
-    if (Object::GetClassInfo(Super::GetClassIDStatic()) == nullptr) Super::RegisterClass();   \
-    Object::RegisterClassInfo(kClassID, Super::GetClassIDStatic(), GetClassStringStatic(),    \
-                              static_cast<int>(sizeof(ClassName)), &ClassName::Produce,        \
-                              IsAbstract);                                                    \
-  }                                                                                           \
-  Object* ClassName::Produce(MemoryLabel label, ObjectCreationMode mode) {                    \
-    return ObjectProducer<ClassName, IsAbstract>::Produce(label, mode);                       \
+#define IMPLEMENT_OBJECT_CLASS(ClassName, IsAbstract)                                       \
+  void ClassName::RegisterClass() {                                                         \
+    if (Object::GetClassInfo(Super::GetClassIDStatic()) == nullptr) Super::RegisterClass(); \
+    Object::RegisterClassInfo(kClassID, Super::GetClassIDStatic(), GetClassStringStatic(),  \
+                              static_cast<int>(sizeof(ClassName)), &ClassName::Produce,     \
+                              IsAbstract);                                                  \
+  }                                                                                         \
+  Object* ClassName::Produce(MemoryLabel label, ObjectCreationMode mode) {                  \
+    return ObjectProducer<ClassName, IsAbstract>::Produce(label, mode);                     \
   }
 
 class Object {
@@ -176,7 +176,8 @@ class Object {
   static const std::string& ClassIDToString(int classID);
   static bool IsDerivedFromClassID(int classID, int baseClassID) {
     unsigned n = static_cast<unsigned>(s_DerivationClassCount);
-    if (static_cast<unsigned>(classID) >= n || static_cast<unsigned>(baseClassID) >= n) return false;
+    if (static_cast<unsigned>(classID) >= n || static_cast<unsigned>(baseClassID) >= n)
+      return false;
     size_t bit = static_cast<size_t>(classID) * n + static_cast<size_t>(baseClassID);
     return (s_DerivationWords[bit >> 5] >> (bit & 31)) & 1u;
   }
@@ -270,6 +271,6 @@ void UnlockObjectCreation();
 // Creates an object of T with a run-time instance id.
 template <class T>
 T* NewObject(MemoryLabel label = kMemBaseObject) {
-  return static_cast<T*>(Object::CreateObjectOfClass(T::GetClassIDStatic(), 0, label,
-                                                     kCreateObjectLocked));
+  return static_cast<T*>(
+      Object::CreateObjectOfClass(T::GetClassIDStatic(), 0, label, kCreateObjectLocked));
 }

@@ -140,12 +140,18 @@ Object* NewStub(MemoryLabel label, ObjectCreationMode mode, int classID) {
 
 int StubObjectSize(StubBaseKind kind) {
   switch (kind) {
-    case kStubComponent: return sizeof(StubClass<Korva::Component>);
-    case kStubBehaviour: return sizeof(StubClass<Behaviour>);
-    case kStubGlobalManager: return sizeof(StubClass<GlobalGameManager>);
-    case kStubLevelManager: return sizeof(StubClass<LevelGameManager>);
-    case kStubNamedObject: return sizeof(StubClass<NamedObject>);
-    case kStubEditorExtension: return sizeof(StubClass<EditorExtension>);
+    case kStubComponent:
+      return sizeof(StubClass<Korva::Component>);
+    case kStubBehaviour:
+      return sizeof(StubClass<Behaviour>);
+    case kStubGlobalManager:
+      return sizeof(StubClass<GlobalGameManager>);
+    case kStubLevelManager:
+      return sizeof(StubClass<LevelGameManager>);
+    case kStubNamedObject:
+      return sizeof(StubClass<NamedObject>);
+    case kStubEditorExtension:
+      return sizeof(StubClass<EditorExtension>);
   }
   return 0;
 }
@@ -157,12 +163,18 @@ Object* ProduceStub(MemoryLabel label, ObjectCreationMode mode) {
     return nullptr;
   } else {
     switch (record.kind) {
-      case kStubComponent: return NewStub<Korva::Component>(label, mode, record.classID);
-      case kStubBehaviour: return NewStub<Behaviour>(label, mode, record.classID);
-      case kStubGlobalManager: return NewStub<GlobalGameManager>(label, mode, record.classID);
-      case kStubLevelManager: return NewStub<LevelGameManager>(label, mode, record.classID);
-      case kStubNamedObject: return NewStub<NamedObject>(label, mode, record.classID);
-      case kStubEditorExtension: return NewStub<EditorExtension>(label, mode, record.classID);
+      case kStubComponent:
+        return NewStub<Korva::Component>(label, mode, record.classID);
+      case kStubBehaviour:
+        return NewStub<Behaviour>(label, mode, record.classID);
+      case kStubGlobalManager:
+        return NewStub<GlobalGameManager>(label, mode, record.classID);
+      case kStubLevelManager:
+        return NewStub<LevelGameManager>(label, mode, record.classID);
+      case kStubNamedObject:
+        return NewStub<NamedObject>(label, mode, record.classID);
+      case kStubEditorExtension:
+        return NewStub<EditorExtension>(label, mode, record.classID);
     }
     return nullptr;
   }
@@ -218,9 +230,14 @@ void EnsureRegistered(int classID) {
     return;
   }
   switch (classID) {
-    case 0: Object::RegisterClass(); return;
-    case GlobalGameManager::kClassID: GlobalGameManager::RegisterClass(); return;
-    default: break;
+    case 0:
+      Object::RegisterClass();
+      return;
+    case GlobalGameManager::kClassID:
+      GlobalGameManager::RegisterClass();
+      return;
+    default:
+      break;
   }
   for (size_t i = 0; i < kStubClassCount; ++i)
     if (kStubClasses[i].classID == classID) kStubCallbacks[i].registerClass();

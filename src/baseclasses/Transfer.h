@@ -92,10 +92,10 @@ enum : TransferMetaFlags {
   kNoTransferFlags = 0,
   kHideInEditorMask = 0x1,  // m_FileID and m_PathID of every reference, m_Name of named objects
   kNotEditableMask = 0x10,
-  kStrongPPtrMask = 0x40,  // a strong reference: followed when references are collected
+  kStrongPPtrMask = 0x40,    // a strong reference: followed when references are collected
   kAlignBytesFlag = 0x4000,  // type-tree node: the stream aligns to 4 after this node's data
   kAnyChildUsesAlignBytesFlag = 0x8000,  // some descendant aligns; never inherited
-  kTransferValueTypeMask = 0x200000,  // added by value types such as Vector3f to their node
+  kTransferValueTypeMask = 0x200000,     // added by value types such as Vector3f to their node
   // The links between a scene object and its components (m_Component, m_GameObject).
   kComponentLinkMetaFlags = 0x10041,
 };
@@ -124,7 +124,9 @@ inline bool IsCloneTransfer(const TransferFunction& transfer) {
 enum class TransferKind { kStructure, kBasic, kString, kContainer, kReference };
 
 template <class T>
-concept TransferReferenceType = requires { requires T::kIsTransferReference; };
+concept TransferReferenceType = requires {
+  requires T::kIsTransferReference;
+};
 
 // How a field of type T is moved; the primary template is a structure with its own Transfer.
 template <class T, class Enable = void>

@@ -45,7 +45,7 @@ class Transform : public Korva::Component {
   Matrix4x4f GetLocalToWorldMatrix();
   Vector3f GetPosition();
   Quaternionf GetRotation();
-  void SetPosition(const Vector3f& position);  // converted into the parent's space
+  void SetPosition(const Vector3f& position);     // converted into the parent's space
   void SetRotation(const Quaternionf& rotation);  // through the parent's inverse world rotation
 
   template <class TransferFunction>

@@ -21,50 +21,94 @@ struct ClassRow {
   bool isAbstract;
 };
 const ClassRow kClasses[] = {
-    {0, "Object", -1, true},          {1, "GameObject", 18, false},
-    {2, "Component", 18, false},      {3, "LevelGameManager", 9, true},
-    {4, "Transform", 2, false},       {5, "TimeManager", 6, false},
-    {6, "GlobalGameManager", 9, true}, {8, "Behaviour", 2, true},
-    {9, "GameManager", 0, true},      {11, "AudioManager", 6, false},
-    {12, "ParticleAnimator", 2, false}, {13, "InputManager", 6, false},
-    {15, "EllipsoidParticleEmitter", 88, false}, {18, "EditorExtension", 0, false},
-    {20, "Camera", 8, false},         {21, "Material", 130, false},
-    {23, "MeshRenderer", 25, false},  {25, "Renderer", 2, true},
-    {26, "ParticleRenderer", 25, false}, {27, "Texture", 130, true},
-    {28, "Texture2D", 27, false},     {29, "Scene", 3, false},
-    {30, "RenderManager", 6, false},  {33, "MeshFilter", 2, false},
-    {43, "Mesh", 130, false},         {45, "Skybox", 8, false},
-    {47, "QualitySettings", 6, false}, {48, "Shader", 49, false},
-    {49, "TextAsset", 130, false},    {52, "NotificationManager", 6, false},
-    {54, "Rigidbody", 2, false},      {55, "PhysicsManager", 6, false},
-    {56, "Collider", 2, true},        {57, "Joint", 2, true},
-    {59, "HingeJoint", 57, false},    {64, "MeshCollider", 56, false},
-    {65, "BoxCollider", 56, false},   {71, "AnimationManager", 6, false},
-    {74, "AnimationClip", 130, false}, {75, "ConstantForce", 8, false},
-    {76, "WorldParticleCollider", 2, false}, {78, "TagManager", 6, false},
-    {81, "AudioListener", 180, false}, {82, "AudioSource", 180, false},
-    {83, "AudioClip", 130, false},    {84, "RenderTexture", 27, false},
-    {88, "ParticleEmitter", 2, true}, {89, "Cubemap", 28, false},
-    {92, "GUILayer", 8, false},       {94, "ScriptMapper", 6, false},
-    {96, "TrailRenderer", 25, false}, {98, "DelayedCallManager", 6, false},
-    {102, "TextMesh", 2, false},      {104, "RenderSettings", 3, false},
-    {108, "Light", 8, false},         {111, "Animation", 8, false},
-    {114, "MonoBehaviour", 8, false}, {115, "MonoScript", 49, false},
-    {116, "MonoManager", 6, false},   {124, "FlareLayer", 8, false},
-    {126, "NavMeshLayers", 6, false}, {127, "HaloManager", 3, false},
-    {128, "Font", 130, false},        {129, "PlayerSettings", 6, false},
-    {130, "NamedObject", 18, true},   {131, "GUITexture", 133, false},
-    {132, "GUIText", 133, false},     {133, "GUIElement", 8, true},
-    {134, "PhysicMaterial", 130, false}, {135, "SphereCollider", 56, false},
-    {136, "CapsuleCollider", 56, false}, {137, "SkinnedMeshRenderer", 25, false},
-    {141, "BuildSettings", 6, false}, {142, "AssetBundle", 130, false},
-    {143, "CharacterController", 56, false}, {145, "SpringJoint", 57, false},
-    {147, "ResourceManager", 6, false}, {148, "NetworkView", 8, false},
-    {149, "NetworkManager", 6, false}, {150, "PreloadData", 130, false},
-    {154, "TerrainCollider", 56, false}, {155, "MasterServerInterface", 6, false},
-    {156, "TerrainData", 130, false}, {157, "LightmapSettings", 3, false},
-    {180, "AudioBehaviour", 8, true}, {196, "NavMeshSettings", 3, false},
-    {198, "ParticleSystem", 2, false}, {199, "ParticleSystemRenderer", 25, false},
+    {0, "Object", -1, true},
+    {1, "GameObject", 18, false},
+    {2, "Component", 18, false},
+    {3, "LevelGameManager", 9, true},
+    {4, "Transform", 2, false},
+    {5, "TimeManager", 6, false},
+    {6, "GlobalGameManager", 9, true},
+    {8, "Behaviour", 2, true},
+    {9, "GameManager", 0, true},
+    {11, "AudioManager", 6, false},
+    {12, "ParticleAnimator", 2, false},
+    {13, "InputManager", 6, false},
+    {15, "EllipsoidParticleEmitter", 88, false},
+    {18, "EditorExtension", 0, false},
+    {20, "Camera", 8, false},
+    {21, "Material", 130, false},
+    {23, "MeshRenderer", 25, false},
+    {25, "Renderer", 2, true},
+    {26, "ParticleRenderer", 25, false},
+    {27, "Texture", 130, true},
+    {28, "Texture2D", 27, false},
+    {29, "Scene", 3, false},
+    {30, "RenderManager", 6, false},
+    {33, "MeshFilter", 2, false},
+    {43, "Mesh", 130, false},
+    {45, "Skybox", 8, false},
+    {47, "QualitySettings", 6, false},
+    {48, "Shader", 49, false},
+    {49, "TextAsset", 130, false},
+    {52, "NotificationManager", 6, false},
+    {54, "Rigidbody", 2, false},
+    {55, "PhysicsManager", 6, false},
+    {56, "Collider", 2, true},
+    {57, "Joint", 2, true},
+    {59, "HingeJoint", 57, false},
+    {64, "MeshCollider", 56, false},
+    {65, "BoxCollider", 56, false},
+    {71, "AnimationManager", 6, false},
+    {74, "AnimationClip", 130, false},
+    {75, "ConstantForce", 8, false},
+    {76, "WorldParticleCollider", 2, false},
+    {78, "TagManager", 6, false},
+    {81, "AudioListener", 180, false},
+    {82, "AudioSource", 180, false},
+    {83, "AudioClip", 130, false},
+    {84, "RenderTexture", 27, false},
+    {88, "ParticleEmitter", 2, true},
+    {89, "Cubemap", 28, false},
+    {92, "GUILayer", 8, false},
+    {94, "ScriptMapper", 6, false},
+    {96, "TrailRenderer", 25, false},
+    {98, "DelayedCallManager", 6, false},
+    {102, "TextMesh", 2, false},
+    {104, "RenderSettings", 3, false},
+    {108, "Light", 8, false},
+    {111, "Animation", 8, false},
+    {114, "MonoBehaviour", 8, false},
+    {115, "MonoScript", 49, false},
+    {116, "MonoManager", 6, false},
+    {124, "FlareLayer", 8, false},
+    {126, "NavMeshLayers", 6, false},
+    {127, "HaloManager", 3, false},
+    {128, "Font", 130, false},
+    {129, "PlayerSettings", 6, false},
+    {130, "NamedObject", 18, true},
+    {131, "GUITexture", 133, false},
+    {132, "GUIText", 133, false},
+    {133, "GUIElement", 8, true},
+    {134, "PhysicMaterial", 130, false},
+    {135, "SphereCollider", 56, false},
+    {136, "CapsuleCollider", 56, false},
+    {137, "SkinnedMeshRenderer", 25, false},
+    {141, "BuildSettings", 6, false},
+    {142, "AssetBundle", 130, false},
+    {143, "CharacterController", 56, false},
+    {145, "SpringJoint", 57, false},
+    {147, "ResourceManager", 6, false},
+    {148, "NetworkView", 8, false},
+    {149, "NetworkManager", 6, false},
+    {150, "PreloadData", 130, false},
+    {154, "TerrainCollider", 56, false},
+    {155, "MasterServerInterface", 6, false},
+    {156, "TerrainData", 130, false},
+    {157, "LightmapSettings", 3, false},
+    {180, "AudioBehaviour", 8, true},
+    {196, "NavMeshSettings", 3, false},
+    {198, "ParticleSystem", 2, false},
+    {199, "ParticleSystemRenderer", 25, false},
     {205, "LODGroup", 2, false},
 };
 
@@ -137,7 +181,8 @@ TEST(ClassRegistry, FindAllDerivedClassesListsConcreteBehavioursInIdOrder) {
   std::vector<int> concrete, all;
   Object::FindAllDerivedClasses(8, &concrete, true);
   Object::FindAllDerivedClasses(8, &all, false);
-  EXPECT_EQ(concrete, (std::vector<int>{20, 45, 75, 81, 82, 92, 108, 111, 114, 124, 131, 132, 148}));
+  EXPECT_EQ(concrete,
+            (std::vector<int>{20, 45, 75, 81, 82, 92, 108, 111, 114, 124, 131, 132, 148}));
   EXPECT_EQ(all, (std::vector<int>{8, 20, 45, 75, 81, 82, 92, 108, 111, 114, 124, 131, 132, 133,
                                    148, 180}));
 }
@@ -234,7 +279,9 @@ TEST(InstanceIDs, TheEndOfTheRunTimeRangeStartsOverInsteadOfTurningPositive) {
   EXPECT_EQ(last->GetInstanceID(), INT_MIN);
   Object* wrapped = NewObject<Korva::GameObject>();
   EXPECT_EQ(wrapped->GetInstanceID(), -14);  // -12 is still live
-  EXPECT_EQ(capture.Count("Run-time instance ids are exhausted; reusing the ids of destroyed objects."), 1);
+  EXPECT_EQ(
+      capture.Count("Run-time instance ids are exhausted; reusing the ids of destroyed objects."),
+      1);
   for (Object* object : {keeper, last, wrapped}) DestroyObjectNow(object);
   Object::ResetRuntimeInstanceIDCounter();
 }
@@ -298,7 +345,8 @@ TEST(PPtr, DereferenceAndLazyResolve) {
 
 TEST(FindObjects, ByClassSortedOrInBucketOrder) {
   std::vector<Object*> made;
-  for (int i = 0; i < 5; ++i) made.push_back(Object::CreateObjectOfClass(65, 0, kMemBaseObject, kCreateObjectLocked));
+  for (int i = 0; i < 5; ++i)
+    made.push_back(Object::CreateObjectOfClass(65, 0, kMemBaseObject, kCreateObjectLocked));
   made.push_back(Object::CreateObjectOfClass(64, 0, kMemBaseObject, kCreateObjectLocked));
   made.push_back(Object::CreateObjectOfClass(54, 0, kMemBaseObject, kCreateObjectLocked));
   std::vector<SInt32> ids;
@@ -389,7 +437,8 @@ TEST(InstanceIDs, LoadingThreadCreatesUnderTheObjectMutexWhileTheMainThreadLooks
       object = Object::CreateObjectOfClass(33, 0, kMemBaseObject, kCreateObjectLocked);
   });
   int seen = 0;
-  for (SInt32 id = -12; id > -12 - 2 * 4000; id -= 2) seen += Object::LookupInstanceIDWithLock(id) != nullptr;
+  for (SInt32 id = -12; id > -12 - 2 * 4000; id -= 2)
+    seen += Object::LookupInstanceIDWithLock(id) != nullptr;
   loader.join();
   EXPECT_GE(seen, 0);
   LockObjectCreation();

@@ -1,10 +1,9 @@
-#include "baseclasses/GameObject.h"
-
 #include <gtest/gtest.h>
 
 #include "CallTrace.h"
 #include "LogCapture.h"
 #include "ObjectModelFixture.h"
+#include "baseclasses/GameObject.h"
 
 using Korva::Component;
 using Korva::GameObject;
@@ -117,7 +116,8 @@ TEST(GameObject, PersistentSceneObjectCannotBeActivated) {
   go.Activate();
   EXPECT_FALSE(go.IsActive());
   ASSERT_EQ(capture.Records().size(), 1u);
-  EXPECT_EQ(capture.Records()[0].message, "GameObjects stored in assets can not be made active! (Stored)");
+  EXPECT_EQ(capture.Records()[0].message,
+            "GameObjects stored in assets can not be made active! (Stored)");
   EXPECT_EQ(capture.Records()[0].mode, kLogModeError);
   EXPECT_EQ(capture.Records()[0].instanceID, go.GetInstanceID());
   Object::SetIsPersistent(&go, false);
@@ -211,12 +211,12 @@ TEST(CheckConsistency, RepairsAfterLoad) {
   SceneScope scope;
   GameObject& go = scope.NewGameObject("loaded");
   GameObject& other = scope.NewGameObject("other");
-  Component& transform = *static_cast<Component*>(scope.Track(
-      Object::CreateObjectOfClass(4, 0, kMemBaseObject, kCreateObjectLocked)));
-  Component& broken = *static_cast<Component*>(scope.Track(
-      Object::CreateObjectOfClass(33, 0, kMemBaseObject, kCreateObjectLocked)));
-  Component& foreign = *static_cast<Component*>(scope.Track(
-      Object::CreateObjectOfClass(108, 0, kMemBaseObject, kCreateObjectLocked)));
+  Component& transform = *static_cast<Component*>(
+      scope.Track(Object::CreateObjectOfClass(4, 0, kMemBaseObject, kCreateObjectLocked)));
+  Component& broken = *static_cast<Component*>(
+      scope.Track(Object::CreateObjectOfClass(33, 0, kMemBaseObject, kCreateObjectLocked)));
+  Component& foreign = *static_cast<Component*>(
+      scope.Track(Object::CreateObjectOfClass(108, 0, kMemBaseObject, kCreateObjectLocked)));
   foreign.SetGameObjectInternal(&other);
   transform.SetGameObjectInternal(&go);
   // As a read pass leaves them: unresolved references by id.
@@ -267,13 +267,14 @@ TEST(CheckConsistency, MissingTransformIsAddedOnce) {
 TEST(CheckConsistency, ComponentRejoinsTheSceneObjectItNames) {
   SceneScope scope;
   GameObject& go = scope.NewGameObject("go");
-  Component& light = *static_cast<Component*>(scope.Track(
-      Object::CreateObjectOfClass(108, 0, kMemBaseObject, kCreateObjectLocked)));
+  Component& light = *static_cast<Component*>(
+      scope.Track(Object::CreateObjectOfClass(108, 0, kMemBaseObject, kCreateObjectLocked)));
   light.SetGameObjectInternal(&go);
   LogCapture capture;
   light.CheckConsistency();
-  EXPECT_EQ(Messages(capture), std::vector<std::string>{
-                                   "CheckConsistency: GameObject does not reference component Light. Fixing."});
+  EXPECT_EQ(Messages(capture),
+            std::vector<std::string>{
+                "CheckConsistency: GameObject does not reference component Light. Fixing."});
   EXPECT_EQ(go.GetComponentIndex(&light), 0);
   capture.Clear();
   light.CheckConsistency();

@@ -1,9 +1,9 @@
-#include "baseclasses/InstanceIDMap.h"
-
 #include <gtest/gtest.h>
 
 #include <unordered_map>
 #include <vector>
+
+#include "baseclasses/InstanceIDMap.h"
 
 namespace {
 
@@ -107,7 +107,8 @@ TEST(InstanceIDMap, AgreesWithAStandardMapUnderRandomChurn) {
   std::vector<SInt32> scanned, walked;
   for (size_t i = 0; i < map.BucketCount(); ++i) {
     SInt32 key = map.Buckets()[i].key;
-    if (key != InstanceIDMap::kEmptyKey && key != InstanceIDMap::kDeletedKey) scanned.push_back(key);
+    if (key != InstanceIDMap::kEmptyKey && key != InstanceIDMap::kDeletedKey)
+      scanned.push_back(key);
   }
   map.ForEach([&](SInt32 id, Object* object) {
     walked.push_back(id);

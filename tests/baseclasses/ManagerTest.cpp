@@ -1,9 +1,8 @@
-#include "baseclasses/GameManager.h"
-
 #include <gtest/gtest.h>
 
 #include "ObjectModelFixture.h"
 #include "baseclasses/EditorExtension.h"
+#include "baseclasses/GameManager.h"
 #include "baseclasses/NotificationManager.h"
 
 TEST(ManagerContext, SlotsKnowTheirClasses) {
@@ -11,12 +10,14 @@ TEST(ManagerContext, SlotsKnowTheirClasses) {
   struct Case {
     int slot;
     int classID;
-  } cases[] = {{kPlayerSettingsSlot, 129}, {kInputManagerSlot, 13}, {kTagManagerSlot, 78},
-               {kNotificationManagerSlot, 52}, {kNavMeshLayersSlot, 126}, {kSceneSlot, 29},
-               {kRenderSettingsSlot, 104}, {kHaloManagerSlot, 127}, {kNavMeshSettingsSlot, 196}};
+  } cases[] = {
+      {kPlayerSettingsSlot, 129},     {kInputManagerSlot, 13},   {kTagManagerSlot, 78},
+      {kNotificationManagerSlot, 52}, {kNavMeshLayersSlot, 126}, {kSceneSlot, 29},
+      {kRenderSettingsSlot, 104},     {kHaloManagerSlot, 127},   {kNavMeshSettingsSlot, 196}};
   for (const Case& c : cases) EXPECT_EQ(context.m_ManagerClassIDs[c.slot], c.classID) << c.slot;
   for (int slot = 0; slot < kManagerCount; ++slot)
-    EXPECT_EQ(Object::StringToClassID(GetManagerSlotClassName(slot)), context.m_ManagerClassIDs[slot]);
+    EXPECT_EQ(Object::StringToClassID(GetManagerSlotClassName(slot)),
+              context.m_ManagerClassIDs[slot]);
   EXPECT_EQ(GetManagerFromContext(-1), nullptr);
   EXPECT_EQ(GetManagerFromContext(23), nullptr);
   EXPECT_TRUE(IsInPlayMode());

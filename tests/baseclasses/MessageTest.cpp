@@ -1,10 +1,9 @@
-#include "baseclasses/MessageHandler.h"
-
 #include <gtest/gtest.h>
 
 #include "CallTrace.h"
 #include "LogCapture.h"
 #include "ObjectModelFixture.h"
+#include "baseclasses/MessageHandler.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ TEST(Messages, AreNumberedInByteWiseNameOrder) {
   struct Case {
     const MessageIdentifier& message;
     int id;
-  } cases[] = {{kForceRecreateCollider, 0}, {kOnApplicationFocus, 1}, {kOnApplicationPause, 2},
+  } cases[] = {{kForceRecreateCollider, 0}, {kOnApplicationFocus, 1},  {kOnApplicationPause, 2},
                {kOnCollisionEnter, 6},      {kOnTransformChanged, 32}, {kOnWillRenderObject, 36},
                {kSetLightmapIndex, 37},     {kShiftLightmapIndex, 38}};
   for (const Case& c : cases) {
@@ -95,14 +94,14 @@ TEST(Messages, CanHandleTransformChangedOnlyWithAHandlingComponent) {
 TEST(Messages, ScriptsGetScriptMessagesByTheirMethods) {
   FakeScript script;
   script.name = "S";
-  script.messageMethods = {"OnTransformChanged", "OnWillRenderObject", "OnPreCull", "OnPostRender",
-                           "OnPreRender", "OnCollisionEnter"};
+  script.messageMethods = {"OnTransformChanged", "OnWillRenderObject", "OnPreCull",
+                           "OnPostRender",       "OnPreRender",        "OnCollisionEnter"};
   SceneScope scope;
   Korva::GameObject& go = scope.NewGameObject("scripted", true);
   FakeMonoBehaviour& behaviour = scope.AddScript(go, &script);
   FakeMonoBehaviour& noScript = scope.AddScript(go, nullptr);
   const MessageIdentifier* all[] = {&kOnTransformChanged, &kOnWillRenderObject, &kOnPreCull,
-                                    &kOnPostRender, &kOnPreRender, &kOnCollisionEnter,
+                                    &kOnPostRender,       &kOnPreRender,        &kOnCollisionEnter,
                                     &kOnBecameVisible};
   for (bool enabled : {true, false}) {
     behaviour.SetEnabled(enabled);
@@ -114,8 +113,9 @@ TEST(Messages, ScriptsGetScriptMessagesByTheirMethods) {
     std::vector<std::string> received;
     for (const auto& r : behaviour.GetReceived()) received.push_back(r.message);
     if (enabled)
-      EXPECT_EQ(received, (std::vector<std::string>{"OnWillRenderObject", "OnPreCull", "OnPostRender",
-                                                    "OnPreRender", "OnCollisionEnter"}));
+      EXPECT_EQ(received,
+                (std::vector<std::string>{"OnWillRenderObject", "OnPreCull", "OnPostRender",
+                                          "OnPreRender", "OnCollisionEnter"}));
     else
       EXPECT_EQ(received, std::vector<std::string>{"OnCollisionEnter"});
   }
@@ -142,8 +142,10 @@ TEST(Messages, AHandlerWithAMismatchedParameterKindIsRefused) {
   MessageHandler handler;
   handler.InitializeMessageIdentifiers();
   std::vector<MessageForwarder> tables(60);
-  tables[56].RegisterMessageCallback(kOnLayersChanged.messageID, &NoopHandler, kMessageIntParameter);
-  tables[56].RegisterMessageCallback(kOnTransformChanged.messageID, &NoopHandler, kMessageIntParameter);
+  tables[56].RegisterMessageCallback(kOnLayersChanged.messageID, &NoopHandler,
+                                     kMessageIntParameter);
+  tables[56].RegisterMessageCallback(kOnTransformChanged.messageID, &NoopHandler,
+                                     kMessageIntParameter);
   tables[56].RegisterMessageCallback(kForceRecreateCollider.messageID, &NoopHandler, 0);
   handler.Initialize(tables);
   EXPECT_FALSE(handler.HasMessageCallback(56, kOnLayersChanged.messageID));

@@ -1,8 +1,7 @@
-#include "baseclasses/NotificationManager.h"
-
 #include <gtest/gtest.h>
 
 #include "ObjectModelFixture.h"
+#include "baseclasses/NotificationManager.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ TEST(NotificationManager, RemoveByUserDataWhateverTheTarget) {
   EXPECT_EQ(manager.GetRegistrationCount(kOnDestroyedComponent), 1u);
   DestroyObjectNow(a);
   DestroyObjectNow(b);
-  EXPECT_TRUE(g_Calls.empty());  // nobody registered for them any more
+  EXPECT_TRUE(g_Calls.empty());                              // nobody registered for them any more
   manager.PostNotification(kOnDestroyedComponent, nullptr);  // the entry without target
   ASSERT_EQ(g_Calls.size(), 1u);
   EXPECT_EQ(g_Calls[0].second, &other);

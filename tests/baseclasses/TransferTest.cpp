@@ -15,22 +15,21 @@ TEST(Transfer, SceneObjectStoredForm) {
   go.SetLayer(3);
   TransferRecorder recorder;
   go.Transfer(recorder);
-  EXPECT_EQ(recorder.lines,
-            (std::vector<std::string>{
-                "Version 3",
-                "m_Component vector 0x10041",
-                "  Array Array 0x0 size 1",
-                "    data pair 0x0",
-                "      first SInt32 0x0",
-                "      second PPtr<Component> 0x0",
-                "        m_FileID SInt32 0x1",
-                "        m_PathID SInt32 0x1",
-                "m_Layer UInt32 0x0",
-                "m_Name string 0x0",
-                "  Array Array 0x0 size 4",
-                "m_Tag UInt16 0x0",
-                "m_IsActive UInt8 0x0",
-            }));
+  EXPECT_EQ(recorder.lines, (std::vector<std::string>{
+                                "Version 3",
+                                "m_Component vector 0x10041",
+                                "  Array Array 0x0 size 1",
+                                "    data pair 0x0",
+                                "      first SInt32 0x0",
+                                "      second PPtr<Component> 0x0",
+                                "        m_FileID SInt32 0x1",
+                                "        m_PathID SInt32 0x1",
+                                "m_Layer UInt32 0x0",
+                                "m_Name string 0x0",
+                                "  Array Array 0x0 size 4",
+                                "m_Tag UInt16 0x0",
+                                "m_IsActive UInt8 0x0",
+                            }));
   EXPECT_EQ(recorder.references, std::vector<SInt32>{light.GetInstanceID()});
 }
 
@@ -44,10 +43,9 @@ TEST(Transfer, CloningSkipsTheComponentLinks) {
   static_cast<Behaviour&>(light).Transfer(lightFull);
   EXPECT_EQ(goClone.lines[1], "m_Layer UInt32 0x0");
   EXPECT_TRUE(goClone.references.empty());
-  EXPECT_EQ(lightFull.lines, (std::vector<std::string>{"m_GameObject PPtr<GameObject> 0x10041",
-                                                       "  m_FileID SInt32 0x1",
-                                                       "  m_PathID SInt32 0x1",
-                                                       "m_Enabled UInt8 0x101", "Align"}));
+  EXPECT_EQ(lightFull.lines, (std::vector<std::string>{
+                                 "m_GameObject PPtr<GameObject> 0x10041", "  m_FileID SInt32 0x1",
+                                 "  m_PathID SInt32 0x1", "m_Enabled UInt8 0x101", "Align"}));
   EXPECT_EQ(lightClone.lines, (std::vector<std::string>{"m_Enabled UInt8 0x101", "Align"}));
 }
 

@@ -1,5 +1,3 @@
-#include "graphics/Transform.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include "ObjectModelTestSetup.h"
 #include "TransferRecorder.h"
 #include "baseclasses/StubClassKit.h"
+#include "graphics/Transform.h"
 
 namespace {
 
@@ -141,10 +140,11 @@ TEST_F(TransformTest, TransferSkipsTheHierarchyWhenCloning) {
       if (line[0] != ' ') top.push_back(line);
     return top;
   };
-  EXPECT_EQ(names(full), (std::vector<std::string>{
-                             "m_GameObject PPtr<GameObject> 0x10041", "m_LocalRotation Quaternionf 0x200000",
-                             "m_LocalPosition Vector3f 0x200000", "m_LocalScale Vector3f 0x200000",
-                             "m_Children vector 0x0", "m_Father PPtr<Transform> 0x0"}));
+  EXPECT_EQ(names(full),
+            (std::vector<std::string>{
+                "m_GameObject PPtr<GameObject> 0x10041", "m_LocalRotation Quaternionf 0x200000",
+                "m_LocalPosition Vector3f 0x200000", "m_LocalScale Vector3f 0x200000",
+                "m_Children vector 0x0", "m_Father PPtr<Transform> 0x0"}));
   EXPECT_EQ(names(clone), (std::vector<std::string>{"m_LocalRotation Quaternionf 0x200000",
                                                     "m_LocalPosition Vector3f 0x200000",
                                                     "m_LocalScale Vector3f 0x200000"}));

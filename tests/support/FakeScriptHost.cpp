@@ -32,7 +32,8 @@ void FakeMonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, Mes
     return;
   behaviour->m_Received.push_back({message.messageName, data});
   CallTrace::Record(behaviour->m_Script->name + "." + message.messageName);
-  if (behaviour->m_Script->onMessage) behaviour->m_Script->onMessage(*behaviour, message.messageName);
+  if (behaviour->m_Script->onMessage)
+    behaviour->m_Script->onMessage(*behaviour, message.messageName);
 }
 
 bool FakeMonoBehaviour::CanHandleNotifyMessage(Object* receiver, int messageID, MessageData&) {

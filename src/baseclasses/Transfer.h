@@ -63,10 +63,12 @@
 //               when the pass writes back, pop. A container of references pushes its flags once
 //               and visits each element with flags 0. Fields without references cost nothing.
 //
-// Objects. Object::VirtualTransfer (one overload per pass, Object.h) runs the class's
-// Transfer under the root name "Base" with the class name as type name. Areas that see the
-// passes register each class's instantiations with Object::RegisterTransferFunctions(classID,
-// MakeObjectTransferFunctions<T>()); a class without its own entry uses its nearest base's.
+// Objects. Object::VirtualTransfer (one overload per pass, Object.h) runs the class's Transfer
+// for the object's dynamic class; the pass opens the root node "Base", with the class name
+// (Object::GetClassName) as type name, around that call. Areas that see the passes register
+// each class's instantiations with Object::RegisterTransferFunctions(classID,
+// MakeObjectTransferFunctions<T>()); a class without its own entry uses its nearest base's
+// (so the stand-ins of the stub class kit transfer their kit base's fields).
 #pragma once
 
 #include <map>

@@ -115,33 +115,31 @@ int Object::GetRuntimeMemorySize() const { return 0; }
 bool Object::IsScriptBehaviour() const { return false; }
 
 namespace {
-// The transfer functions of the class or of its nearest base that has them.
-const ObjectTransferFunctions* FindTransferFunctions(int classID) {
-  const Registry& registry = GetRegistry();
-  auto found = registry.classes.find(classID);
-  const Object::ClassInfo* info = found == registry.classes.end() ? nullptr : &found->second;
-  for (; info != nullptr; info = info->base) {
-    if (info->transfer.read != nullptr) return &info->transfer;
-  }
+// The transfer function of one pass, of the class or of its nearest base that has one.
+template <class Function>
+Function FindTransferFunction(int classID, Function ObjectTransferFunctions::*pass) {
+  const Object::ClassInfo* info = Object::GetClassInfo(classID);
+  for (; info != nullptr; info = info->base)
+    if (info->transfer.*pass != nullptr) return info->transfer.*pass;
   return nullptr;
 }
 }  // namespace
 
 void Object::VirtualTransfer(BinaryWriteTransfer& transfer) {
-  if (const ObjectTransferFunctions* f = FindTransferFunctions(GetClassIDVirtual()))
-    f->write(*this, transfer);
+  if (auto f = FindTransferFunction(GetClassIDVirtual(), &ObjectTransferFunctions::write))
+    f(*this, transfer);
 }
 void Object::VirtualTransfer(BinaryReadTransfer& transfer) {
-  if (const ObjectTransferFunctions* f = FindTransferFunctions(GetClassIDVirtual()))
-    f->read(*this, transfer);
+  if (auto f = FindTransferFunction(GetClassIDVirtual(), &ObjectTransferFunctions::read))
+    f(*this, transfer);
 }
 void Object::VirtualTransfer(ReferenceRemapTransfer& transfer) {
-  if (const ObjectTransferFunctions* f = FindTransferFunctions(GetClassIDVirtual()))
-    f->remap(*this, transfer);
+  if (auto f = FindTransferFunction(GetClassIDVirtual(), &ObjectTransferFunctions::remap))
+    f(*this, transfer);
 }
 void Object::VirtualTransfer(TypeTreeTransfer& transfer) {
-  if (const ObjectTransferFunctions* f = FindTransferFunctions(GetClassIDVirtual()))
-    f->typeTree(*this, transfer);
+  if (auto f = FindTransferFunction(GetClassIDVirtual(), &ObjectTransferFunctions::typeTree))
+    f(*this, transfer);
 }
 
 const char* Object::GetClassName() const { return ClassIDToString(GetClassIDVirtual()).c_str(); }

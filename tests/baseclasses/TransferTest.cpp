@@ -91,3 +91,27 @@ TEST(Transfer, TraitsOfLeavesAndContainers) {
   EXPECT_TRUE(SerializeTraits<PPtr<Component>>::kKind == TransferKind::kReference);
   EXPECT_STREQ(SerializeTraits<PPtr<Component>>::GetTypeString(), "PPtr<Component>");
 }
+
+namespace {
+// Stands in for the write pass: the dispatch only passes the reference on.
+std::vector<int> g_TransferredClasses;
+void RecordWrite(Object& object, BinaryWriteTransfer&) {
+  g_TransferredClasses.push_back(object.GetClassIDVirtual());
+}
+}  // namespace
+
+TEST(Transfer, VirtualTransferUsesTheNearestRegisteredClass) {
+  ObjectTransferFunctions functions;
+  functions.write = &RecordWrite;
+  Object::RegisterTransferFunctions(NamedObject::kClassID, functions);
+  Object* texture = Object::CreateObjectOfClass(28, 0, kMemBaseObject, kCreateObjectLocked);
+  Object* gameObject = NewObject<GameObject>();
+  int pass = 0;
+  BinaryWriteTransfer& write = *reinterpret_cast<BinaryWriteTransfer*>(&pass);
+  texture->VirtualTransfer(write);
+  gameObject->VirtualTransfer(write);  // no class on its chain has one: nothing
+  EXPECT_EQ(g_TransferredClasses, std::vector<int>{28});
+  Object::RegisterTransferFunctions(NamedObject::kClassID, ObjectTransferFunctions());
+  DestroyObjectNow(texture);
+  DestroyObjectNow(gameObject);
+}

@@ -248,6 +248,8 @@ void NxActor::AddToWorld() {
     else if (m_BodyFlags & NX_BF_DISABLE_GRAVITY)
       m_Body->setGravity(btVector3(0, 0, 0));
   } else {
+    // A static actor without solid shapes has nothing to collide or be hit with.
+    if (m_ShapeGroups == 0) return;
     world.addCollisionObject(m_Object, 2, -1);
   }
   m_InWorld = true;

@@ -486,10 +486,13 @@ void NxScene::CollectTriggers() {
     const NxShape* t1 = TriggerOf(manifold->getBody1());
     if ((!t0 && !t1) || (t0 && t1)) continue;
     NxShape* trigger = const_cast<NxShape*>(t0 ? t0 : t1);
+    int lastId = -1;
     for (int p = 0; p < manifold->getNumContacts(); ++p) {
       const btManifoldPoint& point = manifold->getContactPoint(p);
       if (point.getDistance() > 0) continue;
       const int otherId = t0 ? point.m_index1 : point.m_index0;
+      if (otherId == lastId) continue;  // the points of one manifold mostly share their shape
+      lastId = otherId;
       if (otherId < 0 || size_t(otherId) >= m_ShapeTable.size() || !m_ShapeTable[size_t(otherId)])
         continue;
       NxShape* other = m_ShapeTable[size_t(otherId)];

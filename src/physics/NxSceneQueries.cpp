@@ -37,10 +37,118 @@ struct SingleRayResult : btCollisionWorld::RayResultCallback {
   btTransform m_world;
 };
 
+// Exact ray tests of the primitive shapes in their own frame (o origin, d unit direction). A ray
+// starting inside the solid misses it. True with t (along d) and the local normal.
+bool RaySphere(const btVector3& o, const btVector3& d, btScalar r, btScalar& t, btVector3& n) {
+  const btScalar b = o.dot(d), c = o.dot(o) - r * r;
+  if (c <= 0) return false;
+  const btScalar disc = b * b - c;
+  if (disc < 0 || b > 0) return false;
+  t = -b - std::sqrt(disc);
+  n = r > 0 ? (o + d * t) / r : btVector3(0, 1, 0);
+  return t >= 0;
+}
+
+bool RayBox(const btVector3& o, const btVector3& d, const btVector3& h, btScalar& t, btVector3& n) {
+  btScalar tNear = -BT_LARGE_FLOAT, tFar = BT_LARGE_FLOAT;
+  int axisNear = 0;
+  bool inside = true;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::fabs(o[axis]) >= h[axis]) inside = false;
+    if (std::fabs(d[axis]) < 1e-12f) {
+      if (std::fabs(o[axis]) > h[axis]) return false;
+      continue;
+    }
+    btScalar t0 = (-h[axis] - o[axis]) / d[axis], t1 = (h[axis] - o[axis]) / d[axis];
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > tNear) {
+      tNear = t0;
+      axisNear = axis;
+    }
+    tFar = std::min(tFar, t1);
+    if (tNear > tFar) return false;
+  }
+  if (inside || tNear < 0) return false;
+  t = tNear;
+  n = btVector3(0, 0, 0);
+  n[axisNear] = d[axisNear] > 0 ? -1 : 1;
+  return true;
+}
+
+bool RayCapsule(const btVector3& o, const btVector3& d, btScalar r, btScalar halfHeight,
+                btScalar& t, btVector3& n) {
+  const btScalar y = std::max(-halfHeight, std::min(halfHeight, o.y()));
+  if ((o - btVector3(0, y, 0)).length2() <= r * r) return false;  // inside
+  bool found = false;
+  const btScalar a = d.x() * d.x() + d.z() * d.z();
+  if (a > 1e-12f) {
+    const btScalar b = o.x() * d.x() + o.z() * d.z();
+    const btScalar c = o.x() * o.x() + o.z() * o.z() - r * r;
+    const btScalar disc = b * b - a * c;
+    if (disc >= 0) {
+      const btScalar tc = (-b - std::sqrt(disc)) / a;
+      const btScalar yc = o.y() + d.y() * tc;
+      if (tc >= 0 && std::fabs(yc) <= halfHeight) {
+        t = tc;
+        n = btVector3(o.x() + d.x() * tc, 0, o.z() + d.z() * tc) / r;
+        found = true;
+      }
+    }
+  }
+  for (btScalar cap : {halfHeight, -halfHeight}) {
+    btScalar ts;
+    btVector3 ns;
+    if (RaySphere(o - btVector3(0, cap, 0), d, r, ts, ns) && (!found || ts < t)) {
+      t = ts;
+      n = ns;
+      found = true;
+    }
+  }
+  return found;
+}
+
+// Handles the primitive shapes; false in handled for the others.
+bool AnalyticRay(const NxShape& shape, const btTransform& world, const btVector3& from,
+                 const btVector3& direction, btScalar& t, btVector3& normal, bool& handled) {
+  handled = true;
+  const btTransform inverse = world.inverse();
+  const btVector3 o = inverse * from;
+  const btVector3 d = inverse.getBasis() * direction;
+  btVector3 n;
+  bool hit = false;
+  switch (shape.getType()) {
+    case NX_SHAPE_SPHERE: hit = RaySphere(o, d, shape.getRadius(), t, n); break;
+    case NX_SHAPE_BOX: hit = RayBox(o, d, ToBt(shape.getDimensions()), t, n); break;
+    case NX_SHAPE_CAPSULE: hit = RayCapsule(o, d, shape.getRadius(), shape.getHeight() * 0.5f, t, n); break;
+    default: handled = false; return false;
+  }
+  if (hit) normal = world.getBasis() * n;
+  return hit;
+}
+
 // Ray against one kit shape. fraction in/out: hits beyond it are ignored.
 bool RayShape(const NxShape& shape, const btVector3& from, const btVector3& to, btScalar length,
               btScalar& fraction, NxRaycastHit& out) {
   const btTransform world = NxShapeAccess::ShapeWorld(shape);
+  {
+    btScalar t = 0;
+    btVector3 normal;
+    bool handled = false;
+    const btVector3 direction = length > 0 ? (to - from) / length : btVector3(0, 0, 1);
+    const bool hit = AnalyticRay(shape, world, from, direction, t, normal, handled);
+    if (handled) {
+      if (!hit || t > fraction * length) return false;
+      fraction = length > 0 ? t / length : 0;
+      out.shape = const_cast<NxShape*>(&shape);
+      out.worldImpact = ToNx(from + direction * t);
+      out.worldNormal = ToNx(normal);
+      out.distance = t;
+      out.faceID = out.internalFaceID = 0;
+      out.materialIndex = shape.getMaterial();
+      out.u = out.v = 0;
+      return true;
+    }
+  }
   btCollisionObject* object = NxShapeAccess::Follower(shape);
   if (!object) object = NxShapeAccess::Object(shape.getActor());
   SingleRayResult result;

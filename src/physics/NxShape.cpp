@@ -103,13 +103,15 @@ void NxShape::RebuildCollisionShape() {
   if (shape) shape->setUserPointer(this);
   btCollisionShape* old = m_Bullet;
   m_Bullet = shape;
-  if (old && m_Actor->m_InWorld) m_Actor->RebuildCollision();
+  if (old) m_Actor->RebuildCollision();
   delete old;
 }
 
 btTransform NxShapeAccess::ShapeWorld(const NxShape& s) {
   if (s.m_Follower) return s.m_Follower->getWorldTransform();
-  return s.m_Actor->m_Object->getWorldTransform() * ToBt(s.m_ChildTransform);
+  const btCollisionObject* object = s.m_Actor->m_Object;
+  if (object->getCollisionShape() == s.m_Bullet) return object->getWorldTransform();
+  return object->getWorldTransform() * ToBt(s.m_ChildTransform);
 }
 
 // ---- mass -----------------------------------------------------------------------------------------

@@ -141,7 +141,7 @@ struct RawScene {
         btTransform frameB;
         frameB.setIdentity();
         frameB.setOrigin(btVector3(0, 0.6f, 0));
-        frameB.getBasis().setValue(0, 1, 0, 0, 0, 1, 1, 0, 0);  // hinge (x) axis along world z
+        // the hinge turns about the frame's z axis, world z
         btTransform frameA = frameB;
         btRigidBody* a = &btTypedConstraint::getFixedBody();
         if (i % 20) {
@@ -150,9 +150,7 @@ struct RawScene {
         } else {
           frameA.setOrigin(btVector3(p.x, p.y + 0.6f, p.z));
         }
-        auto hinge = std::make_unique<btGeneric6DofSpring2Constraint>(*a, *bodies[i], frameA, frameB, RO_XYZ);
-        for (int axis = 0; axis < 6; ++axis) hinge->setLimit(axis, 0, 0);
-        hinge->setLimit(3, 1, -1);
+        auto hinge = std::make_unique<btHingeConstraint>(*a, *bodies[i], frameA, frameB);
         world.addConstraint(hinge.get(), true);
         hinges.push_back(std::move(hinge));
       }
@@ -200,7 +198,7 @@ struct RawScene {
   std::unique_ptr<btCollisionObject> ground;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btCollisionObject>> zones;
-  std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> hinges;
+  std::vector<std::unique_ptr<btHingeConstraint>> hinges;
 };
 
 template <class Scene>

@@ -247,27 +247,17 @@ bool NxJoint::Build() {
   btRigidBody& bodyB = SideBody(c.actor[1], JointFrame(c.localAnchor[1], c.localAxis[1], c.localNormal[1]), frameB);
   if (m_Type == NX_JOINT_REVOLUTE) {
     const NxRevoluteJointDesc& d = m_Revolute;
-    auto* hinge = new btGeneric6DofSpring2Constraint(bodyA, bodyB, frameA, frameB, RO_XYZ);
-    for (int axis = 0; axis < 3; ++axis) hinge->setLimit(axis, 0, 0);
-    hinge->setLimit(4, 0, 0);
-    hinge->setLimit(5, 0, 0);
-    if (d.flags & NX_RJF_LIMIT_ENABLED) {
-      hinge->setLimit(3, d.limit.low.value, d.limit.high.value);
-      hinge->setBounce(3, std::max(d.limit.low.restitution, d.limit.high.restitution));
-    } else {
-      hinge->setLimit(3, 1, -1);  // free
-    }
-    if (d.flags & NX_RJF_MOTOR_ENABLED) {
-      hinge->enableMotor(3, true);
-      hinge->setTargetVelocity(3, d.motor.velTarget);
-      hinge->setMaxMotorForce(3, d.motor.maxForce);
-    }
-    if (d.flags & NX_RJF_SPRING_ENABLED) {
-      hinge->enableSpring(3, true);
-      hinge->setStiffness(3, d.spring.spring);
-      hinge->setDamping(3, d.spring.damper);
-      hinge->setEquilibriumPoint(3, d.spring.targetValue);
-    }
+    // The back-end hinge turns about the frames' z axes: frame = (normal, axis x normal, axis).
+    const btMatrix3x3 toHinge(0, 0, 1, 1, 0, 0, 0, 1, 0);
+    frameA.setBasis(frameA.getBasis() * toHinge);
+    frameB.setBasis(frameB.getBasis() * toHinge);
+    auto* hinge = new btHingeConstraint(bodyA, bodyB, frameA, frameB);
+    if (d.flags & NX_RJF_LIMIT_ENABLED)
+      hinge->setLimit(d.limit.low.value, d.limit.high.value, 0.9f, 0.3f,
+                      std::max(d.limit.low.restitution, d.limit.high.restitution));
+    else
+      hinge->setLimit(1, -1);  // free
+    if (d.flags & NX_RJF_MOTOR_ENABLED) hinge->enableAngularMotor(true, d.motor.velTarget, 0);
     m_Constraint = hinge;
   } else {
     const NxDistanceJointDesc& d = m_Distance;
@@ -321,32 +311,45 @@ void NxJoint::saveToDesc(NxDistanceJointDesc& desc) const {
   desc.userData = userData;
 }
 
+// The angle grows as actor 0 turns about the axis relative to actor 1; limits, motor targets
+// and spring targets use the same sense.
 NxReal NxJoint::getAngle() const {
   if (m_Type != NX_JOINT_REVOLUTE || !m_Constraint) return 0;
-  auto* hinge = static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint);
-  hinge->calculateTransforms();
-  return hinge->getAngle(0);
+  return static_cast<btHingeConstraint*>(m_Constraint)->getHingeAngle();
 }
 
 NxReal NxJoint::getVelocity() const {
   if (m_Type != NX_JOINT_REVOLUTE || !m_Constraint) return 0;
-  auto* hinge = static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint);
-  hinge->calculateTransforms();
-  const btVector3 axis = hinge->getCalculatedTransformA().getBasis().getColumn(0);
-  return axis.dot(hinge->getRigidBodyB().getAngularVelocity() -
-                  hinge->getRigidBodyA().getAngularVelocity());
+  auto* hinge = static_cast<btHingeConstraint*>(m_Constraint);
+  const btVector3 axis =
+      hinge->getRigidBodyA().getCenterOfMassTransform().getBasis() * hinge->getFrameOffsetA().getBasis().getColumn(2);
+  return axis.dot(hinge->getRigidBodyA().getAngularVelocity() -
+                  hinge->getRigidBodyB().getAngularVelocity());
 }
 
 void NxJoint::ApplySpringForces(NxReal dt) {
   if (m_State != NX_JS_SIMULATING) return;
   if (m_Type == NX_JOINT_REVOLUTE) {
     const NxRevoluteJointDesc& d = m_Revolute;
-    if ((d.flags & NX_RJF_MOTOR_ENABLED) && d.motor.freeSpin && m_Constraint) {
+    auto* hinge = static_cast<btHingeConstraint*>(m_Constraint);
+    if (!hinge || dt <= 0) return;
+    if (d.flags & NX_RJF_MOTOR_ENABLED) {
       // Free spin: the motor drives up to its target speed but never brakes a faster joint.
       const NxReal velocity = getVelocity();
-      const bool ahead = d.motor.velTarget >= 0 ? velocity > d.motor.velTarget
-                                                : velocity < d.motor.velTarget;
-      static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint)->enableMotor(3, !ahead);
+      const bool ahead = d.motor.freeSpin && (d.motor.velTarget >= 0 ? velocity > d.motor.velTarget
+                                                                    : velocity < d.motor.velTarget);
+      hinge->enableAngularMotor(!ahead, d.motor.velTarget, d.motor.maxForce * dt);
+    }
+    if (d.flags & NX_RJF_SPRING_ENABLED) {
+      // Spring towards the target angle, applied as equal and opposite torques.
+      const NxReal torque = d.spring.spring * (d.spring.targetValue - getAngle()) -
+                            d.spring.damper * getVelocity();
+      const btVector3 axis = hinge->getRigidBodyA().getCenterOfMassTransform().getBasis() *
+                             hinge->getFrameOffsetA().getBasis().getColumn(2);
+      btRigidBody& a = hinge->getRigidBodyA();
+      btRigidBody& b = hinge->getRigidBodyB();
+      if (a.getInvMass() > 0) { a.applyTorque(axis * torque); a.activate(); }
+      if (b.getInvMass() > 0) { b.applyTorque(axis * -torque); b.activate(); }
     }
     return;
   }

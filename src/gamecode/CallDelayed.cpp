@@ -1,0 +1,175 @@
+#include "gamecode/CallDelayed.h"
+
+#include <iterator>
+
+#include "core/MemoryManager.h"
+#include "input/TimeManager.h"
+#include "utilities/MemoryPool.h"
+
+IMPLEMENT_OBJECT_CLASS(DelayedCallManager, false)
+
+namespace {
+
+constexpr int kNodePoolBubbleSize = 32768;
+
+// Created by the first single-node request, with that node's size.
+MemoryPool* g_NodePool = nullptr;
+
+MemoryPool& GetNodePool(size_t nodeSize) {
+  if (g_NodePool == nullptr) {
+    // Lives until the process ends; the managers that use it are gone by then.
+    static MemoryPool pool(false, "mempoolalloc", static_cast<int>(nodeSize), kNodePoolBubbleSize,
+                           kMemPoolAlloc);
+    g_NodePool = &pool;
+  }
+  return *g_NodePool;
+}
+
+double ActiveGameTime() {
+  const TimeManager* time = GetTimeManagerPtr();
+  return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+int FrameCount() {
+  const TimeManager* time = GetTimeManagerPtr();
+  return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+}  // namespace
+
+void* AllocateDelayedCallNode(size_t size, size_t count) {
+  if (count == 1) {
+    MemoryPool& pool = GetNodePool(size);
+    if (static_cast<size_t>(pool.GetBlockSize()) >= size) return pool.Allocate(size);
+  }
+  return MallocAlignedWithLabel(size * count, 16, kMemPoolAlloc, 0, __FILE__, __LINE__);
+}
+
+void FreeDelayedCallNode(void* node, size_t size, size_t count) {
+  if (count == 1 && g_NodePool != nullptr && static_cast<size_t>(g_NodePool->GetBlockSize()) >= size)
+    g_NodePool->Deallocate(node);
+  else
+    FreeWithLabel(node, kMemPoolAlloc);
+}
+
+int GetDelayedCallPoolBlockSize() { return g_NodePool != nullptr ? g_NodePool->GetBlockSize() : 0; }
+
+DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_NextIterator(m_CallObjects.end()) {}
+
+DelayedCallManager::~DelayedCallManager() { ClearAll(); }
+
+void CallDelayed(DelayedCallFunction* callback, Object* object, float delay, void* userData,
+                 float repeatRate, CleanupUserData* cleanup, int mode) {
+  DelayedCallManager& manager = GetDelayedCallManager();
+  // A delay of exactly 0 is due at once, even in a pass that runs at time 0.
+  const double due = ActiveGameTime() + (delay == 0.0f ? -1.0 : static_cast<double>(delay));
+  DelayedCallManager::Callback call;
+  call.frame = (mode & DelayedCallManager::NotBeforeNextFrame) ? FrameCount() + 1 : -1;
+  call.repeatRate = repeatRate;
+  call.repeat = repeatRate != 0.0f;
+  call.userData = userData;
+  call.call = callback;
+  call.cleanup = cleanup;
+  call.object = object != nullptr ? object->GetInstanceID() : 0;
+  call.mode = mode;
+  call.timeStamp = manager.m_TimeStamp;
+  manager.m_CallObjects.insert(std::make_pair(static_cast<float>(due), call));
+}
+
+void DelayedCallManager::Update(int modeMask) {
+  const float now = static_cast<float>(ActiveGameTime());
+  const int frame = FrameCount();
+  ++m_TimeStamp;
+  Container::iterator it = m_CallObjects.begin();
+  while (it != m_CallObjects.end() && it->first <= now) {
+    m_NextIterator = std::next(it);
+    Callback& call = it->second;
+    // Calls added during this pass wait for the next one.
+    if ((call.mode & modeMask) == 0 || call.timeStamp == m_TimeStamp || frame < call.frame) {
+      it = m_NextIterator;
+      continue;
+    }
+    Object* object = Object::LookupInstanceID(call.object);
+    if (object == nullptr) {
+      Remove(it);
+      it = m_NextIterator;
+      continue;
+    }
+    if (call.repeat) {
+      Callback copy = call;
+      const float time = it->first;
+      const float nextTime = time + copy.repeatRate;
+      if (copy.mode & NotBeforeNextFrame) copy.frame = frame + 1;
+      // A positive rate too small to move the stored time would be due again at once, for
+      // ever; such a copy waits for the next pass.
+      if (copy.repeatRate > 0.0f && !(nextTime > time)) copy.timeStamp = m_TimeStamp;
+      // Insert before erasing: a copy still due lands right behind the old node and becomes
+      // the next node, so a positive rate catches up within the pass; a negative rate puts it
+      // in front of the walk, so it runs at most once per pass.
+      m_CallObjects.insert(std::make_pair(nextTime, copy));
+      m_NextIterator = std::next(it);
+      m_CallObjects.erase(it);
+      copy.call(object, copy.userData);
+    } else {
+      const Callback done = call;
+      m_CallObjects.erase(it);
+      done.call(object, done.userData);
+      if (done.cleanup != nullptr && done.userData != nullptr) done.cleanup(done.userData);
+    }
+    it = m_NextIterator;
+  }
+  m_NextIterator = m_CallObjects.end();
+}
+
+void DelayedCallManager::Remove(Container::iterator it) {
+  if (it == m_NextIterator) ++m_NextIterator;
+  const Callback removed = it->second;
+  m_CallObjects.erase(it);
+  if (removed.cleanup != nullptr && removed.userData != nullptr) removed.cleanup(removed.userData);
+}
+
+template <class Predicate>
+void DelayedCallManager::RemoveWhere(Predicate predicate) {
+  for (Container::iterator it = m_CallObjects.begin(); it != m_CallObjects.end();) {
+    Container::iterator next = std::next(it);
+    if (predicate(it->second)) Remove(it);
+    it = next;
+  }
+}
+
+void DelayedCallManager::CancelCallDelayed(Object* object, DelayedCallFunction* callback,
+                                           ShouldCancelCall* match, void* userData) {
+  const SInt32 id = object != nullptr ? object->GetInstanceID() : 0;
+  RemoveWhere([&](const Callback& call) {
+    return call.object == id && call.call == callback &&
+           (match == nullptr || match(call.userData, userData));
+  });
+}
+
+void DelayedCallManager::CancelCallDelayedEither(Object* object, DelayedCallFunction* a,
+                                                 DelayedCallFunction* b) {
+  const SInt32 id = object != nullptr ? object->GetInstanceID() : 0;
+  RemoveWhere([&](const Callback& call) {
+    return call.object == id && (call.call == a || call.call == b);
+  });
+}
+
+void DelayedCallManager::CancelAllCallDelayed(Object* object) {
+  const SInt32 id = object != nullptr ? object->GetInstanceID() : 0;
+  RemoveWhere([&](const Callback& call) { return call.object == id; });
+}
+
+void DelayedCallManager::ClearAll() {
+  for (auto& entry : m_CallObjects)
+    if (entry.second.cleanup != nullptr && entry.second.userData != nullptr)
+      entry.second.cleanup(entry.second.userData);
+  m_CallObjects.clear();
+  m_NextIterator = m_CallObjects.end();
+}
+
+DelayedCallManager* GetDelayedCallManagerPtr() {
+  return static_cast<DelayedCallManager*>(GetManagerFromContext(kDelayedCallManagerSlot));
+}
+
+DelayedCallManager& GetDelayedCallManager() { return *GetDelayedCallManagerPtr(); }

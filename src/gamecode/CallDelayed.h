@@ -1,0 +1,107 @@
+// DelayedCallManager (class 98, manager slot 9): callbacks run at a game time, once or
+// repeatedly, by passes that the frame runs at fixed points with a mode mask. Every call
+// belongs to an object and is dropped, with its cleanup, once that object is gone.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "baseclasses/GameManager.h"
+
+typedef void DelayedCallFunction(Object* object, void* userData);
+typedef void CleanupUserData(void* userData);
+// Whether a call's user data matches the given one (CancelCallDelayed).
+typedef bool ShouldCancelCall(void* callUserData, void* givenUserData);
+
+// The allocator of the calls' map nodes: single nodes come from one process-wide pool
+// ("mempoolalloc", block size = the node size, 32768-byte bubbles, label PoolAlloc); larger
+// requests go to the general allocator, 16-byte aligned, under the same label.
+void* AllocateDelayedCallNode(size_t size, size_t count);
+void FreeDelayedCallNode(void* node, size_t size, size_t count);
+int GetDelayedCallPoolBlockSize();  // 0 before the first node
+
+template <class T>
+class DelayedCallAllocator {
+ public:
+  typedef T value_type;
+  DelayedCallAllocator() noexcept = default;
+  template <class U>
+  DelayedCallAllocator(const DelayedCallAllocator<U>&) noexcept {}
+  T* allocate(size_t count) { return static_cast<T*>(AllocateDelayedCallNode(sizeof(T), count)); }
+  void deallocate(T* node, size_t count) { FreeDelayedCallNode(node, sizeof(T), count); }
+  template <class U>
+  bool operator==(const DelayedCallAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+class DelayedCallManager : public GlobalGameManager {
+  DECLARE_OBJECT_CLASS(DelayedCallManager, GlobalGameManager, 98)
+ public:
+  // Mode bits of a call; a pass runs the calls that share a bit with its mask.
+  enum {
+    FixedStep = 1,            // after each fixed step's physics step
+    AfterUpdate = 2,          // after the update list and after the late-update list
+    FrameStart = 4,           // before the fixed-step loop
+    NotBeforeNextFrame = 8,   // not a pass: the call may run only from the next frame on
+    AfterLevelLoad = 16,      // after a level has finished loading
+    EndOfFrame = 32,          // after the cameras and the GUI have rendered
+  };
+
+  struct Callback {
+    int frame;          // first frame count at which it may run; -1 for any
+    float repeatRate;   // seconds added to the time after each run
+    bool repeat;        // repeatRate != 0
+    void* userData;
+    DelayedCallFunction* call;
+    CleanupUserData* cleanup;  // may be null
+    SInt32 object;      // instance id of the object the call belongs to
+    int mode;           // mode bits
+    int timeStamp;      // the pass counter when the call was added
+  };
+  // Ordered by due time (game time in seconds); equal times keep the order of adding.
+  typedef std::multimap<float, Callback, std::less<float>,
+                        DelayedCallAllocator<std::pair<const float, Callback>>>
+      Container;
+
+  DelayedCallManager(MemoryLabel label, ObjectCreationMode mode);
+  ~DelayedCallManager() override;  // ClearAll
+
+  // One pass over the due calls whose mode shares a bit with modeMask.
+  virtual void Update(int modeMask);
+
+  // Removes every call of the object with that callback whose user data match accepts (every
+  // such call without match); then those of the object with callback a or b; then all of them.
+  void CancelCallDelayed(Object* object, DelayedCallFunction* callback, ShouldCancelCall* match,
+                         void* userData);
+  void CancelCallDelayedEither(Object* object, DelayedCallFunction* a, DelayedCallFunction* b);
+  void CancelAllCallDelayed(Object* object);
+  // Runs every cleanup (time order) and drops every call.
+  void ClearAll();
+
+  size_t GetCallCount() const { return m_CallObjects.size(); }
+
+ private:
+  friend void CallDelayed(DelayedCallFunction*, Object*, float, void*, float, CleanupUserData*,
+                          int);
+  // Advances the pass's next node past it, erases it, then runs its cleanup.
+  void Remove(Container::iterator it);
+  template <class Predicate>
+  void RemoveWhere(Predicate predicate);
+
+  Container m_CallObjects;
+  Container::iterator m_NextIterator;
+  int m_TimeStamp = 0;
+};
+
+DelayedCallManager* GetDelayedCallManagerPtr();  // null before it exists
+DelayedCallManager& GetDelayedCallManager();
+
+// Schedules callback(object, userData) at the active game time + delay (seconds; exactly 0
+// means due at once), repeating every repeatRate seconds when that is not 0 (a negative rate
+// runs at most once per pass). cleanup(userData) runs when a non-repeating call has run and
+// when a call is removed.
+void CallDelayed(DelayedCallFunction* callback, Object* object, float delay = 0.0f,
+                 void* userData = nullptr, float repeatRate = 0.0f,
+                 CleanupUserData* cleanup = nullptr, int mode = DelayedCallManager::FixedStep |
+                                                                DelayedCallManager::AfterUpdate);

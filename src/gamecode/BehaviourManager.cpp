@@ -62,7 +62,8 @@ void BaseBehaviourManager::IntegrateLists() {
 
 size_t BaseBehaviourManager::CountBehaviours() const {
   size_t count = 0;
-  for (const auto& entry : m_Lists) count += entry.second->active.size() + entry.second->pending.size();
+  for (const auto& entry : m_Lists)
+    count += entry.second->active.size() + entry.second->pending.size();
   return count;
 }
 

@@ -46,7 +46,8 @@ void* AllocateDelayedCallNode(size_t size, size_t count) {
 }
 
 void FreeDelayedCallNode(void* node, size_t size, size_t count) {
-  if (count == 1 && g_NodePool != nullptr && static_cast<size_t>(g_NodePool->GetBlockSize()) >= size)
+  if (count == 1 && g_NodePool != nullptr &&
+      static_cast<size_t>(g_NodePool->GetBlockSize()) >= size)
     g_NodePool->Deallocate(node);
   else
     FreeWithLabel(node, kMemPoolAlloc);

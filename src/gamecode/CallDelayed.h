@@ -40,24 +40,24 @@ class DelayedCallManager : public GlobalGameManager {
  public:
   // Mode bits of a call; a pass runs the calls that share a bit with its mask.
   enum {
-    FixedStep = 1,            // after each fixed step's physics step
-    AfterUpdate = 2,          // after the update list and after the late-update list
-    FrameStart = 4,           // before the fixed-step loop
-    NotBeforeNextFrame = 8,   // not a pass: the call may run only from the next frame on
-    AfterLevelLoad = 16,      // after a level has finished loading
-    EndOfFrame = 32,          // after the cameras and the GUI have rendered
+    FixedStep = 1,           // after each fixed step's physics step
+    AfterUpdate = 2,         // after the update list and after the late-update list
+    FrameStart = 4,          // before the fixed-step loop
+    NotBeforeNextFrame = 8,  // not a pass: the call may run only from the next frame on
+    AfterLevelLoad = 16,     // after a level has finished loading
+    EndOfFrame = 32,         // after the cameras and the GUI have rendered
   };
 
   struct Callback {
-    int frame;          // first frame count at which it may run; -1 for any
-    float repeatRate;   // seconds added to the time after each run
-    bool repeat;        // repeatRate != 0
+    int frame;         // first frame count at which it may run; -1 for any
+    float repeatRate;  // seconds added to the time after each run
+    bool repeat;       // repeatRate != 0
     void* userData;
     DelayedCallFunction* call;
     CleanupUserData* cleanup;  // may be null
-    SInt32 object;      // instance id of the object the call belongs to
-    int mode;           // mode bits
-    int timeStamp;      // the pass counter when the call was added
+    SInt32 object;             // instance id of the object the call belongs to
+    int mode;                  // mode bits
+    int timeStamp;             // the pass counter when the call was added
   };
   // Ordered by due time (game time in seconds); equal times keep the order of adding.
   typedef std::multimap<float, Callback, std::less<float>,
@@ -103,5 +103,5 @@ DelayedCallManager& GetDelayedCallManager();
 // when a call is removed.
 void CallDelayed(DelayedCallFunction* callback, Object* object, float delay = 0.0f,
                  void* userData = nullptr, float repeatRate = 0.0f,
-                 CleanupUserData* cleanup = nullptr, int mode = DelayedCallManager::FixedStep |
-                                                                DelayedCallManager::AfterUpdate);
+                 CleanupUserData* cleanup = nullptr,
+                 int mode = DelayedCallManager::FixedStep | DelayedCallManager::AfterUpdate);

@@ -80,8 +80,8 @@ void BuildKeyNameTables() {
     int code;
     const char* name;
   } named[] = {
-      {8, "backspace"}, {9, "tab"}, {12, "clear"}, {13, "return"}, {19, "pause"},
-      {27, "escape"}, {32, "space"},
+      {8, "backspace"}, {9, "tab"},     {12, "clear"}, {13, "return"},
+      {19, "pause"},    {27, "escape"}, {32, "space"},
   };
   for (const auto& key : named) AddKeyName(tables, key.code, key.name);
   // Printable ASCII keys are named by their character; 37 ('%') has no key.
@@ -95,16 +95,16 @@ void BuildKeyNameTables() {
   for (int code = 256; code <= 265; ++code)
     AddKeyName(tables, code, "[" + std::to_string(code - 256) + "]");
   const char* const keypadAndNavigation[] = {
-      "[.]", "[/]", "[*]", "[-]", "[+]", "enter", "equals", "up", "down", "right", "left",
-      "insert", "home", "end", "page up", "page down"};
+      "[.]",  "[/]",   "[*]",  "[-]",    "[+]",  "enter", "equals",  "up",
+      "down", "right", "left", "insert", "home", "end",   "page up", "page down"};
   for (int i = 0; i < 16; ++i) AddKeyName(tables, 266 + i, keypadAndNavigation[i]);
   AddKeyName(tables, 274, "down");  // entered twice; the second entry changes nothing
   for (int n = 1; n <= 15; ++n) AddKeyName(tables, 281 + n, "f" + std::to_string(n));
   const char* const modifiersAndSystem[] = {
-      "numlock",   "caps lock", "scroll lock", "right shift", "left shift",   "right ctrl",
-      "left ctrl", "right alt", "left alt",    "right cmd",   "left cmd",     "left super",
-      "right super", "alt gr",  "compose",     "help",        "print screen", "sys req",
-      "break",     "menu",      "power",       "euro",        "undo"};
+      "numlock",     "caps lock", "scroll lock", "right shift", "left shift",   "right ctrl",
+      "left ctrl",   "right alt", "left alt",    "right cmd",   "left cmd",     "left super",
+      "right super", "alt gr",    "compose",     "help",        "print screen", "sys req",
+      "break",       "menu",      "power",       "euro",        "undo"};
   for (int i = 0; i < 23; ++i) AddKeyName(tables, 300 + i, modifiersAndSystem[i]);
   for (int button = 0; button <= 6; ++button)
     AddKeyName(tables, kMouseButtonKeyCode + button, "mouse " + std::to_string(button));
@@ -340,8 +340,8 @@ float InputManager::GetAxis(const std::string& name) const {
 bool InputManager::GetButton(const std::string& name) const {
   for (const InputAxis& axis : m_Axes) {
     if (axis.m_Name != name) continue;
-    if (GetKey(axis.m_PositiveKey) || GetKey(axis.m_NegativeKey) ||
-        GetKey(axis.m_AltPositiveKey) || GetKey(axis.m_AltNegativeKey))
+    if (GetKey(axis.m_PositiveKey) || GetKey(axis.m_NegativeKey) || GetKey(axis.m_AltPositiveKey) ||
+        GetKey(axis.m_AltNegativeKey))
       return true;
   }
   return false;

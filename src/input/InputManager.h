@@ -13,7 +13,7 @@ class InputManager;
 
 enum {
   kKeyCodeCount = 570,
-  kMouseButtonKeyCode = 323,    // + button 0..6
+  kMouseButtonKeyCode = 323,     // + button 0..6
   kJoystickButtonKeyCode = 330,  // + 20 * joystick + button
   kJoystickRowCount = 12,        // row 0 combines all joysticks
   kJoystickAxisCount = 20,

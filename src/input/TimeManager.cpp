@@ -148,8 +148,8 @@ bool TimeManager::NextFixedStep() {
 
 void TimeManager::LimitFrameRate(int rate) {
   const double now = GetTimeSinceStartup();
-  if (rate <= 0 || std::fabs(static_cast<float>(now) -
-                             static_cast<float>(m_LastLimitedFrameStart)) < 1e-6f) {
+  if (rate <= 0 ||
+      std::fabs(static_cast<float>(now) - static_cast<float>(m_LastLimitedFrameStart)) < 1e-6f) {
     m_LastLimitedFrameStart = now;
     return;
   }

@@ -1,5 +1,3 @@
-#include "input/InputManager.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +6,7 @@
 
 #include "FakePlatform.h"
 #include "TransferRecorder.h"
+#include "input/InputManager.h"
 #include "input/TimeManager.h"
 
 namespace {
@@ -30,15 +29,49 @@ class InputManagerTest : public testing::Test {
 TEST(KeyNames, TableEntriesAndLookups) {
   EXPECT_EQ(GetKeyNameCount(), 478);
   const std::pair<int, const char*> cases[] = {
-      {8, "backspace"}, {13, "return"}, {32, "space"}, {33, "!"}, {34, "\""}, {37, ""},
-      {39, "'"}, {48, "0"}, {64, "@"}, {65, ""}, {91, "["}, {92, "\\"}, {96, "`"}, {97, "a"},
-      {122, "z"}, {127, "delete"}, {159, ""}, {160, "world 0"}, {255, "world 95"},
-      {256, "[0]"}, {265, "[9]"}, {266, "[.]"}, {270, "[+]"}, {271, "enter"},
-      {272, "equals"}, {273, "up"}, {274, "down"}, {281, "page down"}, {282, "f1"},
-      {296, "f15"}, {297, ""}, {300, "numlock"}, {306, "left ctrl"}, {313, "alt gr"},
-      {322, "undo"}, {323, "mouse 0"}, {329, "mouse 6"}, {330, "joystick button 0"},
-      {349, "joystick button 19"}, {350, "joystick 1 button 0"},
-      {569, "joystick 11 button 19"}, {570, ""}, {-1, ""},
+      {8, "backspace"},
+      {13, "return"},
+      {32, "space"},
+      {33, "!"},
+      {34, "\""},
+      {37, ""},
+      {39, "'"},
+      {48, "0"},
+      {64, "@"},
+      {65, ""},
+      {91, "["},
+      {92, "\\"},
+      {96, "`"},
+      {97, "a"},
+      {122, "z"},
+      {127, "delete"},
+      {159, ""},
+      {160, "world 0"},
+      {255, "world 95"},
+      {256, "[0]"},
+      {265, "[9]"},
+      {266, "[.]"},
+      {270, "[+]"},
+      {271, "enter"},
+      {272, "equals"},
+      {273, "up"},
+      {274, "down"},
+      {281, "page down"},
+      {282, "f1"},
+      {296, "f15"},
+      {297, ""},
+      {300, "numlock"},
+      {306, "left ctrl"},
+      {313, "alt gr"},
+      {322, "undo"},
+      {323, "mouse 0"},
+      {329, "mouse 6"},
+      {330, "joystick button 0"},
+      {349, "joystick button 19"},
+      {350, "joystick 1 button 0"},
+      {569, "joystick 11 button 19"},
+      {570, ""},
+      {-1, ""},
   };
   for (const auto& [code, name] : cases) {
     SCOPED_TRACE(code);
@@ -59,9 +92,22 @@ TEST(KeyNames, TableEntriesAndLookups) {
 TEST_F(InputManagerTest, DefaultAxes) {
   const InputManager::Axes& axes = input->GetAxes();
   ASSERT_EQ(axes.size(), 17u);
-  const char* names[] = {"Horizontal", "Vertical", "Fire1", "Fire2", "Fire3", "Jump",
-                         "Mouse X", "Mouse Y", "Mouse ScrollWheel", "Window Shake X",
-                         "Window Shake Y", "Horizontal", "Vertical", "Fire1", "Fire2", "Fire3",
+  const char* names[] = {"Horizontal",
+                         "Vertical",
+                         "Fire1",
+                         "Fire2",
+                         "Fire3",
+                         "Jump",
+                         "Mouse X",
+                         "Mouse Y",
+                         "Mouse ScrollWheel",
+                         "Window Shake X",
+                         "Window Shake Y",
+                         "Horizontal",
+                         "Vertical",
+                         "Fire1",
+                         "Fire2",
+                         "Fire3",
                          "Jump"};
   const int types[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 3, 3, 2, 2, 0, 0, 0, 0};
   for (int i = 0; i < 17; ++i) {
@@ -200,8 +246,8 @@ TEST_F(InputManagerTest, JoystickDeadZoneAndCombinedRow) {
   axis.m_JoyNum = 2;
   axis.m_Axis = 5;
   const std::pair<float, float> cases[] = {
-      {0.0f, 0.0f},  {0.19f, 0.0f}, {-0.1f, 0.0f}, {0.595f, 0.5f},
-      {-0.595f, -0.5f}, {1.2f, 1.0f}, {-1.5f, -1.0f}, {1.0f, 1.0f},
+      {0.0f, 0.0f},     {0.19f, 0.0f}, {-0.1f, 0.0f},  {0.595f, 0.5f},
+      {-0.595f, -0.5f}, {1.2f, 1.0f},  {-1.5f, -1.0f}, {1.0f, 1.0f},
   };
   for (const auto& [position, expected] : cases) {
     SCOPED_TRACE(position);

@@ -1,5 +1,3 @@
-#include "input/TimeManager.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include "ObjectModelTestSetup.h"
 #include "TransferRecorder.h"
 #include "input/InputManager.h"
+#include "input/TimeManager.h"
 
 namespace {
 
@@ -113,12 +112,9 @@ TEST_F(TimeManagerTest, ScaledFramesAdvanceByScaleTimesElapsedAndRebase) {
     double expectedAdvance;
   };
   const Case cases[] = {
-      {0.5f, 0.1, 0.05},
-      {2.0f, 0.1, 0.2},
-      {0.0f, 0.1, 0.0},           // time stands still
-      {0.0f, 0.000001, 0.00001},  // except for the unscaled minimum step
-      {1.0f, 0.0, 0.00001},
-      {3.0f, 1.0, 1.0},           // the cap times the scale
+      {0.5f, 0.1, 0.05},         {2.0f, 0.1, 0.2}, {0.0f, 0.1, 0.0},  // time stands still
+      {0.0f, 0.000001, 0.00001},                    // except for the unscaled minimum step
+      {1.0f, 0.0, 0.00001},      {3.0f, 1.0, 1.0},  // the cap times the scale
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
@@ -156,8 +152,14 @@ TEST_F(TimeManagerTest, TimeScaleOutsideItsRangeIsRefusedWithTheMessage) {
     bool stored;
   };
   const Case cases[] = {
-      {99.9f, true}, {0.005f, true}, {0.0f, true}, {100.0f, false}, {1000.0f, false},
-      {-1.0f, false}, {-0.5f, false}, {std::numeric_limits<float>::quiet_NaN(), false},
+      {99.9f, true},
+      {0.005f, true},
+      {0.0f, true},
+      {100.0f, false},
+      {1000.0f, false},
+      {-1.0f, false},
+      {-0.5f, false},
+      {std::numeric_limits<float>::quiet_NaN(), false},
       {std::numeric_limits<float>::infinity(), false},
   };
   for (const Case& c : cases) {
@@ -197,11 +199,8 @@ TEST_F(TimeManagerTest, FixedDeltaTimeIsClampedAndRaisesTheMaximumStep) {
     float maximumStep;
   };
   const Case cases[] = {
-      {0.0f, 0.0001f, 1.0f / 3.0f},
-      {-1.0f, 0.0001f, 1.0f / 3.0f},
-      {0.05f, 0.05f, 1.0f / 3.0f},
-      {0.5f, 0.5f, 0.5f},
-      {20.0f, 10.0f, 10.0f},
+      {0.0f, 0.0001f, 1.0f / 3.0f}, {-1.0f, 0.0001f, 1.0f / 3.0f}, {0.05f, 0.05f, 1.0f / 3.0f},
+      {0.5f, 0.5f, 0.5f},           {20.0f, 10.0f, 10.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakePlatform.h"
+#include "GameCodeTestKit.h"
+#include "gamecode/CallDelayed.h"
+#include "input/TimeManager.h"
+
+namespace {
+
+typedef DelayedCallManager DCM;
+
+// What ran, in order: "<tag>" for callbacks and "cleanup <tag>" for cleanups; the user data of
+// every call here is a Tag.
+struct Tag {
+  std::string name;
+};
+std::vector<std::string> g_Log;
+
+void Record(Object*, void* userData) { g_Log.push_back(static_cast<Tag*>(userData)->name); }
+void RecordOther(Object*, void* userData) { Record(nullptr, userData); }
+void RecordThird(Object*, void* userData) { Record(nullptr, userData); }
+void Cleanup(void* userData) { g_Log.push_back("cleanup " + static_cast<Tag*>(userData)->name); }
+bool SameName(void* callUserData, void* givenUserData) {
+  return static_cast<Tag*>(callUserData)->name == static_cast<Tag*>(givenUserData)->name;
+}
+
+// A time manager and a delayed-call manager in their slots on the manual clock; the active time
+// is set directly with AdvanceTo.
+class CallDelayedTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_Log.clear();
+    time = NewObject<TimeManager>();
+    SetManagerInContext(kTimeManagerSlot, time);
+    manager = NewObject<DelayedCallManager>();
+    SetManagerInContext(kDelayedCallManagerSlot, manager);
+    owner = NewObject<Korva::GameObject>();
+    other = NewObject<Korva::GameObject>();
+  }
+  void TearDown() override {
+    SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+    DestroyObjectNow(manager);
+    SetManagerInContext(kTimeManagerSlot, nullptr);
+    DestroyObjectNow(time);
+    DestroyObjectNow(owner);
+    DestroyObjectNow(other);
+  }
+  Tag* NewTag(const std::string& name) {
+    tags.push_back(std::make_unique<Tag>(Tag{name}));
+    return tags.back().get();
+  }
+  void Call(const std::string& name, float delay, int mode = DCM::FixedStep | DCM::AfterUpdate,
+            float repeatRate = 0.0f, Object* object = nullptr) {
+    CallDelayed(&Record, object != nullptr ? object : owner, delay, NewTag(name), repeatRate,
+                &Cleanup, mode);
+  }
+  std::vector<std::string> Pass(int mask) {
+    g_Log.clear();
+    manager->Update(mask);
+    return g_Log;
+  }
+
+  FakePlatform platform;
+  TimeManager* time = nullptr;
+  DelayedCallManager* manager = nullptr;
+  Korva::GameObject* owner = nullptr;
+  Korva::GameObject* other = nullptr;
+  std::vector<std::unique_ptr<Tag>> tags;
+};
+
+typedef std::vector<std::string> Log;
+
+TEST_F(CallDelayedTest, DueCallsRunInTimeThenAddingOrderAndCleanUp) {
+  time->AdvanceTo(5.0);
+  Call("later", 1.0f);
+  Call("first", 0.0f);  // due at once
+  Call("tie 1", 0.5f);
+  Call("tie 2", 0.5f);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"first", "cleanup first"}));
+  time->AdvanceTo(5.5);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"tie 1", "cleanup tie 1", "tie 2", "cleanup tie 2"}));
+  EXPECT_TRUE(Pass(DCM::AfterUpdate).empty());
+  time->AdvanceTo(6.0);
+  EXPECT_EQ(Pass(DCM::FixedStep), (Log{"later", "cleanup later"}));
+  EXPECT_EQ(manager->GetCallCount(), 0u);
+}
+
+TEST_F(CallDelayedTest, PassesRunOnlyCallsSharingAModeBit) {
+  Call("update", 0.0f, DCM::AfterUpdate);
+  Call("fixed", 0.0f, DCM::FixedStep);
+  Call("start", -10.0f, DCM::FixedStep | DCM::AfterUpdate | DCM::FrameStart);
+  Call("end", 0.0f, DCM::EndOfFrame);
+  EXPECT_EQ(Pass(DCM::EndOfFrame), (Log{"end", "cleanup end"}));
+  EXPECT_EQ(Pass(DCM::FrameStart), (Log{"start", "cleanup start"}));
+  EXPECT_EQ(Pass(DCM::AfterLevelLoad), Log{});
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"update", "cleanup update"}));
+  EXPECT_EQ(Pass(DCM::FixedStep), (Log{"fixed", "cleanup fixed"}));
+}
+
+Tag g_AddedTag{"added"};
+void AddAnotherCall(Object* object, void*) {
+  CallDelayed(&Record, object, 0.0f, &g_AddedTag, 0.0f, nullptr, DCM::AfterUpdate);
+  g_Log.push_back("adder");
+}
+
+TEST_F(CallDelayedTest, CallsAddedDuringAPassWaitForTheNextOne) {
+  CallDelayed(&AddAnotherCall, owner, 0.0f, nullptr, 0.0f, nullptr, DCM::AfterUpdate);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"adder"}));
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"added"}));
+}
+
+TEST_F(CallDelayedTest, NotBeforeNextFrameWaitsForTheNextFrameCount) {
+  time->Update();  // frame 1
+  Call("next frame", 0.0f, DCM::AfterUpdate | DCM::NotBeforeNextFrame);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), Log{});
+  EXPECT_EQ(Pass(DCM::AfterUpdate), Log{});
+  time->Update();  // frame 2
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"next frame", "cleanup next frame"}));
+}
+
+TEST_F(CallDelayedTest, CallOfAGoneObjectIsDroppedWhenDueWithItsCleanup) {
+  Korva::GameObject* doomed = NewObject<Korva::GameObject>();
+  Call("doomed", 1.0f, DCM::AfterUpdate, 0.0f, doomed);
+  Call("kept", 1.0f, DCM::AfterUpdate);
+  DestroyObjectNow(doomed);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), Log{});  // not due yet: still there
+  EXPECT_EQ(manager->GetCallCount(), 2u);
+  time->AdvanceTo(1.0);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"cleanup doomed", "kept", "cleanup kept"}));
+}
+
+TEST_F(CallDelayedTest, PositiveRepeatRateCatchesUpWithinOnePass) {
+  Call("repeat", 0.1f, DCM::AfterUpdate, 0.1f);
+  time->AdvanceTo(0.35);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"repeat", "repeat", "repeat"}));
+  EXPECT_EQ(Pass(DCM::AfterUpdate), Log{});
+  time->AdvanceTo(0.45);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"repeat"}));
+  manager->CancelAllCallDelayed(owner);  // a repeating call cleans up when removed
+  EXPECT_EQ(g_Log.back(), "cleanup repeat");
+}
+
+TEST_F(CallDelayedTest, NegativeRepeatRateRunsOncePerPassOrFrame) {
+  Call("poll", 0.0f, DCM::AfterUpdate, -1.0f);
+  Call("download", 0.0f, DCM::AfterUpdate | DCM::NotBeforeNextFrame, -1.0f);
+  time->Update();
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"poll", "download"}));
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"poll"}));
+  time->Update();
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"poll", "download"}));
+  EXPECT_EQ(manager->GetCallCount(), 2u);
+}
+
+TEST_F(CallDelayedTest, RepeatRateTooSmallToMoveTheTimeEndsThePass) {
+  time->AdvanceTo(86400.0);  // a day in: float steps are 7.8 ms
+  Call("tiny", 0.0f, DCM::AfterUpdate, 1e-4f);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"tiny"}));
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"tiny"}));
+  EXPECT_EQ(manager->GetCallCount(), 1u);
+}
+
+TEST_F(CallDelayedTest, CancellationByCallbackUserDataAndObject) {
+  Tag* a = NewTag("a");
+  Tag* b = NewTag("b");
+  CallDelayed(&Record, owner, 1.0f, a, 0.0f, &Cleanup, DCM::AfterUpdate);
+  CallDelayed(&Record, owner, 1.0f, b, 0.0f, &Cleanup, DCM::AfterUpdate);
+  CallDelayed(&RecordOther, owner, 1.0f, NewTag("other"), 0.0f, &Cleanup, DCM::AfterUpdate);
+  CallDelayed(&RecordThird, owner, 1.0f, NewTag("third"), 0.0f, &Cleanup, DCM::AfterUpdate);
+  CallDelayed(&Record, other, 1.0f, NewTag("other object"), 0.0f, &Cleanup, DCM::AfterUpdate);
+  CallDelayed(&Record, owner, 1.0f, NewTag("no cleanup"), 0.0f, nullptr, DCM::AfterUpdate);
+
+  Tag query{"b"};
+  manager->CancelCallDelayed(owner, &Record, &SameName, &query);
+  EXPECT_EQ(g_Log, (Log{"cleanup b"}));
+  g_Log.clear();
+  manager->CancelCallDelayedEither(owner, &RecordOther, &RecordThird);
+  EXPECT_EQ(g_Log, (Log{"cleanup other", "cleanup third"}));
+  g_Log.clear();
+  manager->CancelCallDelayed(owner, &Record, nullptr, nullptr);
+  EXPECT_EQ(g_Log, (Log{"cleanup a"}));
+  EXPECT_EQ(manager->GetCallCount(), 1u);
+  time->AdvanceTo(2.0);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"other object", "cleanup other object"}));
+}
+
+TEST_F(CallDelayedTest, CallbackMayCancelTheNextCall) {
+  static DelayedCallManager* s_Manager;
+  static Korva::GameObject* s_Other;
+  s_Manager = manager;
+  s_Other = other;
+  auto cancelOther = [](Object*, void*) {
+    g_Log.push_back("canceller");
+    s_Manager->CancelAllCallDelayed(s_Other);
+  };
+  CallDelayed(cancelOther, owner, 0.0f, nullptr, 0.0f, nullptr, DCM::AfterUpdate);
+  Call("next", 0.0f, DCM::AfterUpdate, 0.0f, other);
+  Call("after next", 0.0f, DCM::AfterUpdate, 0.0f, other);
+  Call("survivor", 0.0f, DCM::AfterUpdate);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"canceller", "cleanup next", "cleanup after next",
+                                         "survivor", "cleanup survivor"}));
+}
+
+TEST_F(CallDelayedTest, DestructionRunsEveryCleanupInTimeOrder) {
+  Call("second", 2.0f, DCM::AfterUpdate, 0.5f);
+  Call("first", 1.0f, DCM::AfterUpdate);
+  g_Log.clear();
+  SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+  DestroyObjectNow(manager);
+  EXPECT_EQ(g_Log, (Log{"cleanup first", "cleanup second"}));
+  manager = NewObject<DelayedCallManager>();
+  SetManagerInContext(kDelayedCallManagerSlot, manager);
+}
+
+TEST_F(CallDelayedTest, NodesComeFromThePool) {
+  Call("a", 1.0f);
+  // The map node on this host: tree links (32 bytes) and the float key with the 56-byte record
+  // (64 bytes); 56 bytes in all on the 32-bit device.
+  EXPECT_EQ(GetDelayedCallPoolBlockSize(), 96);
+}
+
+}  // namespace

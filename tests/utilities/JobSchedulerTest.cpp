@@ -96,10 +96,14 @@ TEST(JobScheduler, WorkersAreNamedAndJoinedAtDestruction) {
   std::vector<Tagged> jobs(3, Tagged{&recorder, 0});
   for (Tagged& job : jobs) GetJobScheduler()->SubmitJob(group, &Tagged::Run, &job);
   GetJobScheduler()->WaitForGroup(group);
-  for (int i = 0; i < 200 && CountThreadsNamed("KorvaWorker") != before + 3; ++i)
+  // A loaded machine may take a while to schedule a new thread; the limit only bounds a failure.
+  for (int i = 0; i < 2000 && CountThreadsNamed("KorvaWorker") != before + 3; ++i)
     Thread::Sleep(0.005);
   EXPECT_EQ(CountThreadsNamed("KorvaWorker"), before + 3);
   DestroyJobScheduler();  // the workers are asleep: destruction wakes and joins them
+  // A joined thread can stay listed in /proc for a moment while the kernel reaps it.
+  for (int i = 0; i < 2000 && CountThreadsNamed("KorvaWorker") != before; ++i)
+    Thread::Sleep(0.005);
   EXPECT_EQ(CountThreadsNamed("KorvaWorker"), before);
 }
 

@@ -410,6 +410,9 @@ NxMat34 NxActor::getGlobalPose() const {
 }
 
 void NxActor::SetBackEndPose(const NxMat34& pose, bool teleport) {
+  // Bodies resting on a moved static actor must notice that their support moved: wake those
+  // around its old and its new place.
+  if (!m_Body) WakeTouching();
   m_Pose = pose;
   const btTransform world = ToBt(pose) * ToBt(m_Frame);
   if (m_Body) {
@@ -498,7 +501,6 @@ struct WakeCallback : btBroadphaseAabbCallback {
 
 void NxActor::WakeTouching() {
   if (!m_InWorld) return;
-  // Bodies resting on a moved static actor must notice that their support moved.
   btVector3 lo, hi;
   m_Object->getCollisionShape()->getAabb(m_Object->getWorldTransform(), lo, hi);
   const btVector3 margin(0.05f, 0.05f, 0.05f);

@@ -355,11 +355,9 @@ void NxScene::setGroupCollisionFlag(NxU16 group1, NxU16 group2, bool enable) {
     m_GroupCollision[group1] &= ~(1u << group2);
     m_GroupCollision[group2] &= ~(1u << group1);
   }
-  // Existing pairs are filtered again.
-  for (NxActor* actor : m_Actors)
-    if ((NxShapeAccess::ShapeGroups(*actor) >> group1 & 1) ||
-        (NxShapeAccess::ShapeGroups(*actor) >> group2 & 1) || actor->getNbShapes() > 0)
-      actor->RebuildCollision();
+  // Existing pairs are filtered again before the next step; the engine sets the whole matrix
+  // at once, so this is done once, not per flag.
+  m_FilterDirty = true;
 }
 
 bool NxScene::getGroupCollisionFlag(NxU16 group1, NxU16 group2) const {
@@ -415,6 +413,10 @@ void NxScene::PreStep(NxReal dt) {
   btContactSolverInfo& info = m_World->world.getSolverInfo();
   // No restitution below the bounce threshold (stored negative).
   info.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK->getParameter(NX_BOUNCE_THRESHOLD));
+  if (m_FilterDirty) {
+    m_FilterDirty = false;
+    for (NxActor* actor : m_Actors) actor->RebuildCollision();
+  }
   const NxReal ccd = m_SDK->getParameter(NX_CONTINUOUS_CD);
   const bool ccdChanged = ccd != m_LastCCD;
   m_LastCCD = ccd;

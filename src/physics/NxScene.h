@@ -162,6 +162,7 @@ class NxScene {
   NxU32 m_StepCount = 0;
   bool m_ResultsPending = false;
   NxReal m_LastCCD = 0;
+  bool m_FilterDirty = false;  // group collision flags changed since the last step
 
   // Touching actor pairs and overlapping trigger pairs of the last step.
   struct ContactPairState {

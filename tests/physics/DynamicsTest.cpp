@@ -299,3 +299,34 @@ TEST_F(DynamicsTest, ShapeResizedInPlaceChangesCollision) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DynamicsTest, MovingAStaticSupportWakesTheBodiesOnIt) {
+  NxActor* platform = StaticBox(NxVec3(2, 0.5f, 2), At(0, -0.5f, 0));
+  NxActor* box = DynamicBox(NxVec3(0.5f, 0.5f, 0.5f), At(0, 0.5f, 0));
+  Step(100, kDt);
+  ASSERT_TRUE(box->isSleeping());
+  platform->setGlobalPosition(NxVec3(10, -0.5f, 0));
+  EXPECT_FALSE(box->isSleeping());
+  Step(20, kDt);
+  EXPECT_LT(box->getGlobalPosition().y, 0.0f);
+}
+
+TEST_F(DynamicsTest, GroupMatrixChangesApplyToPairsThatAlreadyExist) {
+  NxActor* floor = StaticBox(NxVec3(5, 0.5f, 5), At(0, -0.5f, 0), 1);
+  NxBoxShapeDesc box;
+  box.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
+  box.group = 2;
+  NxActor* body = DynamicShape(box, At(0, 0.5f, 0));
+  Step(20, kDt);
+  EXPECT_NEAR(body->getGlobalPosition().y, 0.5f, 0.03f);
+  for (int i = 0; i < 32; ++i)
+    for (int j = i; j < 32; ++j) scene->setGroupCollisionFlag(NxU16(i), NxU16(j), !(i == 1 && j == 2));
+  body->wakeUp();
+  Step(20, kDt);
+  EXPECT_LT(body->getGlobalPosition().y, 0.0f);
+  EXPECT_NE(floor, nullptr);
+}
+
+}  // namespace

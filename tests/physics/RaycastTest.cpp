@@ -274,3 +274,48 @@ TEST_F(RaycastTest, InvalidShapeDescriptionsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+class RaycastRefreshTest : public PhysicsTest {};
+
+TEST_F(RaycastRefreshTest, HeightFieldRefreshAndMeshShapeDescriptionsReadBack) {
+  NxHeightFieldSample samples[4] = {};
+  NxHeightFieldDesc fieldDesc;
+  fieldDesc.nbRows = 2;
+  fieldDesc.nbColumns = 2;
+  fieldDesc.samples = samples;
+  NxHeightField* field = sdk->createHeightField(fieldDesc);
+  NxHeightFieldShapeDesc desc;
+  desc.heightField = field;
+  NxActorDesc actor;
+  actor.shapes = {&desc};
+  ASSERT_NE(scene->createActor(actor), nullptr);
+  NxRay ray;
+  ray.orig = NxVec3(0.5f, 10, 0.5f);
+  ray.dir = NxVec3(0, -1, 0);
+  NxRaycastHit hit;
+  ASSERT_NE(scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit), nullptr);
+  EXPECT_NEAR(hit.worldImpact.y, 0.0f, 1e-4f);
+  for (NxHeightFieldSample& s : samples) s.height = 3;
+  ASSERT_TRUE(field->loadFromDesc(fieldDesc));
+  ASSERT_NE(scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit), nullptr);
+  EXPECT_NEAR(hit.worldImpact.y, 3.0f, 1e-4f);
+  fieldDesc.nbRows = 3;  // a different size while shapes use it
+  EXPECT_FALSE(field->loadFromDesc(fieldDesc));
+
+  NxTriangleMeshShapeDesc meshDesc;
+  meshDesc.meshData = MakeMesh({0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 1, 2});
+  meshDesc.meshFlags = NX_MESH_SMOOTH_SPHERE_COLLISIONS;
+  NxActorDesc meshActor;
+  meshActor.shapes = {&meshDesc};
+  NxActor* a = scene->createActor(meshActor);
+  ASSERT_NE(a, nullptr);
+  NxTriangleMeshShapeDesc saved;
+  a->getShapes()[0]->saveToDesc(saved);
+  EXPECT_EQ(saved.meshFlags, NxU32(NX_MESH_SMOOTH_SPHERE_COLLISIONS));
+  EXPECT_EQ(saved.meshData, meshDesc.meshData);
+  EXPECT_FALSE(sdk->releaseTriangleMesh(*meshDesc.meshData));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "gamecode/CallDelayed.h"
 #include "graphics/Transform.h"
 #include "scene/ComponentRequirement.h"
 #include "scene/ScriptComponentHost.h"
@@ -214,6 +215,8 @@ void DestroyPreparedHierarchy(GameObject& gameObject) {
   for (Component* component : components) DestroyObjectNow(component);
   DestroyObjectNow(&gameObject);
 }
+
+void DestroyObjectDelayedCallback(Object* object, void*) { DestroyObjectImmediate(object, false); }
 
 }  // namespace
 
@@ -466,4 +469,9 @@ void DestroyGameObjectHierarchy(GameObject& gameObject) {
   if (auto* transform = static_cast<Transform*>(gameObject.QueryComponentExact(kTransformClassID)))
     transform->DetachFromFather();
   DestroyPreparedHierarchy(gameObject);
+}
+
+void DestroyObjectDelayed(Object* object, float delay) {
+  CallDelayed(&DestroyObjectDelayedCallback, object, delay, nullptr, 0.0f, nullptr,
+              DelayedCallManager::FixedStep | DelayedCallManager::AfterUpdate);
 }

@@ -39,3 +39,6 @@ std::string GetComponentDisplayName(Korva::Component& component);
 void DestroyObjectImmediate(Object* object, bool force = false);
 // Destroys a game object, its components and every game object below its Transform.
 void DestroyGameObjectHierarchy(Korva::GameObject& gameObject);
+// Destroys the object with DestroyObjectImmediate after delay seconds of game time, in the
+// fixed-step or after-update pass that first finds it due. Destroying it earlier cancels it.
+void DestroyObjectDelayed(Object* object, float delay);

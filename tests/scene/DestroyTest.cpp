@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "FakePlatform.h"
 #include "SceneTestSupport.h"
+#include "baseclasses/GameManager.h"
+#include "gamecode/CallDelayed.h"
+#include "input/TimeManager.h"
 #include "scene/GameObjectUtility.h"
 
 using Korva::Component;
@@ -260,6 +264,66 @@ TEST_F(DestroyTest, HierarchyIsPreparedTopDownAndFreedChildrenFirst) {
   EXPECT_EQ(LiveObjectCount(), liveBefore - 12);
   EXPECT_EQ(TransformOf(keeper).GetChildrenCount(), 0);
   EXPECT_TRUE(keeper.IsActive());
+}
+
+}  // namespace
+
+namespace {
+
+class DelayedDestroyTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    m_Time = NewObject<TimeManager>();
+    SetManagerInContext(kTimeManagerSlot, m_Time);
+    m_Calls = NewObject<DelayedCallManager>();
+    SetManagerInContext(kDelayedCallManagerSlot, m_Calls);
+  }
+  void TearDown() override {
+    SetManagerInContext(kDelayedCallManagerSlot, nullptr);
+    DestroyObjectNow(m_Calls);
+    SetManagerInContext(kTimeManagerSlot, nullptr);
+    DestroyObjectNow(m_Time);
+    SceneTest::TearDown();
+  }
+  FakePlatform m_Platform;
+  TimeManager* m_Time = nullptr;
+  DelayedCallManager* m_Calls = nullptr;
+};
+
+TEST_F(DelayedDestroyTest, DestroysWhenDueInFixedStepOrAfterUpdatePasses) {
+  m_Time->AdvanceTo(1.0);
+  GameObject& gameObject = NewGameObject("Fading");
+  Korva::Component* light = AddComponentByName(gameObject, "Light");
+  SInt32 gameObjectID = gameObject.GetInstanceID();
+  SInt32 lightID = light->GetInstanceID();
+  DestroyObjectDelayed(light, 0.5f);
+  DestroyObjectDelayed(&gameObject, 2.0f);
+  DestroyObjectDelayed(nullptr, 0.0f);  // bound to no object: dropped
+
+  m_Time->AdvanceTo(1.5);
+  m_Calls->Update(DelayedCallManager::FrameStart | DelayedCallManager::EndOfFrame);
+  EXPECT_TRUE(IsAlive(lightID));
+  m_Calls->Update(DelayedCallManager::FixedStep);
+  EXPECT_FALSE(IsAlive(lightID));
+  EXPECT_EQ(ComponentNames(gameObject), (std::vector<std::string>{"Transform"}));
+
+  m_Time->AdvanceTo(3.0);
+  m_Calls->Update(DelayedCallManager::AfterUpdate);
+  EXPECT_FALSE(IsAlive(gameObjectID));
+  EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+  EXPECT_TRUE(m_Log.Records().empty());
+}
+
+TEST_F(DelayedDestroyTest, DestroyingEarlierCancelsIt) {
+  m_Time->AdvanceTo(1.0);
+  GameObject& gameObject = NewGameObject("Gone");
+  DestroyObjectDelayed(&gameObject, 1.0f);
+  DestroyObjectImmediate(&gameObject);
+  m_Time->AdvanceTo(5.0);
+  m_Calls->Update(DelayedCallManager::FixedStep | DelayedCallManager::AfterUpdate);
+  EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+  EXPECT_TRUE(m_Log.Records().empty());
 }
 
 }  // namespace

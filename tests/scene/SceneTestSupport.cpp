@@ -4,6 +4,8 @@
 #include "baseclasses/InstanceIDMap.h"
 #include "baseclasses/MessageHandler.h"
 #include "core/Log.h"
+#include "gamecode/GameCodeClasses.h"
+#include "input/InputManager.h"
 #include "scene/GameObjectUtility.h"
 
 using Korva::Component;
@@ -15,6 +17,8 @@ constexpr int kMonoBehaviourClassID = 114;
 constexpr int kMonoScriptClassID = 115;
 
 void ReplaceSceneClasses() {
+  RegisterInputClasses();
+  RegisterGameCodeClasses();
   RegisterGraphicsClasses();
   Object::ReplaceClassCallbacks(kMonoBehaviourClassID, &TestScriptBehaviour::RegisterClass,
                                 &TestScriptBehaviour::InitializeClass, nullptr);
@@ -207,7 +211,7 @@ bool TestScriptHost::IsBehaviourBeingDestroyed(Component& behaviour) {
 
 // ---------------------------------------------------------------------------------------------
 
-size_t SceneTest::LiveObjectCount() { return Object::GetInstanceIDMapForInspection().LiveCount(); }
+size_t SceneTest::LiveObjectCount() { return Object::GetLiveObjectMap().LiveCount(); }
 
 void SceneTest::SetUp() { m_LiveAtStart = LiveObjectCount(); }
 

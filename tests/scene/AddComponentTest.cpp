@@ -82,8 +82,8 @@ TEST_F(AddComponentTest, RefusalTexts) {
       {"file name mismatch", nothing, byID("MonoBehaviour", script("Renamed", &plain, 4)),
        "Can't add script behaviour Renamed. The scripts file name does not match the name of the "
        "class defined in the script!"},
-      {"editor script", nothing, byID("MonoBehaviour", script("Inspector", &plain, 2, true)),
-       "Can't add script behaviour Inspector because it is an editor script. To attach a script "
+      {"editor script", nothing, byID("MonoBehaviour", script("Gizmos", &plain, 2, true)),
+       "Can't add script behaviour Gizmos because it is an editor script. To attach a script "
        "it needs to be outside the 'Editor' folder."},
       {"not compiled", nothing, byID("MonoBehaviour", script("Fresh", &plain, -1)),
        "Script Fresh has not finished compilation yet. Please wait until compilation of the "

@@ -1,21 +1,112 @@
 #include "graphics/Transform.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "core/Log.h"
+#include "math/FloatMath.h"
+
 IMPLEMENT_OBJECT_CLASS(Transform, false)
 
+namespace {
+
+// Chains of uncached transforms up to this length are cached in one request from the stack.
+constexpr int kCachedChainLength = 31;
+
+float InverseSafe(float value) { return std::fabs(value) > kLengthTolerance ? 1.0f / value : 0.0f; }
+Vector3f InverseSafe(const Vector3f& v) {
+  return Vector3f(InverseSafe(v.x), InverseSafe(v.y), InverseSafe(v.z));
+}
+
+float ZeroIfNotFinite(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+// The transform a link names when it is live, without loading anything: links are peeked this
+// way while objects are being destroyed.
+Transform* PeekLiveTransform(LazyPPtr<Transform>& link) {
+  if (link.IsResolved()) return link.Resolve();
+  Object* object = Object::LookupInstanceID(link.GetInstanceID());
+  if (object == nullptr || !Object::IsDerivedFromClassID(*object, Transform::kClassID)) return nullptr;
+  return static_cast<Transform*>(object);
+}
+
+int g_PathNesting = 0;
+
+struct PathNestingScope {
+  PathNestingScope() { ++g_PathNesting; }
+  ~PathNestingScope() { --g_PathNesting; }
+  bool TooDeep() const { return g_PathNesting > Transform::kMaxPathNesting; }
+};
+
+}  // namespace
+
 Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
-    : Korva::Component(label, mode), m_LocalScale(1.0f, 1.0f, 1.0f), m_Children(kMemBaseObject) {}
+    : Korva::Component(label, mode),
+      m_LocalScale(1.0f, 1.0f, 1.0f),
+      m_CachedTransformType(kNoScaleTransform),
+      m_HasCachedTransformMatrix(0),
+      m_InternalTransformType(kNoScaleTransform),
+      m_Children(kMemTransform) {}
 
 Transform::~Transform() {
-  DetachFromFather();
-  for (LazyPPtr<Transform>& child : m_Children)
-    if (Transform* transform = child.Resolve()) transform->m_Father = nullptr;
+  if (Transform* father = PeekLiveTransform(m_Father)) {
+    iterator it = father->FindChild(this);
+    if (it != father->end()) father->m_Children.erase(it);
+  }
+  for (LazyPPtr<Transform>& link : m_Children) {
+    Transform* child = PeekLiveTransform(link);
+    if (child != nullptr && PeekLiveTransform(child->m_Father) == this) child->m_Father = nullptr;
+  }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Object overrides
 
 void Transform::Reset() {
   Super::Reset();
   m_LocalRotation = Quaternionf::Identity();
   m_LocalPosition = Vector3f(0.0f, 0.0f, 0.0f);
   m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+  RecalculateTransformType();
+  SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged | kParentChanged);
+}
+
+void Transform::AwakeFromLoad(int mode) {
+  Super::AwakeFromLoad(mode);
+  InvalidateCachedMatrices();
+  if (mode & 1) return;
+  RecalculateTransformType();
+  SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::CheckConsistency() {
+  Super::CheckConsistency();
+  float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z,
+                     &m_LocalRotation.w, &m_LocalPosition.x, &m_LocalPosition.y,
+                     &m_LocalPosition.z, &m_LocalScale.x,    &m_LocalScale.y,
+                     &m_LocalScale.z};
+  for (float* value : values) *value = ZeroIfNotFinite(*value);
+  m_LocalRotation = NormalizeSafe(m_LocalRotation);
+  // A zeroed scale component must be reflected in the type like any other scale write.
+  RecalculateTransformType();
+
+  Transform* father = GetParent();
+  if (father != nullptr && father->FindChild(this) == father->end())
+    father->m_Children.push_back(LazyPPtr<Transform>(this));
+
+  for (size_t i = 0; i < m_Children.size();) {
+    Transform* child = m_Children[i].Resolve();
+    if (child == nullptr) {
+      WriteLogMessage("CheckConsistency: Transform child can't be loaded", 0, __FILE__, __LINE__,
+                      kLogModeError, GetInstanceID(), 0);
+      m_Children.erase(m_Children.begin() + i);
+    } else if (child->GetParent() != this) {
+      WriteLogMessage("CheckConsistency: Transform child has another parent", 0, __FILE__,
+                      __LINE__, kLogModeError, child->GetInstanceID(), 0);
+      m_Children.erase(m_Children.begin() + i);
+    } else {
+      ++i;
+    }
+  }
 }
 
 UInt32 Transform::GetSupportedMessages() {
@@ -25,68 +116,563 @@ UInt32 Transform::GetSupportedMessages() {
              : 0u;
 }
 
-bool Transform::SetParent(Transform* parent) {
-  for (Transform* walk = parent; walk != nullptr; walk = walk->GetParent())
-    if (walk == this) return false;
-  DetachFromFather();
-  m_Father = parent;
-  if (parent != nullptr) parent->m_Children.push_back(LazyPPtr<Transform>(this));
-  return true;
-}
+// ---------------------------------------------------------------------------------------------
+// Types
 
-void Transform::DetachFromFather() {
-  Transform* father = m_Father.Resolve();
-  if (father == nullptr) return;
-  TransformList& siblings = father->m_Children;
-  for (size_t i = 0; i < siblings.size(); ++i) {
-    if (siblings[i].Resolve() == this) {
-      siblings.erase(siblings.begin() + i);
-      return;
-    }
+void Transform::RecalculateTransformType() {
+  const Vector3f& s = m_LocalScale;
+  int type;
+  if (std::fabs(s.x - s.y) < kScaleEpsilon && std::fabs(s.y - s.z) < kScaleEpsilon) {
+    if (std::fabs(s.x - 1.0f) < kScaleEpsilon)
+      type = kNoScaleTransform;
+    else if (s.x > 0.0f)
+      type = kUniformScaleTransform;
+    else
+      type = kNonUniformScaleTransform | kOddNegativeScaleTransform;
+  } else {
+    type = kNonUniformScaleTransform;
+    if (s.x <= 0.0f || s.y <= 0.0f || s.z <= 0.0f) type |= kOddNegativeScaleTransform;
   }
+  m_InternalTransformType = static_cast<UInt8>(type);
 }
 
-Matrix4x4f Transform::GetLocalToWorldMatrix() {
-  Matrix4x4f local;
-  local.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
-  Transform* father = GetParent();
-  if (father == nullptr) return local;
-  Matrix4x4f world;
-  MultiplyAffineMatrices(father->GetLocalToWorldMatrix(), local, world);
-  return world;
+bool Transform::CheckOddNegativeScale() {
+  Vector3f scale = GetWorldScaleLossy();
+  int negatives = (scale.x < 0.0f) + (scale.y < 0.0f) + (scale.z < 0.0f);
+  return (negatives & 1) != 0;
 }
 
-Vector3f Transform::GetPosition() { return GetLocalToWorldMatrix().GetPosition(); }
+TransformType Transform::FinalizeTransformType(int bits) {
+  if (bits & kNonUniformScaleTransform) bits &= ~kUniformScaleTransform;
+  if ((bits & kOddNegativeScaleTransform) && !CheckOddNegativeScale())
+    bits &= ~kOddNegativeScaleTransform;
+  return static_cast<TransformType>(bits);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Local values
+
+void Transform::SetLocalPosition(const Vector3f& position) {
+  m_LocalPosition = position;
+  SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation) {
+  SetLocalRotationRaw(NormalizeSafe(rotation));
+}
+
+void Transform::SetLocalRotationRaw(const Quaternionf& rotation) {
+  m_LocalRotation = rotation;
+  SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale) {
+  m_LocalScale = scale;
+  RecalculateTransformType();
+  SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation,
+                            const Vector3f& scale) {
+  m_LocalRotation = NormalizeSafe(rotation);
+  m_LocalPosition = position;
+  m_LocalScale = scale;
+  RecalculateTransformType();
+  SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees) {
+  const float toRadians = k2PI / 360.0f;
+  SetLocalRotation(EulerToQuaternion(degrees * toRadians));
+}
+
+Vector3f Transform::GetLocalEulerAngles() {
+  const float toDegrees = 360.0f / k2PI;
+  return QuaternionToEuler(NormalizeSafe(m_LocalRotation)) * toDegrees;
+}
+
+// ---------------------------------------------------------------------------------------------
+// World values
+
+Vector3f Transform::GetPosition() {
+  Vector3f position = m_LocalPosition;
+  for (Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+    position = RotateVectorByQuaternion(a->m_LocalRotation, Scale(position, a->m_LocalScale)) +
+               a->m_LocalPosition;
+  return position;
+}
 
 Quaternionf Transform::GetRotation() {
   Quaternionf rotation = m_LocalRotation;
-  for (Transform* father = GetParent(); father != nullptr; father = father->GetParent())
-    rotation = father->m_LocalRotation * rotation;
+  for (Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+    rotation = a->m_LocalRotation * rotation;
   return rotation;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) {
+  position = m_LocalPosition;
+  rotation = m_LocalRotation;
+  for (Transform* a = GetParent(); a != nullptr; a = a->GetParent()) {
+    position = RotateVectorByQuaternion(a->m_LocalRotation, Scale(position, a->m_LocalScale)) +
+               a->m_LocalPosition;
+    rotation = a->m_LocalRotation * rotation;
+  }
+}
+
+TransformType Transform::GetPositionAndRotationAndType(Vector3f& position, Quaternionf& rotation) {
+  position = m_LocalPosition;
+  rotation = m_LocalRotation;
+  int bits = m_InternalTransformType;
+  for (Transform* a = GetParent(); a != nullptr; a = a->GetParent()) {
+    position = RotateVectorByQuaternion(a->m_LocalRotation, Scale(position, a->m_LocalScale)) +
+               a->m_LocalPosition;
+    rotation = a->m_LocalRotation * rotation;
+    bits |= a->m_InternalTransformType;
+  }
+  return FinalizeTransformType(bits);
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) {
+  Vector3f v = point;
+  for (Transform* t = this; t != nullptr; t = t->GetParent())
+    v = RotateVectorByQuaternion(t->m_LocalRotation, Scale(v, t->m_LocalScale)) + t->m_LocalPosition;
+  return v;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) {
+  Transform* father = GetParent();
+  Vector3f v = father != nullptr ? father->InverseTransformPoint(point) : point;
+  v = RotateVectorByQuaternion(Inverse(m_LocalRotation), v - m_LocalPosition);
+  if (m_InternalTransformType != kNoScaleTransform) v = Scale(v, InverseSafe(m_LocalScale));
+  return v;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) {
+  return RotateVectorByQuaternion(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) {
+  return RotateVectorByQuaternion(Inverse(GetRotation()), direction);
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() {
+  Matrix3x3f rotation;
+  QuaternionToMatrix(m_LocalRotation, rotation);
+  Transform* father = GetParent();
+  Matrix3x3f result = father != nullptr ? father->GetWorldRotationAndScale() : rotation;
+  if (father != nullptr) result *= rotation;
+  Matrix3x3f scale;
+  scale.SetScale(m_LocalScale);
+  result *= scale;
+  return result;
+}
+
+Matrix3x3f Transform::GetWorldScale() {
+  Matrix3x3f result;
+  QuaternionToMatrix(Inverse(GetRotation()), result);
+  result *= GetWorldRotationAndScale();
+  return result;
+}
+
+Vector3f Transform::GetWorldScaleLossy() {
+  Matrix3x3f scale = GetWorldScale();
+  return Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+}
+
+int Transform::GetDepth() {
+  int depth = 0;
+  for (Transform* a = GetParent(); a != nullptr; a = a->GetParent()) ++depth;
+  return depth;
+}
+
+Transform& Transform::GetRoot() {
+  Transform* root = this;
+  while (Transform* father = root->GetParent()) root = father;
+  return *root;
+}
+
+bool Transform::IsChildOf(Transform& other) {
+  for (Transform* t = this; t != nullptr; t = t->GetParent())
+    if (t == &other) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// World setters
+
+void Transform::StoreWorldPosition(const Vector3f& position) {
+  Transform* father = GetParent();
+  m_LocalPosition = father != nullptr ? father->InverseTransformPoint(position) : position;
+}
+
+void Transform::StoreWorldRotation(const Quaternionf& rotation, bool normalize) {
+  Transform* father = GetParent();
+  Quaternionf local = father != nullptr ? Inverse(father->GetRotation()) * rotation : rotation;
+  m_LocalRotation = normalize ? NormalizeSafe(local) : local;
 }
 
 void Transform::SetPosition(const Vector3f& position) {
   Transform* father = GetParent();
-  if (father == nullptr) {
-    m_LocalPosition = position;
-    return;
-  }
-  Matrix4x4f inverse;
-  if (InvertMatrix4x4(father->GetLocalToWorldMatrix(), inverse))
-    m_LocalPosition = inverse.MultiplyPoint3(position);
+  SetLocalPosition(father != nullptr ? father->InverseTransformPoint(position) : position);
+}
+
+void Transform::SetPositionWithoutNotification(const Vector3f& position) {
+  StoreWorldPosition(position);
 }
 
 void Transform::SetRotation(const Quaternionf& rotation) {
-  Transform* father = GetParent();
-  m_LocalRotation = father == nullptr ? rotation : Inverse(father->GetRotation()) * rotation;
+  StoreWorldRotation(rotation, true);
+  SendTransformChanged(kRotationChanged);
 }
+
+void Transform::SetRotationRaw(const Quaternionf& rotation) {
+  StoreWorldRotation(rotation, false);
+  SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation) {
+  StoreWorldPosition(position);
+  StoreWorldRotation(rotation, true);
+  SendTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position,
+                                                          const Quaternionf& rotation) {
+  StoreWorldPosition(position);
+  StoreWorldRotation(rotation, true);
+}
+
+void Transform::SetPositionWithLocalOffset(const Vector3f& position, const Vector3f& localPoint) {
+  SetPosition(position + TransformPoint(localPoint) - GetPosition());
+}
+
+void Transform::SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale) {
+  m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+  Matrix3x3f local = GetWorldRotationAndScale();
+  local.Invert();
+  local *= worldRotationAndScale;
+  m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+  RecalculateTransformType();
+  SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::RotateAroundLocal(const Vector3f& axis, float angle) {
+  float squaredLength = SqrMagnitude(axis);
+  if (squaredLength > kLengthTolerance)
+    RotateAroundLocalAxis(axis / std::sqrt(squaredLength), angle);
+}
+
+void Transform::RotateAroundLocalAxis(const Vector3f& unitAxis, float angle) {
+  m_LocalRotation = Normalize(AxisAngleToQuaternion(unitAxis, angle) * m_LocalRotation);
+  SendTransformChanged(kRotationChanged);
+}
+
+void Transform::RotateAround(const Vector3f& worldAxis, float angle) {
+  Vector3f axis = InverseTransformDirection(worldAxis);
+  float squaredLength = SqrMagnitude(axis);
+  if (squaredLength <= kLengthTolerance) return;
+  m_LocalRotation =
+      Normalize(m_LocalRotation * AxisAngleToQuaternion(axis / std::sqrt(squaredLength), angle));
+  SendTransformChanged(kRotationChanged);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Matrices
+
+TransformType Transform::CalculateLocalMatrix(Matrix4x4f& matrix) {
+  if (m_InternalTransformType == kNoScaleTransform)
+    matrix.SetTR(m_LocalPosition, m_LocalRotation);
+  else
+    matrix.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+  return static_cast<TransformType>(m_InternalTransformType);
+}
+
+TransformType Transform::UpdateCachedMatrixDeep() {
+  if (m_HasCachedTransformMatrix) return static_cast<TransformType>(m_CachedTransformType);
+  Matrix4x4f matrix, local, product;
+  int bits = CalculateLocalMatrix(matrix);
+  for (Transform* a = GetParent(); a != nullptr; a = a->GetParent()) {
+    if (a->m_HasCachedTransformMatrix) {
+      MultiplyAffineMatrices(a->m_CachedTransformMatrix, matrix, product);
+      matrix = product;
+      bits |= a->m_CachedTransformType;
+      break;
+    }
+    bits |= a->CalculateLocalMatrix(local);
+    MultiplyAffineMatrices(local, matrix, product);
+    matrix = product;
+  }
+  m_CachedTransformMatrix = matrix;
+  m_CachedTransformType = static_cast<UInt8>(FinalizeTransformType(bits));
+  m_HasCachedTransformMatrix = 1;
+  return static_cast<TransformType>(bits);
+}
+
+TransformType Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& matrix) {
+  if (!m_HasCachedTransformMatrix) {
+    Transform* chain[kCachedChainLength];
+    int count = 0;
+    Transform* above = this;
+    while (above != nullptr && !above->m_HasCachedTransformMatrix && count < kCachedChainLength) {
+      chain[count++] = above;
+      above = above->GetParent();
+    }
+    int bits = 0;
+    if (above != nullptr && !above->m_HasCachedTransformMatrix)
+      bits = above->UpdateCachedMatrixDeep();
+    Matrix4x4f local;
+    for (int i = count - 1; i >= 0; --i) {
+      Transform& entry = *chain[i];
+      bits |= entry.CalculateLocalMatrix(local);
+      if (above != nullptr) {
+        MultiplyAffineMatrices(above->m_CachedTransformMatrix, local, entry.m_CachedTransformMatrix);
+        bits |= above->m_CachedTransformType;
+      } else {
+        entry.m_CachedTransformMatrix = local;
+      }
+      entry.m_CachedTransformType = static_cast<UInt8>(entry.FinalizeTransformType(bits));
+      entry.m_HasCachedTransformMatrix = 1;
+      above = &entry;
+    }
+  }
+  matrix = m_CachedTransformMatrix;
+  return static_cast<TransformType>(m_CachedTransformType);
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix() {
+  Matrix4x4f matrix;
+  GetLocalToWorldMatrixAndType(matrix);
+  return matrix;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() {
+  Matrix4x4f matrix, product;
+  matrix.SetTRInverse(m_LocalPosition, m_LocalRotation);
+  if (m_InternalTransformType != kNoScaleTransform) {
+    Matrix4x4f inverseScale;
+    inverseScale.SetScale(InverseSafe(m_LocalScale));
+    MultiplyAffineMatrices(inverseScale, matrix, product);
+    matrix = product;
+  }
+  if (Transform* father = GetParent()) {
+    MultiplyAffineMatrices(matrix, father->GetWorldToLocalMatrix(), product);
+    matrix = product;
+  }
+  return matrix;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() {
+  Vector3f position;
+  Quaternionf rotation;
+  GetPositionAndRotation(position, rotation);
+  Matrix4x4f matrix;
+  matrix.SetTR(position, rotation);
+  return matrix;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() {
+  Vector3f position;
+  Quaternionf rotation;
+  GetPositionAndRotation(position, rotation);
+  Matrix4x4f matrix;
+  matrix.SetTRInverse(position, rotation);
+  return matrix;
+}
+
+TransformType Transform::GetWorldScaleMatrix(Matrix4x4f& matrix) {
+  Matrix4x4f world;
+  TransformType type = GetLocalToWorldMatrixAndType(world);
+  if (type & (kUniformScaleTransform | kNonUniformScaleTransform)) {
+    MultiplyAffineMatrices(GetWorldToLocalMatrixNoScale(), world, matrix);
+    matrix.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+  } else {
+    matrix.SetIdentity();
+  }
+  return type;
+}
+
+TransformType Transform::CalculateTransformMatrixAndScale(Matrix4x4f& matrix,
+                                                          Matrix4x4f& scaleMatrix,
+                                                          float& uniformScale) {
+  uniformScale = m_LocalScale.x;
+  int bits = CalculateLocalMatrix(matrix);
+  Matrix4x4f local, product;
+  for (Transform* a = GetParent(); a != nullptr; a = a->GetParent()) {
+    uniformScale *= a->m_LocalScale.x;
+    bits |= a->CalculateLocalMatrix(local);
+    MultiplyAffineMatrices(local, matrix, product);
+    matrix = product;
+  }
+  if (bits & kNonUniformScaleTransform) {
+    bits &= ~kUniformScaleTransform;
+    if ((bits & kOddNegativeScaleTransform) && !CheckOddNegativeScale())
+      bits &= ~kOddNegativeScaleTransform;
+    MultiplyAffineMatrices(GetWorldToLocalMatrixNoScale(), matrix, scaleMatrix);
+    scaleMatrix.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    matrix = GetLocalToWorldMatrixNoScale();
+    uniformScale = 1.0f;
+  } else {
+    scaleMatrix.SetIdentity();
+  }
+  return static_cast<TransformType>(bits);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hierarchy
+
+bool Transform::SetParent(Transform* newParent, int flags) {
+  Korva::GameObject* gameObject = GetGameObjectPtr();
+  if (gameObject != nullptr && gameObject->IsDestroying()) return false;
+  if (newParent != nullptr) {
+    Korva::GameObject* parentObject = newParent->GetGameObjectPtr();
+    if (parentObject != nullptr && parentObject->IsDestroying()) return false;
+  }
+  for (Transform* walk = newParent; walk != nullptr; walk = walk->GetParent())
+    if (walk == this) return false;
+
+  Vector3f worldPosition;
+  Quaternionf worldRotation;
+  GetPositionAndRotation(worldPosition, worldRotation);
+  Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
+
+  RemoveFromParent();
+  if (newParent != nullptr) newParent->m_Children.push_back(LazyPPtr<Transform>(this));
+  m_Father = newParent;
+
+  if (flags & kWorldPositionStays) {
+    SetRotation(worldRotation);
+    SetPosition(worldPosition);
+    SetWorldRotationAndScale(worldRotationAndScale);
+    SendTransformChanged(kParentChanged);
+  } else {
+    SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged | kParentChanged);
+  }
+  InvalidateCachedMatrices();
+  return true;
+}
+
+void Transform::RemoveFromParent() {
+  Transform* father = GetParent();
+  if (father == nullptr) return;
+  TransformList& siblings = father->m_Children;
+  // Objects are mostly destroyed in reverse order of creation: the last child goes first.
+  if (!siblings.empty() && siblings.back().Resolve() == this) {
+    siblings.pop_back();
+    return;
+  }
+  iterator it = father->FindChild(this);
+  if (it != siblings.end()) siblings.erase(it);
+}
+
+Transform::iterator Transform::FindChild(const Transform* child) {
+  for (iterator it = m_Children.begin(); it != m_Children.end(); ++it)
+    if (it->Resolve() == child) return it;
+  return m_Children.end();
+}
+
+void Transform::DetachChildren() {
+  size_t i = 0;
+  while (i < m_Children.size()) {
+    size_t before = m_Children.size();
+    if (Transform* child = m_Children[i].Resolve()) child->SetParent(nullptr, kWorldPositionStays);
+    // A child that cannot be loaded or whose move is refused stays; the next one is tried.
+    if (m_Children.size() == before) ++i;
+  }
+}
+
+void Transform::SendTransformChanged(int mask) {
+  m_HasCachedTransformMatrix = 0;
+  if (Korva::GameObject* gameObject = GetGameObjectPtr()) {
+    UInt32 supported = gameObject->GetSupportedMessages();
+    if (supported == Korva::kSupportsAllMessages) supported = gameObject->CalculateSupportedMessages();
+    if (supported & Korva::kSupportsTransformChanged) {
+      MessageData data = MessageData::Int(mask);
+      gameObject->SendMessage(kOnTransformChanged, data);
+    }
+  }
+  int childMask = mask | kPositionChanged;
+  for (size_t i = 0; i < m_Children.size(); ++i)
+    if (Transform* child = m_Children[i].Resolve()) child->SendTransformChanged(childMask);
+}
+
+void Transform::InvalidateCachedMatrices() {
+  m_HasCachedTransformMatrix = 0;
+  for (LazyPPtr<Transform>& link : m_Children)
+    if (Transform* child = link.Resolve()) child->InvalidateCachedMatrices();
+}
+
+void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data) {
+  if (Korva::GameObject* gameObject = GetGameObjectPtr()) gameObject->SendMessage(message, data);
+  for (size_t i = 0; i < m_Children.size(); ++i)
+    if (Transform* child = m_Children[i].Resolve()) child->SendMessageToHierarchy(message, data);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path look-ups
+
+Transform* Transform::FindRelativeTransform(const char* path) {
+  PathNestingScope scope;
+  if (scope.TooDeep()) return nullptr;
+  if (path[0] == '/') return FindTransformByPath(path);
+  if (path[0] == '.' && path[1] == '.') {
+    if (path[2] == '/') {
+      Transform* father = GetParent();
+      return father != nullptr ? father->FindRelativeTransform(path + 3) : nullptr;
+    }
+    if (path[2] == '\0') return GetParent();
+  }
+  const char* slash = std::strchr(path, '/');
+  size_t length = slash != nullptr ? static_cast<size_t>(slash - path) : std::strlen(path);
+  for (size_t i = 0; i < m_Children.size(); ++i) {
+    Transform* child = m_Children[i].Resolve();
+    if (child == nullptr) continue;
+    const char* name = child->GetName();
+    if (std::strlen(name) != length || std::memcmp(name, path, length) != 0) continue;
+    // The first child of that name decides; its namesakes are not tried.
+    return slash == nullptr ? child : child->FindRelativeTransform(slash + 1);
+  }
+  return nullptr;
+}
+
+Transform* FindTransformInRootGameObject(const char* path, Korva::GameObject& gameObject,
+                                         bool rootOnly) {
+  const char* name = gameObject.GetName();
+  size_t length = std::strlen(name);
+  if (std::strncmp(path, name, length) != 0) return nullptr;
+  const char* rest = path + length;
+  // The name must be a whole segment: "Fo" does not start the path "Foo".
+  if (*rest != '\0' && *rest != '/') return nullptr;
+  if (*rest == '/') ++rest;
+  Transform* transform = static_cast<Transform*>(gameObject.QueryComponentExact(Transform::kClassID));
+  if (transform == nullptr) return nullptr;
+  if (rootOnly && transform->GetParent() != nullptr) return nullptr;
+  if (*rest == '\0') return transform;
+  Transform* found = transform->FindRelativeTransform(rest);
+  return found != nullptr && found->IsActive() ? found : nullptr;
+}
+
+Transform* FindTransformByPath(const char* path) {
+  bool rootOnly = path[0] == '/';
+  if (rootOnly) ++path;
+  if (*path == '\0') return nullptr;
+  Korva::ActiveGameObjectLists& lists = Korva::GetActiveGameObjectLists();
+  for (List<Korva::GameObject>* list : {&lists.tagged, &lists.untagged}) {
+    for (auto it = list->begin(); it != list->end(); ++it) {
+      if (Transform* found = FindTransformInRootGameObject(path, **it, rootOnly)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
 
 namespace {
 int TransformChildCount(Korva::Component& transform) {
   return static_cast<Transform&>(transform).GetChildrenCount();
 }
 Korva::Component* TransformChild(Korva::Component& transform, int index) {
-  return &static_cast<Transform&>(transform).GetChild(index);
+  return static_cast<Transform&>(transform).begin()[index].Resolve();
 }
 }  // namespace
 

@@ -1,72 +1,190 @@
-// Transform (class 4): position, rotation and scale relative to the parent, and the ordered
-// list of children. This is the part the object model relies on (hierarchy, local values,
-// world matrix); the scene hierarchy builds on it.
+// Transform (class 4): a scene object's position, rotation and scale relative to its father, and
+// the links of the scene hierarchy (father, ordered children). World values are computed on
+// demand by walking the fathers; only the local-to-world matrix is cached, per transform.
 #pragma once
 
 #include "baseclasses/GameObject.h"
+#include "math/Matrix3x3f.h"
 #include "math/Matrix4x4f.h"
 #include "math/Quaternionf.h"
 #include "math/Vector3f.h"
 #include "utilities/dynamic_array.h"
 
+// What kind of scale a matrix carries; one byte of bits.
+enum TransformType : int {
+  kNoScaleTransform = 1,          // scale (1, 1, 1) within 1e-4
+  kUniformScaleTransform = 2,     // equal positive components, not 1
+  kNonUniformScaleTransform = 4,  // differing components, or a uniform zero/negative scale
+  kOddNegativeScaleTransform = 8,  // mirroring; only ever together with 4
+};
+
+// What changed, the int sent with "OnTransformChanged".
+enum TransformChangeMask : int {
+  kPositionChanged = 1,  // always added for the children of a changed transform
+  kRotationChanged = 2,
+  kScaleChanged = 8,  // scale setters send 11 (position, rotation and scale)
+  kParentChanged = 32,
+};
+
 class Transform : public Korva::Component {
   DECLARE_OBJECT_CLASS(Transform, Korva::Component, 4)
  public:
-  typedef dynamic_array<LazyPPtr<Transform>> TransformList;
+  typedef dynamic_array<LazyPPtr<Transform>> TransformList;  // under the "Transform" label
+  typedef TransformList::iterator iterator;
+
+  // Flags of SetParent.
+  enum { kWorldPositionStays = 1 };  // keep the world pose: the local values are recomputed
+
+  // Scale components this close count as equal (float bits 0x38D1B717).
+  static constexpr float kScaleEpsilon = 1e-4f;
+  // Meta flags of the stored fields.
+  static constexpr TransferMetaFlags kLocalValueMetaFlags = 0x800;
+  static constexpr TransferMetaFlags kFatherMetaFlags = 0x10001;
+  // Nesting depth at which relative path look-ups give up.
+  static constexpr int kMaxPathNesting = 2000;
 
   Transform(MemoryLabel label, ObjectCreationMode mode);
-  // Leaves its father's children; the children become roots.
+  // Frees the children list. Also leaves a live father's children and clears the father link of
+  // live children, so that no dangling link survives a transform destroyed on its own.
   ~Transform() override;
 
-  void Reset() override;  // identity rotation, zero position, unit scale
+  // Object overrides.
+  void AwakeFromLoad(int mode) override;
+  void CheckConsistency() override;
+  void Reset() override;  // identity rotation, zero position, unit scale; notifies 43
   // 8 when some component of the scene object can handle "OnTransformChanged".
   UInt32 GetSupportedMessages() override;
-
-  // Hierarchy.
-  Transform* GetParent() { return m_Father.Resolve(); }
-  // Moves the transform under parent (null: a root), appended as its last child; the local
-  // values are kept. Refuses (false) a parent inside its own subtree.
-  bool SetParent(Transform* parent);
-  // Removes the transform from its father's children (nothing without a father); its own
-  // father reference is left as it is.
-  void DetachFromFather();
-  int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
-  Transform& GetChild(int index) { return *m_Children[index].Resolve(); }
 
   // Local values.
   const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
   const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
   const Vector3f& GetLocalScale() const { return m_LocalScale; }
-  void SetLocalPosition(const Vector3f& position) { m_LocalPosition = position; }
-  void SetLocalRotation(const Quaternionf& rotation) { m_LocalRotation = rotation; }
-  void SetLocalScale(const Vector3f& scale) { m_LocalScale = scale; }
+  void SetLocalPosition(const Vector3f& position);
+  void SetLocalRotation(const Quaternionf& rotation);     // normalised (identity when ~0)
+  void SetLocalRotationRaw(const Quaternionf& rotation);  // stored as given
+  void SetLocalScale(const Vector3f& scale);
+  void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+  void SetLocalEulerAngles(const Vector3f& degrees);
+  Vector3f GetLocalEulerAngles();  // degrees
 
-  // World values.
-  Matrix4x4f GetLocalToWorldMatrix();
+  // World values, computed by walking the fathers.
   Vector3f GetPosition();
   Quaternionf GetRotation();
-  void SetPosition(const Vector3f& position);     // converted into the parent's space
-  void SetRotation(const Quaternionf& rotation);  // through the parent's inverse world rotation
+  void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation);
+  // Also the finalized OR of the internal types of this transform and its ancestors.
+  TransformType GetPositionAndRotationAndType(Vector3f& position, Quaternionf& rotation);
+  Vector3f TransformPoint(const Vector3f& point);
+  Vector3f InverseTransformPoint(const Vector3f& point);
+  Vector3f TransformDirection(const Vector3f& direction);  // rotation only
+  Vector3f InverseTransformDirection(const Vector3f& direction);
+  Matrix3x3f GetWorldRotationAndScale();
+  Matrix3x3f GetWorldScale();  // the world rotation taken out of GetWorldRotationAndScale
+  Vector3f GetWorldScaleLossy();  // the diagonal of GetWorldScale
+  int GetDepth();  // number of ancestors
+  Transform& GetRoot();
+  bool IsChildOf(Transform& other);  // other is this transform or one of its ancestors
+
+  // World setters.
+  void SetPosition(const Vector3f& position);
+  // Stores the local position only: no cache invalidation, no message (physics write-back).
+  void SetPositionWithoutNotification(const Vector3f& position);
+  void SetRotation(const Quaternionf& rotation);     // normalised
+  void SetRotationRaw(const Quaternionf& rotation);  // not normalised
+  void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+  void SetPositionAndRotationWithoutNotification(const Vector3f& position,
+                                                 const Quaternionf& rotation);
+  void SetPositionWithLocalOffset(const Vector3f& position, const Vector3f& localPoint);
+  // The local scale that gives this world rotation-and-scale (diagonal only); the rotation must
+  // have been set first.
+  void SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale);
+  void RotateAroundLocal(const Vector3f& axis, float angle);      // radians; axis in father space
+  void RotateAroundLocalAxis(const Vector3f& unitAxis, float angle);
+  void RotateAround(const Vector3f& worldAxis, float angle);      // axis read in own space
+
+  // Matrices.
+  TransformType GetLocalToWorldMatrixAndType(Matrix4x4f& matrix);  // cached
+  Matrix4x4f GetLocalToWorldMatrix();
+  Matrix4x4f GetWorldToLocalMatrix();  // not cached
+  Matrix4x4f GetLocalToWorldMatrixNoScale();
+  Matrix4x4f GetWorldToLocalMatrixNoScale();
+  // The world matrix with position and rotation taken out (identity without scale).
+  TransformType GetWorldScaleMatrix(Matrix4x4f& matrix);
+  // Not cached. With a non-uniform scale in the chain, matrix is the unscaled world matrix,
+  // scaleMatrix the scale left over and uniformScale 1; otherwise matrix is the full world
+  // matrix, scaleMatrix the identity and uniformScale the product of the x scales.
+  TransformType CalculateTransformMatrixAndScale(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix,
+                                                 float& uniformScale);
+  TransformType CalculateLocalMatrix(Matrix4x4f& matrix);  // returns the internal type
+  TransformType GetInternalTransformType() const {
+    return static_cast<TransformType>(m_InternalTransformType);
+  }
+  bool HasCachedMatrix() const { return m_HasCachedTransformMatrix != 0; }
+  void RecalculateTransformType();
+  // Drops bit 2 under bit 4 and keeps bit 8 only where the world scale really mirrors.
+  TransformType FinalizeTransformType(int bits);
+
+  // Hierarchy.
+  Transform* GetParent() { return m_Father.Resolve(); }
+  // Moves the transform to the end of newParent's children (null: a root). False, with nothing
+  // changed, when either scene object is being destroyed or newParent is inside the subtree.
+  bool SetParent(Transform* newParent, int flags = 0);
+  // Leaves the father's children; the father link is left as it is and nothing is sent.
+  void RemoveFromParent();
+  int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
+  Transform& GetChild(int index) { return *m_Children[index].Resolve(); }
+  iterator begin() { return m_Children.begin(); }
+  iterator end() { return m_Children.end(); }
+  iterator FindChild(const Transform* child);  // end() when absent
+  // Script DetachChildren: every child becomes a root keeping its world pose.
+  void DetachChildren();
+
+  // A path of names below this transform: "a/b", "..", "../sibling", or "/Root/..." (absolute).
+  Transform* FindRelativeTransform(const char* path);
+
+  // Clears the cache, sends "OnTransformChanged" with the mask where listened to, and repeats
+  // for the children with mask | 1.
+  void SendTransformChanged(int mask);
+  void InvalidateCachedMatrices();  // the whole subtree, sending nothing
+  // To this scene object, then depth first to every child's.
+  void SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
 
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
-    TRANSFER(m_LocalRotation);
-    TRANSFER(m_LocalPosition);
-    TRANSFER(m_LocalScale);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kLocalValueMetaFlags);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kLocalValueMetaFlags);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kLocalValueMetaFlags);
+    // A freshly read transform is consistent before anything else runs.
+    RecalculateTransformType();
     if (!IsCloneTransfer(transfer)) {
-      TRANSFER(m_Children);
-      TRANSFER(m_Father);
+      transfer.Transfer(m_Children, "m_Children", kComponentLinkMetaFlags);
+      transfer.Transfer(m_Father, "m_Father", kFatherMetaFlags);
     }
   }
 
  private:
+  void StoreWorldPosition(const Vector3f& position);
+  void StoreWorldRotation(const Quaternionf& rotation, bool normalize);
+  TransformType UpdateCachedMatrixDeep();
+  bool CheckOddNegativeScale();
+
   Quaternionf m_LocalRotation;
   Vector3f m_LocalPosition;
   Vector3f m_LocalScale;
+  Matrix4x4f m_CachedTransformMatrix;
+  UInt8 m_CachedTransformType;
+  UInt8 m_HasCachedTransformMatrix;
+  UInt8 m_InternalTransformType;
   TransformList m_Children;
   LazyPPtr<Transform> m_Father;
 };
+
+// The absolute look-up (script GameObject.Find): a leading '/' admits root transforms only; the
+// active scene objects are tried in filing order, tagged ones first.
+Transform* FindTransformByPath(const char* path);
+// One step of it: the path must start with the scene object's name.
+Transform* FindTransformInRootGameObject(const char* path, Korva::GameObject& gameObject,
+                                         bool rootOnly);
 
 // Puts the graphics area's real classes in place of their stand-ins; call after the stub kit
 // recorded its callbacks and before the registry starts.

@@ -130,6 +130,7 @@ class Transform : public Korva::Component {
   bool SetParent(Transform* newParent, int flags = 0);
   // Leaves the father's children; the father link is left as it is and nothing is sent.
   void RemoveFromParent();
+  void DetachFromFather() { RemoveFromParent(); }  // the earlier name, kept for its callers
   int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
   Transform& GetChild(int index) { return *m_Children[index].Resolve(); }
   iterator begin() { return m_Children.begin(); }

@@ -1,0 +1,139 @@
+// Cursors of the transfer passes over a block source or sink: one block stays locked and reads
+// and writes inside it are a compare and a copy; crossing a block boundary takes the slow path.
+// The reader also keeps every read inside the byte range of the object being read.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "baseclasses/BaseTypes.h"
+#include "serialize/FileCache.h"
+#include "serialize/ResourceImage.h"
+
+class CacheWrapReader {
+ public:
+  CacheWrapReader() = default;
+  CacheWrapReader(const CacheWrapReader&) = delete;
+  CacheWrapReader& operator=(const CacheWrapReader&) = delete;
+
+  // Reads [position, position + size) of the source; the block holding position is locked.
+  void Init(CacheReaderBase& reader, size_t position, size_t size);
+  // Checks the final position, unlocks the block and returns the position.
+  size_t End();
+
+  void Read(void* destination, size_t n) {
+    if (m_Cursor + n <= m_CacheEnd) {
+      std::memcpy(destination, m_Cursor, n);
+      m_Cursor += n;
+    } else {
+      ReadSlow(destination, n);
+    }
+  }
+  // The 1-, 2- and 4-byte (and other fixed-width) reads.
+  template <class T>
+  void ReadValue(T& value) {
+    if (m_Cursor + sizeof(T) <= m_CacheEnd) {
+      std::memcpy(&value, m_Cursor, sizeof(T));
+      m_Cursor += sizeof(T);
+    } else {
+      UpdateReadCache(&value, sizeof(T));
+    }
+  }
+  void Skip(size_t n);
+  // Rounds the cursor up to a multiple of 4 from the start of the block.
+  void Align() {
+    const size_t offset = static_cast<size_t>(m_Cursor - m_CacheStart);
+    m_Cursor = m_CacheStart + ((offset + 3) & ~size_t(3));
+  }
+  size_t GetPosition() const {
+    return static_cast<size_t>(m_Block) * static_cast<size_t>(m_CacheSize) +
+           static_cast<size_t>(m_Cursor - m_CacheStart);
+  }
+  // False (the corrupted-file report made, once) when n more bytes would leave the object or
+  // the source, or when the reader is already out of bounds. Reads nothing.
+  bool CheckReadable(size_t n);
+  bool IsOutOfBounds() const { return m_OutOfBounds; }
+  CacheReaderBase* GetReader() const { return m_Reader; }
+
+  // Resource images of the object's file, and the one selected for the next array field.
+  void SetResourceImages(const ResourceImageGroup& group) { m_ResourceImageGroup = group; }
+  void SetActiveResourceImage(ResourceImageSlot slot) { m_ActiveResourceImage = slot; }
+  void ClearActiveResourceImage() { m_ActiveResourceImage = -1; }
+  bool HasActiveResourceImage() const { return m_ActiveResourceImage >= 0; }
+  // The image of the selected slot; null when none is selected or the file has none there.
+  // A streamed image has a path but no data.
+  ResourceImage* GetActiveResourceImage() const {
+    return m_ActiveResourceImage >= 0 ? m_ResourceImageGroup.resourceImages[m_ActiveResourceImage]
+                                      : nullptr;
+  }
+  // The address of [offset, offset + size) in the active image; null (and an error) without one
+  // or when the range is not inside it.
+  UInt8* FetchResourceImageData(UInt32 offset, UInt32 size);
+  void GetStreamingInfo(UInt32 offset, UInt32 size, StreamingInfo* info);
+
+ private:
+  void ReadSlow(void* destination, size_t n);
+  // The crossing read: at most a block's worth, over a boundary.
+  void UpdateReadCache(void* destination, size_t n);
+  void LockCacheBlockBounded(size_t position);
+  bool OutOfBoundsRead(size_t position, size_t n);  // true on failure
+
+  UInt8* m_Cursor = nullptr;
+  UInt8* m_CacheStart = nullptr;
+  UInt8* m_CacheEnd = nullptr;
+  CacheReaderBase* m_Reader = nullptr;
+  int m_Block = -1;
+  int m_CacheSize = 0;
+  size_t m_MinimumPosition = 0;
+  size_t m_MaximumPosition = 0;
+  bool m_OutOfBounds = false;
+  int m_ActiveResourceImage = -1;
+  ResourceImageGroup m_ResourceImageGroup;
+};
+
+class CacheWrapWriter {
+ public:
+  CacheWrapWriter() = default;
+  CacheWrapWriter(const CacheWrapWriter&) = delete;
+  CacheWrapWriter& operator=(const CacheWrapWriter&) = delete;
+
+  // Block 0 locked, the cursor at its start.
+  void InitWrite(CacheWriterBase& writer);
+  // Unlocks the block and hands the final position to the writer.
+  bool CompleteWriting();
+
+  void Write(const void* source, size_t n) {
+    if (m_Cursor + n < m_CacheEnd) {
+      std::memcpy(m_Cursor, source, n);
+      m_Cursor += n;
+    } else {
+      WriteSlow(source, n);
+    }
+  }
+  template <class T>
+  void WriteValue(const T& value) {
+    if (m_Cursor + sizeof(T) < m_CacheEnd) {
+      std::memcpy(m_Cursor, &value, sizeof(T));
+      m_Cursor += sizeof(T);
+    } else {
+      WriteSlow(&value, sizeof(T));
+    }
+  }
+  // Zero bytes up to the next multiple of 4 from the start of the block.
+  void Align();
+  size_t GetPosition() const {
+    return static_cast<size_t>(m_Block) * static_cast<size_t>(m_CacheSize) +
+           static_cast<size_t>(m_Cursor - m_CacheStart);
+  }
+
+ private:
+  void WriteSlow(const void* source, size_t n);
+  void LockCacheBlock(int block);
+
+  UInt8* m_Cursor = nullptr;
+  UInt8* m_CacheStart = nullptr;
+  UInt8* m_CacheEnd = nullptr;
+  int m_Block = -1;
+  int m_CacheSize = 0;
+  CacheWriterBase* m_Writer = nullptr;
+};

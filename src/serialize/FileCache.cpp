@@ -1,0 +1,187 @@
+#include "serialize/FileCache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Log.h"
+#include "core/MemoryManager.h"
+#include "utilities/FileUtilities.h"
+
+namespace {
+constexpr const char* kFileCacheSource = "Runtime/Serialize/FileCache";
+constexpr int kBlockAlignment = 16;
+}  // namespace
+
+UInt8* CacheReaderBase::GetAddressOfMemory() {
+  WriteLogMessage("GetAddressOfMemory called on CacheReaderBase which does not support it", 0,
+                  kFileCacheSource, 26, kLogModeError, 0, 0);
+  return nullptr;
+}
+
+UInt8* CacheWriterBase::GetAddressOfMemory() {
+  WriteLogMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", 0,
+                  kFileCacheSource, 65, kLogModeError, 0, 0);
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// FileCacherRead
+
+FileCacherRead::FileCacherRead(const std::string& path, int cacheSize, int maxCachedBlocks)
+    : m_CacheSize(cacheSize), m_MaxCachedBlocks(maxCachedBlocks), m_Path(path) {
+  const int64_t length = ::GetFileLength(path);
+  m_FileSize = length > 0 ? static_cast<size_t>(length) : 0;
+  if (!m_File.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail)) {
+    char text[1024];
+    snprintf(text, sizeof(text), "Could not open file %s for read", path.c_str());
+    WriteLogMessage(text, 0, kFileCacheSource, 137, kLogModeError, 0, 0);
+  }
+}
+
+FileCacherRead::~FileCacherRead() {
+  for (auto& entry : m_Blocks) FreeWithLabel(entry.second.data, kMemFile);
+  m_Blocks.clear();
+  m_File.Close();
+}
+
+size_t FileCacherRead::ValidBytesOfBlock(int block) const {
+  const size_t start = static_cast<size_t>(block) * static_cast<size_t>(m_CacheSize);
+  if (start >= m_FileSize) return 0;
+  return std::min(static_cast<size_t>(m_CacheSize), m_FileSize - start);
+}
+
+int FileCacherRead::GetLockCount(int block) const {
+  auto found = m_Blocks.find(block);
+  return found == m_Blocks.end() ? -1 : found->second.lockCount;
+}
+
+void FileCacherRead::EvictOne() {
+  auto victim = m_Blocks.end();
+  for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it) {
+    if (it->second.lockCount != 0) continue;
+    if (victim == m_Blocks.end() || it->second.lastUsed < victim->second.lastUsed) victim = it;
+  }
+  if (victim == m_Blocks.end()) return;  // every block is locked: the cache grows instead
+  FreeWithLabel(victim->second.data, kMemFile);
+  m_Blocks.erase(victim);
+}
+
+void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end) {
+  auto found = m_Blocks.find(block);
+  const size_t valid = ValidBytesOfBlock(block);
+  if (found == m_Blocks.end()) {
+    if (static_cast<int>(m_Blocks.size()) >= m_MaxCachedBlocks) EvictOne();
+    CacheBlock cached;
+    cached.block = block;
+    cached.data = static_cast<UInt8*>(MallocAlignedWithLabel(
+        static_cast<size_t>(m_CacheSize), kBlockAlignment, kMemFile, 0, kFileCacheSource, 90));
+    if (valid > 0) {
+      const int got = m_File.Read(block * m_CacheSize, cached.data, static_cast<int>(valid));
+      // A short read leaves no stale heap bytes behind.
+      if (got < static_cast<int>(valid))
+        std::memset(cached.data + std::max(got, 0), 0, valid - std::max(got, 0));
+    }
+    found = m_Blocks.emplace(block, cached).first;
+  }
+  CacheBlock& cached = found->second;
+  cached.lastUsed = ++m_UseCounter;
+  ++cached.lockCount;
+  *begin = cached.data;
+  *end = cached.data + valid;
+}
+
+void FileCacherRead::UnlockCacheBlock(int block) {
+  auto found = m_Blocks.find(block);
+  if (found == m_Blocks.end()) return;
+  if (--found->second.lockCount == 0 && static_cast<int>(m_Blocks.size()) > m_MaxCachedBlocks)
+    EvictOne();
+}
+
+void FileCacherRead::DirectRead(void* destination, size_t position, size_t size) {
+  const bool inside = position <= m_FileSize && m_FileSize - position >= size;
+  if (!inside) {
+    WriteLogMessage("m_FileSize - position < size", 0, kFileCacheSource, 121, kLogModeFatal, 0, 0);
+  }
+  int got = 0;
+  if (size > 0) got = m_File.Read(static_cast<int>(position), destination, static_cast<int>(size));
+  if (got < 0) got = 0;
+  if (static_cast<size_t>(got) < size)
+    std::memset(static_cast<UInt8*>(destination) + got, 0, size - static_cast<size_t>(got));
+}
+
+// ---------------------------------------------------------------------------------------------
+// MemoryCacherReadBlocks
+
+MemoryCacherReadBlocks::MemoryCacherReadBlocks(UInt8** blocks, size_t length, int cacheSize)
+    : m_Blocks(blocks), m_Length(length), m_CacheSize(cacheSize) {}
+
+void MemoryCacherReadBlocks::LockCacheBlock(int block, UInt8** begin, UInt8** end) {
+  const size_t start = static_cast<size_t>(block) * static_cast<size_t>(m_CacheSize);
+  // Blocks past the data do not exist in the array: hand out an empty range, never a pointer
+  // read from beyond it.
+  if (block < 0 || start >= m_Length || m_Blocks == nullptr) {
+    *begin = nullptr;
+    *end = nullptr;
+    return;
+  }
+  *begin = m_Blocks[block];
+  *end = *begin + std::min(static_cast<size_t>(m_CacheSize), m_Length - start);
+}
+
+void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size) {
+  if (size == 0) return;
+  UInt8* out = static_cast<UInt8*>(destination);
+  const size_t blockSize = static_cast<size_t>(m_CacheSize);
+  const size_t first = position / blockSize;
+  const size_t last = (position + size - 1) / blockSize;
+  for (size_t block = first; block <= last; ++block) {
+    UInt8* begin;
+    UInt8* end;
+    LockCacheBlock(static_cast<int>(block), &begin, &end);
+    const size_t blockStart = block * blockSize;
+    const size_t from = std::max(position, blockStart);
+    const size_t to = std::min(position + size, blockStart + static_cast<size_t>(end - begin));
+    if (to > from) std::memcpy(out + (from - position), begin + (from - blockStart), to - from);
+    // Bytes past the data are not in any block.
+    const size_t blockLimit = std::min(position + size, blockStart + blockSize);
+    if (blockLimit > std::max(to, from))
+      std::memset(out + (std::max(to, from) - position), 0, blockLimit - std::max(to, from));
+    UnlockCacheBlock(static_cast<int>(block));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// BlockMemoryCacheWriter
+
+BlockMemoryCacheWriter::BlockMemoryCacheWriter(MemoryLabel label)
+    : m_Label(label), m_Blocks(kMemFile) {
+  m_Blocks.reserve(256);
+}
+
+BlockMemoryCacheWriter::~BlockMemoryCacheWriter() { Resize(0); }
+
+void BlockMemoryCacheWriter::Resize(size_t blockCount) {
+  for (size_t i = m_Blocks.size(); i > blockCount; --i) FreeWithLabel(m_Blocks[i - 1], m_Label);
+  if (m_Blocks.capacity() < blockCount)
+    m_Blocks.reserve(std::max(blockCount, m_Blocks.capacity() * 2));
+  const size_t old = m_Blocks.size();
+  m_Blocks.resize_uninitialized(blockCount);
+  for (size_t i = old; i < blockCount; ++i) {
+    m_Blocks[i] = static_cast<UInt8*>(
+        MallocAlignedWithLabel(kCacheSize, kBlockAlignment, m_Label, 0, kFileCacheSource, 40));
+  }
+}
+
+bool BlockMemoryCacheWriter::CompleteWriting(size_t size) {
+  m_Size = size;
+  Resize(size / kCacheSize + 1);
+  return true;
+}
+
+void BlockMemoryCacheWriter::LockCacheBlock(int block, UInt8** begin, UInt8** end) {
+  if (m_Blocks.size() < static_cast<size_t>(block) + 1) Resize(static_cast<size_t>(block) + 1);
+  *begin = m_Blocks[block];
+  *end = *begin + kCacheSize;
+  ++m_LockCount;
+}

@@ -1,0 +1,129 @@
+// Block sources and sinks under the transfer passes: CacheReaderBase hands out whole blocks of a
+// file on disk (FileCacherRead) or in memory (MemoryCacherReadBlocks); CacheWriterBase takes
+// written blocks, BlockMemoryCacheWriter keeping them in memory for cloning.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "baseclasses/BaseTypes.h"
+#include "core/MemoryLabel.h"
+#include "utilities/File.h"
+#include "utilities/dynamic_array.h"
+
+class CacheReaderBase {
+ public:
+  virtual ~CacheReaderBase() = default;
+  // Copies size bytes at an absolute position, bypassing the block cache.
+  virtual void DirectRead(void* destination, size_t position, size_t size) = 0;
+  // Makes a block resident; begin is its first byte, end the end of its valid bytes.
+  virtual void LockCacheBlock(int block, UInt8** begin, UInt8** end) = 0;
+  virtual void UnlockCacheBlock(int block) = 0;
+  virtual int GetCacheSize() const = 0;
+  virtual std::string GetPathName() const = 0;
+  virtual size_t GetFileLength() const = 0;
+  // Base address of sources held in memory; the base form reports that it is unsupported.
+  virtual UInt8* GetAddressOfMemory();
+};
+
+class CacheWriterBase {
+ public:
+  virtual ~CacheWriterBase() = default;
+  virtual bool CompleteWriting(size_t size) = 0;
+  virtual void LockCacheBlock(int block, UInt8** begin, UInt8** end) = 0;
+  virtual void UnlockCacheBlock(int block) = 0;
+  virtual int GetCacheSize() const = 0;
+  virtual std::string GetPathName() const = 0;
+  virtual size_t GetFileLength() const = 0;
+  virtual UInt8* GetAddressOfMemory();
+};
+
+// A file on disk read in blocks of a fixed size; at most maxCachedBlocks stay resident unless
+// more are locked at once. Least recently used unlocked blocks are evicted first.
+class FileCacherRead : public CacheReaderBase {
+ public:
+  FileCacherRead(const std::string& path, int cacheSize, int maxCachedBlocks);
+  ~FileCacherRead() override;
+  FileCacherRead(const FileCacherRead&) = delete;
+  FileCacherRead& operator=(const FileCacherRead&) = delete;
+
+  void DirectRead(void* destination, size_t position, size_t size) override;
+  void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
+  void UnlockCacheBlock(int block) override;
+  int GetCacheSize() const override { return m_CacheSize; }
+  std::string GetPathName() const override { return m_Path; }
+  size_t GetFileLength() const override { return m_FileSize; }
+
+  // For inspection: resident blocks, and one block's lock count (-1 when not resident).
+  size_t GetResidentBlockCount() const { return m_Blocks.size(); }
+  int GetLockCount(int block) const;
+
+ private:
+  struct CacheBlock {
+    UInt8* data = nullptr;
+    int block = 0;
+    int lockCount = 0;
+    UInt32 lastUsed = 0;
+  };
+  size_t ValidBytesOfBlock(int block) const;
+  void EvictOne();
+
+  std::map<int, CacheBlock> m_Blocks;
+  int m_CacheSize;
+  int m_MaxCachedBlocks;
+  size_t m_FileSize;
+  UInt32 m_UseCounter = 0;
+  std::string m_Path;
+  File m_File;
+};
+
+// Data held in memory as an array of equally sized blocks (not owned).
+class MemoryCacherReadBlocks : public CacheReaderBase {
+ public:
+  MemoryCacherReadBlocks(UInt8** blocks, size_t length, int cacheSize);
+
+  void DirectRead(void* destination, size_t position, size_t size) override;
+  void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
+  void UnlockCacheBlock(int) override {}
+  int GetCacheSize() const override { return m_CacheSize; }
+  std::string GetPathName() const override { return "none"; }
+  size_t GetFileLength() const override { return m_Length; }
+  UInt8* GetAddressOfMemory() override { return m_Blocks ? m_Blocks[0] : nullptr; }
+
+ private:
+  UInt8** m_Blocks;
+  size_t m_Length;
+  int m_CacheSize;
+};
+
+// The in-memory write target of cloning: a list of 256-byte blocks, reused from one written
+// object to the next and trimmed to what the last one needed when writing completes.
+class BlockMemoryCacheWriter : public CacheWriterBase {
+ public:
+  static constexpr int kCacheSize = 256;
+
+  explicit BlockMemoryCacheWriter(MemoryLabel label);
+  ~BlockMemoryCacheWriter() override;
+  BlockMemoryCacheWriter(const BlockMemoryCacheWriter&) = delete;
+  BlockMemoryCacheWriter& operator=(const BlockMemoryCacheWriter&) = delete;
+
+  bool CompleteWriting(size_t size) override;
+  void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
+  void UnlockCacheBlock(int) override { --m_LockCount; }
+  int GetCacheSize() const override { return kCacheSize; }
+  std::string GetPathName() const override { return "MemoryStream"; }
+  size_t GetFileLength() const override { return m_Size; }
+
+  // The blocks, for a MemoryCacherReadBlocks over what was written.
+  UInt8** GetCacheBlocks() { return m_Blocks.data(); }
+  size_t GetBlockCount() const { return m_Blocks.size(); }
+  int GetLockCount() const { return m_LockCount; }
+  void Resize(size_t blockCount);
+
+ private:
+  size_t m_Size = 0;
+  int m_LockCount = 0;
+  MemoryLabel m_Label;
+  dynamic_array<UInt8*> m_Blocks;
+};

@@ -1,0 +1,330 @@
+// Block sources and sinks, and the cursors over them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "LogCapture.h"
+#include "SerializeTestSupport.h"
+#include "serialize/CacheWrap.h"
+#include "serialize/FileCache.h"
+#include "serialize/ResourceImage.h"
+
+using namespace serialize_test;
+
+namespace {
+
+const char kCorrupted[] =
+    "' is corrupted! Remove it and launch korva again!\n[Position out of bounds!]";
+
+TEST(FileCacherReadTest, EvictsLeastRecentlyUsedUnlockedBlockAndGrowsOnlyWhileLocked) {
+  ScratchFile file("lru.bin", Sequence(16 * 4 + 5));
+  FileCacherRead cache(file.Path(), 16, 2);
+  UInt8 *begin, *end;
+
+  // Use order 0, 1, 0: block 1 is the least recently used when block 2 comes in.
+  for (int block : {0, 1, 0}) {
+    cache.LockCacheBlock(block, &begin, &end);
+    cache.UnlockCacheBlock(block);
+  }
+  cache.LockCacheBlock(2, &begin, &end);
+  EXPECT_EQ(cache.GetResidentBlockCount(), 2u);
+  EXPECT_EQ(cache.GetLockCount(1), -1);
+  EXPECT_EQ(cache.GetLockCount(0), 0);
+  cache.UnlockCacheBlock(2);
+
+  // Both resident blocks locked: a third is added past the maximum, and unlocking one of the
+  // three evicts it, the only unlocked block.
+  cache.LockCacheBlock(0, &begin, &end);
+  cache.LockCacheBlock(2, &begin, &end);
+  cache.LockCacheBlock(3, &begin, &end);
+  EXPECT_EQ(cache.GetResidentBlockCount(), 3u);
+  cache.UnlockCacheBlock(2);
+  EXPECT_EQ(cache.GetResidentBlockCount(), 2u);
+  EXPECT_EQ(cache.GetLockCount(2), -1);
+  cache.UnlockCacheBlock(0);
+  cache.UnlockCacheBlock(3);
+}
+
+TEST(FileCacherReadTest, BlocksHoldTheFileBytesAndTheLastOneOnlyItsValidPart) {
+  const Bytes bytes = Sequence(16 * 4 + 5);
+  ScratchFile file("valid.bin", bytes);
+  FileCacherRead cache(file.Path(), 16, 2);
+  EXPECT_EQ(cache.GetFileLength(), bytes.size());
+  EXPECT_EQ(cache.GetCacheSize(), 16);
+  EXPECT_EQ(cache.GetPathName(), file.Path());
+  UInt8 *begin, *end;
+  cache.LockCacheBlock(4, &begin, &end);
+  ASSERT_EQ(end - begin, 5);
+  EXPECT_EQ(0, std::memcmp(begin, bytes.data() + 64, 5));
+  cache.UnlockCacheBlock(4);
+  cache.LockCacheBlock(1, &begin, &end);
+  ASSERT_EQ(end - begin, 16);
+  EXPECT_EQ(0, std::memcmp(begin, bytes.data() + 16, 16));
+  cache.UnlockCacheBlock(1);
+}
+
+TEST(FileCacherReadTest, ReportsAMissingFileAndADirectReadPastTheEnd) {
+  LogCapture log;
+  {
+    FileCacherRead missing(std::string(KORVA_BINARY_DIR) + "/no-such-file.assets", 16, 2);
+    EXPECT_EQ(missing.GetFileLength(), 0u);
+  }
+  const std::vector<LogRecord> records = log.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].message, "Could not open file " + std::string(KORVA_BINARY_DIR) +
+                                    "/no-such-file.assets for read");
+  EXPECT_EQ(records[0].mode, kLogModeError);
+  EXPECT_EQ(records[0].file, "Runtime/Serialize/FileCache");
+
+  log.Clear();
+  const Bytes bytes = Sequence(20);
+  ScratchFile file("direct.bin", bytes);
+  FileCacherRead cache(file.Path(), 16, 2);
+  Bytes out(8, 0xEE);
+  cache.DirectRead(out.data(), 16, 8);
+  ASSERT_EQ(log.Records().size(), 1u);
+  EXPECT_EQ(log.Records()[0].message, "m_FileSize - position < size");
+  EXPECT_EQ(log.Records()[0].mode, kLogModeFatal);
+  // The four bytes that exist, then zeros rather than stale memory.
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), Bytes(bytes.begin() + 16, bytes.end()));
+  EXPECT_EQ(Bytes(out.begin() + 4, out.end()), Bytes(4, 0));
+}
+
+TEST(MemoryCacherReadBlocksTest, LastBlockValidBytesPathAndDirectRead) {
+  const Bytes bytes = Sequence(250000);
+  BlockedBytes blocks(bytes, 102400);
+  MemoryCacherReadBlocks& reader = blocks.Reader();
+  UInt8 *begin, *end;
+  reader.LockCacheBlock(2, &begin, &end);
+  EXPECT_EQ(end - begin, 45200);
+  reader.LockCacheBlock(0, &begin, &end);
+  EXPECT_EQ(end - begin, 102400);
+  EXPECT_EQ(reader.GetAddressOfMemory(), begin);
+  EXPECT_EQ(reader.GetPathName(), "none");
+  EXPECT_EQ(reader.GetFileLength(), 250000u);
+
+  Bytes out(150000);
+  reader.DirectRead(out.data(), 100000, out.size());
+  EXPECT_EQ(out, Bytes(bytes.begin() + 100000, bytes.end()));
+}
+
+TEST(CacheWrapReaderTest, ReadsInAnyPiecesEqualTheFileBytes) {
+  const Bytes bytes = Sequence(16 * 9 + 5);
+  ScratchFile file("pieces.bin", bytes);
+  // Piece patterns: fixed-width reads crossing blocks, reads up to a boundary, reads of several
+  // whole blocks from inside a block and from a boundary.
+  const std::vector<std::vector<size_t>> patterns = {
+      {4, 4, 4, 2, 4, 1, 4, 4, 2, 2, 4},
+      {13, 40, 3, 64, 1},
+      {16, 48, 5, 7},
+      {149},
+  };
+  for (const std::vector<size_t>& pattern : patterns) {
+    FileCacherRead cache(file.Path(), 16, 2);
+    CacheWrapReader reader;
+    reader.Init(cache, 0, bytes.size());
+    Bytes out;
+    for (size_t piece : pattern) {
+      Bytes chunk(piece);
+      if (piece == 4) {
+        UInt32 value;
+        reader.ReadValue(value);
+        std::memcpy(chunk.data(), &value, 4);
+      } else if (piece == 2) {
+        UInt16 value;
+        reader.ReadValue(value);
+        std::memcpy(chunk.data(), &value, 2);
+      } else {
+        reader.Read(chunk.data(), piece);
+      }
+      out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_EQ(out, Bytes(bytes.begin(), bytes.begin() + out.size()));
+    EXPECT_EQ(reader.End(), out.size());
+    EXPECT_FALSE(reader.IsOutOfBounds());
+  }
+}
+
+TEST(CacheWrapReaderTest, WholeBlocksBypassTheCache) {
+  const Bytes bytes = Sequence(16 * 6);
+  ScratchFile file("direct-blocks.bin", bytes);
+  FileCacherRead cache(file.Path(), 16, 2);
+  CacheWrapReader reader;
+  reader.Init(cache, 0, bytes.size());
+  Bytes out(64);
+  reader.Read(out.data(), 64);
+  EXPECT_EQ(out, Bytes(bytes.begin(), bytes.begin() + 64));
+  for (int block = 1; block < 4; ++block) EXPECT_EQ(cache.GetLockCount(block), -1) << block;
+  EXPECT_EQ(cache.GetLockCount(4), 1);
+  reader.End();
+  EXPECT_EQ(cache.GetLockCount(4), 0);
+}
+
+TEST(CacheWrapReaderTest, OutOfBoundsReadZeroFillsLogsOnceAndStaysZero) {
+  const Bytes bytes = Sequence(16 * 2 + 7);
+  ScratchFile file("bounds.bin", bytes);
+  FileCacherRead cache(file.Path(), 16, 2);
+  LogCapture log;
+  CacheWrapReader reader;
+  reader.Init(cache, 0, 1000);  // the end bound lies past the file: the length decides
+  reader.Skip(bytes.size() - 3);
+  UInt8 last[3];
+  reader.Read(last, 3);
+  EXPECT_EQ(Bytes(last, last + 3), Bytes(bytes.end() - 3, bytes.end()));
+  EXPECT_TRUE(log.Records().empty());
+
+  UInt8 beyond = 0xEE;
+  reader.Read(&beyond, 1);
+  EXPECT_EQ(beyond, 0);
+  EXPECT_TRUE(reader.IsOutOfBounds());
+  ASSERT_EQ(log.Records().size(), 1u);
+  EXPECT_EQ(log.Records()[0].message, "The file '" + file.Path() + kCorrupted);
+  EXPECT_EQ(log.Records()[0].mode, kLogModeFatal);
+  EXPECT_EQ(log.Records()[0].file, "Runtime/Serialize/CacheWrap");
+
+  // Nothing more is reported, and every later read yields zeros, even of bytes that exist.
+  CacheWrapReader& again = reader;
+  UInt32 word = 0xFFFFFFFF;
+  again.ReadValue(word);
+  EXPECT_EQ(word, 0u);
+  EXPECT_EQ(log.Records().size(), 1u);
+  reader.End();
+}
+
+TEST(CacheWrapReaderTest, EndBoundIsExclusiveAndFailuresZeroLaterFields) {
+  const Bytes bytes = Sequence(64);
+  BlockedBytes blocks(bytes, 16);
+  LogCapture log;
+  {
+    CacheWrapReader reader;
+    reader.Init(blocks.Reader(), 10, 20);
+    Bytes out(20);
+    reader.Read(out.data(), 20);
+    EXPECT_EQ(out, Bytes(bytes.begin() + 10, bytes.begin() + 30));
+    EXPECT_EQ(reader.End(), 30u);
+    EXPECT_TRUE(log.Records().empty());
+  }
+  {
+    CacheWrapReader reader;
+    reader.Init(blocks.Reader(), 10, 20);
+    Bytes out(21, 0xEE);
+    reader.Read(out.data(), 21);
+    EXPECT_EQ(out, Bytes(21, 0));
+    EXPECT_EQ(log.Count(std::string("The file 'none") + kCorrupted), 1);
+    reader.End();
+  }
+}
+
+TEST(CacheWrapReaderTest, StraddlingReadAndAlignRelativeToTheBlock) {
+  const Bytes bytes = Sequence(64);
+  BlockedBytes blocks(bytes, 16);
+  CacheWrapReader reader;
+  reader.Init(blocks.Reader(), 14, 50);
+  UInt32 word;
+  reader.ReadValue(word);
+  UInt32 expected;
+  std::memcpy(&expected, bytes.data() + 14, 4);
+  EXPECT_EQ(word, expected);
+  EXPECT_EQ(reader.GetPosition(), 18u);
+  reader.Align();
+  EXPECT_EQ(reader.GetPosition(), 20u);
+  reader.Align();
+  EXPECT_EQ(reader.GetPosition(), 20u);
+  reader.End();
+}
+
+TEST(CacheWrapReaderTest, SkipPastTheObjectIsReportedInsteadOfFollowed) {
+  const Bytes bytes = Sequence(40);
+  BlockedBytes blocks(bytes, 16);
+  LogCapture log;
+  CacheWrapReader reader;
+  reader.Init(blocks.Reader(), 0, 40);
+  reader.Skip(1u << 30);
+  EXPECT_TRUE(reader.IsOutOfBounds());
+  EXPECT_EQ(log.Count(std::string("The file 'none") + kCorrupted), 1);
+  reader.End();
+}
+
+TEST(CacheWrapWriterTest, ExactFillMovesToTheNextBlockAndAlignPadsWithZeros) {
+  BlockMemoryCacheWriter writer(kMemSerializationTemp);
+  CacheWrapWriter cursor;
+  cursor.InitWrite(writer);
+  const Bytes first = Sequence(250);
+  cursor.Write(first.data(), first.size());
+  EXPECT_EQ(writer.GetBlockCount(), 1u);
+  const Bytes rest(6, 0xAB);
+  cursor.Write(rest.data(), rest.size());
+  EXPECT_EQ(cursor.GetPosition(), 256u);
+  EXPECT_EQ(writer.GetBlockCount(), 2u);  // block 1 is already the current block
+
+  const UInt8 one = 0x5A;
+  cursor.WriteValue(one);
+  cursor.Align();
+  EXPECT_EQ(cursor.GetPosition(), 260u);
+  const Bytes big = Sequence(700);
+  cursor.Write(big.data(), big.size());
+  EXPECT_TRUE(cursor.CompleteWriting());
+  EXPECT_EQ(writer.GetLockCount(), 0);
+  EXPECT_EQ(writer.GetFileLength(), 960u);
+  EXPECT_EQ(writer.GetBlockCount(), 960u / 256 + 1);
+
+  Bytes expected = first;
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  expected.insert(expected.end(), {0x5A, 0, 0, 0});
+  expected.insert(expected.end(), big.begin(), big.end());
+  EXPECT_EQ(CopyWritten(writer), expected);
+}
+
+TEST(BlockMemoryCacheWriterTest, ReusesAndTrimsBlocksAndKeepsTheBaseQueries) {
+  BlockMemoryCacheWriter writer(kMemSerializationTemp);
+  EXPECT_EQ(writer.GetCacheSize(), 256);
+  EXPECT_EQ(writer.GetPathName(), "MemoryStream");
+  for (size_t size : {size_t(1000), size_t(10), size_t(512)}) {
+    CacheWrapWriter cursor;
+    cursor.InitWrite(writer);
+    const Bytes bytes = Sequence(size);
+    cursor.Write(bytes.data(), bytes.size());
+    cursor.CompleteWriting();
+    EXPECT_EQ(writer.GetBlockCount(), size / 256 + 1) << size;
+    EXPECT_EQ(CopyWritten(writer), bytes);
+  }
+
+  LogCapture log;
+  EXPECT_EQ(writer.GetAddressOfMemory(), nullptr);
+  ASSERT_EQ(log.Records().size(), 1u);
+  EXPECT_EQ(log.Records()[0].message,
+            "GetAddressOfMemory called on CacheWriterBase which does not support it");
+  EXPECT_EQ(log.Records()[0].file, "Runtime/Serialize/FileCache");
+  EXPECT_EQ(log.Records()[0].line, 65);
+  EXPECT_EQ(log.Records()[0].mode, kLogModeError);
+}
+
+TEST(ResourceImageTest, LoadsWholeFilesKeepsStreamedPathsAndReportsFailures) {
+  const Bytes bytes = Sequence(300);
+  ScratchFile file("image.res", bytes);
+  ResourceImage image(file.Path(), false);
+  ASSERT_EQ(image.GetSize(), 300u);
+  EXPECT_EQ(Bytes(image.GetData(), image.GetData() + 300), bytes);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(image.GetData()) % 16, 0u);
+
+  ResourceImage streamed(file.Path(), true);
+  EXPECT_EQ(streamed.GetData(), nullptr);
+  EXPECT_EQ(streamed.GetPathName(), file.Path());
+
+  LogCapture log;
+  ResourceImage missing(std::string(KORVA_BINARY_DIR) + "/missing.resS", false);
+  EXPECT_EQ(log.Count("Resource image couldn't be loaded completely"), 1);
+
+  // Without a loaded image a resource-image field has no data.
+  BlockedBytes blocks(Bytes(8), 16);
+  CacheWrapReader reader;
+  reader.Init(blocks.Reader(), 0, 8);
+  EXPECT_EQ(reader.FetchResourceImageData(0, 4), nullptr);
+  EXPECT_EQ(log.Count("Resource image for 'none' couldn't be loaded!"), 1);
+  reader.End();
+  EXPECT_STREQ(GetResourceImageSuffix(kGPUResourceImage), ".resG");
+  EXPECT_STREQ(GetResourceImageSuffix(kResourceImage), ".res");
+  EXPECT_STREQ(GetResourceImageSuffix(kStreamingResourceImage), ".resS");
+}
+
+}  // namespace

@@ -105,6 +105,10 @@ template <class T>
 void BinaryReadTransfer::TransferContainer(T& data) {
   typedef SerializeTraits<T> Traits;
   typedef typename Traits::ElementType Element;
+  if constexpr (transfer_detail::IsDynamicArray<T>::value) {
+    // An array that wraps resource-image memory is never filled in place.
+    if (!data.owns_data()) data.clear();
+  }
   if constexpr (transfer_detail::IsBlockCopyable<T>()) {
     if (m_Cache.HasActiveResourceImage()) {
       // The array lives in the resource image: its element count and byte offset there.
@@ -118,9 +122,9 @@ void BinaryReadTransfer::TransferContainer(T& data) {
       m_Cache.ClearActiveResourceImage();
       if (image == nullptr) {
         Traits::Clear(data);
-      } else if constexpr (transfer_detail::HasAssignExternal<Traits>) {
+      } else if constexpr (transfer_detail::IsDynamicArray<T>::value) {
         Element* begin = reinterpret_cast<Element*>(image);
-        Traits::AssignExternal(data, begin, begin + count);
+        data.assign_external(begin, begin + count);
       } else {
         Traits::Resize(data, static_cast<size_t>(count));
         std::memcpy(data.data(), image, bytes);

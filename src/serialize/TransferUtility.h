@@ -1,6 +1,5 @@
-// What the four passes share beyond the visitor interface: the dynamic_array container traits
-// and compile-time facts about stored types (whether they can hold references, their smallest
-// stored size).
+// Compile-time facts about stored types that the four passes share: whether they can hold
+// references, their smallest stored size, how their arrays are moved.
 #pragma once
 
 #include <string>
@@ -8,42 +7,24 @@
 #include <utility>
 
 #include "baseclasses/Transfer.h"
-#include "math/Quaternionf.h"
-#include "math/Vector3f.h"
 #include "utilities/dynamic_array.h"
-
-// A dynamic_array is stored like a vector. A reading pass may let it wrap array data inside a
-// loaded resource image instead of copying it.
-template <class Element, size_t Align>
-struct SerializeTraits<dynamic_array<Element, Align>> {
-  typedef dynamic_array<Element, Align> Container;
-  typedef Element ElementType;
-  static constexpr TransferKind kKind = TransferKind::kContainer;
-  static constexpr bool kIsContiguous = true;
-  static constexpr bool kAlignAfterElements = kIsByteSizedBasicType<Element>;
-  static const char* GetTypeString() { return "vector"; }
-  static size_t Size(const Container& c) { return c.size(); }
-  static void Clear(Container& c) { c.clear(); }
-  static void Resize(Container& c, size_t n) {
-    if (!c.owns_data()) c.clear();  // never write into memory the array does not own
-    c.resize_initialized(n);
-  }
-  static void Append(Container& c, Element&& e) { c.push_back(e); }
-  static void AssignExternal(Container& c, Element* begin, Element* end) {
-    c.assign_external(begin, end);
-  }
-};
 
 namespace transfer_detail {
 
-// Flags a type adds to its own type-tree node (and so to its children): the value types
-// Vector3f and Quaternionf mark themselves.
+// Flags a structure adds to its own type-tree node (and so to its children), such as the value
+// types' 0x200000.
 template <class T>
-inline constexpr TransferMetaFlags kOwnNodeMetaFlags = 0;
-template <>
-inline constexpr TransferMetaFlags kOwnNodeMetaFlags<Vector3f> = kTransferValueTypeMask;
-template <>
-inline constexpr TransferMetaFlags kOwnNodeMetaFlags<Quaternionf> = kTransferValueTypeMask;
+constexpr TransferMetaFlags OwnNodeMetaFlags() {
+  if constexpr (requires { SerializeTraits<T>::GetMetaFlags(); })
+    return SerializeTraits<T>::GetMetaFlags();
+  else
+    return 0;
+}
+
+template <class T>
+struct IsDynamicArray : std::false_type {};
+template <class Element, size_t Align>
+struct IsDynamicArray<dynamic_array<Element, Align>> : std::true_type {};
 
 template <class T>
 struct IsPair : std::false_type {};
@@ -104,11 +85,5 @@ constexpr bool IsContiguousInPlace() {
   typedef SerializeTraits<Container> Traits;
   return Traits::kIsContiguous && !std::is_same_v<typename Traits::ElementType, bool>;
 }
-
-template <class Traits>
-concept HasAssignExternal = requires(typename Traits::Container& c,
-                                     typename Traits::ElementType* p) {
-  Traits::AssignExternal(c, p, p);
-};
 
 }  // namespace transfer_detail

@@ -62,7 +62,7 @@ void TypeTreeTransfer::TransferWithTypeString(T& data, const char* name, const c
   if constexpr (kind == TransferKind::kBasic) {
     m_ActiveFather->m_ByteSize = SerializeTraits<T>::kByteSize;
   } else if constexpr (kind == TransferKind::kStructure) {
-    m_ActiveFather->m_MetaFlag |= transfer_detail::kOwnNodeMetaFlags<T>;
+    m_ActiveFather->m_MetaFlag |= transfer_detail::OwnNodeMetaFlags<T>();
     SerializeTraits<T>::Transfer(data, *this);
   } else if constexpr (kind == TransferKind::kString) {
     SInt32 size = 0;

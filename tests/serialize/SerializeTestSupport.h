@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "serialize/TransferFunctions.h"
 
 namespace serialize_test {
@@ -92,11 +94,13 @@ inline const Bytes& Golden(const std::string& name) {
   return found == GoldenImages().end() ? kMissing : found->second;
 }
 
-// A scratch file under the build folder, removed with the object.
+// A scratch file under the build folder, removed with the object. The process id keeps tests
+// that ctest runs in parallel apart.
 class ScratchFile {
  public:
   ScratchFile(const std::string& name, const Bytes& bytes)
-      : m_Path(std::string(KORVA_BINARY_DIR) + "/serialize-test-" + name) {
+      : m_Path(std::string(KORVA_BINARY_DIR) + "/serialize-test-" + std::to_string(getpid()) +
+               "-" + name) {
     std::ofstream out(m_Path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }

@@ -94,6 +94,26 @@ def cases():
     s.put("d", -2.25)                                     # m_Double
     s.typeless(bytes([9, 8, 7]))                          # m_Blob
     out["fixture"] = s.data
+
+    # A scene object: m_Component (class id, file id, path id) pairs, layer, name, tag, active.
+    s = Stream()
+    s.put("i", 2); s.put("iii", 4, 20, 0); s.put("iii", 23, 22, 0)
+    s.put("I", 5); s.string("Hero"); s.put("H", 7); s.put("B", 1)
+    out["gameobject"] = s.data
+    s = Stream()  # the cloning passes leave the component list out
+    s.put("I", 5); s.string("Hero"); s.put("H", 7); s.put("B", 1)
+    out["gameobject_clone"] = s.data
+
+    # A transform: m_GameObject, rotation, position, scale, m_Children, m_Father.
+    s = Stream()
+    s.put("ii", 30, 0)
+    s.put("4f", 0.25, -0.5, 0.75, 1.0); s.put("3f", 1, 2, 3); s.put("3f", 2, 2, 2)
+    s.put("i", 2); s.put("ii", 40, 0); s.put("ii", 42, 0)
+    s.put("ii", 44, 0)
+    out["transform"] = s.data
+    s = Stream()  # cloning: the local values only
+    s.put("4f", 0.25, -0.5, 0.75, 1.0); s.put("3f", 1, 2, 3); s.put("3f", 2, 2, 2)
+    out["transform_clone"] = s.data
     return out
 
 

@@ -11,8 +11,36 @@ using Korva::Component;
 using Korva::GameObject;
 
 namespace {
+
 constexpr int kCameraClassID = 20;
 constexpr int kMonoBehaviourClassID = 114;
+
+// Sorts instance ids ascending: a least-significant-byte radix sort on the ids with the sign bit
+// flipped, skipping the bytes all ids share (the high bytes of run-time ids). Much faster than
+// a comparison sort over the thousands of ids of a scene.
+void SortInstanceIDs(std::vector<SInt32>& ids) {
+  if (ids.size() < 64) {
+    std::sort(ids.begin(), ids.end());
+    return;
+  }
+  std::vector<UInt32> keys(ids.size()), scratch(ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) keys[i] = static_cast<UInt32>(ids[i]) ^ 0x80000000u;
+  for (int shift = 0; shift < 32; shift += 8) {
+    size_t counts[256] = {};
+    for (UInt32 key : keys) ++counts[(key >> shift) & 0xFF];
+    if (counts[(keys[0] >> shift) & 0xFF] == keys.size()) continue;  // one value: in order
+    size_t offset = 0;
+    for (size_t& count : counts) {
+      size_t start = offset;
+      offset += count;
+      count = start;
+    }
+    for (UInt32 key : keys) scratch[counts[(key >> shift) & 0xFF]++] = key;
+    keys.swap(scratch);
+  }
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<SInt32>(keys[i] ^ 0x80000000u);
+}
+
 }  // namespace
 
 GameObject& CreateGameObject(const std::string& name, const char* componentName, ...) {
@@ -95,7 +123,7 @@ void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, Message
   ids.reserve(gameObjects.size());
   for (Object* object : gameObjects)
     if (static_cast<GameObject*>(object)->IsActive()) ids.push_back(object->GetInstanceID());
-  std::sort(ids.begin(), ids.end());
+  SortInstanceIDs(ids);
   // Looked up again each time: an earlier receiver may have destroyed or deactivated it.
   for (SInt32 id : ids) {
     Object* object = Object::LookupInstanceID(id);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SceneTestSupport.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
@@ -209,6 +211,33 @@ TEST_F(CreationTest, MessageToAllActiveGoesByAscendingIdAndRechecksEachObject) {
   MessageData data = MessageData::Int(3);
   SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, data);
   EXPECT_EQ(heard, (std::vector<std::string>{"Waker.OnLevelWasLoaded", "Killer.OnLevelWasLoaded"}));
+}
+
+TEST_F(CreationTest, MessageToAllActiveOrdersManyRunTimeAndLoadedIDs) {
+  TestClass& listener = m_Host.NewClass("Listener");
+  Object& script = m_Host.NewScript("Listener", &listener);
+  m_Host.ScriptOf(script).fake.messageMethods = {"OnApplicationQuit"};
+  std::vector<SInt32> heard;
+  m_Host.ScriptOf(script).onMessage = [&](TestScriptBehaviour& behaviour, const std::string&) {
+    heard.push_back(behaviour.GetGameObject().GetInstanceID());
+  };
+  std::vector<SInt32> expected;
+  for (int i = 0; i < 150; ++i) {
+    // Every third one as if loaded from a file: a positive id.
+    GameObject* gameObject =
+        i % 3 == 0 ? static_cast<GameObject*>(Object::CreateObjectOfClass(
+                         GameObject::kClassID, 30000 - 2 * i, kMemBaseObject, kCreateObjectLocked))
+                   : NewObject<GameObject>();
+    AddComponent(*gameObject, 114, &script);
+    if (i % 7 != 0) {
+      gameObject->Activate();
+      expected.push_back(gameObject->GetInstanceID());
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  MessageData data;
+  SendMessageToAllActiveGameObjects(kOnApplicationQuit, data);
+  EXPECT_EQ(heard, expected);
 }
 
 TEST_F(CreationTest, DisplayStrings) {

@@ -397,7 +397,6 @@ TEST_F(TransformTest, RelativeAndAbsolutePaths) {
   TransformNode& fo = Make("Fo");
   Make("o", &fo);
   TransformNode& hidden = Make("hidden", &sibling, kListening);  // inactive
-  (void)twinA;
 
   const struct {
     Transform* from;  // null: FindTransformByPath

@@ -52,7 +52,7 @@ inline NxShape* TriggerOf(const btCollisionObject* object) {
              : nullptr;
 }
 
-// The back-end pieces of one scene, built in this order and torn down in reverse.
+// The back-end objects of one scene, built in this order and torn down in reverse.
 struct SceneWorld {
   explicit SceneWorld(NxScene& scene);
   ~SceneWorld();

@@ -127,6 +127,7 @@ NxActor::~NxActor() {
     if (shape->m_Follower) {
       m_Scene->m_World->world.removeCollisionObject(shape->m_Follower);
       delete shape->m_Follower;
+      --m_Scene->m_TriggerShapes;
     }
     m_Scene->UnregisterShape(shape);
     delete shape;
@@ -230,6 +231,7 @@ void NxActor::releaseShape(NxShape& shape) {
     m_Scene->m_World->world.removeCollisionObject(shape.m_Follower);
     delete shape.m_Follower;
     shape.m_Follower = nullptr;
+    --m_Scene->m_TriggerShapes;
   }
   RebuildCollision();
   m_Scene->UnregisterShape(&shape);
@@ -319,11 +321,15 @@ void NxActor::RebuildCollision() {
         backEnd.removeCollisionObject(shape->m_Follower);
         delete shape->m_Follower;
         shape->m_Follower = nullptr;
+        --m_Scene->m_TriggerShapes;
       }
       continue;
     }
     if (shape->m_Follower) backEnd.removeCollisionObject(shape->m_Follower);
-    else shape->m_Follower = new btCollisionObject();
+    else {
+      shape->m_Follower = new btCollisionObject();
+      ++m_Scene->m_TriggerShapes;
+    }
     btCollisionObject* follower = shape->m_Follower;
     follower->setCollisionShape(shape->m_Bullet);
     follower->setUserPointer(shape);
@@ -354,8 +360,11 @@ void NxActor::ApplyMassProperties() {
     m_Body->setMassProps(m_MassValue, ToBt(m_Inertia));
   }
   m_Body->updateInertiaTensor();
-  m_Body->setGravity(m_BodyFlags & NX_BF_DISABLE_GRAVITY ? btVector3(0, 0, 0)
-                                                         : ToBt(m_Scene->m_Gravity));
+  // The back end's own flag keeps world gravity changes off bodies without gravity.
+  const bool noGravity = (m_BodyFlags & NX_BF_DISABLE_GRAVITY) != 0;
+  m_Body->setFlags(noGravity ? (m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY)
+                             : (m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY));
+  m_Body->setGravity(noGravity ? btVector3(0, 0, 0) : ToBt(m_Scene->m_Gravity));
   // Continuous collision: a swept sphere inside the body's skeletons, when the SDK has it on.
   NxReal radius = 0;
   if (m_Scene->getPhysicsSDK().getParameter(NX_CONTINUOUS_CD) >= 1.0f) {

@@ -232,6 +232,17 @@ void NxJoint::setBreakable(NxReal maxForce, NxReal maxTorque) {
   if (!(maxForce > 0) || !(maxTorque > 0)) return;
   Common().maxForce = maxForce;
   Common().maxTorque = maxTorque;
+  UpdateFeedback();
+}
+
+void NxJoint::UpdateFeedback() {
+  // Only breakable joints pay for the solver's force feedback.
+  const bool breakable = Common().maxForce < NX_MAX_F32 || Common().maxTorque < NX_MAX_F32;
+  if (breakable && !m_Feedback) m_Feedback = new btJointFeedback();
+  if (m_Constraint) {
+    m_Constraint->setJointFeedback(breakable ? m_Feedback : nullptr);
+    m_Constraint->enableFeedback(breakable);
+  }
 }
 
 void NxJoint::getBreakable(NxReal& maxForce, NxReal& maxTorque) const {
@@ -273,9 +284,7 @@ bool NxJoint::Build() {
     }
   }
   if (m_Constraint) {
-    m_Feedback = new btJointFeedback();
-    m_Constraint->setJointFeedback(m_Feedback);
-    m_Constraint->enableFeedback(true);
+    UpdateFeedback();
     // Joined bodies do not collide with each other.
     m_Scene->m_World->world.addConstraint(m_Constraint, true);
   }
@@ -391,7 +400,7 @@ bool NxJoint::CheckBreak(NxReal, NxReal& value) {
   const NxJointDesc& c = Common();
   if (c.maxForce >= NX_MAX_F32 && c.maxTorque >= NX_MAX_F32) return false;
   NxReal force = m_LastDistanceForce, torque = 0;
-  if (m_Feedback && m_Constraint) {
+  if (m_Feedback && m_Constraint && m_Constraint->getJointFeedback()) {
     // Force and torque the joint applied, the torque taken about the anchor.
     const bool aFixed = m_Constraint->getRigidBodyA().getInvMass() == 0;
     const btRigidBody& body = aFixed ? m_Constraint->getRigidBodyB() : m_Constraint->getRigidBodyA();

@@ -99,6 +99,7 @@ class NxJoint {
   ~NxJoint();
   bool Build();  // (re)creates the back-end constraint from the description
   void DestroyConstraint();
+  void UpdateFeedback();
   void Unbind();  // an actor went away: the joint stops simulating
   void ApplySpringForces(NxReal dt);
   bool CheckBreak(NxReal dt, NxReal& value);  // true when a limit was exceeded

@@ -27,7 +27,9 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, 
   // The contact point remembers its two shapes by id for the contact and trigger reports.
   cp.m_index0 = s0 ? NxShapeAccess::Id(*s0) : -1;
   cp.m_index1 = s1 ? NxShapeAccess::Id(*s1) : -1;
-  if (s0 && s1) {
+  const bool sensor = wrap0->getCollisionObject()->getUserIndex() == kObjectTrigger ||
+                      wrap1->getCollisionObject()->getUserIndex() == kObjectTrigger;
+  if (s0 && s1 && !sensor) {
     NxScene& scene = NxShapeAccess::SceneOf(*s0);
     const NxMaterial* m0 = scene.getMaterialFromIndex(s0->getMaterial());
     const NxMaterial* m1 = scene.getMaterialFromIndex(s1->getMaterial());
@@ -371,6 +373,8 @@ bool NxScene::ShapeGroupsCollide(const NxShape& a, const NxShape& b) {
 }
 
 void NxScene::setActorGroupPairFlags(NxU16 group1, NxU16 group2, NxU32 flags) {
+  if (flags & (NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH))
+    m_AnyPairFlags = true;
   if (group1 < 8 && group2 < 8) {
     m_SmallGroupPairFlags[group1][group2] = flags;
     m_SmallGroupPairFlags[group2][group1] = flags;
@@ -387,24 +391,12 @@ NxU32 NxScene::getActorGroupPairFlags(NxU16 group1, NxU16 group2) const {
   return it == m_GroupPairFlags.end() ? 0 : it->second;
 }
 
-bool NxScene::JoinedByJoint(const NxActor& a, const NxActor& b) const {
-  for (const NxJoint* joint : m_Joints) {
-    if (joint->getState() != NX_JS_SIMULATING) continue;
-    const NxJointDesc& c = joint->Common();
-    if ((c.actor[0] == &a && c.actor[1] == &b) || (c.actor[0] == &b && c.actor[1] == &a))
-      return true;
-  }
-  return false;
-}
-
 bool NxScene::ActorsMayPair(const NxActor& a, const NxActor& b) const {
   const bool aSimulated = a.isDynamic() && !a.IsKinematic();
   const bool bSimulated = b.isDynamic() && !b.IsKinematic();
   if (!aSimulated && !bSimulated) return false;
-  if ((a.m_ShapeGroups & b.m_CollidesWith) == 0) return false;
-  // Joined bodies are kept apart by the joint, not by contacts (the back end already skips
-  // pairs of a constraint that disables their collision).
-  return true;
+  // Bodies joined by a joint do not collide: the back end skips the pairs of their constraint.
+  return (a.m_ShapeGroups & b.m_CollidesWith) != 0;
 }
 
 // ---- stepping ---------------------------------------------------------------------------------------
@@ -464,8 +456,7 @@ void NxScene::PostStep(NxReal dt) {
       body->setAngularVelocity(w * (maxAngular / w.length()));
     if (actor->m_HasFollowers) actor->UpdateFollowers();
   }
-  CollectTriggers();
-  CollectContacts(dt);
+  CollectEvents(dt);
   CheckJoints(dt);
   m_ResultsPending = true;
 }
@@ -478,36 +469,62 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState) {
 
 bool NxScene::checkResults(NxSimulationStatus, bool) const { return true; }
 
-void NxScene::CollectTriggers() {
-  const NxU32 step = m_StepCount;
-  btCollisionDispatcher& dispatcher = m_World->dispatcher;
-  const int count = dispatcher.getNumManifolds();
-  for (int i = 0; i < count; ++i) {
-    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-    const NxShape* t0 = TriggerOf(manifold->getBody0());
-    const NxShape* t1 = TriggerOf(manifold->getBody1());
-    if ((!t0 && !t1) || (t0 && t1)) continue;
-    NxShape* trigger = const_cast<NxShape*>(t0 ? t0 : t1);
-    int lastId = -1;
-    for (int p = 0; p < manifold->getNumContacts(); ++p) {
-      const btManifoldPoint& point = manifold->getContactPoint(p);
-      if (point.getDistance() > 0) continue;
-      const int otherId = t0 ? point.m_index1 : point.m_index0;
-      if (otherId == lastId) continue;  // the points of one manifold mostly share their shape
-      lastId = otherId;
-      if (otherId < 0 || size_t(otherId) >= m_ShapeTable.size() || !m_ShapeTable[size_t(otherId)])
-        continue;
-      NxShape* other = m_ShapeTable[size_t(otherId)];
-      if (other->isTrigger() || !ShapeGroupsCollide(*trigger, *other)) continue;
-      const uint64_t key = uint64_t(NxU32(trigger->m_Id)) << 32 | NxU32(otherId);
-      auto [it, inserted] = m_TriggerPairs.try_emplace(key, TriggerPairState{trigger, other, step});
-      if (inserted) {
-        it->second.lastStep = step | 0x80000000u;  // entered this step
-      } else if ((it->second.lastStep & 0x7FFFFFFFu) != step) {
-        it->second.lastStep = step;
+void NxScene::CollectEvents(NxReal dt) {
+  // One pass over the contact manifolds serves trigger and contact reports; scenes that need
+  // neither skip it.
+  const bool triggers = m_TriggerShapes > 0 || !m_TriggerPairs.empty();
+  const bool contacts = m_AnyPairFlags || !m_ContactPairs.empty();
+  if (triggers || contacts) {
+    const NxReal touchDistance = std::max(0.0f, m_SDK->getParameter(NX_SKIN_WIDTH));
+    const NxReal inverseDt = dt > 0 ? 1.0f / dt : 0.0f;
+    btCollisionDispatcher& dispatcher = m_World->dispatcher;
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+      const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+      if (manifold->getNumContacts() == 0) continue;
+      const btCollisionObject* o0 = manifold->getBody0();
+      const btCollisionObject* o1 = manifold->getBody1();
+      if (o0->getUserIndex() == kObjectTrigger || o1->getUserIndex() == kObjectTrigger) {
+        if (triggers) TriggerManifold(*manifold, TriggerOf(o0), TriggerOf(o1));
+      } else if (contacts) {
+        NxActor* a0 = ActorOf(o0);
+        NxActor* a1 = ActorOf(o1);
+        if (a0 && a1) ContactManifold(*manifold, a0, a1, touchDistance, inverseDt);
       }
     }
   }
+  if (!m_TriggerPairs.empty()) FinishTriggers();
+  if (!m_ContactPairs.empty()) FinishContacts();
+}
+
+void NxScene::TriggerManifold(const btPersistentManifold& manifold, const NxShape* t0,
+                              const NxShape* t1) {
+  const NxU32 step = m_StepCount;
+  if ((!t0 && !t1) || (t0 && t1)) return;
+  NxShape* trigger = const_cast<NxShape*>(t0 ? t0 : t1);
+  int lastId = -1;
+  for (int p = 0; p < manifold.getNumContacts(); ++p) {
+    const btManifoldPoint& point = manifold.getContactPoint(p);
+    if (point.getDistance() > 0) continue;
+    const int otherId = t0 ? point.m_index1 : point.m_index0;
+    if (otherId == lastId) continue;  // the points of one manifold mostly share their shape
+    lastId = otherId;
+    if (otherId < 0 || size_t(otherId) >= m_ShapeTable.size() || !m_ShapeTable[size_t(otherId)])
+      continue;
+    NxShape* other = m_ShapeTable[size_t(otherId)];
+    if (other->isTrigger() || !ShapeGroupsCollide(*trigger, *other)) continue;
+    const uint64_t key = uint64_t(NxU32(trigger->m_Id)) << 32 | NxU32(otherId);
+    auto [it, inserted] = m_TriggerPairs.try_emplace(key, TriggerPairState{trigger, other, step});
+    if (inserted) {
+      it->second.lastStep = step | 0x80000000u;  // entered this step
+    } else if ((it->second.lastStep & 0x7FFFFFFFu) != step) {
+      it->second.lastStep = step;
+    }
+  }
+}
+
+void NxScene::FinishTriggers() {
+  const NxU32 step = m_StepCount;
   for (auto it = m_TriggerPairs.begin(); it != m_TriggerPairs.end();) {
     TriggerPairState& pair = it->second;
     const NxU32 flags = pair.trigger->getFlags();
@@ -530,61 +547,54 @@ void NxScene::CollectTriggers() {
   }
 }
 
-void NxScene::CollectContacts(NxReal dt) {
+void NxScene::ContactManifold(const btPersistentManifold& manifold, NxActor* a0, NxActor* a1,
+                              NxReal touchDistance, NxReal inverseDt) {
   const NxU32 step = m_StepCount;
-  const NxReal touchDistance = std::max(0.0f, m_SDK->getParameter(NX_SKIN_WIDTH));
-  const NxReal inverseDt = dt > 0 ? 1.0f / dt : 0.0f;
-  btCollisionDispatcher& dispatcher = m_World->dispatcher;
-  const int count = dispatcher.getNumManifolds();
-  for (int i = 0; i < count; ++i) {
-    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-    const int points = manifold->getNumContacts();
-    if (points == 0) continue;
-    NxActor* a0 = ActorOf(manifold->getBody0());
-    NxActor* a1 = ActorOf(manifold->getBody1());
-    if (!a0 || !a1) continue;
-    const NxU32 flags = getActorGroupPairFlags(a0->m_Group, a1->m_Group);
-    if (!(flags & (NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH)))
-      continue;
-    bool touching = false;
-    for (int p = 0; p < points && !touching; ++p)
-      touching = manifold->getContactPoint(p).getDistance() <= touchDistance;
-    if (!touching) continue;
-    const bool ordered = a0->m_Serial < a1->m_Serial;
-    const uint64_t key = ordered ? uint64_t(a0->m_Serial) << 32 | a1->m_Serial
-                                 : uint64_t(a1->m_Serial) << 32 | a0->m_Serial;
-    ContactPairState& pair = m_ContactPairs[key];
-    if (!pair.actors[0]) {
-      pair.actors[0] = ordered ? a0 : a1;
-      pair.actors[1] = ordered ? a1 : a0;
-    }
-    if (pair.lastStep != step) {
-      pair.lastStep = step;
-      pair.points.clear();
-      pair.normalForce = NxVec3();
-      pair.frictionForce = NxVec3();
-    }
-    const bool flipped = pair.actors[0] != a0;
-    const NxReal sign = flipped ? -1.0f : 1.0f;
-    for (int p = 0; p < points; ++p) {
-      const btManifoldPoint& point = manifold->getContactPoint(p);
-      if (point.getDistance() > touchDistance) continue;
-      NxContactPoint out;
-      const int id0 = flipped ? point.m_index1 : point.m_index0;
-      const int id1 = flipped ? point.m_index0 : point.m_index1;
-      out.shapes[0] = id0 >= 0 && size_t(id0) < m_ShapeTable.size() ? m_ShapeTable[size_t(id0)] : nullptr;
-      out.shapes[1] = id1 >= 0 && size_t(id1) < m_ShapeTable.size() ? m_ShapeTable[size_t(id1)] : nullptr;
-      out.point = ToNx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-      out.normal = ToNx(point.m_normalWorldOnB * sign);
-      out.separation = point.getDistance();
-      pair.points.push_back(out);
-      pair.normalForce += ToNx(point.m_normalWorldOnB * (point.getAppliedImpulse() * inverseDt * sign));
-      pair.frictionForce +=
-          ToNx((point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
-                point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) *
-               (inverseDt * sign));
-    }
+  const int points = manifold.getNumContacts();
+  const NxU32 flags = getActorGroupPairFlags(a0->m_Group, a1->m_Group);
+  if (!(flags & (NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH))) return;
+  bool touching = false;
+  for (int p = 0; p < points && !touching; ++p)
+    touching = manifold.getContactPoint(p).getDistance() <= touchDistance;
+  if (!touching) return;
+  const bool ordered = a0->m_Serial < a1->m_Serial;
+  const uint64_t key = ordered ? uint64_t(a0->m_Serial) << 32 | a1->m_Serial
+                               : uint64_t(a1->m_Serial) << 32 | a0->m_Serial;
+  ContactPairState& pair = m_ContactPairs[key];
+  if (!pair.actors[0]) {
+    pair.actors[0] = ordered ? a0 : a1;
+    pair.actors[1] = ordered ? a1 : a0;
   }
+  if (pair.lastStep != step) {
+    pair.lastStep = step;
+    pair.points.clear();
+    pair.normalForce = NxVec3();
+    pair.frictionForce = NxVec3();
+  }
+  const bool flipped = pair.actors[0] != a0;
+  const NxReal sign = flipped ? -1.0f : 1.0f;
+  for (int p = 0; p < points; ++p) {
+    const btManifoldPoint& point = manifold.getContactPoint(p);
+    if (point.getDistance() > touchDistance) continue;
+    NxContactPoint out;
+    const int id0 = flipped ? point.m_index1 : point.m_index0;
+    const int id1 = flipped ? point.m_index0 : point.m_index1;
+    out.shapes[0] = id0 >= 0 && size_t(id0) < m_ShapeTable.size() ? m_ShapeTable[size_t(id0)] : nullptr;
+    out.shapes[1] = id1 >= 0 && size_t(id1) < m_ShapeTable.size() ? m_ShapeTable[size_t(id1)] : nullptr;
+    out.point = ToNx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+    out.normal = ToNx(point.m_normalWorldOnB * sign);
+    out.separation = point.getDistance();
+    pair.points.push_back(out);
+    pair.normalForce += ToNx(point.m_normalWorldOnB * (point.getAppliedImpulse() * inverseDt * sign));
+    pair.frictionForce +=
+        ToNx((point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+              point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) *
+             (inverseDt * sign));
+  }
+}
+
+void NxScene::FinishContacts() {
+  const NxU32 step = m_StepCount;
   for (auto it = m_ContactPairs.begin(); it != m_ContactPairs.end();) {
     ContactPairState& pair = it->second;
     const NxU32 flags = getActorGroupPairFlags(pair.actors[0]->m_Group, pair.actors[1]->m_Group);

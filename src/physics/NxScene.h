@@ -19,6 +19,7 @@
 class NxPhysicsSDK;
 class btDiscreteDynamicsWorld;
 class btCollisionWorld;
+class btPersistentManifold;
 
 struct NxSceneDesc {
   bool isValid() const { return gravity.isFinite() && maxTimestep > 0 && maxIter > 0; }
@@ -133,13 +134,15 @@ class NxScene {
   void OnSolverIterationsChanged(NxU32 oldCount, NxU32 newCount);
   void PreStep(NxReal dt);
   void PostStep(NxReal dt);
-  void CollectContacts(NxReal dt);
-  void CollectTriggers();
+  void CollectEvents(NxReal dt);
+  void TriggerManifold(const btPersistentManifold& manifold, const NxShape* t0, const NxShape* t1);
+  void ContactManifold(const btPersistentManifold& manifold, NxActor* a0, NxActor* a1, NxReal touchDistance, NxReal inverseDt);
+  void FinishTriggers();
+  void FinishContacts();
   void CheckJoints(NxReal dt);
   void DeliverReports();
   void ForgetActor(NxActor* actor);
   bool ActorsMayPair(const NxActor& a, const NxActor& b) const;
-  bool JoinedByJoint(const NxActor& a, const NxActor& b) const;
 
   NxPhysicsSDK* m_SDK = nullptr;
   std::unique_ptr<physics_detail::SceneWorld> m_World;
@@ -162,7 +165,9 @@ class NxScene {
   NxU32 m_StepCount = 0;
   bool m_ResultsPending = false;
   NxReal m_LastCCD = 0;
-  bool m_FilterDirty = false;  // group collision flags changed since the last step
+  bool m_FilterDirty = false;
+  NxU32 m_TriggerShapes = 0;  // shapes with a trigger collision object
+  bool m_AnyPairFlags = false;  // some actor group pair asks for contact reports  // group collision flags changed since the last step
 
   // Touching actor pairs and overlapping trigger pairs of the last step.
   struct ContactPairState {

@@ -330,3 +330,22 @@ TEST_F(DynamicsTest, GroupMatrixChangesApplyToPairsThatAlreadyExist) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DynamicsTest, GravityChangesSkipBodiesWithoutGravityAndReachSleepingOnes) {
+  NxActor* floating = DynamicSphere(0.5f, At(0, 10, 0));
+  floating->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+  NxActor* sleeper = DynamicSphere(0.5f, At(5, 10, 0));
+  sleeper->putToSleep();
+  scene->setGravity(NxVec3(0, -20, 0));
+  NxVec3 g;
+  scene->getGravity(g);
+  EXPECT_EQ(g.y, -20.0f);
+  sleeper->wakeUp();
+  Step(1, kDt);
+  EXPECT_EQ(floating->getLinearVelocity().y, 0.0f);
+  EXPECT_NEAR(sleeper->getLinearVelocity().y, -20.0f * kDt, 1e-5f);
+}
+
+}  // namespace

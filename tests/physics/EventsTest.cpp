@@ -134,6 +134,37 @@ TEST_F(EventsTest, ReleasingATouchingActorEndsItsPairsSilently) {
   EXPECT_TRUE(contacts.entries.empty());
 }
 
+TEST_F(EventsTest, ReleasingTheLastTouchingShapeEndsThePairWithTheActorsIntact) {
+  scene->setActorGroupPairFlags(1, 0, 14);
+  Ground();
+  NxBoxShapeDesc left, right;
+  left.dimensions = right.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
+  left.localPose = At(-1, 0, 0);
+  right.localPose = At(1, 0, 0);
+  NxBodyDesc bodyDesc;
+  NxActorDesc desc;
+  desc.shapes = {&left, &right};
+  desc.body = &bodyDesc;
+  desc.density = 1;
+  desc.globalPose = At(0, 0.55f, 0);
+  desc.group = 1;
+  NxActor* body = scene->createActor(desc);
+  ASSERT_NE(body, nullptr);
+  StepLogged(10);
+  ASSERT_EQ(contacts.Count(NX_NOTIFY_ON_START_TOUCH), 1);
+  body->releaseShape(*body->getShapes()[0]);
+  contacts.entries.clear();
+  StepLogged(2);
+  EXPECT_EQ(contacts.Count(NX_NOTIFY_ON_END_TOUCH), 0);  // the other shape still touches
+  EXPECT_EQ(contacts.Count(NX_NOTIFY_ON_TOUCH), 2);
+  body->releaseShape(*body->getShapes()[0]);
+  contacts.entries.clear();
+  StepLogged(2);
+  ASSERT_EQ(contacts.entries.size(), 1u);
+  EXPECT_EQ(contacts.entries[0].events, NxU32(NX_NOTIFY_ON_END_TOUCH));
+  EXPECT_TRUE(contacts.entries[0].actors[0] == body || contacts.entries[0].actors[1] == body);
+}
+
 TEST_F(EventsTest, GroupCollisionFlagLetsShapesPassThrough) {
   StaticBox(NxVec3(50, 0.5f, 50), At(0, -0.5f, 0), 4);
   NxBoxShapeDesc box;

@@ -1,4 +1,4 @@
-// Shared pieces of the physics kit tests: a recording output stream, a byte stream, a scene
+// Shared helpers of the physics kit tests: a recording output stream, a byte stream, a scene
 // fixture and actor builders.
 #pragma once
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "FakePlatform.h"
@@ -302,6 +306,43 @@ TEST_F(LimitFrameRateTest, StoppedClockEndsThePollingWait) {
   platform.AdvanceTime(1.0 / 60 - 0.0001 - 0.001 + 0.002);
   time->LimitFrameRate(60);
   EXPECT_EQ(SleepLog::requests.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame and fixed clocks agree, bit for bit, with an independent Python model of the rules
+// over a scripted run of frames (short, long, scaled, paused-and-resumed).
+TEST_F(TimeManagerTest, FrameSequenceMatchesTheOracle) {
+  const std::string command =
+      std::string("python3 ") + KORVA_SOURCE_DIR + "/tests/input/time_sequence_oracle.py";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[512];
+  int frames = 0;
+  while (fgets(line, sizeof(line), pipe) != nullptr) {
+    std::istringstream in(line);
+    double advance = 0, scale = 0, expectedTime = 0;
+    int resumed = 0, expectedSteps = 0;
+    unsigned long deltaBits = 0, smoothBits = 0;
+    in >> advance >> scale >> resumed >> expectedTime >> deltaBits >> smoothBits >> expectedSteps;
+    ASSERT_FALSE(in.fail()) << line;
+    SCOPED_TRACE(line);
+    platform.AdvanceTime(advance);
+    if (resumed) time->MarkResumed();
+    time->SetTimeScale(static_cast<float>(scale));
+    time->Update();
+    int steps = 0;
+    while (time->NextFixedStep()) ++steps;
+    EXPECT_EQ(time->GetCurTime(), expectedTime);
+    EXPECT_EQ(std::bit_cast<UInt32>(time->GetDeltaTime()), deltaBits);
+    EXPECT_EQ(std::bit_cast<UInt32>(time->GetSmoothDeltaTime()), smoothBits);
+    EXPECT_EQ(steps, expectedSteps);
+    ++frames;
+  }
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(frames, 20);
 }
 
 }  // namespace

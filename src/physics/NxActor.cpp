@@ -445,6 +445,8 @@ void NxActor::setGlobalPose(const NxMat34& pose) {
   }
   m_HasTarget = false;
   SetBackEndPose(pose, true);
+  // A sleeping body put somewhere else must look at its new surroundings.
+  if (isSleeping()) wakeUp();
 }
 
 void NxActor::setGlobalPosition(const NxVec3& position) {
@@ -624,9 +626,11 @@ NxReal NxActor::getMaxAngularVelocity() const {
                                    : m_Scene->getPhysicsSDK().getParameter(NX_MAX_ANGULAR_VELOCITY);
 }
 
+// A velocity given to a sleeping body wakes it; the back end would keep it frozen otherwise.
 void NxActor::setLinearVelocity(const NxVec3& velocity) {
   if (!m_Body || !velocity.isFinite()) return;
   m_Body->setLinearVelocity(ToBt(velocity));
+  if (isSleeping() && velocity.magnitudeSquared() > 0) wakeUp();
 }
 
 NxVec3 NxActor::getLinearVelocity() const {
@@ -636,6 +640,7 @@ NxVec3 NxActor::getLinearVelocity() const {
 void NxActor::setAngularVelocity(const NxVec3& velocity) {
   if (!m_Body || !velocity.isFinite()) return;
   m_Body->setAngularVelocity(ToBt(velocity));
+  if (isSleeping() && velocity.magnitudeSquared() > 0) wakeUp();
 }
 
 NxVec3 NxActor::getAngularVelocity() const {

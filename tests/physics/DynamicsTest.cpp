@@ -349,3 +349,22 @@ TEST_F(DynamicsTest, GravityChangesSkipBodiesWithoutGravityAndReachSleepingOnes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DynamicsTest, TeleportingOrPushingASleepingBodyWakesIt) {
+  Ground();
+  NxActor* box = DynamicBox(NxVec3(0.5f, 0.5f, 0.5f), At(0, 0.5f, 0));
+  Step(100, kDt);
+  ASSERT_TRUE(box->isSleeping());
+  box->setGlobalPosition(NxVec3(0, 5, 0));
+  Step(10, kDt);
+  EXPECT_LT(box->getGlobalPosition().y, 5.0f);
+  Step(150, kDt);
+  ASSERT_TRUE(box->isSleeping());
+  box->setLinearVelocity(NxVec3(0, 3, 0));
+  Step(1, kDt);
+  EXPECT_GT(box->getGlobalPosition().y, 0.52f);
+}
+
+}  // namespace

@@ -53,7 +53,7 @@ class BaseBehaviourManager {
   void AddBehaviour(BehaviourListNode& node, int executionOrder);
   // For every key in ascending order, moves the pending nodes to the end of the active list.
   void IntegrateLists();
-  // Active plus pending nodes over all keys (for inspection).
+  // Active plus pending nodes over all keys.
   size_t CountBehaviours() const;
 
  protected:

@@ -15,12 +15,19 @@ struct KeyNameTables {
   std::string codeToName[kKeyCodeCount];
   std::unordered_map<std::string, int> nameToCode;
   int count = 0;
-  bool built = false;
 };
 
-KeyNameTables& GetKeyNameTables() {
-  static KeyNameTables tables;
-  return tables;
+void FillKeyNameTables(KeyNameTables& tables);
+
+// Filled on first use; the loading thread may read key names while it reads the axes, so the
+// filling goes through the thread-safe initialisation of a local static.
+const KeyNameTables& GetKeyNameTables() {
+  static const KeyNameTables* const tables = [] {
+    static KeyNameTables filled;
+    FillKeyNameTables(filled);
+    return &filled;
+  }();
+  return *tables;
 }
 
 // The first name given to a code stays.
@@ -70,12 +77,7 @@ float ReadDeltaTime() {
   return time != nullptr ? time->GetDeltaTime() : 0.0f;
 }
 
-}  // namespace
-
-void BuildKeyNameTables() {
-  KeyNameTables& tables = GetKeyNameTables();
-  if (tables.built) return;
-  tables.built = true;
+void FillKeyNameTables(KeyNameTables& tables) {
   const struct {
     int code;
     const char* name;
@@ -123,23 +125,22 @@ void BuildKeyNameTables() {
     if (!tables.codeToName[code].empty()) tables.nameToCode.emplace(tables.codeToName[code], code);
 }
 
+}  // namespace
+
+void BuildKeyNameTables() { GetKeyNameTables(); }
+
 std::string KeyToString(int keyCode) {
-  BuildKeyNameTables();
   if (keyCode < 0 || keyCode >= kKeyCodeCount) return std::string();
   return GetKeyNameTables().codeToName[keyCode];
 }
 
 int StringToKey(const std::string& name) {
-  BuildKeyNameTables();
   const auto& map = GetKeyNameTables().nameToCode;
   auto found = map.find(name);
   return found != map.end() ? found->second : 0;
 }
 
-int GetKeyNameCount() {
-  BuildKeyNameTables();
-  return GetKeyNameTables().count;
-}
+int GetKeyNameCount() { return GetKeyNameTables().count; }
 
 void InputAxis::DoGravity(float deltaTime) {
   if (m_Gravity == 0.0f) return;

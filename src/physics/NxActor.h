@@ -170,6 +170,7 @@ class NxActor {
   NxU32 m_ShapeGroups = 0;    // groups of the solid shapes
   NxU32 m_CollidesWith = 0;   // groups any solid shape may collide with
   size_t m_SceneIndex = 0;
+  size_t m_BodyIndex = 0;     // in the scene's list of dynamic actors
   NxU32 m_Serial = 0;         // unique within the scene, names contact pairs
   bool m_InWorld = false;
   bool m_HasFollowers = false;  // some shape is a trigger

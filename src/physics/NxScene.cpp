@@ -172,8 +172,8 @@ void NxScene::setGravity(const NxVec3& gravity) {
   m_Gravity = gravity;
   m_World->world.setGravity(ToBt(gravity));
   // Sleeping bodies take the new gravity too.
-  for (NxActor* actor : m_Actors)
-    if (actor->isDynamic() && !actor->IsKinematic() && !(actor->m_BodyFlags & NX_BF_DISABLE_GRAVITY))
+  for (NxActor* actor : m_Bodies)
+    if (!actor->IsKinematic() && !(actor->m_BodyFlags & NX_BF_DISABLE_GRAVITY))
       actor->m_Body->setGravity(ToBt(gravity));
 }
 
@@ -222,6 +222,10 @@ NxActor* NxScene::createActor(const NxActorDesc& desc) {
   }
   actor->m_SceneIndex = m_Actors.size();
   m_Actors.push_back(actor);
+  if (actor->m_Body) {
+    actor->m_BodyIndex = m_Bodies.size();
+    m_Bodies.push_back(actor);
+  }
   return actor;
 }
 
@@ -238,6 +242,12 @@ void NxScene::releaseActor(NxActor& actor) {
   m_Actors[actor.m_SceneIndex] = last;
   last->m_SceneIndex = actor.m_SceneIndex;
   m_Actors.pop_back();
+  if (actor.m_Body) {
+    NxActor* lastBody = m_Bodies.back();
+    m_Bodies[actor.m_BodyIndex] = lastBody;
+    lastBody->m_BodyIndex = actor.m_BodyIndex;
+    m_Bodies.pop_back();
+  }
   delete &actor;
 }
 
@@ -287,11 +297,18 @@ void NxScene::UnregisterShape(NxShape* shape) {
   m_ShapeTable[size_t(id)] = nullptr;
   m_FreeShapeIds.push_back(id);
   // Trigger pairs of a released shape end silently; contact points name it as null.
-  for (auto it = m_TriggerPairs.begin(); it != m_TriggerPairs.end();)
-    if (it->second.trigger == shape || it->second.other == shape)
-      it = m_TriggerPairs.erase(it);
-    else
-      ++it;
+  if (shape->m_InTriggerList) {
+    m_OverlappedTriggers.erase(
+        std::find(m_OverlappedTriggers.begin(), m_OverlappedTriggers.end(), shape));
+    shape->m_InTriggerList = false;
+  }
+  shape->m_Overlaps.clear();
+  for (NxShape* trigger : m_OverlappedTriggers) {
+    auto& overlaps = trigger->m_Overlaps;
+    overlaps.erase(std::remove_if(overlaps.begin(), overlaps.end(),
+                                  [&](const NxShape::Overlap& o) { return o.other == shape; }),
+                   overlaps.end());
+  }
   m_PendingTriggers.erase(std::remove_if(m_PendingTriggers.begin(), m_PendingTriggers.end(),
                                          [&](const PendingTrigger& t) {
                                            return t.trigger == shape || t.other == shape;
@@ -412,8 +429,7 @@ void NxScene::PreStep(NxReal dt) {
   const NxReal ccd = m_SDK->getParameter(NX_CONTINUOUS_CD);
   const bool ccdChanged = ccd != m_LastCCD;
   m_LastCCD = ccd;
-  for (NxActor* actor : m_Actors) {
-    if (!actor->m_Body) continue;
+  for (NxActor* actor : m_Bodies) {
     if (ccdChanged) actor->ApplyMassProperties();
     if (actor->m_HasTarget) {
       // The back end derives the kinematic velocity from the pose change over the step.
@@ -447,10 +463,12 @@ void NxScene::simulate(NxReal elapsedTime) {
 
 void NxScene::PostStep(NxReal dt) {
   ++m_StepCount;
-  for (NxActor* actor : m_Actors) {
+  const NxReal sdkMaxAngular = m_SDK->getParameter(NX_MAX_ANGULAR_VELOCITY);
+  for (NxActor* actor : m_Bodies) {
     btRigidBody* body = actor->m_Body;
-    if (!body || !body->isActive()) continue;
-    const NxReal maxAngular = actor->getMaxAngularVelocity();
+    if (!body->isActive()) continue;
+    const NxReal maxAngular =
+        actor->m_MaxAngularVelocity >= 0 ? actor->m_MaxAngularVelocity : sdkMaxAngular;
     const btVector3 w = body->getAngularVelocity();
     if (maxAngular >= 0 && w.length2() > maxAngular * maxAngular)
       body->setAngularVelocity(w * (maxAngular / w.length()));
@@ -472,7 +490,7 @@ bool NxScene::checkResults(NxSimulationStatus, bool) const { return true; }
 void NxScene::CollectEvents(NxReal dt) {
   // One pass over the contact manifolds serves trigger and contact reports; scenes that need
   // neither skip it.
-  const bool triggers = m_TriggerShapes > 0 || !m_TriggerPairs.empty();
+  const bool triggers = m_TriggerShapes > 0 || !m_OverlappedTriggers.empty();
   const bool contacts = m_AnyPairFlags || !m_ContactPairs.empty();
   if (triggers || contacts) {
     const NxReal touchDistance = std::max(0.0f, m_SDK->getParameter(NX_SKIN_WIDTH));
@@ -493,7 +511,7 @@ void NxScene::CollectEvents(NxReal dt) {
       }
     }
   }
-  if (!m_TriggerPairs.empty()) FinishTriggers();
+  if (!m_OverlappedTriggers.empty()) FinishTriggers();
   if (!m_ContactPairs.empty()) FinishContacts();
 }
 
@@ -512,38 +530,55 @@ void NxScene::TriggerManifold(const btPersistentManifold& manifold, const NxShap
     if (otherId < 0 || size_t(otherId) >= m_ShapeTable.size() || !m_ShapeTable[size_t(otherId)])
       continue;
     NxShape* other = m_ShapeTable[size_t(otherId)];
-    if (other->isTrigger() || !ShapeGroupsCollide(*trigger, *other)) continue;
-    const uint64_t key = uint64_t(NxU32(trigger->m_Id)) << 32 | NxU32(otherId);
-    auto [it, inserted] = m_TriggerPairs.try_emplace(key, TriggerPairState{trigger, other, step});
-    if (inserted) {
-      it->second.lastStep = step | 0x80000000u;  // entered this step
-    } else if ((it->second.lastStep & 0x7FFFFFFFu) != step) {
-      it->second.lastStep = step;
+    if (other->isTrigger() || !(m_GroupCollision[trigger->m_Group] >> other->m_Group & 1)) continue;
+    auto& overlaps = trigger->m_Overlaps;
+    auto it = std::find_if(overlaps.begin(), overlaps.end(),
+                           [&](const NxShape::Overlap& o) { return o.other == other; });
+    if (it == overlaps.end()) {
+      overlaps.push_back({other, step | 0x80000000u});  // entered this step
+      if (!trigger->m_InTriggerList) {
+        trigger->m_InTriggerList = true;
+        m_OverlappedTriggers.push_back(trigger);
+      }
+    } else if ((it->step & 0x7FFFFFFFu) != step) {
+      it->step = step;
     }
   }
 }
 
 void NxScene::FinishTriggers() {
   const NxU32 step = m_StepCount;
-  for (auto it = m_TriggerPairs.begin(); it != m_TriggerPairs.end();) {
-    TriggerPairState& pair = it->second;
-    const NxU32 flags = pair.trigger->getFlags();
-    const bool entered = (pair.lastStep & 0x80000000u) != 0;
-    const bool present = (pair.lastStep & 0x7FFFFFFFu) == step;
-    if (!present) {
-      if (flags & NX_TRIGGER_ON_LEAVE)
-        m_PendingTriggers.push_back({pair.trigger, pair.other, NX_STATUS_LEAVE});
-      it = m_TriggerPairs.erase(it);
+  for (size_t t = 0; t < m_OverlappedTriggers.size();) {
+    NxShape* trigger = m_OverlappedTriggers[t];
+    const NxU32 flags = trigger->getFlags();
+    auto& overlaps = trigger->m_Overlaps;
+    for (size_t i = 0; i < overlaps.size();) {
+      NxShape::Overlap& overlap = overlaps[i];
+      const bool entered = (overlap.step & 0x80000000u) != 0;
+      const bool present = (overlap.step & 0x7FFFFFFFu) == step;
+      if (!present) {
+        if (flags & NX_TRIGGER_ON_LEAVE)
+          m_PendingTriggers.push_back({trigger, overlap.other, NX_STATUS_LEAVE});
+        overlap = overlaps.back();
+        overlaps.pop_back();
+        continue;
+      }
+      if (entered) {
+        if (flags & NX_TRIGGER_ON_ENTER)
+          m_PendingTriggers.push_back({trigger, overlap.other, NX_STATUS_ENTER});
+        overlap.step = step;
+      } else if (flags & NX_TRIGGER_ON_STAY) {
+        m_PendingTriggers.push_back({trigger, overlap.other, NX_STATUS_STAY});
+      }
+      ++i;
+    }
+    if (overlaps.empty()) {
+      trigger->m_InTriggerList = false;
+      m_OverlappedTriggers[t] = m_OverlappedTriggers.back();
+      m_OverlappedTriggers.pop_back();
       continue;
     }
-    if (entered) {
-      if (flags & NX_TRIGGER_ON_ENTER)
-        m_PendingTriggers.push_back({pair.trigger, pair.other, NX_STATUS_ENTER});
-      pair.lastStep = step;
-    } else if (flags & NX_TRIGGER_ON_STAY) {
-      m_PendingTriggers.push_back({pair.trigger, pair.other, NX_STATUS_STAY});
-    }
-    ++it;
+    ++t;
   }
 }
 

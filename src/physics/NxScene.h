@@ -151,6 +151,7 @@ class NxScene {
   NxU32 m_MaxIter = 8;
   NxTimeStepMethod m_Method = NX_TIMESTEP_FIXED;
   std::vector<NxActor*> m_Actors;
+  std::vector<NxActor*> m_Bodies;  // the dynamic ones, stepped each frame
   std::vector<NxJoint*> m_Joints;
   std::vector<NxMaterial*> m_Materials;  // by index; released slots are null
   std::vector<NxShape*> m_ShapeTable;    // by shape id; released slots are null
@@ -178,12 +179,7 @@ class NxScene {
     NxVec3 normalForce, frictionForce;
   };
   std::unordered_map<uint64_t, ContactPairState> m_ContactPairs;
-  struct TriggerPairState {
-    NxShape* trigger;
-    NxShape* other;
-    NxU32 lastStep;
-  };
-  std::unordered_map<uint64_t, TriggerPairState> m_TriggerPairs;
+  std::vector<NxShape*> m_OverlappedTriggers;  // trigger shapes with overlaps
 
   // Reports waiting for fetchResults.
   struct PendingTrigger {

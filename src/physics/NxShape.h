@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "physics/NxTypes.h"
 
@@ -162,4 +163,12 @@ class NxShape {
   int m_Id = -1;  // slot in the scene's shape table, written into contact points
   btCollisionShape* m_Bullet = nullptr;
   btCollisionObject* m_Follower = nullptr;  // own collision object of a trigger shape
+  // Shapes overlapping this trigger shape: the step they were last seen, the high bit set in
+  // the step they entered.
+  struct Overlap {
+    NxShape* other;
+    NxU32 step;
+  };
+  std::vector<Overlap> m_Overlaps;
+  bool m_InTriggerList = false;  // in the scene's list of triggers with overlaps
 };

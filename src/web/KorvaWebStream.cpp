@@ -7,6 +7,7 @@
 
 #include "core/MemoryManager.h"
 #include "web/CompressedFileStream.h"
+#include "web/FileStreamDiskCache.h"
 #include "web/UncompressedFileStream.h"
 
 const char* const kWebDiskCacheUnavailableMessage = "The download cache is not available.";
@@ -139,10 +140,14 @@ void KorvaWebStream::SetError(const std::string& text) {
 }
 
 FileStream* KorvaWebStream::CreateFileStream() const {
-  // The disk-cache variants are not part of this build: a cached download cannot be unpacked.
-  if (!m_CacheUrl.empty()) return nullptr;
-  if (m_Header.compressed) return new CompressedFileStreamMemory();
-  UncompressedFileStream* stream = new UncompressedFileStream();
+  const bool cached = !m_CacheUrl.empty();
+  if (m_Header.compressed) {
+    if (cached) return new CompressedFileStreamDiskCache(m_CacheUrl, m_CacheVersion);
+    return new CompressedFileStreamMemory();
+  }
+  UncompressedFileStream* stream =
+      cached ? new UncompressedFileStreamDiskCache(m_CacheUrl, m_CacheVersion)
+             : new UncompressedFileStream();
   const int64_t expected = int64_t(m_Header.completeFileSize) - int64_t(m_Header.headerSize);
   stream->SetExpectedSize(static_cast<int32_t>(std::min<int64_t>(expected, INT_MAX)));
   return stream;

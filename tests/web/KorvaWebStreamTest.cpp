@@ -176,8 +176,6 @@ TEST(KorvaWebStreamTest, FailuresBecomeTheStreamError) {
        "", "Invalid Korva Web File (Decompression Failure)."},
       {"LZMA header cut", BuildWebFile(compressed, Bytes(encoded.begin(), encoded.begin() + 12)), "",
        "Invalid Korva Web File (LZMA header to short, got 12, needed 13)."},
-      {"cached download", BuildWebFile(compressed, encoded), "http://host/level.korva3d",
-       "The download cache is not available."},
   };
   for (const Case& c : cases) {
     StreamHandle stream(c.url);

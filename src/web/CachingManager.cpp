@@ -87,7 +87,8 @@ void Cache::Start(const std::string& name, int64_t maximumBytes, bool perApplica
     WriteInfoLocked();
   }
   std::string info;
-  if (ReadStringFromFile(&info, JoinPath(GetFolderOfCache(*this, "", false), kCacheInfoName))) {
+  const std::string infoPath = JoinPath(GetFolderOfCache(*this, "", false), kCacheInfoName);
+  if (FileExists(infoPath) && ReadStringFromFile(&info, infoPath)) {
     const std::vector<std::string> lines = SplitLines(info);
     int64_t expiration = 0;
     if (!lines.empty() && ParseInteger(lines[0], expiration)) m_ExpirationTime = expiration;
@@ -281,6 +282,7 @@ bool FreeSpace(Cache& cache, int64_t bytes) { return cache.FreeSpace(bytes); }
 
 int WriteEntryInfo(const std::string& folder, const std::vector<std::string>& names,
                    CacheTime time) {
+  if (!DirectoryExists(folder)) return 0;
   std::string text = "-1\n" + std::to_string(time) + "\n" + std::to_string(names.size()) + "\n";
   for (const std::string& name : names) text += name + "\n";
   if (!WriteTextFile(JoinPath(folder, kCacheInfoName), text)) return 0;

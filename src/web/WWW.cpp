@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Thread.h"
+#include "gamecode/CallDelayed.h"
 #include "platform/PlatformServices.h"
 #include "web/KorvaWebStream.h"
 #include "web/WebStreamFormat.h"
@@ -24,7 +25,40 @@ bool CouldBeWebHeader(const uint8_t* data, int size) {
          std::memcmp(data, "KorvaRaw", kSignatureBytes) == 0;
 }
 
+struct WWWDoneCallback {
+  WWW* download;  // retained
+  WWW::Continuation* continuation;
+  Object* behaviour;
+  void* userData;
+  WWW::Cleanup* cleanup;
+};
+
+bool IsSameRecord(void* callUserData, void* givenUserData) { return callUserData == givenUserData; }
+
+void ReleaseDoneCallback(void* userData) {
+  WWWDoneCallback* record = static_cast<WWWDoneCallback*>(userData);
+  record->download->Release();
+  if (record->cleanup != nullptr) record->cleanup(record->userData);
+  delete record;
+}
+
+void CheckDownloadDone(Object* behaviour, void* userData) {
+  WWWDoneCallback* record = static_cast<WWWDoneCallback*>(userData);
+  if (!record->download->IsDone()) return;
+  record->continuation(behaviour, record->userData);
+  GetDelayedCallManager().CancelCallDelayed(behaviour, &CheckDownloadDone, &IsSameRecord, record);
+}
+
 }  // namespace
+
+void WWW::CallWhenDone(WWW* download, Continuation* continuation, Object* behaviour,
+                       void* userData, Cleanup* cleanup) {
+  download->Retain();
+  WWWDoneCallback* record = new WWWDoneCallback{download, continuation, behaviour, userData, cleanup};
+  // Due at once, run at most once per pass, after the updates and not before the next frame.
+  CallDelayed(&CheckDownloadDone, behaviour, 0.0f, record, -1.0f, &ReleaseDoneCallback,
+              DelayedCallManager::AfterUpdate | DelayedCallManager::NotBeforeNextFrame);
+}
 
 WWW::WWW(bool useDiskCache, int cacheVersion)
     : m_UseDiskCache(useDiskCache),

@@ -10,6 +10,7 @@
 #include <vector>
 
 class KorvaWebStream;
+class Object;
 
 // The script API's refusal of the bytes of a download whose data belongs to its asset bundle.
 extern const char* const kWWWCachedDataMessage;
@@ -65,6 +66,15 @@ class WWW {
   // Seconds to completion from the bytes received and expected and the start time (seconds
   // since start-up); infinite while nothing has been received.
   static float EstimateTimeLeft(int received, int expected, double startTime);
+
+  // Calls continuation(behaviour, userData) in the first frame in which the download is done,
+  // through a repeating delayed call of the behaviour that holds a reference to the download.
+  // When that call goes (after the continuation, or with the behaviour) the download is
+  // released and cleanup(userData) runs, when given.
+  typedef void Continuation(Object* behaviour, void* userData);
+  typedef void Cleanup(void* userData);
+  static void CallWhenDone(WWW* download, Continuation* continuation, Object* behaviour,
+                           void* userData, Cleanup* cleanup);
 
   // The text the script API refuses the bytes with (null when they may be read): the data of a
   // kCachedDownload is reached only through its asset bundle.

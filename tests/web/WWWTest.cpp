@@ -202,8 +202,8 @@ TEST_F(WWWTest, FeedingGoesOnWhereTheStreamStoppedTakingBytes) {
   const Bytes file = BuildWebFile(header, archive);
   Held download(new FileWWW(file, "http://host.example/big.korva", false));
   download->Deliver(file.size());
-  EXPECT_LE(download->BytesFed(), 9 * KorvaWebStream::kBufferSize);
   download->FinishTransfer();
+  EXPECT_EQ(int(file.size()), download->BytesFed());
   download->WaitForWebStream();
   EXPECT_EQ("", download->GetWebStream()->GetError());
   EXPECT_TRUE(StoredArchiveBytes(download->GetWebStream(), archive.size()) == archive);

@@ -183,7 +183,8 @@ void Cache::Add(const std::string& path, int64_t size) {
 
 bool Cache::FreeSpace(int64_t bytes) {
   MutexLock lock(m_Mutex);
-  for (auto it = m_Entries.begin(); it != m_Entries.end() && m_MaximumBytes - m_UsedBytes < bytes;) {
+  for (auto it = m_Entries.begin();
+       it != m_Entries.end() && m_MaximumBytes - m_UsedBytes < bytes;) {
     const std::string& path = it->second.path;
     if (!DirectoryExists(path) || (!IsFileOrDirectoryInUse(path) && DeleteFileOrDirectory(path))) {
       m_UsedBytes -= it->second.size;
@@ -206,8 +207,8 @@ void Cache::WriteInfoLocked() {
   const unsigned long long oldest =
       m_Entries.empty() ? 0ull : static_cast<unsigned long long>(m_Entries.begin()->first);
   char text[96];
-  snprintf(text, sizeof text, "%llu\n%d\n%llu\n",
-           static_cast<unsigned long long>(m_ExpirationTime), 1, oldest);
+  snprintf(text, sizeof text, "%llu\n%d\n%llu\n", static_cast<unsigned long long>(m_ExpirationTime),
+           1, oldest);
   WriteTextFile(JoinPath(folder, kCacheInfoName), text);
 }
 

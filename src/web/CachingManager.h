@@ -14,11 +14,11 @@
 #include "core/Mutex.h"
 #include "core/Thread.h"
 
-extern const char* const kCacheRootName;     // "KorvaCache"
-extern const char* const kSharedCacheName;   // "Shared"
-extern const char* const kCacheTempName;     // "Temp"
-extern const char* const kCacheInfoName;     // "__info"
-extern const char* const kCacheLockName;     // "__lock"
+extern const char* const kCacheRootName;    // "KorvaCache"
+extern const char* const kSharedCacheName;  // "Shared"
+extern const char* const kCacheTempName;    // "Temp"
+extern const char* const kCacheInfoName;    // "__info"
+extern const char* const kCacheLockName;    // "__lock"
 
 // Seconds since 1970. Times are 64-bit throughout, so that "now + 150 days" stays right after
 // 2038; the info files hold them as decimal text, which 64-bit values do not change.
@@ -37,9 +37,9 @@ class Cache {
   static constexpr int64_t kDefaultMaximumBytes = int64_t(4) << 30;
 
   struct Entry {
-    std::string path;  // the entry folder
-    int64_t size = 0;  // bytes
-    int version = 0;   // the number after the last at sign of the folder name, else 0
+    std::string path;    // the entry folder
+    int64_t size = 0;    // bytes
+    int version = 0;     // the number after the last at sign of the folder name, else 0
     CacheTime time = 0;  // last use; 0 when the entry has no readable info file
   };
 

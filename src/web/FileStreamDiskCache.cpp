@@ -122,8 +122,7 @@ std::string WebDiskCacheWriter::AcceptDirectory(const std::vector<DirectoryEntry
 // file have to be closed before it is complete, and it is then reopened for update when its
 // next bytes come. Every entry is visited once per chunk, so the writer always ends.
 std::string WebDiskCacheWriter::WriteChunk(const std::vector<DirectoryEntry>& directory,
-                                           int64_t position, const uint8_t* bytes,
-                                           int64_t count) {
+                                           int64_t position, const uint8_t* bytes, int64_t count) {
   for (size_t i = 0; i < directory.size(); ++i) {
     const DirectoryEntry& entry = directory[i];
     const int64_t s = std::max<int64_t>(int64_t(entry.startOffset) - position, 0);
@@ -225,8 +224,7 @@ UncompressedFileStreamDiskCache::UncompressedFileStreamDiskCache(const std::stri
 
 UncompressedFileStreamDiskCache::~UncompressedFileStreamDiskCache() = default;
 
-void UncompressedFileStreamDiskCache::AddFile(const std::string& name, int32_t start,
-                                              int32_t end) {
+void UncompressedFileStreamDiskCache::AddFile(const std::string& name, int32_t start, int32_t end) {
   DirectoryEntry entry;
   entry.name = name;
   entry.startOffset = start;

@@ -12,11 +12,11 @@
 
 class File;
 
-extern const char* const kCacheNotEnoughSpaceMessage;   // "Not enough space in cache to write file."
-extern const char* const kCacheWriteFileMessage;        // "Couldn't write to cache file!"
-extern const char* const kCacheWriteHeaderMessage;      // "Couldn't write cache header file."
-extern const char* const kCacheRemoveExistingMessage;   // "Couldn't remove existing cached file."
-extern const char* const kCacheMoveIntoPlaceMessage;    // "Couldn't move cache data into place."
+extern const char* const kCacheNotEnoughSpaceMessage;  // "Not enough space in cache to write file."
+extern const char* const kCacheWriteFileMessage;       // "Couldn't write to cache file!"
+extern const char* const kCacheWriteHeaderMessage;     // "Couldn't write cache header file."
+extern const char* const kCacheRemoveExistingMessage;  // "Couldn't remove existing cached file."
+extern const char* const kCacheMoveIntoPlaceMessage;   // "Couldn't move cache data into place."
 // The extended attribute that keeps cached files out of device backups (single byte 1).
 extern const char* const kCacheBackupAttributeName;
 
@@ -59,7 +59,7 @@ class WebDiskCacheWriter {
   void ReleaseLock();
 
   std::unique_ptr<File> m_DataFile;
-  int m_LockFile = -1;  // descriptor holding an exclusive lock on "__lock"
+  int m_LockFile = -1;   // descriptor holding an exclusive lock on "__lock"
   int m_OpenEntry = -1;  // directory index of the file open in m_DataFile
   std::string m_TemporaryFolder;
   std::string m_Url;

@@ -51,10 +51,11 @@ void CheckDownloadDone(Object* behaviour, void* userData) {
 
 }  // namespace
 
-void WWW::CallWhenDone(WWW* download, Continuation* continuation, Object* behaviour,
-                       void* userData, Cleanup* cleanup) {
+void WWW::CallWhenDone(WWW* download, Continuation* continuation, Object* behaviour, void* userData,
+                       Cleanup* cleanup) {
   download->Retain();
-  WWWDoneCallback* record = new WWWDoneCallback{download, continuation, behaviour, userData, cleanup};
+  WWWDoneCallback* record =
+      new WWWDoneCallback{download, continuation, behaviour, userData, cleanup};
   // Due at once, run at most once per pass, after the updates and not before the next frame.
   CallDelayed(&CheckDownloadDone, behaviour, 0.0f, record, -1.0f, &ReleaseDoneCallback,
               DelayedCallManager::AfterUpdate | DelayedCallManager::NotBeforeNextFrame);
@@ -98,8 +99,7 @@ bool WWW::FeedWebStream(bool isComplete) {
   // by the next call.
   LockPartialData();
   const int size = GetPartialSize();
-  const int taken =
-      stream->FeedData(GetPartialData() + m_BytesFed, size - m_BytesFed, isComplete);
+  const int taken = stream->FeedData(GetPartialData() + m_BytesFed, size - m_BytesFed, isComplete);
   m_BytesFed += taken;
   const bool all = m_BytesFed == size;
   UnlockPartialData();

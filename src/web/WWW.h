@@ -32,7 +32,7 @@ class WWW {
   WWW& operator=(const WWW&) = delete;
 
   virtual void Retain() = 0;
-  virtual void Release() = 0;  // deletes the download when no reference is left
+  virtual void Release() = 0;                   // deletes the download when no reference is left
   virtual const uint8_t* GetData() = 0;         // the complete bytes, once the transfer ended
   virtual const uint8_t* GetPartialData() = 0;  // the bytes received so far
   virtual int GetSize() = 0;

@@ -30,7 +30,9 @@ void Wipe(std::string& text) {
   text.shrink_to_fit();
 }
 
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool HasLineBreak(const std::string& text) {
+  return text.find_first_of("\r\n") != std::string::npos;
+}
 
 }  // namespace
 
@@ -41,8 +43,8 @@ bool TakeUrlCredentials(std::string& url, std::string& user, std::string& passwo
   // The user part ends at the last "@" of the authority, which ends at the first "/", "?" or
   // "#"; a ":" of a port after the "@" is not read as the password's start.
   const size_t authorityEnd = url.find_first_of("/?#", start);
-  const std::string authority =
-      url.substr(start, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - start);
+  const std::string authority = url.substr(
+      start, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - start);
   const size_t at = authority.rfind('@');
   if (at == std::string::npos) return false;
   const std::string userInfo = authority.substr(0, at) + "@";
@@ -78,8 +80,8 @@ WWW* WWW::Create(const char* url, const void* postData, int postLength, const He
   return new iPhoneWWW(url, postData, postLength, headers, useDiskCache, cacheVersion);
 }
 
-iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength,
-                     const Headers& headers, bool useDiskCache, int cacheVersion)
+iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, const Headers& headers,
+                     bool useDiskCache, int cacheVersion)
     : WWW(useDiskCache, cacheVersion), m_Url(url != nullptr ? url : "") {
   InitializeCurlOnce();
   TakeUrlCredentials(m_Url, m_User, m_Password);
@@ -180,7 +182,8 @@ void* iPhoneWWW::NetworkThread(void* userData) {
     while (!www->FeedWebStream(true) && !www->m_Aborted.load()) Thread::Sleep(0.005);
   } else {
     MutexLock lock(www->m_DataLock);
-    if (www->m_Error.empty()) www->m_Error = errorText[0] != 0 ? errorText : curl_easy_strerror(code);
+    if (www->m_Error.empty())
+      www->m_Error = errorText[0] != 0 ? errorText : curl_easy_strerror(code);
     www->m_Finished.store(true, std::memory_order_release);
   }
   if (headerList != nullptr) curl_slist_free_all(headerList);
@@ -206,8 +209,9 @@ bool iPhoneWWW::Receive(const char* bytes, size_t count) {
       uint8_t* grown = nullptr;
       if (needed <= INT_MAX) {
         capacity = std::min<int64_t>(capacity, INT_MAX);
-        grown = static_cast<uint8_t*>(ReallocAlignedWithLabel(
-            m_Buffer, size_t(capacity), 16, kMemNetwork, kAllocateOptionMayFail, __FILE__, __LINE__));
+        grown = static_cast<uint8_t*>(ReallocAlignedWithLabel(m_Buffer, size_t(capacity), 16,
+                                                              kMemNetwork, kAllocateOptionMayFail,
+                                                              __FILE__, __LINE__));
       }
       if (grown == nullptr) {
         WriteLogMessage(kWWWOutOfMemoryMessage, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
@@ -218,11 +222,11 @@ bool iPhoneWWW::Receive(const char* bytes, size_t count) {
       m_Capacity = static_cast<int>(capacity);
     }
     std::memcpy(m_Buffer + m_Size, bytes, count);
-    m_Size = static_cast<int>(needed);
+    m_Size.store(static_cast<int>(needed), std::memory_order_release);
   }
   const int64_t expected = m_ExpectedLength.load();
-  m_ETA.store(EstimateTimeLeft(m_Size, expected > 0 ? int(std::min<int64_t>(expected, INT_MAX)) : 0,
-                               m_StartTime));
+  m_ETA.store(EstimateTimeLeft(
+      GetPartialSize(), expected > 0 ? int(std::min<int64_t>(expected, INT_MAX)) : 0, m_StartTime));
   FeedWebStream(false);
   return !m_Aborted.load();
 }
@@ -260,7 +264,7 @@ float iPhoneWWW::GetProgress() {
   const int64_t expected = m_ExpectedLength.load();
   if (expected <= 0) return 0.0f;
   MutexLock lock(m_DataLock);
-  return std::min(1.0f, float(double(m_Size) / double(expected)));
+  return std::min(1.0f, float(double(GetPartialSize()) / double(expected)));
 }
 
 float iPhoneWWW::GetUploadProgress() {

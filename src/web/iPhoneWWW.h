@@ -29,8 +29,8 @@ class iPhoneWWW : public WWW {
   void Release() override;
   const uint8_t* GetData() override { return m_Buffer; }
   const uint8_t* GetPartialData() override { return m_Buffer; }
-  int GetSize() override { return m_Size; }
-  int GetPartialSize() override { return m_Size; }
+  int GetSize() override { return m_Size.load(std::memory_order_acquire); }
+  int GetPartialSize() override { return m_Size.load(std::memory_order_acquire); }
   double GetETA() override;
   void LockPartialData() override { m_DataLock.Lock(); }
   void UnlockPartialData() override { m_DataLock.Unlock(); }
@@ -61,7 +61,7 @@ class iPhoneWWW : public WWW {
   Mutex m_ReferenceLock;
   Mutex m_DataLock;  // the receive buffer, its size and the error text
   uint8_t* m_Buffer = nullptr;
-  int m_Size = 0;
+  std::atomic<int> m_Size{0};  // written under m_DataLock; read by any thread
   int m_Capacity = 0;
   std::atomic<int64_t> m_ExpectedLength{-1};  // -1 while the response gave none
   double m_StartTime = 0;
@@ -72,7 +72,7 @@ class iPhoneWWW : public WWW {
   std::atomic<bool> m_Aborted{false};
   std::string m_Error;
   std::string m_StreamError;  // the web stream's error, copied on the main thread
-  std::string m_Url;  // credentials taken out
+  std::string m_Url;          // credentials taken out
   // Kept only until the transfer ends, then overwritten.
   std::string m_User;
   std::string m_Password;

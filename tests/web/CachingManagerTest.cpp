@@ -1,5 +1,3 @@
-#include "web/CachingManager.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -11,6 +9,7 @@
 
 #include "FakePlatform.h"
 #include "utilities/FileUtilities.h"
+#include "web/CachingManager.h"
 
 namespace {
 
@@ -82,12 +81,10 @@ TEST_F(CachingManagerTest, EntryInfoIsWrittenAndReadAsText) {
     bool valid;
     CacheTime time;
   } cases[] = {
-      {"-1\n77\n0\n", true, 77},
-      {"-1\n\n77\n\n0\n", true, 77},  // empty lines are dropped
-      {"-1\n77\n", false, 0},         // fewer than three lines
-      {"5\n77\n0\n", false, 0},       // the first line must be negative
-      {"-1\nseventy\n0\n", false, 0},
-      {"", false, 0},
+      {"-1\n77\n0\n", true, 77},      {"-1\n\n77\n\n0\n", true, 77},  // empty lines are dropped
+      {"-1\n77\n", false, 0},                                         // fewer than three lines
+      {"5\n77\n0\n", false, 0},  // the first line must be negative
+      {"-1\nseventy\n0\n", false, 0}, {"", false, 0},
   };
   for (const Case& c : cases) {
     WriteText(folder + "/__info", c.text);
@@ -108,8 +105,9 @@ TEST_F(CachingManagerTest, MeasuringScanCountsEntriesDropsExpiredOnesAndWritesTh
   // Written by an independent writer, 151 days before the manual clock's now.
   const std::string expiredInfo = Shared() + "/expired/__info";
   WriteText(Shared() + "/expired/data", std::string(1000, 'y'));
-  const std::string command = "python3 -c \"import sys; open(sys.argv[1], 'w').write('-1\\n%d\\n1\\ndata\\n' % (" +
-                              std::to_string(g_Now) + " - 151 * 86400))\" " + expiredInfo;
+  const std::string command =
+      "python3 -c \"import sys; open(sys.argv[1], 'w').write('-1\\n%d\\n1\\ndata\\n' % (" +
+      std::to_string(g_Now) + " - 151 * 86400))\" " + expiredInfo;
   ASSERT_EQ(0, std::system(command.c_str()));
   WriteText(Shared() + "/__info", "12\n1\n0\n");  // an old expiration, renewed at set-up
 

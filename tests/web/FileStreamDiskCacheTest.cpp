@@ -1,5 +1,3 @@
-#include "web/FileStreamDiskCache.h"
-
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
@@ -13,6 +11,7 @@
 #include "WebTestFiles.h"
 #include "utilities/FileUtilities.h"
 #include "web/CachingManager.h"
+#include "web/FileStreamDiskCache.h"
 #include "web/KorvaWebStream.h"
 
 namespace {
@@ -249,8 +248,8 @@ TEST_F(FileStreamDiskCacheTest, DirectoryNamesThatCouldLeaveTheFolderAreRefused)
   stored.signature = "KorvaRaw";
   for (const auto& files : directories) {
     const Bytes archive = BuildArchive(files);
-    for (const Bytes& file : {BuildWebFile(stored, archive),
-                              BuildWebFile(compressed, EncodeLzma("sdk", archive))}) {
+    for (const Bytes& file :
+         {BuildWebFile(stored, archive), BuildWebFile(compressed, EncodeLzma("sdk", archive))}) {
       EXPECT_EQ("Invalid Korva Web File (Can't read Directory).",
                 Download(file, "http://host.example/bad.korva"))
           << files[0].first;

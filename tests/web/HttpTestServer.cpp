@@ -19,8 +19,8 @@ HttpTestServer::HttpTestServer(const std::string& folder) {
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   const std::string script = std::string(KORVA_SOURCE_DIR) + "/tests/web/www_server.py";
   const char* argv[] = {"python3", script.c_str(), folder.c_str(), "120", nullptr};
-  const int spawned = posix_spawnp(&m_Pid, "python3", &actions, nullptr,
-                                   const_cast<char* const*>(argv), environ);
+  const int spawned =
+      posix_spawnp(&m_Pid, "python3", &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (spawned != 0) {

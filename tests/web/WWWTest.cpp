@@ -1,5 +1,3 @@
-#include "web/WWW.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "web/CachingManager.h"
 #include "web/FileStreamDiskCache.h"
 #include "web/KorvaWebStream.h"
+#include "web/WWW.h"
 
 namespace {
 
@@ -119,8 +118,7 @@ TEST_F(WWWTest, AStreamIsMadeOnceTheHeaderIsCompleteAndGetsEveryByteFromTheStart
   EXPECT_TRUE(download->Deliver(20));  // part of the header: no stream yet
   EXPECT_EQ(nullptr, download->GetWebStream());
   EXPECT_EQ(0, download->BytesFed());
-  while (download->GetPartialSize() + 0u < file.size())
-    download->Deliver(7000);
+  while (download->GetPartialSize() + 0u < file.size()) download->Deliver(7000);
   ASSERT_NE(nullptr, download->GetWebStream());
   download->FinishTransfer();
   download->WaitForWebStream();
@@ -138,7 +136,8 @@ TEST_F(WWWTest, PlainDownloadsNeverGetAStream) {
     Bytes bytes;
   } cases[] = {
       {"text", Bytes(text.begin(), text.end())},
-      {"other signature", [] {
+      {"other signature",
+       [] {
          TestHeader header;
          header.signature = "KorvaXyz";
          return BuildWebFile(header, Bytes(100, 1));
@@ -233,11 +232,11 @@ TEST_F(WWWTest, TimeLeftFollowsTheManualClock) {
     double start, now;
     float seconds;
   } cases[] = {
-      {50, 100, 0.0, 1.0, 1.0f},     // 50 bytes/s, 50 to go
-      {25, 100, 2.0, 4.0, 6.0f},     // 12.5 bytes/s, 75 to go
-      {10, 20, 5.0, 5.01, 0.1f},     // elapsed counts at least 0.1 s
-      {10, 20, 5.0, 4.0, 0.1f},      // a clock behind the start too
-      {200, 100, 0.0, 3.0, 0.0f},    // more than expected: nothing left
+      {50, 100, 0.0, 1.0, 1.0f},   // 50 bytes/s, 50 to go
+      {25, 100, 2.0, 4.0, 6.0f},   // 12.5 bytes/s, 75 to go
+      {10, 20, 5.0, 5.01, 0.1f},   // elapsed counts at least 0.1 s
+      {10, 20, 5.0, 4.0, 0.1f},    // a clock behind the start too
+      {200, 100, 0.0, 3.0, 0.0f},  // more than expected: nothing left
   };
   for (const Case& c : cases) {
     platform.SetTime(c.now);

@@ -1,5 +1,3 @@
-#include "web/iPhoneWWW.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "web/CachingManager.h"
 #include "web/FileStreamDiskCache.h"
 #include "web/KorvaWebStream.h"
+#include "web/iPhoneWWW.h"
 
 namespace {
 
@@ -151,7 +150,7 @@ TEST_F(iPhoneWWWTest, SizeHintsFromTheServerDoNotSizeTheReceiveBuffer) {
     const char* path;
     bool fails;
   } cases[] = {
-      {"/lying/plain.bin", true},     // Content-Length of 4,000,000,000, then the end
+      {"/lying/plain.bin", true},      // Content-Length of 4,000,000,000, then the end
       {"/nolength/huge.korva", true},  // no length; the web header claims almost 4 GiB
   };
   for (const Case& c : cases) {

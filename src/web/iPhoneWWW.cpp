@@ -185,6 +185,9 @@ void* iPhoneWWW::NetworkThread(void* userData) {
     if (www->m_Error.empty())
       www->m_Error = errorText[0] != 0 ? errorText : curl_easy_strerror(code);
     www->m_Finished.store(true, std::memory_order_release);
+    // No more bytes will come: the web stream's worker then ends with its length check instead
+    // of waiting for them for as long as the download lives.
+    if (KorvaWebStream* stream = www->GetWebStream()) stream->FeedData(nullptr, 0, true);
   }
   if (headerList != nullptr) curl_slist_free_all(headerList);
   if (curl != nullptr) curl_easy_cleanup(curl);

@@ -41,7 +41,7 @@ struct NxActorDesc {
   void* userData = nullptr;
 };
 
-class NxActor {
+class NxActor : public NxKitAllocated {
  public:
   NxScene& getScene() const { return *m_Scene; }
   bool isDynamic() const { return m_Body != nullptr; }

@@ -69,7 +69,7 @@ struct NxCapsuleControllerDesc {
   void* userData = nullptr;
 };
 
-class NxController {
+class NxController : public NxKitAllocated {
  public:
   // Moves by disp, sliding along the shapes of activeGroups; moves shorter than minDist are not
   // performed. collisionFlags receives NxControllerFlag bits. sharpness is accepted for the
@@ -110,7 +110,7 @@ class NxController {
   class NxControllerManager* m_Manager = nullptr;
 };
 
-class NxControllerManager {
+class NxControllerManager : public NxKitAllocated {
  public:
   NxController* createController(NxScene* scene, const NxCapsuleControllerDesc& desc);
   void releaseController(NxController& controller);

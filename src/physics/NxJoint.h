@@ -73,7 +73,7 @@ struct NxDistanceJointDesc : NxJointDesc {
   NxU32 flags = 0;  // NxDistanceJointFlag
 };
 
-class NxJoint {
+class NxJoint : public NxKitAllocated {
  public:
   NxJointType getType() const { return m_Type; }
   NxJointState getState() const { return m_State; }

@@ -21,7 +21,7 @@ struct NxMaterialDesc {
 // The contact solver has one friction coefficient per contact: the dynamic friction is used;
 // the static friction is stored and read back. Anisotropic friction uses the larger of the
 // two dynamic coefficients along the direction of anisotropy (an approximation).
-class NxMaterial {
+class NxMaterial : public NxKitAllocated {
  public:
   NxU16 getMaterialIndex() const { return m_Index; }
   void loadFromDesc(const NxMaterialDesc& desc);

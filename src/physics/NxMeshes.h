@@ -53,7 +53,7 @@ struct NxHeightFieldDesc {
   NxU32 flags = 0;
 };
 
-class NxTriangleMesh {
+class NxTriangleMesh : public NxKitAllocated {
  public:
   NxU32 getNbVertices() const { return NxU32(m_Vertices.size() / 3); }
   NxU32 getNbTriangles() const { return NxU32(m_Indices.size() / 3); }
@@ -76,7 +76,7 @@ class NxTriangleMesh {
 };
 
 // Hull vertices and the hull's triangles.
-class NxConvexMesh {
+class NxConvexMesh : public NxKitAllocated {
  public:
   NxU32 getNbVertices() const { return NxU32(m_Vertices.size() / 3); }
   NxU32 getNbTriangles() const { return NxU32(m_Indices.size() / 3); }
@@ -97,7 +97,7 @@ class NxConvexMesh {
 
 // The points of a small closed mesh inside a shape; the kit derives the body's continuous-
 // collision sphere from them.
-class NxCCDSkeleton {
+class NxCCDSkeleton : public NxKitAllocated {
  public:
   NxU32 getNbVertices() const { return NxU32(m_Points.size()); }
   const NxVec3* getVertices() const { return m_Points.data(); }
@@ -116,7 +116,7 @@ class NxCCDSkeleton {
   std::atomic<NxU32> m_References{0};
 };
 
-class NxHeightField {
+class NxHeightField : public NxKitAllocated {
  public:
   NxU32 getNbRows() const { return m_Rows; }
   NxU32 getNbColumns() const { return m_Columns; }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "core/MemoryManager.h"
 #include "physics/BulletGlue.h"
@@ -79,6 +80,18 @@ void BackEndFree(void* memory) {
 }  // namespace
 
 void SetBackEndAllocator(NxUserAllocator* allocator) { gAllocator.store(allocator); }
+
+}  // namespace physics_detail
+
+void* NxKitAllocated::operator new(size_t size) {
+  void* memory = physics_detail::BackEndAllocate(size, 16);
+  if (!memory) throw std::bad_alloc();
+  return memory;
+}
+
+void NxKitAllocated::operator delete(void* memory) { physics_detail::BackEndFree(memory); }
+
+namespace physics_detail {
 
 void InstallBackEndAllocator() { btAlignedAllocSetCustomAligned(BackEndAllocate, BackEndFree); }
 

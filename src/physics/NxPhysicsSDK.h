@@ -20,7 +20,7 @@ struct NxPhysicsSDKDesc {
   NxU32 meshCacheSize = 0xFFFFFFFF;
 };
 
-class NxPhysicsSDK {
+class NxPhysicsSDK : public NxKitAllocated {
  public:
   // Parameters by number (NxParameter). Written values read back exactly. Defaults: skin width
   // 0.025, sleep velocities squared 0.0225 and 0.0196, bounce threshold -2, maximum angular

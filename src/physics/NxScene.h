@@ -35,7 +35,7 @@ namespace physics_detail {
 struct SceneWorld;
 }
 
-class NxScene {
+class NxScene : public NxKitAllocated {
  public:
   NxPhysicsSDK& getPhysicsSDK() const { return *m_SDK; }
   void* userData = nullptr;

@@ -82,7 +82,7 @@ struct NxHeightFieldShapeDesc : NxShapeDesc {
 
 // A shape on an actor. Sizes change in place; the owning body's mass is recomputed only when
 // the caller asks (updateMassFromShapes).
-class NxShape {
+class NxShape : public NxKitAllocated {
  public:
   NxShapeType getType() const { return m_Type; }
   NxActor& getActor() const { return *m_Actor; }

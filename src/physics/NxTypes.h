@@ -14,6 +14,13 @@ typedef uint8_t NxU8;
 
 constexpr NxReal NX_MAX_F32 = FLT_MAX;
 
+// Kit objects are allocated where the back end's memory goes: the allocator given to the SDK,
+// or the engine allocator under the physics label.
+struct NxKitAllocated {
+  static void* operator new(size_t size);
+  static void operator delete(void* memory);
+};
+
 class NxActor;
 class NxShape;
 class NxJoint;

@@ -2,6 +2,7 @@
 #include <sys/xattr.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -278,6 +279,68 @@ TEST_F(FileStreamDiskCacheTest, EntriesOutOfOrderOrOverlappingAreWrittenAndTheWr
     const Bytes expected(data.begin() + entry.offset, data.begin() + entry.offset + entry.size);
     EXPECT_TRUE(ReadBytes(EntryFolder(url) + "/" + entry.name) == expected) << entry.name;
   }
+}
+
+// Marks a path immutable (chattr +i), which even root cannot delete or add entries to, and
+// clears the mark again.
+struct Immutable {
+  explicit Immutable(const std::string& target) : path(target) {
+    marked = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~Immutable() {
+    if (marked) std::system(("chattr -i '" + path + "'").c_str());
+  }
+  std::string path;
+  bool marked;
+};
+
+TEST_F(FileStreamDiskCacheTest, AnEntryThatCannotBeReplacedOrMovedLeavesNoTemporaryFolder) {
+  const std::string url = "http://host.example/stuck.korva";
+  auto webFile = [](uint32_t seed) {
+    const Bytes archive = BuildArchive({{"data", MakePayload(2000, seed)}});
+    TestHeader header;
+    header.signature = "KorvaRaw";
+    header.levelEnds = {uint32_t(archive.size())};
+    return BuildWebFile(header, archive);
+  };
+  LogCapture log;
+  ASSERT_EQ("", Download(webFile(1), url));
+  {
+    Immutable stuck(EntryFolder(url) + "/data");
+    if (!stuck.marked) GTEST_SKIP() << "chattr +i is not available here";
+    EXPECT_EQ("Couldn't remove existing cached file.", Download(webFile(2), url));
+  }
+  EXPECT_TRUE(ReadBytes(EntryFolder(url) + "/data") == MakePayload(2000, 1));
+  EXPECT_TRUE(FolderNames(Root() + "/Temp").empty());
+  {
+    Immutable closed(Shared());
+    EXPECT_EQ("Couldn't move cache data into place.",
+              Download(webFile(3), "http://host.example/other.korva"));
+  }
+  EXPECT_FALSE(fs::exists(EntryFolder("http://host.example/other.korva")));
+  EXPECT_TRUE(FolderNames(Root() + "/Temp").empty());
+}
+
+TEST_F(FileStreamDiskCacheTest, ADownloadMakesRoomByEvictingTheOldestEntries) {
+  EXPECT_EQ(int64_t(4) << 30, GetCurrentCache().GetMaximumBytes());  // bounded by default
+  auto webFile = [](size_t size, uint32_t seed) {
+    const Bytes archive = BuildArchive({{"data", MakePayload(size, seed)}});
+    TestHeader header;
+    header.signature = "KorvaRaw";
+    header.levelEnds = {uint32_t(archive.size())};
+    return BuildWebFile(header, archive);
+  };
+  LogCapture log;
+  ASSERT_EQ("", Download(webFile(5000, 1), "http://host.example/old.korva"));
+  ASSERT_EQ("", Download(webFile(5000, 2), "http://host.example/newer.korva"));
+  Cache& cache = GetCurrentCache();
+  cache.WaitUntilReady();
+  // Room for the next archive only once the oldest entry is gone.
+  cache.SetMaximumBytes(cache.GetUsedBytes() + 1000);
+  ASSERT_EQ("", Download(webFile(5000, 3), "http://host.example/next.korva"));
+  EXPECT_FALSE(fs::exists(EntryFolder("http://host.example/old.korva")));
+  EXPECT_TRUE(fs::exists(EntryFolder("http://host.example/newer.korva")));
+  EXPECT_TRUE(fs::exists(EntryFolder("http://host.example/next.korva")));
 }
 
 TEST_F(FileStreamDiskCacheTest, WithoutRoomNothingIsWritten) {

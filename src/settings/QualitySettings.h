@@ -1,0 +1,108 @@
+// QualitySettings (class 47, manager slot 13): the named quality levels and the index of the
+// current one. Renderers, lights, skinning, particles and the display surface read the current
+// level; applying a level sets the texture and level-of-detail values. The player preference
+// "KorvaGraphicsQuality" overrides the stored current level when the manager is loaded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "baseclasses/GameManager.h"
+
+// One quality level, copied by value.
+struct QualitySetting {
+  std::string name;
+  int pixelLightCount = 0;
+  int shadows = 0;           // 0 none .. 2
+  int shadowResolution = 0;  // 0..3
+  int shadowProjection = 1;  // 0..1
+  int shadowCascades = 1;    // 1, 2 or 4
+  float shadowDistance = 15.0f;
+  int blendWeights = 1;        // bones per skinned vertex: 1, 2 or 4
+  int textureQuality = 0;      // mip levels dropped, 0..3
+  int anisotropicTextures = 0;  // 0 off, 1 per texture, 2 forced on
+  int antiAliasing = 0;        // samples: 0, 2, 4 or 8
+  int vSyncCount = 0;          // 0..2
+  bool softParticles = false;
+  bool softVegetation = false;
+  float lodBias = 1.0f;      // > 0
+  int maximumLODLevel = 0;   // 0..7
+
+  static const char* GetTypeString() { return "QualitySetting"; }
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    transfer.SetVersion(2);
+    transfer.Transfer(name, "name", 0x800);
+    transfer.Transfer(pixelLightCount, "pixelLightCount", 0x800);
+    transfer.Transfer(shadows, "shadows", 0x800);
+    transfer.Transfer(shadowResolution, "shadowResolution", 0x800);
+    transfer.Transfer(shadowProjection, "shadowProjection", 0x800);
+    transfer.Transfer(shadowCascades, "shadowCascades", 0x800);
+    transfer.Transfer(shadowDistance, "shadowDistance", 0x800);
+    transfer.Transfer(blendWeights, "blendWeights", 0x800);
+    transfer.Transfer(textureQuality, "textureQuality", 0x800);
+    transfer.Transfer(anisotropicTextures, "anisotropicTextures", 0x800);
+    transfer.Transfer(antiAliasing, "antiAliasing", 0x800);
+    transfer.Transfer(softParticles, "softParticles", 0x800);
+    transfer.Transfer(softVegetation, "softVegetation", 0x801);
+    transfer.Align();
+    transfer.Transfer(vSyncCount, "vSyncCount", 0x800);
+    transfer.Transfer(lodBias, "lodBias", 0x800);
+    transfer.Transfer(maximumLODLevel, "maximumLODLevel", 0x800);
+    transfer.Align();
+  }
+};
+
+// The six levels a reset makes, "Fastest" to "Fantastic".
+const std::vector<QualitySetting>& GetDefaultQualityLevels();
+
+class QualitySettings : public GlobalGameManager {
+  DECLARE_OBJECT_CLASS(QualitySettings, GlobalGameManager, 47)
+ public:
+  enum { kDefaultCurrentQuality = 3 };  // "Good"
+
+  QualitySettings(MemoryLabel label, ObjectCreationMode mode);
+
+  void Reset() override;             // the six default levels, current "Good"
+  void CheckConsistency() override;  // clamps every level to its legal values
+  // Current level from the preference "KorvaGraphicsQuality" (the stored one as default),
+  // clamped; then applies it without expensive changes.
+  void AwakeFromLoad(int mode) override;
+
+  // Applies the current level: anisotropic mode, texture limit, level-of-detail values; with
+  // expensive changes also re-requests the resolution when anti-aliasing or vertical sync
+  // differ from the previous level (an index, -1 for none).
+  void ApplySettings(int previousLevel, bool applyExpensiveChanges);
+
+  const QualitySetting& GetCurrent() const;
+  int GetCurrentIndex() const { return m_CurrentQuality; }
+  int GetLevelCount() const { return static_cast<int>(m_QualitySettings.size()); }
+  const std::vector<QualitySetting>& GetLevels() const { return m_QualitySettings; }
+  std::vector<QualitySetting>& GetLevels() { return m_QualitySettings; }
+  void SetCurrentIndexNoApply(int index) { m_CurrentQuality = index; }
+  int GetStrippedMaximumLODLevel() const { return m_StrippedMaximumLODLevel; }
+  void SetStrippedMaximumLODLevel(int level) { m_StrippedMaximumLODLevel = level; }
+  // The script API writes the current level's pixel light count without applying anything.
+  void SetPixelLightCount(int count);
+
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    Super::Transfer(transfer);
+    transfer.SetVersion(5);
+    transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", 0x800);
+    transfer.Transfer(m_QualitySettings, "m_QualitySettings", 0x800);
+    transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
+  }
+
+ private:
+  std::vector<QualitySetting> m_QualitySettings;
+  int m_StrippedMaximumLODLevel = 0;
+  int m_CurrentQuality = kDefaultCurrentQuality;
+};
+
+// The preference that overrides the stored current level.
+extern const char* const kGraphicsQualityPreference;  // "KorvaGraphicsQuality"
+
+// The instance in manager slot 13: the first accessor expects it, the second may answer null.
+QualitySettings& GetQualitySettings();
+QualitySettings* GetQualitySettingsPtr();

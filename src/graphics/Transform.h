@@ -138,6 +138,10 @@ class Transform : public Korva::Component {
   iterator FindChild(const Transform* child);  // end() when absent
   // Script DetachChildren: every child becomes a root keeping its world pose.
   void DetachChildren();
+  // The raw links, for code that assembles a hierarchy of objects not yet awoken (cloning):
+  // nothing is checked, sent or invalidated.
+  TransformList& GetChildrenInternal() { return m_Children; }
+  void SetFatherInternal(Transform* father) { m_Father = father; }
 
   // A path of names below this transform: "a/b", "..", "../sibling", or "/Root/..." (absolute).
   Transform* FindRelativeTransform(const char* path);

@@ -244,7 +244,9 @@ void NxActor::AddToWorld() {
   if (m_InWorld) return;
   btDiscreteDynamicsWorld& world = m_Scene->m_World->world;
   if (m_Body) {
-    world.addRigidBody(m_Body, 1, -1);
+    // The broad phase filters by the proxies' group and mask: the groups of the solid shapes
+    // and the groups they collide with.
+    world.addRigidBody(m_Body, int(m_ShapeGroups), int(m_CollidesWith));
     if (IsKinematic())
       m_Body->forceActivationState(DISABLE_DEACTIVATION);
     else if (m_BodyFlags & NX_BF_DISABLE_GRAVITY)
@@ -252,7 +254,7 @@ void NxActor::AddToWorld() {
   } else {
     // A static actor without solid shapes has nothing to collide or be hit with.
     if (m_ShapeGroups == 0) return;
-    world.addCollisionObject(m_Object, 2, -1);
+    world.addCollisionObject(m_Object, int(m_ShapeGroups), int(m_CollidesWith));
   }
   m_InWorld = true;
 }
@@ -339,7 +341,8 @@ void NxActor::RebuildCollision() {
                                 (m_Body ? 0 : btCollisionObject::CF_STATIC_OBJECT));
     follower->forceActivationState(DISABLE_DEACTIVATION);
     follower->setWorldTransform(ToBt(Multiply(pose, Multiply(shape->m_LocalPose, shape->m_Offset))));
-    backEnd.addCollisionObject(follower, 4, -1);
+    backEnd.addCollisionObject(follower, int(1u << shape->m_Group),
+                               int(groupMatrix[shape->m_Group]));
   }
 }
 

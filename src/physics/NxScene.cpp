@@ -71,25 +71,29 @@ SceneWorld::SceneWorld(NxScene& scene)
 
 SceneWorld::~SceneWorld() = default;
 
+// Called for every overlapping pair of moving proxies each step, so it reads only the proxies
+// and their objects' flags: the proxies carry the shape groups and the groups those collide
+// with (the matrix is symmetric, one direction decides).
 bool SceneWorld::PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
                                                      btBroadphaseProxy* proxy1) const {
+  if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0) return false;
   const btCollisionObject* o0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
   const btCollisionObject* o1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
-  const NxActor* a0 = ActorOf(o0);
-  const NxActor* a1 = ActorOf(o1);
-  const NxShape* t0 = TriggerOf(o0);
-  const NxShape* t1 = TriggerOf(o1);
-  if (a0 && a1) return scene->ActorsMayPair(*a0, *a1);
-  if (t0 && t1) return false;  // triggers never meet triggers
-  const NxShape* trigger = t0 ? t0 : t1;
-  const NxActor* other = a0 ? a0 : a1;
-  if (!trigger || !other) return false;
-  const NxActor& owner = trigger->getActor();
-  if (&owner == other) return false;
-  const bool ownerMoves = owner.isDynamic();
-  const bool otherMoves = other->isDynamic();
-  if (!ownerMoves && !otherMoves) return false;
-  return (scene->GroupMask(trigger->getGroup()) & NxShapeAccess::ShapeGroups(*other)) != 0;
+  const bool trigger0 = o0->getUserIndex() == kObjectTrigger;
+  const bool trigger1 = o1->getUserIndex() == kObjectTrigger;
+  if (!trigger0 && !trigger1)  // two actors: at least one simulated
+    return !(o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject());
+  if (trigger0 && trigger1) return false;  // triggers never meet triggers
+  const btCollisionObject* triggerObject = trigger0 ? o0 : o1;
+  const btCollisionObject* other = trigger0 ? o1 : o0;
+  if (other->getUserIndex() != kObjectActor) return false;
+  const NxActor& owner = static_cast<const NxShape*>(triggerObject->getUserPointer())->getActor();
+  if (NxShapeAccess::Object(owner) == other) return false;
+  // At least one of the two actors moves; kinematic bodies count.
+  auto moves = [](const btCollisionObject* o) {
+    return !o->isStaticObject() || o->isKinematicObject();
+  };
+  return moves(triggerObject) || moves(other);
 }
 
 }  // namespace physics_detail
@@ -408,13 +412,6 @@ NxU32 NxScene::getActorGroupPairFlags(NxU16 group1, NxU16 group2) const {
   return it == m_GroupPairFlags.end() ? 0 : it->second;
 }
 
-bool NxScene::ActorsMayPair(const NxActor& a, const NxActor& b) const {
-  const bool aSimulated = a.isDynamic() && !a.IsKinematic();
-  const bool bSimulated = b.isDynamic() && !b.IsKinematic();
-  if (!aSimulated && !bSimulated) return false;
-  // Bodies joined by a joint do not collide: the back end skips the pairs of their constraint.
-  return (a.m_ShapeGroups & b.m_CollidesWith) != 0;
-}
 
 // ---- stepping ---------------------------------------------------------------------------------------
 

@@ -142,7 +142,6 @@ class NxScene : public NxKitAllocated {
   void CheckJoints(NxReal dt);
   void DeliverReports();
   void ForgetActor(NxActor* actor);
-  bool ActorsMayPair(const NxActor& a, const NxActor& b) const;
 
   NxPhysicsSDK* m_SDK = nullptr;
   std::unique_ptr<physics_detail::SceneWorld> m_World;

@@ -3,6 +3,35 @@
 #include "CallTrace.h"
 #include "baseclasses/MessageHandler.h"
 
+namespace {
+List<Behaviour>* g_GUIHandlerList = nullptr;
+}  // namespace
+
+FakeMonoBehaviour::FakeMonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
+    : UpdatableBehaviour(label, mode),
+      m_UpdateNode(this),
+      m_FixedUpdateNode(this),
+      m_LateUpdateNode(this),
+      m_GUINode(this) {}
+
+void FakeMonoBehaviour::SetGUIHandlerList(List<Behaviour>* list) { g_GUIHandlerList = list; }
+
+void FakeMonoBehaviour::AddToManager() {
+  if (m_Script == nullptr) return;
+  const int order = m_Script->executionOrder;
+  if (m_Script->update) GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+  if (m_Script->fixedUpdate) GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+  if (m_Script->lateUpdate) GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+  if (m_Script->onGUI && g_GUIHandlerList != nullptr) g_GUIHandlerList->push_back(m_GUINode);
+}
+
+void FakeMonoBehaviour::RemoveFromManager() {
+  m_UpdateNode.RemoveFromList();
+  m_FixedUpdateNode.RemoveFromList();
+  m_LateUpdateNode.RemoveFromList();
+  m_GUINode.RemoveFromList();
+}
+
 void FakeMonoBehaviour::RegisterClass() {
   if (Object::GetClassInfo(Super::GetClassIDStatic()) == nullptr) Super::RegisterClass();
   Object::RegisterClassInfo(kClassID, Super::GetClassIDStatic(), GetClassStringStatic(),

@@ -1,6 +1,9 @@
 // A C++ stand-in for the script behaviour class (114, "MonoBehaviour") and for the script
 // runtime's garbage-collector handles. Each behaviour runs a FakeScript: a table of the script's
-// name, execution order, message methods, frame callbacks and required component types.
+// name, execution order, message methods, frame callbacks and required component types. Like a
+// script behaviour it joins the update lists its script has callbacks for while it is enabled
+// and active (so a script with callbacks needs the game-code classes started), and the GUI
+// handler list set with SetGUIHandlerList when its script has onGUI.
 #pragma once
 
 #include <functional>
@@ -11,6 +14,8 @@
 
 #include "baseclasses/Behaviour.h"
 #include "baseclasses/Object.h"
+#include "gamecode/BehaviourManager.h"
+#include "utilities/LinkedList.h"
 
 class FakeMonoBehaviour;
 
@@ -24,9 +29,9 @@ struct FakeScript {
   std::function<void(FakeMonoBehaviour&, const std::string& message)> onMessage;
 };
 
-class FakeMonoBehaviour : public Behaviour {
+class FakeMonoBehaviour : public UpdatableBehaviour {
  public:
-  typedef Behaviour Super;
+  typedef UpdatableBehaviour Super;
   static constexpr int kClassID = 114;
   static int GetClassIDStatic() { return 114; }
   static const char* GetClassStringStatic() { return "MonoBehaviour"; }
@@ -35,7 +40,7 @@ class FakeMonoBehaviour : public Behaviour {
   static void InitializeClass();  // installs the general message handler
   static Object* Produce(MemoryLabel label, ObjectCreationMode mode);
 
-  FakeMonoBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+  FakeMonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
 
   // The script and its instance; null leaves the behaviour without a script instance.
   void SetScript(const FakeScript* script) { m_Script = script; }
@@ -53,6 +58,17 @@ class FakeMonoBehaviour : public Behaviour {
   void CallFixedUpdate();
   void CallLateUpdate();
   void CallOnGUI();
+
+  // UpdatableBehaviour: the frame callbacks, and the lists of those the script has.
+  void Update() override { CallUpdate(); }
+  void FixedUpdate() override { CallFixedUpdate(); }
+  void LateUpdate() override { CallLateUpdate(); }
+  void AddToManager() override;
+  void RemoveFromManager() override;
+
+  // The list that behaviours whose script has onGUI join while enabled (null: none).
+  static void SetGUIHandlerList(List<Behaviour>* list);
+  ListNode<Behaviour>& GetGUINode() { return m_GUINode; }
 
   struct Received {
     std::string message;
@@ -74,6 +90,10 @@ class FakeMonoBehaviour : public Behaviour {
 
  private:
   const FakeScript* m_Script = nullptr;
+  BehaviourListNode m_UpdateNode;
+  BehaviourListNode m_FixedUpdateNode;
+  BehaviourListNode m_LateUpdateNode;
+  ListNode<Behaviour> m_GUINode;
   std::vector<Received> m_Received;
   std::vector<int> m_AwakeModes;
 };

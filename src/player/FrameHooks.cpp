@@ -1,0 +1,6 @@
+#include "player/FrameHooks.h"
+
+FrameHooks& GetFrameHooks() {
+  static FrameHooks hooks;
+  return hooks;
+}

@@ -32,6 +32,7 @@ class PlayerEnvironment : public testing::Environment {
     testing::AddGlobalTestEnvironment(new PlayerEnvironment());
 
 bool g_DeviceValid = true;
+InputEvent* g_DispatchedEvent = nullptr;
 FakePlatform* g_Platform = nullptr;
 
 void SleepOnManualClock(double seconds) {
@@ -60,6 +61,8 @@ const char* EventTypeName(int type) {
 void StartPlayerTests() { StartObjectModelForTests(&ReplaceClasses); }
 
 void SetDeviceValid(bool valid) { g_DeviceValid = valid; }
+
+InputEvent* GetDispatchedEvent() { return g_DispatchedEvent; }
 
 void ClearHooks() {
   GetFrameHooks() = FrameHooks();
@@ -109,7 +112,10 @@ void InstallRecordingHooks() {
     CallTrace::Record("DoGUI " + script->GetScript()->name + " " + EventTypeName(event.type) +
                       " " + std::to_string(a) + std::to_string(b) + std::to_string(c) +
                       std::to_string(d));
+    InputEvent* outer = g_DispatchedEvent;
+    g_DispatchedEvent = &event;
     script->CallOnGUI();
+    g_DispatchedEvent = outer;
     return event.type == InputEvent::kUsed;
   };
   hooks.gui.beginTabControlSearch = RECORD("GUI.BeginTabControlSearch");
@@ -146,7 +152,7 @@ PlayerFixture::~PlayerFixture() {
       entry.gameObject->RemoveComponentAtIndex(entry.gameObject->GetComponentIndex(entry.behaviour));
       DestroyObjectNow(entry.behaviour);
     }
-    entry.gameObject->RemoveComponentAtIndex(0);
+    entry.gameObject->RemoveComponentAtIndex(entry.gameObject->GetComponentIndex(entry.transform));
     DestroyObjectNow(entry.transform);
     DestroyObjectNow(entry.gameObject);
   }

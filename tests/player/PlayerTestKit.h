@@ -15,6 +15,7 @@
 #include "graphics/Transform.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
+#include "player/InputEvent.h"
 #include "gamecode/CallDelayed.h"
 
 // Records every frame hook it answers as "<label>.<hook>".
@@ -46,6 +47,9 @@ void StartPlayerTests();
 // The GUI hooks record "DoGUI <script> <event type> <a><b><c><d>" and "DoWindows <type>".
 void InstallRecordingHooks();
 void ClearHooks();  // every slot empty
+// The event the recording DoGUI hook is handing out now (null outside it); scripts' onGUI
+// callbacks read and use it.
+InputEvent* GetDispatchedEvent();
 void SetDeviceValid(bool valid);
 
 // The frame's managers on the manual clock, the behaviour lists, the GUI manager, and a

@@ -1,5 +1,7 @@
 #include "player/GUIManager.h"
 
+#include <algorithm>
+
 #include "core/MemoryManager.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
@@ -185,8 +187,7 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool queued) {
     CallDoGUI(behaviour, event, 1, 1, position == targetCount ? 1 : 0, 0);
     m_SortedHandlers.push_back({m_Depth, behaviour, id, m_HasKeyboardControl});
   }
-  m_SortedHandlers.sort(
-      [](const SortedRecord& a, const SortedRecord& b) { return a.depth < b.depth; });
+  SortHandlersByDepth();
 
   // Keyboard focus stays with a laid-out behaviour, else goes to the lowest depth.
   bool focusFound = false;
@@ -209,6 +210,24 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool queued) {
 
   if (direction != 0 && !used && hooks.endTabControlSearch != nullptr)
     hooks.endTabControlSearch(direction);
+}
+
+void GUIManager::SortHandlersByDepth() {
+  // Records are usually laid out in depth order already; otherwise sort keys that carry the
+  // layout position (so equal depths keep their order) and relink the nodes in that order.
+  m_SortKeys.clear();
+  bool inOrder = true;
+  UInt32 order = 0;
+  for (SortedList::iterator it = m_SortedHandlers.begin(); it != m_SortedHandlers.end(); ++it) {
+    if (!m_SortKeys.empty() && it->depth < m_SortKeys.back().depth) inOrder = false;
+    m_SortKeys.push_back({it->depth, order++, it});
+  }
+  if (inOrder) return;
+  std::sort(m_SortKeys.begin(), m_SortKeys.end(), [](const SortKey& a, const SortKey& b) {
+    return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+  });
+  for (const SortKey& key : m_SortKeys)
+    m_SortedHandlers.splice(m_SortedHandlers.end(), m_SortedHandlers, key.record);
 }
 
 void GUIManager::DispatchInput(InputEvent& event, int originalType, bool* used) {

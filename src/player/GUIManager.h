@@ -92,6 +92,8 @@ class GUIManager {
   bool DoWindows(InputEvent& event, int a, bool b);
   // Hands the event to one behaviour as the current handler.
   bool CallDoGUI(Behaviour* behaviour, InputEvent& event, int a, int b, int c, int d);
+  // Stable sort of the laid-out records by depth, ascending.
+  void SortHandlersByDepth();
   void DispatchInput(InputEvent& event, int originalType, bool* used);
   void DispatchRepaint(InputEvent& event);
 
@@ -109,7 +111,14 @@ class GUIManager {
   InputEvent m_LastEvent;
   SInt32 m_KeyboardScriptInstanceID = 0;
   Behaviour* m_CurrentHandler = nullptr;
-  std::vector<SInt32> m_Targets;  // kept between events so dispatch does not allocate
+  // Kept between events so that dispatch does not allocate.
+  std::vector<SInt32> m_Targets;
+  struct SortKey {
+    SInt32 depth;
+    UInt32 order;
+    SortedList::iterator record;
+  };
+  std::vector<SortKey> m_SortKeys;
 };
 
 // The process-wide instance, from engine start-up to shutdown.

@@ -66,14 +66,17 @@ bool CreateCaptureImage(ScreenshotImage& image, int64_t width, int64_t height) {
   if (width > INT_MAX || height > INT_MAX ||
       !ScreenshotImage::ComputeDataSize(static_cast<int>(width), static_cast<int>(height),
                                         ScreenshotImage::kFormatRGBA32, &bytes)) {
-    snprintf(text, sizeof text, "Failed to capture screen shot: a %" PRId64 "x%" PRId64 " image is too large",
-             width, height);
+    snprintf(text, sizeof text,
+             "Failed to capture screen shot: a %" PRId64 "x%" PRId64 " image is too large", width,
+             height);
     LogError(text, __LINE__);
     return false;
   }
-  if (!image.Create(static_cast<int>(width), static_cast<int>(height), ScreenshotImage::kFormatRGBA32)) {
+  if (!image.Create(static_cast<int>(width), static_cast<int>(height),
+                    ScreenshotImage::kFormatRGBA32)) {
     snprintf(text, sizeof text,
-             "Failed to capture screen shot: out of memory for a %" PRId64 "x%" PRId64 " image (%zu bytes)",
+             "Failed to capture screen shot: out of memory for a %" PRId64 "x%" PRId64
+             " image (%zu bytes)",
              width, height, bytes);
     LogError(text, __LINE__);
     return false;
@@ -86,7 +89,8 @@ bool CreateCaptureImage(ScreenshotImage& image, int64_t width, int64_t height) {
 bool CaptureSuperSampled(ScreenshotCaptureHost& host, int x, int y, int width, int height, int n,
                          ScreenshotImage& result) {
   ScreenshotImage tile;
-  if (!CreateCaptureImage(result, static_cast<int64_t>(width) * n, static_cast<int64_t>(height) * n) ||
+  if (!CreateCaptureImage(result, static_cast<int64_t>(width) * n,
+                          static_cast<int64_t>(height) * n) ||
       !CreateCaptureImage(tile, width, height)) {
     result.Free();
     return false;
@@ -168,13 +172,16 @@ void QueueScreenshot(const std::string& fileName, int superSize) {
   if (!MakeScreenshotPath(GetPersistentDataFolder(), fileName, &path)) {
     // Scripts are the game's own code, but a name like "../x" would still write outside the
     // folder the application owns.
-    std::string text = "Screen shot file name \"" + fileName + "\" must name a file inside the documents folder";
+    std::string text =
+        "Screen shot file name \"" + fileName + "\" must name a file inside the documents folder";
     WriteLogMessageString(text, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
     return;
   }
   gPendingPath = path;
   gPending = true;
-  gPendingSuperSize = superSize < 0 ? 0 : (superSize > kMaxScreenshotSuperSize ? kMaxScreenshotSuperSize : superSize);
+  gPendingSuperSize =
+      superSize < 0 ? 0
+                    : (superSize > kMaxScreenshotSuperSize ? kMaxScreenshotSuperSize : superSize);
 }
 
 bool IsScreenshotQueued() { return gPending; }

@@ -10,9 +10,12 @@
 
 int ScreenshotImage::GetBytesPerPixel(int format) {
   switch (format) {
-    case kFormatRGB24: return 3;
-    case kFormatRGBA32: return 4;
-    default: return 0;
+    case kFormatRGB24:
+      return 3;
+    case kFormatRGBA32:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -30,7 +33,8 @@ bool ScreenshotImage::Create(int width, int height, int format) {
   Free();
   size_t bytes = 0;
   if (!ComputeDataSize(width, height, format, &bytes)) return false;
-  void* pixels = MallocAlignedWithLabel(bytes, 16, kMemTexture, kAllocateOptionMayFail, __FILE__, __LINE__);
+  void* pixels =
+      MallocAlignedWithLabel(bytes, 16, kMemTexture, kAllocateOptionMayFail, __FILE__, __LINE__);
   if (pixels == nullptr) return false;
   m_Pixels = static_cast<UInt8*>(pixels);
   m_Format = format;
@@ -76,11 +80,13 @@ void FlushNothing(png_structp) {}
 
 // libpng reports errors by longjmp; kept out of the function holding C++ objects with
 // destructors so that the jump skips none.
-bool EncodeRows(png_structp png, png_infop info, const ScreenshotImage& image, std::vector<UInt8>* out) {
+bool EncodeRows(png_structp png, png_infop info, const ScreenshotImage& image,
+                std::vector<UInt8>* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, &AppendToBuffer, &FlushNothing);
-  const int colorType =
-      image.GetFormat() == ScreenshotImage::kFormatRGBA32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  const int colorType = image.GetFormat() == ScreenshotImage::kFormatRGBA32
+                            ? PNG_COLOR_TYPE_RGB_ALPHA
+                            : PNG_COLOR_TYPE_RGB;
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()),
                static_cast<png_uint_32>(image.GetHeight()), 8, colorType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -1,5 +1,3 @@
-#include "misc/GLScreenshotCapture.h"
-
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 #include "LogCapture.h"
 #include "PngTestSupport.h"
 #include "gfx/EglHeadlessContext.h"
+#include "misc/GLScreenshotCapture.h"
 
 namespace {
 
@@ -17,7 +16,9 @@ class GLScreenshot : public testing::TestWithParam<int> {
   static constexpr int kWidth = 8;
   static constexpr int kHeight = 6;
 
-  void SetUp() override { ASSERT_TRUE(context.Create(GetParam(), kWidth, kHeight)) << context.GetError(); }
+  void SetUp() override {
+    ASSERT_TRUE(context.Create(GetParam(), kWidth, kHeight)) << context.GetError();
+  }
   void TearDown() override {
     WaitForScreenshotWriter();
     SetScreenshotCaptureHost(nullptr);
@@ -38,7 +39,8 @@ class GLScreenshot : public testing::TestWithParam<int> {
     Fill(kWidth - 1, kHeight - 1, 1, 1, 0, 1, 0);
   }
 
-  std::string Capture(const std::string& name, int superSize, GLScreenshotCaptureHost::RenderFunction render) {
+  std::string Capture(const std::string& name, int superSize,
+                      GLScreenshotCaptureHost::RenderFunction render) {
     GLScreenshotCaptureHost host(Rectf(0, 0, kWidth, kHeight), std::move(render));
     SetScreenshotCaptureHost(&host);
     QueueScreenshot(name, superSize);
@@ -70,11 +72,11 @@ TEST_P(GLScreenshot, CapturesTheFrameBuffer) {
   ASSERT_EQ(png.width, kWidth);
   ASSERT_EQ(png.height, kHeight);
   EXPECT_FALSE(png.hasAlpha);
-  ExpectColour(png, kWidth - 1, 0, 0, 255, 0);            // top right
-  ExpectColour(png, 0, kHeight - 1, 255, 0, 0);           // bottom left
+  ExpectColour(png, kWidth - 1, 0, 0, 255, 0);   // top right
+  ExpectColour(png, 0, kHeight - 1, 255, 0, 0);  // bottom left
   ExpectColour(png, kWidth / 2 - 1, kHeight / 2, 255, 0, 0);
   ExpectColour(png, kWidth / 2, kHeight / 2, 0, 0, 255);
-  ExpectColour(png, 0, 0, 0, 0, 255);                      // top left
+  ExpectColour(png, 0, 0, 0, 0, 255);  // top left
 }
 
 // Every tile is drawn in its own colour, so each output pixel tells which tile it came from.
@@ -108,8 +110,10 @@ TEST_P(GLScreenshot, SuperSamplesThroughTheRenderCallback) {
 }
 
 TEST_P(GLScreenshot, FilesPassPngcheckAndIdentify) {
-  if (!HasTool("pngcheck")) GTEST_SKIP() << "pngcheck is not installed (scripts/install-deps installs it)";
-  if (!HasTool("identify")) GTEST_SKIP() << "ImageMagick identify is not installed (scripts/install-deps installs it)";
+  if (!HasTool("pngcheck"))
+    GTEST_SKIP() << "pngcheck is not installed (scripts/install-deps installs it)";
+  if (!HasTool("identify"))
+    GTEST_SKIP() << "ImageMagick identify is not installed (scripts/install-deps installs it)";
   DrawFrame();
   const struct {
     const char* name;
@@ -123,7 +127,8 @@ TEST_P(GLScreenshot, FilesPassPngcheckAndIdentify) {
     EXPECT_EQ(RunTool("pngcheck " + QuoteForShell(path), &output), 0) << output;
     EXPECT_NE(output.find("OK: "), std::string::npos) << output;
     EXPECT_NE(output.find("RGB, non-interlaced"), std::string::npos) << output;
-    EXPECT_EQ(RunTool("identify -format '%wx%h %m %z %[colorspace]' " + QuoteForShell(path), &output), 0);
+    EXPECT_EQ(
+        RunTool("identify -format '%wx%h %m %z %[colorspace]' " + QuoteForShell(path), &output), 0);
     EXPECT_EQ(output, c.identified);
   }
 }

@@ -11,7 +11,9 @@ struct DecodedPng {
   bool hasAlpha = false;
   std::vector<unsigned char> rgb;  // top row first, 3 bytes a pixel
 
-  const unsigned char* At(int x, int yFromTop) const { return &rgb[(static_cast<size_t>(yFromTop) * width + x) * 3]; }
+  const unsigned char* At(int x, int yFromTop) const {
+    return &rgb[(static_cast<size_t>(yFromTop) * width + x) * 3];
+  }
 };
 
 // False (with error set) when libpng cannot read the file.

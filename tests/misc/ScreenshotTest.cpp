@@ -1,5 +1,3 @@
-#include "misc/Screenshot.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "LogCapture.h"
 #include "PngTestSupport.h"
 #include "math/Matrix4x4f.h"
+#include "misc/Screenshot.h"
 #include "utilities/FileUtilities.h"
 
 #if defined(KORVA_SANITIZE_address)
@@ -30,8 +29,8 @@ class FakeCaptureHost : public ScreenshotCaptureHost {
 
   Rectf GetWindowRect() override { return window; }
   bool ReadPixels(int x, int y, int width, int height, UInt8* rgba32) override {
-    calls.push_back("read " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) +
-                    " " + std::to_string(height));
+    calls.push_back("read " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string(width) + " " + std::to_string(height));
     if (m_Reads++ == failingRead) return false;
     for (int k = 0; k < height; ++k)
       for (int l = 0; l < width; ++l) {
@@ -43,7 +42,9 @@ class FakeCaptureHost : public ScreenshotCaptureHost {
       }
     return true;
   }
-  void BeginSuperSampling(int superSize) override { calls.push_back("begin " + std::to_string(superSize)); }
+  void BeginSuperSampling(int superSize) override {
+    calls.push_back("begin " + std::to_string(superSize));
+  }
   void RenderWithProjectionOffset(int column, int row, int superSize) override {
     calls.push_back("render " + std::to_string(column) + " " + std::to_string(row) + " " +
                     std::to_string(superSize));
@@ -66,7 +67,9 @@ class Screenshot : public testing::Test {
     SetScreenshotCaptureHost(nullptr);
   }
 
-  std::string Documents(const std::string& name) { return platform.GetPersistentDataFolder() + "/" + name; }
+  std::string Documents(const std::string& name) {
+    return platform.GetPersistentDataFolder() + "/" + name;
+  }
 
   // Queues, captures and waits for the file.
   void Take(const std::string& name, int superSize) {
@@ -82,7 +85,8 @@ class Screenshot : public testing::Test {
     ASSERT_EQ(records.size(), 1u) << (records.empty() ? "" : records[0].message);
     EXPECT_EQ(records[0].message, message);
     EXPECT_EQ(records[0].mode, kLogModeError);
-    EXPECT_NE(records[0].file.find("src/misc/Screenshot.cpp"), std::string::npos) << records[0].file;
+    EXPECT_NE(records[0].file.find("src/misc/Screenshot.cpp"), std::string::npos)
+        << records[0].file;
     EXPECT_GT(records[0].line, 0);
   }
 
@@ -117,7 +121,8 @@ TEST_F(Screenshot, WritesTheReadBackAsRgbPngTopRowFirst) {
 TEST_F(Screenshot, ClampsTheSuperSize) {
   const struct {
     int requested, width, height, renders;
-  } cases[] = {{-3, 4, 3, 0}, {0, 4, 3, 0}, {1, 4, 3, 0}, {2, 8, 6, 4}, {16, 64, 48, 256}, {40, 64, 48, 256}};
+  } cases[] = {{-3, 4, 3, 0}, {0, 4, 3, 0},      {1, 4, 3, 0},
+               {2, 8, 6, 4},  {16, 64, 48, 256}, {40, 64, 48, 256}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.requested);
     host.calls.clear();
@@ -146,7 +151,8 @@ TEST_F(Screenshot, SuperSamplingInterleavesTheTiles) {
     std::vector<std::string> expected{"begin " + std::to_string(n)};
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j) {
-        expected.push_back("render " + std::to_string(j) + " " + std::to_string(i) + " " + std::to_string(n));
+        expected.push_back("render " + std::to_string(j) + " " + std::to_string(i) + " " +
+                           std::to_string(n));
         expected.push_back("read 0 0 4 3");
       }
     expected.push_back("end");
@@ -207,11 +213,15 @@ TEST_F(Screenshot, RefusesImagesThatCannotBeAllocated) {
     const char* message;
   } cases[] = {
       {Rectf(0, 0, 16777216, 16777216), 16,
-       "Failed to capture screen shot: out of memory for a 268435456x268435456 image (288230376151711744 bytes)"},
+       "Failed to capture screen shot: out of memory for a 268435456x268435456 image "
+       "(288230376151711744 bytes)"},
       {Rectf(0, 0, 268435456, 268435456), 0,
-       "Failed to capture screen shot: out of memory for a 268435456x268435456 image (288230376151711744 bytes)"},
-      {Rectf(0, 0, 33554432, 1), 16, "Failed to capture screen shot: a 536870912x16 image is too large"},
-      {Rectf(0, 0, 1073741824, 2), 16, "Failed to capture screen shot: a 17179869184x32 image is too large"},
+       "Failed to capture screen shot: out of memory for a 268435456x268435456 image "
+       "(288230376151711744 bytes)"},
+      {Rectf(0, 0, 33554432, 1), 16,
+       "Failed to capture screen shot: a 536870912x16 image is too large"},
+      {Rectf(0, 0, 1073741824, 2), 16,
+       "Failed to capture screen shot: a 17179869184x32 image is too large"},
       {Rectf(0, 0, 4, 3), 0, nullptr},  // the next request works again
   };
   for (const auto& c : cases) {
@@ -305,8 +315,9 @@ TEST_F(Screenshot, RefusedNameQueuesNothing) {
   EXPECT_FALSE(IsScreenshotQueued());
   const std::vector<LogRecord> records = log.Records();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].message,
-            "Screen shot file name \"../outside.png\" must name a file inside the documents folder");
+  EXPECT_EQ(
+      records[0].message,
+      "Screen shot file name \"../outside.png\" must name a file inside the documents folder");
   EXPECT_EQ(records[0].mode, kLogModeError);
 }
 
@@ -326,8 +337,9 @@ TEST(ScreenshotSuperSampling, OffsetsProjectionsBySubPixels) {
     int column, row, n;
     float dx, dy;  // (column / n - 0.5) / (200 / 2), (row / n - 0.5) / (100 / 2)
   } cases[] = {
-      {false, 0, 0, 2, -0.005f, -0.01f}, {false, 1, 0, 2, 0.0f, -0.01f}, {false, 3, 1, 4, 0.0025f, -0.005f},
-      {true, 0, 0, 2, -0.005f, -0.01f},  {true, 1, 1, 2, 0.0f, 0.0f},     {true, 2, 3, 4, 0.0f, 0.005f},
+      {false, 0, 0, 2, -0.005f, -0.01f},  {false, 1, 0, 2, 0.0f, -0.01f},
+      {false, 3, 1, 4, 0.0025f, -0.005f}, {true, 0, 0, 2, -0.005f, -0.01f},
+      {true, 1, 1, 2, 0.0f, 0.0f},        {true, 2, 3, 4, 0.0f, 0.005f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ortho << " " << c.column << " " << c.row << " " << c.n);

@@ -77,21 +77,28 @@ inline Bytes FromHex(const std::string& hex) {
   return bytes;
 }
 
-// The images of tests/serialize/golden/transfer_golden.txt by case name.
-inline const std::map<std::string, Bytes>& GoldenImages() {
-  static const std::map<std::string, Bytes> images = [] {
-    std::map<std::string, Bytes> out;
-    std::ifstream in(std::string(KORVA_SOURCE_DIR) + "/tests/serialize/golden/transfer_golden.txt");
-    std::string name, hex;
-    while (in >> name >> hex) out[name] = FromHex(hex);
-    return out;
-  }();
-  return images;
+// The images of a golden file of tests/serialize/golden by case name.
+inline std::map<std::string, Bytes> LoadGoldenImages(const char* file) {
+  std::map<std::string, Bytes> out;
+  std::ifstream in(std::string(KORVA_SOURCE_DIR) + "/tests/serialize/golden/" + file);
+  std::string name, hex;
+  while (in >> name >> hex) out[name] = FromHex(hex);
+  return out;
 }
-inline const Bytes& Golden(const std::string& name) {
+inline const Bytes& FindImage(const std::map<std::string, Bytes>& images, const std::string& name) {
   static const Bytes kMissing;
-  auto found = GoldenImages().find(name);
-  return found == GoldenImages().end() ? kMissing : found->second;
+  auto found = images.find(name);
+  return found == images.end() ? kMissing : found->second;
+}
+// Byte images of single values (make_golden.py).
+inline const Bytes& Golden(const std::string& name) {
+  static const std::map<std::string, Bytes> images = LoadGoldenImages("transfer_golden.txt");
+  return FindImage(images, name);
+}
+// Whole serialized files (make_serialized.py).
+inline const Bytes& GoldenFile(const std::string& name) {
+  static const std::map<std::string, Bytes> images = LoadGoldenImages("serialized_golden.txt");
+  return FindImage(images, name);
 }
 
 // A scratch file under the build folder, removed with the object. The process id keeps tests

@@ -1,0 +1,25 @@
+#include "ProbeClasses.h"
+
+#include "serialize/TransferFunctions.h"
+
+IMPLEMENT_OBJECT_CLASS(SerializedProbe, false)
+IMPLEMENT_OBJECT_CLASS(ShortProbe, false)
+IMPLEMENT_OBJECT_CLASS(LinkProbe, false)
+
+std::vector<std::pair<SInt32, int>>& AwokenProbes() {
+  static std::vector<std::pair<SInt32, int>> awoken;
+  return awoken;
+}
+
+void RegisterProbeClasses() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  Object::RegisterClass();
+  SerializedProbe::RegisterClass();
+  ShortProbe::RegisterClass();
+  LinkProbe::RegisterClass();
+  RegisterObjectTransferFunctions<SerializedProbe>();
+  RegisterObjectTransferFunctions<ShortProbe>();
+  RegisterObjectTransferFunctions<LinkProbe>();
+}

@@ -1,0 +1,57 @@
+// Classes the file tests store: SerializedProbe (SInt32 m_Value, string m_Name), ShortProbe
+// (reads only m_Value of the same bytes) and LinkProbe (SInt32 m_Value, a strong reference).
+// Each records its AwakeFromLoad calls.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baseclasses/Object.h"
+#include "baseclasses/PPtr.h"
+
+std::vector<std::pair<SInt32, int>>& AwokenProbes();  // (instance id, mode)
+
+class SerializedProbe : public Object {
+  DECLARE_OBJECT_CLASS(SerializedProbe, Object, 1200)
+ public:
+  SerializedProbe(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
+  void AwakeFromLoad(int mode) override { AwokenProbes().emplace_back(GetInstanceID(), mode); }
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    TRANSFER(m_Value);
+    TRANSFER(m_Name);
+  }
+  SInt32 m_Value = 0;
+  std::string m_Name;
+};
+
+class ShortProbe : public Object {
+  DECLARE_OBJECT_CLASS(ShortProbe, Object, 1201)
+ public:
+  ShortProbe(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    TRANSFER(m_Value);
+  }
+  SInt32 m_Value = 0;
+};
+
+class LinkProbe : public Object {
+  DECLARE_OBJECT_CLASS(LinkProbe, Object, 1202)
+ public:
+  LinkProbe(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
+  void AwakeFromLoad(int mode) override { AwokenProbes().emplace_back(GetInstanceID(), mode); }
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    TRANSFER(m_Value);
+    transfer.Transfer(m_Link, "m_Link", kStrongPPtrMask);
+    transfer.Transfer(m_Weak, "m_Weak");
+  }
+  SInt32 m_Value = 0;
+  PPtr<Object> m_Link;
+  PPtr<Object> m_Weak;
+};
+
+// Registers the three classes and their transfer functions (once).
+void RegisterProbeClasses();

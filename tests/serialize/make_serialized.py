@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Serialized files of every readable version, and damaged ones, built with struct alone.
+
+Written from the file format (header, metadata, object table, externals) and the layout of the
+test class "SerializedProbe" (SInt32 m_Value, string m_Name), independently of the C++ reader
+and writer. Each output line is "<case> <hex bytes>". Usage:
+    make_serialized.py OUT        write the golden file
+    make_serialized.py --check F  fail when F differs from what this script writes now
+"""
+import struct
+import sys
+
+PROBE_CLASS = 1200
+
+
+def probe(value, name, endian="<"):
+    raw = name.encode()
+    data = struct.pack(endian + "ii", value, len(raw)) + raw
+    return data + b"\0" * (-len(data) % 4)
+
+
+def cstr(text):
+    return text.encode() + b"\0"
+
+
+def metadata(version, objects, externals, endian, platform, typetree, version_string, long_ids,
+             user_info):
+    e = endian
+    out = b""
+    if version >= 7:
+        out += cstr(version_string)
+    if version >= 8:
+        out += struct.pack(e + "i", platform)
+    out += struct.pack(e + "i", typetree)
+    if version >= 7:
+        out += struct.pack(e + "i", 1 if long_ids else 0)
+    out += struct.pack(e + "i", len(objects))
+    for local_id, start, size, class_id, destroyed in objects:
+        if long_ids:
+            out += struct.pack(e + "q", local_id)
+        else:
+            out += struct.pack(e + "i", local_id)
+        out += struct.pack(e + "iiihH", start, size, class_id, class_id, destroyed)
+    out += struct.pack(e + "i", len(externals))
+    for asset_path, guid, kind, path in externals:
+        if version >= 6:
+            out += cstr(asset_path)
+        if version >= 5:
+            out += struct.pack(e + "4Ii", *guid, kind)
+        out += cstr(path)
+    if version >= 5:
+        out += cstr(user_info)
+    return out
+
+
+def serialized_file(version=9, objects=None, externals=None, endian="<", platform=9, typetree=0,
+                    version_string="3.5.1f2", long_ids=False, user_info="", destroyed=()):
+    """objects: (local id, class id, data bytes); data placed at 16-byte aligned starts."""
+    if objects is None:
+        objects = [(1, PROBE_CLASS, probe(7, "first", endian)),
+                   (2, PROBE_CLASS, probe(-3, "second object", endian))]
+    if externals is None:
+        externals = [("", (0, 0, 0, 0), 0, "sharedassets1.assets")]
+    data = b""
+    table = []
+    for local_id, class_id, payload in objects:
+        data += b"\0" * (-len(data) % 16)
+        table.append((local_id, len(data), len(payload), class_id, 0))
+        data += payload
+    for local_id in destroyed:
+        table.append((local_id, 0, 0, PROBE_CLASS, 1))
+    table.sort(key=lambda row: row[0])
+    byte_order = 0 if endian == "<" else 1
+    if version >= 9:
+        meta = metadata(version, table, externals, endian, platform, typetree, version_string,
+                        long_ids, user_info)
+        head = 20 + len(meta)
+        data_offset = head + (-head % 16)
+        size = data_offset + len(data)
+        header = struct.pack(">IIIIB3x", len(meta), size, version, data_offset, byte_order)
+        return header + meta + b"\0" * (data_offset - head) + data
+    # Older versions: absolute byte starts, the metadata at the end after its endianness byte.
+    base = 32
+    table = [(l, s + base, n, c, d) for l, s, n, c, d in table]
+    meta = bytes([byte_order]) + metadata(version, table, externals, endian, platform, typetree,
+                                          version_string, long_ids, user_info)
+    body = b"\0" * (base - 20) + data
+    size = 20 + len(body) + len(meta)
+    header = struct.pack(">III", len(meta), size, version) + b"\0" * 8
+    return header + body + meta
+
+
+def patched(data, offset, fmt, *values):
+    out = bytearray(data)
+    struct.pack_into(fmt, out, offset, *values)
+    return bytes(out)
+
+
+def cases():
+    out = {}
+    guid_external = ("assets/b.asset", (1, 2, 3, 4), 3, "b.assets")
+    for version in (9, 8, 7, 6, 5, 4):
+        out["v%d" % version] = serialized_file(version, externals=[
+            ("", (0, 0, 0, 0), 0, "sharedassets1.assets"), guid_external],
+            user_info="made by make_serialized.py", destroyed=(5,))
+    # Where one object ends exactly at the data limit, and a copy whose entry claims a byte more.
+    exact = serialized_file(9, objects=[(1, PROBE_CLASS, probe(1, "end"))])
+    out["v9_exact_limit"] = exact
+    meta_entry_size = 20 + 8 + 4 + 4 + 4 + 4  # header, string, platform, typetree, long ids, count
+    size_field = meta_entry_size + 4 + 4     # local id, byte start
+    (size,) = struct.unpack_from("<i", exact, size_field)
+    out["v9_entry_past_limit"] = patched(exact, size_field, "<i", size + 1)
+
+    out["v1"] = patched(serialized_file(9), 8, ">I", 1)
+    out["v10"] = patched(serialized_file(9), 8, ">I", 10)
+    out["short_19_bytes"] = serialized_file(9)[:19]
+    full = serialized_file(9)
+    out["v9_data_offset_past_size"] = patched(full, 12, ">I", len(full) + 1)
+    out["v9_metadata_size_all_ones"] = patched(full, 0, ">I", 0xFFFFFFFF)
+    out["v9_endianness_2"] = patched(full, 16, "B", 2)
+    out["v9_big_endian"] = serialized_file(9, endian=">")
+    out["v9_platform_8"] = serialized_file(9, platform=8)
+    out["v9_typetree"] = serialized_file(9, typetree=1, version_string="something else")
+    out["v9_version_line_feed_1"] = serialized_file(9, version_string="4.0.0f1\n1")
+    out["v9_version_wrong"] = serialized_file(9, version_string="3.5.1f3")
+    out["v9_empty_wrong_version"] = serialized_file(9, objects=[], version_string="0.0")
+    out["v9_long_ids"] = serialized_file(9, objects=[((1 << 32) | 5, PROBE_CLASS, probe(9, "long"))],
+                                         long_ids=True)
+    # Class 1201 reads only m_Value of the probe's bytes; class 9999 is not registered.
+    out["v9_short_reader"] = serialized_file(9, objects=[(1, 1201, probe(4, "abcdefgh"))])
+    out["v9_unknown_class"] = serialized_file(9, objects=[(1, 9999, probe(4, "x"))])
+    # An object count that the metadata cannot hold.
+    count_at = 20 + 8 + 4 + 4 + 4
+    out["v9_count_too_large"] = patched(full, count_at, "<i", 0x10000000)
+    return out
+
+
+def render():
+    return "".join("%s %s\n" % (name, data.hex()) for name, data in cases().items())
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == "--check":
+        with open(argv[2]) as f:
+            if f.read() != render():
+                sys.stderr.write("%s is not what make_serialized.py writes now\n" % argv[2])
+                return 1
+        return 0
+    if len(argv) == 2:
+        with open(argv[1], "w") as f:
+            f.write(render())
+        return 0
+    sys.stderr.write(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

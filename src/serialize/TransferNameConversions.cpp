@@ -17,6 +17,10 @@ void RegisterAllowTypeNameConversion(const char* storedTypeName, const char* fie
 }
 
 void RegisterDefaultAllowTypeNameConversions() {
+  // The registry is process-wide: a second persistent manager (tests) adds nothing again.
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   static const char* const kConversions[][2] = {
       {"PPtr<TransformComponent>", "PPtr<Transform>"},
       {"PPtr<FileTexture>", "PPtr<Texture2D>"},

@@ -43,5 +43,5 @@ void RegisterFieldRename(const char* className, const char* oldFieldName,
                          const char* newFieldName);
 void RegisterAllowTypeNameConversion(const char* storedTypeName, const char* fieldTypeName);
 // The conversions the persistent manager registers when it is created (the mesh filter adds its
-// own).
+// own). Registers them once per process.
 void RegisterDefaultAllowTypeNameConversions();

@@ -70,6 +70,16 @@ size_t ReadBytes(const Bytes& bytes, T& value, TransferOptions options = 0, int 
   return transfer.GetCachedReader().End();
 }
 
+inline std::string ToHex(const Bytes& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (UInt8 b : bytes) {
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
+
 inline Bytes FromHex(const std::string& hex) {
   Bytes bytes;
   for (size_t i = 0; i + 1 < hex.size(); i += 2)

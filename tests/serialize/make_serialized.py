@@ -19,6 +19,11 @@ def probe(value, name, endian="<"):
     return data + b"\0" * (-len(data) % 4)
 
 
+def link(value, strong, weak):
+    """LinkProbe (class 1202): SInt32 m_Value, then two references as (file id, path id)."""
+    return struct.pack("<iiiii", value, strong[0], strong[1], weak[0], weak[1])
+
+
 def cstr(text):
     return text.encode() + b"\0"
 
@@ -129,6 +134,13 @@ def cases():
     # Class 1201 reads only m_Value of the probe's bytes; class 9999 is not registered.
     out["v9_short_reader"] = serialized_file(9, objects=[(1, 1201, probe(4, "abcdefgh"))])
     out["v9_unknown_class"] = serialized_file(9, objects=[(1, 9999, probe(4, "x"))])
+    # What SerializedFileWriter must write for the same content: a LinkProbe whose strong
+    # reference points into sharedassets1.assets (external 1) and whose weak one at local id 2.
+    out["writer_v9"] = serialized_file(9, objects=[(1, 1202, link(5, (1, 3), (0, 2))),
+                                                   (2, PROBE_CLASS, probe(-3, "second object"))],
+                                       externals=[("", (0, 0, 0, 0), 0, "sharedassets1.assets")])
+    out["v9_five"] = serialized_file(9, objects=[(i, PROBE_CLASS, probe(10 * i, "p%d" % i))
+                                                 for i in range(1, 6)], externals=[])
     # An object count that the metadata cannot hold.
     count_at = 20 + 8 + 4 + 4 + 4
     out["v9_count_too_large"] = patched(full, count_at, "<i", 0x10000000)

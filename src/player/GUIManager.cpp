@@ -135,8 +135,8 @@ bool GUIManager::CallDoGUI(Behaviour* behaviour, InputEvent& event, int a, int b
 
 void GUIManager::DoGUIEvent(InputEvent& event, bool queued) {
   const FrameHooks::GUI& hooks = GetFrameHooks().gui;
-  Behaviour* dialog = hooks.getAuthorizationDialog != nullptr ? hooks.getAuthorizationDialog()
-                                                              : nullptr;
+  Behaviour* dialog =
+      hooks.getAuthorizationDialog != nullptr ? hooks.getAuthorizationDialog() : nullptr;
   if (m_Handlers.empty() && dialog == nullptr) {
     m_MouseUsed = false;
     return;
@@ -198,8 +198,7 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool queued) {
         focusFound = true;
   }
   if (!focusFound)
-    m_KeyboardScriptInstanceID =
-        m_SortedHandlers.empty() ? 0 : m_SortedHandlers.front().instanceID;
+    m_KeyboardScriptInstanceID = m_SortedHandlers.empty() ? 0 : m_SortedHandlers.front().instanceID;
 
   event.type = originalType;
   bool used = false;
@@ -234,9 +233,9 @@ void GUIManager::DispatchInput(InputEvent& event, int originalType, bool* used) 
   const size_t count = m_SortedHandlers.size();
   size_t position = 0;
   bool windowsDone = false;
+  bool windowsFlag = false;  // for the next record handed out
   for (SortedList::iterator it = m_SortedHandlers.begin(); it != m_SortedHandlers.end(); ++it) {
     ++position;
-    bool windowsFlag = false;
     if (!windowsDone && (it->depth > 0 || position == count)) {
       windowsDone = true;
       if (DoWindows(event, 0, false)) {
@@ -247,7 +246,9 @@ void GUIManager::DispatchInput(InputEvent& event, int originalType, bool* used) 
     }
     // A handler may have destroyed a behaviour laid out for this event.
     if (ResolveBehaviour(it->instanceID) != it->behaviour) continue;
-    if (CallDoGUI(it->behaviour, event, 1, 1, windowsFlag ? 1 : 0, 0)) {
+    const bool flag = windowsFlag;
+    windowsFlag = false;
+    if (CallDoGUI(it->behaviour, event, 1, 1, flag ? 1 : 0, 0)) {
       *used = true;
       break;
     }
@@ -267,8 +268,8 @@ void GUIManager::DispatchRepaint(InputEvent& event) {
   // Highest depth first, so the lowest depth draws last, on top. The windows flag goes to the
   // first record that ends the walk or is followed by a depth of 0 or less.
   bool windowsGiven = false;
-  for (SortedList::reverse_iterator it = m_SortedHandlers.rbegin();
-       it != m_SortedHandlers.rend(); ++it) {
+  for (SortedList::reverse_iterator it = m_SortedHandlers.rbegin(); it != m_SortedHandlers.rend();
+       ++it) {
     SortedList::reverse_iterator next = std::next(it);
     bool windowsFlag = false;
     if (!windowsGiven && (next == m_SortedHandlers.rend() || next->depth <= 0)) {

@@ -20,9 +20,9 @@
 #include "platform/LinuxPlatform.h"
 #include "player/GUIManager.h"
 #include "player/PlayerLoop.h"
-#include "utilities/Ticks.h"
 #include "script/MonoManager.h"
 #include "script/ScriptModuleRegistration.h"
+#include "utilities/Ticks.h"
 
 namespace {
 

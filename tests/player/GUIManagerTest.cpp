@@ -160,8 +160,8 @@ TEST_F(GUIManagerTest, InputGoesFrontToBackAndRepaintBackToFront) {
   Make("Zero", 0);
   EXPECT_EQ(Queue(Event(InputEvent::kMouseDown)),
             (Trace{"DoWindows Layout", "DoGUI Five Layout 1100", "DoGUI Zero Layout 1110",
-                   "DoGUI Zero MouseDown 1100", "DoWindows MouseDown",
-                   "DoGUI Five MouseDown 1110", "GUI.SetKeyboardControl 0"}));
+                   "DoGUI Zero MouseDown 1100", "DoWindows MouseDown", "DoGUI Five MouseDown 1110",
+                   "GUI.SetKeyboardControl 0"}));
   EXPECT_EQ(Repaint(),
             (Trace{"DoWindows Layout", "DoGUI Five Layout 1100", "DoGUI Zero Layout 1110",
                    "DoWindows Repaint", "DoGUI Five Repaint 1110", "DoGUI Zero Repaint 1100"}));
@@ -176,7 +176,7 @@ TEST_F(GUIManagerTest, InputGoesFrontToBackAndRepaintBackToFront) {
 // (or the last record) on input, and flags one record on repaint.
 TEST_F(GUIManagerTest, WindowsFlagPlacement) {
   struct Case {
-    std::vector<int> depths;  // of H0, H1, ... in enabling order
+    std::vector<int> depths;                            // of H0, H1, ... in enabling order
     std::vector<std::string> inputOrder, repaintOrder;  // "*" marks the windows flag
   };
   const Case cases[] = {
@@ -196,8 +196,7 @@ TEST_F(GUIManagerTest, WindowsFlagPlacement) {
         if (entry.find(std::string(" ") + type + " ") == std::string::npos) continue;
         if (entry.rfind("DoGUI ", 0) != 0) continue;
         const std::string name = entry.substr(6, entry.find(' ', 6) - 6);
-        order.push_back((entry.back() == '0' && entry[entry.size() - 2] == '1' ? "*" : "") +
-                        name);
+        order.push_back((entry.back() == '0' && entry[entry.size() - 2] == '1' ? "*" : "") + name);
       }
       return order;
     };
@@ -248,7 +247,9 @@ TEST_F(GUIManagerTest, TabKeysSearchForTheNextControl) {
       {9, 0, false, {"GUI.BeginTabControlSearch", "GUI.EndTabControlSearch 1"}},
       {9, InputEvent::kShift, false, {"GUI.BeginTabControlSearch", "GUI.EndTabControlSearch -1"}},
       {25, 0, false, {"GUI.BeginTabControlSearch", "GUI.EndTabControlSearch 1"}},
-      {25, InputEvent::kShift | 4, false,
+      {25,
+       InputEvent::kShift | 4,
+       false,
        {"GUI.BeginTabControlSearch", "GUI.EndTabControlSearch -1"}},
       {9, 0, true, {"GUI.BeginTabControlSearch"}},  // a handler took the key
       {'a', 0, false, {}},
@@ -271,10 +272,10 @@ TEST_F(GUIManagerTest, BehavioursWithoutLayoutGetTheEventAtOnce) {
   Make("Laid", 2);
   g_Scripts["Plain"].layout = false;
   g_Scripts["Plain"].uses = {InputEvent::kMouseDown};  // its answer does not stop dispatch
-  EXPECT_EQ(Queue(Event(InputEvent::kMouseDown)),
-            (Trace{"DoGUI Plain MouseDown 0000", "DoWindows Layout", "DoGUI Laid Layout 1110",
-                   "DoWindows MouseDown", "DoGUI Laid MouseDown 1110",
-                   "GUI.SetKeyboardControl 0"}));
+  EXPECT_EQ(
+      Queue(Event(InputEvent::kMouseDown)),
+      (Trace{"DoGUI Plain MouseDown 0000", "DoWindows Layout", "DoGUI Laid Layout 1110",
+             "DoWindows MouseDown", "DoGUI Laid MouseDown 1110", "GUI.SetKeyboardControl 0"}));
   ASSERT_EQ(gui().GetSortedHandlers().size(), 1u);
   // With nobody laid out nothing more happens.
   g_Scripts["Laid"].layout = false;
@@ -329,20 +330,23 @@ TEST_F(GUIManagerTest, TheAuthorizationDialogIsTheOnlyTarget) {
   dialog = nullptr;
 }
 
+PlayerFixture* g_Fixture = nullptr;
+
+void DestroyBehaviour(const std::string& name) {
+  for (auto& entry : g_Fixture->entries) {
+    if (entry->behaviour == nullptr || entry->script.name != name) continue;
+    entry->gameObject->RemoveComponentAtIndex(
+        entry->gameObject->GetComponentIndex(entry->behaviour));
+    DestroyObjectNow(entry->behaviour);
+    entry->behaviour = nullptr;
+  }
+}
+
 // Handlers may destroy other GUI behaviours while an event is handed out: a destroyed one is
 // skipped from then on, in the layout pass and in the input walk.
 TEST_F(GUIManagerTest, DestroyedBehavioursAreSkipped) {
-  static PlayerFixture* fixture = nullptr;
-  fixture = &player;
-  auto destroy = [](const std::string& name) {
-    for (auto& entry : fixture->entries) {
-      if (entry->behaviour == nullptr || entry->script.name != name) continue;
-      entry->gameObject->RemoveComponentAtIndex(
-          entry->gameObject->GetComponentIndex(entry->behaviour));
-      DestroyObjectNow(entry->behaviour);
-      entry->behaviour = nullptr;
-    }
-  };
+  g_Fixture = &player;
+  auto destroy = &DestroyBehaviour;
   Make("Victim", 0);
   Make("Killer", 0);
   Make("Second", 2);
@@ -359,7 +363,27 @@ TEST_F(GUIManagerTest, DestroyedBehavioursAreSkipped) {
                    "DoGUI Third Layout 1100", "DoWindows MouseDown", "DoGUI Second MouseDown 1110",
                    "GUI.SetKeyboardControl 0"}));
   EXPECT_EQ(gui().GetHandlerList().size(), 2u);
-  fixture = nullptr;
+  g_Fixture = nullptr;
+}
+
+// The windows pass runs before a record whose behaviour it destroys: the flag goes to the next
+// record handed out.
+TEST_F(GUIManagerTest, TheWindowsFlagPassesOverADestroyedRecord) {
+  g_Fixture = &player;
+  Make("Zero", 0);
+  Make("Gone", 2);
+  Make("Next", 3);
+  Make("Last", 4);
+  GetFrameHooks().gui.doWindows = [](InputEvent& event, int, bool) {
+    CallTrace::Record("DoWindows");
+    if (event.type == InputEvent::kMouseDown) DestroyBehaviour("Gone");
+  };
+  EXPECT_EQ(Queue(Event(InputEvent::kMouseDown)),
+            (Trace{"DoWindows", "DoGUI Zero Layout 1100", "DoGUI Gone Layout 1100",
+                   "DoGUI Next Layout 1100", "DoGUI Last Layout 1110", "DoGUI Zero MouseDown 1100",
+                   "DoWindows", "DoGUI Next MouseDown 1110", "DoGUI Last MouseDown 1100",
+                   "GUI.SetKeyboardControl 0"}));
+  g_Fixture = nullptr;
 }
 
 TEST_F(GUIManagerTest, AWindowThatUsesTheEventEndsTheWalk) {
@@ -384,7 +408,7 @@ TEST_F(GUIManagerTest, ScriptFacingStateDuringDispatch) {
   g_Scripts["A"].action = [](FakeMonoBehaviour&, InputEvent& event) {
     GUIManager& gui = GetGUIManager();
     if (event.type == InputEvent::kLayout) {
-      EXPECT_EQ(gui.GetDepth(), 0);  // set by this script just before
+      EXPECT_EQ(gui.GetDepth(), 0);      // set by this script just before
       gui.SetHasKeyboardControl(false);  // any argument sets it
       return;
     }
@@ -400,8 +424,7 @@ TEST_F(GUIManagerTest, ScriptFacingStateDuringDispatch) {
   // A locked cursor puts the mouse far outside every control.
   GetFrameHooks().screen.isCursorLocked = [] { return true; };
   Queue(down);
-  EXPECT_EQ(seen, (std::vector<std::string>{"12.000000,34.000000",
-                                            "-10000.000000,-10000.000000"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"12.000000,34.000000", "-10000.000000,-10000.000000"}));
   gui().SetKeyboardDirection(-1);
   EXPECT_EQ(gui().GetKeyboardDirection(), -1);
 }

@@ -42,8 +42,9 @@ int CountOf(const Trace& trace, const std::string& entry) {
 }
 
 // What every frame's rendering records: the cameras, then the GUI repaint with its layout.
-const Trace kRendering = {"Render.OffscreenCameras", "Render.Cameras",    "DoWindows Layout",
-                          "DoGUI Middle Layout 1110", "DoWindows Repaint", "DoGUI Middle Repaint 1110"};
+const Trace kRendering = {"Render.OffscreenCameras", "Render.Cameras",
+                          "DoWindows Layout",        "DoGUI Middle Layout 1110",
+                          "DoWindows Repaint",       "DoGUI Middle Repaint 1110"};
 
 Trace Concat(std::initializer_list<Trace> parts) {
   Trace all;
@@ -54,21 +55,34 @@ Trace Concat(std::initializer_list<Trace> parts) {
 Trace FixedStep(bool first) {
   Trace step;
   if (first) step.push_back("Physics.BeforeFixedSteps");
-  Trace rest = {"Audio.FixedUpdate", "Early.FixedUpdate", "Middle.FixedUpdate", "Late.FixedUpdate",
-                "Animation.Fixed",   "Physics.FixedStep"};
+  Trace rest = {"Audio.FixedUpdate", "Early.FixedUpdate", "Middle.FixedUpdate",
+                "Late.FixedUpdate",  "Animation.Fixed",   "Physics.FixedStep"};
   step.insert(step.end(), rest.begin(), rest.end());
   return step;
 }
 
 const Trace kFrameStart = {"Device.BeginFrame", "Preload.Update", "Scene.FrameStep",
                            "RenderBuffers.ReleaseUnused", "GUIText.ReleaseUnused"};
-const Trace kUpdates = {"Physics.AfterFixedSteps", "NavMesh.Update", "Early.Update",
-                        "Middle.Update", "Late.Update", "Animation.Frame",
-                        "Physics.UpdateAfterScripts", "Network.NetworkUpdate",
-                        "MasterServer.NetworkUpdate", "Particles.Systems", "Early.LateUpdate",
-                        "Middle.LateUpdate", "Late.LateUpdate", "Audio.Update",
-                        "Particles.Emitters", "Physics.UpdateBeforeRendering", "Renderers.Update",
-                        "Skinning", "SendMessages.Deliver", "Video.Update"};
+const Trace kUpdates = {"Physics.AfterFixedSteps",
+                        "NavMesh.Update",
+                        "Early.Update",
+                        "Middle.Update",
+                        "Late.Update",
+                        "Animation.Frame",
+                        "Physics.UpdateAfterScripts",
+                        "Network.NetworkUpdate",
+                        "MasterServer.NetworkUpdate",
+                        "Particles.Systems",
+                        "Early.LateUpdate",
+                        "Middle.LateUpdate",
+                        "Late.LateUpdate",
+                        "Audio.Update",
+                        "Particles.Emitters",
+                        "Physics.UpdateBeforeRendering",
+                        "Renderers.Update",
+                        "Skinning",
+                        "SendMessages.Deliver",
+                        "Video.Update"};
 const Trace kFrameEnd = {"Screen.ApplyRequestedChanges", "GameCenter.Deliver"};
 
 TEST(PlayerLoopDemo, ThreeScriptedObjectsRun120FramesOnTheManualClock) {
@@ -121,26 +135,38 @@ TEST(PlayerLoopDemo, ThreeScriptedObjectsRun120FramesOnTheManualClock) {
 
   // The first frame presents at its end and renders a second time; its fixed step is the
   // extra one at fixed time 0 that follows the time manager's restart.
-  EXPECT_EQ(frames[0],
-            Concat({{"Screen.MouseInside 1"}, kFrameStart, FixedStep(true), kUpdates, kRendering,
-                    {"Scene.EndOfFrame", "Device.EndFrame", "Device.PresentFrame",
-                     "Device.BeginFrame"},
-                    kRendering, {"Device.EndFrame"}, kFrameEnd}));
+  EXPECT_EQ(
+      frames[0],
+      Concat({{"Screen.MouseInside 1"},
+              kFrameStart,
+              FixedStep(true),
+              kUpdates,
+              kRendering,
+              {"Scene.EndOfFrame", "Device.EndFrame", "Device.PresentFrame", "Device.BeginFrame"},
+              kRendering,
+              {"Device.EndFrame"},
+              kFrameEnd}));
   // The second frame presents the first frame's second picture at its start, and hands the
   // queued touch to the GUI; nobody uses it, so keyboard control is dropped.
-  EXPECT_EQ(frames[1],
-            Concat({{"Screen.MouseInside 1", "Device.PresentFrame", "Device.ResetFrameStats"},
-                    kFrameStart, FixedStep(true),
-                    {"Physics.AfterFixedSteps", "DoWindows Layout", "DoGUI Middle Layout 1110",
-                     "DoWindows MouseDown", "DoGUI Middle MouseDown 1110",
-                     "GUI.SetKeyboardControl 0"},
-                    Trace(kUpdates.begin() + 1, kUpdates.end()), kRendering,
-                    {"Scene.EndOfFrame", "Device.EndFrame"}, kFrameEnd}));
+  EXPECT_EQ(
+      frames[1],
+      Concat({{"Screen.MouseInside 1", "Device.PresentFrame", "Device.ResetFrameStats"},
+              kFrameStart,
+              FixedStep(true),
+              {"Physics.AfterFixedSteps", "DoWindows Layout", "DoGUI Middle Layout 1110",
+               "DoWindows MouseDown", "DoGUI Middle MouseDown 1110", "GUI.SetKeyboardControl 0"},
+              Trace(kUpdates.begin() + 1, kUpdates.end()),
+              kRendering,
+              {"Scene.EndOfFrame", "Device.EndFrame"},
+              kFrameEnd}));
   // A frame whose time has not reached the next fixed step: AfterFixedSteps only.
   EXPECT_EQ(fixedSteps[2], 0);
   EXPECT_EQ(frames[2],
             Concat({{"Screen.MouseInside 1", "Device.PresentFrame", "Device.ResetFrameStats"},
-                    kFrameStart, kUpdates, kRendering, {"Scene.EndOfFrame", "Device.EndFrame"},
+                    kFrameStart,
+                    kUpdates,
+                    kRendering,
+                    {"Scene.EndOfFrame", "Device.EndFrame"},
                     kFrameEnd}));
 
   // Fixed steps per frame: 0.02 s steps against 16.7 ms frames after the resume frame's 20 ms.
@@ -203,6 +229,17 @@ TEST(PlayerLoopDemo, ThreeScriptedObjectsRun120FramesOnTheManualClock) {
   EXPECT_EQ(CountOf(trace.Entries(), "Middle.FixedUpdate"), 17);
   EXPECT_EQ(CountOf(trace.Entries(), "Middle.Update"), 1);
   EXPECT_EQ(GetFontFrameCounter(), 121u);
+
+  // A restart (as level loading does) brings the extra step at fixed time 0 back, then the
+  // 20 ms resume frame, then real time again.
+  player.time->Restart();
+  std::vector<int> afterRestart;
+  for (int frame = 0; frame < 4; ++frame) {
+    player.Frames(1, 0.0167);
+    afterRestart.push_back(static_cast<int>(GetPlayerFrameTimings()->fixedStepCount));
+  }
+  EXPECT_EQ(afterRestart, (std::vector<int>{1, 1, 0, 1}));
+  EXPECT_NEAR(player.time->GetFixedTime().m_CurTime, 0.04, 1e-6);
 }
 
 }  // namespace

@@ -98,10 +98,10 @@ TEST_F(PlayerLoopTest, HooksOfEmptyManagerSlotsAreSkipped) {
     const char* label;
     const char* hook;
   };
-  for (const Case& c : {Case{kPhysicsManagerSlot, "Physics", "Physics.FixedStep"},
-                        Case{kNetworkManagerSlot, "Network", "Network.NetworkUpdate"},
-                        Case{kMasterServerInterfaceSlot, "MasterServer",
-                             "MasterServer.NetworkUpdate"}}) {
+  for (const Case& c :
+       {Case{kPhysicsManagerSlot, "Physics", "Physics.FixedStep"},
+        Case{kNetworkManagerSlot, "Network", "Network.NetworkUpdate"},
+        Case{kMasterServerInterfaceSlot, "MasterServer", "MasterServer.NetworkUpdate"}}) {
     player.PutRecordingManager(c.slot, c.label);
     CallTrace trace;
     player.Frames(2, 0.02);
@@ -132,16 +132,17 @@ TEST_F(PlayerLoopTest, AnInvalidDeviceSkipsRenderingButTimeAndBehavioursGoOn) {
   CallTrace trace;
   player.Frames(3);
   const Trace& entries = trace.Entries();
-  for (const char* skipped : {"Physics.UpdateBeforeRendering", "Skinning", "Video.Update",
-                              "Render.OffscreenCameras", "Render.Cameras", "Scene.EndOfFrame",
-                              "Call.EndOfFrame"})
+  for (const char* skipped :
+       {"Physics.UpdateBeforeRendering", "Skinning", "Video.Update", "Render.OffscreenCameras",
+        "Render.Cameras", "Scene.EndOfFrame", "Call.EndOfFrame"})
     EXPECT_FALSE(Has(entries, skipped)) << skipped;
   for (const char* kept : {"Renderers.Update", "SendMessages.Deliver", "Device.PresentFrame",
                            "Device.EndFrame", "Device.HandleInvalidState"})
     EXPECT_EQ(CountOf(entries, kept), 3) << kept;
   EXPECT_EQ(CountOf(entries, "A.Update"), 3);
   EXPECT_EQ(player.time->GetFrameCount(), 5);
-  const char* kMessage = "Skipped rendering frame because GfxDevice is in invalid state (device lost)";
+  const char* kMessage =
+      "Skipped rendering frame because GfxDevice is in invalid state (device lost)";
   ASSERT_EQ(log.Count(kMessage), 3);
   for (const LogRecord& record : log.Records()) EXPECT_EQ(record.mode, kLogModeLog);
   trace.Clear();
@@ -160,8 +161,8 @@ TEST_F(PlayerLoopTest, TheFirstFrameWithAnInvalidDevicePresentsButDoesNotRenderA
   auto end = std::find(entries.begin(), entries.end(), "Device.EndFrame");
   ASSERT_NE(end, entries.end());
   EXPECT_EQ(Trace(end, entries.end()),
-            (Trace{"Device.EndFrame", "Device.PresentFrame", "Device.BeginFrame",
-                   "Device.EndFrame", "Screen.ApplyRequestedChanges", "GameCenter.Deliver"}));
+            (Trace{"Device.EndFrame", "Device.PresentFrame", "Device.BeginFrame", "Device.EndFrame",
+                   "Screen.ApplyRequestedChanges", "GameCenter.Deliver"}));
   EXPECT_FALSE(Has(entries, "Render.Cameras"));
 }
 
@@ -246,9 +247,9 @@ TEST_F(PlayerLoopTest, MouseInsideTheScreenIncludesBothEdges) {
     float x, y;
     bool inside;
   };
-  for (const Case& c : {Case{0, 0, true}, Case{480, 320, true}, Case{240, 100, true},
-                        Case{-0.5f, 10, false}, Case{480.5f, 10, false}, Case{10, 320.25f, false},
-                        Case{10, -1, false}}) {
+  for (const Case& c :
+       {Case{0, 0, true}, Case{480, 320, true}, Case{240, 100, true}, Case{-0.5f, 10, false},
+        Case{480.5f, 10, false}, Case{10, 320.25f, false}, Case{10, -1, false}}) {
     player.input->SetMousePosition(c.x, c.y);
     CallTrace trace;
     player.Frames(1);

@@ -41,16 +41,26 @@ void SleepOnManualClock(double seconds) {
 
 const char* EventTypeName(int type) {
   switch (type) {
-    case InputEvent::kMouseDown: return "MouseDown";
-    case InputEvent::kMouseUp: return "MouseUp";
-    case InputEvent::kMouseMove: return "MouseMove";
-    case InputEvent::kMouseDrag: return "MouseDrag";
-    case InputEvent::kKeyDown: return "KeyDown";
-    case InputEvent::kRepaint: return "Repaint";
-    case InputEvent::kLayout: return "Layout";
-    case InputEvent::kIgnore: return "Ignore";
-    case InputEvent::kUsed: return "Used";
-    default: return "?";
+    case InputEvent::kMouseDown:
+      return "MouseDown";
+    case InputEvent::kMouseUp:
+      return "MouseUp";
+    case InputEvent::kMouseMove:
+      return "MouseMove";
+    case InputEvent::kMouseDrag:
+      return "MouseDrag";
+    case InputEvent::kKeyDown:
+      return "KeyDown";
+    case InputEvent::kRepaint:
+      return "Repaint";
+    case InputEvent::kLayout:
+      return "Layout";
+    case InputEvent::kIgnore:
+      return "Ignore";
+    case InputEvent::kUsed:
+      return "Used";
+    default:
+      return "?";
   }
 }
 
@@ -96,7 +106,7 @@ void InstallRecordingHooks() {
   hooks.rendering.skinMeshes = RECORD("Skinning");
   hooks.simulation.updateAnimation = [] {
     CallTrace::Record(GetTimeManager().IsUsingFixedTimeStep() ? "Animation.Fixed"
-                                                               : "Animation.Frame");
+                                                              : "Animation.Frame");
   };
   hooks.simulation.updateParticleSystems = RECORD("Particles.Systems");
   hooks.simulation.updateParticleEmitters = RECORD("Particles.Emitters");
@@ -109,8 +119,8 @@ void InstallRecordingHooks() {
   hooks.services.deliverGameCenterCallback = RECORD("GameCenter.Deliver");
   hooks.gui.doGUI = [](Behaviour* behaviour, InputEvent& event, int a, int b, int c, int d) {
     auto* script = static_cast<FakeMonoBehaviour*>(behaviour);
-    CallTrace::Record("DoGUI " + script->GetScript()->name + " " + EventTypeName(event.type) +
-                      " " + std::to_string(a) + std::to_string(b) + std::to_string(c) +
+    CallTrace::Record("DoGUI " + script->GetScript()->name + " " + EventTypeName(event.type) + " " +
+                      std::to_string(a) + std::to_string(b) + std::to_string(c) +
                       std::to_string(d));
     InputEvent* outer = g_DispatchedEvent;
     g_DispatchedEvent = &event;
@@ -149,7 +159,8 @@ PlayerFixture::~PlayerFixture() {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     Entry& entry = **it;
     if (entry.behaviour != nullptr) {
-      entry.gameObject->RemoveComponentAtIndex(entry.gameObject->GetComponentIndex(entry.behaviour));
+      entry.gameObject->RemoveComponentAtIndex(
+          entry.gameObject->GetComponentIndex(entry.behaviour));
       DestroyObjectNow(entry.behaviour);
     }
     entry.gameObject->RemoveComponentAtIndex(entry.gameObject->GetComponentIndex(entry.transform));

@@ -12,11 +12,11 @@
 #include "FakeScriptHost.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/GameObject.h"
+#include "gamecode/CallDelayed.h"
 #include "graphics/Transform.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "player/InputEvent.h"
-#include "gamecode/CallDelayed.h"
 
 // Records every frame hook it answers as "<label>.<hook>".
 class RecordingManager : public GlobalGameManager {

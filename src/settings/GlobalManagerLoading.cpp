@@ -7,6 +7,7 @@
 #include "baseclasses/PPtr.h"
 #include "baseclasses/StubClassKit.h"
 #include "core/Log.h"
+#include "serialize/PersistentManager.h"
 
 namespace {
 
@@ -33,6 +34,22 @@ bool LoadedEarlier(const Object* a, const Object* b) {
   return loadedA ? idA < idB : idA > idB;
 }
 
+// The persistent manager as the managers' file; without one the file stores nothing.
+class PersistentManagerFileSource : public ManagerFileSource {
+ public:
+  int GetClassIDFromPathAndFileID(const std::string& path, SInt32 localID) override {
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->GetClassIDFromPathAndFileID(path, localID) : -1;
+  }
+  SInt32 GetInstanceIDFromPathAndFileID(const std::string& path, SInt32 localID) override {
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->GetInstanceIDFromPathAndFileID(path, localID) : 0;
+  }
+  void ClampHighestInstanceID() override {
+    if (PersistentManager* manager = GetPersistentManagerPtr()) manager->ClampHighestInstanceID();
+  }
+};
+
 }  // namespace
 
 Object* CreateDefaultManager(int classID) {
@@ -52,6 +69,16 @@ std::string PreloadGlobalManagers(const std::string& path, ManagerFileSource& so
       return FormatSlot("Could not preload global game manager #%i", slot);
   }
   return std::string();
+}
+
+std::string PreloadGlobalManagers(const std::string& path) {
+  PersistentManagerFileSource source;
+  return PreloadGlobalManagers(path, source);
+}
+
+std::string PlayerLoadGlobalManagers(const std::string& path) {
+  PersistentManagerFileSource source;
+  return PlayerLoadGlobalManagers(path, source);
 }
 
 std::string PlayerLoadGlobalManagers(const std::string& path, ManagerFileSource& source) {

@@ -27,9 +27,12 @@ class ManagerFileSource {
 // manager, quality settings). Empty on success, else "Could not preload global game manager
 // #%i" for the first slot that fails.
 std::string PreloadGlobalManagers(const std::string& path, ManagerFileSource& source);
+// The same, reading the file through the persistent manager (none: every slot fails).
+std::string PreloadGlobalManagers(const std::string& path);
 // Loads slots 0-17 and checks the table. Empty on success, else "Could not load global game
 // manager #%i\n" or "PlayerLoadGlobalManagers: %s\n" with the check's text.
 std::string PlayerLoadGlobalManagers(const std::string& path, ManagerFileSource& source);
+std::string PlayerLoadGlobalManagers(const std::string& path);  // through the persistent manager
 // Fills all 23 slots from the live managers: " Too many instances of " and " Missing " with the
 // class name for every global slot with more or fewer than one; level slots stay empty quietly.
 std::string CheckManagerTable();

@@ -16,6 +16,12 @@ void PlayerSettings::CheckConsistency() {
   m_ActiveColorSpace = std::clamp(m_ActiveColorSpace, 0, 1);
 }
 
+void PlayerSettings::AwakeFromLoad(int mode) {
+  Super::AwakeFromLoad(mode);
+  // Loaded values are repaired before anyone reads them.
+  if (mode == kAwakeFromLoad || mode == kAwakeFromLoadThreaded) CheckConsistency();
+}
+
 bool PlayerSettings::GetAutorotationAllowed(int orientation) const {
   switch (orientation) {
     case 0:

@@ -53,6 +53,8 @@ class PlayerSettings : public GlobalGameManager {
 
   // Rendering path to 0..2, colour space to 0..1.
   void CheckConsistency() override;
+  // Read from a file: the consistency check.
+  void AwakeFromLoad(int mode) override;
 
   // Orientation 0..3: portrait, portrait upside down, landscape right, landscape left. Any
   // other value logs "orientation out of range" and answers false.

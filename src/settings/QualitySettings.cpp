@@ -98,6 +98,8 @@ void QualitySettings::CheckConsistency() {
 
 void QualitySettings::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
+  // Loaded values are repaired before the level is chosen and applied.
+  if (mode == kAwakeFromLoad || mode == kAwakeFromLoadThreaded) CheckConsistency();
   // An empty list (never checked for consistency) has no level to select or apply.
   if (m_QualitySettings.empty()) return;
   const int preferred =

@@ -65,8 +65,9 @@ class QualitySettings : public GlobalGameManager {
 
   void Reset() override;             // the six default levels, current "Good"
   void CheckConsistency() override;  // clamps every level to its legal values
-  // Current level from the preference "KorvaGraphicsQuality" (the stored one as default),
-  // clamped; then applies it without expensive changes.
+  // Read from a file: the consistency check first. Then the current level from the preference
+  // "KorvaGraphicsQuality" (the stored one as default), clamped, applied without expensive
+  // changes.
   void AwakeFromLoad(int mode) override;
 
   // Applies the current level: anisotropic mode, texture limit, level-of-detail values; with

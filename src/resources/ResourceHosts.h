@@ -1,6 +1,7 @@
 // What the resource lookups and the unused-asset collector need of the two services they sit on:
 // the persistent manager's file storage (AssetStorage) and the script runtime (ResourceScriptHost).
-// Each service installs itself; without one, the lookups and the collector do without it.
+// Without an installed storage the persistent manager serves, once it exists; without a script
+// host the lookups find no script types and the collector runs no managed collection.
 #pragma once
 
 #include <string>
@@ -18,8 +19,8 @@ class AssetStorage {
   // Closes every open serialized file not read from memory; loaded objects stay loaded.
   virtual void UnloadNonDirtyStreams() = 0;
 };
-void SetAssetStorage(AssetStorage* storage);  // null removes it
-AssetStorage* GetAssetStorage();
+void SetAssetStorage(AssetStorage* storage);  // null goes back to the persistent manager
+AssetStorage* GetAssetStorage();  // null before the persistent manager exists
 
 // A managed class of the script runtime; null for none.
 typedef const void* ResourceScriptClass;

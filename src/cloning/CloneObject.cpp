@@ -56,6 +56,10 @@ Object* ProduceSingleClone(Object& source, TempRemapTable& table) {
 // Gives the clone's Transform (null when the game object has none).
 Transform* ProduceCloneHierarchy(Korva::GameObject& gameObject, Transform* transform,
                                  TempRemapTable& table) {
+  // A game object or component met a second time (a damaged hierarchy: a child listed twice, a
+  // loop back to an ancestor) is copied once; following it again would never end.
+  SInt32 known;
+  if (table.Find(gameObject.GetInstanceID(), &known)) return nullptr;
   Korva::GameObject* cloneObject = static_cast<Korva::GameObject*>(
       Object::CreateObjectOfClass(Korva::GameObject::kClassID, 0, gameObject.GetMemoryLabel(),
                                   kCreateObjectLocked));
@@ -70,7 +74,7 @@ Transform* ProduceCloneHierarchy(Korva::GameObject& gameObject, Transform* trans
   size_t filled = 0;
   for (int i = 0; i < componentCount; ++i) {
     Korva::Component* component = sourceComponents[i].second.Resolve();
-    if (component == nullptr) continue;
+    if (component == nullptr || table.Find(component->GetInstanceID(), &known)) continue;
     Object* produced = ProduceClone(*component);
     if (produced == nullptr) continue;
     Korva::Component* cloneComponent = static_cast<Korva::Component*>(produced);

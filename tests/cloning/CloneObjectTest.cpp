@@ -290,6 +290,21 @@ TEST_F(CloneObjectTest, DataLongerThanABlockAndAGameObjectWithoutTransform) {
   EXPECT_TRUE(m_Log.Records().empty());
 }
 
+TEST_F(CloneObjectTest, DamagedHierarchyIsCopiedOnceWithoutLoopingForever) {
+  BuildPrefab();
+  // A1 lists the root as its child, and B is listed twice under the root.
+  TransformOf(*a1).GetChildrenInternal().push_back(LazyPPtr<Transform>(&TransformOf(*root)));
+  TransformOf(*root).GetChildrenInternal().push_back(LazyPPtr<Transform>(&TransformOf(*b)));
+  const size_t before = LiveObjectCount();
+  auto* copy = static_cast<GameObject*>(CloneObject(root));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(LiveObjectCount(), before + 12);
+  EXPECT_EQ(TransformOf(*copy).GetChildrenCount(), 2);
+  EXPECT_EQ(Child(Child(*copy, 0).GetGameObject(), 0).GetChildrenCount(), 0);
+  TransformOf(*a1).GetChildrenInternal().pop_back();
+  TransformOf(*root).GetChildrenInternal().pop_back();
+}
+
 TEST(TempRemapTableTest, KeepsSourceIdsSortedAndUniqueAndRemapsOnlyWhatItHolds) {
   TempRemapTable table;
   EXPECT_TRUE(table.Insert(-20, -100));

@@ -12,10 +12,9 @@ const char* const kGraphicsQualityPreference = "KorvaGraphicsQuality";
 namespace {
 
 QualitySetting MakeLevel(const char* name, int pixelLights, int shadows, int shadowResolution,
-                         int shadowProjection, int cascades, float shadowDistance,
-                         int blendWeights, int textureQuality, int aniso, int antiAliasing,
-                         int vSync, bool softParticles, bool softVegetation, float lodBias,
-                         int maximumLOD) {
+                         int shadowProjection, int cascades, float shadowDistance, int blendWeights,
+                         int textureQuality, int aniso, int antiAliasing, int vSync,
+                         bool softParticles, bool softVegetation, float lodBias, int maximumLOD) {
   QualitySetting level;
   level.name = name;
   level.pixelLightCount = pixelLights;

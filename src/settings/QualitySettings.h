@@ -18,15 +18,15 @@ struct QualitySetting {
   int shadowProjection = 1;  // 0..1
   int shadowCascades = 1;    // 1, 2 or 4
   float shadowDistance = 15.0f;
-  int blendWeights = 1;        // bones per skinned vertex: 1, 2 or 4
-  int textureQuality = 0;      // mip levels dropped, 0..3
+  int blendWeights = 1;         // bones per skinned vertex: 1, 2 or 4
+  int textureQuality = 0;       // mip levels dropped, 0..3
   int anisotropicTextures = 0;  // 0 off, 1 per texture, 2 forced on
-  int antiAliasing = 0;        // samples: 0, 2, 4 or 8
-  int vSyncCount = 0;          // 0..2
+  int antiAliasing = 0;         // samples: 0, 2, 4 or 8
+  int vSyncCount = 0;           // 0..2
   bool softParticles = false;
   bool softVegetation = false;
-  float lodBias = 1.0f;      // > 0
-  int maximumLODLevel = 0;   // 0..7
+  float lodBias = 1.0f;     // > 0
+  int maximumLODLevel = 0;  // 0..7
 
   static const char* GetTypeString() { return "QualitySetting"; }
   template <class TransferFunction>

@@ -70,10 +70,10 @@ void RegisterTag(UInt32 tag, const std::string& name) {
 }
 
 void RegisterLayer(UInt32 layer, const std::string& name) {
+  if (layer >= static_cast<UInt32>(kLayerCount)) return;  // there is no such layer to name
   if (!g_LayerByName.insert(std::make_pair(name, layer)).second && !name.empty())
     LogRegistration("Default GameObject BitMask: " + name + " already registered",
                     kLineLayerNameRegistered);
-  if (layer >= static_cast<UInt32>(kLayerCount)) return;
   if (!g_LayerNames[layer].empty()) {
     LogRegistration("Default GameObject BitMask for name: " + name + " already registered",
                     kLineLayerIndexRegistered);

@@ -22,13 +22,14 @@ enum {
   kFirstUserLayer = 8,
 };
 
-std::string TagToString(UInt32 tag);  // "" for an id without a name
+std::string TagToString(UInt32 tag);       // "" for an id without a name
 int StringToTag(const std::string& name);  // -1 when unknown
 // The name of layer 0..31 (possibly ""); any other value reports "Layer index out of bounds"
 // and answers "".
 std::string LayerToString(UInt32 layer);
 int StringToLayer(const std::string& name);  // -1 when unknown
-// A duplicate name or id is logged and the first registration wins.
+// A duplicate name or id is logged and the first registration wins. A layer outside 0..31
+// registers nothing.
 void RegisterTag(UInt32 tag, const std::string& name);
 void RegisterLayer(UInt32 layer, const std::string& name);
 inline int GetDefaultLayer() { return 0; }

@@ -88,8 +88,14 @@ TEST_F(GlobalManagerLoadingTest, PreloadStopsAtTheFirstSlotThatFails) {
     const char* expected;
   } cases[] = {
       {"build settings missing", {}, {11}, "Could not preload global game manager #11"},
-      {"wrong class for the render manager", {{6, 5}}, {}, "Could not preload global game manager #6"},
-      {"two failures, preload order decides", {{13, 5}}, {11}, "Could not preload global game manager #11"},
+      {"wrong class for the render manager",
+       {{6, 5}},
+       {},
+       "Could not preload global game manager #6"},
+      {"two failures, preload order decides",
+       {{13, 5}},
+       {11},
+       "Could not preload global game manager #11"},
       {"player settings missing", {}, {0}, "Could not preload global game manager #0"},
   };
   for (const Case& c : cases) {
@@ -118,7 +124,7 @@ TEST_F(GlobalManagerLoadingTest, LoadKeepsStoredManagersAndClampsIds) {
 
 TEST_F(GlobalManagerLoadingTest, SlotsTheFileDoesNotStoreGetDefaultManagers) {
   StoreAllGlobalManagers();
-  DestroyObjectNow(Object::LookupInstanceID(8));  // slot 3, the audio manager
+  DestroyObjectNow(Object::LookupInstanceID(8));   // slot 3, the audio manager
   Store(3, 21, false);                             // a material at local id 4
   DestroyObjectNow(Object::LookupInstanceID(28));  // slot 13, the quality settings
   m_File.entries.erase(14);                        // nothing at local id 14
@@ -144,7 +150,8 @@ TEST_F(GlobalManagerLoadingTest, WrongStoredManagerEndsTheLoad) {
   Store(7, 11);                                    // an audio manager at local id 8
   Object* earlier = Object::LookupInstanceID(20);
   SetManagerInContext(10, earlier);
-  EXPECT_EQ(PlayerLoadGlobalManagers("mainData", m_File), "Could not load global game manager #7\n");
+  EXPECT_EQ(PlayerLoadGlobalManagers("mainData", m_File),
+            "Could not load global game manager #7\n");
   EXPECT_EQ(GetManagerFromContext(6)->GetInstanceID(), 14);
   // The slots after 7 are not loaded: they keep what they held.
   EXPECT_EQ(GetManagerFromContext(10), earlier);
@@ -156,7 +163,8 @@ TEST_F(GlobalManagerLoadingTest, WrongStoredManagerEndsTheLoad) {
   m_File.entries.clear();
   StoreAllGlobalManagers();
   DestroyObjectNow(Object::LookupInstanceID(20));  // slot 9 stored but not loadable
-  EXPECT_EQ(PlayerLoadGlobalManagers("mainData", m_File), "Could not load global game manager #9\n");
+  EXPECT_EQ(PlayerLoadGlobalManagers("mainData", m_File),
+            "Could not load global game manager #9\n");
 }
 
 TEST_F(GlobalManagerLoadingTest, UnregisteredSlotClassLeavesTheSlotEmptyWithoutMessage) {

@@ -1,11 +1,10 @@
 // The global managers read from a real "mainData" through the persistent manager: written by
 // the serialized-file writer, preloaded and loaded from disk, repaired and awoken on the way.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-
-#include <unistd.h>
 
 #include "FakePlatform.h"
 #include "SerializedFileWriter.h"
@@ -36,8 +35,8 @@ class MainDataLoadingTest : public testing::Test {
   static void SetUpTestSuite() { StartObjectModel(); }
   void SetUp() override {
     DestroyAllManagers();
-    m_Path = std::string(KORVA_BINARY_DIR) + "/settings-test-" + std::to_string(getpid()) +
-             "-mainData";
+    m_Path =
+        std::string(KORVA_BINARY_DIR) + "/settings-test-" + std::to_string(getpid()) + "-mainData";
     m_Manager = std::make_unique<PathNamePersistentManager>(0, 2);
   }
   void TearDown() override {
@@ -51,8 +50,7 @@ class MainDataLoadingTest : public testing::Test {
   void WriteMainData(const std::vector<int>& skippedSlots) {
     SerializedFileWriter writer(*m_Manager, "mainData");
     for (int slot = 0; slot < 18; ++slot) {
-      if (std::find(skippedSlots.begin(), skippedSlots.end(), slot) != skippedSlots.end())
-        continue;
+      if (std::find(skippedSlots.begin(), skippedSlots.end(), slot) != skippedSlots.end()) continue;
       Object* manager = writer.CreateObject(GetManagerContext().m_ManagerClassIDs[slot], slot + 1);
       ASSERT_NE(manager, nullptr) << slot;
       manager->Reset();

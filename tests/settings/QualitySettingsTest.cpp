@@ -68,15 +68,15 @@ TEST_F(QualitySettingsTest, ConsistencyClampsEveryValue) {
     int QualitySetting::*field;
     int stored, expected;
   } cases[] = {
-      {&QualitySetting::antiAliasing, 1, 0},       {&QualitySetting::antiAliasing, 3, 2},
-      {&QualitySetting::antiAliasing, 6, 4},       {&QualitySetting::antiAliasing, 16, 8},
-      {&QualitySetting::shadowCascades, 0, 1},     {&QualitySetting::shadowCascades, 3, 2},
-      {&QualitySetting::shadowCascades, 9, 4},     {&QualitySetting::blendWeights, -2, 1},
-      {&QualitySetting::blendWeights, 3, 2},       {&QualitySetting::blendWeights, 5, 4},
-      {&QualitySetting::pixelLightCount, -1, 0},   {&QualitySetting::shadows, 3, 2},
-      {&QualitySetting::shadowResolution, 4, 3},   {&QualitySetting::shadowProjection, -1, 0},
-      {&QualitySetting::textureQuality, 7, 3},     {&QualitySetting::anisotropicTextures, 4, 3},
-      {&QualitySetting::vSyncCount, 3, 2},         {&QualitySetting::maximumLODLevel, 8, 7},
+      {&QualitySetting::antiAliasing, 1, 0},     {&QualitySetting::antiAliasing, 3, 2},
+      {&QualitySetting::antiAliasing, 6, 4},     {&QualitySetting::antiAliasing, 16, 8},
+      {&QualitySetting::shadowCascades, 0, 1},   {&QualitySetting::shadowCascades, 3, 2},
+      {&QualitySetting::shadowCascades, 9, 4},   {&QualitySetting::blendWeights, -2, 1},
+      {&QualitySetting::blendWeights, 3, 2},     {&QualitySetting::blendWeights, 5, 4},
+      {&QualitySetting::pixelLightCount, -1, 0}, {&QualitySetting::shadows, 3, 2},
+      {&QualitySetting::shadowResolution, 4, 3}, {&QualitySetting::shadowProjection, -1, 0},
+      {&QualitySetting::textureQuality, 7, 3},   {&QualitySetting::anisotropicTextures, 4, 3},
+      {&QualitySetting::vSyncCount, 3, 2},       {&QualitySetting::maximumLODLevel, 8, 7},
       {&QualitySetting::maximumLODLevel, -1, 0},
   };
   for (const Case& c : cases) {

@@ -29,7 +29,9 @@ class RecordingSettingsHost : public SettingsHost {
     std::snprintf(text, sizeof(text), "lodBias %g", bias);
     CallTrace::Record(text);
   }
-  void SetMaximumLODLevel(int level) override { CallTrace::Record("maxLOD " + std::to_string(level)); }
+  void SetMaximumLODLevel(int level) override {
+    CallTrace::Record("maxLOD " + std::to_string(level));
+  }
   void RequestCurrentResolutionAgain() override { CallTrace::Record("resolution"); }
   void ResumePlayerIfPaused() override { CallTrace::Record("resume"); }
 

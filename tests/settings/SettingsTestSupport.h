@@ -68,8 +68,8 @@ template <class T>
 class ScopedObject {
  public:
   explicit ScopedObject(SInt32 instanceID = 0)
-      : m_Object(static_cast<T*>(Object::CreateObjectOfClass(T::GetClassIDStatic(), instanceID,
-                                                             kMemBaseObject, kCreateObjectLocked))) {}
+      : m_Object(static_cast<T*>(Object::CreateObjectOfClass(
+            T::GetClassIDStatic(), instanceID, kMemBaseObject, kCreateObjectLocked))) {}
   ~ScopedObject() { DestroyObjectNow(m_Object); }
   ScopedObject(const ScopedObject&) = delete;
   ScopedObject& operator=(const ScopedObject&) = delete;

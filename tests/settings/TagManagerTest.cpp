@@ -18,9 +18,9 @@ class TagManagerTest : public testing::Test {
 };
 
 TEST_F(TagManagerTest, BuiltInTagsAndLayers) {
-  const std::pair<const char*, int> tags[] = {{"Untagged", 0}, {"Respawn", 1}, {"Finish", 2},
-                                              {"EditorOnly", 3}, {"MainCamera", 5},
-                                              {"Player", 6}, {"GameController", 7}};
+  const std::pair<const char*, int> tags[] = {
+      {"Untagged", 0},   {"Respawn", 1}, {"Finish", 2},        {"EditorOnly", 3},
+      {"MainCamera", 5}, {"Player", 6},  {"GameController", 7}};
   for (const auto& [name, id] : tags) {
     EXPECT_EQ(StringToTag(name), id);
     EXPECT_EQ(TagToString(id), name);
@@ -60,12 +60,16 @@ TEST_F(TagManagerTest, DuplicatesAreLoggedAndTheFirstRegistrationWins) {
   } cases[] = {
       {false, 5, "Boss", {{"Default GameObject Tag for name: Boss already registered", 58}}},
       {false, 20000, "Player", {{"Default GameObject Tag: Player already registered", 55}}},
-      {false, 1, "Finish",
+      {false,
+       1,
+       "Finish",
        {{"Default GameObject Tag: Finish already registered", 55},
         {"Default GameObject Tag for name: Finish already registered", 58}}},
       {true, 9, "Default", {{"Default GameObject BitMask: Default already registered", 157}}},
       {true, 4, "Lava", {{"Default GameObject BitMask for name: Lava already registered", 162}}},
-      {true, 2, "Water",
+      {true,
+       2,
+       "Water",
        {{"Default GameObject BitMask: Water already registered", 157},
         {"Default GameObject BitMask for name: Water already registered", 162}}},
   };
@@ -94,6 +98,9 @@ TEST_F(TagManagerTest, DuplicatesAreLoggedAndTheFirstRegistrationWins) {
   EXPECT_EQ(StringToTag("Boss"), 5);  // the name was new
   EXPECT_EQ(LayerToString(9), "Default");
   EXPECT_EQ(StringToLayer("Default"), 0);
+  // A layer that does not exist gets no name.
+  RegisterLayer(32, "Beyond");
+  EXPECT_EQ(StringToLayer("Beyond"), -1);
   // Empty names never report a duplicate name.
   RegisterTag(20001, "");
   RegisterTag(20002, "");

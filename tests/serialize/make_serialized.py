@@ -24,6 +24,26 @@ def link(value, strong, weak):
     return struct.pack("<iiiii", value, strong[0], strong[1], weak[0], weak[1])
 
 
+def game_object(name, components):
+    """GameObject v3: m_Component (class id, file id, path id), layer, name, tag, active."""
+    data = struct.pack("<i", len(components))
+    for class_id, ref in components:
+        data += struct.pack("<iii", class_id, ref[0], ref[1])
+    raw = name.encode()
+    data += struct.pack("<Ii", 0, len(raw)) + raw + b"\0" * (-len(raw) % 4)
+    return data + struct.pack("<HB", 0, 0)
+
+
+def transform(game_object_ref, position, children, father):
+    """Transform: m_GameObject, rotation, position, scale, m_Children, m_Father."""
+    data = struct.pack("<ii", *game_object_ref)
+    data += struct.pack("<4f", 0, 0, 0, 1) + struct.pack("<3f", *position)
+    data += struct.pack("<3f", 1, 1, 1) + struct.pack("<i", len(children))
+    for ref in children:
+        data += struct.pack("<ii", *ref)
+    return data + struct.pack("<ii", *father)
+
+
 def cstr(text):
     return text.encode() + b"\0"
 
@@ -141,6 +161,14 @@ def cases():
                                        externals=[("", (0, 0, 0, 0), 0, "sharedassets1.assets")])
     out["v9_five"] = serialized_file(9, objects=[(i, PROBE_CLASS, probe(10 * i, "p%d" % i))
                                                  for i in range(1, 6)], externals=[])
+    # Two scene objects, the second's transform a child of the first's: GameObject at odd local
+    # ids, its Transform (class 4) at the next even one.
+    out["scene_v9"] = serialized_file(9, objects=[
+        (1, 1, game_object("GameObject 0", [(4, (0, 2))])),
+        (2, 4, transform((0, 1), (0, 2, 3), [(0, 4)], (0, 0))),
+        (3, 1, game_object("GameObject 1", [(4, (0, 4))])),
+        (4, 4, transform((0, 3), (1, 2, 3), [], (0, 2))),
+    ], externals=[])
     # An object count that the metadata cannot hold.
     count_at = 20 + 8 + 4 + 4 + 4
     out["v9_count_too_large"] = patched(full, count_at, "<i", 0x10000000)

@@ -6,6 +6,7 @@ test class "SerializedProbe" (SInt32 m_Value, string m_Name), independently of t
 and writer. Each output line is "<case> <hex bytes>". Usage:
     make_serialized.py OUT        write the golden file
     make_serialized.py --check F  fail when F differs from what this script writes now
+    make_serialized.py --equals CASE FILE  fail when FILE's bytes differ from the case
 """
 import struct
 import sys
@@ -184,6 +185,12 @@ def main(argv):
         with open(argv[2]) as f:
             if f.read() != render():
                 sys.stderr.write("%s is not what make_serialized.py writes now\n" % argv[2])
+                return 1
+        return 0
+    if len(argv) == 4 and argv[1] == "--equals":
+        with open(argv[3], "rb") as f:
+            if f.read() != cases()[argv[2]]:
+                sys.stderr.write("%s differs from case %s\n" % (argv[3], argv[2]))
                 return 1
         return 0
     if len(argv) == 2:

@@ -76,15 +76,16 @@ TEST_F(SceneFileTest, WriterMatchesTheGeneratorForAHierarchy) {
 TEST_F(SceneFileTest, ThreadedLevelReadWithABudgetAndOnDemandReferencesAcrossFiles) {
   constexpr int kPairs = 1000;
   {
+    // b.assets: one scene object whose transform hangs under a.assets's transform 7. Both files
+    // are written once the hierarchy is complete, so each lists its links into the other.
     SerializedFileWriter a(*m_Manager, "a.assets");
-    for (int i = 0; i < kPairs; ++i) AuthorPair(a, i);
-    const Bytes aBytes = a.Write();
-    a.EndAuthoring();
-    // b.assets: one scene object whose transform hangs under a.assets's transform 7.
     SerializedFileWriter b(*m_Manager, "b.assets");
+    for (int i = 0; i < kPairs; ++i) AuthorPair(a, i);
     Transform* inB = AuthorPair(b, 0);
     ASSERT_TRUE(inB->SetParent(static_cast<Transform*>(Object::LookupInstanceID(a.GetInstanceID(16)))));
+    const Bytes aBytes = a.Write();
     const Bytes bBytes = b.Write();
+    a.EndAuthoring();
     b.EndAuthoring();
     DropAuthored(Collect(b, 1));
     DropAuthored(Collect(a, kPairs));
@@ -134,6 +135,8 @@ TEST_F(SceneFileTest, ThreadedLevelReadWithABudgetAndOnDemandReferencesAcrossFil
   ASSERT_NE(father, nullptr);
   EXPECT_EQ(father->GetInstanceID(), m_Manager->GetInstanceIDFromPathAndFileID("a.assets", 16));
   EXPECT_TRUE(father->GetLocalPosition() == Vector3f(7, 2, 3));
+  ASSERT_EQ(father->GetChildrenCount(), 1);
+  EXPECT_EQ(&father->GetChild(0), &transform);
   SerializedFile* b = m_Manager->GetStream(m_Manager->InsertPathNameImpl("b.assets", false));
   ASSERT_EQ(b->GetExternalCount(), 1u);
   EXPECT_EQ(b->GetExternal(0).pathName, "a.assets");

@@ -12,21 +12,6 @@
 #include "baseclasses/EditorExtension.h"
 #include "baseclasses/PPtr.h"
 
-// An ordered multimap is stored as a "map"; reading inserts every pair, so equal keys keep their
-// stored order.
-template <class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>> {
-  typedef std::multimap<Key, Value, Compare, Allocator> Container;
-  typedef std::pair<Key, Value> ElementType;
-  static constexpr TransferKind kKind = TransferKind::kContainer;
-  static constexpr bool kIsContiguous = false;
-  static constexpr bool kAlignAfterElements = false;
-  static const char* GetTypeString() { return "map"; }
-  static size_t Size(const Container& c) { return c.size(); }
-  static void Clear(Container& c) { c.clear(); }
-  static void Append(Container& c, ElementType&& e) { c.insert(c.end(), std::move(e)); }
-};
-
 class AssetBundle : public NamedObject {
   DECLARE_OBJECT_CLASS(AssetBundle, NamedObject, 142)
  public:

@@ -257,6 +257,21 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator>> {
   static void Append(Container& c, ElementType&& e) { c.insert(std::move(e)); }
 };
 
+// A multimap is stored like a map: a "map" of "pair" elements; reading inserts every pair at the
+// end, so equal keys keep their stored order.
+template <class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>> {
+  typedef std::multimap<Key, Value, Compare, Allocator> Container;
+  typedef std::pair<Key, Value> ElementType;
+  static constexpr TransferKind kKind = TransferKind::kContainer;
+  static constexpr bool kIsContiguous = false;
+  static constexpr bool kAlignAfterElements = false;
+  static const char* GetTypeString() { return "map"; }
+  static size_t Size(const Container& c) { return c.size(); }
+  static void Clear(Container& c) { c.clear(); }
+  static void Append(Container& c, ElementType&& e) { c.insert(c.end(), std::move(e)); }
+};
+
 // The four passes of one class, reached through Object::VirtualTransfer.
 struct ObjectTransferFunctions {
   void (*write)(Object& object, BinaryWriteTransfer& transfer) = nullptr;

@@ -12,21 +12,6 @@
 #include "baseclasses/PPtr.h"
 #include "resources/ResourceHosts.h"
 
-// A multimap is stored like a map: a "map" of "pair" elements; reading keeps duplicate keys in
-// their stored order.
-template <class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>> {
-  typedef std::multimap<Key, Value, Compare, Allocator> Container;
-  typedef std::pair<Key, Value> ElementType;
-  static constexpr TransferKind kKind = TransferKind::kContainer;
-  static constexpr bool kIsContiguous = false;
-  static constexpr bool kAlignAfterElements = false;
-  static const char* GetTypeString() { return "map"; }
-  static size_t Size(const Container& c) { return c.size(); }
-  static void Clear(Container& c) { c.clear(); }
-  static void Append(Container& c, ElementType&& e) { c.insert(c.end(), std::move(e)); }
-};
-
 // One asset and the assets that must be loaded with it.
 struct ResourceManager_Dependency {
   PPtr<Object> m_Object;

@@ -200,6 +200,41 @@ TEST_F(PersistentManagerTest, LoadingThreadAndMainThreadIntegrateWithinABudget) 
   }
 }
 
+TEST_F(PersistentManagerTest, IntegrationStallsOnAnEntryStillBeingAwoken) {
+  Install("level3", GoldenFile("v9_five"));
+  HoldThreadedAwake() = true;
+  std::thread reading([&] {
+    m_Manager->LoadFileCompletelyThreaded("level3", nullptr, nullptr, -1, false, nullptr);
+  });
+  while (ThreadedAwakeWaiting() == 0) std::this_thread::yield();
+  // Another loader waits for integration meanwhile, which allows it.
+  std::atomic<bool> waited{false};
+  std::thread waiting([&] {
+    m_Manager->WaitForIntegration();
+    waited = true;
+  });
+  LogCapture log;
+  while (log.Count("Stalling Integration because ThreadAwake for object is not completed") == 0)
+    m_Manager->IntegrateThreadedObjects(1.0f);
+  EXPECT_TRUE(AwokenProbes().empty());  // nothing integrated past the incomplete entry
+  EXPECT_EQ(log.Count("Stalling Integration because ThreadAwake for object is not completed"), 1);
+  HoldThreadedAwake() = false;
+  reading.join();
+  while (!waited) m_Manager->IntegrateThreadedObjects(1.0f);
+  waiting.join();
+  ASSERT_EQ(AwokenProbes().size(), 5u);
+  for (const auto& [id, mode] : AwokenProbes()) m_Objects.push_back(Object::LookupInstanceID(id));
+}
+
+TEST_F(PersistentManagerTest, TheBuiltinResourcesFileSkipsTheVersionCheckAndHidesItsObjects) {
+  ScratchFile builtin("builtin-resources", GoldenFile("v9_version_wrong"));
+  m_Manager->SetPathRemap(kBuiltinResourcesPath, builtin.Path());
+  SerializedProbe* probe = Load<SerializedProbe>("Library/Korva Default Resources", 1);
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->GetHideFlags(), 0xF);
+  EXPECT_EQ(probe->m_Value, 7);
+}
+
 TEST_F(PersistentManagerTest, UnpersistReloadAvailabilityAndErrors) {
   Install("b.assets", GoldenFile("v9_five"));
   SerializedProbe* probe = Load<SerializedProbe>("b.assets", 2);

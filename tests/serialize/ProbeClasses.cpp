@@ -11,6 +11,15 @@ std::vector<std::pair<SInt32, int>>& AwokenProbes() {
   return awoken;
 }
 
+std::atomic<bool>& HoldThreadedAwake() {
+  static std::atomic<bool> hold{false};
+  return hold;
+}
+std::atomic<int>& ThreadedAwakeWaiting() {
+  static std::atomic<int> waiting{0};
+  return waiting;
+}
+
 void RegisterProbeClasses() {
   static bool registered = false;
   if (registered) return;

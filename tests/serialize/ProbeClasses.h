@@ -4,19 +4,32 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "baseclasses/Object.h"
 #include "baseclasses/PPtr.h"
 
+#include <atomic>
+
 std::vector<std::pair<SInt32, int>>& AwokenProbes();  // (instance id, mode)
+// While set, a SerializedProbe's threaded awake waits (counting itself in ThreadedAwakeWaiting),
+// which keeps its integration entry incomplete.
+std::atomic<bool>& HoldThreadedAwake();
+std::atomic<int>& ThreadedAwakeWaiting();
 
 class SerializedProbe : public Object {
   DECLARE_OBJECT_CLASS(SerializedProbe, Object, 1200)
  public:
   SerializedProbe(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
   void AwakeFromLoad(int mode) override { AwokenProbes().emplace_back(GetInstanceID(), mode); }
+  void AwakeFromLoadThreaded(int) override {
+    if (!HoldThreadedAwake()) return;
+    ++ThreadedAwakeWaiting();
+    while (HoldThreadedAwake()) std::this_thread::yield();
+    --ThreadedAwakeWaiting();
+  }
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     TRANSFER(m_Value);

@@ -23,6 +23,10 @@ class Thread {
   // when the thread could not be created; the Thread is then idle again.
   bool Run(EntryFunction entry, void* userData, size_t stackSize = 0, int processor = -1);
   void WaitForExit(bool signalQuit = false);
+  // Raises the should-quit flag of a running thread without waiting for it.
+  void SignalQuit() {
+    if (m_Running.load()) m_ShouldQuit.store(true, std::memory_order_release);
+  }
 
   void SetPriority(int priority);
   int GetPriority() const { return m_Priority; }

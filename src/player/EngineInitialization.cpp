@@ -1,0 +1,46 @@
+// Class registration of every area and the engine's start-up without graphics. Kept apart from
+// the rest of start-up because the tag tables and the scene helpers name the same tag constant.
+
+#include "baseclasses/GameManager.h"
+#include "baseclasses/MessageHandler.h"
+#include "baseclasses/StubClassKit.h"
+#include "core/MemoryManager.h"
+#include "gamecode/GameCodeClasses.h"
+#include "graphics/Transform.h"
+#include "input/InputManager.h"
+#include "player/GUIManager.h"
+#include "player/PlayerStartup.h"
+#include "player/PreloadData.h"
+#include "script/MonoManager.h"
+#include "settings/SettingsClasses.h"
+#include "settings/TagManager.h"
+
+namespace {
+bool g_EngineInitialized = false;
+}  // namespace
+
+bool IsEngineInitialized() { return g_EngineInitialized; }
+void SetEngineInitialized(bool initialized) { g_EngineInitialized = initialized; }
+
+void RegisterAllAreaClasses() {
+  RegisterAllClasses();
+  RegisterGraphicsClasses();
+  RegisterGameCodeClasses();
+  RegisterInputClasses();
+  RegisterSettingsClasses();
+  RegisterScriptClasses();
+  RegisterPlayerClasses();
+}
+
+bool InitializeEngine() {
+  MemoryManagerThreadInitialize(MemoryManager::kMainThreadTempSize);
+  RegisterAllAreaClasses();
+  Object::InitializeAllClasses();
+  GetMessageHandler().InitializeMessageIdentifiers();
+  GetManagerContext().InitializeClassIDs();
+  RegisterDefaultTagsAndLayers();
+  InitializeGUIManager();
+  SetEngineInitialized(true);
+  return true;
+}
+

@@ -1,0 +1,144 @@
+// The main-thread completions of a level operation: the first level, a single load that
+// replaces the scene but keeps the DontDestroyOnLoad objects, and an additive load.
+
+#include <set>
+#include <vector>
+
+#include "baseclasses/GameManager.h"
+#include "baseclasses/GameObject.h"
+#include "baseclasses/MessageHandler.h"
+#include "gamecode/CallDelayed.h"
+#include "input/TimeManager.h"
+#include "math/Rand.h"
+#include "player/FrameHooks.h"
+#include "player/ManagerLoading.h"
+#include "player/PlayerStartup.h"
+#include "player/PreloadManager.h"
+#include "scene/GameObjectCreation.h"
+#include "scene/GameObjectUtility.h"
+#include "serialize/IDCollectorFunctor.h"
+#include "serialize/PersistentManager.h"
+#include "settings/QualitySettings.h"
+
+namespace {
+
+constexpr int kDontSaveFlag = 4;
+constexpr int kLightmapSettingsClassID = 157;
+
+// Destroys every level manager in the table.
+void DestroyLevelManagers() {
+  for (int slot = 0; slot < kManagerCount; ++slot) {
+    Object* manager = GetManagerFromContext(slot);
+    if (manager != nullptr && Object::IsDerivedFromClassID(*manager, LevelGameManager::kClassID))
+      DestroyObjectImmediate(manager, true);
+  }
+}
+
+// Integrates what the thread read and closes the level file unless it lives in memory.
+void IntegrateAndClose(const std::string& levelPath) {
+  PersistentManager& persistent = GetPersistentManager();
+  persistent.IntegrateAllThreadedObjects();
+  if (!persistent.IsMemoryLoaded(levelPath)) persistent.UnloadStream(levelPath);
+}
+
+void PhysicsLoadCompletion() {
+  if (Object* physics = GetManagerFromContext(kPhysicsManagerSlot))
+    physics->AwakeFromLoad(kAwakeFromLoad);
+}
+
+void AfterLevelLoadCalls() {
+  if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+    calls->Update(DelayedCallManager::AfterLevelLoad);
+  if (QualitySettings* quality = GetQualitySettingsPtr()) quality->ApplySettings(-1, false);
+}
+
+}  // namespace
+
+void CompleteFirstLevelLoad(PreloadLevelOperation& operation) {
+  DestroyLevelManagers();
+  ResolveManagerTable(operation.GetLevelManagerIDs());
+  IntegrateAndClose(operation.GetLevelPath());
+  PhysicsLoadCompletion();
+  AfterLevelLoadCalls();
+}
+
+void CompleteSingleLevelLoad(PreloadLevelOperation& operation) {
+  // The kept objects and everything they reference.
+  std::set<SInt32> keep;
+  for (SInt32 id : GetDontDestroyOnLoadSet()) {
+    Object* object = Object::LookupInstanceIDWithLock(id);
+    if (object != nullptr) CollectReferencedObjects(*object, &keep);
+  }
+  std::vector<SInt32> marked;
+  std::vector<SInt32> reactivate;
+  for (SInt32 id : keep) {
+    Object* object = Object::LookupInstanceIDWithLock(id);
+    if (object == nullptr) continue;
+    if ((object->GetHideFlags() & kDontSaveFlag) == 0) {
+      object->SetHideFlags(object->GetHideFlags() | kDontSaveFlag);
+      marked.push_back(id);
+    }
+    if (Object::IsDerivedFromClassID(*object, Korva::GameObject::kClassID)) {
+      auto* gameObject = static_cast<Korva::GameObject*>(object);
+      if (gameObject->IsActive()) {
+        reactivate.push_back(id);
+        gameObject->Deactivate();
+      }
+    }
+  }
+  // Video textures pause here once they exist.
+
+  // Unload the current level: the culling caches are flushed by the cameras once they exist.
+  std::vector<SInt32> sceneObjects;
+  Object::FindAllDerivedObjects(Korva::GameObject::kClassID, &sceneObjects, true);
+  for (SInt32 id : sceneObjects) {
+    Object* object = Object::LookupInstanceIDWithLock(id);
+    if (object == nullptr || object->IsPersistent()) continue;
+    if ((object->GetHideFlags() & kDontSaveFlag) != 0) continue;
+    DestroyObjectImmediate(object, true);
+  }
+  DestroyLevelManagers();
+  if (Object* physics = GetManagerFromContext(kPhysicsManagerSlot))
+    static_cast<GameManager*>(physics)->AfterSceneUnload();
+
+  for (SInt32 id : marked) {
+    Object* object = Object::LookupInstanceIDWithLock(id);
+    if (object != nullptr) object->SetHideFlags(object->GetHideFlags() & ~kDontSaveFlag);
+  }
+  SetLoadedLevelIndex(operation.GetLevelIndex());
+
+  ResolveManagerTable(operation.GetLevelManagerIDs());
+  IntegrateAndClose(operation.GetLevelPath());
+  // Unused shared assets, the text-mesh caches, render-texture surfaces and the script
+  // collector's full collection follow here once those subsystems exist.
+  const FrameHooks& hooks = GetFrameHooks();
+  if (hooks.simulation.updateParticleSystems) hooks.simulation.updateParticleSystems();
+  if (hooks.simulation.updateParticleEmitters) hooks.simulation.updateParticleEmitters();
+  if (hooks.rendering.updateAllRenderers) hooks.rendering.updateAllRenderers();
+  PhysicsLoadCompletion();
+  AfterLevelLoadCalls();
+
+  for (SInt32 id : reactivate) {
+    Object* object = Object::LookupInstanceIDWithLock(id);
+    if (object == nullptr) continue;
+    auto* gameObject = static_cast<Korva::GameObject*>(object);
+    if (!gameObject->IsActive()) gameObject->Activate();
+  }
+  MessageData level = MessageData::Int(GetLoadedLevelIndex());
+  SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, level);
+  ReseedSharedRandomGenerators();
+  if (TimeManager* time = GetTimeManagerPtr()) time->MarkLevelLoaded();
+}
+
+void CompleteAdditiveLevelLoad(PreloadLevelOperation& operation) {
+  IntegrateAndClose(operation.GetLevelPath());
+  // Lightmaps are appended and renderers shifted here once lightmap settings hold lightmaps;
+  // the loaded settings object never replaces the scene's.
+  for (SInt32 id : operation.GetLoadedIDs()) {
+    Object* object = Object::LookupInstanceIDWithLock(id);
+    if (object != nullptr && object->GetClassIDVirtual() == kLightmapSettingsClassID) {
+      DestroyObjectImmediate(object, true);
+      break;
+    }
+  }
+}

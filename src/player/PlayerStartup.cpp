@@ -1,0 +1,250 @@
+#include "player/PlayerStartup.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "baseclasses/GameManager.h"
+#include "baseclasses/GameObject.h"
+#include "baseclasses/MessageHandler.h"
+#include "core/Log.h"
+#include "core/MemoryManager.h"
+#include "input/InputManager.h"
+#include "input/TimeManager.h"
+#include "platform/PlatformServices.h"
+#include "player/GUIManager.h"
+#include "player/ManagerLoading.h"
+#include "player/PreloadManager.h"
+#include "scene/GameObjectCreation.h"
+#include "scene/GameObjectUtility.h"
+#include "script/MonoManager.h"
+#include "serialize/PersistentManager.h"
+#include "settings/BuildSettings.h"
+#include "settings/PlayerSettings.h"
+#include "utilities/FileUtilities.h"
+#include "utilities/JobScheduler.h"
+#include "utilities/PathUtilities.h"
+
+namespace {
+
+int g_LoadedLevelIndex = -1;
+std::set<SInt32> g_DontDestroyOnLoad;
+int g_PauseState = kPlayerRunning;
+bool g_EngineGraphicsInitialized = false;
+
+constexpr const char* kMainData = "mainData";
+constexpr int kDontSaveFlag = 4;
+
+void LogLevelError(const std::string& message) {
+  WriteLogMessageString(message, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+}
+
+void SendToAllActiveGameObjects(const MessageIdentifier& message, MessageData data) {
+  SendMessageToAllActiveGameObjects(message, data);
+}
+
+// The live objects derived from the class, ascending by instance id.
+std::vector<Object*> LiveObjectsOfClass(int classID) {
+  std::vector<Object*> objects;
+  Object::FindObjectsOfType(classID, &objects, true);
+  return objects;
+}
+
+bool IsManagerInTable(Object* object) {
+  for (int slot = 0; slot < kManagerCount; ++slot)
+    if (GetManagerFromContext(slot) == object) return true;
+  return false;
+}
+
+void DestroyAllObjects() {
+  // Scene objects made at run time: those the scene may drop first, then the kept ones.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<SInt32> ids;
+    Object::FindAllDerivedObjects(Korva::GameObject::kClassID, &ids, true);
+    for (SInt32 id : ids) {
+      Object* object = Object::LookupInstanceIDWithLock(id);
+      if (object == nullptr || object->IsPersistent()) continue;
+      if (pass == 0 && (object->GetHideFlags() & kDontSaveFlag) != 0) continue;
+      DestroyObjectImmediate(object, true);
+    }
+  }
+
+  LockObjectCreation();
+  // Everything but the managers: first what the scene may drop, then the rest.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Object* object : LiveObjectsOfClass(Object::kClassID)) {
+      if (IsManagerInTable(object)) continue;
+      if (pass == 0 && (object->GetHideFlags() & kDontSaveFlag) != 0) continue;
+      FreeObject(object);
+    }
+  }
+  PersistentManager* persistent = GetPersistentManagerPtr();
+  for (int slot = kManagerCount - 1; slot >= 1; --slot) {
+    Object* manager = GetManagerFromContext(slot);
+    if (manager == nullptr) continue;
+    if (persistent != nullptr && manager->IsPersistent())
+      persistent->MakeObjectUnpersistent(manager->GetInstanceID(),
+                                         PersistentManager::kDontDestroyFromFile);
+    SetManagerInContext(slot, nullptr);
+    FreeObject(manager);
+  }
+  for (Object* object : LiveObjectsOfClass(Object::kClassID)) {
+    for (int slot = 0; slot < kManagerCount; ++slot)
+      if (GetManagerFromContext(slot) == object) SetManagerInContext(slot, nullptr);
+    FreeObject(object);
+  }
+  UnlockObjectCreation();
+}
+
+}  // namespace
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder,
+                                const std::string& applicationFolder) {
+  if (!FileExists(JoinPath(dataFolder, kMainData))) {
+    PrintConsole("No mainData file was found, quitting player!\n");
+    return false;
+  }
+  if (GetPersistentManagerPtr() == nullptr)
+    new PathNamePersistentManager(0, PersistentManager::kFileCacheSize);
+  SetCurrentDirectory(dataFolder);
+  GetPersistentManager().SetPathRemap(kBuiltinResourcesPath,
+                                      JoinPath(applicationFolder, "Data/korva default resources"));
+  if (!InitializeEngine()) {
+    PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+    return false;
+  }
+  std::string error = PreloadGlobalManagers(kMainData);
+  if (!error.empty()) {
+    PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool InitializeEngineGraphics() {
+  if (g_EngineGraphicsInitialized) return true;
+  g_EngineGraphicsInitialized = true;
+  PrintConsole("Initialize engine version: %s\n", kEngineVersion);
+  if (GetJobScheduler() == nullptr) CreateJobScheduler();
+  Object::CallInitializeClassCallbacks();
+  InitializeGameObjectMessageHandlers();
+  return true;
+}
+
+bool PlayerInitEngineGraphics() {
+  if (!InitializeEngineGraphics()) {
+    PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+    return false;
+  }
+  std::string error = PlayerLoadGlobalManagers(kMainData);
+  if (!error.empty()) {
+    PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void PlayerLoadFirstLevel() {
+  g_LoadedLevelIndex = 0;
+  g_DontDestroyOnLoad.clear();
+  ResolveManagerTable(std::vector<SInt32>());
+  PreloadLevelOperation* operation =
+      QueueLevelOperation(kMainData, "sharedassets0.assets", 0, kLoadFirstLevel, true);
+  GetPreloadManager().WaitForAll();
+  operation->Release();
+  if (TimeManager* time = GetTimeManagerPtr()) time->Restart();
+}
+
+bool LoadLevelByIndex(const std::string& name, int index, std::string* levelPath,
+                      std::string* sharedAssetsPath, int* levelIndex) {
+  levelPath->clear();
+  sharedAssetsPath->clear();
+  *levelIndex = -1;
+  BuildSettings* build = GetBuildSettingsPtr();
+  if (index == -1) {
+    const std::string streamed = "BuildPlayer-" + name;
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    if (persistent != nullptr && persistent->IsMemoryLoaded(streamed)) {
+      *levelPath = streamed;
+      *sharedAssetsPath = streamed + ".sharedAssets";
+      return true;
+    }
+    index = build != nullptr ? build->GetLevelIndex(name) : -1;
+  }
+  const std::string file = build != nullptr ? build->GetLevelFile(index) : std::string();
+  if (!file.empty() && FileExists(file)) {
+    *levelPath = file;
+    *levelIndex = index;
+    *sharedAssetsPath = "sharedassets" + std::to_string(index) + ".assets";
+    return true;
+  }
+  LogLevelError("Level '" + name + "' (" + std::to_string(index) +
+                ") couldn't be loaded because it has not been added to the build settings.\nTo "
+                "add a level to the build settings use the menu File->Build Settings...");
+  return false;
+}
+
+int GetLoadedLevelIndex() { return g_LoadedLevelIndex; }
+void SetLoadedLevelIndex(int index) { g_LoadedLevelIndex = index; }
+
+void DontDestroyOnLoad(Object* object) {
+  if (object != nullptr) g_DontDestroyOnLoad.insert(object->GetInstanceID());
+}
+
+const std::set<SInt32>& GetDontDestroyOnLoadSet() { return g_DontDestroyOnLoad; }
+void ClearDontDestroyOnLoadSet() { g_DontDestroyOnLoad.clear(); }
+
+int GetPlayerPause() { return g_PauseState; }
+
+void SetPlayerPause(int state) {
+  if (state == g_PauseState) return;
+  if (g_PauseState == kPlayerPausedInactive && state == kPlayerPaused) return;
+  if (GetBuildSettingsPtr() == nullptr) return;
+  // Audio pauses here once an audio manager exists.
+  if (TimeManager* time = GetTimeManagerPtr()) time->MarkResumed();
+  g_PauseState = state;
+  if (state == kPlayerPausedInactive)
+    SendToAllActiveGameObjects(kOnApplicationPause, MessageData::Bool(true));
+  else if (state == kPlayerRunning)
+    SendToAllActiveGameObjects(kOnApplicationPause, MessageData::Bool(false));
+}
+
+void NotifyPlayerQuit() {
+  if (GetPlayerSettingsPtr() == nullptr) return;
+  if (InputManager* input = GetInputManagerPtr()) input->QuitApplication();
+  SendToAllActiveGameObjects(kOnApplicationQuit, MessageData());
+  // Video textures stop here once they exist; the network managers hear of the quit.
+  for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot}) {
+    Object* object = GetManagerFromContext(slot);
+    if (object != nullptr && Object::IsDerivedFromClassID(*object, GameManager::kClassID))
+      static_cast<GameManager*>(object)->OnPlayerQuit();
+  }
+  if (PreloadManager* preload = GetPreloadManagerPtr()) preload->Stop();
+}
+
+void PlayerQuit() {
+  g_PauseState = kPlayerPausedInactive;
+  NotifyPlayerQuit();
+  DeletePreloadManager();
+  GetPlatform().SyncPreferences();
+  ShutdownEngine();
+  CleanupMono();
+  delete GetPersistentManagerPtr();
+}
+
+void ShutdownEngine() {
+  DestroyAllObjects();
+  if (IsEngineInitialized()) {
+    Object::CleanupAllClasses();
+    CleanupGUIManager();
+    SetEngineInitialized(false);
+  }
+  if (GetJobScheduler() != nullptr) DestroyJobScheduler();
+  MemoryManagerThreadCleanup();
+}
+
+void ResetPlayerStartupState() {
+  g_LoadedLevelIndex = -1;
+  g_DontDestroyOnLoad.clear();
+  g_PauseState = kPlayerRunning;
+  g_EngineGraphicsInitialized = false;
+}

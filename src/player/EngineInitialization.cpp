@@ -6,7 +6,12 @@
 #include "baseclasses/StubClassKit.h"
 #include "core/MemoryManager.h"
 #include "gamecode/GameCodeClasses.h"
+#include "assets/AssetClasses.h"
+#include "baseclasses/NotificationManager.h"
+#include "cloning/CloneObject.h"
 #include "graphics/Transform.h"
+#include "input/TimeManager.h"
+#include "serialize/TransferFunctions.h"
 #include "input/InputManager.h"
 #include "player/GUIManager.h"
 #include "player/PlayerStartup.h"
@@ -28,14 +33,24 @@ void RegisterAllAreaClasses() {
   RegisterGameCodeClasses();
   RegisterInputClasses();
   RegisterSettingsClasses();
+  RegisterAssetClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();
+}
+
+void RegisterEngineTransferFunctions() {
+  // The areas below the serialization layer cannot instantiate the passes themselves.
+  RegisterCloneTransferFunctions();
+  RegisterObjectTransferFunctions<InputManager>();
+  RegisterObjectTransferFunctions<TimeManager>();
+  RegisterObjectTransferFunctions<NotificationManager>();
 }
 
 bool InitializeEngine() {
   MemoryManagerThreadInitialize(MemoryManager::kMainThreadTempSize);
   RegisterAllAreaClasses();
   Object::InitializeAllClasses();
+  RegisterEngineTransferFunctions();
   GetMessageHandler().InitializeMessageIdentifiers();
   GetManagerContext().InitializeClassIDs();
   RegisterDefaultTagsAndLayers();

@@ -1,5 +1,7 @@
 #include "player/PlayerStartup.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -97,8 +99,14 @@ void DestroyAllObjects() {
 
 }  // namespace
 
-bool PlayerInitEngineNoGraphics(const std::string& dataFolder,
+bool PlayerInitEngineNoGraphics(const std::string& dataFolderGiven,
                                 const std::string& applicationFolder) {
+  // Relative paths resolve against the current directory, which becomes the data folder.
+  std::string dataFolder = dataFolderGiven;
+  if (dataFolder.empty() || dataFolder[0] != '/') {
+    char working[4096];
+    if (::getcwd(working, sizeof working) != nullptr) dataFolder = JoinPath(working, dataFolder);
+  }
   if (!FileExists(JoinPath(dataFolder, kMainData))) {
     PrintConsole("No mainData file was found, quitting player!\n");
     return false;
@@ -181,6 +189,16 @@ bool LoadLevelByIndex(const std::string& name, int index, std::string* levelPath
                 ") couldn't be loaded because it has not been added to the build settings.\nTo "
                 "add a level to the build settings use the menu File->Build Settings...");
   return false;
+}
+
+PreloadLevelOperation* LoadLevelAsync(const std::string& name, int index, bool additive,
+                                      bool completeAtOnce) {
+  std::string levelPath;
+  std::string sharedAssetsPath;
+  int levelIndex = -1;
+  if (!LoadLevelByIndex(name, index, &levelPath, &sharedAssetsPath, &levelIndex)) return nullptr;
+  return QueueLevelOperation(levelPath, sharedAssetsPath, levelIndex,
+                             additive ? kLoadLevelAdditive : kLoadLevelSingle, completeAtOnce);
 }
 
 int GetLoadedLevelIndex() { return g_LoadedLevelIndex; }

@@ -17,6 +17,9 @@ constexpr const char* kEngineVersion = "3.5.1f2";
 // Every area's classes, in order: the stub class kit first, then the areas that put their real
 // classes in place of the stand-ins.
 void RegisterAllAreaClasses();
+// The transfer passes of the classes whose areas sit below the serialization layer; after the
+// class registry has started.
+void RegisterEngineTransferFunctions();
 
 // The engine without graphics: temporary allocator, classes, messages, manager class ids,
 // default tags and layers, the script GUI manager. Nothing in it fails.
@@ -40,6 +43,12 @@ void PlayerLoadFirstLevel();
 // does not hold.
 bool LoadLevelByIndex(const std::string& name, int index, std::string* levelPath,
                       std::string* sharedAssetsPath, int* levelIndex);
+
+class PreloadLevelOperation;
+// Application.LoadLevelAsync: resolves the level and queues its operation (mode 1 when additive,
+// else 0); the caller owns the returned reference. Null when the level cannot be resolved.
+PreloadLevelOperation* LoadLevelAsync(const std::string& name, int index, bool additive,
+                                      bool completeAtOnce);
 
 // The loaded-level record: -1 before the first level.
 int GetLoadedLevelIndex();

@@ -1,25 +1,24 @@
 // The headless player. Brings up what the engine has so far for real: an OpenGL ES 2.0 context
-// through Mesa's surfaceless EGL and the Mono runtime, says what it found, then starts the
-// object model with the frame's managers and runs the player loop for a few hundred frames.
+// through Mesa's surfaceless EGL and the Mono runtime, says what it found, then boots the
+// bundle's Data folder, loads the first level and runs the player loop for a few hundred frames.
 
 #include <GLES2/gl2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "baseclasses/GameManager.h"
-#include "baseclasses/MessageHandler.h"
-#include "baseclasses/StubClassKit.h"
 #include "core/MemoryManager.h"
-#include "gamecode/CallDelayed.h"
-#include "gamecode/GameCodeClasses.h"
 #include "gfx/EglHeadlessContext.h"
-#include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "platform/LinuxPlatform.h"
-#include "player/GUIManager.h"
+#include "baseclasses/GameObject.h"
+#include "player/FrameHooks.h"
 #include "player/PlayerLoop.h"
+#include "player/PlayerStartup.h"
+#include "player/PreloadManager.h"
 #include "script/MonoManager.h"
 #include "script/ScriptModuleRegistration.h"
 #include "utilities/Ticks.h"
@@ -29,58 +28,59 @@ namespace {
 constexpr int kHeadlessFrames = 300;
 
 int Usage() {
-  std::fprintf(stderr, "usage: korva-player [--headless] [bundle folder]\n");
+  std::fprintf(stderr, "usage: korva-player [--headless] [--frames N] [--bundle] [bundle folder]\n");
   return 2;
 }
 
-// The managers the frame drives, each created with its defaults in its slot.
-const struct {
-  int slot;
-  int classID;
-} kFrameManagers[] = {
-    {kTimeManagerSlot, TimeManager::kClassID},
-    {kInputManagerSlot, InputManager::kClassID},
-    {kDelayedCallManagerSlot, DelayedCallManager::kClassID},
-};
-
-// The object model with the classes built so far, and the frame's managers.
-void StartEngineHeadless() {
-  RegisterAllClasses();
-  RegisterInputClasses();
-  RegisterGameCodeClasses();
-  RegisterScriptClasses();
-  Object::InitializeAllClasses();
-  GetMessageHandler().InitializeMessageIdentifiers();
-  GetManagerContext().InitializeClassIDs();
-  Object::CallInitializeClassCallbacks();
-  InitializeGameObjectMessageHandlers();
-  for (const auto& manager : kFrameManagers) {
-    Object* object =
-        Object::CreateObjectOfClass(manager.classID, 0, kMemBaseObject, kCreateObjectLocked);
-    object->Reset();
-    object->AwakeFromLoad(kAwakeCreatedAtRuntime);
-    SetManagerInContext(manager.slot, object);
-  }
-  InitializeGUIManager();
+// Plays the part of a game's scripts on the levels korva-mkdatafolder writes: the first level-0
+// object is kept across loads; frame 100 loads level 1 by name, frame 200 adds it again
+// additively; the pause goes to 2 and back to 0 on the last frame.
+Korva::GameObject* FindGameObject(const std::string& name) {
+  std::vector<Object*> objects;
+  Object::FindObjectsOfType(Korva::GameObject::kClassID, &objects, true);
+  for (Object* object : objects)
+    if (name == object->GetName()) return static_cast<Korva::GameObject*>(object);
+  return nullptr;
 }
 
-void StopEngineHeadless() {
-  CleanupGUIManager();
-  for (const auto& manager : kFrameManagers) {
-    Object* object = GetManagerFromContext(manager.slot);
-    SetManagerInContext(manager.slot, nullptr);
-    DestroyObjectNow(object);
+int CountGameObjects() {
+  std::vector<SInt32> ids;
+  return Object::FindAllDerivedObjects(Korva::GameObject::kClassID, &ids, false);
+}
+
+void ScriptedStandIn(int frame, int frames) {
+  static SInt32 kept = 0;
+  if (frame == 0) {
+    if (Korva::GameObject* object = FindGameObject("Level0 Object 0")) {
+      DontDestroyOnLoad(object);
+      kept = object->GetInstanceID();
+    }
   }
-  Object::CleanupAllClasses();
+  if (frame == 100 || frame == 200) {
+    const bool additive = frame == 200;
+    if (PreloadLevelOperation* operation = LoadLevelAsync("Level1", -1, additive, false)) {
+      while (!operation->IsDone()) GetPreloadManager().Update();
+      operation->Release();
+      std::printf("%s level 1: loaded level %d, %d scene objects, kept object %s\n",
+                  additive ? "Added" : "Loaded", GetLoadedLevelIndex(), CountGameObjects(),
+                  Object::LookupInstanceID(kept) != nullptr ? "alive" : "gone");
+    }
+  }
+  if (frame == frames - 1) {
+    SetPlayerPause(kPlayerPausedInactive);
+    SetPlayerPause(kPlayerRunning);
+  }
 }
 
 // Runs the frames and prints what they did on one line.
 void RunHeadlessFrames(int frames) {
+  GetFrameHooks().services.updatePreloadManager = [] { GetPreloadManager().Update(); };
   uint64_t fixedSteps = 0;
   uint64_t behaviourTicks = 0;
   uint64_t renderTicks = 0;
   const uint64_t start = GetTicks();
   for (int i = 0; i < frames; ++i) {
+    ScriptedStandIn(i, frames);
     PlayerLoop();
     const PlayerFrameTimings& timings = *GetPlayerFrameTimings();
     fixedSteps += timings.fixedStepCount;
@@ -103,8 +103,13 @@ int main(int argc, char** argv) {
   MemoryManagerThreadInitialize(MemoryManager::kMainThreadTempSize);
   RegisterScriptModules();
   std::string bundle;
+  int frames = kHeadlessFrames;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--headless") == 0) continue;
+    if (std::strcmp(argv[i], "--headless") == 0 || std::strcmp(argv[i], "--bundle") == 0) continue;
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+      frames = std::atoi(argv[++i]);
+      continue;
+    }
     if (argv[i][0] == '-' || !bundle.empty()) return Usage();
     bundle = argv[i];
   }
@@ -127,11 +132,16 @@ int main(int argc, char** argv) {
   std::printf("Mono: %s\n", GetMonoVersion().c_str());
   std::fflush(stdout);
 
-  StartEngineHeadless();
-  RunHeadlessFrames(kHeadlessFrames);
-  StopEngineHeadless();
-
-  CleanupMono();
+  const std::string data = GetAppBundlePath() + "/Data";
+  if (!PlayerInitEngineNoGraphics(data, GetAppBundlePath()) || !PlayerInitEngineGraphics()) {
+    std::fprintf(stderr, "korva-player: the engine could not start\n");
+    CleanupMono();
+    gl.Destroy();
+    return 1;
+  }
+  PlayerLoadFirstLevel();
+  RunHeadlessFrames(frames);
+  PlayerQuit();  // shuts the script runtime down too
   gl.Destroy();
   return 0;
 }

@@ -1,22 +1,22 @@
 // Class registration of every area and the engine's start-up without graphics. Kept apart from
 // the rest of start-up because the tag tables and the scene helpers name the same tag constant.
 
+#include "assets/AssetClasses.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/MessageHandler.h"
+#include "baseclasses/NotificationManager.h"
 #include "baseclasses/StubClassKit.h"
+#include "cloning/CloneObject.h"
 #include "core/MemoryManager.h"
 #include "gamecode/GameCodeClasses.h"
-#include "assets/AssetClasses.h"
-#include "baseclasses/NotificationManager.h"
-#include "cloning/CloneObject.h"
 #include "graphics/Transform.h"
-#include "input/TimeManager.h"
-#include "serialize/TransferFunctions.h"
 #include "input/InputManager.h"
+#include "input/TimeManager.h"
 #include "player/GUIManager.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadData.h"
 #include "script/MonoManager.h"
+#include "serialize/TransferFunctions.h"
 #include "settings/SettingsClasses.h"
 #include "settings/TagManager.h"
 
@@ -58,4 +58,3 @@ bool InitializeEngine() {
   SetEngineInitialized(true);
   return true;
 }
-

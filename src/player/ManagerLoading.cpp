@@ -42,7 +42,8 @@ std::string PreloadGlobalManagers(const std::string& path) {
     SInt32 id = persistent.GetInstanceIDFromPathAndFileID(path, slot + 1);
     Object* object = DereferencePPtr(id);
     SetManagerInContext(slot, object);
-    if (!IsOfSlotClass(object, slot)) return Format("Could not preload global game manager #%i", slot);
+    if (!IsOfSlotClass(object, slot))
+      return Format("Could not preload global game manager #%i", slot);
   }
   return std::string();
 }
@@ -118,9 +119,9 @@ void ResolveManagerTable(const std::vector<SInt32>& levelManagerIDs) {
       // Of duplicates the one with the lowest instance id, so that every run picks the same.
       chosen = group->second.front();
       if (group->second.size() > 1)
-        WriteLogMessageString("Multiple managers are loaded of type: " +
-                                  Object::ClassIDToString(classID),
-                              0, __FILE__, __LINE__, kLogModeError, 0, 0);
+        WriteLogMessageString(
+            "Multiple managers are loaded of type: " + Object::ClassIDToString(classID), 0,
+            __FILE__, __LINE__, kLogModeError, 0, 0);
     }
     SetManagerInContext(slot, chosen);
   }

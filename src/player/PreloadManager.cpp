@@ -3,10 +3,10 @@
 #include <atomic>
 
 #include "baseclasses/GameManager.h"
+#include "player/PreloadData.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
 #include "serialize/PersistentManager.h"
-#include "player/PreloadData.h"
 
 namespace {
 
@@ -214,8 +214,8 @@ PreloadLevelOperation::PreloadLevelOperation(const std::string& levelPath,
       m_CompleteAtOnce(completeAtOnce) {}
 
 PreloadLevelOperation* QueueLevelOperation(const std::string& levelPath,
-                                           const std::string& preloadPath, int levelIndex,
-                                           int mode, bool completeAtOnce) {
+                                           const std::string& preloadPath, int levelIndex, int mode,
+                                           bool completeAtOnce) {
   auto* operation =
       new PreloadLevelOperation(levelPath, preloadPath, levelIndex, mode, completeAtOnce);
   GetPreloadManager().AddToQueue(operation);

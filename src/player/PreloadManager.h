@@ -117,8 +117,8 @@ void DeletePreloadManager();
 
 // A new level operation, queued; the caller owns the creation reference.
 PreloadLevelOperation* QueueLevelOperation(const std::string& levelPath,
-                                           const std::string& preloadPath, int levelIndex,
-                                           int mode, bool completeAtOnce);
+                                           const std::string& preloadPath, int levelIndex, int mode,
+                                           bool completeAtOnce);
 
 // The main-thread completions of a level operation, by mode (the level loading of the player).
 void CompleteFirstLevelLoad(PreloadLevelOperation& operation);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "baseclasses/GameObject.h"
 #include "core/MemoryManager.h"
 #include "gfx/EglHeadlessContext.h"
 #include "input/TimeManager.h"
 #include "platform/LinuxPlatform.h"
-#include "baseclasses/GameObject.h"
 #include "player/FrameHooks.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerStartup.h"
@@ -28,7 +28,8 @@ namespace {
 constexpr int kHeadlessFrames = 300;
 
 int Usage() {
-  std::fprintf(stderr, "usage: korva-player [--headless] [--frames N] [--bundle] [bundle folder]\n");
+  std::fprintf(stderr,
+               "usage: korva-player [--headless] [--frames N] [--bundle] [bundle folder]\n");
   return 2;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
 #include "baseclasses/GameObject.h"
+#include "core/Log.h"
 #include "player/PreloadManager.h"
 
 namespace {
@@ -130,9 +130,8 @@ TEST_F(PreloadManagerTest, MainThreadPartRunsOnTheMainThreadWhileTheThreadWaits)
   EXPECT_EQ(Only(entries, "perform"),
             (std::vector<std::string>{"perform level thread", "perform list thread"}));
   EXPECT_EQ(Only(entries, "integrate"), (std::vector<std::string>{"integrate level main"}));
-  EXPECT_EQ(Only(entries, "c"),
-            (std::vector<std::string>{"complete level", "cleanup level", "complete list",
-                                      "cleanup list"}));
+  EXPECT_EQ(Only(entries, "c"), (std::vector<std::string>{"complete level", "cleanup level",
+                                                          "complete list", "cleanup list"}));
   // The operation without a level part never waited for the main thread.
   EXPECT_EQ(Only(trace.Entries(), "integrate list").size(), 0u);
 }

@@ -28,8 +28,8 @@ void AddLevelObjects(SerializedFileWriter& writer, int level, int first, int obj
     if (Object* manager = writer.CreateObject(classID, localID++)) manager->Reset();
   }
   for (int k = 0; k < objectCount; ++k) {
-    auto* gameObject =
-        static_cast<Korva::GameObject*>(writer.CreateObject(Korva::GameObject::kClassID, localID++));
+    auto* gameObject = static_cast<Korva::GameObject*>(
+        writer.CreateObject(Korva::GameObject::kClassID, localID++));
     auto* transform = static_cast<Transform*>(writer.CreateObject(Transform::kClassID, localID++));
     gameObject->Reset();
     transform->Reset();

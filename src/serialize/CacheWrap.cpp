@@ -62,7 +62,8 @@ bool CacheWrapReader::OutOfBoundsRead(size_t position, size_t n) {
 }
 
 bool CacheWrapReader::CheckReadable(size_t n) {
-  if (m_Cursor + n <= m_CacheEnd) return true;
+  // n may be far larger than any block (a damaged count): compare sizes, not pointers.
+  if (m_Cursor <= m_CacheEnd && n <= static_cast<size_t>(m_CacheEnd - m_Cursor)) return true;
   return !OutOfBoundsRead(GetPosition(), n);
 }
 
@@ -123,7 +124,7 @@ void CacheWrapReader::ReadSlow(void* destination, size_t n) {
 }
 
 void CacheWrapReader::Skip(size_t n) {
-  if (m_Cursor + n <= m_CacheEnd) {
+  if (m_Cursor <= m_CacheEnd && n <= static_cast<size_t>(m_CacheEnd - m_Cursor)) {
     m_Cursor += n;
     return;
   }

@@ -57,6 +57,8 @@ bool IsManagerInTable(Object* object) {
   return false;
 }
 
+}  // namespace
+
 void DestroyAllObjects() {
   // Scene objects made at run time: those the scene may drop first, then the kept ones.
   for (int pass = 0; pass < 2; ++pass) {
@@ -96,8 +98,6 @@ void DestroyAllObjects() {
   }
   UnlockObjectCreation();
 }
-
-}  // namespace
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolderGiven,
                                 const std::string& applicationFolder) {

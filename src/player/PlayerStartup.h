@@ -68,6 +68,9 @@ void NotifyPlayerQuit();
 // The whole quit sequence: notify, stop and delete the preload manager, save the preferences,
 // shut the engine and the script runtime down, delete the persistent manager.
 void PlayerQuit();
+// The shutdown's first step: every scene object made at run time, then every other object, the
+// managers of slots 22 down to 1 made non-persistent first.
+void DestroyAllObjects();
 // Destroys every object and releases the engine-wide state InitializeEngine made.
 void ShutdownEngine();
 

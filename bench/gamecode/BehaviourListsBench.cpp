@@ -9,18 +9,16 @@
 
 namespace {
 
-class CountingBehaviour : public UpdatableBehaviour {
+class CountingBehaviour : public Behaviour {
  public:
   CountingBehaviour()
-      : UpdatableBehaviour(kMemBaseObject, kCreateObjectLocked),
+      : Behaviour(kMemBaseObject, kCreateObjectLocked),
         updateNode(this),
         fixedNode(this),
         lateNode(this) {}
   void Update() override { ++count; }
   void FixedUpdate() override { ++count; }
   void LateUpdate() override { ++count; }
-  void AddToManager() override {}
-  void RemoveFromManager() override {}
 
   BehaviourListNode updateNode, fixedNode, lateNode;
   int count = 0;
@@ -58,16 +56,16 @@ void BM_BehaviourLists_Ours(benchmark::State& state) {
 void BM_BehaviourLists_Vector(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   auto behaviours = MakeBehaviours(count);
-  std::vector<UpdatableBehaviour*> update, fixed, late;
+  std::vector<Behaviour*> update, fixed, late;
   for (auto& behaviour : behaviours) {
     update.push_back(behaviour.get());
     fixed.push_back(behaviour.get());
     late.push_back(behaviour.get());
   }
   for (auto _ : state) {
-    for (UpdatableBehaviour* behaviour : update) behaviour->Update();
-    for (UpdatableBehaviour* behaviour : fixed) behaviour->FixedUpdate();
-    for (UpdatableBehaviour* behaviour : late) behaviour->LateUpdate();
+    for (Behaviour* behaviour : update) behaviour->Update();
+    for (Behaviour* behaviour : fixed) behaviour->FixedUpdate();
+    for (Behaviour* behaviour : late) behaviour->LateUpdate();
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(behaviours[0]->count);

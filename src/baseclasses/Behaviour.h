@@ -1,5 +1,6 @@
-// Behaviour: a component that can be enabled and disabled. This is the part scene objects and
-// messages rely on (the enabled flag); the behaviour update lists build on it.
+// Behaviour: a component that can be switched on and off and that takes part in the per-frame
+// updates. It counts as added while it is enabled and on an active scene object, and registers
+// with the update lists it needs (AddToManager) on that transition and unregisters on the reverse.
 #pragma once
 
 #include "baseclasses/GameObject.h"
@@ -9,8 +10,25 @@ class Behaviour : public Korva::Component {
  public:
   Behaviour(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
 
+  // Called by the update lists; nothing in the base.
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  // Nothing when the value is unchanged; otherwise stores it and registers or unregisters
+  // according to whether the scene object is active.
+  virtual void SetEnabled(bool value);
+  // Link and unlink the behaviour's list nodes; each class with update callbacks decides which
+  // lists. The lists live in the game code, so the base has nothing to link.
+  virtual void AddToManager() {}
+  virtual void RemoveFromManager() {}
+
   bool GetEnabled() const { return m_Enabled != 0; }
-  void SetEnabled(bool enabled) { m_Enabled = enabled ? 1 : 0; }
+  // Registered exactly while active and enabled.
+  void UpdateEnabledState(bool active);
+  bool IsAddedToManager() const { return m_IsAdded != 0; }
+
+  void AwakeFromLoad(int mode) override;  // then UpdateEnabledState(IsActive())
+  void Deactivate(int mode) override;     // UpdateEnabledState(false); the enabled flag stays
 
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
@@ -21,4 +39,5 @@ class Behaviour : public Korva::Component {
 
  private:
   UInt8 m_Enabled = 1;
+  UInt8 m_IsAdded = 0;  // not stored
 };

@@ -15,32 +15,6 @@ void DeleteManager(T*& manager) {
 
 }  // namespace
 
-void UpdatableBehaviour::SetEnabled(bool value) {
-  if (value == GetEnabled()) return;
-  Behaviour::SetEnabled(value);
-  UpdateEnabledState(IsActive());
-}
-
-void UpdatableBehaviour::UpdateEnabledState(bool active) {
-  const bool wanted = active && GetEnabled();
-  if (wanted == IsAddedToManager()) return;
-  m_IsAdded = wanted ? 1 : 0;
-  if (wanted)
-    AddToManager();
-  else
-    RemoveFromManager();
-}
-
-void UpdatableBehaviour::AwakeFromLoad(int mode) {
-  Behaviour::AwakeFromLoad(mode);
-  UpdateEnabledState(IsActive());
-}
-
-void UpdatableBehaviour::Deactivate(int mode) {
-  Behaviour::Deactivate(mode);
-  UpdateEnabledState(false);
-}
-
 BaseBehaviourManager::~BaseBehaviourManager() {
   for (auto& entry : m_Lists) {
     entry.second->active.clear();
@@ -67,7 +41,7 @@ size_t BaseBehaviourManager::CountBehaviours() const {
   return count;
 }
 
-template <void (UpdatableBehaviour::*Operation)()>
+template <void (Behaviour::*Operation)()>
 void BaseBehaviourManager::CommonUpdate() {
   IntegrateLists();
   // Keys added by a call during the run only have pending nodes; map iterators stay valid.
@@ -77,10 +51,10 @@ void BaseBehaviourManager::CommonUpdate() {
   }
 }
 
-void BehaviourManager::Update() { CommonUpdate<&UpdatableBehaviour::Update>(); }
-void FixedBehaviourManager::Update() { CommonUpdate<&UpdatableBehaviour::FixedUpdate>(); }
-void LateBehaviourManager::Update() { CommonUpdate<&UpdatableBehaviour::LateUpdate>(); }
-void UpdateManager::Update() { CommonUpdate<&UpdatableBehaviour::Update>(); }
+void BehaviourManager::Update() { CommonUpdate<&Behaviour::Update>(); }
+void FixedBehaviourManager::Update() { CommonUpdate<&Behaviour::FixedUpdate>(); }
+void LateBehaviourManager::Update() { CommonUpdate<&Behaviour::LateUpdate>(); }
+void UpdateManager::Update() { CommonUpdate<&Behaviour::Update>(); }
 
 BehaviourManager& GetBehaviourManager() { return *g_BehaviourManager; }
 FixedBehaviourManager& GetFixedBehaviourManager() { return *g_FixedBehaviourManager; }

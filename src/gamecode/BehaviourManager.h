@@ -1,8 +1,7 @@
 // The behaviour update lists: four process-wide managers (update, fixed update, late update and
 // a fourth update list run later in the frame) that call their behaviours once per run, ordered
 // by an execution-order key, while behaviours are added, removed or destroyed during the run.
-// UpdatableBehaviour is the part of a behaviour they drive: the per-frame operations, the added
-// flag and the registration that follows the enabled and active state.
+// Behaviours link their own nodes from AddToManager and unlink them from RemoveFromManager.
 #pragma once
 
 #include <map>
@@ -10,33 +9,8 @@
 #include "baseclasses/Behaviour.h"
 #include "utilities/LinkedList.h"
 
-class UpdatableBehaviour : public Behaviour {
- public:
-  UpdatableBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
-
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
-  // Nothing when the value is unchanged; otherwise stores it and registers or unregisters
-  // according to whether the scene object is active.
-  virtual void SetEnabled(bool value);
-  // Link and unlink the behaviour's list nodes; each class decides which lists.
-  virtual void AddToManager() = 0;
-  virtual void RemoveFromManager() = 0;
-
-  // Registered exactly while active and enabled.
-  void UpdateEnabledState(bool active);
-  bool IsAddedToManager() const { return m_IsAdded != 0; }
-
-  void AwakeFromLoad(int mode) override;  // then UpdateEnabledState(IsActive())
-  void Deactivate(int mode) override;     // UpdateEnabledState(false); the enabled flag stays
-
- private:
-  UInt8 m_IsAdded = 0;
-};
-
-typedef ListNode<UpdatableBehaviour> BehaviourListNode;
-typedef List<UpdatableBehaviour> BehaviourList;
+typedef ListNode<Behaviour> BehaviourListNode;
+typedef List<Behaviour> BehaviourList;
 
 class BaseBehaviourManager {
  public:
@@ -58,7 +32,7 @@ class BaseBehaviourManager {
 
  protected:
   // One run: integrate, then call Operation on every active node, keys ascending.
-  template <void (UpdatableBehaviour::*Operation)()>
+  template <void (Behaviour::*Operation)()>
   void CommonUpdate();
 
  private:

@@ -148,13 +148,28 @@ TEST_F(BehaviourListTest, AddedFlagFollowsEnabledAndActive) {
   EXPECT_EQ(RunUpdate(), (Calls{"a Update"}));
 }
 
+// Callers that only know the base class (scene code, messages, the script API) switch a
+// behaviour through Behaviour*; that alone must register and unregister it.
+TEST_F(BehaviourListTest, SwitchingThroughTheBaseClassRegisters) {
+  Entry& entry = Make("a");
+  Behaviour* behaviour = entry.behaviour;
+  behaviour->SetEnabled(false);
+  EXPECT_FALSE(behaviour->IsAddedToManager());
+  EXPECT_EQ(GetBehaviourManager().CountBehaviours(), 0u);
+  EXPECT_TRUE(RunUpdate().empty());
+  behaviour->SetEnabled(true);
+  EXPECT_TRUE(behaviour->IsAddedToManager());
+  EXPECT_EQ(GetBehaviourManager().CountBehaviours(), 1u);
+  EXPECT_EQ(RunUpdate(), (Calls{"a Update"}));
+  behaviour->SetEnabled(false);
+  EXPECT_EQ(GetBehaviourManager().CountBehaviours(), 0u);
+}
+
 TEST_F(BehaviourListTest, ListsOfAKeyStayWhenEmpty) {
-  class CountingBehaviour : public UpdatableBehaviour {
+  class CountingBehaviour : public Behaviour {
    public:
-    CountingBehaviour() : UpdatableBehaviour(kMemBaseObject, kCreateObjectLocked), node(this) {}
+    CountingBehaviour() : Behaviour(kMemBaseObject, kCreateObjectLocked), node(this) {}
     void Update() override { ++updates; }
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
     BehaviourListNode node;
     int updates = 0;
   };

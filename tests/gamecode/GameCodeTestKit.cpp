@@ -9,7 +9,7 @@
 IMPLEMENT_OBJECT_CLASS(TestBehaviour, false)
 
 TestBehaviour::TestBehaviour(MemoryLabel label, ObjectCreationMode mode)
-    : UpdatableBehaviour(label, mode),
+    : Behaviour(label, mode),
       m_UpdateNode(this),
       m_FixedUpdateNode(this),
       m_LateUpdateNode(this) {}

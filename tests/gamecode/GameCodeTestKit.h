@@ -19,8 +19,8 @@ struct TestScript {
   std::function<void(TestBehaviour&)> onUpdate;  // called from Update, after recording
 };
 
-class TestBehaviour : public UpdatableBehaviour {
-  DECLARE_OBJECT_CLASS(TestBehaviour, UpdatableBehaviour, 220)
+class TestBehaviour : public Behaviour {
+  DECLARE_OBJECT_CLASS(TestBehaviour, Behaviour, 220)
  public:
   TestBehaviour(MemoryLabel label, ObjectCreationMode mode);
 

@@ -8,7 +8,7 @@ List<Behaviour>* g_GUIHandlerList = nullptr;
 }  // namespace
 
 FakeMonoBehaviour::FakeMonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
-    : UpdatableBehaviour(label, mode),
+    : Behaviour(label, mode),
       m_UpdateNode(this),
       m_FixedUpdateNode(this),
       m_LateUpdateNode(this),

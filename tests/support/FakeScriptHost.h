@@ -29,9 +29,9 @@ struct FakeScript {
   std::function<void(FakeMonoBehaviour&, const std::string& message)> onMessage;
 };
 
-class FakeMonoBehaviour : public UpdatableBehaviour {
+class FakeMonoBehaviour : public Behaviour {
  public:
-  typedef UpdatableBehaviour Super;
+  typedef Behaviour Super;
   static constexpr int kClassID = 114;
   static int GetClassIDStatic() { return 114; }
   static const char* GetClassStringStatic() { return "MonoBehaviour"; }
@@ -59,7 +59,7 @@ class FakeMonoBehaviour : public UpdatableBehaviour {
   void CallLateUpdate();
   void CallOnGUI();
 
-  // UpdatableBehaviour: the frame callbacks, and the lists of those the script has.
+  // Behaviour: the frame callbacks, and the lists of those the script has.
   void Update() override { CallUpdate(); }
   void FixedUpdate() override { CallFixedUpdate(); }
   void LateUpdate() override { CallLateUpdate(); }

@@ -18,3 +18,9 @@ bool BaseAllocator::TryDeallocate(void* p) {
   Deallocate(p);
   return true;
 }
+
+bool BaseAllocator::TryReallocate(void* p, size_t size, int align, void** result) {
+  if (!Contains(p)) return false;
+  *result = Reallocate(p, size, align);
+  return true;
+}

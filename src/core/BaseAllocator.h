@@ -18,6 +18,8 @@ class BaseAllocator {
   virtual bool Contains(const void* p) = 0;
   // Contains(p), and when true Deallocate(p), as one step; allocators with a lock take it once.
   virtual bool TryDeallocate(void* p);
+  // Contains(p), and when true *result = Reallocate(p, size, align), as one step.
+  virtual bool TryReallocate(void* p, size_t size, int align, void** result);
 
   virtual bool IsHealthy() { return true; }
   virtual size_t GetAllocatedBytes() { return m_AllocatedBytes; }

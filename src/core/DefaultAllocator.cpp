@@ -36,6 +36,30 @@ void* KorvaDefaultAllocator<LowLevel>::PlaceBlock(void* raw, size_t size, int al
 }
 
 template <class LowLevel>
+bool KorvaDefaultAllocator<LowLevel>::Register(void* p, size_t size, size_t overhead, RadixBitTable::Nodes* spares) {
+  bool registered = false;
+  for (;;) {
+    unsigned missing = 0;
+    {
+      SpinLockHolder hold(m_Lock);
+      if (__builtin_expect(!spares->Empty(), 0)) m_Table.AddSpares(spares);
+      const RadixBitTable::SetResult result = m_Table.TrySet(p, &m_OverheadBytes, &missing);
+      if (__builtin_expect(result == RadixBitTable::SetResult::kSet, 1)) {
+        RegisterAllocation(size, overhead);
+        registered = true;
+      } else if (result == RadixBitTable::SetResult::kNotCovered) {
+        missing = 0;
+      }
+    }
+    if (registered || missing == 0) break;
+    // Another thread may take the new nodes before the next round; it then made progress.
+    if (!RadixBitTable::CreateNodes(missing, spares)) break;
+  }
+  if (__builtin_expect(!spares->Empty(), 0)) RadixBitTable::FreeNodes(spares);
+  return registered;
+}
+
+template <class LowLevel>
 void* KorvaDefaultAllocator<LowLevel>::Allocate(size_t size, int align) {
   const int alignLog2 = AlignLog2(align);
   if (size == 0 || size > DefaultAllocationHeader::kMaxSize || alignLog2 < 0) return nullptr;
@@ -43,12 +67,15 @@ void* KorvaDefaultAllocator<LowLevel>::Allocate(size_t size, int align) {
   if (raw == nullptr) return nullptr;
   void* p = PlaceBlock(raw, size, alignLog2);
   {
-    MutexLock lock(m_Mutex);
-    if (m_Table.Set(p, &m_OverheadBytes)) {
+    SpinLockHolder hold(m_Lock);
+    unsigned missing;
+    if (__builtin_expect(m_Table.TrySet(p, &m_OverheadBytes, &missing) == RadixBitTable::SetResult::kSet, 1)) {
       RegisterAllocation(size, static_cast<size_t>(align) + 7);
       return p;
     }
   }
+  RadixBitTable::Nodes spares;
+  if (Register(p, size, static_cast<size_t>(align) + 7, &spares)) return p;
   LowLevel::Free(raw);
   return nullptr;
 }
@@ -64,50 +91,80 @@ template <class LowLevel>
 void KorvaDefaultAllocator<LowLevel>::Deallocate(void* p) {
   if (p == nullptr) return;
   const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
+  RadixBitTable::Nodes released;
   {
-    MutexLock lock(m_Mutex);
+    SpinLockHolder hold(m_Lock);
     RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
-    m_Table.Clear(p, &m_OverheadBytes);
+    m_Table.Clear(p, &m_OverheadBytes, &released);
   }
+  if (__builtin_expect(!released.Empty(), 0)) RadixBitTable::FreeNodes(&released);
   Release(p);
 }
 
 template <class LowLevel>
 bool KorvaDefaultAllocator<LowLevel>::TryDeallocate(void* p) {
   if (p == nullptr) return false;
+  RadixBitTable::Nodes released;
   {
-    MutexLock lock(m_Mutex);
-    if (!m_Table.Test(p)) return false;
+    SpinLockHolder hold(m_Lock);
+    if (!m_Table.Clear(p, &m_OverheadBytes, &released)) return false;
     const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
     RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
-    m_Table.Clear(p, &m_OverheadBytes);
   }
+  if (__builtin_expect(!released.Empty(), 0)) RadixBitTable::FreeNodes(&released);
   Release(p);
   return true;
 }
 
 template <class LowLevel>
 bool KorvaDefaultAllocator<LowLevel>::Contains(const void* p) {
-  MutexLock lock(m_Mutex);
+  SpinLockHolder hold(m_Lock);
   return m_Table.Test(p);
 }
 
 template <class LowLevel>
 void* KorvaDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, int align) {
   if (p == nullptr) return Allocate(size, align);
-  const int alignLog2 = AlignLog2(align);
-  if (size > DefaultAllocationHeader::kMaxSize || alignLog2 < 0) return nullptr;
+  if (size > DefaultAllocationHeader::kMaxSize || AlignLog2(align) < 0) return nullptr;
+  const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
+  RadixBitTable::Nodes released;
+  {
+    SpinLockHolder hold(m_Lock);
+    RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
+    m_Table.Clear(p, &m_OverheadBytes, &released);
+  }
+  return ReallocateUnregistered(p, size, align, &released);
+}
 
+template <class LowLevel>
+bool KorvaDefaultAllocator<LowLevel>::TryReallocate(void* p, size_t size, int align, void** result) {
+  if (p == nullptr) return false;
+  if (size > DefaultAllocationHeader::kMaxSize || AlignLog2(align) < 0) {
+    // Refused before anything changes, as Reallocate does; still ours when the bit is set.
+    if (!Contains(p)) return false;
+    *result = nullptr;
+    return true;
+  }
+  const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
+  RadixBitTable::Nodes released;
+  {
+    SpinLockHolder hold(m_Lock);
+    if (!m_Table.Clear(p, &m_OverheadBytes, &released)) return false;
+    RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
+  }
+  *result = ReallocateUnregistered(p, size, align, &released);
+  return true;
+}
+
+template <class LowLevel>
+void* KorvaDefaultAllocator<LowLevel>::ReallocateUnregistered(void* p, size_t size, int align,
+                                                              RadixBitTable::Nodes* released) {
+  const int alignLog2 = AlignLog2(align);
   const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
   const size_t oldSize = header->GetSize();
   const size_t oldOverhead = (size_t(1) << header->GetAlignLog2()) + 7;
   const size_t oldOffset = header->GetOffset();
   void* oldRaw = static_cast<char*>(p) - oldOffset - DefaultAllocationHeader::kSize;
-  {
-    MutexLock lock(m_Mutex);
-    RegisterDeallocation(oldSize, oldOverhead);
-    m_Table.Clear(p, &m_OverheadBytes);
-  }
 
   // The data sits at the old offset until it is moved, so the new raw block must reach past it
   // even when a smaller alignment makes the new block itself shorter.
@@ -117,10 +174,9 @@ void* KorvaDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, int alig
     rawSize = oldOffset + DefaultAllocationHeader::kSize + kept;
   void* raw = LowLevel::Realloc(oldRaw, rawSize);
   if (raw == nullptr) {
-    // The old block stays allocated, registered and counted.
-    MutexLock lock(m_Mutex);
-    m_Table.Set(p, &m_OverheadBytes);
-    RegisterAllocation(oldSize, oldOverhead);
+    // The old block stays allocated, registered and counted; the nodes that went with its bit
+    // come back as they were.
+    Register(p, oldSize, oldOverhead, released);
     return nullptr;
   }
 
@@ -133,13 +189,9 @@ void* KorvaDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, int alig
                  static_cast<char*>(raw) + oldOffset + DefaultAllocationHeader::kSize, kept);
   }
   void* q = PlaceBlock(raw, size, alignLog2);
-  {
-    MutexLock lock(m_Mutex);
-    if (m_Table.Set(q, &m_OverheadBytes)) {
-      RegisterAllocation(size, static_cast<size_t>(align) + 7);
-      return q;
-    }
-  }
+  // The nodes released with the old bit serve the new one: a growing block that moves to another
+  // part of the address space does not pay for fresh zero-filled nodes.
+  if (Register(q, size, static_cast<size_t>(align) + 7, released)) return q;
   // No table node could be created for the new address: the block cannot be tracked.
   LowLevel::Free(raw);
   return nullptr;

@@ -1,10 +1,11 @@
 // The general heap allocator: blocks from the low-level system heap, each with an 8-byte header
 // in front of the user pointer, and a radix bit table that tells for any pointer whether this
-// allocator handed it out. One mutex of its own serialises statistics and the table.
+// allocator handed it out. One lock of its own serialises statistics and the table; the system
+// heap, including the table's node creation and release, is called outside it.
 #pragma once
 
 #include "core/BaseAllocator.h"
-#include "core/Mutex.h"
+#include "core/SpinLock.h"
 #include "core/RadixBitTable.h"
 
 // Header, 8 bytes right before the user pointer (little-endian):
@@ -47,14 +48,23 @@ class KorvaDefaultAllocator final : public BaseAllocator {
   void Deallocate(void* p) override;
   bool Contains(const void* p) override;
   bool TryDeallocate(void* p) override;
+  bool TryReallocate(void* p, size_t size, int align, void** result) override;
   size_t GetAllocationSize(const void* p) override { return DefaultAllocationHeader::Of(p)->GetSize(); }
   void* GetAllocationHeader(const void* p) override { return const_cast<void*>(p); }
 
  private:
   void* PlaceBlock(void* raw, size_t size, int alignLog2);
-  void Release(void* p);  // statistics and bit gone, block freed; the mutex is not held
+  void Release(void* p);  // statistics and bit gone, block freed; the lock is not held
+  // Sets p's bit and counts the block, creating table nodes outside the lock when needed; spares
+  // are zero-filled nodes at hand (what the table does not take is freed). False when no node
+  // could be created.
+  bool Register(void* p, size_t size, size_t overhead, RadixBitTable::Nodes* spares);
+  // Reallocate once p's bit and statistics are gone; released holds the nodes that went with them.
+  void* ReallocateUnregistered(void* p, size_t size, int align, RadixBitTable::Nodes* released);
 
-  Mutex m_Mutex;
+  // Never held across a call into the system heap or back into this allocator, so a plain
+  // non-recursive spin lock does.
+  SpinLock m_Lock;
   RadixBitTable m_Table;  // its node sizes count as overhead
 };
 

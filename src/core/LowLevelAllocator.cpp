@@ -4,21 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-inline void* StoreSize(void* block, size_t size) {
-  if (block == nullptr) return nullptr;
-  *static_cast<size_t*>(block) = size;
-  return static_cast<char*>(block) + LowLevelAllocator::kHeaderSize;
-}
-
-}  // namespace
-
-void* LowLevelAllocator::Malloc(size_t size) {
-  if (size > SIZE_MAX - kHeaderSize) return nullptr;
-  return StoreSize(std::malloc(size + kHeaderSize), size);
-}
-
 void* LowLevelAllocator::Calloc(size_t count, size_t size) {
   if (size != 0 && count > (SIZE_MAX - kHeaderSize) / size) return nullptr;
   const size_t bytes = count * size;
@@ -29,10 +14,6 @@ void* LowLevelAllocator::Realloc(void* p, size_t size) {
   if (p == nullptr) return Malloc(size);
   if (size > SIZE_MAX - kHeaderSize) return nullptr;
   return StoreSize(std::realloc(static_cast<char*>(p) - kHeaderSize, size + kHeaderSize), size);
-}
-
-void LowLevelAllocator::Free(void* p) {
-  if (p != nullptr) std::free(static_cast<char*>(p) - kHeaderSize);
 }
 
 size_t LowLevelAllocator::GetSize(const void* p) {

@@ -187,7 +187,13 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel lab
                                 const char* file, int line) {
   if (p == nullptr && size == 0) return nullptr;
   BaseAllocator* allocator = GetAllocator(label);
-  if (p != nullptr && (allocator == nullptr || !allocator->Contains(p))) {
+  void* q = nullptr;
+  if (p != nullptr && allocator != nullptr && allocator->TryReallocate(p, size, align, &q)) {
+    if (q == nullptr && (options & kAllocateOptionMayFail) == 0)
+      OutOfMemoryError(q, size, align, label, file, line);
+    return q;
+  }
+  if (p != nullptr) {
     allocator = GetAllocatorContainingPtr(p);
     if (allocator == nullptr) {
       // Not a block of ours, perhaps not a heap block at all: handing it to the system heap
@@ -196,7 +202,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel lab
       return nullptr;
     }
   }
-  void* q = allocator != nullptr ? allocator->Reallocate(p, size, align) : nullptr;
+  q = allocator != nullptr ? allocator->Reallocate(p, size, align) : nullptr;
   if (q == nullptr && (options & kAllocateOptionMayFail) == 0)
     OutOfMemoryError(q, size, align, label, file, line);
   return q;

@@ -35,20 +35,28 @@ inline uint64_t BitMask(uintptr_t a) { return uint64_t(1) << ((a >> kBitShift) &
 
 }  // namespace radix
 
-// The counted table of the default allocators: every node counts the pointers registered below
-// it, is created zero-filled on first use and released when its count returns to zero. A
-// released node is all zeros again, so one per level is kept for the next creation: a lone
-// block allocated and freed over and over does not create and release four nodes each time.
-// Not thread-safe: its owner serialises access.
+// The counted table of the default allocators. A leaf counts the pointers registered in it, every
+// other node its live children, so a node is released exactly when no pointer is left below it;
+// nodes are created zero-filled on first use. A released node is all zeros again, so one per
+// level is kept for the next creation. When a leaf loses its last pointer it stays linked, with
+// the ancestors that go with it, but counts as released (their sizes leave nodeBytes): a block
+// allocated and freed over and over alone in its leaf neither relinks nor releases nodes each
+// time. The next Set takes such a parked path back, or releases it for real when it needs another
+// leaf, as does the next leaf to empty. The leaf used last is remembered, so that nearby
+// pointers are tested, set and cleared with two dependent loads
+// instead of five.
+//
+// Not thread-safe: its owner serialises access. TrySet and the three-argument Clear never call the
+// system heap, so the owner can keep node creation and release out of its critical section.
 class RadixBitTable {
  public:
   struct Leaf {
     uint64_t words[radix::kLeafWords];
-    uint32_t count;
+    uint32_t count;  // pointers registered in the leaf
   };
   struct Level2 {
     Leaf* children[radix::kLevel2Children];
-    uint32_t count;
+    uint32_t count;  // children present
   };
   struct Level1 {
     Level2* children[radix::kLevel1Children];
@@ -59,6 +67,17 @@ class RadixBitTable {
     uint32_t count;
   };
 
+  enum Level { kRootLevel, kLevel1Level, kLevel2Level, kLeafLevel, kLevelCount };
+  static constexpr size_t kNodeSizes[kLevelCount] = {sizeof(Root), sizeof(Level1), sizeof(Level2), sizeof(Leaf)};
+
+  // Nodes passed between the table and its owner, one slot per level (null when none).
+  struct Nodes {
+    void* node[kLevelCount] = {};
+    bool Empty() const { return !(node[0] || node[1] || node[2] || node[3]); }
+  };
+
+  enum class SetResult { kSet, kNotCovered, kNeedsNodes };
+
   RadixBitTable() = default;
   ~RadixBitTable();
   RadixBitTable(const RadixBitTable&) = delete;
@@ -67,21 +86,99 @@ class RadixBitTable {
   // Sets p's bit. nodeBytes grows by the sizes of the nodes created. False when p is not covered
   // or a node could not be created; the table is then unchanged.
   bool Set(const void* p, size_t* nodeBytes);
-  // Clears p's bit; nodeBytes shrinks by the sizes of the nodes released.
-  void Clear(const void* p, size_t* nodeBytes);
-  bool Test(const void* p) const;
+  // Clears p's bit; nodeBytes shrinks by the sizes of the nodes released. False when the bit was
+  // not set.
+  bool Clear(const void* p, size_t* nodeBytes);
+  bool Test(const void* p) const {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    // A covered address below the remembered leaf has no bits above 47: the key is smaller.
+    if (__builtin_expect((a >> radix::kLevel2Shift) == m_CachedKey && (a & 3) == 0, 1))
+      return (m_CachedLeaf->words[radix::WordIndex(a)] & radix::BitMask(a)) != 0;
+    return TestSlow(a);
+  }
+
+  // Set without touching the system heap: kNeedsNodes, with the levels in *missing (bit per
+  // Level), when a node has to be created and no spare is held; the table is then unchanged.
+  SetResult TrySet(const void* p, size_t* nodeBytes, unsigned* missing) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (__builtin_expect((a >> radix::kLevel2Shift) == m_CachedKey && (a & 3) == 0, 1)) {
+      if (__builtin_expect(m_Parked, 0)) {
+        if ((a >> radix::kLevel2Shift) != (m_ParkedAddress >> radix::kLevel2Shift))
+          return TrySetSlow(a, nodeBytes, missing);
+        m_Parked = false;  // the parked leaf itself: its path is live again
+        *nodeBytes += m_ParkedBytes;
+      }
+      SetBit(m_CachedLeaf, a);
+      return SetResult::kSet;
+    }
+    return TrySetSlow(a, nodeBytes, missing);
+  }
+  // Clear without touching the system heap: released nodes the table does not keep as spares are
+  // handed out in *released for the caller to free.
+  bool Clear(const void* p, size_t* nodeBytes, Nodes* released) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (__builtin_expect((a >> radix::kLevel2Shift) == m_CachedKey && (a & 3) == 0, 1))
+      return ClearBit(m_CachedLeaf, a, nodeBytes, released);
+    return ClearSlow(a, nodeBytes, released);
+  }
+  // Keeps the given zero-filled nodes as spares where a level has none; those it does not take
+  // stay in *nodes.
+  void AddSpares(Nodes* nodes);
+
+  // Creates zero-filled nodes for the levels in mask whose slot in *nodes is empty; false when the
+  // system heap fails (nodes made so far stay in *nodes).
+  static bool CreateNodes(unsigned mask, Nodes* nodes);
+  static void FreeNodes(Nodes* nodes);
 
  private:
-  template <class Node>
-  Node* NewNode(Node*& spare);
-  template <class Node>
-  void ReleaseNode(Node* node, Node*& spare);
+  static void SetBit(Leaf* leaf, uintptr_t a) {
+    uint64_t& word = leaf->words[radix::WordIndex(a)];
+    if ((word & radix::BitMask(a)) == 0) {
+      word |= radix::BitMask(a);
+      ++leaf->count;
+    }
+  }
+  bool ClearBit(Leaf* leaf, uintptr_t a, size_t* nodeBytes, Nodes* released) {
+    uint64_t& word = leaf->words[radix::WordIndex(a)];
+    if ((word & radix::BitMask(a)) == 0) return false;
+    word &= ~radix::BitMask(a);
+    if (__builtin_expect(--leaf->count == 0, 0)) ReleaseEmptyLeaf(a, nodeBytes, released);
+    return true;
+  }
+  bool TestSlow(uintptr_t a) const;
+  SetResult TrySetSlow(uintptr_t a, size_t* nodeBytes, unsigned* missing);
+  bool ClearSlow(uintptr_t a, size_t* nodeBytes, Nodes* released);
+  // The leaf of a covered address, remembered with its parents; null when it does not exist.
+  Leaf* FindLeaf(uintptr_t a) const;
+  void Remember(uintptr_t a, Level1* l1, Level2* l2, Leaf* leaf) const {
+    m_CachedKey = a >> radix::kLevel2Shift;
+    m_CachedLevel1 = l1;
+    m_CachedLevel2 = l2;
+    m_CachedLeaf = leaf;
+  }
+  void Forget() const {
+    m_CachedKey = ~uintptr_t(0);
+    m_CachedLeaf = nullptr;
+  }
+  // The remembered leaf, the one of a, has just lost its last pointer.
+  void ReleaseEmptyLeaf(uintptr_t a, size_t* nodeBytes, Nodes* released);
+  void* TakeSpare(int level, size_t* nodeBytes);
+  void ReleaseParked();
 
   Root* m_Root = nullptr;
-  Root* m_SpareRoot = nullptr;
-  Level1* m_SpareLevel1 = nullptr;
-  Level2* m_SpareLevel2 = nullptr;
-  Leaf* m_SpareLeaf = nullptr;
+  void* m_Spares[kLevelCount] = {};
+  // The leaf found last and the address bits above it; ~0 matches no covered address.
+  mutable uintptr_t m_CachedKey = ~uintptr_t(0);
+  mutable Leaf* m_CachedLeaf = nullptr;
+  mutable Level1* m_CachedLevel1 = nullptr;
+  mutable Level2* m_CachedLevel2 = nullptr;
+  // A parked path: the empty leaf of m_ParkedAddress and its ancestors up to level m_ParkedTop,
+  // released in the counts but still linked. The spare slots of those levels stay empty
+  // meanwhile, so that releasing it for real never needs the heap.
+  bool m_Parked = false;
+  int m_ParkedTop = kLeafLevel;
+  size_t m_ParkedBytes = 0;
+  uintptr_t m_ParkedAddress = 0;
 };
 
 // The lock-free table of the system-heap allocator: one byte per 16-byte granule (the system

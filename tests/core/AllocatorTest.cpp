@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -259,4 +260,77 @@ TEST(IphoneNewLabelAllocator, TracksItsBlocksWithoutTouchingOthers) {
   allocator.Deallocate(q);
   EXPECT_FALSE(allocator.Contains(q));
   EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+}
+
+// The table against a model: random sets and clears over addresses that share leaves, level-2,
+// level-1 and root nodes in every combination. After each step every address answers as the
+// model does, and the node bytes are exactly the nodes that have a pointer below them, however
+// the table keeps its emptied nodes.
+TEST(RadixBitTable, MatchesAModelOfSetsAndNodes) {
+  const uintptr_t bases[] = {0x0000'5555'0000'0000, 0x0000'5555'0000'8000, 0x0000'5555'0002'0000,
+                             0x0000'5555'0800'0000, 0x0000'5565'0000'0000, 0x0000'7fff'f000'0000};
+  std::vector<uintptr_t> addresses;
+  for (uintptr_t base : bases)
+    for (uintptr_t offset : {0x0, 0x4, 0x100, 0x1FFFC}) addresses.push_back(base + offset);
+
+  RadixBitTable table;
+  std::vector<bool> model(addresses.size(), false);
+  size_t bytes = 0;
+  uint32_t random = 12345;
+  for (int step = 0; step < 4000; ++step) {
+    random = random * 1664525u + 1013904223u;
+    const size_t i = (random >> 8) % addresses.size();
+    const void* p = reinterpret_cast<const void*>(addresses[i]);
+    if ((random >> 4) & 1) {
+      ASSERT_TRUE(table.Set(p, &bytes));
+      model[i] = true;
+    } else {
+      EXPECT_EQ(table.Clear(p, &bytes), model[i]);
+      model[i] = false;
+    }
+    std::vector<uintptr_t> leaves, level2s, level1s;
+    for (size_t j = 0; j < addresses.size(); ++j) {
+      ASSERT_EQ(table.Test(reinterpret_cast<const void*>(addresses[j])), model[j]) << step << " " << j;
+      if (!model[j]) continue;
+      leaves.push_back(addresses[j] >> radix::kLevel2Shift);
+      level2s.push_back(addresses[j] >> radix::kLevel1Shift);
+      level1s.push_back(addresses[j] >> radix::kRootShift);
+    }
+    auto distinct = [](std::vector<uintptr_t>& keys) {
+      std::sort(keys.begin(), keys.end());
+      return size_t(std::unique(keys.begin(), keys.end()) - keys.begin());
+    };
+    const size_t expected = distinct(leaves) * sizeof(RadixBitTable::Leaf) +
+                            distinct(level2s) * sizeof(RadixBitTable::Level2) +
+                            distinct(level1s) * sizeof(RadixBitTable::Level1) +
+                            (leaves.empty() ? 0 : sizeof(RadixBitTable::Root));
+    ASSERT_EQ(bytes, expected) << step;
+  }
+}
+
+// Set never calls the heap itself: it asks for the nodes it lacks and leaves the table unchanged
+// until it has them.
+TEST(RadixBitTable, TrySetAsksForMissingNodes) {
+  RadixBitTable table;
+  size_t bytes = 0;
+  const void* p = reinterpret_cast<const void*>(uintptr_t(0x0000'5555'0000'1000));
+  unsigned missing = 0;
+  ASSERT_EQ(table.TrySet(p, &bytes, &missing), RadixBitTable::SetResult::kNeedsNodes);
+  EXPECT_EQ(missing, 0xFu);
+  EXPECT_EQ(bytes, 0u);
+  EXPECT_FALSE(table.Test(p));
+  RadixBitTable::Nodes nodes;
+  ASSERT_TRUE(RadixBitTable::CreateNodes(missing, &nodes));
+  table.AddSpares(&nodes);
+  EXPECT_TRUE(nodes.Empty());
+  ASSERT_EQ(table.TrySet(p, &bytes, &missing), RadixBitTable::SetResult::kSet);
+  EXPECT_TRUE(table.Test(p));
+  EXPECT_EQ(bytes, sizeof(RadixBitTable::Root) + sizeof(RadixBitTable::Level1) + sizeof(RadixBitTable::Level2) +
+                       sizeof(RadixBitTable::Leaf));
+  EXPECT_EQ(table.TrySet(reinterpret_cast<const void*>(uintptr_t(1) << 48), &bytes, &missing),
+            RadixBitTable::SetResult::kNotCovered);
+  RadixBitTable::Nodes released;
+  EXPECT_TRUE(table.Clear(p, &bytes, &released));
+  RadixBitTable::FreeNodes(&released);
+  EXPECT_EQ(bytes, 0u);
 }

@@ -304,12 +304,34 @@ __attribute__((noinline)) void MemoryManager::OutOfMemoryError(const void* resul
   if (g_AbortOnOutOfMemory.load()) std::abort();
 }
 
+namespace {
+
+// The separator and the temporary twins always route to the temp allocator: the label table
+// never changes after construction.
+inline bool IsTempLabel(MemoryLabel label) {
+  return static_cast<unsigned>(label - kMemLabelSeperator) <
+         static_cast<unsigned>(kMemLabelCount - kMemLabelSeperator);
+}
+
+// A temporary allocation that fits in the calling thread's block is a pointer bump, taken here
+// before any routing; everything else goes through the manager.
+inline void* AllocateTemp(size_t size, int align, MemoryLabel label) {
+  if (IsTempLabel(label) && size != 0) {
+    if (StackAllocator* stack = t_ThreadStack) return stack->AllocateInBlock(size, align);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 __attribute__((flatten)) void* MallocWithLabel(size_t size, MemoryLabel label, const char* file, int line) {
+  if (void* p = AllocateTemp(size, 16, label)) return p;
   return Manager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
 }
 
 __attribute__((flatten)) void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label, int options,
                                                      const char* file, int line) {
+  if (void* p = AllocateTemp(size, align, label)) return p;
   return Manager().Allocate(size, align, label, options, file, line);
 }
 
@@ -318,7 +340,15 @@ void* ReallocAlignedWithLabel(void* p, size_t size, int align, MemoryLabel label
   return Manager().Reallocate(p, size, align, label, options, file, line);
 }
 
-__attribute__((flatten)) void FreeWithLabel(void* p, MemoryLabel label) { Manager().Deallocate(p, label); }
+__attribute__((flatten)) void FreeWithLabel(void* p, MemoryLabel label) {
+  // Freeing the last temporary allocation, the usual order, needs no ownership test.
+  if (IsTempLabel(label)) {
+    if (StackAllocator* stack = t_ThreadStack) {
+      if (stack->DeallocateLast(p)) return;
+    }
+  }
+  Manager().Deallocate(p, label);
+}
 
 void FreeWithLabelAt(void* p, MemoryLabel label, const char*, int) { FreeWithLabel(p, label); }
 

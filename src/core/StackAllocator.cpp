@@ -20,6 +20,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))) {
   m_BlockSize = m_Block != nullptr ? blockSize : 0;
   m_ReservedBytes = m_BlockSize;
+  m_Top = reinterpret_cast<uintptr_t>(m_Block);
 }
 
 StackAllocator::~StackAllocator() { LowLevelAllocator::Free(m_Block); }
@@ -42,7 +43,7 @@ void StackAllocator::FinishPop(char* memory) {
     if (m_Last == nullptr) return;
     Header* below = HeaderOf(m_Last);
     if ((below->sizeTimesTwo & 1) == 0) return;
-    m_Last = below->previous;
+    SetLast(below->previous);
     memory = below->memory;
   }
 }
@@ -68,6 +69,7 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, int alignArgument) 
     const size_t bytesAfterTop = blockEnd - (address + oldSize);
     if (p == m_Last && (address & (align - 1)) == 0 && size < oldSize + bytesAfterTop) {
       header->sizeTimesTwo = size << 1;
+      m_Top = address + size;
       RegisterDeallocation(oldSize, sizeof(Header));
       RegisterAllocation(size, sizeof(Header));
       return p;
@@ -97,7 +99,7 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, int alignArgument) 
   moved->sizeTimesTwo = (size << 1) | (moved->sizeTimesTwo & 1);
   moved->memory = memory;
   if (p == m_Last) {
-    m_Last = q;
+    SetLast(q);
   } else {
     char* above = m_Last;
     while (above != nullptr && HeaderOf(above)->previous != p) above = HeaderOf(above)->previous;

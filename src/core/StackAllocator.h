@@ -19,18 +19,22 @@ class StackAllocator final : public BaseAllocator {
 
   // The common cases, a bump inside the block and a free of the last allocation, are inline.
   void* Allocate(size_t size, int align) override {
+    if (void* p = AllocateInBlock(size, align)) return p;
+    return AllocateOutside(size, align);
+  }
+  // A bump inside the block; null when the allocation does not fit there.
+  void* AllocateInBlock(size_t size, int align) {
     const size_t a = EffectiveAlign(align);
-    const uintptr_t blockStart = reinterpret_cast<uintptr_t>(m_Block);
-    const uintptr_t blockEnd = blockStart + m_BlockSize;
-    const uintptr_t top = m_Last != nullptr ? reinterpret_cast<uintptr_t>(m_Last) + (HeaderOf(m_Last)->sizeTimesTwo >> 1)
-                                            : blockStart;
-    const uintptr_t start = (top + a - 1) & ~(a - 1);
+    const uintptr_t start = (m_Top + a - 1) & ~(a - 1);
     const size_t headerSpace = (sizeof(Header) + a - 1) & ~(a - 1);
     const size_t total = (size + headerSpace + a - 1) & ~(a - 1);
-    if ((align & (align - 1)) == 0 && size <= kMaxSize && start >= blockStart && start < blockEnd &&
-        total < blockEnd - start)
+    // start inside the block and total less than the bytes left after it; an overflow allocation
+    // on top puts start outside, and the offset then wraps past the block size.
+    const uintptr_t offset = start - reinterpret_cast<uintptr_t>(m_Block);
+    if (__builtin_expect((align & (align - 1)) == 0 && size <= kMaxSize && offset < m_BlockSize &&
+                             total < m_BlockSize - offset, 1))
       return Place(reinterpret_cast<char*>(start), headerSpace, size);
-    return AllocateOutside(size, align);
+    return nullptr;
   }
   void Deallocate(void* pointer) override {
     if (pointer == nullptr) return;
@@ -41,9 +45,16 @@ class StackAllocator final : public BaseAllocator {
       header->sizeTimesTwo |= 1;  // released once everything above it is gone
       return;
     }
-    m_Last = header->previous;
-    if (!InBlock(header->memory) || (m_Last != nullptr && (HeaderOf(m_Last)->sizeTimesTwo & 1) != 0))
-      FinishPop(header->memory);
+    Pop(header);
+  }
+  // Deallocate(p) for the last allocation, the common case, which needs no Contains: the last
+  // allocation is always this allocator's. False, doing nothing, for any other pointer.
+  bool DeallocateLast(const void* p) {
+    if (p != m_Last || p == nullptr) return false;
+    Header* header = HeaderOf(p);
+    RegisterDeallocation(header->sizeTimesTwo >> 1, sizeof(Header));  // the last is never marked freed
+    Pop(header);
+    return true;
   }
   bool Contains(const void* p) override {
     if (m_Last == nullptr) return false;
@@ -76,6 +87,7 @@ class StackAllocator final : public BaseAllocator {
     header->previous = m_Last;
     header->memory = memory;
     m_Last = p;
+    m_Top = reinterpret_cast<uintptr_t>(p) + size;
     RegisterAllocation(size, sizeof(Header));
     return p;
   }
@@ -86,6 +98,18 @@ class StackAllocator final : public BaseAllocator {
     const uintptr_t start = reinterpret_cast<uintptr_t>(m_Block);
     return a >= start && a < start + m_BlockSize;
   }
+  // Takes the last allocation off.
+  void Pop(Header* header) {
+    SetLast(header->previous);
+    if (!InBlock(header->memory) || (m_Last != nullptr && (HeaderOf(m_Last)->sizeTimesTwo & 1) != 0))
+      FinishPop(header->memory);
+  }
+  // The last allocation and, kept with it, its end: where the next one is placed from.
+  void SetLast(char* last) {
+    m_Last = last;
+    m_Top = last != nullptr ? reinterpret_cast<uintptr_t>(last) + (HeaderOf(last)->sizeTimesTwo >> 1)
+                            : reinterpret_cast<uintptr_t>(m_Block);
+  }
   // After the last allocation was taken off: returns its overflow memory, then pops every
   // already-freed allocation below it.
   void FinishPop(char* memory);
@@ -93,4 +117,5 @@ class StackAllocator final : public BaseAllocator {
   char* m_Block;
   size_t m_BlockSize;
   char* m_Last = nullptr;
+  uintptr_t m_Top;  // end of the last allocation, the block start when there is none
 };

@@ -7,8 +7,8 @@
 
 namespace {
 
-// What glibc's malloc guarantees here and what the block table needs; larger alignments, and
-// heaps that align less (a sanitizer's), go through posix_memalign.
+// Larger alignments than malloc's, and heaps that align less (a sanitizer's), go through
+// posix_memalign.
 constexpr int kMallocAlignment = 16;
 
 inline bool IsMallocAligned(const void* p) {
@@ -17,10 +17,8 @@ inline bool IsMallocAligned(const void* p) {
 
 }  // namespace
 
-void* IphoneNewLabelAllocator::Allocate(size_t size, int align) {
-  void* p = nullptr;
+void* IphoneNewLabelAllocator::AllocateUnusual(void* p, size_t size, int align) {
   if (align <= kMallocAlignment) {
-    p = std::malloc(size);
     if (p != nullptr && !IsMallocAligned(p)) {
       std::free(p);
       p = nullptr;
@@ -74,12 +72,6 @@ void IphoneNewLabelAllocator::Deallocate(void* p) {
   if (p == nullptr) return;
   m_Blocks.Clear(p);
   std::free(p);
-}
-
-bool IphoneNewLabelAllocator::TryDeallocate(void* p) {
-  if (!m_Blocks.TestAndClear(p)) return false;
-  std::free(p);
-  return true;
 }
 
 size_t IphoneNewLabelAllocator::GetAllocationSize(const void* p) {

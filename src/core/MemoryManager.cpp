@@ -45,6 +45,9 @@ thread_local bool t_InsideOutOfMemoryReport = false;
 // Initial-exec: the engine links statically into its programs, and the default TLS model of
 // position-independent code would make every access a call.
 __attribute__((tls_model("initial-exec"))) thread_local StackAllocator* t_ThreadStack = nullptr;
+// The allocator of the NewDelete label, fixed at construction: operator new and delete call it
+// directly rather than through the label table and a virtual call.
+IphoneNewLabelAllocator* g_NewDeleteAllocator = nullptr;
 
 void* StaticBlockAllocate(size_t size) {
   size = RoundUp16(size);
@@ -122,8 +125,9 @@ MemoryManager::MemoryManager() {
   RegisterAllocator(m_TempAllocator);
   BaseAllocator* defaultAllocator = StaticBlockNew<DefaultAllocator>("ALLOC_DEFAULT");
   RegisterAllocator(defaultAllocator);
-  BaseAllocator* newDelete = StaticBlockNew<IphoneNewLabelAllocator>("IOS new_delete");
+  IphoneNewLabelAllocator* newDelete = StaticBlockNew<IphoneNewLabelAllocator>("IOS new_delete");
   RegisterAllocator(newDelete);
+  g_NewDeleteAllocator = newDelete;
   BaseAllocator* gameObject = StaticBlockNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
   RegisterAllocator(gameObject);
   BaseAllocator* gfx = StaticBlockNew<DefaultAllocator>("ALLOC_GFX");
@@ -360,13 +364,21 @@ void MemoryManagerThreadCleanup() { Manager().ThreadCleanup(); }
 // this file so that any program linking the manager gets them together.
 namespace {
 
+// MemoryManager::Allocate and Deallocate under NewDelete, with the routing resolved.
 inline void* NewWithLabel(size_t size, size_t align, int options, const char* file) {
   if (size == 0) size = 4;
-  return Manager().Allocate(size, static_cast<int>(align), kMemNewDelete, options, file, 0);
+  MemoryManager& manager = Manager();
+  void* p = g_NewDeleteAllocator->Allocate(size, static_cast<int>(align));
+  if (__builtin_expect(p == nullptr, 0) && (options & kAllocateOptionMayFail) == 0)
+    manager.OutOfMemoryError(p, size, static_cast<int>(align), kMemNewDelete, file, 0);
+  return p;
 }
 
 inline void DeleteWithLabel(void* p) {
-  if (p != nullptr) Manager().Deallocate(p, kMemNewDelete);
+  if (p == nullptr) return;
+  MemoryManager& manager = Manager();
+  if (__builtin_expect(g_NewDeleteAllocator->TryDeallocate(p), 1)) return;
+  manager.DeallocateAnyAllocator(p, kMemNewDelete);
 }
 
 }  // namespace

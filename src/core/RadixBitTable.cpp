@@ -2,6 +2,8 @@
 
 #include "core/LowLevelAllocator.h"
 
+#include <atomic>
+
 using namespace radix;
 
 namespace {
@@ -234,6 +236,11 @@ Node* LoadOrCreate(Node** slot, size_t* nodeBytes) {
 }
 
 }  // namespace
+
+uint64_t AtomicRadixByteTable::NextTableId() {
+  static std::atomic<uint64_t> next{1};  // 0 is the empty cache's
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 AtomicRadixByteTable::~AtomicRadixByteTable() {
   if (m_Root == nullptr) return;

@@ -213,7 +213,7 @@ class AtomicRadixByteTable {
     Level1* children[kRootChildren];
   };
 
-  AtomicRadixByteTable() = default;
+  AtomicRadixByteTable() : m_Id(NextTableId()) {}
   ~AtomicRadixByteTable();
   AtomicRadixByteTable(const AtomicRadixByteTable&) = delete;
   AtomicRadixByteTable& operator=(const AtomicRadixByteTable&) = delete;
@@ -247,9 +247,22 @@ class AtomicRadixByteTable {
   size_t GetNodeBytes() const { return __atomic_load_n(&m_NodeBytes, __ATOMIC_RELAXED); }
 
  private:
+  // Each thread remembers the leaf it found last. Nodes live as long as their table and table
+  // ids are never reused, so a remembered leaf can be used without any check but the id.
+  struct LeafCache {
+    uint64_t table;  // 0: none
+    uintptr_t key;
+    void* leaf;
+  };
+  __attribute__((tls_model("initial-exec"))) static inline thread_local LeafCache t_LeafCache{};
+  static uint64_t NextTableId();
+
   uint8_t* Find(const void* p, bool create) {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
     if (!IsCovered(a)) return nullptr;
+    LeafCache& cache = t_LeafCache;
+    if (__builtin_expect(cache.table == m_Id && cache.key == (a >> kLevel2Shift), 1))
+      return &static_cast<Leaf*>(cache.leaf)->marks[(a >> kGranuleShift) & (kLeafBytes - 1)];
     Root* root = __atomic_load_n(&m_Root, __ATOMIC_ACQUIRE);
     if (__builtin_expect(root != nullptr, 1)) {
       Level1* l1 = __atomic_load_n(&root->children[a >> kRootShift], __ATOMIC_ACQUIRE);
@@ -257,8 +270,12 @@ class AtomicRadixByteTable {
         Level2* l2 = __atomic_load_n(&l1->children[(a >> kLevel1Shift) & (kLevel1Children - 1)], __ATOMIC_ACQUIRE);
         if (__builtin_expect(l2 != nullptr, 1)) {
           Leaf* leaf = __atomic_load_n(&l2->children[(a >> kLevel2Shift) & (kLevel2Children - 1)], __ATOMIC_ACQUIRE);
-          if (__builtin_expect(leaf != nullptr, 1))
+          if (__builtin_expect(leaf != nullptr, 1)) {
+            cache.table = m_Id;
+            cache.key = a >> kLevel2Shift;
+            cache.leaf = leaf;
             return &leaf->marks[(a >> kGranuleShift) & (kLeafBytes - 1)];
+          }
         }
       }
     }
@@ -268,4 +285,5 @@ class AtomicRadixByteTable {
 
   Root* m_Root = nullptr;
   size_t m_NodeBytes = 0;
+  const uint64_t m_Id;
 };

@@ -227,7 +227,9 @@ void PreloadLevelOperation::Perform() {
   m_PreloadIDs.clear();
   if (!m_PreloadPath.empty()) {
     SInt32 id = persistent.GetInstanceIDFromPathAndFileID(m_PreloadPath, 1);
-    Object* object = id != 0 ? persistent.LoadObjectThreaded(id) : nullptr;
+    // Find first: a shared-assets file loaded before keeps its PreloadData alive.
+    Object* object = id != 0 ? Object::LookupInstanceIDWithLock(id) : nullptr;
+    if (object == nullptr && id != 0) object = persistent.LoadObjectThreaded(id);
     if (object != nullptr && Object::IsDerivedFromClassID(*object, PreloadData::kClassID)) {
       for (const PPtr<Object>& asset : static_cast<PreloadData*>(object)->m_Assets)
         m_PreloadIDs.push_back(asset.GetInstanceID());

@@ -7,34 +7,17 @@ read these bytes into objects, check the fields, and write them back byte for by
     make_golden.py OUT        write the golden file
     make_golden.py --check F  fail when F differs from what this script writes now
 """
-import struct
+import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from korva_struct import Stream, generator_main  # noqa: E402
 
-class Stream:
-    def __init__(self):
-        self.data = bytearray()
 
-    def put(self, fmt, *values):
-        self.data += struct.pack("<" + fmt, *values)
-
-    def align(self):
-        while len(self.data) % 4:
-            self.data.append(0)
-
-    def string(self, raw):
-        if isinstance(raw, str):
-            raw = raw.encode("utf-8")
-        self.put("i", len(raw))
-        self.data += raw
-        self.align()
-
-    def pptr(self, instance_id):
-        self.put("ii", instance_id, 0)
-
-    def asset_info(self, preload_index, preload_size, asset):
-        self.put("ii", preload_index, preload_size)
-        self.pptr(asset)
+def asset_info(s, preload_index, preload_size, asset):
+    """AssetInfo: preload index, preload size, then the asset reference."""
+    s.put("ii", preload_index, preload_size)
+    s.pptr(asset)
 
 
 def text_asset(name, script, path):
@@ -54,8 +37,8 @@ def asset_bundle(name, preload, container, main, scripts, classes):
     s.put("i", len(container))
     for key, info in container:
         s.string(key)
-        s.asset_info(*info)
-    s.asset_info(*main)
+        asset_info(s, *info)
+    asset_info(s, *main)
     s.put("i", len(scripts))
     for class_name, name_space, assembly, hash_value in scripts:
         s.string(class_name)
@@ -84,24 +67,5 @@ def cases():
     return out
 
 
-def render():
-    return "".join(f"{name} {data.hex()}\n" for name, data in sorted(cases().items()))
-
-
-def main(argv):
-    if len(argv) == 3 and argv[1] == "--check":
-        with open(argv[2]) as f:
-            if f.read() != render():
-                print(f"{argv[2]} is not what make_golden.py writes now", file=sys.stderr)
-                return 1
-        return 0
-    if len(argv) == 2:
-        with open(argv[1], "w") as f:
-            f.write(render())
-        return 0
-    print(__doc__, file=sys.stderr)
-    return 2
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(generator_main(sys.argv, __doc__, cases, ordered=True))

@@ -6,32 +6,11 @@ the write pass and compare, and read these bytes back through the read pass. Usa
     make_golden.py OUT        write the golden file
     make_golden.py --check F  fail when F differs from what this script writes now
 """
-import struct
+import os
 import sys
 
-
-class Stream:
-    def __init__(self):
-        self.data = bytearray()
-
-    def put(self, fmt, *values):
-        self.data += struct.pack("<" + fmt, *values)
-
-    def align(self):
-        while len(self.data) % 4:
-            self.data.append(0)
-
-    def string(self, text):
-        raw = text.encode("utf-8")
-        self.put("i", len(raw))
-        self.data += raw
-        self.align()
-
-    def typeless(self, raw):
-        self.put("i", len(raw))
-        if raw:
-            self.data += raw
-            self.align()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from korva_struct import Stream, generator_main  # noqa: E402
 
 
 def single(fmt, *values):
@@ -117,25 +96,5 @@ def cases():
     return out
 
 
-def render():
-    return "".join("%s %s\n" % (name, data.hex()) for name, data in cases().items())
-
-
-def main(argv):
-    if len(argv) == 3 and argv[1] == "--check":
-        with open(argv[2]) as f:
-            current = f.read()
-        if current != render():
-            sys.stderr.write("%s is not what make_golden.py writes now\n" % argv[2])
-            return 1
-        return 0
-    if len(argv) == 2:
-        with open(argv[1], "w") as f:
-            f.write(render())
-        return 0
-    sys.stderr.write(__doc__)
-    return 2
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(generator_main(sys.argv, __doc__, cases))

@@ -8,16 +8,21 @@ and writer. Each output line is "<case> <hex bytes>". Usage:
     make_serialized.py --check F  fail when F differs from what this script writes now
     make_serialized.py --equals CASE FILE  fail when FILE's bytes differ from the case
 """
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from korva_struct import Stream, generator_main  # noqa: E402
 
 PROBE_CLASS = 1200
 
 
 def probe(value, name, endian="<"):
-    raw = name.encode()
-    data = struct.pack(endian + "ii", value, len(raw)) + raw
-    return data + b"\0" * (-len(data) % 4)
+    s = Stream(endian)
+    s.put("i", value)
+    s.string(name)
+    return bytes(s.data)
 
 
 def link(value, strong, weak):
@@ -27,12 +32,14 @@ def link(value, strong, weak):
 
 def game_object(name, components):
     """GameObject v3: m_Component (class id, file id, path id), layer, name, tag, active."""
-    data = struct.pack("<i", len(components))
+    s = Stream()
+    s.put("i", len(components))
     for class_id, ref in components:
-        data += struct.pack("<iii", class_id, ref[0], ref[1])
-    raw = name.encode()
-    data += struct.pack("<Ii", 0, len(raw)) + raw + b"\0" * (-len(raw) % 4)
-    return data + struct.pack("<HB", 0, 0)
+        s.put("iii", class_id, ref[0], ref[1])
+    s.put("I", 0)
+    s.string(name)
+    s.put("HB", 0, 0)
+    return bytes(s.data)
 
 
 def transform(game_object_ref, position, children, father):
@@ -176,30 +183,5 @@ def cases():
     return out
 
 
-def render():
-    return "".join("%s %s\n" % (name, data.hex()) for name, data in cases().items())
-
-
-def main(argv):
-    if len(argv) == 3 and argv[1] == "--check":
-        with open(argv[2]) as f:
-            if f.read() != render():
-                sys.stderr.write("%s is not what make_serialized.py writes now\n" % argv[2])
-                return 1
-        return 0
-    if len(argv) == 4 and argv[1] == "--equals":
-        with open(argv[3], "rb") as f:
-            if f.read() != cases()[argv[2]]:
-                sys.stderr.write("%s differs from case %s\n" % (argv[3], argv[2]))
-                return 1
-        return 0
-    if len(argv) == 2:
-        with open(argv[1], "w") as f:
-            f.write(render())
-        return 0
-    sys.stderr.write(__doc__)
-    return 2
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(generator_main(sys.argv, __doc__, cases, equals=True))

@@ -7,31 +7,11 @@ read these images into the managers and write them back. Usage:
     make_settings_golden.py OUT        write the golden file
     make_settings_golden.py --check F  fail when F differs from what this script writes now
 """
-import struct
+import os
 import sys
 
-
-class Stream:
-    def __init__(self):
-        self.data = bytearray()
-
-    def put(self, fmt, *values):
-        self.data += struct.pack("<" + fmt, *values)
-
-    def align(self):
-        while len(self.data) % 4:
-            self.data.append(0)
-
-    def string(self, text):
-        raw = text.encode("utf-8")
-        self.put("i", len(raw))
-        self.data += raw
-        self.align()
-
-    def strings(self, texts):
-        self.put("i", len(texts))
-        for text in texts:
-            self.string(text)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from korva_struct import Stream, generator_main  # noqa: E402
 
 
 def build_settings():
@@ -171,24 +151,6 @@ def cases():
     return out
 
 
-def render():
-    return "".join("%s %s\n" % (name, data.hex()) for name, data in sorted(cases().items()))
-
-
-def main(argv):
-    if len(argv) == 3 and argv[1] == "--check":
-        with open(argv[2]) as f:
-            if f.read() != render():
-                sys.stderr.write("%s is stale: run make_settings_golden.py %s\n" % (argv[2], argv[2]))
-                return 1
-        return 0
-    if len(argv) == 2:
-        with open(argv[1], "w") as f:
-            f.write(render())
-        return 0
-    sys.stderr.write(__doc__)
-    return 2
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(generator_main(sys.argv, __doc__, cases, ordered=True,
+                            stale="%(file)s is stale: run %(script)s %(file)s\n"))

@@ -23,6 +23,7 @@
 #include "player/PlayerStartup.h"
 #include "player/PreloadData.h"
 #include "player/PreloadManager.h"
+#include "resources/ResourceManager.h"
 #include "serialize/PersistentManager.h"
 #include "settings/SettingsClasses.h"
 #include "utilities/PathUtilities.h"
@@ -35,6 +36,7 @@ void ReplaceClasses() {
   RegisterInputClasses();
   RegisterSettingsClasses();
   RegisterPlayerClasses();
+  RegisterResourcesClasses();
 }
 
 // Level 1 holds 5000 scene objects (10k objects), level 2 50000 (100k).

@@ -15,6 +15,7 @@
 #include "player/GUIManager.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadData.h"
+#include "resources/ResourceManager.h"
 #include "script/MonoManager.h"
 #include "serialize/TransferFunctions.h"
 #include "settings/SettingsClasses.h"
@@ -34,6 +35,7 @@ void RegisterAllAreaClasses() {
   RegisterInputClasses();
   RegisterSettingsClasses();
   RegisterAssetClasses();
+  RegisterResourcesClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();
 }

@@ -14,6 +14,7 @@
 #include "player/ManagerLoading.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadManager.h"
+#include "resources/GarbageCollectSharedAssets.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
 #include "serialize/IDCollectorFunctor.h"
@@ -109,8 +110,9 @@ void CompleteSingleLevelLoad(PreloadLevelOperation& operation) {
 
   ResolveManagerTable(operation.GetLevelManagerIDs());
   IntegrateAndClose(operation.GetLevelPath());
-  // Unused shared assets, the text-mesh caches, render-texture surfaces and the script
-  // collector's full collection follow here once those subsystems exist.
+  GarbageCollectSharedAssets(true);
+  // The text-mesh caches, render-texture surfaces and the script collector's full collection
+  // follow here once those subsystems exist.
   const FrameHooks& hooks = GetFrameHooks();
   if (hooks.simulation.updateParticleSystems) hooks.simulation.updateParticleSystems();
   if (hooks.simulation.updateParticleEmitters) hooks.simulation.updateParticleEmitters();

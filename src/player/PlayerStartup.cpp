@@ -16,6 +16,7 @@
 #include "player/GUIManager.h"
 #include "player/ManagerLoading.h"
 #include "player/PreloadManager.h"
+#include "resources/BuiltinResourceManager.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
 #include "script/MonoManager.h"
@@ -135,6 +136,7 @@ bool InitializeEngineGraphics() {
   if (GetJobScheduler() == nullptr) CreateJobScheduler();
   Object::CallInitializeClassCallbacks();
   InitializeGameObjectMessageHandlers();
+  GetBuiltinResourceManager().InitializeResources();
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include "player/PlayerStartup.h"
 #include "player/PreloadData.h"
 #include "player/PreloadManager.h"
+#include "resources/ResourceManager.h"
 #include "serialize/PersistentManager.h"
 #include "settings/SettingsClasses.h"
 #include "utilities/FileUtilities.h"
@@ -35,6 +36,7 @@ void ReplaceClasses() {
   RegisterInputClasses();
   RegisterSettingsClasses();
   RegisterPlayerClasses();
+  RegisterResourcesClasses();
 }
 
 struct Scripted {

@@ -46,6 +46,9 @@ struct Scripted {
 };
 
 class LevelLoadingTest : public testing::Test {
+ public:
+  static void StartForQuit() { SetUpTestSuite(); }
+
  protected:
   static void SetUpTestSuite() {
     static bool started = false;
@@ -306,6 +309,48 @@ TEST_F(LevelLoadingTest, ResolvingCreatesMissingManagersWithTheirClassName) {
   EXPECT_EQ(GetManagerFromContext(kTimeManagerSlot),
             made->GetInstanceID() < second->GetInstanceID() ? made : second);
   EXPECT_EQ(CheckManagerTable(), " Too many instances of TimeManager");
+}
+
+// Last in the file: the whole quit sequence ends the object model of this process.
+TEST(PlayerQuitTest, QuitTellsTheScriptsSavesThePreferencesAndShutsTheEngineDown) {
+  FakePlatform platform;
+  FakeScriptHost host;
+  LevelLoadingTest::StartForQuit();
+  const std::string folder = JoinPath(platform.GetRoot(), "Data");
+  CreateDirectoryRecursive(folder);
+  std::string error;
+  ASSERT_TRUE(WriteDataFolder(folder, DataFolderOptions(), &error)) << error;
+  new PathNamePersistentManager(0, PersistentManager::kFileCacheSize);
+  SetCurrentDirectory(folder);
+  ASSERT_EQ(PreloadGlobalManagers("mainData"), "");
+  ASSERT_EQ(PlayerLoadGlobalManagers("mainData"), "");
+  PlayerLoadFirstLevel();
+  FakeScript script;
+  script.name = "Listener";
+  script.messageMethods = {"OnApplicationQuit"};
+  std::vector<std::string> received;
+  script.onMessage = [&](FakeMonoBehaviour&, const std::string& message) {
+    received.push_back(message);
+  };
+  auto* gameObject = static_cast<Korva::GameObject*>(Object::CreateObjectOfClass(
+      Korva::GameObject::kClassID, 0, kMemBaseObject, kCreateObjectLocked));
+  auto* behaviour = static_cast<FakeMonoBehaviour*>(Object::CreateObjectOfClass(
+      FakeMonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectLocked));
+  behaviour->SetScript(&script);
+  gameObject->AttachComponent(*behaviour);
+  gameObject->Activate();
+  const int syncs = platform.GetSyncCount();
+
+  PlayerQuit();
+
+  EXPECT_EQ(received, (std::vector<std::string>{"OnApplicationQuit"}));
+  EXPECT_EQ(GetPlayerPause(), kPlayerPausedInactive);
+  EXPECT_EQ(platform.GetSyncCount(), syncs + 1);
+  EXPECT_EQ(GetPersistentManagerPtr(), nullptr);
+  EXPECT_EQ(GetPreloadManagerPtr(), nullptr);
+  std::vector<SInt32> live;
+  EXPECT_EQ(Object::FindAllDerivedObjects(Object::kClassID, &live, false), 0);
+  for (int slot = 0; slot < kManagerCount; ++slot) EXPECT_EQ(GetManagerFromContext(slot), nullptr);
 }
 
 }  // namespace

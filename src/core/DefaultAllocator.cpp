@@ -2,38 +2,8 @@
 
 #include <cstring>
 
-#include "core/LowLevelAllocator.h"
 
-namespace {
 
-// log2 of a power-of-two alignment, -1 for any other value or one too large for the header.
-int AlignLog2(int align) {
-  if (align <= 0 || (align & (align - 1)) != 0) return -1;
-  const int log2 = __builtin_ctz(static_cast<unsigned>(align));
-  return log2 <= DefaultAllocationHeader::kMaxAlignLog2 ? log2 : -1;
-}
-
-size_t RawSize(size_t size, int align) { return size + static_cast<size_t>(align) + 7; }
-
-}  // namespace
-
-template <class LowLevel>
-void* KorvaDefaultAllocator<LowLevel>::PlaceBlock(void* raw, size_t size, int alignLog2) {
-  const uintptr_t align = uintptr_t(1) << alignLog2;
-  const uintptr_t rawAddress = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t user = (rawAddress + DefaultAllocationHeader::kSize + align - 1) & ~(align - 1);
-  const size_t offset = user - DefaultAllocationHeader::kSize - rawAddress;
-  DefaultAllocationHeader* header = DefaultAllocationHeader::Of(reinterpret_cast<void*>(user));
-  header->sizeLowAndFlag = static_cast<uint16_t>(((size & 0x7FFF) << 1) | (offset != 0 ? 1 : 0));
-  header->sizeHigh = static_cast<uint16_t>(size >> 15);
-  header->allocatorIndex = static_cast<uint16_t>(m_AllocatorIndex);
-  header->alignAndTag = static_cast<uint16_t>(alignLog2 | (DefaultAllocationHeader::kTag << 4));
-  if (offset != 0) {
-    const uint16_t stored = static_cast<uint16_t>(offset);
-    std::memcpy(reinterpret_cast<char*>(header) - 2, &stored, 2);
-  }
-  return reinterpret_cast<void*>(user);
-}
 
 template <class LowLevel>
 bool KorvaDefaultAllocator<LowLevel>::Register(void* p, size_t size, size_t overhead, RadixBitTable::Nodes* spares) {
@@ -59,33 +29,7 @@ bool KorvaDefaultAllocator<LowLevel>::Register(void* p, size_t size, size_t over
   return registered;
 }
 
-template <class LowLevel>
-void* KorvaDefaultAllocator<LowLevel>::Allocate(size_t size, int align) {
-  const int alignLog2 = AlignLog2(align);
-  if (size == 0 || size > DefaultAllocationHeader::kMaxSize || alignLog2 < 0) return nullptr;
-  void* raw = LowLevel::Malloc(RawSize(size, align));
-  if (raw == nullptr) return nullptr;
-  void* p = PlaceBlock(raw, size, alignLog2);
-  {
-    SpinLockHolder hold(m_Lock);
-    unsigned missing;
-    if (__builtin_expect(m_Table.TrySet(p, &m_OverheadBytes, &missing) == RadixBitTable::SetResult::kSet, 1)) {
-      RegisterAllocation(size, static_cast<size_t>(align) + 7);
-      return p;
-    }
-  }
-  RadixBitTable::Nodes spares;
-  if (Register(p, size, static_cast<size_t>(align) + 7, &spares)) return p;
-  LowLevel::Free(raw);
-  return nullptr;
-}
 
-template <class LowLevel>
-void KorvaDefaultAllocator<LowLevel>::Release(void* p) {
-  const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
-  void* raw = static_cast<char*>(p) - header->GetOffset() - DefaultAllocationHeader::kSize;
-  LowLevel::Free(raw);
-}
 
 template <class LowLevel>
 void KorvaDefaultAllocator<LowLevel>::Deallocate(void* p) {
@@ -101,20 +45,6 @@ void KorvaDefaultAllocator<LowLevel>::Deallocate(void* p) {
   Release(p);
 }
 
-template <class LowLevel>
-bool KorvaDefaultAllocator<LowLevel>::TryDeallocate(void* p) {
-  if (p == nullptr) return false;
-  RadixBitTable::Nodes released;
-  {
-    SpinLockHolder hold(m_Lock);
-    if (!m_Table.Clear(p, &m_OverheadBytes, &released)) return false;
-    const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
-    RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
-  }
-  if (__builtin_expect(!released.Empty(), 0)) RadixBitTable::FreeNodes(&released);
-  Release(p);
-  return true;
-}
 
 template <class LowLevel>
 bool KorvaDefaultAllocator<LowLevel>::Contains(const void* p) {
@@ -125,7 +55,7 @@ bool KorvaDefaultAllocator<LowLevel>::Contains(const void* p) {
 template <class LowLevel>
 void* KorvaDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, int align) {
   if (p == nullptr) return Allocate(size, align);
-  if (size > DefaultAllocationHeader::kMaxSize || AlignLog2(align) < 0) return nullptr;
+  if (size > DefaultAllocationHeader::kMaxSize || DefaultAllocationHeader::AlignLog2(align) < 0) return nullptr;
   const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
   RadixBitTable::Nodes released;
   {
@@ -139,7 +69,7 @@ void* KorvaDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, int alig
 template <class LowLevel>
 bool KorvaDefaultAllocator<LowLevel>::TryReallocate(void* p, size_t size, int align, void** result) {
   if (p == nullptr) return false;
-  if (size > DefaultAllocationHeader::kMaxSize || AlignLog2(align) < 0) {
+  if (size > DefaultAllocationHeader::kMaxSize || DefaultAllocationHeader::AlignLog2(align) < 0) {
     // Refused before anything changes, as Reallocate does; still ours when the bit is set.
     if (!Contains(p)) return false;
     *result = nullptr;
@@ -159,7 +89,7 @@ bool KorvaDefaultAllocator<LowLevel>::TryReallocate(void* p, size_t size, int al
 template <class LowLevel>
 void* KorvaDefaultAllocator<LowLevel>::ReallocateUnregistered(void* p, size_t size, int align,
                                                               RadixBitTable::Nodes* released) {
-  const int alignLog2 = AlignLog2(align);
+  const int alignLog2 = DefaultAllocationHeader::AlignLog2(align);
   const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
   const size_t oldSize = header->GetSize();
   const size_t oldOverhead = (size_t(1) << header->GetAlignLog2()) + 7;
@@ -169,7 +99,7 @@ void* KorvaDefaultAllocator<LowLevel>::ReallocateUnregistered(void* p, size_t si
   // The data sits at the old offset until it is moved, so the new raw block must reach past it
   // even when a smaller alignment makes the new block itself shorter.
   const size_t kept = size < oldSize ? size : oldSize;
-  size_t rawSize = RawSize(size, align);
+  size_t rawSize = DefaultAllocationHeader::RawSize(size, align);
   if (rawSize < oldOffset + DefaultAllocationHeader::kSize + kept)
     rawSize = oldOffset + DefaultAllocationHeader::kSize + kept;
   void* raw = LowLevel::Realloc(oldRaw, rawSize);

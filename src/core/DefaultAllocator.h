@@ -4,7 +4,10 @@
 // heap, including the table's node creation and release, is called outside it.
 #pragma once
 
+#include <cstring>
+
 #include "core/BaseAllocator.h"
+#include "core/LowLevelAllocator.h"
 #include "core/SpinLock.h"
 #include "core/RadixBitTable.h"
 
@@ -32,6 +35,13 @@ struct DefaultAllocationHeader {
   static DefaultAllocationHeader* Of(const void* p) {
     return reinterpret_cast<DefaultAllocationHeader*>(const_cast<char*>(static_cast<const char*>(p)) - kSize);
   }
+  // log2 of a power-of-two alignment, -1 for any other value or one too large for the header.
+  static int AlignLog2(int align) {
+    if (align <= 0 || (align & (align - 1)) != 0) return -1;
+    const int log2 = __builtin_ctz(static_cast<unsigned>(align));
+    return log2 <= kMaxAlignLog2 ? log2 : -1;
+  }
+  static size_t RawSize(size_t size, int align) { return size + static_cast<size_t>(align) + 7; }
   size_t GetOffset() const {
     return HasOffset() ? *reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(this) - 2) : 0;
   }
@@ -68,5 +78,68 @@ class KorvaDefaultAllocator final : public BaseAllocator {
   RadixBitTable m_Table;  // its node sizes count as overhead
 };
 
-class LowLevelAllocator;
+
+// The allocation and release paths are inline, so that the memory manager's entry points take
+// them without a call.
+template <class LowLevel>
+inline void* KorvaDefaultAllocator<LowLevel>::PlaceBlock(void* raw, size_t size, int alignLog2) {
+  const uintptr_t align = uintptr_t(1) << alignLog2;
+  const uintptr_t rawAddress = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t user = (rawAddress + DefaultAllocationHeader::kSize + align - 1) & ~(align - 1);
+  const size_t offset = user - DefaultAllocationHeader::kSize - rawAddress;
+  DefaultAllocationHeader* header = DefaultAllocationHeader::Of(reinterpret_cast<void*>(user));
+  header->sizeLowAndFlag = static_cast<uint16_t>(((size & 0x7FFF) << 1) | (offset != 0 ? 1 : 0));
+  header->sizeHigh = static_cast<uint16_t>(size >> 15);
+  header->allocatorIndex = static_cast<uint16_t>(m_AllocatorIndex);
+  header->alignAndTag = static_cast<uint16_t>(alignLog2 | (DefaultAllocationHeader::kTag << 4));
+  if (offset != 0) {
+    const uint16_t stored = static_cast<uint16_t>(offset);
+    std::memcpy(reinterpret_cast<char*>(header) - 2, &stored, 2);
+  }
+  return reinterpret_cast<void*>(user);
+}
+
+template <class LowLevel>
+inline void* KorvaDefaultAllocator<LowLevel>::Allocate(size_t size, int align) {
+  const int alignLog2 = DefaultAllocationHeader::AlignLog2(align);
+  if (size == 0 || size > DefaultAllocationHeader::kMaxSize || alignLog2 < 0) return nullptr;
+  void* raw = LowLevel::Malloc(DefaultAllocationHeader::RawSize(size, align));
+  if (raw == nullptr) return nullptr;
+  void* p = PlaceBlock(raw, size, alignLog2);
+  {
+    SpinLockHolder hold(m_Lock);
+    unsigned missing;
+    if (__builtin_expect(m_Table.TrySet(p, &m_OverheadBytes, &missing) == RadixBitTable::SetResult::kSet, 1)) {
+      RegisterAllocation(size, static_cast<size_t>(align) + 7);
+      return p;
+    }
+  }
+  RadixBitTable::Nodes spares;
+  if (Register(p, size, static_cast<size_t>(align) + 7, &spares)) return p;
+  LowLevel::Free(raw);
+  return nullptr;
+}
+
+template <class LowLevel>
+inline void KorvaDefaultAllocator<LowLevel>::Release(void* p) {
+  const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
+  void* raw = static_cast<char*>(p) - header->GetOffset() - DefaultAllocationHeader::kSize;
+  LowLevel::Free(raw);
+}
+
+template <class LowLevel>
+inline bool KorvaDefaultAllocator<LowLevel>::TryDeallocate(void* p) {
+  if (p == nullptr) return false;
+  RadixBitTable::Nodes released;
+  {
+    SpinLockHolder hold(m_Lock);
+    if (!m_Table.Clear(p, &m_OverheadBytes, &released)) return false;
+    const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
+    RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
+  }
+  if (__builtin_expect(!released.Empty(), 0)) RadixBitTable::FreeNodes(&released);
+  Release(p);
+  return true;
+}
+
 extern template class KorvaDefaultAllocator<LowLevelAllocator>;

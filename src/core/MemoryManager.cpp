@@ -48,6 +48,9 @@ __attribute__((tls_model("initial-exec"))) thread_local StackAllocator* t_Thread
 // The allocator of the NewDelete label, fixed at construction: operator new and delete call it
 // directly rather than through the label table and a virtual call.
 IphoneNewLabelAllocator* g_NewDeleteAllocator = nullptr;
+// The same for the labels served by a default heap allocator (null for the others): their
+// blocks are allocated and freed without the virtual calls and with the heap's paths inline.
+DefaultAllocator* g_DefaultHeapOfLabel[kMemLabelSeperator] = {};
 
 void* StaticBlockAllocate(size_t size) {
   size = RoundUp16(size);
@@ -145,6 +148,10 @@ MemoryManager::MemoryManager() {
     m_LabelAllocators[label] = profiler;
   for (int label = kMemLabelSeperator; label < kMemLabelCount; ++label)
     m_LabelAllocators[label] = m_TempAllocator;
+  for (int label = 0; label < kMemLabelSeperator; ++label) {
+    BaseAllocator* allocator = m_LabelAllocators[label];
+    if (allocator != nullptr && allocator != newDelete) g_DefaultHeapOfLabel[label] = static_cast<DefaultAllocator*>(allocator);
+  }
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator) {
@@ -326,17 +333,31 @@ inline void* AllocateTemp(size_t size, int align, MemoryLabel label) {
   return nullptr;
 }
 
+// MemoryManager::Allocate for a label of a default heap, or for any other label.
+inline void* AllocateRouted(size_t size, int align, MemoryLabel label, int options, const char* file, int line) {
+  if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelSeperator)) {
+    if (DefaultAllocator* heap = g_DefaultHeapOfLabel[label]) {
+      if (size == 0) return nullptr;
+      void* p = heap->Allocate(size, align);
+      if (__builtin_expect(p == nullptr, 0) && (options & kAllocateOptionMayFail) == 0)
+        Manager().OutOfMemoryError(p, size, align, label, file, line);
+      return p;
+    }
+  }
+  return Manager().Allocate(size, align, label, options, file, line);
+}
+
 }  // namespace
 
 __attribute__((flatten)) void* MallocWithLabel(size_t size, MemoryLabel label, const char* file, int line) {
   if (void* p = AllocateTemp(size, 16, label)) return p;
-  return Manager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
+  return AllocateRouted(size, 16, label, kAllocateOptionNone, file, line);
 }
 
 __attribute__((flatten)) void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label, int options,
                                                      const char* file, int line) {
   if (void* p = AllocateTemp(size, align, label)) return p;
-  return Manager().Allocate(size, align, label, options, file, line);
+  return AllocateRouted(size, align, label, options, file, line);
 }
 
 void* ReallocAlignedWithLabel(void* p, size_t size, int align, MemoryLabel label, int options,
@@ -349,6 +370,12 @@ __attribute__((flatten)) void FreeWithLabel(void* p, MemoryLabel label) {
   if (IsTempLabel(label)) {
     if (StackAllocator* stack = t_ThreadStack) {
       if (stack->DeallocateLast(p)) return;
+    }
+  } else if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelSeperator)) {
+    if (DefaultAllocator* heap = g_DefaultHeapOfLabel[label]) {
+      if (heap->TryDeallocate(p)) return;
+      Manager().DeallocateAnyAllocator(p, label);  // null is ignored there
+      return;
     }
   }
   Manager().Deallocate(p, label);

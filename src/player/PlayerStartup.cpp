@@ -10,8 +10,10 @@
 #include "baseclasses/MessageHandler.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
+#include "graphics/Transform.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
+#include "misc/Screenshot.h"
 #include "platform/PlatformServices.h"
 #include "player/GUIManager.h"
 #include "player/ManagerLoading.h"
@@ -33,6 +35,7 @@ int g_LoadedLevelIndex = -1;
 std::set<SInt32> g_DontDestroyOnLoad;
 int g_PauseState = kPlayerRunning;
 bool g_EngineGraphicsInitialized = false;
+SInt32 g_SharedStandaloneTransform = 0;
 
 constexpr const char* kMainData = "mainData";
 constexpr int kDontSaveFlag = 4;
@@ -73,6 +76,9 @@ void DestroyAllObjects() {
     }
   }
 
+  if (Object* transform = GetSharedStandaloneTransform()) DestroyObjectNow(transform);
+  g_SharedStandaloneTransform = 0;
+
   LockObjectCreation();
   // Everything but the managers: first what the scene may drop, then the rest.
   for (int pass = 0; pass < 2; ++pass) {
@@ -97,6 +103,7 @@ void DestroyAllObjects() {
       if (GetManagerFromContext(slot) == object) SetManagerInContext(slot, nullptr);
     FreeObject(object);
   }
+  WaitForScreenshotWriter();
   UnlockObjectCreation();
 }
 
@@ -150,7 +157,19 @@ bool PlayerInitEngineGraphics() {
     PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
     return false;
   }
+  if (GetSharedStandaloneTransform() == nullptr) {
+    Object* transform = NewObject<Transform>();
+    transform->Reset();
+    transform->SetHideFlags(13);
+    g_SharedStandaloneTransform = transform->GetInstanceID();
+  }
   return true;
+}
+
+Object* GetSharedStandaloneTransform() {
+  return g_SharedStandaloneTransform != 0
+             ? Object::LookupInstanceIDWithLock(g_SharedStandaloneTransform)
+             : nullptr;
 }
 
 void PlayerLoadFirstLevel() {
@@ -210,6 +229,33 @@ void DontDestroyOnLoad(Object* object) {
   if (object != nullptr) g_DontDestroyOnLoad.insert(object->GetInstanceID());
 }
 
+// The player is always playing.
+void DontDestroyOnLoadIfPlaying(Object* object) { DontDestroyOnLoad(object); }
+
+bool CanStreamedLevelBeLoadedByName(const std::string& name) {
+  BuildSettings* build = GetBuildSettingsPtr();
+  if (build != nullptr && build->GetLevelIndex(name) != -1) return true;
+  PersistentManager* persistent = GetPersistentManagerPtr();
+  return persistent != nullptr && persistent->IsMemoryLoaded("BuildPlayer-" + name);
+}
+
+bool CanStreamedLevelBeLoaded(int index) { return index >= 0 && index < GetLevelCount(); }
+
+bool IsLoadingLevel() {
+  PreloadManager* preload = GetPreloadManagerPtr();
+  return preload != nullptr && preload->IsBusy();
+}
+
+std::string GetLoadedLevelName() {
+  BuildSettings* build = GetBuildSettingsPtr();
+  return build != nullptr ? build->GetLevelName(g_LoadedLevelIndex) : std::string();
+}
+
+int GetLevelCount() {
+  BuildSettings* build = GetBuildSettingsPtr();
+  return build != nullptr ? build->GetLevelCount() : 0;
+}
+
 const std::set<SInt32>& GetDontDestroyOnLoadSet() { return g_DontDestroyOnLoad; }
 void ClearDontDestroyOnLoadSet() { g_DontDestroyOnLoad.clear(); }
 
@@ -267,4 +313,5 @@ void ResetPlayerStartupState() {
   g_DontDestroyOnLoad.clear();
   g_PauseState = kPlayerRunning;
   g_EngineGraphicsInitialized = false;
+  g_SharedStandaloneTransform = 0;
 }

@@ -50,10 +50,24 @@ class PreloadLevelOperation;
 PreloadLevelOperation* LoadLevelAsync(const std::string& name, int index, bool additive,
                                       bool completeAtOnce);
 
+// The script API's level queries: a level the build holds by name (or streamed from memory),
+// one by index, whether the loading thread is busy, the loaded level's name ("" out of range)
+// and the number of levels.
+bool CanStreamedLevelBeLoadedByName(const std::string& name);
+bool CanStreamedLevelBeLoaded(int index);
+bool IsLoadingLevel();
+std::string GetLoadedLevelName();
+int GetLevelCount();
+
+// The renderers' shared stand-alone transform (hide flags 13), made by graphics start-up.
+Object* GetSharedStandaloneTransform();
+
 // The loaded-level record: -1 before the first level.
 int GetLoadedLevelIndex();
 void SetLoadedLevelIndex(int index);
 void DontDestroyOnLoad(Object* object);  // null is ignored
+// The same for assets scripts create while the game runs.
+void DontDestroyOnLoadIfPlaying(Object* object);
 const std::set<SInt32>& GetDontDestroyOnLoadSet();
 void ClearDontDestroyOnLoadSet();
 

@@ -6,8 +6,6 @@
 #include "ObjectModelTestSetup.h"
 #include "gamecode/BehaviourManager.h"
 #include "gamecode/GameCodeClasses.h"
-#include "player/PreloadData.h"
-#include "settings/SettingsClasses.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
 #include "player/PlayerLoop.h"
@@ -22,8 +20,6 @@ void ReplaceClasses() {
   RegisterInputClasses();
   RegisterGameCodeClasses();
   RegisterGraphicsClasses();
-  RegisterSettingsClasses();
-  RegisterPlayerClasses();
   Object::RegisterClassCallbacks(RecordingManager::kClassID, &RecordingManager::RegisterClass,
                                  nullptr, nullptr);
 }

@@ -223,6 +223,13 @@ TEST_F(LevelLoadingTest, LoadingByIndexAndNameResolvesTheFilesOrReportsTheLevel)
   EXPECT_EQ(shared, "sharedassets1.assets");
   EXPECT_EQ(index, 1);
 
+  EXPECT_EQ(GetLevelCount(), 2);
+  EXPECT_EQ(GetLoadedLevelName(), "Level0");
+  EXPECT_TRUE(CanStreamedLevelBeLoadedByName("level1"));
+  EXPECT_FALSE(CanStreamedLevelBeLoadedByName("Nowhere"));
+  for (int i : {-1, 0, 1, 2}) EXPECT_EQ(CanStreamedLevelBeLoaded(i), i == 0 || i == 1) << i;
+  EXPECT_FALSE(IsLoadingLevel());
+
   LogCapture log;
   EXPECT_EQ(LoadLevelAsync("Nowhere", -1, false, false), nullptr);
   EXPECT_FALSE(LoadLevelByIndex("", 7, &level, &shared, &index));

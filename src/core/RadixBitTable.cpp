@@ -52,6 +52,7 @@ void RadixBitTable::AddSpares(Nodes* nodes) {
     if (m_Parked && level >= m_ParkedTop) break;
     if (nodes->node[level] != nullptr && m_Spares[level] == nullptr) {
       m_Spares[level] = nodes->node[level];
+      ++m_Shape;
       nodes->node[level] = nullptr;
     }
   }
@@ -60,6 +61,7 @@ void RadixBitTable::AddSpares(Nodes* nodes) {
 inline void* RadixBitTable::TakeSpare(int level, size_t* nodeBytes) {
   void* node = m_Spares[level];
   m_Spares[level] = nullptr;
+  ++m_Shape;
   *nodeBytes += kNodeSizes[level];
   return node;
 }
@@ -186,12 +188,14 @@ void RadixBitTable::ReleaseEmptyLeaf(uintptr_t a, size_t* nodeBytes, Nodes* rele
   m_ParkedTop = top;
   m_ParkedBytes = bytes;
   m_ParkedAddress = a;
+  m_ParkShape = ++m_Shape;
 }
 
 // Unlinks the parked path into the spare slots, the leaf first, then upwards; its sizes left
 // nodeBytes when it was parked.
 void RadixBitTable::ReleaseParked() {
   m_Parked = false;
+  ++m_Shape;
   const uintptr_t a = m_ParkedAddress;
   const int top = m_ParkedTop;
   Root* root = m_Root;

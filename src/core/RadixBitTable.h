@@ -142,7 +142,17 @@ class RadixBitTable {
     uint64_t& word = leaf->words[radix::WordIndex(a)];
     if ((word & radix::BitMask(a)) == 0) return false;
     word &= ~radix::BitMask(a);
-    if (__builtin_expect(--leaf->count == 0, 0)) ReleaseEmptyLeaf(a, nodeBytes, released);
+    if (__builtin_expect(--leaf->count == 0, 0)) {
+      // The leaf parked last, taken back since with no node linked or unlinked: it parks again
+      // with the same ancestors.
+      if (m_ParkShape == m_Shape && !m_Parked && (a >> radix::kLevel2Shift) == (m_ParkedAddress >> radix::kLevel2Shift)) {
+        m_Parked = true;
+        m_ParkedAddress = a;
+        *nodeBytes -= m_ParkedBytes;
+      } else {
+        ReleaseEmptyLeaf(a, nodeBytes, released);
+      }
+    }
     return true;
   }
   bool TestSlow(uintptr_t a) const;
@@ -179,6 +189,10 @@ class RadixBitTable {
   int m_ParkedTop = kLeafLevel;
   size_t m_ParkedBytes = 0;
   uintptr_t m_ParkedAddress = 0;
+  // Counts every change of the linked nodes and spares; m_ParkShape is its value when the last
+  // path was parked.
+  uint64_t m_Shape = 0;
+  uint64_t m_ParkShape = ~uint64_t(0);
 };
 
 // The lock-free table of the system-heap allocator: one byte per 16-byte granule (the system

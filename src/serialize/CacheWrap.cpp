@@ -49,16 +49,21 @@ bool CacheWrapReader::OutOfBoundsRead(size_t position, size_t n) {
   if (m_OutOfBounds) return true;
   const size_t end = position + n;
   if (end > m_Reader->GetFileLength() || end > m_MaximumPosition || position < m_MinimumPosition) {
-    // One report per reader: the rest of a damaged object would only repeat it.
-    const std::string text = "The file '" + m_Reader->GetPathName() +
-                             "' is corrupted! Remove it and launch korva again!\n"
-                             "[Position out of bounds!]";
-    WriteLogMessageString(text, 0, kCacheWrapSource, 79, kLogModeFatal, 0, 0);
-    m_OutOfBounds = true;
-    m_CacheEnd = m_CacheStart;
+    ReportOutOfBounds();
     return true;
   }
   return false;
+}
+
+void CacheWrapReader::ReportOutOfBounds() {
+  // One report per reader: the rest of a damaged object would only repeat it.
+  if (m_OutOfBounds) return;
+  const std::string text = "The file '" + m_Reader->GetPathName() +
+                           "' is corrupted! Remove it and launch korva again!\n"
+                           "[Position out of bounds!]";
+  WriteLogMessageString(text, 0, kCacheWrapSource, 79, kLogModeFatal, 0, 0);
+  m_OutOfBounds = true;
+  m_CacheEnd = m_CacheStart;
 }
 
 bool CacheWrapReader::CheckReadable(size_t n) {
@@ -154,14 +159,7 @@ UInt8* CacheWrapReader::FetchResourceImageData(UInt32 offset, UInt32 size) {
   }
   // A damaged offset or size must not point outside the image.
   if (static_cast<UInt64>(offset) + size > image->GetSize()) {
-    if (!m_OutOfBounds) {
-      const std::string text = "The file '" + m_Reader->GetPathName() +
-                               "' is corrupted! Remove it and launch korva again!\n"
-                               "[Position out of bounds!]";
-      WriteLogMessageString(text, 0, kCacheWrapSource, 79, kLogModeFatal, 0, 0);
-      m_OutOfBounds = true;
-      m_CacheEnd = m_CacheStart;
-    }
+    ReportOutOfBounds();
     return nullptr;
   }
   return image->GetData() + offset;

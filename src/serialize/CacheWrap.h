@@ -77,6 +77,8 @@ class CacheWrapReader {
   void UpdateReadCache(void* destination, size_t n);
   void LockCacheBlockBounded(size_t position);
   bool OutOfBoundsRead(size_t position, size_t n);  // true on failure
+  // Logs the corrupted-file error once and empties the read cache.
+  void ReportOutOfBounds();
 
   UInt8* m_Cursor = nullptr;
   UInt8* m_CacheStart = nullptr;

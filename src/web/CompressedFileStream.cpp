@@ -171,12 +171,7 @@ bool CompressedFileStreamMemory::OnDecompressed(int count) {
 
 void CompressedFileStreamMemory::AddFile(const std::string& name, int32_t start, int32_t end) {
   if (GetProcessedSize() < end) return;
-  DirectoryEntry entry;
-  entry.name = name;
-  entry.startOffset = start;
-  entry.endOffset = end;
-  entry.blocks = m_Blocks.GetTable();
-  m_Directory.push_back(entry);
+  AppendDirectoryEntry(name, start, end, m_Blocks.GetTable());
 }
 
 bool CompressedFileStreamMemory::ParseDirectory(bool keepQuiet) {

@@ -24,6 +24,16 @@ bool FileStream::ReadDirectory(const uint8_t* data, int size) {
   return ReadDirectoryInternal(data, size, true);
 }
 
+void FileStream::AppendDirectoryEntry(const std::string& name, int32_t start, int32_t end,
+                                      uint8_t** blocks) {
+  DirectoryEntry entry;
+  entry.name = name;
+  entry.startOffset = start;
+  entry.endOffset = end;
+  entry.blocks = blocks;
+  m_Directory.push_back(entry);
+}
+
 bool FileStream::ReadDirectoryInternal(const uint8_t* data, int size, bool reportError) {
   m_Directory.clear();
   WebStreamReader reader(data, data + (size > 0 ? size : 0));

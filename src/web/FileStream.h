@@ -56,6 +56,9 @@ class FileStream {
   void SetError(const std::string& text);
   // The directory read behind ReadDirectory; with reportError false a failure is not stored.
   bool ReadDirectoryInternal(const uint8_t* data, int size, bool reportError);
+  // Appends the entry of an archive file; blocks is the memory stream's block table, or null.
+  void AppendDirectoryEntry(const std::string& name, int32_t start, int32_t end,
+                            uint8_t** blocks = nullptr);
 
   std::vector<DirectoryEntry> m_Directory;
 

@@ -186,11 +186,7 @@ CompressedFileStreamDiskCache::CompressedFileStreamDiskCache(const std::string& 
 CompressedFileStreamDiskCache::~CompressedFileStreamDiskCache() = default;
 
 void CompressedFileStreamDiskCache::AddFile(const std::string& name, int32_t start, int32_t end) {
-  DirectoryEntry entry;
-  entry.name = name;
-  entry.startOffset = start;
-  entry.endOffset = end;
-  m_Directory.push_back(entry);
+  AppendDirectoryEntry(name, start, end);
 }
 
 bool CompressedFileStreamDiskCache::Fail(const std::string& error) {
@@ -225,11 +221,7 @@ UncompressedFileStreamDiskCache::UncompressedFileStreamDiskCache(const std::stri
 UncompressedFileStreamDiskCache::~UncompressedFileStreamDiskCache() = default;
 
 void UncompressedFileStreamDiskCache::AddFile(const std::string& name, int32_t start, int32_t end) {
-  DirectoryEntry entry;
-  entry.name = name;
-  entry.startOffset = start;
-  entry.endOffset = end;
-  m_Directory.push_back(entry);
+  AppendDirectoryEntry(name, start, end);
 }
 
 void UncompressedFileStreamDiskCache::ProcessData(const uint8_t* bytes, int count) {

@@ -56,12 +56,7 @@ void UncompressedFileStream::ProcessData(const uint8_t* bytes, int count) {
 
 void UncompressedFileStream::AddFile(const std::string& name, int32_t start, int32_t end) {
   if (m_StoredSize.load(std::memory_order_acquire) < end) return;
-  DirectoryEntry entry;
-  entry.name = name;
-  entry.startOffset = start;
-  entry.endOffset = end;
-  entry.blocks = m_Blocks.GetTable();
-  m_Directory.push_back(entry);
+  AppendDirectoryEntry(name, start, end, m_Blocks.GetTable());
 }
 
 bool UncompressedFileStream::ParseDirectory(bool keepQuiet) {

@@ -21,22 +21,12 @@
 
 namespace {
 
-void DestroyAllManagers() {
-  std::vector<Object*> managers;
-  Object::FindObjectsOfType(GameManager::kClassID, &managers, false);
-  for (Object* manager : managers) {
-    Object::SetIsPersistent(manager, false);
-    DestroyObjectNow(manager);
-  }
-  for (int slot = 0; slot < kManagerCount; ++slot) SetManagerInContext(slot, nullptr);
-}
-
 // Writes a mainData with all eighteen managers (default values, twenty tags and user layers)
 // once per process.
 const std::string& MainDataPath() {
   static const std::string path = [] {
     StartObjectModelForTests(&RegisterSettingsClasses);
-    DestroyAllManagers();
+    DestroyAllGameManagers();
     const std::string file = "/tmp/korva-bench-settings-" + std::to_string(getpid()) + "-mainData";
     PathNamePersistentManager manager(0, 2);
     SerializedFileWriter writer(manager, "mainData");
@@ -49,7 +39,7 @@ const std::string& MainDataPath() {
     for (int layer = 8; layer < 32; ++layer) RegisterLayer(layer, "Layer" + std::to_string(layer));
     writer.WriteToFile(file);
     writer.EndAuthoring();
-    DestroyAllManagers();
+    DestroyAllGameManagers();
     return file;
   }();
   return path;
@@ -65,7 +55,7 @@ void BM_LoadGlobalManagersOurs(benchmark::State& state) {
     if (!error.empty()) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(GetQualitySettingsPtr());
     state.PauseTiming();
-    DestroyAllManagers();
+    DestroyAllGameManagers();
     state.ResumeTiming();
   }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "FakePlatform.h"
+#include "ObjectModelTestSetup.h"
 #include "SerializedFileWriter.h"
 #include "SettingsTestSupport.h"
 #include "serialize/PersistentManager.h"
@@ -20,27 +21,17 @@ using namespace settings_test;
 
 namespace {
 
-void DestroyAllManagers() {
-  std::vector<Object*> managers;
-  Object::FindObjectsOfType(GameManager::kClassID, &managers, false);
-  for (Object* manager : managers) {
-    Object::SetIsPersistent(manager, false);
-    DestroyObjectNow(manager);
-  }
-  for (int slot = 0; slot < kManagerCount; ++slot) SetManagerInContext(slot, nullptr);
-}
-
 class MainDataLoadingTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { StartObjectModel(); }
   void SetUp() override {
-    DestroyAllManagers();
+    DestroyAllGameManagers();
     m_Path =
         std::string(KORVA_BINARY_DIR) + "/settings-test-" + std::to_string(getpid()) + "-mainData";
     m_Manager = std::make_unique<PathNamePersistentManager>(0, 2);
   }
   void TearDown() override {
-    DestroyAllManagers();
+    DestroyAllGameManagers();
     m_Manager.reset();
     std::remove(m_Path.c_str());
     RegisterDefaultTagsAndLayers();
@@ -75,7 +66,7 @@ class MainDataLoadingTest : public testing::Test {
     RegisterLayer(8, "Ground");
     ASSERT_TRUE(writer.WriteToFile(m_Path));
     writer.EndAuthoring();
-    DestroyAllManagers();
+    DestroyAllGameManagers();
     RegisterDefaultTagsAndLayers();
     m_Manager->SetPathRemap("mainData", m_Path);
   }

@@ -1,5 +1,7 @@
 #include "ObjectModelTestSetup.h"
 
+#include <vector>
+
 #include "FakeScriptHost.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/MessageHandler.h"
@@ -22,4 +24,14 @@ void StartObjectModelForTests(void (*replaceClasses)()) {
   SetManagerInContext(kNotificationManagerSlot,
                       Object::CreateObjectOfClass(NotificationManager::kClassID, 2, kMemBaseObject,
                                                   kCreateObjectLocked));
+}
+
+void DestroyAllGameManagers() {
+  std::vector<Object*> managers;
+  Object::FindObjectsOfType(GameManager::kClassID, &managers, false);
+  for (Object* manager : managers) {
+    Object::SetIsPersistent(manager, false);
+    DestroyObjectNow(manager);
+  }
+  for (int slot = 0; slot < kManagerCount; ++slot) SetManagerInContext(slot, nullptr);
 }

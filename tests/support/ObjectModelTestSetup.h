@@ -7,3 +7,7 @@
 // replaceClasses (may be null) runs after the kit has recorded its callbacks and before the
 // registry starts; it puts real classes in place with Object::ReplaceClassCallbacks.
 void StartObjectModelForTests(void (*replaceClasses)() = nullptr);
+
+// Destroys every live game manager, each made not persistent first, and clears all manager
+// slots: a clean table for the next load.
+void DestroyAllGameManagers();

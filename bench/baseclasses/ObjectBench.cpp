@@ -100,11 +100,12 @@ void BM_IDMapChurn_Std(benchmark::State& state) {
 // of the previous level). The map keeps its start-up size, so the load rebuilds nothing.
 constexpr int kLevelObjects = 100000;
 
-void BM_LevelLoad100k_Ours(benchmark::State& state) {
+// The load into a map of the given initial bucket count, after the previous level's unload.
+void LevelLoad100k(benchmark::State& state, size_t bucketCount) {
   size_t rebuilds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto* map = new InstanceIDMap();
+    auto* map = new InstanceIDMap(bucketCount);
     for (int i = 0; i < 200; ++i) map->Insert(-12 - 2 * i, Fake(i + 1));
     map->Erase(-12);
     size_t before = map->RebuildCount();
@@ -118,25 +119,13 @@ void BM_LevelLoad100k_Ours(benchmark::State& state) {
   state.counters["rebuilds"] = static_cast<double>(rebuilds);
 }
 
+void BM_LevelLoad100k_Ours(benchmark::State& state) {
+  LevelLoad100k(state, InstanceIDMap::kDefaultBucketCount);
+}
+
 // The same load when the unload's erases may shrink the table to the live count (a map whose
 // floor is 32): 200 objects leave 512 buckets, and the load grows them again step by step.
-void BM_LevelLoad100k_Unfloored(benchmark::State& state) {
-  size_t rebuilds = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto* map = new InstanceIDMap(32);
-    for (int i = 0; i < 200; ++i) map->Insert(-12 - 2 * i, Fake(i + 1));
-    map->Erase(-12);
-    size_t before = map->RebuildCount();
-    state.ResumeTiming();
-    for (int i = 0; i < kLevelObjects; ++i) map->Insert(2 + 2 * i, Fake(i + 1));
-    state.PauseTiming();
-    rebuilds = map->RebuildCount() - before;
-    delete map;
-    state.ResumeTiming();
-  }
-  state.counters["rebuilds"] = static_cast<double>(rebuilds);
-}
+void BM_LevelLoad100k_Unfloored(benchmark::State& state) { LevelLoad100k(state, 32); }
 
 void BM_LevelLoad100k_Std(benchmark::State& state) {
   for (auto _ : state) {

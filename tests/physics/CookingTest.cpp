@@ -184,15 +184,7 @@ TEST_F(CookingTest, MeshesCanBeCookedAndCreatedOnALoadingThread) {
         const NxU32 i = z * 21 + x;
         indices.insert(indices.end(), {i, i + 21, i + 1, i + 1, i + 21, i + 22});
       }
-    NxTriangleMeshDesc desc;
-    desc.numVertices = NxU32(points.size() / 3);
-    desc.numTriangles = NxU32(indices.size() / 3);
-    desc.pointStrideBytes = 12;
-    desc.triangleStrideBytes = 12;
-    desc.points = points.data();
-    desc.triangles = indices.data();
-    TestStream stream;
-    if (NxCookTriangleMesh(desc, stream)) loaded = sdk->createTriangleMesh(stream);
+    loaded = MakeMesh(points, indices);
   });
   for (int i = 0; i < 20; ++i) Step(1, 0.02f);
   loader.join();

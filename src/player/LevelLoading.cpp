@@ -11,7 +11,7 @@
 #include "input/TimeManager.h"
 #include "math/Rand.h"
 #include "player/FrameHooks.h"
-#include "player/ManagerLoading.h"
+#include "settings/GlobalManagerLoading.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadManager.h"
 #include "resources/GarbageCollectSharedAssets.h"

@@ -16,7 +16,7 @@
 #include "misc/Screenshot.h"
 #include "platform/PlatformServices.h"
 #include "player/GUIManager.h"
-#include "player/ManagerLoading.h"
+#include "settings/GlobalManagerLoading.h"
 #include "player/PreloadManager.h"
 #include "resources/BuiltinResourceManager.h"
 #include "scene/GameObjectCreation.h"

@@ -18,7 +18,7 @@
 #include "graphics/Transform.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
-#include "player/ManagerLoading.h"
+#include "settings/GlobalManagerLoading.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadData.h"
 #include "player/PreloadManager.h"
@@ -308,13 +308,14 @@ TEST_F(LevelLoadingTest, ResolvingCreatesMissingManagersWithTheirClassName) {
   EXPECT_STREQ(made->GetName(), "TimeManager");
   EXPECT_FALSE(made->IsPersistent());
 
-  // A second of the same class: logged, and the lower instance id is kept.
+  // A second of the same class: logged, and the one made first is kept (run-time managers in
+  // creation order), so every run picks the same.
   Object* second = CreateDefaultManager(TimeManager::kClassID);
+  ASSERT_NE(second, nullptr);
   LogCapture log;
   ResolveManagerTable(std::vector<SInt32>());
   EXPECT_TRUE(log.Contains("Multiple managers are loaded of type: TimeManager"));
-  EXPECT_EQ(GetManagerFromContext(kTimeManagerSlot),
-            made->GetInstanceID() < second->GetInstanceID() ? made : second);
+  EXPECT_EQ(GetManagerFromContext(kTimeManagerSlot), made);
   EXPECT_EQ(CheckManagerTable(), " Too many instances of TimeManager");
 }
 

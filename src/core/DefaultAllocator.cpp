@@ -11,7 +11,7 @@ bool KorvaDefaultAllocator<LowLevel>::Register(void* p, size_t size, size_t over
   for (;;) {
     unsigned missing = 0;
     {
-      SpinLockHolder hold(m_Lock);
+      FutexLockHolder hold(m_Lock);
       if (__builtin_expect(!spares->Empty(), 0)) m_Table.AddSpares(spares);
       const RadixBitTable::SetResult result = m_Table.TrySet(p, &m_OverheadBytes, &missing);
       if (__builtin_expect(result == RadixBitTable::SetResult::kSet, 1)) {
@@ -37,7 +37,7 @@ void KorvaDefaultAllocator<LowLevel>::Deallocate(void* p) {
   const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
   RadixBitTable::Nodes released;
   {
-    SpinLockHolder hold(m_Lock);
+    FutexLockHolder hold(m_Lock);
     RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
     m_Table.Clear(p, &m_OverheadBytes, &released);
   }
@@ -48,7 +48,7 @@ void KorvaDefaultAllocator<LowLevel>::Deallocate(void* p) {
 
 template <class LowLevel>
 bool KorvaDefaultAllocator<LowLevel>::Contains(const void* p) {
-  SpinLockHolder hold(m_Lock);
+  FutexLockHolder hold(m_Lock);
   return m_Table.Test(p);
 }
 
@@ -59,7 +59,7 @@ void* KorvaDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, int alig
   const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
   RadixBitTable::Nodes released;
   {
-    SpinLockHolder hold(m_Lock);
+    FutexLockHolder hold(m_Lock);
     RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
     m_Table.Clear(p, &m_OverheadBytes, &released);
   }
@@ -78,7 +78,7 @@ bool KorvaDefaultAllocator<LowLevel>::TryReallocate(void* p, size_t size, int al
   const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
   RadixBitTable::Nodes released;
   {
-    SpinLockHolder hold(m_Lock);
+    FutexLockHolder hold(m_Lock);
     if (!m_Table.Clear(p, &m_OverheadBytes, &released)) return false;
     RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
   }

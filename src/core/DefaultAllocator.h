@@ -8,7 +8,7 @@
 
 #include "core/BaseAllocator.h"
 #include "core/LowLevelAllocator.h"
-#include "core/SpinLock.h"
+#include "core/FutexLock.h"
 #include "core/RadixBitTable.h"
 
 // Header, 8 bytes right before the user pointer (little-endian):
@@ -73,8 +73,8 @@ class KorvaDefaultAllocator final : public BaseAllocator {
   void* ReallocateUnregistered(void* p, size_t size, int align, RadixBitTable::Nodes* released);
 
   // Never held across a call into the system heap or back into this allocator, so a plain
-  // non-recursive spin lock does.
-  SpinLock m_Lock;
+  // non-recursive lock does.
+  FutexLock m_Lock;
   RadixBitTable m_Table;  // its node sizes count as overhead
 };
 
@@ -107,7 +107,7 @@ inline void* KorvaDefaultAllocator<LowLevel>::Allocate(size_t size, int align) {
   if (raw == nullptr) return nullptr;
   void* p = PlaceBlock(raw, size, alignLog2);
   {
-    SpinLockHolder hold(m_Lock);
+    FutexLockHolder hold(m_Lock);
     unsigned missing;
     if (__builtin_expect(m_Table.TrySet(p, &m_OverheadBytes, &missing) == RadixBitTable::SetResult::kSet, 1)) {
       RegisterAllocation(size, static_cast<size_t>(align) + 7);
@@ -132,7 +132,7 @@ inline bool KorvaDefaultAllocator<LowLevel>::TryDeallocate(void* p) {
   if (p == nullptr) return false;
   RadixBitTable::Nodes released;
   {
-    SpinLockHolder hold(m_Lock);
+    FutexLockHolder hold(m_Lock);
     if (!m_Table.Clear(p, &m_OverheadBytes, &released)) return false;
     const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
     RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
 #include "core/DefaultAllocator.h"
+#include "core/FutexLock.h"
 #include "core/IphoneNewLabelAllocator.h"
 #include "core/LowLevelAllocator.h"
 #include "core/MemoryManager.h"
@@ -333,4 +335,24 @@ TEST(RadixBitTable, TrySetAsksForMissingNodes) {
   EXPECT_TRUE(table.Clear(p, &bytes, &released));
   RadixBitTable::FreeNodes(&released);
   EXPECT_EQ(bytes, 0u);
+}
+
+// The allocators' lock excludes: a plain counter bumped under it from several threads ends exact,
+// with the threads contending enough to sleep on it and be woken.
+TEST(FutexLock, ExcludesAcrossThreads) {
+  FutexLock lock;
+  uint64_t counter = 0;
+  constexpr int kThreads = 4, kRounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        FutexLockHolder hold(lock);
+        const uint64_t seen = counter;
+        if (i % 64 == 0) std::this_thread::yield();  // hold it long enough for others to wait
+        counter = seen + 1;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(counter, uint64_t(kThreads) * kRounds);
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "DataFolderWriter.h"
 #include "FakeScriptHost.h"
+#include "MakeData.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/GameManager.h"
 #include "gamecode/GameCodeClasses.h"

@@ -33,7 +33,7 @@ int Usage() {
   return 2;
 }
 
-// Plays the part of a game's scripts on the levels korva-mkdatafolder writes: the first level-0
+// Plays the part of a game's scripts on the levels korva-mkdata writes: the first level-0
 // object is kept across loads; frame 100 loads level 1 by name, frame 200 adds it again
 // additively; the pause goes to 2 and back to 0 on the last frame.
 Korva::GameObject* FindGameObject(const std::string& name) {

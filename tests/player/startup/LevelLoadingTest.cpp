@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "DataFolderWriter.h"
 #include "FakePlatform.h"
 #include "FakeScriptHost.h"
 #include "LogCapture.h"
+#include "MakeData.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/GameObject.h"

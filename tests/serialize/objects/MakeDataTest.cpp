@@ -52,6 +52,7 @@ TEST(MakeDataTest, MalformedDescriptionsNameTheirLine) {
       {"file a\nobject \"A 0 0 0\n", "line 2: unterminated quote"},
       {"file a\nobject \"A\" 0 0 0 parent \"B\"\n", "line 2: unknown parent B"},
       {"file a\nfrobnicate\n", "line 2: cannot read \"frobnicate\""},
+      {"wrong-manager-at 19\n", "line 1: bad local id 19"},
   };
   for (const auto& [description, message] : cases) {
     std::string error;

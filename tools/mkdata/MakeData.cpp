@@ -1,0 +1,265 @@
+#include "MakeData.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "SerializedFileWriter.h"
+#include "baseclasses/GameManager.h"
+#include "baseclasses/GameObject.h"
+#include "graphics/Transform.h"
+#include "input/TimeManager.h"
+#include "player/PreloadData.h"
+#include "serialize/PersistentManager.h"
+#include "settings/BuildSettings.h"
+#include "utilities/FileUtilities.h"
+#include "utilities/PathUtilities.h"
+
+namespace {
+
+// Splits a line at spaces up to a "#"; "quoted text" is one token. False for an unterminated
+// quote.
+bool Tokenize(const std::string& line, std::vector<std::string>* out) {
+  std::vector<std::string>& tokens = *out;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    if (line[i] == '"') {
+      const size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) return false;
+      tokens.push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      size_t end = line.find_first_of(" \t", i);
+      if (end == std::string::npos) end = line.size();
+      tokens.push_back(line.substr(i, end - i));
+      i = end;
+    }
+  }
+  return true;
+}
+
+bool ParseFloat(const std::string& text, float* value) {
+  char* end = nullptr;
+  *value = std::strtof(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0';
+}
+
+struct AuthoredFile {
+  std::string name;
+  std::unique_ptr<SerializedFileWriter> writer;
+  std::map<std::string, Transform*> transforms;  // by object name
+  SInt32 nextLocalID = 1;
+  bool isLevel = false;
+};
+
+bool ParseLocalID(const std::string& text, int* value) {
+  char* end = nullptr;
+  const long parsed = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || parsed < 1 || parsed > kFirstLevelManagerSlot)
+    return false;
+  *value = static_cast<int>(parsed);
+  return true;
+}
+
+// Everything one description authors, and its objects to delete once the files are written.
+class DataAuthoring {
+ public:
+  DataAuthoring() {
+    if (GetPersistentManagerPtr() == nullptr) {
+      auto manager = std::make_unique<PathNamePersistentManager>(0, 2);
+      manager->ClampHighestInstanceID();
+      m_OwnManager = std::move(manager);
+    }
+  }
+  ~DataAuthoring() {
+    for (auto& file : m_Files) file->writer->EndAuthoring();
+    // The files keep the objects; the authored ones go, scene objects through their hierarchy.
+    for (Object* object : m_Objects) {
+      for (int slot = 0; slot < kManagerCount; ++slot)
+        if (GetManagerFromContext(slot) == object) SetManagerInContext(slot, nullptr);
+      Object::SetIsPersistent(object, false);
+    }
+    for (auto it = m_SceneObjects.rbegin(); it != m_SceneObjects.rend(); ++it)
+      DestroyObjectNow(*it);
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+      if (std::find(m_SceneObjects.begin(), m_SceneObjects.end(), *it) == m_SceneObjects.end())
+        FreeObject(*it);
+  }
+
+  AuthoredFile& AddFile(const std::string& name) {
+    auto file = std::make_unique<AuthoredFile>();
+    file->name = name;
+    file->writer = std::make_unique<SerializedFileWriter>(GetPersistentManager(), name);
+    m_Files.push_back(std::move(file));
+    return *m_Files.back();
+  }
+
+  Object* Create(AuthoredFile& file, int classID) {
+    Object* object = file.writer->CreateObject(classID, file.nextLocalID++);
+    if (object != nullptr) m_Objects.push_back(object);
+    return object;
+  }
+
+  // The next level: its file with the global managers first for level 0, the level managers,
+  // and its shared-assets file with the PreloadData.
+  AuthoredFile& AddLevel(int wrongClassLocalID) {
+    const int level = m_LevelCount++;
+    AuthoredFile& file = AddFile(level == 0 ? "mainData" : "level" + std::to_string(level - 1));
+    file.isLevel = true;
+    if (level == 0) {
+      for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot) {
+        int classID = GetManagerContext().m_ManagerClassIDs[slot];
+        if (slot + 1 == wrongClassLocalID) classID = TimeManager::kClassID;
+        file.nextLocalID = slot + 1;
+        if (classID == -1) continue;
+        if (Object* manager = Create(file, classID)) manager->Reset();
+        if (classID == BuildSettings::kClassID)
+          m_BuildSettings = static_cast<BuildSettings*>(Object::LookupInstanceID(
+              file.writer->GetInstanceID(slot + 1)));
+      }
+      file.nextLocalID = kFirstLevelManagerSlot + 1;
+    }
+    for (int slot = kFirstLevelManagerSlot; slot < kManagerCount; ++slot) {
+      const int classID = GetManagerContext().m_ManagerClassIDs[slot];
+      if (classID == -1) continue;
+      if (Object* manager = Create(file, classID)) manager->Reset();
+    }
+    AuthoredFile& shared = AddFile("sharedassets" + std::to_string(level) + ".assets");
+    if (Object* preload = Create(shared, PreloadData::kClassID)) preload->SetName("");
+    return file;
+  }
+
+  // BuildSettings lists every level, once all are known.
+  void NameLevels() {
+    if (m_BuildSettings == nullptr) return;
+    std::vector<std::string> scenes;
+    for (int n = 0; n < m_LevelCount; ++n) scenes.push_back("Assets/Level" + std::to_string(n) + ".unity");
+    m_BuildSettings->SetLevels(scenes);
+  }
+
+  Transform* AddSceneObject(AuthoredFile& file, const std::string& name, const Vector3f& position) {
+    auto* gameObject = static_cast<Korva::GameObject*>(Create(file, Korva::GameObject::kClassID));
+    auto* transform = static_cast<Transform*>(Create(file, Transform::kClassID));
+    m_SceneObjects.push_back(gameObject);
+    m_SceneObjects.push_back(transform);
+    gameObject->Reset();
+    transform->Reset();
+    transform->SetLocalPosition(position);
+    gameObject->AttachComponent(*transform);
+    gameObject->SetName(name.c_str());
+    if (file.isLevel) gameObject->SetActiveFlagRecursively(true);
+    file.transforms[name] = transform;
+    return transform;
+  }
+
+  // "name" in file, or "file:name" of an earlier file.
+  Transform* FindTransform(const AuthoredFile& file, const std::string& reference) const {
+    const size_t colon = reference.find(':');
+    for (const auto& candidate : m_Files) {
+      const bool match = colon == std::string::npos ? candidate.get() == &file
+                                                    : candidate->name == reference.substr(0, colon);
+      if (!match) continue;
+      auto found = candidate->transforms.find(colon == std::string::npos ? reference
+                                                                         : reference.substr(colon + 1));
+      if (found != candidate->transforms.end()) return found->second;
+    }
+    return nullptr;
+  }
+
+  int LevelCount() const { return m_LevelCount; }
+
+  // Every object exists before any file is written, so references between files in either
+  // direction (a parent in an earlier file has the child in its children) become externals.
+  bool WriteAll(const std::string& outputFolder, std::string* error) {
+    CreateDirectoryRecursive(outputFolder);
+    for (auto& file : m_Files) {
+      const std::string path = JoinPath(outputFolder, file->name);
+      if (!file->writer->WriteToFile(path)) {
+        *error = "cannot write " + path;
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::unique_ptr<PersistentManager> m_OwnManager;
+  std::vector<std::unique_ptr<AuthoredFile>> m_Files;
+  std::vector<Object*> m_Objects;
+  std::vector<Object*> m_SceneObjects;
+  BuildSettings* m_BuildSettings = nullptr;
+  int m_LevelCount = 0;
+};
+
+}  // namespace
+
+bool MakeDataFromDescription(const std::string& description, const std::string& outputFolder,
+                             std::string* error) {
+  DataAuthoring authoring;
+  AuthoredFile* current = nullptr;
+  int wrongClassLocalID = 0;
+  std::istringstream lines(description);
+  std::string line;
+  int lineNumber = 0;
+  auto fail = [&](const std::string& why) {
+    *error = "line " + std::to_string(lineNumber) + ": " + why;
+    return false;
+  };
+  while (std::getline(lines, line)) {
+    ++lineNumber;
+    std::vector<std::string> tokens;
+    if (!Tokenize(line, &tokens)) return fail("unterminated quote");
+    if (tokens.empty()) continue;
+    if (tokens[0] == "file" && tokens.size() == 2) {
+      current = &authoring.AddFile(tokens[1]);
+    } else if (tokens[0] == "level" && tokens.size() == 1) {
+      current = &authoring.AddLevel(wrongClassLocalID);
+    } else if (tokens[0] == "wrong-manager-at" && tokens.size() == 2) {
+      if (authoring.LevelCount() > 0) return fail("wrong-manager-at after the first level");
+      if (!ParseLocalID(tokens[1], &wrongClassLocalID)) return fail("bad local id " + tokens[1]);
+    } else if (tokens[0] == "object" && (tokens.size() == 5 || tokens.size() == 7)) {
+      if (current == nullptr) return fail("object before any file");
+      Vector3f position;
+      if (!ParseFloat(tokens[2], &position.x) || !ParseFloat(tokens[3], &position.y) ||
+          !ParseFloat(tokens[4], &position.z))
+        return fail("bad position");
+      Transform* transform = authoring.AddSceneObject(*current, tokens[1], position);
+      if (tokens.size() == 7) {
+        if (tokens[5] != "parent") return fail("expected parent");
+        Transform* parent = authoring.FindTransform(*current, tokens[6]);
+        if (parent == nullptr || !transform->SetParent(parent))
+          return fail("unknown parent " + tokens[6]);
+      }
+    } else {
+      return fail("cannot read \"" + line + "\"");
+    }
+  }
+  authoring.NameLevels();
+  return authoring.WriteAll(outputFolder, error);
+}
+
+std::string DescribeDataFolder(const DataFolderOptions& options) {
+  std::string description;
+  if (options.wrongClassLocalID != 0)
+    description += "wrong-manager-at " + std::to_string(options.wrongClassLocalID) + "\n";
+  for (int level = 0; level < options.levelCount; ++level) {
+    description += "level\n";
+    for (int k = 0; k < options.objectsPerLevel; ++k)
+      description += "object \"Level" + std::to_string(level) + " Object " + std::to_string(k) +
+                     "\" 0 0 0\n";
+  }
+  return description;
+}
+
+bool WriteDataFolder(const std::string& folder, const DataFolderOptions& options,
+                     std::string* error) {
+  return MakeDataFromDescription(DescribeDataFolder(options), folder, error);
+}

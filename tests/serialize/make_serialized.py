@@ -13,7 +13,9 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "settings"))
 from korva_struct import Stream, generator_main  # noqa: E402
+import make_settings_golden as settings  # noqa: E402
 
 PROBE_CLASS = 1200
 
@@ -30,7 +32,7 @@ def link(value, strong, weak):
     return struct.pack("<iiiii", value, strong[0], strong[1], weak[0], weak[1])
 
 
-def game_object(name, components):
+def game_object(name, components, active=0):
     """GameObject v3: m_Component (class id, file id, path id), layer, name, tag, active."""
     s = Stream()
     s.put("i", len(components))
@@ -38,7 +40,7 @@ def game_object(name, components):
         s.put("iii", class_id, ref[0], ref[1])
     s.put("I", 0)
     s.string(name)
-    s.put("HB", 0, 0)
+    s.put("HB", 0, active)
     return bytes(s.data)
 
 
@@ -50,6 +52,75 @@ def transform(game_object_ref, position, children, father):
     for ref in children:
         data += struct.pack("<ii", *ref)
     return data + struct.pack("<ii", *father)
+
+
+# The 17 default input axes: name, type, positive, negative, alt. positive, alt. negative
+# buttons by key name ("" for none), axis, gravity, dead, sensitivity, snap, invert.
+DEFAULT_AXES = [
+    ("Horizontal", 0, "right", "left", "d", "a", 0, 3, 0.001, 3, True, False),
+    ("Vertical", 0, "up", "down", "w", "s", 0, 3, 0.001, 3, True, False),
+    ("Fire1", 0, "left ctrl", "", "mouse 0", "", 0, 1000, 0.001, 1000, False, False),
+    ("Fire2", 0, "left alt", "", "mouse 1", "", 0, 1000, 0.001, 1000, False, False),
+    ("Fire3", 0, "left cmd", "", "mouse 2", "", 0, 1000, 0.001, 1000, False, False),
+    ("Jump", 0, "space", "", "", "", 0, 1000, 0.001, 1000, False, False),
+    ("Mouse X", 1, "", "", "", "", 0, 0, 0, 0.1, False, False),
+    ("Mouse Y", 1, "", "", "", "", 1, 0, 0, 0.1, False, False),
+    ("Mouse ScrollWheel", 1, "", "", "", "", 2, 0, 0, 0.1, False, False),
+    ("Window Shake X", 3, "", "", "", "", 0, 0, 0, 0.1, False, False),
+    ("Window Shake Y", 3, "", "", "", "", 1, 0, 0, 0.1, False, False),
+    ("Horizontal", 2, "", "", "", "", 0, 0, 0.19, 1, False, False),
+    ("Vertical", 2, "", "", "", "", 1, 0, 0.19, 1, False, True),
+    ("Fire1", 0, "joystick button 0", "", "", "", 0, 1000, 0.001, 1000, False, False),
+    ("Fire2", 0, "joystick button 1", "", "", "", 0, 1000, 0.001, 1000, False, False),
+    ("Fire3", 0, "joystick button 2", "", "", "", 0, 1000, 0.001, 1000, False, False),
+    ("Jump", 0, "joystick button 3", "", "", "", 0, 1000, 0.001, 1000, False, False),
+]
+
+
+def input_manager(axes):
+    """InputManager: m_Axes, each axis v3 with its buttons stored by key name."""
+    s = Stream()
+    s.put("i", len(axes))
+    for name, kind, pos, neg, alt_pos, alt_neg, axis, gravity, dead, sensitivity, snap, invert in axes:
+        s.string(name)
+        s.string("")                    # descriptiveName
+        s.string("")                    # descriptiveNegativeName
+        for key in (neg, pos, alt_neg, alt_pos):
+            s.string(key)
+        s.put("3f", gravity, dead, sensitivity)
+        s.put("??", snap, invert)
+        s.align()
+        s.put("3i", kind, axis, 0)      # type, axis, joyNum
+    return bytes(s.data)
+
+
+# The global managers at local ids 1 to 18 (class ids), and the level managers after them.
+GLOBAL_MANAGER_CLASSES = [129, 13, 78, 11, 94, 116, 30, 5, 71, 98, 55, 141, 52, 47, 147, 149,
+                          155, 126]
+LEVEL_MANAGER_CLASSES = [29, 104, 127, 157, 196]
+
+
+def main_data(levels, scene_objects):
+    """"mainData" as korva-mkdata writes it: the global managers at their defaults (BuildSettings
+    naming the levels), the level managers, then each scene object (name, position) and its
+    Transform, active. Managers whose classes store nothing are empty objects."""
+    stored = {
+        129: bytes(settings.player_settings(settings.PLAYER_DEFAULTS)),
+        13: input_manager(DEFAULT_AXES),
+        78: bytes(settings.tag_manager([""], settings.BUILTIN_LAYERS + [""] * 24)),
+        5: struct.pack("<3f", 0.02, 1 / 3, 1.0),     # fixed timestep, max timestep, time scale
+        141: bytes(settings.build_settings(levels, (0,) * 6, 1, 0, True, True, "1.6.0", "", ())),
+        47: bytes(settings.quality_settings(3, settings.QUALITY_DEFAULTS, 0)),
+        147: struct.pack("<ii", 0, 0),                # no container, no dependent assets
+    }
+    objects = []
+    for local_id, class_id in enumerate(GLOBAL_MANAGER_CLASSES + LEVEL_MANAGER_CLASSES, 1):
+        objects.append((local_id, class_id, stored.get(class_id, b"")))
+    for name, position in scene_objects:
+        local_id = len(objects) + 1
+        objects.append((local_id, 1, game_object(name, [(4, (0, local_id + 1))], active=1)))
+        objects.append((local_id + 1, 4, transform((0, local_id), position, [], (0, 0))))
+    return serialized_file(9, objects=objects, externals=[])
 
 
 def cstr(text):
@@ -177,6 +248,9 @@ def cases():
         (3, 1, game_object("GameObject 1", [(4, (0, 4))])),
         (4, 4, transform((0, 3), (1, 2, 3), [], (0, 2))),
     ], externals=[])
+    # The sample description tools/mkdata/sample.txt: two levels, one scene object in each.
+    out["sample_mainData"] = main_data(["Assets/Level0.unity", "Assets/Level1.unity"],
+                                       [("Level0 Object 0", (0, 0, 0))])
     # An object count that the metadata cannot hold.
     count_at = 20 + 8 + 4 + 4 + 4
     out["v9_count_too_large"] = patched(full, count_at, "<i", 0x10000000)

@@ -14,20 +14,23 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from korva_struct import Stream, generator_main  # noqa: E402
 
 
-def build_settings():
+def build_settings(levels=("Assets/Scenes/Menu.unity", "Assets/Scenes/Battle.unity"),
+                   reserved=(1, 2, 3, 4, 5, 6), has_shadows=0, reserved_7=9, dynamic_batching=False,
+                   debug_build=True, version="3.5.1f2", auth_token="token",
+                   class_hashes=((5, 0xAABBCCDD), (141, 7))):
     s = Stream()
-    s.strings(["Assets/Scenes/Menu.unity", "Assets/Scenes/Battle.unity"])  # levels
-    s.put("6B", 1, 2, 3, 4, 5, 6)   # reserved bytes
-    s.put("B", 0)                   # hasShadows
-    s.put("B", 9)                   # reserved byte
-    s.put("?", False)               # enableDynamicBatching
-    s.put("?", True)                # isDebugBuild
+    s.strings(list(levels))         # levels
+    s.put("6B", *reserved)          # reserved bytes
+    s.put("B", has_shadows)         # hasShadows
+    s.put("B", reserved_7)          # reserved byte
+    s.put("?", dynamic_batching)    # enableDynamicBatching
+    s.put("?", debug_build)         # isDebugBuild
     s.align()
-    s.string("3.5.1f2")             # m_Version
-    s.string("token")               # m_AuthToken
-    s.put("i", 2)                   # runtimeClassHashes
-    s.put("iI", 5, 0xAABBCCDD)
-    s.put("iI", 141, 7)
+    s.string(version)               # m_Version
+    s.string(auth_token)            # m_AuthToken
+    s.put("i", len(class_hashes))   # runtimeClassHashes
+    for class_id, hash_value in class_hashes:
+        s.put("iI", class_id, hash_value)
     return s.data
 
 
@@ -129,6 +132,10 @@ def tag_manager(tags, layers):
     return s.data
 
 
+# The eight built-in layers' names; user layers 8 to 31 follow.
+BUILTIN_LAYERS = ["Default", "TransparentFX", "Ignore Raycast", "", "Water", "", "", ""]
+
+
 def cases():
     out = {}
     out["buildsettings"] = build_settings()
@@ -139,7 +146,7 @@ def cases():
         1, [("Low", 1, 0, 0, 0, 1, 10, 1, 2, 0, 0, 0, False, True, 0.5, 1),
             ("High", 3, 2, 3, 1, 4, 90, 4, 0, 2, 8, 2, True, False, 1.25, 2)], 2)
 
-    builtin = ["Default", "TransparentFX", "Ignore Raycast", "", "Water", "", "", ""]
+    builtin = BUILTIN_LAYERS
     stored = list(builtin)
     stored[4] = "NotWater"                      # ignored on read: layer 4 stays "Water"
     user = [""] * 24

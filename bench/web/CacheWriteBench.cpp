@@ -3,9 +3,6 @@
 // the move into the cache; against dd writing the same 32 MiB in 128 KiB blocks to the same file
 // system in the same run. Neither syncs: both measure writing into the page cache.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "RunCommand.h"
 #include "core/Log.h"
 #include "platform/LinuxPlatform.h"
 #include "utilities/FileUtilities.h"
 #include "web/CachingManager.h"
 #include "web/FileStreamDiskCache.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,23 +40,6 @@ class BenchPlatform : public LinuxPlatform {
  private:
   std::string m_Library;
 };
-
-int Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Fixture {
   Fixture() {
@@ -138,7 +117,7 @@ void BM_CacheWriteDd(benchmark::State& state) {
   if (fixture.archive.empty()) return state.SkipWithError("no temporary folder");
   const std::string target = fixture.folder + "/dd-output";
   for (auto _ : state) {
-    if (Run({"dd", "if=" + fixture.source, "of=" + target, "bs=128K"}) != 0)
+    if (RunCommand({"dd", "if=" + fixture.source, "of=" + target, "bs=128K"}) != 0)
       return state.SkipWithError("dd failed");
     state.PauseTiming();
     std::remove(target.c_str());

@@ -2,9 +2,6 @@
 // pieces, as the loader's worker feeds it, against the stand-alone decoders of xz and of the
 // LZMA SDK run on the same file in the same run. Bytes are the decoded archive bytes.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "RunCommand.h"
 #include "web/CompressedFileStream.h"
-
-extern char** environ;
 
 namespace {
 
@@ -45,24 +41,6 @@ std::vector<uint8_t> MakePayload(size_t size) {
   return out;
 }
 
-// Runs a command with standard output to /dev/null; the exit status, or -1.
-int Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The payload and its LZMA-alone encoding by the LZMA SDK's encoder (fast mode, to keep the
 // run short) in a folder under /tmp.
 struct Fixture {
@@ -75,7 +53,7 @@ struct Fixture {
     encodedPath = raw + ".lzma";
     std::ofstream(raw, std::ios::binary)
         .write(reinterpret_cast<const char*>(payload.data()), std::streamsize(payload.size()));
-    if (Run({"lzma_alone", "e", raw, encodedPath, "-a0", "-mfhc4", "-fb32"}) != 0) return;
+    if (RunCommand({"lzma_alone", "e", raw, encodedPath, "-a0", "-mfhc4", "-fb32"}) != 0) return;
     std::ifstream in(encodedPath, std::ios::binary);
     encoded.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::remove(raw.c_str());
@@ -111,7 +89,7 @@ void BM_LzmaStreamOurs(benchmark::State& state) {
 void RunReference(benchmark::State& state, const std::vector<std::string>& args) {
   if (GetFixture().encoded.empty()) return state.SkipWithError("no encoded payload");
   for (auto _ : state)
-    if (Run(args) != 0) return state.SkipWithError("reference decoder failed");
+    if (RunCommand(args) != 0) return state.SkipWithError("reference decoder failed");
   state.SetBytesProcessed(int64_t(state.iterations() * kPayloadSize));
 }
 

@@ -21,8 +21,9 @@ constexpr size_t kPieceSize = 128 * 1024;
 
 // Text-like runs mixed with short runs of noise, about what serialized assets compress like.
 std::vector<uint8_t> MakePayload(size_t size) {
-  static const char* const kWords[] = {"transform ", "mesh ", "m_LocalPosition ", "material ",
-                                       "level0 ", "sharedassets ", "\n", "0123456789 "};
+  static const char* const kWords[] = {"transform ", "mesh ",      "m_LocalPosition ",
+                                       "material ",  "level0 ",    "sharedassets ",
+                                       "\n",         "0123456789 "};
   std::vector<uint8_t> out;
   out.reserve(size);
   uint32_t state = 12345;
@@ -103,11 +104,20 @@ void BM_LzmaStreamSdk(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LzmaStreamOurs)->Name("BM_LzmaStream128KiB/ours/8MiB")->Iterations(3)
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LzmaStreamXz)->Name("BM_LzmaStream128KiB/xz/8MiB")->Iterations(3)
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LzmaStreamSdk)->Name("BM_LzmaStream128KiB/lzma_alone/8MiB")->Iterations(3)
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzmaStreamOurs)
+    ->Name("BM_LzmaStream128KiB/ours/8MiB")
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzmaStreamXz)
+    ->Name("BM_LzmaStream128KiB/xz/8MiB")
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzmaStreamSdk)
+    ->Name("BM_LzmaStream128KiB/lzma_alone/8MiB")
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

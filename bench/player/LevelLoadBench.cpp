@@ -19,7 +19,7 @@
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/Transform.h"
 #include "input/InputManager.h"
-#include "player/ManagerLoading.h"
+#include "settings/GlobalManagerLoading.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadData.h"
 #include "player/PreloadManager.h"

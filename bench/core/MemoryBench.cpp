@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/BaseAllocator.h"
@@ -75,6 +76,14 @@ void AllocFreePairs(benchmark::State& state) {
     static_cast<char*>(p)[0] = 1;
     Release(p);
   }
+}
+
+// The same pairs once the process has had a second thread: a lock that skips its atomic
+// exchange while the process is single-threaded pays for it from then on.
+template <void* (*Allocate)(size_t), void (*Release)(void*)>
+void AllocFreePairsAfterThreads(benchmark::State& state) {
+  std::thread([] {}).join();
+  AllocFreePairs<Allocate, Release>(state);
 }
 
 // Sixteen live blocks of mixed sizes, replaced one at a time: not every pair hits the same slot.
@@ -188,6 +197,11 @@ BENCHMARK(AllocFreePairs<OursNew, OursDelete>)
     ->Name("BM_NewDelete8T/ours")->Arg(64)->Threads(8)->UseRealTime()->MinTime(0.05);
 BENCHMARK(AllocFreePairs<std::malloc, std::free>)
     ->Name("BM_NewDelete8T/glibc")->Arg(64)->Threads(8)->UseRealTime()->MinTime(0.05);
+
+BENCHMARK(AllocFreePairsAfterThreads<OursMalloc, OursFree>)
+    ->Name("BM_AllocFreeAfterThreads/ours")->Arg(16)->Arg(1024)->MinTime(0.05);
+BENCHMARK(AllocFreePairsAfterThreads<std::malloc, std::free>)
+    ->Name("BM_AllocFreeAfterThreads/glibc")->Arg(16)->Arg(1024)->MinTime(0.05);
 
 BENCHMARK(TempLifoOurs)->Name("BM_TempLifo/ours")->Arg(64)->Arg(1024)->MinTime(0.05);
 BENCHMARK(TempLifoGlibc)->Name("BM_TempLifo/glibc")->Arg(64)->Arg(1024)->MinTime(0.05);

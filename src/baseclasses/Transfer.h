@@ -231,45 +231,38 @@ struct SerializeTraits<dynamic_array<Element>> {
   static void Append(Container& c, Element&& e) { c.push_back(e); }
 };
 
-template <class Element, class Compare, class Allocator>
-struct SerializeTraits<std::set<Element, Compare, Allocator>> {
-  typedef std::set<Element, Compare, Allocator> Container;
+// Ordered associative containers: a node named by the type string with the array "Array";
+// reading inserts every element at the end, so a multimap keeps equal keys in stored order.
+template <class C, class Element>
+struct AssociativeSerializeTraits {
+  typedef C Container;
   typedef Element ElementType;
   static constexpr TransferKind kKind = TransferKind::kContainer;
   static constexpr bool kIsContiguous = false;
   static constexpr bool kAlignAfterElements = false;
-  static const char* GetTypeString() { return "set"; }
-  static size_t Size(const Container& c) { return c.size(); }
-  static void Clear(Container& c) { c.clear(); }
-  static void Append(Container& c, Element&& e) { c.insert(std::move(e)); }
-};
-
-template <class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::map<Key, Value, Compare, Allocator>> {
-  typedef std::map<Key, Value, Compare, Allocator> Container;
-  typedef std::pair<Key, Value> ElementType;  // "pair" with "first" and "second"
-  static constexpr TransferKind kKind = TransferKind::kContainer;
-  static constexpr bool kIsContiguous = false;
-  static constexpr bool kAlignAfterElements = false;
-  static const char* GetTypeString() { return "map"; }
-  static size_t Size(const Container& c) { return c.size(); }
-  static void Clear(Container& c) { c.clear(); }
-  static void Append(Container& c, ElementType&& e) { c.insert(std::move(e)); }
-};
-
-// A multimap is stored like a map: a "map" of "pair" elements; reading inserts every pair at the
-// end, so equal keys keep their stored order.
-template <class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>> {
-  typedef std::multimap<Key, Value, Compare, Allocator> Container;
-  typedef std::pair<Key, Value> ElementType;
-  static constexpr TransferKind kKind = TransferKind::kContainer;
-  static constexpr bool kIsContiguous = false;
-  static constexpr bool kAlignAfterElements = false;
-  static const char* GetTypeString() { return "map"; }
   static size_t Size(const Container& c) { return c.size(); }
   static void Clear(Container& c) { c.clear(); }
   static void Append(Container& c, ElementType&& e) { c.insert(c.end(), std::move(e)); }
+};
+
+template <class Element, class Compare, class Allocator>
+struct SerializeTraits<std::set<Element, Compare, Allocator>>
+    : AssociativeSerializeTraits<std::set<Element, Compare, Allocator>, Element> {
+  static const char* GetTypeString() { return "set"; }
+};
+
+// Maps store "pair" elements with "first" and "second"; a multimap is stored like a map.
+template <class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
+    : AssociativeSerializeTraits<std::map<Key, Value, Compare, Allocator>, std::pair<Key, Value>> {
+  static const char* GetTypeString() { return "map"; }
+};
+
+template <class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+    : AssociativeSerializeTraits<std::multimap<Key, Value, Compare, Allocator>,
+                                 std::pair<Key, Value>> {
+  static const char* GetTypeString() { return "map"; }
 };
 
 // The four passes of one class, reached through Object::VirtualTransfer.

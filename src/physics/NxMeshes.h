@@ -53,7 +53,9 @@ struct NxHeightFieldDesc {
   NxU32 flags = 0;
 };
 
-class NxTriangleMesh : public NxKitAllocated {
+// What triangle and convex meshes have in common: points (x, y, z), triangles of three vertex
+// indices, and the count of shapes using the mesh.
+class NxMeshData : public NxKitAllocated {
  public:
   NxU32 getNbVertices() const { return NxU32(m_Vertices.size() / 3); }
   NxU32 getNbTriangles() const { return NxU32(m_Indices.size() / 3); }
@@ -61,6 +63,14 @@ class NxTriangleMesh : public NxKitAllocated {
   const NxU32* getTriangles() const { return m_Indices.data(); }
   NxU32 getReferenceCount() const { return m_References; }
 
+ protected:
+  NxMeshData() = default;
+  std::vector<float> m_Vertices;
+  std::vector<NxU32> m_Indices;
+  std::atomic<NxU32> m_References{0};
+};
+
+class NxTriangleMesh : public NxMeshData {
  private:
   friend class NxPhysicsSDK;
   friend class NxShape;
@@ -68,31 +78,18 @@ class NxTriangleMesh : public NxKitAllocated {
   friend struct NxShapeAccess;
   NxTriangleMesh() = default;
   ~NxTriangleMesh();
-  std::vector<float> m_Vertices;
-  std::vector<NxU32> m_Indices;
   btTriangleIndexVertexArray* m_Array = nullptr;
   btBvhTriangleMeshShape* m_Shape = nullptr;
-  std::atomic<NxU32> m_References{0};
 };
 
 // Hull vertices and the hull's triangles.
-class NxConvexMesh : public NxKitAllocated {
- public:
-  NxU32 getNbVertices() const { return NxU32(m_Vertices.size() / 3); }
-  NxU32 getNbTriangles() const { return NxU32(m_Indices.size() / 3); }
-  const float* getVertices() const { return m_Vertices.data(); }
-  const NxU32* getTriangles() const { return m_Indices.data(); }
-  NxU32 getReferenceCount() const { return m_References; }
-
+class NxConvexMesh : public NxMeshData {
  private:
   friend class NxPhysicsSDK;
   friend class NxShape;
   friend class NxActor;
   friend struct NxShapeAccess;
   NxConvexMesh() = default;
-  std::vector<float> m_Vertices;
-  std::vector<NxU32> m_Indices;
-  std::atomic<NxU32> m_References{0};
 };
 
 // The points of a small closed mesh inside a shape; the kit derives the body's continuous-

@@ -26,7 +26,7 @@
 #include "resources/ResourceManager.h"
 #include "serialize/PersistentManager.h"
 #include "settings/SettingsClasses.h"
-#include "utilities/PathUtilities.h"
+#include "files/PathUtilities.h"
 
 namespace {
 

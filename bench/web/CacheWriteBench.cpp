@@ -15,7 +15,7 @@
 #include "RunCommand.h"
 #include "core/Log.h"
 #include "platform/LinuxPlatform.h"
-#include "utilities/FileUtilities.h"
+#include "files/FileUtilities.h"
 #include "web/CachingManager.h"
 #include "web/FileStreamDiskCache.h"
 

@@ -10,8 +10,8 @@
 #include "baseclasses/EditorExtension.h"
 #include "baseclasses/MessageHandler.h"
 #include "baseclasses/PPtr.h"
-#include "utilities/LinkedList.h"
-#include "utilities/dynamic_array.h"
+#include "containers/LinkedList.h"
+#include "containers/dynamic_array.h"
 
 namespace Korva {
 

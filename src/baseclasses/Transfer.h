@@ -79,7 +79,7 @@
 #include <vector>
 
 #include "baseclasses/BaseTypes.h"
-#include "utilities/dynamic_array.h"
+#include "containers/dynamic_array.h"
 
 class Object;
 class BinaryWriteTransfer;

@@ -12,7 +12,7 @@
 #include "math/Quaternionf.h"
 #include "math/Vector3f.h"
 #include "serialize/GenerateIDFunctor.h"
-#include "utilities/dynamic_array.h"
+#include "containers/dynamic_array.h"
 
 // Source instance id -> clone instance id, sorted ascending by source id with unique keys, under
 // the SerializationTemp label. Lookups are binary searches.

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "baseclasses/Behaviour.h"
-#include "utilities/LinkedList.h"
+#include "containers/LinkedList.h"
 
 typedef ListNode<Behaviour> BehaviourListNode;
 typedef List<Behaviour> BehaviourList;

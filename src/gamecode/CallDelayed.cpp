@@ -4,7 +4,7 @@
 
 #include "core/MemoryManager.h"
 #include "input/TimeManager.h"
-#include "utilities/MemoryPool.h"
+#include "containers/MemoryPool.h"
 
 IMPLEMENT_OBJECT_CLASS(DelayedCallManager, false)
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "utilities/StringUtilities.h"
+#include "strings/StringUtilities.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "math/Matrix4x4f.h"
 #include "math/Quaternionf.h"
 #include "math/Vector3f.h"
-#include "utilities/dynamic_array.h"
+#include "containers/dynamic_array.h"
 
 // What kind of scale a matrix carries; one byte of bits.
 enum TransformType : int {

@@ -7,7 +7,7 @@
 #include "input/TimeManager.h"
 #include "platform/PlatformServices.h"
 #include "player/FrameHooks.h"
-#include "utilities/MemoryPool.h"
+#include "containers/MemoryPool.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "input/TimeManager.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
-#include "utilities/Ticks.h"
+#include "core/Ticks.h"
 #include "web/KorvaWebStream.h"
 
 namespace {

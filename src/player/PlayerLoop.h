@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// Durations are ticks of the monotonic clock (utilities/Ticks.h), summed over one frame.
+// Durations are ticks of the monotonic clock (core/Ticks.h), summed over one frame.
 struct PlayerFrameTimings {
   uint64_t fixedBehaviourTime;  // fixed-update list, over all fixed steps
   uint64_t physicsStepTime;     // the physics manager's FixedStep, over all fixed steps

@@ -13,7 +13,7 @@
 #include "graphics/Transform.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
-#include "misc/Screenshot.h"
+#include "screenshot/Screenshot.h"
 #include "platform/PlatformServices.h"
 #include "player/GUIManager.h"
 #include "settings/GlobalManagerLoading.h"
@@ -25,9 +25,9 @@
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
 #include "settings/PlayerSettings.h"
-#include "utilities/FileUtilities.h"
-#include "utilities/JobScheduler.h"
-#include "utilities/PathUtilities.h"
+#include "files/FileUtilities.h"
+#include "jobs/JobScheduler.h"
+#include "files/PathUtilities.h"
 
 namespace {
 

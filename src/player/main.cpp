@@ -21,7 +21,7 @@
 #include "player/PreloadManager.h"
 #include "script/MonoManager.h"
 #include "script/ScriptModuleRegistration.h"
-#include "utilities/Ticks.h"
+#include "core/Ticks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "baseclasses/GameObject.h"
 #include "serialize/TransferFunctions.h"
-#include "utilities/StringUtilities.h"
+#include "strings/StringUtilities.h"
 
 IMPLEMENT_OBJECT_CLASS(ResourceManager, false)
 

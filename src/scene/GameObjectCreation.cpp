@@ -5,7 +5,7 @@
 
 #include "scene/GameObjectUtility.h"
 #include "scene/ScriptComponentHost.h"
-#include "utilities/StringUtilities.h"
+#include "strings/StringUtilities.h"
 
 using Korva::Component;
 using Korva::GameObject;

@@ -8,7 +8,7 @@
 #include "graphics/Transform.h"
 #include "scene/ComponentRequirement.h"
 #include "scene/ScriptComponentHost.h"
-#include "utilities/StringUtilities.h"
+#include "strings/StringUtilities.h"
 
 using Korva::Component;
 using Korva::GameObject;

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "baseclasses/BaseTypes.h"
-#include "utilities/dynamic_array.h"
+#include "containers/dynamic_array.h"
 
 class Object;
 

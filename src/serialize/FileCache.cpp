@@ -6,7 +6,7 @@
 
 #include "core/Log.h"
 #include "core/MemoryManager.h"
-#include "utilities/FileUtilities.h"
+#include "files/FileUtilities.h"
 
 namespace {
 constexpr const char* kFileCacheSource = "Runtime/Serialize/FileCache";

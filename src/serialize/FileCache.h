@@ -9,8 +9,8 @@
 
 #include "baseclasses/BaseTypes.h"
 #include "core/MemoryLabel.h"
-#include "utilities/File.h"
-#include "utilities/dynamic_array.h"
+#include "files/File.h"
+#include "containers/dynamic_array.h"
 
 class CacheReaderBase {
  public:

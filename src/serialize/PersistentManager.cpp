@@ -8,9 +8,9 @@
 #include "platform/PlatformServices.h"
 #include "serialize/AwakeFromLoadQueue.h"
 #include "serialize/TransferNameConversions.h"
-#include "utilities/FileUtilities.h"
-#include "utilities/PathUtilities.h"
-#include "utilities/StringUtilities.h"
+#include "files/FileUtilities.h"
+#include "files/PathUtilities.h"
+#include "strings/StringUtilities.h"
 
 namespace {
 

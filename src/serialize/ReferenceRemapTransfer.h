@@ -8,7 +8,7 @@
 #include "baseclasses/Transfer.h"
 #include "serialize/GenerateIDFunctor.h"
 #include "serialize/TransferUtility.h"
-#include "utilities/dynamic_array.h"
+#include "containers/dynamic_array.h"
 
 class ReferenceRemapTransfer {
  public:

@@ -4,8 +4,8 @@
 
 #include "core/Log.h"
 #include "core/MemoryManager.h"
-#include "utilities/File.h"
-#include "utilities/FileUtilities.h"
+#include "files/File.h"
+#include "files/FileUtilities.h"
 
 const char* GetResourceImageSuffix(ResourceImageSlot slot) {
   switch (slot) {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "baseclasses/Transfer.h"
-#include "utilities/dynamic_array.h"
+#include "containers/dynamic_array.h"
 
 namespace transfer_detail {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "utilities/PathUtilities.h"
-#include "utilities/StringUtilities.h"
-#include "utilities/Version.h"
+#include "files/PathUtilities.h"
+#include "strings/StringUtilities.h"
+#include "strings/Version.h"
 
 IMPLEMENT_OBJECT_CLASS(BuildSettings, false)
 

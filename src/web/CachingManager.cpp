@@ -8,10 +8,10 @@
 #include <set>
 
 #include "platform/PlatformServices.h"
-#include "utilities/File.h"
-#include "utilities/FileUtilities.h"
-#include "utilities/GUID.h"
-#include "utilities/PathUtilities.h"
+#include "files/File.h"
+#include "files/FileUtilities.h"
+#include "strings/GUID.h"
+#include "files/PathUtilities.h"
 
 const char* const kCacheRootName = "KorvaCache";
 const char* const kSharedCacheName = "Shared";

@@ -13,9 +13,9 @@
 #include <set>
 
 #include "core/Log.h"
-#include "utilities/File.h"
-#include "utilities/FileUtilities.h"
-#include "utilities/PathUtilities.h"
+#include "files/File.h"
+#include "files/FileUtilities.h"
+#include "files/PathUtilities.h"
 #include "web/CachingManager.h"
 #include "web/WebStreamFormat.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "utilities/dynamic_array.h"
+#include "containers/dynamic_array.h"
 
 // Texts stored in a stream's error text when a web data file is broken.
 extern const char* const kWebStreamCantParseHeaderMessage;   // "Invalid Korva Web File (Can't parse header)."

@@ -5,7 +5,7 @@
 #include "SettingsTestSupport.h"
 #include "serialize/TypeTree.h"
 #include "settings/BuildSettings.h"
-#include "utilities/Version.h"
+#include "strings/Version.h"
 
 using namespace settings_test;
 

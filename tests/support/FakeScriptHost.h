@@ -15,7 +15,7 @@
 #include "baseclasses/Behaviour.h"
 #include "baseclasses/Object.h"
 #include "gamecode/BehaviourManager.h"
-#include "utilities/LinkedList.h"
+#include "containers/LinkedList.h"
 
 class FakeMonoBehaviour;
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "FakePlatform.h"
-#include "utilities/FileUtilities.h"
+#include "files/FileUtilities.h"
 #include "web/CachingManager.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "FakePlatform.h"
 #include "LogCapture.h"
 #include "WebTestFiles.h"
-#include "utilities/FileUtilities.h"
+#include "files/FileUtilities.h"
 #include "web/CachingManager.h"
 #include "web/FileStreamDiskCache.h"
 #include "web/KorvaWebStream.h"

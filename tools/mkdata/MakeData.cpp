@@ -15,8 +15,8 @@
 #include "player/PreloadData.h"
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
-#include "utilities/FileUtilities.h"
-#include "utilities/PathUtilities.h"
+#include "files/FileUtilities.h"
+#include "files/PathUtilities.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "baseclasses/MessageHandler.h"
 #include "baseclasses/StubClassKit.h"
 #include "player/PlayerStartup.h"
-#include "utilities/FileUtilities.h"
+#include "files/FileUtilities.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

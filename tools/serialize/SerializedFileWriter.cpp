@@ -5,7 +5,7 @@
 
 #include "serialize/BinaryWriteTransfer.h"
 #include "serialize/FileCache.h"
-#include "utilities/FileUtilities.h"
+#include "files/FileUtilities.h"
 
 namespace {
 

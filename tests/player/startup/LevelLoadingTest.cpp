@@ -25,8 +25,8 @@
 #include "resources/ResourceManager.h"
 #include "serialize/PersistentManager.h"
 #include "settings/SettingsClasses.h"
-#include "utilities/FileUtilities.h"
-#include "utilities/PathUtilities.h"
+#include "files/FileUtilities.h"
+#include "files/PathUtilities.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "baseclasses/GameObject.h"
 #include "graphics/Transform.h"
 #include "serialize/PersistentManager.h"
-#include "utilities/FileUtilities.h"
+#include "files/FileUtilities.h"
 
 namespace {
 

@@ -1,0 +1,119 @@
+#include "files/File.h"
+
+#include "core/Log.h"
+#include "core/Thread.h"
+#include "files/PathUtilities.h"
+
+namespace {
+
+const char* const kModeStrings[] = {"rb", "wb", "r+b", "ab"};
+constexpr int kOpenAttempts = 5;
+constexpr double kRetryDelaySeconds = 0.2;
+
+}  // namespace
+
+File::~File() { Close(); }
+
+bool File::Open(const std::string& path, int mode, int options) {
+  Close();
+  m_Path = path;
+  if (mode < kReadPermission || mode > kAppendPermission) mode = kReadPermission;
+  const std::string absolute = MakeAbsolutePath(path);
+  for (int attempt = 1;; ++attempt) {
+    m_File = fopen(absolute.c_str(), kModeStrings[mode]);
+    m_Position = 0;
+    m_LastAccess = kNoAccess;
+    if (m_File != nullptr) {
+      if (mode == kAppendPermission) {
+        fseek(m_File, 0, SEEK_END);
+        m_Position = static_cast<int>(ftell(m_File));
+      }
+      return true;
+    }
+    if ((options & kRetryOnOpenFail) == 0 || attempt == kOpenAttempts) break;
+    Thread::Sleep(kRetryDelaySeconds);
+  }
+  if ((options & kSilentReturnOnOpenFail) == 0)
+    WriteLogMessageString("Failed to open file at path: " + path, 0, __FILE__, __LINE__,
+                          kLogModeError, 0, 0);
+  m_Path.clear();
+  return false;
+}
+
+bool File::Close() {
+  bool closed = true;
+  if (m_File != nullptr && fclose(m_File) != 0) {
+    WriteLogMessageString("Closing file " + m_Path, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+    closed = false;
+  }
+  m_File = nullptr;
+  m_Path.clear();
+  m_LastAccess = kNoAccess;
+  return closed;
+}
+
+bool File::SeekTo(int position) {
+  if (position == m_Position) return true;
+  if (fseek(m_File, position, SEEK_SET) != 0) {
+    m_Position = -1;
+    return false;
+  }
+  m_Position = position;
+  m_LastAccess = kNoAccess;
+  return true;
+}
+
+void File::SwitchTo(LastAccess access) {
+  if (m_LastAccess != kNoAccess && m_LastAccess != access) fseek(m_File, 0, SEEK_CUR);
+  m_LastAccess = access;
+}
+
+int File::Read(int position, void* buffer, int count) {
+  if (m_File == nullptr) {
+    WriteLogMessage("Reading failed because the file was not opened", 0, __FILE__, __LINE__,
+                    kLogModeError, 0, 0);
+    return 0;
+  }
+  if (!SeekTo(position)) return 0;
+  if (count <= 0) return 0;
+  SwitchTo(kReadAccess);
+  const size_t read = fread(buffer, 1, static_cast<size_t>(count), m_File);
+  if (read < static_cast<size_t>(count) && ferror(m_File)) {
+    clearerr(m_File);
+    m_Position = -1;
+    return 0;
+  }
+  m_Position += static_cast<int>(read);
+  return static_cast<int>(read);
+}
+
+bool File::Write(const void* buffer, int count) {
+  if (m_File == nullptr) {
+    WriteLogMessage("Writing failed because the file was not opened", 0, __FILE__, __LINE__,
+                    kLogModeError, 0, 0);
+    return false;
+  }
+  if (count <= 0) return count == 0;
+  SwitchTo(kWriteAccess);
+  if (fwrite(buffer, 1, static_cast<size_t>(count), m_File) != static_cast<size_t>(count))
+    return false;
+  m_Position += count;
+  return true;
+}
+
+bool File::Write(int position, const void* buffer, int count) {
+  if (m_File == nullptr) {
+    WriteLogMessage("Writing failed because the file was not opened", 0, __FILE__, __LINE__,
+                    kLogModeError, 0, 0);
+    return false;
+  }
+  if (!SeekTo(position)) return false;
+  if (count <= 0) return count == 0;
+  SwitchTo(kWriteAccess);
+  if (fwrite(buffer, 1, static_cast<size_t>(count), m_File) != static_cast<size_t>(count)) {
+    m_Position = -1;
+    return false;
+  }
+  m_Position += count;
+  return true;
+}

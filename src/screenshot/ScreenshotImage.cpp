@@ -1,0 +1,124 @@
+#include "screenshot/ScreenshotImage.h"
+
+#include <png.h>
+
+#include <climits>
+#include <cstdint>
+
+#include "core/MemoryManager.h"
+#include "files/FileUtilities.h"
+
+int ScreenshotImage::GetBytesPerPixel(int format) {
+  switch (format) {
+    case kFormatRGB24:
+      return 3;
+    case kFormatRGBA32:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+bool ScreenshotImage::ComputeDataSize(int width, int height, int format, size_t* bytes) {
+  const int pixelBytes = GetBytesPerPixel(format);
+  if (pixelBytes == 0 || width <= 0 || height <= 0) return false;
+  if (width > INT_MAX / pixelBytes) return false;
+  const size_t rowBytes = static_cast<size_t>(width) * pixelBytes;
+  if (static_cast<size_t>(height) > SIZE_MAX / rowBytes) return false;
+  *bytes = rowBytes * static_cast<size_t>(height);
+  return true;
+}
+
+bool ScreenshotImage::Create(int width, int height, int format) {
+  Free();
+  size_t bytes = 0;
+  if (!ComputeDataSize(width, height, format, &bytes)) return false;
+  void* pixels =
+      MallocAlignedWithLabel(bytes, 16, kMemTexture, kAllocateOptionMayFail, __FILE__, __LINE__);
+  if (pixels == nullptr) return false;
+  m_Pixels = static_cast<UInt8*>(pixels);
+  m_Format = format;
+  m_Width = width;
+  m_Height = height;
+  m_RowBytes = width * GetBytesPerPixel(format);
+  return true;
+}
+
+void ScreenshotImage::Free() {
+  FreeWithLabel(m_Pixels, kMemTexture);
+  m_Pixels = nullptr;
+  m_Format = m_Width = m_Height = m_RowBytes = 0;
+}
+
+bool ScreenshotImage::ReformatInPlace(int format) {
+  if (IsEmpty()) return false;
+  if (format == m_Format) return true;
+  if (m_Format != kFormatRGBA32 || format != kFormatRGB24) return false;
+  // Rows are packed, so the whole buffer is one run of pixels; every destination byte lies at or
+  // before the source bytes still to be read, which makes a forward pass safe.
+  const size_t count = static_cast<size_t>(m_Width) * m_Height;
+  const UInt8* source = m_Pixels;
+  UInt8* destination = m_Pixels;
+  for (size_t i = 0; i < count; ++i, source += 4, destination += 3) {
+    destination[0] = source[0];
+    destination[1] = source[1];
+    destination[2] = source[2];
+  }
+  m_Format = format;
+  m_RowBytes = m_Width * 3;
+  return true;
+}
+
+namespace {
+
+void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<UInt8>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
+// libpng reports errors by longjmp; kept out of the function holding C++ objects with
+// destructors so that the jump skips none.
+bool EncodeRows(png_structp png, png_infop info, const ScreenshotImage& image,
+                std::vector<UInt8>* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, out, &AppendToBuffer, &FlushNothing);
+  const int colorType = image.GetFormat() == ScreenshotImage::kFormatRGBA32
+                            ? PNG_COLOR_TYPE_RGB_ALPHA
+                            : PNG_COLOR_TYPE_RGB;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()),
+               static_cast<png_uint_32>(image.GetHeight()), 8, colorType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // The record holds the bottom row first; a PNG starts with the top row.
+  for (int row = image.GetHeight() - 1; row >= 0; --row)
+    png_write_row(png, const_cast<png_bytep>(image.GetRow(row)));
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+bool EncodeImageToPNG(const ScreenshotImage& image, std::vector<UInt8>* out) {
+  out->clear();
+  if (image.IsEmpty() || ScreenshotImage::GetBytesPerPixel(image.GetFormat()) == 0) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  const bool ok = EncodeRows(png, info, image, out);
+  png_destroy_write_struct(&png, &info);
+  if (!ok) out->clear();
+  return ok;
+}
+
+bool WriteImageToPNGFile(const ScreenshotImage& image, const std::string& path) {
+  std::vector<UInt8> buffer;
+  if (!EncodeImageToPNG(image, &buffer)) return false;
+  if (buffer.size() > static_cast<size_t>(INT_MAX)) return false;
+  return WriteBytesToFile(buffer.data(), static_cast<int>(buffer.size()), path);
+}

@@ -1,12 +1,9 @@
 #include "gfx/GLExtensions.h"
 
-#include <GLES2/gl2.h>
-
 #include <cstring>
 
+#include "gfx/GLFunctions.h"
 #include "gfx/GraphicsCaps.h"
-
-GraphicsCaps gGraphicsCaps;
 
 bool FindGLExtension(const char* extensions, const char* name) {
   if (name == nullptr || *name == '\0' || std::strchr(name, ' ') != nullptr) return false;
@@ -23,7 +20,9 @@ bool FindGLExtension(const char* extensions, const char* name) {
 }
 
 bool QueryGLExtension(const char* name) {
-  if (gGraphicsCaps.glExtensions == nullptr)
-    gGraphicsCaps.glExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (gGraphicsCaps.glExtensions == nullptr) {
+    if (gGL.GetString == nullptr) LoadGLFunctions();
+    gGraphicsCaps.glExtensions = reinterpret_cast<const char*>(gGL.GetString(GL_EXTENSIONS));
+  }
   return FindGLExtension(gGraphicsCaps.glExtensions, name);
 }

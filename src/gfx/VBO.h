@@ -1,0 +1,115 @@
+// The two buffer interfaces every device implements: VBO, the vertex and index storage of one
+// mesh, and DynamicVBO, the device's single streaming buffer that transient geometry is written
+// into chunk by chunk; plus the records they exchange.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "containers/LinkedList.h"
+#include "gfx/ChannelBindings.h"
+
+// Byte size of one vertex channel as the buffers store it: 12, 12, 4, 8, 8, 16.
+int GetVertexChannelSize(int channel);
+// Sum of the channel sizes of the channels in mask.
+int GetVertexStride(uint32_t channelMask);
+
+// Where vertex data lives: per channel a pointer (or, in a device's drawing layout, a byte offset
+// stored as a pointer), and how far to advance per vertex.
+struct VertexStreamInfo {
+  uint32_t channelMask = 0;
+  uint32_t offset = 0;
+  uint8_t stride = 0;
+  uint8_t align = 16;
+};
+
+struct VertexBufferData {
+  void* channels[kShaderChannelCount] = {};
+  // When non-zero every channel advances by it; when zero each channel is tightly packed.
+  int sourceStride = 0;
+  int channelStrides[kShaderChannelCount] = {};
+  VertexStreamInfo streams[4];
+  int channelFormats[kShaderChannelCount] = {0, 0, 7, 0, 0, 0};
+  int vertexCount = 0;
+};
+
+struct IndexBufferData {
+  void* indices = nullptr;
+  int count = 0;
+  int elementSize = 2;
+  size_t ByteSize() const {
+    return indices != nullptr ? static_cast<size_t>(count) * elementSize : 0;
+  }
+};
+
+class VBO {
+ public:
+  VBO() : m_ListNode(this) {}
+  virtual ~VBO() { m_ListNode.RemoveFromList(); }
+  VBO(const VBO&) = delete;
+  VBO& operator=(const VBO&) = delete;
+
+  virtual void UpdateVertexData(const VertexBufferData& buffer) = 0;
+  virtual void UpdateIndexData(const IndexBufferData& buffer) = 0;
+  virtual void DrawVBO(const ChannelBindings& channels, uint32_t firstIndexByte,
+                       uint32_t indexCount, bool strip, uint32_t triangleCount,
+                       uint32_t firstVertex, uint32_t vertexCount, uint32_t missingChannels) = 0;
+  virtual void DrawCustomIndexed(const ChannelBindings& channels, void* indices,
+                                 uint32_t indexCount, bool strip, uint32_t triangleCount,
+                                 uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
+                                 uint32_t vertexCount, uint32_t missingChannels) = 0;
+  // Rebuilds the GL objects after the context lost them.
+  virtual void Recreate() {}
+  // Gives the caller writable vertex memory; false when nothing can be written.
+  virtual bool MapVertexStream(VertexBufferData& out) = 0;
+  virtual void UnmapVertexStream() = 0;
+  virtual bool IsVertexBufferLost() const = 0;
+  virtual int GetRuntimeMemorySize() const = 0;
+
+  bool IsMapped() const { return m_IsMapped; }
+  void SetStreamMode(int mode) { m_StreamMode = mode; }
+  int GetStreamMode() const { return m_StreamMode; }
+  void MarkForSkinning() { m_MarkedForSkinning = true; }
+  bool IsMarkedForSkinning() const { return m_MarkedForSkinning; }
+  int GetVertexStride() const { return m_VertexStride; }
+
+  ListNode<VBO>& GetListNode() { return m_ListNode; }
+
+ protected:
+  int m_VertexStride = 0;
+  bool m_IsMapped = false;
+  bool m_MarkedForSkinning = false;
+  int m_StreamMode = 0;  // 0 static, 1 dynamic
+
+ private:
+  ListNode<VBO> m_ListNode;
+};
+
+// Render modes of a streaming chunk.
+enum DynamicVBORenderMode {
+  kDrawIndexedTriangles = 0,
+  kDrawTriangleStrip = 1,
+  kDrawQuads = 2,
+  kDrawIndexedTriangleStrip = 3
+};
+
+class DynamicVBO {
+ public:
+  virtual ~DynamicVBO() = default;
+  // Lends room for up to maxVertices (8 when 0) and maxIndices; false when nothing can be lent.
+  virtual bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices,
+                        DynamicVBORenderMode mode, void** outVertices, void** outIndices) = 0;
+  virtual void ReleaseChunk(uint32_t verticesWritten, uint32_t indicesWritten) = 0;
+  virtual void DrawChunk(const ChannelBindings& channels, uint32_t triangleCount = 0) = 0;
+  // Rebuilds the GL objects after the context lost them.
+  virtual void Recreate() {}
+
+  bool IsChunkLent() const { return m_LendedChunk; }
+
+ protected:
+  uint32_t m_LastChunkShaderChannelMask = 0;
+  uint32_t m_LastChunkStride = 0;
+  uint32_t m_LastChunkVertices = 0;
+  uint32_t m_LastChunkIndices = 0;
+  bool m_LendedChunk = false;
+};

@@ -1,0 +1,210 @@
+#include "textures/ImagePixels.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/Logging.h"
+#include "math/ColorRGBA.h"
+#include "textures/Image.h"
+#include "textures/TextureDecompression.h"
+#include "textures/TextureFormat.h"
+
+namespace {
+
+const char* const kSetUnsupported =
+    "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
+
+// The rectangle tests of both block operations; the message is the last failing test's.
+bool CheckRectangle(int x, int y, int blockWidth, int blockHeight, int width, int height,
+                    char* message, size_t size) {
+  bool ok = true;
+  if (x < 0) {
+    std::snprintf(message, size, "Texture rectangle is out of bounds (%d < 0)", x);
+    ok = false;
+  }
+  if (y < 0) {
+    std::snprintf(message, size, "Texture rectangle is out of bounds (%d < 0)", y);
+    ok = false;
+  }
+  if (static_cast<SInt64>(x) + blockWidth > width) {
+    std::snprintf(message, size, "Texture rectangle is out of bounds (%d + %d > %d)", x, blockWidth,
+                  width);
+    ok = false;
+  }
+  if (static_cast<SInt64>(y) + blockHeight > height) {
+    std::snprintf(message, size, "Texture rectangle is out of bounds (%d + %d > %d)", y,
+                  blockHeight, height);
+    ok = false;
+  }
+  return ok;
+}
+
+bool ReadTexel(int format, const UInt8* p, ColorRGBAf* c) {
+  switch (format) {
+    case kTexFormatARGB32:
+      *c = ColorRGBAf(p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f, p[0] / 255.0f);
+      return true;
+    case kTexFormatRGBA32:
+      *c = ColorRGBAf(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+      return true;
+    case kTexFormatBGRA32:
+      *c = ColorRGBAf(p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f);
+      return true;
+    case kTexFormatRGB24:
+      *c = ColorRGBAf(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f);
+      return true;
+    case kTexFormatAlpha8:
+      *c = ColorRGBAf(1.0f, 1.0f, 1.0f, p[0] / 255.0f);
+      return true;
+    default:
+      return false;
+  }
+}
+
+UInt8 ToByte(float v) {
+  if (!(v >= 0.0f)) v = 0.0f;  // NaN too
+  if (v > 1.0f) v = 1.0f;
+  return static_cast<UInt8>(static_cast<unsigned>(v * 255.0f + 0.5f));
+}
+
+bool WriteTexel(int format, UInt8* p, const ColorRGBAf& c) {
+  switch (format) {
+    case kTexFormatARGB32:
+      p[0] = ToByte(c.a);
+      p[1] = ToByte(c.r);
+      p[2] = ToByte(c.g);
+      p[3] = ToByte(c.b);
+      return true;
+    case kTexFormatRGBA32:
+      p[0] = ToByte(c.r);
+      p[1] = ToByte(c.g);
+      p[2] = ToByte(c.b);
+      p[3] = ToByte(c.a);
+      return true;
+    case kTexFormatRGB24:
+      p[0] = ToByte(c.r);
+      p[1] = ToByte(c.g);
+      p[2] = ToByte(c.b);
+      return true;
+    case kTexFormatAlpha8:
+      p[0] = ToByte(c.a);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool GetImagePixelBlock(const UInt8* data, int width, int height, int format, int x, int y,
+                        int blockWidth, int blockHeight, ColorRGBAf* colors) {
+  if (blockWidth <= 0 || blockHeight <= 0) {
+    LogError("Width and height must be positive");
+    return false;
+  }
+  char message[160];
+  if (!CheckRectangle(x, y, blockWidth, blockHeight, width, height, message, sizeof(message))) {
+    LogError(message);
+    return false;
+  }
+  if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) {
+    const int blocksX = (width + 3) / 4;
+    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+    UInt8 texels[64];
+    for (int by = y / 4; by <= (y + blockHeight - 1) / 4; ++by) {
+      for (int bx = x / 4; bx <= (x + blockWidth - 1) / 4; ++bx) {
+        const UInt8* block = data + (static_cast<size_t>(by) * blocksX + bx) * blockBytes;
+        if (format == kTexFormatDXT1)
+          DecompressDXT1Block(block, texels);
+        else if (format == kTexFormatDXT3)
+          DecompressDXT3Block(block, texels);
+        else
+          DecompressDXT5Block(block, texels);
+        for (int ty = 0; ty < 4; ++ty) {
+          const int py = by * 4 + ty;
+          if (py < y || py >= y + blockHeight) continue;
+          for (int tx = 0; tx < 4; ++tx) {
+            const int px = bx * 4 + tx;
+            if (px < x || px >= x + blockWidth) continue;
+            ReadTexel(kTexFormatRGBA32, texels + (ty * 4 + tx) * 4,
+                      &colors[static_cast<size_t>(py - y) * blockWidth + (px - x)]);
+          }
+        }
+      }
+    }
+    return true;
+  }
+  const int bpp = GetBytesPerPixel(format);
+  ColorRGBAf probe;
+  const UInt8 zero[4] = {};
+  if (IsAnyCompressedTextureFormat(format) || !ReadTexel(format, zero, &probe)) {
+    LogError(
+        "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT");
+    return false;
+  }
+  const size_t rowBytes = static_cast<size_t>(width) * bpp;
+  for (int row = 0; row < blockHeight; ++row) {
+    const UInt8* p = data + (y + row) * rowBytes + static_cast<size_t>(x) * bpp;
+    for (int col = 0; col < blockWidth; ++col, p += bpp) ReadTexel(format, p, colors++);
+  }
+  return true;
+}
+
+bool SetImagePixelBlock(UInt8* data, int width, int height, int format, int x, int y,
+                        int blockWidth, int blockHeight, int colorCount, const ColorRGBAf* colors) {
+  if (IsAnyCompressedTextureFormat(format)) {
+    LogError(kSetUnsupported);
+    return false;
+  }
+  if (blockWidth <= 0 || blockHeight <= 0) {
+    LogError("Width and height must be positive");
+    return false;
+  }
+  const SInt64 count = static_cast<SInt64>(blockWidth) * blockHeight;
+  if (count > 0x7FFFFFFF || count > colorCount) {
+    LogError("Array size must be at least width*height");
+    return false;
+  }
+  char message[160];
+  if (!CheckRectangle(x, y, blockWidth, blockHeight, width, height, message, sizeof(message))) {
+    LogError("Texture rectangle is out of bounds");
+    return false;
+  }
+  UInt8 probe[4];
+  if (!WriteTexel(format, probe, ColorRGBAf())) {
+    LogError(kSetUnsupported);
+    return false;
+  }
+  const int bpp = GetBytesPerPixel(format);
+  const size_t rowBytes = static_cast<size_t>(width) * bpp;
+  for (int row = 0; row < blockHeight; ++row) {
+    UInt8* p = data + (y + row) * rowBytes + static_cast<size_t>(x) * bpp;
+    for (int col = 0; col < blockWidth; ++col, p += bpp) WriteTexel(format, p, *colors++);
+  }
+  return true;
+}
+
+void SetImagePixel(const ImageView& view, int x, int y, int wrapMode, const ColorRGBAf& color) {
+  const int w = view.GetWidth(), h = view.GetHeight();
+  if (x < 0 || y < 0 || x >= w || y >= h) {
+    auto map = [wrapMode](int v, int size) {
+      if (size <= 0) return 0;
+      if (wrapMode == 0) return ((v % size) + size) % size;
+      return v < 0 ? 0 : (v >= size ? size - 1 : v);
+    };
+    x = map(x, w);
+    y = map(y, h);
+  }
+  if (!view.IsValid() ||
+      !WriteTexel(view.GetFormat(),
+                  view.GetRowPtr(y) + static_cast<SInt64>(x) * GetBytesPerPixel(view.GetFormat()),
+                  color))
+    LogError(kSetUnsupported);
+}
+
+float LinearToGammaSpace(float value) {
+  if (value <= 0.0f) return 0.0f;
+  if (value <= 0.0031308f) return value * 12.92f;
+  if (value < 1.0f) return 1.055f * std::pow(value, 0.41666f) - 0.055f;
+  return std::pow(value, 0.41666f);
+}

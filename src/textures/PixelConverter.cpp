@@ -1,0 +1,267 @@
+#include "textures/PixelConverter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/Logging.h"
+#include "textures/TextureFormat.h"
+
+namespace {
+
+// Reads one row of a format into RGBA8 (bytes r, g, b, a).
+void UnpackRow(int format, const UInt8* src, int count, UInt8* rgba) {
+  switch (format) {
+    case kTexFormatAlpha8:
+      for (int i = 0; i < count; ++i, rgba += 4) {
+        rgba[0] = rgba[1] = rgba[2] = 255;
+        rgba[3] = src[i];
+      }
+      break;
+    case kTexFormatARGB4444:
+      for (int i = 0; i < count; ++i, rgba += 4) {
+        const unsigned v = src[2 * i] | (src[2 * i + 1] << 8);
+        rgba[0] = static_cast<UInt8>(((v >> 8) & 0xF) * 17);
+        rgba[1] = static_cast<UInt8>(((v >> 4) & 0xF) * 17);
+        rgba[2] = static_cast<UInt8>((v & 0xF) * 17);
+        rgba[3] = static_cast<UInt8>((v >> 12) * 17);
+      }
+      break;
+    case kTexFormatRGB24:
+    case kTexFormatRGB24Alias:
+      for (int i = 0; i < count; ++i, rgba += 4, src += 3) {
+        rgba[0] = src[0];
+        rgba[1] = src[1];
+        rgba[2] = src[2];
+        rgba[3] = 255;
+      }
+      break;
+    case kTexFormatRGBA32:
+      std::memcpy(rgba, src, static_cast<size_t>(count) * 4);
+      break;
+    case kTexFormatARGB32:
+      for (int i = 0; i < count; ++i, rgba += 4, src += 4) {
+        rgba[0] = src[1];
+        rgba[1] = src[2];
+        rgba[2] = src[3];
+        rgba[3] = src[0];
+      }
+      break;
+    case kTexFormatRGB565:
+      for (int i = 0; i < count; ++i, rgba += 4) {
+        const unsigned v = src[2 * i] | (src[2 * i + 1] << 8);
+        const unsigned r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
+        rgba[0] = static_cast<UInt8>((r << 3) | (r >> 2));
+        rgba[1] = static_cast<UInt8>((g << 2) | (g >> 4));
+        rgba[2] = static_cast<UInt8>((b << 3) | (b >> 2));
+        rgba[3] = 255;
+      }
+      break;
+    case kTexFormatBGRA32:
+      for (int i = 0; i < count; ++i, rgba += 4, src += 4) {
+        rgba[0] = src[2];
+        rgba[1] = src[1];
+        rgba[2] = src[0];
+        rgba[3] = src[3];
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void PackRow(int format, const UInt8* rgba, int count, UInt8* dst) {
+  switch (format) {
+    case kTexFormatAlpha8:
+      for (int i = 0; i < count; ++i) dst[i] = rgba[4 * i + 3];
+      break;
+    case kTexFormatARGB4444:
+      for (int i = 0; i < count; ++i, rgba += 4) {
+        const unsigned v =
+            ((rgba[3] >> 4) << 12) | ((rgba[0] >> 4) << 8) | ((rgba[1] >> 4) << 4) | (rgba[2] >> 4);
+        dst[2 * i] = static_cast<UInt8>(v);
+        dst[2 * i + 1] = static_cast<UInt8>(v >> 8);
+      }
+      break;
+    case kTexFormatRGB24:
+    case kTexFormatRGB24Alias:
+      for (int i = 0; i < count; ++i, rgba += 4, dst += 3) {
+        dst[0] = rgba[0];
+        dst[1] = rgba[1];
+        dst[2] = rgba[2];
+      }
+      break;
+    case kTexFormatRGBA32:
+      std::memcpy(dst, rgba, static_cast<size_t>(count) * 4);
+      break;
+    case kTexFormatARGB32:
+      for (int i = 0; i < count; ++i, rgba += 4, dst += 4) {
+        dst[0] = rgba[3];
+        dst[1] = rgba[0];
+        dst[2] = rgba[1];
+        dst[3] = rgba[2];
+      }
+      break;
+    case kTexFormatRGB565:
+      for (int i = 0; i < count; ++i, rgba += 4) {
+        const unsigned v = ((rgba[0] >> 3) << 11) | ((rgba[1] >> 2) << 5) | (rgba[2] >> 3);
+        dst[2 * i] = static_cast<UInt8>(v);
+        dst[2 * i + 1] = static_cast<UInt8>(v >> 8);
+      }
+      break;
+    case kTexFormatBGRA32:
+      for (int i = 0; i < count; ++i, rgba += 4, dst += 4) {
+        dst[0] = rgba[2];
+        dst[1] = rgba[1];
+        dst[2] = rgba[0];
+        dst[3] = rgba[3];
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool CheckDescriptions(int destinationFormat, int sourceFormat) {
+  const PixelDescription d = GetPixelDescription(destinationFormat);
+  const PixelDescription s = GetPixelDescription(sourceFormat);
+  if (d.isFloat || s.isFloat) {
+    LogError("Float blitting is not supported in the standalone player");
+    return false;
+  }
+  return d.bits != 0 && s.bits != 0;
+}
+
+// Formats whose rows can be copied byte for byte into each other.
+bool SameLayout(int a, int b) {
+  auto canonical = [](int f) { return f == kTexFormatRGB24Alias ? kTexFormatRGB24 : f; };
+  return canonical(a) == canonical(b);
+}
+
+}  // namespace
+
+PixelDescription GetPixelDescription(int format) {
+  PixelDescription d;
+  switch (format) {
+    case kTexFormatAlpha8:
+      d = {8, 0, 0, 0, 0xFF, false};
+      break;
+    case kTexFormatARGB4444:
+      d = {16, 0x0F00, 0x00F0, 0x000F, 0xF000, false};
+      break;
+    case kTexFormatRGB24:
+    case kTexFormatRGB24Alias:
+      d = {24, 0x0000FF, 0x00FF00, 0xFF0000, 0, false};
+      break;
+    case kTexFormatRGBA32:
+      d = {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, false};
+      break;
+    case kTexFormatARGB32:
+      d = {32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF, false};
+      break;
+    case kTexFormatRGBAFloat:
+      d = {128, 2, 4, 8, 1, true};  // channel codes of the float layout
+      break;
+    case kTexFormatRGB565:
+      d = {16, 0xF800, 0x07E0, 0x001F, 0, false};
+      break;
+    case kTexFormatBGRA32:
+      d = {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, false};
+      break;
+    default:
+      break;
+  }
+  return d;
+}
+
+bool ConvertPixels(const PixelSurface& destination, const PixelSurface& source) {
+  if (!CheckDescriptions(destination.format, source.format)) return false;
+  const int width = std::min(destination.width, source.width);
+  const int height = std::min(destination.height, source.height);
+  if (width <= 0 || height <= 0) return true;
+  if (SameLayout(destination.format, source.format)) {
+    const size_t bytes = static_cast<size_t>(width) * GetBytesPerPixel(source.format);
+    for (int y = 0; y < height; ++y)
+      std::memmove(destination.data + static_cast<size_t>(y) * destination.rowBytes,
+                   source.data + static_cast<size_t>(y) * source.rowBytes, bytes);
+    return true;
+  }
+  std::vector<UInt8> row(static_cast<size_t>(width) * 4);
+  for (int y = 0; y < height; ++y) {
+    UnpackRow(source.format, source.data + static_cast<size_t>(y) * source.rowBytes, width,
+              row.data());
+    PackRow(destination.format, row.data(), width,
+            destination.data + static_cast<size_t>(y) * destination.rowBytes);
+  }
+  return true;
+}
+
+bool ScalePixelsBilinear(const PixelSurface& destination, const PixelSurface& source) {
+  if (destination.width == source.width && destination.height == source.height)
+    return ConvertPixels(destination, source);
+  if (!CheckDescriptions(destination.format, source.format)) return false;
+  const int dw = destination.width, dh = destination.height;
+  const int sw = source.width, sh = source.height;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return true;
+
+  // Source positions of the destination texel centres in 16.16 fixed point, edges clamped;
+  // weights in 8 bits.
+  struct Tap {
+    int i0, i1, w1;
+  };
+  auto taps = [](int dstSize, int srcSize) {
+    std::vector<Tap> t(static_cast<size_t>(dstSize));
+    const SInt64 step = (static_cast<SInt64>(srcSize) << 16) / dstSize;
+    SInt64 pos = step / 2 - 0x8000;
+    for (int i = 0; i < dstSize; ++i, pos += step) {
+      SInt64 p = std::clamp<SInt64>(pos, 0, static_cast<SInt64>(srcSize - 1) << 16);
+      const int i0 = static_cast<int>(p >> 16);
+      t[static_cast<size_t>(i)] = {i0, std::min(i0 + 1, srcSize - 1),
+                                   static_cast<int>((p >> 8) & 0xFF)};
+    }
+    return t;
+  };
+  const std::vector<Tap> xs = taps(dw, sw), ys = taps(dh, sh);
+
+  // Unpacked source rows, kept for the two rows the current destination row reads.
+  std::vector<UInt8> rows[2] = {std::vector<UInt8>(static_cast<size_t>(sw) * 4),
+                                std::vector<UInt8>(static_cast<size_t>(sw) * 4)};
+  int rowIndex[2] = {-1, -1};
+  auto fetch = [&](int slot, int y) {
+    if (rowIndex[slot] == y) return;
+    if (rowIndex[slot ^ 1] == y) {
+      rows[slot].swap(rows[slot ^ 1]);
+      std::swap(rowIndex[slot], rowIndex[slot ^ 1]);
+      return;
+    }
+    UnpackRow(source.format, source.data + static_cast<size_t>(y) * source.rowBytes, sw,
+              rows[slot].data());
+    rowIndex[slot] = y;
+  };
+  std::vector<UInt8> out(static_cast<size_t>(dw) * 4);
+  for (int y = 0; y < dh; ++y) {
+    const Tap& ty = ys[static_cast<size_t>(y)];
+    fetch(0, ty.i0);
+    if (ty.i1 != ty.i0) fetch(1, ty.i1);
+    const UInt8* r0 = rows[0].data();
+    const UInt8* r1 = ty.i1 != ty.i0 ? rows[1].data() : r0;
+    const int wy1 = ty.w1, wy0 = 256 - wy1;
+    for (int x = 0; x < dw; ++x) {
+      const Tap& tx = xs[static_cast<size_t>(x)];
+      const int wx1 = tx.w1, wx0 = 256 - wx1;
+      const UInt8* a = r0 + tx.i0 * 4;
+      const UInt8* b = r0 + tx.i1 * 4;
+      const UInt8* c = r1 + tx.i0 * 4;
+      const UInt8* d = r1 + tx.i1 * 4;
+      for (int k = 0; k < 4; ++k) {
+        const int top = a[k] * wx0 + b[k] * wx1;
+        const int bottom = c[k] * wx0 + d[k] * wx1;
+        out[static_cast<size_t>(x) * 4 + k] =
+            static_cast<UInt8>((top * wy0 + bottom * wy1 + 32768) >> 16);
+      }
+    }
+    PackRow(destination.format, out.data(), dw,
+            destination.data + static_cast<size_t>(y) * destination.rowBytes);
+  }
+  return true;
+}

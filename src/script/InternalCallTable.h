@@ -9,8 +9,14 @@
 // raises managed exceptions (Raise... in ScriptingUtilities.h) only before it creates objects
 // with destructors or takes locks: the raise unwinds native frames without running destructors.
 
+// KorvaEngine.Bounds
+INTERNAL_CALL("KorvaEngine.Bounds::INTERNAL_CALL_Internal_Contains",
+              Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains, MonoBoolean,
+              (const AABB* bounds, const Vector3f* point))
+
 // KorvaEngine.Debug
-INTERNAL_CALL("KorvaEngine.Debug::INTERNAL_CALL_DrawLine", Debug_CUSTOM_INTERNAL_CALL_DrawLine, void,
+INTERNAL_CALL("KorvaEngine.Debug::INTERNAL_CALL_DrawLine", Debug_CUSTOM_INTERNAL_CALL_DrawLine,
+              void,
               (const void* start, const void* end, const void* color, float duration,
                MonoBoolean depthTest))
 INTERNAL_CALL("KorvaEngine.Debug::Break", Debug_CUSTOM_Break, void, ())
@@ -19,8 +25,50 @@ INTERNAL_CALL("KorvaEngine.Debug::Internal_Log", Debug_CUSTOM_Internal_Log, void
 
 // KorvaEngine.KorvaLogWriter
 INTERNAL_CALL("KorvaEngine.KorvaLogWriter::WriteStringToKorvaLog",
-              KorvaLogWriter_CUSTOM_WriteStringToKorvaLog, void, (MonoString* text))
+              KorvaLogWriter_CUSTOM_WriteStringToKorvaLog, void, (MonoString * text))
+
+// KorvaEngine.Mathf
+INTERNAL_CALL("KorvaEngine.Mathf::IsPowerOfTwo", Mathf_CUSTOM_IsPowerOfTwo, MonoBoolean,
+              (int value))
+
+// KorvaEngine.Matrix4x4
+INTERNAL_CALL("KorvaEngine.Matrix4x4::INTERNAL_CALL_Inverse",
+              Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse, Matrix4x4f, (const Matrix4x4f* m))
+INTERNAL_CALL("KorvaEngine.Matrix4x4::INTERNAL_CALL_Transpose",
+              Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose, Matrix4x4f, (const Matrix4x4f* m))
+INTERNAL_CALL("KorvaEngine.Matrix4x4::INTERNAL_CALL_TRS", Matrix4x4_CUSTOM_INTERNAL_CALL_TRS,
+              Matrix4x4f,
+              (const Vector3f* position, const Quaternionf* rotation, const Vector3f* scale))
 
 // KorvaEngine.Object
 INTERNAL_CALL("KorvaEngine.Object::CompareBaseObjects", Object_CUSTOM_CompareBaseObjects,
-              MonoBoolean, (MonoObject* lhs, MonoObject* rhs))
+              MonoBoolean, (MonoObject * lhs, MonoObject* rhs))
+
+// KorvaEngine.Quaternion
+INTERNAL_CALL("KorvaEngine.Quaternion::INTERNAL_CALL_AngleAxis",
+              Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis, Quaternionf,
+              (float angle, const Vector3f* axis))
+INTERNAL_CALL("KorvaEngine.Quaternion::INTERNAL_CALL_FromToRotation",
+              Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation, Quaternionf,
+              (const Vector3f* from, const Vector3f* to))
+INTERNAL_CALL("KorvaEngine.Quaternion::INTERNAL_CALL_LookRotation",
+              Quaternion_CUSTOM_INTERNAL_CALL_LookRotation, Quaternionf,
+              (const Vector3f* forward, const Vector3f* up))
+INTERNAL_CALL("KorvaEngine.Quaternion::INTERNAL_CALL_Slerp", Quaternion_CUSTOM_INTERNAL_CALL_Slerp,
+              Quaternionf, (const Quaternionf* from, const Quaternionf* to, float t))
+INTERNAL_CALL("KorvaEngine.Quaternion::INTERNAL_CALL_Inverse",
+              Quaternion_CUSTOM_INTERNAL_CALL_Inverse, Quaternionf, (const Quaternionf* q))
+INTERNAL_CALL("KorvaEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad",
+              Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad, Quaternionf,
+              (const Vector3f* euler))
+INTERNAL_CALL("KorvaEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad",
+              Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad, Vector3f, (const Quaternionf* q))
+
+// KorvaEngine.Random
+INTERNAL_CALL("KorvaEngine.Random::set_seed", Random_Set_Custom_PropSeed, void, (int seed))
+INTERNAL_CALL("KorvaEngine.Random::get_value", Random_Get_Custom_PropValue, float, ())
+INTERNAL_CALL("KorvaEngine.Random::Range", Random_CUSTOM_Range, float, (float min, float max))
+INTERNAL_CALL("KorvaEngine.Random::RandomRangeInt", Random_CUSTOM_RandomRangeInt, int,
+              (int min, int max))
+INTERNAL_CALL("KorvaEngine.Random::get_onUnitSphere", Random_Get_Custom_PropOnUnitSphere, Vector3f,
+              ())

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+#include "geometry/AABB.h"
+#include "math/Matrix4x4f.h"
+#include "math/Quaternionf.h"
+#include "math/Vector3f.h"
 #include "script/MonoTypes.h"
 
 #define INTERNAL_CALL(name, symbol, result, parameters) result symbol parameters;

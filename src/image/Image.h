@@ -4,8 +4,7 @@
 #pragma once
 
 #include <cstddef>
-
-#include "baseclasses/BaseTypes.h"
+#include <cstdint>
 
 enum ImageBlitMode { kImageBlitConvert = 0, kImageBlitBilinearScale = 2 };
 
@@ -19,8 +18,8 @@ class ImageView {
   int GetWidth() const { return m_Width; }
   int GetHeight() const { return m_Height; }
   int GetRowBytes() const { return m_RowBytes; }
-  UInt8* GetImageData() const { return m_Data; }
-  UInt8* GetRowPtr(int row) const { return m_Data + static_cast<SInt64>(row) * m_RowBytes; }
+  uint8_t* GetImageData() const { return m_Data; }
+  uint8_t* GetRowPtr(int row) const { return m_Data + static_cast<int64_t>(row) * m_RowBytes; }
   bool IsValid() const { return m_Data != nullptr; }
 
   // Copies the source into this view (both need data): mode 0 converts over the common area,
@@ -32,7 +31,7 @@ class ImageView {
   int m_Width = 0;
   int m_Height = 0;
   int m_RowBytes = 0;
-  UInt8* m_Data = nullptr;
+  uint8_t* m_Data = nullptr;
 };
 
 // Whether a view of this size and format carries data.
@@ -63,14 +62,14 @@ void BlitImageRect(const ImageView& destination, int x, int y, const ImageView& 
 // A view of a rectangle of the source, clamped and cut to what lies inside it.
 ImageView GetSubImageView(const ImageView& source, int x, int y, int width, int height);
 // Fills levels 1.. of a 2D mip chain stored after level 0, each the previous one scaled to half.
-void CreateMipMap(UInt8* data, int width, int height, int depth, int bytesPerPixel, int format);
+void CreateMipMap(uint8_t* data, int width, int height, int depth, int bytesPerPixel, int format);
 // Repeats the last used column to the end of each used row, then the last used row upwards.
 void PadImageEdges(const ImageView& view, int usedWidth, int usedHeight);
 // Copies a 4x4-block image block row by block row into the first block rows and columns of a
 // destination at least as large; zeroPad clears the rest.
-void CopyCompressedImageBlocks(int format, const UInt8* source, int sourceWidth, int sourceHeight,
-                               UInt8* destination, int destinationWidth, int destinationHeight,
+void CopyCompressedImageBlocks(int format, const uint8_t* source, int sourceWidth, int sourceHeight,
+                               uint8_t* destination, int destinationWidth, int destinationHeight,
                                bool zeroPad);
 // Each 8-byte DXT1 block becomes a 16-byte block with opaque explicit alpha.
-void ExpandDXT1Blocks(const UInt8* source, int width, int height, UInt8* destination,
+void ExpandDXT1Blocks(const uint8_t* source, int width, int height, uint8_t* destination,
                       int destinationWidth);

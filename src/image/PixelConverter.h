@@ -3,12 +3,12 @@
 // convertible formats (Alpha8, ARGB4444, RGB24, RGBA32, ARGB32, RGB565, BGRA32).
 #pragma once
 
-#include "baseclasses/BaseTypes.h"
+#include <cstdint>
 
 // Channel masks of one pixel format; bits 0 means "no description".
 struct PixelDescription {
   int bits = 0;
-  UInt32 red = 0, green = 0, blue = 0, alpha = 0;
+  uint32_t red = 0, green = 0, blue = 0, alpha = 0;
   bool isFloat = false;
 };
 PixelDescription GetPixelDescription(int format);
@@ -17,7 +17,7 @@ PixelDescription GetPixelDescription(int format);
 struct PixelSurface {
   int format;
   int width, height, rowBytes;
-  UInt8* data;
+  uint8_t* data;
 };
 
 // Converts the overlapping area (the smaller width and height, from row 0 and column 0).

@@ -1,16 +1,16 @@
-#include "textures/PixelConverter.h"
+#include "image/PixelConverter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/Logging.h"
-#include "textures/TextureFormat.h"
+#include "image/TextureFormat.h"
 
 namespace {
 
 // Reads one row of a format into RGBA8 (bytes r, g, b, a).
-void UnpackRow(int format, const UInt8* src, int count, UInt8* rgba) {
+void UnpackRow(int format, const uint8_t* src, int count, uint8_t* rgba) {
   switch (format) {
     case kTexFormatAlpha8:
       for (int i = 0; i < count; ++i, rgba += 4) {
@@ -21,10 +21,10 @@ void UnpackRow(int format, const UInt8* src, int count, UInt8* rgba) {
     case kTexFormatARGB4444:
       for (int i = 0; i < count; ++i, rgba += 4) {
         const unsigned v = src[2 * i] | (src[2 * i + 1] << 8);
-        rgba[0] = static_cast<UInt8>(((v >> 8) & 0xF) * 17);
-        rgba[1] = static_cast<UInt8>(((v >> 4) & 0xF) * 17);
-        rgba[2] = static_cast<UInt8>((v & 0xF) * 17);
-        rgba[3] = static_cast<UInt8>((v >> 12) * 17);
+        rgba[0] = static_cast<uint8_t>(((v >> 8) & 0xF) * 17);
+        rgba[1] = static_cast<uint8_t>(((v >> 4) & 0xF) * 17);
+        rgba[2] = static_cast<uint8_t>((v & 0xF) * 17);
+        rgba[3] = static_cast<uint8_t>((v >> 12) * 17);
       }
       break;
     case kTexFormatRGB24:
@@ -51,9 +51,9 @@ void UnpackRow(int format, const UInt8* src, int count, UInt8* rgba) {
       for (int i = 0; i < count; ++i, rgba += 4) {
         const unsigned v = src[2 * i] | (src[2 * i + 1] << 8);
         const unsigned r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
-        rgba[0] = static_cast<UInt8>((r << 3) | (r >> 2));
-        rgba[1] = static_cast<UInt8>((g << 2) | (g >> 4));
-        rgba[2] = static_cast<UInt8>((b << 3) | (b >> 2));
+        rgba[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
+        rgba[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+        rgba[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
         rgba[3] = 255;
       }
       break;
@@ -70,7 +70,7 @@ void UnpackRow(int format, const UInt8* src, int count, UInt8* rgba) {
   }
 }
 
-void PackRow(int format, const UInt8* rgba, int count, UInt8* dst) {
+void PackRow(int format, const uint8_t* rgba, int count, uint8_t* dst) {
   switch (format) {
     case kTexFormatAlpha8:
       for (int i = 0; i < count; ++i) dst[i] = rgba[4 * i + 3];
@@ -79,8 +79,8 @@ void PackRow(int format, const UInt8* rgba, int count, UInt8* dst) {
       for (int i = 0; i < count; ++i, rgba += 4) {
         const unsigned v =
             ((rgba[3] >> 4) << 12) | ((rgba[0] >> 4) << 8) | ((rgba[1] >> 4) << 4) | (rgba[2] >> 4);
-        dst[2 * i] = static_cast<UInt8>(v);
-        dst[2 * i + 1] = static_cast<UInt8>(v >> 8);
+        dst[2 * i] = static_cast<uint8_t>(v);
+        dst[2 * i + 1] = static_cast<uint8_t>(v >> 8);
       }
       break;
     case kTexFormatRGB24:
@@ -105,8 +105,8 @@ void PackRow(int format, const UInt8* rgba, int count, UInt8* dst) {
     case kTexFormatRGB565:
       for (int i = 0; i < count; ++i, rgba += 4) {
         const unsigned v = ((rgba[0] >> 3) << 11) | ((rgba[1] >> 2) << 5) | (rgba[2] >> 3);
-        dst[2 * i] = static_cast<UInt8>(v);
-        dst[2 * i + 1] = static_cast<UInt8>(v >> 8);
+        dst[2 * i] = static_cast<uint8_t>(v);
+        dst[2 * i + 1] = static_cast<uint8_t>(v >> 8);
       }
       break;
     case kTexFormatBGRA32:
@@ -186,7 +186,7 @@ bool ConvertPixels(const PixelSurface& destination, const PixelSurface& source) 
                    source.data + static_cast<size_t>(y) * source.rowBytes, bytes);
     return true;
   }
-  std::vector<UInt8> row(static_cast<size_t>(width) * 4);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
   for (int y = 0; y < height; ++y) {
     UnpackRow(source.format, source.data + static_cast<size_t>(y) * source.rowBytes, width,
               row.data());
@@ -211,10 +211,10 @@ bool ScalePixelsBilinear(const PixelSurface& destination, const PixelSurface& so
   };
   auto taps = [](int dstSize, int srcSize) {
     std::vector<Tap> t(static_cast<size_t>(dstSize));
-    const SInt64 step = (static_cast<SInt64>(srcSize) << 16) / dstSize;
-    SInt64 pos = step / 2 - 0x8000;
+    const int64_t step = (static_cast<int64_t>(srcSize) << 16) / dstSize;
+    int64_t pos = step / 2 - 0x8000;
     for (int i = 0; i < dstSize; ++i, pos += step) {
-      SInt64 p = std::clamp<SInt64>(pos, 0, static_cast<SInt64>(srcSize - 1) << 16);
+      int64_t p = std::clamp<int64_t>(pos, 0, static_cast<int64_t>(srcSize - 1) << 16);
       const int i0 = static_cast<int>(p >> 16);
       t[static_cast<size_t>(i)] = {i0, std::min(i0 + 1, srcSize - 1),
                                    static_cast<int>((p >> 8) & 0xFF)};
@@ -224,8 +224,8 @@ bool ScalePixelsBilinear(const PixelSurface& destination, const PixelSurface& so
   const std::vector<Tap> xs = taps(dw, sw), ys = taps(dh, sh);
 
   // Unpacked source rows, kept for the two rows the current destination row reads.
-  std::vector<UInt8> rows[2] = {std::vector<UInt8>(static_cast<size_t>(sw) * 4),
-                                std::vector<UInt8>(static_cast<size_t>(sw) * 4)};
+  std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(static_cast<size_t>(sw) * 4),
+                                  std::vector<uint8_t>(static_cast<size_t>(sw) * 4)};
   int rowIndex[2] = {-1, -1};
   auto fetch = [&](int slot, int y) {
     if (rowIndex[slot] == y) return;
@@ -238,26 +238,26 @@ bool ScalePixelsBilinear(const PixelSurface& destination, const PixelSurface& so
               rows[slot].data());
     rowIndex[slot] = y;
   };
-  std::vector<UInt8> out(static_cast<size_t>(dw) * 4);
+  std::vector<uint8_t> out(static_cast<size_t>(dw) * 4);
   for (int y = 0; y < dh; ++y) {
     const Tap& ty = ys[static_cast<size_t>(y)];
     fetch(0, ty.i0);
     if (ty.i1 != ty.i0) fetch(1, ty.i1);
-    const UInt8* r0 = rows[0].data();
-    const UInt8* r1 = ty.i1 != ty.i0 ? rows[1].data() : r0;
+    const uint8_t* r0 = rows[0].data();
+    const uint8_t* r1 = ty.i1 != ty.i0 ? rows[1].data() : r0;
     const int wy1 = ty.w1, wy0 = 256 - wy1;
     for (int x = 0; x < dw; ++x) {
       const Tap& tx = xs[static_cast<size_t>(x)];
       const int wx1 = tx.w1, wx0 = 256 - wx1;
-      const UInt8* a = r0 + tx.i0 * 4;
-      const UInt8* b = r0 + tx.i1 * 4;
-      const UInt8* c = r1 + tx.i0 * 4;
-      const UInt8* d = r1 + tx.i1 * 4;
+      const uint8_t* a = r0 + tx.i0 * 4;
+      const uint8_t* b = r0 + tx.i1 * 4;
+      const uint8_t* c = r1 + tx.i0 * 4;
+      const uint8_t* d = r1 + tx.i1 * 4;
       for (int k = 0; k < 4; ++k) {
         const int top = a[k] * wx0 + b[k] * wx1;
         const int bottom = c[k] * wx0 + d[k] * wx1;
         out[static_cast<size_t>(x) * 4 + k] =
-            static_cast<UInt8>((top * wy0 + bottom * wy1 + 32768) >> 16);
+            static_cast<uint8_t>((top * wy0 + bottom * wy1 + 32768) >> 16);
       }
     }
     PackRow(destination.format, out.data(), dw,

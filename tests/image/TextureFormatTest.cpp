@@ -5,13 +5,13 @@
 #include <random>
 #include <vector>
 
-#include "textures/TextureDecompression.h"
-#include "textures/TextureFormat.h"
+#include "image/TextureDecompression.h"
+#include "image/TextureFormat.h"
 
 TEST(TextureFormat, ImageSizesOfEveryFamily) {
   struct Case {
     int format, width, height;
-    SInt64 bytes;
+    int64_t bytes;
   } cases[] = {
       {kTexFormatDXT1, 1, 1, 8},
       {kTexFormatDXT5, 5, 5, 64},
@@ -82,12 +82,12 @@ TEST(TextureFormat, FormatSetsAndTables) {
 }
 
 TEST(TextureFormat, FormatsWithoutDecoderClearTheDestination) {
-  std::vector<UInt8> source(64, 0xAB), out(16 * 4, 0xCD);
+  std::vector<uint8_t> source(64, 0xAB), out(16 * 4, 0xCD);
   for (int format :
        {int(kTexFormatATC_RGB), int(kTexFormatATC_RGBA), 13, 38, int(kTexFormatRGBA32)}) {
     std::fill(out.begin(), out.end(), 0xCD);
     EXPECT_FALSE(DecompressNativeTextureFormat(format, 4, 4, source.data(), out.data())) << format;
-    EXPECT_EQ(out, std::vector<UInt8>(out.size(), 0)) << format;
+    EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 0)) << format;
   }
 }
 
@@ -95,26 +95,26 @@ TEST(TextureFormat, FormatsWithoutDecoderClearTheDestination) {
 TEST(TextureFormat, DXTDecodesLikeLibsquish) {
   std::mt19937 random(7);
   const int width = 10, height = 6;
-  std::vector<UInt8> rgba(width * height * 4);
-  for (auto& b : rgba) b = static_cast<UInt8>(random());
+  std::vector<uint8_t> rgba(width * height * 4);
+  for (auto& b : rgba) b = static_cast<uint8_t>(random());
   struct Case {
     int format, flags;
   } cases[] = {{kTexFormatDXT1, squish::kDxt1},
                {kTexFormatDXT3, squish::kDxt3},
                {kTexFormatDXT5, squish::kDxt5}};
   for (const Case& c : cases) {
-    std::vector<UInt8> blocks(
+    std::vector<uint8_t> blocks(
         static_cast<size_t>(squish::GetStorageRequirements(width, height, c.flags)));
     squish::CompressImage(rgba.data(), width, height, blocks.data(), c.flags);
-    ASSERT_EQ(static_cast<SInt64>(blocks.size()), ComputeImageSize(width, height, c.format));
-    std::vector<UInt8> expected(rgba.size()), ours(rgba.size());
+    ASSERT_EQ(static_cast<int64_t>(blocks.size()), ComputeImageSize(width, height, c.format));
+    std::vector<uint8_t> expected(rgba.size()), ours(rgba.size());
     squish::DecompressImage(expected.data(), width, height, blocks.data(), c.flags);
     ASSERT_TRUE(DecompressNativeTextureFormat(c.format, width, height, blocks.data(), ours.data()));
     EXPECT_EQ(ours, expected) << "format " << c.format;
   }
   // The three-colour DXT1 mode (colour 0 <= colour 1) with its transparent black.
-  const UInt8 block[8] = {0x00, 0x00, 0xFF, 0xFF, 0xE4, 0xE4, 0xE4, 0xE4};
-  UInt8 expected[64], ours[64];
+  const uint8_t block[8] = {0x00, 0x00, 0xFF, 0xFF, 0xE4, 0xE4, 0xE4, 0xE4};
+  uint8_t expected[64], ours[64];
   squish::Decompress(expected, block, squish::kDxt1);
   DecompressDXT1Block(block, ours);
   EXPECT_EQ(std::memcmp(ours, expected, 64), 0);
@@ -124,24 +124,24 @@ TEST(TextureFormat, DXTDecodesLikeLibsquish) {
 namespace {
 
 // A PVRTC block: modulation word then colour word, little-endian.
-void PutBlock(std::vector<UInt8>* data, size_t index, UInt32 modulation, UInt32 color) {
+void PutBlock(std::vector<uint8_t>* data, size_t index, uint32_t modulation, uint32_t color) {
   for (int i = 0; i < 4; ++i) {
-    (*data)[index * 8 + i] = static_cast<UInt8>(modulation >> (8 * i));
-    (*data)[index * 8 + 4 + i] = static_cast<UInt8>(color >> (8 * i));
+    (*data)[index * 8 + i] = static_cast<uint8_t>(modulation >> (8 * i));
+    (*data)[index * 8 + 4 + i] = static_cast<uint8_t>(color >> (8 * i));
   }
 }
 
 // Opaque 5:5:5 colour word halves; colour A loses its lowest blue bit to the mode flag.
-constexpr UInt32 kOpaqueRed = 0x8000 | (31 << 10);
-constexpr UInt32 kOpaqueBlue = 0x8000 | 31;
+constexpr uint32_t kOpaqueRed = 0x8000 | (31 << 10);
+constexpr uint32_t kOpaqueBlue = 0x8000 | 31;
 
 }  // namespace
 
 TEST(TextureFormat, PVRTCSolidAndPunchThrough) {
   // 8x8 at 4 bpp is the minimum 2x2 grid; every block the same, so interpolation is flat.
-  std::vector<UInt8> data(32);
+  std::vector<uint8_t> data(32);
   for (size_t i = 0; i < 4; ++i) PutBlock(&data, i, 0x00000000, kOpaqueRed | (kOpaqueRed << 16));
-  std::vector<UInt8> out(8 * 8 * 4);
+  std::vector<uint8_t> out(8 * 8 * 4);
   ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatPVRTC4_RGB, 8, 8, data.data(), out.data()));
   for (int i = 0; i < 64; ++i) {
     EXPECT_EQ(out[i * 4 + 0], 255) << i;
@@ -168,22 +168,22 @@ TEST(TextureFormat, PVRTCSolidAndPunchThrough) {
 
 TEST(TextureFormat, PVRTCTranslucentColoursAndBlockOrder) {
   // A 16x8 4 bpp image: 4x2 blocks, Morton order over the 2-wide dimension then the rest of x.
-  std::vector<UInt8> data(64);
+  std::vector<uint8_t> data(64);
   // Translucent colour B: alpha 3 bits (6 -> 12 of 15), red 4 bits 15, green 0, blue 0.
-  const UInt32 translucentRed = (6 << 12) | (15 << 8);
+  const uint32_t translucentRed = (6 << 12) | (15 << 8);
   for (size_t i = 0; i < 8; ++i) PutBlock(&data, i, 0xFFFFFFFF, kOpaqueBlue | (kOpaqueBlue << 16));
   // Block (2, 1): index = by bit0 -> bit 0, bx bit0 -> bit 1, remaining bx (1) -> bit 2: 0b101.
   PutBlock(&data, 5, 0xFFFFFFFF, kOpaqueBlue | (translucentRed << 16));
-  std::vector<UInt8> out(16 * 8 * 4);
+  std::vector<uint8_t> out(16 * 8 * 4);
   DecompressNativeTextureFormat(kTexFormatPVRTC4_RGBA, 16, 8, data.data(), out.data());
   // Texel (10, 6) sits on the centre of block (2, 1): colour B is exactly that block's.
-  const UInt8* t = &out[(6 * 16 + 10) * 4];
+  const uint8_t* t = &out[(6 * 16 + 10) * 4];
   EXPECT_EQ(t[0], 255);
   EXPECT_EQ(t[1], 0);
   EXPECT_EQ(t[2], 0);
   EXPECT_EQ(t[3], 12 * 17);
   // Texel (2, 2) is far from it and stays opaque blue.
-  const UInt8* u = &out[(2 * 16 + 2) * 4];
+  const uint8_t* u = &out[(2 * 16 + 2) * 4];
   EXPECT_EQ(u[0], 0);
   EXPECT_EQ(u[2], 255);
   EXPECT_EQ(u[3], 255);
@@ -191,10 +191,10 @@ TEST(TextureFormat, PVRTCTranslucentColoursAndBlockOrder) {
 
 TEST(TextureFormat, PVRTC2bppModulationModes) {
   // 16x8 at 2 bpp: 2x2 blocks of 8x4. Colour A black, colour B white (opaque).
-  const UInt32 white = 0x8000 | 0x7FFF;
-  const UInt32 black = 0x8000;
-  std::vector<UInt8> data(32);
-  std::vector<UInt8> out(16 * 8 * 4);
+  const uint32_t white = 0x8000 | 0x7FFF;
+  const uint32_t black = 0x8000;
+  std::vector<uint8_t> data(32);
+  std::vector<uint8_t> out(16 * 8 * 4);
   // One bit per texel: alternate columns 0/1.
   for (size_t i = 0; i < 4; ++i) PutBlock(&data, i, 0xAAAAAAAA, black | (white << 16));
   DecompressNativeTextureFormat(kTexFormatPVRTC2_RGB, 16, 8, data.data(), out.data());
@@ -212,11 +212,11 @@ TEST(TextureFormat, PVRTC2bppModulationModes) {
   // Stored codes by row: rows 0 and 2 code 3, rows 1 and 3 code 0. A texel between them
   // averages the rows above and below in the vertical-only sub-mode (bit 20 set) and its row
   // neighbours in the horizontal-only one; the centre texel's code keeps bit 21 either way.
-  UInt32 rows = 0;
+  uint32_t rows = 0;
   for (int s = 0; s < 16; ++s)
     if ((s / 4) % 2 == 0) rows |= 3u << (2 * s);
   struct SubMode {
-    UInt32 modulation;
+    uint32_t modulation;
     int between;  // texel (2, 1)
   } subModes[] = {{rows | 1u, 255}, {(rows | 1u) & ~(1u << 20), 0}};
   for (const SubMode& m : subModes) {
@@ -229,9 +229,9 @@ TEST(TextureFormat, PVRTC2bppModulationModes) {
 }
 
 TEST(TextureFormat, SmallPVRTCDecodesOverTheMinimumGrid) {
-  std::vector<UInt8> data(32);
+  std::vector<uint8_t> data(32);
   for (size_t i = 0; i < 4; ++i) PutBlock(&data, i, 0, kOpaqueRed | (kOpaqueRed << 16));
-  std::vector<UInt8> out(2 * 2 * 4, 0xEE);
+  std::vector<uint8_t> out(2 * 2 * 4, 0xEE);
   ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatPVRTC4_RGB, 2, 2, data.data(), out.data()));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i * 4], 255);
 }
@@ -239,15 +239,15 @@ TEST(TextureFormat, SmallPVRTCDecodesOverTheMinimumGrid) {
 TEST(TextureFormat, ETC1IndividualAndDifferentialBlocks) {
   // Individual mode, no flip: left half base 0x88 (8 * 17), right half 0x11; table 0 (+-2, +-8);
   // every pixel index 0 (+2).
-  const UInt8 individual[8] = {0x81, 0x81, 0x81, 0x00, 0, 0, 0, 0};
-  UInt8 out[64];
+  const uint8_t individual[8] = {0x81, 0x81, 0x81, 0x00, 0, 0, 0, 0};
+  uint8_t out[64];
   DecompressETC1Block(individual, out);
   EXPECT_EQ(out[0], 0x88 + 2);
   EXPECT_EQ(out[3 * 4], 0x11 + 2);
   EXPECT_EQ(out[3], 255);
   // Differential mode with flip: top two rows base 31 (-> 255), bottom two 31 - 4 (-> 222);
   // table 7; pixel (0, 0) index msb 1 lsb 1 (-183): 255 - 183 = 72; others index 0 (+47 clamps).
-  const UInt8 differential[8] = {0xFC, 0xFC, 0xFC, 0xE0 | 0x1C | 0x03, 0x00, 0x01, 0x00, 0x01};
+  const uint8_t differential[8] = {0xFC, 0xFC, 0xFC, 0xE0 | 0x1C | 0x03, 0x00, 0x01, 0x00, 0x01};
   DecompressETC1Block(differential, out);
   EXPECT_EQ(out[0], 72);
   EXPECT_EQ(out[1 * 4], 255);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "image/Image.h"
+#include "image/ImagePixels.h"
+#include "image/TextureFormat.h"
 #include "math/ColorRGBA.h"
-#include "textures/Image.h"
-#include "textures/ImagePixels.h"
-#include "textures/TextureFormat.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ pixman_format_code_t PixmanFormat(int format) {
 // Pixels with rows padded to a multiple of 4 bytes, as pixman needs.
 struct Pixels {
   int format, width, height, rowBytes;
-  std::vector<UInt8> bytes;
+  std::vector<uint8_t> bytes;
   Pixels(int f, int w, int h) : format(f), width(w), height(h) {
     rowBytes = (ComputeRowBytes(w, f) + 3) & ~3;
     bytes.assign(static_cast<size_t>(rowBytes) * h + 16, 0);
@@ -47,7 +47,7 @@ struct Pixels {
     return pixman_image_create_bits(PixmanFormat(format), width, height,
                                     reinterpret_cast<uint32_t*>(bytes.data()), rowBytes);
   }
-  const UInt8* Texel(int x, int y) const {
+  const uint8_t* Texel(int x, int y) const {
     return bytes.data() + static_cast<size_t>(y) * rowBytes + x * GetBytesPerPixel(format);
   }
 };
@@ -71,7 +71,7 @@ void PixmanBlit(Pixels* destination, Pixels* source, bool scale) {
 }
 
 // Unpacks one texel to r, g, b, a bytes by the texture format's own layout (test-side decoder).
-void Decode(int format, const UInt8* p, int* rgba) {
+void Decode(int format, const uint8_t* p, int* rgba) {
   const unsigned w16 = p[0] | (p[1] << 8);
   switch (format) {
     case kTexFormatAlpha8:
@@ -106,7 +106,7 @@ constexpr int kConvertible[] = {1, 2, 3, 4, 5, 7, 8, 37};
 
 void FillRandom(Pixels* p, unsigned seed) {
   std::mt19937 random(seed);
-  for (auto& b : p->bytes) b = static_cast<UInt8>(random());
+  for (auto& b : p->bytes) b = static_cast<uint8_t>(random());
 }
 
 }  // namespace
@@ -151,10 +151,11 @@ TEST(ImageBlit, BilinearScaleMatchesPixman) {
     // A smooth picture, so that the two kernels' rounding is all that differs.
     for (int y = 0; y < c.sh; ++y)
       for (int x = 0; x < c.sw; ++x) {
-        UInt8 rgba[4] = {static_cast<UInt8>(x * 255 / c.sw), static_cast<UInt8>(y * 255 / c.sh),
-                         static_cast<UInt8>((x + y) * 127 / (c.sw + c.sh)), 200};
+        uint8_t rgba[4] = {static_cast<uint8_t>(x * 255 / c.sw),
+                           static_cast<uint8_t>(y * 255 / c.sh),
+                           static_cast<uint8_t>((x + y) * 127 / (c.sw + c.sh)), 200};
         ImageView texel(1, 1, 4, kTexFormatRGBA32, rgba);
-        ImageView(1, 1, source.rowBytes, c.format, const_cast<UInt8*>(source.Texel(x, y)))
+        ImageView(1, 1, source.rowBytes, c.format, const_cast<uint8_t*>(source.Texel(x, y)))
             .BlitImage(texel);
       }
     Pixels ours(c.format, c.dw, c.dh), reference(c.format, c.dw, c.dh);
@@ -174,7 +175,7 @@ TEST(ImageBlit, BilinearScaleMatchesPixman) {
 }
 
 TEST(ImageView, OnlyConvertibleFormatsOfPositiveSizeCarryData) {
-  UInt8 bytes[64] = {};
+  uint8_t bytes[64] = {};
   struct Case {
     int width, height, format;
     bool hasData;
@@ -188,7 +189,7 @@ TEST(ImageView, OnlyConvertibleFormatsOfPositiveSizeCarryData) {
     EXPECT_EQ(view.GetFormat(), c.format);
   }
   // Blits from or into a view without data do nothing.
-  UInt8 target[16];
+  uint8_t target[16];
   std::memset(target, 7, sizeof(target));
   ImageView(2, 2, 8, kTexFormatRGBA32, target).BlitImage(ImageView(4, 4, 8, kTexFormatDXT1, bytes));
   EXPECT_EQ(target[0], 7);
@@ -200,7 +201,7 @@ TEST(ImageView, OnlyConvertibleFormatsOfPositiveSizeCarryData) {
   Image compressed(4, 4, kTexFormatDXT5);
   EXPECT_FALSE(compressed.IsValid());
   // A smaller size keeps the buffer; exact asks for the same size.
-  UInt8* before = image.GetImageData();
+  uint8_t* before = image.GetImageData();
   image.SetDimensions(2, 2, kTexFormatRGB24);
   EXPECT_EQ(image.GetImageData(), before);
   image.SetDimensions(8, 8, kTexFormatRGBA32);
@@ -211,7 +212,7 @@ TEST(ImageView, OnlyConvertibleFormatsOfPositiveSizeCarryData) {
 TEST(ImageBlit, FloatFormatsAreRefused) {
   LogCapture log;
   float pixels[16] = {};
-  UInt8 target[16] = {9};
+  uint8_t target[16] = {9};
   ImageView(2, 2, 8, kTexFormatRGBA32, target)
       .BlitImage(ImageView(2, 2, 32, kTexFormatRGBAFloat, pixels));
   EXPECT_TRUE(log.Contains("Float blitting is not supported in the standalone player"));
@@ -220,7 +221,7 @@ TEST(ImageBlit, FloatFormatsAreRefused) {
 
 TEST(ImageBlit, SubViewsAndClippedRectangles) {
   Image image(8, 8, kTexFormatAlpha8);
-  for (int i = 0; i < 64; ++i) image.GetImageData()[i] = static_cast<UInt8>(i);
+  for (int i = 0; i < 64; ++i) image.GetImageData()[i] = static_cast<uint8_t>(i);
   ImageView sub = GetSubImageView(image, -5, 2, 10, 10);
   EXPECT_EQ(sub.GetWidth(), 8);
   EXPECT_EQ(sub.GetHeight(), 6);
@@ -231,7 +232,7 @@ TEST(ImageBlit, SubViewsAndClippedRectangles) {
 
   // A 4x4 source placed at (-2, 6) lands its texels (2..3, 0..1) at (0..1, 6..7).
   Image source(4, 4, kTexFormatAlpha8);
-  for (int i = 0; i < 16; ++i) source.GetImageData()[i] = static_cast<UInt8>(200 + i);
+  for (int i = 0; i < 16; ++i) source.GetImageData()[i] = static_cast<uint8_t>(200 + i);
   BlitImageRect(image, -2, 6, source);
   EXPECT_EQ(image.GetRowPtr(6)[0], 202);
   EXPECT_EQ(image.GetRowPtr(6)[1], 203);
@@ -242,21 +243,21 @@ TEST(ImageBlit, SubViewsAndClippedRectangles) {
 
 TEST(ImageBlit, MipChainsAndEdgePadding) {
   // 8x2 RGBA32: levels 4x1, 2x1 and 1x1 follow level 0, each the average of the one above.
-  std::vector<UInt8> chain(static_cast<size_t>(ComputeMipmapSize(8, 2, kTexFormatRGBA32)), 0xEE);
+  std::vector<uint8_t> chain(static_cast<size_t>(ComputeMipmapSize(8, 2, kTexFormatRGBA32)), 0xEE);
   for (int i = 0; i < 16; ++i)
-    for (int k = 0; k < 4; ++k) chain[i * 4 + k] = static_cast<UInt8>((i % 8) * 32);
+    for (int k = 0; k < 4; ++k) chain[i * 4 + k] = static_cast<uint8_t>((i % 8) * 32);
   CreateMipMap(chain.data(), 8, 2, 1, 4, kTexFormatRGBA32);
-  const UInt8* level1 = chain.data() + 64;
+  const uint8_t* level1 = chain.data() + 64;
   EXPECT_EQ(level1[0], 16);       // (0 + 32) / 2
   EXPECT_EQ(level1[3 * 4], 208);  // (192 + 224) / 2
-  const UInt8* level3 = chain.data() + 64 + 16 + 8;
+  const uint8_t* level3 = chain.data() + 64 + 16 + 8;
   EXPECT_EQ(level3[0], 112);
   EXPECT_EQ(chain.size(), 64u + 16 + 8 + 4);
 
   Image padded(4, 3, kTexFormatRGB24);
   std::memset(padded.GetImageData(), 0, 36);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x) padded.GetRowPtr(y)[x * 3] = static_cast<UInt8>(10 * y + x + 1);
+    for (int x = 0; x < 2; ++x) padded.GetRowPtr(y)[x * 3] = static_cast<uint8_t>(10 * y + x + 1);
   PadImageEdges(padded, 2, 2);
   const int expected[3][4] = {{1, 2, 2, 2}, {11, 12, 12, 12}, {11, 12, 12, 12}};
   for (int y = 0; y < 3; ++y)
@@ -265,9 +266,9 @@ TEST(ImageBlit, MipChainsAndEdgePadding) {
 
 TEST(ImageBlit, CompressedBlockCopies) {
   // A 8x4 DXT1 image (two blocks) into a 16x8 surface: one block row copied, the rest zero.
-  std::vector<UInt8> source(16);
-  for (int i = 0; i < 16; ++i) source[i] = static_cast<UInt8>(i + 1);
-  std::vector<UInt8> target(4 * 2 * 8, 0xAA);
+  std::vector<uint8_t> source(16);
+  for (int i = 0; i < 16; ++i) source[i] = static_cast<uint8_t>(i + 1);
+  std::vector<uint8_t> target(4 * 2 * 8, 0xAA);
   CopyCompressedImageBlocks(kTexFormatDXT1, source.data(), 8, 4, target.data(), 16, 8, true);
   EXPECT_EQ(std::memcmp(target.data(), source.data(), 16), 0);
   EXPECT_EQ(target[16], 0);
@@ -276,7 +277,7 @@ TEST(ImageBlit, CompressedBlockCopies) {
   CopyCompressedImageBlocks(kTexFormatDXT1, source.data(), 8, 4, target.data(), 16, 8, false);
   EXPECT_EQ(target[16], 0xAA);
 
-  std::vector<UInt8> expanded(32, 0);
+  std::vector<uint8_t> expanded(32, 0);
   ExpandDXT1Blocks(source.data(), 8, 4, expanded.data(), 8);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(expanded[i], 0xFF);
   EXPECT_EQ(std::memcmp(expanded.data() + 8, source.data(), 8), 0);
@@ -285,7 +286,7 @@ TEST(ImageBlit, CompressedBlockCopies) {
 
 TEST(ImagePixels, BlockErrorsReportTheLastFailingTest) {
   LogCapture log;
-  UInt8 data[8 * 8 * 4] = {};
+  uint8_t data[8 * 8 * 4] = {};
   ColorRGBAf colors[64];
   struct Case {
     int x, y, w, h;
@@ -316,7 +317,7 @@ TEST(ImagePixels, BlockErrorsReportTheLastFailingTest) {
 }
 
 TEST(ImagePixels, WritesClampAndRoundAndReadsEveryLayout) {
-  UInt8 data[4 * 4];
+  uint8_t data[4 * 4];
   const ColorRGBAf in[1] = {ColorRGBAf(1.2f, -0.3f, 0.5f, 0.25f)};
   ASSERT_TRUE(SetImagePixelBlock(data, 1, 1, kTexFormatARGB32, 0, 0, 1, 1, 1, in));
   EXPECT_EQ(data[0], 64);
@@ -326,7 +327,7 @@ TEST(ImagePixels, WritesClampAndRoundAndReadsEveryLayout) {
 
   // BGRA32 reads but does not write.
   LogCapture log;
-  const UInt8 bgra[4] = {10, 20, 30, 40};
+  const uint8_t bgra[4] = {10, 20, 30, 40};
   ColorRGBAf out;
   ASSERT_TRUE(GetImagePixelBlock(bgra, 1, 1, kTexFormatBGRA32, 0, 0, 1, 1, &out));
   EXPECT_FLOAT_EQ(out.r, 30 / 255.0f);
@@ -334,12 +335,12 @@ TEST(ImagePixels, WritesClampAndRoundAndReadsEveryLayout) {
   EXPECT_FALSE(SetImagePixelBlock(data, 1, 1, kTexFormatBGRA32, 0, 0, 1, 1, 1, in));
   EXPECT_TRUE(
       log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"));
-  const UInt8 alpha = 51;
+  const uint8_t alpha = 51;
   ASSERT_TRUE(GetImagePixelBlock(&alpha, 1, 1, kTexFormatAlpha8, 0, 0, 1, 1, &out));
   EXPECT_EQ(out, ColorRGBAf(1, 1, 1, 0.2f));
 
   // DXT1: a solid block of pure red read back through the decoder, a 2x2 inner rectangle.
-  const UInt8 block[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+  const uint8_t block[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
   ColorRGBAf texels[4];
   ASSERT_TRUE(GetImagePixelBlock(block, 4, 4, kTexFormatDXT1, 1, 1, 2, 2, texels));
   for (const ColorRGBAf& c : texels) EXPECT_EQ(c, ColorRGBAf(1, 0, 0, 1));

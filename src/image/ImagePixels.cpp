@@ -1,13 +1,13 @@
-#include "textures/ImagePixels.h"
+#include "image/ImagePixels.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "core/Logging.h"
+#include "image/Image.h"
+#include "image/TextureDecompression.h"
+#include "image/TextureFormat.h"
 #include "math/ColorRGBA.h"
-#include "textures/Image.h"
-#include "textures/TextureDecompression.h"
-#include "textures/TextureFormat.h"
 
 namespace {
 
@@ -26,12 +26,12 @@ bool CheckRectangle(int x, int y, int blockWidth, int blockHeight, int width, in
     std::snprintf(message, size, "Texture rectangle is out of bounds (%d < 0)", y);
     ok = false;
   }
-  if (static_cast<SInt64>(x) + blockWidth > width) {
+  if (static_cast<int64_t>(x) + blockWidth > width) {
     std::snprintf(message, size, "Texture rectangle is out of bounds (%d + %d > %d)", x, blockWidth,
                   width);
     ok = false;
   }
-  if (static_cast<SInt64>(y) + blockHeight > height) {
+  if (static_cast<int64_t>(y) + blockHeight > height) {
     std::snprintf(message, size, "Texture rectangle is out of bounds (%d + %d > %d)", y,
                   blockHeight, height);
     ok = false;
@@ -39,7 +39,7 @@ bool CheckRectangle(int x, int y, int blockWidth, int blockHeight, int width, in
   return ok;
 }
 
-bool ReadTexel(int format, const UInt8* p, ColorRGBAf* c) {
+bool ReadTexel(int format, const uint8_t* p, ColorRGBAf* c) {
   switch (format) {
     case kTexFormatARGB32:
       *c = ColorRGBAf(p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f, p[0] / 255.0f);
@@ -61,13 +61,13 @@ bool ReadTexel(int format, const UInt8* p, ColorRGBAf* c) {
   }
 }
 
-UInt8 ToByte(float v) {
+uint8_t ToByte(float v) {
   if (!(v >= 0.0f)) v = 0.0f;  // NaN too
   if (v > 1.0f) v = 1.0f;
-  return static_cast<UInt8>(static_cast<unsigned>(v * 255.0f + 0.5f));
+  return static_cast<uint8_t>(static_cast<unsigned>(v * 255.0f + 0.5f));
 }
 
-bool WriteTexel(int format, UInt8* p, const ColorRGBAf& c) {
+bool WriteTexel(int format, uint8_t* p, const ColorRGBAf& c) {
   switch (format) {
     case kTexFormatARGB32:
       p[0] = ToByte(c.a);
@@ -96,7 +96,7 @@ bool WriteTexel(int format, UInt8* p, const ColorRGBAf& c) {
 
 }  // namespace
 
-bool GetImagePixelBlock(const UInt8* data, int width, int height, int format, int x, int y,
+bool GetImagePixelBlock(const uint8_t* data, int width, int height, int format, int x, int y,
                         int blockWidth, int blockHeight, ColorRGBAf* colors) {
   if (blockWidth <= 0 || blockHeight <= 0) {
     LogError("Width and height must be positive");
@@ -110,10 +110,10 @@ bool GetImagePixelBlock(const UInt8* data, int width, int height, int format, in
   if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) {
     const int blocksX = (width + 3) / 4;
     const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
-    UInt8 texels[64];
+    uint8_t texels[64];
     for (int by = y / 4; by <= (y + blockHeight - 1) / 4; ++by) {
       for (int bx = x / 4; bx <= (x + blockWidth - 1) / 4; ++bx) {
-        const UInt8* block = data + (static_cast<size_t>(by) * blocksX + bx) * blockBytes;
+        const uint8_t* block = data + (static_cast<size_t>(by) * blocksX + bx) * blockBytes;
         if (format == kTexFormatDXT1)
           DecompressDXT1Block(block, texels);
         else if (format == kTexFormatDXT3)
@@ -136,7 +136,7 @@ bool GetImagePixelBlock(const UInt8* data, int width, int height, int format, in
   }
   const int bpp = GetBytesPerPixel(format);
   ColorRGBAf probe;
-  const UInt8 zero[4] = {};
+  const uint8_t zero[4] = {};
   if (IsAnyCompressedTextureFormat(format) || !ReadTexel(format, zero, &probe)) {
     LogError(
         "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT");
@@ -144,13 +144,13 @@ bool GetImagePixelBlock(const UInt8* data, int width, int height, int format, in
   }
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
   for (int row = 0; row < blockHeight; ++row) {
-    const UInt8* p = data + (y + row) * rowBytes + static_cast<size_t>(x) * bpp;
+    const uint8_t* p = data + (y + row) * rowBytes + static_cast<size_t>(x) * bpp;
     for (int col = 0; col < blockWidth; ++col, p += bpp) ReadTexel(format, p, colors++);
   }
   return true;
 }
 
-bool SetImagePixelBlock(UInt8* data, int width, int height, int format, int x, int y,
+bool SetImagePixelBlock(uint8_t* data, int width, int height, int format, int x, int y,
                         int blockWidth, int blockHeight, int colorCount, const ColorRGBAf* colors) {
   if (IsAnyCompressedTextureFormat(format)) {
     LogError(kSetUnsupported);
@@ -160,7 +160,7 @@ bool SetImagePixelBlock(UInt8* data, int width, int height, int format, int x, i
     LogError("Width and height must be positive");
     return false;
   }
-  const SInt64 count = static_cast<SInt64>(blockWidth) * blockHeight;
+  const int64_t count = static_cast<int64_t>(blockWidth) * blockHeight;
   if (count > 0x7FFFFFFF || count > colorCount) {
     LogError("Array size must be at least width*height");
     return false;
@@ -170,7 +170,7 @@ bool SetImagePixelBlock(UInt8* data, int width, int height, int format, int x, i
     LogError("Texture rectangle is out of bounds");
     return false;
   }
-  UInt8 probe[4];
+  uint8_t probe[4];
   if (!WriteTexel(format, probe, ColorRGBAf())) {
     LogError(kSetUnsupported);
     return false;
@@ -178,7 +178,7 @@ bool SetImagePixelBlock(UInt8* data, int width, int height, int format, int x, i
   const int bpp = GetBytesPerPixel(format);
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
   for (int row = 0; row < blockHeight; ++row) {
-    UInt8* p = data + (y + row) * rowBytes + static_cast<size_t>(x) * bpp;
+    uint8_t* p = data + (y + row) * rowBytes + static_cast<size_t>(x) * bpp;
     for (int col = 0; col < blockWidth; ++col, p += bpp) WriteTexel(format, p, *colors++);
   }
   return true;
@@ -197,7 +197,7 @@ void SetImagePixel(const ImageView& view, int x, int y, int wrapMode, const Colo
   }
   if (!view.IsValid() ||
       !WriteTexel(view.GetFormat(),
-                  view.GetRowPtr(y) + static_cast<SInt64>(x) * GetBytesPerPixel(view.GetFormat()),
+                  view.GetRowPtr(y) + static_cast<int64_t>(x) * GetBytesPerPixel(view.GetFormat()),
                   color))
     LogError(kSetUnsupported);
 }

@@ -1,11 +1,11 @@
-#include "textures/Image.h"
+#include "image/Image.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/MemoryManager.h"
-#include "textures/PixelConverter.h"
-#include "textures/TextureFormat.h"
+#include "image/PixelConverter.h"
+#include "image/TextureFormat.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool CheckImageFormatValid(int width, int height, int format) {
 
 ImageView::ImageView(int width, int height, int rowBytes, int format, void* data)
     : m_Format(format), m_Width(width), m_Height(height), m_RowBytes(rowBytes) {
-  if (CheckImageFormatValid(width, height, format)) m_Data = static_cast<UInt8*>(data);
+  if (CheckImageFormatValid(width, height, format)) m_Data = static_cast<uint8_t*>(data);
 }
 
 void ImageView::BlitImage(const ImageView& source, int mode) {
@@ -59,7 +59,7 @@ void Image::SetDimensions(int width, int height, int format, bool exact) {
   m_Capacity = 0;
   if (format == 0 || !CheckImageFormatValid(width, height, format)) return;
   const size_t bytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(height) + 16;
-  m_Data = static_cast<UInt8*>(
+  m_Data = static_cast<uint8_t*>(
       MallocAlignedWithLabel(bytes, 16, kImageLabel, kAllocateOptionNone, __FILE__, __LINE__));
   m_Capacity = needed;
 }
@@ -100,18 +100,18 @@ ImageView GetSubImageView(const ImageView& source, int x, int y, int width, int 
   // The size is cut to what remains inside the source from the clamped corner.
   const int w = std::max(std::min(width, source.GetWidth() - cx), 0);
   const int h = std::max(std::min(height, source.GetHeight() - cy), 0);
-  UInt8* data =
-      source.GetRowPtr(cy) + static_cast<SInt64>(cx) * GetBytesPerPixel(source.GetFormat());
+  uint8_t* data =
+      source.GetRowPtr(cy) + static_cast<int64_t>(cx) * GetBytesPerPixel(source.GetFormat());
   return ImageView(w, h, source.GetRowBytes(), source.GetFormat(), data);
 }
 
-void CreateMipMap(UInt8* data, int width, int height, int depth, int bytesPerPixel, int format) {
+void CreateMipMap(uint8_t* data, int width, int height, int depth, int bytesPerPixel, int format) {
   const int levels = CalculateMipMapCount(width, height, depth);
-  UInt8* level = data;
+  uint8_t* level = data;
   int w = width, h = height;
   for (int i = 1; i < levels; ++i) {
     const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
-    UInt8* next = level + static_cast<SInt64>(w) * h * bytesPerPixel;
+    uint8_t* next = level + static_cast<int64_t>(w) * h * bytesPerPixel;
     ImageView source(w, h, w * bytesPerPixel, format, level);
     ImageView target(nw, nh, nw * bytesPerPixel, format, next);
     target.BlitImage(source, kImageBlitBilinearScale);
@@ -127,17 +127,17 @@ void PadImageEdges(const ImageView& view, int usedWidth, int usedHeight) {
   usedHeight = std::min(usedHeight, view.GetHeight());
   const int bpp = GetBytesPerPixel(view.GetFormat());
   for (int y = 0; y < usedHeight; ++y) {
-    UInt8* row = view.GetRowPtr(y);
-    const UInt8* last = row + (usedWidth - 1) * bpp;
+    uint8_t* row = view.GetRowPtr(y);
+    const uint8_t* last = row + (usedWidth - 1) * bpp;
     for (int x = usedWidth; x < view.GetWidth(); ++x) std::memcpy(row + x * bpp, last, bpp);
   }
-  const UInt8* lastRow = view.GetRowPtr(usedHeight - 1);
+  const uint8_t* lastRow = view.GetRowPtr(usedHeight - 1);
   for (int y = usedHeight; y < view.GetHeight(); ++y)
     std::memcpy(view.GetRowPtr(y), lastRow, static_cast<size_t>(view.GetWidth()) * bpp);
 }
 
-void CopyCompressedImageBlocks(int format, const UInt8* source, int sourceWidth, int sourceHeight,
-                               UInt8* destination, int destinationWidth, int destinationHeight,
+void CopyCompressedImageBlocks(int format, const uint8_t* source, int sourceWidth, int sourceHeight,
+                               uint8_t* destination, int destinationWidth, int destinationHeight,
                                bool zeroPad) {
   const int blockBytes =
       (format == kTexFormatDXT1 || format == kTexFormatETC1_RGB || format == kTexFormatATC_RGB)
@@ -148,7 +148,7 @@ void CopyCompressedImageBlocks(int format, const UInt8* source, int sourceWidth,
   const size_t srcRow = static_cast<size_t>(srcBlocksX) * blockBytes;
   const size_t dstRow = static_cast<size_t>(dstBlocksX) * blockBytes;
   for (int by = 0; by < srcBlocksY; ++by) {
-    UInt8* to = destination + by * dstRow;
+    uint8_t* to = destination + by * dstRow;
     std::memcpy(to, source + by * srcRow, srcRow);
     if (zeroPad) std::memset(to + srcRow, 0, dstRow - srcRow);
   }
@@ -157,13 +157,13 @@ void CopyCompressedImageBlocks(int format, const UInt8* source, int sourceWidth,
       std::memset(destination + by * dstRow, 0, dstRow);
 }
 
-void ExpandDXT1Blocks(const UInt8* source, int width, int height, UInt8* destination,
+void ExpandDXT1Blocks(const uint8_t* source, int width, int height, uint8_t* destination,
                       int destinationWidth) {
   const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
   const size_t dstRow = static_cast<size_t>((destinationWidth + 3) / 4) * 16;
   for (int by = 0; by < blocksY; ++by) {
     for (int bx = 0; bx < blocksX; ++bx) {
-      UInt8* to = destination + by * dstRow + bx * 16;
+      uint8_t* to = destination + by * dstRow + bx * 16;
       std::memset(to, 0xFF, 8);
       std::memcpy(to + 8, source + (static_cast<size_t>(by) * blocksX + bx) * 8, 8);
     }

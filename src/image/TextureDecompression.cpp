@@ -1,9 +1,9 @@
-#include "textures/TextureDecompression.h"
+#include "image/TextureDecompression.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "textures/TextureFormat.h"
+#include "image/TextureFormat.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ struct PVRTCColors {
   int b[4];
 };
 
-void UnpackColor(UInt32 bits, bool isColorA, int* rgba) {
+void UnpackColor(uint32_t bits, bool isColorA, int* rgba) {
   if (bits & 0x8000) {  // opaque
     rgba[0] = (bits >> 10) & 0x1F;
     rgba[1] = (bits >> 5) & 0x1F;
@@ -43,7 +43,7 @@ void UnpackColor(UInt32 bits, bool isColorA, int* rgba) {
 
 class PVRTCImage {
  public:
-  PVRTCImage(const UInt8* data, int width, int height, bool twoBpp)
+  PVRTCImage(const uint8_t* data, int width, int height, bool twoBpp)
       : m_Data(data), m_TwoBpp(twoBpp), m_BlockWidth(twoBpp ? 8 : 4) {
     m_BlocksX = std::max(width / m_BlockWidth, 2);
     m_BlocksY = std::max(height / 4, 2);
@@ -55,23 +55,23 @@ class PVRTCImage {
 
   // Morton order: by in the even bits, bx in the odd bits over the smaller dimension, the rest
   // of the larger coordinate above.
-  UInt32 BlockIndex(int bx, int by) const {
+  uint32_t BlockIndex(int bx, int by) const {
     const int minDim = std::min(m_BlocksX, m_BlocksY);
-    UInt32 index = 0;
+    uint32_t index = 0;
     int shift = 0;
     for (int bit = 1; bit < minDim; bit <<= 1, ++shift) {
       if (by & bit) index |= 1u << (2 * shift);
       if (bx & bit) index |= 1u << (2 * shift + 1);
     }
-    const UInt32 rest = (m_BlocksY > m_BlocksX ? by : bx) >> shift;
+    const uint32_t rest = (m_BlocksY > m_BlocksX ? by : bx) >> shift;
     return index | (rest << (2 * shift));
   }
 
-  UInt32 Modulation(int bx, int by) const { return Word(bx, by, 0); }
-  UInt32 ColorWord(int bx, int by) const { return Word(bx, by, 4); }
+  uint32_t Modulation(int bx, int by) const { return Word(bx, by, 0); }
+  uint32_t ColorWord(int bx, int by) const { return Word(bx, by, 4); }
 
   void Colors(int bx, int by, PVRTCColors* out) const {
-    const UInt32 c = ColorWord(bx, by);
+    const uint32_t c = ColorWord(bx, by);
     UnpackColor(c & 0xFFFF, true, out->a);
     UnpackColor(c >> 16, false, out->b);
   }
@@ -83,7 +83,7 @@ class PVRTCImage {
     x = ((x % w) + w) % w;
     y = ((y % h) + h) % h;
     const int bx = x / 8, by = y / 4, lx = x % 8, ly = y % 4;
-    UInt32 mod = Modulation(bx, by);
+    uint32_t mod = Modulation(bx, by);
     const bool interpolated = (ColorWord(bx, by) & 1) != 0;
     if (!interpolated) return ((mod >> (ly * 8 + lx)) & 1) ? 3 : 0;
     if (mod & 1) {  // H-only / V-only: the centre texel's low bit becomes a copy of its high bit
@@ -104,7 +104,7 @@ class PVRTCImage {
   int Weight(int x, int y, bool* punch) const {
     *punch = false;
     const int bx = x / m_BlockWidth, by = y / 4, lx = x % m_BlockWidth, ly = y % 4;
-    const UInt32 mod = Modulation(bx, by);
+    const uint32_t mod = Modulation(bx, by);
     const bool modeFlag = (ColorWord(bx, by) & 1) != 0;
     static constexpr int kStandard[4] = {0, 3, 5, 8};
     if (!m_TwoBpp) {
@@ -127,13 +127,13 @@ class PVRTCImage {
   }
 
  private:
-  UInt32 Word(int bx, int by, int offset) const {
-    const UInt8* p = m_Data + static_cast<size_t>(BlockIndex(bx, by)) * 8 + offset;
-    return static_cast<UInt32>(p[0]) | (static_cast<UInt32>(p[1]) << 8) |
-           (static_cast<UInt32>(p[2]) << 16) | (static_cast<UInt32>(p[3]) << 24);
+  uint32_t Word(int bx, int by, int offset) const {
+    const uint8_t* p = m_Data + static_cast<size_t>(BlockIndex(bx, by)) * 8 + offset;
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
   }
 
-  const UInt8* m_Data;
+  const uint8_t* m_Data;
   bool m_TwoBpp;
   int m_BlockWidth;
   int m_BlocksX, m_BlocksY;
@@ -141,7 +141,7 @@ class PVRTCImage {
 
 // ---- S3TC / ETC1 ----
 
-void Unpack565(UInt32 c, int* rgb) {
+void Unpack565(uint32_t c, int* rgb) {
   const int r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
   rgb[0] = (r << 3) | (r >> 2);
   rgb[1] = (g << 2) | (g >> 4);
@@ -149,8 +149,8 @@ void Unpack565(UInt32 c, int* rgb) {
 }
 
 // The colour half of a DXT block; fourColor forces the four-colour mode (DXT3/DXT5).
-void DecodeColorBlock(const UInt8* block, bool fourColor, UInt8* rgba16) {
-  const UInt32 c0 = block[0] | (block[1] << 8), c1 = block[2] | (block[3] << 8);
+void DecodeColorBlock(const uint8_t* block, bool fourColor, uint8_t* rgba16) {
+  const uint32_t c0 = block[0] | (block[1] << 8), c1 = block[2] | (block[3] << 8);
   int palette[4][4];
   Unpack565(c0, palette[0]);
   Unpack565(c1, palette[1]);
@@ -169,23 +169,23 @@ void DecodeColorBlock(const UInt8* block, bool fourColor, UInt8* rgba16) {
     palette[2][3] = 255;
     palette[3][3] = 0;
   }
-  const UInt32 indices =
-      block[4] | (block[5] << 8) | (block[6] << 16) | (static_cast<UInt32>(block[7]) << 24);
+  const uint32_t indices =
+      block[4] | (block[5] << 8) | (block[6] << 16) | (static_cast<uint32_t>(block[7]) << 24);
   for (int i = 0; i < 16; ++i) {
     const int* c = palette[(indices >> (2 * i)) & 3];
-    for (int k = 0; k < 4; ++k) rgba16[i * 4 + k] = static_cast<UInt8>(c[k]);
+    for (int k = 0; k < 4; ++k) rgba16[i * 4 + k] = static_cast<uint8_t>(c[k]);
   }
 }
 
 constexpr int kETC1Modifiers[8][2] = {{2, 8},   {5, 17},  {9, 29},   {13, 42},
                                       {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 
-UInt8 Clamp255(int v) { return static_cast<UInt8>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 }  // namespace
 
-void DecompressPVRTC(const UInt8* source, int width, int height, bool twoBitsPerPixel,
-                     UInt8* rgba) {
+void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsPerPixel,
+                     uint8_t* rgba) {
   const PVRTCImage image(source, width, height, twoBitsPerPixel);
   const int bw = image.BlockWidth();
   const int half = bw / 2;
@@ -216,7 +216,7 @@ void DecompressPVRTC(const UInt8* source, int width, int height, bool twoBitsPer
       const int wP = (bw - fx) * (4 - fy), wQ = fx * (4 - fy), wR = (bw - fx) * fy, wS = fx * fy;
       bool punch = false;
       const int w = image.Weight(x, y, &punch);
-      UInt8* out = rgba + (static_cast<size_t>(y) * width + x) * 4;
+      uint8_t* out = rgba + (static_cast<size_t>(y) * width + x) * 4;
       for (int k = 0; k < 4; ++k) {
         const int va = wP * corners[0].a[k] + wQ * corners[1].a[k] + wR * corners[2].a[k] +
                        wS * corners[3].a[k];
@@ -230,26 +230,26 @@ void DecompressPVRTC(const UInt8* source, int width, int height, bool twoBitsPer
           a8 = (va >> alphaShiftHi) + (va >> alphaShiftLo);
           b8 = (vb >> alphaShiftHi) + (vb >> alphaShiftLo);
         }
-        out[k] = static_cast<UInt8>((a8 * 8 + w * (b8 - a8)) >> 3);
+        out[k] = static_cast<uint8_t>((a8 * 8 + w * (b8 - a8)) >> 3);
       }
       if (punch) out[3] = 0;
     }
   }
 }
 
-void DecompressDXT1Block(const UInt8* block, UInt8* rgba16) {
+void DecompressDXT1Block(const uint8_t* block, uint8_t* rgba16) {
   DecodeColorBlock(block, false, rgba16);
 }
 
-void DecompressDXT3Block(const UInt8* block, UInt8* rgba16) {
+void DecompressDXT3Block(const uint8_t* block, uint8_t* rgba16) {
   DecodeColorBlock(block + 8, true, rgba16);
   for (int i = 0; i < 16; ++i) {
     const int a4 = (block[i / 2] >> ((i & 1) * 4)) & 0xF;
-    rgba16[i * 4 + 3] = static_cast<UInt8>(a4 * 17);
+    rgba16[i * 4 + 3] = static_cast<uint8_t>(a4 * 17);
   }
 }
 
-void DecompressDXT5Block(const UInt8* block, UInt8* rgba16) {
+void DecompressDXT5Block(const uint8_t* block, uint8_t* rgba16) {
   DecodeColorBlock(block + 8, true, rgba16);
   const int a0 = block[0], a1 = block[1];
   int alphas[8] = {a0, a1};
@@ -260,13 +260,13 @@ void DecompressDXT5Block(const UInt8* block, UInt8* rgba16) {
     alphas[6] = 0;
     alphas[7] = 255;
   }
-  UInt64 bits = 0;
-  for (int i = 0; i < 6; ++i) bits |= static_cast<UInt64>(block[2 + i]) << (8 * i);
+  uint64_t bits = 0;
+  for (int i = 0; i < 6; ++i) bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
   for (int i = 0; i < 16; ++i)
-    rgba16[i * 4 + 3] = static_cast<UInt8>(alphas[(bits >> (3 * i)) & 7]);
+    rgba16[i * 4 + 3] = static_cast<uint8_t>(alphas[(bits >> (3 * i)) & 7]);
 }
 
-void DecompressETC1Block(const UInt8* block, UInt8* rgba16) {
+void DecompressETC1Block(const uint8_t* block, uint8_t* rgba16) {
   int base[2][3];
   const bool differential = (block[3] & 2) != 0;
   const bool flip = (block[3] & 1) != 0;
@@ -284,8 +284,8 @@ void DecompressETC1Block(const UInt8* block, UInt8* rgba16) {
     }
   }
   const int table[2] = {(block[3] >> 5) & 7, (block[3] >> 2) & 7};
-  const UInt32 pixels =
-      (static_cast<UInt32>(block[4]) << 24) | (block[5] << 16) | (block[6] << 8) | block[7];
+  const uint32_t pixels =
+      (static_cast<uint32_t>(block[4]) << 24) | (block[5] << 16) | (block[6] << 8) | block[7];
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
       const int sub = flip ? (y >= 2) : (x >= 2);
@@ -293,20 +293,21 @@ void DecompressETC1Block(const UInt8* block, UInt8* rgba16) {
       const int lsb = (pixels >> bit) & 1, msb = (pixels >> (bit + 16)) & 1;
       int modifier = kETC1Modifiers[table[sub]][lsb];
       if (msb) modifier = -modifier;
-      UInt8* out = rgba16 + (y * 4 + x) * 4;
+      uint8_t* out = rgba16 + (y * 4 + x) * 4;
       for (int c = 0; c < 3; ++c) out[c] = Clamp255(base[sub][c] + modifier);
       out[3] = 255;
     }
   }
 }
 
-void DecompressBlockFormat(int format, const UInt8* source, int width, int height, UInt8* rgba) {
+void DecompressBlockFormat(int format, const uint8_t* source, int width, int height,
+                           uint8_t* rgba) {
   const int blockBytes = (format == kTexFormatDXT1 || format == kTexFormatETC1_RGB) ? 8 : 16;
   const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
-  UInt8 texels[64];
+  uint8_t texels[64];
   for (int by = 0; by < blocksY; ++by) {
     for (int bx = 0; bx < blocksX; ++bx) {
-      const UInt8* block = source + (static_cast<size_t>(by) * blocksX + bx) * blockBytes;
+      const uint8_t* block = source + (static_cast<size_t>(by) * blocksX + bx) * blockBytes;
       switch (format) {
         case kTexFormatDXT1:
           DecompressDXT1Block(block, texels);

@@ -1,9 +1,9 @@
-#include "textures/TextureFormat.h"
+#include "image/TextureFormat.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "textures/TextureDecompression.h"
+#include "image/TextureDecompression.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ int HighestBit(unsigned v) {
   return bit;
 }
 
-SInt64 BlockCount(int width, int height) {
-  return (static_cast<SInt64>(width) + 3) / 4 * ((static_cast<SInt64>(height) + 3) / 4);
+int64_t BlockCount(int width, int height) {
+  return (static_cast<int64_t>(width) + 3) / 4 * ((static_cast<int64_t>(height) + 3) / 4);
 }
 
 }  // namespace
@@ -38,8 +38,8 @@ int GetBytesPerPixel(int format) {
 
 int ComputeRowBytes(int width, int format) { return width * GetBytesPerPixel(format); }
 
-SInt64 ComputeImageSize(int width, int height, int format) {
-  const SInt64 w = width, h = height;
+int64_t ComputeImageSize(int width, int height, int format) {
+  const int64_t w = width, h = height;
   switch (format) {
     case kTexFormatDXT1:
     case kTexFormatATC_RGB:
@@ -50,19 +50,19 @@ SInt64 ComputeImageSize(int width, int height, int format) {
       return BlockCount(width, height) * 16;
     case kTexFormatPVRTC2_RGB:
     case kTexFormatPVRTC2_RGBA:
-      return (std::max<SInt64>(w, 16) * 2 * std::max<SInt64>(h, 8) + 7) / 8;
+      return (std::max<int64_t>(w, 16) * 2 * std::max<int64_t>(h, 8) + 7) / 8;
     case kTexFormatPVRTC4_RGB:
     case kTexFormatPVRTC4_RGBA:
-      return (std::max<SInt64>(w, 8) * 4 * std::max<SInt64>(h, 8) + 7) / 8;
+      return (std::max<int64_t>(w, 8) * 4 * std::max<int64_t>(h, 8) + 7) / 8;
     case kTexFormatETC1_RGB:
-      return (std::max<SInt64>(w, 4) * 4 * std::max<SInt64>(h, 4) + 7) / 8;
+      return (std::max<int64_t>(w, 4) * 4 * std::max<int64_t>(h, 4) + 7) / 8;
     default:
       break;
   }
   if (IsTiled(format)) {
     const TiledFormat& t = kTiledFormats[format - kTexFormatFirstTiled];
-    const SInt64 rw = (w + t.blockWidth - 1) & ~static_cast<SInt64>(t.blockWidth - 1);
-    const SInt64 rh = (h + t.blockHeight - 1) & ~static_cast<SInt64>(t.blockHeight - 1);
+    const int64_t rw = (w + t.blockWidth - 1) & ~static_cast<int64_t>(t.blockWidth - 1);
+    const int64_t rh = (h + t.blockHeight - 1) & ~static_cast<int64_t>(t.blockHeight - 1);
     return rw * rh * t.bitsPerPixel / 8;
   }
   if (format >= kTexFormatFirstReserved && format <= kTexFormatLastReserved) return 0;
@@ -76,9 +76,9 @@ int CalculateMipMapCount(int width, int height, int depth) {
   return 1 + bits;
 }
 
-SInt64 ComputeMipLevelOffset(int width, int height, int format, int level) {
+int64_t ComputeMipLevelOffset(int width, int height, int format, int level) {
   if (width == 0 || height == 0) return 0;
-  SInt64 offset = 0;
+  int64_t offset = 0;
   for (int i = 0; i < level; ++i) {
     const int shift = std::min(i, 31);
     offset += ComputeImageSize(std::max(width >> shift, 1), std::max(height >> shift, 1), format);
@@ -86,7 +86,7 @@ SInt64 ComputeMipLevelOffset(int width, int height, int format, int level) {
   return offset;
 }
 
-SInt64 ComputeMipmapSize(int width, int height, int format) {
+int64_t ComputeMipmapSize(int width, int height, int format) {
   return ComputeMipLevelOffset(width, height, format, CalculateMipMapCount(width, height, 1));
 }
 
@@ -141,8 +141,8 @@ bool CanDecompressTextureFormat(int format) {
          (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) || format == kTexFormatETC1_RGB;
 }
 
-bool DecompressNativeTextureFormat(int format, int width, int height, const UInt8* source,
-                                   UInt8* destination) {
+bool DecompressNativeTextureFormat(int format, int width, int height, const uint8_t* source,
+                                   uint8_t* destination) {
   if (width <= 0 || height <= 0) return CanDecompressTextureFormat(format);
   switch (format) {
     case kTexFormatPVRTC2_RGB:

@@ -3,7 +3,7 @@
 // software decoder for compressed formats (PVRTC, S3TC and ETC1).
 #pragma once
 
-#include "baseclasses/BaseTypes.h"
+#include <cstdint>
 
 // Stored in serialized files as m_TextureFormat: the numbers are fixed.
 enum TextureFormat : int {
@@ -38,13 +38,13 @@ enum TextureFormat : int {
 int GetBytesPerPixel(int format);
 int ComputeRowBytes(int width, int format);
 // Sizes are 64-bit so that large or hostile dimensions cannot wrap around.
-SInt64 ComputeImageSize(int width, int height, int format);
+int64_t ComputeImageSize(int width, int height, int format);
 // 1 + the largest floor(log2) of the three sides.
 int CalculateMipMapCount(int width, int height, int depth);
 // Byte offset of a mip level in a chain (0 when width or height is 0).
-SInt64 ComputeMipLevelOffset(int width, int height, int format, int level);
+int64_t ComputeMipLevelOffset(int width, int height, int format, int level);
 // The whole chain.
-SInt64 ComputeMipmapSize(int width, int height, int format);
+int64_t ComputeMipmapSize(int width, int height, int format);
 
 bool IsAnyCompressedTextureFormat(int format);
 bool IsValidTextureFormat(int format);
@@ -64,5 +64,5 @@ bool CanDecompressTextureFormat(int format);
 // (rows of width x 4 bytes). True for PVRTC (30-33), DXT1/3/5 and ETC1. Any other format
 // returns false and clears the destination, so that no caller ever uses undefined bytes.
 // PVRTC needs power-of-two sizes; smaller images decode over the minimum 2x2 block grid.
-bool DecompressNativeTextureFormat(int format, int width, int height, const UInt8* source,
-                                   UInt8* destination);
+bool DecompressNativeTextureFormat(int format, int width, int height, const uint8_t* source,
+                                   uint8_t* destination);

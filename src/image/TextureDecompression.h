@@ -3,19 +3,20 @@
 // bytes, row 0 first as the compressed data stores it.
 #pragma once
 
-#include "baseclasses/BaseTypes.h"
+#include <cstdint>
 
 // width and height are powers of two; the image is decoded over at least 2x2 blocks and the
 // lower-left width x height texels are written.
-void DecompressPVRTC(const UInt8* source, int width, int height, bool twoBitsPerPixel, UInt8* rgba);
+void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsPerPixel,
+                     uint8_t* rgba);
 
 // One 4x4 block of DXT1 (8 bytes), DXT3 or DXT5 (16 bytes) or ETC1 (8 bytes) into 16 RGBA32
 // texels, row by row.
-void DecompressDXT1Block(const UInt8* block, UInt8* rgba16);
-void DecompressDXT3Block(const UInt8* block, UInt8* rgba16);
-void DecompressDXT5Block(const UInt8* block, UInt8* rgba16);
-void DecompressETC1Block(const UInt8* block, UInt8* rgba16);
+void DecompressDXT1Block(const uint8_t* block, uint8_t* rgba16);
+void DecompressDXT3Block(const uint8_t* block, uint8_t* rgba16);
+void DecompressDXT5Block(const uint8_t* block, uint8_t* rgba16);
+void DecompressETC1Block(const uint8_t* block, uint8_t* rgba16);
 
 // A whole image of 4x4 blocks (format 10, 11, 12 or 34), any size; partial edge blocks write
 // only their texels inside the image.
-void DecompressBlockFormat(int format, const UInt8* source, int width, int height, UInt8* rgba);
+void DecompressBlockFormat(int format, const uint8_t* source, int width, int height, uint8_t* rgba);

@@ -1,6 +1,7 @@
 // Class registration of every area and the engine's start-up without graphics. Kept apart from
 // the rest of start-up because the tag tables and the scene helpers name the same tag constant.
 
+#include "animation/AnimationClasses.h"
 #include "assets/AssetClasses.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/MessageHandler.h"
@@ -35,6 +36,7 @@ void RegisterAllAreaClasses() {
   RegisterInputClasses();
   RegisterSettingsClasses();
   RegisterAssetClasses();
+  RegisterAnimationClasses();
   RegisterResourcesClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();

@@ -68,7 +68,8 @@ constexpr size_t MinimumStoredSize() {
 }
 
 // Element arrays moved as one block: plain leaf values other than bool, which is normalised
-// value by value.
+// value by value, and structures that declare kStoredAsRawBlock because their memory layout is
+// their stored layout (only floats and 32-bit integers, no padding).
 template <class Container>
 constexpr bool IsBlockCopyable() {
   typedef SerializeTraits<Container> Traits;
@@ -76,7 +77,10 @@ constexpr bool IsBlockCopyable() {
   if constexpr (!Traits::kIsContiguous || std::is_same_v<Element, bool>) {
     return false;
   } else {
-    return SerializeTraits<Element>::kKind == TransferKind::kBasic;
+    if constexpr (requires { requires Element::kStoredAsRawBlock; })
+      return std::is_trivially_copyable_v<Element>;
+    else
+      return SerializeTraits<Element>::kKind == TransferKind::kBasic;
   }
 }
 

@@ -1,0 +1,4 @@
+// Registration of the animation area's classes with the class registry.
+#pragma once
+
+void RegisterAnimationClasses();

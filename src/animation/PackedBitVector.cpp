@@ -1,0 +1,218 @@
+#include "animation/PackedBitVector.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Position in a stream: byte index and bit offset within it.
+struct BitCursor {
+  size_t byte = 0;
+  int bit = 0;
+};
+
+void WriteBits(std::vector<UInt8>& data, BitCursor& at, UInt32 value, int bits) {
+  while (bits > 0) {
+    const int n = std::min(8 - at.bit, bits);
+    const UInt32 part = value & ((1u << n) - 1u);
+    data[at.byte] = static_cast<UInt8>(data[at.byte] | (part << at.bit));
+    value = n < 32 ? value >> n : 0;
+    bits -= n;
+    at.bit += n;
+    if (at.bit == 8) {
+      at.bit = 0;
+      ++at.byte;
+    }
+  }
+}
+
+UInt32 ReadBits(const std::vector<UInt8>& data, BitCursor& at, int bits) {
+  if (at.byte + 8 <= data.size()) {
+    // Away from the end one little-endian word holds the whole item (at most 32 + 7 bits).
+    UInt64 word;
+    std::memcpy(&word, data.data() + at.byte, 8);
+    const UInt64 mask = bits >= 32 ? 0xFFFFFFFFull : (1ull << bits) - 1ull;
+    const UInt32 value = static_cast<UInt32>((word >> at.bit) & mask);
+    const int next = at.bit + bits;
+    at.byte += static_cast<size_t>(next / 8);
+    at.bit = next % 8;
+    return value;
+  }
+  UInt32 value = 0;
+  int shift = 0;
+  while (shift < bits) {
+    const int n = std::min(8 - at.bit, bits - shift);
+    const UInt32 part = (static_cast<UInt32>(data[at.byte]) >> at.bit) & ((1u << n) - 1u);
+    value |= part << shift;
+    shift += n;
+    at.bit += n;
+    if (at.bit == 8) {
+      at.bit = 0;
+      ++at.byte;
+    }
+  }
+  return value;
+}
+
+UInt64 BytesFor(UInt64 items, UInt64 bitsPerItem) { return (items * bitsPerItem + 7) / 8; }
+
+BitCursor CursorAt(UInt64 bitPosition) {
+  BitCursor at;
+  at.byte = static_cast<size_t>(bitPosition / 8);
+  at.bit = static_cast<int>(bitPosition % 8);
+  return at;
+}
+
+// The largest code of a bit size, as the float the quantisation multiplies by.
+float LargestCode(int bits) {
+  return static_cast<float>(bits >= 32 ? 0xFFFFFFFFull : (1ull << bits) - 1ull);
+}
+
+// Truncation toward zero to an unsigned code: negative or not-a-number products give 0, and a
+// product past the largest 32-bit value gives that value.
+UInt32 ToCode(float product) {
+  if (!(product > 0.0f)) return 0;
+  if (product >= 4294967295.0f) return 0xFFFFFFFFu;
+  return static_cast<UInt32>(product);
+}
+
+}  // namespace
+
+void PackedFloatVector::StoreFloats(const float* values, int itemsPerChunk, int chunkStride,
+                                    int chunkCount, int bitSize) {
+  float minimum = __builtin_inff();
+  float maximum = -__builtin_inff();
+  const char* base = reinterpret_cast<const char*>(values);
+  for (int chunk = 0; chunk < chunkCount; ++chunk) {
+    const float* item = reinterpret_cast<const float*>(base + static_cast<size_t>(chunk) *
+                                                                  static_cast<size_t>(chunkStride));
+    for (int i = 0; i < itemsPerChunk; ++i) {
+      if (item[i] > maximum) maximum = item[i];
+      if (item[i] < minimum) minimum = item[i];
+    }
+  }
+  m_Range = maximum - minimum;
+  m_Start = minimum;
+  m_BitSize = static_cast<UInt8>(bitSize < 32 ? bitSize : 32);
+  m_NumItems = static_cast<UInt32>(itemsPerChunk * chunkCount);
+  m_Data.assign(static_cast<size_t>(BytesFor(m_NumItems, m_BitSize)), 0);
+  const float scale = 1.0f / m_Range;
+  const float largest = LargestCode(m_BitSize);
+  BitCursor at;
+  for (int chunk = 0; chunk < chunkCount; ++chunk) {
+    const float* item = reinterpret_cast<const float*>(base + static_cast<size_t>(chunk) *
+                                                                  static_cast<size_t>(chunkStride));
+    for (int i = 0; i < itemsPerChunk; ++i) {
+      float t = (item[i] - m_Start) * scale;
+      if (t < 0.0f) t = 0.0f;
+      if (t > 1.0f) t = 1.0f;
+      WriteBits(m_Data, at, ToCode(t * largest), m_BitSize);
+    }
+  }
+}
+
+bool PackedFloatVector::IsConsistent() const {
+  return m_BitSize <= 32 && m_Data.size() >= BytesFor(m_NumItems, m_BitSize);
+}
+
+bool PackedFloatVector::LoadFloats(float* out, int itemsPerChunk, int chunkStride, int firstItem,
+                                   int chunkCount) const {
+  if (!IsConsistent() || itemsPerChunk <= 0 || firstItem < 0) return false;
+  if (chunkCount == -1)
+    chunkCount = static_cast<int>(m_NumItems / static_cast<UInt32>(itemsPerChunk));
+  if (chunkCount < 0 ||
+      static_cast<UInt64>(firstItem) + static_cast<UInt64>(chunkCount) * itemsPerChunk > m_NumItems)
+    return false;
+  const float largest = LargestCode(m_BitSize);
+  const float inverseRange = 1.0f / m_Range;
+  BitCursor at = CursorAt(static_cast<UInt64>(firstItem) * m_BitSize);
+  char* base = reinterpret_cast<char*>(out);
+  for (int chunk = 0; chunk < chunkCount; ++chunk) {
+    float* item = reinterpret_cast<float*>(base + static_cast<size_t>(chunk) *
+                                                      static_cast<size_t>(chunkStride));
+    for (int i = 0; i < itemsPerChunk; ++i) {
+      const UInt32 q = ReadBits(m_Data, at, m_BitSize);
+      item[i] = static_cast<float>(q) / (largest * inverseRange) + m_Start;
+    }
+  }
+  return true;
+}
+
+void PackedIntVector::StoreIntegers(const UInt32* values, int count) {
+  UInt32 maximum = 0;
+  for (int i = 0; i < count; ++i)
+    if (values[i] > maximum) maximum = values[i];
+  if (maximum == 0xFFFFFFFFu) {
+    m_BitSize = 32;
+  } else {
+    const float next = static_cast<float>(maximum + 1u);
+    m_BitSize = static_cast<UInt8>(static_cast<int>(std::ceil(std::log2(next))));
+  }
+  m_NumItems = static_cast<UInt32>(count);
+  m_Data.assign(static_cast<size_t>(BytesFor(m_NumItems, m_BitSize)), 0);
+  BitCursor at;
+  for (int i = 0; i < count; ++i) WriteBits(m_Data, at, values[i], m_BitSize);
+}
+
+bool PackedIntVector::IsConsistent() const {
+  return m_BitSize <= 32 && m_Data.size() >= BytesFor(m_NumItems, m_BitSize);
+}
+
+bool PackedIntVector::LoadIntegers(UInt32* out) const {
+  if (!IsConsistent()) return false;
+  const UInt32 mask = m_BitSize >= 32 ? 0xFFFFFFFFu : (1u << m_BitSize) - 1u;
+  BitCursor at;
+  for (UInt32 i = 0; i < m_NumItems; ++i) out[i] = ReadBits(m_Data, at, m_BitSize) & mask;
+  return true;
+}
+
+void PackedQuatVector::StoreQuaternions(const Quaternionf* quaternions, int count) {
+  m_NumItems = static_cast<UInt32>(count);
+  m_Data.assign(static_cast<size_t>(count) * 4, 0);
+  BitCursor at;
+  for (int q = 0; q < count; ++q) {
+    const Quaternionf& value = quaternions[q];
+    int chosen = 0;
+    for (int k = 1; k < 4; ++k)
+      if (std::fabs(value[k]) > std::fabs(value[chosen])) chosen = k;
+    const UInt32 header = static_cast<UInt32>(chosen) + (value[chosen] < 0.0f ? 4u : 0u);
+    WriteBits(m_Data, at, header, 3);
+    for (int k = 0; k < 4; ++k) {
+      if (k == chosen) continue;
+      const int bits = k == (chosen + 1) % 4 ? 9 : 10;
+      float t = (value[k] + 1.0f) * 0.5f;
+      if (t < 0.0f) t = 0.0f;
+      if (t > 1.0f) t = 1.0f;
+      WriteBits(m_Data, at, ToCode(t * LargestCode(bits)), bits);
+    }
+  }
+}
+
+bool PackedQuatVector::IsConsistent() const {
+  return m_Data.size() >= static_cast<UInt64>(m_NumItems) * 4;
+}
+
+bool PackedQuatVector::LoadQuaternions(Quaternionf* out) const {
+  if (!IsConsistent()) return false;
+  BitCursor at;
+  for (UInt32 q = 0; q < m_NumItems; ++q) {
+    const UInt32 header = ReadBits(m_Data, at, 3);
+    const int chosen = static_cast<int>(header % 4);
+    const bool negative = (header & 4u) != 0;
+    Quaternionf value;
+    float sum = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+      if (k == chosen) continue;
+      const int bits = k == (chosen + 1) % 4 ? 9 : 10;
+      const UInt32 code = ReadBits(m_Data, at, bits);
+      const double largest = static_cast<double>((1u << bits) - 1u);
+      const float component = static_cast<float>(code / (largest * 0.5) - 1.0);
+      value[k] = component;
+      sum += component * component;
+    }
+    const float rebuilt = std::sqrt(1.0f - sum);
+    value[chosen] = negative ? -rebuilt : rebuilt;
+    out[q] = value;
+  }
+  return true;
+}

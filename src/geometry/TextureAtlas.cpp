@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "gfx/GraphicsCaps.h"
 
 namespace {
-
-int gDeviceMaxTextureSize = 4096;
 
 // Atlas modes: the atlas format chosen for the sources.
 enum AtlasMode { kModeARGB32 = 0, kModeDXT1 = 1, kModeDXT5 = 2 };
@@ -179,9 +178,6 @@ void CopyImageSources(AtlasTexture* atlas, std::vector<PackItem>& items) {
 
 }  // namespace
 
-void SetAtlasDeviceMaxTextureSize(int size) { gDeviceMaxTextureSize = size; }
-int GetAtlasDeviceMaxTextureSize() { return gDeviceMaxTextureSize; }
-
 uint32_t NextPowerOfTwo(uint32_t value) {
   value -= 1;
   value |= value >> 1;
@@ -325,7 +321,7 @@ bool PackAtlas(AtlasTexture* atlas, int maxSize, int count, AtlasTexture* const*
 bool PackTextures(AtlasTexture* atlas, int maxAtlasSize, int count, AtlasTexture* const* textures,
                   Rectf* rects, int padding, bool upload, bool makeNoLongerReadable) {
   if (atlas == nullptr) return false;
-  const int maxSize = std::min(maxAtlasSize, GetAtlasDeviceMaxTextureSize());
+  const int maxSize = std::min(maxAtlasSize, gGraphicsCaps.maxTextureSize);
   std::vector<AtlasTexture*> distinct;
   std::vector<int> mapping(size_t(std::max(count, 0)), -1);
   for (int i = 0; i < count; ++i) {

@@ -40,11 +40,6 @@ class AtlasTexture {
   virtual void AwakeFromLoad(int loadMode) = 0;
 };
 
-// The device's largest texture side; the packer never makes a larger atlas. Stands in for the
-// device capability record, which sets it when the device starts (default 4096).
-void SetAtlasDeviceMaxTextureSize(int size);
-int GetAtlasDeviceMaxTextureSize();
-
 // A node of the packing tree: a leaf is free or holds one texture; an inner node has two
 // children splitting its rectangle. Coordinates are texels from texel (0, 0) of the atlas.
 struct AtlasNode {

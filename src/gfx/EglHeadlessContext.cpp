@@ -47,9 +47,8 @@ bool GetFramebufferCalls(int glesVersion, FramebufferCalls* calls) {
   calls->deleteFramebuffers = Lookup<DeleteFunc>(get("glDeleteFramebuffers"));
   calls->deleteRenderbuffers = Lookup<DeleteFunc>(get("glDeleteRenderbuffers"));
   return calls->genFramebuffers && calls->genRenderbuffers && calls->bindFramebuffer &&
-         calls->bindRenderbuffer && calls->renderbufferStorage &&
-         calls->framebufferRenderbuffer && calls->checkFramebufferStatus &&
-         calls->deleteFramebuffers && calls->deleteRenderbuffers;
+         calls->bindRenderbuffer && calls->renderbufferStorage && calls->framebufferRenderbuffer &&
+         calls->checkFramebufferStatus && calls->deleteFramebuffers && calls->deleteRenderbuffers;
 }
 
 const GLenum kRGBA8 = 0x8058;  // GL_RGBA8_OES; both ES versions on Mesa accept it
@@ -73,10 +72,11 @@ bool EglHeadlessContext::Create(int glesVersion, int width, int height) {
     m_Error = "unsupported OpenGL ES version " + std::to_string(glesVersion);
     return false;
   }
-  auto getPlatformDisplay =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (getPlatformDisplay == nullptr) return Fail("eglGetPlatformDisplayEXT is not available");
-  EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  EGLDisplay display =
+      getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   if (display == EGL_NO_DISPLAY) return Fail("no surfaceless EGL display");
   m_Display = display;
   EGLint major = 0, minor = 0;
@@ -85,8 +85,8 @@ bool EglHeadlessContext::Create(int glesVersion, int width, int height) {
 
   const EGLint renderable = glesVersion == 1 ? EGL_OPENGL_ES_BIT : EGL_OPENGL_ES2_BIT;
   const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, renderable, EGL_SURFACE_TYPE, 0,
-                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                                     EGL_NONE};
+                                     EGL_RED_SIZE,        8,          EGL_GREEN_SIZE,   8,
+                                     EGL_BLUE_SIZE,       8,          EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0)
@@ -99,13 +99,15 @@ bool EglHeadlessContext::Create(int glesVersion, int width, int height) {
   if (!MakeCurrent()) return Fail("eglMakeCurrent without a surface failed");
 
   FramebufferCalls calls;
-  if (!GetFramebufferCalls(glesVersion, &calls)) return Fail("framebuffer objects are not available");
+  if (!GetFramebufferCalls(glesVersion, &calls))
+    return Fail("framebuffer objects are not available");
   calls.genRenderbuffers(1, &m_Colorbuffer);
   calls.bindRenderbuffer(GL_RENDERBUFFER, m_Colorbuffer);
   calls.renderbufferStorage(GL_RENDERBUFFER, kRGBA8, width, height);
   calls.genFramebuffers(1, &m_Framebuffer);
   calls.bindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-  calls.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Colorbuffer);
+  calls.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                m_Colorbuffer);
   if (calls.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     return Fail("the framebuffer object is incomplete");
   glViewport(0, 0, width, height);

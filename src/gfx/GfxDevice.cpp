@@ -74,6 +74,7 @@ GfxDevice* gDevice = nullptr;
 std::atomic<int> gTextureIDCounter{0};
 ApplyTextureStageFunc gApplyTextureStage = nullptr;
 PresentFrameFunc gPresentFrame = nullptr;
+ReloadDeviceResourcesFunc gReloadDeviceResources = nullptr;
 
 double NowSeconds() { return static_cast<double>(TicksToNanoseconds(GetTicks())) * 1e-9; }
 
@@ -82,6 +83,8 @@ double NowSeconds() { return static_cast<double>(TicksToNanoseconds(GetTicks()))
 void SetApplyTextureStageFunc(ApplyTextureStageFunc func) { gApplyTextureStage = func; }
 ApplyTextureStageFunc GetApplyTextureStageFunc() { return gApplyTextureStage; }
 void SetPresentFrameFunc(PresentFrameFunc func) { gPresentFrame = func; }
+void SetReloadDeviceResourcesFunc(ReloadDeviceResourcesFunc func) { gReloadDeviceResources = func; }
+ReloadDeviceResourcesFunc GetReloadDeviceResourcesFunc() { return gReloadDeviceResources; }
 
 GfxDevice::GfxDevice() {
   m_FrameStats.renderTextureBytes = 0;

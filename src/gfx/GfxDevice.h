@@ -325,6 +325,12 @@ inline GfxDevice& GetRealGfxDevice() { return GetGfxDevice(); }
 void SetGfxDevice(GfxDevice* device);
 bool IsGfxDevice();
 
+// Reloads device resources after a context loss: bit 4 textures, bit 2 shaders, bit 1 render
+// textures release their surfaces, in that order. Installed by the resource areas.
+using ReloadDeviceResourcesFunc = void (*)(int flags);
+void SetReloadDeviceResourcesFunc(ReloadDeviceResourcesFunc func);
+ReloadDeviceResourcesFunc GetReloadDeviceResourcesFunc();
+
 // Hook that shows the back buffer (the application shell installs it; tests may capture).
 using PresentFrameFunc = void (*)();
 void SetPresentFrameFunc(PresentFrameFunc func);

@@ -9,6 +9,7 @@
 
 #include "LogCapture.h"
 #include "geometry/TextureAtlas.h"
+#include "gfx/GraphicsCaps.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ std::tuple<float, float, float, float> Tie(const Rectf& r) { return {r.x, r.y, r
 
 class TextureAtlasTest : public testing::Test {
  protected:
-  void SetUp() override { SetAtlasDeviceMaxTextureSize(4096); }
-  void TearDown() override { SetAtlasDeviceMaxTextureSize(4096); }
+  void SetUp() override { gGraphicsCaps.maxTextureSize = 4096; }
+  void TearDown() override { gGraphicsCaps.maxTextureSize = 4096; }
 };
 
 }  // namespace
@@ -206,7 +207,7 @@ TEST_F(TextureAtlasTest, RepeatsShareARectangleAndNullsGetNone) {
 
 TEST_F(TextureAtlasTest, OversizedTextureIsScaledIntoAnARGB32Atlas) {
   for (int format : {int(kAtlasFormatDXT1), int(kAtlasFormatARGB32)}) {
-    SetAtlasDeviceMaxTextureSize(format == kAtlasFormatDXT1 ? 4096 : 2048);
+    gGraphicsCaps.maxTextureSize = format == kAtlasFormatDXT1 ? 4096 : 2048;
     FakeTexture atlas("atlas", 4, 4, kAtlasFormatARGB32);
     FakeTexture big("big", 4096, 4096, format);
     AtlasTexture* textures[] = {&big};

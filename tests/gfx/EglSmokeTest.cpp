@@ -1,7 +1,7 @@
-#include "gfx/EglHeadlessContext.h"
-
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
+
+#include "gfx/EglHeadlessContext.h"
 
 // Clears a small framebuffer object of a surfaceless context and reads the pixel back; needs no
 // display and no GPU (Mesa's llvmpipe).

@@ -1,0 +1,248 @@
+// The OpenGL ES 2.0 device: keeps a shadow of GL state so redundant calls are skipped, turns the
+// render-state objects into GL calls, and emulates fixed-function transform, lighting, fog,
+// texture combiners and alpha test by recording them and choosing a GLSL program at each draw.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "gfx/GfxDevice.h"
+#include "gfx/gles20/FixedFunctionStateGLES20.h"
+
+class DynamicGLES2VBO;
+struct DeviceCaps;
+
+// Descriptor bytes as a map key: state objects are found by byte-wise comparison.
+template <class T>
+struct MemoryLess {
+  bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
+};
+
+struct TextureUnitStateGLES20 {
+  int texID = 0;
+  TextureDimension texDim = kTexDimNone;
+  uint32_t color = 0xFFFFFFFFu, alpha = 0xFFFFFFFFu;  // combiner words of the pass
+  float texEnvColor[4] = {-1, -1, -1, -1};
+  int texGen = -1;
+  Matrix4x4f textureMatrix;
+  float bias = 1000000.0f;
+  bool identityMatrix = true;
+  bool posForTexGen = false, nrmForTexGen = false;
+  // Back to the reset values; keepID false also forgets the bound texture.
+  void Invalidate();
+};
+
+struct TransformStateGLES20 {
+  Matrix4x4f worldMatrix, viewMatrix, projectionMatrix, worldViewMatrix;
+  enum {
+    kWorldDirty = 1,
+    kViewDirty = 2,
+    kProjDirty = 4,
+    kWorldViewDirty = kWorldDirty | kViewDirty
+  };
+  unsigned dirtyFlags = kWorldDirty | kViewDirty | kProjDirty;
+  void Invalidate();
+  // Refreshes worldView when world or view changed.
+  const Matrix4x4f& GetWorldViewMatrix();
+};
+
+struct DeviceStateGLES20 {
+  unsigned auxFramebuffer = 0;
+  int depthFunc = -1, depthWrite = -1;
+  int blending = -1;
+  int srcBlend = -1, destBlend = -1, srcBlendAlpha = -1, destBlendAlpha = -1;
+  int blendOp = -1, blendOpAlpha = -1;
+  int alphaFunc = -1;
+  float alphaValue = -1.0f;
+  int culling = -1;
+  bool appBackfaceMode = false, userBackfaceMode = false;
+  int normalization = -1;
+  int scissor = -1;
+  bool lighting = false, separateSpecular = false;
+  float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4], ambient[4];
+  float matShininess = -1.0f;
+  int colorMaterial = -1;
+  float offsetFactor = -1000.0f, offsetUnits = -1000.0f;
+  int colorWriteMask = -1;
+  float color[4];
+  TextureUnitStateGLES20 textures[8];
+  int textureCount = 0;
+  int activeTextureUnit = -1;
+  uint32_t positionTexGen = 0, normalTexGen = 0;
+  int vertexLightCount = 0;
+  int vertexLightTypes[8];
+  TransformStateGLES20 transform;
+  bool vertexColorsPresent = true;
+  int viewport[4] = {0, 0, 0, 0};
+  int scissorRect[4] = {0, 0, 0, 0};
+  GpuProgram* activeGpuProgram = nullptr;
+  const ShaderLab::PropertySheet* activeGpuProgramSheet = nullptr;
+  int activeProgramName = -1;
+  int stencilRef = -1;
+};
+
+class GfxDeviceGLES20 : public GfxDevice {
+ public:
+  GfxDeviceGLES20();
+  ~GfxDeviceGLES20() override;
+
+  void InvalidateState() override;
+  void Clear(unsigned flags, const float color[4], float depth, int stencil) override;
+
+  DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+  DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+  DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+  DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+  void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+  void SetRasterState(const DeviceRasterState* state) override;
+  void SetDepthState(const DeviceDepthState* state) override;
+  void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+  void SetReverseBackfacing(bool reverse) override;
+
+  void SetWorldMatrix(const Matrix4x4f& matrix) override;
+  void SetViewMatrix(const Matrix4x4f& matrix) override;
+  void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+  void GetWorldViewMatrix(Matrix4x4f& out) override;
+  const Matrix4x4f& GetWorldMatrix() const override { return m_State.transform.worldMatrix; }
+  const Matrix4x4f& GetViewMatrix() const override { return m_State.transform.viewMatrix; }
+  const Matrix4x4f& GetProjectionMatrix() const override {
+    return m_State.transform.projectionMatrix;
+  }
+  void SetNormalizationMode(int mode, bool oddNegativeScale) override;
+
+  void SetColorMaterial(bool lighting, bool separateSpecular, int colorMaterialMode) override;
+  void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                   const float emission[4], float shininess) override;
+  void SetColor(const float color[4]) override;
+
+  void SetViewport(int x, int y, int width, int height) override;
+  void GetViewport(int out[4]) const override;
+  void SetScissorRect(int x, int y, int width, int height) override;
+  void DisableScissor() override;
+  bool IsScissorEnabled() const override { return m_State.scissor == 1; }
+  void GetScissorRect(int out[4]) const override;
+
+  TextureCombinersHandle* CreateTextureCombiners(int count,
+                                                 const ShaderLab::ParserTexEnv* stages) override;
+  void SetTextureCombiners(TextureCombinersHandle* combiners,
+                           const ShaderLab::PropertySheet* sheet) override;
+  void SetTexture(int unit, int textureID, TextureDimension dim) override;
+  void SetTextureParams(int textureID, TextureDimension dim, int filter, int wrap, int anisoLevel,
+                        bool hasMipMap) override;
+  void SetTextureBias(int unit, float bias) override;
+  void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity,
+                           const float matrix[16]) override;
+  void SetMaterialProperties(const RendererPropertyBlock& block) override;
+
+  void SetShaders(GpuProgram* vertexProgram, GpuProgram* fragmentProgram,
+                  const ShaderLab::PropertySheet* sheet) override;
+  bool IsShaderActive() const override { return m_State.activeGpuProgram != nullptr; }
+
+  void DisableLights(int first) override;
+  void SetLight(int index, const GfxVertexLight& light) override;
+  void SetAmbient(const float color[4]) override;
+  void EnableFog(const FogParams& fog) override;
+  void DisableFog() override;
+
+  VBO* CreateVBO() override;
+  void DeleteVBO(VBO* vbo) override;
+  DynamicVBO& GetDynamicVBO() override;
+
+  RenderSurfaceHandle CreateRenderColorSurface(int textureID, int width, int height, int format,
+                                               unsigned flags) override;
+  RenderSurfaceHandle CreateRenderDepthSurface(int textureID, int width, int height,
+                                               int depthFormat, unsigned flags) override;
+  void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+  bool SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                        int face = 0) override;
+  RenderSurfaceHandle GetActiveRenderColorSurface() override;
+  RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+
+  void UploadTexture2D(int textureID, TextureDimension dim, const uint8_t* data, int dataSize,
+                       int width, int height, int format, int mipCount,
+                       int masterTextureLimit) override;
+  void UploadTextureSubData2D(int textureID, const uint8_t* data, int dataSize, int mipLevel, int x,
+                              int y, int width, int height, int format) override;
+  void UploadTextureCube(int textureID, const uint8_t* data, int dataSize, int faceDataSize,
+                         int size, int format, int mipCount) override;
+  void DeleteTexture(int textureID) override;
+
+  void FinishRendering() override;
+
+  void ImmediateVertex(float x, float y, float z) override;
+  void ImmediateNormal(float x, float y, float z) override;
+  void ImmediateColor(float r, float g, float b, float a) override;
+  void ImmediateTexCoordAll(float x, float y, float z) override;
+  void ImmediateTexCoord(int unit, float x, float y, float z) override;
+  void ImmediateBegin(GfxPrimitiveType type) override;
+  void ImmediateEnd() override;
+
+  bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+  bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                     int destY) override;
+  void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                             int width, int height) override;
+
+  void BeforeDrawCall(bool immediateMode) override;
+  void SetVertexColorsPresent(bool present) override { m_State.vertexColorsPresent = present; }
+
+  bool IsPositionRequiredForTexGenUnit(int unit) const override;
+  bool IsNormalRequiredForTexGenUnit(int unit) const override;
+  bool IsPositionRequiredForTexGen() const override;
+  bool IsNormalRequiredForTexGen() const override;
+
+  void ResetDevice() override;
+  int GetDefaultRTFormat() const override;
+  int GetDefaultHDRRTFormat() const override { return GetDefaultRTFormat(); }
+
+  // glUseProgram only when the name differs from the cached one.
+  void SetCurrentGLProgram(unsigned program);
+  // Framebuffer object generated on first need (with render-to-texture support).
+  unsigned GetAuxiliaryFramebuffer();
+  const DeviceStateGLES20& GetState() const { return m_State; }
+  // The fixed-function key the next draw would use (also what BeforeDrawCall builds).
+  FixedFunctionStateGLES20 BuildFixedFunctionState() const;
+  // The quad index buffer object (1024 quads) immediate-mode quads draw through.
+  unsigned GetQuadIndexBuffer() const { return m_QuadIndexBuffer; }
+  // Number of state objects of each kind (blend, depth, stencil, raster).
+  size_t GetStateObjectCount(int kind) const;
+
+ private:
+  void ApplyFrontFace();
+  void ActivateTextureUnit(int unit);
+  void RefreshTexGenMasks(int unit);
+  void UploadBuiltinMatrices();
+  void UploadRendererProperties();
+
+  DeviceStateGLES20 m_State;
+  std::map<GfxBlendState, DeviceBlendState, MemoryLess<GfxBlendState>> m_CachedBlendStates;
+  std::map<GfxDepthState, DeviceDepthState, MemoryLess<GfxDepthState>> m_CachedDepthStates;
+  std::map<GfxStencilState, DeviceStencilState, MemoryLess<GfxStencilState>> m_CachedStencilStates;
+  std::map<GfxRasterState, DeviceRasterState, MemoryLess<GfxRasterState>> m_CachedRasterStates;
+  const DeviceBlendState* m_CurrBlendState = nullptr;
+  const DeviceDepthState* m_CurrDepthState = nullptr;
+  const DeviceStencilState* m_CurrStencilState = nullptr;
+  const DeviceRasterState* m_CurrRasterState = nullptr;
+  DynamicGLES2VBO* m_DynamicVBO = nullptr;
+  RendererPropertyBlock m_PropertyBlock;
+  std::vector<uint16_t> m_QuadIndices;
+  unsigned m_QuadIndexBuffer = 0;
+
+  // Immediate mode: 124-byte vertices.
+  struct ImmediateVertexGLES20 {
+    float vertex[3];
+    float normal[3];
+    uint8_t color[4];
+    float texCoords[8][3];
+  };
+  static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are 124 bytes");
+  std::vector<ImmediateVertexGLES20> m_ImmVertices;
+  ImmediateVertexGLES20 m_ImmCurrent{};
+  GfxPrimitiveType m_ImmMode = kPrimitiveTriangles;
+};
+
+// Fills the capability record for OpenGL ES 2.0 from the current context.
+void InitCapsGLES20(DeviceCaps& caps);
+// Probe, then the device (the set-up's ES 2.0 branch).
+GfxDeviceGLES20* CreateGfxDeviceGLES20();

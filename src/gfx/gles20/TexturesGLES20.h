@@ -1,0 +1,35 @@
+// Textures, render surfaces and read-back on OpenGL ES 2.0: what the device forwards its texture
+// upload, render-target and read-back operations to.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/GfxDeviceTypes.h"
+
+class ImageReference;
+
+void UploadTexture2DGLES20(int textureID, TextureDimension dim, const uint8_t* data, int width,
+                           int height, int format, int mipCount, int masterTextureLimit);
+void UploadTextureSubData2DGLES20(int textureID, const uint8_t* data, int mipLevel, int x, int y,
+                                  int width, int height, int format);
+void UploadTextureCubeGLES20(int textureID, const uint8_t* data, int faceDataSize, int size,
+                             int format, int mipCount);
+bool ReadbackImageGLES20(ImageReference& image, int left, int bottom, int width, int height,
+                         int destX, int destY);
+
+RenderSurfaceHandle CreateRenderColorSurfaceGLES20(int textureID, int width, int height, int format,
+                                                   unsigned flags);
+RenderSurfaceHandle CreateRenderDepthSurfaceGLES20(int textureID, int width, int height,
+                                                   int depthFormat, unsigned flags);
+void DestroyRenderSurfaceGLES20(RenderSurfaceHandle& surface);
+// Binds colour and depth (face of a cube colour surface) on framebuffer; true when it changed.
+bool BindRenderTargetsGLES20(RenderSurfaceHandle color, RenderSurfaceHandle depth, int face,
+                             unsigned framebuffer);
+RenderSurfaceHandle GetActiveRenderColorSurfaceGLES20();
+RenderSurfaceHandle GetActiveRenderDepthSurfaceGLES20();
+void GrabIntoRenderTextureGLES20(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                 int width, int height, unsigned framebuffer);
+// RenderTextureFormat of the active colour surface, else of the default framebuffer.
+int GetCurrentColorFormatGLES20();
+// False only while the active colour surface has a depth format.
+bool IsColorTargetWritableGLES20();

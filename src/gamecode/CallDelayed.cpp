@@ -1,10 +1,12 @@
 #include "gamecode/CallDelayed.h"
 
+#include <cmath>
 #include <iterator>
 
+#include "containers/MemoryPool.h"
+#include "core/Logging.h"
 #include "core/MemoryManager.h"
 #include "input/TimeManager.h"
-#include "containers/MemoryPool.h"
 
 IMPLEMENT_OBJECT_CLASS(DelayedCallManager, false)
 
@@ -63,6 +65,13 @@ DelayedCallManager::~DelayedCallManager() { ClearAll(); }
 void CallDelayed(DelayedCallFunction* callback, Object* object, float delay, void* userData,
                  float repeatRate, CleanupUserData* cleanup, int mode) {
   DelayedCallManager& manager = GetDelayedCallManager();
+  // A due time that is not a number has no place in the time order (the container's ordering
+  // would break): the call is refused, and its user data cleaned up.
+  if (std::isnan(delay) || std::isnan(repeatRate)) {
+    LogError("A delayed call with a delay or repeat rate that is not a number was refused");
+    if (cleanup != nullptr) cleanup(userData);
+    return;
+  }
   // A delay of exactly 0 is due at once, even in a pass that runs at time 0.
   const double due = ActiveGameTime() + (delay == 0.0f ? -1.0 : static_cast<double>(delay));
   DelayedCallManager::Callback call;
@@ -146,6 +155,17 @@ void DelayedCallManager::CancelCallDelayed(Object* object, DelayedCallFunction* 
     return call.object == id && call.call == callback &&
            (match == nullptr || match(call.userData, userData));
   });
+}
+
+bool DelayedCallManager::HasDelayedCall(Object* object, DelayedCallFunction* callback,
+                                        ShouldCancelCall* match, void* userData) const {
+  const SInt32 id = object != nullptr ? object->GetInstanceID() : 0;
+  for (const auto& [time, call] : m_CallObjects) {
+    if (call.object == id && call.call == callback &&
+        (match == nullptr || match(call.userData, userData)))
+      return true;
+  }
+  return false;
 }
 
 void DelayedCallManager::CancelCallDelayedEither(Object* object, DelayedCallFunction* a,

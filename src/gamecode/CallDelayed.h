@@ -74,6 +74,9 @@ class DelayedCallManager : public GlobalGameManager {
   // such call without match); then those of the object with callback a or b; then all of them.
   void CancelCallDelayed(Object* object, DelayedCallFunction* callback, ShouldCancelCall* match,
                          void* userData);
+  // Whether a call of the object with that callback and matching user data is pending.
+  bool HasDelayedCall(Object* object, DelayedCallFunction* callback, ShouldCancelCall* match,
+                      void* userData) const;
   void CancelCallDelayedEither(Object* object, DelayedCallFunction* a, DelayedCallFunction* b);
   void CancelAllCallDelayed(Object* object);
   // Runs every cleanup (time order) and drops every call.
@@ -100,7 +103,8 @@ DelayedCallManager& GetDelayedCallManager();
 // Schedules callback(object, userData) at the active game time + delay (seconds; exactly 0
 // means due at once), repeating every repeatRate seconds when that is not 0 (a negative rate
 // runs at most once per pass). cleanup(userData) runs when a non-repeating call has run and
-// when a call is removed.
+// when a call is removed. A delay or rate that is not a number is refused with an error, its
+// user data cleaned up.
 void CallDelayed(DelayedCallFunction* callback, Object* object, float delay = 0.0f,
                  void* userData = nullptr, float repeatRate = 0.0f,
                  CleanupUserData* cleanup = nullptr,

@@ -9,6 +9,12 @@
 // raises managed exceptions (Raise... in ScriptingUtilities.h) only before it creates objects
 // with destructors or takes locks: the raise unwinds native frames without running destructors.
 
+// KorvaEngine.Behaviour
+INTERNAL_CALL("KorvaEngine.Behaviour::get_enabled", Behaviour_CUSTOM_get_enabled, MonoBoolean,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Behaviour::set_enabled", Behaviour_CUSTOM_set_enabled, void,
+              (MonoObject * self, MonoBoolean value))
+
 // KorvaEngine.Bounds
 INTERNAL_CALL("KorvaEngine.Bounds::INTERNAL_CALL_Internal_Contains",
               Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains, MonoBoolean,
@@ -72,3 +78,9 @@ INTERNAL_CALL("KorvaEngine.Random::RandomRangeInt", Random_CUSTOM_RandomRangeInt
               (int min, int max))
 INTERNAL_CALL("KorvaEngine.Random::get_onUnitSphere", Random_Get_Custom_PropOnUnitSphere, Vector3f,
               ())
+
+// KorvaEngine.Transform
+INTERNAL_CALL("KorvaEngine.Transform::INTERNAL_get_position",
+              Transform_CUSTOM_INTERNAL_get_position, void, (MonoObject * self, void* value))
+INTERNAL_CALL("KorvaEngine.Transform::INTERNAL_set_position",
+              Transform_CUSTOM_INTERNAL_set_position, void, (MonoObject * self, const void* value))

@@ -10,20 +10,23 @@
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "core/Log.h"
 #include "platform/PlatformServices.h"
 #include "script/InternalCalls.h"
+#include "script/MonoBehaviour.h"
+#include "script/MonoScript.h"
 #include "script/NativeObjectBridge.h"
+#include "script/ScriptHosts.h"
 #include "script/ScriptingUtilities.h"
+#include "serialize/TransferFunctions.h"
 
 namespace {
 
@@ -89,8 +92,8 @@ enum class Lookup {
   kEngineClassOptional,  // the same, missing is silent
   kEngineMethod,         // method of a "KorvaEngine" class over all images; missing is reported
   kEngineMethodSilent,
-  kCorlibSystemClass,    // "System" class of the core library
-  kGameCenterClass,      // FindClass in the Game Center namespace, silent
+  kCorlibSystemClass,  // "System" class of the core library
+  kGameCenterClass,    // FindClass in the Game Center namespace, silent
 };
 
 struct ClassLookup {
@@ -249,6 +252,7 @@ bool InitializeMono(const std::vector<std::string>& searchPaths, const std::stri
   SetMainThread();
   g_RuntimeState = RuntimeState::kRunning;
   InstallScriptingHandleHost(true);
+  InstallMonoScriptHosts(true);
   RegisterAllInternalCalls();
   return true;
 }
@@ -258,6 +262,7 @@ void CleanupMono() {
   // mono_jit_cleanup marks the runtime as shutting down, stops the thread pool and the other
   // runtime threads itself.
   InstallScriptingHandleHost(false);
+  InstallMonoScriptHosts(false);
   mono_jit_cleanup(mono_get_root_domain());
   g_RootDomain = nullptr;
   g_RuntimeState = RuntimeState::kStopped;
@@ -280,9 +285,23 @@ MonoManager* GetMonoManager() {
 
 void SetMonoManager(MonoManager* manager) { SetManagerInContext(kMonoManagerSlot, manager); }
 
+namespace {
+void RegisterMonoScript() {
+  MonoScript::RegisterClass();
+  RegisterObjectTransferFunctions<MonoScript>();
+}
+void RegisterMonoBehaviour() {
+  MonoBehaviour::RegisterClass();
+  RegisterObjectTransferFunctions<MonoBehaviour>();
+}
+}  // namespace
+
 void RegisterScriptClasses() {
   Object::ReplaceClassCallbacks(MonoManager::kClassID, &MonoManager::RegisterClass, nullptr,
                                 nullptr);
+  Object::ReplaceClassCallbacks(MonoScript::kClassID, &RegisterMonoScript, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(MonoBehaviour::kClassID, &RegisterMonoBehaviour,
+                                &MonoBehaviour::InitializeClass, nullptr);
 }
 
 IMPLEMENT_OBJECT_CLASS(MonoManager, false)
@@ -292,9 +311,9 @@ bool IsPlatformAssembly(const char* path) {
   ReplaceBackslashes(&folder);
   const size_t slash = folder.find_last_of('/');
   folder = slash == std::string::npos ? "" : folder.substr(0, slash);
-  const bool platform = std::find(g_PlatformAssemblyFolders.begin(),
-                                  g_PlatformAssemblyFolders.end(),
-                                  folder) != g_PlatformAssemblyFolders.end();
+  const bool platform =
+      std::find(g_PlatformAssemblyFolders.begin(), g_PlatformAssemblyFolders.end(), folder) !=
+      g_PlatformAssemblyFolders.end();
   PrintConsole(platform ? "Platform assembly: %s (this message is harmless)\n"
                         : "Non platform assembly: %s (this message is harmless)\n",
                path != nullptr ? path : "");
@@ -392,6 +411,11 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
   }
 
   NativeObjectBridge& bridge = GetNativeObjectBridge();
+  // Script instances belong to the classes of the assemblies about to be replaced.
+  std::vector<Object*> behaviours;
+  Object::FindObjectsOfType(MonoBehaviour::kClassID, &behaviours, true);
+  for (Object* behaviour : behaviours)
+    static_cast<MonoBehaviour*>(behaviour)->ReleaseMonoInstance();
   std::vector<Object*> wrapped;
   bridge.GetObjectsWithScriptingObject(&wrapped);
   for (Object* object : wrapped) DetachMonoWrapper(object);
@@ -459,7 +483,8 @@ MonoClass* MonoManager::FindClassInAssembly(const char* assemblyName, const char
 
 MonoClass* MonoManager::GetEngineClass(const char* name, bool optional) const {
   MonoImage* image = GetAssemblyImage(0);
-  MonoClass* klass = image != nullptr ? mono_class_from_name(image, kEngineNamespace, name) : nullptr;
+  MonoClass* klass =
+      image != nullptr ? mono_class_from_name(image, kEngineNamespace, name) : nullptr;
   if (klass == nullptr && !optional) {
     char message[512];
     snprintf(message, sizeof message,
@@ -538,13 +563,48 @@ void MonoManager::RebuildClassIDToScriptingClass() {
   MonoDomain* domain = mono_domain_get();
   m_ClassIDToVTable.assign(m_ClassIDToClass.size(), nullptr);
   for (size_t i = 0; i < m_ClassIDToClass.size(); ++i) {
-    if (m_ClassIDToClass[i] != nullptr) m_ClassIDToVTable[i] = mono_class_vtable(domain, m_ClassIDToClass[i]);
+    if (m_ClassIDToClass[i] != nullptr)
+      m_ClassIDToVTable[i] = mono_class_vtable(domain, m_ClassIDToClass[i]);
   }
 }
 
 MonoClass* MonoManager::GetManagedClassForClassID(int classID) const {
   if (classID < 0 || static_cast<size_t>(classID) >= m_ClassIDToClass.size()) return nullptr;
   return m_ClassIDToClass[static_cast<size_t>(classID)];
+}
+
+int MonoManager::GetClassIDForManagedClass(MonoClass* klass) const {
+  NativeObjectBridge& bridge = GetNativeObjectBridge();
+  for (MonoClass* current = klass; current != nullptr; current = mono_class_get_parent(current)) {
+    // Native classes without a managed class of their own map to their base's: prefer the id
+    // whose native name is the managed class's.
+    int first = -1;
+    for (size_t id = 0; id < m_ClassIDToClass.size(); ++id) {
+      if (m_ClassIDToClass[id] != current) continue;
+      if (bridge.ClassIDToString(static_cast<int>(id)) == mono_class_get_name(current))
+        return static_cast<int>(id);
+      if (first < 0) first = static_cast<int>(id);
+    }
+    if (first >= 0) return first;
+  }
+  return -1;
+}
+
+void MonoManager::AddScript(MonoScript* script) {
+  if (script != nullptr) m_Scripts.insert(PPtr<MonoScript>(script));
+}
+
+MonoScript* MonoManager::FindScript(const std::function<bool(MonoScript&)>& accept) {
+  for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
+    MonoScript* script = it->Dereference();
+    if (script == nullptr) {
+      it = m_Scripts.erase(it);
+      continue;
+    }
+    if (accept(*script)) return script;
+    ++it;
+  }
+  return nullptr;
 }
 
 MonoVTable* MonoManager::GetVTableForClassID(int classID) const {
@@ -562,11 +622,20 @@ void MonoManager::RefreshCommonScriptingClasses() {
   for (const ClassLookup& lookup : kClassLookups) {
     MonoClass* klass = nullptr;
     switch (lookup.kind) {
-      case Lookup::kEngineClass: klass = GetEngineClass(lookup.name, false); break;
-      case Lookup::kEngineClassOptional: klass = GetEngineClass(lookup.name, true); break;
-      case Lookup::kCorlibSystemClass: klass = GetCorlibClass("System", lookup.name); break;
-      case Lookup::kGameCenterClass: klass = FindClass(lookup.name, kGameCenterNamespace); break;
-      default: break;
+      case Lookup::kEngineClass:
+        klass = GetEngineClass(lookup.name, false);
+        break;
+      case Lookup::kEngineClassOptional:
+        klass = GetEngineClass(lookup.name, true);
+        break;
+      case Lookup::kCorlibSystemClass:
+        klass = GetCorlibClass("System", lookup.name);
+        break;
+      case Lookup::kGameCenterClass:
+        klass = FindClass(lookup.name, kGameCenterNamespace);
+        break;
+      default:
+        break;
     }
     m_CommonClasses.*lookup.field = klass;
   }
@@ -578,7 +647,8 @@ void MonoManager::RefreshCommonScriptingClasses() {
                                                      lookup.kind == Lookup::kEngineMethodSilent);
   }
 
-  if (MonoMethod* setProjectFolder = GetEngineMethodSilent("StackTraceUtility", "SetProjectFolder")) {
+  if (MonoMethod* setProjectFolder =
+          GetEngineMethodSilent("StackTraceUtility", "SetProjectFolder")) {
     std::string folder = m_BaseFolder;
     ReplaceBackslashes(&folder);
     if (!folder.empty()) folder += "/";

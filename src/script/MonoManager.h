@@ -5,10 +5,13 @@
 // One runtime per process: after CleanupMono it cannot be started again.
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "baseclasses/GameManager.h"
+#include "baseclasses/PPtr.h"
 #include "script/MonoTypes.h"
 
 // The engine's well-known managed classes and methods, refreshed at every assembly load. Null
@@ -110,6 +113,8 @@ struct CommonScriptingClasses {
   MonoClass* gcUserProfileData;
 };
 
+class MonoScript;
+
 // The engine class "MonoManager" (116), a global manager in manager-context slot 5. Its stored
 // form (the script list and the assembly names) joins with the script classes that the list
 // refers to; until then the assembly names are set by whoever creates the manager.
@@ -150,12 +155,23 @@ class MonoManager : public GlobalGameManager {
 
   void RebuildClassIDToScriptingClass();
   MonoClass* GetManagedClassForClassID(int classID) const;  // null outside the table
+  // The native class id of the nearest class of the base chain that the class-id table maps
+  // to (the table's first id for a class several ids share); -1 when none.
+  int GetClassIDForManagedClass(MonoClass* klass) const;
   MonoVTable* GetVTableForClassID(int classID) const;
   // A new object of the class in the current domain without running its constructor.
   MonoObject* InstantiateScriptingClass(MonoClass* klass) const;
 
   void RefreshCommonScriptingClasses();
   const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
+
+  // The script objects of the project, ordered by instance id; scripts made at run time for a
+  // class without one join too.
+  void AddScript(MonoScript* script);
+  // The first script (instance-id order) the predicate accepts; references to destroyed
+  // scripts are dropped as they are met.
+  MonoScript* FindScript(const std::function<bool(MonoScript&)>& accept);
+  size_t GetScriptCount() const { return m_Scripts.size(); }
 
  private:
   void LoadAssemblies(const std::vector<bool>& mask);
@@ -164,6 +180,7 @@ class MonoManager : public GlobalGameManager {
 
   std::string m_BaseFolder;
   std::vector<std::string> m_AssemblyNames;
+  std::set<PPtr<MonoScript>> m_Scripts;
   std::vector<MonoImage*> m_Assemblies;
   std::vector<MonoClass*> m_ClassIDToClass;
   std::vector<MonoVTable*> m_ClassIDToVTable;

@@ -60,7 +60,8 @@ std::vector<std::string> FindUnresolvedNativeEntryPoints() {
   std::vector<std::string> unresolved;
   void* self = dlopen(nullptr, RTLD_NOW);
   for (const NativeEntryPoint& entry : kNativeEntryPoints) {
-    if (self == nullptr || dlsym(self, entry.name) != entry.function) unresolved.push_back(entry.name);
+    if (self == nullptr || dlsym(self, entry.name) != entry.function)
+      unresolved.push_back(entry.name);
   }
   if (self != nullptr) dlclose(self);
   return unresolved;

@@ -444,8 +444,16 @@ void* CoerceArgument(MonoType* parameter, MonoObject* argument, ConvertedValue* 
   MonoClass* argumentClass = mono_object_get_class(argument);
   const int argumentCode = mono_type_get_type(mono_class_get_type(argumentClass));
   MonoClass* parameterClass = mono_class_from_mono_type(parameter);
-  enum { kBool = 2, kInt32 = 8, kFloat = 12, kDouble = 13, kString = 14, kValueType = 17,
-         kClass = 18, kObject = 28 };
+  enum {
+    kBool = 2,
+    kInt32 = 8,
+    kFloat = 12,
+    kDouble = 13,
+    kString = 14,
+    kValueType = 17,
+    kClass = 18,
+    kObject = 28
+  };
   if (parameterCode >= kBool && parameterCode <= kDouble) {
     if (argumentCode == parameterCode) return mono_object_unbox(argument);
     void* value = mono_object_unbox(argument);
@@ -538,8 +546,8 @@ MonoObject* CallMethodWithArgument(MonoClass* klass, MonoObject* instance, MonoM
       const CommonScriptingClasses* common =
           manager != nullptr ? &manager->GetCommonClasses() : nullptr;
       MonoMethod* invoke = common == nullptr ? nullptr
-                           : isInstance     ? common->invokeMember
-                                            : common->invokeStatic;
+                           : isInstance      ? common->invokeMember
+                                             : common->invokeStatic;
       if (invoke == nullptr) return nullptr;
       MonoString* name = MonoStringNew(mono_method_get_name(method));
       void* target = isInstance ? static_cast<void*>(instance)
@@ -618,9 +626,9 @@ void RaiseNullException() {
       mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
 }
 
-#define KORVA_RAISE_FROM(image, nameSpace, className)            \
-  va_list arguments;                                             \
-  va_start(arguments, format);                                   \
+#define KORVA_RAISE_FROM(image, nameSpace, className) \
+  va_list arguments;                                  \
+  va_start(arguments, format);                        \
   RaiseFromImage(image, nameSpace, className, format, arguments)
 
 void RaiseNullExceptionWithMessage(const char* format, ...) {

@@ -140,7 +140,8 @@ void RunDefaultConstructorLogged(MonoObject* object);
     __attribute__((format(printf, 2, 3)));
 [[noreturn]] void RaiseOutOfRangeException(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
-[[noreturn]] void RaiseKorvaException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseKorvaException(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 
 // Size of the buffer raise messages are formatted into; longer text is cut.
 constexpr int kRaiseMessageBufferSize = 5120;

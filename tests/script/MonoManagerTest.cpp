@@ -139,7 +139,7 @@ TEST(MonoManager, MapsEachClassIDToTheManagedClassOfItsNearestBase) {
   EXPECT_EQ(manager.GetManagedClassForClassID(0), object);
   EXPECT_EQ(manager.GetManagedClassForClassID(150), fakeBase);
   EXPECT_EQ(manager.GetManagedClassForClassID(151), fakeBase);  // no managed FakeNativeLeaf
-  EXPECT_EQ(manager.GetManagedClassForClassID(114), object);    // no managed MonoBehaviour yet
+  EXPECT_EQ(manager.GetManagedClassForClassID(114), runtime.EngineClass("MonoBehaviour"));
   EXPECT_EQ(manager.GetManagedClassForClassID(7), nullptr);     // not registered
   EXPECT_EQ(manager.GetManagedClassForClassID(500), nullptr);
   EXPECT_NE(manager.GetVTableForClassID(151), nullptr);

@@ -1,0 +1,215 @@
+// Script classes the behaviour tests load. Callbacks write what ran into Trace.log, which the
+// native tests read through Trace.Take.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+using KorvaEngine;
+
+namespace KorvaBehaviourFixtures
+{
+    public static class Trace
+    {
+        public static List<string> log = new List<string>();
+
+        public static void Add(string entry) { log.Add(entry); }
+
+        // The entries so far, joined with spaces; the log starts again empty.
+        public static string Take()
+        {
+            string text = string.Join(" ", log.ToArray());
+            log.Clear();
+            return text;
+        }
+
+        // Destroys the object at once (a test-only internal call).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyNow(KorvaEngine.Object target);
+
+        // The behaviour's native InvokeDelayed (a test-only internal call).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void InvokeNative(MonoBehaviour target, string name, float delay, float rate);
+
+        // "" when the call went through, else the exception's type and message.
+        public static string TryInvoke(MonoBehaviour target, float delay, float rate)
+        {
+            try
+            {
+                InvokeNative(target, "Ping", delay, rate);
+                return "";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name + ": " + e.Message;
+            }
+        }
+    }
+
+    public class Lifecycle : MonoBehaviour
+    {
+        public Lifecycle() { Trace.Add("ctor"); }
+        void Awake() { Trace.Add("Awake"); }
+        void OnEnable() { Trace.Add("OnEnable"); }
+        void Start() { Trace.Add("Start"); }
+        void Update() { Trace.Add("Update"); }
+        void FixedUpdate() { Trace.Add("FixedUpdate"); }
+        void LateUpdate() { Trace.Add("LateUpdate"); }
+        void OnDisable() { Trace.Add("OnDisable"); }
+        void OnDestroy() { Trace.Add("OnDestroy"); }
+    }
+
+    public class Throwing : MonoBehaviour
+    {
+        void Update() { throw new InvalidOperationException("update failed"); }
+        void LateUpdate() { Trace.Add("LateUpdate"); }
+    }
+
+    public class DestroysInOnEnable : MonoBehaviour
+    {
+        void OnEnable() { Trace.Add("OnEnable"); Trace.DestroyNow(this); }
+        void OnGUI() { }
+        void Update() { Trace.Add("Update"); }
+    }
+
+    public class CoroutineStart : MonoBehaviour
+    {
+        IEnumerator Start()
+        {
+            Trace.Add("Start 1");
+            yield return null;
+            Trace.Add("Start 2");
+        }
+    }
+
+    public class Signatures : MonoBehaviour
+    {
+        void Update(int ignored) { }
+        IEnumerator OnGUI() { yield break; }
+        void OnAudioFilterRead(float[] data) { }
+        void OnCollisionEnter(int value) { }
+        void OnCollisionExit(object collision) { }
+        void OnTriggerEnter(int a, int b) { }
+        void OnBecameVisible(int value) { }
+        void OnApplicationPause(bool paused) { }
+    }
+
+    public class GoodFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels) { }
+        void Start() { }
+    }
+
+    public class ScriptBase : MonoBehaviour
+    {
+        protected void Update() { Trace.Add("ScriptBase.Update"); }
+        public virtual void Named() { Trace.Add("ScriptBase.Named"); }
+    }
+
+    public class ScriptDerived : ScriptBase
+    {
+        public override void Named() { Trace.Add("ScriptDerived.Named"); }
+    }
+
+    public abstract class AbstractScript : MonoBehaviour
+    {
+    }
+
+    public class NotAScript
+    {
+    }
+
+    public class GenericBase<T> : MonoBehaviour
+    {
+        public T value;
+        void Update() { Trace.Add("GenericBase.Update"); }
+    }
+
+    public class FromGeneric : GenericBase<int>
+    {
+    }
+
+    public class FreeObject : ScriptableObject
+    {
+        void OnEnable() { Trace.Add("OnEnable"); }
+        void Awake() { Trace.Add("Awake"); }
+    }
+
+    public class Messages : MonoBehaviour
+    {
+        void OnCollisionEnter(object collision) { Trace.Add("OnCollisionEnter " + (collision == null ? "null" : "object")); }
+        void OnWillRenderObject() { Trace.Add("OnWillRenderObject"); }
+        void OnApplicationPause(bool paused) { Trace.Add("OnApplicationPause " + paused); }
+        void OnApplicationFocus(object focused) { Trace.Add("OnApplicationFocus " + focused); }
+        IEnumerator OnLevelWasLoaded(int level)
+        {
+            Trace.Add("OnLevelWasLoaded " + level);
+            yield return null;
+            Trace.Add("OnLevelWasLoaded resumed");
+        }
+    }
+
+    public class Invoked : MonoBehaviour
+    {
+        void Ping() { Trace.Add("Ping"); }
+    }
+
+    public class EmptyUpdate : MonoBehaviour
+    {
+        void Update() { }
+    }
+
+    [ComponentRequirement(typeof(Transform))]
+    public class RequiresOne : MonoBehaviour
+    {
+    }
+
+    public class RequiresLevelBase : MonoBehaviour
+    {
+    }
+
+    [ComponentRequirement(typeof(Transform))]
+    public class RequiresTwoLevelsDown : RequiresLevelBase
+    {
+    }
+
+    [ComponentRequirement(typeof(Transform))]
+    [ComponentRequirement(typeof(Behaviour), typeof(Component))]
+    public class RequiresMany : MonoBehaviour
+    {
+    }
+
+    [RunInEditMode]
+    public class EditModeBase : MonoBehaviour
+    {
+    }
+
+    public class EditModeDerived : EditModeBase
+    {
+    }
+
+    public class NetworkScript : MonoBehaviour
+    {
+        [RPC] void Hit(int damage) { }
+        [RPC] void Heal() { }
+        void NotRemote() { }
+    }
+
+    public static class Enumerators
+    {
+        // An IEnumerator<int>: mcs lists its generic getter, which returns an int, first.
+        public static IEnumerator<int> Counting()
+        {
+            Trace.Add("count 1");
+            yield return 1;
+            Trace.Add("count 2");
+            yield return 2;
+            Trace.Add("count done");
+        }
+
+        public static IEnumerator Immediate()
+        {
+            Trace.Add("immediate");
+            yield break;
+        }
+    }
+}

@@ -1,0 +1,7 @@
+// Base of the engine's components: everything attached to a scene object.
+namespace KorvaEngine
+{
+    public class Component : Object
+    {
+    }
+}

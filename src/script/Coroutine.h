@@ -1,0 +1,49 @@
+// Coroutine: the native record of one running script coroutine. Each step calls the
+// enumerator's MoveNext, reads what it yielded and schedules the next step through the
+// delayed-call manager (or waits for another coroutine). Reference counted: the starter, a
+// running step, every pending continuation and a waiter link each hold one. Main thread only.
+#pragma once
+
+#include "containers/LinkedList.h"
+#include "script/MonoTypes.h"
+
+class MonoBehaviour;
+class Object;
+
+class Coroutine {
+ public:
+  Coroutine();
+  Coroutine(const Coroutine&) = delete;
+  Coroutine& operator=(const Coroutine&) = delete;
+
+  // One step (see the class comment); the coroutine may be freed when it returns.
+  static void Step(Coroutine* coroutine);
+  // The continuation callback of the delayed calls: steps when object is still the owner.
+  static void Continue(Object* object, void* coroutine);
+  // Drops one reference; the cleanup of every continuation.
+  static void Release(void* coroutine);
+  static void ReleaseFromManaged(Coroutine* coroutine);
+  // Whether the coroutine was started from a method of exactly that name.
+  static bool MatchesMethodName(void* coroutine, void* name);
+
+  MonoObject* m_Enumerator = nullptr;
+  ScriptingGCHandle m_EnumeratorHandle = 0;
+  MonoMethod* m_Method = nullptr;  // the script method that made the enumerator, or null
+  MonoMethod* m_MoveNextMethod = nullptr;
+  MonoMethod* m_CurrentMethod = nullptr;
+  void* m_MoveNextCode = nullptr;
+  void* m_CurrentCode = nullptr;
+  MonoBehaviour* m_Owner = nullptr;
+  int m_RefCount = 1;
+  bool m_HasManagedWrapper = false;
+  bool m_Finished = false;
+  Coroutine* m_Waiter = nullptr;
+  Coroutine* m_AwaitedCoroutine = nullptr;
+  ListNode<Coroutine> m_Node;
+};
+
+// The enumerator's parameterless "MoveNext" and its object-valued "Current" getter (the
+// non-generic one: a generic IEnumerator<T> getter of a value type returns no object), found on
+// its class or its bases; null when absent.
+MonoMethod* FindEnumeratorMoveNext(MonoObject* enumerator);
+MonoMethod* FindEnumeratorCurrent(MonoObject* enumerator);

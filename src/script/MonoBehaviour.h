@@ -1,0 +1,166 @@
+// MonoBehaviour (class 114): the component that carries one instance of a managed script class
+// on a scene object (or, for ScriptableObject classes, a free-standing script object). It owns
+// the instance, runs the script's callbacks in the engine's order, links itself into the
+// behaviour lists by the script's execution order, delivers engine messages and offers calls by
+// name, delayed calls and the entry points of coroutines. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "baseclasses/Behaviour.h"
+#include "baseclasses/PPtr.h"
+#include "containers/LinkedList.h"
+#include "gamecode/BehaviourManager.h"
+#include "script/MonoScript.h"
+
+class MonoBehaviour;
+class Coroutine;
+
+// What behaviours ask of the render loop, the GUI manager and the audio kit. Subsystems that
+// exist install their parts; a missing part is skipped.
+struct ScriptBehaviourServices {
+  // Camera image filters of behaviours with OnRenderImage on a scene object with a camera.
+  void (*addImageFilter)(Korva::Component& camera, MonoBehaviour& behaviour, bool transformsToLDR,
+                         bool opaque) = nullptr;
+  void (*removeImageFilter)(Korva::Component& camera, MonoBehaviour& behaviour) = nullptr;
+  // The script audio filter of a behaviour with OnAudioFilterRead: made on first need, its DSP
+  // bypassed while the behaviour is not added.
+  void (*setAudioFilterBypass)(MonoBehaviour& behaviour, bool bypass) = nullptr;
+  void (*destroyAudioFilter)(MonoBehaviour& behaviour) = nullptr;
+  // The managed collision object of a collision message's native data.
+  MonoObject* (*makeManagedCollision)(void* collision) = nullptr;
+  // The lists the GUI node and the render-object node join.
+  List<Behaviour>* guiHandlers = nullptr;
+  List<Behaviour>* renderObjects = nullptr;
+};
+void SetScriptBehaviourServices(const ScriptBehaviourServices& services);
+const ScriptBehaviourServices& GetScriptBehaviourServices();
+
+class MonoBehaviour : public Behaviour {
+  DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour, 114)
+ public:
+  MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
+  ~MonoBehaviour() override;
+  // Installs the general message handler of class 114.
+  static void InitializeClass();
+
+  // Object and component operations.
+  void AwakeFromLoad(int mode) override;
+  const char* GetName() const override;  // the scene object's name, else the own name
+  void SetName(const char* name) override;
+  bool IsScriptBehaviour() const override { return true; }
+  UInt32 GetSupportedMessages() override;
+  void WillDestroyComponent() override;
+  // Before the unused-asset collector unloads a free-standing script object: OnDisable, then
+  // OnDisableINTERNAL while the instance lives.
+  void WillUnloadScriptableObject();
+  void Deactivate(int mode) override;  // stops coroutines unless mode 1 (level-load toggle)
+
+  // The update lists' callbacks: Start first when due, then the cached method.
+  void Update() override;
+  void FixedUpdate() override;
+  void LateUpdate() override;
+  void RenderObject();
+  void AddToManager() override;
+  void RemoveFromManager() override;
+
+  // The script and the instance.
+  void SetScript(const PPtr<MonoScript>& script, MonoObject* instance = nullptr);
+  MonoScript* GetScript() const { return m_Script.Dereference(); }
+  SInt32 GetScriptInstanceID() const { return m_Script.GetInstanceID(); }
+  void RebuildMonoInstance(MonoObject* instance = nullptr);
+  void ReleaseMonoInstance();
+  // The managed instance while it is alive (its native pointer set), else null.
+  MonoObject* GetInstance() const;
+  bool IsInstanceAlive() const { return GetInstance() != nullptr; }
+  int GetScriptType() const { return m_ScriptType; }
+  MonoClass* GetClass() const { return m_Class; }
+  bool IsScriptableObject() const {
+    return m_ScriptType == kScriptTypeScriptableObjectDerived ||
+           m_ScriptType == kScriptTypeEditorScriptableObjectDerived;
+  }
+  std::string GetScriptClassName() const;      // "" without a script
+  std::string GetScriptFullClassName() const;  // "" without a script
+  bool IsAwakeCalled() const { return m_DidAwake; }
+  bool IsStartCalled() const { return m_DidStart; }
+  bool IsDestroying() const { return m_IsDestroying; }
+  bool GetUseGUILayout() const { return m_UseGUILayout; }
+  void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+
+  // Callbacks.
+  void CallAwakeIfNeeded();
+  void CallStartIfNeeded();
+  // The cached method of the index, when the scene object is active; exceptions are logged.
+  void CallMethodIndex(int index);
+  bool HasMethodIndex(int index) const {
+    return m_MethodCache != nullptr && (*m_MethodCache)[index] != nullptr;
+  }
+  // One call with argument coercion; a thrown exception goes to *exception when given, else it
+  // is logged with the behaviour as context.
+  MonoObject* CallMethod(MonoMethod* method, void* fastCall, MonoObject* argument,
+                         MonoException** exception = nullptr);
+  // The same, starting a coroutine when the result is an enumerator.
+  MonoObject* CallMethodAndStartCoroutine(MonoMethod* method, MonoObject* argument);
+  // The parameterless instance method of that exact name on the class or its bases.
+  bool CallMethodByNameNoArgs(const char* name);
+  MonoMethod* FindMethod(const char* name) const;  // the method map's entry
+
+  // Delayed calls by name. InvokeDelayed raises a managed exception for an invalid rate or a
+  // delay that is not a number.
+  void InvokeDelayed(const char* name, float delay, float repeatRate);
+  void CancelInvoke(const char* name);
+  bool IsInvoking(const char* name);
+  void CancelAllDelayedCalls();
+
+  // Coroutines.
+  Coroutine* StartCoroutineManaged(MonoObject* enumerator, MonoMethod* method);
+  Coroutine* StartCoroutineByName(const char* name, MonoObject* argument);
+  Coroutine* StartCoroutineAuto(MonoObject* enumerator);
+  void StopCoroutineByName(const char* name);
+  void StopAllCoroutines();
+  List<Coroutine>& GetCoroutines() { return m_Coroutines; }
+
+  // Messages.
+  static void HandleNotifyMessage(Object* receiver, int messageID, MessageData& data);
+  static bool CanHandleNotifyMessage(Object* receiver, int messageID, MessageData& data);
+
+  ListNode<Behaviour>& GetGUINode() { return m_GUINode; }
+  ListNode<Behaviour>& GetRenderObjectNode() { return m_RenderObjectNode; }
+
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    Super::Transfer(transfer);
+    PPtr<MonoScript> script = m_Script;
+    transfer.Transfer(script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+    transfer.Align();
+    if constexpr (TransferFunction::IsReading()) SetScript(script);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer()) {
+      if (script.GetInstanceID() != m_Script.GetInstanceID()) SetScript(script);
+    }
+  }
+
+ private:
+  void Call(int index);
+  void AddCameraImageFilter(bool add);
+  void SetAudioFilterBypass(bool bypass);
+
+  PPtr<MonoScript> m_Script;
+  std::string m_Name;
+  MonoClass* m_Class = nullptr;
+  const MonoMethodCache* m_MethodCache = nullptr;
+  const MonoFastCallCache* m_FastCallCache = nullptr;
+  const MonoMethodMap* m_Methods = nullptr;
+  List<Coroutine> m_Coroutines;
+  BehaviourListNode m_UpdateNode;
+  BehaviourListNode m_FixedUpdateNode;
+  BehaviourListNode m_LateUpdateNode;
+  ListNode<Behaviour> m_GUINode;
+  ListNode<Behaviour> m_RenderObjectNode;
+  int m_ScriptType = kScriptTypeNotInitialized;
+  bool m_DidAwake = false;
+  bool m_DidStart = false;
+  bool m_UseGUILayout = true;
+  bool m_IsDestroying = false;
+  bool m_HasAudioFilter = false;
+};

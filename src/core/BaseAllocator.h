@@ -33,9 +33,9 @@ class BaseAllocator {
   virtual void* GetAllocationHeader(const void* /*p*/) { return nullptr; }
   virtual const char* GetName() { return m_Name; }
 
+  virtual size_t GetOverheadBytes() { return m_OverheadBytes; }
+  virtual size_t GetAllocationCount() { return m_AllocationCount; }
   int GetAllocatorIndex() const { return m_AllocatorIndex; }
-  size_t GetOverheadBytes() const { return m_OverheadBytes; }
-  size_t GetAllocationCount() const { return m_AllocationCount; }
 
  protected:
   void RegisterAllocation(size_t size, size_t overhead) {

@@ -2,129 +2,86 @@
 
 #include <cstring>
 
-
-
-
-template <class LowLevel>
-bool KorvaDefaultAllocator<LowLevel>::Register(void* p, size_t size, size_t overhead, RadixBitTable::Nodes* spares) {
-  bool registered = false;
-  for (;;) {
-    unsigned missing = 0;
-    {
-      FutexLockHolder hold(m_Lock);
-      if (__builtin_expect(!spares->Empty(), 0)) m_Table.AddSpares(spares);
-      const RadixBitTable::SetResult result = m_Table.TrySet(p, &m_OverheadBytes, &missing);
-      if (__builtin_expect(result == RadixBitTable::SetResult::kSet, 1)) {
-        RegisterAllocation(size, overhead);
-        registered = true;
-      } else if (result == RadixBitTable::SetResult::kNotCovered) {
-        missing = 0;
-      }
-    }
-    if (registered || missing == 0) break;
-    // Another thread may take the new nodes before the next round; it then made progress.
-    if (!RadixBitTable::CreateNodes(missing, spares)) break;
-  }
-  if (__builtin_expect(!spares->Empty(), 0)) RadixBitTable::FreeNodes(spares);
-  return registered;
-}
-
-
-
-template <class LowLevel>
-void KorvaDefaultAllocator<LowLevel>::Deallocate(void* p) {
-  if (p == nullptr) return;
-  const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
-  RadixBitTable::Nodes released;
-  {
-    FutexLockHolder hold(m_Lock);
-    RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
-    m_Table.Clear(p, &m_OverheadBytes, &released);
-  }
-  if (__builtin_expect(!released.Empty(), 0)) RadixBitTable::FreeNodes(&released);
-  Release(p);
-}
-
-
-template <class LowLevel>
-bool KorvaDefaultAllocator<LowLevel>::Contains(const void* p) {
-  FutexLockHolder hold(m_Lock);
-  return m_Table.Test(p);
-}
-
-template <class LowLevel>
-void* KorvaDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, int align) {
+template <class LowLevel, bool Counted>
+void* KorvaDefaultAllocator<LowLevel, Counted>::Reallocate(void* p, size_t size, int align) {
   if (p == nullptr) return Allocate(size, align);
-  if (size > DefaultAllocationHeader::kMaxSize || DefaultAllocationHeader::AlignLog2(align) < 0) return nullptr;
-  const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
-  RadixBitTable::Nodes released;
-  {
-    FutexLockHolder hold(m_Lock);
-    RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
-    m_Table.Clear(p, &m_OverheadBytes, &released);
-  }
-  return ReallocateUnregistered(p, size, align, &released);
+  void* result = nullptr;
+  // A block that is not (or no longer) this allocator's is left alone.
+  return TryReallocate(p, size, align, &result) ? result : nullptr;
 }
 
-template <class LowLevel>
-bool KorvaDefaultAllocator<LowLevel>::TryReallocate(void* p, size_t size, int align, void** result) {
+template <class LowLevel, bool Counted>
+bool KorvaDefaultAllocator<LowLevel, Counted>::TryReallocate(void* p, size_t size, int align,
+                                                             void** result) {
   if (p == nullptr) return false;
-  if (size > DefaultAllocationHeader::kMaxSize || DefaultAllocationHeader::AlignLog2(align) < 0) {
-    // Refused before anything changes, as Reallocate does; still ours when the bit is set.
+  const int alignLog2 = DefaultAllocationHeader::AlignLog2(align);
+  if (size > DefaultAllocationHeader::kMaxSize || alignLog2 < 0) {
+    // Refused before anything changes; still ours when the mark is set.
     if (!Contains(p)) return false;
     *result = nullptr;
     return true;
   }
-  const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
-  RadixBitTable::Nodes released;
-  {
-    FutexLockHolder hold(m_Lock);
-    if (!m_Table.Clear(p, &m_OverheadBytes, &released)) return false;
-    RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
-  }
-  *result = ReallocateUnregistered(p, size, align, &released);
+  const uint8_t mark = m_Table.TestAndClear(p);
+  if (mark == 0) return false;
+  *result = ReallocateOwned(p, mark, size, alignLog2);
   return true;
 }
 
-template <class LowLevel>
-void* KorvaDefaultAllocator<LowLevel>::ReallocateUnregistered(void* p, size_t size, int align,
-                                                              RadixBitTable::Nodes* released) {
-  const int alignLog2 = DefaultAllocationHeader::AlignLog2(align);
+template <class LowLevel, bool Counted>
+void* KorvaDefaultAllocator<LowLevel, Counted>::ReallocateOwned(void* p, uint8_t mark, size_t size,
+                                                                int alignLog2) {
   const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
   const size_t oldSize = header->GetSize();
-  const size_t oldOverhead = (size_t(1) << header->GetAlignLog2()) + 7;
+  const int oldAlignLog2 = header->GetAlignLog2();
   const size_t oldOffset = header->GetOffset();
   void* oldRaw = static_cast<char*>(p) - oldOffset - DefaultAllocationHeader::kSize;
-
-  // The data sits at the old offset until it is moved, so the new raw block must reach past it
-  // even when a smaller alignment makes the new block itself shorter.
   const size_t kept = size < oldSize ? size : oldSize;
-  size_t rawSize = DefaultAllocationHeader::RawSize(size, align);
-  if (rawSize < oldOffset + DefaultAllocationHeader::kSize + kept)
-    rawSize = oldOffset + DefaultAllocationHeader::kSize + kept;
-  void* raw = LowLevel::Realloc(oldRaw, rawSize);
-  if (raw == nullptr) {
-    // The old block stays allocated, registered and counted; the nodes that went with its bit
-    // come back as they were.
-    Register(p, oldSize, oldOverhead, released);
+  const bool oldCached = mark != kUncachedMark;
+  const bool newCached = IsCached(size, alignLog2);
+
+  void* q;
+  uint8_t newMark = mark;
+  if (oldCached && newCached && threadcache::SizeClass(size + kCachedPrefix) == mark) {
+    q = PlaceBlock(oldRaw, size, alignLog2);  // the same class: the block stays where it is
+  } else if (!oldCached && !newCached) {
+    // The data sits at the old offset until it is moved, so the new raw block must reach past it
+    // even when a smaller alignment makes the new block itself shorter.
+    const int placementLog2 = DefaultAllocationHeader::PlacementLog2(alignLog2);
+    size_t rawSize = DefaultAllocationHeader::RawSize(size, size_t(1) << placementLog2);
+    if (rawSize < oldOffset + DefaultAllocationHeader::kSize + kept)
+      rawSize = oldOffset + DefaultAllocationHeader::kSize + kept;
+    void* raw = LowLevel::Realloc(oldRaw, rawSize);
+    if (raw == nullptr) {
+      m_Table.Set(p, mark);  // the old block stays allocated and counted; its node exists
+      return nullptr;
+    }
+    const uintptr_t alignBytes = uintptr_t(1) << placementLog2;
+    const uintptr_t rawAddress = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t user =
+        (rawAddress + DefaultAllocationHeader::kSize + alignBytes - 1) & ~(alignBytes - 1);
+    const size_t newOffset = user - DefaultAllocationHeader::kSize - rawAddress;
+    if (newOffset != oldOffset)
+      std::memmove(reinterpret_cast<void*>(user),
+                   static_cast<char*>(raw) + oldOffset + DefaultAllocationHeader::kSize, kept);
+    q = PlaceBlock(raw, size, alignLog2);
+  } else {
+    q = NewBlock(size, alignLog2, &newMark);
+    if (q == nullptr) {
+      m_Table.Set(p, mark);
+      return nullptr;
+    }
+    std::memcpy(q, p, kept);
+    ReleaseBlock(p, mark);
+  }
+  Uncount(oldSize, oldAlignLog2);
+  if (!m_Table.Set(q, newMark)) {
+    // No table node could be created for the new address: the block cannot be tracked.
+    ReleaseBlock(q, newMark);
     return nullptr;
   }
-
-  const uintptr_t alignBytes = uintptr_t(1) << alignLog2;
-  const uintptr_t rawAddress = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t user = (rawAddress + DefaultAllocationHeader::kSize + alignBytes - 1) & ~(alignBytes - 1);
-  const size_t newOffset = user - DefaultAllocationHeader::kSize - rawAddress;
-  if (newOffset != oldOffset) {
-    std::memmove(reinterpret_cast<void*>(user),
-                 static_cast<char*>(raw) + oldOffset + DefaultAllocationHeader::kSize, kept);
-  }
-  void* q = PlaceBlock(raw, size, alignLog2);
-  // The nodes released with the old bit serve the new one: a growing block that moves to another
-  // part of the address space does not pay for fresh zero-filled nodes.
-  if (Register(q, size, static_cast<size_t>(align) + 7, released)) return q;
-  // No table node could be created for the new address: the block cannot be tracked.
-  LowLevel::Free(raw);
-  return nullptr;
+  Count(size, alignLog2);
+  return q;
 }
 
-template class KorvaDefaultAllocator<LowLevelAllocator>;
+template class KorvaDefaultAllocator<LowLevelAllocator, true>;
+template class KorvaDefaultAllocator<LowLevelAllocator, false>;

@@ -1,15 +1,19 @@
-// The general heap allocator: blocks from the low-level system heap, each with an 8-byte header
-// in front of the user pointer, and a radix bit table that tells for any pointer whether this
-// allocator handed it out. One lock of its own serialises statistics and the table; the system
-// heap, including the table's node creation and release, is called outside it.
+// The general heap allocator: blocks with an 8-byte header in front of the user pointer, taken
+// from the per-thread caches of free blocks (core/ThreadCache.h) up to their largest class and
+// from the low-level system heap beyond, and a lock-free ownership table that tells for any
+// pointer whether this allocator handed it out. Statistics are kept per thread and summed when
+// read. No path takes a lock: threads allocate and free at once without waiting for each other,
+// and a block may be freed on any thread.
 #pragma once
 
 #include <cstring>
+#include <type_traits>
 
+#include "core/AllocatorCounters.h"
+#include "core/AtomicRadixByteTable.h"
 #include "core/BaseAllocator.h"
 #include "core/LowLevelAllocator.h"
-#include "core/FutexLock.h"
-#include "core/RadixBitTable.h"
+#include "core/ThreadCache.h"
 
 // Header, 8 bytes right before the user pointer (little-endian):
 //   bytes 0-1  bit 0: offset present; bits 1-15: size bits 0-14
@@ -17,11 +21,14 @@
 //   bytes 4-5  allocator index
 //   bytes 6-7  bits 0-3: log2(align); bits 4-11: 0xDF
 // and, when the offset (bytes between the raw block and the header) is not zero, the offset in
-// the 2 bytes before the header.
+// the 2 bytes before the header. User pointers are at least 16-aligned whatever the requested
+// alignment (the ownership table has one mark per 16 bytes), so a cached block's header lies 8
+// bytes into it.
 struct DefaultAllocationHeader {
   static constexpr size_t kSize = 8;
   static constexpr size_t kMaxSize = (size_t(1) << 31) - 1;  // 31 size bits
-  static constexpr int kMaxAlignLog2 = 15;                  // the offset must fit in 16 bits
+  static constexpr int kMaxAlignLog2 = 15;                   // the offset must fit in 16 bits
+  static constexpr int kMinPlacementLog2 = 4;
   static constexpr uint16_t kTag = 0xDF;
 
   uint16_t sizeLowAndFlag;
@@ -33,7 +40,8 @@ struct DefaultAllocationHeader {
   bool HasOffset() const { return (sizeLowAndFlag & 1) != 0; }
   int GetAlignLog2() const { return alignAndTag & 0xF; }
   static DefaultAllocationHeader* Of(const void* p) {
-    return reinterpret_cast<DefaultAllocationHeader*>(const_cast<char*>(static_cast<const char*>(p)) - kSize);
+    return reinterpret_cast<DefaultAllocationHeader*>(
+        const_cast<char*>(static_cast<const char*>(p)) - kSize);
   }
   // log2 of a power-of-two alignment, -1 for any other value or one too large for the header.
   static int AlignLog2(int align) {
@@ -41,105 +49,177 @@ struct DefaultAllocationHeader {
     const int log2 = __builtin_ctz(static_cast<unsigned>(align));
     return log2 <= kMaxAlignLog2 ? log2 : -1;
   }
-  static size_t RawSize(size_t size, int align) { return size + static_cast<size_t>(align) + 7; }
+  static int PlacementLog2(int alignLog2) {
+    return alignLog2 > kMinPlacementLog2 ? alignLog2 : kMinPlacementLog2;
+  }
+  static size_t RawSize(size_t size, size_t align) { return size + align + 7; }
   size_t GetOffset() const {
-    return HasOffset() ? *reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(this) - 2) : 0;
+    return HasOffset() ? *reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(this) - 2)
+                       : 0;
   }
 };
 static_assert(sizeof(DefaultAllocationHeader) == 8);
 
-template <class LowLevel>
-class KorvaDefaultAllocator final : public BaseAllocator {
+// Counted: statistics per thread. The allocator behind operator new keeps none, as the system
+// heap it stands for does not.
+template <class LowLevel, bool Counted = true>
+class KorvaDefaultAllocator : public BaseAllocator {
  public:
   explicit KorvaDefaultAllocator(const char* name) : BaseAllocator(name) {}
 
   void* Allocate(size_t size, int align) override;
   void* Reallocate(void* p, size_t size, int align) override;
-  void Deallocate(void* p) override;
-  bool Contains(const void* p) override;
+  void Deallocate(void* p) override { TryDeallocate(p); }
+  bool Contains(const void* p) override { return m_Table.Test(p); }
   bool TryDeallocate(void* p) override;
   bool TryReallocate(void* p, size_t size, int align, void** result) override;
-  size_t GetAllocationSize(const void* p) override { return DefaultAllocationHeader::Of(p)->GetSize(); }
+  size_t GetAllocationSize(const void* p) override {
+    return DefaultAllocationHeader::Of(p)->GetSize();
+  }
   void* GetAllocationHeader(const void* p) override { return const_cast<void*>(p); }
 
+  size_t GetAllocatedBytes() override {
+    if constexpr (Counted) return m_Counters.GetAllocatedBytes();
+    return 0;
+  }
+  size_t GetTotalUsedBytes() override { return GetAllocatedBytes() + GetOverheadBytes(); }
+  size_t GetPeakAllocatedBytes() override {
+    if constexpr (Counted) return m_Counters.GetPeakAllocatedBytes();
+    return 0;
+  }
+  // The headers and alignment slack of the live blocks and the ownership table's nodes.
+  size_t GetOverheadBytes() override {
+    if constexpr (Counted)
+      return m_Counters.GetOverheadBytes(Overhead(kUsualAlignLog2)) + m_Table.GetNodeBytes();
+    return m_Table.GetNodeBytes();
+  }
+  size_t GetAllocationCount() override {
+    if constexpr (Counted) return m_Counters.GetAllocationCount();
+    return 0;
+  }
+
  private:
+  // Bytes from a cached block's start to its user pointer: the offset word's slack and the
+  // header.
+  static constexpr size_t kCachedPrefix = 16;
+  // A block's mark in the ownership table: its thread-cache class, or this for a block of the
+  // system heap.
+  static constexpr uint8_t kUncachedMark = 0xFF;
+  static_assert(threadcache::kClassCount < kUncachedMark);
+  // AddressSanitizer finds use after free and overruns only in blocks that go back to the
+  // system heap at once.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kUseThreadCache = false;
+#else
+  static constexpr bool kUseThreadCache = true;
+#endif
+  // Whether a block of this size and alignment lives in a thread-cache class.
+  static bool IsCached(size_t size, int alignLog2) {
+    return kUseThreadCache && alignLog2 <= DefaultAllocationHeader::kMinPlacementLog2 &&
+           size <= threadcache::kMaxBlockSize - kCachedPrefix;
+  }
+  // A block's overhead in the statistics: its alignment and the header's 7 bytes beyond the
+  // size word. Most blocks are 16-aligned.
+  static constexpr size_t Overhead(int alignLog2) { return (size_t(1) << alignLog2) + 7; }
+  static constexpr int kUsualAlignLog2 = 4;
+  void Count(size_t size, int alignLog2) {
+    if constexpr (Counted) m_Counters.Add(size, Overhead(alignLog2) - Overhead(kUsualAlignLog2));
+  }
+  void Uncount(size_t size, int alignLog2) {
+    if constexpr (Counted) m_Counters.Remove(size, Overhead(alignLog2) - Overhead(kUsualAlignLog2));
+  }
+
+  // The header written into raw at the placement alignment; returns the user pointer.
   void* PlaceBlock(void* raw, size_t size, int alignLog2);
-  void Release(void* p);  // statistics and bit gone, block freed; the lock is not held
-  // Sets p's bit and counts the block, creating table nodes outside the lock when needed; spares
-  // are zero-filled nodes at hand (what the table does not take is freed). False when no node
-  // could be created.
-  bool Register(void* p, size_t size, size_t overhead, RadixBitTable::Nodes* spares);
-  // Reallocate once p's bit and statistics are gone; released holds the nodes that went with them.
-  void* ReallocateUnregistered(void* p, size_t size, int align, RadixBitTable::Nodes* released);
+  // A block with its header, not yet marked or counted; *mark is the mark it takes.
+  void* NewBlock(size_t size, int alignLog2, uint8_t* mark);
+  static void ReleaseBlock(void* p, uint8_t mark);  // mark and counts already gone
+  // Reallocate once p's mark is gone (it comes back when the reallocation fails).
+  void* ReallocateOwned(void* p, uint8_t mark, size_t size, int alignLog2);
 
-  // Never held across a call into the system heap or back into this allocator, so a plain
-  // non-recursive lock does.
-  FutexLock m_Lock;
-  RadixBitTable m_Table;  // its node sizes count as overhead
+  struct Uncounted {};
+
+  AtomicRadixByteTable m_Table;  // its node sizes count as overhead
+  [[no_unique_address]] std::conditional_t<Counted, AllocatorCounters, Uncounted> m_Counters;
 };
-
 
 // The allocation and release paths are inline, so that the memory manager's entry points take
 // them without a call.
-template <class LowLevel>
-inline void* KorvaDefaultAllocator<LowLevel>::PlaceBlock(void* raw, size_t size, int alignLog2) {
-  const uintptr_t align = uintptr_t(1) << alignLog2;
+template <class LowLevel, bool Counted>
+inline void* KorvaDefaultAllocator<LowLevel, Counted>::PlaceBlock(void* raw, size_t size,
+                                                                  int alignLog2) {
+  const uintptr_t align = uintptr_t(1) << DefaultAllocationHeader::PlacementLog2(alignLog2);
   const uintptr_t rawAddress = reinterpret_cast<uintptr_t>(raw);
   const uintptr_t user = (rawAddress + DefaultAllocationHeader::kSize + align - 1) & ~(align - 1);
   const size_t offset = user - DefaultAllocationHeader::kSize - rawAddress;
-  DefaultAllocationHeader* header = DefaultAllocationHeader::Of(reinterpret_cast<void*>(user));
-  header->sizeLowAndFlag = static_cast<uint16_t>(((size & 0x7FFF) << 1) | (offset != 0 ? 1 : 0));
-  header->sizeHigh = static_cast<uint16_t>(size >> 15);
-  header->allocatorIndex = static_cast<uint16_t>(m_AllocatorIndex);
-  header->alignAndTag = static_cast<uint16_t>(alignLog2 | (DefaultAllocationHeader::kTag << 4));
+  // The four header words in one store.
+  const uint64_t header = ((size & 0x7FFF) << 1) | (offset != 0 ? 1 : 0) | ((size >> 15) << 16) |
+                          (uint64_t(static_cast<uint16_t>(m_AllocatorIndex)) << 32) |
+                          (uint64_t(alignLog2 | (DefaultAllocationHeader::kTag << 4)) << 48);
+  char* at = reinterpret_cast<char*>(user) - DefaultAllocationHeader::kSize;
+  std::memcpy(at, &header, sizeof header);
   if (offset != 0) {
     const uint16_t stored = static_cast<uint16_t>(offset);
-    std::memcpy(reinterpret_cast<char*>(header) - 2, &stored, 2);
+    std::memcpy(at - 2, &stored, 2);
   }
   return reinterpret_cast<void*>(user);
 }
 
-template <class LowLevel>
-inline void* KorvaDefaultAllocator<LowLevel>::Allocate(size_t size, int align) {
+template <class LowLevel, bool Counted>
+inline void* KorvaDefaultAllocator<LowLevel, Counted>::NewBlock(size_t size, int alignLog2,
+                                                                uint8_t* mark) {
+  void* raw;
+  if (__builtin_expect(IsCached(size, alignLog2), 1)) {
+    const int sizeClass = threadcache::SizeClass(size + kCachedPrefix);
+    raw = threadcache::Allocate(sizeClass);
+    *mark = static_cast<uint8_t>(sizeClass);
+  } else {
+    raw = LowLevel::Malloc(DefaultAllocationHeader::RawSize(
+        size, size_t(1) << DefaultAllocationHeader::PlacementLog2(alignLog2)));
+    *mark = kUncachedMark;
+  }
+  return raw != nullptr ? PlaceBlock(raw, size, alignLog2) : nullptr;
+}
+
+template <class LowLevel, bool Counted>
+inline void KorvaDefaultAllocator<LowLevel, Counted>::ReleaseBlock(void* p, uint8_t mark) {
+  if (__builtin_expect(mark != kUncachedMark, 1)) {
+    threadcache::Free(static_cast<char*>(p) - kCachedPrefix, mark);
+    return;
+  }
+  const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
+  LowLevel::Free(static_cast<char*>(p) - header->GetOffset() - DefaultAllocationHeader::kSize);
+}
+
+template <class LowLevel, bool Counted>
+inline void* KorvaDefaultAllocator<LowLevel, Counted>::Allocate(size_t size, int align) {
   const int alignLog2 = DefaultAllocationHeader::AlignLog2(align);
   if (size == 0 || size > DefaultAllocationHeader::kMaxSize || alignLog2 < 0) return nullptr;
-  void* raw = LowLevel::Malloc(DefaultAllocationHeader::RawSize(size, align));
-  if (raw == nullptr) return nullptr;
-  void* p = PlaceBlock(raw, size, alignLog2);
-  {
-    FutexLockHolder hold(m_Lock);
-    unsigned missing;
-    if (__builtin_expect(m_Table.TrySet(p, &m_OverheadBytes, &missing) == RadixBitTable::SetResult::kSet, 1)) {
-      RegisterAllocation(size, static_cast<size_t>(align) + 7);
-      return p;
-    }
+  uint8_t mark;
+  void* p = NewBlock(size, alignLog2, &mark);
+  if (__builtin_expect(p == nullptr, 0)) return nullptr;
+  if (__builtin_expect(!m_Table.Set(p, mark), 0)) {  // no table node could be created
+    ReleaseBlock(p, mark);
+    return nullptr;
   }
-  RadixBitTable::Nodes spares;
-  if (Register(p, size, static_cast<size_t>(align) + 7, &spares)) return p;
-  LowLevel::Free(raw);
-  return nullptr;
+  Count(size, alignLog2);
+  return p;
 }
 
-template <class LowLevel>
-inline void KorvaDefaultAllocator<LowLevel>::Release(void* p) {
-  const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
-  void* raw = static_cast<char*>(p) - header->GetOffset() - DefaultAllocationHeader::kSize;
-  LowLevel::Free(raw);
-}
-
-template <class LowLevel>
-inline bool KorvaDefaultAllocator<LowLevel>::TryDeallocate(void* p) {
+template <class LowLevel, bool Counted>
+inline bool KorvaDefaultAllocator<LowLevel, Counted>::TryDeallocate(void* p) {
   if (p == nullptr) return false;
-  RadixBitTable::Nodes released;
-  {
-    FutexLockHolder hold(m_Lock);
-    if (!m_Table.Clear(p, &m_OverheadBytes, &released)) return false;
-    const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
-    RegisterDeallocation(header->GetSize(), (size_t(1) << header->GetAlignLog2()) + 7);
+  const uint8_t mark = m_Table.TestAndClear(p);
+  if (mark == 0) return false;
+  if constexpr (Counted) {
+    uint64_t header;
+    std::memcpy(&header, static_cast<char*>(p) - DefaultAllocationHeader::kSize, sizeof header);
+    Uncount(((header & 0xFFFF) >> 1) | (((header >> 16) & 0xFFFF) << 15),
+            static_cast<int>((header >> 48) & 0xF));
   }
-  if (__builtin_expect(!released.Empty(), 0)) RadixBitTable::FreeNodes(&released);
-  Release(p);
+  ReleaseBlock(p, mark);
   return true;
 }
 
-extern template class KorvaDefaultAllocator<LowLevelAllocator>;
+extern template class KorvaDefaultAllocator<LowLevelAllocator, true>;
+extern template class KorvaDefaultAllocator<LowLevelAllocator, false>;

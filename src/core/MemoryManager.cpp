@@ -28,9 +28,9 @@ typedef TLSAllocator<StackAllocator> TempAllocator;
 constexpr size_t RoundUp16(size_t n) { return (n + 15) & ~size_t(15); }
 
 // The manager and its six allocators, each raised to 16 bytes as StaticBlockAllocate does.
-constexpr size_t kStaticBlockSize = RoundUp16(sizeof(MemoryManager)) + RoundUp16(sizeof(TempAllocator)) +
-                                    4 * RoundUp16(sizeof(DefaultAllocator)) +
-                                    RoundUp16(sizeof(IphoneNewLabelAllocator));
+constexpr size_t kStaticBlockSize =
+    RoundUp16(sizeof(MemoryManager)) + RoundUp16(sizeof(TempAllocator)) +
+    4 * RoundUp16(sizeof(DefaultAllocator)) + RoundUp16(sizeof(IphoneNewLabelAllocator));
 
 // Zero-initialised and constant-initialised: usable before any constructor of the program runs.
 alignas(64) char g_StaticBlock[kStaticBlockSize];
@@ -83,8 +83,9 @@ void AppendFormat(String& text, const char* format, ...) {
 
 __attribute__((noinline)) void ReportUnowned(const char* what, MemoryLabel label) {
   char text[256];
-  snprintf(text, sizeof text, "%s memory that no allocator owns (MemoryLabel: %s); it is left alone",
-           what, GetMemoryLabelName(label));
+  snprintf(text, sizeof text,
+           "%s memory that no allocator owns (MemoryLabel: %s); it is left alone", what,
+           GetMemoryLabelName(label));
   WriteLogMessage(text, 0, kMemoryManagerSource, __LINE__, kLogModeError, 0, 0);
 }
 
@@ -121,7 +122,9 @@ __attribute__((constructor(101))) static void BuildMemoryManagerEarly() { Manage
 size_t GetMemoryManagerStaticBlockSize() { return kStaticBlockSize; }
 size_t GetMemoryManagerStaticBlockUsed() { return g_StaticBlockUsed; }
 
-void SetAbortOnOutOfMemory(bool abortOnOutOfMemory) { g_AbortOnOutOfMemory.store(abortOnOutOfMemory); }
+void SetAbortOnOutOfMemory(bool abortOnOutOfMemory) {
+  g_AbortOnOutOfMemory.store(abortOnOutOfMemory);
+}
 
 MemoryManager::MemoryManager() {
   m_TempAllocator = StaticBlockNew<TempAllocator>("ALLOC_TEMP_THREAD");
@@ -138,10 +141,11 @@ MemoryManager::MemoryManager() {
   BaseAllocator* profiler = StaticBlockNew<DefaultAllocator>("ALLOC_PROFILER");
   RegisterAllocator(profiler);
 
-  for (int label = 0; label < kMemLabelSeperator; ++label) m_LabelAllocators[label] = defaultAllocator;
+  for (int label = 0; label < kMemLabelSeperator; ++label)
+    m_LabelAllocators[label] = defaultAllocator;
   m_LabelAllocators[kMemNewDelete] = newDelete;
-  for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
-                            kMemBatchedGeometry, kMemTexture})
+  for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry,
+                            kMemGeometry, kMemBatchedGeometry, kMemTexture})
     m_LabelAllocators[label] = gfx;
   m_LabelAllocators[kMemBaseObject] = gameObject;
   for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
@@ -150,12 +154,14 @@ MemoryManager::MemoryManager() {
     m_LabelAllocators[label] = m_TempAllocator;
   for (int label = 0; label < kMemLabelSeperator; ++label) {
     BaseAllocator* allocator = m_LabelAllocators[label];
-    if (allocator != nullptr && allocator != newDelete) g_DefaultHeapOfLabel[label] = static_cast<DefaultAllocator*>(allocator);
+    if (allocator != nullptr && allocator != newDelete)
+      g_DefaultHeapOfLabel[label] = static_cast<DefaultAllocator*>(allocator);
   }
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator) {
-  if (allocator != nullptr && m_AllocatorCount < kMaxAllocators) m_Allocators[m_AllocatorCount++] = allocator;
+  if (allocator != nullptr && m_AllocatorCount < kMaxAllocators)
+    m_Allocators[m_AllocatorCount++] = allocator;
 }
 
 BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) {
@@ -175,12 +181,13 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* p) {
 }
 
 // The hot paths take routing and the stack allocator's bump inline; reports stay out of line.
-__attribute__((flatten)) void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options,
-                                                       const char* file, int line) {
+__attribute__((flatten)) void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label,
+                                                       int options, const char* file, int line) {
   if (size == 0) return nullptr;
   void* p;
-  BaseAllocator* allocator =
-      static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount) ? m_LabelAllocators[label] : nullptr;
+  BaseAllocator* allocator = static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)
+                                 ? m_LabelAllocators[label]
+                                 : nullptr;
   if (allocator == m_TempAllocator) {
     if (StackAllocator* stack = t_ThreadStack)
       p = stack->Allocate(size, align);  // no forwarding detour
@@ -284,7 +291,8 @@ void MemoryManager::LogMemoryOverview(String& text, MemoryLabel label) {
     AppendFormat(text, "%-15s|%10s|%10s|\n", "Size", "Num Used", "Num Free");
     for (unsigned j = 0; j < 29; ++j) {
       if (used[j] == 0 && freeCounts[j] == 0) continue;
-      AppendFormat(text, "%7u-%-7u|%10u|%10u|\n", 1u << j, (1u << (j + 1)) - 1, used[j], freeCounts[j]);
+      AppendFormat(text, "%7u-%-7u|%10u|%10u|\n", 1u << j, (1u << (j + 1)) - 1, used[j],
+                   freeCounts[j]);
     }
   }
 }
@@ -292,8 +300,9 @@ void MemoryManager::LogMemoryOverview(String& text, MemoryLabel label) {
 template void MemoryManager::LogMemoryOverview<std::string>(std::string&, MemoryLabel);
 template void MemoryManager::LogMemoryOverview<ReportString>(ReportString&, MemoryLabel);
 
-__attribute__((noinline)) void MemoryManager::OutOfMemoryError(const void* result, size_t size, int align, MemoryLabel label,
-                                     const char* file, int line) {
+__attribute__((noinline)) void MemoryManager::OutOfMemoryError(const void* result, size_t size,
+                                                               int align, MemoryLabel label,
+                                                               const char* file, int line) {
   if (result != nullptr) return;
   // The report allocates; if that fails too, there is nothing more to say.
   if (!t_InsideOutOfMemoryReport) {
@@ -304,7 +313,8 @@ __attribute__((noinline)) void MemoryManager::OutOfMemoryError(const void* resul
       text += "Could not allocate memory: System out of memory!\n";
       AppendFormat(text, "Trying to allocate: %uB with %d alignment. MemoryLabel: %s\n",
                    static_cast<unsigned>(size), align, GetMemoryLabelName(label));
-      AppendFormat(text, "Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
+      AppendFormat(text, "Allocation happend at: Line:%d in %s\n", line,
+                   file != nullptr ? file : "");
       LogMemoryOverview(text, label);
       PrintConsole("%s", text.c_str());
       WriteLogMessage(text.c_str(), 0, kMemoryManagerSource, 613, kLogModeFatal, 0, 0);
@@ -334,11 +344,12 @@ inline void* AllocateTemp(size_t size, int align, MemoryLabel label) {
 }
 
 // MemoryManager::Allocate for a label of a default heap, or for any other label.
-inline void* AllocateRouted(size_t size, int align, MemoryLabel label, int options, const char* file, int line) {
+inline void* AllocateRouted(size_t size, int align, MemoryLabel label, int options,
+                            const char* file, int line) {
   if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelSeperator)) {
     if (DefaultAllocator* heap = g_DefaultHeapOfLabel[label]) {
       if (size == 0) return nullptr;
-      void* p = heap->Allocate(size, align);
+      void* p = heap->DefaultAllocator::Allocate(size, align);  // no virtual call
       if (__builtin_expect(p == nullptr, 0) && (options & kAllocateOptionMayFail) == 0)
         Manager().OutOfMemoryError(p, size, align, label, file, line);
       return p;
@@ -349,13 +360,14 @@ inline void* AllocateRouted(size_t size, int align, MemoryLabel label, int optio
 
 }  // namespace
 
-__attribute__((flatten)) void* MallocWithLabel(size_t size, MemoryLabel label, const char* file, int line) {
+__attribute__((flatten)) void* MallocWithLabel(size_t size, MemoryLabel label, const char* file,
+                                               int line) {
   if (void* p = AllocateTemp(size, 16, label)) return p;
   return AllocateRouted(size, 16, label, kAllocateOptionNone, file, line);
 }
 
-__attribute__((flatten)) void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label, int options,
-                                                     const char* file, int line) {
+__attribute__((flatten)) void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label,
+                                                      int options, const char* file, int line) {
   if (void* p = AllocateTemp(size, align, label)) return p;
   return AllocateRouted(size, align, label, options, file, line);
 }
@@ -373,7 +385,7 @@ __attribute__((flatten)) void FreeWithLabel(void* p, MemoryLabel label) {
     }
   } else if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelSeperator)) {
     if (DefaultAllocator* heap = g_DefaultHeapOfLabel[label]) {
-      if (heap->TryDeallocate(p)) return;
+      if (heap->DefaultAllocator::TryDeallocate(p)) return;
       Manager().DeallocateAnyAllocator(p, label);  // null is ignored there
       return;
     }
@@ -410,8 +422,12 @@ inline void DeleteWithLabel(void* p) {
 
 }  // namespace
 
-void* operator new(size_t size) { return NewWithLabel(size, 16, kAllocateOptionNone, "Overloaded New"); }
-void* operator new[](size_t size) { return NewWithLabel(size, 16, kAllocateOptionNone, "Overloaded New[]"); }
+void* operator new(size_t size) {
+  return NewWithLabel(size, 16, kAllocateOptionNone, "Overloaded New");
+}
+void* operator new[](size_t size) {
+  return NewWithLabel(size, 16, kAllocateOptionNone, "Overloaded New[]");
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
   return NewWithLabel(size, 16, kAllocateOptionMayFail, "Overloaded New");
 }
@@ -441,5 +457,9 @@ void operator delete(void* p, std::align_val_t) noexcept { DeleteWithLabel(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { DeleteWithLabel(p); }
 void operator delete(void* p, size_t, std::align_val_t) noexcept { DeleteWithLabel(p); }
 void operator delete[](void* p, size_t, std::align_val_t) noexcept { DeleteWithLabel(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { DeleteWithLabel(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { DeleteWithLabel(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  DeleteWithLabel(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  DeleteWithLabel(p);
+}

@@ -1,44 +1,43 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "LogCapture.h"
+#include "core/AtomicRadixByteTable.h"
 #include "core/DefaultAllocator.h"
 #include "core/FutexLock.h"
 #include "core/IphoneNewLabelAllocator.h"
 #include "core/LowLevelAllocator.h"
 #include "core/MemoryManager.h"
-#include "core/RadixBitTable.h"
 #include "core/StackAllocator.h"
 #include "core/TLSAllocator.h"
+#include "core/ThreadCache.h"
 
 typedef KorvaDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 
-TEST(RadixBitTable, NodeSizesCover48BitAddresses) {
-  // 516, 516, 132 and 260 bytes over bits 2-31 with 32-bit pointers; here four levels over bits
-  // 2-47, so that blocks far apart in a 64-bit address space never share a bit.
-  EXPECT_EQ(sizeof(RadixBitTable::Root), 2048 * 8 + 8u);
-  EXPECT_EQ(sizeof(RadixBitTable::Level1), 1024 * 8 + 8u);
-  EXPECT_EQ(sizeof(RadixBitTable::Level2), 1024 * 8 + 8u);
-  EXPECT_EQ(sizeof(RadixBitTable::Leaf), 512 * 8 + 8u);
-
-  RadixBitTable table;
-  size_t bytes = 0;
+TEST(AtomicRadixByteTable, MarksEvery16BytesOf48BitAddresses) {
+  AtomicRadixByteTable table;
   const uintptr_t low = 0x0000'5555'0000'1000, high = 0x0000'7fff'0000'1000;
   const uintptr_t aliasOf32Bits = high & 0xFFFF'FFFF;
-  ASSERT_TRUE(table.Set(reinterpret_cast<void*>(low), &bytes));
+  ASSERT_TRUE(table.Set(reinterpret_cast<void*>(low)));
   EXPECT_TRUE(table.Test(reinterpret_cast<void*>(low)));
   EXPECT_FALSE(table.Test(reinterpret_cast<void*>(high)));
   EXPECT_FALSE(table.Test(reinterpret_cast<void*>(aliasOf32Bits)));
-  EXPECT_FALSE(table.Test(reinterpret_cast<void*>(low + 4)));
-  EXPECT_FALSE(table.Test(reinterpret_cast<void*>(low + 1)));
+  EXPECT_FALSE(table.Test(reinterpret_cast<void*>(low + 16)));
+  EXPECT_FALSE(table.Test(reinterpret_cast<void*>(low + 8)));  // not covered: no granule start
   EXPECT_FALSE(table.Test(reinterpret_cast<void*>(low | (uintptr_t(1) << 48))));
-  EXPECT_FALSE(table.Set(reinterpret_cast<void*>(uintptr_t(1) << 48), &bytes));
-  table.Clear(reinterpret_cast<void*>(low), &bytes);
-  EXPECT_EQ(bytes, 0u);
+  EXPECT_FALSE(table.Set(reinterpret_cast<void*>(uintptr_t(1) << 48)));
+  EXPECT_EQ(table.GetNodeBytes(),
+            sizeof(AtomicRadixByteTable::Root) + sizeof(AtomicRadixByteTable::Level1) +
+                sizeof(AtomicRadixByteTable::Level2) + sizeof(AtomicRadixByteTable::Leaf));
+  EXPECT_TRUE(table.TestAndClear(reinterpret_cast<void*>(low)));
+  EXPECT_FALSE(table.TestAndClear(reinterpret_cast<void*>(low)));
+  EXPECT_FALSE(table.Test(reinterpret_cast<void*>(low)));
 }
 
 TEST(DefaultAllocator, AlignedBlockHeader) {
@@ -66,21 +65,24 @@ TEST(DefaultAllocator, AlignedBlockHeader) {
   EXPECT_FALSE(allocator.Contains(p));
 }
 
-TEST(DefaultAllocator, StatisticsAndTableNodesComeAndGo) {
+TEST(DefaultAllocator, StatisticsAndTableNodes) {
   DefaultAllocator allocator("test");
-  constexpr size_t kNodes = sizeof(RadixBitTable::Root) + sizeof(RadixBitTable::Level1) +
-                            sizeof(RadixBitTable::Level2) + sizeof(RadixBitTable::Leaf);
+  constexpr size_t kNodes =
+      sizeof(AtomicRadixByteTable::Root) + sizeof(AtomicRadixByteTable::Level1) +
+      sizeof(AtomicRadixByteTable::Level2) + sizeof(AtomicRadixByteTable::Leaf);
   void* a = allocator.Allocate(100, 16);
   EXPECT_EQ(allocator.GetAllocatedBytes(), 100u);
-  EXPECT_EQ(allocator.GetOverheadBytes(), 16 + 7 + kNodes);  // the only pointer: all four nodes
+  EXPECT_EQ(allocator.GetOverheadBytes(), 16 + 7 + kNodes);  // the first pointer: all four nodes
   void* b = allocator.Allocate(50, 8);
   EXPECT_EQ(allocator.GetAllocatedBytes(), 150u);
   EXPECT_EQ(allocator.GetPeakAllocatedBytes(), 150u);
   EXPECT_EQ(allocator.GetAllocationCount(), 2u);
+  const size_t nodes = allocator.GetOverheadBytes() - (16 + 7) - (8 + 7);
+  EXPECT_EQ(nodes % sizeof(AtomicRadixByteTable::Leaf), 0u);
   allocator.Deallocate(a);
   allocator.Deallocate(b);
   EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
-  EXPECT_EQ(allocator.GetOverheadBytes(), 0u);  // every node released
+  EXPECT_EQ(allocator.GetOverheadBytes(), nodes);  // the table keeps its nodes
   EXPECT_EQ(allocator.GetPeakAllocatedBytes(), 150u);
   EXPECT_EQ(allocator.GetAllocationCount(), 0u);
   allocator.Deallocate(nullptr);
@@ -104,7 +106,8 @@ TEST(DefaultAllocator, ReallocateKeepsDataAcrossAlignmentChanges) {
     const size_t kept = std::min(size, s.size);
     EXPECT_EQ(std::memcmp(q, expected.data(), kept), 0) << s.size;
     expected.resize(s.size);
-    for (size_t i = 0; i < s.size; ++i) expected[i] = q[i] = static_cast<unsigned char>(i * 7 + s.size);
+    for (size_t i = 0; i < s.size; ++i)
+      expected[i] = q[i] = static_cast<unsigned char>(i * 7 + s.size);
     EXPECT_TRUE(allocator.Contains(q));
     if (p != q && p != nullptr) {
       EXPECT_FALSE(allocator.Contains(p));
@@ -115,7 +118,8 @@ TEST(DefaultAllocator, ReallocateKeepsDataAcrossAlignmentChanges) {
     size = s.size;
   }
   allocator.Deallocate(p);
-  EXPECT_EQ(allocator.GetOverheadBytes(), 0u);
+  EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+  EXPECT_EQ(allocator.GetAllocationCount(), 0u);
 }
 
 TEST(DefaultAllocator, ManyThreadsKeepConsistentCounts) {
@@ -137,7 +141,136 @@ TEST(DefaultAllocator, ManyThreadsKeepConsistentCounts) {
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
   EXPECT_EQ(allocator.GetAllocationCount(), 0u);
-  EXPECT_EQ(allocator.GetOverheadBytes(), 0u);
+  EXPECT_EQ(allocator.GetOverheadBytes() % sizeof(AtomicRadixByteTable::Leaf),
+            0u);  // only nodes left
+}
+
+// Threads allocate mixed sizes and alignments, free some of their own blocks and hand others to
+// the next thread, which frees them. Each thread checks the ownership answers against its model
+// of the blocks it holds: its own live blocks are owned, a pointer into one is not, and a block
+// it freed answers "not owned" until the allocator hands it out again (only to this thread, from
+// its own cache, or after it moved to the shared pool, to any thread). The counts end at zero.
+TEST(DefaultAllocator, ThreadsChurningMixedSizesAgreeWithAModelOfOwnership) {
+  DefaultAllocator allocator("test");
+  constexpr int kThreads = 6, kSteps = 3000;
+  std::mutex handOffMutex;
+  std::vector<std::vector<char*>> handOff(kThreads);
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      std::vector<std::pair<char*, size_t>> live;
+      uint32_t random = 777u + static_cast<uint32_t>(t);
+      auto next = [&] { return random = random * 1664525u + 1013904223u; };
+      for (int step = 0; step < kSteps; ++step) {
+        const uint32_t r = next();
+        if (r % 3 != 0 || live.empty()) {
+          const size_t size = 1 + (next() >> 8) % ((r >> 4) % 8 == 0 ? 20000 : 600);
+          const int align = 1 << ((next() >> 12) % 8);  // 1 to 128
+          char* p = static_cast<char*>(allocator.Allocate(size, align));
+          if (p == nullptr || reinterpret_cast<uintptr_t>(p) % align != 0) ++mismatches;
+          std::memset(p, t, size);
+          live.emplace_back(p, size);
+        } else {
+          const size_t i = (r >> 8) % live.size();
+          auto [p, size] = live[i];
+          live[i] = live.back();
+          live.pop_back();
+          for (size_t b = 0; b < size; b += 61)
+            if (p[b] != static_cast<char>(t)) ++mismatches;  // nobody else wrote into it
+          if ((r >> 5) % 2 == 0) {
+            if (!allocator.TryDeallocate(p)) ++mismatches;
+            if (allocator.Contains(p))
+              ++mismatches;  // not handed out again yet: no allocation since
+          } else {
+            std::lock_guard<std::mutex> lock(handOffMutex);
+            handOff[(t + 1) % kThreads].push_back(p);
+          }
+        }
+        for (const auto& [p, size] : live) {
+          if (!allocator.Contains(p)) ++mismatches;
+          if (size > 16 && allocator.Contains(p + 16)) ++mismatches;
+        }
+        std::vector<char*> mine;
+        {
+          std::lock_guard<std::mutex> lock(handOffMutex);
+          mine.swap(handOff[t]);
+        }
+        for (char* p : mine)
+          if (!allocator.TryDeallocate(p)) ++mismatches;
+      }
+      for (const auto& block : live) allocator.Deallocate(block.first);
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (auto& blocks : handOff)
+    for (char* p : blocks) EXPECT_TRUE(allocator.TryDeallocate(p));
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+  EXPECT_EQ(allocator.GetAllocationCount(), 0u);
+}
+
+// Of two threads freeing the same blocks at once exactly one frees each; the other is told the
+// block is not the allocator's (the memory manager then reports it) and nothing is corrupted.
+TEST(DefaultAllocator, RacingDoubleFreesFreeEachBlockOnce) {
+  DefaultAllocator allocator("test");
+  constexpr int kBlocks = 4000;
+  std::vector<void*> blocks;
+  for (int i = 0; i < kBlocks; ++i) blocks.push_back(allocator.Allocate(16 + i % 100, 16));
+  std::atomic<int> freed{0};
+  std::atomic<bool> go{false};
+  auto freeAll = [&] {
+    while (!go.load()) std::this_thread::yield();
+    for (void* p : blocks) freed += allocator.TryDeallocate(p) ? 1 : 0;
+  };
+  std::thread a(freeAll), b(freeAll);
+  go = true;
+  a.join();
+  b.join();
+  EXPECT_EQ(freed.load(), kBlocks);
+  EXPECT_EQ(allocator.GetAllocationCount(), 0u);
+  EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+  // The freed blocks serve new allocations, each once.
+  std::vector<void*> again;
+  for (int i = 0; i < kBlocks; ++i) again.push_back(allocator.Allocate(16 + i % 100, 16));
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end());
+  for (void* p : again) allocator.Deallocate(p);
+}
+
+// A thread's cached blocks go to the shared pool when it exits, where other threads find them.
+TEST(ThreadCache, AnExitingThreadHandsItsBlocksToThePool) {
+  DefaultAllocator allocator("test");
+  const int sizeClass = threadcache::SizeClass(6000 + 16);
+  std::vector<void*> held;  // empties the pool of the class first
+  while (threadcache::GetPooledBlockCount(sizeClass) > 0)
+    held.push_back(allocator.Allocate(6000, 16));
+  std::thread([&] {
+    void* blocks[3];
+    for (void*& p : blocks) p = allocator.Allocate(6000, 16);
+    for (void* p : blocks) allocator.Deallocate(p);
+  }).join();
+  EXPECT_EQ(threadcache::GetPooledBlockCount(sizeClass), 3u);
+  std::thread([&] {
+    void* p = allocator.Allocate(6000, 16);  // a new thread's list is empty: a pooled block
+    EXPECT_EQ(threadcache::GetPooledBlockCount(sizeClass), 0u);
+    allocator.Deallocate(p);
+  }).join();
+  for (void* p : held) allocator.Deallocate(p);
+}
+
+TEST(ThreadCache, SizeClassesCoverEverySizeOnce) {
+  int previous = 0;
+  for (size_t size = 1; size <= threadcache::kMaxBlockSize; ++size) {
+    const int sizeClass = threadcache::SizeClass(size);
+    ASSERT_GE(threadcache::ClassSize(sizeClass), size);
+    ASSERT_TRUE(sizeClass == previous || sizeClass == previous + 1) << size;
+    if (sizeClass > 1) {
+      ASSERT_LT(threadcache::ClassSize(sizeClass - 1), size) << size;
+    }
+    EXPECT_EQ(threadcache::ClassSize(sizeClass) % 16, 0u);
+    previous = sizeClass;
+  }
+  EXPECT_EQ(previous, threadcache::kClassCount - 1);
 }
 
 class StackAllocatorTest : public ::testing::Test {
@@ -262,79 +395,6 @@ TEST(IphoneNewLabelAllocator, TracksItsBlocksWithoutTouchingOthers) {
   allocator.Deallocate(q);
   EXPECT_FALSE(allocator.Contains(q));
   EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
-}
-
-// The table against a model: random sets and clears over addresses that share leaves, level-2,
-// level-1 and root nodes in every combination. After each step every address answers as the
-// model does, and the node bytes are exactly the nodes that have a pointer below them, however
-// the table keeps its emptied nodes.
-TEST(RadixBitTable, MatchesAModelOfSetsAndNodes) {
-  const uintptr_t bases[] = {0x0000'5555'0000'0000, 0x0000'5555'0000'8000, 0x0000'5555'0002'0000,
-                             0x0000'5555'0800'0000, 0x0000'5565'0000'0000, 0x0000'7fff'f000'0000};
-  std::vector<uintptr_t> addresses;
-  for (uintptr_t base : bases)
-    for (uintptr_t offset : {0x0, 0x4, 0x100, 0x1FFFC}) addresses.push_back(base + offset);
-
-  RadixBitTable table;
-  std::vector<bool> model(addresses.size(), false);
-  size_t bytes = 0;
-  uint32_t random = 12345;
-  for (int step = 0; step < 4000; ++step) {
-    random = random * 1664525u + 1013904223u;
-    const size_t i = (random >> 8) % addresses.size();
-    const void* p = reinterpret_cast<const void*>(addresses[i]);
-    if ((random >> 4) & 1) {
-      ASSERT_TRUE(table.Set(p, &bytes));
-      model[i] = true;
-    } else {
-      EXPECT_EQ(table.Clear(p, &bytes), model[i]);
-      model[i] = false;
-    }
-    std::vector<uintptr_t> leaves, level2s, level1s;
-    for (size_t j = 0; j < addresses.size(); ++j) {
-      ASSERT_EQ(table.Test(reinterpret_cast<const void*>(addresses[j])), model[j]) << step << " " << j;
-      if (!model[j]) continue;
-      leaves.push_back(addresses[j] >> radix::kLevel2Shift);
-      level2s.push_back(addresses[j] >> radix::kLevel1Shift);
-      level1s.push_back(addresses[j] >> radix::kRootShift);
-    }
-    auto distinct = [](std::vector<uintptr_t>& keys) {
-      std::sort(keys.begin(), keys.end());
-      return size_t(std::unique(keys.begin(), keys.end()) - keys.begin());
-    };
-    const size_t expected = distinct(leaves) * sizeof(RadixBitTable::Leaf) +
-                            distinct(level2s) * sizeof(RadixBitTable::Level2) +
-                            distinct(level1s) * sizeof(RadixBitTable::Level1) +
-                            (leaves.empty() ? 0 : sizeof(RadixBitTable::Root));
-    ASSERT_EQ(bytes, expected) << step;
-  }
-}
-
-// Set never calls the heap itself: it asks for the nodes it lacks and leaves the table unchanged
-// until it has them.
-TEST(RadixBitTable, TrySetAsksForMissingNodes) {
-  RadixBitTable table;
-  size_t bytes = 0;
-  const void* p = reinterpret_cast<const void*>(uintptr_t(0x0000'5555'0000'1000));
-  unsigned missing = 0;
-  ASSERT_EQ(table.TrySet(p, &bytes, &missing), RadixBitTable::SetResult::kNeedsNodes);
-  EXPECT_EQ(missing, 0xFu);
-  EXPECT_EQ(bytes, 0u);
-  EXPECT_FALSE(table.Test(p));
-  RadixBitTable::Nodes nodes;
-  ASSERT_TRUE(RadixBitTable::CreateNodes(missing, &nodes));
-  table.AddSpares(&nodes);
-  EXPECT_TRUE(nodes.Empty());
-  ASSERT_EQ(table.TrySet(p, &bytes, &missing), RadixBitTable::SetResult::kSet);
-  EXPECT_TRUE(table.Test(p));
-  EXPECT_EQ(bytes, sizeof(RadixBitTable::Root) + sizeof(RadixBitTable::Level1) + sizeof(RadixBitTable::Level2) +
-                       sizeof(RadixBitTable::Leaf));
-  EXPECT_EQ(table.TrySet(reinterpret_cast<const void*>(uintptr_t(1) << 48), &bytes, &missing),
-            RadixBitTable::SetResult::kNotCovered);
-  RadixBitTable::Nodes released;
-  EXPECT_TRUE(table.Clear(p, &bytes, &released));
-  RadixBitTable::FreeNodes(&released);
-  EXPECT_EQ(bytes, 0u);
 }
 
 // The allocators' lock excludes: a plain counter bumped under it from several threads ends exact,

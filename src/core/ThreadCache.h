@@ -1,0 +1,105 @@
+// Per-thread caches of free heap blocks by size class, in front of the low-level heap: a block
+// freed on any thread goes to that thread's list and serves its next allocation of the class,
+// with no lock and no atomic operation. Lists that grow past their limit move to a shared pool
+// as one batch, and a thread whose list is empty takes a batch from there before it asks the
+// heap; a thread's lists go to the pool when it exits. Every thread also gets a statistics slot
+// of its own while it lives (AllocatorCounters).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace threadcache {
+
+// Block sizes of the classes: 16-byte steps up to 256, then four steps per power of two.
+constexpr size_t kMaxBlockSize = 8192;
+constexpr int kClassCount = 37;  // class 0 is unused; 1 holds 16 bytes, 36 holds 8192
+// Statistics slots: 0 is shared (atomic updates) by threads that found every other slot taken
+// or have already been cleaned up.
+constexpr int kSlotCount = 128;
+
+inline int SizeClass(size_t size) {  // 1 <= size <= kMaxBlockSize
+  if (size <= 256) return static_cast<int>((size + 15) >> 4);
+  const int log2 = 63 - __builtin_clzll(size - 1);  // size in (2^log2, 2^(log2+1)]
+  return 13 + (log2 - 8) * 4 + static_cast<int>((size - 1) >> (log2 - 2));
+}
+constexpr size_t ComputeClassSize(int sizeClass) {
+  if (sizeClass <= 16) return static_cast<size_t>(sizeClass) << 4;
+  const int step = sizeClass - 17;
+  const int log2 = 8 + step / 4;
+  return (size_t(1) << log2) + static_cast<size_t>(step % 4 + 1) * (size_t(1) << (log2 - 2));
+}
+// The limit of a class's list: about 32 KiB of blocks, at least 4 and at most 128.
+constexpr uint32_t ComputeListLimit(int sizeClass) {
+  const size_t blocks = sizeClass == 0 ? 0 : 32768 / ComputeClassSize(sizeClass);
+  return blocks < 4 ? 4 : blocks > 128 ? 128 : static_cast<uint32_t>(blocks);
+}
+struct ClassTables {
+  size_t sizes[kClassCount];
+  uint32_t limits[kClassCount];
+  constexpr ClassTables() : sizes(), limits() {
+    for (int c = 0; c < kClassCount; ++c) {
+      sizes[c] = ComputeClassSize(c);
+      limits[c] = ComputeListLimit(c);
+    }
+  }
+};
+inline constexpr ClassTables kClassTables{};
+static_assert(ComputeClassSize(kClassCount - 1) == kMaxBlockSize);
+
+inline size_t ClassSize(int sizeClass) { return kClassTables.sizes[sizeClass]; }
+inline uint32_t ListLimit(int sizeClass) { return kClassTables.limits[sizeClass]; }
+
+struct FreeList {
+  void* head;  // each free block's first word links the next
+  uint32_t count;
+};
+
+struct Cache {
+  FreeList lists[kClassCount];
+  int slot;  // -1: the thread has not been set up yet
+};
+
+// Initial-exec: the engine links statically into its programs, and the default TLS model of
+// position-independent code would make every access a call.
+extern constinit __attribute__((tls_model("initial-exec"))) thread_local Cache t_Cache;
+
+// Out of line: setting up the thread, refilling an empty list, handing a full one over.
+void* AllocateSlow(int sizeClass);
+void FreeSlow(void* block, int sizeClass);
+int SetUpThread();  // returns the thread's slot
+
+// A block of ClassSize(sizeClass) bytes, 16-aligned; null when the heap fails.
+inline void* Allocate(int sizeClass) {
+  FreeList& list = t_Cache.lists[sizeClass];
+  void* block = list.head;
+  if (__builtin_expect(block != nullptr, 1)) {
+    list.head = *static_cast<void**>(block);
+    --list.count;
+    return block;
+  }
+  return AllocateSlow(sizeClass);
+}
+
+inline void Free(void* block, int sizeClass) {
+  FreeList& list = t_Cache.lists[sizeClass];
+  // An exited thread's counts are set past every limit: its blocks go straight to the heap.
+  if (__builtin_expect(list.count < ListLimit(sizeClass), 1)) {
+    *static_cast<void**>(block) = list.head;
+    list.head = block;
+    ++list.count;
+    return;
+  }
+  FreeSlow(block, sizeClass);
+}
+
+// The calling thread's statistics slot.
+inline int CurrentSlot() {
+  const int slot = t_Cache.slot;
+  return __builtin_expect(slot >= 0, 1) ? slot : SetUpThread();
+}
+
+// Blocks held by the shared pool, for statistics and tests.
+size_t GetPooledBlockCount(int sizeClass);
+
+}  // namespace threadcache

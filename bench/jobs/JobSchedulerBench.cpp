@@ -1,9 +1,9 @@
-// Job scheduler throughput: a group of jobs submitted and waited for, with 1 and 8 workers,
-// against running the same jobs inline on the calling thread.
+// Job scheduler throughput: a group of jobs submitted and waited for, with 1 to 8 workers,
+// against running the same jobs inline on the calling thread; 2 and 4 workers show how it scales.
 #include <benchmark/benchmark.h>
 
-#include "jobs/JobScheduler.h"
 #include "core/Ticks.h"
+#include "jobs/JobScheduler.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void BM_Jobs_Inline(benchmark::State& state) {
 void Arguments(benchmark::internal::Benchmark* b) {
   b->ArgNames({"us", "workers"});
   for (int kind : {0, 1})
-    for (int workers : {1, 8}) b->Args({kind, workers});
+    for (int workers : {1, 2, 4, 8}) b->Args({kind, workers});
   b->MinTime(0.05)->UseRealTime();
 }
 

@@ -2,13 +2,18 @@
 // group, submit jobs into it and then wait for the group once; the waiting thread helps by
 // running the group's jobs no worker has started. Without workers every job runs at once,
 // inside SubmitJob. One scheduler exists per process (CreateJobScheduler / GetJobScheduler).
+//
+// Hand-overs are kept cheap: a worker takes a few jobs per visit to the queues, an idle worker
+// spins briefly on its own wake word before it sleeps, a submission wakes a worker only when one
+// is idle (never more than one wake per idle worker), and a group's waiter is woken once, when
+// its last job finishes.
 #pragma once
+
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdint>
 
-#include "core/Mutex.h"
-#include "core/Semaphore.h"
 #include "containers/LinkedList.h"
 
 class Thread;
@@ -53,24 +58,38 @@ class JobScheduler {
   struct JobGroup {
     bool free = true;
     int16_t priority = 0;
-    List<Job> pending;  // oldest first
-    List<Job> active;   // taken for execution, not finished
-    Semaphore done;     // one signal per finished job
+    List<Job> pending;               // oldest first
+    std::atomic<int> unfinished{0};  // submitted and not yet finished; the waiter sleeps on it
+  };
+  struct alignas(64) Worker {
+    JobScheduler* scheduler = nullptr;
+    std::atomic<int> wake{0};  // 1: look for work (or quit); the worker sleeps on it
   };
 
+  static constexpr int kMaxJobsPerVisit = 8;
+
   bool IsValidGroup(JobGroupID group) const { return group >= 0 && group < m_GroupCount; }
-  Job* FetchNextJob();  // under the mutex
-  void ProcessJob(Job* job);
-  static void* WorkerLoop(void* scheduler);
+  Job* FetchNextJob();                      // under the mutex: by priority, then oldest first
+  int FetchJobs(Job** jobs, int max);       // under the mutex
+  void RunJob(Job* job);                    // outside the mutex; the job stays with the caller
+  void RecycleJobs(Job** jobs, int count);  // under the mutex
+  Worker* TakeIdleWorker();                 // under the mutex; null when none is idle
+  static void Wake(Worker* worker);         // outside the mutex
+  void WorkerRun(Worker& worker);
+  static void* WorkerLoop(void* worker);
 
   JobGroup* m_Groups;
   int m_GroupCount;
   Thread* m_Threads = nullptr;
+  Worker* m_Workers = nullptr;
   int m_WorkerCount;
   uint32_t m_NextSequence = 0;
   std::atomic<bool> m_Quit{false};
-  Mutex m_Mutex;              // guards every group and job list
-  Semaphore m_WorkSemaphore;  // idle workers wait here; one signal per submitted job
+  pthread_mutex_t m_Mutex;  // guards the groups' lists, the free jobs and the idle workers
+  List<Job> m_FreeJobs;
+  int* m_IdleWorkers = nullptr;  // a stack of worker indices
+  int m_IdleCount = 0;
+  int m_PendingCount = 0;
 };
 
 // Creates the process-wide scheduler with GetProcessorCount() - 1 workers and 4 groups.

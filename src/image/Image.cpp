@@ -32,7 +32,7 @@ ImageView::ImageView(int width, int height, int rowBytes, int format, void* data
   if (CheckImageFormatValid(width, height, format)) m_Data = static_cast<uint8_t*>(data);
 }
 
-void ImageView::BlitImage(const ImageView& source, int mode) {
+void ImageView::BlitImage(const ImageView& source, int mode) const {
   if (!IsValid() || !source.IsValid()) return;
   if (mode == kImageBlitBilinearScale)
     ScalePixelsBilinear(ToSurface(*this), ToSurface(source));

@@ -24,7 +24,7 @@ class ImageView {
 
   // Copies the source into this view (both need data): mode 0 converts over the common area,
   // mode 2 scales to this view's size with bilinear filtering.
-  void BlitImage(const ImageView& source, int mode = kImageBlitConvert);
+  void BlitImage(const ImageView& source, int mode = kImageBlitConvert) const;
 
  protected:
   int m_Format = 0;

@@ -21,6 +21,7 @@
 #include "serialize/TransferFunctions.h"
 #include "settings/SettingsClasses.h"
 #include "settings/TagManager.h"
+#include "textures/TexturesClasses.h"
 
 namespace {
 bool g_EngineInitialized = false;
@@ -37,6 +38,7 @@ void RegisterAllAreaClasses() {
   RegisterSettingsClasses();
   RegisterAssetClasses();
   RegisterAnimationClasses();
+  RegisterTexturesClasses();
   RegisterResourcesClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();

@@ -1,0 +1,27 @@
+#include "textures/TexturesClasses.h"
+
+#include "serialize/TransferFunctions.h"
+#include "textures/Cubemap.h"
+#include "textures/Texture3D.h"
+
+namespace {
+
+template <class T>
+void RegisterWithTransfer() {
+  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
+  T::RegisterClass();
+  RegisterObjectTransferFunctions<T>();
+}
+
+}  // namespace
+
+void RegisterTexturesClasses() {
+  Object::ReplaceClassCallbacks(Texture::kClassID, &RegisterWithTransfer<Texture>, nullptr,
+                                nullptr);
+  Object::ReplaceClassCallbacks(Texture2D::kClassID, &RegisterWithTransfer<Texture2D>, nullptr,
+                                nullptr);
+  Object::ReplaceClassCallbacks(Cubemap::kClassID, &RegisterWithTransfer<Cubemap>, nullptr,
+                                nullptr);
+  Object::RegisterClassCallbacks(Texture3D::kClassID, &RegisterWithTransfer<Texture3D>, nullptr,
+                                 nullptr);
+}

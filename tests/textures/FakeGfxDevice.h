@@ -1,0 +1,130 @@
+// A graphics device that draws nothing and records what the textures ask of it: uploads (with
+// a copy of the bytes), sampling parameters and deletions. Installed as the process-wide device
+// while it lives.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "gfx/GfxDevice.h"
+#include "math/Matrix4x4f.h"
+
+class FakeGfxDevice : public GfxDevice {
+ public:
+  struct Upload {
+    int textureID, dimension, dataSize, width, height, format, mipCount, masterTextureLimit;
+    std::vector<uint8_t> bytes;
+    bool cube;
+  };
+  struct Params {
+    int textureID, dimension, filter, wrap, aniso;
+    bool hasMipMap;
+  };
+
+  FakeGfxDevice() { SetGfxDevice(this); }
+  ~FakeGfxDevice() override { SetGfxDevice(nullptr); }
+
+  std::vector<Upload> uploads;
+  std::vector<Params> params;
+  std::vector<int> deleted;
+  int uploads3D = 0;
+
+  void SetTextureParams(int textureID, TextureDimension dim, int filter, int wrap, int aniso,
+                        bool hasMipMap) override {
+    params.push_back({textureID, dim, filter, wrap, aniso, hasMipMap});
+  }
+  void UploadTexture2D(int textureID, TextureDimension dim, const uint8_t* data, int dataSize,
+                       int width, int height, int format, int mipCount,
+                       int masterTextureLimit) override {
+    uploads.push_back({textureID, dim, dataSize, width, height, format, mipCount,
+                       masterTextureLimit, std::vector<uint8_t>(data, data + dataSize), false});
+  }
+  void UploadTextureCube(int textureID, const uint8_t* data, int dataSize, int faceDataSize,
+                         int size, int format, int mipCount) override {
+    uploads.push_back({textureID, kTexDimCUBE, dataSize, size, size, format, mipCount, faceDataSize,
+                       std::vector<uint8_t>(data, data + dataSize), true});
+  }
+  void UploadTexture3D(int textureID, const uint8_t* data, int dataSize, int width, int height,
+                       int depth, int format, int mipCount) override {
+    ++uploads3D;
+    GfxDevice::UploadTexture3D(textureID, data, dataSize, width, height, depth, format, mipCount);
+  }
+  void UploadTextureSubData2D(int, const uint8_t*, int, int, int, int, int, int, int) override {}
+  void DeleteTexture(int textureID) override { deleted.push_back(textureID); }
+  bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+  const Matrix4x4f& GetWorldMatrix() const override { return m_Identity; }
+  const Matrix4x4f& GetViewMatrix() const override { return m_Identity; }
+  const Matrix4x4f& GetProjectionMatrix() const override { return m_Identity; }
+  DynamicVBO& GetDynamicVBO() override { std::abort(); }
+
+  // Every other slot does nothing.
+  void InvalidateState() override {}
+  void Clear(unsigned, const float*, float, int) override {}
+  DeviceBlendState* CreateBlendState(const GfxBlendState&) override { return nullptr; }
+  DeviceDepthState* CreateDepthState(const GfxDepthState&) override { return nullptr; }
+  DeviceStencilState* CreateStencilState(const GfxStencilState&) override { return nullptr; }
+  DeviceRasterState* CreateRasterState(const GfxRasterState&) override { return nullptr; }
+  void SetBlendState(const DeviceBlendState*, float) override {}
+  void SetRasterState(const DeviceRasterState*) override {}
+  void SetDepthState(const DeviceDepthState*) override {}
+  void SetStencilState(const DeviceStencilState*, int) override {}
+  void SetReverseBackfacing(bool) override {}
+  void SetWorldMatrix(const Matrix4x4f&) override {}
+  void SetViewMatrix(const Matrix4x4f&) override {}
+  void SetProjectionMatrix(const Matrix4x4f&) override {}
+  void GetWorldViewMatrix(Matrix4x4f&) override {}
+  void SetNormalizationMode(int, bool) override {}
+  void SetColorMaterial(bool, bool, int) override {}
+  void SetMaterial(const float*, const float*, const float*, const float*, float) override {}
+  void SetColor(const float*) override {}
+  void SetViewport(int, int, int, int) override {}
+  void GetViewport(int*) const override {}
+  void SetScissorRect(int, int, int, int) override {}
+  void DisableScissor() override {}
+  bool IsScissorEnabled() const override { return {}; }
+  void GetScissorRect(int*) const override {}
+  TextureCombinersHandle* CreateTextureCombiners(int, const ShaderLab::ParserTexEnv*) override {
+    return {};
+  }
+  void SetTextureCombiners(TextureCombinersHandle*, const ShaderLab::PropertySheet*) override {}
+  void SetTexture(int, int, TextureDimension) override {}
+  void SetTextureBias(int, float) override {}
+  void SetTextureTransform(int, TextureDimension, TexGenMode, bool, const float*) override {}
+  void SetMaterialProperties(const RendererPropertyBlock&) override {}
+  void SetShaders(GpuProgram*, GpuProgram*, const ShaderLab::PropertySheet*) override {}
+  bool IsShaderActive() const override { return {}; }
+  void DisableLights(int) override {}
+  void SetLight(int, const GfxVertexLight&) override {}
+  void SetAmbient(const float*) override {}
+  void EnableFog(const FogParams&) override {}
+  void DisableFog() override {}
+  VBO* CreateVBO() override { return nullptr; }
+  void DeleteVBO(VBO*) override {}
+  RenderSurfaceHandle CreateRenderColorSurface(int, int, int, int, unsigned) override { return {}; }
+  RenderSurfaceHandle CreateRenderDepthSurface(int, int, int, int, unsigned) override { return {}; }
+  void DestroyRenderSurface(RenderSurfaceHandle&) override {}
+  bool SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int) override { return {}; }
+  RenderSurfaceHandle GetActiveRenderColorSurface() override { return {}; }
+  RenderSurfaceHandle GetActiveRenderDepthSurface() override { return {}; }
+  void FinishRendering() override {}
+  void ImmediateVertex(float, float, float) override {}
+  void ImmediateNormal(float, float, float) override {}
+  void ImmediateColor(float, float, float, float) override {}
+  void ImmediateTexCoordAll(float, float, float) override {}
+  void ImmediateTexCoord(int, float, float, float) override {}
+  void ImmediateBegin(GfxPrimitiveType) override {}
+  void ImmediateEnd() override {}
+  bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return {}; }
+  void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int,
+                             int) override {}
+  void BeforeDrawCall(bool) override {}
+  bool IsPositionRequiredForTexGenUnit(int) const override { return {}; }
+  bool IsNormalRequiredForTexGenUnit(int) const override { return {}; }
+  bool IsPositionRequiredForTexGen() const override { return {}; }
+  bool IsNormalRequiredForTexGen() const override { return {}; }
+  void ResetDevice() override {}
+
+ private:
+  Matrix4x4f m_Identity;
+};

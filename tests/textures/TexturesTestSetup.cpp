@@ -1,0 +1,6 @@
+#include "TexturesTestSetup.h"
+
+#include "ObjectModelTestSetup.h"
+#include "textures/TexturesClasses.h"
+
+void TextureTest::SetUpTestSuite() { StartObjectModelForTests(&RegisterTexturesClasses); }

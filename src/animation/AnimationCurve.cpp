@@ -23,11 +23,6 @@ const float* Components(const T& value) {
   return reinterpret_cast<const float*>(&value);
 }
 
-float Repeat(float t, float length) { return t - length * std::floor(t / length); }
-float PingPong(float t, float length) {
-  return length - std::fabs(Repeat(t, length * 2.0f) - length);
-}
-
 // Time order of keys; a key whose time is not a number sorts after all others, so that sorting
 // stays a strict weak order whatever a file or a script holds.
 template <class Key>

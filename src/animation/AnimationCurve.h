@@ -4,6 +4,7 @@
 // float components.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -52,6 +53,13 @@ static_assert(sizeof(KeyframeTpl<float>) == 16 && sizeof(KeyframeTpl<Vector3f>) 
 
 // The curve's own wrap modes (not the script-facing WrapMode).
 enum InternalWrapMode { kInternalPingPong = 0, kInternalRepeat = 1, kInternalClamp = 2 };
+
+// t − length·floor(t / length), single precision.
+inline float Repeat(float t, float length) { return t - length * std::floor(t / length); }
+// Back and forth over [0, length].
+inline float PingPong(float t, float length) {
+  return length - std::fabs(Repeat(t, length * 2.0f) - length);
+}
 
 // Script-facing WrapMode values: 0 default, 1 once, 2 loop, 4 ping-pong, 8 clamp forever.
 enum WrapMode {

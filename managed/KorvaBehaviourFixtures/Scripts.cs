@@ -213,3 +213,30 @@ namespace KorvaBehaviourFixtures
         }
     }
 }
+
+namespace KorvaBehaviourFixtures
+{
+    // Managed loops for the internal-call benchmarks.
+    public static class Loops
+    {
+        public static float ReadPositions(Transform transform, int count)
+        {
+            float sum = 0.0f;
+            for (int i = 0; i < count; ++i)
+                sum += transform.position.x;
+            return sum;
+        }
+
+        // An internal call that resolves nothing: the floor of a call into native code.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Plain(KorvaEngine.Object target);
+
+        public static int PlainCalls(KorvaEngine.Object target, int count)
+        {
+            int sum = 0;
+            for (int i = 0; i < count; ++i)
+                sum += Plain(target);
+            return sum;
+        }
+    }
+}

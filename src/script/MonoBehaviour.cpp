@@ -98,8 +98,9 @@ void MonoBehaviour::InitializeClass() {
 // --- Script and instance ------------------------------------------------------------------------
 
 MonoObject* MonoBehaviour::GetInstance() const {
-  if (GetCachedScriptingObject() == nullptr) return nullptr;
-  MonoObject* instance = ::GetCachedScriptingObject(const_cast<MonoBehaviour*>(this));
+  // The remembered address is set only while a pinned strong handle holds the wrapper (weak
+  // phases of the unused-asset collector clear it), so it is the object's current address.
+  MonoObject* instance = static_cast<MonoObject*>(GetCachedScriptingObject());
   if (instance == nullptr || GetWrapperNativeObject(instance) == nullptr) return nullptr;
   return instance;
 }
@@ -293,30 +294,42 @@ void MonoBehaviour::Deactivate(int mode) {
 
 void MonoBehaviour::Update() {
   if (!IsInstanceAlive()) return;
-  const SInt32 id = GetInstanceID();
-  CallStartIfNeeded();
-  if (IsStillAlive(id, this)) CallMethodIndex(kUpdate);
+  if (!m_DidStart) {
+    const SInt32 id = GetInstanceID();
+    CallStartIfNeeded();
+    if (!IsStillAlive(id, this)) return;
+  }
+  CallMethodIndex(kUpdate);
 }
 
 void MonoBehaviour::FixedUpdate() {
   if (!IsInstanceAlive()) return;
-  const SInt32 id = GetInstanceID();
-  CallStartIfNeeded();
-  if (IsStillAlive(id, this)) CallMethodIndex(kFixedUpdate);
+  if (!m_DidStart) {
+    const SInt32 id = GetInstanceID();
+    CallStartIfNeeded();
+    if (!IsStillAlive(id, this)) return;
+  }
+  CallMethodIndex(kFixedUpdate);
 }
 
 void MonoBehaviour::LateUpdate() {
   if (!IsInstanceAlive()) return;
-  const SInt32 id = GetInstanceID();
-  CallStartIfNeeded();
-  if (IsStillAlive(id, this)) CallMethodIndex(kLateUpdate);
+  if (!m_DidStart) {
+    const SInt32 id = GetInstanceID();
+    CallStartIfNeeded();
+    if (!IsStillAlive(id, this)) return;
+  }
+  CallMethodIndex(kLateUpdate);
 }
 
 void MonoBehaviour::RenderObject() {
   if (!IsInstanceAlive()) return;
-  const SInt32 id = GetInstanceID();
-  CallStartIfNeeded();
-  if (IsStillAlive(id, this)) CallMethodIndex(kRenderObject);
+  if (!m_DidStart) {
+    const SInt32 id = GetInstanceID();
+    CallStartIfNeeded();
+    if (!IsStillAlive(id, this)) return;
+  }
+  CallMethodIndex(kRenderObject);
 }
 
 void MonoBehaviour::AddToManager() {

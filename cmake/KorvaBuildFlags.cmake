@@ -13,6 +13,17 @@ set(CMAKE_SHARED_LINKER_FLAGS_RELWITHASSERTS "" CACHE STRING "")
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
+# CI (CI=true in the environment) turns warnings into errors; a developer may too.
+if("$ENV{CI}" STREQUAL "true")
+  set(korva_werror_default ON)
+else()
+  set(korva_werror_default OFF)
+endif()
+option(KORVA_WERROR "Treat compiler warnings as errors" ${korva_werror_default})
+if(KORVA_WERROR)
+  add_compile_options(-Werror)
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})

@@ -128,8 +128,8 @@ Korva::GameObject* HandCopy(Korva::GameObject& source, Korva::GameObject* copyRo
   Transform::TransformList& children = transform->GetChildrenInternal();
   children.reserve(static_cast<size_t>(sourceTransform.GetChildrenCount()));
   for (int i = 0; i < sourceTransform.GetChildrenCount(); ++i) {
-    Korva::GameObject* child = HandCopy(sourceTransform.GetChild(i).GetGameObject(), copyRoot,
-                                        created);
+    Korva::GameObject* child =
+        HandCopy(sourceTransform.GetChild(i).GetGameObject(), copyRoot, created);
     Transform* childTransform = TransformOf(*child);
     childTransform->SetFatherInternal(transform);
     children.push_back(LazyPPtr<Transform>(childTransform));
@@ -187,9 +187,19 @@ void BM_CloneHandCopy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CloneOurs)->Name("BM_Clone/ours")->Arg(1)->Arg(10)->Arg(50)->MinTime(0.05)
+BENCHMARK(BM_CloneOurs)
+    ->Name("BM_Clone/ours")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->MinTime(0.05)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CloneHandCopy)->Name("BM_Clone/handcopy")->Arg(1)->Arg(10)->Arg(50)->MinTime(0.05)
+BENCHMARK(BM_CloneHandCopy)
+    ->Name("BM_Clone/handcopy")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->MinTime(0.05)
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -33,13 +33,15 @@ class QuietStdout {
 
 void LogOurs(benchmark::State& state) {
   QuietStdout quiet;
-  for (auto _ : state) WriteLogMessage("Shader compiled with 3 warnings", 0, "Runtime/Graphics/Shader", 120, 1, 0, 0);
+  for (auto _ : state)
+    WriteLogMessage("Shader compiled with 3 warnings", 0, "Runtime/Graphics/Shader", 120, 1, 0, 0);
   state.SetItemsProcessed(state.iterations());
 }
 
 void LogWrite(benchmark::State& state) {
   QuietStdout quiet;
-  const char line[] = "Shader compiled with 3 warnings\n \n(Filename: Runtime/Graphics/Shader Line: 120)\n\n";
+  const char line[] =
+      "Shader compiled with 3 warnings\n \n(Filename: Runtime/Graphics/Shader Line: 120)\n\n";
   for (auto _ : state) benchmark::DoNotOptimize(write(1, line, sizeof line - 1));
   state.SetItemsProcessed(state.iterations());
 }

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <malloc.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -170,19 +169,22 @@ void Sizes(B* b) {
 
 }  // namespace
 
-#define KORVA_ALLOC_PAIR(name, variant, allocate, release)                                           \
-  BENCHMARK(AllocFreePairs<allocate, release>)->Name("BM_AllocFree/" variant)->Apply(Sizes)->MinTime(0.05); \
-  BENCHMARK(AllocFreePairs<allocate, release>)                                                       \
-      ->Name("BM_AllocFree8T/" variant)                                                              \
-      ->Apply(Sizes)                                                                                 \
-      ->Threads(8)                                                                                   \
-      ->UseRealTime()                                                                                \
-      ->MinTime(0.05);                                                                               \
-  BENCHMARK(AllocFreeMixed<allocate, release>)->Name("BM_AllocFreeMixed/" variant)->MinTime(0.05);  \
-  BENCHMARK(AllocFreeMixed<allocate, release>)                                                       \
-      ->Name("BM_AllocFreeMixed8T/" variant)                                                         \
-      ->Threads(8)                                                                                   \
-      ->UseRealTime()                                                                                \
+#define KORVA_ALLOC_PAIR(name, variant, allocate, release)                                         \
+  BENCHMARK(AllocFreePairs<allocate, release>)                                                     \
+      ->Name("BM_AllocFree/" variant)                                                              \
+      ->Apply(Sizes)                                                                               \
+      ->MinTime(0.05);                                                                             \
+  BENCHMARK(AllocFreePairs<allocate, release>)                                                     \
+      ->Name("BM_AllocFree8T/" variant)                                                            \
+      ->Apply(Sizes)                                                                               \
+      ->Threads(8)                                                                                 \
+      ->UseRealTime()                                                                              \
+      ->MinTime(0.05);                                                                             \
+  BENCHMARK(AllocFreeMixed<allocate, release>)->Name("BM_AllocFreeMixed/" variant)->MinTime(0.05); \
+  BENCHMARK(AllocFreeMixed<allocate, release>)                                                     \
+      ->Name("BM_AllocFreeMixed8T/" variant)                                                       \
+      ->Threads(8)                                                                                 \
+      ->UseRealTime()                                                                              \
       ->MinTime(0.05);
 
 KORVA_ALLOC_PAIR(ours, "ours", OursMalloc, OursFree)
@@ -191,17 +193,37 @@ KORVA_ALLOC_PAIR(mimalloc, "mimalloc", MiMalloc, MiFree)
 KORVA_ALLOC_PAIR(jemalloc, "jemalloc", JeMalloc, JeFree)
 
 // operator new and delete (the NewDelete label) against the system heap they sit on.
-BENCHMARK(AllocFreePairs<OursNew, OursDelete>)->Name("BM_NewDelete/ours")->Apply(Sizes)->MinTime(0.05);
-BENCHMARK(AllocFreePairs<std::malloc, std::free>)->Name("BM_NewDelete/glibc")->Apply(Sizes)->MinTime(0.05);
 BENCHMARK(AllocFreePairs<OursNew, OursDelete>)
-    ->Name("BM_NewDelete8T/ours")->Arg(64)->Threads(8)->UseRealTime()->MinTime(0.05);
+    ->Name("BM_NewDelete/ours")
+    ->Apply(Sizes)
+    ->MinTime(0.05);
 BENCHMARK(AllocFreePairs<std::malloc, std::free>)
-    ->Name("BM_NewDelete8T/glibc")->Arg(64)->Threads(8)->UseRealTime()->MinTime(0.05);
+    ->Name("BM_NewDelete/glibc")
+    ->Apply(Sizes)
+    ->MinTime(0.05);
+BENCHMARK(AllocFreePairs<OursNew, OursDelete>)
+    ->Name("BM_NewDelete8T/ours")
+    ->Arg(64)
+    ->Threads(8)
+    ->UseRealTime()
+    ->MinTime(0.05);
+BENCHMARK(AllocFreePairs<std::malloc, std::free>)
+    ->Name("BM_NewDelete8T/glibc")
+    ->Arg(64)
+    ->Threads(8)
+    ->UseRealTime()
+    ->MinTime(0.05);
 
 BENCHMARK(AllocFreePairsAfterThreads<OursMalloc, OursFree>)
-    ->Name("BM_AllocFreeAfterThreads/ours")->Arg(16)->Arg(1024)->MinTime(0.05);
+    ->Name("BM_AllocFreeAfterThreads/ours")
+    ->Arg(16)
+    ->Arg(1024)
+    ->MinTime(0.05);
 BENCHMARK(AllocFreePairsAfterThreads<std::malloc, std::free>)
-    ->Name("BM_AllocFreeAfterThreads/glibc")->Arg(16)->Arg(1024)->MinTime(0.05);
+    ->Name("BM_AllocFreeAfterThreads/glibc")
+    ->Arg(16)
+    ->Arg(1024)
+    ->MinTime(0.05);
 
 BENCHMARK(TempLifoOurs)->Name("BM_TempLifo/ours")->Arg(64)->Arg(1024)->MinTime(0.05);
 BENCHMARK(TempLifoGlibc)->Name("BM_TempLifo/glibc")->Arg(64)->Arg(1024)->MinTime(0.05);
@@ -216,7 +238,8 @@ int main(int argc, char** argv) {
   if (getenv("KORVA_BENCH_STATIC_TLS") == nullptr) {
     setenv("KORVA_BENCH_STATIC_TLS", "1", 1);
     std::string tunables = "glibc.rtld.optional_static_tls=65536";
-    if (const char* existing = getenv("GLIBC_TUNABLES")) tunables = std::string(existing) + ":" + tunables;
+    if (const char* existing = getenv("GLIBC_TUNABLES"))
+      tunables = std::string(existing) + ":" + tunables;
     setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
     execv("/proc/self/exe", argv);  // only returns on failure: run without jemalloc then
   }

@@ -131,8 +131,8 @@ void BM_DelayedCalls_Heap(benchmark::State& state) {
   HeapScheduler heap;
   g_Heap = &heap;
   for (Korva::GameObject* owner : owners)
-    heap.ScheduleNextFrame(HeapEntry{-1.0f, 0, owner->GetInstanceID(), &ResumeHeapCoroutine,
-                                     nullptr});
+    heap.ScheduleNextFrame(
+        HeapEntry{-1.0f, 0, owner->GetInstanceID(), &ResumeHeapCoroutine, nullptr});
   for (auto _ : state) {
     world.time->Update();
     g_HeapNow = static_cast<float>(world.time->GetCurTime());

@@ -37,8 +37,8 @@ struct LocalPose {
 LocalPose PoseOf(int i) {
   LocalPose pose;
   pose.position = Vector3f(0.01f * (i % 7), 0.5f, -0.02f * (i % 5));
-  pose.rotation = AxisAngleToQuaternion(Normalize(Vector3f(1.0f, float(i % 3), 2.0f)),
-                                        0.001f * float(i % 11));
+  pose.rotation =
+      AxisAngleToQuaternion(Normalize(Vector3f(1.0f, float(i % 3), 2.0f)), 0.001f * float(i % 11));
   pose.scale = i % 3 == 0 ? Vector3f(1.0f, 1.0001f, 0.9999f) : Vector3f(1.0f, 1.0f, 1.0f);
   return pose;
 }
@@ -124,7 +124,8 @@ class GlmScene {
       LocalPose pose = PoseOf(i);
       m_Father.push_back(father(i));
       m_Position.push_back(glm::vec3(pose.position.x, pose.position.y, pose.position.z));
-      m_Rotation.push_back(glm::quat(pose.rotation.w, pose.rotation.x, pose.rotation.y, pose.rotation.z));
+      m_Rotation.push_back(
+          glm::quat(pose.rotation.w, pose.rotation.x, pose.rotation.y, pose.rotation.z));
       m_Scale.push_back(glm::vec3(pose.scale.x, pose.scale.y, pose.scale.z));
     }
   }
@@ -139,7 +140,8 @@ class GlmScene {
       m_Changed[i] = changed;
       m_Dirty[i] = 0;
       if (!changed) continue;
-      glm::mat4 local = glm::translate(glm::mat4(1.0f), m_Position[i]) * glm::mat4_cast(m_Rotation[i]);
+      glm::mat4 local =
+          glm::translate(glm::mat4(1.0f), m_Position[i]) * glm::mat4_cast(m_Rotation[i]);
       local = glm::scale(local, m_Scale[i]);
       m_World[i] = father < 0 ? local : m_World[father] * local;
     }
@@ -224,9 +226,15 @@ void BM_ChainSetLocalPositions_Flat(benchmark::State& state) {
 BENCHMARK(BM_WorldMatrices_Ours)->Name("BM_WorldMatrices/ours/10000")->MinTime(0.05);
 BENCHMARK(BM_WorldMatrices_Flat<FlatScene>)->Name("BM_WorldMatrices/flat/10000")->MinTime(0.05);
 BENCHMARK(BM_WorldMatrices_Flat<GlmScene>)->Name("BM_WorldMatrices/glm/10000")->MinTime(0.05);
-BENCHMARK(BM_WorldMatricesLeafFirst_Ours)->Name("BM_WorldMatricesLeafFirst/ours/10000")->MinTime(0.05);
-BENCHMARK(BM_WorldMatrices_Flat<FlatScene>)->Name("BM_WorldMatricesLeafFirst/flat/10000")->MinTime(0.05);
-BENCHMARK(BM_ChainSetLocalPositions_Ours)->Name("BM_ChainSetLocalPositions/ours/1000")->MinTime(0.05);
+BENCHMARK(BM_WorldMatricesLeafFirst_Ours)
+    ->Name("BM_WorldMatricesLeafFirst/ours/10000")
+    ->MinTime(0.05);
+BENCHMARK(BM_WorldMatrices_Flat<FlatScene>)
+    ->Name("BM_WorldMatricesLeafFirst/flat/10000")
+    ->MinTime(0.05);
+BENCHMARK(BM_ChainSetLocalPositions_Ours)
+    ->Name("BM_ChainSetLocalPositions/ours/1000")
+    ->MinTime(0.05);
 BENCHMARK(BM_ChainSetLocalPositions_Flat<FlatScene>)
     ->Name("BM_ChainSetLocalPositions/flat/1000")
     ->MinTime(0.05);

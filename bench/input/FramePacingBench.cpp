@@ -5,7 +5,6 @@
 // mean absolute deviation from the slot and the CPU time as counters. Each frame's own work is
 // a 2 ms sleep, so the CPU time is the pacing's alone.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cmath>
@@ -109,7 +108,7 @@ void BM_PacingJitter_Absolute(benchmark::State& state) {
 
 }  // namespace
 
-#define PACING_BENCHMARK(function, name)                                                     \
+#define PACING_BENCHMARK(function, name)                                                   \
   BENCHMARK(function)->Name(name)->Arg(30)->Arg(60)->Iterations(1)->UseManualTime()->Unit( \
       benchmark::kMicrosecond)
 PACING_BENCHMARK(BM_PacingCpu_Ours, "BM_PacingCpu/ours");

@@ -52,8 +52,12 @@ struct SkinData {
   std::vector<BoneInfluence2> two;
   std::vector<BoneInfluence> four;
   SkinData()
-      : palette(kBoneCount), in(kVertexCount * kVertexFloats), out(in.size()), one(kVertexCount),
-        two(kVertexCount), four(kVertexCount) {
+      : palette(kBoneCount),
+        in(kVertexCount * kVertexFloats),
+        out(in.size()),
+        one(kVertexCount),
+        two(kVertexCount),
+        four(kVertexCount) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> d(-1.0f, 1.0f);
     std::uniform_int_distribution<int> bone(0, kBoneCount - 1);
@@ -63,7 +67,8 @@ struct SkinData {
       one[i] = bone(rng);
       float w = 0.5f + 0.5f * d(rng);
       two[i] = BoneInfluence2{{w, 1.0f - w}, {bone(rng), bone(rng)}};
-      four[i] = BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f}, {bone(rng), bone(rng), bone(rng), bone(rng)}};
+      four[i] =
+          BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f}, {bone(rng), bone(rng), bone(rng), bone(rng)}};
     }
   }
   // Bytes a skinning pass moves: each vertex read and written once, plus its influence record.

@@ -22,13 +22,16 @@ inline void EigenMultiply(const EigenMatrices& a, const EigenMatrices& b, EigenM
   for (size_t i = 0; i < a.size(); ++i) out[i].noalias() = a[i] * b[i];
 }
 
-inline void EigenTransformPoints(const Eigen::Affine3f& m, const std::vector<Vector3f>& in, std::vector<Vector3f>& out) {
+inline void EigenTransformPoints(const Eigen::Affine3f& m, const std::vector<Vector3f>& in,
+                                 std::vector<Vector3f>& out) {
   for (size_t i = 0; i < in.size(); ++i)
-    Eigen::Map<Eigen::Vector3f>(out[i].GetPtr()) = m * Eigen::Map<const Eigen::Vector3f>(in[i].GetPtr());
+    Eigen::Map<Eigen::Vector3f>(out[i].GetPtr()) =
+        m * Eigen::Map<const Eigen::Vector3f>(in[i].GetPtr());
 }
 
 template <int kBones, class Influence>
-inline void EigenSkin(const EigenMatrices& palette, const float* in, int count, const Influence* influences, float* out) {
+inline void EigenSkin(const EigenMatrices& palette, const float* in, int count,
+                      const Influence* influences, float* out) {
   for (int v = 0; v < count; ++v, in += kVertexFloats, out += kVertexFloats) {
     Eigen::Matrix4f b;
     if constexpr (kBones == 1) {

@@ -70,7 +70,8 @@ void BM_TransformPoints_Ours(benchmark::State& state) {
   const PointData& d = Points();
   std::vector<Vector3f> out(kPointCount);
   for (auto _ : state) {
-    TransformPoints3x4(d.m, d.in.data(), sizeof(Vector3f), out.data(), sizeof(Vector3f), kPointCount);
+    TransformPoints3x4(d.m, d.in.data(), sizeof(Vector3f), out.data(), sizeof(Vector3f),
+                       kPointCount);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -107,9 +108,12 @@ void BM_TransformPoints_Glm(benchmark::State& state) {
 
 template <int kBones>
 const void* InfluencesFor(const SkinData& d) {
-  if constexpr (kBones == 1) return d.one.data();
-  else if constexpr (kBones == 2) return d.two.data();
-  else return d.four.data();
+  if constexpr (kBones == 1)
+    return d.one.data();
+  else if constexpr (kBones == 2)
+    return d.two.data();
+  else
+    return d.four.data();
 }
 constexpr int InfluenceBytes(int bones) { return bones == 1 ? 4 : bones == 2 ? 16 : 32; }
 constexpr int SkinSlot(int bones) { return bones == 1 ? 0 : bones == 2 ? 1 : 2; }
@@ -119,7 +123,8 @@ void BM_Skin_Ours(benchmark::State& state) {
   SkinData& d = Skin();
   SkinVerticesFunc skin = kSkinVerticesTable[SkinSlot(kBones) * 6 + 4];
   for (auto _ : state) {
-    skin(d.palette.data(), d.in.data(), d.in.data() + d.in.size(), InfluencesFor<kBones>(d), d.out.data());
+    skin(d.palette.data(), d.in.data(), d.in.data() + d.in.size(), InfluencesFor<kBones>(d),
+         d.out.data());
     benchmark::DoNotOptimize(d.out.data());
     benchmark::ClobberMemory();
   }
@@ -132,9 +137,12 @@ void BM_Skin_Eigen(benchmark::State& state) {
   SkinData& d = Skin();
   EigenMatrices palette = ToEigen(d.palette);
   for (auto _ : state) {
-    if constexpr (kBones == 1) EigenSkin<1>(palette, d.in.data(), kVertexCount, d.one.data(), d.out.data());
-    else if constexpr (kBones == 2) EigenSkin<2>(palette, d.in.data(), kVertexCount, d.two.data(), d.out.data());
-    else EigenSkin<4>(palette, d.in.data(), kVertexCount, d.four.data(), d.out.data());
+    if constexpr (kBones == 1)
+      EigenSkin<1>(palette, d.in.data(), kVertexCount, d.one.data(), d.out.data());
+    else if constexpr (kBones == 2)
+      EigenSkin<2>(palette, d.in.data(), kVertexCount, d.two.data(), d.out.data());
+    else
+      EigenSkin<4>(palette, d.in.data(), kVertexCount, d.four.data(), d.out.data());
     benchmark::DoNotOptimize(d.out.data());
     benchmark::ClobberMemory();
   }

@@ -3,7 +3,6 @@
 // closest-hit raycasts. Both variants start from the same state and run the same number of
 // steps, with the same solver settings, sleep thresholds and friction.
 #include <benchmark/benchmark.h>
-
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -22,7 +21,8 @@ enum SceneKind { kBoxPile, kHingeChain, kTriggers };
 NxVec3 PilePosition(int i) {
   const int perLayer = 100;
   const int layer = i / perLayer, k = i % perLayer;
-  return NxVec3(float(k % 10) * 1.1f - 5.0f, 0.5f + float(layer) * 1.05f, float(k / 10) * 1.1f - 5.0f);
+  return NxVec3(float(k % 10) * 1.1f - 5.0f, 0.5f + float(layer) * 1.05f,
+                float(k / 10) * 1.1f - 5.0f);
 }
 
 // Chains of 20 hinged boxes hanging from the world.
@@ -59,7 +59,7 @@ struct OurScene {
     actor.density = 1;
     std::vector<NxActor*> bodies;
     for (int i = 0; i < count; ++i) {
-      actor.globalPose.t = kind == kBoxPile ? PilePosition(i)
+      actor.globalPose.t = kind == kBoxPile      ? PilePosition(i)
                            : kind == kHingeChain ? ChainPosition(i)
                                                  : TriggerBodyPosition(i);
       bodies.push_back(scene->createActor(actor));
@@ -103,7 +103,8 @@ struct OurScene {
   NxScene* scene = nullptr;
 };
 
-// ---- raw Bullet -----------------------------------------------------------------------------------
+// ---- raw Bullet
+// -----------------------------------------------------------------------------------
 
 struct RawScene {
   RawScene(SceneKind kind, int count)
@@ -123,7 +124,7 @@ struct RawScene {
     btVector3 inertia;
     boxShape->calculateLocalInertia(1.0f, inertia);
     for (int i = 0; i < count; ++i) {
-      const NxVec3 p = kind == kBoxPile ? PilePosition(i)
+      const NxVec3 p = kind == kBoxPile      ? PilePosition(i)
                        : kind == kHingeChain ? ChainPosition(i)
                                              : TriggerBodyPosition(i);
       btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, boxShape.get(), inertia);
@@ -215,7 +216,8 @@ void BM_HingeChain_Bullet(benchmark::State& s) { RunSteps<RawScene>(s, kHingeCha
 void BM_Triggers_Ours(benchmark::State& s) { RunSteps<OurScene>(s, kTriggers); }
 void BM_Triggers_Bullet(benchmark::State& s) { RunSteps<RawScene>(s, kTriggers); }
 
-// ---- raycasts ---------------------------------------------------------------------------------------
+// ---- raycasts
+// ---------------------------------------------------------------------------------------
 
 constexpr int kRays = 256;
 
@@ -233,7 +235,8 @@ void BM_Raycast_Ours(benchmark::State& state) {
     for (int i = 0; i < kRays; ++i) {
       ray.orig = RayOrigin(i);
       NxRaycastHit hit;
-      hits += scene.scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFF, 100.0f) != nullptr;
+      hits +=
+          scene.scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFF, 100.0f) != nullptr;
     }
   benchmark::DoNotOptimize(hits);
   state.SetItemsProcessed(state.iterations() * kRays);
@@ -257,9 +260,11 @@ void BM_Raycast_Bullet(benchmark::State& state) {
 
 }  // namespace
 
-#define KORVA_STEP_BENCH(fn, name)                                              \
-  BENCHMARK(fn)->Name(name)->Arg(100)->Iterations(kSteps)->Repetitions(5)->Unit(benchmark::kMicrosecond); \
-  BENCHMARK(fn)->Name(name)->Arg(1000)->Iterations(kSteps)->Repetitions(5)->Unit(benchmark::kMicrosecond)
+#define KORVA_STEP_BENCH(fn, name)                                                \
+  BENCHMARK(fn)->Name(name)->Arg(100)->Iterations(kSteps)->Repetitions(5)->Unit(  \
+      benchmark::kMicrosecond);                                                   \
+  BENCHMARK(fn)->Name(name)->Arg(1000)->Iterations(kSteps)->Repetitions(5)->Unit( \
+      benchmark::kMicrosecond)
 
 KORVA_STEP_BENCH(BM_BoxPile_Ours, "BM_PhysicsStepBoxPile/ours");
 KORVA_STEP_BENCH(BM_BoxPile_Bullet, "BM_PhysicsStepBoxPile/bullet");

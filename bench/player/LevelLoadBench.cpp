@@ -16,17 +16,17 @@
 #include "MakeData.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/GameManager.h"
+#include "files/PathUtilities.h"
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/Transform.h"
 #include "input/InputManager.h"
-#include "settings/GlobalManagerLoading.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadData.h"
 #include "player/PreloadManager.h"
 #include "resources/ResourceManager.h"
 #include "serialize/PersistentManager.h"
+#include "settings/GlobalManagerLoading.h"
 #include "settings/SettingsClasses.h"
-#include "files/PathUtilities.h"
 
 namespace {
 

@@ -29,9 +29,9 @@ constexpr int kTransform = 4, kTexture2D = 28, kMesh = 43, kShader = 48;
 
 struct Graph {
   std::vector<Object*> objects;
-  std::vector<Object*> roots;                  // the scene objects and the managers
-  std::vector<std::vector<Object*>> edges;     // by index in objects: what it references
-  std::vector<bool> scanned;                   // false where references are never followed
+  std::vector<Object*> roots;               // the scene objects and the managers
+  std::vector<std::vector<Object*>> edges;  // by index in objects: what it references
+  std::vector<bool> scanned;                // false where references are never followed
 };
 
 void IgnoreConsole(const char*, void*) {}
@@ -153,7 +153,8 @@ class World {
   void BuildAdjacency() {
     Graph& g = m_Graph;
     std::unordered_map<SInt32, int> indexOf;
-    for (size_t i = 0; i < g.objects.size(); ++i) indexOf[g.objects[i]->GetInstanceID()] = static_cast<int>(i);
+    for (size_t i = 0; i < g.objects.size(); ++i)
+      indexOf[g.objects[i]->GetInstanceID()] = static_cast<int>(i);
     m_EdgeIndices.resize(g.objects.size());
     m_RootComponents.resize(g.objects.size());
     g.scanned.resize(g.objects.size());
@@ -200,9 +201,8 @@ World& GetWorld(int objectCount) {
 
 void SetPerObject(benchmark::State& state, int objects) {
   state.counters["objects"] = objects;
-  state.counters["per_object"] =
-      benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate |
-                                      benchmark::Counter::kInvert);
+  state.counters["per_object"] = benchmark::Counter(
+      objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_CollectOurs(benchmark::State& state, int count) {
@@ -245,10 +245,9 @@ void Register() {
                 {"BM_Mark/plainmark/", &BM_PlainMark}};
     for (const auto& run : runs) {
       auto function = run.function;
-      benchmark::RegisterBenchmark((run.name + n).c_str(),
-                                   [function, count](benchmark::State& state) {
-                                     function(state, count);
-                                   })
+      benchmark::RegisterBenchmark(
+          (run.name + n).c_str(),
+          [function, count](benchmark::State& state) { function(state, count); })
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.05);
     }

@@ -129,9 +129,13 @@ void BM_CallVirtual(benchmark::State& state) {
 BENCHMARK(BM_CallThunk)->Name("BM_ManagedCall/ours")->MinTime(0.1);
 BENCHMARK(BM_CallRuntimeInvoke)->Name("BM_ManagedCall/runtime_invoke")->MinTime(0.1);
 BENCHMARK(BM_CallVirtual)->Name("BM_ManagedCall/cpp_virtual")->MinTime(0.1);
-BENCHMARK(BM_StartupEngine)->Name("BM_RuntimeStartup/ours")->Iterations(8)
+BENCHMARK(BM_StartupEngine)
+    ->Name("BM_RuntimeStartup/ours")
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupBare)->Name("BM_RuntimeStartup/bare_jit_init")->Iterations(8)
+BENCHMARK(BM_StartupBare)
+    ->Name("BM_RuntimeStartup/bare_jit_init")
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
 bool StartRuntimeForCalls() {
@@ -148,8 +152,8 @@ bool StartRuntimeForCalls() {
   int count = 1 << 30;
   void* arguments[] = {&count};
   MonoObject* exception = nullptr;
-  mono_runtime_invoke(mono_class_get_method_from_name(counterClass, ".ctor", 1), counter,
-                      arguments, &exception);
+  mono_runtime_invoke(mono_class_get_method_from_name(counterClass, ".ctor", 1), counter, arguments,
+                      &exception);
   g_Counter = mono_gchandle_new(counter, 0);
   g_MoveNext = mono_class_get_method_from_name(counterClass, "MoveNext", 0);
   SetConsoleObserver(nullptr, nullptr);

@@ -3,6 +3,7 @@
 // reads and awakes each object inline ("inline"), for 10k and 100k objects in the same run.
 // Counters: the main thread's longest step and the number of steps.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <unistd.h>
 
 #include "SerializedFileWriter.h"
 #include "math/Vector3f.h"
@@ -56,9 +56,9 @@ struct Fixture {
     RegisterObjectTransferFunctions<LoadProbe>();
     manager = std::make_unique<PathNamePersistentManager>(0, 2);
     manager->ClampHighestInstanceID();
-    const std::string base = (std::filesystem::temp_directory_path() /
-                              ("korva-bench-load-" + std::to_string(getpid())))
-                                 .string();
+    const std::string base =
+        (std::filesystem::temp_directory_path() / ("korva-bench-load-" + std::to_string(getpid())))
+            .string();
     for (int count : {10000, 100000}) {
       Level level{"level" + std::to_string(count), base + "-" + std::to_string(count), count};
       SerializedFileWriter writer(*manager, level.name);
@@ -123,7 +123,8 @@ void BM_LoadLevel_Threaded(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       manager.IntegrateThreadedObjects(0.004f);
       const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
       longest = std::max(longest, ms);
       ++steps;
       std::this_thread::sleep_for(std::chrono::microseconds(200));  // the rest of a frame
@@ -160,9 +161,19 @@ void BM_LoadLevel_Inline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadLevel_Threaded)->Name("BM_LoadLevel/ours")->Arg(10000)->Arg(100000)
-    ->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadLevel_Inline)->Name("BM_LoadLevel/inline")->Arg(10000)->Arg(100000)
-    ->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadLevel_Threaded)
+    ->Name("BM_LoadLevel/ours")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LoadLevel_Inline)
+    ->Name("BM_LoadLevel/inline")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -206,7 +206,9 @@ void BM_ReadFloatArray_Ours(benchmark::State& state) {
   if (values != data.floats) state.SkipWithError("bad read");
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.floatsFile.size()));
 }
-void BM_ReadFloatArray_Memcpy(benchmark::State& state) { CopyReference(state, Data().floatsFile, 0); }
+void BM_ReadFloatArray_Memcpy(benchmark::State& state) {
+  CopyReference(state, Data().floatsFile, 0);
+}
 void BM_ReadFloatArray_Read(benchmark::State& state) {
   ReadReference(state, Data().floatsPath, Data().floatsFile.size(), 0);
 }
@@ -224,7 +226,9 @@ void BM_WriteFloatArray_Ours(benchmark::State& state) {
   if (writer.GetFileLength() != data.floatsFile.size()) state.SkipWithError("bad write");
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.floatsFile.size()));
 }
-void BM_WriteFloatArray_Memcpy(benchmark::State& state) { CopyReference(state, Data().floatsFile, 0); }
+void BM_WriteFloatArray_Memcpy(benchmark::State& state) {
+  CopyReference(state, Data().floatsFile, 0);
+}
 void BM_WriteFloatArray_Read(benchmark::State& state) {
   ReadReference(state, Data().floatsPath, Data().floatsFile.size(), 0);
 }
@@ -232,13 +236,28 @@ void BM_WriteFloatArray_Read(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ReadSmallObjects_Ours)->Name("BM_ReadSmallObjects/ours")->MinTime(0.2)->UseRealTime();
-BENCHMARK(BM_ReadSmallObjects_Memcpy)->Name("BM_ReadSmallObjects/memcpy")->MinTime(0.2)->UseRealTime();
+BENCHMARK(BM_ReadSmallObjects_Memcpy)
+    ->Name("BM_ReadSmallObjects/memcpy")
+    ->MinTime(0.2)
+    ->UseRealTime();
 BENCHMARK(BM_ReadSmallObjects_Read)->Name("BM_ReadSmallObjects/read")->MinTime(0.2)->UseRealTime();
 BENCHMARK(BM_ReadFloatArray_Ours)->Name("BM_ReadFloatArray50MB/ours")->MinTime(0.3)->UseRealTime();
-BENCHMARK(BM_ReadFloatArray_Memcpy)->Name("BM_ReadFloatArray50MB/memcpy")->MinTime(0.3)->UseRealTime();
+BENCHMARK(BM_ReadFloatArray_Memcpy)
+    ->Name("BM_ReadFloatArray50MB/memcpy")
+    ->MinTime(0.3)
+    ->UseRealTime();
 BENCHMARK(BM_ReadFloatArray_Read)->Name("BM_ReadFloatArray50MB/read")->MinTime(0.3)->UseRealTime();
-BENCHMARK(BM_WriteFloatArray_Ours)->Name("BM_WriteFloatArray50MB/ours")->MinTime(0.3)->UseRealTime();
-BENCHMARK(BM_WriteFloatArray_Memcpy)->Name("BM_WriteFloatArray50MB/memcpy")->MinTime(0.3)->UseRealTime();
-BENCHMARK(BM_WriteFloatArray_Read)->Name("BM_WriteFloatArray50MB/read")->MinTime(0.3)->UseRealTime();
+BENCHMARK(BM_WriteFloatArray_Ours)
+    ->Name("BM_WriteFloatArray50MB/ours")
+    ->MinTime(0.3)
+    ->UseRealTime();
+BENCHMARK(BM_WriteFloatArray_Memcpy)
+    ->Name("BM_WriteFloatArray50MB/memcpy")
+    ->MinTime(0.3)
+    ->UseRealTime();
+BENCHMARK(BM_WriteFloatArray_Read)
+    ->Name("BM_WriteFloatArray50MB/read")
+    ->MinTime(0.3)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

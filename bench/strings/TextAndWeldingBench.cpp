@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "strings/UTF8.h"
 #include "containers/VertexWelding.h"
+#include "strings/UTF8.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "RunCommand.h"
 #include "core/Log.h"
-#include "platform/LinuxPlatform.h"
 #include "files/FileUtilities.h"
+#include "platform/LinuxPlatform.h"
 #include "web/CachingManager.h"
 #include "web/FileStreamDiskCache.h"
 

@@ -60,9 +60,8 @@ Transform* ProduceCloneHierarchy(Korva::GameObject& gameObject, Transform* trans
   // loop back to an ancestor) is copied once; following it again would never end.
   SInt32 known;
   if (table.Find(gameObject.GetInstanceID(), &known)) return nullptr;
-  Korva::GameObject* cloneObject = static_cast<Korva::GameObject*>(
-      Object::CreateObjectOfClass(Korva::GameObject::kClassID, 0, gameObject.GetMemoryLabel(),
-                                  kCreateObjectLocked));
+  Korva::GameObject* cloneObject = static_cast<Korva::GameObject*>(Object::CreateObjectOfClass(
+      Korva::GameObject::kClassID, 0, gameObject.GetMemoryLabel(), kCreateObjectLocked));
   if (cloneObject == nullptr) return nullptr;
   table.Insert(gameObject.GetInstanceID(), cloneObject->GetInstanceID());
 
@@ -146,7 +145,8 @@ void TempRemapTable::Sort() {
 }
 
 bool TempRemapTable::Find(SInt32 sourceID, SInt32* cloneID) const {
-  const Pair* position = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), sourceID, &PairSourceLess);
+  const Pair* position =
+      std::lower_bound(m_Pairs.begin(), m_Pairs.end(), sourceID, &PairSourceLess);
   if (position == m_Pairs.end() || position->first != sourceID) return false;
   *cloneID = position->second;
   return true;
@@ -201,8 +201,8 @@ Object* CopyAndRemapClonedData(Object& source, TempRemapTable& table) {
   }
 
   SInt32 resultID;
-  Object* result = table.Find(source.GetInstanceID(), &resultID) ? DereferencePPtr(resultID)
-                                                                   : nullptr;
+  Object* result =
+      table.Find(source.GetInstanceID(), &resultID) ? DereferencePPtr(resultID) : nullptr;
   // A copy is active whatever the state of its sources: every cloned game object is under the
   // root clone's Transform, so setting the flag down from the root reaches them all.
   if (result != nullptr)

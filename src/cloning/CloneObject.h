@@ -9,10 +9,10 @@
 #include <cstddef>
 
 #include "baseclasses/Object.h"
+#include "containers/dynamic_array.h"
 #include "math/Quaternionf.h"
 #include "math/Vector3f.h"
 #include "serialize/GenerateIDFunctor.h"
-#include "containers/dynamic_array.h"
 
 // Source instance id -> clone instance id, sorted ascending by source id with unique keys, under
 // the SerializationTemp label. Lookups are binary searches.

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "core/MemoryLabel.h"
 #include "containers/dynamic_array.h"
+#include "core/MemoryLabel.h"
 
 class MemoryPool {
  public:

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/MemoryManager.h"
 #include "containers/dynamic_array.h"
+#include "core/MemoryManager.h"
 
 // The bucket hash of a position, from the raw bit patterns of x, y and z. The sign bit of a zero
 // only reaches the top bit, which is cleared, so -0 and +0 share a bucket.

@@ -16,7 +16,8 @@ void FutexLock::LockContended() {
   // others may still sleep. No spinning first: on a loaded machine the holder may not be running,
   // and spinning then only takes its processor time.
   while (m_State.exchange(kLockedWithWaiters, std::memory_order_acquire) != kFree)
-    syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAIT_PRIVATE, kLockedWithWaiters, nullptr, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<int*>(&m_State), FUTEX_WAIT_PRIVATE, kLockedWithWaiters,
+            nullptr, nullptr, 0);
 }
 
 void FutexLock::WakeOne() {

@@ -1,8 +1,9 @@
 // A small non-recursive lock for short critical sections that never block or call back into
 // their owner (the default allocators' statistics and ownership table): one atomic operation to
-// take it and one to give it back, no owner bookkeeping, and a waiter sleeps on a futex. While the process has a single thread (glibc's own test, which its malloc
-// uses the same way) nobody can contend, and both are plain stores: an atomic operation costs
-// about as much as a whole malloc/free pair.
+// take it and one to give it back, no owner bookkeeping, and a waiter sleeps on a futex. While the
+// process has a single thread (glibc's own test, which its malloc uses the same way) nobody can
+// contend, and both are plain stores: an atomic operation costs about as much as a whole
+// malloc/free pair.
 #pragma once
 
 #include <sys/single_threaded.h>
@@ -22,7 +23,8 @@ class FutexLock {
       return;
     }
     int expected = kFree;
-    if (__builtin_expect(!m_State.compare_exchange_strong(expected, kLocked, std::memory_order_acquire), false))
+    if (__builtin_expect(
+            !m_State.compare_exchange_strong(expected, kLocked, std::memory_order_acquire), false))
       LockContended();
   }
   void Unlock() {
@@ -30,7 +32,8 @@ class FutexLock {
       m_State.store(kFree, std::memory_order_relaxed);
       return;
     }
-    if (__builtin_expect(m_State.exchange(kFree, std::memory_order_release) == kLockedWithWaiters, false))
+    if (__builtin_expect(m_State.exchange(kFree, std::memory_order_release) == kLockedWithWaiters,
+                         false))
       WakeOne();
   }
 

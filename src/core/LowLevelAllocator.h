@@ -19,7 +19,7 @@ class LowLevelAllocator {
   static void Free(void* p) {  // null is ignored
     if (p != nullptr) std::free(static_cast<char*>(p) - kHeaderSize);
   }
-  static size_t GetSize(const void* p);            // the size stored with the block
+  static size_t GetSize(const void* p);  // the size stored with the block
 
  private:
   static void* StoreSize(void* block, size_t size) {

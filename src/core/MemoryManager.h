@@ -47,13 +47,16 @@ class MemoryManager {
   // Null for label 147 and above: no allocator serves custom labels.
   BaseAllocator* GetAllocator(MemoryLabel label);
   BaseAllocator* GetAllocatorContainingPtr(const void* p);
-  BaseAllocator* GetAllocatorAt(int index) const { return index < m_AllocatorCount ? m_Allocators[index] : nullptr; }
+  BaseAllocator* GetAllocatorAt(int index) const {
+    return index < m_AllocatorCount ? m_Allocators[index] : nullptr;
+  }
   int GetAllocatorCount() const { return m_AllocatorCount; }
   TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator; }
 
-  void* Allocate(size_t size, int align, MemoryLabel label, int options, const char* file, int line);
-  void* Reallocate(void* p, size_t size, int align, MemoryLabel label, int options, const char* file,
-                   int line);
+  void* Allocate(size_t size, int align, MemoryLabel label, int options, const char* file,
+                 int line);
+  void* Reallocate(void* p, size_t size, int align, MemoryLabel label, int options,
+                   const char* file, int line);
   void Deallocate(void* p, MemoryLabel label);
   void DeallocateAnyAllocator(void* p, MemoryLabel label);
 
@@ -63,8 +66,8 @@ class MemoryManager {
   // Appends the per-allocator overview; String is std::string or a labelled string.
   template <class String>
   void LogMemoryOverview(String& text, MemoryLabel label);
-  void OutOfMemoryError(const void* result, size_t size, int align, MemoryLabel label, const char* file,
-                        int line);
+  void OutOfMemoryError(const void* result, size_t size, int align, MemoryLabel label,
+                        const char* file, int line);
 
  private:
   void RegisterAllocator(BaseAllocator* allocator);

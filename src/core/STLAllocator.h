@@ -25,7 +25,9 @@ class StlAllocator {
 
   // Any instance frees what another allocated: the manager finds the owning allocator.
   template <class U>
-  bool operator==(const StlAllocator<U>&) const noexcept { return true; }
+  bool operator==(const StlAllocator<U>&) const noexcept {
+    return true;
+  }
 
  private:
   MemoryLabel m_Label;

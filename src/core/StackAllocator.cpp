@@ -31,8 +31,9 @@ void* StackAllocator::AllocateOutside(size_t size, int alignArgument) {
   const size_t align = EffectiveAlign(alignArgument);
   const size_t headerSpace = HeaderSpace(align);
   const size_t total = RoundUp(size + headerSpace, align);
-  char* memory = static_cast<char*>(MallocAlignedWithLabel(total, static_cast<int>(align), kMemTempOverflow,
-                                                           kAllocateOptionMayFail, kStackAllocatorSource, 0));
+  char* memory =
+      static_cast<char*>(MallocAlignedWithLabel(total, static_cast<int>(align), kMemTempOverflow,
+                                                kAllocateOptionMayFail, kStackAllocatorSource, 0));
   if (memory == nullptr) return nullptr;
   return Place(memory, headerSpace, size);
 }

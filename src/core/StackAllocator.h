@@ -32,7 +32,8 @@ class StackAllocator final : public BaseAllocator {
     // on top puts start outside, and the offset then wraps past the block size.
     const uintptr_t offset = start - reinterpret_cast<uintptr_t>(m_Block);
     if (__builtin_expect((align & (align - 1)) == 0 && size <= kMaxSize && offset < m_BlockSize &&
-                             total < m_BlockSize - offset, 1))
+                             total < m_BlockSize - offset,
+                         1))
       return Place(reinterpret_cast<char*>(start), headerSpace, size);
     return nullptr;
   }
@@ -40,7 +41,8 @@ class StackAllocator final : public BaseAllocator {
     if (pointer == nullptr) return;
     char* p = static_cast<char*>(pointer);
     Header* header = HeaderOf(p);
-    if ((header->sizeTimesTwo & 1) == 0) RegisterDeallocation(header->sizeTimesTwo >> 1, sizeof(Header));
+    if ((header->sizeTimesTwo & 1) == 0)
+      RegisterDeallocation(header->sizeTimesTwo >> 1, sizeof(Header));
     if (p != m_Last) {
       header->sizeTimesTwo |= 1;  // released once everything above it is gone
       return;
@@ -52,7 +54,8 @@ class StackAllocator final : public BaseAllocator {
   bool DeallocateLast(const void* p) {
     if (p != m_Last || p == nullptr) return false;
     Header* header = HeaderOf(p);
-    RegisterDeallocation(header->sizeTimesTwo >> 1, sizeof(Header));  // the last is never marked freed
+    RegisterDeallocation(header->sizeTimesTwo >> 1,
+                         sizeof(Header));  // the last is never marked freed
     Pop(header);
     return true;
   }
@@ -69,7 +72,8 @@ class StackAllocator final : public BaseAllocator {
   void* GetLastAllocation() const { return m_Last; }
 
   static Header* HeaderOf(const void* p) {
-    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
+    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) -
+                                     sizeof(Header));
   }
 
  private:
@@ -101,14 +105,16 @@ class StackAllocator final : public BaseAllocator {
   // Takes the last allocation off.
   void Pop(Header* header) {
     SetLast(header->previous);
-    if (!InBlock(header->memory) || (m_Last != nullptr && (HeaderOf(m_Last)->sizeTimesTwo & 1) != 0))
+    if (!InBlock(header->memory) ||
+        (m_Last != nullptr && (HeaderOf(m_Last)->sizeTimesTwo & 1) != 0))
       FinishPop(header->memory);
   }
   // The last allocation and, kept with it, its end: where the next one is placed from.
   void SetLast(char* last) {
     m_Last = last;
-    m_Top = last != nullptr ? reinterpret_cast<uintptr_t>(last) + (HeaderOf(last)->sizeTimesTwo >> 1)
-                            : reinterpret_cast<uintptr_t>(m_Block);
+    m_Top = last != nullptr
+                ? reinterpret_cast<uintptr_t>(last) + (HeaderOf(last)->sizeTimesTwo >> 1)
+                : reinterpret_cast<uintptr_t>(m_Block);
   }
   // After the last allocation was taken off: returns its overflow memory, then pops every
   // already-freed allocation below it.

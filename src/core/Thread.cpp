@@ -45,7 +45,8 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
 
   int policy = 0;
   sched_param param{};
-  if (pthread_getschedparam(m_Thread, &policy, &param) == 0) m_DefaultPriority = param.sched_priority;
+  if (pthread_getschedparam(m_Thread, &policy, &param) == 0)
+    m_DefaultPriority = param.sched_priority;
   m_Processor = processor;
   if (m_Priority != kNormalPriority) {
     const int requested = m_Priority;
@@ -96,16 +97,21 @@ void Thread::WaitForExit(bool signalQuit) {
     m_Thread = pthread_t{};
   }
   if (m_Running.load())
-    WriteLogMessage("Thread shouldn't be running anymore", 0, kThreadSource, 461, kLogModeError, 0, 0);
+    WriteLogMessage("Thread shouldn't be running anymore", 0, kThreadSource, 461, kLogModeError, 0,
+                    0);
   m_Running.store(false);
 }
 
 int Thread::PriorityValue(int priority, int minimum, int defaultPriority, int maximum) {
   switch (priority) {
-    case kBelowNormalPriority: return minimum + (defaultPriority - minimum) / 2;
-    case kNormalPriority: return defaultPriority;
-    case kHighPriority: return maximum;
-    default: return minimum;
+    case kBelowNormalPriority:
+      return minimum + (defaultPriority - minimum) / 2;
+    case kNormalPriority:
+      return defaultPriority;
+    case kHighPriority:
+      return maximum;
+    default:
+      return minimum;
   }
 }
 

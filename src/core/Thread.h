@@ -12,7 +12,12 @@ class Thread {
   typedef void* (*EntryFunction)(void* userData);
 
   // Priorities: 0 lowest, 1 below normal, 2 normal, 4 high.
-  enum Priority { kLowPriority = 0, kBelowNormalPriority = 1, kNormalPriority = 2, kHighPriority = 4 };
+  enum Priority {
+    kLowPriority = 0,
+    kBelowNormalPriority = 1,
+    kNormalPriority = 2,
+    kHighPriority = 4
+  };
 
   Thread();
   ~Thread();  // reports "***Thread was not cleaned up!***" when still running or not joined

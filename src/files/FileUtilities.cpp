@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "core/Log.h"
-#include "platform/PlatformServices.h"
 #include "files/File.h"
 #include "files/PathUtilities.h"
+#include "platform/PlatformServices.h"
 #include "strings/StringUtilities.h"
 
 namespace {

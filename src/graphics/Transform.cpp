@@ -25,7 +25,8 @@ float ZeroIfNotFinite(float value) { return std::isfinite(value) ? value : 0.0f;
 Transform* PeekLiveTransform(LazyPPtr<Transform>& link) {
   if (link.IsResolved()) return link.Resolve();
   Object* object = Object::LookupInstanceID(link.GetInstanceID());
-  if (object == nullptr || !Object::IsDerivedFromClassID(*object, Transform::kClassID)) return nullptr;
+  if (object == nullptr || !Object::IsDerivedFromClassID(*object, Transform::kClassID))
+    return nullptr;
   return static_cast<Transform*>(object);
 }
 
@@ -80,10 +81,9 @@ void Transform::AwakeFromLoad(int mode) {
 
 void Transform::CheckConsistency() {
   Super::CheckConsistency();
-  float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z,
-                     &m_LocalRotation.w, &m_LocalPosition.x, &m_LocalPosition.y,
-                     &m_LocalPosition.z, &m_LocalScale.x,    &m_LocalScale.y,
-                     &m_LocalScale.z};
+  float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                     &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
+                     &m_LocalScale.y,    &m_LocalScale.z};
   for (float* value : values) *value = ZeroIfNotFinite(*value);
   m_LocalRotation = NormalizeSafe(m_LocalRotation);
   // A zeroed scale component must be reflected in the type like any other scale write.
@@ -100,8 +100,8 @@ void Transform::CheckConsistency() {
                       kLogModeError, GetInstanceID(), 0);
       m_Children.erase(m_Children.begin() + i);
     } else if (child->GetParent() != this) {
-      WriteLogMessage("CheckConsistency: Transform child has another parent", 0, __FILE__,
-                      __LINE__, kLogModeError, child->GetInstanceID(), 0);
+      WriteLogMessage("CheckConsistency: Transform child has another parent", 0, __FILE__, __LINE__,
+                      kLogModeError, child->GetInstanceID(), 0);
       m_Children.erase(m_Children.begin() + i);
     } else {
       ++i;
@@ -235,7 +235,8 @@ TransformType Transform::GetPositionAndRotationAndType(Vector3f& position, Quate
 Vector3f Transform::TransformPoint(const Vector3f& point) {
   Vector3f v = point;
   for (Transform* t = this; t != nullptr; t = t->GetParent())
-    v = RotateVectorByQuaternion(t->m_LocalRotation, Scale(v, t->m_LocalScale)) + t->m_LocalPosition;
+    v = RotateVectorByQuaternion(t->m_LocalRotation, Scale(v, t->m_LocalScale)) +
+        t->m_LocalPosition;
   return v;
 }
 
@@ -425,7 +426,8 @@ TransformType Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& matrix) {
       Transform& entry = *chain[i];
       bits |= entry.CalculateLocalMatrix(local);
       if (above != nullptr) {
-        MultiplyAffineMatrices(above->m_CachedTransformMatrix, local, entry.m_CachedTransformMatrix);
+        MultiplyAffineMatrices(above->m_CachedTransformMatrix, local,
+                               entry.m_CachedTransformMatrix);
         bits |= above->m_CachedTransformType;
       } else {
         entry.m_CachedTransformMatrix = local;
@@ -584,7 +586,8 @@ void Transform::SendTransformChanged(int mask) {
   m_HasCachedTransformMatrix = 0;
   if (Korva::GameObject* gameObject = GetGameObjectPtr()) {
     UInt32 supported = gameObject->GetSupportedMessages();
-    if (supported == Korva::kSupportsAllMessages) supported = gameObject->CalculateSupportedMessages();
+    if (supported == Korva::kSupportsAllMessages)
+      supported = gameObject->CalculateSupportedMessages();
     if (supported & Korva::kSupportsTransformChanged) {
       MessageData data = MessageData::Int(mask);
       gameObject->SendMessage(kOnTransformChanged, data);
@@ -643,7 +646,8 @@ Transform* FindTransformInRootGameObject(const char* path, Korva::GameObject& ga
   // The name must be a whole segment: "Fo" does not start the path "Foo".
   if (*rest != '\0' && *rest != '/') return nullptr;
   if (*rest == '/') ++rest;
-  Transform* transform = static_cast<Transform*>(gameObject.QueryComponentExact(Transform::kClassID));
+  Transform* transform =
+      static_cast<Transform*>(gameObject.QueryComponentExact(Transform::kClassID));
   if (transform == nullptr) return nullptr;
   if (rootOnly && transform->GetParent() != nullptr) return nullptr;
   if (*rest == '\0') return transform;

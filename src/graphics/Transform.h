@@ -4,17 +4,17 @@
 #pragma once
 
 #include "baseclasses/GameObject.h"
+#include "containers/dynamic_array.h"
 #include "math/Matrix3x3f.h"
 #include "math/Matrix4x4f.h"
 #include "math/Quaternionf.h"
 #include "math/Vector3f.h"
-#include "containers/dynamic_array.h"
 
 // What kind of scale a matrix carries; one byte of bits.
 enum TransformType : int {
-  kNoScaleTransform = 1,          // scale (1, 1, 1) within 1e-4
-  kUniformScaleTransform = 2,     // equal positive components, not 1
-  kNonUniformScaleTransform = 4,  // differing components, or a uniform zero/negative scale
+  kNoScaleTransform = 1,           // scale (1, 1, 1) within 1e-4
+  kUniformScaleTransform = 2,      // equal positive components, not 1
+  kNonUniformScaleTransform = 4,   // differing components, or a uniform zero/negative scale
   kOddNegativeScaleTransform = 8,  // mirroring; only ever together with 4
 };
 
@@ -78,9 +78,9 @@ class Transform : public Korva::Component {
   Vector3f TransformDirection(const Vector3f& direction);  // rotation only
   Vector3f InverseTransformDirection(const Vector3f& direction);
   Matrix3x3f GetWorldRotationAndScale();
-  Matrix3x3f GetWorldScale();  // the world rotation taken out of GetWorldRotationAndScale
+  Matrix3x3f GetWorldScale();     // the world rotation taken out of GetWorldRotationAndScale
   Vector3f GetWorldScaleLossy();  // the diagonal of GetWorldScale
-  int GetDepth();  // number of ancestors
+  int GetDepth();                 // number of ancestors
   Transform& GetRoot();
   bool IsChildOf(Transform& other);  // other is this transform or one of its ancestors
 
@@ -97,9 +97,9 @@ class Transform : public Korva::Component {
   // The local scale that gives this world rotation-and-scale (diagonal only); the rotation must
   // have been set first.
   void SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale);
-  void RotateAroundLocal(const Vector3f& axis, float angle);      // radians; axis in father space
+  void RotateAroundLocal(const Vector3f& axis, float angle);  // radians; axis in father space
   void RotateAroundLocalAxis(const Vector3f& unitAxis, float angle);
-  void RotateAround(const Vector3f& worldAxis, float angle);      // axis read in own space
+  void RotateAround(const Vector3f& worldAxis, float angle);  // axis read in own space
 
   // Matrices.
   TransformType GetLocalToWorldMatrixAndType(Matrix4x4f& matrix);  // cached

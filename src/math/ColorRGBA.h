@@ -20,14 +20,22 @@ struct ColorRGBAf {
   float r, g, b, a;
 
   constexpr ColorRGBAf() : r(0.0f), g(0.0f), b(0.0f), a(0.0f) {}
-  constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0f) : r(inR), g(inG), b(inB), a(inA) {}
+  constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0f)
+      : r(inR), g(inG), b(inB), a(inA) {}
   explicit ColorRGBAf(const ColorRGBA32& c);
 
-  void Set(float inR, float inG, float inB, float inA) { r = inR; g = inG; b = inB; a = inA; }
+  void Set(float inR, float inG, float inB, float inA) {
+    r = inR;
+    g = inG;
+    b = inB;
+    a = inA;
+  }
   float* GetPtr() { return &r; }
   const float* GetPtr() const { return &r; }
 
-  bool operator==(const ColorRGBAf& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
+  bool operator==(const ColorRGBAf& c) const {
+    return r == c.r && g == c.g && b == c.b && a == c.a;
+  }
   bool operator!=(const ColorRGBAf& c) const { return !(*this == c); }
 
   static const char* GetTypeString() { return "ColorRGBA"; }
@@ -40,8 +48,12 @@ struct ColorRGBAf {
   }
 };
 
-inline ColorRGBAf operator+(const ColorRGBAf& x, const ColorRGBAf& y) { return ColorRGBAf(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a); }
-inline ColorRGBAf operator*(const ColorRGBAf& c, float s) { return ColorRGBAf(c.r * s, c.g * s, c.b * s, c.a * s); }
+inline ColorRGBAf operator+(const ColorRGBAf& x, const ColorRGBAf& y) {
+  return ColorRGBAf(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a);
+}
+inline ColorRGBAf operator*(const ColorRGBAf& c, float s) {
+  return ColorRGBAf(c.r * s, c.g * s, c.b * s, c.a * s);
+}
 inline ColorRGBAf operator*(float s, const ColorRGBAf& c) { return c * s; }
 
 // (1 − t)·a + t·b per channel; t is not clamped.
@@ -54,15 +66,19 @@ struct ColorRGBA32 {
   uint8_t r, g, b, a;
 
   constexpr ColorRGBA32() : r(0), g(0), b(0), a(0) {}
-  constexpr ColorRGBA32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA) : r(inR), g(inG), b(inB), a(inA) {}
+  constexpr ColorRGBA32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA)
+      : r(inR), g(inG), b(inB), a(inA) {}
   // Each channel through NormalizedToByte, in the order r, g, b, a.
   explicit ColorRGBA32(const ColorRGBAf& c)
-      : r(NormalizedToByte(c.r)), g(NormalizedToByte(c.g)), b(NormalizedToByte(c.b)), a(NormalizedToByte(c.a)) {}
+      : r(NormalizedToByte(c.r)),
+        g(NormalizedToByte(c.g)),
+        b(NormalizedToByte(c.b)),
+        a(NormalizedToByte(c.a)) {}
 
   // The four bytes as one little-endian word: r in the least significant byte, a in the most.
   uint32_t GetUInt32() const {
-    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
-           static_cast<uint32_t>(a) << 24;
+    return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 |
+           static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(a) << 24;
   }
   void SetUInt32(uint32_t v) {
     r = static_cast<uint8_t>(v);
@@ -71,7 +87,9 @@ struct ColorRGBA32 {
     a = static_cast<uint8_t>(v >> 24);
   }
 
-  bool operator==(const ColorRGBA32& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
+  bool operator==(const ColorRGBA32& c) const {
+    return r == c.r && g == c.g && b == c.b && a == c.a;
+  }
   bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 
   // Node "ColorRGBA" (version 2) holding one UInt32 "rgba".
@@ -87,4 +105,7 @@ struct ColorRGBA32 {
 static_assert(sizeof(ColorRGBA32) == 4 && sizeof(ColorRGBAf) == 16, "colour layouts");
 
 inline ColorRGBAf::ColorRGBAf(const ColorRGBA32& c)
-    : r(ByteToNormalized(c.r)), g(ByteToNormalized(c.g)), b(ByteToNormalized(c.b)), a(ByteToNormalized(c.a)) {}
+    : r(ByteToNormalized(c.r)),
+      g(ByteToNormalized(c.g)),
+      b(ByteToNormalized(c.b)),
+      a(ByteToNormalized(c.a)) {}

@@ -37,7 +37,8 @@ ColorRGBA32 Gradient::Evaluate(float time) const {
     if (q < m_ColorTimes[i]) {
       int p = i == 0 ? 0 : i - 1;
       ColorRGBAf c0(m_Keys[p]), c1(m_Keys[i]);
-      float f = InverseLerpClamped(GradientDequantizeTime(m_ColorTimes[p]), GradientDequantizeTime(m_ColorTimes[i]), time);
+      float f = InverseLerpClamped(GradientDequantizeTime(m_ColorTimes[p]),
+                                   GradientDequantizeTime(m_ColorTimes[i]), time);
       color = Lerp(c0, c1, f);
       break;
     }
@@ -49,7 +50,8 @@ ColorRGBA32 Gradient::Evaluate(float time) const {
     if (q < m_AlphaTimes[i]) {
       int p = i == 0 ? 0 : i - 1;
       float a0 = m_Keys[p].a / 255.0f, a1 = m_Keys[i].a / 255.0f;
-      float f = InverseLerpClamped(GradientDequantizeTime(m_AlphaTimes[p]), GradientDequantizeTime(m_AlphaTimes[i]), time);
+      float f = InverseLerpClamped(GradientDequantizeTime(m_AlphaTimes[p]),
+                                   GradientDequantizeTime(m_AlphaTimes[i]), time);
       alpha = f * a1 + (1.0f - f) * a0;
       break;
     }

@@ -6,9 +6,15 @@
 
 Matrix3x3f::Matrix3x3f(const Matrix4x4f& m) {
   const float* s = m.m_Data;
-  m_Data[0] = s[0]; m_Data[1] = s[1]; m_Data[2] = s[2];
-  m_Data[3] = s[4]; m_Data[4] = s[5]; m_Data[5] = s[6];
-  m_Data[6] = s[8]; m_Data[7] = s[9]; m_Data[8] = s[10];
+  m_Data[0] = s[0];
+  m_Data[1] = s[1];
+  m_Data[2] = s[2];
+  m_Data[3] = s[4];
+  m_Data[4] = s[5];
+  m_Data[5] = s[6];
+  m_Data[6] = s[8];
+  m_Data[7] = s[9];
+  m_Data[8] = s[10];
 }
 
 Matrix3x3f& Matrix3x3f::SetIdentity() {
@@ -30,9 +36,15 @@ Matrix3x3f& Matrix3x3f::SetScale(const Vector3f& scale) {
 }
 
 Matrix3x3f& Matrix3x3f::SetBasis(const Vector3f& x, const Vector3f& y, const Vector3f& z) {
-  m_Data[0] = x.x; m_Data[1] = x.y; m_Data[2] = x.z;
-  m_Data[3] = y.x; m_Data[4] = y.y; m_Data[5] = y.z;
-  m_Data[6] = z.x; m_Data[7] = z.y; m_Data[8] = z.z;
+  m_Data[0] = x.x;
+  m_Data[1] = x.y;
+  m_Data[2] = x.z;
+  m_Data[3] = y.x;
+  m_Data[4] = y.y;
+  m_Data[5] = y.z;
+  m_Data[6] = z.x;
+  m_Data[7] = z.y;
+  m_Data[8] = z.z;
   return *this;
 }
 
@@ -46,16 +58,23 @@ Matrix3x3f& Matrix3x3f::SetFromToRotation(const Vector3f& from, const Vector3f& 
 
 Matrix3x3f& Matrix3x3f::Transpose() {
   float t;
-  t = m_Data[1]; m_Data[1] = m_Data[3]; m_Data[3] = t;
-  t = m_Data[2]; m_Data[2] = m_Data[6]; m_Data[6] = t;
-  t = m_Data[5]; m_Data[5] = m_Data[7]; m_Data[7] = t;
+  t = m_Data[1];
+  m_Data[1] = m_Data[3];
+  m_Data[3] = t;
+  t = m_Data[2];
+  m_Data[2] = m_Data[6];
+  m_Data[6] = t;
+  t = m_Data[5];
+  m_Data[5] = m_Data[7];
+  m_Data[7] = t;
   return *this;
 }
 
 Matrix3x3f& Matrix3x3f::operator*=(const Matrix3x3f& b) {
   for (int r = 0; r < 3; ++r) {
     float v0 = Get(r, 0), v1 = Get(r, 1), v2 = Get(r, 2);
-    for (int c = 0; c < 3; ++c) Get(r, c) = (v0 * b.Get(0, c) + v1 * b.Get(1, c)) + v2 * b.Get(2, c);
+    for (int c = 0; c < 3; ++c)
+      Get(r, c) = (v0 * b.Get(0, c) + v1 * b.Get(1, c)) + v2 * b.Get(2, c);
   }
   return *this;
 }
@@ -88,12 +107,14 @@ void FromToRotation(const float* from, const float* to, float mtx[3][3]) {
       left[1] = 0.0f;
       left[2] = from[0];
     }
-    float inverseLength = 1.0f / std::sqrt((left[0] * left[0] + left[1] * left[1]) + left[2] * left[2]);
+    float inverseLength =
+        1.0f / std::sqrt((left[0] * left[0] + left[1] * left[1]) + left[2] * left[2]);
     for (float& v : left) v *= inverseLength;
     float up[3] = {left[1] * from[2] - left[2] * from[1], left[2] * from[0] - left[0] * from[2],
                    left[0] * from[1] - left[1] * from[0]};
     for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) mtx[r][c] = (up[r] * up[c] - from[r] * from[c]) - left[r] * left[c];
+      for (int c = 0; c < 3; ++c)
+        mtx[r][c] = (up[r] * up[c] - from[r] * from[c]) - left[r] * left[c];
     return;
   }
   float v[3] = {from[1] * to[2] - from[2] * to[1], from[2] * to[0] - from[0] * to[2],

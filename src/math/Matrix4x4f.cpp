@@ -10,10 +10,22 @@ Matrix4x4f::Matrix4x4f(const float data[16]) { std::memcpy(m_Data, data, sizeof(
 
 Matrix4x4f::Matrix4x4f(const Matrix3x3f& m) {
   const float* s = m.m_Data;
-  m_Data[0] = s[0]; m_Data[1] = s[1]; m_Data[2] = s[2]; m_Data[3] = 0.0f;
-  m_Data[4] = s[3]; m_Data[5] = s[4]; m_Data[6] = s[5]; m_Data[7] = 0.0f;
-  m_Data[8] = s[6]; m_Data[9] = s[7]; m_Data[10] = s[8]; m_Data[11] = 0.0f;
-  m_Data[12] = 0.0f; m_Data[13] = 0.0f; m_Data[14] = 0.0f; m_Data[15] = 1.0f;
+  m_Data[0] = s[0];
+  m_Data[1] = s[1];
+  m_Data[2] = s[2];
+  m_Data[3] = 0.0f;
+  m_Data[4] = s[3];
+  m_Data[5] = s[4];
+  m_Data[6] = s[5];
+  m_Data[7] = 0.0f;
+  m_Data[8] = s[6];
+  m_Data[9] = s[7];
+  m_Data[10] = s[8];
+  m_Data[11] = 0.0f;
+  m_Data[12] = 0.0f;
+  m_Data[13] = 0.0f;
+  m_Data[14] = 0.0f;
+  m_Data[15] = 1.0f;
 }
 
 Matrix4x4f& Matrix4x4f::SetIdentity() {
@@ -48,9 +60,15 @@ Matrix4x4f& Matrix4x4f::SetTR(const Vector3f& pos, const Quaternionf& q) {
 
 Matrix4x4f& Matrix4x4f::SetTRS(const Vector3f& pos, const Quaternionf& q, const Vector3f& scale) {
   QuaternionToMatrix(q, *this);
-  m_Data[0] *= scale.x; m_Data[1] *= scale.x; m_Data[2] *= scale.x;
-  m_Data[4] *= scale.y; m_Data[5] *= scale.y; m_Data[6] *= scale.y;
-  m_Data[8] *= scale.z; m_Data[9] *= scale.z; m_Data[10] *= scale.z;
+  m_Data[0] *= scale.x;
+  m_Data[1] *= scale.x;
+  m_Data[2] *= scale.x;
+  m_Data[4] *= scale.y;
+  m_Data[5] *= scale.y;
+  m_Data[6] *= scale.y;
+  m_Data[8] *= scale.z;
+  m_Data[9] *= scale.z;
+  m_Data[10] *= scale.z;
   SetPosition(pos);
   return *this;
 }
@@ -63,7 +81,8 @@ Matrix4x4f& Matrix4x4f::SetTRInverse(const Vector3f& pos, const Quaternionf& q) 
 
 Matrix4x4f& Matrix4x4f::Translate(const Vector3f& v) {
   for (int i = 0; i < 4; ++i)
-    m_Data[12 + i] = ((m_Data[i] * v.x + m_Data[4 + i] * v.y) + m_Data[8 + i] * v.z) + m_Data[12 + i];
+    m_Data[12 + i] =
+        ((m_Data[i] * v.x + m_Data[4 + i] * v.y) + m_Data[8 + i] * v.z) + m_Data[12 + i];
   return *this;
 }
 
@@ -83,7 +102,8 @@ Matrix4x4f& Matrix4x4f::operator*=(const Matrix4x4f& b) {
   return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetOrtho(float left, float right, float bottom, float top, float zNear, float zFar) {
+Matrix4x4f& Matrix4x4f::SetOrtho(float left, float right, float bottom, float top, float zNear,
+                                 float zFar) {
   SetIdentity();
   float width = right - left, height = top - bottom, depth = zFar - zNear;
   m_Data[0] = 2.0f / width;
@@ -129,9 +149,11 @@ bool Matrix4x4f::PerspectiveMultiplyPoint3(const Vector3f& p, Vector3f& out) con
 void MultiplyAffineMatrices(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out) {
   for (int i = 0; i < 3; ++i) {
     for (int c = 0; c < 3; ++c)
-      out.Get(i, c) = (a.Get(i, 0) * b.Get(0, c) + a.Get(i, 1) * b.Get(1, c)) + a.Get(i, 2) * b.Get(2, c);
+      out.Get(i, c) =
+          (a.Get(i, 0) * b.Get(0, c) + a.Get(i, 1) * b.Get(1, c)) + a.Get(i, 2) * b.Get(2, c);
     out.Get(i, 3) =
-        ((a.Get(i, 0) * b.Get(0, 3) + a.Get(i, 1) * b.Get(1, 3)) + a.Get(i, 2) * b.Get(2, 3)) + a.Get(i, 3);
+        ((a.Get(i, 0) * b.Get(0, 3) + a.Get(i, 1) * b.Get(1, 3)) + a.Get(i, 2) * b.Get(2, 3)) +
+        a.Get(i, 3);
   }
   out.m_Data[3] = 0.0f;
   out.m_Data[7] = 0.0f;
@@ -243,7 +265,7 @@ bool InvertMatrix4x4(const float* in, float* out) {
 
 bool InvertAffineMatrix4x4(const float* in, float* out) {
   float terms[6] = {
-      (in[0] * in[5]) * in[10],   (in[1] * in[6]) * in[8],    (in[2] * in[4]) * in[9],
+      (in[0] * in[5]) * in[10],   (in[1] * in[6]) * in[8],     (in[2] * in[4]) * in[9],
       in[8] * (-(in[2] * in[5])), in[10] * (-(in[1] * in[4])), in[9] * (-(in[0] * in[6])),
   };
   float pos = 0.0f, neg = 0.0f;
@@ -297,13 +319,15 @@ inline T* Advance(T* p, size_t bytes) {
 // Lane r of each column is row r: the row formulas four lanes at a time, separate multiplies and
 // adds, so the bits equal the scalar form.
 template <bool kTranslate>
-inline void TransformPointsSSE(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out,
-                               size_t outStride, int count) {
-  __m128 c0 = _mm_loadu_ps(m.m_Data), c1 = _mm_loadu_ps(m.m_Data + 4), c2 = _mm_loadu_ps(m.m_Data + 8);
+inline void TransformPointsSSE(const Matrix4x4f& m, const Vector3f* in, size_t inStride,
+                               Vector3f* out, size_t outStride, int count) {
+  __m128 c0 = _mm_loadu_ps(m.m_Data), c1 = _mm_loadu_ps(m.m_Data + 4),
+         c2 = _mm_loadu_ps(m.m_Data + 8);
   __m128 c3 = _mm_loadu_ps(m.m_Data + 12);
   for (int i = 0; i < count; ++i, in = Advance(in, inStride), out = Advance(out, outStride)) {
-    __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(in->x)), _mm_mul_ps(c1, _mm_set1_ps(in->y))),
-                          _mm_mul_ps(c2, _mm_set1_ps(in->z)));
+    __m128 r = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(in->x)), _mm_mul_ps(c1, _mm_set1_ps(in->y))),
+        _mm_mul_ps(c2, _mm_set1_ps(in->z)));
     if (kTranslate) r = _mm_add_ps(r, c3);
     float* o = out->GetPtr();
     _mm_storel_pi(reinterpret_cast<__m64*>(o), r);
@@ -316,8 +340,8 @@ void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, 
   TransformPoints3x3(m, in, sizeof(Vector3f), out, sizeof(Vector3f), count);
 }
 
-void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
-                        int count) {
+void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out,
+                        size_t outStride, int count) {
 #if defined(__SSE2__)
   TransformPointsSSE<false>(m, in, inStride, out, outStride, count);
 #else
@@ -326,8 +350,8 @@ void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride
 #endif
 }
 
-void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
-                        int count) {
+void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out,
+                        size_t outStride, int count) {
 #if defined(__SSE2__)
   TransformPointsSSE<true>(m, in, inStride, out, outStride, count);
 #else

@@ -42,7 +42,11 @@ class Matrix4x4f {
   Matrix4x4f& SetPerspectiveCotan(float cotangent, float zNear, float zFar);
 
   Vector3f GetPosition() const { return Vector3f(m_Data[12], m_Data[13], m_Data[14]); }
-  void SetPosition(const Vector3f& v) { m_Data[12] = v.x; m_Data[13] = v.y; m_Data[14] = v.z; }
+  void SetPosition(const Vector3f& v) {
+    m_Data[12] = v.x;
+    m_Data[13] = v.y;
+    m_Data[14] = v.z;
+  }
 
   // this = this · T(v).
   Matrix4x4f& Translate(const Vector3f& v);
@@ -86,17 +90,23 @@ void TransposeMatrix4x4(Matrix4x4f& m);
 // Gauss-Jordan with partial pivoting; only an exact zero pivot is singular (out zeroed, false).
 // in and out may be the same matrix.
 bool InvertMatrix4x4(const float* in, float* out);
-inline bool InvertMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out) { return InvertMatrix4x4(in.m_Data, out.m_Data); }
+inline bool InvertMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out) {
+  return InvertMatrix4x4(in.m_Data, out.m_Data);
+}
 // Inverse of a matrix with bottom row (0, 0, 0, 1) (never read); false and zeros when the
 // determinant squared is below 1e-25. in and out must be distinct.
 bool InvertAffineMatrix4x4(const float* in, float* out);
-inline bool InvertAffineMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out) { return InvertAffineMatrix4x4(in.m_Data, out.m_Data); }
+inline bool InvertAffineMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out) {
+  return InvertAffineMatrix4x4(in.m_Data, out.m_Data);
+}
 
 // Packed arrays; count <= 0 does nothing.
 void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count);
 // Byte strides.
-void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride, int count);
-void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride, int count);
+void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out,
+                        size_t outStride, int count);
+void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out,
+                        size_t outStride, int count);
 
 // True when every element differs by less than epsilon (strict, so epsilon 0 is never true).
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon);

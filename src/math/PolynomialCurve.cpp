@@ -9,7 +9,8 @@ bool PolynomialCurve::IsValid(const PolynomialCurveKey* keys, int keyCount) {
   return std::fabs(keys[0].time) < 0.0001f && std::fabs(keys[keyCount - 1].time - 1.0f) < 0.0001f;
 }
 
-PolynomialSegment CalculateHermiteSegment(const PolynomialCurveKey& left, const PolynomialCurveKey& right) {
+PolynomialSegment CalculateHermiteSegment(const PolynomialCurveKey& left,
+                                          const PolynomialCurveKey& right) {
   PolynomialSegment s;
   float dx = right.time - left.time;
   if (dx < 0.0001f) dx = 0.0001f;

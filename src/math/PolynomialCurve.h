@@ -53,13 +53,16 @@ class PolynomialCurve {
   // cache, then builds from it with scale 1.
   template <class Curve>
   bool BuildConstant(Curve& curve, float value) {
-    typename Curve::Keyframe keys[2] = {typename Curve::Keyframe(0.0f, value), typename Curve::Keyframe(1.0f, value)};
+    typename Curve::Keyframe keys[2] = {typename Curve::Keyframe(0.0f, value),
+                                        typename Curve::Keyframe(1.0f, value)};
     curve.Assign(keys, keys + 2);
     curve.InvalidateCache();
     return BuildFromCurve(curve, 1.0f);
   }
 
-  float Evaluate(float t) const { return t > splitTime ? segment1.Evaluate(t - splitTime) : segment0.Evaluate(t); }
+  float Evaluate(float t) const {
+    return t > splitTime ? segment1.Evaluate(t - splitTime) : segment0.Evaluate(t);
+  }
 
  private:
   // Copies up to three keys; -1 for a curve with more, which never qualifies.
@@ -77,4 +80,5 @@ class PolynomialCurve {
 
 // The Hermite coefficients of the segment from key left to key right (time offset 0), stepped
 // (the constant left value) when left's out-slope or right's in-slope is +infinity.
-PolynomialSegment CalculateHermiteSegment(const PolynomialCurveKey& left, const PolynomialCurveKey& right);
+PolynomialSegment CalculateHermiteSegment(const PolynomialCurveKey& left,
+                                          const PolynomialCurveKey& right);

@@ -103,10 +103,22 @@ void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& m) {
   float r[9];
   QuaternionToRotation(q, r);
   float* d = m.m_Data;
-  d[0] = r[0]; d[1] = r[1]; d[2] = r[2]; d[3] = 0.0f;
-  d[4] = r[3]; d[5] = r[4]; d[6] = r[5]; d[7] = 0.0f;
-  d[8] = r[6]; d[9] = r[7]; d[10] = r[8]; d[11] = 0.0f;
-  d[12] = 0.0f; d[13] = 0.0f; d[14] = 0.0f; d[15] = 1.0f;
+  d[0] = r[0];
+  d[1] = r[1];
+  d[2] = r[2];
+  d[3] = 0.0f;
+  d[4] = r[3];
+  d[5] = r[4];
+  d[6] = r[5];
+  d[7] = 0.0f;
+  d[8] = r[6];
+  d[9] = r[7];
+  d[10] = r[8];
+  d[11] = 0.0f;
+  d[12] = 0.0f;
+  d[13] = 0.0f;
+  d[14] = 0.0f;
+  d[15] = 1.0f;
 }
 
 void MatrixToQuaternion(const Matrix3x3f& m, Quaternionf& q) {

@@ -14,9 +14,15 @@ struct Quaternionf {
   float x, y, z, w;
 
   constexpr Quaternionf() : x(0.0f), y(0.0f), z(0.0f), w(1.0f) {}
-  constexpr Quaternionf(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
+  constexpr Quaternionf(float inX, float inY, float inZ, float inW)
+      : x(inX), y(inY), z(inZ), w(inW) {}
 
-  void Set(float inX, float inY, float inZ, float inW) { x = inX; y = inY; z = inZ; w = inW; }
+  void Set(float inX, float inY, float inZ, float inW) {
+    x = inX;
+    y = inY;
+    z = inZ;
+    w = inW;
+  }
   // All four components 0; also clears any 4-float value.
   void SetZero() { x = y = z = w = 0.0f; }
 
@@ -26,7 +32,9 @@ struct Quaternionf {
   const float* GetPtr() const { return &x; }
 
   Quaternionf operator-() const { return Quaternionf(-x, -y, -z, -w); }
-  bool operator==(const Quaternionf& q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
+  bool operator==(const Quaternionf& q) const {
+    return x == q.x && y == q.y && z == q.z && w == q.w;
+  }
   bool operator!=(const Quaternionf& q) const { return !(*this == q); }
 
   static Quaternionf Identity() { return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f); }

@@ -25,7 +25,9 @@ struct Rectf {
     if (height < 0.0f) height = 0.0f;
   }
 
-  bool operator==(const Rectf& r) const { return x == r.x && y == r.y && width == r.width && height == r.height; }
+  bool operator==(const Rectf& r) const {
+    return x == r.x && y == r.y && width == r.width && height == r.height;
+  }
   bool operator!=(const Rectf& r) const { return !(*this == r); }
 
   static const char* GetTypeString() { return "Rectf"; }

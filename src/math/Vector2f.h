@@ -14,10 +14,26 @@ struct Vector2f {
   float* GetPtr() { return &x; }
   const float* GetPtr() const { return &x; }
 
-  Vector2f& operator+=(const Vector2f& v) { x += v.x; y += v.y; return *this; }
-  Vector2f& operator-=(const Vector2f& v) { x -= v.x; y -= v.y; return *this; }
-  Vector2f& operator*=(float s) { x *= s; y *= s; return *this; }
-  Vector2f& operator/=(float s) { x /= s; y /= s; return *this; }
+  Vector2f& operator+=(const Vector2f& v) {
+    x += v.x;
+    y += v.y;
+    return *this;
+  }
+  Vector2f& operator-=(const Vector2f& v) {
+    x -= v.x;
+    y -= v.y;
+    return *this;
+  }
+  Vector2f& operator*=(float s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
+  Vector2f& operator/=(float s) {
+    x /= s;
+    y /= s;
+    return *this;
+  }
   Vector2f operator-() const { return Vector2f(-x, -y); }
 
   bool operator==(const Vector2f& v) const { return x == v.x && y == v.y; }
@@ -43,8 +59,12 @@ inline constexpr Vector2f Vector2f::kAxisX{1.0f, 0.0f};
 inline constexpr Vector2f Vector2f::kAxisY{0.0f, 1.0f};
 inline constexpr Vector2f Vector2f::kInfinity{__builtin_inff(), __builtin_inff()};
 
-inline Vector2f operator+(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x + b.x, a.y + b.y); }
-inline Vector2f operator-(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x - b.x, a.y - b.y); }
+inline Vector2f operator+(const Vector2f& a, const Vector2f& b) {
+  return Vector2f(a.x + b.x, a.y + b.y);
+}
+inline Vector2f operator-(const Vector2f& a, const Vector2f& b) {
+  return Vector2f(a.x - b.x, a.y - b.y);
+}
 inline Vector2f operator*(const Vector2f& v, float s) { return Vector2f(v.x * s, v.y * s); }
 inline Vector2f operator*(float s, const Vector2f& v) { return Vector2f(v.x * s, v.y * s); }
 inline Vector2f operator/(const Vector2f& v, float s) { return Vector2f(v.x / s, v.y / s); }
@@ -52,4 +72,6 @@ inline Vector2f operator/(const Vector2f& v, float s) { return Vector2f(v.x / s,
 inline float Dot(const Vector2f& a, const Vector2f& b) { return a.x * b.x + a.y * b.y; }
 inline float SqrMagnitude(const Vector2f& v) { return Dot(v, v); }
 inline float Magnitude(const Vector2f& v) { return std::sqrt(Dot(v, v)); }
-inline Vector2f Scale(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x * b.x, a.y * b.y); }
+inline Vector2f Scale(const Vector2f& a, const Vector2f& b) {
+  return Vector2f(a.x * b.x, a.y * b.y);
+}

@@ -13,18 +13,42 @@ struct Vector3f {
   constexpr Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
   explicit Vector3f(const float* v) : x(v[0]), y(v[1]), z(v[2]) {}
 
-  void Set(float inX, float inY, float inZ) { x = inX; y = inY; z = inZ; }
+  void Set(float inX, float inY, float inZ) {
+    x = inX;
+    y = inY;
+    z = inZ;
+  }
 
   float& operator[](int i) { return (&x)[i]; }
   const float& operator[](int i) const { return (&x)[i]; }
   float* GetPtr() { return &x; }
   const float* GetPtr() const { return &x; }
 
-  Vector3f& operator+=(const Vector3f& v) { x += v.x; y += v.y; z += v.z; return *this; }
-  Vector3f& operator-=(const Vector3f& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-  Vector3f& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+  Vector3f& operator+=(const Vector3f& v) {
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    return *this;
+  }
+  Vector3f& operator-=(const Vector3f& v) {
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
+    return *this;
+  }
+  Vector3f& operator*=(float s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
   // A true division per component, not a multiplication by 1 / s.
-  Vector3f& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+  Vector3f& operator/=(float s) {
+    x /= s;
+    y /= s;
+    z /= s;
+    return *this;
+  }
   Vector3f operator-() const { return Vector3f(-x, -y, -z); }
 
   bool operator==(const Vector3f& v) const { return x == v.x && y == v.y && z == v.z; }
@@ -58,14 +82,26 @@ inline constexpr Vector3f Vector3f::kAxisY{0.0f, 1.0f, 0.0f};
 inline constexpr Vector3f Vector3f::kAxisZ{0.0f, 0.0f, 1.0f};
 inline constexpr Vector3f Vector3f::kInfinity{__builtin_inff(), __builtin_inff(), __builtin_inff()};
 
-inline Vector3f operator+(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline Vector3f operator-(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z); }
-inline Vector3f operator*(const Vector3f& v, float s) { return Vector3f(v.x * s, v.y * s, v.z * s); }
-inline Vector3f operator*(float s, const Vector3f& v) { return Vector3f(v.x * s, v.y * s, v.z * s); }
-inline Vector3f operator/(const Vector3f& v, float s) { return Vector3f(v.x / s, v.y / s, v.z / s); }
+inline Vector3f operator+(const Vector3f& a, const Vector3f& b) {
+  return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline Vector3f operator-(const Vector3f& a, const Vector3f& b) {
+  return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline Vector3f operator*(const Vector3f& v, float s) {
+  return Vector3f(v.x * s, v.y * s, v.z * s);
+}
+inline Vector3f operator*(float s, const Vector3f& v) {
+  return Vector3f(v.x * s, v.y * s, v.z * s);
+}
+inline Vector3f operator/(const Vector3f& v, float s) {
+  return Vector3f(v.x / s, v.y / s, v.z / s);
+}
 
 // (a.x·b.x + a.y·b.y) + a.z·b.z
-inline float Dot(const Vector3f& a, const Vector3f& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+inline float Dot(const Vector3f& a, const Vector3f& b) {
+  return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
 inline float SqrMagnitude(const Vector3f& v) { return Dot(v, v); }
 inline float Magnitude(const Vector3f& v) { return std::sqrt(Dot(v, v)); }
 
@@ -74,8 +110,12 @@ inline Vector3f Cross(const Vector3f& a, const Vector3f& b) {
 }
 
 // Component-wise product.
-inline Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
-inline Vector3f Abs(const Vector3f& v) { return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+inline Vector3f Scale(const Vector3f& a, const Vector3f& b) {
+  return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z);
+}
+inline Vector3f Abs(const Vector3f& v) {
+  return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+}
 inline Vector3f Min(const Vector3f& a, const Vector3f& b) {
   return Vector3f(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z);
 }

@@ -17,8 +17,8 @@ void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f
   for (int i = 0; i < count; ++i) MultiplyMatrices4x4(a[i].m_Data, b[i].m_Data, out[i].m_Data);
 }
 
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
-                                    Matrix4x4f* out, int count) {
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a,
+                                    const Matrix4x4f* b, Matrix4x4f* out, int count) {
   for (int i = 0; i < count; ++i) {
     float t[16];
     MultiplyMatrices4x4(a[i].m_Data, b[i].m_Data, t);
@@ -49,8 +49,12 @@ struct Lanes {
 };
 inline Lanes Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
 inline Lanes Splat(float f) { return {{f, f, f, f}}; }
-inline Lanes operator*(Lanes a, Lanes b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
-inline Lanes operator+(Lanes a, Lanes b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
+inline Lanes operator*(Lanes a, Lanes b) {
+  return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
+}
+inline Lanes operator+(Lanes a, Lanes b) {
+  return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+}
 inline void Store3(float* p, Lanes a) { p[0] = a.v[0], p[1] = a.v[1], p[2] = a.v[2]; }
 #endif
 
@@ -58,7 +62,9 @@ inline void Store3(float* p, Lanes a) { p[0] = a.v[0], p[1] = a.v[1], p[2] = a.v
 struct Columns {
   Lanes c0, c1, c2, c3;
 };
-inline Columns LoadColumns(const float* m) { return {Load(m), Load(m + 4), Load(m + 8), Load(m + 12)}; }
+inline Columns LoadColumns(const float* m) {
+  return {Load(m), Load(m + 4), Load(m + 8), Load(m + 12)};
+}
 
 enum Channels { kPositions, kNormals, kTangents };
 
@@ -86,7 +92,8 @@ inline Columns BlendBones(const Matrix4x4f* palette, const BoneInfluence2* influ
   Columns m0 = LoadColumns(palette[influence->boneIndex[0]].m_Data);
   Columns m1 = LoadColumns(palette[influence->boneIndex[1]].m_Data);
   Lanes w0 = Splat(influence->weight[0]), w1 = Splat(influence->weight[1]);
-  return {m0.c0 * w0 + m1.c0 * w1, m0.c1 * w0 + m1.c1 * w1, m0.c2 * w0 + m1.c2 * w1, m0.c3 * w0 + m1.c3 * w1};
+  return {m0.c0 * w0 + m1.c0 * w1, m0.c1 * w0 + m1.c1 * w1, m0.c2 * w0 + m1.c2 * w1,
+          m0.c3 * w0 + m1.c3 * w1};
 }
 inline Columns BlendBones(const Matrix4x4f* palette, const BoneInfluence* influence) {
   Columns m0 = LoadColumns(palette[influence->boneIndex[0]].m_Data);
@@ -95,8 +102,10 @@ inline Columns BlendBones(const Matrix4x4f* palette, const BoneInfluence* influe
   Columns m3 = LoadColumns(palette[influence->boneIndex[3]].m_Data);
   Lanes w0 = Splat(influence->weight[0]), w1 = Splat(influence->weight[1]);
   Lanes w2 = Splat(influence->weight[2]), w3 = Splat(influence->weight[3]);
-  return {((m0.c0 * w0 + m1.c0 * w1) + m2.c0 * w2) + m3.c0 * w3, ((m0.c1 * w0 + m1.c1 * w1) + m2.c1 * w2) + m3.c1 * w3,
-          ((m0.c2 * w0 + m1.c2 * w1) + m2.c2 * w2) + m3.c2 * w3, ((m0.c3 * w0 + m1.c3 * w1) + m2.c3 * w2) + m3.c3 * w3};
+  return {((m0.c0 * w0 + m1.c0 * w1) + m2.c0 * w2) + m3.c0 * w3,
+          ((m0.c1 * w0 + m1.c1 * w1) + m2.c1 * w2) + m3.c1 * w3,
+          ((m0.c2 * w0 + m1.c2 * w1) + m2.c2 * w2) + m3.c2 * w3,
+          ((m0.c3 * w0 + m1.c3 * w1) + m2.c3 * w2) + m3.c3 * w3};
 }
 
 // (m(r,0)·x + m(r,1)·y) + m(r,2)·z for rows 0 to 2.
@@ -105,8 +114,8 @@ inline Lanes TransformDirection(const Columns& m, const float* in) {
 }
 
 template <int kBones, Channels kChannels, int kCopied>
-void SkinVertices(const Matrix4x4f* palette, const void* input, const void* inputEnd, const void* influences,
-                  void* output) {
+void SkinVertices(const Matrix4x4f* palette, const void* input, const void* inputEnd,
+                  const void* influences, void* output) {
   constexpr bool kHasNormal = kChannels != kPositions;
   constexpr bool kHasTangent = kChannels == kTangents;
   constexpr int kStride = 3 + (kHasNormal ? 3 : 0) + kCopied + (kHasTangent ? 4 : 0);
@@ -142,13 +151,14 @@ void SkinVertices(const Matrix4x4f* palette, const void* input, const void* inpu
 
 template <int kBones>
 constexpr SkinVerticesFunc kMembers[6] = {
-    SkinVertices<kBones, kNormals, 2>,   SkinVertices<kBones, kNormals, 4>,  SkinVertices<kBones, kPositions, 2>,
-    SkinVertices<kBones, kPositions, 4>, SkinVertices<kBones, kTangents, 2>, SkinVertices<kBones, kTangents, 4>,
+    SkinVertices<kBones, kNormals, 2>,   SkinVertices<kBones, kNormals, 4>,
+    SkinVertices<kBones, kPositions, 2>, SkinVertices<kBones, kPositions, 4>,
+    SkinVertices<kBones, kTangents, 2>,  SkinVertices<kBones, kTangents, 4>,
 };
 
 template <int kGroup, int kCopied>
-void TransformVertices(const void* position, const void* positionEnd, const void* copied, const Matrix4x4f* matrix,
-                       void* output, int stride, const void* tangent) {
+void TransformVertices(const void* position, const void* positionEnd, const void* copied,
+                       const Matrix4x4f* matrix, void* output, int stride, const void* tangent) {
   const char* in = static_cast<const char*>(position);
   const char* end = static_cast<const char*>(positionEnd);
   const char* copy = static_cast<const char*>(copied);
@@ -187,9 +197,11 @@ const SkinVerticesFunc kSkinVerticesTable[18] = {
     kMembers<4>[0], kMembers<4>[1], kMembers<4>[2], kMembers<4>[3], kMembers<4>[4], kMembers<4>[5],
 };
 
-SkinVerticesFunc GetSkinVerticesFunc(int bonesPerVertex, bool normals, bool tangents, int copiedFloats) {
+SkinVerticesFunc GetSkinVerticesFunc(int bonesPerVertex, bool normals, bool tangents,
+                                     int copiedFloats) {
   int slot = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
-  if (slot < 0 || (copiedFloats != 2 && copiedFloats != 4) || (tangents && !normals)) return nullptr;
+  if (slot < 0 || (copiedFloats != 2 && copiedFloats != 4) || (tangents && !normals))
+    return nullptr;
   int member = (tangents ? 4 : normals ? 0 : 2) + (copiedFloats == 4 ? 1 : 0);
   return kSkinVerticesTable[slot * 6 + member];
 }

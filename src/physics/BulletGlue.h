@@ -16,8 +16,8 @@ namespace physics_detail {
 inline btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
 inline NxVec3 ToNx(const btVector3& v) { return NxVec3(v.x(), v.y(), v.z()); }
 inline btMatrix3x3 ToBt(const NxMat33& m) {
-  return btMatrix3x3(m.m[0][0], m.m[0][1], m.m[0][2], m.m[1][0], m.m[1][1], m.m[1][2],
-                     m.m[2][0], m.m[2][1], m.m[2][2]);
+  return btMatrix3x3(m.m[0][0], m.m[0][1], m.m[0][2], m.m[1][0], m.m[1][1], m.m[1][2], m.m[2][0],
+                     m.m[2][1], m.m[2][2]);
 }
 inline NxMat33 ToNx(const btMatrix3x3& b) {
   NxMat33 m;
@@ -47,9 +47,8 @@ inline NxActor* ActorOf(const btCollisionObject* object) {
                                                 : nullptr;
 }
 inline NxShape* TriggerOf(const btCollisionObject* object) {
-  return object->getUserIndex() == kObjectTrigger
-             ? static_cast<NxShape*>(object->getUserPointer())
-             : nullptr;
+  return object->getUserIndex() == kObjectTrigger ? static_cast<NxShape*>(object->getUserPointer())
+                                                  : nullptr;
 }
 
 // The back-end objects of one scene, built in this order and torn down in reverse.

@@ -22,14 +22,15 @@ NxReal BackEndDamping(NxReal damping) {
 
 }  // namespace
 
-// ---- descriptors ----------------------------------------------------------------------------------
+// ---- descriptors
+// ----------------------------------------------------------------------------------
 
 bool NxBodyDesc::isValid() const {
   return massLocalPose.isFinite() && massSpaceInertia.isFinite() && massSpaceInertia.x >= 0 &&
-         massSpaceInertia.y >= 0 && massSpaceInertia.z >= 0 && std::isfinite(mass) &&
-         mass >= 0 && linearVelocity.isFinite() && angularVelocity.isFinite() &&
-         std::isfinite(wakeUpCounter) && wakeUpCounter >= 0 && std::isfinite(linearDamping) &&
-         linearDamping >= 0 && std::isfinite(angularDamping) && angularDamping >= 0 &&
+         massSpaceInertia.y >= 0 && massSpaceInertia.z >= 0 && std::isfinite(mass) && mass >= 0 &&
+         linearVelocity.isFinite() && angularVelocity.isFinite() && std::isfinite(wakeUpCounter) &&
+         wakeUpCounter >= 0 && std::isfinite(linearDamping) && linearDamping >= 0 &&
+         std::isfinite(angularDamping) && angularDamping >= 0 &&
          std::isfinite(maxAngularVelocity) && std::isfinite(CCDMotionThreshold) &&
          CCDMotionThreshold >= 0 && std::isfinite(sleepLinearVelocity) &&
          std::isfinite(sleepAngularVelocity) && solverIterationCount >= 1 &&
@@ -100,8 +101,8 @@ bool NxActor::Init(NxScene& scene, const NxActorDesc& desc) {
     const bool inertiaGiven = m_Inertia.x > 0 || m_Inertia.y > 0 || m_Inertia.z > 0;
     if (body.mass <= 0 || !inertiaGiven) {
       if (!updateMassFromShapes(body.mass > 0 ? 0.0f : desc.density, body.mass)) {
-        sdk.Report(NXE_INVALID_PARAMETER, "createActor: the shapes give the body no mass",
-                   __FILE__, __LINE__);
+        sdk.Report(NXE_INVALID_PARAMETER, "createActor: the shapes give the body no mass", __FILE__,
+                   __LINE__);
         return false;
       }
     }
@@ -300,7 +301,8 @@ void NxActor::RebuildCollision() {
     m_Object->setCollisionShape(solid[0]->m_Bullet);
   } else {
     m_Compound = new btCompoundShape(solid.size() > 8, int(solid.size()));
-    for (NxShape* shape : solid) m_Compound->addChildShape(ToBt(shape->m_ChildTransform), shape->m_Bullet);
+    for (NxShape* shape : solid)
+      m_Compound->addChildShape(ToBt(shape->m_ChildTransform), shape->m_Bullet);
     m_Object->setCollisionShape(m_Compound);
   }
   delete oldCompound;
@@ -327,7 +329,8 @@ void NxActor::RebuildCollision() {
       }
       continue;
     }
-    if (shape->m_Follower) backEnd.removeCollisionObject(shape->m_Follower);
+    if (shape->m_Follower)
+      backEnd.removeCollisionObject(shape->m_Follower);
     else {
       shape->m_Follower = new btCollisionObject();
       ++m_Scene->m_TriggerShapes;
@@ -340,7 +343,8 @@ void NxActor::RebuildCollision() {
                                 btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
                                 (m_Body ? 0 : btCollisionObject::CF_STATIC_OBJECT));
     follower->forceActivationState(DISABLE_DEACTIVATION);
-    follower->setWorldTransform(ToBt(Multiply(pose, Multiply(shape->m_LocalPose, shape->m_Offset))));
+    follower->setWorldTransform(
+        ToBt(Multiply(pose, Multiply(shape->m_LocalPose, shape->m_Offset))));
     backEnd.addCollisionObject(follower, int(1u << shape->m_Group),
                                int(groupMatrix[shape->m_Group]));
   }
@@ -377,7 +381,8 @@ void NxActor::ApplyMassProperties() {
         radius = radius == 0 ? r : std::min(radius, r);
       }
   }
-  const NxReal threshold = radius > 0 ? (m_CCDMotionThreshold > 0 ? m_CCDMotionThreshold : radius) : 0;
+  const NxReal threshold =
+      radius > 0 ? (m_CCDMotionThreshold > 0 ? m_CCDMotionThreshold : radius) : 0;
   m_Body->setCcdMotionThreshold(threshold);
   m_Body->setCcdSweptSphereRadius(radius);
 }
@@ -387,8 +392,7 @@ void NxActor::ApplyFactors() {
   const NxU32 f = m_BodyFlags;
   m_Body->setLinearFactor(btVector3(f & NX_BF_FROZEN_POS_X ? 0 : 1, f & NX_BF_FROZEN_POS_Y ? 0 : 1,
                                     f & NX_BF_FROZEN_POS_Z ? 0 : 1));
-  m_Body->setAngularFactor(btVector3(f & NX_BF_FROZEN_ROT_X ? 0 : 1,
-                                     f & NX_BF_FROZEN_ROT_Y ? 0 : 1,
+  m_Body->setAngularFactor(btVector3(f & NX_BF_FROZEN_ROT_X ? 0 : 1, f & NX_BF_FROZEN_ROT_Y ? 0 : 1,
                                      f & NX_BF_FROZEN_ROT_Z ? 0 : 1));
 }
 
@@ -414,7 +418,8 @@ void NxActor::ApplyKinematicState() {
   }
 }
 
-// ---- pose -------------------------------------------------------------------------------------------
+// ---- pose
+// -------------------------------------------------------------------------------------------
 
 NxMat34 NxActor::getGlobalPose() const {
   if (!m_Body) return m_Pose;
@@ -472,9 +477,8 @@ void NxActor::setGlobalOrientationQuat(const NxQuat& rotation) {
 
 void NxActor::moveGlobalPose(const NxMat34& pose) {
   if (!m_Body || !IsKinematic()) {
-    m_Scene->getPhysicsSDK().Report(NXE_INVALID_OPERATION,
-                                    "moveGlobalPose: the actor is not kinematic", __FILE__,
-                                    __LINE__);
+    m_Scene->getPhysicsSDK().Report(
+        NXE_INVALID_OPERATION, "moveGlobalPose: the actor is not kinematic", __FILE__, __LINE__);
     return;
   }
   if (!pose.isFinite()) return;
@@ -522,7 +526,8 @@ void NxActor::WakeTouching() {
   m_Scene->m_World->broadphase.aabbTest(lo - margin, hi + margin, callback);
 }
 
-// ---- mass -------------------------------------------------------------------------------------------
+// ---- mass
+// -------------------------------------------------------------------------------------------
 
 void NxActor::setMass(NxReal mass) {
   if (!m_Body || !std::isfinite(mass) || mass <= 0) return;
@@ -568,13 +573,14 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass) {
     if (!shape->IsSolid()) continue;
     ShapeMass shapeMass;
     if (!ComputeShapeMass(*shape, shapeMass)) continue;
-    NxReal mass = shape->m_Mass > 0 ? shape->m_Mass
-                                    : shape->m_Density * shapeMass.volume * (density > 0 ? density : 1);
+    NxReal mass = shape->m_Mass > 0
+                      ? shape->m_Mass
+                      : shape->m_Density * shapeMass.volume * (density > 0 ? density : 1);
     if (!(mass > 0)) mass = 1e-7f;
     const btTransform local = ToBt(shape->m_LocalPose);
     const btMatrix3x3& r = local.getBasis();
-    parts.push_back({mass, local * shapeMass.centre,
-                     r * (shapeMass.inertiaPerMass * mass) * r.transpose()});
+    parts.push_back(
+        {mass, local * shapeMass.centre, r * (shapeMass.inertiaPerMass * mass) * r.transpose()});
     sum += mass;
   }
   if (parts.empty() || !(sum > 0)) return false;
@@ -610,7 +616,8 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass) {
   return true;
 }
 
-// ---- motion -------------------------------------------------------------------------------------------
+// ---- motion
+// -------------------------------------------------------------------------------------------
 
 void NxActor::setLinearDamping(NxReal damping) {
   if (!m_Body || !std::isfinite(damping) || damping < 0) return;
@@ -652,20 +659,28 @@ NxVec3 NxActor::getAngularVelocity() const {
 
 NxVec3 NxActor::getPointVelocity(const NxVec3& worldPoint) const {
   if (!m_Body) return NxVec3();
-  return ToNx(m_Body->getVelocityInLocalPoint(ToBt(worldPoint) -
-                                              m_Body->getCenterOfMassPosition()));
+  return ToNx(
+      m_Body->getVelocityInLocalPoint(ToBt(worldPoint) - m_Body->getCenterOfMassPosition()));
 }
 
 void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup) {
   if (!m_Body || IsKinematic() || !force.isFinite()) return;
   const btVector3 f = ToBt(force);
   switch (mode) {
-    case NX_FORCE: m_Body->applyCentralForce(f); break;
+    case NX_FORCE:
+      m_Body->applyCentralForce(f);
+      break;
     case NX_IMPULSE:
-    case NX_SMOOTH_IMPULSE: m_Body->applyCentralImpulse(f); break;
+    case NX_SMOOTH_IMPULSE:
+      m_Body->applyCentralImpulse(f);
+      break;
     case NX_VELOCITY_CHANGE:
-    case NX_SMOOTH_VELOCITY_CHANGE: m_Body->applyCentralImpulse(f * m_MassValue); break;
-    case NX_ACCELERATION: m_Body->applyCentralForce(f * m_MassValue); break;
+    case NX_SMOOTH_VELOCITY_CHANGE:
+      m_Body->applyCentralImpulse(f * m_MassValue);
+      break;
+    case NX_ACCELERATION:
+      m_Body->applyCentralForce(f * m_MassValue);
+      break;
   }
   if (wakeup) wakeUp();
 }
@@ -678,9 +693,13 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup) {
   if (!m_Body || IsKinematic() || !torque.isFinite()) return;
   const btVector3 t = ToBt(torque);
   switch (mode) {
-    case NX_FORCE: m_Body->applyTorque(t); break;
+    case NX_FORCE:
+      m_Body->applyTorque(t);
+      break;
     case NX_IMPULSE:
-    case NX_SMOOTH_IMPULSE: m_Body->applyTorqueImpulse(t); break;
+    case NX_SMOOTH_IMPULSE:
+      m_Body->applyTorqueImpulse(t);
+      break;
     case NX_VELOCITY_CHANGE:
     case NX_SMOOTH_VELOCITY_CHANGE:
       m_Body->setAngularVelocity(m_Body->getAngularVelocity() + t * m_Body->getAngularFactor());
@@ -729,7 +748,8 @@ void NxActor::clearBodyFlag(NxBodyFlag flag) {
   if ((before ^ m_BodyFlags) & NX_BF_FROZEN) ApplyFactors();
 }
 
-// ---- sleep --------------------------------------------------------------------------------------------
+// ---- sleep
+// --------------------------------------------------------------------------------------------
 
 void NxActor::wakeUp(NxReal wakeCounter) {
   if (!m_Body || IsKinematic()) return;
@@ -768,8 +788,8 @@ bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const {
   desc.mass = m_MassValue;
   desc.linearVelocity = getLinearVelocity();
   desc.angularVelocity = getAngularVelocity();
-  desc.wakeUpCounter = isSleeping() ? 0.0f
-                                    : std::max(0.0f, NX_SLEEP_INTERVAL - m_Body->getDeactivationTime());
+  desc.wakeUpCounter =
+      isSleeping() ? 0.0f : std::max(0.0f, NX_SLEEP_INTERVAL - m_Body->getDeactivationTime());
   if (!isSleeping() && desc.wakeUpCounter <= 0) desc.wakeUpCounter = 1e-3f;
   desc.linearDamping = m_LinearDamping;
   desc.angularDamping = m_AngularDamping;

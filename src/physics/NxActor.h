@@ -15,8 +15,8 @@ class btCompoundShape;
 // the shapes"), the inertia is >= 0, damping >= 0, wake counter >= 0, all finite.
 struct NxBodyDesc {
   bool isValid() const;
-  NxMat34 massLocalPose;          // centre of mass and principal axes in the actor frame
-  NxVec3 massSpaceInertia;        // zero: computed from the shapes
+  NxMat34 massLocalPose;    // centre of mass and principal axes in the actor frame
+  NxVec3 massSpaceInertia;  // zero: computed from the shapes
   NxReal mass = 0;
   NxVec3 linearVelocity;
   NxVec3 angularVelocity;
@@ -25,8 +25,8 @@ struct NxBodyDesc {
   NxReal angularDamping = 0.05f;
   NxReal maxAngularVelocity = -1;  // < 0: the SDK's value
   NxReal CCDMotionThreshold = 0;
-  NxU32 flags = 0;                 // NxBodyFlag
-  NxReal sleepLinearVelocity = -1;   // < 0: from the SDK's squared default
+  NxU32 flags = 0;                  // NxBodyFlag
+  NxReal sleepLinearVelocity = -1;  // < 0: from the SDK's squared default
   NxReal sleepAngularVelocity = -1;
   NxU32 solverIterationCount = 4;
 };
@@ -136,15 +136,15 @@ class NxActor : public NxKitAllocated {
 
   bool Init(NxScene& scene, const NxActorDesc& desc);
   NxShape* CreateShapeInternal(const NxShapeDesc& desc, bool report);
-  void RebuildCollision();          // after shapes, their poses or the mass frame changed
-  void ApplyMassProperties();       // mass and inertia to the back-end body
+  void RebuildCollision();     // after shapes, their poses or the mass frame changed
+  void ApplyMassProperties();  // mass and inertia to the back-end body
   void ApplyKinematicState();
   void ApplyFactors();
-  void UpdateFollowers();           // trigger shapes follow the actor
+  void UpdateFollowers();  // trigger shapes follow the actor
   void AddToWorld();
   void RemoveFromWorld();
   void SetBackEndPose(const NxMat34& actorPose, bool teleport);
-  void WakeTouching();              // after a static actor moved
+  void WakeTouching();  // after a static actor moved
   bool IsKinematic() const { return (m_BodyFlags & NX_BF_KINEMATIC) != 0; }
 
   NxScene* m_Scene = nullptr;
@@ -152,8 +152,8 @@ class NxActor : public NxKitAllocated {
   btRigidBody* m_Body = nullptr;
   btCompoundShape* m_Compound = nullptr;
   std::vector<NxShape*> m_Shapes;
-  NxMat34 m_Frame;            // actor frame to back-end object frame
-  NxMat34 m_Pose;             // actor pose, kept for static actors and kinematic targets
+  NxMat34 m_Frame;  // actor frame to back-end object frame
+  NxMat34 m_Pose;   // actor pose, kept for static actors and kinematic targets
   NxMat34 m_MassLocalPose;
   NxVec3 m_Inertia{1, 1, 1};
   NxReal m_MassValue = 1;
@@ -167,11 +167,11 @@ class NxActor : public NxKitAllocated {
   NxU16 m_Group = 0;
   bool m_HasTarget = false;
   NxMat34 m_Target;
-  NxU32 m_ShapeGroups = 0;    // groups of the solid shapes
-  NxU32 m_CollidesWith = 0;   // groups any solid shape may collide with
+  NxU32 m_ShapeGroups = 0;   // groups of the solid shapes
+  NxU32 m_CollidesWith = 0;  // groups any solid shape may collide with
   size_t m_SceneIndex = 0;
-  size_t m_BodyIndex = 0;     // in the scene's list of dynamic actors
-  NxU32 m_Serial = 0;         // unique within the scene, names contact pairs
+  size_t m_BodyIndex = 0;  // in the scene's list of dynamic actors
+  NxU32 m_Serial = 0;      // unique within the scene, names contact pairs
   bool m_InWorld = false;
   bool m_HasFollowers = false;  // some shape is a trigger
 };

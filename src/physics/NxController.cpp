@@ -27,7 +27,8 @@ bool NxCapsuleControllerDesc::isValid() const {
          Finite(height) && height >= 0;
 }
 
-// ---- manager --------------------------------------------------------------------------------------
+// ---- manager
+// --------------------------------------------------------------------------------------
 
 NxControllerManager* NxCreateControllerManager(NxUserAllocator* allocator) {
   NxControllerManager* manager = new NxControllerManager();
@@ -95,7 +96,8 @@ NxController* NxControllerManager::FindByActor(const NxActor* actor) const {
   return nullptr;
 }
 
-// ---- controller -------------------------------------------------------------------------------------
+// ---- controller
+// -------------------------------------------------------------------------------------
 
 bool NxController::setPosition(const NxExtendedVec3& position) {
   if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
@@ -132,8 +134,8 @@ NxCapsule NxController::CapsuleAt(const NxVec3& centre, NxReal extraRadius) cons
 
 // One collide-and-slide pass: moves the capsule (inflated by the skin width) along motion,
 // stopping at obstacles and sliding along them.
-NxVec3 NxController::Slide(const NxVec3& start, const NxVec3& motion, NxU32 activeGroups,
-                           NxReal, int pass, NxU32& flags, std::vector<NxControllerShapeHit>& touched) {
+NxVec3 NxController::Slide(const NxVec3& start, const NxVec3& motion, NxU32 activeGroups, NxReal,
+                           int pass, NxU32& flags, std::vector<NxControllerShapeHit>& touched) {
   NxVec3 position = start;
   NxVec3 remaining = motion;
   const NxReal passLength = motion.magnitude();
@@ -144,9 +146,10 @@ NxVec3 NxController::Slide(const NxVec3& start, const NxVec3& motion, NxU32 acti
     const NxReal length = remaining.magnitude();
     if (length < 1e-5f) break;
     const NxVec3 direction = remaining * (1.0f / length);
-    const NxU32 count = m_Scene->linearCapsuleSweep(
-        CapsuleAt(position, m_Desc.skinWidth), remaining, NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS,
-        nullptr, kMaxSweepHits, hits, activeGroups, m_Actor);
+    const NxU32 count =
+        m_Scene->linearCapsuleSweep(CapsuleAt(position, m_Desc.skinWidth), remaining,
+                                    NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr,
+                                    kMaxSweepHits, hits, activeGroups, m_Actor);
     const NxSweepQueryHit* blocking = nullptr;
     for (NxU32 i = 0; i < count && !blocking; ++i)
       if (hits[i].normal.dot(direction) < -1e-4f) blocking = &hits[i];
@@ -209,13 +212,15 @@ void NxController::move(const NxVec3& disp, NxU32 activeGroups, NxReal minDist,
   const bool sideways = side.magnitude() > 1e-6f;
   auto run = [&](NxReal stepOffset, NxU32& flags) {
     NxU32 upFlags = 0;
-    const NxVec3 raised = Slide(start, NxVec3(0, up + stepOffset, 0), activeGroups, minDist, kPassUp, upFlags, touched);
+    const NxVec3 raised = Slide(start, NxVec3(0, up + stepOffset, 0), activeGroups, minDist,
+                                kPassUp, upFlags, touched);
     const NxReal risen = raised.y - start.y;
     if (upFlags && risen < up - 1e-4f) flags |= NXCC_COLLISION_UP;
     const NxReal climbed = std::max(0.0f, risen - up);
     const NxVec3 moved = Slide(raised, side, activeGroups, minDist, kPassSide, flags, touched);
     NxU32 downFlags = 0;
-    const NxVec3 end = Slide(moved, NxVec3(0, -(down + climbed), 0), activeGroups, minDist, kPassDown, downFlags, touched);
+    const NxVec3 end = Slide(moved, NxVec3(0, -(down + climbed), 0), activeGroups, minDist,
+                             kPassDown, downFlags, touched);
     flags |= downFlags;
     return std::make_pair(end, end.y - start.y > 1e-4f && climbed > 0);
   };
@@ -233,7 +238,8 @@ void NxController::move(const NxVec3& disp, NxU32 activeGroups, NxReal minDist,
   // One report per touched shape; other controllers' capsules are controller hits.
   if (m_Desc.callback)
     for (const NxControllerShapeHit& hit : touched) {
-      if (NxController* other = m_Manager ? m_Manager->FindByActor(&hit.shape->getActor()) : nullptr) {
+      if (NxController* other =
+              m_Manager ? m_Manager->FindByActor(&hit.shape->getActor()) : nullptr) {
         NxControllersHit controllers;
         controllers.controller = this;
         controllers.other = other;

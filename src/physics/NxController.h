@@ -37,7 +37,7 @@ struct NxControllerShapeHit {
   NxExtendedVec3 worldPos;
   NxVec3 worldNormal;
   NxU32 id = 0;
-  NxVec3 dir;  // unit direction of the motion that touched the shape
+  NxVec3 dir;         // unit direction of the motion that touched the shape
   NxReal length = 0;  // length of that motion
 };
 

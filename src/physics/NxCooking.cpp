@@ -6,13 +6,13 @@
 //   u32 FNV-1a checksum of everything before it, u32 end marker ("KEND").
 // Streams are untrusted when read: magic, version, counts, checksum, end marker, finite
 // vertices and index ranges are all checked.
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
+#include <LinearMath/btConvexHullComputer.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
-
-#include <LinearMath/btConvexHullComputer.h>
-#include <BulletCollision/CollisionShapes/btShapeHull.h>
 
 #include "physics/BulletGlue.h"
 #include "physics/NxPhysicsSDK.h"
@@ -61,8 +61,8 @@ NxU32 Fnv1a(const NxU8* data, size_t size) {
   return hash;
 }
 
-bool WriteCooked(NxU32 magic, const std::vector<float>& vertices,
-                 const std::vector<NxU32>& indices, NxStream& stream) {
+bool WriteCooked(NxU32 magic, const std::vector<float>& vertices, const std::vector<NxU32>& indices,
+                 NxStream& stream) {
   std::vector<NxU8> out;
   out.reserve(24 + vertices.size() * 4 + indices.size() * 4);
   PutU32(out, magic);
@@ -89,8 +89,8 @@ bool ReadCooked(NxU32 magic, const NxStream& stream, std::vector<float>& vertice
   if (GetU32(header + 4) != kCookedVersion) return fail("Cooked mesh: unsupported version");
   const NxU32 vertexCount = GetU32(header + 8);
   const NxU32 triangleCount = GetU32(header + 12);
-  if (vertexCount == 0 || vertexCount > kMaxCookedVertices ||
-      triangleCount > kMaxCookedTriangles || (needTriangles && triangleCount == 0))
+  if (vertexCount == 0 || vertexCount > kMaxCookedVertices || triangleCount > kMaxCookedTriangles ||
+      (needTriangles && triangleCount == 0))
     return fail("Cooked mesh: vertex or triangle count out of range");
   const size_t payload = size_t(vertexCount) * 12 + size_t(triangleCount) * 12;
   std::vector<NxU8> data(16 + payload + 8, 0);
@@ -120,7 +120,8 @@ NxVec3 PointAt(const NxSimpleTriangleMesh& mesh, NxU32 i) {
 }
 
 NxU32 IndexAt(const NxSimpleTriangleMesh& mesh, NxU32 t, int c) {
-  const char* base = static_cast<const char*>(mesh.triangles) + size_t(t) * mesh.triangleStrideBytes;
+  const char* base =
+      static_cast<const char*>(mesh.triangles) + size_t(t) * mesh.triangleStrideBytes;
   if (mesh.flags & NX_MF_16_BIT_INDICES) {
     NxU16 v;
     std::memcpy(&v, base + 2 * c, 2);

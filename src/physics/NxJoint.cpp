@@ -30,9 +30,13 @@ class DistanceLimitConstraint : public btTypedConstraint {
     const btVector3 rB = m_WorldB - m_rbB.getCenterOfMassPosition();
     btScalar* j1 = info->m_J1linearAxis;
     btScalar* a1 = info->m_J1angularAxis;
-    j1[0] = m_Normal.x(); j1[1] = m_Normal.y(); j1[2] = m_Normal.z();
+    j1[0] = m_Normal.x();
+    j1[1] = m_Normal.y();
+    j1[2] = m_Normal.z();
     const btVector3 ca = rA.cross(m_Normal), cb = rB.cross(m_Normal);
-    a1[0] = ca.x(); a1[1] = ca.y(); a1[2] = ca.z();
+    a1[0] = ca.x();
+    a1[1] = ca.y();
+    a1[2] = ca.z();
     if (info->m_J2linearAxis) {
       info->m_J2linearAxis[0] = -m_Normal.x();
       info->m_J2linearAxis[1] = -m_Normal.y();
@@ -99,7 +103,8 @@ NxMat34 JointFrame(const NxVec3& anchor, const NxVec3& axis, const NxVec3& norma
 
 }  // namespace
 
-// ---- descriptors ----------------------------------------------------------------------------------
+// ---- descriptors
+// ----------------------------------------------------------------------------------
 
 bool NxJointDesc::isValid() const {
   if (actor[0] == actor[1]) return false;
@@ -161,7 +166,8 @@ bool NxDistanceJointDesc::isValid() const {
          spring.damper >= 0;
 }
 
-// ---- scene side -------------------------------------------------------------------------------------
+// ---- scene side
+// -------------------------------------------------------------------------------------
 
 NxJoint* NxScene::createJoint(const NxJointDesc& desc) {
   if (!desc.isValid() || (desc.type != NX_JOINT_REVOLUTE && desc.type != NX_JOINT_DISTANCE)) {
@@ -202,7 +208,8 @@ void NxScene::releaseJoint(NxJoint& joint) {
   delete &joint;
 }
 
-// ---- joint --------------------------------------------------------------------------------------------
+// ---- joint
+// --------------------------------------------------------------------------------------------
 
 NxJoint::~NxJoint() { DestroyConstraint(); }
 
@@ -254,8 +261,10 @@ bool NxJoint::Build() {
   DestroyConstraint();
   const NxJointDesc& c = Common();
   btTransform frameA, frameB;
-  btRigidBody& bodyA = SideBody(c.actor[0], JointFrame(c.localAnchor[0], c.localAxis[0], c.localNormal[0]), frameA);
-  btRigidBody& bodyB = SideBody(c.actor[1], JointFrame(c.localAnchor[1], c.localAxis[1], c.localNormal[1]), frameB);
+  btRigidBody& bodyA =
+      SideBody(c.actor[0], JointFrame(c.localAnchor[0], c.localAxis[0], c.localNormal[0]), frameA);
+  btRigidBody& bodyB =
+      SideBody(c.actor[1], JointFrame(c.localAnchor[1], c.localAxis[1], c.localNormal[1]), frameB);
   if (m_Type == NX_JOINT_REVOLUTE) {
     const NxRevoluteJointDesc& d = m_Revolute;
     // The back-end hinge turns about the frames' z axes: frame = (normal, axis x normal, axis).
@@ -275,7 +284,8 @@ bool NxJoint::Build() {
     // With the spring on, the limits are soft and the spring force is applied each step.
     if (!(d.flags & NX_DJF_SPRING_ENABLED) &&
         (d.flags & (NX_DJF_MAX_DISTANCE_ENABLED | NX_DJF_MIN_DISTANCE_ENABLED))) {
-      auto* limit = new DistanceLimitConstraint(bodyA, bodyB, frameA.getOrigin(), frameB.getOrigin());
+      auto* limit =
+          new DistanceLimitConstraint(bodyA, bodyB, frameA.getOrigin(), frameB.getOrigin());
       limit->useMax = (d.flags & NX_DJF_MAX_DISTANCE_ENABLED) != 0;
       limit->useMin = (d.flags & NX_DJF_MIN_DISTANCE_ENABLED) != 0;
       limit->maxDistance = d.maxDistance;
@@ -330,8 +340,8 @@ NxReal NxJoint::getAngle() const {
 NxReal NxJoint::getVelocity() const {
   if (m_Type != NX_JOINT_REVOLUTE || !m_Constraint) return 0;
   auto* hinge = static_cast<btHingeConstraint*>(m_Constraint);
-  const btVector3 axis =
-      hinge->getRigidBodyA().getCenterOfMassTransform().getBasis() * hinge->getFrameOffsetA().getBasis().getColumn(2);
+  const btVector3 axis = hinge->getRigidBodyA().getCenterOfMassTransform().getBasis() *
+                         hinge->getFrameOffsetA().getBasis().getColumn(2);
   return axis.dot(hinge->getRigidBodyA().getAngularVelocity() -
                   hinge->getRigidBodyB().getAngularVelocity());
 }
@@ -345,20 +355,27 @@ void NxJoint::ApplySpringForces(NxReal dt) {
     if (d.flags & NX_RJF_MOTOR_ENABLED) {
       // Free spin: the motor drives up to its target speed but never brakes a faster joint.
       const NxReal velocity = getVelocity();
-      const bool ahead = d.motor.freeSpin && (d.motor.velTarget >= 0 ? velocity > d.motor.velTarget
-                                                                    : velocity < d.motor.velTarget);
+      const bool ahead =
+          d.motor.freeSpin &&
+          (d.motor.velTarget >= 0 ? velocity > d.motor.velTarget : velocity < d.motor.velTarget);
       hinge->enableAngularMotor(!ahead, d.motor.velTarget, d.motor.maxForce * dt);
     }
     if (d.flags & NX_RJF_SPRING_ENABLED) {
       // Spring towards the target angle, applied as equal and opposite torques.
-      const NxReal torque = d.spring.spring * (d.spring.targetValue - getAngle()) -
-                            d.spring.damper * getVelocity();
+      const NxReal torque =
+          d.spring.spring * (d.spring.targetValue - getAngle()) - d.spring.damper * getVelocity();
       const btVector3 axis = hinge->getRigidBodyA().getCenterOfMassTransform().getBasis() *
                              hinge->getFrameOffsetA().getBasis().getColumn(2);
       btRigidBody& a = hinge->getRigidBodyA();
       btRigidBody& b = hinge->getRigidBodyB();
-      if (a.getInvMass() > 0) { a.applyTorque(axis * torque); a.activate(); }
-      if (b.getInvMass() > 0) { b.applyTorque(axis * -torque); b.activate(); }
+      if (a.getInvMass() > 0) {
+        a.applyTorque(axis * torque);
+        a.activate();
+      }
+      if (b.getInvMass() > 0) {
+        b.applyTorque(axis * -torque);
+        b.activate();
+      }
     }
     return;
   }
@@ -403,12 +420,14 @@ bool NxJoint::CheckBreak(NxReal, NxReal& value) {
   if (m_Feedback && m_Constraint && m_Constraint->getJointFeedback()) {
     // Force and torque the joint applied, the torque taken about the anchor.
     const bool aFixed = m_Constraint->getRigidBodyA().getInvMass() == 0;
-    const btRigidBody& body = aFixed ? m_Constraint->getRigidBodyB() : m_Constraint->getRigidBodyA();
+    const btRigidBody& body =
+        aFixed ? m_Constraint->getRigidBodyB() : m_Constraint->getRigidBodyA();
     const btVector3 f = aFixed ? m_Feedback->m_appliedForceBodyB : m_Feedback->m_appliedForceBodyA;
-    const btVector3 t = aFixed ? m_Feedback->m_appliedTorqueBodyB : m_Feedback->m_appliedTorqueBodyA;
+    const btVector3 t =
+        aFixed ? m_Feedback->m_appliedTorqueBodyB : m_Feedback->m_appliedTorqueBodyA;
     const int side = aFixed ? 1 : 0;
-    const NxVec3 anchor = c.actor[side] ? c.actor[side]->getGlobalPose() * c.localAnchor[side]
-                                        : c.localAnchor[side];
+    const NxVec3 anchor =
+        c.actor[side] ? c.actor[side]->getGlobalPose() * c.localAnchor[side] : c.localAnchor[side];
     const btVector3 lever = ToBt(anchor) - body.getCenterOfMassPosition();
     force = std::max(force, f.length());
     torque = (t - lever.cross(f)).length();

@@ -114,8 +114,9 @@ class NxJoint : public NxKitAllocated {
   size_t m_SceneIndex = 0;
   NxReal m_LastDistanceForce = 0;
 
-  NxJointDesc& Common() { return m_Type == NX_JOINT_REVOLUTE ? (NxJointDesc&)m_Revolute
-                                                              : (NxJointDesc&)m_Distance; }
+  NxJointDesc& Common() {
+    return m_Type == NX_JOINT_REVOLUTE ? (NxJointDesc&)m_Revolute : (NxJointDesc&)m_Distance;
+  }
   const NxJointDesc& Common() const {
     return m_Type == NX_JOINT_REVOLUTE ? (const NxJointDesc&)m_Revolute
                                        : (const NxJointDesc&)m_Distance;

@@ -119,9 +119,7 @@ class NxHeightField : public NxKitAllocated {
   NxU32 getNbColumns() const { return m_Columns; }
   // Replaces the samples (same or new size); shapes using it see the new heights.
   bool loadFromDesc(const NxHeightFieldDesc& desc);
-  NxReal getHeight(NxU32 row, NxU32 column) const {
-    return m_Heights[row * m_Columns + column];
-  }
+  NxReal getHeight(NxU32 row, NxU32 column) const { return m_Heights[row * m_Columns + column]; }
   NxU32 getReferenceCount() const { return m_References; }
 
  private:

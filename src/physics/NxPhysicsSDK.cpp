@@ -17,9 +17,15 @@ void NxMat33::fromQuat(const NxQuat& q) {
   const NxReal xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
   const NxReal xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
   const NxReal wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  m[0][0] = 1 - 2 * (yy + zz); m[0][1] = 2 * (xy - wz);     m[0][2] = 2 * (xz + wy);
-  m[1][0] = 2 * (xy + wz);     m[1][1] = 1 - 2 * (xx + zz); m[1][2] = 2 * (yz - wx);
-  m[2][0] = 2 * (xz - wy);     m[2][1] = 2 * (yz + wx);     m[2][2] = 1 - 2 * (xx + yy);
+  m[0][0] = 1 - 2 * (yy + zz);
+  m[0][1] = 2 * (xy - wz);
+  m[0][2] = 2 * (xz + wy);
+  m[1][0] = 2 * (xy + wz);
+  m[1][1] = 1 - 2 * (xx + zz);
+  m[1][2] = 2 * (yz - wx);
+  m[2][0] = 2 * (xz - wy);
+  m[2][1] = 2 * (yz + wx);
+  m[2][2] = 1 - 2 * (xx + yy);
 }
 
 NxQuat NxMat33::toQuat() const {
@@ -97,7 +103,8 @@ void InstallBackEndAllocator() { btAlignedAllocSetCustomAligned(BackEndAllocate,
 
 }  // namespace physics_detail
 
-// ---- SDK ------------------------------------------------------------------------------------------
+// ---- SDK
+// ------------------------------------------------------------------------------------------
 
 namespace {
 NxPhysicsSDK* gSDK = nullptr;
@@ -109,10 +116,10 @@ NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator* allocator,
   if (errorCode) *errorCode = NXE_NO_ERROR;
   if (sdkVersion != NX_PHYSICS_SDK_VERSION || gSDK) {
     if (outputStream)
-      outputStream->reportError(NXE_INVALID_OPERATION,
-                                gSDK ? "A physics SDK already exists"
-                                     : "Physics SDK version mismatch",
-                                __FILE__, __LINE__);
+      outputStream->reportError(
+          NXE_INVALID_OPERATION,
+          gSDK ? "A physics SDK already exists" : "Physics SDK version mismatch", __FILE__,
+          __LINE__);
     if (errorCode) *errorCode = NXE_INVALID_OPERATION;
     return nullptr;
   }
@@ -152,15 +159,14 @@ NxPhysicsSDK::~NxPhysicsSDK() {
   for (NxHeightField* h : m_HeightFields) delete h;
 }
 
-void NxPhysicsSDK::Report(NxErrorCode code, const char* message, const char* file,
-                          int line) const {
+void NxPhysicsSDK::Report(NxErrorCode code, const char* message, const char* file, int line) const {
   if (m_Output) m_Output->reportError(code, message, file, line);
 }
 
 bool NxPhysicsSDK::setParameter(NxParameter parameter, NxReal value) {
   if (int(parameter) <= 0 || int(parameter) >= NX_PARAMS_NUM_VALUES || !std::isfinite(value)) {
-    Report(NXE_INVALID_PARAMETER, "setParameter: unknown parameter or non-finite value",
-           __FILE__, __LINE__);
+    Report(NXE_INVALID_PARAMETER, "setParameter: unknown parameter or non-finite value", __FILE__,
+           __LINE__);
     return false;
   }
   m_Parameters[parameter] = value;
@@ -193,7 +199,8 @@ void NxPhysicsSDK::releaseScene(NxScene& scene) {
   delete &scene;
 }
 
-// ---- meshes ---------------------------------------------------------------------------------------
+// ---- meshes
+// ---------------------------------------------------------------------------------------
 
 NxTriangleMesh::~NxTriangleMesh() {
   delete m_Shape;
@@ -220,8 +227,8 @@ NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream) {
 bool NxPhysicsSDK::releaseTriangleMesh(NxTriangleMesh& mesh) {
   std::lock_guard<std::mutex> lock(m_MeshMutex);
   if (mesh.m_References > 0) {
-    Report(NXE_INVALID_OPERATION, "releaseTriangleMesh: the mesh is still used by shapes",
-           __FILE__, __LINE__);
+    Report(NXE_INVALID_OPERATION, "releaseTriangleMesh: the mesh is still used by shapes", __FILE__,
+           __LINE__);
     return false;
   }
   auto it = std::find(m_TriangleMeshes.begin(), m_TriangleMeshes.end(), &mesh);
@@ -246,8 +253,8 @@ NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream) {
 bool NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh) {
   std::lock_guard<std::mutex> lock(m_MeshMutex);
   if (mesh.m_References > 0) {
-    Report(NXE_INVALID_OPERATION, "releaseConvexMesh: the mesh is still used by shapes",
-           __FILE__, __LINE__);
+    Report(NXE_INVALID_OPERATION, "releaseConvexMesh: the mesh is still used by shapes", __FILE__,
+           __LINE__);
     return false;
   }
   auto it = std::find(m_ConvexMeshes.begin(), m_ConvexMeshes.end(), &mesh);
@@ -270,8 +277,8 @@ NxU32 NxPhysicsSDK::getNbConvexMeshes() const {
 namespace {
 
 NxU32 ReadIndex(const NxSimpleTriangleMesh& mesh, NxU32 triangle, int corner) {
-  const char* base = static_cast<const char*>(mesh.triangles) + size_t(triangle) *
-                                                                     mesh.triangleStrideBytes;
+  const char* base =
+      static_cast<const char*>(mesh.triangles) + size_t(triangle) * mesh.triangleStrideBytes;
   if (mesh.flags & NX_MF_16_BIT_INDICES) return reinterpret_cast<const NxU16*>(base)[corner];
   return reinterpret_cast<const NxU32*>(base)[corner];
 }
@@ -344,8 +351,8 @@ void NxPhysicsSDK::releaseCCDSkeleton(NxCCDSkeleton& skeleton) {
 }
 
 bool NxHeightFieldDesc::isValid() const {
-  return nbRows >= 2 && nbColumns >= 2 && samples && sampleStride >= 4 &&
-         nbRows <= 0x10000 && nbColumns <= 0x10000;
+  return nbRows >= 2 && nbColumns >= 2 && samples && sampleStride >= 4 && nbRows <= 0x10000 &&
+         nbColumns <= 0x10000;
 }
 
 bool NxHeightField::loadFromDesc(const NxHeightFieldDesc& desc) {
@@ -382,8 +389,8 @@ NxHeightField* NxPhysicsSDK::createHeightField(const NxHeightFieldDesc& desc) {
 void NxPhysicsSDK::releaseHeightField(NxHeightField& field) {
   std::lock_guard<std::mutex> lock(m_MeshMutex);
   if (field.m_References > 0) {
-    Report(NXE_INVALID_OPERATION, "releaseHeightField: the height field is still used",
-           __FILE__, __LINE__);
+    Report(NXE_INVALID_OPERATION, "releaseHeightField: the height field is still used", __FILE__,
+           __LINE__);
     return;
   }
   auto it = std::find(m_HeightFields.begin(), m_HeightFields.end(), &field);

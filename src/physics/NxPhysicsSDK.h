@@ -51,7 +51,7 @@ class NxPhysicsSDK : public NxKitAllocated {
 
  private:
   friend NxPhysicsSDK* NxCreatePhysicsSDK(NxU32, NxUserAllocator*, NxUserOutputStream*,
-                                         const NxPhysicsSDKDesc&, int*);
+                                          const NxPhysicsSDKDesc&, int*);
   friend void NxReleasePhysicsSDK(NxPhysicsSDK*);
   NxPhysicsSDK() = default;
   ~NxPhysicsSDK();

@@ -1,9 +1,9 @@
 #include "physics/NxScene.h"
 
-#include <algorithm>
-
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
 
 #include "physics/BulletGlue.h"
 
@@ -98,7 +98,8 @@ bool SceneWorld::PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
 
 }  // namespace physics_detail
 
-// ---- materials ------------------------------------------------------------------------------------
+// ---- materials
+// ------------------------------------------------------------------------------------
 
 bool NxMaterialDesc::isValid() const {
   return std::isfinite(dynamicFriction) && dynamicFriction >= 0 && std::isfinite(staticFriction) &&
@@ -112,9 +113,8 @@ bool NxMaterialDesc::isValid() const {
 void NxMaterial::loadFromDesc(const NxMaterialDesc& desc) {
   if (!desc.isValid()) {
     if (m_Scene)
-      m_Scene->getPhysicsSDK().Report(NXE_INVALID_PARAMETER,
-                                      "loadFromDesc: invalid material description", __FILE__,
-                                      __LINE__);
+      m_Scene->getPhysicsSDK().Report(
+          NXE_INVALID_PARAMETER, "loadFromDesc: invalid material description", __FILE__, __LINE__);
     return;
   }
   m_Desc = desc;
@@ -124,10 +124,14 @@ namespace {
 
 NxReal Combine(NxCombineMode a, NxCombineMode b, NxReal x, NxReal y) {
   switch (std::max(a, b)) {
-    case NX_CM_MIN: return std::min(x, y);
-    case NX_CM_MULTIPLY: return x * y;
-    case NX_CM_MAX: return std::max(x, y);
-    default: return 0.5f * (x + y);
+    case NX_CM_MIN:
+      return std::min(x, y);
+    case NX_CM_MULTIPLY:
+      return x * y;
+    case NX_CM_MAX:
+      return std::max(x, y);
+    default:
+      return 0.5f * (x + y);
   }
 }
 
@@ -149,7 +153,8 @@ NxReal NxMaterial::CombineRestitution(const NxMaterial& a, const NxMaterial& b) 
                  a.m_Desc.restitution, b.m_Desc.restitution);
 }
 
-// ---- scene life -------------------------------------------------------------------------------------
+// ---- scene life
+// -------------------------------------------------------------------------------------
 
 bool NxScene::Init(NxPhysicsSDK& sdk, const NxSceneDesc& desc) {
   m_SDK = &sdk;
@@ -209,7 +214,8 @@ void NxScene::OnSolverIterationsChanged(NxU32 oldCount, NxU32 newCount) {
   m_World->world.getSolverInfo().m_numIterations = highest;
 }
 
-// ---- actors, joints, materials ----------------------------------------------------------------------
+// ---- actors, joints, materials
+// ----------------------------------------------------------------------
 
 NxActor* NxScene::createActor(const NxActorDesc& desc) {
   if (!desc.isValid()) {
@@ -262,12 +268,12 @@ void NxScene::ForgetActor(NxActor* actor) {
       it = m_ContactPairs.erase(it);
     else
       ++it;
-  m_PendingContacts.erase(
-      std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
-                     [&](const PendingContact& c) {
-                       return c.pair.actors[0] == actor || c.pair.actors[1] == actor;
-                     }),
-      m_PendingContacts.end());
+  m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
+                                         [&](const PendingContact& c) {
+                                           return c.pair.actors[0] == actor ||
+                                                  c.pair.actors[1] == actor;
+                                         }),
+                          m_PendingContacts.end());
 }
 
 NxU32 NxScene::getNbStaticShapes() const {
@@ -329,8 +335,8 @@ void NxScene::UnregisterShape(NxShape* shape) {
 
 NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc) {
   if (!desc.isValid()) {
-    m_SDK->Report(NXE_INVALID_PARAMETER, "createMaterial: invalid material description",
-                  __FILE__, __LINE__);
+    m_SDK->Report(NXE_INVALID_PARAMETER, "createMaterial: invalid material description", __FILE__,
+                  __LINE__);
     return nullptr;
   }
   NxMaterial* material = new NxMaterial();
@@ -367,7 +373,8 @@ NxU32 NxScene::getNbMaterials() const {
                              [](const NxMaterial* m) { return m != nullptr; }));
 }
 
-// ---- filtering --------------------------------------------------------------------------------------
+// ---- filtering
+// --------------------------------------------------------------------------------------
 
 void NxScene::setGroupCollisionFlag(NxU16 group1, NxU16 group2, bool enable) {
   if (group1 >= 32 || group2 >= 32) return;
@@ -412,8 +419,8 @@ NxU32 NxScene::getActorGroupPairFlags(NxU16 group1, NxU16 group2) const {
   return it == m_GroupPairFlags.end() ? 0 : it->second;
 }
 
-
-// ---- stepping ---------------------------------------------------------------------------------------
+// ---- stepping
+// ---------------------------------------------------------------------------------------
 
 void NxScene::PreStep(NxReal dt) {
   btContactSolverInfo& info = m_World->world.getSolverInfo();
@@ -611,17 +618,19 @@ void NxScene::ContactManifold(const btPersistentManifold& manifold, NxActor* a0,
     NxContactPoint out;
     const int id0 = flipped ? point.m_index1 : point.m_index0;
     const int id1 = flipped ? point.m_index0 : point.m_index1;
-    out.shapes[0] = id0 >= 0 && size_t(id0) < m_ShapeTable.size() ? m_ShapeTable[size_t(id0)] : nullptr;
-    out.shapes[1] = id1 >= 0 && size_t(id1) < m_ShapeTable.size() ? m_ShapeTable[size_t(id1)] : nullptr;
+    out.shapes[0] =
+        id0 >= 0 && size_t(id0) < m_ShapeTable.size() ? m_ShapeTable[size_t(id0)] : nullptr;
+    out.shapes[1] =
+        id1 >= 0 && size_t(id1) < m_ShapeTable.size() ? m_ShapeTable[size_t(id1)] : nullptr;
     out.point = ToNx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
     out.normal = ToNx(point.m_normalWorldOnB * sign);
     out.separation = point.getDistance();
     pair.points.push_back(out);
-    pair.normalForce += ToNx(point.m_normalWorldOnB * (point.getAppliedImpulse() * inverseDt * sign));
-    pair.frictionForce +=
-        ToNx((point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
-              point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) *
-             (inverseDt * sign));
+    pair.normalForce +=
+        ToNx(point.m_normalWorldOnB * (point.getAppliedImpulse() * inverseDt * sign));
+    pair.frictionForce += ToNx((point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) *
+                               (inverseDt * sign));
   }
 }
 
@@ -677,7 +686,8 @@ void NxScene::DeliverReports() {
   points.swap(m_PendingPoints);
   breaks.swap(m_PendingBreaks);
   if (m_TriggerReport)
-    for (const PendingTrigger& t : triggers) m_TriggerReport->onTrigger(*t.trigger, *t.other, t.status);
+    for (const PendingTrigger& t : triggers)
+      m_TriggerReport->onTrigger(*t.trigger, *t.other, t.status);
   if (m_ContactReport)
     for (PendingContact& c : contacts) {
       c.pair.points = c.pair.pointCount ? points.data() + c.pointStart : nullptr;

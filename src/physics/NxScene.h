@@ -49,7 +49,7 @@ class NxScene : public NxKitAllocated {
 
   // Actors, joints, materials.
   NxActor* createActor(const NxActorDesc& desc);  // null (and a report) when invalid
-  void releaseActor(NxActor& actor);  // its joints become unbound
+  void releaseActor(NxActor& actor);              // its joints become unbound
   NxU32 getNbActors() const { return NxU32(m_Actors.size()); }
   NxActor** getActors() { return m_Actors.data(); }
   NxU32 getNbStaticShapes() const;
@@ -58,7 +58,7 @@ class NxScene : public NxKitAllocated {
   void releaseJoint(NxJoint& joint);
   NxU32 getNbJoints() const { return NxU32(m_Joints.size()); }
   NxMaterial* createMaterial(const NxMaterialDesc& desc);
-  void releaseMaterial(NxMaterial& material);  // index 0 cannot be released
+  void releaseMaterial(NxMaterial& material);     // index 0 cannot be released
   NxMaterial* getMaterialFromIndex(NxU16 index);  // unknown indices give the default material
   NxU32 getNbMaterials() const;
   NxU16 getHighestMaterialIndex() const { return NxU16(m_Materials.size() - 1); }
@@ -136,7 +136,8 @@ class NxScene : public NxKitAllocated {
   void PostStep(NxReal dt);
   void CollectEvents(NxReal dt);
   void TriggerManifold(const btPersistentManifold& manifold, const NxShape* t0, const NxShape* t1);
-  void ContactManifold(const btPersistentManifold& manifold, NxActor* a0, NxActor* a1, NxReal touchDistance, NxReal inverseDt);
+  void ContactManifold(const btPersistentManifold& manifold, NxActor* a0, NxActor* a1,
+                       NxReal touchDistance, NxReal inverseDt);
   void FinishTriggers();
   void FinishContacts();
   void CheckJoints(NxReal dt);
@@ -155,7 +156,7 @@ class NxScene : public NxKitAllocated {
   std::vector<NxMaterial*> m_Materials;  // by index; released slots are null
   std::vector<NxShape*> m_ShapeTable;    // by shape id; released slots are null
   std::vector<int> m_FreeShapeIds;
-  NxU32 m_GroupCollision[32];            // bit j of entry i: groups i and j collide
+  NxU32 m_GroupCollision[32];  // bit j of entry i: groups i and j collide
   NxU32 m_SmallGroupPairFlags[8][8] = {};
   std::unordered_map<NxU32, NxU32> m_GroupPairFlags;  // groups >= 8: (g1 << 16 | g2)
   NxU32 m_SolverCounts[256] = {};
@@ -166,8 +167,9 @@ class NxScene : public NxKitAllocated {
   bool m_ResultsPending = false;
   NxReal m_LastCCD = 0;
   bool m_FilterDirty = false;
-  NxU32 m_TriggerShapes = 0;  // shapes with a trigger collision object
-  bool m_AnyPairFlags = false;  // some actor group pair asks for contact reports  // group collision flags changed since the last step
+  NxU32 m_TriggerShapes = 0;    // shapes with a trigger collision object
+  bool m_AnyPairFlags = false;  // some actor group pair asks for contact reports  // group
+                                // collision flags changed since the last step
 
   // Touching actor pairs and overlapping trigger pairs of the last step.
   struct ContactPairState {

@@ -1,8 +1,8 @@
 // Scene queries: raycasts, capsule sweeps and overlap checks, per kit shape (so that groups,
 // the raycast-exclusion flag and trigger shapes inside compound bodies are honoured).
-#include <algorithm>
-
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
 
 #include "physics/BulletGlue.h"
 #include "physics/NxScene.h"
@@ -28,8 +28,7 @@ struct SingleRayResult : btCollisionWorld::RayResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
     if (result.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
     m_closestHitFraction = result.m_hitFraction;
-    normal = normalInWorld ? result.m_hitNormalLocal
-                           : m_world.getBasis() * result.m_hitNormalLocal;
+    normal = normalInWorld ? result.m_hitNormalLocal : m_world.getBasis() * result.m_hitNormalLocal;
     triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
     hit = true;
     return m_closestHitFraction;
@@ -117,10 +116,18 @@ bool AnalyticRay(const NxShape& shape, const btTransform& world, const btVector3
   btVector3 n;
   bool hit = false;
   switch (shape.getType()) {
-    case NX_SHAPE_SPHERE: hit = RaySphere(o, d, shape.getRadius(), t, n); break;
-    case NX_SHAPE_BOX: hit = RayBox(o, d, ToBt(shape.getDimensions()), t, n); break;
-    case NX_SHAPE_CAPSULE: hit = RayCapsule(o, d, shape.getRadius(), shape.getHeight() * 0.5f, t, n); break;
-    default: handled = false; return false;
+    case NX_SHAPE_SPHERE:
+      hit = RaySphere(o, d, shape.getRadius(), t, n);
+      break;
+    case NX_SHAPE_BOX:
+      hit = RayBox(o, d, ToBt(shape.getDimensions()), t, n);
+      break;
+    case NX_SHAPE_CAPSULE:
+      hit = RayCapsule(o, d, shape.getRadius(), shape.getHeight() * 0.5f, t, n);
+      break;
+    default:
+      handled = false;
+      return false;
   }
   if (hit) normal = world.getBasis() * n;
   return hit;
@@ -236,8 +243,13 @@ struct RayQuery : btBroadphaseRayCallback {
     found = true;
     ++count;
     switch (mode) {
-      case kRayAny: done = true; break;
-      case kRayClosest: bestFraction = fraction; best = hit; break;
+      case kRayAny:
+        done = true;
+        break;
+      case kRayClosest:
+        bestFraction = fraction;
+        best = hit;
+        break;
       case kRayAll:
         if (report && !report->onHit(hit)) done = true;
         break;
@@ -287,8 +299,7 @@ bool ClipRay(const btDbvtBroadphase& broadphase, const NxRay& ray, NxReal maxDis
 bool RunRay(const NxScene& scene, RayQuery& query, const NxRay& ray, NxReal maxDist) {
   if (!ray.orig.isFinite() || !ray.dir.isFinite() || !(maxDist > 0)) return false;
   btDiscreteDynamicsWorld& world = *scene.getBackEndWorld();
-  const btDbvtBroadphase& broadphase =
-      static_cast<const btDbvtBroadphase&>(*world.getBroadphase());
+  const btDbvtBroadphase& broadphase = static_cast<const btDbvtBroadphase&>(*world.getBroadphase());
   btScalar length = 0;
   if (!ClipRay(broadphase, ray, std::min(maxDist, NX_MAX_F32), length)) return false;
   query.length = length;
@@ -309,7 +320,8 @@ bool RaycastShape(const NxShape& shape, const NxRay& ray, NxReal maxDist, NxRayc
   NxBounds3 bounds;
   shape.getWorldBounds(bounds);
   NxReal reach = 0;
-  for (const NxVec3& corner : {bounds.min, bounds.max}) reach = std::max(reach, (corner - ray.orig).magnitude());
+  for (const NxVec3& corner : {bounds.min, bounds.max})
+    reach = std::max(reach, (corner - ray.orig).magnitude());
   const btScalar length = std::min(maxDist, reach + (bounds.max - bounds.min).magnitude() + 1.0f);
   btScalar fraction = 1;
   const btVector3 from = ToBt(ray.orig), to = from + ToBt(ray.dir) * length;
@@ -414,8 +426,8 @@ struct CandidateCollector : btBroadphaseRayCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (const NxShape* trigger = TriggerOf(object)) {
-      if (includeTriggers && &trigger->getActor() != ignore && (groups >> trigger->getGroup() & 1) &&
-          TypeWanted(trigger->getActor(), shapeTypes))
+      if (includeTriggers && &trigger->getActor() != ignore &&
+          (groups >> trigger->getGroup() & 1) && TypeWanted(trigger->getActor(), shapeTypes))
         shapes.push_back(trigger);
     } else if (const NxActor* actor = ActorOf(object)) {
       if (actor == ignore || !TypeWanted(*actor, shapeTypes)) return true;

@@ -1,9 +1,9 @@
 #include "physics/NxShape.h"
 
-#include <algorithm>
-
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <algorithm>
 
 #include "physics/BulletGlue.h"
 
@@ -15,7 +15,8 @@ bool Finite(NxReal v) { return std::isfinite(v); }
 
 }  // namespace
 
-// ---- descriptors ----------------------------------------------------------------------------------
+// ---- descriptors
+// ----------------------------------------------------------------------------------
 
 bool NxShapeDesc::isValid() const {
   return localPose.isFinite() && group < 32 && materialIndex != 0xFFFF && Finite(density) &&
@@ -32,8 +33,7 @@ bool NxBoxShapeDesc::isValid() const {
 }
 
 bool NxCapsuleShapeDesc::isValid() const {
-  return NxShapeDesc::isValid() && Finite(radius) && Finite(height) && radius >= 0 &&
-         height >= 0;
+  return NxShapeDesc::isValid() && Finite(radius) && Finite(height) && radius >= 0 && height >= 0;
 }
 
 bool NxConvexShapeDesc::isValid() const { return NxShapeDesc::isValid() && meshData; }
@@ -45,7 +45,8 @@ bool NxHeightFieldShapeDesc::isValid() const {
          Finite(columnScale) && heightScale != 0 && rowScale != 0 && columnScale != 0;
 }
 
-// ---- back-end shape -------------------------------------------------------------------------------
+// ---- back-end shape
+// -------------------------------------------------------------------------------
 
 NxShape::~NxShape() {
   delete m_Bullet;
@@ -58,8 +59,9 @@ NxShape::~NxShape() {
 void NxShape::RebuildCollisionShape() {
   btCollisionShape* shape = nullptr;
   m_Offset = NxMat34();
-  const NxReal skin =
-      m_SkinWidth >= 0 ? m_SkinWidth : m_Actor->getScene().getPhysicsSDK().getParameter(NX_SKIN_WIDTH);
+  const NxReal skin = m_SkinWidth >= 0
+                          ? m_SkinWidth
+                          : m_Actor->getScene().getPhysicsSDK().getParameter(NX_SKIN_WIDTH);
   switch (m_Type) {
     case NX_SHAPE_SPHERE:
       shape = new btSphereShape(m_Radius);
@@ -91,9 +93,9 @@ void NxShape::RebuildCollisionShape() {
           m_HeightField->m_Samples.data(), 1.0f, -32768.0f, 32767.0f, 1, PHY_SHORT, false);
       field->setLocalScaling(btVector3(m_RowScale, m_HeightScale, m_ColumnScale));
       // The back end centres the field on its bounds; the kit's field starts at the origin.
-      m_Offset.t = NxVec3(0.5f * NxReal(m_HeightField->m_Rows - 1) * m_RowScale,
-                          -0.5f * m_HeightScale,
-                          0.5f * NxReal(m_HeightField->m_Columns - 1) * m_ColumnScale);
+      m_Offset.t =
+          NxVec3(0.5f * NxReal(m_HeightField->m_Rows - 1) * m_RowScale, -0.5f * m_HeightScale,
+                 0.5f * NxReal(m_HeightField->m_Columns - 1) * m_ColumnScale);
       shape = field;
       break;
     }
@@ -114,7 +116,8 @@ btTransform NxShapeAccess::ShapeWorld(const NxShape& s) {
   return object->getWorldTransform() * ToBt(s.m_ChildTransform);
 }
 
-// ---- mass -----------------------------------------------------------------------------------------
+// ---- mass
+// -----------------------------------------------------------------------------------------
 
 namespace physics_detail {
 
@@ -132,9 +135,9 @@ bool ComputeShapeMass(const NxShape& shape, ShapeMass& out) {
     case NX_SHAPE_BOX: {
       const NxVec3 d = shape.getDimensions();
       out.volume = 8.0f * d.x * d.y * d.z;
-      out.inertiaPerMass = btMatrix3x3((d.y * d.y + d.z * d.z) / 3, 0, 0, 0,
-                                       (d.x * d.x + d.z * d.z) / 3, 0, 0, 0,
-                                       (d.x * d.x + d.y * d.y) / 3);
+      out.inertiaPerMass =
+          btMatrix3x3((d.y * d.y + d.z * d.z) / 3, 0, 0, 0, (d.x * d.x + d.z * d.z) / 3, 0, 0, 0,
+                      (d.x * d.x + d.y * d.y) / 3);
       return true;
     }
     case NX_SHAPE_CAPSULE: {
@@ -203,9 +206,9 @@ bool ComputeShapeMass(const NxShape& shape, ShapeMass& out) {
                    zz = moments[2] - c[2] * c[2];
       const double xy = moments[3] - c[0] * c[1], yz = moments[4] - c[1] * c[2],
                    zx = moments[5] - c[2] * c[0];
-      out.inertiaPerMass = btMatrix3x3(float(yy + zz), float(-xy), float(-zx), float(-xy),
-                                       float(xx + zz), float(-yz), float(-zx), float(-yz),
-                                       float(xx + yy));
+      out.inertiaPerMass =
+          btMatrix3x3(float(yy + zz), float(-xy), float(-zx), float(-xy), float(xx + zz),
+                      float(-yz), float(-zx), float(-yz), float(xx + yy));
       return true;
     }
     default:
@@ -215,7 +218,8 @@ bool ComputeShapeMass(const NxShape& shape, ShapeMass& out) {
 
 }  // namespace physics_detail
 
-// ---- shape operations -----------------------------------------------------------------------------
+// ---- shape operations
+// -----------------------------------------------------------------------------
 
 void NxShape::setGroup(NxU16 group) {
   if (group >= 32 || group == m_Group) return;
@@ -234,9 +238,8 @@ void NxShape::setFlag(NxShapeFlag flag, bool value) {
 
 void NxShape::setMaterial(NxU16 materialIndex) {
   if (materialIndex == 0xFFFF) {
-    m_Actor->getScene().getPhysicsSDK().Report(NXE_INVALID_PARAMETER,
-                                               "setMaterial: invalid material index", __FILE__,
-                                               __LINE__);
+    m_Actor->getScene().getPhysicsSDK().Report(
+        NXE_INVALID_PARAMETER, "setMaterial: invalid material index", __FILE__, __LINE__);
     return;
   }
   m_Material = materialIndex;
@@ -246,17 +249,14 @@ void NxShape::setMaterial(NxU16 materialIndex) {
 void NxShape::setLocalPose(const NxMat34& pose) {
   if (!pose.isFinite()) {
     m_Actor->getScene().getPhysicsSDK().Report(NXE_INVALID_PARAMETER,
-                                               "setLocalPose: non-finite pose", __FILE__,
-                                               __LINE__);
+                                               "setLocalPose: non-finite pose", __FILE__, __LINE__);
     return;
   }
   m_LocalPose = pose;
   m_Actor->RebuildCollision();
 }
 
-NxMat34 NxShape::getGlobalPose() const {
-  return Multiply(m_Actor->getGlobalPose(), m_LocalPose);
-}
+NxMat34 NxShape::getGlobalPose() const { return Multiply(m_Actor->getGlobalPose(), m_LocalPose); }
 
 void NxShape::setGlobalPose(const NxMat34& pose) {
   setLocalPose(Multiply(Inverse(m_Actor->getGlobalPose()), pose));
@@ -277,8 +277,8 @@ void NxShape::setCCDSkeleton(NxCCDSkeleton* skeleton) {
 }
 
 void NxShape::setDimensions(const NxVec3& halfExtents) {
-  if (m_Type != NX_SHAPE_BOX || !halfExtents.isFinite() || halfExtents.x < 0 ||
-      halfExtents.y < 0 || halfExtents.z < 0)
+  if (m_Type != NX_SHAPE_BOX || !halfExtents.isFinite() || halfExtents.x < 0 || halfExtents.y < 0 ||
+      halfExtents.z < 0)
     return;
   m_Dimensions = halfExtents;
   RebuildCollisionShape();

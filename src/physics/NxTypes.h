@@ -39,8 +39,18 @@ struct NxVec3 {
   NxVec3 operator-(const NxVec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
   NxVec3 operator-() const { return {-x, -y, -z}; }
   NxVec3 operator*(NxReal s) const { return {x * s, y * s, z * s}; }
-  NxVec3& operator+=(const NxVec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-  NxVec3& operator-=(const NxVec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+  NxVec3& operator+=(const NxVec3& o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  NxVec3& operator-=(const NxVec3& o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
   NxReal dot(const NxVec3& o) const { return x * o.x + y * o.y + z * o.z; }
   NxVec3 cross(const NxVec3& o) const {
     return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
@@ -70,7 +80,11 @@ struct NxMat33 {
             m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
   }
   NxVec3 getColumn(int c) const { return {m[0][c], m[1][c], m[2][c]}; }
-  void setColumn(int c, const NxVec3& v) { m[0][c] = v.x; m[1][c] = v.y; m[2][c] = v.z; }
+  void setColumn(int c, const NxVec3& v) {
+    m[0][c] = v.x;
+    m[1][c] = v.y;
+    m[2][c] = v.z;
+  }
   bool isFinite() const {
     for (auto& row : m)
       for (NxReal v : row)
@@ -339,7 +353,7 @@ struct NxContactPoint {
 
 struct NxContactPair {
   NxActor* actors[2] = {nullptr, nullptr};
-  NxVec3 sumNormalForce;    // forces acting on actor 0, over the step
+  NxVec3 sumNormalForce;  // forces acting on actor 0, over the step
   NxVec3 sumFrictionForce;
   const NxContactPoint* points = nullptr;
   NxU32 pointCount = 0;

@@ -32,10 +32,14 @@ void MakeFolders(const std::string& path) {
 std::string Escape(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -125,7 +129,8 @@ void LinuxPlatform::LoadPreferences() {
     const size_t a = line.find('\t');
     const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
     if (b == std::string::npos || a != 1) continue;
-    m_Preferences[Unescape(line.substr(2, b - 2))] = Preference{line[0], Unescape(line.substr(b + 1))};
+    m_Preferences[Unescape(line.substr(2, b - 2))] =
+        Preference{line[0], Unescape(line.substr(b + 1))};
   }
 }
 

@@ -9,7 +9,7 @@ class PlatformServices {
  public:
   virtual ~PlatformServices() = default;
 
-  virtual std::string GetAppBundlePath() = 0;        // the data folder is this joined with "Data"
+  virtual std::string GetAppBundlePath() = 0;         // the data folder is this joined with "Data"
   virtual std::string GetPersistentDataFolder() = 0;  // the documents folder
   virtual std::string GetUserCachesFolder() = 0;      // "" when there is none
   virtual std::string GetUserLibraryFolder() = 0;     // "" when there is none

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "containers/MemoryPool.h"
 #include "core/MemoryManager.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "platform/PlatformServices.h"
 #include "player/FrameHooks.h"
-#include "containers/MemoryPool.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "baseclasses/Behaviour.h"
-#include "player/InputEvent.h"
 #include "containers/LinkedList.h"
+#include "player/InputEvent.h"
 
 // The sorted list's nodes come from one process-wide pool whose block size is the node size.
 void* AllocateGUIRecordNode(size_t size, size_t count);

@@ -11,7 +11,6 @@
 #include "input/TimeManager.h"
 #include "math/Rand.h"
 #include "player/FrameHooks.h"
-#include "settings/GlobalManagerLoading.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadManager.h"
 #include "resources/GarbageCollectSharedAssets.h"
@@ -19,6 +18,7 @@
 #include "scene/GameObjectUtility.h"
 #include "serialize/IDCollectorFunctor.h"
 #include "serialize/PersistentManager.h"
+#include "settings/GlobalManagerLoading.h"
 #include "settings/QualitySettings.h"
 
 namespace {

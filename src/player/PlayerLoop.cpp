@@ -5,13 +5,13 @@
 
 #include "baseclasses/GameManager.h"
 #include "core/Log.h"
+#include "core/Ticks.h"
 #include "gamecode/BehaviourManager.h"
 #include "gamecode/CallDelayed.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
-#include "core/Ticks.h"
 #include "web/KorvaWebStream.h"
 
 namespace {

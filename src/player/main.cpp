@@ -12,6 +12,7 @@
 
 #include "baseclasses/GameObject.h"
 #include "core/MemoryManager.h"
+#include "core/Ticks.h"
 #include "gfx/EglHeadlessContext.h"
 #include "input/TimeManager.h"
 #include "platform/LinuxPlatform.h"
@@ -21,7 +22,6 @@
 #include "player/PreloadManager.h"
 #include "script/MonoManager.h"
 #include "script/ScriptModuleRegistration.h"
-#include "core/Ticks.h"
 
 namespace {
 

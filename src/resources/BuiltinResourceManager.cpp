@@ -128,9 +128,9 @@ const BuiltinRow kMaterials[] = {
 const BuiltinRow kFonts[] = {{10102, "Arial.ttf"}};
 
 const BuiltinRow kMeshes[] = {
-    {10200, "Sphere.fbx"},      {10202, "Cube.fbx"},        {10203, "Cylinder.fbx"},
-    {10204, "Plane.fbx"},       {10205, "Capsule.fbx"},     {10206, "New-Cylinder.fbx"},
-    {10207, "New-Sphere.fbx"},  {10208, "New-Capsule.fbx"}, {10209, "New-Plane.fbx"},
+    {10200, "Sphere.fbx"},     {10202, "Cube.fbx"},        {10203, "Cylinder.fbx"},
+    {10204, "Plane.fbx"},      {10205, "Capsule.fbx"},     {10206, "New-Cylinder.fbx"},
+    {10207, "New-Sphere.fbx"}, {10208, "New-Capsule.fbx"}, {10209, "New-Plane.fbx"},
 };
 
 const BuiltinRow kBehaviours[] = {{11000, "GameSkin/GameSkin.guiskin"}};
@@ -197,13 +197,12 @@ Object* BuiltinResourceManager::GetResource(int classID, const std::string& name
                                 [&](const BuiltinResource& row, int) {
                                   return RowLess(row.name, row.classID, key, classID);
                                 });
-  if (found == m_Resources.end() || found->classID != classID ||
-      std::strcmp(found->name, key) != 0)
+  if (found == m_Resources.end() || found->classID != classID || std::strcmp(found->name, key) != 0)
     return nullptr;
   Object* object = DereferencePPtr(found->instanceID);
   if (object != nullptr && Object::IsDerivedFromClassID(*object, classID)) return object;
-  WriteLogMessageString("The resource " + name + " could not be loaded from the resource file!",
-                        0, kBuiltinResourceSource, __LINE__, kLogModeError, 0, 0);
+  WriteLogMessageString("The resource " + name + " could not be loaded from the resource file!", 0,
+                        kBuiltinResourceSource, __LINE__, kLogModeError, 0, 0);
   return nullptr;
 }
 

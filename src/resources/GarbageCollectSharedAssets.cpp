@@ -37,9 +37,7 @@ inline void AddMarks(Object& object, UInt16 marks) {
   object.SetTemporaryFlags(static_cast<UInt16>(object.GetTemporaryFlags() | marks));
 }
 
-int RegisteredObjectCount() {
-  return static_cast<int>(Object::GetLiveObjectMap().LiveCount());
-}
+int RegisteredObjectCount() { return static_cast<int>(Object::GetLiveObjectMap().LiveCount()); }
 
 bool IsScriptBehaviourClass(int classID) {
   return Object::IsDerivedFromClassID(classID, kMonoBehaviourClassID);

@@ -11,9 +11,9 @@
 
 // The collector's marks in the object flags word.
 enum GarbageCollectorMark : UInt16 {
-  kGCReached = 0x10,              // found reachable: scheduled or done
-  kGCHandled = 0x20,              // references followed, or never followed
-  kGCScriptInstanceLost = 0x40,   // a script behaviour whose managed instance was collected
+  kGCReached = 0x10,             // found reachable: scheduled or done
+  kGCHandled = 0x20,             // references followed, or never followed
+  kGCScriptInstanceLost = 0x40,  // a script behaviour whose managed instance was collected
 };
 
 // Hide flag that keeps an object (and what it references) from being unloaded.

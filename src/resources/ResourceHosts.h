@@ -20,7 +20,7 @@ class AssetStorage {
   virtual void UnloadNonDirtyStreams() = 0;
 };
 void SetAssetStorage(AssetStorage* storage);  // null goes back to the persistent manager
-AssetStorage* GetAssetStorage();  // null before the persistent manager exists
+AssetStorage* GetAssetStorage();              // null before the persistent manager exists
 
 // A managed class of the script runtime; null for none.
 typedef const void* ResourceScriptClass;

@@ -32,8 +32,7 @@ class ResourceManager : public GlobalGameManager {
   typedef std::multimap<std::string, PPtr<Object>> Container;
   typedef std::pair<Container::const_iterator, Container::const_iterator> Range;
 
-  ResourceManager(MemoryLabel label, ObjectCreationMode mode)
-      : GlobalGameManager(label, mode) {}
+  ResourceManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 
   // The assets it lists are not kept alive by it.
   bool ShouldIgnoreInReferenceScan() const override { return true; }

@@ -54,8 +54,8 @@ const char* const kRules[][2] = {
 };
 
 const char* const kAllowedMoreThanOnce[] = {
-    "HingeJoint", "FixedJoint", "CharacterJoint", "ConfigurableJoint",
-    "AudioSource", "Skybox",    "MonoBehaviour",  "NetworkView",
+    "HingeJoint",  "FixedJoint", "CharacterJoint", "ConfigurableJoint",
+    "AudioSource", "Skybox",     "MonoBehaviour",  "NetworkView",
 };
 
 const std::vector<int> kNoClasses;

@@ -120,13 +120,15 @@ bool CheckScriptCanBeAdded(Object* script, std::string* error) {
   if (kind != kScriptKindMonoBehaviour) {
     if (error == nullptr) return false;
     if (host->IsEditorScript(*script)) {
-      *error = FormatString("Can't add script behaviour %s because it is an editor script. To "
-                            "attach a script it needs to be outside the 'Editor' folder.",
-                            name);
+      *error = FormatString(
+          "Can't add script behaviour %s because it is an editor script. To "
+          "attach a script it needs to be outside the 'Editor' folder.",
+          name);
     } else if (kind == kScriptKindNotCompiled) {
-      *error = FormatString("Script %s has not finished compilation yet. Please wait until "
-                            "compilation of the script has finished and try again.",
-                            name);
+      *error = FormatString(
+          "Script %s has not finished compilation yet. Please wait until "
+          "compilation of the script has finished and try again.",
+          name);
     } else if (kind == kScriptKindAbstractOrInterface) {
       ScriptClassHandle scriptClass = host->GetScriptClass(*script);
       bool isInterface = scriptClass != nullptr &&
@@ -345,9 +347,10 @@ bool CanRemoveComponent(Component& component, std::string* error) {
   if (gameObject == nullptr || gameObject->GetComponentIndex(&component) == -1) return false;
   int removedClass = component.GetClassIDVirtual();
   if (removedClass == kTransformClassID) {
-    SetError(error, "Can't destroy Transform component. If you want to destroy the game object "
-                    "please call 'Destroy' on the game object instead. Destroying the transform "
-                    "component is not allowed.");
+    SetError(error,
+             "Can't destroy Transform component. If you want to destroy the game object "
+             "please call 'Destroy' on the game object instead. Destroying the transform "
+             "component is not allowed.");
     return false;
   }
   ScriptComponentHost* host = GetScriptComponentHost();
@@ -397,9 +400,10 @@ std::string GetComponentDisplayName(Component& component) {
 
 void DestroyObjectImmediate(Object* object, bool force) {
   if (Object::IsImmediateDestroyBlocked()) {
-    LogError("Destroying object immediately is not permitted during physics trigger and contact "
-             "callbacks. You must use Destroy instead.",
-             kLineImmediateDestroyBlocked, object != nullptr ? object->GetInstanceID() : 0);
+    LogError(
+        "Destroying object immediately is not permitted during physics trigger and contact "
+        "callbacks. You must use Destroy instead.",
+        kLineImmediateDestroyBlocked, object != nullptr ? object->GetInstanceID() : 0);
     return;
   }
   if (object == nullptr) return;
@@ -456,9 +460,10 @@ void DestroyObjectImmediate(Object* object, bool force) {
   }
 
   if (Object::IsDerivedFromClassID(*object, kAssetBundleClassID)) {
-    LogError("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
-             "destroy an asset bundle.",
-             kLineAssetBundleDestroyed, object->GetInstanceID());
+    LogError(
+        "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
+        "destroy an asset bundle.",
+        kLineAssetBundleDestroyed, object->GetInstanceID());
     return;
   }
   DestroyObjectNow(object);

@@ -16,7 +16,7 @@ typedef const void* ScriptClassHandle;
 enum ScriptKind {
   kScriptKindNotCompiled = -1,
   kScriptKindMonoBehaviour = 0,
-  kScriptKindClassNameMismatch = 4,     // the class name differs from the file name
+  kScriptKindClassNameMismatch = 4,  // the class name differs from the file name
   kScriptKindAbstractOrInterface = 5,
 };
 
@@ -44,7 +44,8 @@ class ScriptComponentHost {
   virtual bool IsSubclassOf(ScriptClassHandle scriptClass, ScriptClassHandle baseClass) = 0;
   // The component types the class requires through its attributes, in order; entries may be
   // null.
-  virtual std::vector<ScriptClassHandle> GetRequiredComponentTypes(ScriptClassHandle scriptClass) = 0;
+  virtual std::vector<ScriptClassHandle> GetRequiredComponentTypes(
+      ScriptClassHandle scriptClass) = 0;
   // The managed class registered for an engine class id; null when none is.
   virtual ScriptClassHandle GetManagedClassForClassID(int classID) = 0;
 

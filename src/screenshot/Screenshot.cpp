@@ -9,10 +9,10 @@
 
 #include "core/Log.h"
 #include "core/Thread.h"
-#include "math/Matrix4x4f.h"
-#include "screenshot/ScreenshotImage.h"
-#include "platform/PlatformServices.h"
 #include "files/PathUtilities.h"
+#include "math/Matrix4x4f.h"
+#include "platform/PlatformServices.h"
+#include "screenshot/ScreenshotImage.h"
 
 namespace {
 

@@ -15,8 +15,8 @@ void BinaryReadTransfer::TransferTypeless(SInt32* byteCount, const char*, Transf
 void BinaryReadTransfer::TransferTypelessData(SInt32 byteCount, void* data) {
   if (m_TypelessFromImage) {
     m_TypelessFromImage = false;
-    UInt8* image = byteCount > 0 ? m_Cache.FetchResourceImageData(
-                                       m_ResourceImageOffset, static_cast<UInt32>(byteCount))
+    UInt8* image = byteCount > 0 ? m_Cache.FetchResourceImageData(m_ResourceImageOffset,
+                                                                  static_cast<UInt32>(byteCount))
                                  : nullptr;
     m_Cache.ClearActiveResourceImage();
     if (data != nullptr && byteCount > 0) {

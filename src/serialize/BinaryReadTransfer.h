@@ -62,8 +62,7 @@ class BinaryReadTransfer {
 inline SInt32 BinaryReadTransfer::ReadCount(size_t minimumElementSize) {
   SInt32 count = 0;
   m_Cache.ReadValue(count);
-  if (count < 0 ||
-      !m_Cache.CheckReadable(static_cast<size_t>(count) * minimumElementSize)) {
+  if (count < 0 || !m_Cache.CheckReadable(static_cast<size_t>(count) * minimumElementSize)) {
     if (count < 0) m_Cache.CheckReadable(static_cast<size_t>(-1) / 2);  // reports the damage
     return 0;
   }
@@ -117,8 +116,8 @@ void BinaryReadTransfer::TransferContainer(T& data) {
       m_Cache.ReadValue(count);
       m_Cache.ReadValue(offset);
       const size_t bytes = count > 0 ? static_cast<size_t>(count) * sizeof(Element) : 0;
-      UInt8* image = count > 0 ? m_Cache.FetchResourceImageData(offset, static_cast<UInt32>(bytes))
-                               : nullptr;
+      UInt8* image =
+          count > 0 ? m_Cache.FetchResourceImageData(offset, static_cast<UInt32>(bytes)) : nullptr;
       m_Cache.ClearActiveResourceImage();
       if (image == nullptr) {
         Traits::Clear(data);

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "baseclasses/BaseTypes.h"
+#include "containers/dynamic_array.h"
 #include "core/MemoryLabel.h"
 #include "files/File.h"
-#include "containers/dynamic_array.h"
 
 class CacheReaderBase {
  public:

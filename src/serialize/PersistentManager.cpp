@@ -5,11 +5,11 @@
 
 #include "core/Log.h"
 #include "core/Thread.h"
+#include "files/FileUtilities.h"
+#include "files/PathUtilities.h"
 #include "platform/PlatformServices.h"
 #include "serialize/AwakeFromLoadQueue.h"
 #include "serialize/TransferNameConversions.h"
-#include "files/FileUtilities.h"
-#include "files/PathUtilities.h"
 #include "strings/StringUtilities.h"
 
 namespace {
@@ -33,13 +33,15 @@ int CompareIgnoringCase(const std::string& a, const std::string& b) {
 // Sorted (key, value) vectors searched by binary search.
 typedef std::vector<std::pair<SInt32, SInt32>> NameSpaceTable;
 const SInt32* FindInTable(const NameSpaceTable& table, SInt32 key) {
-  auto found = std::lower_bound(table.begin(), table.end(), key,
-                                [](const std::pair<SInt32, SInt32>& e, SInt32 k) { return e.first < k; });
+  auto found =
+      std::lower_bound(table.begin(), table.end(), key,
+                       [](const std::pair<SInt32, SInt32>& e, SInt32 k) { return e.first < k; });
   return found != table.end() && found->first == key ? &found->second : nullptr;
 }
 void SetInTable(NameSpaceTable& table, SInt32 key, SInt32 value) {
-  auto found = std::lower_bound(table.begin(), table.end(), key,
-                                [](const std::pair<SInt32, SInt32>& e, SInt32 k) { return e.first < k; });
+  auto found =
+      std::lower_bound(table.begin(), table.end(), key,
+                       [](const std::pair<SInt32, SInt32>& e, SInt32 k) { return e.first < k; });
   if (found != table.end() && found->first == key)
     found->second = value;
   else
@@ -86,10 +88,11 @@ const std::string* PersistentManager::FindPathRemap(const std::string& path) con
 
 void PersistentManager::SetPathRemap(const std::string& path, const std::string& actualPath) {
   MutexLock lock(m_Mutex);
-  auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path,
-                                [](const std::pair<std::string, std::string>& e, const std::string& p) {
-                                  return CompareIgnoringCase(e.first, p) < 0;
-                                });
+  auto found =
+      std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path,
+                       [](const std::pair<std::string, std::string>& e, const std::string& p) {
+                         return CompareIgnoringCase(e.first, p) < 0;
+                       });
   const bool present = found != m_PathRemap.end() && CompareIgnoringCase(found->first, path) == 0;
   if (actualPath.empty()) {
     if (present) m_PathRemap.erase(found);
@@ -113,8 +116,9 @@ SerializedFile* PersistentManager::OpenSerializedFile(int fileIndex) {
   const std::string* remap = FindPathRemap(pathName);
   const std::string actualPath = remap ? *remap : MakeAbsolutePath(pathName);
   if (!FileExists(actualPath)) return nullptr;
-  const TransferOptions options =
-      CompareIgnoringCase(pathName, kBuiltinResourcesPath) == 0 ? TransferOptions(kTransferBuiltinResources) : TransferOptions(0);
+  const TransferOptions options = CompareIgnoringCase(pathName, kBuiltinResourcesPath) == 0
+                                      ? TransferOptions(kTransferBuiltinResources)
+                                      : TransferOptions(0);
 
   ResourceImageGroup images;
   static const char* const kSuffixes[kResourceImageSlotCount] = {"resG", "res", "resS"};
@@ -158,7 +162,8 @@ void PersistentManager::MapExternals(int fileIndex) {
   }
   SetInTable(m_GlobalToLocal[fileIndex], fileIndex, 0);
   SetInTable(m_LocalToGlobal[fileIndex], 0, fileIndex);
-  m_Streams[fileIndex].highestID = std::max(m_Streams[fileIndex].highestID, file.GetHighestLocalID());
+  m_Streams[fileIndex].highestID =
+      std::max(m_Streams[fileIndex].highestID, file.GetHighestLocalID());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,7 +190,8 @@ void PersistentManager::GlobalToLocalInstanceID(SInt32 instanceID, SInt32* fileI
   *fileID = 0;
   *pathID = 0;
   SerializedObjectIdentifier identifier;
-  if (instanceID == 0 || !m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, &identifier))
+  if (instanceID == 0 ||
+      !m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, &identifier))
     return;
   if (m_ActiveNameSpace.empty()) return;
   const SInt32 active = m_ActiveNameSpace.back();
@@ -275,7 +281,8 @@ bool PersistentManager::IsObjectAvailable(SInt32 instanceID) {
   if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, &identifier)) return false;
   SerializedFile* file = OpenSerializedFile(identifier.serializedFileIndex);
   if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile)) return false;
-  const Object::ClassInfo* info = Object::GetClassInfo(file->GetClassID(identifier.localIdentifierInFile));
+  const Object::ClassInfo* info =
+      Object::GetClassInfo(file->GetClassID(identifier.localIdentifierInFile));
   return info != nullptr && info->factory != nullptr && !info->isAbstract;
 }
 
@@ -381,7 +388,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
     SInt32 largest = 0;
     for (SInt32 local : locals) largest = std::max(largest, local);
     m_Remapper.PreallocateIDs(largest, fileIndex);
-    for (size_t i = 0; i < locals.size(); ++i) ids[i] = m_Remapper.GetPreallocatedIDBase() + 2 * locals[i];
+    for (size_t i = 0; i < locals.size(); ++i)
+      ids[i] = m_Remapper.GetPreallocatedIDBase() + 2 * locals[i];
   } else {
     for (size_t i = 0; i < locals.size(); ++i) {
       SerializedObjectIdentifier identifier{fileIndex, locals[i]};
@@ -482,15 +490,16 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit) {
 Object* PersistentManager::FindAndIntegrateThreadedObject(SInt32 instanceID, bool* found) {
   *found = false;
   m_IntegrationMutex.Lock();
-  for (auto it = m_ThreadedObjectActivationQueue.begin(); it != m_ThreadedObjectActivationQueue.end();
-       ++it) {
+  for (auto it = m_ThreadedObjectActivationQueue.begin();
+       it != m_ThreadedObjectActivationQueue.end(); ++it) {
     if (it->instanceID != instanceID) continue;
     *found = true;
     if (!it->completed.load(std::memory_order_acquire)) {
       m_IntegrationMutex.Unlock();
-      LogError("Internal thread activation error. Activating object that has not been fully "
-               "thread loaded.",
-               935);
+      LogError(
+          "Internal thread activation error. Activating object that has not been fully "
+          "thread loaded.",
+          935);
       return nullptr;
     }
     Object* object = it->object;
@@ -551,8 +560,9 @@ bool PersistentManager::LoadFromMemory(const std::string& path, UInt8** blocks, 
   MutexLock lock(m_Mutex);
   const int fileIndex = InsertPathNameImpl(path, true);
   const TransferOptions options =
-      kTransferSerializedFile |
-      (CompareIgnoringCase(path, kBuiltinResourcesPath) == 0 ? TransferOptions(kTransferBuiltinResources) : TransferOptions(0));
+      kTransferSerializedFile | (CompareIgnoringCase(path, kBuiltinResourcesPath) == 0
+                                     ? TransferOptions(kTransferBuiltinResources)
+                                     : TransferOptions(0));
   SerializedFile* file = new SerializedFile();
   const std::string* remap = FindPathRemap(path);
   if (!file->InitializeMemoryBlocks(remap ? *remap : path, blocks, length, offset, options)) {
@@ -600,9 +610,10 @@ void PersistentManager::UnloadNonDirtyStreams() {
     DestroyStream(static_cast<int>(i));
     ++closed;
   }
-  PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty "
-               "serialized files: %d)\n",
-               closed, kept, 0);
+  PrintConsole(
+      "Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty "
+      "serialized files: %d)\n",
+      closed, kept, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "baseclasses/Transfer.h"
+#include "containers/dynamic_array.h"
 #include "serialize/GenerateIDFunctor.h"
 #include "serialize/TransferUtility.h"
-#include "containers/dynamic_array.h"
 
 class ReferenceRemapTransfer {
  public:
@@ -69,8 +69,8 @@ void ReferenceRemapTransfer::Transfer(T& data, const char*, TransferMetaFlags fl
     if (flags != 0) PushMetaFlag(flags);
     if constexpr (kind == TransferKind::kReference) {
       if (m_Functor != nullptr) {
-        const SInt32 newID = m_Functor->GenerateInstanceID(data.GetInstanceIDForTransfer(),
-                                                           m_CachedMetaFlags);
+        const SInt32 newID =
+            m_Functor->GenerateInstanceID(data.GetInstanceIDForTransfer(), m_CachedMetaFlags);
         if (m_WriteBack) data.SetInstanceIDFromTransfer(newID);
       }
     } else if constexpr (kind == TransferKind::kStructure) {

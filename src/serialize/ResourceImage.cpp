@@ -26,8 +26,8 @@ ResourceImage::ResourceImage(const std::string& path, bool streamed)
   const int64_t length = GetFileLength(path);
   m_Size = length > 0 ? static_cast<size_t>(length) : 0;
   if (m_Size > 0) {
-    m_Data = static_cast<UInt8*>(MallocAlignedWithLabel(m_Size, 16, kMemResource, 0,
-                                                        "Runtime/Serialize/CacheWrap", 58));
+    m_Data = static_cast<UInt8*>(
+        MallocAlignedWithLabel(m_Size, 16, kMemResource, 0, "Runtime/Serialize/CacheWrap", 58));
   }
   File file;
   int got = 0;

@@ -126,7 +126,8 @@ bool SerializedFile::ReadHeader() {
   UInt32 objectDataOffset;
   UInt32 dataLimit;
   if (version >= 9) {
-    if (static_cast<UInt64>(fileSize) + m_ReadOffset > length || dataOffset > fileSize) return false;
+    if (static_cast<UInt64>(fileSize) + m_ReadOffset > length || dataOffset > fileSize)
+      return false;
     m_FileEndianess = header[16];
     metadataStart = static_cast<UInt64>(m_ReadOffset) + 20;
     metadataLength = metadataSize;
@@ -156,8 +157,8 @@ bool SerializedFile::ReadHeader() {
   return true;
 }
 
-bool SerializedFile::ReadMetadata(const UInt8* data, size_t size, UInt32 version,
-                                  UInt32 dataOffset, UInt32 dataLimit) {
+bool SerializedFile::ReadMetadata(const UInt8* data, size_t size, UInt32 version, UInt32 dataOffset,
+                                  UInt32 dataLimit) {
   MetadataReader reader(data, size, m_FileEndianess != 0);
   std::string versionString;
   if (version >= 7) versionString = reader.ReadString();
@@ -179,9 +180,10 @@ bool SerializedFile::ReadMetadata(const UInt8* data, size_t size, UInt32 version
   SInt32 typeTrees = 0;
   if (!reader.Read(&typeTrees)) return false;
   if (typeTrees != 0) {
-    LogError("Serialized file contains typetree's but the target can't use them. Will ignore "
-             "typetrees.",
-             271);
+    LogError(
+        "Serialized file contains typetree's but the target can't use them. Will ignore "
+        "typetrees.",
+        271);
   }
   SInt32 longIdentifiers = 0;
   if (version >= 7 && !reader.Read(&longIdentifiers)) return false;

@@ -23,11 +23,12 @@ struct CompareConstCharStringPairs {
 class TransferNameConversions {
  public:
   // (class name, current field name) -> older names of that field.
-  typedef std::map<std::pair<const char*, const char*>, std::set<const char*, CompareConstCharStrings>,
-                   CompareConstCharStringPairs>
+  typedef std::map<std::pair<const char*, const char*>,
+                   std::set<const char*, CompareConstCharStrings>, CompareConstCharStringPairs>
       RenameMap;
   // Stored type name -> type name of a field that may hold it; equal keys keep insertion order.
-  typedef std::multimap<const char*, const char*, CompareConstCharStrings> AllowTypeNameConversionMap;
+  typedef std::multimap<const char*, const char*, CompareConstCharStrings>
+      AllowTypeNameConversionMap;
 
   static TransferNameConversions& Get();
 
@@ -39,8 +40,7 @@ class TransferNameConversions {
   AllowTypeNameConversionMap m_TypeNameConversions;
 };
 
-void RegisterFieldRename(const char* className, const char* oldFieldName,
-                         const char* newFieldName);
+void RegisterFieldRename(const char* className, const char* oldFieldName, const char* newFieldName);
 void RegisterAllowTypeNameConversion(const char* storedTypeName, const char* fieldTypeName);
 // The conversions the persistent manager registers when it is created (the mesh filter adds its
 // own). Registers them once per process.

@@ -61,7 +61,8 @@ const TypeTree* TypeTree::FindChild(const char* path) const {
     const size_t length = dot ? static_cast<size_t>(dot - component) : std::strlen(component);
     const TypeTree* match = nullptr;
     for (const TypeTree& child : node->m_Children) {
-      if (child.m_Name.size() == length && std::memcmp(child.m_Name.data(), component, length) == 0) {
+      if (child.m_Name.size() == length &&
+          std::memcmp(child.m_Name.data(), component, length) == 0) {
         match = &child;
         break;
       }

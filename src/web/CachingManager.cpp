@@ -7,11 +7,11 @@
 #include <mutex>
 #include <set>
 
-#include "platform/PlatformServices.h"
 #include "files/File.h"
 #include "files/FileUtilities.h"
-#include "strings/GUID.h"
 #include "files/PathUtilities.h"
+#include "platform/PlatformServices.h"
+#include "strings/GUID.h"
 
 const char* const kCacheRootName = "KorvaCache";
 const char* const kSharedCacheName = "Shared";

@@ -90,23 +90,22 @@ bool CompressedFileStream::ReadLzmaHeader(const uint8_t* bytes, int count) {
   // the decoder allocate more than the archive needs.
   uint8_t props[LZMA_PROPS_SIZE];
   std::copy(bytes, bytes + LZMA_PROPS_SIZE, props);
-  const uint32_t dictionary = std::min(ReadLittleEndian32(props + 1),
-                                       std::max<uint32_t>(uint32_t(expected), 4096));
+  const uint32_t dictionary =
+      std::min(ReadLittleEndian32(props + 1), std::max<uint32_t>(uint32_t(expected), 4096));
   for (int i = 0; i < 4; ++i) props[1 + i] = uint8_t(dictionary >> (8 * i));
 
   const SRes result = LzmaDec_Allocate(&m_Decoder->state, props, LZMA_PROPS_SIZE, &g_LzmaAllocator);
   if (result != SZ_OK) {
-    snprintf(text, sizeof text, kLzmaHeaderDecodeErrorMessage, result, bytes[0], bytes[1],
-             bytes[2], bytes[3], bytes[4]);
+    snprintf(text, sizeof text, kLzmaHeaderDecodeErrorMessage, result, bytes[0], bytes[1], bytes[2],
+             bytes[3], bytes[4]);
     SetError(text);
     return false;
   }
   LzmaDec_Init(&m_Decoder->state);
   m_ExpectedSize = expected;
   if (m_Output == nullptr)
-    m_Output = static_cast<uint8_t*>(MallocAlignedWithLabel(kOutputSize, 16, kMemFile,
-                                                            kAllocateOptionMayFail, __FILE__,
-                                                            __LINE__));
+    m_Output = static_cast<uint8_t*>(MallocAlignedWithLabel(
+        kOutputSize, 16, kMemFile, kAllocateOptionMayFail, __FILE__, __LINE__));
   if (m_Output == nullptr) {
     LzmaDec_Free(&m_Decoder->state, &g_LzmaAllocator);
     return false;
@@ -130,8 +129,8 @@ void CompressedFileStream::Decompress(const uint8_t* bytes, int count) {
     }
     SizeT inSize = static_cast<SizeT>(count - consumed);
     ELzmaStatus status;
-    const SRes result = LzmaDec_DecodeToBuf(&m_Decoder->state, m_Output, &outSize,
-                                            bytes + consumed, &inSize, finish, &status);
+    const SRes result = LzmaDec_DecodeToBuf(&m_Decoder->state, m_Output, &outSize, bytes + consumed,
+                                            &inSize, finish, &status);
     if (result != SZ_OK) {
       SetError(kLzmaDecompressionFailureMessage);
       return;

@@ -15,8 +15,8 @@ extern const char* const kLzmaUnsupportedSizeMessage;
 
 class CompressedFileStream : public FileStream {
  public:
-  static constexpr int kLzmaHeaderSize = 13;     // 5 property bytes, 8-byte size
-  static constexpr int kOutputSize = 0x40000;    // decoder output chunk
+  static constexpr int kLzmaHeaderSize = 13;   // 5 property bytes, 8-byte size
+  static constexpr int kOutputSize = 0x40000;  // decoder output chunk
 
   CompressedFileStream();
   ~CompressedFileStream() override;

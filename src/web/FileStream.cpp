@@ -85,9 +85,8 @@ bool WebMemoryBlocks::Write(int64_t position, const uint8_t* bytes, int64_t coun
     uint8_t*& block = m_Table[index];
     if (block == nullptr) {
       if (m_Source == kFileLabel)
-        block = static_cast<uint8_t*>(MallocAlignedWithLabel(kWebStreamBlockSize, 16, kMemFile,
-                                                             kAllocateOptionMayFail, __FILE__,
-                                                             __LINE__));
+        block = static_cast<uint8_t*>(MallocAlignedWithLabel(
+            kWebStreamBlockSize, 16, kMemFile, kAllocateOptionMayFail, __FILE__, __LINE__));
       else
         block = new (std::nothrow) uint8_t[kWebStreamBlockSize];
       if (block == nullptr) {

@@ -13,8 +13,8 @@ constexpr int kWebStreamBlockSize = 102400;
 
 struct DirectoryEntry {
   std::string name;
-  int32_t endOffset = 0;         // one past the file's last archive byte
-  uint8_t** blocks = nullptr;    // the memory stream's block table (borrowed); null on disk
+  int32_t endOffset = 0;       // one past the file's last archive byte
+  uint8_t** blocks = nullptr;  // the memory stream's block table (borrowed); null on disk
   int32_t startOffset = 0;
 };
 

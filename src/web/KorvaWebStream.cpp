@@ -89,8 +89,8 @@ uint8_t* KorvaWebStream::AcquireStreamBuffer() {
       return buffer;
     }
   }
-  uint8_t* buffer = static_cast<uint8_t*>(
-      MallocAlignedWithLabel(kBufferSize, 16, kMemFile, kAllocateOptionMayFail, __FILE__, __LINE__));
+  uint8_t* buffer = static_cast<uint8_t*>(MallocAlignedWithLabel(
+      kBufferSize, 16, kMemFile, kAllocateOptionMayFail, __FILE__, __LINE__));
   if (buffer == nullptr) m_BuffersInUse.fetch_sub(1);
   return buffer;
 }
@@ -189,7 +189,8 @@ bool KorvaWebStream::ProcessBuffer(const Buffer& buffer) {
   int offset = 0;
   if (!IsHeaderParsed()) {
     WebStreamHeader header;
-    if (ParseWebStreamHeader(header, buffer.data, buffer.data + buffer.filled) != kWebHeaderComplete) {
+    if (ParseWebStreamHeader(header, buffer.data, buffer.data + buffer.filled) !=
+        kWebHeaderComplete) {
       SetError(kWebStreamCantParseHeaderMessage);
       m_StopRequested.store(true, std::memory_order_release);
       return false;

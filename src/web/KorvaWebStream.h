@@ -16,10 +16,10 @@ class FileStream;
 
 class KorvaWebStream {
  public:
-  static constexpr int kBufferSize = 0x20000;      // bytes per buffer
+  static constexpr int kBufferSize = 0x20000;  // bytes per buffer
   static constexpr int kMaxBuffersPerStream = 9;
-  static constexpr int kMaxPooledBuffers = 4;      // spare buffers kept for all streams
-  static constexpr double kPollInterval = 0.05;    // seconds the worker waits for data
+  static constexpr int kMaxPooledBuffers = 4;    // spare buffers kept for all streams
+  static constexpr double kPollInterval = 0.05;  // seconds the worker waits for data
 
   // An empty cache URL keeps the archive in memory. Starts the worker.
   KorvaWebStream(const std::string& cacheUrl, int cacheVersion);
@@ -80,7 +80,7 @@ class KorvaWebStream {
   std::atomic<bool> m_AllData{false};
   std::atomic<bool> m_Done{false};
   std::atomic<bool> m_Error{false};
-  std::string m_ErrorText;  // written by the worker before m_Error
+  std::string m_ErrorText;   // written by the worker before m_Error
   WebStreamHeader m_Header;  // written by the worker before m_HeaderParsed
   Thread m_Worker;
   bool m_InList = false;

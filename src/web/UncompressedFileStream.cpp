@@ -8,7 +8,8 @@
 #include "web/WebStreamFormat.h"
 
 const char* const kProcessingMoreThanExpectedMessage = "Processing more than expected, %d < %d";
-const char* const kUnsupportedArchiveSizeMessage = "Invalid Korva Web File (Unsupported archive size).";
+const char* const kUnsupportedArchiveSizeMessage =
+    "Invalid Korva Web File (Unsupported archive size).";
 
 UncompressedFileStream::UncompressedFileStream() : m_Blocks(WebMemoryBlocks::kNewDelete) {}
 

@@ -3,7 +3,8 @@
 #include <cstring>
 
 const char* const kWebStreamCantParseHeaderMessage = "Invalid Korva Web File (Can't parse header).";
-const char* const kWebStreamCantReadDirectoryMessage = "Invalid Korva Web File (Can't read Directory).";
+const char* const kWebStreamCantReadDirectoryMessage =
+    "Invalid Korva Web File (Can't read Directory).";
 const char* const kWebStreamBadFileLengthMessage = "Bad file length.";
 
 bool WebStreamReader::ReadU32(uint32_t& value) {

@@ -9,9 +9,11 @@
 #include "containers/dynamic_array.h"
 
 // Texts stored in a stream's error text when a web data file is broken.
-extern const char* const kWebStreamCantParseHeaderMessage;   // "Invalid Korva Web File (Can't parse header)."
-extern const char* const kWebStreamCantReadDirectoryMessage;  // "Invalid Korva Web File (Can't read Directory)."
-extern const char* const kWebStreamBadFileLengthMessage;      // "Bad file length."
+extern const char* const
+    kWebStreamCantParseHeaderMessage;  // "Invalid Korva Web File (Can't parse header)."
+extern const char* const
+    kWebStreamCantReadDirectoryMessage;  // "Invalid Korva Web File (Can't read Directory)."
+extern const char* const kWebStreamBadFileLengthMessage;  // "Bad file length."
 
 // Largest archive a web stream accepts (bytes). Archive sizes come from the downloaded file;
 // above this size they are refused before anything is allocated from them.
@@ -35,7 +37,11 @@ struct WebStreamHeader {
   bool compressed = false;  // "KorvaWeb"; "KorvaRaw" is stored
 };
 
-enum WebStreamHeaderResult { kWebHeaderComplete = 0, kWebHeaderNeedsMoreData = 1, kWebHeaderNotWebFile = 2 };
+enum WebStreamHeaderResult {
+  kWebHeaderComplete = 0,
+  kWebHeaderNeedsMoreData = 1,
+  kWebHeaderNotWebFile = 2
+};
 
 // Parses a header from [begin, end); never reads at or past end. Call again with a fresh
 // record once more bytes are available when the result is kWebHeaderNeedsMoreData.
@@ -45,8 +51,8 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
 class WebStreamReader {
  public:
   WebStreamReader(const uint8_t* begin, const uint8_t* end) : m_Cursor(begin), m_End(end) {}
-  bool ReadU32(uint32_t& value);             // big-endian
-  bool ReadString(std::string& value);       // ended by a zero byte, which is consumed
+  bool ReadU32(uint32_t& value);        // big-endian
+  bool ReadString(std::string& value);  // ended by a zero byte, which is consumed
   const uint8_t* GetCursor() const { return m_Cursor; }
 
  private:

@@ -14,8 +14,8 @@
 namespace {
 
 AssetBundle* NewBundle() {
-  return static_cast<AssetBundle*>(Object::CreateObjectOfClass(
-      AssetBundle::kClassID, 0, kMemBaseObject, kCreateObjectLocked));
+  return static_cast<AssetBundle*>(
+      Object::CreateObjectOfClass(AssetBundle::kClassID, 0, kMemBaseObject, kCreateObjectLocked));
 }
 
 const TypeTree& ChildNamed(const TypeTree& tree, const std::string& name) {
@@ -85,8 +85,8 @@ TEST(AssetBundleTest, TypeTreeNamesTheStoredTypes) {
   GenerateTypeTree(*bundle, &tree);
   EXPECT_EQ(tree.m_Type, "AssetBundle");
   EXPECT_EQ(tree.m_Version, 2);
-  const char* order[] = {"m_Name", "m_PreloadTable", "m_Container", "m_MainAsset",
-                         "m_ScriptCompatibility", "m_ClassCompatibility"};
+  const char* order[] = {"m_Name",      "m_PreloadTable",        "m_Container",
+                         "m_MainAsset", "m_ScriptCompatibility", "m_ClassCompatibility"};
   ASSERT_EQ(tree.m_Children.size(), 6u);
   size_t i = 0;
   for (const TypeTree& child : tree.m_Children) EXPECT_EQ(child.m_Name, order[i++]);
@@ -101,8 +101,8 @@ TEST(AssetBundleTest, TypeTreeNamesTheStoredTypes) {
   EXPECT_EQ(ChildNamed(tree, "m_MainAsset").m_Type, "AssetInfo");
   const TypeTree& scripts = ChildNamed(tree, "m_ScriptCompatibility");
   EXPECT_EQ(ChildNamed(ChildNamed(scripts, "Array"), "data").m_Type, "AssetBundleScriptInfo");
-  const TypeTree& classes = ChildNamed(ChildNamed(ChildNamed(tree, "m_ClassCompatibility"), "Array"),
-                                       "data");
+  const TypeTree& classes =
+      ChildNamed(ChildNamed(ChildNamed(tree, "m_ClassCompatibility"), "Array"), "data");
   EXPECT_EQ(classes.m_Type, "pair");
   EXPECT_EQ(ChildNamed(classes, "first").m_Type, "int");
   EXPECT_EQ(ChildNamed(classes, "second").m_Type, "UInt32");

@@ -1,7 +1,6 @@
 // A bundle and its text assets written into a serialized file and loaded back from disk through
 // the persistent manager: the references between them resolve to the loaded objects.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,8 +19,8 @@ TEST(AssetFileTest, BundleAndTextAssetsLoadFromTheirFile) {
   auto manager = std::make_unique<PathNamePersistentManager>(0, 2);
   // File objects above the ids the test start-up gave its managers, as after the global managers.
   manager->ClampHighestInstanceID();
-  const std::string path = std::string(KORVA_BINARY_DIR) + "/assets-test-" +
-                           std::to_string(getpid()) + "-bundle.assets";
+  const std::string path =
+      std::string(KORVA_BINARY_DIR) + "/assets-test-" + std::to_string(getpid()) + "-bundle.assets";
   SInt32 bundleID, readmeID, rawID;
   {
     SerializedFileWriter writer(*manager, "bundle.assets");
@@ -47,10 +46,11 @@ TEST(AssetFileTest, BundleAndTextAssetsLoadFromTheirFile) {
     rawID = raw->GetInstanceID();
     const Bytes bytes = writer.Write();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     writer.EndAuthoring();
-    for (Object* object : {static_cast<Object*>(bundle), static_cast<Object*>(readme),
-                           static_cast<Object*>(raw)}) {
+    for (Object* object :
+         {static_cast<Object*>(bundle), static_cast<Object*>(readme), static_cast<Object*>(raw)}) {
       Object::SetIsPersistent(object, false);
       DestroyObjectNow(object);
     }
@@ -80,8 +80,8 @@ TEST(AssetFileTest, BundleAndTextAssetsLoadFromTheirFile) {
   ASSERT_NE(raw, nullptr);
   EXPECT_EQ(raw->GetScriptText(), std::string("\x00\xFF\x80", 3));
 
-  for (Object* object : {static_cast<Object*>(bundle), static_cast<Object*>(readme),
-                         static_cast<Object*>(raw)})
+  for (Object* object :
+       {static_cast<Object*>(bundle), static_cast<Object*>(readme), static_cast<Object*>(raw)})
     DestroyObjectNow(object);
   manager.reset();
   std::remove(path.c_str());

@@ -23,8 +23,19 @@ TEST(TextAssetTest, SetScriptTextStripsHighBytesOnlyFromTextTheRuntimeRefuses) {
       {"ascii", "plain text\n", false, "plain text\n"},
       {"valid utf-8 stays whole", "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80", false,
        "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"stray byte", "ab\xFF" "cd\x7F" "e", false, "abcde"},
-      {"stray byte kept", "ab\xFF" "cd\x7F" "e", true, "ab\xFF" "cd\x7F" "e"},
+      {"stray byte",
+       "ab\xFF"
+       "cd\x7F"
+       "e",
+       false, "abcde"},
+      {"stray byte kept",
+       "ab\xFF"
+       "cd\x7F"
+       "e",
+       true,
+       "ab\xFF"
+       "cd\x7F"
+       "e"},
       {"cut sequence", "x\xC3", false, "x"},
       {"overlong", "\xC0\xAF/", false, "/"},
       {"surrogate", "a\xED\xA0\x80z", false, "az"},

@@ -7,11 +7,11 @@
 #include "FakeScriptHost.h"
 #include "LogCapture.h"
 #include "ObjectModelTestSetup.h"
+#include "authorization/UserAuthorizationManager.h"
 #include "baseclasses/GameObject.h"
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/Transform.h"
 #include "input/InputManager.h"
-#include "authorization/UserAuthorizationManager.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/ScriptComponentHost.h"
 
@@ -186,7 +186,8 @@ TEST_F(UserAuthorization, ASecondRequestWhilePendingIsRefused) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].message, "A RequestUserAuthorization is already pending.");
   EXPECT_EQ(records[0].mode, kLogModeError);
-  EXPECT_NE(records[0].file.find("src/authorization/UserAuthorizationManager.cpp"), std::string::npos);
+  EXPECT_NE(records[0].file.find("src/authorization/UserAuthorizationManager.cpp"),
+            std::string::npos);
   EXPECT_FALSE(pending->IsDone());
   EXPECT_EQ(manager.GetUserAuthorizationRequestMode(), 4);
 

@@ -2,7 +2,6 @@
 // persistent manager as the copy resolves them, the copy is an active run-time hierarchy, and
 // its references to the file's assets stay.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,7 +49,8 @@ TEST_F(CloneFromFileTest, PrefabInAFileIsLoadedAsNeededAndCopiedAsARuntimeHierar
     assetID = asset->GetInstanceID();
     const std::vector<UInt8> bytes = writer.Write();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     writer.EndAuthoring();
     for (Object* object : {static_cast<Object*>(childTransform), static_cast<Object*>(child),
                            static_cast<Object*>(probe), static_cast<Object*>(rootTransform),
@@ -81,7 +81,7 @@ TEST_F(CloneFromFileTest, PrefabInAFileIsLoadedAsNeededAndCopiedAsARuntimeHierar
   EXPECT_EQ(copyProbe.m_Value, 42);
   EXPECT_EQ(copyProbe.m_Target.GetInstanceID(), copyChild.GetInstanceID());
   EXPECT_EQ(copyProbe.m_Asset.GetInstanceID(), assetID);  // the file's asset, not a copy
-  EXPECT_EQ(Object::LookupInstanceID(assetID), nullptr);   // nothing needed to load it
+  EXPECT_EQ(Object::LookupInstanceID(assetID), nullptr);  // nothing needed to load it
 
   Destroy(copy);
   // The loaded prefab and its parts, then the manager.

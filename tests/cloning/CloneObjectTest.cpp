@@ -113,13 +113,13 @@ TEST_F(CloneObjectTest, InternalReferencesFollowTheCopyAndExternalOnesStay) {
   BuildPrefab();
   GameObject& outside = NewSceneObject("Outside");
   ProbeAsset* asset = NewObject<ProbeAsset>();
-  rootProbe->m_Target = a1;                   // a game object of the copy
-  rootProbe->m_Asset = asset;                 // an asset
-  aProbe->m_Target = &TransformOf(*root);     // a component of the copy
-  aProbe->m_Asset = rootProbe;                // the cloned component itself
-  a1Probe->m_Target = &outside;               // a scene object outside the copy
-  a1Probe->m_Asset = PPtr<Object>();          // null stays null
-  behaviour->m_Field = behaviour;             // itself
+  rootProbe->m_Target = a1;                // a game object of the copy
+  rootProbe->m_Asset = asset;              // an asset
+  aProbe->m_Target = &TransformOf(*root);  // a component of the copy
+  aProbe->m_Asset = rootProbe;             // the cloned component itself
+  a1Probe->m_Target = &outside;            // a scene object outside the copy
+  a1Probe->m_Asset = PPtr<Object>();       // null stays null
+  behaviour->m_Field = behaviour;          // itself
 
   auto* copy = static_cast<GameObject*>(CloneObject(root));
   ASSERT_NE(copy, nullptr);
@@ -170,10 +170,9 @@ TEST_F(CloneObjectTest, CopyIsActiveWithClearedHideFlagsAndAwokenAsCreatedAtRunT
       ComponentOf<ProbeComponent>(copyA1).GetInstanceID(),
       ComponentOf<ProbeBehaviour>(copyA).GetInstanceID(),
   };
-  std::vector<std::pair<SInt32, SInt32>> sourceOrder = {
-      {rootProbe->GetInstanceID(), expected[0]},
-      {aProbe->GetInstanceID(), expected[1]},
-      {a1Probe->GetInstanceID(), expected[2]}};
+  std::vector<std::pair<SInt32, SInt32>> sourceOrder = {{rootProbe->GetInstanceID(), expected[0]},
+                                                        {aProbe->GetInstanceID(), expected[1]},
+                                                        {a1Probe->GetInstanceID(), expected[2]}};
   std::sort(sourceOrder.begin(), sourceOrder.end());
   for (size_t i = 0; i < 3; ++i) expected[i] = sourceOrder[i].second;
   ASSERT_EQ(AwakeLog().size(), expected.size());

@@ -60,8 +60,7 @@ void ReplaceClasses() {
   RegisterGraphicsClasses();
   Object::ReplaceClassCallbacks(ProbeComponent::kClassID, &ProbeComponent::RegisterClass, nullptr,
                                 nullptr);
-  Object::ReplaceClassCallbacks(ProbeAsset::kClassID, &ProbeAsset::RegisterClass, nullptr,
-                                nullptr);
+  Object::ReplaceClassCallbacks(ProbeAsset::kClassID, &ProbeAsset::RegisterClass, nullptr, nullptr);
   Object::ReplaceClassCallbacks(ProbeBehaviour::kClassID, &ProbeBehaviour::RegisterClass,
                                 &FakeMonoBehaviour::InitializeClass, nullptr);
 }

@@ -1,18 +1,17 @@
-#include "core/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "LogCapture.h"
+#include "core/Log.h"
 
 TEST(Log, ModeToLogType) {
   struct Case {
     int mode;
     int type;
-  } cases[] = {{0x20104, 4}, {0x20000, 4}, {0x1, 0},     {0x804, 0}, {0x8011, 0}, {0x11, 0},
-               {0x2, 1},     {0x200, 2},   {0x80, 2},    {0x1000, 2}, {0x4, 3},   {0, 3},
-               {0x2000, 0},  {0x3, 0}};
+  } cases[] = {{0x20104, 4}, {0x20000, 4}, {0x1, 0},    {0x804, 0}, {0x8011, 0},
+               {0x11, 0},    {0x2, 1},     {0x200, 2},  {0x80, 2},  {0x1000, 2},
+               {0x4, 3},     {0, 3},       {0x2000, 0}, {0x3, 0}};
   for (const Case& c : cases) EXPECT_EQ(LogModeToLogType(c.mode), c.type) << std::hex << c.mode;
 }
 
@@ -60,7 +59,8 @@ TEST(Log, MessageFromInsideTheCallbackIsDropped) {
 TEST(Log, UnthreadedCallbackIsNotCalledFromOtherThreads) {
   LogCapture capture;
   g_CallbackCalls = 0;
-  RegisterLogCallback([](const std::string&, const std::string&, int) { ++g_CallbackCalls; }, false);
+  RegisterLogCallback([](const std::string&, const std::string&, int) { ++g_CallbackCalls; },
+                      false);
   std::thread worker([] { WriteLogMessage("from worker", 0, "f", 1, kLogModeLog, 0, 0); });
   worker.join();
   RegisterLogCallback(nullptr, false);

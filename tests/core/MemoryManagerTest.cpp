@@ -1,5 +1,3 @@
-#include "core/MemoryManager.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "core/DefaultAllocator.h"
 #include "core/IphoneNewLabelAllocator.h"
 #include "core/LowLevelAllocator.h"
+#include "core/MemoryManager.h"
 #include "core/STLAllocator.h"
 #include "core/StackAllocator.h"
 #include "core/TLSAllocator.h"
@@ -21,7 +20,8 @@ namespace {
 MemoryManager& Manager() { return GetMemoryManager(); }
 BaseAllocator* Named(const char* name) {
   for (int i = 0; i < Manager().GetAllocatorCount(); ++i)
-    if (std::strcmp(Manager().GetAllocatorAt(i)->GetName(), name) == 0) return Manager().GetAllocatorAt(i);
+    if (std::strcmp(Manager().GetAllocatorAt(i)->GetName(), name) == 0)
+      return Manager().GetAllocatorAt(i);
   return nullptr;
 }
 
@@ -35,8 +35,8 @@ class WithTempAllocator : public ::testing::Test {
 }  // namespace
 
 TEST(MemoryManager, AllocatorsInRegistrationOrder) {
-  const char* names[] = {"ALLOC_TEMP_THREAD", "ALLOC_DEFAULT",  "IOS new_delete",
-                         "ALLOC_GAMEOBJECT",  "ALLOC_GFX",      "ALLOC_PROFILER"};
+  const char* names[] = {"ALLOC_TEMP_THREAD", "ALLOC_DEFAULT", "IOS new_delete",
+                         "ALLOC_GAMEOBJECT",  "ALLOC_GFX",     "ALLOC_PROFILER"};
   ASSERT_EQ(Manager().GetAllocatorCount(), 6);
   for (int i = 0; i < 6; ++i) {
     EXPECT_STREQ(Manager().GetAllocatorAt(i)->GetName(), names[i]);
@@ -48,10 +48,11 @@ TEST_F(WithTempAllocator, LabelRouting) {
   struct Range {
     int first, last;
     const char* allocator;
-  } table[] = {{0, 1, "ALLOC_DEFAULT"},       {2, 2, "IOS new_delete"},   {3, 4, "ALLOC_DEFAULT"},
-               {5, 9, "ALLOC_GFX"},           {10, 10, "ALLOC_DEFAULT"},  {11, 11, "ALLOC_GFX"},
-               {12, 28, "ALLOC_DEFAULT"},     {29, 29, "ALLOC_GAMEOBJECT"}, {30, 36, "ALLOC_DEFAULT"},
-               {37, 39, "ALLOC_PROFILER"},    {40, 72, "ALLOC_DEFAULT"},  {73, 146, "ALLOC_TEMP_THREAD"}};
+  } table[] = {
+      {0, 1, "ALLOC_DEFAULT"},    {2, 2, "IOS new_delete"},     {3, 4, "ALLOC_DEFAULT"},
+      {5, 9, "ALLOC_GFX"},        {10, 10, "ALLOC_DEFAULT"},    {11, 11, "ALLOC_GFX"},
+      {12, 28, "ALLOC_DEFAULT"},  {29, 29, "ALLOC_GAMEOBJECT"}, {30, 36, "ALLOC_DEFAULT"},
+      {37, 39, "ALLOC_PROFILER"}, {40, 72, "ALLOC_DEFAULT"},    {73, 146, "ALLOC_TEMP_THREAD"}};
   for (const Range& r : table)
     for (int label = r.first; label <= r.last; ++label)
       EXPECT_EQ(Manager().GetAllocator(label), Named(r.allocator)) << label;
@@ -154,8 +155,10 @@ TEST_F(WithTempAllocator, UnownedPointersAreReportedAndLeftAlone) {
   EXPECT_EQ(ReallocAlignedWithLabel(block + 16, 128, 16, kMemDefault, 0, "f", 2), nullptr);
   const auto records = capture.Records();
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0].message, "Freeing memory that no allocator owns (MemoryLabel: Default); it is left alone");
-  EXPECT_EQ(records[1].message, "Freeing memory that no allocator owns (MemoryLabel: NewDelete); it is left alone");
+  EXPECT_EQ(records[0].message,
+            "Freeing memory that no allocator owns (MemoryLabel: Default); it is left alone");
+  EXPECT_EQ(records[1].message,
+            "Freeing memory that no allocator owns (MemoryLabel: NewDelete); it is left alone");
   EXPECT_EQ(records[2].message,
             "Reallocating memory that no allocator owns (MemoryLabel: Default); it is left alone");
   for (const LogRecord& r : records) {
@@ -175,7 +178,10 @@ TEST_F(WithTempAllocator, TempBlockFreedFromAnotherEngineThreadIsReportedNotCorr
     FreeWithLabel(p, kMemDefaultTemp);
     MemoryManagerThreadCleanup();
   }).join();
-  EXPECT_EQ(capture.Count("Freeing memory that no allocator owns (MemoryLabel: DefaultTemp); it is left alone"), 1);
+  EXPECT_EQ(
+      capture.Count(
+          "Freeing memory that no allocator owns (MemoryLabel: DefaultTemp); it is left alone"),
+      1);
   // Still the owner's, and freed properly by it.
   StackAllocator* own = Manager().GetTempAllocator()->GetCurrentAllocator();
   EXPECT_EQ(own->GetAllocatedBytes(), 32u);
@@ -192,7 +198,8 @@ class OutOfMemory : public ::testing::Test {
 TEST_F(OutOfMemory, MayFailReturnsNullSilently) {
   LogCapture capture;
   const size_t tooLarge = size_t(1) << 31;  // more than the default header's 31 size bits
-  EXPECT_EQ(MallocAlignedWithLabel(tooLarge, 16, kMemDefault, kAllocateOptionMayFail, "f", 1), nullptr);
+  EXPECT_EQ(MallocAlignedWithLabel(tooLarge, 16, kMemDefault, kAllocateOptionMayFail, "f", 1),
+            nullptr);
   EXPECT_EQ(MallocAlignedWithLabel(16, 16, 147, kAllocateOptionMayFail, "f", 1), nullptr);
   EXPECT_TRUE(capture.Records().empty());
   EXPECT_EQ(capture.Console(), "");
@@ -232,7 +239,8 @@ TEST_F(OutOfMemory, CustomLabelsHaveNoAllocator) {
   EXPECT_EQ(MallocWithLabel(16, 200, "f", 9), nullptr);
   ASSERT_EQ(capture.Records().size(), 1u);
   const std::string text = capture.Records()[0].message;
-  EXPECT_NE(text.find("Trying to allocate: 16B with 16 alignment. MemoryLabel: Custom\n"), std::string::npos);
+  EXPECT_NE(text.find("Trying to allocate: 16B with 16 alignment. MemoryLabel: Custom\n"),
+            std::string::npos);
   EXPECT_EQ(text.find("Num Used"), std::string::npos);
 }
 
@@ -256,7 +264,8 @@ TEST(StlAllocator, ContainersCarryTheirLabel) {
   EXPECT_EQ(Manager().GetAllocatorContainingPtr(vertices.data()), Named("ALLOC_GFX"));
   std::vector<int, StlAllocator<int>> copy(vertices);  // copies keep the label
   EXPECT_EQ(Manager().GetAllocatorContainingPtr(copy.data()), Named("ALLOC_GFX"));
-  std::basic_string<char, std::char_traits<char>, StlAllocator<char>> text{StlAllocator<char>(kMemFile)};
+  std::basic_string<char, std::char_traits<char>, StlAllocator<char>> text{
+      StlAllocator<char>(kMemFile)};
   text.assign(200, 'x');
   EXPECT_EQ(Manager().GetAllocatorContainingPtr(text.data()), Named("ALLOC_DEFAULT"));
 }

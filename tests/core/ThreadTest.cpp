@@ -1,5 +1,3 @@
-#include "core/Thread.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -16,6 +14,7 @@
 #include "core/Semaphore.h"
 #include "core/StackAllocator.h"
 #include "core/TLSAllocator.h"
+#include "core/Thread.h"
 #include "core/ThreadSpecificValue.h"
 
 namespace {
@@ -86,7 +85,12 @@ TEST(Thread, DestroyingAnUnjoinedThreadIsReported) {
   {
     Thread thread;
     // Detached by itself, so nothing leaks once the report is made.
-    ASSERT_TRUE(thread.Run([](void*) -> void* { pthread_detach(pthread_self()); return nullptr; }, nullptr));
+    ASSERT_TRUE(thread.Run(
+        [](void*) -> void* {
+          pthread_detach(pthread_self());
+          return nullptr;
+        },
+        nullptr));
     WaitUntil([&] { return !thread.IsRunning(); });
   }
   ASSERT_EQ(capture.Records().size(), 1u);
@@ -99,11 +103,12 @@ TEST(Thread, DestroyingAnUnjoinedThreadIsReported) {
 TEST(Thread, PriorityValues) {
   struct Case {
     int priority, minimum, defaultPriority, maximum, expected;
-  } cases[] = {{0, 1, 10, 99, 1},     {1, 1, 10, 99, 5},     {2, 1, 10, 99, 10},  {3, 1, 10, 99, 1},
-               {4, 1, 10, 99, 99},    {-1, 1, 10, 99, 1},    {7, 1, 10, 99, 1},   {1, -20, -5, 19, -13},
-               {1, 0, 0, 0, 0}};
+  } cases[] = {{0, 1, 10, 99, 1}, {1, 1, 10, 99, 5},     {2, 1, 10, 99, 10},
+               {3, 1, 10, 99, 1}, {4, 1, 10, 99, 99},    {-1, 1, 10, 99, 1},
+               {7, 1, 10, 99, 1}, {1, -20, -5, 19, -13}, {1, 0, 0, 0, 0}};
   for (const Case& c : cases)
-    EXPECT_EQ(Thread::PriorityValue(c.priority, c.minimum, c.defaultPriority, c.maximum), c.expected)
+    EXPECT_EQ(Thread::PriorityValue(c.priority, c.minimum, c.defaultPriority, c.maximum),
+              c.expected)
         << c.priority << " " << c.minimum;
 }
 
@@ -125,7 +130,8 @@ TEST(Thread, SleepKeepsWholeMicroseconds) {
     double seconds;
     time_t wholeSeconds;
     long nanoseconds;
-  } cases[] = {{1.5e-6, 0, 1000}, {2.25, 2, 250000000}, {0.0, 0, 0}, {1.9999e-6, 0, 1000}, {-1.0, 0, 0}};
+  } cases[] = {
+      {1.5e-6, 0, 1000}, {2.25, 2, 250000000}, {0.0, 0, 0}, {1.9999e-6, 0, 1000}, {-1.0, 0, 0}};
   for (const Case& c : cases) {
     const timespec ts = Thread::SleepDuration(c.seconds);
     EXPECT_EQ(ts.tv_sec, c.wholeSeconds) << c.seconds;
@@ -197,7 +203,8 @@ TEST(Semaphore, SignalThenWait) {
 // The garbage collector suspends attached threads with signals; a signal interrupting the wait
 // is not a post and must not let the waiter through.
 TEST(Semaphore, WaitIsNotEndedByASignal) {
-  struct sigaction action {}, previous{};
+  struct sigaction action {
+  }, previous{};
   action.sa_handler = &CountSignal;  // no SA_RESTART: sem_wait fails with EINTR
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);

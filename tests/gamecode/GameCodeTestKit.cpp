@@ -9,10 +9,7 @@
 IMPLEMENT_OBJECT_CLASS(TestBehaviour, false)
 
 TestBehaviour::TestBehaviour(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode),
-      m_UpdateNode(this),
-      m_FixedUpdateNode(this),
-      m_LateUpdateNode(this) {}
+    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this) {}
 
 std::vector<std::string>& TestBehaviour::Calls() {
   static std::vector<std::string> calls;

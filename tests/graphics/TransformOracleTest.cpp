@@ -45,7 +45,8 @@ void ExpectMatrixNear(const Matrix4x4f& actual, const glm::mat4& expected, const
   const float tolerance = 1e-4f * Largest(expected);
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r)
-      ASSERT_NEAR(actual.Get(r, c), expected[c][r], tolerance) << what << " (" << r << ", " << c << ")";
+      ASSERT_NEAR(actual.Get(r, c), expected[c][r], tolerance)
+          << what << " (" << r << ", " << c << ")";
 }
 
 void ExpectVectorNear(const Vector3f& actual, const glm::vec3& expected, float scale,
@@ -60,7 +61,9 @@ class RandomPose {
  public:
   explicit RandomPose(unsigned seed) : m_Random(seed) {}
 
-  float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(m_Random); }
+  float Uniform(float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(m_Random);
+  }
   int Index(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_Random); }
   Vector3f Position() { return Vector3f(Uniform(-5, 5), Uniform(-5, 5), Uniform(-5, 5)); }
   Quaternionf Rotation() {
@@ -71,13 +74,16 @@ class RandomPose {
   // Unit, uniform, non-uniform and mirrored scales in turn.
   Vector3f Scale() {
     switch (Index(4)) {
-      case 0: return Vector3f(1, 1, 1);
+      case 0:
+        return Vector3f(1, 1, 1);
       case 1: {
         float s = Uniform(0.6f, 1.6f);
         return Vector3f(s, s, s);
       }
-      case 2: return Vector3f(Uniform(0.6f, 1.6f), Uniform(0.6f, 1.6f), Uniform(0.6f, 1.6f));
-      default: return Vector3f(-Uniform(0.6f, 1.6f), Uniform(0.6f, 1.6f), Uniform(0.6f, 1.6f));
+      case 2:
+        return Vector3f(Uniform(0.6f, 1.6f), Uniform(0.6f, 1.6f), Uniform(0.6f, 1.6f));
+      default:
+        return Vector3f(-Uniform(0.6f, 1.6f), Uniform(0.6f, 1.6f), Uniform(0.6f, 1.6f));
     }
   }
 
@@ -108,7 +114,8 @@ void CheckAgainstOracle(Transform& t, RandomPose& random) {
   const Matrix3x3f rotationAndScale = t.GetWorldRotationAndScale();
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r)
-      ASSERT_NEAR(rotationAndScale.Get(r, c), world.matrix[c][r], 1e-4f * size) << "rotation and scale";
+      ASSERT_NEAR(rotationAndScale.Get(r, c), world.matrix[c][r], 1e-4f * size)
+          << "rotation and scale";
 
   // The split matrices put the full matrix back together.
   Matrix4x4f matrix, scaleMatrix, product;
@@ -141,12 +148,24 @@ TEST_F(TransformTest, WorldValuesMatchGlmOnRandomHierarchies) {
   for (int round = 0; round < 300; ++round) {
     Transform& t = *forest[random.Index(40)]->transform;
     switch (random.Index(6)) {
-      case 0: t.SetPosition(random.Position()); break;
-      case 1: t.SetRotation(random.Rotation()); break;
-      case 2: t.SetLocalScale(random.Scale()); break;
-      case 3: t.RotateAround(random.Position(), random.Uniform(-2, 2)); break;
-      case 4: t.SetParent(forest[random.Index(40)]->transform, Transform::kWorldPositionStays); break;
-      default: t.SetParent(random.Index(3) ? forest[random.Index(40)]->transform : nullptr); break;
+      case 0:
+        t.SetPosition(random.Position());
+        break;
+      case 1:
+        t.SetRotation(random.Rotation());
+        break;
+      case 2:
+        t.SetLocalScale(random.Scale());
+        break;
+      case 3:
+        t.RotateAround(random.Position(), random.Uniform(-2, 2));
+        break;
+      case 4:
+        t.SetParent(forest[random.Index(40)]->transform, Transform::kWorldPositionStays);
+        break;
+      default:
+        t.SetParent(random.Index(3) ? forest[random.Index(40)]->transform : nullptr);
+        break;
     }
     Transform& probe = *forest[random.Index(40)]->transform;
     ExpectMatrixNear(probe.GetLocalToWorldMatrix(), OracleWorld(probe).matrix, "after an edit");

@@ -1,7 +1,5 @@
 // Transform: types, caches, change notifications, re-parenting, path look-ups, consistency
 // repair and the stored layout.
-#include "graphics/Transform.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "TransferRecorder.h"
 #include "TransformFixture.h"
 #include "baseclasses/StubClassKit.h"
+#include "graphics/Transform.h"
 
 namespace {
 
@@ -78,10 +77,12 @@ TEST_F(TransformTest, InternalTypeFromTheLocalScale) {
     Vector3f scale;
     int type;
   } cases[] = {
-      {{1, 1, 1}, 1},     {{nearOne, 1, 1 - 0.9e-4f}, 1}, {{1.0002f, 1, 1}, 4},
-      {{2, 2, 2}, 2},     {{2, 2, -2}, 12},               {{-1, -1, -1}, 12},
-      {{1, 2, 3}, 4},     {{-1, 2, 3}, 12},               {{0, 0, 0}, 12},
-      {{1, 1, 0}, 12},    {{0.5f, 0.5f, 0.5f}, 2},
+      {{1, 1, 1}, 1},          {{nearOne, 1, 1 - 0.9e-4f}, 1},
+      {{1.0002f, 1, 1}, 4},    {{2, 2, 2}, 2},
+      {{2, 2, -2}, 12},        {{-1, -1, -1}, 12},
+      {{1, 2, 3}, 4},          {{-1, 2, 3}, 12},
+      {{0, 0, 0}, 12},         {{1, 1, 0}, 12},
+      {{0.5f, 0.5f, 0.5f}, 2},
   };
   TransformNode& node = Make("n");
   for (const auto& c : cases) {
@@ -144,7 +145,8 @@ TEST_F(TransformTest, ChainOf40CachesTheDeepest32) {
 
   // A change high up clears the subtree below it, and only that.
   chain[20]->transform->SetLocalPosition(Vector3f(1, 2, 3));
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(chain[i]->transform->HasCachedMatrix(), i >= 8 && i < 20) << i;
+  for (int i = 0; i < 40; ++i)
+    EXPECT_EQ(chain[i]->transform->HasCachedMatrix(), i >= 8 && i < 20) << i;
   // The next request builds on the cached ancestors: the same product as a fresh walk.
   chain[35]->transform->GetLocalToWorldMatrix();
   Matrix4x4f fresh, scale;
@@ -170,7 +172,9 @@ TEST_F(TransformTest, ChangesNotifyTheSubtreeWithTheChildrenMask) {
       {[](Transform& t) { t.RotateAround(Vector3f(0, 0, 2), 0.5f); }, {2}, {3}},
       {[](Transform& t) { t.RotateAround(Vector3f(0, 0, 0), 0.5f); }, {}, {}},
       {[](Transform& t) { t.SetPositionAndRotation(Vector3f(1, 0, 0), Quaternionf()); }, {3}, {3}},
-      {[](Transform& t) { t.SetLocalTRS(Vector3f(), Quaternionf(), Vector3f(1, 2, 1)); }, {11}, {11}},
+      {[](Transform& t) { t.SetLocalTRS(Vector3f(), Quaternionf(), Vector3f(1, 2, 1)); },
+       {11},
+       {11}},
       {[](Transform& t) { t.SetPositionWithoutNotification(Vector3f(5, 5, 5)); }, {}, {}},
       {[](Transform& t) { t.SetPositionAndRotationWithoutNotification(Vector3f(), Quaternionf()); },
        {},
@@ -216,7 +220,8 @@ TEST_F(TransformTest, NothingIsSentWhereNoComponentListens) {
 TEST_F(TransformTest, WorldSettersRoundTripAndSetterWithoutNotificationKeepsTheCache) {
   TransformNode& root = Make("root");
   TransformNode& child = Make("child", &root);
-  root.transform->SetLocalTRS(Vector3f(1, 2, 3), About(Vector3f(1, 1, 0), 40), Vector3f(2, 1, 0.5f));
+  root.transform->SetLocalTRS(Vector3f(1, 2, 3), About(Vector3f(1, 1, 0), 40),
+                              Vector3f(2, 1, 0.5f));
   const Vector3f position(-3, 4, 0.5f);
   const Quaternionf rotation = About(Vector3f(0, 1, 1), -70);
   child.transform->SetPosition(position);
@@ -245,9 +250,9 @@ TEST_F(TransformTest, WorldSettersRoundTripAndSetterWithoutNotificationKeepsTheC
   child.transform->SetLocalEulerAngles(Vector3f(30, 45, 60));
   ExpectNear(child.transform->GetLocalEulerAngles(), Vector3f(30, 45, 60), 1e-3f);
   // Z, then X, then Y.
-  ExpectSameRotation(child.transform->GetLocalRotation(),
-                     About(Vector3f(0, 1, 0), 45) * About(Vector3f(1, 0, 0), 30) *
-                         About(Vector3f(0, 0, 1), 60));
+  ExpectSameRotation(
+      child.transform->GetLocalRotation(),
+      About(Vector3f(0, 1, 0), 45) * About(Vector3f(1, 0, 0), 30) * About(Vector3f(0, 0, 1), 60));
 }
 
 TEST_F(TransformTest, ZeroScaleComponentsInvertToZero) {
@@ -266,7 +271,8 @@ TEST_F(TransformTest, ReparentingKeepsThePoseOrTheLocalValues) {
   TransformNode& other = Make("other");
   root.transform->SetLocalTRS(Vector3f(1, 2, 3), About(Vector3f(0, 1, 0), 90), Vector3f(2, 2, 2));
   child.transform->SetLocalTRS(Vector3f(1, 0, 0), About(Vector3f(1, 0, 0), 30), Vector3f(1, 1, 1));
-  other.transform->SetLocalTRS(Vector3f(-4, 0, 1), About(Vector3f(0, 0, 1), 45), Vector3f(0.5f, 0.5f, 0.5f));
+  other.transform->SetLocalTRS(Vector3f(-4, 0, 1), About(Vector3f(0, 0, 1), 45),
+                               Vector3f(0.5f, 0.5f, 0.5f));
   for (TransformNode* node : {&root, &child, &grandchild, &other}) node->TakeMasks();
 
   // A cycle is refused and changes nothing.
@@ -509,12 +515,10 @@ TEST_F(TransformTest, StoredLayoutAndTypeRecomputedInEveryPass) {
   };
   // 0x200000 is the value types' own node flag, added to the fields' 0x800.
   EXPECT_EQ(topLevel(full),
-            (std::vector<std::string>{"m_GameObject PPtr<GameObject> 0x10041",
-                                      "m_LocalRotation Quaternionf 0x200800",
-                                      "m_LocalPosition Vector3f 0x200800",
-                                      "m_LocalScale Vector3f 0x200800",
-                                      "m_Children vector 0x10041",
-                                      "m_Father PPtr<Transform> 0x10001"}));
+            (std::vector<std::string>{
+                "m_GameObject PPtr<GameObject> 0x10041", "m_LocalRotation Quaternionf 0x200800",
+                "m_LocalPosition Vector3f 0x200800", "m_LocalScale Vector3f 0x200800",
+                "m_Children vector 0x10041", "m_Father PPtr<Transform> 0x10001"}));
   EXPECT_EQ(topLevel(clone), (std::vector<std::string>{"m_LocalRotation Quaternionf 0x200800",
                                                        "m_LocalPosition Vector3f 0x200800",
                                                        "m_LocalScale Vector3f 0x200800"}));

@@ -102,8 +102,7 @@ TEST(JobScheduler, WorkersAreNamedAndJoinedAtDestruction) {
   EXPECT_EQ(CountThreadsNamed("KorvaWorker"), before + 3);
   DestroyJobScheduler();  // the workers are asleep: destruction wakes and joins them
   // A joined thread can stay listed in /proc for a moment while the kernel reaps it.
-  for (int i = 0; i < 2000 && CountThreadsNamed("KorvaWorker") != before; ++i)
-    Thread::Sleep(0.005);
+  for (int i = 0; i < 2000 && CountThreadsNamed("KorvaWorker") != before; ++i) Thread::Sleep(0.005);
   EXPECT_EQ(CountThreadsNamed("KorvaWorker"), before);
 }
 

@@ -6,7 +6,10 @@
 #include "math/Rectf.h"
 
 TEST(ColorTest, NormalizedToByte) {
-  struct Case { float in; int out; };
+  struct Case {
+    float in;
+    int out;
+  };
   for (Case c : {Case{-0.5f, 0}, Case{0.0f, 0}, Case{0.5f, 128}, Case{1.0f, 255}, Case{2.0f, 255},
                  Case{0.2f, 51}})
     EXPECT_EQ(NormalizedToByte(c.in), c.out) << c.in;
@@ -19,7 +22,8 @@ TEST(ColorTest, ActiveColorSpaceIsUnsetBeforeGraphics) { EXPECT_EQ(GetActiveColo
 
 TEST(GradientTest, DefaultIsWhiteEverywhere) {
   Gradient g;
-  for (float t : {-1.0f, 0.0f, 0.3f, 1.0f, 5.0f}) EXPECT_EQ(g.Evaluate(t), ColorRGBA32(255, 255, 255, 255)) << t;
+  for (float t : {-1.0f, 0.0f, 0.3f, 1.0f, 5.0f})
+    EXPECT_EQ(g.Evaluate(t), ColorRGBA32(255, 255, 255, 255)) << t;
 }
 
 TEST(GradientTest, RedToBlueHalfway) {

@@ -26,7 +26,10 @@ Vector3f RandomUnit(std::mt19937& rng) {
 
 // The same rotation: q and −q both count.
 void ExpectSameRotation(const Quaternionf& ours, const Eigen::Quaternionf& eigen, float tolerance) {
-  float sign = (ours.w * eigen.w() + ours.x * eigen.x() + ours.y * eigen.y() + ours.z * eigen.z()) < 0 ? -1.0f : 1.0f;
+  float sign =
+      (ours.w * eigen.w() + ours.x * eigen.x() + ours.y * eigen.y() + ours.z * eigen.z()) < 0
+          ? -1.0f
+          : 1.0f;
   EXPECT_NEAR(ours.x, sign * eigen.x(), tolerance);
   EXPECT_NEAR(ours.y, sign * eigen.y(), tolerance);
   EXPECT_NEAR(ours.z, sign * eigen.z(), tolerance);
@@ -113,7 +116,8 @@ TEST(EigenCrossCheckTest, Inverses) {
     ++checked;
 
     Matrix4x4f affine;
-    affine.SetTRS(Vector3f(d(rng), d(rng), d(rng)), RandomRotation(rng), Vector3f(1.5f, 0.5f, 2.0f));
+    affine.SetTRS(Vector3f(d(rng), d(rng), d(rng)), RandomRotation(rng),
+                  Vector3f(1.5f, 0.5f, 2.0f));
     ASSERT_TRUE(InvertAffineMatrix4x4(affine, inverse));
     Eigen::Matrix4f affineExpected = Eigen::Map<const Eigen::Matrix4f>(affine.m_Data).inverse();
     for (int k = 0; k < 16; ++k) ASSERT_NEAR(inverse[k], affineExpected.data()[k], 1e-5f);

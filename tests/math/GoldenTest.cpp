@@ -106,7 +106,11 @@ using Runner = std::function<void(Reader&, Result&)>;
 
 const std::map<std::string, Runner>& Runners() {
   static const std::map<std::string, Runner> runners = {
-      {"cross", [](Reader& in, Result& out) { Vector3f a = in.V3(); out.V3(Cross(a, in.V3())); }},
+      {"cross",
+       [](Reader& in, Result& out) {
+         Vector3f a = in.V3();
+         out.V3(Cross(a, in.V3()));
+       }},
       {"ortho_normalize",
        [](Reader& in, Result& out) {
          Vector3f n = in.V3(), t = in.V3();
@@ -123,7 +127,11 @@ const std::map<std::string, Runner>& Runners() {
          out.F(scale), out.F(largest), out.F(inverseLength);
        }},
       {"deg2rad", [](Reader& in, Result& out) { out.F(Deg2Rad(in.F())); }},
-      {"quat_mul", [](Reader& in, Result& out) { Quaternionf a = in.Q(); out.Q(a * in.Q()); }},
+      {"quat_mul",
+       [](Reader& in, Result& out) {
+         Quaternionf a = in.Q();
+         out.Q(a * in.Q());
+       }},
       {"quat_to_matrix",
        [](Reader& in, Result& out) {
          Matrix4x4f m;
@@ -157,7 +165,8 @@ const std::map<std::string, Runner>& Runners() {
          Matrix3x3f m;
          m.SetFromToRotation(Vector3f(from), Vector3f(to));
          for (int r = 0; r < 3; ++r)
-           for (int c = 0; c < 3; ++c) EXPECT_EQ(std::bit_cast<uint32_t>(m.Get(r, c)), std::bit_cast<uint32_t>(mtx[r][c]));
+           for (int c = 0; c < 3; ++c)
+             EXPECT_EQ(std::bit_cast<uint32_t>(m.Get(r, c)), std::bit_cast<uint32_t>(mtx[r][c]));
        }},
       {"look_rotation",
        [](Reader& in, Result& out) {
@@ -273,7 +282,8 @@ const std::map<std::string, Runner>& Runners() {
          std::vector<float> vertices(count * strideFloats);
          in.Floats(vertices.data(), count * strideFloats);
          std::vector<uint32_t> influences;
-         for (int i = 0; i < count * (bones == 1 ? 1 : 2 * bones); ++i) influences.push_back(in.U());
+         for (int i = 0; i < count * (bones == 1 ? 1 : 2 * bones); ++i)
+           influences.push_back(in.U());
          // One float more than the job, to catch writes past the last vertex.
          std::vector<float> skinned(count * strideFloats + 1, 12345.0f);
          kSkinVerticesTable[index](palette, vertices.data(), vertices.data() + count * strideFloats,
@@ -291,8 +301,9 @@ const std::map<std::string, Runner>& Runners() {
          int recordFloats = 3 + (group >= 1 ? 3 : 0) + copied + (group == 2 ? 4 : 0);
          EXPECT_EQ(recordFloats * 4, (group == 0 ? 12 : group == 1 ? 24 : 40) + 4 * copied);
          std::vector<float> packed(count * recordFloats + 1, 12345.0f);
-         kTransformVerticesTable[index](vertices.data(), vertices.data() + count * 16, vertices.data() + 6, &m,
-                                        packed.data(), 64, vertices.data() + 11);
+         kTransformVerticesTable[index](vertices.data(), vertices.data() + count * 16,
+                                        vertices.data() + 6, &m, packed.data(), 64,
+                                        vertices.data() + 11);
          EXPECT_EQ(packed.back(), 12345.0f);
          out.Floats(packed.data(), count * recordFloats);
        }},
@@ -341,7 +352,8 @@ const std::map<std::string, Runner>& Runners() {
       {"rand_int",
        [](Reader& in, Result& out) {
          Rand r(in.U());
-         out.I(RangedRandomInt(r, 0, 10)), out.I(RangedRandomInt(r, -5, 5)), out.I(RangedRandomInt(r, 10, 0));
+         out.I(RangedRandomInt(r, 0, 10)), out.I(RangedRandomInt(r, -5, 5)),
+             out.I(RangedRandomInt(r, 10, 0));
          out.I(RangedRandomInt(r, 7, 7)), out.I(RangedRandomInt(r, INT32_MIN, INT32_MAX));
          out.I(RangedRandomInt(r, INT32_MAX, INT32_MIN));
        }},
@@ -354,7 +366,8 @@ const std::map<std::string, Runner>& Runners() {
          PolynomialCurve curve;
          curve.splitTime = 0.0f;
          out.I(curve.BuildFromKeys(keys.data(), count, scale));
-         for (const PolynomialSegment& s : {curve.segment0, curve.segment1}) out.F(s.a), out.F(s.b), out.F(s.c), out.F(s.d);
+         for (const PolynomialSegment& s : {curve.segment0, curve.segment1})
+           out.F(s.a), out.F(s.b), out.F(s.c), out.F(s.d);
          out.F(curve.splitTime);
          for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) out.F(curve.Evaluate(t));
        }},
@@ -376,9 +389,9 @@ TEST(GoldenTest, MatchesNumpyFloat32BitForBit) {
     runner->second(in, result);
     ASSERT_EQ(result.words.size(), c.out.size()) << c.name << " line " << c.line;
     for (size_t i = 0; i < c.out.size(); ++i) {
-      EXPECT_EQ(result.words[i], c.out[i]) << c.name << " line " << c.line << " output " << i << ": got "
-                                           << std::bit_cast<float>(result.words[i]) << ", expected "
-                                           << std::bit_cast<float>(c.out[i]);
+      EXPECT_EQ(result.words[i], c.out[i]) << c.name << " line " << c.line << " output " << i
+                                           << ": got " << std::bit_cast<float>(result.words[i])
+                                           << ", expected " << std::bit_cast<float>(c.out[i]);
     }
     ++checked[c.name];
   }

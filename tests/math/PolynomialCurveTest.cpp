@@ -10,7 +10,8 @@ namespace {
 // The parts of an animation curve the builders use.
 struct FakeCurve {
   struct Keyframe {
-    Keyframe(float t, float v, float in = 0.0f, float out = 0.0f) : time(t), value(v), inSlope(in), outSlope(out) {}
+    Keyframe(float t, float v, float in = 0.0f, float out = 0.0f)
+        : time(t), value(v), inSlope(in), outSlope(out) {}
     float time, value, inSlope, outSlope;
   };
   std::vector<Keyframe> keys;

@@ -54,7 +54,8 @@ TEST(EulerTest, WrapEulerAnglesPositiveWrapsOnce) {
 }
 
 TEST(EulerTest, RoundTripInsidePitchRange) {
-  for (const Vector3f& in : {Vector3f(0.3f, 1.0f, 2.0f), Vector3f(-1.2f, 5.0f, 0.1f), Vector3f(1.5f, 0.2f, 6.0f)}) {
+  for (const Vector3f& in :
+       {Vector3f(0.3f, 1.0f, 2.0f), Vector3f(-1.2f, 5.0f, 0.1f), Vector3f(1.5f, 0.2f, 6.0f)}) {
     Vector3f out = QuaternionToEuler(EulerToQuaternion(in));
     Vector3f expected = in;
     WrapEulerAnglesPositive(expected);
@@ -107,7 +108,8 @@ TEST(QuaternionTest, SlerpEnds) {
     ExpectQuaternionNear(Slerp(a, b, 1.0f), b);
   }
   // Halfway between identity and a 2-radian turn is a 1-radian turn.
-  ExpectQuaternionNear(Slerp(Quaternionf(), far, 0.5f), AxisAngleToQuaternion(Vector3f::kAxisZ, 1.0f));
+  ExpectQuaternionNear(Slerp(Quaternionf(), far, 0.5f),
+                       AxisAngleToQuaternion(Vector3f::kAxisZ, 1.0f));
 }
 
 TEST(QuaternionTest, LookRotation) {

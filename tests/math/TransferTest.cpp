@@ -66,7 +66,8 @@ TEST(TransferTest, VectorsAndQuaternion) {
   Vector4f v4;
   EXPECT_EQ(Record(v4).size(), 6u);
   Rectf r;
-  EXPECT_EQ(Record(r), (Log{"value{Rectf", "x:float", "y:float", "width:float", "height:float", "}"}));
+  EXPECT_EQ(Record(r),
+            (Log{"value{Rectf", "x:float", "y:float", "width:float", "height:float", "}"}));
 }
 
 TEST(TransferTest, MatrixIsWrittenRowByRow) {

@@ -13,7 +13,8 @@ struct Member {
   int floats;      // per vertex
   bool hasNormal;  // positions only otherwise
 };
-const Member kMembers[6] = {{0, 8, true}, {1, 10, true}, {2, 5, false}, {3, 7, false}, {4, 12, true}, {5, 14, true}};
+const Member kMembers[6] = {{0, 8, true},  {1, 10, true}, {2, 5, false},
+                            {3, 7, false}, {4, 12, true}, {5, 14, true}};
 
 std::vector<float> MakeVertices(int count, int floats) {
   std::vector<float> v(count * floats);
@@ -23,7 +24,8 @@ std::vector<float> MakeVertices(int count, int floats) {
 
 Matrix4x4f SomeBone(float angle, const Vector3f& pos) {
   Matrix4x4f m;
-  m.SetTRS(pos, AxisAngleToQuaternion(Normalize(Vector3f(1, 2, 3)), angle), Vector3f(1.5f, 0.5f, 2.0f));
+  m.SetTRS(pos, AxisAngleToQuaternion(Normalize(Vector3f(1, 2, 3)), angle),
+           Vector3f(1.5f, 0.5f, 2.0f));
   return m;
 }
 
@@ -34,13 +36,16 @@ TEST(SkinVerticesTest, IdentityPaletteReturnsTheInputBitForBit) {
   for (const Member& m : kMembers) {
     std::vector<float> in = MakeVertices(4, m.floats), out(in.size());
     std::vector<int32_t> bones(4, 0);
-    kSkinVerticesTable[m.index](palette, in.data(), in.data() + in.size(), bones.data(), out.data());
-    for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[i], in[i]) << "member " << m.index << " float " << i;
+    kSkinVerticesTable[m.index](palette, in.data(), in.data() + in.size(), bones.data(),
+                                out.data());
+    for (size_t i = 0; i < in.size(); ++i)
+      EXPECT_EQ(out[i], in[i]) << "member " << m.index << " float " << i;
   }
 }
 
 TEST(SkinVerticesTest, OneVertexJobTouchesOneVertex) {
-  alignas(64) Matrix4x4f palette[2] = {SomeBone(0.3f, Vector3f(1, 2, 3)), SomeBone(1.1f, Vector3f(-1, 0, 2))};
+  alignas(64) Matrix4x4f palette[2] = {SomeBone(0.3f, Vector3f(1, 2, 3)),
+                                       SomeBone(1.1f, Vector3f(-1, 0, 2))};
   BoneInfluence four[1] = {{{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}}};
   BoneInfluence2 two[1] = {{{0.25f, 0.75f}, {1, 0}}};
   int32_t one[1] = {1};
@@ -49,7 +54,8 @@ TEST(SkinVerticesTest, OneVertexJobTouchesOneVertex) {
     for (const Member& m : kMembers) {
       // The output must end after the one vertex (under ASan a read past the input shows too).
       std::vector<float> in = MakeVertices(1, m.floats), out(2 * m.floats, -7.0f);
-      kSkinVerticesTable[slot * 6 + m.index](palette, in.data(), in.data() + m.floats, influences[slot], out.data());
+      kSkinVerticesTable[slot * 6 + m.index](palette, in.data(), in.data() + m.floats,
+                                             influences[slot], out.data());
       for (int i = m.floats; i < 2 * m.floats; ++i) EXPECT_EQ(out[i], -7.0f);
       EXPECT_NE(out[0], -7.0f);
     }
@@ -57,15 +63,17 @@ TEST(SkinVerticesTest, OneVertexJobTouchesOneVertex) {
 }
 
 TEST(SkinVerticesTest, BlendsAgreeWithOneBone) {
-  alignas(64) Matrix4x4f palette[4] = {SomeBone(0.3f, Vector3f(1, 2, 3)), SomeBone(1.1f, Vector3f(-1, 0, 2)),
-                                       SomeBone(2.0f, Vector3f(0, 5, 1)), SomeBone(-0.7f, Vector3f(3, 3, 3))};
+  alignas(64) Matrix4x4f palette[4] = {
+      SomeBone(0.3f, Vector3f(1, 2, 3)), SomeBone(1.1f, Vector3f(-1, 0, 2)),
+      SomeBone(2.0f, Vector3f(0, 5, 1)), SomeBone(-0.7f, Vector3f(3, 3, 3))};
   alignas(64) Matrix4x4f same[4] = {palette[0], palette[0], palette[0], palette[0]};
   const int count = 3;
   std::vector<int32_t> one(count, 0);
   std::vector<BoneInfluence2> two(count, BoneInfluence2{{1.0f, 0.0f}, {0, 3}});
   std::vector<BoneInfluence> four(count, BoneInfluence{{0.25f, 0.25f, 0.25f, 0.25f}, {0, 1, 2, 3}});
   for (const Member& m : kMembers) {
-    std::vector<float> in = MakeVertices(count, m.floats), single(in.size()), blended2(in.size()), blended4(in.size());
+    std::vector<float> in = MakeVertices(count, m.floats), single(in.size()), blended2(in.size()),
+                       blended4(in.size());
     const float* end = in.data() + in.size();
     kSkinVerticesTable[m.index](palette, in.data(), end, one.data(), single.data());
     kSkinVerticesTable[6 + m.index](palette, in.data(), end, two.data(), blended2.data());
@@ -108,8 +116,10 @@ TEST(MatrixKernelsTest, TransposeInPlaceAndCopy) {
 
 TEST(MatrixKernelsTest, ArrayWithBaseFormsTheBoneProductFirst) {
   Matrix4x4f base = SomeBone(0.2f, Vector3f(1, 1, 1));
-  Matrix4x4f bones[3] = {SomeBone(0.5f, Vector3f(0, 1, 0)), SomeBone(1.5f, Vector3f(2, 0, 0)), SomeBone(2.5f, Vector3f(0, 0, 3))};
-  Matrix4x4f binds[3] = {SomeBone(-0.5f, Vector3f(0, 1, 0)), SomeBone(0.1f, Vector3f(2, 1, 0)), SomeBone(0.9f, Vector3f(1, 0, 3))};
+  Matrix4x4f bones[3] = {SomeBone(0.5f, Vector3f(0, 1, 0)), SomeBone(1.5f, Vector3f(2, 0, 0)),
+                         SomeBone(2.5f, Vector3f(0, 0, 3))};
+  Matrix4x4f binds[3] = {SomeBone(-0.5f, Vector3f(0, 1, 0)), SomeBone(0.1f, Vector3f(2, 1, 0)),
+                         SomeBone(0.9f, Vector3f(1, 0, 3))};
   Matrix4x4f out[3];
   MultiplyMatrixArrayWithBase4x4(&base, bones, binds, out, 3);
   for (int i = 0; i < 3; ++i) {

@@ -20,7 +20,9 @@ void PutU32(std::vector<NxU8>& bytes, size_t at, NxU32 v) {
 }
 
 // Re-seals a modified stream so that only the intended fault remains.
-void Reseal(std::vector<NxU8>& bytes) { PutU32(bytes, bytes.size() - 8, Fnv1a(bytes, bytes.size() - 8)); }
+void Reseal(std::vector<NxU8>& bytes) {
+  PutU32(bytes, bytes.size() - 8, Fnv1a(bytes, bytes.size() - 8));
+}
 
 class CookingTest : public PhysicsTest {
  protected:
@@ -71,16 +73,48 @@ TEST_F(CookingTest, MalformedStreamsAreRefusedWithAReport) {
   };
   const Case cases[] = {
       {"empty", [](std::vector<NxU8>& b) { b.clear(); }, "wrong magic"},
-      {"wrong magic", [](std::vector<NxU8>& b) { b[0] = 'X'; Reseal(b); }, "wrong magic"},
-      {"convex magic", [](std::vector<NxU8>& b) { b[2] = 'C'; b[3] = 'X'; Reseal(b); }, "wrong magic"},
-      {"newer version", [](std::vector<NxU8>& b) { PutU32(b, 4, 2); Reseal(b); }, "unsupported version"},
-      {"huge vertex count", [](std::vector<NxU8>& b) { PutU32(b, 8, 0xFFFFFFFFu); }, "out of range"},
-      {"no triangles", [](std::vector<NxU8>& b) { PutU32(b, 12, 0); Reseal(b); }, "out of range"},
+      {"wrong magic",
+       [](std::vector<NxU8>& b) {
+         b[0] = 'X';
+         Reseal(b);
+       },
+       "wrong magic"},
+      {"convex magic",
+       [](std::vector<NxU8>& b) {
+         b[2] = 'C';
+         b[3] = 'X';
+         Reseal(b);
+       },
+       "wrong magic"},
+      {"newer version",
+       [](std::vector<NxU8>& b) {
+         PutU32(b, 4, 2);
+         Reseal(b);
+       },
+       "unsupported version"},
+      {"huge vertex count", [](std::vector<NxU8>& b) { PutU32(b, 8, 0xFFFFFFFFu); },
+       "out of range"},
+      {"no triangles",
+       [](std::vector<NxU8>& b) {
+         PutU32(b, 12, 0);
+         Reseal(b);
+       },
+       "out of range"},
       {"truncated", [](std::vector<NxU8>& b) { b.pop_back(); }, "truncated"},
       {"more triangles than stored", [](std::vector<NxU8>& b) { PutU32(b, 12, 3); }, "truncated"},
       {"flipped payload byte", [](std::vector<NxU8>& b) { b[20] ^= 0x40; }, "bad checksum"},
-      {"index past the vertices", [](std::vector<NxU8>& b) { PutU32(b, 16 + 48 + 4, 4); Reseal(b); }, "index out of range"},
-      {"non-finite vertex", [](std::vector<NxU8>& b) { PutU32(b, 16, 0x7F800000u); Reseal(b); }, "non-finite"},
+      {"index past the vertices",
+       [](std::vector<NxU8>& b) {
+         PutU32(b, 16 + 48 + 4, 4);
+         Reseal(b);
+       },
+       "index out of range"},
+      {"non-finite vertex",
+       [](std::vector<NxU8>& b) {
+         PutU32(b, 16, 0x7F800000u);
+         Reseal(b);
+       },
+       "non-finite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,7 +237,8 @@ TEST_F(CookingTest, SkeletonInnerRadiusAndFastBodiesStopWithContinuousCollision)
   // The box skeleton of the collider parts: 8 corners, 12 triangles, inner radius = half size.
   const float a = 0.1f;
   std::vector<float> corners;
-  for (int i = 0; i < 8; ++i) corners.insert(corners.end(), {i & 4 ? -a : a, i & 2 ? a : -a, i & 1 ? a : -a});
+  for (int i = 0; i < 8; ++i)
+    corners.insert(corners.end(), {i & 4 ? -a : a, i & 2 ? a : -a, i & 1 ? a : -a});
   const NxU32 triangles[] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
                              4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};
   NxSimpleTriangleMesh mesh;

@@ -87,8 +87,9 @@ TEST_F(DynamicsTest, ForceModesChangeVelocityAsTheirUnitsSay) {
 }
 
 TEST_F(DynamicsTest, LocalForceFollowsTheBodyRotation) {
-  NxActor* body = DynamicSphere(0.5f, RotatedAt(NxQuat(0, 0, std::sin(0.785398f), std::cos(0.785398f)),
-                                                NxVec3()));  // 90 degrees about z
+  NxActor* body =
+      DynamicSphere(0.5f, RotatedAt(NxQuat(0, 0, std::sin(0.785398f), std::cos(0.785398f)),
+                                    NxVec3()));  // 90 degrees about z
   body->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
   body->addLocalForce(NxVec3(1, 0, 0), NX_VELOCITY_CHANGE);
   EXPECT_NEAR(body->getLinearVelocity().y, 1.0f, 1e-5f);
@@ -137,7 +138,7 @@ TEST_F(DynamicsTest, FreezeFlagsHoldPositionAndRotationAxes) {
 
 TEST_F(DynamicsTest, MassFromShapesUsesDensityOrTotalMassAndSkipsTriggers) {
   NxActor* box = DynamicBox(NxVec3(1, 1, 1), At(0, 0, 0), 2.0f);
-  EXPECT_NEAR(box->getMass(), 16.0f, 1e-4f);                                 // 2 x 8
+  EXPECT_NEAR(box->getMass(), 16.0f, 1e-4f);                                    // 2 x 8
   EXPECT_NEAR(box->getMassSpaceInertiaTensor().x, 16.0f * 2.0f / 3.0f, 1e-3f);  // m (b^2 + c^2) / 3
 
   // Two equal spheres at x = 0 and x = 2, and a trigger far away: the centre is between the
@@ -322,7 +323,8 @@ TEST_F(DynamicsTest, GroupMatrixChangesApplyToPairsThatAlreadyExist) {
   Step(20, kDt);
   EXPECT_NEAR(body->getGlobalPosition().y, 0.5f, 0.03f);
   for (int i = 0; i < 32; ++i)
-    for (int j = i; j < 32; ++j) scene->setGroupCollisionFlag(NxU16(i), NxU16(j), !(i == 1 && j == 2));
+    for (int j = i; j < 32; ++j)
+      scene->setGroupCollisionFlag(NxU16(i), NxU16(j), !(i == 1 && j == 2));
   body->wakeUp();
   Step(20, kDt);
   EXPECT_LT(body->getGlobalPosition().y, 0.0f);

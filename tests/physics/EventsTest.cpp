@@ -62,7 +62,8 @@ class EventsTest : public PhysicsTest {
       Step(1, kDt);
     }
   }
-  NxActor* StaticTrigger(const NxVec3& halfExtents, const NxMat34& pose, NxU32 flags = NX_TRIGGER_ENABLE) {
+  NxActor* StaticTrigger(const NxVec3& halfExtents, const NxMat34& pose,
+                         NxU32 flags = NX_TRIGGER_ENABLE) {
     NxBoxShapeDesc box;
     box.dimensions = halfExtents;
     box.shapeFlags = flags;
@@ -76,7 +77,8 @@ class EventsTest : public PhysicsTest {
 };
 
 TEST_F(EventsTest, ContactPairReportsStartTouchAndEndByGroupFlags) {
-  scene->setActorGroupPairFlags(1, 0, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH);
+  scene->setActorGroupPairFlags(
+      1, 0, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH);
   EXPECT_EQ(scene->getActorGroupPairFlags(0, 1), 14u);
   NxActor* ground = Ground();
   NxActor* box = DynamicBox(NxVec3(0.5f, 0.5f, 0.5f), At(0, 0.6f, 0));
@@ -240,9 +242,15 @@ TEST_F(EventsTest, TriggerPairRules) {
     NxActor* trigger = StaticTrigger(NxVec3(1, 1, 1), At(0, 0, 0));
     NxActor* other = nullptr;
     switch (c.other) {
-      case 0: other = StaticBox(NxVec3(0.5f, 0.5f, 0.5f), At(0, 0, 0)); break;
-      case 1: other = StaticTrigger(NxVec3(0.5f, 0.5f, 0.5f), At(0, 0, 0)); break;
-      case 2: other = DynamicBox(NxVec3(0.5f, 0.5f, 0.5f), At(0, 0, 0), 1, NX_BF_KINEMATIC); break;
+      case 0:
+        other = StaticBox(NxVec3(0.5f, 0.5f, 0.5f), At(0, 0, 0));
+        break;
+      case 1:
+        other = StaticTrigger(NxVec3(0.5f, 0.5f, 0.5f), At(0, 0, 0));
+        break;
+      case 2:
+        other = DynamicBox(NxVec3(0.5f, 0.5f, 0.5f), At(0, 0, 0), 1, NX_BF_KINEMATIC);
+        break;
       case 3: {
         NxBoxShapeDesc box;
         box.group = 9;
@@ -314,7 +322,8 @@ TEST_F(EventsTest, ZeroTimeSimulateRefreshesContactsWithoutMoving) {
   EXPECT_EQ(ball->getLinearVelocity().y, 0.0f);
 }
 
-// ---- materials --------------------------------------------------------------------------------------
+// ---- materials
+// --------------------------------------------------------------------------------------
 
 TEST_F(EventsTest, CombineRulesHigherModeWins) {
   struct Case {
@@ -347,7 +356,9 @@ TEST_F(EventsTest, CombineRulesHigherModeWins) {
   }
   NxMaterialDesc slippery;
   slippery.flags = NX_MF_DISABLE_FRICTION;
-  EXPECT_EQ(NxMaterial::CombineFriction(*scene->createMaterial(slippery), *scene->getMaterialFromIndex(0)), 0.0f);
+  EXPECT_EQ(NxMaterial::CombineFriction(*scene->createMaterial(slippery),
+                                        *scene->getMaterialFromIndex(0)),
+            0.0f);
 }
 
 TEST_F(EventsTest, MaterialsAreIndexedAndValidated) {
@@ -362,7 +373,7 @@ TEST_F(EventsTest, MaterialsAreIndexedAndValidated) {
   EXPECT_EQ(m2->getMaterialIndex(), 2u);
   scene->releaseMaterial(*m1);
   EXPECT_EQ(scene->createMaterial(bouncy)->getMaterialIndex(), 1u);  // slot reused
-  scene->releaseMaterial(*scene->getMaterialFromIndex(0));          // refused
+  scene->releaseMaterial(*scene->getMaterialFromIndex(0));           // refused
   EXPECT_EQ(scene->getMaterialFromIndex(0)->getMaterialIndex(), 0u);
   EXPECT_EQ(scene->getMaterialFromIndex(99), scene->getMaterialFromIndex(0));
   NxMaterialDesc saved;

@@ -43,11 +43,13 @@ class JointTest : public PhysicsTest {
 
 TEST_F(JointTest, PendulumSwingsWithThePhysicalPendulumPeriod) {
   const float length = 2.0f, radius = 0.1f, angle = 0.1f;
-  NxActor* bob = DynamicSphere(radius, At(length * std::sin(angle), 5.0f - length * std::cos(angle), 0));
+  NxActor* bob =
+      DynamicSphere(radius, At(length * std::sin(angle), 5.0f - length * std::cos(angle), 0));
   bob->setAngularDamping(0);
   ASSERT_NE(WorldHinge(bob, NxVec3(0, 5, 0), NxVec3(0, 0, 1)), nullptr);
   // Sphere about the pivot: I = m (L^2 + 2/5 r^2); T = 2 pi sqrt(I / (m g L)).
-  const float expected = 2 * kPi * std::sqrt((length * length + 0.4f * radius * radius) / (9.81f * length));
+  const float expected =
+      2 * kPi * std::sqrt((length * length + 0.4f * radius * radius) / (9.81f * length));
   const float dt = 1.0f / 480.0f;
   float previous = bob->getGlobalPosition().x, time = 0;
   std::vector<float> crossings;  // times the bob passes x = 0 moving in -x
@@ -175,8 +177,11 @@ TEST_F(JointTest, InvalidDescriptionsAreRefused) {
     const char* name;
     int kind;
   };
-  const Case cases[] = {{"same actor twice", 0}, {"no dynamic actor", 1}, {"bounce above 1", 2},
-                        {"low above high with limits", 3}, {"max below min", 4}};
+  const Case cases[] = {{"same actor twice", 0},
+                        {"no dynamic actor", 1},
+                        {"bounce above 1", 2},
+                        {"low above high with limits", 3},
+                        {"max below min", 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NxRevoluteJointDesc hinge;
@@ -185,10 +190,20 @@ TEST_F(JointTest, InvalidDescriptionsAreRefused) {
     distance.actor[1] = a;
     NxJointDesc* desc = &hinge;
     switch (c.kind) {
-      case 0: hinge.actor[0] = a; break;
-      case 1: hinge.actor[1] = ground; break;
-      case 2: hinge.limit.high.restitution = 1.5f; break;
-      case 3: hinge.flags = NX_RJF_LIMIT_ENABLED; hinge.limit.low.value = 1; hinge.limit.high.value = -1; break;
+      case 0:
+        hinge.actor[0] = a;
+        break;
+      case 1:
+        hinge.actor[1] = ground;
+        break;
+      case 2:
+        hinge.limit.high.restitution = 1.5f;
+        break;
+      case 3:
+        hinge.flags = NX_RJF_LIMIT_ENABLED;
+        hinge.limit.low.value = 1;
+        hinge.limit.high.value = -1;
+        break;
       case 4:
         distance.flags = NX_DJF_MAX_DISTANCE_ENABLED | NX_DJF_MIN_DISTANCE_ENABLED;
         distance.minDistance = 2;

@@ -38,11 +38,31 @@ class TestStream : public NxStream {
  public:
   std::vector<NxU8> bytes;
   mutable size_t readPosition = 0;
-  NxU8 readByte() const override { NxU8 v = 0; readBuffer(&v, 1); return v; }
-  NxU16 readWord() const override { NxU16 v = 0; readBuffer(&v, 2); return v; }
-  NxU32 readDword() const override { NxU32 v = 0; readBuffer(&v, 4); return v; }
-  float readFloat() const override { float v = 0; readBuffer(&v, 4); return v; }
-  double readDouble() const override { double v = 0; readBuffer(&v, 8); return v; }
+  NxU8 readByte() const override {
+    NxU8 v = 0;
+    readBuffer(&v, 1);
+    return v;
+  }
+  NxU16 readWord() const override {
+    NxU16 v = 0;
+    readBuffer(&v, 2);
+    return v;
+  }
+  NxU32 readDword() const override {
+    NxU32 v = 0;
+    readBuffer(&v, 4);
+    return v;
+  }
+  float readFloat() const override {
+    float v = 0;
+    readBuffer(&v, 4);
+    return v;
+  }
+  double readDouble() const override {
+    double v = 0;
+    readBuffer(&v, 8);
+    return v;
+  }
   void readBuffer(void* buffer, NxU32 size) const override {
     if (readPosition + size > bytes.size()) return;
     std::memcpy(buffer, bytes.data() + readPosition, size);

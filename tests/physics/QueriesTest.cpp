@@ -18,8 +18,8 @@ class QueriesTest : public PhysicsTest {
 TEST_F(QueriesTest, CapsuleSweepFindsTheFirstHitAtTheAnalyticFraction) {
   NxActor* ground = Ground();
   const NxCapsule capsule = Upright(0, 4.0f);
-  const NxU32 n = scene->linearCapsuleSweep(capsule, NxVec3(0, -10, 0), NX_SF_STATICS | NX_SF_DYNAMICS,
-                                            nullptr, 128, hits);
+  const NxU32 n = scene->linearCapsuleSweep(capsule, NxVec3(0, -10, 0),
+                                            NX_SF_STATICS | NX_SF_DYNAMICS, nullptr, 128, hits);
   ASSERT_EQ(n, 1u);
   EXPECT_EQ(hits[0].hitShape, ground->getShapes()[0]);
   EXPECT_NEAR(hits[0].t, 0.4f, 2e-3f);  // the bottom travels 4 of 10
@@ -37,7 +37,9 @@ TEST_F(QueriesTest, AllHitsAreSortedAndCappedAndFirstHitKeepsOne) {
   EXPECT_LT(hits[0].t, hits[1].t);
   EXPECT_LT(hits[1].t, hits[2].t);
   EXPECT_NEAR(hits[0].t * 20.0f, 1.5f, 0.01f);
-  EXPECT_EQ(scene->linearCapsuleSweep(capsule, motion, NX_SF_STATICS | NX_SF_ALL_HITS, nullptr, 2, hits), 2u);
+  EXPECT_EQ(
+      scene->linearCapsuleSweep(capsule, motion, NX_SF_STATICS | NX_SF_ALL_HITS, nullptr, 2, hits),
+      2u);
   EXPECT_EQ(scene->linearCapsuleSweep(capsule, motion, NX_SF_STATICS, nullptr, 128, hits), 1u);
   EXPECT_NEAR(hits[0].t * 20.0f, 1.5f, 0.01f);
 }
@@ -60,20 +62,27 @@ TEST_F(QueriesTest, SweepFiltersByKindGroupTriggerAndIgnoredActor) {
   scene->createActor(groupedActor);
   const NxCapsule capsule = Upright(0, 2.0f, 0.25f, 0.5f);
   const NxVec3 motion(0, -10, 0);
-  EXPECT_EQ(scene->linearCapsuleSweep(capsule, motion, NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr, 128, hits), 1u);
+  EXPECT_EQ(scene->linearCapsuleSweep(capsule, motion, NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr,
+                                      128, hits),
+            1u);
   EXPECT_EQ(hits[0].hitShape, dynamic->getShapes()[0]);
   // Statics: the trigger is never hit, the group-6 box only with its bit.
-  EXPECT_EQ(scene->linearCapsuleSweep(capsule, motion, NX_SF_STATICS | NX_SF_ALL_HITS, nullptr, 128, hits), 1u);
-  EXPECT_EQ(scene->linearCapsuleSweep(capsule, motion, NX_SF_STATICS | NX_SF_ALL_HITS, nullptr, 128, hits,
-                                      ~(1u << 6)), 0u);
-  EXPECT_EQ(scene->linearCapsuleSweep(capsule, motion, NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr, 128, hits,
-                                      0xFFFFFFFF, dynamic), 0u);
+  EXPECT_EQ(scene->linearCapsuleSweep(capsule, motion, NX_SF_STATICS | NX_SF_ALL_HITS, nullptr, 128,
+                                      hits),
+            1u);
+  EXPECT_EQ(scene->linearCapsuleSweep(capsule, motion, NX_SF_STATICS | NX_SF_ALL_HITS, nullptr, 128,
+                                      hits, ~(1u << 6)),
+            0u);
+  EXPECT_EQ(scene->linearCapsuleSweep(capsule, motion, NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr,
+                                      128, hits, 0xFFFFFFFF, dynamic),
+            0u);
 }
 
 TEST_F(QueriesTest, ShapesOverlappingAtTheStartAreReportedAtZero) {
   NxActor* box = StaticBox(NxVec3(1, 1, 1), At(0, 0, 0));
   const NxCapsule capsule = Upright(0, 0.5f, 0.25f, 0.5f);
-  const NxU32 n = scene->linearCapsuleSweep(capsule, NxVec3(5, 0, 0), NX_SF_STATICS, nullptr, 128, hits);
+  const NxU32 n =
+      scene->linearCapsuleSweep(capsule, NxVec3(5, 0, 0), NX_SF_STATICS, nullptr, 128, hits);
   ASSERT_EQ(n, 1u);
   EXPECT_EQ(hits[0].hitShape, box->getShapes()[0]);
   EXPECT_EQ(hits[0].t, 0.0f);
@@ -91,7 +100,7 @@ TEST_F(QueriesTest, OverlapChecksCountTouchingSolidShapesOfTheGroups) {
   const Case cases[] = {
       {NxVec3(0, 1.4f, 0), 0xFFFFFFFF, true},  // overlapping the top face
       {NxVec3(0, 1.6f, 0), 0xFFFFFFFF, false},
-      {NxVec3(0, 0, 0), 0xFFFFFFFF, true},     // inside
+      {NxVec3(0, 0, 0), 0xFFFFFFFF, true},  // inside
       {NxVec3(0, 1.4f, 0), ~(1u << 2), false},
   };
   for (const Case& c : cases) {

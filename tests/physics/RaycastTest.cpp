@@ -56,14 +56,28 @@ TEST_F(RaycastTest, ClosestHitDistanceAndNormalPerShape) {
     NxShapeDesc* shape = &box;
     NxMat34 pose;
     switch (c.shape) {
-      case 1: sphere.radius = 2; shape = &sphere; break;
-      case 2: capsule.radius = 0.5f; capsule.height = 2; shape = &capsule; break;
+      case 1:
+        sphere.radius = 2;
+        shape = &sphere;
+        break;
+      case 2:
+        capsule.radius = 0.5f;
+        capsule.height = 2;
+        shape = &capsule;
+        break;
       case 3:
-        capsule.radius = 0.5f; capsule.height = 2; shape = &capsule;
+        capsule.radius = 0.5f;
+        capsule.height = 2;
+        shape = &capsule;
         pose = RotatedAt(AxisAngle(NxVec3(0, 0, 1), kHalfPi), NxVec3());
         break;
-      case 4: sphere.radius = 1; sphere.localPose = At(0, 2, 0); shape = &sphere; break;
-      default: break;
+      case 4:
+        sphere.radius = 1;
+        sphere.localPose = At(0, 2, 0);
+        shape = &sphere;
+        break;
+      default:
+        break;
     }
     NxActor* actor = StaticShape(*shape, pose);
     ASSERT_NE(actor, nullptr);
@@ -93,8 +107,9 @@ TEST_F(RaycastTest, MeshHitReportsFaceIndexAndBarycentricsInCookedOrder) {
   EXPECT_NEAR(hit.distance, 10.0f, 1e-4f);
 
   // The other triangle: (2, 0, -1) - v0 = 0.7 (v1 - v0) + 0.4 (v2 - v1) -> u 0.3, v 0.4.
-  ASSERT_NE(scene->raycastClosestShape(Ray(NxVec3(2, 10, -1), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit),
-            nullptr);
+  ASSERT_NE(
+      scene->raycastClosestShape(Ray(NxVec3(2, 10, -1), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit),
+      nullptr);
   EXPECT_EQ(hit.faceID, 0u);
   EXPECT_NEAR(hit.u, 0.3f, 1e-5f);
   EXPECT_NEAR(hit.v, 0.4f, 1e-5f);
@@ -163,7 +178,8 @@ TEST_F(RaycastTest, ShapesOfACompoundAreFilteredOneByOne) {
   NxRaycastHit hit;
   EXPECT_EQ(scene->raycastClosestShape(kDown, NX_ALL_SHAPES, hit), actor->getShapes()[0]);
   EXPECT_NEAR(hit.distance, 5.0f, 1e-4f);
-  EXPECT_EQ(scene->raycastClosestShape(kDown, NX_ALL_SHAPES, hit, ~(1u << 5)), actor->getShapes()[1]);
+  EXPECT_EQ(scene->raycastClosestShape(kDown, NX_ALL_SHAPES, hit, ~(1u << 5)),
+            actor->getShapes()[1]);
   EXPECT_NEAR(hit.distance, 9.0f, 1e-4f);
 }
 
@@ -218,12 +234,14 @@ TEST_F(RaycastTest, HeightFieldStartsAtTheShapeOriginAndScalesSamples) {
   StaticShape(desc, At(100, 0, 0));
   NxRaycastHit hit;
   // Sample (1, 1) at local (2, 5.5, 1).
-  ASSERT_NE(scene->raycastClosestShape(Ray(NxVec3(102, 50, 1), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit),
-            nullptr);
+  ASSERT_NE(
+      scene->raycastClosestShape(Ray(NxVec3(102, 50, 1), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit),
+      nullptr);
   EXPECT_NEAR(hit.worldImpact.y, 5.5f, 1e-3f);
   // Half way between samples (0, 0) and (1, 0) along the edge: (0 + 10) / 2 * 0.5.
-  ASSERT_NE(scene->raycastClosestShape(Ray(NxVec3(101, 50, 0), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit),
-            nullptr);
+  ASSERT_NE(
+      scene->raycastClosestShape(Ray(NxVec3(101, 50, 0), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit),
+      nullptr);
   EXPECT_NEAR(hit.worldImpact.y, 2.5f, 1e-3f);
   EXPECT_EQ(field->getReferenceCount(), 1u);
 }
@@ -233,7 +251,8 @@ TEST_F(RaycastTest, SingleShapeRaycastAndWorldBounds) {
   StaticBox(NxVec3(1, 1, 1), At(0, 0, 0));
   NxShape* shape = box->getShapes()[0];
   NxRaycastHit hit;
-  EXPECT_TRUE(shape->raycast(Ray(NxVec3(5, 10, 0), NxVec3(0, -1, 0)), NX_MAX_F32, 0xFFFFFFFF, hit, false));
+  EXPECT_TRUE(
+      shape->raycast(Ray(NxVec3(5, 10, 0), NxVec3(0, -1, 0)), NX_MAX_F32, 0xFFFFFFFF, hit, false));
   EXPECT_NEAR(hit.distance, 8.0f, 1e-4f);
   EXPECT_FALSE(shape->raycast(kDown, NX_MAX_F32, 0xFFFFFFFF, hit, false));
   NxBounds3 bounds;
@@ -247,8 +266,9 @@ TEST_F(RaycastTest, MovedStaticActorIsHitAtItsNewPlace) {
   box->setGlobalPosition(NxVec3(20, 0, 0));
   EXPECT_FALSE(scene->raycastAnyShape(kDown, NX_ALL_SHAPES));
   NxRaycastHit hit;
-  EXPECT_NE(scene->raycastClosestShape(Ray(NxVec3(20, 10, 0), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit),
-            nullptr);
+  EXPECT_NE(
+      scene->raycastClosestShape(Ray(NxVec3(20, 10, 0), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit),
+      nullptr);
   EXPECT_NEAR(box->getGlobalPosition().x, 20.0f, 0);
 }
 
@@ -262,7 +282,8 @@ TEST_F(RaycastTest, InvalidShapeDescriptionsAreRefused) {
   NxTriangleMeshShapeDesc noMesh;
   NxBoxShapeDesc badGroup;
   badGroup.group = 32;
-  for (NxShapeDesc* desc : std::initializer_list<NxShapeDesc*>{&negative, &nan, &badMaterial, &noMesh, &badGroup}) {
+  for (NxShapeDesc* desc :
+       std::initializer_list<NxShapeDesc*>{&negative, &nan, &badMaterial, &noMesh, &badGroup}) {
     EXPECT_FALSE(desc->isValid());
     EXPECT_EQ(StaticShape(*desc, At(0, 0, 0)), nullptr);
   }

@@ -15,10 +15,14 @@ TEST(SdkTest, ParametersReadBackExactlyWhatWasWritten) {
     NxParameter parameter;
     float value;
   } cases[] = {
-      {NX_SKIN_WIDTH, 0.01f},         {NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, 0.0225f},
-      {NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, 0.0196f}, {NX_BOUNCE_THRESHOLD, -2.0f},
-      {NX_MAX_ANGULAR_VELOCITY, 7.0f}, {NX_CONTINUOUS_CD, 1.0f},
-      {NX_CCD_EPSILON, 0.01f},        {NX_IMPROVED_SPRING_SOLVER, 0.0f},
+      {NX_SKIN_WIDTH, 0.01f},
+      {NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, 0.0225f},
+      {NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, 0.0196f},
+      {NX_BOUNCE_THRESHOLD, -2.0f},
+      {NX_MAX_ANGULAR_VELOCITY, 7.0f},
+      {NX_CONTINUOUS_CD, 1.0f},
+      {NX_CCD_EPSILON, 0.01f},
+      {NX_IMPROVED_SPRING_SOLVER, 0.0f},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(sdk->setParameter(c.parameter, c.value));
@@ -50,7 +54,9 @@ TEST(SdkTest, OneSdkAtATimeAndTheVersionMustMatch) {
 class CountingAllocator : public NxUserAllocator {
  public:
   void* mallocDEBUG(size_t size, const char*, int) override { return malloc(size); }
-  void* mallocDEBUG(size_t size, const char*, int, const char*, int) override { return malloc(size); }
+  void* mallocDEBUG(size_t size, const char*, int, const char*, int) override {
+    return malloc(size);
+  }
   void* malloc(size_t size) override {
     ++live;
     ++total;

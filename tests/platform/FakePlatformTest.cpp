@@ -1,8 +1,8 @@
-#include "FakePlatform.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "FakePlatform.h"
 
 TEST(FakePlatform, InstallsFoldersClockAndPreferencesThenCleansUp) {
   std::string root;

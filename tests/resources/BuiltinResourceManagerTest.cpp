@@ -47,9 +47,10 @@ TEST_F(BuiltinResourceManagerTest, TableHasItsRowsSortedByNameThenClass) {
     EXPECT_EQ(row.instanceID, IDOf(row.fileID));
     if (std::strcmp(row.name, "Arial.ttf") == 0) arial.emplace_back(row.classID, row.fileID);
   }
-  EXPECT_EQ(arial, (std::vector<std::pair<int, int>>{{kMaterial, 10100}, {kTexture2D, 10103},
-                                                      {kFont, 10102}}));
-  for (const std::string& path : m_Storage.paths) EXPECT_EQ(path, "Library/korva default resources");
+  EXPECT_EQ(arial, (std::vector<std::pair<int, int>>{
+                       {kMaterial, 10100}, {kTexture2D, 10103}, {kFont, 10102}}));
+  for (const std::string& path : m_Storage.paths)
+    EXPECT_EQ(path, "Library/korva default resources");
 }
 
 TEST_F(BuiltinResourceManagerTest, LooksUpByExactNameAndClass) {
@@ -66,8 +67,8 @@ TEST_F(BuiltinResourceManagerTest, LooksUpByExactNameAndClass) {
   EXPECT_EQ(builtins.GetResource(kFont, "Arial.ttf"), font);  // loaded once, then live
   EXPECT_EQ(m_Source.LoadCount(IDOf(10102)), 1);
 
-  EXPECT_EQ(builtins.GetResource(999, "Arial.ttf"), nullptr);     // unregistered class
-  EXPECT_EQ(builtins.GetResource(kFont, "arial.ttf"), nullptr);   // names are exact
+  EXPECT_EQ(builtins.GetResource(999, "Arial.ttf"), nullptr);    // unregistered class
+  EXPECT_EQ(builtins.GetResource(kFont, "arial.ttf"), nullptr);  // names are exact
   EXPECT_EQ(builtins.GetResource(kShader, "Missing.shader"), nullptr);
   EXPECT_TRUE(m_Log.Records().empty());
 }
@@ -82,7 +83,9 @@ TEST_F(BuiltinResourceManagerTest, AnAssetThatCannotBeLoadedAsItsClassIsReported
     EXPECT_EQ(builtins.GetResource(43, "Cube.fbx"), nullptr);
   }
   EXPECT_EQ(m_Source.LoadCount(IDOf(10202)), 2);  // each call tries again
-  EXPECT_EQ(m_Log.Count("The resource Default-Diffuse.mat could not be loaded from the resource file!"), 2);
+  EXPECT_EQ(
+      m_Log.Count("The resource Default-Diffuse.mat could not be loaded from the resource file!"),
+      2);
   EXPECT_EQ(m_Log.Count("The resource Cube.fbx could not be loaded from the resource file!"), 2);
   for (const LogRecord& record : m_Log.Records()) {
     EXPECT_EQ(record.file, "Runtime/Misc/BuiltinResourceManager");

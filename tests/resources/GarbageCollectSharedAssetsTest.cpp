@@ -34,8 +34,8 @@ class GarbageCollectTest : public testing::Test {
   static GameObject* NewRenderedObject(Object* material) {
     TestRenderer* renderer = NewObject<TestRenderer>();
     renderer->m_Materials.push_back(PPtr<Object>(material));
-    return NewGameObjectWith({static_cast<Korva::Component*>(NewObjectOfClass(kTransform)),
-                              renderer});
+    return NewGameObjectWith(
+        {static_cast<Korva::Component*>(NewObjectOfClass(kTransform)), renderer});
   }
   int Collect(bool includeScriptReferences = true) {
     return GarbageCollectSharedAssets(includeScriptReferences);
@@ -60,8 +60,8 @@ TEST_F(GarbageCollectTest, KeepsWhatTheSceneReachesAndUnloadsTheRestInOneCollect
 
   EXPECT_EQ(Collect(), 2);
   for (SInt32 id : orphanIDs) EXPECT_FALSE(IsLive(id));
-  for (Object* kept : {static_cast<Object*>(scene), keptTexture, shader,
-                       static_cast<Object*>(keptMaterial)})
+  for (Object* kept :
+       {static_cast<Object*>(scene), keptTexture, shader, static_cast<Object*>(keptMaterial)})
     EXPECT_TRUE(IsLive(kept->GetInstanceID()));
   for (int i = 0; i < scene->GetComponentCount(); ++i)
     EXPECT_EQ(scene->GetComponentAtIndex(i).GetTemporaryFlags() & 0x30, 0x30);
@@ -74,8 +74,9 @@ TEST_F(GarbageCollectTest, PrintsTheCountsOnTheConsole) {
   const int live = static_cast<int>(Object::GetLiveObjectMap().LiveCount());
   EXPECT_EQ(Collect(), 0);
   const std::string console = m_Log.Console();
-  const std::string head = "\nUnloading 0 unused Assets to reduce memory usage. Loaded Objects now: " +
-                           std::to_string(live) + ". Operation took ";
+  const std::string head =
+      "\nUnloading 0 unused Assets to reduce memory usage. Loaded Objects now: " +
+      std::to_string(live) + ". Operation took ";
   ASSERT_EQ(console.substr(0, head.size()), head);
   EXPECT_EQ(console.substr(console.size() - 5), " ms.\n");
 }
@@ -205,9 +206,13 @@ TEST_F(GarbageCollectTest, ClassesWhoseReferencesAreNeverFollowed) {
   const struct {
     int classID;
     bool ignored;
-  } cases[] = {{kMesh, true},   {27, true},  {kTexture2D, true}, {89, true},  {84, true},
-               {142, true},     {147, true}, {115, true},        {94, true},  {149, true},
-               {21, false},     {1, false},  {kShader, false},   {kMonoBehaviour, false}};
+  } cases[] = {{kMesh, true},      {27, true},
+               {kTexture2D, true}, {89, true},
+               {84, true},         {142, true},
+               {147, true},        {115, true},
+               {94, true},         {149, true},
+               {21, false},        {1, false},
+               {kShader, false},   {kMonoBehaviour, false}};
   for (const auto& c : cases) {
     if (Object::GetClassInfo(c.classID)->isAbstract) {
       std::vector<int> derived;

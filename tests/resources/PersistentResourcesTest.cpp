@@ -52,9 +52,11 @@ TEST(PersistentResourcesTest, BuiltinAssetsLoadFromTheirFileAndComeBackAfterAnUn
 
   BuiltinResourceManager& builtins = GetBuiltinResourceManager();
   builtins.InitializeResources();
-  const SInt32 materialID = manager.GetInstanceIDFromPathAndFileID(kBuiltinResourcesFilePath, 10302);
+  const SInt32 materialID =
+      manager.GetInstanceIDFromPathAndFileID(kBuiltinResourcesFilePath, 10302);
   const SInt32 textureID = manager.GetInstanceIDFromPathAndFileID(kBuiltinResourcesFilePath, 10001);
-  auto* material = static_cast<TestMaterial*>(builtins.GetResource(kMaterial, "Default-Diffuse.mat"));
+  auto* material =
+      static_cast<TestMaterial*>(builtins.GetResource(kMaterial, "Default-Diffuse.mat"));
   ASSERT_NE(material, nullptr);
   EXPECT_EQ(material->GetInstanceID(), materialID);
   ASSERT_EQ(material->m_Textures.size(), 1u);

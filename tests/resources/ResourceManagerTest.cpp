@@ -133,9 +133,11 @@ TEST_F(ResourceManagerTest, StoredFormKeepsDuplicatePathsInOrderAndSortsDependen
   std::vector<std::pair<std::string, SInt32>> entries;
   for (const auto& entry : read->GetContainer())
     entries.emplace_back(entry.first, entry.second.GetInstanceID());
-  EXPECT_EQ(entries, (std::vector<std::pair<std::string, SInt32>>{{"a", 12}, {"b", 20}, {"b", 10}}));
+  EXPECT_EQ(entries,
+            (std::vector<std::pair<std::string, SInt32>>{{"a", 12}, {"b", 20}, {"b", 10}}));
   std::vector<SInt32> order;
-  for (const auto& entry : read->GetDependentAssets()) order.push_back(entry.m_Object.GetInstanceID());
+  for (const auto& entry : read->GetDependentAssets())
+    order.push_back(entry.m_Object.GetInstanceID());
   EXPECT_EQ(order, (std::vector<SInt32>{14, 22, 30}));
   EXPECT_EQ(read->GetDependentAssets()[0].m_Dependencies[0].GetInstanceID(), 114);
   DestroyObjectNow(read);

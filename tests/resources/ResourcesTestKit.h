@@ -55,7 +55,9 @@ class TestPersistentSource : public PersistentObjectSource {
 
   Object* LoadObject(SInt32 instanceID) override;
   Object* LoadObjectThreaded(SInt32 instanceID) override { return LoadObject(instanceID); }
-  bool IsInstanceIDAvailable(SInt32 instanceID) override { return m_Recipes.count(instanceID) != 0; }
+  bool IsInstanceIDAvailable(SInt32 instanceID) override {
+    return m_Recipes.count(instanceID) != 0;
+  }
   void MakeObjectUnpersistent(Object&) override {}
   SInt32 FileIDAndPathIDToInstanceID(SInt32 fileID, SInt32) override { return fileID; }
   void InstanceIDToFileIDAndPathID(SInt32 instanceID, SInt32* fileID, SInt32* pathID) override {

@@ -17,14 +17,22 @@ TEST(ComponentRequirement, RequiredClassesOfBaseRulesReachDerivedClasses) {
     const char* className;
     std::vector<std::string> required;
   } cases[] = {
-      {"MeshRenderer", {"Transform"}},  {"SkinnedMeshRenderer", {"Transform"}},
-      {"BoxCollider", {"Transform"}},   {"CharacterController", {"Transform"}},
-      {"Camera", {"Transform"}},        {"HingeJoint", {"Rigidbody"}},
-      {"SpringJoint", {"Rigidbody"}},   {"ConstantForce", {"Rigidbody"}},
-      {"GUILayer", {"Camera"}},         {"FlareLayer", {"Camera"}},
-      {"GUIText", {"Transform"}},       {"AudioSource", {"Transform"}},
-      {"Transform", {}},                {"MonoBehaviour", {}},
-      {"NetworkView", {}},              {"AudioBehaviour", {}},
+      {"MeshRenderer", {"Transform"}},
+      {"SkinnedMeshRenderer", {"Transform"}},
+      {"BoxCollider", {"Transform"}},
+      {"CharacterController", {"Transform"}},
+      {"Camera", {"Transform"}},
+      {"HingeJoint", {"Rigidbody"}},
+      {"SpringJoint", {"Rigidbody"}},
+      {"ConstantForce", {"Rigidbody"}},
+      {"GUILayer", {"Camera"}},
+      {"FlareLayer", {"Camera"}},
+      {"GUIText", {"Transform"}},
+      {"AudioSource", {"Transform"}},
+      {"Transform", {}},
+      {"MonoBehaviour", {}},
+      {"NetworkView", {}},
+      {"AudioBehaviour", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(RequiredNames(c.className), c.required) << c.className;
   EXPECT_TRUE(GetRequiredComponentClasses(219).empty());  // never mentioned
@@ -44,10 +52,9 @@ TEST(ComponentRequirement, MoreThanOnceHoldsForExactlyTheListedClasses) {
     const char* className;
     bool allowed;
   } cases[] = {
-      {"HingeJoint", true},    {"AudioSource", true}, {"Skybox", true},
-      {"MonoBehaviour", true}, {"NetworkView", true}, {"SpringJoint", false},
-      {"Joint", false},        {"BoxCollider", false}, {"Light", false},
-      {"Behaviour", false},
+      {"HingeJoint", true},  {"AudioSource", true},  {"Skybox", true}, {"MonoBehaviour", true},
+      {"NetworkView", true}, {"SpringJoint", false}, {"Joint", false}, {"BoxCollider", false},
+      {"Light", false},      {"Behaviour", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsComponentAllowedMoreThanOnce(Object::StringToClassID(c.className)), c.allowed)

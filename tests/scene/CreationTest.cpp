@@ -97,7 +97,8 @@ TEST_F(PrimitiveTest, ShapesGetTheirComponentsMeshAndMaterial) {
     ASSERT_NE(primitive, nullptr);
     EXPECT_STREQ(primitive->GetName(), c.name);
     EXPECT_TRUE(primitive->IsActive());
-    EXPECT_EQ(ComponentNames(*primitive), (Names{"Transform", "MeshFilter", c.collider, "MeshRenderer"}));
+    EXPECT_EQ(ComponentNames(*primitive),
+              (Names{"Transform", "MeshFilter", c.collider, "MeshRenderer"}));
     ASSERT_EQ(m_Calls.lookups.size(), 2u);
     EXPECT_EQ(m_Calls.lookups[0], (std::pair<std::string, std::string>{"Mesh", c.mesh}));
     EXPECT_EQ(m_Calls.lookups[1],

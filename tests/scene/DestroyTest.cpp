@@ -112,9 +112,10 @@ TEST_F(DestroyTest, RefusalsAreLoggedAndLeaveTheObject) {
 
   Object::SetImmediateDestroyBlocked(true);
   DestroyObjectImmediate(&gameObject);
-  ExpectOneError("Destroying object immediately is not permitted during physics trigger and "
-                 "contact callbacks. You must use Destroy instead.",
-                 940, gameObject.GetInstanceID());
+  ExpectOneError(
+      "Destroying object immediately is not permitted during physics trigger and "
+      "contact callbacks. You must use Destroy instead.",
+      940, gameObject.GetInstanceID());
   Object::SetImmediateDestroyBlocked(false);
   EXPECT_EQ(gameObject.GetComponentCount(), 3);
   EXPECT_TRUE(IsAlive(rigidbodyID));
@@ -122,9 +123,10 @@ TEST_F(DestroyTest, RefusalsAreLoggedAndLeaveTheObject) {
   Object* bundle =
       Object::CreateObjectOfClass(ClassID("AssetBundle"), 0, kMemBaseObject, kCreateObjectLocked);
   DestroyObjectImmediate(bundle);
-  ExpectOneError("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle "
-                 "to destroy an asset bundle.",
-                 1041, bundle->GetInstanceID());
+  ExpectOneError(
+      "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle "
+      "to destroy an asset bundle.",
+      1041, bundle->GetInstanceID());
   EXPECT_TRUE(IsAlive(bundle->GetInstanceID()));
   DestroyObjectNow(bundle);
 
@@ -208,8 +210,9 @@ TEST_F(DestroyTest, ScriptDestroyingItselfWhileDisabledStopsTheOuterCall) {
   TestScriptBehaviour& behaviour = AddScript(gameObject, script);
   CallTrace trace;
   DestroyObjectImmediate(&behaviour);
-  EXPECT_EQ(trace.Entries(), (std::vector<std::string>{"Deactivate Quitter 2", "Deactivate Quitter 2",
-                                                       "OnDestroy Quitter", "Free Quitter"}));
+  EXPECT_EQ(trace.Entries(),
+            (std::vector<std::string>{"Deactivate Quitter 2", "Deactivate Quitter 2",
+                                      "OnDestroy Quitter", "Free Quitter"}));
   EXPECT_EQ(gameObject.GetComponentCount(), 0);
   EXPECT_TRUE(m_Log.Records().empty());
 }

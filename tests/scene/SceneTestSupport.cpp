@@ -86,9 +86,10 @@ void TestScriptBehaviour::Deactivate(int mode) {
 
 void TestScriptBehaviour::WillDestroyComponent() {
   if (beingDestroyed) {
-    WriteLogMessage("DestroyImmediate should not be called on the same game object when "
-                    "destroying a MonoBehaviour",
-                    0, __FILE__, __LINE__, kLogModeError, GetInstanceID(), 0);
+    WriteLogMessage(
+        "DestroyImmediate should not be called on the same game object when "
+        "destroying a MonoBehaviour",
+        0, __FILE__, __LINE__, kLogModeError, GetInstanceID(), 0);
     return;
   }
   beingDestroyed = true;

@@ -45,7 +45,8 @@ class TestScriptBehaviour : public FakeMonoBehaviour {
   static void InitializeClass();
   static Object* Produce(MemoryLabel label, ObjectCreationMode mode);
 
-  TestScriptBehaviour(MemoryLabel label, ObjectCreationMode mode) : FakeMonoBehaviour(label, mode) {}
+  TestScriptBehaviour(MemoryLabel label, ObjectCreationMode mode)
+      : FakeMonoBehaviour(label, mode) {}
   ~TestScriptBehaviour() override;
 
   // Runs the script's OnDisable once; then its OnDestroy.

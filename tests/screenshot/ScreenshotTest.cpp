@@ -7,9 +7,9 @@
 #include "FakePlatform.h"
 #include "LogCapture.h"
 #include "PngTestSupport.h"
+#include "files/FileUtilities.h"
 #include "math/Matrix4x4f.h"
 #include "screenshot/Screenshot.h"
-#include "files/FileUtilities.h"
 
 #if defined(KORVA_SANITIZE_address)
 // The refused-allocation cases ask for more memory than any machine has; the sanitizer's

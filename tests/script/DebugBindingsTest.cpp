@@ -28,7 +28,8 @@ TEST(DebugBindings, LevelsReachTheLogCallbackAsLogWarningAndError) {
   EXPECT_EQ(g_LogTypes, (std::vector<int>{3, 2, 0}));
   ASSERT_EQ(capture.Records().size(), 3u);
   EXPECT_EQ(capture.Records()[1].message, "LogWarning");
-  EXPECT_EQ(capture.Records()[1].file, "Runtime/ExportGenerated/iPhonePlayer-armv7/KorvaEngineDebug");
+  EXPECT_EQ(capture.Records()[1].file,
+            "Runtime/ExportGenerated/iPhonePlayer-armv7/KorvaEngineDebug");
 }
 
 TEST(DebugBindings, AContextNamesItsInstanceIDEvenWhenDestroyed) {

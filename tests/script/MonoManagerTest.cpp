@@ -1,11 +1,10 @@
-#include "script/MonoManager.h"
-
 #include <gtest/gtest.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
 
 #include "LogCapture.h"
 #include "ScriptTestRuntime.h"
+#include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
 
 namespace {
@@ -64,7 +63,8 @@ TEST(MonoManager, LoadsOnlyTheEngineAssemblyAndExistingFilesFromIndexTwoOn) {
   capture.Clear();
   manager.ReloadAssembly({true});
   EXPECT_TRUE(capture.Contains("Reload Assembly may not be called multiple times in the player"));
-  EXPECT_TRUE(capture.Contains("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0"));
+  EXPECT_TRUE(
+      capture.Contains("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0"));
   EXPECT_FALSE(capture.Contains("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0"));
   EXPECT_NE(manager.GetAssemblyImage(0), nullptr);
   ScriptTestRuntime::Get().Bridge().Destroy(behaviour);
@@ -140,7 +140,7 @@ TEST(MonoManager, MapsEachClassIDToTheManagedClassOfItsNearestBase) {
   EXPECT_EQ(manager.GetManagedClassForClassID(150), fakeBase);
   EXPECT_EQ(manager.GetManagedClassForClassID(151), fakeBase);  // no managed FakeNativeLeaf
   EXPECT_EQ(manager.GetManagedClassForClassID(114), runtime.EngineClass("MonoBehaviour"));
-  EXPECT_EQ(manager.GetManagedClassForClassID(7), nullptr);     // not registered
+  EXPECT_EQ(manager.GetManagedClassForClassID(7), nullptr);  // not registered
   EXPECT_EQ(manager.GetManagedClassForClassID(500), nullptr);
   EXPECT_NE(manager.GetVTableForClassID(151), nullptr);
   EXPECT_EQ(manager.GetVTableForClassID(7), nullptr);

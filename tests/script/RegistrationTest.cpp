@@ -23,25 +23,85 @@ const uint32_t kMethodImplInternalCall = 0x1000;
 
 // Internal calls per managed class of the complete API; the engine assembly grows towards it.
 const std::map<std::string, int> kCallsPerClass = {
-    {"Animation", 12}, {"AnimationClip", 1}, {"AnimationCurve", 16}, {"AnimationEvent", 1},
-    {"AnimationState", 8}, {"Application", 45}, {"AssetBundleCreateRequest", 1},
-    {"AsyncOperation", 2}, {"AudioClip", 9}, {"AudioSource", 15}, {"Behaviour", 2}, {"Bounds", 1},
-    {"BoxCollider", 4}, {"Camera", 36}, {"CapsuleCollider", 8}, {"CharacterController", 4},
-    {"Collider", 7}, {"Component", 19}, {"Coroutine", 1}, {"Debug", 3}, {"GameObject", 42},
-    {"Gizmos", 5}, {"GL", 13}, {"Graphics", 5}, {"GUI", 9}, {"GUIClip", 13}, {"GUIElement", 1},
-    {"GUISettings", 1}, {"GUIStyle", 15}, {"GUIText", 2}, {"GUITexture", 6}, {"GUIUtility", 16},
-    {"IDList", 3}, {"Input", 16}, {"iPhone", 1}, {"iPhoneKeyboard", 12}, {"Joint", 3},
-    {"LayerMask", 1}, {"Light", 3}, {"Material", 16}, {"Mathf", 1}, {"Matrix4x4", 3},
-    {"Mesh", 34}, {"MeshCollider", 6}, {"MeshFilter", 3}, {"MonoBehaviour", 9}, {"Object", 12},
-    {"ParticleAnimator", 3}, {"ParticleEmitter", 6}, {"ParticleSystem", 10}, {"Physics", 8},
-    {"PlayerPrefs", 9}, {"QualitySettings", 3}, {"Quaternion", 7}, {"Random", 5},
-    {"RaycastHit", 1}, {"Renderer", 9}, {"RenderTexture", 12}, {"Resources", 2},
-    {"Rigidbody", 19}, {"Screen", 4}, {"ScriptableObject", 1},
+    {"Animation", 12},
+    {"AnimationClip", 1},
+    {"AnimationCurve", 16},
+    {"AnimationEvent", 1},
+    {"AnimationState", 8},
+    {"Application", 45},
+    {"AssetBundleCreateRequest", 1},
+    {"AsyncOperation", 2},
+    {"AudioClip", 9},
+    {"AudioSource", 15},
+    {"Behaviour", 2},
+    {"Bounds", 1},
+    {"BoxCollider", 4},
+    {"Camera", 36},
+    {"CapsuleCollider", 8},
+    {"CharacterController", 4},
+    {"Collider", 7},
+    {"Component", 19},
+    {"Coroutine", 1},
+    {"Debug", 3},
+    {"GameObject", 42},
+    {"Gizmos", 5},
+    {"GL", 13},
+    {"Graphics", 5},
+    {"GUI", 9},
+    {"GUIClip", 13},
+    {"GUIElement", 1},
+    {"GUISettings", 1},
+    {"GUIStyle", 15},
+    {"GUIText", 2},
+    {"GUITexture", 6},
+    {"GUIUtility", 16},
+    {"IDList", 3},
+    {"Input", 16},
+    {"iPhone", 1},
+    {"iPhoneKeyboard", 12},
+    {"Joint", 3},
+    {"LayerMask", 1},
+    {"Light", 3},
+    {"Material", 16},
+    {"Mathf", 1},
+    {"Matrix4x4", 3},
+    {"Mesh", 34},
+    {"MeshCollider", 6},
+    {"MeshFilter", 3},
+    {"MonoBehaviour", 9},
+    {"Object", 12},
+    {"ParticleAnimator", 3},
+    {"ParticleEmitter", 6},
+    {"ParticleSystem", 10},
+    {"Physics", 8},
+    {"PlayerPrefs", 9},
+    {"QualitySettings", 3},
+    {"Quaternion", 7},
+    {"Random", 5},
+    {"RaycastHit", 1},
+    {"Renderer", 9},
+    {"RenderTexture", 12},
+    {"Resources", 2},
+    {"Rigidbody", 19},
+    {"Screen", 4},
+    {"ScriptableObject", 1},
     {"SocialPlatforms.GameCenter.GameCenterPlatform", 17},
-    {"SocialPlatforms.GameCenter.GcLeaderboard", 4}, {"Shader", 4}, {"SkinnedMeshRenderer", 3},
-    {"Skybox", 2}, {"SphereCollider", 4}, {"SpringJoint", 3}, {"SystemInfo", 4},
-    {"TerrainData", 5}, {"TextAsset", 1}, {"TextMesh", 1}, {"Texture", 6}, {"Texture2D", 6},
-    {"Time", 9}, {"TouchScreenKeyboard", 4}, {"Transform", 31}, {"KorvaLogWriter", 1},
+    {"SocialPlatforms.GameCenter.GcLeaderboard", 4},
+    {"Shader", 4},
+    {"SkinnedMeshRenderer", 3},
+    {"Skybox", 2},
+    {"SphereCollider", 4},
+    {"SpringJoint", 3},
+    {"SystemInfo", 4},
+    {"TerrainData", 5},
+    {"TextAsset", 1},
+    {"TextMesh", 1},
+    {"Texture", 6},
+    {"Texture2D", 6},
+    {"Time", 9},
+    {"TouchScreenKeyboard", 4},
+    {"Transform", 31},
+    {"KorvaLogWriter", 1},
     {"WWW", 7},
 };
 
@@ -57,8 +117,8 @@ std::set<std::string> InternalCallsOfImage(MonoImage* image) {
       uint32_t implementationFlags = 0;
       mono_method_get_flags(method, &implementationFlags);
       if ((implementationFlags & kMethodImplInternalCall) == 0) continue;
-      names.insert(std::string(mono_class_get_namespace(klass)) + "." +
-                   mono_class_get_name(klass) + "::" + mono_method_get_name(method));
+      names.insert(std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass) +
+                   "::" + mono_method_get_name(method));
     }
   }
   return names;
@@ -114,8 +174,8 @@ TEST(NativeEntryPoints, ScriptsReachTheTableByNameAndMissOthersInTheRuntimesWay)
 
   static bool shown = false;
   static int closed = 0;
-  const PlayerServicesInterface services = {
-      [] { shown = true; }, [] { shown = false; }, [] { return shown; }, [] { ++closed; }};
+  const PlayerServicesInterface services = {[] { shown = true; }, [] { shown = false; },
+                                            [] { return shown; }, [] { ++closed; }};
   SetPlayerServicesInterface(&services);
   activateLantrelUI();
   EXPECT_EQ(*static_cast<int*>(mono_object_unbox(call("CallIsLantrelUIActive"))), 1);

@@ -23,7 +23,8 @@ class ScriptRuntimeEnvironment : public ::testing::Environment {
     EXPECT_FALSE(IsMonoRunning());
     LogCapture capture;
     EXPECT_FALSE(InitializeMono({"/nowhere"}, "/nowhere"));
-    EXPECT_TRUE(capture.Contains("The script runtime cannot be started again after it was shut down"));
+    EXPECT_TRUE(
+        capture.Contains("The script runtime cannot be started again after it was shut down"));
   }
 };
 
@@ -57,8 +58,8 @@ ScriptTestRuntime::ScriptTestRuntime() {
   g_Started = true;
   m_Manager = new MonoManager(m_BaseFolder);
   SetMonoManager(m_Manager);
-  m_Manager->SetAssemblyNames({"KorvaEngine.dll", "Assembly-CSharp-firstpass.dll",
-                               "KorvaScriptFixtures.dll"});
+  m_Manager->SetAssemblyNames(
+      {"KorvaEngine.dll", "Assembly-CSharp-firstpass.dll", "KorvaScriptFixtures.dll"});
   m_Manager->AwakeFromLoad();
   m_StartupConsole = capture.Console();
   m_StartupRecords = capture.Records();

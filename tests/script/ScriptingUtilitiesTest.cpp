@@ -1,5 +1,3 @@
-#include "script/ScriptingUtilities.h"
-
 #include <gtest/gtest.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -17,6 +15,7 @@
 
 #include "LogCapture.h"
 #include "ScriptTestRuntime.h"
+#include "script/ScriptingUtilities.h"
 
 namespace {
 
@@ -372,8 +371,8 @@ TEST_F(ScriptingUtilities, StaticCallsReturnTheirResult) {
   int value = 41;
   void* arguments[] = {&value};
   MonoException* exception = reinterpret_cast<MonoException*>(1);
-  MonoObject* result = CallStaticMethodInClass(runtime.FixtureClass("Entry"), "Identity",
-                                               arguments, &exception);
+  MonoObject* result =
+      CallStaticMethodInClass(runtime.FixtureClass("Entry"), "Identity", arguments, &exception);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(exception, nullptr);
   EXPECT_EQ(*static_cast<int*>(mono_object_unbox(result)), 41);
@@ -409,7 +408,8 @@ TEST_F(ScriptingUtilities, ManagedExceptionsAreLoggedWithFileAndLineOfTheThrow) 
   capture.Clear();
   LogMonoException(exception, 12, "While testing: ");
   ASSERT_EQ(capture.Records().size(), 1u);
-  EXPECT_EQ(capture.Records()[0].message, "While testing: InvalidOperationException: outer problem");
+  EXPECT_EQ(capture.Records()[0].message,
+            "While testing: InvalidOperationException: outer problem");
   EXPECT_EQ(capture.Records()[0].instanceID, 12);
   RegisterLogCallback(nullptr, false);
 }
@@ -424,8 +424,8 @@ TEST_F(ScriptingUtilities, TheLoggedLocationPrefersFramesInsideTheProject) {
       {"Game.A () (at Assets/A.cs:12)\n", "Assets/A.cs", 12},
       {"System.X () (at /usr/src/X.cs:3)\nGame.B () (at Assets/B.cs:9)\n", "Assets/B.cs", 9},
       {"System.X () (at /usr/src/X.cs:3)\nSystem.Y ()\n", "/usr/src/X.cs", 3},
-      {"Game.C () (at /proj/Assets/C.cs:4)\nGame.D () (at Assets/D.cs:5)\n",
-       "/proj/Assets/C.cs", 4},
+      {"Game.C () (at /proj/Assets/C.cs:4)\nGame.D () (at Assets/D.cs:5)\n", "/proj/Assets/C.cs",
+       4},
       {"Game.E ()\n", "", -1},
       {"", "", -1},
   };
@@ -479,8 +479,8 @@ TEST_F(ScriptingUtilities, FastCallEntriesCallMoveNextDirectly) {
   MonoObject* counter = InvokeStaticMonoMethod(FixtureMethod("Entry", "MakeCounter"), arguments);
   ASSERT_NE(counter, nullptr);
   MonoMethod* moveNext = mono_object_get_virtual_method(
-      counter, mono_class_get_method_from_name(
-                   runtime.Manager().GetCommonClasses().iEnumerator, "MoveNext", 0));
+      counter, mono_class_get_method_from_name(runtime.Manager().GetCommonClasses().iEnumerator,
+                                               "MoveNext", 0));
   typedef MonoBoolean (*MoveNextEntry)(MonoObject*, MonoException**);
   MoveNextEntry entry = reinterpret_cast<MoveNextEntry>(GetFastCallEntry(moveNext));
   ASSERT_NE(entry, nullptr);

@@ -1,22 +1,20 @@
 // The awake-from-load queue: class groups, their calling order and the order inside a group.
 #include <gtest/gtest.h>
 
-#include "serialize/AwakeFromLoadQueue.h"
 #include "baseclasses/Object.h"
+#include "serialize/AwakeFromLoadQueue.h"
 
 namespace {
 
 std::vector<std::pair<SInt32, int>> g_Awoken;  // (instance id, mode)
 
-#define AWAKE_PROBE(Name, Base, ID)                                           \
-  class Name : public Base {                                                  \
-    DECLARE_OBJECT_CLASS(Name, Base, ID)                                      \
-   public:                                                                    \
-    Name(MemoryLabel label, ObjectCreationMode mode) : Base(label, mode) {}   \
-    void AwakeFromLoad(int mode) override {                                   \
-      g_Awoken.emplace_back(GetInstanceID(), mode);                           \
-    }                                                                         \
-  };                                                                          \
+#define AWAKE_PROBE(Name, Base, ID)                                                         \
+  class Name : public Base {                                                                \
+    DECLARE_OBJECT_CLASS(Name, Base, ID)                                                    \
+   public:                                                                                  \
+    Name(MemoryLabel label, ObjectCreationMode mode) : Base(label, mode) {}                 \
+    void AwakeFromLoad(int mode) override { g_Awoken.emplace_back(GetInstanceID(), mode); } \
+  };                                                                                        \
   IMPLEMENT_OBJECT_CLASS(Name, false)
 
 AWAKE_PROBE(ProbeAsset, Object, 1100)
@@ -58,8 +56,8 @@ class AwakeFromLoadQueueTest : public ::testing::Test {
 };
 
 TEST_F(AwakeFromLoadQueueTest, ClassesAreFiledIntoTheirGroups) {
-  const std::pair<int, int> table[] = {{114, 3}, {156, 2}, {54, 4}, {1, 1}, {2, 1},
-                                       {4, 1},   {1100, 0}, {0, 0}};
+  const std::pair<int, int> table[] = {{114, 3}, {156, 2}, {54, 4},   {1, 1},
+                                       {2, 1},   {4, 1},   {1100, 0}, {0, 0}};
   for (const auto& [classID, queue] : table)
     EXPECT_EQ(AwakeFromLoadQueue::DetermineQueueIndex(classID), queue) << classID;
 }
@@ -78,9 +76,9 @@ TEST_F(AwakeFromLoadQueueTest, GroupsAwakeAssetsRigidbodiesSceneObjectsTerrainTh
   queue.AwakeFromLoad(kAwakeCreatedAtRuntime);
 
   const std::vector<std::pair<SInt32, int>> expected = {
-      {asset->GetInstanceID(), 4},      {body->GetInstanceID(), 4},
-      {transform->GetInstanceID(), 4},  {gameObject->GetInstanceID(), 4},
-      {terrain->GetInstanceID(), 4},    {script->GetInstanceID(), 4}};
+      {asset->GetInstanceID(), 4},     {body->GetInstanceID(), 4},
+      {transform->GetInstanceID(), 4}, {gameObject->GetInstanceID(), 4},
+      {terrain->GetInstanceID(), 4},   {script->GetInstanceID(), 4}};
   EXPECT_EQ(g_Awoken, expected);
 }
 

@@ -39,7 +39,8 @@ void ExpectGolden(const std::string& name, T value, const std::function<void(con
 
 template <class T>
 void ExpectGoldenEqual(const std::string& name, T value, TransferOptions options = 0) {
-  ExpectGolden<T>(name, value, [&](const T& read) { EXPECT_TRUE(read == value); }, options);
+  ExpectGolden<T>(
+      name, value, [&](const T& read) { EXPECT_TRUE(read == value); }, options);
 }
 
 TEST(BinaryTransferTest, LeavesAndContainersMatchTheGoldenImages) {
@@ -108,9 +109,11 @@ struct Blob {
 };
 
 TEST(BinaryTransferTest, TypelessBlocksAlignAfterBytesButNotAfterAnEmptyCount) {
-  ExpectGolden<Blob>("typeless_three", Blob{{9, 8, 7}},
-                     [](const Blob& read) { EXPECT_EQ(read.bytes, Bytes({9, 8, 7})); });
-  ExpectGolden<Blob>("typeless_empty", Blob{}, [](const Blob& read) { EXPECT_TRUE(read.bytes.empty()); });
+  ExpectGolden<Blob>("typeless_three", Blob{{9, 8, 7}}, [](const Blob& read) {
+    EXPECT_EQ(read.bytes, Bytes({9, 8, 7}));
+  });
+  ExpectGolden<Blob>("typeless_empty", Blob{},
+                     [](const Blob& read) { EXPECT_TRUE(read.bytes.empty()); });
 
   // At an unaligned position an empty block is its count alone, on both passes, so that a copy
   // reads back what was written.

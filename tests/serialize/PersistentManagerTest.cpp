@@ -60,7 +60,8 @@ class PersistentManagerTest : public ::testing::Test {
   }
   template <class T>
   T* Load(const std::string& path, SInt32 localID) {
-    Object* object = m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID(path, localID));
+    Object* object =
+        m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID(path, localID));
     if (object) m_Objects.push_back(object);
     return static_cast<T*>(object);
   }
@@ -115,7 +116,9 @@ TEST_F(PersistentManagerTest, WriterOutputEqualsTheGeneratorsAndReadsBackWithIts
   EXPECT_EQ(read->m_Weak.GetInstanceID(), m_Manager->GetInstanceIDFromPathAndFileID("a.assets", 2));
   EXPECT_TRUE(read->IsPersistent());
   EXPECT_EQ(AwokenProbes(), (std::vector<std::pair<SInt32, int>>{{linkID, kAwakeFromLoad}}));
-  ASSERT_EQ(m_Manager->GetStream(m_Manager->InsertPathNameImpl("a.assets", false))->GetExternalCount(), 1u);
+  ASSERT_EQ(
+      m_Manager->GetStream(m_Manager->InsertPathNameImpl("a.assets", false))->GetExternalCount(),
+      1u);
 }
 
 TEST_F(PersistentManagerTest, ReferencesThroughTheNameSpaceTables) {
@@ -153,7 +156,8 @@ TEST_F(PersistentManagerTest, PreallocatedThreadedReadIntegratesSortedWithModeTh
   PersistentManager::ProgressInfo progress;
   float shown = 0;
   progress.progress = &shown;
-  EXPECT_EQ(m_Manager->LoadFileCompletelyThreaded("level1", nullptr, nullptr, -1, true, &progress), 0);
+  EXPECT_EQ(m_Manager->LoadFileCompletelyThreaded("level1", nullptr, nullptr, -1, true, &progress),
+            0);
   EXPECT_EQ(shown, 1.0f);
   EXPECT_EQ(m_Manager->GetRemapper().GetHighestInstanceID(), 10012);
   EXPECT_EQ(m_Manager->GetIntegrationQueueSize(), 5u);
@@ -170,7 +174,8 @@ TEST_F(PersistentManagerTest, PreallocatedThreadedReadIntegratesSortedWithModeTh
     m_Objects.push_back(probe);
   }
   EXPECT_EQ(AwokenProbes(), expected);
-  EXPECT_EQ(m_Manager->LoadFileCompletelyThreaded("missing", nullptr, nullptr, -1, false, nullptr), 1);
+  EXPECT_EQ(m_Manager->LoadFileCompletelyThreaded("missing", nullptr, nullptr, -1, false, nullptr),
+            1);
 }
 
 TEST_F(PersistentManagerTest, LoadingThreadAndMainThreadIntegrateWithinABudget) {
@@ -261,13 +266,16 @@ TEST_F(PersistentManagerTest, UnpersistReloadAvailabilityAndErrors) {
 
   // Mode 0 keeps the file entry; mode 1 also marks it destroyed.
   SerializedProbe* other = Load<SerializedProbe>("b.assets", 3);
-  m_Manager->MakeObjectUnpersistent(other->GetInstanceID(), PersistentManager::kDontDestroyFromFile);
+  m_Manager->MakeObjectUnpersistent(other->GetInstanceID(),
+                                    PersistentManager::kDontDestroyFromFile);
   EXPECT_FALSE(other->IsPersistent());
-  EXPECT_TRUE(m_Manager->GetStream(m_Manager->InsertPathNameImpl("b.assets", false))->IsAvailable(3));
+  EXPECT_TRUE(
+      m_Manager->GetStream(m_Manager->InsertPathNameImpl("b.assets", false))->IsAvailable(3));
   m_Manager->MakeObjectUnpersistent(id, PersistentManager::kDestroyFromFile);
   EXPECT_FALSE(probe->IsPersistent());
   EXPECT_FALSE(m_Manager->IsObjectAvailable(id));
-  EXPECT_FALSE(m_Manager->GetStream(m_Manager->InsertPathNameImpl("b.assets", false))->IsAvailable(2));
+  EXPECT_FALSE(
+      m_Manager->GetStream(m_Manager->InsertPathNameImpl("b.assets", false))->IsAvailable(2));
 }
 
 TEST_F(PersistentManagerTest, MemoryFilesStayWhenUnusedFilesAreUnloaded) {
@@ -279,7 +287,8 @@ TEST_F(PersistentManagerTest, MemoryFilesStayWhenUnusedFilesAreUnloaded) {
   memory.resize(SerializedFile::kMemoryBlockSize);
   UInt8* block = memory.data();
   EXPECT_FALSE(m_Manager->IsStreamLoaded("BuildPlayer-scene"));
-  ASSERT_TRUE(m_Manager->LoadFromMemory("BuildPlayer-scene", &block, 0, GoldenFile("v9_five").size()));
+  ASSERT_TRUE(
+      m_Manager->LoadFromMemory("BuildPlayer-scene", &block, 0, GoldenFile("v9_five").size()));
   EXPECT_TRUE(m_Manager->IsMemoryLoaded("BuildPlayer-scene"));
   EXPECT_TRUE(m_Manager->IsStreamLoaded("BuildPlayer-scene"));
   SerializedProbe* fromMemory = Load<SerializedProbe>("BuildPlayer-scene", 4);
@@ -288,9 +297,10 @@ TEST_F(PersistentManagerTest, MemoryFilesStayWhenUnusedFilesAreUnloaded) {
 
   LogCapture log;
   m_Manager->UnloadNonDirtyStreams();
-  EXPECT_EQ(log.Console(),
-            "Unloading 2 Unused Serialized files (Serialized files now loaded: 1 / Dirty serialized "
-            "files: 0)\n");
+  EXPECT_EQ(
+      log.Console(),
+      "Unloading 2 Unused Serialized files (Serialized files now loaded: 1 / Dirty serialized "
+      "files: 0)\n");
   EXPECT_FALSE(m_Manager->IsStreamLoaded("c.assets"));
   EXPECT_NE(Load<SerializedProbe>("c.assets", 2), nullptr);  // reopened on demand
 

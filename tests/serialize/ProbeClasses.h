@@ -3,6 +3,7 @@
 // Each records its AwakeFromLoad calls.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <utility>
@@ -10,8 +11,6 @@
 
 #include "baseclasses/Object.h"
 #include "baseclasses/PPtr.h"
-
-#include <atomic>
 
 std::vector<std::pair<SInt32, int>>& AwokenProbes();  // (instance id, mode)
 // While set, a SerializedProbe's threaded awake waits (counting itself in ThreadedAwakeWaiting),

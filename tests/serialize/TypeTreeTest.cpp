@@ -122,7 +122,9 @@ TEST_F(TypeTreeTest, NodesOfEveryFieldKind) {
   // Offsets from the object's base (this host's layout), -1 for temporaries such as the
   // element node of an array and the size of a typeless block.
   const char* base = reinterpret_cast<const char*>(probe);
-  auto offset = [&](const void* field) { return static_cast<SInt32>(static_cast<const char*>(field) - base); };
+  auto offset = [&](const void* field) {
+    return static_cast<SInt32>(static_cast<const char*>(field) - base);
+  };
   EXPECT_EQ(tree.FindChild("m_Flag")->m_ByteOffset, offset(&probe->m_Flag));
   EXPECT_EQ(tree.FindChild("m_Position.y")->m_ByteOffset, offset(&probe->m_Position.y));
   EXPECT_EQ(tree.FindChild("m_Values")->m_ByteOffset, offset(&probe->m_Values));
@@ -234,8 +236,8 @@ TEST_F(TypeTreeTest, LeafTypeSizes) {
   TypeTreeTransfer transfer(tree, 0, nullptr, 0);
   transfer.Transfer(leaves, "Base");
   const std::pair<const char*, SInt32> expected[] = {
-      {"bool", 1}, {"char", 1},   {"UInt8", 1},        {"SInt16", 2}, {"UInt16", 2}, {"int", 4},
-      {"SInt32", 4}, {"unsigned int", 4}, {"UInt32", 4}, {"float", 4}, {"double", 8}};
+      {"bool", 1},   {"char", 1},         {"UInt8", 1},  {"SInt16", 2}, {"UInt16", 2}, {"int", 4},
+      {"SInt32", 4}, {"unsigned int", 4}, {"UInt32", 4}, {"float", 4},  {"double", 8}};
   ASSERT_EQ(tree.m_Children.size(), std::size(expected));
   auto node = tree.m_Children.begin();
   for (const auto& [type, size] : expected) {

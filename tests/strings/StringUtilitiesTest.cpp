@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/Ticks.h"
 #include "strings/GUID.h"
 #include "strings/StringUtilities.h"
-#include "core/Ticks.h"
 #include "strings/Version.h"
 
 TEST(FormatString, LongResultsAreNotCut) {

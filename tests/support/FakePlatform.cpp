@@ -32,7 +32,9 @@ std::string FakePlatform::GetPersistentDataFolder() { return m_Root + "/Document
 std::string FakePlatform::GetUserCachesFolder() { return m_Root + "/Library/Caches"; }
 std::string FakePlatform::GetUserLibraryFolder() { return m_Root + "/Library"; }
 
-bool FakePlatform::HasPreferenceKey(const std::string& key) { return m_Preferences.count(key) != 0; }
+bool FakePlatform::HasPreferenceKey(const std::string& key) {
+  return m_Preferences.count(key) != 0;
+}
 
 int FakePlatform::GetPreferenceInt(const std::string& key, int defaultValue) {
   auto it = m_Preferences.find(key);

@@ -14,8 +14,8 @@
 
 #include "baseclasses/Behaviour.h"
 #include "baseclasses/Object.h"
-#include "gamecode/BehaviourManager.h"
 #include "containers/LinkedList.h"
+#include "gamecode/BehaviourManager.h"
 
 class FakeMonoBehaviour;
 

@@ -53,14 +53,17 @@ TEST(CompressedFileStreamTest, BadLzmaHeadersAreReportedAndLaterPiecesIgnored) {
     int firstPiece;
     const char* error;
   } cases[] = {
-      {"12 bytes", encoded, 12, "Invalid Korva Web File (LZMA header to short, got 12, needed 13)."},
+      {"12 bytes", encoded, 12,
+       "Invalid Korva Web File (LZMA header to short, got 12, needed 13)."},
       {"bad properties", patched(0, {0xe1}), 13,
        "Invalid Korva Web File (Couldn't Decode LZMA Header, Error 4, props: e1"},
       // xz writes the size as unknown (all ones) and ends the stream with a mark.
       {"size unknown", EncodeLzma("xz-unknown", MakePayload(5000, 1)), 13,
        "Invalid Korva Web File (Unsupported LZMA size)."},
-      {"size 2^31", patched(5, {0, 0, 0, 0x80}), 13, "Invalid Korva Web File (Unsupported LZMA size)."},
-      {"size above cap", patched(5, {1, 0, 0, 0x40}), 13, "Invalid Korva Web File (Unsupported LZMA size)."},
+      {"size 2^31", patched(5, {0, 0, 0, 0x80}), 13,
+       "Invalid Korva Web File (Unsupported LZMA size)."},
+      {"size above cap", patched(5, {1, 0, 0, 0x40}), 13,
+       "Invalid Korva Web File (Unsupported LZMA size)."},
   };
   for (const Case& c : cases) {
     CompressedFileStreamMemory stream;
@@ -206,8 +209,9 @@ TEST(UncompressedFileStreamTest, TakesExactlyTheExpectedSizeAndLogsMore) {
 
   const uint8_t extra = 1;
   stream.ProcessData(&extra, 1);
-  const std::string message = "Processing more than expected, " + std::to_string(archive.size() + 1) +
-                              " < " + std::to_string(archive.size());
+  const std::string message = "Processing more than expected, " +
+                              std::to_string(archive.size() + 1) + " < " +
+                              std::to_string(archive.size());
   ASSERT_EQ(1, log.Count(message));
   EXPECT_EQ(kLogModeError, log.Records()[0].mode);
   EXPECT_EQ(int32_t(archive.size() + 1), stream.GetProcessedSize());
@@ -223,8 +227,8 @@ TEST(UncompressedFileStreamTest, DroppedPieceEndsWhatTheDirectoryCanList) {
   stream.SetExpectedSize(int32_t(archive.size()) - 1);
   stream.ProcessData(archive.data(), 100);
   stream.ProcessData(archive.data() + 100, int(archive.size()) - 100);
-  EXPECT_EQ(1, log.Count("Processing more than expected, " + std::to_string(archive.size()) + " < " +
-                         std::to_string(archive.size() - 1)));
+  EXPECT_EQ(1, log.Count("Processing more than expected, " + std::to_string(archive.size()) +
+                         " < " + std::to_string(archive.size() - 1)));
   ASSERT_TRUE(stream.ParseDirectory(true));
   ASSERT_EQ(1u, stream.GetDirectory().size());
   EXPECT_EQ("a", stream.GetDirectory()[0].name);

@@ -1,11 +1,10 @@
-#include "web/KorvaWebStream.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "WebTestFiles.h"
 #include "web/CompressedFileStream.h"
+#include "web/KorvaWebStream.h"
 #include "web/UncompressedFileStream.h"
 
 namespace {
@@ -61,7 +60,8 @@ TEST(KorvaWebStreamTest, UnpacksACompressedDownloadIntoMemory) {
   StreamHandle stream;
   EXPECT_EQ(before + 1, GetActiveWebStreamCount());
   for (size_t at = 0; at < file.size(); at += 128 * 1024) {
-    Bytes piece(file.begin() + long(at), file.begin() + long(std::min(file.size(), at + 128 * 1024)));
+    Bytes piece(file.begin() + long(at),
+                file.begin() + long(std::min(file.size(), at + 128 * 1024)));
     FeedAll(*stream.stream, piece, piece.size(), at + piece.size() == file.size());
     UpdateAllWebStreams();
   }
@@ -174,8 +174,8 @@ TEST(KorvaWebStreamTest, FailuresBecomeTheStreamError) {
       {"decoding error wins over the length",
        BuildWebFile(compressed, Bytes(corrupt.begin(), corrupt.begin() + long(corrupt.size() / 2))),
        "", "Invalid Korva Web File (Decompression Failure)."},
-      {"LZMA header cut", BuildWebFile(compressed, Bytes(encoded.begin(), encoded.begin() + 12)), "",
-       "Invalid Korva Web File (LZMA header to short, got 12, needed 13)."},
+      {"LZMA header cut", BuildWebFile(compressed, Bytes(encoded.begin(), encoded.begin() + 12)),
+       "", "Invalid Korva Web File (LZMA header to short, got 12, needed 13)."},
   };
   for (const Case& c : cases) {
     StreamHandle stream(c.url);
@@ -184,7 +184,8 @@ TEST(KorvaWebStreamTest, FailuresBecomeTheStreamError) {
     EXPECT_EQ(c.error, stream->GetError()) << c.what;
     EXPECT_FALSE(stream->IsReady()) << c.what;
     // After an error the producer's bytes are taken and dropped.
-    EXPECT_EQ(int(c.file.size()), stream->FeedData(c.file.data(), int(c.file.size()), true)) << c.what;
+    EXPECT_EQ(int(c.file.size()), stream->FeedData(c.file.data(), int(c.file.size()), true))
+        << c.what;
   }
 }
 
@@ -268,7 +269,8 @@ TEST(KorvaWebStreamTest, SpareBuffersAreKeptInASmallSharedPool) {
 TEST(KorvaWebStreamTest, StreamCanBeDestroyedAtAnyPointOfItsStart) {
   TestHeader header;
   header.levelEnds = {8};
-  Bytes file = BuildWebFile(header, EncodeLzma("sdk", BuildArchive({{"a", MakePayload(300000, 1)}})));
+  Bytes file =
+      BuildWebFile(header, EncodeLzma("sdk", BuildArchive({{"a", MakePayload(300000, 1)}})));
   file.resize(std::max(file.size(), size_t(kBuffer)));  // at least one full buffer
   const Bytes junk(kBuffer, 'x');
   for (int round = 0; round < 20; ++round) {

@@ -1,9 +1,8 @@
-#include "web/WebStreamFormat.h"
-
 #include <gtest/gtest.h>
 
 #include "WebTestFiles.h"
 #include "web/UncompressedFileStream.h"
+#include "web/WebStreamFormat.h"
 
 namespace {
 
@@ -21,12 +20,12 @@ TEST(WebStreamHeaderTest, SignatureDecidesWhetherItIsAWebFile) {
     Bytes bytes;
     int expected;
   } cases[] = {
-      {Text("KorvaWe", 7), kWebHeaderNeedsMoreData},     // no zero byte yet
+      {Text("KorvaWe", 7), kWebHeaderNeedsMoreData},  // no zero byte yet
       {Text("KorvaWeb", 8), kWebHeaderNeedsMoreData},
       {Text("KorvaWeb\0", 9), kWebHeaderNeedsMoreData},  // signature alone
       {Text("KorvaRaw\0", 9), kWebHeaderNeedsMoreData},
       {Text("KorvaXyz\0", 9), kWebHeaderNotWebFile},
-      {Text("korvaweb\0", 9), kWebHeaderNotWebFile},     // case counts
+      {Text("korvaweb\0", 9), kWebHeaderNotWebFile},  // case counts
       {Text("KorvaWebX\0", 10), kWebHeaderNotWebFile},
       {Text("GIF89a\0", 7), kWebHeaderNotWebFile},
   };
@@ -71,7 +70,8 @@ TEST(WebStreamHeaderTest, HeaderSizeAndLevelCountsAreChecked) {
 
   for (uint32_t needed : {0u, 1u, 2u, 3u}) {
     layout.levelsNeeded = needed;
-    EXPECT_EQ(needed <= 2 ? kWebHeaderComplete : kWebHeaderNotWebFile, Parse(BuildHeader(layout, 0)))
+    EXPECT_EQ(needed <= 2 ? kWebHeaderComplete : kWebHeaderNotWebFile,
+              Parse(BuildHeader(layout, 0)))
         << needed;
   }
 }
@@ -127,10 +127,10 @@ TEST_F(DirectoryTest, EntriesOutsideTheArchiveAreNotListed) {
     const char* name;
     uint32_t offset, size;
   } entries[] = {
-      {"A", 40, 24},                   // inside
-      {"B", 0xffffff00u, 0x200},       // offset + size wraps to 0x100 in 32 bits
-      {"C", 40, total},                // ends past the archive
-      {"D", total, 0},                 // empty, at the very end
+      {"A", 40, 24},              // inside
+      {"B", 0xffffff00u, 0x200},  // offset + size wraps to 0x100 in 32 bits
+      {"C", 40, total},           // ends past the archive
+      {"D", total, 0},            // empty, at the very end
   };
   for (const Entry& e : entries) {
     AppendString(archive, e.name);

@@ -95,8 +95,9 @@ Bytes EncodeLzma(const std::string& mode, const Bytes& payload) {
 }
 
 Bytes MakePayload(size_t size, uint32_t seed) {
-  static const char* const kWords[] = {"transform ", "mesh ", "m_LocalPosition ", "material ",
-                                       "level0 ", "sharedassets ", "\n", "0123456789 "};
+  static const char* const kWords[] = {"transform ", "mesh ",      "m_LocalPosition ",
+                                       "material ",  "level0 ",    "sharedassets ",
+                                       "\n",         "0123456789 "};
   Bytes out;
   out.reserve(size);
   uint32_t state = seed * 2654435761u + 1;

@@ -9,7 +9,7 @@
 
 typedef std::vector<uint8_t> Bytes;
 
-void AppendU32(Bytes& out, uint32_t value);  // big-endian
+void AppendU32(Bytes& out, uint32_t value);              // big-endian
 void AppendString(Bytes& out, const std::string& text);  // with its zero byte
 
 // Directory (count, then name, offset, size per file) followed by the file bytes.

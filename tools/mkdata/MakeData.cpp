@@ -10,13 +10,13 @@
 #include "SerializedFileWriter.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/GameObject.h"
+#include "files/FileUtilities.h"
+#include "files/PathUtilities.h"
 #include "graphics/Transform.h"
 #include "input/TimeManager.h"
 #include "player/PreloadData.h"
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
-#include "files/FileUtilities.h"
-#include "files/PathUtilities.h"
 
 namespace {
 
@@ -122,8 +122,8 @@ class DataAuthoring {
         if (classID == -1) continue;
         if (Object* manager = Create(file, classID)) manager->Reset();
         if (classID == BuildSettings::kClassID)
-          m_BuildSettings = static_cast<BuildSettings*>(Object::LookupInstanceID(
-              file.writer->GetInstanceID(slot + 1)));
+          m_BuildSettings = static_cast<BuildSettings*>(
+              Object::LookupInstanceID(file.writer->GetInstanceID(slot + 1)));
       }
       file.nextLocalID = kFirstLevelManagerSlot + 1;
     }
@@ -141,7 +141,8 @@ class DataAuthoring {
   void NameLevels() {
     if (m_BuildSettings == nullptr) return;
     std::vector<std::string> scenes;
-    for (int n = 0; n < m_LevelCount; ++n) scenes.push_back("Assets/Level" + std::to_string(n) + ".unity");
+    for (int n = 0; n < m_LevelCount; ++n)
+      scenes.push_back("Assets/Level" + std::to_string(n) + ".unity");
     m_BuildSettings->SetLevels(scenes);
   }
 
@@ -167,8 +168,8 @@ class DataAuthoring {
       const bool match = colon == std::string::npos ? candidate.get() == &file
                                                     : candidate->name == reference.substr(0, colon);
       if (!match) continue;
-      auto found = candidate->transforms.find(colon == std::string::npos ? reference
-                                                                         : reference.substr(colon + 1));
+      auto found = candidate->transforms.find(
+          colon == std::string::npos ? reference : reference.substr(colon + 1));
       if (found != candidate->transforms.end()) return found->second;
     }
     return nullptr;
@@ -253,8 +254,8 @@ std::string DescribeDataFolder(const DataFolderOptions& options) {
   for (int level = 0; level < options.levelCount; ++level) {
     description += "level\n";
     for (int k = 0; k < options.objectsPerLevel; ++k)
-      description += "object \"Level" + std::to_string(level) + " Object " + std::to_string(k) +
-                     "\" 0 0 0\n";
+      description +=
+          "object \"Level" + std::to_string(level) + " Object " + std::to_string(k) + "\" 0 0 0\n";
   }
   return description;
 }

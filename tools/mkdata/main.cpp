@@ -6,8 +6,8 @@
 #include "MakeData.h"
 #include "baseclasses/MessageHandler.h"
 #include "baseclasses/StubClassKit.h"
-#include "player/PlayerStartup.h"
 #include "files/FileUtilities.h"
+#include "player/PlayerStartup.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/FileUtilities.h"
 #include "serialize/BinaryWriteTransfer.h"
 #include "serialize/FileCache.h"
-#include "files/FileUtilities.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ SInt32 SerializedFileWriter::GetInstanceID(SInt32 localID) {
 }
 
 Object* SerializedFileWriter::CreateObject(int classID, SInt32 localID) {
-  Object* object =
-      Object::CreateObjectOfClass(classID, GetInstanceID(localID), kMemBaseObject, kCreateObjectLocked);
+  Object* object = Object::CreateObjectOfClass(classID, GetInstanceID(localID), kMemBaseObject,
+                                               kCreateObjectLocked);
   if (object != nullptr) AddObject(*object, localID);
   return object;
 }
@@ -80,7 +80,8 @@ std::vector<UInt8> SerializedFileWriter::Write() {
                                   BlockMemoryCacheWriter::kCacheSize);
     reader.DirectRead(data.data() + start, 0, blocks.GetFileLength());
     table.push_back({entry.localID, static_cast<UInt32>(start),
-                     static_cast<UInt32>(blocks.GetFileLength()), entry.object->GetClassIDVirtual()});
+                     static_cast<UInt32>(blocks.GetFileLength()),
+                     entry.object->GetClassIDVirtual()});
   }
   m_Manager.PopActiveNameSpace();
   m_Manager.Unlock();

@@ -88,7 +88,9 @@ void Probe_RaiseKorvaOfLength(int length) {
   RaiseKorvaException("%.*s", length, longText);
 }
 
-void Probe_RaiseOutOfRange(int index) { RaiseOutOfRangeException("Index %d is out of range", index); }
+void Probe_RaiseOutOfRange(int index) {
+  RaiseOutOfRangeException("Index %d is out of range", index);
+}
 
 MonoObject* Probe_CreateObject() {
   return GetMonoWrapper(FakeObjectBridge::AsObject(g_Bridge.Create(0)));
@@ -130,7 +132,8 @@ void RegisterTestInternalCalls() {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: korva-testhost <managed folder> <test assembly> [NUnit options]\n");
+    std::fprintf(stderr,
+                 "usage: korva-testhost <managed folder> <test assembly> [NUnit options]\n");
     return 2;
   }
   RegisterScriptModules();
@@ -159,16 +162,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korva-testhost: cannot open %s\n", KORVA_NUNIT_CONSOLE);
     return 1;
   }
-  std::vector<std::string> arguments = {KORVA_NUNIT_CONSOLE, argv[2], "-domain=None",
-                                        "-nothread", "-nologo", "-noresult"};
+  std::vector<std::string> arguments = {KORVA_NUNIT_CONSOLE, argv[2],   "-domain=None",
+                                        "-nothread",         "-nologo", "-noresult"};
   for (int i = 3; i < argc; ++i) arguments.push_back(argv[i]);
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
 
   SetLogObserver(&OnLog, nullptr);
   SetConsoleObserver(&OnConsole, nullptr);
-  const int failures = mono_jit_exec(GetRootDomain(), runner, static_cast<int>(pointers.size()),
-                                     pointers.data());
+  const int failures =
+      mono_jit_exec(GetRootDomain(), runner, static_cast<int>(pointers.size()), pointers.data());
   SetConsoleObserver(nullptr, nullptr);
   SetLogObserver(nullptr, nullptr);
 

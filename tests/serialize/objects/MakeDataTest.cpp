@@ -1,25 +1,26 @@
 // korva-mkdata's descriptions: files with references across them, and malformed lines.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "MakeData.h"
 #include "SerializeTestSupport.h"
 #include "baseclasses/GameObject.h"
+#include "files/FileUtilities.h"
 #include "graphics/Transform.h"
 #include "serialize/PersistentManager.h"
-#include "files/FileUtilities.h"
 
 namespace {
 
 TEST(MakeDataTest, ParentsInAnEarlierFileAreReadBackThroughExternals) {
-  const std::string folder = std::string(KORVA_BINARY_DIR) + "/mkdata-test-" + std::to_string(getpid());
+  const std::string folder =
+      std::string(KORVA_BINARY_DIR) + "/mkdata-test-" + std::to_string(getpid());
   std::string error;
-  ASSERT_TRUE(MakeDataFromDescription("file a.assets\n"
-                                      "object \"Root\" 1 2 3\n"
-                                      "file b.assets   # a second file\n"
-                                      "object \"Far\" 0 5 0 parent \"a.assets:Root\"\n",
-                                      folder, &error))
+  ASSERT_TRUE(
+      MakeDataFromDescription("file a.assets\n"
+                              "object \"Root\" 1 2 3\n"
+                              "file b.assets   # a second file\n"
+                              "object \"Far\" 0 5 0 parent \"a.assets:Root\"\n",
+                              folder, &error))
       << error;
 
   PathNamePersistentManager manager(0, 2);
@@ -56,7 +57,8 @@ TEST(MakeDataTest, MalformedDescriptionsNameTheirLine) {
   };
   for (const auto& [description, message] : cases) {
     std::string error;
-    EXPECT_FALSE(MakeDataFromDescription(description, std::string(KORVA_BINARY_DIR) + "/mkdata-bad", &error));
+    EXPECT_FALSE(MakeDataFromDescription(description, std::string(KORVA_BINARY_DIR) + "/mkdata-bad",
+                                         &error));
     EXPECT_EQ(error, message);
   }
 }

@@ -61,7 +61,8 @@ TEST(ObjectTransferTest, SceneObjectMatchesItsImageAndClonesLeaveTheComponentsOu
   EXPECT_EQ(tree.m_Version, 3);
   std::vector<std::string> names;
   for (const TypeTree& child : tree.m_Children) names.push_back(child.m_Name);
-  EXPECT_EQ(names, std::vector<std::string>({"m_Component", "m_Layer", "m_Name", "m_Tag", "m_IsActive"}));
+  EXPECT_EQ(names,
+            std::vector<std::string>({"m_Component", "m_Layer", "m_Name", "m_Tag", "m_IsActive"}));
   EXPECT_EQ(tree.FindChild("m_Component.Array.data.second")->m_Type, "PPtr<Component>");
   EXPECT_EQ(tree.FindChild("m_Component")->m_MetaFlag, kComponentLinkMetaFlags);
   DestroyObjectNow(go);

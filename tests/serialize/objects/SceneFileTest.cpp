@@ -19,7 +19,8 @@ namespace {
 
 // Scene object 2i+1 with its Transform at 2i+2, named "GameObject <i>", at (i, 2, 3).
 Transform* AuthorPair(SerializedFileWriter& writer, int i) {
-  auto* go = static_cast<Korva::GameObject*>(writer.CreateObject(Korva::GameObject::kClassID, 2 * i + 1));
+  auto* go =
+      static_cast<Korva::GameObject*>(writer.CreateObject(Korva::GameObject::kClassID, 2 * i + 1));
   auto* transform = static_cast<Transform*>(writer.CreateObject(Transform::kClassID, 2 * i + 2));
   transform->Reset();
   transform->SetLocalPosition(Vector3f(static_cast<float>(i), 2, 3));
@@ -82,7 +83,8 @@ TEST_F(SceneFileTest, ThreadedLevelReadWithABudgetAndOnDemandReferencesAcrossFil
     SerializedFileWriter b(*m_Manager, "b.assets");
     for (int i = 0; i < kPairs; ++i) AuthorPair(a, i);
     Transform* inB = AuthorPair(b, 0);
-    ASSERT_TRUE(inB->SetParent(static_cast<Transform*>(Object::LookupInstanceID(a.GetInstanceID(16)))));
+    ASSERT_TRUE(
+        inB->SetParent(static_cast<Transform*>(Object::LookupInstanceID(a.GetInstanceID(16)))));
     const Bytes aBytes = a.Write();
     const Bytes bBytes = b.Write();
     a.EndAuthoring();

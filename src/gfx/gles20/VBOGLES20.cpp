@@ -322,22 +322,28 @@ void GLES2VBO::DrawIndexed(unsigned vertexBuffer, unsigned indexBuffer, const vo
                            uint32_t triangleCount, uint32_t vertexCount, uint32_t missing,
                            std::map<uint32_t, unsigned>* vaoCache) {
   const uint32_t savedTargets = gEnabledTargets;
+  // A mesh without colours leaves the colour location disabled: the draw then takes the
+  // constant colour rather than the attribute's stale value.
+  const bool colorsPresent = channels.sources[kVertexCompColor] == kShaderChannelColor &&
+                             !(missing & kShaderChannelMaskColor);
   bool vaoBound = false;
   bool recorded = false;
   if (gGraphicsCaps.hasVertexArrayObject && vaoCache != nullptr && vertexBuffer != 0) {
     if (m_Device.IsPositionRequiredForTexGen() || m_Device.IsNormalRequiredForTexGen()) {
       gGL.BindVertexArrayOES(0);
     } else if (channels.standardMapping) {
-      auto it = vaoCache->find(channels.sourceMask);
+      // Keyed by the channels actually fed: a draw with a missing channel records other state.
+      const uint32_t key = channels.sourceMask & ~missing;
+      auto it = vaoCache->find(key);
       if (it != vaoCache->end()) {
         gGL.BindVertexArrayOES(it->second);
-        m_Device.SetVertexColorsPresent(channels.sources[kVertexCompColor] == kShaderChannelColor);
+        m_Device.SetVertexColorsPresent(colorsPresent);
         gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         vaoBound = recorded = true;
       } else {
         unsigned vao = 0;
         gGL.GenVertexArraysOES(1, &vao);
-        vaoCache->emplace(channels.sourceMask, vao);
+        vaoCache->emplace(key, vao);
         gEnabledTargets = 0;
         gGL.BindVertexArrayOES(vao);
         vaoBound = true;
@@ -347,7 +353,7 @@ void GLES2VBO::DrawIndexed(unsigned vertexBuffer, unsigned indexBuffer, const vo
     }
   }
   if (!recorded) {
-    m_Device.SetVertexColorsPresent(channels.sources[kVertexCompColor] == kShaderChannelColor);
+    m_Device.SetVertexColorsPresent(colorsPresent);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     gGL.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     void* pointers[kShaderChannelCount];

@@ -83,6 +83,13 @@ TEST(VertexStreamTransform, OffsetIndicesJoinStripsAndKeepParity) {
   const uint16_t list[] = {9, 9, 10, 11, 12};
   EXPECT_EQ(CopyOffsetIndices16(out, list, 4, 3, 10, 4, false), 3);
   EXPECT_EQ(std::vector<uint16_t>(out, out + 3), (std::vector<uint16_t>{4, 5, 6}));
+  // Whole words of four: a wrap in one index carries into none of its neighbours.
+  const uint16_t wide[] = {0xFFFF, 1, 0xFFFF, 2, 0x7FFF, 0x8000, 9};
+  EXPECT_EQ(CopyOffsetIndices16(out, wide, 0, 7, 5, 6, false), 7);
+  EXPECT_EQ(std::vector<uint16_t>(out, out + 7),
+            (std::vector<uint16_t>{0, 2, 0, 3, 0x8000, 0x8001, 10}));
+  EXPECT_EQ(CopyOffsetIndices16(out, wide, 0, 4, 6, 5, false), 4);
+  EXPECT_EQ(std::vector<uint16_t>(out, out + 4), (std::vector<uint16_t>{0xFFFE, 0, 0xFFFE, 1}));
 }
 
 TEST(VertexStreamTransform, AppendedStripsAreStitched) {

@@ -212,6 +212,32 @@ namespace KorvaBehaviourFixtures
             yield break;
         }
     }
+
+    // Animation event functions of every parameter kind.
+    public class EventReceiver : MonoBehaviour
+    {
+        void Ping() { Trace.Add("Ping"); }
+        void OnFloat(float value) { Trace.Add("float " + value); }
+        void OnInt(int value) { Trace.Add("int " + value); }
+        void OnString(string value) { Trace.Add("string " + value); }
+        void OnEnum(WrapMode mode) { Trace.Add("enum " + mode); }
+        void OnEvent(AnimationEvent e) { Trace.Add("event " + (e != null)); }
+        void OnObject(KorvaEngine.Object o) { Trace.Add("object " + (o == null ? "null" : "set")); }
+        void OnBool(bool value) { Trace.Add("bool"); }
+        void Throws() { Trace.Add("throws"); throw new InvalidOperationException("boom"); }
+        IEnumerator Routine()
+        {
+            Trace.Add("routine 1");
+            yield return null;
+            Trace.Add("routine 2");
+        }
+    }
+
+    // A second script with one of the same functions: both are called, in component order.
+    public class SecondReceiver : MonoBehaviour
+    {
+        void Ping() { Trace.Add("second Ping"); }
+    }
 }
 
 namespace KorvaBehaviourFixtures

@@ -1,6 +1,7 @@
 #include "animation/AnimationClasses.h"
 
 #include "animation/AnimationClip.h"
+#include "animation/AnimationState.h"
 #include "serialize/TransferFunctions.h"
 #include "serialize/TransferNameConversions.h"
 
@@ -13,8 +14,10 @@ void RegisterAnimationClip() {
 }
 
 // Clips written before the flag was renamed store it as "m_UseCompression".
+// and the states that play a clip hear when it is reloaded or destroyed.
 void InitializeAnimationClip() {
   RegisterFieldRename("AnimationClip", "m_UseCompression", "m_Compressed");
+  AnimationClip::SetChangeHook(&AnimationState::OnClipChanged);
 }
 
 void CleanupAnimationClip() {}

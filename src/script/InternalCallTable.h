@@ -9,6 +9,69 @@
 // raises managed exceptions (Raise... in ScriptingUtilities.h) only before it creates objects
 // with destructors or takes locks: the raise unwinds native frames without running destructors.
 
+// KorvaEngine.AnimationClip
+INTERNAL_CALL("KorvaEngine.AnimationClip::get_length", AnimationClip_CUSTOM_get_length, float,
+              (MonoObject * self))
+
+// KorvaEngine.AnimationCurve
+INTERNAL_CALL("KorvaEngine.AnimationCurve::Init", AnimationCurve_CUSTOM_Init, void,
+              (MonoObject * self, MonoArray* keys))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::Cleanup", AnimationCurve_CUSTOM_Cleanup, void,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::Evaluate", AnimationCurve_CUSTOM_Evaluate, float,
+              (MonoObject * self, float time))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::AddKey", AnimationCurve_CUSTOM_AddKey, int,
+              (MonoObject * self, float time, float value))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal",
+              AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal, int,
+              (MonoObject * self, const void* key))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::INTERNAL_CALL_MoveKey",
+              AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey, int,
+              (MonoObject * self, int index, const void* key))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::RemoveKey", AnimationCurve_CUSTOM_RemoveKey, void,
+              (MonoObject * self, int index))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::SetKeys", AnimationCurve_CUSTOM_SetKeys, void,
+              (MonoObject * self, MonoArray* keys))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::GetKey_Internal", AnimationCurve_CUSTOM_GetKey_Internal,
+              Keyframe, (MonoObject * self, int index))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::GetKeys", AnimationCurve_CUSTOM_GetKeys, MonoArray*,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::get_length", AnimationCurve_CUSTOM_get_length, int,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::SmoothTangents", AnimationCurve_CUSTOM_SmoothTangents,
+              void, (MonoObject * self, int index, float weight))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::get_preWrapMode", AnimationCurve_CUSTOM_get_preWrapMode,
+              int, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::set_preWrapMode", AnimationCurve_CUSTOM_set_preWrapMode,
+              void, (MonoObject * self, int mode))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::get_postWrapMode",
+              AnimationCurve_CUSTOM_get_postWrapMode, int, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.AnimationCurve::set_postWrapMode",
+              AnimationCurve_CUSTOM_set_postWrapMode, void, (MonoObject * self, int mode))
+
+// KorvaEngine.AnimationEvent
+INTERNAL_CALL("KorvaEngine.AnimationEvent::Destroy", AnimationEvent_CUSTOM_Destroy, void,
+              (MonoObject * self))
+
+// KorvaEngine.AnimationState
+INTERNAL_CALL("KorvaEngine.AnimationState::get_speed", AnimationState_CUSTOM_get_speed, float,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.AnimationState::set_speed", AnimationState_CUSTOM_set_speed, void,
+              (MonoObject * self, float speed))
+INTERNAL_CALL("KorvaEngine.AnimationState::set_wrapMode", AnimationState_CUSTOM_set_wrapMode, void,
+              (MonoObject * self, int mode))
+INTERNAL_CALL("KorvaEngine.AnimationState::set_weight", AnimationState_CUSTOM_set_weight, void,
+              (MonoObject * self, float weight))
+INTERNAL_CALL("KorvaEngine.AnimationState::set_layer", AnimationState_CUSTOM_set_layer, void,
+              (MonoObject * self, int layer))
+INTERNAL_CALL("KorvaEngine.AnimationState::set_blendMode", AnimationState_CUSTOM_set_blendMode,
+              void, (MonoObject * self, int mode))
+INTERNAL_CALL("KorvaEngine.AnimationState::get_length", AnimationState_CUSTOM_get_length, float,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.AnimationState::AddMixingTransform",
+              AnimationState_CUSTOM_AddMixingTransform, void,
+              (MonoObject * self, MonoObject* transform, MonoBoolean recursive))
+
 // KorvaEngine.Behaviour
 INTERNAL_CALL("KorvaEngine.Behaviour::get_enabled", Behaviour_CUSTOM_get_enabled, MonoBoolean,
               (MonoObject * self))

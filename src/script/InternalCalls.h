@@ -10,6 +10,11 @@
 #include "math/Vector3f.h"
 #include "script/MonoTypes.h"
 
+// Keys of animation curves cross by value; only the binding that returns one needs the type.
+template <class T>
+struct KeyframeTpl;
+typedef KeyframeTpl<float> Keyframe;
+
 #define INTERNAL_CALL(name, symbol, result, parameters) result symbol parameters;
 #include "script/InternalCallTable.h"
 #undef INTERNAL_CALL

@@ -20,6 +20,7 @@
 
 #include "core/Log.h"
 #include "platform/PlatformServices.h"
+#include "script/AnimationScriptHooks.h"
 #include "script/InternalCalls.h"
 #include "script/MonoBehaviour.h"
 #include "script/MonoScript.h"
@@ -297,6 +298,7 @@ void RegisterMonoBehaviour() {
 }  // namespace
 
 void RegisterScriptClasses() {
+  InstallAnimationScriptHooks();
   Object::ReplaceClassCallbacks(MonoManager::kClassID, &MonoManager::RegisterClass, nullptr,
                                 nullptr);
   Object::ReplaceClassCallbacks(MonoScript::kClassID, &RegisterMonoScript, nullptr, nullptr);

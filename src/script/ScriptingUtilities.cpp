@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -46,11 +47,19 @@ void SetWrapperFields(MonoObject* wrapper, int instanceID, Object* native) {
 }
 
 // The first instance field of a bound object's class holds the native record's address.
+// The first instance field behind the object header: declared by the base-most class that has
+// one (a mirror class may inherit its address field, as AnimationState does from
+// NativeReference).
 int FirstInstanceFieldOffset(MonoClass* klass) {
-  void* iterator = nullptr;
-  while (MonoClassField* field = mono_class_get_fields(klass, &iterator)) {
-    if ((mono_field_get_flags(field) & 0x10) == 0) {  // FIELD_ATTRIBUTE_STATIC
-      return static_cast<int>(mono_field_get_offset(field));
+  std::vector<MonoClass*> chain;
+  for (MonoClass* current = klass; current != nullptr; current = mono_class_get_parent(current))
+    chain.push_back(current);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(*it, &iterator)) {
+      if ((mono_field_get_flags(field) & 0x10) == 0) {  // FIELD_ATTRIBUTE_STATIC
+        return static_cast<int>(mono_field_get_offset(field));
+      }
     }
   }
   return -1;
@@ -241,6 +250,15 @@ MonoObject* GetOrCreateMirrorObject(void* record, ScriptingGCHandle* handle, Mon
   if (object != nullptr) *handle = mono_gchandle_new(object, /*pinned=*/1);
   return object;
 }
+
+void* GetBoundRecord(MonoObject* object) {
+  const int offset = FirstInstanceFieldOffset(mono_object_get_class(object));
+  void* record = nullptr;
+  if (offset >= 0) std::memcpy(&record, FieldAddress(object, offset), sizeof record);
+  return record;
+}
+
+void SetBoundRecord(MonoObject* object, void* record) { SetFirstField(object, record); }
 
 void ReleaseBoundManagedObject(ScriptingGCHandle* handle) {
   if (*handle == 0) return;

@@ -61,6 +61,9 @@ ScriptingGCHandle CreateBoundManagedObject(void* record, MonoClass* klass);
 // the stale one. A null record gives null.
 MonoObject* GetOrCreateMirrorObject(void* record, ScriptingGCHandle* handle, MonoClass* klass);
 void ReleaseBoundManagedObject(ScriptingGCHandle* handle);
+// The native record's address in a bound object's first field, and setting it.
+void* GetBoundRecord(MonoObject* object);
+void SetBoundRecord(MonoObject* object, void* record);
 
 // --- Strings and arrays -----------------------------------------------------------------------
 

@@ -70,9 +70,10 @@ TEST(AnimationCurve, WrapModesAtAndBeyondTheEnds) {
         << c.pre << " " << c.post << " t=" << c.time;
     // The uncached path wraps only times beyond the last key, so it answers the last key's
     // own value there.
-    if (c.time != 1.0f)
+    if (c.time != 1.0f) {
       EXPECT_NEAR(curve.EvaluateWithoutCache(c.time), c.expected, 1e-6f)
           << c.pre << " " << c.post << " t=" << c.time;
+    }
   }
 }
 

@@ -143,8 +143,9 @@ TEST(PackedBitVector, Quaternions) {
     EXPECT_EQ(packed.m_Data[0] & 7u, c.header);
     Quaternionf back;
     ASSERT_TRUE(packed.LoadQuaternions(&back));
-    if (c.unit)
+    if (c.unit) {
       for (int k = 0; k < 4; ++k) EXPECT_NEAR(back[k], c.value[k], 0.004f) << k;
+    }
   }
   // The identity's small components come back as the codes' midpoints, not as 0.
   const Quaternionf identity(0, 0, 0, 1);

@@ -7,6 +7,7 @@
 
 #include "ObjectModelTestSetup.h"
 #include "ScriptTestRuntime.h"
+#include "animation/AnimationClasses.h"
 #include "assets/AssetClasses.h"
 #include "gamecode/BehaviourManager.h"
 #include "gamecode/CallDelayed.h"
@@ -28,6 +29,7 @@ void ReplaceClasses() {
   RegisterGameCodeClasses();
   RegisterInputClasses();
   RegisterAssetClasses();
+  RegisterAnimationClasses();
   RegisterScriptClasses();
 }
 

@@ -1,0 +1,12 @@
+// The script side of animation: event functions called on the animated object's scripts, and
+// the managed mirrors of animation states.
+#pragma once
+
+#include "script/MonoTypes.h"
+
+class AnimationState;
+
+// Installs the event caller and the state mirrors; called when the script classes register.
+void InstallAnimationScriptHooks();
+// The managed KorvaEngine.AnimationState of a state (made on first request), or null.
+MonoObject* GetAnimationStateMirror(AnimationState& state);

@@ -1,12 +1,12 @@
 #include "screenshot/ScreenshotImage.h"
 
-#include <png.h>
-
 #include <climits>
 #include <cstdint>
 
 #include "core/MemoryManager.h"
 #include "files/FileUtilities.h"
+#include "image/Image.h"
+#include "image/ImageCodecs.h"
 
 int ScreenshotImage::GetBytesPerPixel(int format) {
   switch (format) {
@@ -69,51 +69,13 @@ bool ScreenshotImage::ReformatInPlace(int format) {
   return true;
 }
 
-namespace {
-
-void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<UInt8>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-void FlushNothing(png_structp) {}
-
-// libpng reports errors by longjmp; kept out of the function holding C++ objects with
-// destructors so that the jump skips none.
-bool EncodeRows(png_structp png, png_infop info, const ScreenshotImage& image,
-                std::vector<UInt8>* out) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_write_fn(png, out, &AppendToBuffer, &FlushNothing);
-  const int colorType = image.GetFormat() == ScreenshotImage::kFormatRGBA32
-                            ? PNG_COLOR_TYPE_RGB_ALPHA
-                            : PNG_COLOR_TYPE_RGB;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()),
-               static_cast<png_uint_32>(image.GetHeight()), 8, colorType, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  // The record holds the bottom row first; a PNG starts with the top row.
-  for (int row = image.GetHeight() - 1; row >= 0; --row)
-    png_write_row(png, const_cast<png_bytep>(image.GetRow(row)));
-  png_write_end(png, info);
-  return true;
-}
-
-}  // namespace
-
 bool EncodeImageToPNG(const ScreenshotImage& image, std::vector<UInt8>* out) {
   out->clear();
   if (image.IsEmpty() || ScreenshotImage::GetBytesPerPixel(image.GetFormat()) == 0) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  const bool ok = EncodeRows(png, info, image, out);
-  png_destroy_write_struct(&png, &info);
-  if (!ok) out->clear();
-  return ok;
+  // The record's pixels are an image view of the same format and row order.
+  const ImageView view(image.GetWidth(), image.GetHeight(), image.GetRowBytes(), image.GetFormat(),
+                       const_cast<UInt8*>(image.GetPixels()));
+  return EncodeImageToPNG(view, out);
 }
 
 bool WriteImageToPNGFile(const ScreenshotImage& image, const std::string& path) {

@@ -58,6 +58,14 @@ bool RunJPEGDecode(jpeg_decompress_struct* info, const DecodeTarget& target) {
   return true;
 }
 
+// The library's errors jump back here; nothing in this frame changes after setjmp.
+bool DecodeJPEGInsideJump(jpeg_decompress_struct* info, JPEGError* error, const uint8_t* data,
+                          size_t size, const DecodeTarget& target) {
+  if (setjmp(error->jump) != 0) return false;
+  jpeg_mem_src(info, data, static_cast<unsigned long>(size));
+  return RunJPEGDecode(info, target);
+}
+
 // ---- PNG ----
 
 struct PNGSource {
@@ -113,13 +121,22 @@ bool RunPNGDecode(png_structp png, png_infop info, const DecodeTarget& target,
   return true;
 }
 
+bool DecodePNGInsideJump(png_structp png, png_infop info, const DecodeTarget& target,
+                         png_bytep** rows) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  return RunPNGDecode(png, info, target, rows);
+}
+
 void AppendPNGBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + length);
 }
 void FlushNothing(png_structp) {}
 
-bool RunPNGEncode(png_structp png, png_infop info, const ImageView& copy, int colorType) {
+bool EncodePNGInsideJump(png_structp png, png_infop info, const ImageView& copy, int colorType,
+                         std::vector<uint8_t>* out) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_set_write_fn(png, out, &AppendPNGBytes, &FlushNothing);
   png_set_compression_level(png, 1);
   png_set_IHDR(png, info, static_cast<png_uint_32>(copy.GetWidth()),
                static_cast<png_uint_32>(copy.GetHeight()), 8, colorType, PNG_INTERLACE_NONE,
@@ -139,11 +156,7 @@ bool DecodeJPEG(const uint8_t* data, size_t size, const DecodeTarget& target) {
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = &OnJPEGError;
   jpeg_create_decompress(&info);
-  bool ok = false;
-  if (setjmp(error.jump) == 0) {
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    ok = RunJPEGDecode(&info, target);
-  }
+  const bool ok = DecodeJPEGInsideJump(&info, &error, data, size, target);
   jpeg_destroy_decompress(&info);
   return ok;
 }
@@ -157,8 +170,7 @@ bool DecodePNG(const uint8_t* data, size_t size, const DecodeTarget& target) {
   PNGSource source{data, size};
   png_set_read_fn(png, &source, &ReadPNGBytes);
   png_bytep* rows = nullptr;
-  bool ok = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) ok = RunPNGDecode(png, info, target, &rows);
+  const bool ok = info != nullptr && DecodePNGInsideJump(png, info, target, &rows);
   if (rows != nullptr) png_free(png, rows);
   png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
   return ok;
@@ -173,11 +185,9 @@ bool EncodeImageToPNG(const ImageView& image, std::vector<uint8_t>* out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_set_write_fn(png, out, &AppendPNGBytes, &FlushNothing);
-    ok = RunPNGEncode(png, info, copy, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA);
-  }
+  const bool ok =
+      info != nullptr &&
+      EncodePNGInsideJump(png, info, copy, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, out);
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   return ok && !out->empty();
 }

@@ -266,3 +266,143 @@ namespace KorvaBehaviourFixtures
         }
     }
 }
+
+namespace KorvaBehaviourFixtures
+{
+    public class Receiver : MonoBehaviour
+    {
+        void Ping() { Trace.Add("Ping " + name); }
+        void Take(int value) { Trace.Add("Take " + value); }
+        IEnumerator Later()
+        {
+            Trace.Add("Later 1");
+            yield return null;
+            Trace.Add("Later 2");
+        }
+    }
+
+    public class DerivedReceiver : Receiver
+    {
+    }
+
+    // Calls of the object API as scripts make them; failures come back as "Type: message".
+    public static class Api
+    {
+        public delegate string Call();
+
+        public static string Try(Call call)
+        {
+            try
+            {
+                return call();
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name + ": " + e.Message;
+            }
+        }
+
+        public static string NewObjects()
+        {
+            GameObject unnamed = new GameObject();
+            GameObject empty = new GameObject("");
+            string result = unnamed.name + "|" + unnamed.GetComponents(typeof(Component)).Length + "|" +
+                            (unnamed.GetComponent(typeof(Transform)) == unnamed.transform) + "|[" + empty.name + "]";
+            empty.name = null;
+            return result + "|[" + empty.name + "]|" + unnamed.transform.gameObject.name;
+        }
+
+        public static string Messages(GameObject target, string method)
+        {
+            target.SendMessage(method);
+            return Trace.Take();
+        }
+
+        public static string MessageWithValue(GameObject target, string method, int value)
+        {
+            target.SendMessage(method, value);
+            return Trace.Take();
+        }
+
+        public static string Upwards(GameObject target, string method)
+        {
+            target.SendMessageUpwards(method);
+            return Trace.Take();
+        }
+
+        public static string Broadcast(GameObject target, string method)
+        {
+            target.BroadcastMessage(method);
+            return Trace.Take();
+        }
+
+        static string Names(Component[] components)
+        {
+            string result = "";
+            foreach (Component component in components)
+                result += (result.Length == 0 ? "" : " ") + component.name + ":" + component.GetType().Name;
+            return result;
+        }
+
+        public static string Queries(GameObject root)
+        {
+            Component inChildren = root.GetComponentInChildren(typeof(Receiver));
+            return Names(root.GetComponents(typeof(Receiver))) + "|" +
+                   Names(root.GetComponentsInChildren(typeof(Receiver))) + "|" +
+                   Names(root.GetComponentsInChildren(typeof(Receiver), true)) + "|" +
+                   (inChildren == null ? "null" : inChildren.name) + "|" +
+                   (root.GetComponent("Receiver") != null) + "|" + (root.GetComponent("Transform") == root.transform) + "|" +
+                   root.GetComponents<Transform>().Length;
+        }
+
+        public static string Tags()
+        {
+            GameObject tagged = new GameObject("tagged");
+            tagged.tag = "Player";
+            return tagged.tag + "|" + tagged.CompareTag("Player") + "|" +
+                   (GameObject.FindWithTag("Player") == tagged) + "|" + GameObject.FindGameObjectsWithTag("Player").Length + "|" +
+                   (GameObject.FindWithTag("Untagged") == null) + "|" +
+                   Try(delegate { tagged.tag = "NoSuchTag"; return "set"; }) + "|" +
+                   Try(delegate { return GameObject.FindWithTag("NoSuchTag") == null ? "null" : "found"; });
+        }
+
+        public static string DestroyWithoutDelay(GameObject target)
+        {
+            KorvaEngine.Object.Destroy(target);
+            return target.name;  // still there until the delayed calls run
+        }
+
+        public static bool IsNull(KorvaEngine.Object target)
+        {
+            return target == null;
+        }
+
+        public static string Destroyed(GameObject target)
+        {
+            return Try(delegate { return target.name; });
+        }
+
+        public static string Finds()
+        {
+            KorvaEngine.Object[] receivers = KorvaEngine.Object.FindObjectsOfType(typeof(Receiver));
+            KorvaEngine.Object[] bad = KorvaEngine.Object.FindObjectsOfType(typeof(NotAScript));
+            return receivers.Length + "|" + (bad == null) + "|" + (KorvaEngine.Object.FindObjectOfType(typeof(Transform)) != null);
+        }
+
+        public static string Clones(GameObject original)
+        {
+            GameObject copy = (GameObject)KorvaEngine.Object.Instantiate(original);
+            Transform placed = ((GameObject)KorvaEngine.Object.Instantiate(original, new Vector3(1, 2, 3), Quaternion.identity)).transform;
+            return copy.name + "|" + copy.GetComponents(typeof(Receiver)).Length + "|" + placed.position.y + "|" +
+                   Try(delegate { KorvaEngine.Object.Instantiate(null); return "cloned"; }) + "|" + copy.ToString() + "|" +
+                   copy.GetComponent<Receiver>().ToString() + "|" + (GameObject.CreatePrimitive((PrimitiveShape)5) == null);
+        }
+
+        public static string Shortcuts(GameObject target)
+        {
+            Receiver receiver = target.GetComponent<Receiver>();
+            return (receiver.transform == target.transform) + "|" + (receiver.gameObject == target) + "|" +
+                   receiver.GetComponent(typeof(Transform)).GetType().Name + "|" + receiver.GetComponents(typeof(Component)).Length;
+        }
+    }
+}

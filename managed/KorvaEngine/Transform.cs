@@ -11,6 +11,15 @@ namespace KorvaEngine
             set { INTERNAL_set_position(ref value); }
         }
 
+        public extern int childCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Transform GetChild(int index);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_get_position(out Vector3 value);
 

@@ -17,7 +17,9 @@
 #include "player/PlayerStartup.h"
 #include "player/PreloadData.h"
 #include "resources/ResourceManager.h"
+#include "script/MonoBehaviour.h"
 #include "script/MonoManager.h"
+#include "script/ScriptBindings.h"
 #include "serialize/TransferFunctions.h"
 #include "settings/SettingsClasses.h"
 #include "settings/TagManager.h"
@@ -61,6 +63,11 @@ bool InitializeEngine() {
   GetManagerContext().InitializeClassIDs();
   RegisterDefaultTagsAndLayers();
   InitializeGUIManager();
+  // What script behaviours and the object API need of the player.
+  ScriptBehaviourServices services = GetScriptBehaviourServices();
+  services.guiHandlers = &GetGUIManager().GetHandlerList();
+  SetScriptBehaviourServices(services);
+  SetKeepAcrossLevelLoadFunction(&DontDestroyOnLoad);
   SetEngineInitialized(true);
   return true;
 }

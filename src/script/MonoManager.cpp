@@ -26,6 +26,7 @@
 #include "script/MonoScript.h"
 #include "script/NativeObjectBridge.h"
 #include "script/ScriptHosts.h"
+#include "script/ScriptObjectQueries.h"
 #include "script/ScriptingUtilities.h"
 #include "serialize/TransferFunctions.h"
 
@@ -576,20 +577,7 @@ MonoClass* MonoManager::GetManagedClassForClassID(int classID) const {
 }
 
 int MonoManager::GetClassIDForManagedClass(MonoClass* klass) const {
-  NativeObjectBridge& bridge = GetNativeObjectBridge();
-  for (MonoClass* current = klass; current != nullptr; current = mono_class_get_parent(current)) {
-    // Native classes without a managed class of their own map to their base's: prefer the id
-    // whose native name is the managed class's.
-    int first = -1;
-    for (size_t id = 0; id < m_ClassIDToClass.size(); ++id) {
-      if (m_ClassIDToClass[id] != current) continue;
-      if (bridge.ClassIDToString(static_cast<int>(id)) == mono_class_get_name(current))
-        return static_cast<int>(id);
-      if (first < 0) first = static_cast<int>(id);
-    }
-    if (first >= 0) return first;
-  }
-  return -1;
+  return ::GetClassIDForManagedClass(klass);
 }
 
 void MonoManager::AddScript(MonoScript* script) {

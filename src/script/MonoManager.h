@@ -155,8 +155,7 @@ class MonoManager : public GlobalGameManager {
 
   void RebuildClassIDToScriptingClass();
   MonoClass* GetManagedClassForClassID(int classID) const;  // null outside the table
-  // The native class id of the nearest class of the base chain that the class-id table maps
-  // to (the table's first id for a class several ids share); -1 when none.
+  // The native class id a managed class stands for (GetClassIDForManagedClass); -1 when none.
   int GetClassIDForManagedClass(MonoClass* klass) const;
   MonoVTable* GetVTableForClassID(int classID) const;
   // A new object of the class in the current domain without running its constructor.

@@ -23,3 +23,12 @@ T& GetThisOrRaise(MonoObject* self) {
 
 // The component's scene object; raises "The component is not attached to any game object!".
 Korva::GameObject& GetGameObjectOrRaise(Korva::Component& component);
+
+// The tag's name as a managed string; raises "GameObject has undefined tag!" for an id without
+// a name.
+MonoString* GetTagNameOrRaise(int tag);
+
+// What DontDestroyOnLoad does with an object: the player installs its level-load set.
+typedef void KeepAcrossLevelLoadFunction(Object* object);
+void SetKeepAcrossLevelLoadFunction(KeepAcrossLevelLoadFunction* function);
+void KeepAcrossLevelLoad(Object* object);  // nothing without an installed function

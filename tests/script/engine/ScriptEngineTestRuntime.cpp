@@ -9,6 +9,7 @@
 #include "ScriptTestRuntime.h"
 #include "animation/AnimationClasses.h"
 #include "assets/AssetClasses.h"
+#include "cloning/CloneObject.h"
 #include "gamecode/BehaviourManager.h"
 #include "gamecode/CallDelayed.h"
 #include "gamecode/GameCodeClasses.h"
@@ -19,6 +20,7 @@
 #include "script/MonoManager.h"
 #include "script/ScriptModuleRegistration.h"
 #include "script/ScriptingUtilities.h"
+#include "settings/TagManager.h"
 
 namespace {
 
@@ -60,7 +62,9 @@ void ScriptEngineTest::SetUpTestSuite() {
   (void)g_Environment;
   if (g_Manager != nullptr) return;
   StartObjectModelForTests(&ReplaceClasses);
+  RegisterCloneTransferFunctions();
   InitializeGameObjectUtility();
+  RegisterDefaultTagsAndLayers();
   const std::string folder = MakeManagedBundleFolder();
   const std::string managed = folder + "/Managed";
   RegisterScriptModules();
@@ -119,6 +123,23 @@ MonoBehaviour* ScriptEngineTest::AddScript(const char* className, Korva::GameObj
   std::string error;
   return static_cast<MonoBehaviour*>(
       AddComponent(*gameObject, MonoBehaviour::kClassID, Script(className), &error));
+}
+
+MonoObject* ScriptEngineTest::CallStatic(const char* className, const char* method,
+                                         std::initializer_list<void*> arguments) {
+  MonoClass* klass = g_Manager->FindClass(className, "KorvaBehaviourFixtures");
+  MonoMethod* found =
+      mono_class_get_method_from_name(klass, method, static_cast<int>(arguments.size()));
+  std::vector<void*> values(arguments);
+  MonoObject* exception = nullptr;
+  MonoObject* result = mono_runtime_invoke(found, nullptr, values.data(), &exception);
+  EXPECT_EQ(exception, nullptr) << className << "." << method;
+  return result;
+}
+
+std::string ScriptEngineTest::CallStaticText(const char* className, const char* method,
+                                             std::initializer_list<void*> arguments) {
+  return MonoStringToCpp(reinterpret_cast<MonoString*>(CallStatic(className, method, arguments)));
 }
 
 std::string ScriptEngineTest::Trace() {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "FakePlatform.h"
@@ -25,6 +26,12 @@ class ScriptEngineTest : public testing::Test {
   MonoScript* Script(const char* className);
   // An active scene object with the behaviour of that script added as scripts add components.
   MonoBehaviour* AddScript(const char* className, Korva::GameObject** gameObject = nullptr);
+  // A static method of a fixture class (namespace KorvaBehaviourFixtures); a thrown exception
+  // fails the test. The arguments are as mono_runtime_invoke takes them.
+  MonoObject* CallStatic(const char* className, const char* method,
+                         std::initializer_list<void*> arguments);
+  std::string CallStaticText(const char* className, const char* method,
+                             std::initializer_list<void*> arguments);
   // What the fixtures wrote since the last call, joined with spaces.
   std::string Trace();
   // One frame as the player loop runs it: the clock advances by dt, the time manager's frame

@@ -1,0 +1,136 @@
+// The object, scene-object and component API as scripts call it: creation, names, messages,
+// component queries, tags, destruction from script, finds and clones.
+#include <mono/metadata/object.h>
+
+#include "LogCapture.h"
+#include "ScriptEngineTestRuntime.h"
+#include "gamecode/CallDelayed.h"
+#include "graphics/Transform.h"
+#include "scene/GameObjectUtility.h"
+#include "script/ScriptObjectQueries.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+class ObjectApiTest : public ScriptEngineTest {
+ protected:
+  // A scene object with a Transform and a Receiver (or the given script), below parent.
+  Korva::GameObject* Make(const char* name, Korva::GameObject* parent = nullptr,
+                          const char* script = "Receiver") {
+    Korva::GameObject* gameObject = nullptr;
+    MonoBehaviour* behaviour = AddScript(script, &gameObject);
+    EXPECT_NE(behaviour, nullptr);
+    gameObject->SetName(name);
+    if (parent != nullptr) {
+      TransformOf(*gameObject).SetParent(&TransformOf(*parent));
+    }
+    return gameObject;
+  }
+  static Transform& TransformOf(Korva::GameObject& gameObject) {
+    return *static_cast<Transform*>(gameObject.QueryComponentExact(Transform::kClassID));
+  }
+  std::string Api(const char* method, std::initializer_list<void*> arguments) {
+    return CallStaticText("Api", method, arguments);
+  }
+  static MonoString* Text(const char* text) { return MonoStringNew(text); }
+};
+
+TEST_F(ObjectApiTest, NewSceneObjectsAreNamedAndHaveATransform) {
+  EXPECT_EQ(Api("NewObjects", {}), "New Game Object|1|True|[]|[]|New Game Object");
+}
+
+TEST_F(ObjectApiTest, MessagesReachActiveScriptsUpwardsAndDownwards) {
+  Korva::GameObject* root = Make("root");
+  Korva::GameObject* child = Make("child", root);
+  Korva::GameObject* grandchild = Make("grandchild", child);
+  Trace();
+  EXPECT_EQ(Api("Messages", {GetMonoWrapper(child), Text("Ping")}), "Ping child");
+  EXPECT_EQ(Api("Upwards", {GetMonoWrapper(grandchild), Text("Ping")}),
+            "Ping grandchild Ping child Ping root");
+  EXPECT_EQ(Api("Messages", {GetMonoWrapper(root), Text("NoSuchMethod")}), "");  // silent
+
+  root->Deactivate();
+  EXPECT_EQ(Api("Messages", {GetMonoWrapper(root), Text("Ping")}), "");
+  child->Activate();  // children keep their own state
+  EXPECT_EQ(Api("Broadcast", {GetMonoWrapper(root), Text("Ping")}), "Ping child Ping grandchild");
+
+  int value = 7;
+  EXPECT_EQ(Api("MessageWithValue", {GetMonoWrapper(child), Text("Take"), &value}), "Take 7");
+  // A receiver that returns an enumerator runs as a coroutine.
+  EXPECT_EQ(Api("Messages", {GetMonoWrapper(child), Text("Later")}), "Later 1");
+  Frame();
+  EXPECT_EQ(Trace(), "Later 2");
+}
+
+TEST_F(ObjectApiTest, ComponentQueriesByEngineAndScriptClass) {
+  Korva::GameObject* root = Make("root");
+  Korva::GameObject* child = Make("child", root, "DerivedReceiver");
+  Make("grandchild", child);
+  root->Deactivate();
+  child->Activate();
+  // On the inactive root: its own component still by GetComponents, but GetComponentInChildren
+  // and the non-inactive children search skip it.
+  EXPECT_EQ(Api("Queries", {GetMonoWrapper(root)}),
+            "root:Receiver|child:DerivedReceiver grandchild:Receiver|root:Receiver "
+            "child:DerivedReceiver grandchild:Receiver|child|True|True|1");
+  EXPECT_EQ(Api("Shortcuts", {GetMonoWrapper(child)}), "True|True|Transform|2");
+}
+
+TEST_F(ObjectApiTest, TagsByNameAndUndefinedNamesRaise) {
+  EXPECT_EQ(Api("Tags", {}),
+            "Player|True|True|1|True|KorvaException: Tag: NoSuchTag is not defined!|"
+            "KorvaException: Tag: NoSuchTag is not defined!");
+}
+
+TEST_F(ObjectApiTest, DestroyWithoutDelayDisablesBehavioursOfTheObjectAndItsChildrenAtOnce) {
+  Korva::GameObject* root = Make("root");
+  Korva::GameObject* child = Make("child", root);
+  Korva::GameObject* grandchild = Make("grandchild", child);
+  auto behaviourOf = [](Korva::GameObject* gameObject) {
+    return static_cast<Behaviour*>(gameObject->QueryComponent(MonoBehaviour::kClassID));
+  };
+  MonoObject* rootWrapper = GetMonoWrapper(root);
+  uint32_t handle = mono_gchandle_new(rootWrapper, 0);
+  EXPECT_EQ(Api("DestroyWithoutDelay", {rootWrapper}), "root");
+  EXPECT_FALSE(behaviourOf(root)->GetEnabled());
+  EXPECT_FALSE(behaviourOf(child)->GetEnabled());
+  EXPECT_TRUE(behaviourOf(grandchild)->GetEnabled());
+  Frame();
+  MonoObject* kept = mono_gchandle_get_target(handle);
+  EXPECT_EQ(Api("Destroyed", {kept}), "NullReferenceException: ");
+  mono_gchandle_free(handle);
+}
+
+TEST_F(ObjectApiTest, DestroyWithADelayKeepsTheObjectWorkingUntilThen) {
+  Korva::GameObject* target = Make("target");
+  std::vector<Object*> before;
+  const SInt32 id = target->GetInstanceID();
+  DestroyObjectFromScript(id, 0.1f);
+  EXPECT_TRUE(
+      static_cast<Behaviour*>(target->QueryComponent(MonoBehaviour::kClassID))->GetEnabled());
+  Frame(0.05);
+  EXPECT_NE(Object::LookupInstanceID(id), nullptr);
+  Frame(0.1);
+  EXPECT_EQ(Object::LookupInstanceID(id), nullptr);
+}
+
+TEST_F(ObjectApiTest, FindObjectsOfTypeTakesActiveSceneObjectsOnly) {
+  Make("a");
+  Korva::GameObject* inactive = Make("b");
+  inactive->Deactivate();
+  LogCapture capture;
+  EXPECT_EQ(Api("Finds", {}), "1|True|True");
+  EXPECT_TRUE(
+      capture.Contains("FindAllObjectsOfType: The type has to be derived from "
+                       "KorvaEngine.Object. Type is NotAScript."));
+}
+
+TEST_F(ObjectApiTest, ClonesAreNamedAndPlaced) {
+  Korva::GameObject* original = Make("original");
+  EXPECT_EQ(Api("Clones", {GetMonoWrapper(original)}),
+            "original(Clone)|1|2|ArgumentException: The thing you want to instantiate is null.|"
+            "original(Clone) (KorvaEngine.GameObject)|original(Clone) "
+            "(KorvaBehaviourFixtures.Receiver)|True");
+}
+
+}  // namespace

@@ -16,10 +16,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "ObjectModelTestSetup.h"
 #include "assets/AssetClasses.h"
+#include "cloning/CloneObject.h"
 #include "core/Log.h"
 #include "gamecode/BehaviourManager.h"
 #include "gamecode/CallDelayed.h"
@@ -29,7 +32,9 @@
 #include "scene/GameObjectUtility.h"
 #include "script/MonoBehaviour.h"
 #include "script/MonoManager.h"
+#include "script/ScriptObjectQueries.h"
 #include "script/ScriptingUtilities.h"
+#include "script/SendMessageQueue.h"
 
 namespace {
 
@@ -52,6 +57,7 @@ void Start() {
   if (g_Manager != nullptr) return;
   SetConsoleObserver(&Quiet, nullptr);
   StartObjectModelForTests(&ReplaceClasses);
+  RegisterCloneTransferFunctions();
   InitializeGameObjectUtility();
   std::string folder = std::filesystem::temp_directory_path().string() + "/korva-bench-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) std::abort();
@@ -186,8 +192,145 @@ void BM_TransformPosition_Reference(benchmark::State& state) {
   RunLoop(state, LoopMethod("PlainCalls"), transform);
 }
 
+// A tree of 1 + 10 + 100 + 900 = 1,011 scene objects, each with an EmptyUpdate behaviour.
+struct Hierarchy {
+  Scene scene{1011};
+  Hierarchy() {
+    auto transformOf = [](Korva::GameObject* gameObject) {
+      return static_cast<Transform*>(gameObject->QueryComponentExact(Transform::kClassID));
+    };
+    for (int i = 1; i < 1011; ++i) {
+      const int parent = i <= 10 ? 0 : i <= 110 ? 1 + (i - 11) / 10 : 11 + (i - 111) / 9;
+      transformOf(scene.objects[i])->SetParent(transformOf(scene.objects[parent]));
+    }
+  }
+};
+
+void WalkWithCachedMethod(Korva::GameObject& gameObject, MonoMethod* method) {
+  MonoBehaviour* behaviour =
+      static_cast<MonoBehaviour*>(gameObject.QueryComponent(MonoBehaviour::kClassID));
+  MonoObject* exception = nullptr;
+  mono_runtime_invoke(method, behaviour->GetInstance(), nullptr, &exception);
+  Transform* transform =
+      static_cast<Transform*>(gameObject.QueryComponentExact(Transform::kClassID));
+  for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    WalkWithCachedMethod(*transform->GetChild(i).GetGameObjectPtr(), method);
+}
+
+void BM_BroadcastMessage_Ours(benchmark::State& state) {
+  Start();
+  Hierarchy tree;
+  for (auto _ : state) BroadcastMessage(*tree.scene.objects[0], "Update", nullptr);
+  state.counters["ns_per_object"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1011,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The same walk and calls with the method known beforehand: no lookup by name.
+void BM_BroadcastMessage_Reference(benchmark::State& state) {
+  Start();
+  Hierarchy tree;
+  MonoMethod* update = EmptyUpdateScript()->GetMethodCache()[kUpdate];
+  for (auto _ : state) WalkWithCachedMethod(*tree.scene.objects[0], update);
+  state.counters["ns_per_object"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1011,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// 1,000 calls per frame queued by 4 producer threads, then one delivery.
+void BM_SendMessageQueue_Ours(benchmark::State& state) {
+  Start();
+  Scene scene(1);
+  scene.objects[0]->SetName("target");
+  for (auto _ : state) {
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 4; ++t) {
+      producers.emplace_back([] {
+        for (int i = 0; i < 250; ++i) SendMessageFromNative("target", "Update", "");
+      });
+    }
+    for (std::thread& producer : producers) producer.join();
+    DeliverQueuedSendMessages();
+  }
+  state.counters["ns_per_message"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The same 1,000 deliveries made directly on the main thread, with the same threads started.
+void BM_SendMessageQueue_Reference(benchmark::State& state) {
+  Start();
+  Scene scene(1);
+  scene.objects[0]->SetName("target");
+  for (auto _ : state) {
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 4; ++t) producers.emplace_back([] {});
+    for (std::thread& producer : producers) producer.join();
+    for (int i = 0; i < 1000; ++i) {
+      Transform* transform = FindTransformByPath("target");
+      SendMessageToScripts(*transform->GetGameObjectPtr(), "Update",
+                           reinterpret_cast<MonoObject*>(MonoStringNew("")));
+    }
+  }
+  state.counters["ns_per_message"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// 10,000 roots, each with a child "b" with a child "c"; the path names the last root.
+struct Paths {
+  std::vector<Korva::GameObject*> objects;
+  std::unordered_map<std::string, Korva::GameObject*> index;
+  Paths() {
+    for (int i = 0; i < 10000; ++i) {
+      Korva::GameObject* root = Add("root" + std::to_string(i), nullptr);
+      Add("c", Add("b", root));
+      index.emplace("root" + std::to_string(i), root);
+    }
+  }
+  ~Paths() {
+    for (Korva::GameObject* gameObject : objects) DestroyObjectNow(gameObject);
+  }
+  Korva::GameObject* Add(const std::string& name, Korva::GameObject* parent) {
+    Korva::GameObject* gameObject = NewObject<Korva::GameObject>();
+    gameObject->Reset();
+    gameObject->SetName(name.c_str());
+    Korva::Component* transform = AddComponent(*gameObject, Transform::kClassID);
+    if (parent != nullptr)
+      static_cast<Transform*>(transform)->SetParent(
+          static_cast<Transform*>(parent->QueryComponentExact(Transform::kClassID)));
+    gameObject->Activate();
+    objects.push_back(gameObject);
+    return gameObject;
+  }
+};
+
+void BM_FindByPath_Ours(benchmark::State& state) {
+  Start();
+  Paths paths;
+  for (auto _ : state) benchmark::DoNotOptimize(FindTransformByPath("root9999/b/c"));
+}
+
+// A name index of the roots, then the same two child steps.
+void BM_FindByPath_Reference(benchmark::State& state) {
+  Start();
+  Paths paths;
+  for (auto _ : state) {
+    Korva::GameObject* root = paths.index.find("root9999")->second;
+    Transform* transform = static_cast<Transform*>(root->QueryComponentExact(Transform::kClassID));
+    benchmark::DoNotOptimize(FindTransformInRootGameObject("root9999/b/c", *root, false));
+    benchmark::DoNotOptimize(transform);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_BroadcastMessage_Ours)->Name("BM_BroadcastMessage/ours");
+BENCHMARK(BM_BroadcastMessage_Reference)->Name("BM_BroadcastMessage/reference");
+BENCHMARK(BM_SendMessageQueue_Ours)->Name("BM_SendMessageQueue/ours")->UseRealTime();
+BENCHMARK(BM_SendMessageQueue_Reference)->Name("BM_SendMessageQueue/reference")->UseRealTime();
+BENCHMARK(BM_FindByPath_Ours)->Name("BM_FindByPath/ours");
+BENCHMARK(BM_FindByPath_Reference)->Name("BM_FindByPath/reference");
 BENCHMARK(BM_BehaviourUpdate_Ours)
     ->Name("BM_BehaviourUpdate/ours")
     ->Arg(100)

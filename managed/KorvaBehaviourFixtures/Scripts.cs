@@ -26,6 +26,10 @@ namespace KorvaBehaviourFixtures
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyNow(KorvaEngine.Object target);
 
+        // Queues a call for a scene object as native code does (a test-only internal call).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueNative(string objectName, string method, string message);
+
         // The behaviour's native InvokeDelayed (a test-only internal call).
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void InvokeNative(MonoBehaviour target, string name, float delay, float rate);
@@ -403,6 +407,24 @@ namespace KorvaBehaviourFixtures
             Receiver receiver = target.GetComponent<Receiver>();
             return (receiver.transform == target.transform) + "|" + (receiver.gameObject == target) + "|" +
                    receiver.GetComponent(typeof(Transform)).GetType().Name + "|" + receiver.GetComponents(typeof(Component)).Length;
+        }
+    }
+}
+
+namespace KorvaBehaviourFixtures
+{
+    public class QueueReceiver : MonoBehaviour
+    {
+        void Say(string text) { Trace.Add("Say[" + (text == null ? "null" : text) + "] " + name); }
+        void Again(string text)
+        {
+            Trace.Add("Again");
+            Trace.QueueNative(name, "Again", text);
+        }
+        void Chain(string text)
+        {
+            Trace.Add("Chain");
+            Trace.QueueNative(name, "Say", "after");
         }
     }
 }

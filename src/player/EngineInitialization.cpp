@@ -13,6 +13,7 @@
 #include "graphics/Transform.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
+#include "player/FrameHooks.h"
 #include "player/GUIManager.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadData.h"
@@ -20,6 +21,7 @@
 #include "script/MonoBehaviour.h"
 #include "script/MonoManager.h"
 #include "script/ScriptBindings.h"
+#include "script/SendMessageQueue.h"
 #include "serialize/TransferFunctions.h"
 #include "settings/SettingsClasses.h"
 #include "settings/TagManager.h"
@@ -68,6 +70,7 @@ bool InitializeEngine() {
   services.guiHandlers = &GetGUIManager().GetHandlerList();
   SetScriptBehaviourServices(services);
   SetKeepAcrossLevelLoadFunction(&DontDestroyOnLoad);
+  GetFrameHooks().services.deliverSendMessages = &DeliverQueuedSendMessages;
   SetEngineInitialized(true);
   return true;
 }

@@ -50,7 +50,7 @@ enum MonoScriptCacheIndex {
 typedef std::vector<MonoMethod*> MonoMethodCache;
 typedef std::vector<void*> MonoFastCallCache;
 // Instance methods by name, byte-wise ordered; the most derived class's method wins.
-typedef std::map<std::string, MonoMethod*> MonoMethodMap;
+typedef std::map<std::string, MonoMethod*, std::less<>> MonoMethodMap;
 
 // Called with each "RPC"-attributed method name when the networking layer installs it.
 typedef void RPCRegistrationHook(const char* methodName);

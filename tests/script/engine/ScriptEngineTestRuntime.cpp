@@ -20,6 +20,7 @@
 #include "script/MonoManager.h"
 #include "script/ScriptModuleRegistration.h"
 #include "script/ScriptingUtilities.h"
+#include "script/SendMessageQueue.h"
 #include "settings/TagManager.h"
 
 namespace {
@@ -47,6 +48,11 @@ void InvokeNativeCallback(MonoObject* target, MonoString* name, float delay, flo
   behaviour->InvokeDelayed(text.c_str(), delay, rate);
 }
 
+void QueueNativeCallback(MonoString* objectName, MonoString* method, MonoString* message) {
+  SendMessageFromNative(MonoStringToCpp(objectName).c_str(), MonoStringToCpp(method).c_str(),
+                        MonoStringToCpp(message).c_str());
+}
+
 class EngineRuntimeEnvironment : public testing::Environment {
  public:
   void TearDown() override {
@@ -71,6 +77,8 @@ void ScriptEngineTest::SetUpTestSuite() {
   if (!InitializeMono({managed}, managed)) std::abort();
   mono_add_internal_call("KorvaBehaviourFixtures.Trace::DestroyNow",
                          reinterpret_cast<const void*>(&DestroyNowCallback));
+  mono_add_internal_call("KorvaBehaviourFixtures.Trace::QueueNative",
+                         reinterpret_cast<const void*>(&QueueNativeCallback));
   mono_add_internal_call("KorvaBehaviourFixtures.Trace::InvokeNative",
                          reinterpret_cast<const void*>(&InvokeNativeCallback));
   g_Manager = NewObject<MonoManager>();

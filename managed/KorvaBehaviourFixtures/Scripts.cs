@@ -428,3 +428,88 @@ namespace KorvaBehaviourFixtures
         }
     }
 }
+
+namespace KorvaBehaviourFixtures
+{
+    public class Coroutines : MonoBehaviour
+    {
+        public WaitForSeconds wait = new WaitForSeconds(0.5f);
+        public Coroutine last;
+
+        IEnumerator Inner()
+        {
+            Trace.Add("inner 1");
+            yield return null;
+            Trace.Add("inner 2");
+        }
+
+        IEnumerator Outer()
+        {
+            Trace.Add("outer 1");
+            yield return StartCoroutine("Inner");
+            Trace.Add("outer 2");
+        }
+
+        IEnumerator Waits()
+        {
+            Trace.Add("wait 1");
+            yield return wait;
+            Trace.Add("wait 2");
+        }
+
+        IEnumerator Throws()
+        {
+            Trace.Add("throw 1");
+            yield return null;
+            throw new InvalidOperationException("coroutine failed");
+        }
+
+        IEnumerator Forever()
+        {
+            while (true)
+            {
+                Trace.Add("tick");
+                yield return null;
+            }
+        }
+
+        IEnumerator EndOfFrame()
+        {
+            yield return new WaitForEndOfFrame();
+            Trace.Add("end of frame");
+            yield return new WaitForFixedUpdate();
+            Trace.Add("fixed");
+        }
+
+        void NotYielding() { Trace.Add("plain"); }
+
+        public string Run(string method)
+        {
+            last = StartCoroutine(method);
+            return last == null ? "null" : "running";
+        }
+
+        public string RunForeverFromEnumerator()
+        {
+            last = StartCoroutine(Forever());
+            return last == null ? "null" : "running";
+        }
+
+        public string StartNull()
+        {
+            return Api.Try(delegate { StartCoroutine((IEnumerator)null); return "started"; });
+        }
+
+        public void Stop(string method) { StopCoroutine(method); }
+
+        public void StopAll() { StopAllCoroutines(); }
+
+        public void DropHandle() { last = null; }
+
+        public static void CollectGarbage()
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+        }
+    }
+}

@@ -4,10 +4,15 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/Logging.h"
+#include "gamecode/AsyncOperation.h"
 #include "gamecode/CallDelayed.h"
 #include "script/MonoBehaviour.h"
 #include "script/MonoManager.h"
@@ -40,6 +45,11 @@ void Schedule(Coroutine* coroutine, float delay, int mode) {
               mode);
 }
 
+// Records whose managed handles the finalizer thread let go, for the main thread.
+std::mutex g_FinalizedMutex;
+std::vector<Coroutine*> g_Finalized;
+std::atomic<bool> g_HasFinalized{false};
+
 bool EndsWith(const char* text, const char* suffix) {
   const size_t length = std::strlen(text), suffixLength = std::strlen(suffix);
   return length >= suffixLength && std::strcmp(text + length - suffixLength, suffix) == 0;
@@ -47,7 +57,13 @@ bool EndsWith(const char* text, const char* suffix) {
 
 }  // namespace
 
-Coroutine::Coroutine() : m_Node(this) {}
+namespace {
+std::atomic<int> g_LiveCoroutines{0};
+}  // namespace
+
+Coroutine::Coroutine() : m_Node(this) { ++g_LiveCoroutines; }
+Coroutine::~Coroutine() { --g_LiveCoroutines; }
+int Coroutine::CountLiveRecords() { return g_LiveCoroutines.load(); }
 
 MonoMethod* FindEnumeratorMoveNext(MonoObject* enumerator) {
   for (MonoClass* klass = mono_object_get_class(enumerator); klass != nullptr;
@@ -166,6 +182,25 @@ void Coroutine::Step(Coroutine* coroutine) {
       coroutine->m_AwaitedCoroutine = awaited;
       ++coroutine->m_RefCount;
     }
+  } else if (IsOfClass(current, common.asyncOperation) &&
+             *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(current) +
+                                                 kFirstFieldOffset) != nullptr) {
+    AsyncOperation* operation =
+        *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(current) + kFirstFieldOffset);
+    if (operation->IsDone()) {
+      Schedule(coroutine, 0.0f, kNextFrameMode);
+    } else if (operation->HasCompletionCallback()) {
+      LogError(
+          "This asynchronous operation is already being yielded from another coroutine. An "
+          "asynchronous operation can only be yielded once.");
+      Schedule(coroutine, 0.0f, kNextFrameMode);
+    } else {
+      ++coroutine->m_RefCount;
+      operation->SetCompletionCallback(&Coroutine::Continue, coroutine->m_Owner, coroutine,
+                                       &Coroutine::Release);
+      coroutine->m_AwaitedOperation = operation;
+      operation->Retain();
+    }
   } else {
     Schedule(coroutine, 0.0f, kNextFrameMode);
   }
@@ -185,6 +220,11 @@ void Coroutine::Release(void* userData) {
     coroutine->m_AwaitedCoroutine = nullptr;
   }
   coroutine->m_Node.RemoveFromList();
+  if (AsyncOperation* operation = coroutine->m_AwaitedOperation) {
+    coroutine->m_AwaitedOperation = nullptr;
+    operation->SetCompletionCallback(nullptr, nullptr, nullptr, nullptr);
+    operation->Release();
+  }
   if (coroutine->m_EnumeratorHandle != 0) {
     mono_gchandle_free(coroutine->m_EnumeratorHandle);
     coroutine->m_EnumeratorHandle = 0;
@@ -193,6 +233,24 @@ void Coroutine::Release(void* userData) {
 }
 
 void Coroutine::ReleaseFromManaged(Coroutine* coroutine) {
+  if (coroutine == nullptr) return;
+  std::lock_guard<std::mutex> lock(g_FinalizedMutex);
+  g_Finalized.push_back(coroutine);
+  g_HasFinalized.store(true, std::memory_order_release);
+}
+
+void Coroutine::ProcessFinalizedCoroutines() {
+  if (!g_HasFinalized.load(std::memory_order_acquire)) return;
+  std::vector<Coroutine*> finalized;
+  {
+    std::lock_guard<std::mutex> lock(g_FinalizedMutex);
+    finalized.swap(g_Finalized);
+    g_HasFinalized.store(false, std::memory_order_relaxed);
+  }
+  for (Coroutine* coroutine : finalized) GiveUpManagedHandle(coroutine);
+}
+
+void Coroutine::GiveUpManagedHandle(Coroutine* coroutine) {
   if (!coroutine->m_HasManagedWrapper) return;
   if (coroutine->m_RefCount != 0) {
     coroutine->m_HasManagedWrapper = false;
@@ -205,9 +263,20 @@ void Coroutine::ReleaseFromManaged(Coroutine* coroutine) {
   delete coroutine;
 }
 
+MonoObject* WrapCoroutine(Coroutine* coroutine) {
+  MonoManager* manager = GetMonoManager();
+  MonoClass* klass = manager != nullptr ? manager->GetCommonClasses().coroutine : nullptr;
+  if (coroutine == nullptr || klass == nullptr) return nullptr;
+  MonoObject* handle = mono_object_new(mono_domain_get(), klass);
+  *reinterpret_cast<Coroutine**>(reinterpret_cast<char*>(handle) + kFirstFieldOffset) = coroutine;
+  coroutine->m_HasManagedWrapper = true;
+  return handle;
+}
+
 // --- The behaviour's entry points ----------------------------------------------------------------
 
 Coroutine* MonoBehaviour::StartCoroutineManaged(MonoObject* enumerator, MonoMethod* method) {
+  Coroutine::ProcessFinalizedCoroutines();
   MonoMethod* moveNext = enumerator != nullptr ? FindEnumeratorMoveNext(enumerator) : nullptr;
   MonoMethod* current = enumerator != nullptr ? FindEnumeratorCurrent(enumerator) : nullptr;
   if (moveNext == nullptr || current == nullptr) {
@@ -287,6 +356,8 @@ void MonoBehaviour::StopAllCoroutines() {
     if (Coroutine* awaited = coroutine->m_AwaitedCoroutine) {
       awaited->m_Waiter = nullptr;
       coroutine->m_AwaitedCoroutine = nullptr;
+      Coroutine::Release(coroutine);
+    } else if (coroutine->m_AwaitedOperation != nullptr) {
       Coroutine::Release(coroutine);
     }
   }

@@ -7,12 +7,14 @@
 #include "containers/LinkedList.h"
 #include "script/MonoTypes.h"
 
+class AsyncOperation;
 class MonoBehaviour;
 class Object;
 
 class Coroutine {
  public:
   Coroutine();
+  ~Coroutine();
   Coroutine(const Coroutine&) = delete;
   Coroutine& operator=(const Coroutine&) = delete;
 
@@ -22,7 +24,15 @@ class Coroutine {
   static void Continue(Object* object, void* coroutine);
   // Drops one reference; the cleanup of every continuation.
   static void Release(void* coroutine);
+  // The managed handle was finalized. Runs on the runtime's finalizer thread: the record is only
+  // handed over here and given up on the main thread (ProcessFinalizedCoroutines).
   static void ReleaseFromManaged(Coroutine* coroutine);
+  // Main thread: gives up the records whose managed handles were finalized since the last call.
+  static void ProcessFinalizedCoroutines();
+  // The handle's release on the main thread: the record goes now unless references remain.
+  static void GiveUpManagedHandle(Coroutine* coroutine);
+  // Records not yet freed (for checks of the release paths).
+  static int CountLiveRecords();
   // Whether the coroutine was started from a method of exactly that name.
   static bool MatchesMethodName(void* coroutine, void* name);
 
@@ -39,6 +49,7 @@ class Coroutine {
   bool m_Finished = false;
   Coroutine* m_Waiter = nullptr;
   Coroutine* m_AwaitedCoroutine = nullptr;
+  AsyncOperation* m_AwaitedOperation = nullptr;  // holds one reference
   ListNode<Coroutine> m_Node;
 };
 
@@ -47,3 +58,7 @@ class Coroutine {
 // its class or its bases; null when absent.
 MonoMethod* FindEnumeratorMoveNext(MonoObject* enumerator);
 MonoMethod* FindEnumeratorCurrent(MonoObject* enumerator);
+
+// A managed Coroutine handle for the record (null for null); the record's memory then stays
+// until the handle is finalized.
+MonoObject* WrapCoroutine(Coroutine* coroutine);

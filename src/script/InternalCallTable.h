@@ -85,21 +85,25 @@ INTERNAL_CALL("KorvaEngine.Bounds::INTERNAL_CALL_Internal_Contains",
 
 // KorvaEngine.Component
 INTERNAL_CALL("KorvaEngine.Component::get_gameObject", Component_CUSTOM_get_gameObject, MonoObject*,
-              (MonoObject* self))
+              (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.Component::get_transform", Component_CUSTOM_get_transform, MonoObject*,
-              (MonoObject* self))
+              (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.Component::GetComponent", Component_CUSTOM_GetComponent, MonoObject*,
-              (MonoObject* self, MonoReflectionType* type))
+              (MonoObject * self, MonoReflectionType* type))
 INTERNAL_CALL("KorvaEngine.Component::GetComponents", Component_CUSTOM_GetComponents, MonoArray*,
-              (MonoObject* self, MonoReflectionType* type))
+              (MonoObject * self, MonoReflectionType* type))
 INTERNAL_CALL("KorvaEngine.Component::get_tag", Component_CUSTOM_get_tag, MonoString*,
-              (MonoObject* self))
+              (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.Component::set_tag", Component_CUSTOM_set_tag, void,
-              (MonoObject* self, MonoString* tag))
+              (MonoObject * self, MonoString* tag))
 INTERNAL_CALL("KorvaEngine.Component::SendMessage", Component_CUSTOM_SendMessage, void,
-              (MonoObject* self, MonoString* name, MonoObject* value, int options))
+              (MonoObject * self, MonoString* name, MonoObject* value, int options))
 INTERNAL_CALL("KorvaEngine.Component::BroadcastMessage", Component_CUSTOM_BroadcastMessage, void,
-              (MonoObject* self, MonoString* name, MonoObject* value, int options))
+              (MonoObject * self, MonoString* name, MonoObject* value, int options))
+
+// KorvaEngine.Coroutine
+INTERNAL_CALL("KorvaEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine, void,
+              (MonoObject * self))
 
 // KorvaEngine.Debug
 INTERNAL_CALL("KorvaEngine.Debug::INTERNAL_CALL_DrawLine", Debug_CUSTOM_INTERNAL_CALL_DrawLine,
@@ -112,61 +116,63 @@ INTERNAL_CALL("KorvaEngine.Debug::Internal_Log", Debug_CUSTOM_Internal_Log, void
 
 // KorvaEngine.GameObject
 INTERNAL_CALL("KorvaEngine.GameObject::Internal_CreateGameObject",
-              GameObject_CUSTOM_Internal_CreateGameObject, void, (MonoObject* self, MonoString* name))
+              GameObject_CUSTOM_Internal_CreateGameObject, void,
+              (MonoObject * self, MonoString* name))
 INTERNAL_CALL("KorvaEngine.GameObject::CreatePrimitive", GameObject_CUSTOM_CreatePrimitive,
               MonoObject*, (int type))
-INTERNAL_CALL("KorvaEngine.GameObject::Find", GameObject_CUSTOM_Find, MonoObject*, (MonoString* path))
+INTERNAL_CALL("KorvaEngine.GameObject::Find", GameObject_CUSTOM_Find, MonoObject*,
+              (MonoString * path))
 INTERNAL_CALL("KorvaEngine.GameObject::FindGameObjectWithTag",
-              GameObject_CUSTOM_FindGameObjectWithTag, MonoObject*, (MonoString* tag))
+              GameObject_CUSTOM_FindGameObjectWithTag, MonoObject*, (MonoString * tag))
 INTERNAL_CALL("KorvaEngine.GameObject::FindGameObjectsWithTag",
-              GameObject_CUSTOM_FindGameObjectsWithTag, MonoArray*, (MonoString* tag))
+              GameObject_CUSTOM_FindGameObjectsWithTag, MonoArray*, (MonoString * tag))
 INTERNAL_CALL("KorvaEngine.GameObject::GetComponent", GameObject_CUSTOM_GetComponent, MonoObject*,
-              (MonoObject* self, MonoReflectionType* type))
+              (MonoObject * self, MonoReflectionType* type))
 INTERNAL_CALL("KorvaEngine.GameObject::GetComponentByName", GameObject_CUSTOM_GetComponentByName,
-              MonoObject*, (MonoObject* self, MonoString* className))
+              MonoObject*, (MonoObject * self, MonoString* className))
 INTERNAL_CALL("KorvaEngine.GameObject::GetComponentsInternal",
               GameObject_CUSTOM_GetComponentsInternal, MonoArray*,
-              (MonoObject* self, MonoReflectionType* type, MonoBoolean typed,
+              (MonoObject * self, MonoReflectionType* type, MonoBoolean typed,
                MonoBoolean recursive, MonoBoolean includeInactive))
 INTERNAL_CALL("KorvaEngine.GameObject::AddComponent", GameObject_CUSTOM_AddComponent, MonoObject*,
-              (MonoObject* self, MonoString* className))
+              (MonoObject * self, MonoString* className))
 INTERNAL_CALL("KorvaEngine.GameObject::Internal_AddComponentWithType",
               GameObject_CUSTOM_Internal_AddComponentWithType, MonoObject*,
-              (MonoObject* self, MonoReflectionType* type))
+              (MonoObject * self, MonoReflectionType* type))
 INTERNAL_CALL("KorvaEngine.GameObject::get_transform", GameObject_CUSTOM_get_transform, MonoObject*,
-              (MonoObject* self))
+              (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.GameObject::get_layer", GameObject_CUSTOM_get_layer, int,
-              (MonoObject* self))
+              (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.GameObject::set_layer", GameObject_CUSTOM_set_layer, void,
-              (MonoObject* self, int layer))
+              (MonoObject * self, int layer))
 INTERNAL_CALL("KorvaEngine.GameObject::get_active", GameObject_CUSTOM_get_active, MonoBoolean,
-              (MonoObject* self))
+              (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.GameObject::set_active", GameObject_CUSTOM_set_active, void,
-              (MonoObject* self, MonoBoolean value))
+              (MonoObject * self, MonoBoolean value))
 INTERNAL_CALL("KorvaEngine.GameObject::SetActiveRecursively",
-              GameObject_CUSTOM_SetActiveRecursively, void, (MonoObject* self, MonoBoolean state))
+              GameObject_CUSTOM_SetActiveRecursively, void, (MonoObject * self, MonoBoolean state))
 INTERNAL_CALL("KorvaEngine.GameObject::get_tag", GameObject_CUSTOM_get_tag, MonoString*,
-              (MonoObject* self))
+              (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.GameObject::set_tag", GameObject_CUSTOM_set_tag, void,
-              (MonoObject* self, MonoString* tag))
+              (MonoObject * self, MonoString* tag))
 INTERNAL_CALL("KorvaEngine.GameObject::CompareTag", GameObject_CUSTOM_CompareTag, MonoBoolean,
-              (MonoObject* self, MonoString* tag))
+              (MonoObject * self, MonoString* tag))
 INTERNAL_CALL("KorvaEngine.GameObject::get_isStatic", GameObject_CUSTOM_get_isStatic, MonoBoolean,
-              (MonoObject* self))
+              (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.GameObject::set_isStatic", GameObject_CUSTOM_set_isStatic, void,
-              (MonoObject* self, MonoBoolean value))
+              (MonoObject * self, MonoBoolean value))
 INTERNAL_CALL("KorvaEngine.GameObject::get_isStaticBatchable",
-              GameObject_CUSTOM_get_isStaticBatchable, MonoBoolean, (MonoObject* self))
+              GameObject_CUSTOM_get_isStaticBatchable, MonoBoolean, (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.GameObject::SendMessage", GameObject_CUSTOM_SendMessage, void,
-              (MonoObject* self, MonoString* name, MonoObject* value, int options))
+              (MonoObject * self, MonoString* name, MonoObject* value, int options))
 INTERNAL_CALL("KorvaEngine.GameObject::SendMessageUpwards", GameObject_CUSTOM_SendMessageUpwards,
-              void, (MonoObject* self, MonoString* name, MonoObject* value, int options))
+              void, (MonoObject * self, MonoString* name, MonoObject* value, int options))
 INTERNAL_CALL("KorvaEngine.GameObject::BroadcastMessage", GameObject_CUSTOM_BroadcastMessage, void,
-              (MonoObject* self, MonoString* name, MonoObject* value, int options))
+              (MonoObject * self, MonoString* name, MonoObject* value, int options))
 INTERNAL_CALL("KorvaEngine.GameObject::PlayAnimation", GameObject_CUSTOM_PlayAnimation, void,
-              (MonoObject* self, MonoObject* animation))
+              (MonoObject * self, MonoObject* animation))
 INTERNAL_CALL("KorvaEngine.GameObject::StopAnimation", GameObject_CUSTOM_StopAnimation, void,
-              (MonoObject* self))
+              (MonoObject * self))
 
 // KorvaEngine.KorvaLogWriter
 INTERNAL_CALL("KorvaEngine.KorvaLogWriter::WriteStringToKorvaLog",
@@ -185,32 +191,53 @@ INTERNAL_CALL("KorvaEngine.Matrix4x4::INTERNAL_CALL_TRS", Matrix4x4_CUSTOM_INTER
               Matrix4x4f,
               (const Vector3f* position, const Quaternionf* rotation, const Vector3f* scale))
 
+// KorvaEngine.MonoBehaviour
+INTERNAL_CALL("KorvaEngine.MonoBehaviour::.ctor", MonoBehaviour_CUSTOM_ctor, void,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.MonoBehaviour::Invoke", MonoBehaviour_CUSTOM_Invoke, void,
+              (MonoObject * self, MonoString* methodName, float time))
+INTERNAL_CALL("KorvaEngine.MonoBehaviour::InvokeRepeating", MonoBehaviour_CUSTOM_InvokeRepeating,
+              void, (MonoObject * self, MonoString* methodName, float time, float repeatRate))
+INTERNAL_CALL("KorvaEngine.MonoBehaviour::CancelInvoke", MonoBehaviour_CUSTOM_CancelInvoke, void,
+              (MonoObject * self, MonoString* methodName))
+INTERNAL_CALL("KorvaEngine.MonoBehaviour::StartCoroutine_Auto",
+              MonoBehaviour_CUSTOM_StartCoroutine_Auto, MonoObject*,
+              (MonoObject * self, MonoObject* routine))
+INTERNAL_CALL("KorvaEngine.MonoBehaviour::StartCoroutine", MonoBehaviour_CUSTOM_StartCoroutine,
+              MonoObject*, (MonoObject * self, MonoString* methodName, MonoObject* value))
+INTERNAL_CALL("KorvaEngine.MonoBehaviour::StopCoroutine", MonoBehaviour_CUSTOM_StopCoroutine, void,
+              (MonoObject * self, MonoString* methodName))
+INTERNAL_CALL("KorvaEngine.MonoBehaviour::StopAllCoroutines",
+              MonoBehaviour_CUSTOM_StopAllCoroutines, void, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.MonoBehaviour::set_useGUILayout", MonoBehaviour_CUSTOM_set_useGUILayout,
+              void, (MonoObject * self, MonoBoolean value))
+
 // KorvaEngine.Object
 INTERNAL_CALL("KorvaEngine.Object::CompareBaseObjects", Object_CUSTOM_CompareBaseObjects,
               MonoBoolean, (MonoObject * lhs, MonoObject* rhs))
 INTERNAL_CALL("KorvaEngine.Object::Internal_CloneSingle", Object_CUSTOM_Internal_CloneSingle,
-              MonoObject*, (MonoObject* source))
+              MonoObject*, (MonoObject * source))
 INTERNAL_CALL("KorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
               Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle, MonoObject*,
-              (MonoObject* source, const Vector3f* position, const Quaternionf* rotation))
+              (MonoObject * source, const Vector3f* position, const Quaternionf* rotation))
 INTERNAL_CALL("KorvaEngine.Object::Destroy", Object_CUSTOM_Destroy, void,
-              (MonoObject* target, float delay))
+              (MonoObject * target, float delay))
 INTERNAL_CALL("KorvaEngine.Object::DestroyObject", Object_CUSTOM_DestroyObject, void,
-              (MonoObject* target, float delay))
+              (MonoObject * target, float delay))
 INTERNAL_CALL("KorvaEngine.Object::DestroyImmediate", Object_CUSTOM_DestroyImmediate, void,
-              (MonoObject* target, MonoBoolean allowDestroyingAssets))
+              (MonoObject * target, MonoBoolean allowDestroyingAssets))
 INTERNAL_CALL("KorvaEngine.Object::FindObjectsOfType", Object_CUSTOM_FindObjectsOfType, MonoArray*,
-              (MonoReflectionType* type))
+              (MonoReflectionType * type))
 INTERNAL_CALL("KorvaEngine.Object::get_name", Object_CUSTOM_get_name, MonoString*,
-              (MonoObject* self))
+              (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.Object::set_name", Object_CUSTOM_set_name, void,
-              (MonoObject* self, MonoString* name))
+              (MonoObject * self, MonoString* name))
 INTERNAL_CALL("KorvaEngine.Object::set_hideFlags", Object_CUSTOM_set_hideFlags, void,
-              (MonoObject* self, int flags))
+              (MonoObject * self, int flags))
 INTERNAL_CALL("KorvaEngine.Object::DontDestroyOnLoad", Object_CUSTOM_DontDestroyOnLoad, void,
-              (MonoObject* target))
+              (MonoObject * target))
 INTERNAL_CALL("KorvaEngine.Object::ToString", Object_CUSTOM_ToString, MonoString*,
-              (MonoObject* self))
+              (MonoObject * self))
 
 // KorvaEngine.Quaternion
 INTERNAL_CALL("KorvaEngine.Quaternion::INTERNAL_CALL_AngleAxis",
@@ -241,12 +268,16 @@ INTERNAL_CALL("KorvaEngine.Random::RandomRangeInt", Random_CUSTOM_RandomRangeInt
 INTERNAL_CALL("KorvaEngine.Random::get_onUnitSphere", Random_Get_Custom_PropOnUnitSphere, Vector3f,
               ())
 
+// KorvaEngine.ScriptableObject
+INTERNAL_CALL("KorvaEngine.ScriptableObject::.ctor", ScriptableObject_CUSTOM_ctor, void,
+              (MonoObject * self))
+
 // KorvaEngine.Transform
 INTERNAL_CALL("KorvaEngine.Transform::INTERNAL_get_position",
               Transform_CUSTOM_INTERNAL_get_position, void, (MonoObject * self, void* value))
 INTERNAL_CALL("KorvaEngine.Transform::INTERNAL_set_position",
               Transform_CUSTOM_INTERNAL_set_position, void, (MonoObject * self, const void* value))
 INTERNAL_CALL("KorvaEngine.Transform::get_childCount", Transform_CUSTOM_get_childCount, int,
-              (MonoObject* self))
+              (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.Transform::GetChild", Transform_CUSTOM_GetChild, MonoObject*,
-              (MonoObject* self, int index))
+              (MonoObject * self, int index))

@@ -29,7 +29,9 @@
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/Transform.h"
 #include "input/InputManager.h"
+#include "input/TimeManager.h"
 #include "scene/GameObjectUtility.h"
+#include "script/Coroutine.h"
 #include "script/MonoBehaviour.h"
 #include "script/MonoManager.h"
 #include "script/ScriptObjectQueries.h"
@@ -323,8 +325,93 @@ void BM_FindByPath_Reference(benchmark::State& state) {
   }
 }
 
+MonoScript* SpinnerScript() {
+  static MonoScript* script = nullptr;
+  if (script != nullptr) return script;
+  script = NewObject<MonoScript>();
+  script->Reset();
+  script->Init("Spinner", "KorvaBehaviourFixtures", "KorvaBehaviourFixtures.dll");
+  g_Manager->AddScript(script);
+  script->AwakeFromLoad(kAwakeFromLoad);
+  return script;
+}
+
+// 10,000 coroutines yielding null, on 100 behaviours; one frame's regular pass steps them all
+// (MoveNext and Current through direct entries, a delayed-call insert and removal each).
+void BM_CoroutineStep_Ours(benchmark::State& state) {
+  Start();
+  TimeManager* time = NewObject<TimeManager>();
+  SetManagerInContext(kTimeManagerSlot, time);
+  std::vector<Korva::GameObject*> objects;
+  for (int b = 0; b < 100; ++b) {
+    Korva::GameObject* gameObject = NewObject<Korva::GameObject>();
+    gameObject->Reset();
+    AddComponent(*gameObject, Transform::kClassID);
+    gameObject->Activate();
+    std::string error;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        AddComponent(*gameObject, MonoBehaviour::kClassID, SpinnerScript(), &error));
+    MonoMethod* spin = SpinnerScript()->FindMethod("Spin");
+    for (int c = 0; c < 100; ++c) {
+      MonoObject* enumerator =
+          mono_runtime_invoke(spin, behaviour->GetInstance(), nullptr, nullptr);
+      behaviour->StartCoroutineManaged(enumerator, spin);
+    }
+    objects.push_back(gameObject);
+  }
+  double now = 0.0;
+  for (auto _ : state) {
+    now += 0.02;
+    time->AdvanceTo(now);
+    time->Update();
+    GetDelayedCallManager().Update(DelayedCallManager::AfterUpdate);
+  }
+  state.counters["ns_per_step"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 10000,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  for (Korva::GameObject* gameObject : objects) DestroyObjectImmediate(gameObject);
+  GetDelayedCallManager().ClearAll();
+  SetManagerInContext(kTimeManagerSlot, nullptr);
+  DestroyObjectNow(time);
+}
+
+// The enumerator steps alone: 10,000 MoveNext and Current calls through the same direct entries.
+void BM_CoroutineStep_Reference(benchmark::State& state) {
+  Start();
+  MonoClass* spinner = g_Manager->FindClass("Spinner", "KorvaBehaviourFixtures");
+  MonoMethod* spinAlone = mono_class_get_method_from_name(spinner, "SpinAlone", 0);
+  std::vector<uint32_t> handles;
+  std::vector<MonoObject*> enumerators;
+  for (int i = 0; i < 10000; ++i) {
+    MonoObject* enumerator = mono_runtime_invoke(spinAlone, nullptr, nullptr, nullptr);
+    handles.push_back(mono_gchandle_new(enumerator, 1));
+    enumerators.push_back(enumerator);
+  }
+  typedef MonoBoolean (*MoveNext)(MonoObject*, MonoException**);
+  typedef MonoObject* (*Current)(MonoObject*, MonoException**);
+  MonoMethod* moveNextMethod =
+      mono_object_get_virtual_method(enumerators[0], FindEnumeratorMoveNext(enumerators[0]));
+  MonoMethod* currentMethod =
+      mono_object_get_virtual_method(enumerators[0], FindEnumeratorCurrent(enumerators[0]));
+  MoveNext moveNext = reinterpret_cast<MoveNext>(GetFastCallEntry(moveNextMethod));
+  Current current = reinterpret_cast<Current>(GetFastCallEntry(currentMethod));
+  for (auto _ : state) {
+    for (MonoObject* enumerator : enumerators) {
+      MonoException* exception = nullptr;
+      benchmark::DoNotOptimize(moveNext(enumerator, &exception));
+      benchmark::DoNotOptimize(current(enumerator, &exception));
+    }
+  }
+  state.counters["ns_per_step"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 10000,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  for (uint32_t handle : handles) mono_gchandle_free(handle);
+}
+
 }  // namespace
 
+BENCHMARK(BM_CoroutineStep_Ours)->Name("BM_CoroutineStep/ours");
+BENCHMARK(BM_CoroutineStep_Reference)->Name("BM_CoroutineStep/reference");
 BENCHMARK(BM_BroadcastMessage_Ours)->Name("BM_BroadcastMessage/ours");
 BENCHMARK(BM_BroadcastMessage_Reference)->Name("BM_BroadcastMessage/reference");
 BENCHMARK(BM_SendMessageQueue_Ours)->Name("BM_SendMessageQueue/ours")->UseRealTime();

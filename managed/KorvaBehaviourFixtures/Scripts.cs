@@ -513,3 +513,22 @@ namespace KorvaBehaviourFixtures
         }
     }
 }
+
+namespace KorvaBehaviourFixtures
+{
+    // Coroutines that yield null forever, for the coroutine-step benchmark.
+    public class Spinner : MonoBehaviour
+    {
+        public IEnumerator Spin()
+        {
+            while (true)
+                yield return null;
+        }
+
+        public static IEnumerator SpinAlone()
+        {
+            while (true)
+                yield return null;
+        }
+    }
+}

@@ -13,22 +13,17 @@
 #include <mono/metadata/object.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include "ObjectModelTestSetup.h"
-#include "assets/AssetClasses.h"
-#include "cloning/CloneObject.h"
+#include "ScriptEngineStartup.h"
 #include "core/Log.h"
 #include "gamecode/BehaviourManager.h"
 #include "gamecode/CallDelayed.h"
-#include "gamecode/GameCodeClasses.h"
 #include "graphics/Transform.h"
-#include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "scene/GameObjectUtility.h"
 #include "script/Coroutine.h"
@@ -45,36 +40,14 @@ constexpr int kIcallCount = 1000000;
 
 void Quiet(const char*, void*) {}
 
-void ReplaceClasses() {
-  RegisterGraphicsClasses();
-  RegisterGameCodeClasses();
-  RegisterInputClasses();
-  RegisterAssetClasses();
-  RegisterScriptClasses();
-}
-
 int PlainCallback(MonoObject* target) { return target != nullptr ? 1 : 0; }
 
 void Start() {
   if (g_Manager != nullptr) return;
   SetConsoleObserver(&Quiet, nullptr);
-  StartObjectModelForTests(&ReplaceClasses);
-  RegisterCloneTransferFunctions();
-  InitializeGameObjectUtility();
-  std::string folder = std::filesystem::temp_directory_path().string() + "/korva-bench-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) std::abort();
-  std::filesystem::create_directory_symlink(KORVA_BINARY_DIR "/managed", folder + "/Managed");
-  const std::string managed = folder + "/Managed";
-  if (!InitializeMono({managed}, managed)) std::abort();
+  g_Manager = StartScriptEngineForTests();
   mono_add_internal_call("KorvaBehaviourFixtures.Loops::Plain",
                          reinterpret_cast<const void*>(&PlainCallback));
-  g_Manager = NewObject<MonoManager>();
-  g_Manager->SetBaseFolder(folder);
-  SetMonoManager(g_Manager);
-  g_Manager->SetAssemblyNames(
-      {"KorvaEngine.dll", "Assembly-CSharp-firstpass.dll", "KorvaBehaviourFixtures.dll"});
-  g_Manager->AwakeFromLoad();
-  SetManagerInContext(kDelayedCallManagerSlot, NewObject<DelayedCallManager>());
 }
 
 MonoScript* EmptyUpdateScript() {

@@ -292,45 +292,24 @@ void MonoBehaviour::Deactivate(int mode) {
 // --- Update lists
 // ----------------------------------------------------------------------------------
 
-void MonoBehaviour::Update() {
+// The update lists' slots: Start first when it is still due, then the cached method.
+void MonoBehaviour::CallUpdateMethod(int index) {
   if (!IsInstanceAlive()) return;
   if (!m_DidStart) {
     const SInt32 id = GetInstanceID();
     CallStartIfNeeded();
     if (!IsStillAlive(id, this)) return;
   }
-  CallMethodIndex(kUpdate);
+  CallMethodIndex(index);
 }
 
-void MonoBehaviour::FixedUpdate() {
-  if (!IsInstanceAlive()) return;
-  if (!m_DidStart) {
-    const SInt32 id = GetInstanceID();
-    CallStartIfNeeded();
-    if (!IsStillAlive(id, this)) return;
-  }
-  CallMethodIndex(kFixedUpdate);
-}
+void MonoBehaviour::Update() { CallUpdateMethod(kUpdate); }
 
-void MonoBehaviour::LateUpdate() {
-  if (!IsInstanceAlive()) return;
-  if (!m_DidStart) {
-    const SInt32 id = GetInstanceID();
-    CallStartIfNeeded();
-    if (!IsStillAlive(id, this)) return;
-  }
-  CallMethodIndex(kLateUpdate);
-}
+void MonoBehaviour::FixedUpdate() { CallUpdateMethod(kFixedUpdate); }
 
-void MonoBehaviour::RenderObject() {
-  if (!IsInstanceAlive()) return;
-  if (!m_DidStart) {
-    const SInt32 id = GetInstanceID();
-    CallStartIfNeeded();
-    if (!IsStillAlive(id, this)) return;
-  }
-  CallMethodIndex(kRenderObject);
-}
+void MonoBehaviour::LateUpdate() { CallUpdateMethod(kLateUpdate); }
+
+void MonoBehaviour::RenderObject() { CallUpdateMethod(kRenderObject); }
 
 void MonoBehaviour::AddToManager() {
   if (!IsInstanceAlive()) return;

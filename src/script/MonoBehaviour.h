@@ -142,6 +142,7 @@ class MonoBehaviour : public Behaviour {
 
  private:
   void Call(int index);
+  void CallUpdateMethod(int index);
   void AddCameraImageFilter(bool add);
   void SetAudioFilterBypass(bool bypass);
 

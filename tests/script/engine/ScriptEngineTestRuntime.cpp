@@ -3,38 +3,19 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
-#include <cstdlib>
-
-#include "ObjectModelTestSetup.h"
-#include "ScriptTestRuntime.h"
-#include "animation/AnimationClasses.h"
-#include "assets/AssetClasses.h"
-#include "cloning/CloneObject.h"
+#include "ScriptEngineStartup.h"
 #include "gamecode/BehaviourManager.h"
 #include "gamecode/CallDelayed.h"
-#include "gamecode/GameCodeClasses.h"
 #include "graphics/Transform.h"
-#include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "scene/GameObjectUtility.h"
 #include "script/MonoManager.h"
-#include "script/ScriptModuleRegistration.h"
 #include "script/ScriptingUtilities.h"
 #include "script/SendMessageQueue.h"
-#include "settings/TagManager.h"
 
 namespace {
 
 MonoManager* g_Manager = nullptr;
-
-void ReplaceClasses() {
-  RegisterGraphicsClasses();
-  RegisterGameCodeClasses();
-  RegisterInputClasses();
-  RegisterAssetClasses();
-  RegisterAnimationClasses();
-  RegisterScriptClasses();
-}
 
 void DestroyNowCallback(MonoObject* target) {
   if (Object* object = ScriptingWrapperToObject(target, 0)) DestroyObjectImmediate(object);
@@ -67,27 +48,13 @@ const testing::Environment* const g_Environment =
 void ScriptEngineTest::SetUpTestSuite() {
   (void)g_Environment;
   if (g_Manager != nullptr) return;
-  StartObjectModelForTests(&ReplaceClasses);
-  RegisterCloneTransferFunctions();
-  InitializeGameObjectUtility();
-  RegisterDefaultTagsAndLayers();
-  const std::string folder = MakeManagedBundleFolder();
-  const std::string managed = folder + "/Managed";
-  RegisterScriptModules();
-  if (!InitializeMono({managed}, managed)) std::abort();
+  g_Manager = StartScriptEngineForTests();
   mono_add_internal_call("KorvaBehaviourFixtures.Trace::DestroyNow",
                          reinterpret_cast<const void*>(&DestroyNowCallback));
   mono_add_internal_call("KorvaBehaviourFixtures.Trace::QueueNative",
                          reinterpret_cast<const void*>(&QueueNativeCallback));
   mono_add_internal_call("KorvaBehaviourFixtures.Trace::InvokeNative",
                          reinterpret_cast<const void*>(&InvokeNativeCallback));
-  g_Manager = NewObject<MonoManager>();
-  g_Manager->SetBaseFolder(folder);
-  SetMonoManager(g_Manager);
-  g_Manager->SetAssemblyNames(
-      {"KorvaEngine.dll", "Assembly-CSharp-firstpass.dll", "KorvaBehaviourFixtures.dll"});
-  g_Manager->AwakeFromLoad();
-  SetManagerInContext(kDelayedCallManagerSlot, NewObject<DelayedCallManager>());
 }
 
 void ScriptEngineTest::SetUp() {

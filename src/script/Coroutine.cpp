@@ -94,6 +94,9 @@ MonoMethod* FindEnumeratorCurrent(MonoObject* enumerator) {
 }
 
 void Coroutine::Continue(Object* object, void* userData) {
+  // Continuations run every frame while any coroutine runs: the place to give up the records
+  // of handles finalized meanwhile.
+  ProcessFinalizedCoroutines();
   Coroutine* coroutine = static_cast<Coroutine*>(userData);
   if (object != coroutine->m_Owner) {
     LogError("Coroutine continue failure");

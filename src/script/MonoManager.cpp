@@ -296,12 +296,15 @@ void RegisterMonoBehaviour() {
   MonoBehaviour::RegisterClass();
   RegisterObjectTransferFunctions<MonoBehaviour>();
 }
+void RegisterMonoManager() {
+  MonoManager::RegisterClass();
+  RegisterObjectTransferFunctions<MonoManager>();
+}
 }  // namespace
 
 void RegisterScriptClasses() {
   InstallAnimationScriptHooks();
-  Object::ReplaceClassCallbacks(MonoManager::kClassID, &MonoManager::RegisterClass, nullptr,
-                                nullptr);
+  Object::ReplaceClassCallbacks(MonoManager::kClassID, &RegisterMonoManager, nullptr, nullptr);
   Object::ReplaceClassCallbacks(MonoScript::kClassID, &RegisterMonoScript, nullptr, nullptr);
   Object::ReplaceClassCallbacks(MonoBehaviour::kClassID, &RegisterMonoBehaviour,
                                 &MonoBehaviour::InitializeClass, nullptr);

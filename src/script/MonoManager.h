@@ -116,8 +116,7 @@ struct CommonScriptingClasses {
 class MonoScript;
 
 // The engine class "MonoManager" (116), a global manager in manager-context slot 5. Its stored
-// form (the script list and the assembly names) joins with the script classes that the list
-// refers to; until then the assembly names are set by whoever creates the manager.
+// form holds the project's script objects and the assembly file names.
 class MonoManager : public GlobalGameManager {
   DECLARE_OBJECT_CLASS(MonoManager, GlobalGameManager, 116)
  public:
@@ -171,6 +170,15 @@ class MonoManager : public GlobalGameManager {
   // scripts are dropped as they are met.
   MonoScript* FindScript(const std::function<bool(MonoScript&)>& accept);
   size_t GetScriptCount() const { return m_Scripts.size(); }
+
+  // Stored form (version 2): the script list, then the assembly names.
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    transfer.SetVersion(2);
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Scripts, "m_Scripts");
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+  }
 
  private:
   void LoadAssemblies(const std::vector<bool>& mask);

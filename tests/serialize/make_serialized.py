@@ -112,6 +112,7 @@ def main_data(levels, scene_objects):
         141: bytes(settings.build_settings(levels, (0,) * 6, 1, 0, True, True, "1.6.0", "", ())),
         47: bytes(settings.quality_settings(3, settings.QUALITY_DEFAULTS, 0)),
         147: struct.pack("<ii", 0, 0),                # no container, no dependent assets
+        116: struct.pack("<ii", 0, 0),                # no scripts, no assembly names
     }
     objects = []
     for local_id, class_id in enumerate(GLOBAL_MANAGER_CLASSES + LEVEL_MANAGER_CLASSES, 1):

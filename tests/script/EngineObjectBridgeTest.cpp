@@ -86,5 +86,5 @@ TEST_F(EngineObjects, TheManagerIsTheRegisteredClassOfItsSlot) {
   EXPECT_EQ(ScriptTestRuntime::Get().Manager().GetManagedClassForClassID(FakeNativeBase::kClassID),
             ScriptTestRuntime::Get().EngineClass("FakeNativeBase"));
   EXPECT_EQ(ScriptTestRuntime::Get().Manager().GetManagedClassForClassID(1),
-            ScriptTestRuntime::Get().EngineClass("Object"));  // no managed GameObject yet
+            ScriptTestRuntime::Get().EngineClass("GameObject"));
 }

@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench fuzz clean
 
 all: build
 
@@ -32,6 +32,16 @@ run: build
 bench: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	scripts/run-benchmarks $(BUILD_DIR)
+
+# The data-folder fuzz target, built with clang's libFuzzer, ASan and UBSan in its own build
+# folder; runs FUZZ_SECONDS on FUZZ_JOBS processes (see tools/fuzz/run-fuzz).
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 1
+fuzz: deps
+	@test -f $(FUZZ_DIR)/build.ninja || CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -G Ninja -DKORVA_SANITIZE=fuzzer
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target korva-fuzz-data korva-mkdata
+	tools/fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,9 +1,13 @@
 #include "baseclasses/GameObject.h"
 
 #include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "baseclasses/NotificationManager.h"
 #include "core/Log.h"
+#include "core/Logging.h"
 
 namespace Korva {
 
@@ -31,9 +35,22 @@ void ReportError(const std::string& text, int instanceID, int line) {
   WriteLogMessageString(text, 0, __FILE__, line, kLogModeError, instanceID, 0);
 }
 
-// The scene objects of the children of a scene object's Transform, in order.
+// Recursive walks over the hierarchy stop this deep: stored links may nest without end.
+constexpr int kMaxHierarchyDepth = 2000;
+int g_HierarchyDepth = 0;
+
+struct HierarchyDepthScope {
+  HierarchyDepthScope() { ++g_HierarchyDepth; }
+  ~HierarchyDepthScope() { --g_HierarchyDepth; }
+  bool TooDeep() const { return g_HierarchyDepth > kMaxHierarchyDepth; }
+};
+
+// The scene objects of the children of a scene object's Transform, in order; nothing below the
+// depth limit.
 template <class Fn>
 void ForEachChildGameObject(GameObject& gameObject, Fn&& fn) {
+  HierarchyDepthScope scope;
+  if (scope.TooDeep()) return;
   Component* transform = gameObject.QueryComponentExact(kTransformClassID);
   if (transform == nullptr || g_TransformAccess.childCount == nullptr) return;
   int count = g_TransformAccess.childCount(*transform);
@@ -74,6 +91,7 @@ void GameObject::InitializeClass() {}
 
 void GameObject::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
+  if (mode == kAwakeFromLoad || mode == kAwakeFromLoadThreaded) RepairLoadedComponents();
   UpdateSupportedMessages();
   RefileInActiveLists();
 }
@@ -119,15 +137,22 @@ int GameObject::GetComponentIndex(const Component* component) {
   return -1;
 }
 
+// The stored class id of an entry is only a hint: the object itself must be of the class.
 Component* GameObject::QueryComponentExact(int classID) {
-  for (ComponentPair& pair : m_Component)
-    if (pair.first == classID) return pair.second.Resolve();
+  for (ComponentPair& pair : m_Component) {
+    if (pair.first != classID) continue;
+    Component* component = pair.second.Resolve();
+    if (component != nullptr && component->GetClassIDVirtual() == classID) return component;
+  }
   return nullptr;
 }
 
 Component* GameObject::QueryComponent(int classID) {
-  for (ComponentPair& pair : m_Component)
-    if (Object::IsDerivedFromClassID(pair.first, classID)) return pair.second.Resolve();
+  for (ComponentPair& pair : m_Component) {
+    if (!Object::IsDerivedFromClassID(pair.first, classID)) continue;
+    Component* component = pair.second.Resolve();
+    if (component != nullptr && Object::IsDerivedFromClassID(*component, classID)) return component;
+  }
   return nullptr;
 }
 
@@ -262,6 +287,53 @@ bool GameObject::CanHandleMessage(const MessageIdentifier& message) {
       return true;
   }
   return false;
+}
+
+bool GameObject::RepairLoadedComponents() {
+  // Every entry must be a live component of the class it is filed under, listed once, whose
+  // scene object is this one: the message dispatch casts by the filed class id, and the
+  // destruction of the hierarchy frees each listed component.
+  std::vector<std::string> dropped;
+  std::unordered_set<Component*> listed;
+  bool refiled = false;
+  for (size_t i = 0; i < m_Component.size();) {
+    ComponentPair& pair = m_Component[i];
+    Component* component = pair.second.Resolve();
+    bool keep = component != nullptr && listed.insert(component).second;
+    if (keep) {
+      GameObject* owner = component->GetGameObjectReference().Resolve();
+      if (owner == nullptr)
+        component->SetGameObjectInternal(this);
+      else
+        keep = owner == this;
+    }
+    if (!keep) {
+      dropped.push_back(Object::ClassIDToString(pair.first));
+      m_Component.erase(m_Component.begin() + i);
+      continue;
+    }
+    if (pair.first != component->GetClassIDVirtual()) {
+      pair.first = component->GetClassIDVirtual();
+      refiled = true;
+    }
+    ++i;
+  }
+  bool hasTransform = false;
+  for (const ComponentPair& pair : m_Component) hasTransform |= pair.first == kTransformClassID;
+  if (dropped.empty() && !refiled && hasTransform) return false;
+  std::string text = "Game object '" + m_Name + "' was stored with broken components";
+  if (!dropped.empty()) {
+    text += "; dropped:";
+    for (const std::string& name : dropped) text += " " + name;
+  }
+  if (refiled) text += "; entries filed under another class were refiled";
+  LogError(text, GetInstanceID());
+  if (!hasTransform) {
+    ReportError("Transform component could not be found on game object. Adding one!",
+                GetInstanceID(), __LINE__);
+    g_AddComponent(*this, kTransformClassID);
+  }
+  return true;
 }
 
 void GameObject::CheckConsistency() {

@@ -75,11 +75,15 @@ class GameObject : public EditorExtension {
   // Leaves the active lists; the components are not destroyed here.
   ~GameObject() override;
 
-  // Object overrides.
+  // Object overrides. A loaded scene object repairs its components (RepairLoadedComponents).
   void AwakeFromLoad(int mode) override;
   void CheckConsistency() override;
   void Reset() override;
   const char* GetName() const override { return m_Name.c_str(); }
+  // Drops entries that are missing, not components, listed twice or owned by another scene
+  // object, refiles entries under their object's real class, and adds a Transform when none is
+  // left. Logs once and answers true when anything was repaired.
+  bool RepairLoadedComponents();
   void SetName(const char* name) override;
   void ResetHideFlagsAndLinks() override;
   void SetHideFlags(int flags) override;  // forwarded to every component

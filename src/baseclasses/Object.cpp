@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "baseclasses/DynamicBitSet.h"
 #include "baseclasses/InstanceIDMap.h"
 #include "baseclasses/PPtr.h"
 #include "core/Log.h"
+#include "core/Logging.h"
 #include "core/MemoryManager.h"
 #include "core/Mutex.h"
 
@@ -516,4 +519,40 @@ Object* DereferencePPtr(SInt32 instanceID) {
   if (instanceID == 0) return nullptr;
   if (Object* object = Object::LookupInstanceID(instanceID)) return object;
   return LoadObjectByInstanceID(instanceID);
+}
+
+namespace {
+
+// Each bad stored reference is reported once, however often it is followed.
+void ReportBadReference(SInt32 instanceID, int classID, const Object* found,
+                        const std::string& where) {
+  static Mutex mutex;
+  static std::set<SInt32>* reported = new std::set<SInt32>();
+  {
+    MutexLock lock(mutex);
+    if (!reported->insert(instanceID).second) return;
+  }
+  std::string text =
+      "A stored reference to " + where + " (instance " + std::to_string(instanceID) + ") ";
+  if (found != nullptr)
+    text += "names an object of class " + std::string(found->GetClassName()) + ", not " +
+            Object::ClassIDToString(classID) + ": it is treated as missing";
+  else
+    text += "names an object of class " + Object::ClassIDToString(classID) +
+            " that could not be loaded: it is treated as missing";
+  LogError(text, found != nullptr ? instanceID : 0);
+}
+
+}  // namespace
+
+Object* DereferencePPtrOfClass(SInt32 instanceID, int classID) {
+  if (instanceID == 0) return nullptr;
+  Object* object = DereferencePPtr(instanceID);
+  if (object != nullptr && Object::IsDerivedFromClassID(*object, classID)) return object;
+  // Only references into files are reported: a run-time object that is gone is no corruption.
+  PersistentObjectSource* source = GetPersistentObjectSource();
+  const std::string where = source != nullptr ? source->DescribeStoredObject(instanceID) : "";
+  if (!where.empty() || object != nullptr)
+    ReportBadReference(instanceID, classID, object, where.empty() ? "an object" : where);
+  return nullptr;
 }

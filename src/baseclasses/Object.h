@@ -42,6 +42,8 @@ class PersistentObjectSource {
   virtual void MakeObjectUnpersistent(Object& object) = 0;
   virtual SInt32 FileIDAndPathIDToInstanceID(SInt32 fileID, SInt32 pathID) = 0;
   virtual void InstanceIDToFileIDAndPathID(SInt32 instanceID, SInt32* fileID, SInt32* pathID) = 0;
+  // The file and local id an instance id stands for, for messages ("" when it has none).
+  virtual std::string DescribeStoredObject(SInt32) { return std::string(); }
 };
 void SetPersistentObjectSource(PersistentObjectSource* source);  // null removes it
 PersistentObjectSource* GetPersistentObjectSource();

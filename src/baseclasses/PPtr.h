@@ -10,6 +10,10 @@
 // Dereferences an instance id: null for 0, else the live object, else the persistent manager's
 // load. Main thread only.
 Object* DereferencePPtr(SInt32 instanceID);
+// DereferencePPtr for a reference to an object of the class (or derived): null, with one error
+// naming the file and object (once per id), when a stored object cannot be loaded or is of
+// another class. Main thread only.
+Object* DereferencePPtrOfClass(SInt32 instanceID, int classID);
 
 template <class T>
 class PPtr {
@@ -30,10 +34,7 @@ class PPtr {
 
   // The referenced object, null when it does not exist or is not a T.
   T* Dereference() const {
-    Object* object = DereferencePPtr(m_InstanceID);
-    if (object == nullptr || !Object::IsDerivedFromClassID(*object, T::GetClassIDStatic()))
-      return nullptr;
-    return static_cast<T*>(object);
+    return static_cast<T*>(DereferencePPtrOfClass(m_InstanceID, T::GetClassIDStatic()));
   }
   T* operator->() const { return Dereference(); }
   T& operator*() const { return *Dereference(); }
@@ -76,10 +77,11 @@ class LazyPPtr {
   SInt32 GetInstanceIDForTransfer() const { return GetInstanceID(); }
   void SetInstanceIDFromTransfer(SInt32 instanceID) { SetInstanceID(instanceID); }
 
-  // Resolves an unresolved id (storing null when it cannot) and returns the pointer.
+  // Resolves an unresolved id (storing null when it cannot, or when the object is not a T) and
+  // returns the pointer.
   T* Resolve() {
     if (!IsResolved()) {
-      Object* object = DereferencePPtr(GetInstanceID());
+      Object* object = DereferencePPtrOfClass(GetInstanceID(), T::GetClassIDStatic());
       m_Word = reinterpret_cast<uintptr_t>(static_cast<T*>(object));
     }
     return reinterpret_cast<T*>(m_Word);

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "core/Log.h"
+#include "core/Logging.h"
 #include "math/FloatMath.h"
 
 IMPLEMENT_OBJECT_CLASS(Transform, false)
@@ -29,6 +32,17 @@ Transform* PeekLiveTransform(LazyPPtr<Transform>& link) {
     return nullptr;
   return static_cast<Transform*>(object);
 }
+
+// Recursive walks down the children stop this deep, and a chain of fathers longer than this is
+// cut on load: stored links may nest without end or form cycles.
+constexpr int kMaxHierarchyDepth = 2000;
+int g_ChildWalkDepth = 0;
+
+struct ChildWalkScope {
+  ChildWalkScope() { ++g_ChildWalkDepth; }
+  ~ChildWalkScope() { --g_ChildWalkDepth; }
+  bool TooDeep() const { return g_ChildWalkDepth > kMaxHierarchyDepth; }
+};
 
 int g_PathNesting = 0;
 
@@ -73,10 +87,67 @@ void Transform::Reset() {
 
 void Transform::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
+  if (mode == kAwakeFromLoad || mode == kAwakeFromLoadThreaded) RepairLoadedHierarchy();
   InvalidateCachedMatrices();
   if (mode & 1) return;
   RecalculateTransformType();
   SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+bool Transform::RepairLoadedHierarchy() {
+  // Fathers are only peeked: what is not live yet is checked when it loads, since the last
+  // transform of a cycle to load finds it among live ones.
+  bool cutFather = false;
+  bool relisted = false;
+  Transform* father = PeekLiveTransform(m_Father);
+  if (father != nullptr) {
+    int steps = 0;
+    for (Transform* walk = father; walk != nullptr; walk = PeekLiveTransform(walk->m_Father)) {
+      if (walk == this || ++steps > kMaxHierarchyDepth) {
+        cutFather = true;
+        break;
+      }
+    }
+  }
+  if (cutFather) {
+    RemoveFromParent();
+    m_Father = nullptr;
+    father = nullptr;
+  }
+  // The father lists this transform, compared by id so that no sibling is loaded here.
+  if (father != nullptr) {
+    bool listed = false;
+    for (const LazyPPtr<Transform>& link : father->m_Children)
+      listed |= link.GetInstanceID() == GetInstanceID();
+    if (!listed) father->m_Children.push_back(LazyPPtr<Transform>(this));
+    relisted = !listed;
+  }
+
+  int droppedChildren = 0;
+  std::unordered_set<SInt32> listedChildren;
+  for (size_t i = 0; i < m_Children.size();) {
+    const SInt32 id = m_Children[i].GetInstanceID();
+    Transform* child = m_Children[i].Resolve();
+    if (child != nullptr && child != this && listedChildren.insert(id).second &&
+        PeekLiveTransform(child->m_Father) == this) {
+      ++i;
+      continue;
+    }
+    m_Children.erase(m_Children.begin() + i);
+    ++droppedChildren;
+  }
+  if (!cutFather && !relisted && droppedChildren == 0) return false;
+  std::string text =
+      std::string("The Transform of '") + GetName() + "' was stored with a broken hierarchy:";
+  if (cutFather) text += " its chain of fathers was cyclic or too deep and is cut here;";
+  if (relisted) text += " its father did not list it among its children;";
+  if (droppedChildren != 0)
+    text += " " + std::to_string(droppedChildren) +
+            " children that are missing, not Transforms, listed twice or have another father "
+            "were dropped;";
+  text.pop_back();
+  LogError(text, GetInstanceID());
+  return true;
 }
 
 void Transform::CheckConsistency() {
@@ -583,7 +654,9 @@ void Transform::DetachChildren() {
 }
 
 void Transform::SendTransformChanged(int mask) {
+  ChildWalkScope scope;
   m_HasCachedTransformMatrix = 0;
+  if (scope.TooDeep()) return;
   if (Korva::GameObject* gameObject = GetGameObjectPtr()) {
     UInt32 supported = gameObject->GetSupportedMessages();
     if (supported == Korva::kSupportsAllMessages)
@@ -599,12 +672,16 @@ void Transform::SendTransformChanged(int mask) {
 }
 
 void Transform::InvalidateCachedMatrices() {
+  ChildWalkScope scope;
   m_HasCachedTransformMatrix = 0;
+  if (scope.TooDeep()) return;
   for (LazyPPtr<Transform>& link : m_Children)
     if (Transform* child = link.Resolve()) child->InvalidateCachedMatrices();
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data) {
+  ChildWalkScope scope;
+  if (scope.TooDeep()) return;
   if (Korva::GameObject* gameObject = GetGameObjectPtr()) gameObject->SendMessage(message, data);
   for (size_t i = 0; i < m_Children.size(); ++i)
     if (Transform* child = m_Children[i].Resolve()) child->SendMessageToHierarchy(message, data);

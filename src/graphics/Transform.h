@@ -48,8 +48,13 @@ class Transform : public Korva::Component {
   // live children, so that no dangling link survives a transform destroyed on its own.
   ~Transform() override;
 
-  // Object overrides.
+  // Object overrides. A loaded transform repairs its links first (RepairLoadedHierarchy).
   void AwakeFromLoad(int mode) override;
+  // Cuts a father link that leads back here or deeper than the hierarchy may nest, lists this
+  // transform in its father's children, and drops children that are missing, not Transforms,
+  // this transform itself, listed twice, or whose father is another. Logs once and answers true
+  // when anything was repaired.
+  bool RepairLoadedHierarchy();
   void CheckConsistency() override;
   void Reset() override;  // identity rotation, zero position, unit scale; notifies 43
   // 8 when some component of the scene object can handle "OnTransformChanged".

@@ -1,8 +1,12 @@
 #include "input/TimeManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "core/Log.h"
+#include "core/Logging.h"
 #include "core/Thread.h"
 #include "platform/PlatformServices.h"
 
@@ -23,6 +27,16 @@ void SleepWithThread(double seconds) { Thread::Sleep(seconds); }
 TimeManager::SleepFunction* g_Sleep = &SleepWithThread;
 
 float InverseOf(float delta) { return delta > 1e-5f ? 1.0f / delta : 1.0f; }
+
+constexpr float kDefaultFixedDeltaTime = 0.02f;
+constexpr float kDefaultMaximumTimestep = 1.0f / 3.0f;
+constexpr float kMaximumTimeScale = 100.0f;
+
+// A stored value brought into [low, high]; NaN and the infinities are refused for the fallback.
+float Repaired(float value, float low, float high, float fallback) {
+  if (!std::isfinite(value)) return fallback;
+  return value < low ? low : value > high ? high : value;
+}
 
 float ClampFixedDeltaTime(float seconds) {
   if (!(seconds >= kMinimumFixedDeltaTime)) return kMinimumFixedDeltaTime;  // NaN too
@@ -47,8 +61,34 @@ void TimeManager::SetSleepFunction(SleepFunction* sleep) {
 
 void TimeManager::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
+  RepairStoredSettings();
   m_FixedTime.m_SmoothDeltaTime = m_FixedTime.m_DeltaTime;
   m_FixedTime.m_InvDeltaTime = 1.0f / m_FixedTime.m_DeltaTime;
+}
+
+bool TimeManager::RepairStoredSettings() {
+  // The player loop steps the fixed clock until it reaches the frame clock: a step that is not
+  // a positive normal number, or a frame advance that is not finite, would never get there.
+  const float fixed = m_FixedTime.m_DeltaTime;
+  const float maximum = m_MaximumTimestep;
+  const float scale = m_TimeScale;
+  m_FixedTime.m_DeltaTime =
+      Repaired(fixed, kMinimumFixedDeltaTime, kMaximumFixedDeltaTime, kDefaultFixedDeltaTime);
+  m_MaximumTimestep = Repaired(maximum, m_FixedTime.m_DeltaTime, kMaximumFixedDeltaTime,
+                               std::max(kDefaultMaximumTimestep, m_FixedTime.m_DeltaTime));
+  m_TimeScale = Repaired(scale, 0.0f, kMaximumTimeScale, 1.0f);
+  // Bitwise, so that a NaN that was replaced counts as a change.
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  if (same(fixed, m_FixedTime.m_DeltaTime) && same(maximum, m_MaximumTimestep) &&
+      same(scale, m_TimeScale))
+    return false;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "The stored time settings are out of range and were repaired: fixed timestep %g "
+                "-> %g, maximum allowed timestep %g -> %g, time scale %g -> %g",
+                fixed, m_FixedTime.m_DeltaTime, maximum, m_MaximumTimestep, scale, m_TimeScale);
+  LogWarning(text, GetInstanceID());
+  return true;
 }
 
 void TimeManager::CheckConsistency() {

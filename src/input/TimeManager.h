@@ -20,8 +20,13 @@ class TimeManager : public GlobalGameManager {
  public:
   TimeManager(MemoryLabel label, ObjectCreationMode mode);
 
+  // Repairs the stored settings (RepairStoredSettings) before anything steps the clocks.
   void AwakeFromLoad(int mode) override;
   void CheckConsistency() override;
+  // Brings the stored fixed timestep and maximum allowed timestep into 0.0001..10 (the maximum
+  // at least the fixed step) and the time scale into 0..100; NaN and infinities take the
+  // defaults. Logs one warning and answers true when anything changed.
+  bool RepairStoredSettings();
 
   // Per frame: advances the frame clock from real time (see the rules in the .cpp).
   void Update();

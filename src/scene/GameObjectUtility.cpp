@@ -1,6 +1,7 @@
 #include "scene/GameObjectUtility.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Log.h"
@@ -179,11 +180,16 @@ std::vector<SInt32> ChildGameObjectIDs(GameObject& gameObject) {
   std::vector<SInt32> ids;
   auto* transform = static_cast<Transform*>(gameObject.QueryComponentExact(kTransformClassID));
   if (transform == nullptr) return ids;
-  for (int i = 0; i < transform->GetChildrenCount(); ++i)
-    if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-      ids.push_back(child->GetInstanceID());
+  for (LazyPPtr<Transform>& link : *transform) {
+    Transform* child = link.Resolve();
+    if (GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr)
+      ids.push_back(childObject->GetInstanceID());
+  }
   return ids;
 }
+
+// The destruction walks stop this deep; a stored hierarchy may nest without end.
+constexpr int kMaxDestroyDepth = 2000;
 
 GameObject* LookupGameObject(SInt32 instanceID) {
   Object* object = Object::LookupInstanceID(instanceID);
@@ -192,26 +198,31 @@ GameObject* LookupGameObject(SInt32 instanceID) {
              : nullptr;
 }
 
-void PrepareHierarchyForDestroy(GameObject& gameObject) {
+void PrepareHierarchyForDestroy(GameObject& gameObject, int depth = 0) {
   gameObject.PrepareForDestroy();
+  if (depth >= kMaxDestroyDepth) return;
   for (SInt32 id : ChildGameObjectIDs(gameObject)) {
     GameObject* child = LookupGameObject(id);
-    if (child != nullptr && !child->IsDestroying()) PrepareHierarchyForDestroy(*child);
+    if (child != nullptr && !child->IsDestroying()) PrepareHierarchyForDestroy(*child, depth + 1);
   }
 }
 
-void DestroyPreparedHierarchy(GameObject& gameObject) {
-  for (SInt32 id : ChildGameObjectIDs(gameObject)) {
+// Each scene object is entered once: a hierarchy whose links form a cycle ends too.
+void DestroyPreparedHierarchy(GameObject& gameObject, std::unordered_set<SInt32>& entered,
+                              int depth = 0) {
+  entered.insert(gameObject.GetInstanceID());
+  for (SInt32 id :
+       depth < kMaxDestroyDepth ? ChildGameObjectIDs(gameObject) : std::vector<SInt32>()) {
     GameObject* child = LookupGameObject(id);
-    if (child == nullptr) continue;
+    if (child == nullptr || entered.count(id) != 0) continue;
     // Out of the father's children first, so that no child list refers to a freed transform.
     if (auto* transform = static_cast<Transform*>(child->QueryComponentExact(kTransformClassID)))
       transform->DetachFromFather();
-    DestroyPreparedHierarchy(*child);
+    DestroyPreparedHierarchy(*child, entered, depth + 1);
   }
   std::vector<Component*> components;
   for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    components.push_back(&gameObject.GetComponentAtIndex(i));
+    components.push_back(gameObject.GetComponentContainer()[i].second.Resolve());
   // The list would hold freed components from here on.
   gameObject.GetComponentContainer().clear();
   for (Component* component : components) DestroyObjectNow(component);
@@ -473,7 +484,8 @@ void DestroyGameObjectHierarchy(GameObject& gameObject) {
   PrepareHierarchyForDestroy(gameObject);
   if (auto* transform = static_cast<Transform*>(gameObject.QueryComponentExact(kTransformClassID)))
     transform->DetachFromFather();
-  DestroyPreparedHierarchy(gameObject);
+  std::unordered_set<SInt32> entered;
+  DestroyPreparedHierarchy(gameObject, entered);
 }
 
 void DestroyObjectDelayed(Object* object, float delay) {

@@ -232,6 +232,14 @@ Object* PersistentManager::LoadObject(SInt32 instanceID) {
   return object;
 }
 
+std::string PersistentManager::DescribeStoredObject(SInt32 instanceID) {
+  MutexLock lock(m_Mutex);
+  SerializedObjectIdentifier identifier;
+  if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, &identifier)) return "";
+  return "'" + PathIDToPathName(identifier.serializedFileIndex) + "' object " +
+         std::to_string(identifier.localIdentifierInFile);
+}
+
 bool PersistentManager::ReloadFromDisk(Object* object) {
   MutexLock lock(m_Mutex);
   SerializedObjectIdentifier identifier;
@@ -388,14 +396,19 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
     SInt32 largest = 0;
     for (SInt32 local : locals) largest = std::max(largest, local);
     m_Remapper.PreallocateIDs(largest, fileIndex);
-    for (size_t i = 0; i < locals.size(); ++i)
-      ids[i] = m_Remapper.GetPreallocatedIDBase() + 2 * locals[i];
-  } else {
-    for (size_t i = 0; i < locals.size(); ++i) {
-      SerializedObjectIdentifier identifier{fileIndex, locals[i]};
-      ids[i] = m_Remapper.SerializedObjectIdentifierToInstanceID(identifier);
-    }
-    ZeroLoadedOrQueuedIDs(ids);
+  }
+  // Within the preallocated range this is base + 2 * local id, fresh ids; damaged local ids
+  // outside it are mapped one by one, and may name objects already loaded or queued.
+  std::vector<SInt32> mapped;
+  for (size_t i = 0; i < locals.size(); ++i) {
+    SerializedObjectIdentifier identifier{fileIndex, locals[i]};
+    ids[i] = m_Remapper.SerializedObjectIdentifierToInstanceID(identifier);
+    if (!preallocate || !m_Remapper.IsPreallocatedID(ids[i])) mapped.push_back(ids[i]);
+  }
+  if (!mapped.empty()) {
+    ZeroLoadedOrQueuedIDs(mapped);
+    for (size_t i = 0, k = 0; i < locals.size(); ++i)
+      if (!preallocate || !m_Remapper.IsPreallocatedID(ids[i])) ids[i] = mapped[k++];
   }
 
   PushActiveNameSpace(fileIndex);

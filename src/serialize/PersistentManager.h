@@ -90,6 +90,8 @@ class PersistentManager : public PersistentObjectSource {
   SInt32 FileIDAndPathIDToInstanceID(SInt32 fileID, SInt32 pathID) override {
     return LocalToGlobalInstanceID(fileID, pathID);
   }
+  // "'path' object <local id>" for an instance id of a file, else "".
+  std::string DescribeStoredObject(SInt32 instanceID) override;
   void InstanceIDToFileIDAndPathID(SInt32 instanceID, SInt32* fileID, SInt32* pathID) override {
     GlobalToLocalInstanceID(instanceID, fileID, pathID);
   }

@@ -20,7 +20,12 @@ class FakeAvailability : public PersistentObjectSource {
   void MakeObjectUnpersistent(Object&) override {}
   SInt32 FileIDAndPathIDToInstanceID(SInt32, SInt32) override { return 0; }
   void InstanceIDToFileIDAndPathID(SInt32, SInt32*, SInt32*) override {}
+  std::string DescribeStoredObject(SInt32 id) override {
+    return id == stored || id == storedMissing ? "'level0' object " + std::to_string(id) : "";
+  }
   SInt32 available = 0;
+  SInt32 stored = 0;         // described as an object of a file
+  SInt32 storedMissing = 0;  // described, but nothing loads it
 };
 
 std::vector<std::string> Messages(const LogCapture& capture) {
@@ -279,4 +284,39 @@ TEST(CheckConsistency, ComponentRejoinsTheSceneObjectItNames) {
   capture.Clear();
   light.CheckConsistency();
   EXPECT_TRUE(capture.Records().empty());
+}
+
+// References followed from stored data check the class of what they find: a wrong-class or
+// unloadable object of a file is null with one error naming the file and object, however often
+// it is followed; a run-time object that is gone is simply null.
+TEST(GameObject, StoredReferencesAreClassCheckedAndReportedOnce) {
+  SceneScope scope;
+  FakeAvailability source;
+  GameObject& gameObject = scope.NewGameObject("g");
+  source.stored = gameObject.GetInstanceID();
+  source.storedMissing = 0x7FFFFF00;
+
+  LogCapture capture;
+  LazyPPtr<Component> wrongClass;
+  wrongClass.SetInstanceID(gameObject.GetInstanceID());
+  EXPECT_EQ(wrongClass.Resolve(), nullptr);
+  EXPECT_TRUE(wrongClass.IsResolved());
+  EXPECT_TRUE(PPtr<Component>(gameObject.GetInstanceID()).IsNull());
+  EXPECT_EQ(PPtr<GameObject>(gameObject.GetInstanceID()).Dereference(), &gameObject);
+  LazyPPtr<Component> missing;
+  missing.SetInstanceID(source.storedMissing);
+  EXPECT_EQ(missing.Resolve(), nullptr);
+  LazyPPtr<Component> gone;
+  gone.SetInstanceID(0x7FFFFE00);
+  EXPECT_EQ(gone.Resolve(), nullptr);
+
+  EXPECT_EQ(Messages(capture),
+            (std::vector<std::string>{
+                "A stored reference to 'level0' object " + std::to_string(source.stored) +
+                    " (instance " + std::to_string(source.stored) +
+                    ") names an object of class GameObject, not Component: it is treated as "
+                    "missing",
+                "A stored reference to 'level0' object 2147483392 (instance 2147483392) names "
+                "an object of class Component that could not be loaded: it is treated as "
+                "missing"}));
 }

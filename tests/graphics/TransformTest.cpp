@@ -534,3 +534,86 @@ TEST_F(TransformTest, StoredLayoutAndTypeRecomputedInEveryPass) {
   root.transform->Transfer(reader);
   EXPECT_EQ(root.transform->GetInternalTransformType(), kUniformScaleTransform);
 }
+
+// Links as a corrupt file leaves them: a two-transform cycle, a transform its own child and
+// child lists naming other fathers' children, twice. The repair on load leaves one consistent
+// tree and says so once per transform it changed.
+TEST_F(TransformTest, LoadRepairCutsCyclesAndDropsChildrenThatAreNotItsOwn) {
+  TransformNode& a = Make("a", nullptr, kActive);
+  TransformNode& b = Make("b", nullptr, kActive);
+  TransformNode& c = Make("c", nullptr, kActive);
+  Transform* at = a.transform;
+  Transform* bt = b.transform;
+  Transform* ct = c.transform;
+  at->SetFatherInternal(bt);
+  bt->SetFatherInternal(at);
+  auto setChildren = [](Transform* father, std::vector<Transform*> children) {
+    father->GetChildrenInternal().clear();
+    for (Transform* child : children) father->GetChildrenInternal().push_back(child);
+  };
+  setChildren(at, {bt});
+  setChildren(bt, {at});
+  // Recursive walks over the cycle end before the repair too.
+  at->InvalidateCachedMatrices();
+  at->SendTransformChanged(kPositionChanged);
+  setChildren(at, {bt, at, bt, ct});  // b twice, a itself, and c, which has no father
+
+  LogCapture capture;
+  EXPECT_TRUE(at->RepairLoadedHierarchy());
+  EXPECT_EQ(at->GetParent(), nullptr);
+  ASSERT_EQ(at->GetChildrenCount(), 1);
+  EXPECT_EQ(&at->GetChild(0), bt);
+  EXPECT_EQ(bt->GetChildrenCount(), 0);
+  EXPECT_FALSE(bt->RepairLoadedHierarchy());
+  EXPECT_FALSE(ct->RepairLoadedHierarchy());
+  EXPECT_EQ(bt->GetParent(), at);
+  ASSERT_EQ(capture.Records().size(), 1u);
+  EXPECT_EQ(capture.Records()[0].instanceID, at->GetInstanceID());
+  EXPECT_NE(capture.Records()[0].message.find("'a'"), std::string::npos);
+
+  // A father that does not list its child gets it back.
+  ct->SetFatherInternal(bt);
+  EXPECT_TRUE(ct->RepairLoadedHierarchy());
+  ASSERT_EQ(bt->GetChildrenCount(), 1);
+  EXPECT_EQ(&bt->GetChild(0), ct);
+}
+
+// The component list of a loaded scene object, with every kind of broken entry.
+TEST_F(TransformTest, LoadRepairKeepsOnlyTheSceneObjectsOwnComponentsUnderTheirClass) {
+  TransformNode& node = Make("node", nullptr, kListening);
+  TransformNode& other = Make("other", nullptr, 0);
+  Korva::GameObject::Container& list = node.gameObject->GetComponentContainer();
+  LazyPPtr<Korva::Component> missing;
+  missing.SetInstanceID(0x7FFFFF00);
+  list.push_back({Transform::kClassID, node.transform});  // twice
+  list.push_back({Transform::kClassID, missing});
+  list.push_back({Transform::kClassID, other.transform});  // owned by another scene object
+  list[1].first = Transform::kClassID;                     // the listener, filed as a Transform
+
+  // Class-checked queries see through the wrong filing before the repair.
+  EXPECT_EQ(node.gameObject->QueryComponentExact(Transform::kClassID), node.transform);
+  EXPECT_EQ(node.gameObject->QueryComponentExact(TransformListener::kClassID), nullptr);
+
+  LogCapture capture;
+  EXPECT_TRUE(node.gameObject->RepairLoadedComponents());
+  ASSERT_EQ(node.gameObject->GetComponentCount(), 2);
+  EXPECT_EQ(&node.gameObject->GetComponentAtIndex(0), node.transform);
+  EXPECT_EQ(node.gameObject->GetComponentClassIDAtIndex(1), TransformListener::kClassID);
+  EXPECT_EQ(node.gameObject->QueryComponentExact(TransformListener::kClassID), node.listener);
+  EXPECT_EQ(capture.Records().size(), 1u);
+  EXPECT_FALSE(node.gameObject->RepairLoadedComponents());
+
+  // Nothing usable left: a Transform is added, as the consistency check does.
+  other.gameObject->GetComponentContainer().clear();
+  other.gameObject->GetComponentContainer().push_back({Transform::kClassID, missing});
+  capture.Clear();
+  EXPECT_TRUE(other.gameObject->RepairLoadedComponents());
+  EXPECT_TRUE(
+      capture.Contains("Transform component could not be found on game object. Adding one!"));
+  Korva::Component* added = other.gameObject->QueryComponentExact(Transform::kClassID);
+  ASSERT_NE(added, nullptr);
+  EXPECT_NE(added, other.transform);
+  other.gameObject->RemoveComponentAtIndex(0);
+  DestroyObjectNow(added);
+  other.gameObject->AttachComponent(*other.transform);
+}

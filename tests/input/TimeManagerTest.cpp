@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "FakePlatform.h"
@@ -346,3 +347,69 @@ TEST_F(TimeManagerTest, FrameSequenceMatchesTheOracle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read pass that stores the three time settings as damaged data would.
+struct StoredSettings {
+  static constexpr bool IsReading() { return true; }
+  static constexpr bool IsWriting() { return false; }
+  static constexpr bool IsRemapPPtrTransfer() { return false; }
+  static constexpr bool IsTypeTreeTransfer() { return false; }
+  TransferOptions GetFlags() const { return kTransferCloneObject; }
+  bool NeedsInstanceIDRemapping() const { return false; }
+  template <class T>
+  void Transfer(T& data, const char* name, TransferMetaFlags = 0) {
+    if constexpr (std::is_same_v<T, float>) {
+      const std::string field = name;
+      data = field == "Fixed Timestep" ? fixed : field == "m_TimeScale" ? scale : maximum;
+    }
+  }
+  void Align() {}
+  void SetVersion(int) {}
+  float fixed, maximum, scale;
+};
+
+}  // namespace
+
+// Stored settings as a damaged file delivers them, each repaired on load into a range in which
+// the fixed-step loop ends; valid settings stay as stored and log nothing.
+TEST_F(TimeManagerTest, LoadRepairsStoredSettingsTheFixedStepLoopDependsOn) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float third = 1.0f / 3.0f;
+  struct Case {
+    StoredSettings stored;
+    float fixed, maximum, scale;
+  } cases[] = {
+      {{0.05f, 0.5f, 2.0f}, 0.05f, 0.5f, 2.0f},  // valid: unchanged
+      {{0.0f, third, 1.0f}, 0.0001f, third, 1.0f},
+      {{-0.02f, third, 1.0f}, 0.0001f, third, 1.0f},
+      {{1e-42f, third, 1.0f}, 0.0001f, third, 1.0f},  // denormal
+      {{nan, third, 1.0f}, 0.02f, third, 1.0f},
+      {{inf, third, 1.0f}, 0.02f, third, 1.0f},
+      {{0.02f, nan, 1.0f}, 0.02f, third, 1.0f},
+      {{0.5f, 0.1f, 1.0f}, 0.5f, 0.5f, 1.0f},  // maximum raised to the fixed step
+      {{0.02f, 1e9f, 1.0f}, 0.02f, 10.0f, 1.0f},
+      {{0.02f, third, 1e30f}, 0.02f, third, 100.0f},
+      {{0.02f, third, inf}, 0.02f, third, 1.0f},
+      {{0.02f, third, nan}, 0.02f, third, 1.0f},
+      {{0.02f, third, -1.0f}, 0.02f, third, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.stored.fixed << " " << c.stored.maximum << " " << c.stored.scale);
+    TimeManager* loaded = NewObject<TimeManager>();
+    StoredSettings stored = c.stored;
+    loaded->Transfer(stored);
+    LogCapture capture;
+    loaded->AwakeFromLoad(kAwakeInactive);  // how the global managers are awoken
+    EXPECT_EQ(loaded->GetFixedDeltaTime(), c.fixed);
+    EXPECT_EQ(loaded->GetMaximumTimestep(), c.maximum);
+    EXPECT_EQ(loaded->GetTimeScale(), c.scale);
+    const bool repaired =
+        c.stored.fixed != c.fixed || c.stored.maximum != c.maximum || c.stored.scale != c.scale;
+    EXPECT_EQ(capture.Records().size(), repaired ? 1u : 0u);
+    DestroyObjectNow(loaded);
+  }
+}

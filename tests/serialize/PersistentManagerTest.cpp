@@ -41,6 +41,21 @@ TEST(RemapperTest, IdsArePositiveEvenStableAndRangesStayOutOfTheMaps) {
   EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({0, 7}), 10018);
 }
 
+// Local ids of a damaged object table: outside the preallocated range they get ids of their
+// own after it, and a range that would leave the id space is not preallocated at all.
+TEST(RemapperTest, DamagedLocalIdsNeverLeaveTheIdSpaceOrCollide) {
+  Remapper remapper;
+  remapper.ClampHighestInstanceID();
+  remapper.PreallocateIDs(5, 7);  // 10002 ... 10012
+  EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({7, -3}), 10014);
+  EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({7, 0x7FFFFFFF}), 10016);
+  EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({7, 5}), 10012);
+  remapper.ClearPreallocateIDs();
+  remapper.PreallocateIDs(0x7FFFFFFF, 8);
+  EXPECT_FALSE(remapper.IsPreallocatedID(10018));
+  EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID({8, 1}), 10018);
+}
+
 class PersistentManagerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { RegisterProbeClasses(); }

@@ -79,6 +79,10 @@ void DestroyAllObjects() {
   if (Object* transform = GetSharedStandaloneTransform()) DestroyObjectNow(transform);
   g_SharedStandaloneTransform = 0;
 
+  // The persistent manager's lock comes before the object-creation lock (docs/architecture.md):
+  // freeing persistent objects and the managers below take it.
+  PersistentManager* persistent = GetPersistentManagerPtr();
+  if (persistent != nullptr) persistent->Lock();
   LockObjectCreation();
   // Everything but the managers: first what the scene may drop, then the rest.
   for (int pass = 0; pass < 2; ++pass) {
@@ -88,7 +92,6 @@ void DestroyAllObjects() {
       FreeObject(object);
     }
   }
-  PersistentManager* persistent = GetPersistentManagerPtr();
   for (int slot = kManagerCount - 1; slot >= 1; --slot) {
     Object* manager = GetManagerFromContext(slot);
     if (manager == nullptr) continue;
@@ -105,6 +108,7 @@ void DestroyAllObjects() {
   }
   WaitForScreenshotWriter();
   UnlockObjectCreation();
+  if (persistent != nullptr) persistent->Unlock();
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolderGiven,

@@ -42,9 +42,12 @@ float PreloadManager::GetIntegrationBudget(int priority) {
 }
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation) {
-  MutexLock lock(m_QueueMutex);
-  operation->Retain();
-  m_Queue.push_back(operation);
+  {
+    MutexLock lock(m_QueueMutex);
+    operation->Retain();
+    m_Queue.push_back(operation);
+  }
+  m_QueueSemaphore.Signal();  // wakes the thread if it waits for work
 }
 
 bool PreloadManager::IsBusy() {
@@ -125,6 +128,7 @@ void PreloadManager::Stop() {
     // The flag is raised first so that the thread leaves its loop after the running operation;
     // stepping lets an operation that waits for integration finish.
     m_Thread.SignalQuit();
+    m_QueueSemaphore.Signal();  // an idle thread wakes and sees the flag
     while (m_Thread.IsRunning()) {
       Step();
       Thread::Sleep(0.01);
@@ -168,7 +172,9 @@ void PreloadManager::Run() {
       }
     }
     if (operation == nullptr) {
-      Thread::Sleep(0.1);
+      // One signal per queued operation and one to quit: a signal left over from an operation
+      // taken without waiting only makes the loop look once more.
+      m_QueueSemaphore.WaitForSignal();
       continue;
     }
     m_IntegrationMutex.Lock();

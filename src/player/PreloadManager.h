@@ -1,5 +1,6 @@
 // The loading thread "KorvaPreload" and its two queues: operations queued by scripts and the
-// player run their background part on the thread one at a time by priority; the main thread,
+// player run their background part on the thread one at a time by priority (an idle thread
+// sleeps until an operation is queued); the main thread,
 // once per frame, integrates what the thread has read within a budget, runs an operation's
 // main-thread part while the thread waits on a semaphore, and completes finished operations.
 #pragma once
@@ -101,6 +102,7 @@ class PreloadManager {
 
   Thread m_Thread;
   Semaphore m_IntegrationSemaphore;
+  Semaphore m_QueueSemaphore;  // one signal per queued operation, and one to stop
   Mutex m_QueueMutex;
   Mutex m_IntegrationMutex;
   std::vector<PreloadManagerOperation*> m_Queue;

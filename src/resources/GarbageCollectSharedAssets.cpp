@@ -172,6 +172,10 @@ int GarbageCollectSharedAssets(bool includeScriptReferences) {
   }
   MarkFromRoots(collector, {}, false);
 
+  // The storage's lock comes before the object-creation lock (docs/architecture.md): freeing
+  // persistent objects, reloading and closing files below all take it.
+  AssetStorage* storage = GetAssetStorage();
+  if (storage != nullptr) storage->Lock();
   LockObjectCreation();
   for (SInt32 instanceID : gameObjects) {
     Object* object = Object::LookupInstanceID(instanceID);
@@ -215,7 +219,6 @@ int GarbageCollectSharedAssets(bool includeScriptReferences) {
     if (release) FreeObject(Object::LookupInstanceID(instanceID));
   }
 
-  AssetStorage* storage = GetAssetStorage();
   for (SInt32 instanceID : lostList) {
     Object* object = DereferencePPtr(instanceID);
     if (object == nullptr) continue;
@@ -240,6 +243,7 @@ int GarbageCollectSharedAssets(bool includeScriptReferences) {
   const int unloaded = registeredBefore - registeredNow;
   if (storage != nullptr) storage->UnloadNonDirtyStreams();
   UnlockObjectCreation();
+  if (storage != nullptr) storage->Unlock();
 
   const double milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

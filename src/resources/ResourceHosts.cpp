@@ -18,6 +18,12 @@ class PersistentManagerStorage : public AssetStorage {
   void UnloadNonDirtyStreams() override {
     if (PersistentManager* manager = GetPersistentManagerPtr()) manager->UnloadNonDirtyStreams();
   }
+  void Lock() override {
+    if (PersistentManager* manager = GetPersistentManagerPtr()) manager->Lock();
+  }
+  void Unlock() override {
+    if (PersistentManager* manager = GetPersistentManagerPtr()) manager->Unlock();
+  }
 };
 
 AssetStorage* g_AssetStorage = nullptr;

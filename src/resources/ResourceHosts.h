@@ -18,6 +18,10 @@ class AssetStorage {
   virtual bool ReloadFromDisk(Object* object) = 0;
   // Closes every open serialized file not read from memory; loaded objects stay loaded.
   virtual void UnloadNonDirtyStreams() = 0;
+  // The storage's own lock (recursive), taken before the object-creation lock by whoever needs
+  // both.
+  virtual void Lock() {}
+  virtual void Unlock() {}
 };
 void SetAssetStorage(AssetStorage* storage);  // null goes back to the persistent manager
 AssetStorage* GetAssetStorage();              // null before the persistent manager exists

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/Log.h"
-#include "core/Thread.h"
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
 #include "platform/PlatformServices.h"
@@ -491,6 +490,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit) {
     }
     Object* object = first.object;
     m_ThreadedObjectActivationQueue.pop_front();
+    NoteQueueEmptied();
     IntegrateObjectAndUnlockIntegrationMutex(object);
     if (!m_AllowIntegration.load(std::memory_order_acquire) || !m_IntegrationMutex.TryLock())
       return;
@@ -517,6 +517,7 @@ Object* PersistentManager::FindAndIntegrateThreadedObject(SInt32 instanceID, boo
     }
     Object* object = it->object;
     m_ThreadedObjectActivationQueue.erase(it);
+    NoteQueueEmptied();
     IntegrateObjectAndUnlockIntegrationMutex(object);
     return object;
   }
@@ -535,6 +536,7 @@ void PersistentManager::IntegrateAllThreadedObjects() {
     queue.Add(*record.object);
   }
   m_ThreadedObjectActivationQueue.clear();
+  NoteQueueEmptied();
   UnlockObjectCreation();
   queue.PersistentManagerAwakeFromLoad(kAwakeFromLoadThreaded);
 }
@@ -544,15 +546,23 @@ void PersistentManager::WaitForIntegration() {
     MutexLock integration(m_IntegrationMutex);
     m_AllowIntegration.store(true, std::memory_order_release);
   }
+  // The main thread signals once it has taken the last queued object.
   for (;;) {
     {
       MutexLock integration(m_IntegrationMutex);
       if (m_ThreadedObjectActivationQueue.empty()) break;
+      m_WaitingForEmptyQueue = true;
     }
-    Thread::Sleep(0.1);
+    m_QueueEmptied.WaitForSignal();
   }
   MutexLock integration(m_IntegrationMutex);
   m_AllowIntegration.store(false, std::memory_order_release);
+}
+
+void PersistentManager::NoteQueueEmptied() {
+  if (!m_WaitingForEmptyQueue || !m_ThreadedObjectActivationQueue.empty()) return;
+  m_WaitingForEmptyQueue = false;
+  m_QueueEmptied.Signal();
 }
 
 bool PersistentManager::HasThreadedObjectsToIntegrate() {

@@ -16,6 +16,7 @@
 
 #include "baseclasses/Object.h"
 #include "core/Mutex.h"
+#include "core/Semaphore.h"
 #include "serialize/Remapper.h"
 #include "serialize/SerializedFile.h"
 
@@ -135,6 +136,7 @@ class PersistentManager : public PersistentObjectSource {
   // Main thread; the entry's state decides: found is false without an entry.
   Object* FindAndIntegrateThreadedObject(SInt32 instanceID, bool* found);
   void IntegrateObjectAndUnlockIntegrationMutex(Object* object);
+  void NoteQueueEmptied();  // under the integration mutex, after taking objects off the queue
   void ZeroLoadedOrQueuedIDs(std::vector<SInt32>& instanceIDs);
   void AdvanceProgress(ProgressInfo* progress);
   const std::string* FindPathRemap(const std::string& path) const;
@@ -153,6 +155,10 @@ class PersistentManager : public PersistentObjectSource {
   Mutex m_MemoryLoadedFilesMutex;
   std::atomic<bool> m_AllowIntegration{false};
   std::list<ThreadedAwakeRecord> m_ThreadedObjectActivationQueue;
+  // The loading thread waits in WaitForIntegration (flag under the integration mutex) until
+  // whoever takes the last queued object signals.
+  bool m_WaitingForEmptyQueue = false;
+  Semaphore m_QueueEmptied;
   std::set<SInt32> m_OnDemandThreadLoadedObjects;
 };
 

@@ -51,6 +51,7 @@ KorvaWebStream::KorvaWebStream(const std::string& cacheUrl, int cacheVersion)
 // held, before anything the worker uses is freed.
 KorvaWebStream::~KorvaWebStream() {
   m_StopRequested.store(true, std::memory_order_release);
+  m_DataArrived.Signal();  // a waiting worker wakes and sees the request
   m_Worker.WaitForExit(true);
   delete m_FileStream.exchange(nullptr);
   for (Buffer& buffer : m_Queue) ReleaseStreamBuffer(buffer.data);
@@ -125,11 +126,18 @@ int KorvaWebStream::FeedData(const void* bytes, int count, bool isComplete) {
     std::memcpy(buffer.data + buffer.filled, source + copied, static_cast<size_t>(n));
     buffer.filled += n;
     copied += n;
-    MutexLock lock(m_QueueLock);
-    m_Queue.push_back(buffer);
+    {
+      MutexLock lock(m_QueueLock);
+      m_Queue.push_back(buffer);
+    }
+    // The worker takes full buffers only (until the download is complete): a full one is news.
+    if (buffer.filled == kBufferSize) m_DataArrived.Signal();
   }
   if (HasError()) copied = count;
-  if (isComplete && copied == count) m_AllData.store(true, std::memory_order_release);
+  if (isComplete && copied == count) {
+    m_AllData.store(true, std::memory_order_release);
+    m_DataArrived.Signal();
+  }
   return copied;
 }
 
@@ -174,7 +182,9 @@ void* KorvaWebStream::Worker(void* userData) {
         return nullptr;
       }
       if (buffer.data == nullptr) {
-        Thread::Sleep(kPollInterval);
+        // Until a buffer fills, the download completes or the stream is destroyed; a signal
+        // for a buffer already taken only makes the worker look once more.
+        stream->m_DataArrived.WaitForSignal();
         break;
       }
       const bool goOn = stream->ProcessBuffer(buffer);

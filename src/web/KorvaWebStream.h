@@ -1,7 +1,7 @@
 // Unpacks a web data file while it downloads: the download hands it the arriving bytes, which
-// it cuts into 128 KiB buffers; a worker thread of its own parses the header, creates the file
-// stream and feeds it the payload; once per frame the player loop counts the complete levels.
-// Reference-counted: the last Release destroys it.
+// it cuts into 128 KiB buffers; a worker thread of its own, woken as buffers fill, parses the
+// header, creates the file stream and feeds it the payload; once per frame the player loop counts
+// the complete levels. Reference-counted: the last Release destroys it.
 #pragma once
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Mutex.h"
+#include "core/Semaphore.h"
 #include "core/Thread.h"
 #include "web/WebStreamFormat.h"
 
@@ -18,8 +19,7 @@ class KorvaWebStream {
  public:
   static constexpr int kBufferSize = 0x20000;  // bytes per buffer
   static constexpr int kMaxBuffersPerStream = 9;
-  static constexpr int kMaxPooledBuffers = 4;    // spare buffers kept for all streams
-  static constexpr double kPollInterval = 0.05;  // seconds the worker waits for data
+  static constexpr int kMaxPooledBuffers = 4;  // spare buffers kept for all streams
 
   // An empty cache URL keeps the archive in memory. Starts the worker.
   KorvaWebStream(const std::string& cacheUrl, int cacheVersion);
@@ -88,6 +88,7 @@ class KorvaWebStream {
   std::atomic<FileStream*> m_FileStream{nullptr};
   std::list<Buffer> m_Queue;
   Mutex m_QueueLock;
+  Semaphore m_DataArrived;  // a buffer filled, the download completed, or stop: the worker looks
 
   friend void UpdateAllWebStreams();
 };

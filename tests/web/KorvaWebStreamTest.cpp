@@ -127,12 +127,14 @@ TEST(KorvaWebStreamTest, ProducerIsNeverHeldUpByAFullStream) {
   const Bytes payload = MakePayload(20 * kBuffer, 31);
   const Bytes file = BuildWebFile(header, BuildArchive({{"big", payload}}));
   StreamHandle stream;
-  // Nine buffers at most: the rest stays with the caller, and nothing waits for the worker.
+  // Nine buffers at most: what does not fit stays with the caller, and nothing waits for the
+  // worker (which, woken as each buffer fills, may free some while the call runs).
   const int taken = stream->FeedData(file.data(), int(file.size()), true);
   EXPECT_GE(taken, 9 * kBuffer);
-  EXPECT_LT(taken, int(file.size()));
   EXPECT_LE(stream->GetBuffersInUse(), KorvaWebStream::kMaxBuffersPerStream);
-  EXPECT_FALSE(stream->IsDone());  // the end was not taken, so it does not count yet
+  if (taken < int(file.size())) {
+    EXPECT_FALSE(stream->IsDone());  // the end was not taken, so it does not count yet
+  }
   FeedAll(*stream.stream, Bytes(file.begin() + taken, file.end()), file.size());
   stream->WaitAndUpdate();
   EXPECT_EQ("", stream->GetError());

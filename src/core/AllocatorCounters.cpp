@@ -1,6 +1,9 @@
 #include "core/AllocatorCounters.h"
 
 void AllocatorCounters::ChangeShared(size_t size, size_t extraOverhead, size_t count) {
+  // A thread's first count sets it up; it then counts in a slot of its own if one is free.
+  if (!threadcache::IsSetUp() && threadcache::SetUpThread() != 0)
+    return Change(size, extraOverhead, count);
   Slot& slot = m_Slots[0];
   slot.allocated.fetch_add(size, std::memory_order_relaxed);
   slot.extraOverhead.fetch_add(extraOverhead, std::memory_order_relaxed);

@@ -7,7 +7,7 @@
 
 namespace threadcache {
 
-constinit __attribute__((tls_model("initial-exec"))) thread_local Cache t_Cache = {{}, -1};
+constinit __attribute__((tls_model("initial-exec"))) thread_local Cache t_Cache = {};
 
 namespace {
 
@@ -90,7 +90,7 @@ void ThreadExit(void*) {
 
 int SetUpThread() {
   Cache& cache = t_Cache;
-  if (cache.slot >= 0) return cache.slot;
+  if (cache.setUp) return cache.slot;
   int slot = 0;
   {
     FutexLockHolder hold(g_SlotLock);
@@ -101,6 +101,7 @@ int SetUpThread() {
       slot = g_NextSlot++;
   }
   cache.slot = slot;
+  cache.setUp = true;
   // The value only has to be non-null for the destructor to run.
   if (g_ExitKeyCreated) pthread_setspecific(g_ExitKey, &cache);
   return slot;
@@ -108,7 +109,7 @@ int SetUpThread() {
 
 void* AllocateSlow(int sizeClass) {
   Cache& cache = t_Cache;
-  if (cache.slot < 0) SetUpThread();
+  if (!cache.setUp) SetUpThread();
   FreeList& list = cache.lists[sizeClass];
   if (list.count == kFinished) return NewBlock(sizeClass);
   Batch batch{nullptr, 0};
@@ -131,7 +132,7 @@ void FreeSlow(void* block, int sizeClass) {
     LowLevelAllocator::Free(block);
     return;
   }
-  if (cache.slot < 0) SetUpThread();  // so that the lists are handed over when it exits
+  if (!cache.setUp) SetUpThread();  // so that the lists are handed over when it exits
   // The full list moves to the pool as it is; the freed block starts the next one.
   GiveBatch(sizeClass, list.head, list.count);
   *static_cast<void**>(block) = nullptr;

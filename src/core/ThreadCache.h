@@ -57,7 +57,8 @@ struct FreeList {
 
 struct Cache {
   FreeList lists[kClassCount];
-  int slot;  // -1: the thread has not been set up yet
+  int slot;  // 0 (the shared slot) until the thread is set up
+  bool setUp;
 };
 
 // Initial-exec: the engine links statically into its programs, and the default TLS model of
@@ -93,11 +94,9 @@ inline void Free(void* block, int sizeClass) {
   FreeSlow(block, sizeClass);
 }
 
-// The calling thread's statistics slot.
-inline int CurrentSlot() {
-  const int slot = t_Cache.slot;
-  return __builtin_expect(slot >= 0, 1) ? slot : SetUpThread();
-}
+// The calling thread's statistics slot; 0 also before the thread is set up (IsSetUp).
+inline int CurrentSlot() { return t_Cache.slot; }
+inline bool IsSetUp() { return t_Cache.setUp; }
 
 // Blocks held by the shared pool, for statistics and tests.
 size_t GetPooledBlockCount(int sizeClass);

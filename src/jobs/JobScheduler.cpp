@@ -164,11 +164,14 @@ JobScheduler::Job* JobScheduler::FetchNextJob() {
   return job;
 }
 
+int JobScheduler::FairShare(int max) const {
+  // So that one thread does not sit on jobs others could run.
+  const int share = m_PendingCount / (m_WorkerCount + 1);
+  return share < 1 ? 1 : share > max ? max : share;
+}
+
 int JobScheduler::FetchJobs(Job** jobs, int max) {
-  // A fair share of what is pending, so that one worker does not sit on jobs others could run.
-  int share = m_PendingCount / (m_WorkerCount + 1);
-  if (share < 1) share = 1;
-  if (share > max) share = max;
+  const int share = FairShare(max);
   int count = 0;
   while (count < share) {
     Job* job = FetchNextJob();
@@ -243,19 +246,22 @@ void JobScheduler::WaitForGroup(JobGroupID group) {
   }
   JobGroup& jobGroup = m_Groups[group];
   if (m_WorkerCount > 0) {
-    // The group's jobs no worker has taken run here, oldest first.
+    // The group's jobs no worker has taken run here, oldest first, a fair share per visit.
+    Job* jobs[kMaxJobsPerVisit];
+    int count = 0;
     for (;;) {
-      Job* job;
       {
         SchedulerLock lock(m_Mutex);
-        if (jobGroup.pending.empty()) break;
-        job = jobGroup.pending.front().GetData();
-        job->node.RemoveFromList();
-        --m_PendingCount;
+        RecycleJobs(jobs, count);
+        const int share = FairShare(kMaxJobsPerVisit);
+        for (count = 0; count < share && !jobGroup.pending.empty(); ++count) {
+          jobs[count] = jobGroup.pending.front().GetData();
+          jobs[count]->node.RemoveFromList();
+          --m_PendingCount;
+        }
       }
-      RunJob(job);
-      SchedulerLock lock(m_Mutex);
-      RecycleJobs(&job, 1);
+      if (count == 0) break;
+      for (int i = 0; i < count; ++i) RunJob(jobs[i]);
     }
     // Then the ones workers are running.
     for (;;) {

@@ -70,6 +70,7 @@ class JobScheduler {
 
   bool IsValidGroup(JobGroupID group) const { return group >= 0 && group < m_GroupCount; }
   Job* FetchNextJob();                      // under the mutex: by priority, then oldest first
+  int FairShare(int max) const;             // under the mutex: jobs one visit takes
   int FetchJobs(Job** jobs, int max);       // under the mutex
   void RunJob(Job* job);                    // outside the mutex; the job stays with the caller
   void RecycleJobs(Job** jobs, int count);  // under the mutex

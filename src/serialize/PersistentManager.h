@@ -3,6 +3,11 @@
 // time on the main thread, or in bulk on the loading thread, whose objects the main thread then
 // integrates. One instance per process, a PathNamePersistentManager, found by
 // GetPersistentManager().
+//
+// Lock order: this manager's mutex (Lock), then its integration mutex, then the object-creation
+// mutex (LockObjectCreation). Code that holds the object-creation mutex and then frees, reloads
+// or unloads persistent objects takes Lock first (recursive); the loading thread may run at any
+// moment, so only the order keeps the two sides apart.
 #pragma once
 
 #include <atomic>

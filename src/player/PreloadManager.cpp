@@ -85,7 +85,8 @@ void PreloadManager::WaitForAll() {
 
 void PreloadManager::Step() {
   bool start = false;
-  if (!m_Thread.IsRunning()) {
+  // Stop steps while the thread finishes; a thread that has just left must not start again.
+  if (!m_Stopping && !m_Thread.IsRunning()) {
     MutexLock lock(m_QueueMutex);
     start = !m_Queue.empty();
   }
@@ -129,10 +130,12 @@ void PreloadManager::Stop() {
     // stepping lets an operation that waits for integration finish.
     m_Thread.SignalQuit();
     m_QueueSemaphore.Signal();  // an idle thread wakes and sees the flag
+    m_Stopping = true;
     while (m_Thread.IsRunning()) {
       Step();
       Thread::Sleep(0.01);
     }
+    m_Stopping = false;
   }
   m_Thread.WaitForExit();
   CompleteFinishedOperations();

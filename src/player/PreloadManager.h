@@ -110,6 +110,7 @@ class PreloadManager {
   PreloadManagerOperation* m_Running = nullptr;
   std::atomic<PreloadManagerOperation*> m_WaitingForIntegration{nullptr};
   MonoDomain* m_Domain = nullptr;
+  bool m_Stopping = false;  // main thread: Stop is waiting for the thread to leave
 };
 
 // The instance, created on first use (not running).

@@ -5,6 +5,7 @@
 
 #include "DeviceTestContext.h"
 #include "TestProgramGLES20.h"
+#include "gfx/MeshSubsetDrawing.h"
 #include "gfx/RenderBatchQueue.h"
 #include "gfx/VBO.h"
 
@@ -237,4 +238,67 @@ TEST_F(DeviceBatching, BatchQueueFlushesOnAPassChangeAndDrawsASingleItemAlone) {
   EXPECT_EQ(queue.size(), 0u);
   EXPECT_EQ(queue.capacity(), 2u);
   SetDrawRenderBatchFunc(nullptr);
+}
+
+namespace {
+
+// A mesh whose buffer records which submesh ranges were drawn.
+struct RecordingMesh : SubsetDrawableMesh {
+  explicit RecordingMesh(VBO* vbo, int submeshes) : vbo(vbo) {
+    for (int i = 0; i < submeshes; ++i) {
+      SubMesh s;
+      s.firstIndexByte = 12 * i;
+      s.indexCount = 6;
+      s.triangleCount = 2;
+      s.vertexCount = 4;
+      subMeshes.push_back(s);
+    }
+  }
+  VBO* GetVBOForChannels(uint32_t, uint32_t* available) override {
+    *available = kShaderChannelMaskVertex | kShaderChannelMaskColor;
+    return vbo;
+  }
+  int GetSubMeshCount() const override { return static_cast<int>(subMeshes.size()); }
+  const SubMesh& GetSubMesh(int index) const override { return subMeshes[index]; }
+  VBO* vbo;
+  std::vector<SubMesh> subMeshes;
+};
+
+}  // namespace
+
+TEST_F(DeviceBatching, MeshSubsetsClampTheIndexAndRestoreTheMatrices) {
+  TestProgramGLES20 program;
+  UnitQuad quad(255, 255, 255);
+  uint16_t indices[18] = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3};
+  VBO* vbo = m_Device->CreateVBO();
+  vbo->UpdateVertexData(quad.Vertices());
+  IndexBufferData data;
+  data.indices = indices;
+  data.count = 18;
+  vbo->UpdateIndexData(data);
+  RecordingMesh mesh(vbo, 3);
+  Matrix4x4f view;
+  view.SetPosition(Vector3f(0.5f, 0, 0));
+  m_Device->SetViewMatrix(view);
+  Matrix4x4f world;
+  world.SetPosition(Vector3f(0, 0.25f, 0));
+  m_Device->SetWorldMatrix(world);
+  GLCallRecorder rec;
+  DrawMeshSubset(PositionAndColor(), mesh, 7);   // past the end: the last
+  DrawMeshSubset(PositionAndColor(), mesh, -1);  // -1 unsigned: the last as well
+  std::vector<std::string> draws = rec.Named("DrawElements");
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0], GLCallRecorder::Text("DrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                                           reinterpret_cast<const void*>(uintptr_t{24})));
+  rec.Clear();
+  Matrix4x4f placed;
+  placed.SetPosition(Vector3f(-1, -1, 0));
+  DrawMeshWithMatrix(PositionAndColor(), mesh, placed, -1);
+  draws = rec.Named("DrawElements");
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[1], GLCallRecorder::Text("DrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                                           reinterpret_cast<const void*>(uintptr_t{12})));
+  EXPECT_EQ(m_Device->GetViewMatrix()[12], 0.5f);
+  EXPECT_EQ(m_Device->GetWorldMatrix()[13], 0.25f);
+  m_Device->DeleteVBO(vbo);
 }

@@ -31,6 +31,18 @@ class DeviceTestContext : public testing::Test {
     m_Device->CaptureScreenshot(x, y, 1, 1, p.data());
     return p;
   }
+  // Gives the context's framebuffer a 24-bit depth and 8-bit stencil buffer (it has colour only).
+  void AttachDepthStencil() {
+    const bool es1 = GlesVersion() == 1;
+    GLuint rb = 0;
+    (es1 ? gGL.GenRenderbuffersOES : gGL.GenRenderbuffers)(1, &rb);
+    (es1 ? gGL.BindRenderbufferOES : gGL.BindRenderbuffer)(GL_RENDERBUFFER, rb);
+    (es1 ? gGL.RenderbufferStorageOES : gGL.RenderbufferStorage)(
+        GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
+    for (GLenum attachment : {GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_STENCIL_ATTACHMENT)})
+      (es1 ? gGL.FramebufferRenderbufferOES : gGL.FramebufferRenderbuffer)(
+          GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, rb);
+  }
   void ClearTo(float r, float g, float b, float a) {
     const float color[4] = {r, g, b, a};
     m_Device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);

@@ -136,7 +136,8 @@ TEST(GLES20DeviceSetup, RendererStringSetsVendorFlagsAndTheAlphaWorkaround) {
     static const GLubyte kRenderer[] = "PowerVR SGX 543";
     return name == GL_RENDERER ? kRenderer : real(name);
   };
-  DevicePlatformInfo platform = GetDevicePlatformInfo();
+  const DevicePlatformInfo saved = GetDevicePlatformInfo();
+  DevicePlatformInfo platform = saved;
   platform.deviceModel = 10;
   platform.systemVersion = "4.3.1";
   SetDevicePlatformInfo(platform);
@@ -153,6 +154,7 @@ TEST(GLES20DeviceSetup, RendererStringSetsVendorFlagsAndTheAlphaWorkaround) {
   device->SetBlendState(greater, 0.5f);
   EXPECT_EQ(device->GetState().alphaFunc, kFuncGreater);
   delete device;
+  SetDevicePlatformInfo(saved);
 }
 
 TEST_F(GLES20Device, EqualDescriptorsShareOneStateObject) {

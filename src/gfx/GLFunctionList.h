@@ -254,6 +254,7 @@
   X(GLenum, CheckFramebufferStatusOES, (GLenum target)) \
   X(void, FramebufferRenderbufferOES, (GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer)) \
   X(void, FramebufferTexture2DOES, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level)) \
+  X(void, GetFramebufferAttachmentParameterivOES, (GLenum target, GLenum attachment, GLenum pname, GLint *params)) \
   X(void, GenerateMipmapOES, (GLenum target))
 
 // clang-format on

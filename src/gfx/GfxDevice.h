@@ -17,7 +17,7 @@
 
 class GfxDevice;
 class GpuProgram;
-class ImageReference;
+class ImageView;
 class RenderTexture;
 struct SkinMeshInfo;
 namespace ShaderLab {
@@ -243,7 +243,7 @@ class GfxDevice {
 
   // Reads width × height RGBA8 pixels of the current target at (x, y), bottom row first.
   virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
-  virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+  virtual bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height,
                              int destX, int destY) = 0;
   virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x,
                                      int y, int width, int height) = 0;

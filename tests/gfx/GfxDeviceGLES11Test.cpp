@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "gfx/GpuProgram.h"
 #include "gfx/gles11/GfxDeviceGLES.h"
+#include "image/Image.h"
 #include "image/TextureFormat.h"
 
 namespace {
@@ -303,4 +304,70 @@ TEST_F(GLES11Device, ShadersAndCubeUploadsAreRefused) {
   m_Device->UploadTextureCube(5000, nullptr, 0, 0, 1, 4, 1);
   EXPECT_TRUE(log.Contains("Cube textures are not supported by OpenGLES!"));
   EXPECT_FALSE(m_Device->IsShaderActive());
+}
+
+TEST_F(GLES11Device, RenderTexturesDrawIntoTexturesAndRegenerateMipmaps) {
+  Identity();
+  const int colorID = GfxDevice::NextUniqueID() + 2000;
+  RenderSurfaceHandle color =
+      m_Device->CreateRenderColorSurface(colorID, 8, 8, 0, 2);  // with mip maps
+  RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 8, 8, 1, 0);
+  ASSERT_TRUE(color.IsValid());
+  ASSERT_TRUE(depth.IsValid());
+  EXPECT_TRUE(m_Device->SetRenderTargets(1, &color, depth));
+  EXPECT_FALSE(m_Device->SetRenderTargets(1, &color, depth));  // unchanged
+  EXPECT_EQ(gGL.CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES),
+            static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_OES));
+  m_Device->SetViewport(0, 0, 8, 8);
+  ClearTo(1, 0, 1, 1);
+  GLCallRecorder rec;
+  RenderSurfaceHandle none;
+  EXPECT_TRUE(m_Device->SetRenderTargets(1, &none, none));
+  EXPECT_EQ(rec.Count("GenerateMipmapOES"), 1);
+  // Sample the render texture on the screen.
+  m_Device->SetViewport(0, 0, kSize, kSize);
+  m_Device->SetTextureParams(colorID, kTexDim2D, 0, 1, 1, false);
+  gStage = {colorID, Word(1, 1, 0, 0), Word(1, 1, 0, 0)};
+  SetApplyTextureStageFunc(ApplyTestStage);
+  TextureCombinersHandle* combiners = m_Device->CreateTextureCombiners(1, nullptr);
+  m_Device->SetTextureCombiners(combiners, nullptr);
+  ClearTo(0, 0, 0, 1);
+  FullScreenQuad();
+  EXPECT_EQ(Pixel(10, 10), RGBA(255, 0, 255, 255));
+  m_Device->DeleteTextureCombiners(combiners);
+  SetApplyTextureStageFunc(nullptr);
+  // Destroying the active target reports it and goes back to the screen.
+  m_Device->SetRenderTargets(1, &color, depth);
+  LogCapture log;
+  m_Device->DestroyRenderSurface(color);
+  EXPECT_TRUE(log.Contains(
+      "RenderTexture warning: Destroying active render texture. Switching to main context."));
+  EXPECT_FALSE(color.IsValid());
+  EXPECT_FALSE(m_Device->GetActiveRenderColorSurface().IsValid());
+  m_Device->DestroyRenderSurface(depth);
+}
+
+TEST_F(GLES11Device, ReadbackConvertsIntoTheImageFormat) {
+  ClearTo(1, 0.5f, 0, 1);
+  struct Case {
+    int format;
+    int bytes;
+    std::vector<uint8_t> expected;
+  } cases[] = {{kTexFormatRGBA32, 4, {255, 128, 0, 255}},
+               {kTexFormatRGB24, 3, {255, 128, 0}},
+               {kTexFormatARGB32, 4, {255, 255, 128, 0}},
+               {kTexFormatAlpha8, 1, {255}}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> pixels(4 * 4 * c.bytes, 7);
+    ImageView image(4, 4, 4 * c.bytes, c.format, pixels.data());
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, 2, 2, 1, 1)) << c.format;
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + (4 + 1) * c.bytes,
+                                   pixels.begin() + (4 + 2) * c.bytes),
+              c.expected)
+        << c.format;
+    EXPECT_EQ(pixels[0], 7) << c.format;  // outside the rectangle: untouched
+  }
+  std::vector<uint8_t> pixels(16 * 2);
+  ImageView rgb565(4, 4, 8, kTexFormatRGB565, pixels.data());
+  EXPECT_FALSE(m_Device->ReadbackImage(rgb565, 0, 0, 1, 1, 0, 0));
 }

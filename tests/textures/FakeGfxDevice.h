@@ -52,7 +52,7 @@ class FakeGfxDevice : public GfxDevice {
   }
   void UploadTextureSubData2D(int, const uint8_t*, int, int, int, int, int, int, int) override {}
   void DeleteTexture(int textureID) override { deleted.push_back(textureID); }
-  bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+  bool ReadbackImage(ImageView&, int, int, int, int, int, int) override { return false; }
   const Matrix4x4f& GetWorldMatrix() const override { return m_Identity; }
   const Matrix4x4f& GetViewMatrix() const override { return m_Identity; }
   const Matrix4x4f& GetProjectionMatrix() const override { return m_Identity; }

@@ -7,6 +7,7 @@
 #include "core/Logging.h"
 #include "gfx/GLFunctions.h"
 #include "gfx/GraphicsCaps.h"
+#include "gfx/gles11/RenderSurfaceGLES.h"
 #include "gfx/gles11/VBOGLES.h"
 #include "math/VectorKernels.h"
 
@@ -104,7 +105,6 @@ void GfxDeviceGLES::InvalidateState() {
   s.colorMaterial = s.colorWriteMask = -1;
   s.offsetFactor = s.offsetUnits = -1000.0f;
   s.stencilRef = -1;
-  s.offscreenFramebuffer = 0;
   for (int i = 0; i < gGraphicsCaps.maxTexUnits && i < 8; ++i) {
     gGL.ActiveTexture(GL_TEXTURE0 + i);
     gGL.Disable(GL_TEXTURE_2D);
@@ -148,7 +148,7 @@ void GfxDeviceGLES::ApplyFrontFace() {
 
 void GfxDeviceGLES::Clear(unsigned flags, const float color[4], float depth, int stencil) {
   GLbitfield bits = 0;
-  if (flags & kGfxClearColor) {
+  if ((flags & kGfxClearColor) && IsColorTargetWritableGLES()) {
     if (m_State.colorWriteMask != 15) {
       gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       m_State.colorWriteMask = 15;
@@ -214,7 +214,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
   m_CurrBlendState = state;
   if (state == nullptr) return;
   const GfxBlendState& d = state->sourceState;
-  const int mask = d.renderTargetWriteMask;
+  const int mask = IsColorTargetWritableGLES() ? d.renderTargetWriteMask : 0;
   if (mask != m_State.colorWriteMask) {
     gGL.ColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
     m_State.colorWriteMask = mask;
@@ -819,10 +819,58 @@ DynamicVBO& GfxDeviceGLES::GetDynamicVBO() {
   return *m_DynamicVBO;
 }
 
+unsigned GfxDeviceGLES::GetOffscreenFramebuffer() {
+  if (m_State.offscreenFramebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
+    gGL.GenFramebuffersOES(1, &m_State.offscreenFramebuffer);
+  return m_State.offscreenFramebuffer;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(int textureID, int width, int height,
+                                                            int format, unsigned flags) {
+  GetOffscreenFramebuffer();
+  return CreateRenderColorSurfaceGLES(*this, textureID, width, height, format, flags);
+}
+
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(int textureID, int width, int height,
+                                                            int depthFormat, unsigned) {
+  GetOffscreenFramebuffer();
+  return CreateRenderDepthSurfaceGLES(*this, textureID, width, height, depthFormat);
+}
+
 void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& surface) {
   if (!surface.IsValid()) return;
-  surface.Reset();
+  DestroyRenderSurfaceGLES(*this, surface);
   InvalidateState();
+}
+
+bool GfxDeviceGLES::SetRenderTargets(int, RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                                     int face) {
+  const bool changed =
+      BindRenderTargetsGLES(*this, colors != nullptr ? colors[0] : RenderSurfaceHandle(), depth,
+                            face, GetOffscreenFramebuffer());
+  if (changed) m_CurrBlendState = nullptr;
+  return changed;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface() {
+  return GetActiveRenderColorSurfaceGLES();
+}
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() {
+  return GetActiveRenderDepthSurfaceGLES();
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x,
+                                          int y, int width, int height) {
+  GetOffscreenFramebuffer();
+  GrabIntoRenderTextureGLES(*this, color, x, y, width, height);
+}
+
+int GfxDeviceGLES::GetDefaultRTFormat() const {
+  const int format = GetCurrentColorFormatGLES();
+  return format >= 0 && format < kRenderTextureFormatCount &&
+                 gGraphicsCaps.supportedRenderTextureFormats[format]
+             ? format
+             : 0;
 }
 
 void GfxDeviceGLES::UploadTextureCube(int, const uint8_t*, int, int, int, int, int) {
@@ -841,6 +889,11 @@ void GfxDeviceGLES::UploadTextureSubData2D(int textureID, const uint8_t* data, i
   UploadTextureSubData2DGLES(*this, textureID, data, mipLevel, x, y, width, height, format);
 }
 
+bool GfxDeviceGLES::ReadbackImage(ImageView& image, int left, int bottom, int width, int height,
+                                  int destX, int destY) {
+  return ReadbackImageGLES(image, left, bottom, width, height, destX, destY);
+}
+
 bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) {
   gGL.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
   return true;
@@ -852,11 +905,14 @@ void GfxDeviceGLES::ResetDevice() {
   for (auto it = m_VBOList.begin(); it != m_VBOList.end(); ++it) (*it)->Recreate();
   GetDynamicVBO().Recreate();
   if (ReloadDeviceResourcesFunc reload = GetReloadDeviceResourcesFunc()) reload(7);
-  // GL is at its defaults on the new context: the state objects applied before are not.
+  // GL is at its defaults on the new context: the state objects applied before are not, and the
+  // framebuffer names are gone.
   m_CurrBlendState = nullptr;
   m_CurrDepthState = nullptr;
   m_CurrStencilState = nullptr;
   m_CurrRasterState = nullptr;
+  m_State.offscreenFramebuffer = 0;
+  ResetRenderTargetsGLES();
   InvalidateState();
 }
 

@@ -123,14 +123,17 @@ class GfxDeviceGLES : public GfxDevice {
   void DeleteVBO(VBO* vbo) override;
   DynamicVBO& GetDynamicVBO() override;
 
-  RenderSurfaceHandle CreateRenderColorSurface(int, int, int, int, unsigned) override { return {}; }
-  RenderSurfaceHandle CreateRenderDepthSurface(int, int, int, int, unsigned) override { return {}; }
+  RenderSurfaceHandle CreateRenderColorSurface(int textureID, int width, int height, int format,
+                                               unsigned flags) override;
+  RenderSurfaceHandle CreateRenderDepthSurface(int textureID, int width, int height,
+                                               int depthFormat, unsigned flags) override;
   void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
-  bool SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int = 0) override {
-    return false;
-  }
-  RenderSurfaceHandle GetActiveRenderColorSurface() override { return {}; }
-  RenderSurfaceHandle GetActiveRenderDepthSurface() override { return {}; }
+  bool SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                        int face = 0) override;
+  RenderSurfaceHandle GetActiveRenderColorSurface() override;
+  RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+  int GetDefaultRTFormat() const override;
+  int GetDefaultHDRRTFormat() const override { return GetDefaultRTFormat(); }
 
   void UploadTexture2D(int textureID, TextureDimension dim, const uint8_t* data, int dataSize,
                        int width, int height, int format, int mipCount,
@@ -152,9 +155,10 @@ class GfxDeviceGLES : public GfxDevice {
   void ImmediateEnd() override;
 
   bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-  bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
-  void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int,
-                             int) override {}
+  bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX,
+                     int destY) override;
+  void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                             int width, int height) override;
 
   void BeforeDrawCall(bool immediateMode) override;
 
@@ -166,6 +170,8 @@ class GfxDeviceGLES : public GfxDevice {
   void ResetDevice() override;
 
   const DeviceStateGLES& GetState() const { return m_State; }
+  // The framebuffer object render textures draw into, made on first need.
+  unsigned GetOffscreenFramebuffer();
 
  private:
   void ApplyFrontFace();

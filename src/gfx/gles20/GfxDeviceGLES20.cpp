@@ -1009,8 +1009,8 @@ bool GfxDeviceGLES20::CaptureScreenshot(int x, int y, int width, int height, uin
   return true;
 }
 
-bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width,
-                                    int height, int destX, int destY) {
+bool GfxDeviceGLES20::ReadbackImage(ImageView& image, int left, int bottom, int width, int height,
+                                    int destX, int destY) {
   return ReadbackImageGLES20(image, left, bottom, width, height, destX, destY);
 }
 

@@ -179,7 +179,7 @@ class GfxDeviceGLES20 : public GfxDevice {
   void ImmediateEnd() override;
 
   bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-  bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+  bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX,
                      int destY) override;
   void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
                              int width, int height) override;

@@ -33,7 +33,7 @@ void UploadTextureSubData2DGLES20(int textureID, const uint8_t* data, int mipLev
 }
 
 void UploadTextureCubeGLES20(int, const uint8_t*, int, int, int, int) {}
-bool ReadbackImageGLES20(ImageReference&, int, int, int, int, int, int) { return false; }
+bool ReadbackImageGLES20(ImageView&, int, int, int, int, int, int) { return false; }
 RenderSurfaceHandle CreateRenderColorSurfaceGLES20(int, int, int, int, unsigned) { return {}; }
 RenderSurfaceHandle CreateRenderDepthSurfaceGLES20(int, int, int, int, unsigned) { return {}; }
 void DestroyRenderSurfaceGLES20(RenderSurfaceHandle& surface) { surface.Reset(); }

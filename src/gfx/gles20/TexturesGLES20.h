@@ -6,7 +6,7 @@
 
 #include "gfx/GfxDeviceTypes.h"
 
-class ImageReference;
+class ImageView;
 
 void UploadTexture2DGLES20(int textureID, TextureDimension dim, const uint8_t* data, int width,
                            int height, int format, int mipCount, int masterTextureLimit);
@@ -14,8 +14,8 @@ void UploadTextureSubData2DGLES20(int textureID, const uint8_t* data, int mipLev
                                   int width, int height, int format);
 void UploadTextureCubeGLES20(int textureID, const uint8_t* data, int faceDataSize, int size,
                              int format, int mipCount);
-bool ReadbackImageGLES20(ImageReference& image, int left, int bottom, int width, int height,
-                         int destX, int destY);
+bool ReadbackImageGLES20(ImageView& image, int left, int bottom, int width, int height, int destX,
+                         int destY);
 
 RenderSurfaceHandle CreateRenderColorSurfaceGLES20(int textureID, int width, int height, int format,
                                                    unsigned flags);

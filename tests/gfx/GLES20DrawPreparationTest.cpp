@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "DeviceTestContext.h"
+#include "LogCapture.h"
+#include "TestProgramGLES20.h"
+#include "gfx/GpuProgram.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/GpuProgramsGLES20.h"
+#include "math/VectorKernels.h"
+
+namespace {
+
+class GLES20DrawPreparation : public DeviceTestContext {
+ protected:
+  GfxDeviceGLES20& Dev() { return static_cast<GfxDeviceGLES20&>(*m_Device); }
+  const Vector4f& Builtin(int index) { return m_Device->GetBuiltinParamValues().vectors[index]; }
+};
+
+// Records the matrices BeforeDrawCall uploads, by location (= the state-matrix index).
+struct MatrixCapture {
+  static inline std::vector<std::pair<int, std::vector<float>>> uploads;
+  static void GL_APIENTRY Matrix4(GLint location, GLsizei, GLboolean, const GLfloat* v) {
+    uploads.push_back({location, std::vector<float>(v, v + 16)});
+  }
+  static void GL_APIENTRY Matrix3(GLint location, GLsizei, GLboolean, const GLfloat* v) {
+    uploads.push_back({location, std::vector<float>(v, v + 9)});
+  }
+  static const std::vector<float>* Find(int location) {
+    for (const auto& u : uploads)
+      if (u.first == location) return &u.second;
+    return nullptr;
+  }
+};
+
+BuiltinMatrixBinding gAllBindings[kShaderMatCount];
+
+const BuiltinMatrixBinding* BindAll(GfxDeviceGLES20&, const FixedFunctionStateGLES20&,
+                                    const ShaderLab::PropertySheet*) {
+  for (int i = 0; i < kShaderMatCount; ++i) gAllBindings[i].location = i;
+  return gAllBindings;
+}
+
+}  // namespace
+
+TEST_F(GLES20DrawPreparation, MatricesAreDerivedAtTheDraw) {
+  GpuProgramHooksGLES20 hooks;
+  hooks.applyFixedFunction = BindAll;
+  SetGpuProgramHooksGLES20(hooks);
+  GLCallRecorder rec;
+  rec.forward().UniformMatrix4fv = MatrixCapture::Matrix4;
+  rec.forward().UniformMatrix3fv = MatrixCapture::Matrix3;
+  MatrixCapture::uploads.clear();
+
+  Matrix4x4f world;
+  world.SetTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+  Matrix4x4f view;
+  view.SetPosition(Vector3f(0, 0, -5));
+  Matrix4x4f proj;
+  proj.SetPerspective(60, 1, 0.3f, 100);
+  m_Device->SetWorldMatrix(world);
+  m_Device->SetViewMatrix(view);  // resets the world matrix
+  EXPECT_EQ(m_Device->GetWorldMatrix()[12], 0.0f);
+  m_Device->SetWorldMatrix(world);
+  m_Device->SetProjectionMatrix(proj);
+  m_Device->SetNormalizationMode(kNormalizationScale, false);
+  m_Device->SetBuiltinScale(0.5f);  // 1 / uniform scale
+  m_Device->BeforeDrawCall(false);
+
+  Matrix4x4f worldView, mvp;
+  MultiplyMatrices4x4(&view, &world, &worldView);
+  MultiplyMatrices4x4(&proj, &worldView, &mvp);
+  const std::vector<float>* m = MatrixCapture::Find(kShaderMatMVP);
+  ASSERT_NE(m, nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((*m)[i], mvp[i]) << i;
+  m = MatrixCapture::Find(kShaderMatModelView);
+  EXPECT_FLOAT_EQ((*m)[14], -2.0f);  // 3 - 5
+  // _World2Object: the world with its scale taken out by korva_Scale.w, inverted.
+  m = MatrixCapture::Find(kShaderMatWorld2Object);
+  EXPECT_FLOAT_EQ((*m)[0], 1.0f);
+  EXPECT_FLOAT_EQ((*m)[12], -1.0f);
+  // The normal matrix is the rotation part of world-view, scaled the same way.
+  m = MatrixCapture::Find(kShaderMatNormalMatrix);
+  ASSERT_EQ(m->size(), 9u);
+  EXPECT_FLOAT_EQ((*m)[0], 1.0f);
+  EXPECT_FLOAT_EQ((*m)[1], 0.0f);
+  // The inverse transpose of world-view: scale 2 becomes 0.5.
+  m = MatrixCapture::Find(kShaderMatInvTransModelView);
+  EXPECT_FLOAT_EQ((*m)[0], 0.5f);
+  EXPECT_FLOAT_EQ((*m)[3], -0.5f);  // the translation, transposed into the last row
+  // Texture matrices of units not in use are identity.
+  m = MatrixCapture::Find(kShaderMatTexture0 + 3);
+  EXPECT_FLOAT_EQ((*m)[0], 1.0f);
+  EXPECT_FLOAT_EQ((*m)[12], 0.0f);
+  SetGpuProgramHooksGLES20(GpuProgramHooksGLES20());
+}
+
+TEST_F(GLES20DrawPreparation, LightsFogAndAlphaReferenceGoIntoTheBuiltins) {
+  Matrix4x4f view;
+  view.SetPosition(Vector3f(0, 0, -10));
+  m_Device->SetViewMatrix(view);
+  GfxVertexLight spot;
+  spot.type = kLightSpot;
+  spot.position[0] = 1;
+  spot.position[1] = 2;
+  spot.position[2] = 3;
+  spot.spotDirection[2] = 1;
+  spot.spotAngle = 90;
+  spot.quadAtten = 0.25f;
+  m_Device->SetLight(0, spot);
+  EXPECT_EQ(Builtin(kShaderVecLightPosition0), Vector4f(1, 2, -7, 1));
+  EXPECT_EQ(Builtin(kShaderVecLightSpotDirection0), Vector4f(0, 0, -1, 0));
+  const float a = 90.0f / 360.0f * 2.0f * 3.1415927f;
+  const Vector4f& atten = Builtin(kShaderVecLightAtten0);
+  EXPECT_FLOAT_EQ(atten.x, std::cos(a / 2));
+  EXPECT_FLOAT_EQ(atten.y, 1.0f / (std::cos(a / 4) - std::cos(a / 2)));
+  EXPECT_FLOAT_EQ(atten.z, 0.25f);
+  GfxVertexLight sun;  // directional, forward (0, 0, 1)
+  sun.position[0] = 0;
+  sun.position[1] = 0;
+  sun.position[2] = 1;
+  sun.position[3] = 0;
+  m_Device->SetLight(1, sun);
+  EXPECT_EQ(Builtin(kShaderVecLightPosition0 + 1), Vector4f(0, 0, -1, 0));
+  EXPECT_EQ(Builtin(kShaderVecLightAtten0 + 1), Vector4f(-1, 1, 0, 0));
+  m_Device->DisableLights(1);
+  EXPECT_EQ(Builtin(kShaderVecLightPosition0 + 1), Vector4f(0, 0, 1, 0));
+  EXPECT_EQ(Builtin(kShaderVecLightColor0 + 3), Vector4f(0, 0, 0, 0));
+
+  FogParams fog;
+  fog.mode = kFogLinear;
+  fog.start = fog.end = 10;
+  fog.density = 1;
+  m_Device->EnableFog(fog);
+  GfxBlendState cut;
+  cut.alphaTest = kFuncGreater;
+  m_Device->SetBlendState(m_Device->CreateBlendState(cut), 0.5f);
+  m_Device->BeforeDrawCall(false);
+  const Vector4f& params = Builtin(kShaderVecFFFogParams);
+  EXPECT_FLOAT_EQ(params.x, 1.2011224f);
+  EXPECT_FLOAT_EQ(params.y, 1.442695f);
+  EXPECT_EQ(params.z, 0.0f);  // start == end: no linear term
+  EXPECT_EQ(params.w, 0.0f);
+  EXPECT_EQ(Builtin(kShaderVecFFAlphaTestRef), Vector4f(0.5f, 0.5f, 0.5f, 0.5f));
+  const float c[4] = {0.25f, 0.5f, 0.75f, 1};
+  m_Device->SetMaterial(c, c, c, c, 3.0f);
+  m_Device->SetColorMaterial(true, true, 0);
+  m_Device->BeforeDrawCall(false);
+  EXPECT_EQ(Builtin(kShaderVecFFMatShininess), Vector4f(128, 128, 128, 128));
+  EXPECT_EQ(Builtin(kShaderVecFFMatAmbient), Vector4f(0.25f, 0.5f, 0.75f, 1));
+}
+
+TEST_F(GLES20DrawPreparation, FixedFunctionKey) {
+  struct Case {
+    const char* what;
+    int alphaTest;
+    int lights[3];
+    int colorMaterial;
+    int expectAlpha, expectLights;
+    bool expectDirectional;
+  } cases[] = {
+      {"greater", kFuncGreater, {-1, -1, -1}, 0, kFuncGreater, 0, true},
+      {"always", kFuncAlways, {-1, -1, -1}, 0, 0, 0, true},
+      {"never discards", kFuncNever, {-1, -1, -1}, 0, kFuncNever, 0, true},
+      {"two point lights", 0, {kLightPoint, kLightPoint, -1}, 2, 0, 4, false},
+      {"two directional", 0, {kLightDirectional, kLightDirectional, -1}, 1, 0, 2, true},
+  };
+  for (const Case& c : cases) {
+    GfxBlendState b;
+    b.alphaTest = c.alphaTest;
+    m_Device->SetBlendState(m_Device->CreateBlendState(b), 0.5f);
+    int count = 0;
+    for (int type : c.lights) {
+      if (type < 0) continue;
+      GfxVertexLight light;
+      light.type = type;
+      m_Device->SetLight(count++, light);
+    }
+    m_Device->DisableLights(count);
+    m_Device->SetColorMaterial(count > 0, false, c.colorMaterial);
+    const FixedFunctionStateGLES20 key = Dev().BuildFixedFunctionState();
+    EXPECT_EQ(key.alphaTest, c.expectAlpha) << c.what;
+    EXPECT_EQ(key.lightCount, c.expectLights) << c.what;
+    EXPECT_EQ(key.lightingEnabled, count > 0) << c.what;
+    if (count > 0) {
+      EXPECT_EQ(key.onlyDirectionalLights, c.expectDirectional) << c.what;
+      EXPECT_EQ(key.useVertexColorAsAmbientAndDiffuse, c.colorMaterial == 2) << c.what;
+      EXPECT_EQ(key.useVertexColorAsEmission, c.colorMaterial == 1) << c.what;
+    }
+  }
+  LogCapture log;
+  m_Device->SetColorMaterial(true, false, 3);
+  Dev().BuildFixedFunctionState();
+  EXPECT_TRUE(log.Contains("Unsupported color material mode"));
+}
+
+TEST_F(GLES20DrawPreparation, TexturesUnitsAndCombiners) {
+  GLCallRecorder rec;
+  m_Device->SetTexture(1, 77, kTexDim2D);
+  m_Device->SetTexture(1, 77, kTexDim2D);  // bound already: nothing
+  EXPECT_EQ(rec.Named("BindTexture"),
+            std::vector<std::string>{GLCallRecorder::Text("BindTexture", GL_TEXTURE_2D, 77)});
+  EXPECT_EQ(rec.Named("ActiveTexture").size(), 1u);
+  EXPECT_EQ(Dev().GetState().textureCount, 2);
+  rec.Clear();
+  m_Device->SetTextureParams(78, kTexDimCUBE, 2, 1, 4, false);
+  EXPECT_EQ(rec.Named("TexParameteri"),
+            (std::vector<std::string>{GLCallRecorder::Text("TexParameteri", GL_TEXTURE_CUBE_MAP,
+                                                           GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE),
+                                      GLCallRecorder::Text("TexParameteri", GL_TEXTURE_CUBE_MAP,
+                                                           GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE),
+                                      GLCallRecorder::Text("TexParameteri", GL_TEXTURE_CUBE_MAP,
+                                                           GL_TEXTURE_MAG_FILTER, GL_LINEAR),
+                                      GLCallRecorder::Text("TexParameteri", GL_TEXTURE_CUBE_MAP,
+                                                           GL_TEXTURE_MIN_FILTER, GL_LINEAR)}));
+  // Texgen needs: eye linear wants positions, sphere map normals.
+  m_Device->SetTextureTransform(1, kTexDim2D, kTexGenEyeLinear, true, nullptr);
+  EXPECT_TRUE(m_Device->IsPositionRequiredForTexGen());
+  EXPECT_TRUE(m_Device->IsPositionRequiredForTexGenUnit(1));
+  EXPECT_FALSE(m_Device->IsNormalRequiredForTexGen());
+  m_Device->SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, nullptr);
+  EXPECT_TRUE(m_Device->IsNormalRequiredForTexGenUnit(0));
+  // Deleting a texture resets every unit holding it.
+  m_Device->DeleteTexture(77);
+  EXPECT_EQ(Dev().GetState().textures[1].texID, -1);
+  // Combiners need an attribute per unit besides position, colour and normal.
+  const int maxStages = gGraphicsCaps.maxVertexAttribs - 4;
+  TextureCombinersHandle* ok = m_Device->CreateTextureCombiners(maxStages, nullptr);
+  EXPECT_NE(ok, nullptr);
+  EXPECT_EQ(m_Device->CreateTextureCombiners(maxStages + 1, nullptr), nullptr);
+  // Applying fixed-function combiners ends any bound GLSL program.
+  struct FakeGlsl : GpuProgram {
+    FakeGlsl() { m_ImplType = kGpuProgramGLES20; }
+    void DeviceHook() override {}
+  } glsl;
+  m_Device->SetShaders(&glsl, nullptr, nullptr);
+  EXPECT_TRUE(m_Device->IsShaderActive());
+  EXPECT_FALSE(m_Device->IsPositionRequiredForTexGen());  // texgen is the fixed function's
+  TextureCombinersHandle* one = m_Device->CreateTextureCombiners(1, nullptr);
+  m_Device->SetTextureCombiners(one, nullptr);
+  EXPECT_FALSE(m_Device->IsShaderActive());
+  EXPECT_EQ(Dev().GetState().textureCount, 1);
+  m_Device->DeleteTextureCombiners(one);
+  EXPECT_EQ(one, nullptr);
+  m_Device->DeleteTextureCombiners(ok);
+}
+
+TEST_F(GLES20DrawPreparation, PropertyBlockAppliesToOneDrawOnly) {
+  struct FakeGlsl : GpuProgram {
+    FakeGlsl() { m_ImplType = kGpuProgramGLES20; }
+    void DeviceHook() override {}
+  } glsl;
+  static BuiltinMatrixBinding none[kShaderMatCount];
+  GpuProgramHooksGLES20 hooks;
+  hooks.applyGlsl = [](GfxDeviceGLES20&, GpuProgram&, const ShaderLab::PropertySheet*, int,
+                       const void** params) {
+    *params = nullptr;
+    return static_cast<const BuiltinMatrixBinding*>(none);
+  };
+  hooks.findUniform = [](const void*, int nameIndex, bool matrix, GlslUniformGLES20* out) {
+    if (nameIndex != 5 || matrix) return false;  // the program uses only a vec3 named 5
+    out->location = 3;
+    out->columns = 3;
+    return true;
+  };
+  SetGpuProgramHooksGLES20(hooks);
+  m_Device->SetShaders(&glsl, nullptr, nullptr);
+  RendererPropertyBlock block;
+  const float v[4] = {1, 2, 3, 4};
+  block.AddVector(5, v);
+  block.AddVector(6, v);  // unknown to the program: skipped
+  m_Device->SetMaterialProperties(block);
+  GLCallRecorder rec;
+  m_Device->BeforeDrawCall(false);
+  EXPECT_EQ(rec.Count("Uniform3fv"), 1);
+  EXPECT_EQ(rec.Count("Uniform4fv"), 0);
+  rec.Clear();
+  m_Device->BeforeDrawCall(false);
+  EXPECT_EQ(rec.Count("Uniform3fv"), 0);
+  SetGpuProgramHooksGLES20(GpuProgramHooksGLES20());
+}
+
+TEST_F(GLES20DrawPreparation, ImmediateModeFlushesStripsWithoutLosingTriangles) {
+  TestProgramGLES20 program;
+  struct Case {
+    GfxPrimitiveType type;
+    int vertices;
+    std::vector<int> drawn;  // vertices per draw
+  } cases[] = {
+      {kPrimitiveTriangles, 2047, {2046, 1}},
+      {kPrimitiveQuads, 2048, {2044, 4}},
+      {kPrimitiveLines, 2046, {2044, 2}},
+      // The strip goes on from its last two vertices: 2044 + (2 + 6) covers all 2048.
+      {kPrimitiveTriangleStrip, 2050, {2044, 8}},
+  };
+  for (const Case& c : cases) {
+    m_Device->ClearFrameStats();
+    m_Device->ImmediateBegin(c.type);
+    for (int i = 0; i < c.vertices; ++i) m_Device->ImmediateVertex(0, 0, 0);
+    m_Device->ImmediateEnd();
+    EXPECT_EQ(m_Device->GetFrameStats().drawCalls, static_cast<int>(c.drawn.size())) << c.type;
+    int total = 0;
+    for (int n : c.drawn) total += n;
+    EXPECT_EQ(m_Device->GetFrameStats().vertices, total) << c.type;
+  }
+  m_Device->ClearFrameStats();
+  GLCallRecorder rec;
+  m_Device->ImmediateBegin(kPrimitiveQuads);
+  for (int i = 0; i < 8; ++i) m_Device->ImmediateVertex(0, 0, 0);
+  m_Device->ImmediateEnd();
+  EXPECT_EQ(rec.Named("DrawElements"), std::vector<std::string>{GLCallRecorder::Text(
+                                           "DrawElements", GL_TRIANGLES, 12, GL_UNSIGNED_SHORT,
+                                           static_cast<const void*>(nullptr))});
+  EXPECT_EQ(m_Device->GetFrameStats().triangles, 4);
+  LogCapture log;
+  m_Device->ImmediateTexCoord(8, 1, 1, 1);
+  EXPECT_TRUE(log.Contains("Invalid unit for texcoord"));
+}
+
+TEST_F(GLES20DrawPreparation, FirstPixelsThroughImmediateMode) {
+  TestProgramGLES20 program;
+  m_Device->SetProjectionMatrix(Matrix4x4f());
+  m_Device->SetViewMatrix(Matrix4x4f());
+  ClearTo(0, 0, 0, 1);
+  m_Device->ImmediateBegin(kPrimitiveTriangles);
+  const float corners[3][2] = {{-1, -1}, {1, -1}, {-1, 1}};
+  const float colors[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int i = 0; i < 3; ++i) {
+    m_Device->ImmediateColor(colors[i][0], colors[i][1], colors[i][2], 1);
+    m_Device->ImmediateVertex(corners[i][0], corners[i][1], 0);
+  }
+  m_Device->ImmediateEnd();
+  // Interpolated colours near the corners, within a step of the exact values.
+  auto near = [](const std::array<uint8_t, 4>& p, int r, int g, int b) {
+    return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
+  };
+  EXPECT_TRUE(near(Pixel(0, 0), 255, 0, 0));
+  EXPECT_TRUE(near(Pixel(30, 0), 0, 255, 0));
+  EXPECT_TRUE(near(Pixel(0, 30), 0, 0, 255));
+  EXPECT_EQ(Pixel(31, 31), RGBA(0, 0, 0, 255));  // outside the triangle
+  std::vector<uint8_t> frame(kSize * kSize * 4);
+  EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kSize, kSize, frame.data()));
+  EXPECT_EQ(frame[3], 255);
+}

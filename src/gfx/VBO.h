@@ -42,6 +42,14 @@ struct IndexBufferData {
   }
 };
 
+// Channels present in buffer: a bit per non-null channel pointer.
+uint32_t GetPresentChannels(const VertexBufferData& buffer);
+// Writes buffer's vertices to out interleaved: the present channels in channel order, each read
+// with the common source stride, or its own size when that is 0.
+void InterleaveVertexData(const VertexBufferData& buffer, uint8_t* out);
+// Fills quads × 6 indices: quad q with first vertex v = 4q gives v+1, v+2, v, v+2, v+3, v.
+void FillQuadIndices(uint16_t* out, int quads);
+
 class VBO {
  public:
   VBO() : m_ListNode(this) {}

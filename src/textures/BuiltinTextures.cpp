@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gfx/BuiltinShaderParams.h"
@@ -74,30 +75,12 @@ T* MakeTexture(int width, int height, int format, bool mipmaps, bool clamp,
 // Binds the texture to a built-in texture environment: its ID, and the "_TexelSize" vector.
 void Bind(const Texture2D& texture, int texEnv) {
   gBuiltins.texEnvIDs[texEnv] = texture.GetTextureID();
-  static const char* const kTexelSizeNames[16] = {"white",
-                                                  "black",
-                                                  "red",
-                                                  "gray",
-                                                  "grey",
-                                                  "grayscaleRamp",
-                                                  "greyscaleRamp",
-                                                  "bump",
-                                                  "lightmap",
-                                                  "korva_Lightmap",
-                                                  "korva_LightmapInd",
-                                                  "korva_LightmapThird",
-                                                  "_LightTextureB0",
-                                                  "_GUIClipTexture",
-                                                  "_DitherMaskLOD",
-                                                  "korva_RandomRotation16"};
-  const char* name = GetBuiltinTexEnvName(texEnv);
-  for (int i = 0; i < 16; ++i) {
-    if (std::strcmp(kTexelSizeNames[i], name) != 0) continue;
-    const float w = static_cast<float>(texture.GetGLWidth()),
-                h = static_cast<float>(texture.GetGLHeight());
-    GetGfxDevice().GetBuiltinParamValues().SetVector(kShaderVecWhiteTexelSize + i, 1.0f / w,
-                                                     1.0f / h, w, h);
-  }
+  const int vector =
+      FindBuiltinVector((std::string(GetBuiltinTexEnvName(texEnv)) + "_TexelSize").c_str());
+  if (vector < 0) return;
+  const float w = static_cast<float>(texture.GetGLWidth()),
+              h = static_cast<float>(texture.GetGLHeight());
+  GetGfxDevice().GetBuiltinParamValues().SetVector(vector, 1.0f / w, 1.0f / h, w, h);
 }
 
 // The lights' attenuation curve at t in [0, 1].

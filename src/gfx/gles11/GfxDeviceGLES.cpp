@@ -63,18 +63,10 @@ LogSite Site(int line) { return LogSite{"Runtime/GfxDevice/opengles/GfxDeviceGLE
 
 void SetDescribeTextureStageFunc(DescribeTextureStageFunc func) { gDescribeStage = func; }
 
-GfxDeviceGLES::GfxDeviceGLES() {
+GfxDeviceGLES::GfxDeviceGLES() : m_StateObjects(kCompareGL, kStencilOpGL) {
   m_QuadIndices.resize(256 * 6);
-  for (int q = 0; q < 256; ++q) {
-    const uint16_t v = static_cast<uint16_t>(q * 4);
-    uint16_t* i = &m_QuadIndices[q * 6];
-    i[0] = v + 1;
-    i[1] = v + 2;
-    i[2] = v;
-    i[3] = v + 2;
-    i[4] = v + 3;
-    i[5] = v;
-  }
+  FillQuadIndices(m_QuadIndices.data(), 256);
+
   for (uint8_t& c : m_ImmCurrent.color) c = 255;
   PrintConsole("Creating OpenGLES1.x graphics device\n");
   InvalidateState();
@@ -172,41 +164,19 @@ void GfxDeviceGLES::Clear(unsigned flags, const float color[4], float depth, int
 }
 
 DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state) {
-  auto [it, inserted] = m_CachedBlendStates.try_emplace(state);
-  if (inserted) it->second.sourceState = state;
-  return &it->second;
+  return m_StateObjects.Blend(state);
 }
 
 DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state) {
-  auto [it, inserted] = m_CachedDepthStates.try_emplace(state);
-  if (inserted) {
-    it->second.sourceState = state;
-    it->second.glFunc = Lookup(kCompareGL, kFuncCount, state.depthFunc);
-  }
-  return &it->second;
+  return m_StateObjects.Depth(state);
 }
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state) {
-  auto [it, inserted] = m_CachedStencilStates.try_emplace(state);
-  if (inserted) {
-    DeviceStencilState& d = it->second;
-    d.sourceState = state;
-    d.stencilFuncFront = Lookup(kCompareGL, kFuncCount, state.stencilFuncFront);
-    d.stencilFailOpFront = Lookup(kStencilOpGL, kStencilOpCount, state.stencilFailOpFront);
-    d.depthFailOpFront = Lookup(kStencilOpGL, kStencilOpCount, state.stencilZFailOpFront);
-    d.depthPassOpFront = Lookup(kStencilOpGL, kStencilOpCount, state.stencilPassOpFront);
-    d.stencilFuncBack = Lookup(kCompareGL, kFuncCount, state.stencilFuncBack);
-    d.stencilFailOpBack = Lookup(kStencilOpGL, kStencilOpCount, state.stencilFailOpBack);
-    d.depthFailOpBack = Lookup(kStencilOpGL, kStencilOpCount, state.stencilZFailOpBack);
-    d.depthPassOpBack = Lookup(kStencilOpGL, kStencilOpCount, state.stencilPassOpBack);
-  }
-  return &it->second;
+  return m_StateObjects.Stencil(state);
 }
 
 DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state) {
-  auto [it, inserted] = m_CachedRasterStates.try_emplace(state);
-  if (inserted) it->second.sourceState = state;
-  return &it->second;
+  return m_StateObjects.Raster(state);
 }
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef) {
@@ -303,26 +273,8 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencil
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state) {
   m_CurrRasterState = state;
   if (state == nullptr) return;
-  const GfxRasterState& d = state->sourceState;
-  if (d.cullMode != m_State.culling) {
-    if (d.cullMode == kCullFront || d.cullMode == kCullBack) {
-      gGL.CullFace(d.cullMode == kCullFront ? GL_FRONT : GL_BACK);
-      gGL.Enable(GL_CULL_FACE);
-    } else {
-      gGL.Disable(GL_CULL_FACE);
-    }
-    m_State.culling = d.cullMode;
-  }
-  const float units = static_cast<float>(d.depthBias);
-  if (d.slopeScaledDepthBias != m_State.offsetFactor || units != m_State.offsetUnits) {
-    gGL.PolygonOffset(d.slopeScaledDepthBias, units);
-    if (d.slopeScaledDepthBias != 0.0f || units != 0.0f)
-      gGL.Enable(GL_POLYGON_OFFSET_FILL);
-    else
-      gGL.Disable(GL_POLYGON_OFFSET_FILL);
-    m_State.offsetFactor = d.slopeScaledDepthBias;
-    m_State.offsetUnits = units;
-  }
+  ApplyRasterStateGL(state->sourceState, m_State.culling, m_State.offsetFactor,
+                     m_State.offsetUnits);
 }
 
 void GfxDeviceGLES::SetReverseBackfacing(bool reverse) {

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "gfx/GfxDevice.h"
-#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/RenderStateCache.h"
 
 class DynamicGLESVBO;
+struct DeviceCaps;
 
 struct TextureUnitStateGLES {
   int texID = -1;
@@ -181,10 +182,7 @@ class GfxDeviceGLES : public GfxDevice {
 
   DeviceStateGLES m_State;
   Matrix4x4f m_World, m_View, m_Projection;
-  std::map<GfxBlendState, DeviceBlendState, MemoryLess<GfxBlendState>> m_CachedBlendStates;
-  std::map<GfxDepthState, DeviceDepthState, MemoryLess<GfxDepthState>> m_CachedDepthStates;
-  std::map<GfxStencilState, DeviceStencilState, MemoryLess<GfxStencilState>> m_CachedStencilStates;
-  std::map<GfxRasterState, DeviceRasterState, MemoryLess<GfxRasterState>> m_CachedRasterStates;
+  RenderStateCache m_StateObjects;
   const DeviceBlendState* m_CurrBlendState = nullptr;
   const DeviceDepthState* m_CurrDepthState = nullptr;
   const DeviceStencilState* m_CurrStencilState = nullptr;

@@ -146,9 +146,7 @@ void GLESVBO::ReleaseGLObjects() {
 }
 
 void GLESVBO::UpdateVertexData(const VertexBufferData& buffer) {
-  uint32_t mask = 0;
-  for (int c = 0; c < kShaderChannelCount; ++c)
-    if (buffer.channels[c] != nullptr) mask |= 1u << c;
+  const uint32_t mask = GetPresentChannels(buffer);
   const int stride = ::GetVertexStride(mask);
   const size_t size = static_cast<size_t>(stride) * buffer.vertexCount;
   if (size != m_ShadowSize || m_Shadow == nullptr) {
@@ -156,17 +154,7 @@ void GLESVBO::UpdateVertexData(const VertexBufferData& buffer) {
     m_Shadow = static_cast<uint8_t*>(std::aligned_alloc(32, (size + 31) / 32 * 32 + 32));
     m_ShadowSize = size;
   }
-  uint8_t* out = m_Shadow;
-  const uint8_t* src[kShaderChannelCount];
-  for (int c = 0; c < kShaderChannelCount; ++c)
-    src[c] = static_cast<const uint8_t*>(buffer.channels[c]);
-  for (int v = 0; v < buffer.vertexCount; ++v)
-    for (int c = 0; c < kShaderChannelCount; ++c) {
-      if (src[c] == nullptr) continue;
-      std::memcpy(out, src[c], kChannelSizes[c]);
-      out += kChannelSizes[c];
-      src[c] += buffer.sourceStride != 0 ? buffer.sourceStride : kChannelSizes[c];
-    }
+  InterleaveVertexData(buffer, m_Shadow);
   m_VertexStride = stride;
   uint8_t* base = m_StreamMode == 1 ? m_Shadow : nullptr;
   m_Layout = VertexBufferData();
@@ -362,16 +350,7 @@ void DynamicGLESVBO::DrawChunk(const ChannelBindings& channels, uint32_t triangl
     case kDrawQuads:
       if (m_QuadIndices.empty()) {
         m_QuadIndices.resize(16380 * 6);
-        for (int q = 0; q < 16380; ++q) {
-          const uint16_t v = static_cast<uint16_t>(q * 4);
-          uint16_t* i = &m_QuadIndices[q * 6];
-          i[0] = v + 1;
-          i[1] = v + 2;
-          i[2] = v;
-          i[3] = v + 2;
-          i[4] = v + 3;
-          i[5] = v;
-        }
+        FillQuadIndices(m_QuadIndices.data(), 16380);
       }
       gGL.DrawElements(GL_TRIANGLES, vertices / 2 * 3, GL_UNSIGNED_SHORT, m_QuadIndices.data());
       break;

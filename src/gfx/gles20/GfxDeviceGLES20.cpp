@@ -79,19 +79,11 @@ const Matrix4x4f& TransformStateGLES20::GetWorldViewMatrix() {
 // ---------------------------------------------------------------------------------------------
 // Construction and state invalidation
 
-GfxDeviceGLES20::GfxDeviceGLES20() {
+GfxDeviceGLES20::GfxDeviceGLES20() : m_StateObjects(kCompareGL, kStencilOpGL) {
   // Quad index buffer: 2048 quads in the CPU array, the first 1024 in the element buffer.
   m_QuadIndices.resize(2048 * 6);
-  for (int q = 0; q < 2048; ++q) {
-    const uint16_t v = static_cast<uint16_t>(q * 4);
-    uint16_t* i = &m_QuadIndices[q * 6];
-    i[0] = v + 1;
-    i[1] = v + 2;
-    i[2] = v;
-    i[3] = v + 2;
-    i[4] = v + 3;
-    i[5] = v;
-  }
+  FillQuadIndices(m_QuadIndices.data(), 2048);
+
   gGL.GenBuffers(1, &m_QuadIndexBuffer);
   gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
   gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, 12288, m_QuadIndices.data(), GL_STATIC_DRAW);
@@ -177,58 +169,25 @@ unsigned GfxDeviceGLES20::GetAuxiliaryFramebuffer() {
   return m_State.auxFramebuffer;
 }
 
-size_t GfxDeviceGLES20::GetStateObjectCount(int kind) const {
-  switch (kind) {
-    case 0:
-      return m_CachedBlendStates.size();
-    case 1:
-      return m_CachedDepthStates.size();
-    case 2:
-      return m_CachedStencilStates.size();
-    default:
-      return m_CachedRasterStates.size();
-  }
-}
+size_t GfxDeviceGLES20::GetStateObjectCount(int kind) const { return m_StateObjects.Count(kind); }
 
 // ---------------------------------------------------------------------------------------------
 // Render-state objects
 
 DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state) {
-  auto [it, inserted] = m_CachedBlendStates.try_emplace(state);
-  if (inserted) it->second.sourceState = state;
-  return &it->second;
+  return m_StateObjects.Blend(state);
 }
 
 DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state) {
-  auto [it, inserted] = m_CachedDepthStates.try_emplace(state);
-  if (inserted) {
-    it->second.sourceState = state;
-    it->second.glFunc = Lookup(kCompareGL, kFuncCount, state.depthFunc);
-  }
-  return &it->second;
+  return m_StateObjects.Depth(state);
 }
 
 DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state) {
-  auto [it, inserted] = m_CachedStencilStates.try_emplace(state);
-  if (inserted) {
-    DeviceStencilState& d = it->second;
-    d.sourceState = state;
-    d.stencilFuncFront = Lookup(kCompareGL, kFuncCount, state.stencilFuncFront);
-    d.stencilFailOpFront = Lookup(kStencilOpGL, kStencilOpCount, state.stencilFailOpFront);
-    d.depthFailOpFront = Lookup(kStencilOpGL, kStencilOpCount, state.stencilZFailOpFront);
-    d.depthPassOpFront = Lookup(kStencilOpGL, kStencilOpCount, state.stencilPassOpFront);
-    d.stencilFuncBack = Lookup(kCompareGL, kFuncCount, state.stencilFuncBack);
-    d.stencilFailOpBack = Lookup(kStencilOpGL, kStencilOpCount, state.stencilFailOpBack);
-    d.depthFailOpBack = Lookup(kStencilOpGL, kStencilOpCount, state.stencilZFailOpBack);
-    d.depthPassOpBack = Lookup(kStencilOpGL, kStencilOpCount, state.stencilPassOpBack);
-  }
-  return &it->second;
+  return m_StateObjects.Stencil(state);
 }
 
 DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state) {
-  auto [it, inserted] = m_CachedRasterStates.try_emplace(state);
-  if (inserted) it->second.sourceState = state;
-  return &it->second;
+  return m_StateObjects.Raster(state);
 }
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef) {
@@ -337,26 +296,8 @@ void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stenc
 void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state) {
   m_CurrRasterState = state;
   if (state == nullptr) return;
-  const GfxRasterState& d = state->sourceState;
-  if (d.cullMode != m_State.culling) {
-    if (d.cullMode == kCullFront || d.cullMode == kCullBack) {
-      gGL.CullFace(d.cullMode == kCullFront ? GL_FRONT : GL_BACK);
-      gGL.Enable(GL_CULL_FACE);
-    } else {
-      gGL.Disable(GL_CULL_FACE);
-    }
-    m_State.culling = d.cullMode;
-  }
-  const float units = static_cast<float>(d.depthBias);
-  if (d.slopeScaledDepthBias != m_State.offsetFactor || units != m_State.offsetUnits) {
-    gGL.PolygonOffset(d.slopeScaledDepthBias, units);
-    if (d.slopeScaledDepthBias != 0.0f || units != 0.0f)
-      gGL.Enable(GL_POLYGON_OFFSET_FILL);
-    else
-      gGL.Disable(GL_POLYGON_OFFSET_FILL);
-    m_State.offsetFactor = d.slopeScaledDepthBias;
-    m_State.offsetUnits = units;
-  }
+  ApplyRasterStateGL(state->sourceState, m_State.culling, m_State.offsetFactor,
+                     m_State.offsetUnits);
 }
 
 void GfxDeviceGLES20::SetReverseBackfacing(bool reverse) {

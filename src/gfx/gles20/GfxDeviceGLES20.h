@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "gfx/GfxDevice.h"
+#include "gfx/RenderStateCache.h"
 #include "gfx/gles20/FixedFunctionStateGLES20.h"
 
 class DynamicGLES2VBO;
 struct DeviceCaps;
-
-// Descriptor bytes as a map key: state objects are found by byte-wise comparison.
-template <class T>
-struct MemoryLess {
-  bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
-};
 
 struct TextureUnitStateGLES20 {
   int texID = 0;
@@ -216,10 +211,7 @@ class GfxDeviceGLES20 : public GfxDevice {
   void UploadRendererProperties();
 
   DeviceStateGLES20 m_State;
-  std::map<GfxBlendState, DeviceBlendState, MemoryLess<GfxBlendState>> m_CachedBlendStates;
-  std::map<GfxDepthState, DeviceDepthState, MemoryLess<GfxDepthState>> m_CachedDepthStates;
-  std::map<GfxStencilState, DeviceStencilState, MemoryLess<GfxStencilState>> m_CachedStencilStates;
-  std::map<GfxRasterState, DeviceRasterState, MemoryLess<GfxRasterState>> m_CachedRasterStates;
+  RenderStateCache m_StateObjects;
   const DeviceBlendState* m_CurrBlendState = nullptr;
   const DeviceDepthState* m_CurrDepthState = nullptr;
   const DeviceStencilState* m_CurrStencilState = nullptr;

@@ -44,17 +44,6 @@ int64_t Ticks() { return static_cast<int64_t>(GetTicks()); }
 
 }  // namespace
 
-int GetVertexChannelSize(int channel) {
-  return channel >= 0 && channel < kShaderChannelCount ? kChannelSizes[channel] : 0;
-}
-
-int GetVertexStride(uint32_t mask) {
-  int stride = 0;
-  for (int c = 0; c < kShaderChannelCount; ++c)
-    if (mask & (1u << c)) stride += kChannelSizes[c];
-  return stride;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Attribute state
 
@@ -249,27 +238,14 @@ void GLES2VBO::UploadVertexBuffer(int i, bool full) {
 
 void GLES2VBO::UpdateVertexData(const VertexBufferData& buffer) {
   m_Usage = m_StreamMode == 1 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-  uint32_t mask = 0;
-  for (int c = 0; c < kShaderChannelCount; ++c)
-    if (buffer.channels[c] != nullptr) mask |= 1u << c;
+  const uint32_t mask = GetPresentChannels(buffer);
   const int stride = ::GetVertexStride(mask);
   const size_t newSize = static_cast<size_t>(stride) * buffer.vertexCount + kLeadingBytes;
   const bool sizeChanged = newSize != m_VertexSize;
   std::free(m_Shadow);
   m_Shadow = AllocAligned(newSize);
   std::memset(m_Shadow, 0, kLeadingBytes);
-  uint8_t* out = m_Shadow + kLeadingBytes;
-  const uint8_t* src[kShaderChannelCount];
-  for (int c = 0; c < kShaderChannelCount; ++c)
-    src[c] = static_cast<const uint8_t*>(buffer.channels[c]);
-  for (int v = 0; v < buffer.vertexCount; ++v) {
-    for (int c = 0; c < kShaderChannelCount; ++c) {
-      if (src[c] == nullptr) continue;
-      std::memcpy(out, src[c], kChannelSizes[c]);
-      out += kChannelSizes[c];
-      src[c] += buffer.sourceStride != 0 ? buffer.sourceStride : kChannelSizes[c];
-    }
-  }
+  InterleaveVertexData(buffer, m_Shadow + kLeadingBytes);
   m_VertexStride = stride;
   m_Layout = VertexBufferData();
   size_t offset = kLeadingBytes;
@@ -587,16 +563,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels, uint32_t triang
   if (m_RenderMode == kDrawQuads) {
     if (m_QuadIndices.empty()) {
       m_QuadIndices.resize(16380 * 6);
-      for (int q = 0; q < 16380; ++q) {
-        const uint16_t v = static_cast<uint16_t>(q * 4);
-        uint16_t* i = &m_QuadIndices[q * 6];
-        i[0] = v + 1;
-        i[1] = v + 2;
-        i[2] = v;
-        i[3] = v + 2;
-        i[4] = v + 3;
-        i[5] = v;
-      }
+      FillQuadIndices(m_QuadIndices.data(), 16380);
     }
     if (m_QuadIndexBuffer == 0) {
       gGL.GenBuffers(1, &m_QuadIndexBuffer);

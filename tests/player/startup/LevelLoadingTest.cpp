@@ -272,6 +272,9 @@ TEST_F(LevelLoadingTest, PauseMovesBetweenTheStatesAndTellsTheScripts) {
 TEST_F(LevelLoadingTest, QuitNotificationSetsTheFlagTellsTheScriptsAndStopsLoading) {
   Boot();
   Scripted& listener = MakeScripted("Listener", {"OnApplicationQuit"});
+  // The loading thread wakes as soon as something is queued; with it stopped, the load stays
+  // queued until the quit.
+  GetPreloadManager().Stop();
   PreloadLevelOperation* queued = LoadLevelAsync("Level1", -1, false, false);
   ASSERT_NE(queued, nullptr);
   NotifyPlayerQuit();

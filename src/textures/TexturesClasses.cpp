@@ -2,6 +2,7 @@
 
 #include "serialize/TransferFunctions.h"
 #include "textures/Cubemap.h"
+#include "textures/RenderTexture.h"
 #include "textures/Texture3D.h"
 
 namespace {
@@ -22,6 +23,8 @@ void RegisterTexturesClasses() {
                                 nullptr);
   Object::ReplaceClassCallbacks(Cubemap::kClassID, &RegisterWithTransfer<Cubemap>, nullptr,
                                 nullptr);
+  Object::ReplaceClassCallbacks(RenderTexture::kClassID, &RegisterWithTransfer<RenderTexture>,
+                                nullptr, nullptr);
   Object::RegisterClassCallbacks(Texture3D::kClassID, &RegisterWithTransfer<Texture3D>, nullptr,
                                  nullptr);
 }

@@ -58,6 +58,46 @@ class FakeGfxDevice : public GfxDevice {
   const Matrix4x4f& GetProjectionMatrix() const override { return m_Identity; }
   DynamicVBO& GetDynamicVBO() override { std::abort(); }
 
+  // Render surfaces are plain records; binding and viewports are remembered.
+  int defaultRTFormat = 0, defaultHDRFormat = 2;
+  int viewport[4] = {0, 0, 0, 0};
+  std::vector<std::vector<int>> grabs;
+  RenderSurfaceHandle activeColor, activeDepth;
+  int GetDefaultRTFormat() const override { return defaultRTFormat; }
+  int GetDefaultHDRRTFormat() const override { return defaultHDRFormat; }
+  RenderSurfaceHandle CreateRenderColorSurface(int textureID, int width, int height, int format,
+                                               unsigned flags) override {
+    return MakeSurface(textureID, width, height, format, flags, true);
+  }
+  RenderSurfaceHandle CreateRenderDepthSurface(int textureID, int width, int height,
+                                               int depthFormat, unsigned flags) override {
+    return MakeSurface(textureID, width, height, depthFormat, flags, false);
+  }
+  void DestroyRenderSurface(RenderSurfaceHandle& surface) override {
+    if (surface == activeColor) activeColor.Reset();
+    if (surface == activeDepth) activeDepth.Reset();
+    delete surface.object;
+    surface.Reset();
+  }
+  bool SetRenderTargets(int, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int) override {
+    const bool changed = !(colors[0] == activeColor) || !(depth == activeDepth);
+    activeColor = colors[0];
+    activeDepth = depth;
+    return changed;
+  }
+  RenderSurfaceHandle GetActiveRenderColorSurface() override { return activeColor; }
+  RenderSurfaceHandle GetActiveRenderDepthSurface() override { return activeDepth; }
+  void SetViewport(int x, int y, int width, int height) override {
+    viewport[0] = x, viewport[1] = y, viewport[2] = width, viewport[3] = height;
+  }
+  void GetViewport(int out[4]) const override {
+    for (int i = 0; i < 4; ++i) out[i] = viewport[i];
+  }
+  void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int x, int y, int width,
+                             int height) override {
+    grabs.push_back({x, y, width, height});
+  }
+
   // Every other slot does nothing.
   void InvalidateState() override {}
   void Clear(unsigned, const float*, float, int) override {}
@@ -78,8 +118,6 @@ class FakeGfxDevice : public GfxDevice {
   void SetColorMaterial(bool, bool, int) override {}
   void SetMaterial(const float*, const float*, const float*, const float*, float) override {}
   void SetColor(const float*) override {}
-  void SetViewport(int, int, int, int) override {}
-  void GetViewport(int*) const override {}
   void SetScissorRect(int, int, int, int) override {}
   void DisableScissor() override {}
   bool IsScissorEnabled() const override { return {}; }
@@ -101,12 +139,6 @@ class FakeGfxDevice : public GfxDevice {
   void DisableFog() override {}
   VBO* CreateVBO() override { return nullptr; }
   void DeleteVBO(VBO*) override {}
-  RenderSurfaceHandle CreateRenderColorSurface(int, int, int, int, unsigned) override { return {}; }
-  RenderSurfaceHandle CreateRenderDepthSurface(int, int, int, int, unsigned) override { return {}; }
-  void DestroyRenderSurface(RenderSurfaceHandle&) override {}
-  bool SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int) override { return {}; }
-  RenderSurfaceHandle GetActiveRenderColorSurface() override { return {}; }
-  RenderSurfaceHandle GetActiveRenderDepthSurface() override { return {}; }
   void FinishRendering() override {}
   void ImmediateVertex(float, float, float) override {}
   void ImmediateNormal(float, float, float) override {}
@@ -116,8 +148,6 @@ class FakeGfxDevice : public GfxDevice {
   void ImmediateBegin(GfxPrimitiveType) override {}
   void ImmediateEnd() override {}
   bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return {}; }
-  void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int,
-                             int) override {}
   void BeforeDrawCall(bool) override {}
   bool IsPositionRequiredForTexGenUnit(int) const override { return {}; }
   bool IsNormalRequiredForTexGenUnit(int) const override { return {}; }
@@ -126,5 +156,16 @@ class FakeGfxDevice : public GfxDevice {
   void ResetDevice() override {}
 
  private:
+  static RenderSurfaceHandle MakeSurface(int textureID, int width, int height, int format,
+                                         unsigned flags, bool color) {
+    auto* surface = new RenderSurfaceBase();
+    surface->textureID = textureID;
+    surface->width = width;
+    surface->height = height;
+    surface->format = format;
+    surface->flags = flags;
+    surface->colorSurface = color;
+    return RenderSurfaceHandle(surface);
+  }
   Matrix4x4f m_Identity;
 };

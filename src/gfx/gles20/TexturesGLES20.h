@@ -31,5 +31,8 @@ void GrabIntoRenderTextureGLES20(RenderSurfaceHandle color, RenderSurfaceHandle 
                                  int width, int height, unsigned framebuffer);
 // RenderTextureFormat of the active colour surface, else of the default framebuffer.
 int GetCurrentColorFormatGLES20();
+// RenderTextureFormat of the bound framebuffer: its colour renderbuffer's internal format, or
+// the colour bit counts of the window surface (4 for 5-6-5, 5 for 4-4-4-4, 6 for 5-5-5-1).
+int GetDefaultFramebufferFormatGLES20();
 // False only while the active colour surface has a depth format.
 bool IsColorTargetWritableGLES20();

@@ -2,6 +2,7 @@
 
 #include "serialize/TransferFunctions.h"
 #include "textures/Cubemap.h"
+#include "textures/LightmapSettings.h"
 #include "textures/RenderTexture.h"
 #include "textures/Texture3D.h"
 
@@ -24,6 +25,8 @@ void RegisterTexturesClasses() {
   Object::ReplaceClassCallbacks(Cubemap::kClassID, &RegisterWithTransfer<Cubemap>, nullptr,
                                 nullptr);
   Object::ReplaceClassCallbacks(RenderTexture::kClassID, &RegisterWithTransfer<RenderTexture>,
+                                nullptr, nullptr);
+  Object::ReplaceClassCallbacks(LightmapSettings::kClassID, &RegisterWithTransfer<LightmapSettings>,
                                 nullptr, nullptr);
   Object::RegisterClassCallbacks(Texture3D::kClassID, &RegisterWithTransfer<Texture3D>, nullptr,
                                  nullptr);

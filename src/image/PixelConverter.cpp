@@ -239,26 +239,27 @@ bool ScalePixelsBilinear(const PixelSurface& destination, const PixelSurface& so
     rowIndex[slot] = y;
   };
   std::vector<uint8_t> out(static_cast<size_t>(dw) * 4);
+  // Separable: the two source rows are blended vertically once per destination row, then each
+  // texel horizontally; the sum is the same as the four-tap form.
+  std::vector<uint32_t> column(static_cast<size_t>(sw) * 4);
   for (int y = 0; y < dh; ++y) {
     const Tap& ty = ys[static_cast<size_t>(y)];
     fetch(0, ty.i0);
     if (ty.i1 != ty.i0) fetch(1, ty.i1);
     const uint8_t* r0 = rows[0].data();
     const uint8_t* r1 = ty.i1 != ty.i0 ? rows[1].data() : r0;
-    const int wy1 = ty.w1, wy0 = 256 - wy1;
-    for (int x = 0; x < dw; ++x) {
+    const uint32_t wy1 = static_cast<uint32_t>(ty.w1), wy0 = 256 - wy1;
+    for (size_t i = 0; i < column.size(); ++i) column[i] = r0[i] * wy0 + r1[i] * wy1;
+    uint8_t* o = out.data();
+    for (int x = 0; x < dw; ++x, o += 4) {
       const Tap& tx = xs[static_cast<size_t>(x)];
-      const int wx1 = tx.w1, wx0 = 256 - wx1;
-      const uint8_t* a = r0 + tx.i0 * 4;
-      const uint8_t* b = r0 + tx.i1 * 4;
-      const uint8_t* c = r1 + tx.i0 * 4;
-      const uint8_t* d = r1 + tx.i1 * 4;
-      for (int k = 0; k < 4; ++k) {
-        const int top = a[k] * wx0 + b[k] * wx1;
-        const int bottom = c[k] * wx0 + d[k] * wx1;
-        out[static_cast<size_t>(x) * 4 + k] =
-            static_cast<uint8_t>((top * wy0 + bottom * wy1 + 32768) >> 16);
-      }
+      const uint32_t wx1 = static_cast<uint32_t>(tx.w1), wx0 = 256 - wx1;
+      const uint32_t* c0 = &column[static_cast<size_t>(tx.i0) * 4];
+      const uint32_t* c1 = &column[static_cast<size_t>(tx.i1) * 4];
+      o[0] = static_cast<uint8_t>((c0[0] * wx0 + c1[0] * wx1 + 32768) >> 16);
+      o[1] = static_cast<uint8_t>((c0[1] * wx0 + c1[1] * wx1 + 32768) >> 16);
+      o[2] = static_cast<uint8_t>((c0[2] * wx0 + c1[2] * wx1 + 32768) >> 16);
+      o[3] = static_cast<uint8_t>((c0[3] * wx0 + c1[3] * wx1 + 32768) >> 16);
     }
     PackRow(destination.format, out.data(), dw,
             destination.data + static_cast<size_t>(y) * destination.rowBytes);

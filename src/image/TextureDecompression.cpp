@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "image/TextureFormat.h"
 
@@ -47,6 +48,19 @@ class PVRTCImage {
       : m_Data(data), m_TwoBpp(twoBpp), m_BlockWidth(twoBpp ? 8 : 4) {
     m_BlocksX = std::max(width / m_BlockWidth, 2);
     m_BlocksY = std::max(height / 4, 2);
+    // Blocks in grid order, read once: the texel loop looks them up by coordinates.
+    const size_t count = static_cast<size_t>(m_BlocksX) * m_BlocksY;
+    m_Modulation.resize(count);
+    m_ColorWords.resize(count);
+    m_Colors.resize(count);
+    for (int by = 0; by < m_BlocksY; ++by)
+      for (int bx = 0; bx < m_BlocksX; ++bx) {
+        const size_t i = static_cast<size_t>(by) * m_BlocksX + bx;
+        m_Modulation[i] = Word(bx, by, 0);
+        m_ColorWords[i] = Word(bx, by, 4);
+        UnpackColor(m_ColorWords[i] & 0xFFFF, true, m_Colors[i].a);
+        UnpackColor(m_ColorWords[i] >> 16, false, m_Colors[i].b);
+      }
   }
 
   int BlockWidth() const { return m_BlockWidth; }
@@ -67,13 +81,14 @@ class PVRTCImage {
     return index | (rest << (2 * shift));
   }
 
-  uint32_t Modulation(int bx, int by) const { return Word(bx, by, 0); }
-  uint32_t ColorWord(int bx, int by) const { return Word(bx, by, 4); }
-
+  uint32_t Modulation(int bx, int by) const {
+    return m_Modulation[static_cast<size_t>(by) * m_BlocksX + bx];
+  }
+  uint32_t ColorWord(int bx, int by) const {
+    return m_ColorWords[static_cast<size_t>(by) * m_BlocksX + bx];
+  }
   void Colors(int bx, int by, PVRTCColors* out) const {
-    const uint32_t c = ColorWord(bx, by);
-    UnpackColor(c & 0xFFFF, true, out->a);
-    UnpackColor(c >> 16, false, out->b);
+    *out = m_Colors[static_cast<size_t>(by) * m_BlocksX + bx];
   }
 
   // The stored 2-bit modulation code of a 2 bpp interpolated-mode texel (x + y even), or the
@@ -137,6 +152,8 @@ class PVRTCImage {
   bool m_TwoBpp;
   int m_BlockWidth;
   int m_BlocksX, m_BlocksY;
+  std::vector<uint32_t> m_Modulation, m_ColorWords;
+  std::vector<PVRTCColors> m_Colors;
 };
 
 // ---- S3TC / ETC1 ----

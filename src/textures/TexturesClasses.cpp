@@ -26,8 +26,11 @@ void RegisterTexturesClasses() {
                                 nullptr);
   Object::ReplaceClassCallbacks(RenderTexture::kClassID, &RegisterWithTransfer<RenderTexture>,
                                 nullptr, nullptr);
-  Object::ReplaceClassCallbacks(LightmapSettings::kClassID, &RegisterWithTransfer<LightmapSettings>,
-                                nullptr, nullptr);
   Object::RegisterClassCallbacks(Texture3D::kClassID, &RegisterWithTransfer<Texture3D>, nullptr,
                                  nullptr);
+}
+
+void RegisterLightmapSettingsClass() {
+  Object::ReplaceClassCallbacks(LightmapSettings::kClassID, &RegisterWithTransfer<LightmapSettings>,
+                                nullptr, nullptr);
 }

@@ -3,3 +3,7 @@
 #pragma once
 
 void RegisterTexturesClasses();
+
+// LightmapSettings in place of its stand-in. Not yet part of start-up: the sample data's
+// generator still writes the stand-in's empty layout for the level's lightmap settings.
+void RegisterLightmapSettingsClass();

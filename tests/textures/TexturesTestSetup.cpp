@@ -3,4 +3,9 @@
 #include "ObjectModelTestSetup.h"
 #include "textures/TexturesClasses.h"
 
-void TextureTest::SetUpTestSuite() { StartObjectModelForTests(&RegisterTexturesClasses); }
+void TextureTest::SetUpTestSuite() {
+  StartObjectModelForTests([] {
+    RegisterTexturesClasses();
+    RegisterLightmapSettingsClass();
+  });
+}

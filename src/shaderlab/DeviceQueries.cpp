@@ -14,6 +14,8 @@ bool DeviceHasFixedFunction() { return gGraphicsCaps.hasFixedFunction; }
 int DeviceNpotLevel() { return gGraphicsCaps.npotLevel; }
 int DeviceMaxTexImageUnits() { return gGraphicsCaps.maxTexImageUnits; }
 // Without a device, shaders are read as for the OpenGL ES 2.0 device.
-int DeviceRenderer() { return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererOpenGLES20; }
+int DeviceRenderer() {
+  return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererOpenGLES20;
+}
 
 }  // namespace ShaderLab

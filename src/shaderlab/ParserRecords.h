@@ -23,7 +23,13 @@ struct ParserTextureProperty {
   int texGen = 0;
 };
 
-enum ParserPropertyType { kPropColor = 0, kPropVector = 1, kPropFloat = 2, kPropRange = 3, kPropTexture = 4 };
+enum ParserPropertyType {
+  kPropColor = 0,
+  kPropVector = 1,
+  kPropFloat = 2,
+  kPropRange = 3,
+  kPropTexture = 4
+};
 
 struct ParserProperty {
   std::string name;
@@ -71,16 +77,31 @@ struct ParserTexEnv {
   ParserTexEnv() { constantColor.Set(0, 0, 0, 0); }
 };
 
-struct ParserVectorParam { std::string name; int index; int dimension; };
-struct ParserMatrixParam { std::string name; int index; int rows; };
-struct ParserTextureParam { std::string name; int unit; int dimension; };
+struct ParserVectorParam {
+  std::string name;
+  int index;
+  int dimension;
+};
+struct ParserMatrixParam {
+  std::string name;
+  int index;
+  int rows;
+};
+struct ParserTextureParam {
+  std::string name;
+  int unit;
+  int dimension;
+};
 struct ParserConstantBuffer {
   std::string name;
   std::vector<ParserMatrixParam> matrixParams;
   std::vector<ParserVectorParam> vectorParams;
   int size = 0;
 };
-struct ParserBufferBinding { std::string name; int bindIndex; };
+struct ParserBufferBinding {
+  std::string name;
+  int bindIndex;
+};
 
 struct ParserSubProgram {
   ParserSubProgram() {

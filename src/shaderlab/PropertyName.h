@@ -34,7 +34,9 @@ struct PropertyName {
   bool operator<(const PropertyName& o) const { return index < o.index; }
 };
 
-inline bool IsBuiltinName(int index) { return (static_cast<unsigned>(index) & kBuiltinNameMask) != 0; }
+inline bool IsBuiltinName(int index) {
+  return (static_cast<unsigned>(index) & kBuiltinNameMask) != 0;
+}
 inline bool IsBuiltinVectorName(int index) {
   return (static_cast<unsigned>(index) & kBuiltinNameMask) == kBuiltinVectorFlag;
 }
@@ -44,7 +46,9 @@ inline bool IsBuiltinMatrixName(int index) {
 inline bool IsBuiltinTexEnvName(int index) {
   return (static_cast<unsigned>(index) & kBuiltinNameMask) == kBuiltinTexEnvFlag;
 }
-inline int GetBuiltinIndex(int index) { return static_cast<int>(static_cast<unsigned>(index) & kBuiltinIndexMask); }
+inline int GetBuiltinIndex(int index) {
+  return static_cast<int>(static_cast<unsigned>(index) & kBuiltinIndexMask);
+}
 
 // Frees every registered text and the built-in name tables; a later Init builds them again.
 // The run-time counter keeps its value.

@@ -131,24 +131,28 @@ void PropertySheet::ClearTexture(TexEnvProperty& entry) {
   if (entry.texelSize != nullptr) *entry.texelSize = Vector4f(1, 1, 1, 1);
 }
 
-void PropertySheet::SetTextureCommon(PropertyName name, TexEnvProperty& entry, TexEnvTexture* texture) {
+void PropertySheet::SetTextureCommon(PropertyName name, TexEnvProperty& entry,
+                                     TexEnvTexture* texture) {
   CompleteCompanions(name, entry, nullptr);
   entry.texEnv->SetTexture(texture->GetTexEnvTextureID(), texture->GetTexEnvDimension(), texture,
                            entry.scaleOffset);
 }
 
-void PropertySheet::FinishSetTexture(PropertyName name, TexEnvProperty& entry, TexEnvTexture* texture) {
+void PropertySheet::FinishSetTexture(PropertyName name, TexEnvProperty& entry,
+                                     TexEnvTexture* texture) {
   const TexEnv& env = *entry.texEnv;
-  *entry.scaleOffset = Vector4f(env.m_UVScale[0] * env.m_Transform[0], env.m_UVScale[1] * env.m_Transform[1],
-                                env.m_Transform[2], env.m_Transform[3]);
+  *entry.scaleOffset =
+      Vector4f(env.m_UVScale[0] * env.m_Transform[0], env.m_UVScale[1] * env.m_Transform[1],
+               env.m_Transform[2], env.m_Transform[3]);
   *entry.texelSize = Vector4f(texture->GetTexEnvTexelSizeX(), texture->GetTexEnvTexelSizeY(),
                               static_cast<float>(texture->GetTexEnvDeviceWidth()),
                               static_cast<float>(texture->GetTexEnvDeviceHeight()));
   const int dimension = texture->GetTexEnvDimension();
   if (env.m_DeclaredDim == kTexDimAny || env.m_DeclaredDim == dimension) return;
-  LogError(FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match",
-                        GetTextureDimensionName(dimension), GetTextureDimensionName(env.m_DeclaredDim),
-                        name.GetName()));
+  LogError(
+      FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                   GetTextureDimensionName(dimension), GetTextureDimensionName(env.m_DeclaredDim),
+                   name.GetName()));
 }
 
 TexEnv* PropertySheet::SetTexture(PropertyName name, TexEnvTexture* texture) {

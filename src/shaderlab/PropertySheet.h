@@ -60,7 +60,8 @@ class PropertySheet : public ThreadSharedObject {
 
   TexEnv* SetTexture(PropertyName name, TexEnvTexture* texture);
   void SetTextureWithSettings(PropertyName name, TexEnvTexture* texture, float scaleX, float scaleY,
-                              float offsetX, float offsetY, float pivotX, float pivotY, float degrees);
+                              float offsetX, float offsetY, float pivotX, float pivotY,
+                              float degrees);
   void SetTextureScale(PropertyName name, float x, float y);
   void SetTextureOffset(PropertyName name, float x, float y);
   void SetTextureScaleOffsetComponent(PropertyName name, int component, float value);

@@ -4,11 +4,13 @@
 
 #include "gfx/GfxDevice.h"
 #include "shaderlab/BuiltinParams.h"
+#include "shaderlab/Pass.h"
 #include "shaderlab/PropertyName.h"
 #include "shaderlab/PropertySheet.h"
 #include "shaderlab/ShaderKeywords.h"
 #include "shaderlab/TagNames.h"
 #include "shaderlab/TexEnv.h"
+#include "shaderlab/gles20/GpuProgramsGLES20.h"
 
 namespace ShaderLab {
 
@@ -24,6 +26,8 @@ void StartShaderLab() {
   g_GlobalMaximumLOD = INT_MAX;
   g_GlobalProperties = new PropertySheet;
   CreateFallbackTexEnvs();
+  SetApplyTextureStageFunc(ApplyTextureStage);
+  InstallGpuProgramsGLES20();
   if (IsGfxDevice()) InstallBuiltinTexEnvs(GetGfxDevice().GetBuiltinParamValues());
 }
 

@@ -46,16 +46,34 @@ void SetCurrentShaderName(const std::string& name) { gCurrentShaderName = name; 
 bool SubProgramMatchesRenderer(const char* name, int renderer) {
   const char* pattern = nullptr;
   switch (renderer) {
-    case 0: pattern = "opengl"; break;
-    case 1: pattern = "d3d9"; break;
-    case 2: pattern = "d3d11"; break;
-    case 3: pattern = "ps3"; break;
-    case 5: return false;
-    case 6: pattern = "xbox360"; break;
-    case 8: pattern = "gles "; break;
-    case 9: pattern = "flash"; break;
-    case 10: pattern = "glesdesktop "; break;
-    default: return true;
+    case 0:
+      pattern = "opengl";
+      break;
+    case 1:
+      pattern = "d3d9";
+      break;
+    case 2:
+      pattern = "d3d11";
+      break;
+    case 3:
+      pattern = "ps3";
+      break;
+    case 5:
+      return false;
+    case 6:
+      pattern = "xbox360";
+      break;
+    case 8:
+      pattern = "gles ";
+      break;
+    case 9:
+      pattern = "flash";
+      break;
+    case 10:
+      pattern = "glesdesktop ";
+      break;
+    default:
+      return true;
   }
   return std::strstr(name, pattern) != nullptr;
 }

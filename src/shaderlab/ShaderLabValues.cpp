@@ -47,7 +47,8 @@ Vector4f VectorValue::Evaluate(const PropertySheet* sheet) const {
 }
 
 int GetSourceChannel(const std::string& name) {
-  static const char* const kNames[] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
+  static const char* const kNames[] = {"VERTEX",   "NORMAL",    "COLOR",
+                                       "TEXCOORD", "TEXCOORD1", "TANGENT"};
   std::string upper = ToUpper(name);
   for (int i = 0; i < 6; ++i)
     if (upper == kNames[i]) return i;
@@ -67,7 +68,8 @@ bool IsValidChannelBinding(int source, int target, ShaderErrors& errors) {
            target >= kVertexCompTexCoord && target <= kVertexCompTexCoord7)
     valid = true;
   if (!valid)
-    errors.AddShaderError(FormatString("Invalid channel binding (%d to %d)", source, target), 0, false);
+    errors.AddShaderError(FormatString("Invalid channel binding (%d to %d)", source, target), 0,
+                          false);
   return valid;
 }
 
@@ -91,7 +93,8 @@ void ParserChannels::MergeFrom(const ParserChannels& other) {
 
 ChannelBindings ChannelBindingsFromParser(const ParserChannels& channels) {
   ChannelBindings bindings;
-  for (int t = 0; t < kVertexCompCount; ++t) bindings.sources[t] = static_cast<int8_t>(channels.sources[t]);
+  for (int t = 0; t < kVertexCompCount; ++t)
+    bindings.sources[t] = static_cast<int8_t>(channels.sources[t]);
   bindings.targetMask = channels.targetMask;
   bindings.sourceMask = channels.sourceMask;
   bindings.RecomputeStandardMapping();

@@ -26,7 +26,10 @@ struct FloatValue {
   float val = 0.0f;
   int ref = -1;  // property name index; -1: constant
 
-  void SetConstant(float v) { val = v; ref = -1; }
+  void SetConstant(float v) {
+    val = v;
+    ref = -1;
+  }
   void SetProperty(int name) { ref = name; }
   bool IsConstant() const { return ref == -1; }
   float Evaluate(const PropertySheet* sheet) const {
@@ -39,7 +42,10 @@ struct VectorValue {
   int ref = -1;  // whole-vector property; -1: per component
 
   void Set(float inX, float inY, float inZ, float inW) {
-    x.SetConstant(inX); y.SetConstant(inY); z.SetConstant(inZ); w.SetConstant(inW);
+    x.SetConstant(inX);
+    y.SetConstant(inY);
+    z.SetConstant(inZ);
+    w.SetConstant(inW);
     ref = -1;
   }
   Vector4f Evaluate(const PropertySheet* sheet) const;
@@ -63,7 +69,9 @@ struct ParserChannels {
   uint32_t targetMask = 0;
   uint32_t sourceMask = 0;
 
-  ParserChannels() { for (int& s : sources) s = -1; }
+  ParserChannels() {
+    for (int& s : sources) s = -1;
+  }
   // With validate, an invalid pair is reported into errors and not bound.
   void Bind(int source, int target, bool validate, ShaderErrors* errors);
   void MergeFrom(const ParserChannels& other);

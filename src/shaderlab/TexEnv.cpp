@@ -63,8 +63,7 @@ TexEnv::TexEnv(const ParserTextureProperty& property)
       m_MipBias(0.0f),
       m_TexGen(property.texGen) {
   m_DefaultTextureName.Init(property.defaultTexture.c_str());
-  if (!property.matrixName.empty())
-    m_MatrixName.Init(property.matrixName.c_str());
+  if (!property.matrixName.empty()) m_MatrixName.Init(property.matrixName.c_str());
   m_Matrix.SetIdentity();
   const float identity[7] = {1, 1, 0, 0, 0, 0, 0};
   for (int i = 0; i < 7; ++i) m_Transform[i] = identity[i];
@@ -206,7 +205,8 @@ void TexEnv::SetUVScale(float x, float y) {
   m_UVScale[0] = x;
   m_UVScale[1] = y;
   if (m_ScaleOffsetTarget != nullptr)
-    *m_ScaleOffsetTarget = Vector4f(x * m_Transform[0], y * m_Transform[1], m_Transform[2], m_Transform[3]);
+    *m_ScaleOffsetTarget =
+        Vector4f(x * m_Transform[0], y * m_Transform[1], m_Transform[2], m_Transform[3]);
   NotifyChanged();
 }
 
@@ -216,7 +216,8 @@ void TexEnv::SetMipBias(float bias) {
 }
 
 void TexEnv::NotifyChanged() {
-  if (m_Sheet != nullptr && m_Sheet->GetOwner() != nullptr) NotifySheetOwnerChanged(m_Sheet->GetOwner());
+  if (m_Sheet != nullptr && m_Sheet->GetOwner() != nullptr)
+    NotifySheetOwnerChanged(m_Sheet->GetOwner());
 }
 
 void TexEnv::GetMatrix(const PropertySheet* sheet, Matrix4x4f& outMatrix, bool& outIdentity) const {
@@ -285,7 +286,8 @@ TexEnv* FindTexEnv(const PropertySheet* sheet, PropertyName name, int dimension)
   return &GetFallbackTexEnv(dimension >= 0 && dimension < kTexDimCount ? dimension : kTexDimAny);
 }
 
-void GetTexEnvDimension(const PropertySheet* sheet, PropertyName name, int& outDimension, int& outTexGen) {
+void GetTexEnvDimension(const PropertySheet* sheet, PropertyName name, int& outDimension,
+                        int& outTexGen) {
   const TexEnv* env = nullptr;
   if (IsBuiltinTexEnvName(name.index)) {
     env = &BuiltinTexEnvValue(GetBuiltinIndex(name.index));
@@ -300,6 +302,21 @@ void GetTexEnvDimension(const PropertySheet* sheet, PropertyName name, int& outD
   }
   outDimension = env->m_TexDim;
   outTexGen = env->m_TexGen;
+}
+
+void BindTexGenChannel(ChannelBindings& channels, int texGen, int unit) {
+  switch (texGen) {
+    case kTexGenSphereMap:
+    case kTexGenCubeReflect:
+    case kTexGenCubeNormal:
+      channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+      break;
+    case kTexGenObject:
+      break;
+    default:
+      channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0 + unit);
+      break;
+  }
 }
 
 namespace {
@@ -328,7 +345,9 @@ TexEnv& GetFallbackTexEnv(int dimension) {
   return *gFallbackTexEnvs[dimension];
 }
 
-void SetDefaultTextureIDFunction(DefaultTextureIDFunction function) { gDefaultTextureID = function; }
+void SetDefaultTextureIDFunction(DefaultTextureIDFunction function) {
+  gDefaultTextureID = function;
+}
 unsigned GetDefaultTextureID(int dimension) {
   return gDefaultTextureID != nullptr ? gDefaultTextureID(dimension) : 0;
 }

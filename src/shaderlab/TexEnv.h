@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "containers/LinkedList.h"
+#include "gfx/ChannelBindings.h"
 #include "gfx/GfxDeviceTypes.h"
 #include "math/Matrix4x4f.h"
 #include "shaderlab/PropertyName.h"
@@ -24,12 +25,28 @@ const char* GetTextureDimensionName(int dimension);
 // (colour, alpha, one minus colour, one minus alpha). Operation byte with bit 7 set: ternary,
 // bits 0-3 the third argument's source and operand, bits 5-6 the kind.
 enum CombinerSource { kCombPrevious = 0, kCombTexture = 1, kCombConstant = 2, kCombPrimary = 3 };
-enum CombinerOperand { kCombOperandColor = 0, kCombOperandAlpha = 1, kCombOperandOneMinusColor = 2,
-                       kCombOperandOneMinusAlpha = 3 };
-enum CombinerOperation { kCombReplace = 0, kCombModulate = 1, kCombAdd = 2, kCombAddSigned = 3,
-                         kCombSubtract = 4, kCombLerpCode = 5, kCombDot3 = 6, kCombDot3RGBA = 7 };
-enum CombinerTernaryKind { kCombTernaryLerp = 0, kCombTernaryMulAdd = 1, kCombTernaryMulAddSigned = 2,
-                           kCombTernaryMulSub = 3 };
+enum CombinerOperand {
+  kCombOperandColor = 0,
+  kCombOperandAlpha = 1,
+  kCombOperandOneMinusColor = 2,
+  kCombOperandOneMinusAlpha = 3
+};
+enum CombinerOperation {
+  kCombReplace = 0,
+  kCombModulate = 1,
+  kCombAdd = 2,
+  kCombAddSigned = 3,
+  kCombSubtract = 4,
+  kCombLerpCode = 5,
+  kCombDot3 = 6,
+  kCombDot3RGBA = 7
+};
+enum CombinerTernaryKind {
+  kCombTernaryLerp = 0,
+  kCombTernaryMulAdd = 1,
+  kCombTernaryMulAddSigned = 2,
+  kCombTernaryMulSub = 3
+};
 
 inline int CombinerArg1(uint32_t word) { return word & 0xFF; }
 inline int CombinerOp(uint32_t word) { return (word >> 8) & 0xFF; }
@@ -60,7 +77,8 @@ class TexEnv {
 
   // The general bind: texture ID (0: none, the default texture's ID is taken), dimension, the
   // texture or null, and the owning sheet's "_ST" vector or null.
-  void SetTexture(unsigned textureID, int dimension, TexEnvTexture* texture, Vector4f* scaleOffsetTarget);
+  void SetTexture(unsigned textureID, int dimension, TexEnvTexture* texture,
+                  Vector4f* scaleOffsetTarget);
   // Binds a texture to a built-in environment; stores its texel size into texelSizeOut and,
   // when builtinVectorIndex is not -1, into that built-in vector.
   void SetTexture(TexEnvTexture* texture, Vector4f* texelSizeOut, int builtinVectorIndex);
@@ -111,8 +129,14 @@ bool IsTexEnvDimensionSupported(int dimension);
 
 // The environment a stage uses: never null (the fallback table when nothing qualifies).
 TexEnv* FindTexEnv(const PropertySheet* sheet, PropertyName name, int dimension);
-// Dimension and texgen of the environment the sheet, else the global sheet, holds; -1, -1 when none.
-void GetTexEnvDimension(const PropertySheet* sheet, PropertyName name, int& outDimension, int& outTexGen);
+// Dimension and texgen of the environment the sheet, else the global sheet, holds; -1, -1 when
+// none.
+void GetTexEnvDimension(const PropertySheet* sheet, PropertyName name, int& outDimension,
+                        int& outTexGen);
+// Binds the vertex data a texgen mode of a texture unit reads: normals for sphere and cube
+// modes, nothing for object-linear, the first texture coordinates to that unit otherwise.
+void BindTexGenChannel(ChannelBindings& channels, int texGen, int unit);
+
 // The fallback environment of a dimension (0 to 5); created by StartShaderLab.
 TexEnv& GetFallbackTexEnv(int dimension);
 void CreateFallbackTexEnvs();

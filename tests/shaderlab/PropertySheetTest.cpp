@@ -47,11 +47,13 @@ TEST_F(PropertyNameTest, ConcurrentRegistrationGivesOneIndexPerText) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t, &seen] {
-      for (int i = 0; i < 300; ++i) seen[t].push_back(PropertyName(FormatString("_Thread%d", i % 100)).index);
+      for (int i = 0; i < 300; ++i)
+        seen[t].push_back(PropertyName(FormatString("_Thread%d", i % 100)).index);
     });
   for (std::thread& th : threads) th.join();
   for (int t = 1; t < 4; ++t) EXPECT_EQ(seen[0], seen[t]);
-  for (int i = 0; i < 100; ++i) EXPECT_STREQ(FormatString("_Thread%d", i).c_str(), PropertyName(seen[0][i]).GetName());
+  for (int i = 0; i < 100; ++i)
+    EXPECT_STREQ(FormatString("_Thread%d", i).c_str(), PropertyName(seen[0][i]).GetName());
 }
 
 using ShaderLabValueTest = ShaderLabTest;
@@ -180,8 +182,10 @@ TEST_F(PropertySheetTest, DimensionMismatchReportsBothMessagesAndKeepsTheTexture
   FakeTexture flat(5, kTexDim2D);
   LogCapture log;
   sheet->SetTexture(name, &flat);
-  EXPECT_TRUE(log.Contains("Error assigning 2D texture to cubemap texture property: Dimensions must match"));
-  EXPECT_TRUE(log.Contains("Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match"));
+  EXPECT_TRUE(log.Contains(
+      "Error assigning 2D texture to cubemap texture property: Dimensions must match"));
+  EXPECT_TRUE(log.Contains(
+      "Error assigning 2D texture to cubemap texture property '_Cube': Dimensions must match"));
   EXPECT_EQ(5u, sheet->GetTexEnv(name)->m_BoundTextureID);
   sheet->Release();
 }

@@ -207,13 +207,18 @@ TEST_F(ShaderLabGrammarTest, ProgramsAndRendererFilter) {
   EXPECT_TRUE(sawExists);
   EXPECT_TRUE(sawHadErrors);
 
-  auto first = Parse("Shader \"G\" { SubShader { Pass {" + text.substr(text.find(" Program"), text.find(" Program \"vp\" { }") - text.find(" Program")) + "} } }", 8);
+  auto first = Parse("Shader \"G\" { SubShader { Pass {" +
+                         text.substr(text.find(" Program"),
+                                     text.find(" Program \"vp\" { }") - text.find(" Program")) +
+                         "} } }",
+                     8);
   ASSERT_TRUE(first);
   const ParserSubPrograms& subs = *PassAt(*first, 0, 0).programs[1];
   ASSERT_EQ(2u, subs.size());
   const ParserSubProgram& gles = *subs[0];
   EXPECT_EQ("!!GLES second", gles.text);
-  EXPECT_EQ((uint64_t(1) << 13) | (uint64_t(1) << CreateShaderKeyword("MY_NEW_KEY")), gles.keywords);
+  EXPECT_EQ((uint64_t(1) << 13) | (uint64_t(1) << CreateShaderKeyword("MY_NEW_KEY")),
+            gles.keywords);
   EXPECT_EQ(0, gles.channels.sources[13]);
   ASSERT_EQ(1u, gles.vectorParams.size());
   EXPECT_EQ(4, gles.vectorParams[0].dimension);
@@ -231,10 +236,18 @@ TEST_F(ShaderLabGrammarTest, ProgramsAndRendererFilter) {
   EXPECT_EQ(1u, plain.constantBuffers[0].vectorParams.size());
   EXPECT_EQ(2, plain.bufferBindings[0].bindIndex);
 
-  auto desktop = Parse("Shader \"G\" { SubShader { Pass {" + text.substr(text.find(" Program"), text.find(" Program \"vp\" { }") - text.find(" Program")) + "} } }", 10);
+  auto desktop = Parse("Shader \"G\" { SubShader { Pass {" +
+                           text.substr(text.find(" Program"),
+                                       text.find(" Program \"vp\" { }") - text.find(" Program")) +
+                           "} } }",
+                       10);
   ASSERT_TRUE(desktop);
   EXPECT_EQ("desktop", (*PassAt(*desktop, 0, 0).programs[1])[0]->text);
-  auto es1 = Parse("Shader \"G\" { SubShader { Pass {" + text.substr(text.find(" Program"), text.find(" Program \"vp\" { }") - text.find(" Program")) + "} } }", 7);
+  auto es1 = Parse("Shader \"G\" { SubShader { Pass {" +
+                       text.substr(text.find(" Program"),
+                                   text.find(" Program \"vp\" { }") - text.find(" Program")) +
+                       "} } }",
+                   7);
   EXPECT_EQ(3u, PassAt(*es1, 0, 0).programs[1]->size());
 }
 
@@ -254,7 +267,8 @@ TEST_F(ShaderLabGrammarTest, FailuresGiveOneParseErrorAndNoResult) {
     EXPECT_EQ("Parse error: syntax error", errors.GetErrors().begin()->message);
   }
   // The same texture property followed by a Float property still reads.
-  EXPECT_TRUE(Parse("Shader \"A\" { Properties { _T (\"t\", 2D) = \"white\" _F (\"f\", Float) = 1 } }"));
+  EXPECT_TRUE(
+      Parse("Shader \"A\" { Properties { _T (\"t\", 2D) = \"white\" _F (\"f\", Float) = 1 } }"));
 
   EXPECT_FALSE(Parse("Shader \"A\" {\n\n#LINE 7\n SubShader { Pass { ] } } }"));
   EXPECT_EQ(7, errors.GetErrors().begin()->line);

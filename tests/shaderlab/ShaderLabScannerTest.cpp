@@ -40,7 +40,8 @@ TEST(ShaderLabScannerTest, TokensFollowTheModes) {
       {"ColorMask Off", "ColorMask@1 | Off@1"},
       {"ColorMask } x", "ColorMask@1 | '}'@1 | Identifier x@1"},
       {"Bind \"vertex\" TexCoord0", "Bind@1 | String vertex@1 | ChannelValue 5@1"},
-      {"Bind \"vertex\", TexCoord Color", "Bind@1 | String vertex@1 | ','@1 | ChannelValue 4@1 | Color@1"},
+      {"Bind \"vertex\", TexCoord Color",
+       "Bind@1 | String vertex@1 | ','@1 | ChannelValue 4@1 | Color@1"},
       {"Bind \"x\" ATTR15", "Bind@1 | String x@1 | ChannelValue 28@1"},
       {"SetTexture [_MainTex] { combine texture * primary } Pass",
        "SetTexture@1 | BracketName _MainTex@1 | '{'@1 | Combine@1 | CombineSource 1@1 | '*'@1 | "
@@ -48,18 +49,22 @@ TEST(ShaderLabScannerTest, TokensFollowTheModes) {
       {"SetTexture Previous  Alpha", "SetTexture@1 | CombineSource 0@1 | Identifier Alpha@1"},
       {"SetTexture Previous Alpha", "SetTexture@1 | CombineSource 4@1"},
       {"SetTexture TexGen CubeReflect One", "SetTexture@1 | TexGen@1 | TexGenValue 4@1 | One@1"},
-      {"-.5 - 5 2D 2.5", "Number -0.5@1 | '-'@1 | Number 5@1 | TextureDimensionValue 2@1 | Number 2.5@1"},
+      {"-.5 - 5 2D 2.5",
+       "Number -0.5@1 | '-'@1 | Number 5@1 | TextureDimensionValue 2@1 | Number 2.5@1"},
       {"1e5", "Number 1@1 | Identifier e5@1"},
       {"/* a /* b */ c */ Pass", "Pass@1"},
       {"/* a **/ Pass", "Pass@1"},
       {"\"a\nb\nc\" Pass", "String a\nb\nc@3 | Pass@3"},
-      {"a\r\nb\n\rc\rd\ne", "Identifier a@1 | Identifier b@2 | Identifier c@3 | Identifier d@4 | Identifier e@5"},
+      {"a\r\nb\n\rc\rd\ne",
+       "Identifier a@1 | Identifier b@2 | Identifier c@3 | Identifier d@4 | Identifier e@5"},
       {"#LINE 7\nPass", "Pass@7"},
       {"#LINEX #pragma", "Identifier #LINEX@1 | Identifier #pragma@1"},
       {"Fog { Mode Exp2 Color (1,1,1,1) } Color",
-       "Fog@1 | '{'@1 | Mode@1 | FogModeValue 3@1 | Color@1 | '('@1 | Number 1@1 | ','@1 | Number 1@1 | "
+       "Fog@1 | '{'@1 | Mode@1 | FogModeValue 3@1 | Color@1 | '('@1 | Number 1@1 | ','@1 | Number "
+       "1@1 | "
        "','@1 | Number 1@1 | ','@1 | Number 1@1 | ')'@1 | '}'@1 | Color@1"},
-      {"ColorMaterial // x\n AmbientAndDiffuse Pass", "ColorMaterial@1 | ColorMaterialValue 2@1 | Pass@1"},
+      {"ColorMaterial // x\n AmbientAndDiffuse Pass",
+       "ColorMaterial@1 | ColorMaterialValue 2@1 | Pass@1"},
       {"Cull Front Back", "Cull@1 | CullValue 1@1 | CullValue 2@1"},
       {"// comment\nLOD 200", "LOD@2 | Number 200@2"},
   };

@@ -76,8 +76,11 @@ bool PassState::UsesShadows() const {
   return false;
 }
 
-void PassState::Apply(const PropertySheet* sheet) const {
+void PassState::Apply(const PropertySheet* sheet) {
   GfxDevice& device = GetGfxDevice();
+  if (blendState == nullptr) blendState = device.CreateBlendState(blendDesc);
+  if (depthState == nullptr) depthState = device.CreateDepthState(depthDesc);
+  if (rasterState == nullptr) rasterState = device.CreateRasterState(rasterDesc);
   const int mode = fogMode == -1 ? gSceneFogMode : fogMode;
   if (mode != kFogDisabled) {
     FogParams fog;
@@ -179,6 +182,9 @@ const ChannelBindings* Pass::ApplyPass(const PropertySheet* sheet) {
   if (m_Type == kPassNormal) {
     m_State.Apply(sheet);
     GfxDevice& device = GetGfxDevice();
+    if (m_Combiners == nullptr && !m_Stages.empty())
+      m_Combiners =
+          device.CreateTextureCombiners(static_cast<int>(m_Stages.size()), m_Stages.data());
     if (!device.IsShaderActive()) device.SetTextureCombiners(m_Combiners, sheet);
     return &m_Channels;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/ChannelBindings.h"
+#include "gfx/GfxDeviceTypes.h"
 #include "shaderlab/ParserRecords.h"
 #include "shaderlab/ShaderLabValues.h"
 
@@ -47,12 +48,17 @@ struct PassState {
   PassState(const PassState&) = delete;
   PassState& operator=(const PassState&) = delete;
 
-  void Apply(const PropertySheet* sheet) const;
+  // Makes the device state objects on first use when the pass was built before the device.
+  void Apply(const PropertySheet* sheet);
   // Takes a reference to a supported program and merges its channels; an unsupported one marks
   // the state unusable.
   void SetProgram(int slot, Program* program, ChannelBindings& passChannels);
   bool UsesShadows() const;
 
+  // The descriptors the state objects are made from.
+  GfxBlendState blendDesc;
+  GfxDepthState depthDesc;
+  GfxRasterState rasterDesc;
   const DeviceBlendState* blendState = nullptr;
   const DeviceDepthState* depthState = nullptr;
   const DeviceRasterState* rasterState = nullptr;

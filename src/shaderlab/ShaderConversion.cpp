@@ -63,9 +63,7 @@ void ConvertState(const ParserState& in, PassState& out, std::vector<int>& used)
   out.dstBlendAlpha = in.dstBlendAlpha;
   out.blendOp = in.blendOp;
   out.blendOpAlpha = in.blendOpAlpha;
-  if (!IsGfxDevice()) return;
-  GfxDevice& device = GetGfxDevice();
-  GfxBlendState blend;
+  GfxBlendState& blend = out.blendDesc;
   blend.srcBlend = in.srcBlend;
   blend.dstBlend = in.dstBlend;
   blend.srcBlendAlpha = in.srcBlendAlpha;
@@ -75,16 +73,16 @@ void ConvertState(const ParserState& in, PassState& out, std::vector<int>& used)
   blend.renderTargetWriteMask = in.colorMask;
   blend.alphaTest = in.alphaTest;
   blend.alphaToMask = in.alphaToMask ? 1 : 0;
-  out.blendState = device.CreateBlendState(blend);
-  GfxDepthState depth;
-  depth.depthWrite = in.zWrite ? 1 : 0;
-  depth.depthFunc = in.zTest;
-  out.depthState = device.CreateDepthState(depth);
-  GfxRasterState raster;
-  raster.cullMode = in.cull;
-  raster.depthBias = static_cast<int>(in.offsetUnits);
-  raster.slopeScaledDepthBias = in.offsetFactor;
-  out.rasterState = device.CreateRasterState(raster);
+  out.depthDesc.depthWrite = in.zWrite ? 1 : 0;
+  out.depthDesc.depthFunc = in.zTest;
+  out.rasterDesc.cullMode = in.cull;
+  out.rasterDesc.depthBias = static_cast<int>(in.offsetUnits);
+  out.rasterDesc.slopeScaledDepthBias = in.offsetFactor;
+  if (!IsGfxDevice()) return;
+  GfxDevice& device = GetGfxDevice();
+  out.blendState = device.CreateBlendState(out.blendDesc);
+  out.depthState = device.CreateDepthState(out.depthDesc);
+  out.rasterState = device.CreateRasterState(out.rasterDesc);
 }
 
 SubProgram* CreateSubProgram(const ParserSubProgram& in, ShaderErrors& errors) {

@@ -211,6 +211,14 @@ TEST_F(IntShaderTest, PropertiesBecomeTheDefaultSheet) {
   EXPECT_EQ(kTexDim2D, sheet->GetTexEnv(PropertyName("_MainTex"))->m_DeclaredDim);
   EXPECT_EQ(Vector4f(1, 1, 0, 0), *sheet->FindVector(PropertyName("_MainTex_ST")));
   const std::vector<int>& used = s->GetSubShader(0).GetUsedProperties();
+  std::unique_ptr<IntShader> offset(
+      Parse("Shader \"O\" { SubShader { Pass { Offset -2, -1.7 ZWrite Off ColorMask RGB } } }"));
+  ASSERT_TRUE(offset);
+  const PassState& state = offset->GetSubShader(0).GetPass(0)->GetState();
+  EXPECT_EQ(-1, state.rasterDesc.depthBias);
+  EXPECT_EQ(-2.0f, state.rasterDesc.slopeScaledDepthBias);
+  EXPECT_EQ(0, state.depthDesc.depthWrite);
+  EXPECT_EQ(14, state.blendDesc.renderTargetWriteMask);
   EXPECT_NE(used.end(), std::find(used.begin(), used.end(), PropertyName("_Color").index));
   PropertySheet* copy = s->CreatePropertiesCopy();
   EXPECT_NE(sheet->GetTexEnv(PropertyName("_MainTex")), copy->GetTexEnv(PropertyName("_MainTex")));

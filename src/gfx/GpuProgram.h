@@ -12,6 +12,8 @@ class GpuProgram {
 
   int GetImplType() const { return m_ImplType; }
   bool IsSupported() const { return !m_NotSupported; }
+  // Marks a program the device cannot run (for example, more samplers than texture units).
+  void SetNotSupported() { m_NotSupported = true; }
 
  protected:
   int m_ImplType = kGpuProgramNone;

@@ -25,6 +25,7 @@
 #include "serialize/TransferFunctions.h"
 #include "settings/SettingsClasses.h"
 #include "settings/TagManager.h"
+#include "shaders/ShadersClasses.h"
 #include "textures/TexturesClasses.h"
 
 namespace {
@@ -43,6 +44,7 @@ void RegisterAllAreaClasses() {
   RegisterAssetClasses();
   RegisterAnimationClasses();
   RegisterTexturesClasses();
+  RegisterShadersClasses();
   RegisterResourcesClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();

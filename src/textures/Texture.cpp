@@ -4,6 +4,7 @@
 
 #include "gfx/GfxDevice.h"
 #include "math/ColorSpace.h"
+#include "shaderlab/TexEnv.h"
 
 IMPLEMENT_OBJECT_CLASS(Texture, true)
 
@@ -38,9 +39,12 @@ int Texture::GetActiveTextureColorSpace() const {
 
 void Texture::ApplySettings() {
   m_TextureSettings.Apply(m_TextureID, GetDimension(), HasMipMap(), GetActiveTextureColorSpace());
+  for (auto& user : GetTexEnvUsers()) user->SetMipBias(m_TextureSettings.m_MipBias);
 }
 
-void Texture::NotifyUVScaleChanged() {}
+void Texture::NotifyUVScaleChanged() {
+  for (auto& user : GetTexEnvUsers()) user->SetUVScale(m_UVScaleX, m_UVScaleY);
+}
 
 void Texture::SetFilterMode(int mode) {
   if (m_TextureSettings.m_FilterMode == mode) return;

@@ -5,11 +5,12 @@
 #pragma once
 
 #include "baseclasses/EditorExtension.h"
+#include "shaderlab/TexEnvTexture.h"
 #include "textures/TextureSettings.h"
 
 class ImageView;
 
-class Texture : public NamedObject {
+class Texture : public NamedObject, public ShaderLab::TexEnvTexture {
   DECLARE_OBJECT_CLASS(Texture, NamedObject, 27)
  public:
   Texture(MemoryLabel label, ObjectCreationMode mode);
@@ -70,6 +71,17 @@ class Texture : public NamedObject {
   static int GetMasterTextureLimit();
   // ReloadToDevice on every texture, loading those not in memory (after a device reset).
   static void ReloadAll();
+
+  // What the texture environments bound to this texture read.
+  unsigned GetTexEnvTextureID() const override { return static_cast<unsigned>(m_TextureID); }
+  int GetTexEnvDimension() const override { return GetDimension(); }
+  float GetTexEnvUVScaleX() const override { return m_UVScaleX; }
+  float GetTexEnvUVScaleY() const override { return m_UVScaleY; }
+  float GetTexEnvMipBias() const override { return m_TextureSettings.m_MipBias; }
+  float GetTexEnvTexelSizeX() const override { return m_TexelSizeX; }
+  float GetTexEnvTexelSizeY() const override { return m_TexelSizeY; }
+  int GetTexEnvDeviceWidth() const override { return GetGLWidth(); }
+  int GetTexEnvDeviceHeight() const override { return GetGLHeight(); }
 
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {

@@ -113,6 +113,7 @@ def main_data(levels, scene_objects):
         47: bytes(settings.quality_settings(3, settings.QUALITY_DEFAULTS, 0)),
         147: struct.pack("<ii", 0, 0),                # no container, no dependent assets
         116: struct.pack("<ii", 0, 0),                # no scripts, no assembly names
+        94: struct.pack("<i", 0),                     # the shader name map holds no shaders
     }
     objects = []
     for local_id, class_id in enumerate(GLOBAL_MANAGER_CLASSES + LEVEL_MANAGER_CLASSES, 1):

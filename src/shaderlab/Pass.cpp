@@ -1,0 +1,260 @@
+#include "shaderlab/Pass.h"
+
+#include "core/Logging.h"
+#include "gfx/GfxDevice.h"
+#include "gfx/GraphicsCaps.h"
+#include "shaderlab/DeviceQueries.h"
+#include "shaderlab/PropertySheet.h"
+#include "shaderlab/ShaderLabProgram.h"
+#include "shaderlab/TagNames.h"
+#include "shaderlab/TexEnv.h"
+#include "strings/StringUtilities.h"
+
+namespace ShaderLab {
+
+namespace {
+
+const char* const kLightModeNames[kLightModeCount] = {
+    "ALWAYS",     "VERTEX",      "VERTEXLM",     "VERTEXLMRGBM", "FORWARDBASE",
+    "FORWARDADD", "PREPASSBASE", "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR"};
+
+int gSceneFogMode = 0;
+GrabPassHandler gGrabPassHandler = nullptr;
+
+}  // namespace
+
+static void ToFloat4(const Vector4f& v, float out[4]) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+  out[3] = v.w;
+}
+
+const char* GetLightModeName(int mode) {
+  return mode >= 0 && mode < kLightModeCount ? kLightModeNames[mode] : "";
+}
+
+void SetSceneFogMode(int mode) { gSceneFogMode = mode; }
+int GetSceneFogMode() { return gSceneFogMode; }
+void SetGrabPassHandler(GrabPassHandler handler) { gGrabPassHandler = handler; }
+
+PassState::PassState() {
+  color.Set(0, 0, 0, 1);
+  diffuse.Set(0, 0, 0, 1);
+  ambient.Set(0, 0, 0, 1);
+  specular.Set(0, 0, 0, 1);
+  emission.Set(0, 0, 0, 1);
+  fogStart.SetConstant(0);
+  fogEnd.SetConstant(1);
+  fogDensity.SetConstant(1);
+  fogColor.Set(0, 0, 0, 0);
+}
+
+PassState::~PassState() {
+  for (Program*& program : programs)
+    if (program != nullptr) {
+      program->Release();
+      program = nullptr;
+    }
+}
+
+void PassState::SetProgram(int slot, Program* program, ChannelBindings& passChannels) {
+  if (program == nullptr || slot < 0 || slot > 2) return;
+  if (!program->IsSupported()) {
+    hasUnusableProgram = true;
+    return;
+  }
+  program->AddRef();
+  if (programs[slot] != nullptr) programs[slot]->Release();
+  programs[slot] = program;
+  program->Finalize(passChannels);
+}
+
+bool PassState::UsesShadows() const {
+  for (const Program* program : programs)
+    if (program != nullptr && program->UsesShadows()) return true;
+  return false;
+}
+
+void PassState::Apply(const PropertySheet* sheet) {
+  GfxDevice& device = GetGfxDevice();
+  if (blendState == nullptr) blendState = device.CreateBlendState(blendDesc);
+  if (depthState == nullptr) depthState = device.CreateDepthState(depthDesc);
+  if (rasterState == nullptr) rasterState = device.CreateRasterState(rasterDesc);
+  const int mode = fogMode == -1 ? gSceneFogMode : fogMode;
+  if (mode != kFogDisabled) {
+    FogParams fog;
+    fog.mode = mode;
+    ToFloat4(fogColor.Evaluate(sheet), fog.color);
+    fog.start = fogStart.Evaluate(sheet);
+    fog.end = fogEnd.Evaluate(sheet);
+    fog.density = fogDensity.Evaluate(sheet);
+    device.EnableFog(fog);
+  } else {
+    device.DisableFog();
+  }
+  SubProgram* vertex = programs[1] != nullptr ? programs[1]->GetMatchingSubProgram() : nullptr;
+  SubProgram* fragment = programs[2] != nullptr ? programs[2]->GetMatchingSubProgram() : nullptr;
+  device.SetShaders(vertex != nullptr ? vertex->GetGpuProgram() : nullptr,
+                    fragment != nullptr ? fragment->GetGpuProgram() : nullptr, sheet);
+  device.SetColorMaterial(lighting, separateSpecular, colorMaterial);
+  if (lighting || vertex != nullptr) {
+    float a[4], d[4], s[4], e[4];
+    ToFloat4(ambient.Evaluate(sheet), a);
+    ToFloat4(diffuse.Evaluate(sheet), d);
+    ToFloat4(specular.Evaluate(sheet), s);
+    ToFloat4(emission.Evaluate(sheet), e);
+    device.SetMaterial(a, d, s, e, shininess.Evaluate(sheet));
+  }
+  float c[4];
+  ToFloat4(color.Evaluate(sheet), c);
+  device.SetColor(c);
+  device.SetBlendState(blendState, alphaRef.Evaluate(sheet));
+  device.SetDepthState(depthState);
+  device.SetRasterState(rasterState);
+}
+
+Pass::Pass(int type) : m_Type(type) {}
+
+Pass::~Pass() {
+  if (m_Combiners != nullptr && IsGfxDevice()) GetGfxDevice().DeleteTextureCombiners(m_Combiners);
+}
+
+void Pass::Release() {
+  if (--m_RefCount == 0) delete this;
+}
+
+int Pass::GetTagValue(int tag) const {
+  auto it = m_Tags.find(tag);
+  return it != m_Tags.end() ? it->second : -1;
+}
+
+int Pass::GetLightMode() {
+  int mode;
+  const int value = GetTagValue(GetTagID("LIGHTMODE"));
+  if (value == -1) {
+    mode = m_State.lighting ? kLightModeVertex : kLightModeAlways;
+  } else {
+    const std::string text = GetTagName(value);
+    mode = -1;
+    for (int i = 0; i < kLightModeCount; ++i)
+      if (StrICmp(text, kLightModeNames[i]) == 0) {
+        mode = i;
+        break;
+      }
+    if (mode == -1) {
+      LogError("Invalid lightMode: " + text);
+      mode = kLightModeAlways;
+    }
+  }
+  m_LightModeAndOptions = mode << 16;
+  const int options = GetTagValue(GetTagID("REQUIREOPTIONS"));
+  if (options != -1 && ToUpper(GetTagName(options)).find("SOFTVEGETATION") != std::string::npos)
+    m_LightModeAndOptions |= 1;
+  return mode;
+}
+
+bool Pass::IsSupported(const PropertySheet* sheet) {
+  (void)sheet;
+  if (m_Type == kPassGrab) return gGraphicsCaps.hasRenderToTexture && DeviceNpotLevel() > 0;
+  if (m_Type != kPassNormal) return false;
+  if (!DeviceHasFixedFunction() &&
+      (m_State.programs[1] == nullptr || m_State.programs[2] == nullptr))
+    return false;
+  const PassState& s = m_State;
+  if (s.hasUnusableProgram) return false;
+  const bool squareBlend = s.srcBlend == kBlendSrcColor || s.srcBlend == kBlendOneMinusSrcColor ||
+                           s.dstBlend == kBlendDstColor || s.dstBlend == kBlendOneMinusDstColor;
+  if (squareBlend && !DeviceHasBlendSquare()) return false;
+  const bool separate =
+      s.srcBlend != s.srcBlendAlpha || s.dstBlend != s.dstBlendAlpha || s.blendOp != s.blendOpAlpha;
+  if (separate && !DeviceHasSeparateAlphaBlend()) return false;
+  if ((s.blendOp != kBlendOpAdd || s.blendOpAlpha != kBlendOpAdd) && !DeviceHasBlendMinMax())
+    return false;
+  if (m_Combiners != nullptr) return true;
+  if (!IsGfxDevice()) return true;
+  m_Combiners =
+      GetGfxDevice().CreateTextureCombiners(static_cast<int>(m_Stages.size()), m_Stages.data());
+  return m_Combiners != nullptr;
+}
+
+const ChannelBindings* Pass::ApplyPass(const PropertySheet* sheet) {
+  if (m_Type == kPassNormal) {
+    m_State.Apply(sheet);
+    GfxDevice& device = GetGfxDevice();
+    if (m_Combiners == nullptr && !m_Stages.empty())
+      m_Combiners =
+          device.CreateTextureCombiners(static_cast<int>(m_Stages.size()), m_Stages.data());
+    if (!device.IsShaderActive()) device.SetTextureCombiners(m_Combiners, sheet);
+    return &m_Channels;
+  }
+  if (m_Type == kPassGrab && gGrabPassHandler != nullptr) gGrabPassHandler(*this);
+  return nullptr;
+}
+
+void Pass::ComputeChannels(ChannelBindings& subShaderChannels, const PropertySheet* sheet) {
+  const int stageCount = static_cast<int>(m_Stages.size());
+  if (m_Channels.targetMask == 0) {
+    m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    if (m_State.lighting) m_Channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    if (m_State.colorMaterial != 0) m_Channels.Bind(kShaderChannelColor, kVertexCompColor);
+    for (int i = 0; i < stageCount; ++i) {
+      int dimension = -1, texGen = -1;
+      GetTexEnvDimension(sheet, PropertyName(m_Stages[i].texture), dimension, texGen);
+      BindTexGenChannel(m_Channels, texGen, i);
+    }
+    if (m_State.programs[2] != nullptr && m_State.programs[1] == nullptr)
+      m_State.programs[2]->BindTexGenChannels(m_Channels, sheet);
+  } else if (m_State.programs[1] != nullptr) {
+    m_Channels.Unbind(kVertexCompTexCoord);
+  } else {
+    const int generic = m_Channels.sources[kVertexCompTexCoord];
+    if (generic != -1) {
+      for (int i = 0; i < stageCount; ++i) {
+        const TexEnv* env =
+            sheet != nullptr ? sheet->GetTexEnv(PropertyName(m_Stages[i].texture)) : nullptr;
+        if (env != nullptr && env->m_TexGen == kTexGenDisabled)
+          m_Channels.Bind(generic, kVertexCompTexCoord0 + i);
+      }
+      m_Channels.Unbind(kVertexCompTexCoord);
+    }
+    m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+  }
+  subShaderChannels.MergeFrom(m_Channels);
+}
+
+TexEnv* GetStageTexEnv(const ParserTexEnv& stage, const PropertySheet* sheet) {
+  TexEnv* env = FindTexEnv(sheet, PropertyName(stage.texture), kTexDimAny);
+  if (stage.matrix != -1) {
+    env->m_MatrixName = PropertyName(stage.matrix);
+    env->m_IsIdentity = false;
+  }
+  return env;
+}
+
+}  // namespace ShaderLab
+
+namespace ShaderLab {
+
+void ApplyTextureStage(GfxDevice& device, int unit, const ParserTexEnv* stages, int stageIndex,
+                       const PropertySheet* sheet, TextureStageResult* result) {
+  const ParserTexEnv& stage = stages[stageIndex];
+  TexEnv* env = GetStageTexEnv(stage, sheet);
+  TexEnvData data;
+  env->PrepareTexEnvData(PropertyName(stage.texture), sheet, data);
+  const TextureDimension dimension = static_cast<TextureDimension>(data.dimAndTexGen & 0xF);
+  device.SetTexture(unit, static_cast<int>(data.textureID), dimension);
+  if (unit <= 7)
+    device.SetTextureTransform(unit, dimension, static_cast<TexGenMode>(data.dimAndTexGen >> 4),
+                               (data.flags & 1) != 0, data.matrix.GetPtr());
+  device.SetTextureBias(unit, data.mipBias);
+  if (result != nullptr) {
+    result->hasConstantColor = stage.hasConstantColor;
+    if (stage.hasConstantColor)
+      ToFloat4(stage.constantColor.Evaluate(sheet), result->constantColor);
+    result->colorCombiner = stage.colorCombine;
+    result->alphaCombiner = stage.alphaCombine;
+  }
+}
+
+}  // namespace ShaderLab

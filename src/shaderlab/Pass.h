@@ -1,0 +1,147 @@
+// One render pass of a subshader at run time: its fixed-function state block and GPU programs
+// (PassState), vertex channel bindings, texture stages, tags and light mode; for a GrabPass the
+// texture it fills. Passes are reference-counted and shared through UsePass and fallbacks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gfx/ChannelBindings.h"
+#include "gfx/GfxDeviceTypes.h"
+#include "shaderlab/ParserRecords.h"
+#include "shaderlab/ShaderLabValues.h"
+
+struct DeviceBlendState;
+struct DeviceDepthState;
+struct DeviceRasterState;
+struct TextureCombinersHandle;
+struct TextureStageResult;
+class GfxDevice;
+
+namespace ShaderLab {
+
+class Program;
+class PropertySheet;
+class TexEnv;
+
+enum LightMode {
+  kLightModeAlways = 0,
+  kLightModeVertex,
+  kLightModeVertexLM,
+  kLightModeVertexLMRGBM,
+  kLightModeForwardBase,
+  kLightModeForwardAdd,
+  kLightModePrePassBase,
+  kLightModePrePassFinal,
+  kLightModeShadowCaster,
+  kLightModeShadowCollector,
+  kLightModeCount
+};
+// "ALWAYS" ... "SHADOWCOLLECTOR".
+const char* GetLightModeName(int mode);
+
+enum PassType { kPassNormal = 0, kPassUse = 1, kPassGrab = 2 };
+
+struct PassState {
+  PassState();
+  ~PassState();
+  PassState(const PassState&) = delete;
+  PassState& operator=(const PassState&) = delete;
+
+  // Makes the device state objects on first use when the pass was built before the device.
+  void Apply(const PropertySheet* sheet);
+  // Takes a reference to a supported program and merges its channels; an unsupported one marks
+  // the state unusable.
+  void SetProgram(int slot, Program* program, ChannelBindings& passChannels);
+  bool UsesShadows() const;
+
+  // The descriptors the state objects are made from.
+  GfxBlendState blendDesc;
+  GfxDepthState depthDesc;
+  GfxRasterState rasterDesc;
+  const DeviceBlendState* blendState = nullptr;
+  const DeviceDepthState* depthState = nullptr;
+  const DeviceRasterState* rasterState = nullptr;
+  FloatValue alphaRef, shininess;
+  bool lighting = false;
+  bool alphaToMask = false;
+  VectorValue color, diffuse, ambient, specular, emission;
+  bool separateSpecular = false;
+  FloatValue fogStart, fogEnd, fogDensity;
+  VectorValue fogColor;
+  int fogMode = 0;
+  int colorMaterial = 0;
+  Program* programs[3] = {nullptr, nullptr, nullptr};
+  bool hasUnusableProgram = false;
+  // The blend factors and equations behind blendState, for the support check.
+  int srcBlend = 1, dstBlend = 0, srcBlendAlpha = 1, dstBlendAlpha = 0, blendOp = 0,
+      blendOpAlpha = 0;
+};
+
+class Pass {
+ public:
+  explicit Pass(int type);
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
+  void Retain() { ++m_RefCount; }
+  void Release();
+  int GetRefCount() const { return m_RefCount; }
+
+  int GetLightMode();
+  int GetLightModeAndOptions() const { return m_LightModeAndOptions; }
+  bool IsSupported(const PropertySheet* sheet);
+  // The channel bindings the draw needs, or null (grab pass).
+  const ChannelBindings* ApplyPass(const PropertySheet* sheet);
+  void ComputeChannels(ChannelBindings& subShaderChannels, const PropertySheet* sheet);
+
+  PassState& GetState() { return m_State; }
+  const PassState& GetState() const { return m_State; }
+  ChannelBindings& GetChannels() { return m_Channels; }
+  const std::string& GetName() const { return m_Name; }
+  void SetName(const std::string& name) { m_Name = name; }
+  int GetType() const { return m_Type; }
+  std::vector<ParserTexEnv>& GetStages() { return m_Stages; }
+  const std::vector<ParserTexEnv>& GetStages() const { return m_Stages; }
+  TagMap& GetTags() { return m_Tags; }
+  const TagMap& GetTags() const { return m_Tags; }
+  // -1 when the pass has no such tag.
+  int GetTagValue(int tag) const;
+  int GetGrabTextureName() const { return m_GrabTextureName; }
+  void SetGrabTextureName(int name) { m_GrabTextureName = name; }
+  TextureCombinersHandle* GetCombiners() const { return m_Combiners; }
+
+ private:
+  ~Pass();
+
+  int m_RefCount = 1;
+  PassState m_State;
+  ChannelBindings m_Channels;
+  std::string m_Name;
+  int m_Type;
+  std::vector<ParserTexEnv> m_Stages;
+  TextureCombinersHandle* m_Combiners = nullptr;
+  int m_LightModeAndOptions = 0;
+  TagMap m_Tags;
+  int m_GrabTextureName = -1;
+};
+
+// The stage's texture environment for drawing with sheet; writes the stage's matrix property
+// into it when the stage names one.
+TexEnv* GetStageTexEnv(const ParserTexEnv& stage, const PropertySheet* sheet);
+
+// Binds one texture stage of a pass to a texture unit of the device (texture, transform, bias)
+// and reports its evaluated constant colour and combiner words; installed into the device.
+void ApplyTextureStage(GfxDevice& device, int unit, const ParserTexEnv* stages, int stageIndex,
+                       const PropertySheet* sheet, TextureStageResult* result);
+
+// The scene's fog mode, which passes with fog mode -1 use (render settings set it).
+void SetSceneFogMode(int mode);
+int GetSceneFogMode();
+
+// Fills a grab pass's texture when a camera renders; installed by the render loop. Without one,
+// a grab pass draws nothing special.
+using GrabPassHandler = void (*)(Pass& pass);
+void SetGrabPassHandler(GrabPassHandler handler);
+
+}  // namespace ShaderLab

@@ -1,0 +1,74 @@
+// GPU programs on the OpenGL ES 2.0 device: GLSL programs made from a shader's "!!GLES" text
+// (with one linked variant per fog mode, built on first use) and programs linked from the
+// generated fixed-function shaders, cached by key. Installing them gives the device its program
+// hooks and the shader language its "!!GLES" program creator.
+#pragma once
+
+#include <string>
+
+#include "gfx/GpuProgram.h"
+#include "gfx/gles20/FixedFunctionStateGLES20.h"
+#include "shaderlab/GpuProgramParamTable.h"
+
+class ShaderErrors;
+
+namespace ShaderLab {
+class PropertySheet;
+class SubProgram;
+}  // namespace ShaderLab
+
+class GlslGpuProgramGLES20 : public GpuProgram {
+ public:
+  GlslGpuProgramGLES20(ShaderLab::SubProgram& subProgram, const std::string& glsl,
+                       ShaderErrors& errors);
+  ~GlslGpuProgramGLES20() override;
+  void DeviceHook() override {}
+
+  // Makes the variant for fogMode current (building it on first use; variant 0 when it cannot
+  // be built), sets its uniforms from sheet and binds its textures; returns its parameters, or
+  // null when the program never linked.
+  ShaderLab::GpuProgramParamTable* Apply(const ShaderLab::PropertySheet* sheet, int fogMode);
+  unsigned GetProgramName(int fogMode) const { return m_Variants[fogMode].program; }
+  bool IsVariantFailed(int fogMode) const { return m_Variants[fogMode].failed; }
+
+ private:
+  struct Variant {
+    unsigned program = 0, vertexShader = 0, fragmentShader = 0;
+    int fogColorLocation = -1, fogParamsLocation = -1;
+    bool failed = false;
+  };
+  bool BuildFogVariant(int fogMode);
+
+  ShaderLab::SubProgram& m_SubProgram;
+  std::string m_VertexSource, m_FragmentSource;
+  Variant m_Variants[4];
+};
+
+class FixedFunctionProgramGLES20 {
+ public:
+  FixedFunctionProgramGLES20(unsigned vertexShader, unsigned fragmentShader);
+  ~FixedFunctionProgramGLES20();
+  FixedFunctionProgramGLES20(const FixedFunctionProgramGLES20&) = delete;
+  FixedFunctionProgramGLES20& operator=(const FixedFunctionProgramGLES20&) = delete;
+
+  unsigned GetProgramName() const { return m_Program; }
+  ShaderLab::GpuProgramParamTable& GetParams() { return m_Params; }
+
+ private:
+  unsigned m_Program = 0;
+  ShaderLab::GpuProgramParamTable m_Params;
+};
+
+// "#ifdef <name>" ... its matching "#endif" taken out of text; empty when absent or unclosed.
+std::string ExtractGlslSection(const std::string& name, std::string& text);
+// Splits "!!GLES" program text into the two shader sources.
+void SplitGlslProgram(const std::string& glsl, std::string& vertex, std::string& fragment);
+
+// The fixed-function program of a key, generated, compiled, linked and cached on first use.
+FixedFunctionProgramGLES20* GetFixedFunctionProgramGLES20(const FixedFunctionStateGLES20& key);
+// Deletes every cached generated shader and program.
+void ResetFixedFunctionProgramCachesGLES20();
+// Counts, for tests and statistics: programs, vertex shaders, fragment shaders.
+void GetFixedFunctionCacheSizesGLES20(int& programs, int& vertexShaders, int& fragmentShaders);
+
+void InstallGpuProgramsGLES20();

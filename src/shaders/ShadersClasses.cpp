@@ -1,0 +1,29 @@
+#include "shaders/ShadersClasses.h"
+
+#include "serialize/TransferFunctions.h"
+#include "shaderlab/IntShader.h"
+#include "shaders/Material.h"
+#include "shaders/ScriptMapper.h"
+#include "shaders/Shader.h"
+
+namespace {
+
+template <class T>
+void RegisterWithTransfer() {
+  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
+  T::RegisterClass();
+  RegisterObjectTransferFunctions<T>();
+}
+
+void RegisterShader() { RegisterWithTransfer<Shader>(); }
+void RegisterMaterial() { RegisterWithTransfer<Korva::Material>(); }
+void RegisterScriptMapper() { RegisterWithTransfer<ScriptMapper>(); }
+
+}  // namespace
+
+void RegisterShadersClasses() {
+  Object::ReplaceClassCallbacks(Shader::kClassID, &RegisterShader, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(Korva::Material::kClassID, &RegisterMaterial, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(ScriptMapper::kClassID, &RegisterScriptMapper, nullptr, nullptr);
+  ShaderLab::SetShaderLabShaderLookup(&FindShaderLabShader);
+}

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "ShaderLabTestKit.h"
+#include "gfx/EglHeadlessContext.h"
+#include "gfx/GLFunctions.h"
+#include "gfx/GfxDevice.h"
+#include "gfx/GraphicsCaps.h"
+#include "gfx/gles20/ShaderGeneratorGLES20.h"
+#include "shaderlab/GpuProgramFactory.h"
+#include "shaderlab/IntShader.h"
+#include "shaderlab/ParserRecords.h"
+#include "shaderlab/Pass.h"
+#include "shaderlab/PropertySheet.h"
+#include "shaderlab/ShaderConversion.h"
+#include "shaderlab/ShaderErrors.h"
+#include "shaderlab/ShaderLabProgram.h"
+#include "shaderlab/SubShader.h"
+#include "shaderlab/gles20/GpuProgramsGLES20.h"
+
+using namespace ShaderLab;
+
+namespace {
+
+FixedFunctionStateGLES20 Key(int units, uint32_t color = 0x01010103, uint32_t alpha = 0x01010103) {
+  FixedFunctionStateGLES20 key;
+  key.texUnitCount = units;
+  for (int i = 0; i < units; ++i) {
+    key.texUnitColorCombiner[i] = color;
+    key.texUnitAlphaCombiner[i] = alpha;
+  }
+  return key;
+}
+
+// The keys every generated shader is checked on: lighting kinds, fog modes, texgen and cube
+// units, combiner kinds and alpha tests.
+std::vector<FixedFunctionStateGLES20> EnumeratedKeys() {
+  std::vector<FixedFunctionStateGLES20> keys;
+  keys.push_back(Key(0));
+  const uint32_t combiners[] = {0x01010000, 0x02010103, 0x01000201, 0x0100A201,
+                                0x0100E201, 0x01018100, 0x01000601, 0x01000701,
+                                0x01020000, 0x04000304, 0x010D0004};
+  for (uint32_t c : combiners) keys.push_back(Key(1, c, c));
+  for (uint32_t c : combiners) keys.push_back(Key(2, c, 0x01050004));
+  for (int fog = 1; fog <= 3; ++fog) {
+    FixedFunctionStateGLES20 k = Key(1);
+    k.fogMode = static_cast<int8_t>(fog);
+    keys.push_back(k);
+  }
+  for (int lights : {0, 1, 4}) {
+    for (bool directional : {false, true}) {
+      for (bool specular : {false, true}) {
+        FixedFunctionStateGLES20 k = Key(1);
+        k.lightingEnabled = true;
+        k.lightCount = static_cast<int8_t>(lights);
+        k.onlyDirectionalLights = directional;
+        k.specularEnabled = specular;
+        k.useVertexColorAsAmbientAndDiffuse = lights == 1;
+        k.useVertexColorAsEmission = lights == 4;
+        keys.push_back(k);
+      }
+    }
+  }
+  {
+    FixedFunctionStateGLES20 k = Key(3);
+    k.texUnitCube[0] = 1;
+    k.texUnitGen[0] = 4;
+    k.texUnitCube[1] = 1;
+    k.texUnitGen[1] = 4;
+    k.texUnitGen[2] = 2;
+    k.useUniformInsteadOfVertexColor = true;
+    k.lightingEnabled = true;
+    k.lightCount = 4;
+    k.fogMode = 3;
+    keys.push_back(k);
+  }
+  for (int test = 1; test <= 8; ++test) {
+    FixedFunctionStateGLES20 k = Key(1);
+    k.alphaTest = static_cast<uint8_t>(test);
+    keys.push_back(k);
+  }
+  return keys;
+}
+
+TEST(ShaderGeneratorGLES20Test, PlainKeyGivesThePassThroughShaders) {
+  const FixedFunctionStateGLES20 key;
+  EXPECT_EQ(
+      "uniform highp mat4 glstate_matrix_mvp;\n"
+      "attribute highp vec4 _glesVertex;\n"
+      "attribute mediump vec3 _glesNormal;\n"
+      "attribute lowp vec4 _glesColor;\n"
+      "varying lowp vec4 v_color;\n"
+      "\nvoid main()\n"
+      "{\n"
+      "    gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+      "    vec4 vertexColor = _glesColor;\n"
+      "    v_color = vertexColor;\n"
+      "}\n",
+      GenerateFixedFunctionVertexShader(key));
+  EXPECT_EQ(
+      "varying lowp vec4 v_color;\n"
+      "\nvoid main()\n"
+      "{\n"
+      "    lowp vec4 color = v_color;\n"
+      "    gl_FragColor = color;\n"
+      "}\n",
+      GenerateFixedFunctionFragmentShader(key));
+}
+
+TEST(ShaderGeneratorGLES20Test, OneUnitModulateWithAlphaTest) {
+  FixedFunctionStateGLES20 key = Key(1, 0x02010103, 0x01050004);
+  key.alphaTest = 5;  // Greater
+  EXPECT_EQ(
+      "varying lowp vec4 v_color;\n"
+      "uniform lowp float _glesAlphaTestReference;\n"
+      "varying highp vec2 v_texCoord0;\n"
+      "uniform sampler2D u_sampler0;\n"
+      "uniform mediump vec4 _glesTextureEnvColor0;\n"
+      "\nvoid main()\n"
+      "{\n"
+      "    lowp vec4 color = v_color;\n"
+      "    {\n        /* Combiner 0 */\n"
+      "        lowp vec4 texture = texture2D(u_sampler0, v_texCoord0);\n"
+      "        lowp vec4 prev = v_color;\n"
+      "        color.rgb = (texture).rgb * (v_color).rgb * float(2.0);\n"
+      "        color.a = (texture).a;\n"
+      "    }\n"
+      "    gl_FragColor = color;\n"
+      "    if (color.a <=_glesAlphaTestReference)\n"
+      "        discard;\n"
+      "}\n",
+      GenerateFixedFunctionFragmentShader(key));
+}
+
+TEST(ShaderGeneratorGLES20Test, TextFollowsTheKey) {
+  FixedFunctionStateGLES20 point = Key(0);
+  point.lightingEnabled = true;
+  point.lightCount = 4;
+  const std::string pointText = GenerateFixedFunctionVertexShader(point);
+  EXPECT_NE(std::string::npos, pointText.find("LightSourceParameters light3;"));
+  EXPECT_NE(std::string::npos, pointText.find("computeSpotLight(light0"));
+  point.onlyDirectionalLights = true;
+  point.lightCount = 3;
+  const std::string dirText = GenerateFixedFunctionVertexShader(point);
+  EXPECT_EQ(std::string::npos, dirText.find("LightSourceParameters light3;"));
+  EXPECT_NE(std::string::npos, dirText.find("computeDirLight(light2"));
+
+  FixedFunctionStateGLES20 fog = Key(0);
+  fog.fogMode = 3;
+  EXPECT_NE(std::string::npos,
+            GenerateFixedFunctionVertexShader(fog).find("exp2(-_fogArg*_fogArg)"));
+  fog.fogMode = 2;
+  EXPECT_NE(std::string::npos, GenerateFixedFunctionVertexShader(fog).find("exp2(-_fogArg)"));
+
+  // Equal words: one statement over all channels; a dot3 alpha word: no alpha statement.
+  EXPECT_NE(std::string::npos, GenerateFixedFunctionFragmentShader(Key(1, 0x01010103, 0x01010103))
+                                   .find("        color = (texture).rgba * (v_color).rgba;\n"));
+  const std::string dot3 =
+      GenerateFixedFunctionFragmentShader(Key(1, 0x01010601, 0x01010601 | 0x00040004));
+  EXPECT_EQ(std::string::npos, dot3.find("color.a ="));
+  FixedFunctionStateGLES20 object = Key(1);
+  object.texUnitGen[0] = 2;
+  EXPECT_NE(std::string::npos, GenerateFixedFunctionFragmentShader(object).find(
+                                   "v_texCoord0 = v_texGenObjCoord0.xy / v_texGenObjCoord0.w;"));
+  EXPECT_EQ(std::string::npos, GenerateFixedFunctionVertexShader(object).find("tmpTexCoord0"));
+
+  LogCapture log;
+  GenerateFixedFunctionFragmentShader(Key(1, 0x0100C201, 0x0100C201));
+  EXPECT_TRUE(log.Contains("Combiner function not supported by OpenGLES, defaulting to LERP!"));
+}
+
+TEST(ShaderGeneratorGLES20Test, KeyOrders) {
+  FixedFunctionStateGLES20 a = Key(2), b = Key(2);
+  b.texUnitAlphaCombiner[1] = 0x01050004;
+  EXPECT_FALSE(CompareVertexKeys(a, b) || CompareVertexKeys(b, a));
+  EXPECT_TRUE(CompareFragmentKeys(a, b) != CompareFragmentKeys(b, a));
+  EXPECT_TRUE(CompareFixedFunctionKeys(a, b) != CompareFixedFunctionKeys(b, a));
+  FixedFunctionStateGLES20 lit = a;
+  lit.lightingEnabled = true;
+  EXPECT_FALSE(CompareFragmentKeys(a, lit) || CompareFragmentKeys(lit, a));
+  // Units beyond the count do not take part.
+  FixedFunctionStateGLES20 c = Key(1), d = Key(1);
+  d.texUnitColorCombiner[5] = 7;
+  EXPECT_FALSE(CompareFixedFunctionKeys(c, d) || CompareFixedFunctionKeys(d, c));
+}
+
+TEST(ShaderGeneratorGLES20Test, EveryEnumeratedShaderIsStrictGlslEs100) {
+  const std::string dir = std::string(KORVA_BINARY_DIR) + "/shaderlab-glsl";
+  std::system(("mkdir -p " + dir).c_str());
+  int index = 0;
+  for (const FixedFunctionStateGLES20& key : EnumeratedKeys()) {
+    for (int stage = 0; stage < 2; ++stage) {
+      const std::string text =
+          stage == 0 ? GenerateFixedFunctionVertexShader(key)
+                     : "precision mediump float;\n" + GenerateFixedFunctionFragmentShader(key);
+      const std::string path =
+          dir + "/key" + std::to_string(index) + (stage == 0 ? ".vert" : ".frag");
+      std::ofstream(path) << "#version 100\n" << text;
+      const std::string command = "glslangValidator " + path + " > " + path + ".log 2>&1";
+      EXPECT_EQ(0, std::system(command.c_str())) << text;
+    }
+    ++index;
+  }
+}
+
+class GLES20ProgramTest : public ShaderLabTest {
+ protected:
+  static constexpr int kSize = 16;
+  void SetUp() override {
+    ASSERT_TRUE(m_Context.Create(2, kSize, kSize)) << m_Context.GetError();
+    gGraphicsCaps.Reset();
+    ASSERT_TRUE(InitializeGfxDevice(2));
+    GetGfxDevice().SetViewport(0, 0, kSize, kSize);
+    ShaderLabTest::SetUp();
+  }
+  void TearDown() override {
+    ShaderLabTest::TearDown();
+    ResetFixedFunctionProgramCachesGLES20();
+    ShutdownGfxDevice();
+    m_Context.Destroy();
+  }
+  std::array<uint8_t, 4> Pixel(int x, int y) {
+    std::array<uint8_t, 4> p{};
+    GetGfxDevice().CaptureScreenshot(x, y, 1, 1, p.data());
+    return p;
+  }
+  EglHeadlessContext m_Context;
+};
+
+TEST_F(GLES20ProgramTest, EveryEnumeratedKeyLinksOnMesa) {
+  for (const FixedFunctionStateGLES20& key : EnumeratedKeys())
+    EXPECT_NE(0u, GetFixedFunctionProgramGLES20(key)->GetProgramName())
+        << GenerateFixedFunctionFragmentShader(key);
+  int programs = 0, vertexShaders = 0, fragmentShaders = 0;
+  GetFixedFunctionCacheSizesGLES20(programs, vertexShaders, fragmentShaders);
+  EXPECT_EQ(static_cast<int>(EnumeratedKeys().size()), programs);
+  EXPECT_LT(vertexShaders, programs);
+  EXPECT_LT(fragmentShaders, programs);
+
+  // Keys differing in one alpha combiner share the vertex shader.
+  ResetFixedFunctionProgramCachesGLES20();
+  FixedFunctionStateGLES20 a = Key(2), b = Key(2);
+  b.texUnitAlphaCombiner[1] = 0x01050004;
+  GetFixedFunctionProgramGLES20(a);
+  GetFixedFunctionProgramGLES20(b);
+  GetFixedFunctionCacheSizesGLES20(programs, vertexShaders, fragmentShaders);
+  EXPECT_EQ(2, programs);
+  EXPECT_EQ(1, vertexShaders);
+  EXPECT_EQ(2, fragmentShaders);
+}
+
+TEST_F(GLES20ProgramTest, SectionsOfGlslProgramText) {
+  std::string text =
+      "common\n#ifdef VERTEX\nv\n#ifdef X\nnested\n#endif\nv2\n#endif\n#ifdef "
+      "FRAGMENT\nf\n#endif\n";
+  std::string vertex, fragment;
+  SplitGlslProgram(text, vertex, fragment);
+  EXPECT_EQ("common\n\nv\n#ifdef X\nnested\n#endif\nv2\n", vertex);
+  EXPECT_EQ("common\n\nf\n", fragment);
+  SplitGlslProgram("whole", vertex, fragment);
+  EXPECT_EQ("whole", vertex);
+  EXPECT_EQ("whole", fragment);
+}
+
+const char kGlslProgram[] =
+    "!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec4 _glesMultiTexCoord2;\n"
+    "attribute vec4 _glesTANGENT; // TANGENT\n"
+    "uniform mat4 glstate_matrix_mvp;\n"
+    "uniform vec4 lp[4];\n"
+    "varying vec4 c;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; c = lp[0] + lp[3] + "
+    "_glesMultiTexCoord2 + _glesTANGENT; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "varying vec4 c;\n"
+    "uniform sampler2D _MainTex;\n"
+    "uniform vec4 _Color;\n"
+    "void main() { gl_FragColor = _Color + c * 0.0001 + texture2D(_MainTex, vec2(0.5)) * 0.001; }\n"
+    "#endif\n";
+
+TEST_F(GLES20ProgramTest, GlslProgramBindsAttributesAndRegistersUniforms) {
+  ShaderErrors errors;
+  auto* sub = new SubProgram(kGlslProgram, errors);
+  ASSERT_NE(nullptr, sub->GetGpuProgram());
+  EXPECT_TRUE(sub->GetGpuProgram()->IsSupported());
+  EXPECT_EQ(4, sub->GetParamTableCount());
+  auto& glsl = static_cast<GlslGpuProgramGLES20&>(*sub->GetGpuProgram());
+  const unsigned program = glsl.GetProgramName(0);
+  ASSERT_NE(0u, program);
+  EXPECT_EQ(5, gGL.GetAttribLocation(program, "_glesMultiTexCoord2"));
+  // The tangent does not share location 5 with the third texture coordinates.
+  EXPECT_EQ(6, gGL.GetAttribLocation(program, "_glesTANGENT"));
+  EXPECT_EQ(kShaderChannelTangent, sub->GetChannels().sources[8]);
+  EXPECT_EQ(-1, sub->GetChannels().sources[7]);
+  GpuProgramParamTable& table = sub->GetParams(0);
+  for (const char* name : {"lp0", "lp1", "lp2", "lp3", "_Color"})
+    EXPECT_NE(nullptr, table.FindVectorParam(PropertyName(name))) << name;
+  EXPECT_EQ(gGL.GetUniformLocation(program, "lp[3]"),
+            table.FindVectorParam(PropertyName("lp3"))->location);
+  ASSERT_EQ(1u, table.GetTextureParams().size());
+  EXPECT_EQ(PropertyName("_MainTex"), table.GetTextureParams()[0].name);
+  EXPECT_NE(-1, table.GetBuiltinMatrixBindings()[kShaderMatMVP].location);
+
+  // A fog variant is linked on first use.
+  GpuProgramParamTable* foggy = glsl.Apply(nullptr, kFogLinear);
+  ASSERT_NE(nullptr, foggy);
+  EXPECT_NE(0u, glsl.GetProgramName(kFogLinear));
+  EXPECT_NE(program, glsl.GetProgramName(kFogLinear));
+  delete sub;
+
+  LogCapture log;
+  ShaderErrors broken;
+  std::unique_ptr<SubProgram> bad(new SubProgram("!!GLES\nvoid main() { nonsense; }\n", broken));
+  ASSERT_NE(nullptr, bad->GetGpuProgram());
+  EXPECT_FALSE(bad->GetGpuProgram()->IsSupported());
+  EXPECT_NE(std::string::npos, log.Console().find("GLES20: failed to compile vertex shader:\n"));
+  EXPECT_NE(std::string::npos, log.Console().find("-------- GLSL error: "));
+}
+
+TEST_F(GLES20ProgramTest, ProgramPrefixes) {
+  ShaderErrors errors;
+  LogCapture log;
+  EXPECT_FALSE(IsGpuProgramTextSupported("3.0-!!ARBvp1.0 x"));
+  EXPECT_FALSE(IsGpuProgramTextSupported("!!GLSL x"));
+  EXPECT_TRUE(IsGpuProgramTextSupported("!!GLES x"));
+  EXPECT_FALSE(IsGpuProgramTextSupported("!!ATIfs1.0"));
+  EXPECT_NE(std::string::npos,
+            log.Console().find("@TODO: found ATIfs1.0 shader; those are not supported anymore\n"));
+  EXPECT_TRUE(IsGpuProgramTextSupported("garbage"));
+  std::unique_ptr<SubProgram> empty(new SubProgram("", errors));
+  EXPECT_EQ(nullptr, empty->GetGpuProgram());
+  std::unique_ptr<SubProgram> garbage(new SubProgram("0123456789abcdef", errors));
+  std::unique_ptr<SubProgram> marked(new SubProgram("!!error", errors));
+  EXPECT_NE(std::string::npos,
+            log.Console().find("Shader had programs with errors, disabling subshader\n"));
+  ASSERT_EQ(2u, errors.GetErrors().size());
+  EXPECT_EQ("Empty program string", errors.GetErrors().begin()->message);
+  EXPECT_EQ("Unrecognized program string: 0123456789 ...",
+            std::next(errors.GetErrors().begin())->message);
+}
+
+const char kErrorShader[] =
+    "Shader \"Default\" {\tSubShader { Tags { \"ForceSupported\" = \"True\" } Pass{ Cull Off "
+    "SetTexture[_Dummy] { constantColor (1,0,1,1) combine constant }}}\t \n}";
+
+void DrawQuad(GfxDevice& device) {
+  device.SetViewMatrix(Matrix4x4f());
+  device.SetProjectionMatrix(Matrix4x4f());
+  device.SetWorldMatrix(Matrix4x4f());
+  device.ImmediateBegin(kPrimitiveQuads);
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& c : corners) {
+    device.ImmediateTexCoordAll(0.5f, 0.5f, 0);
+    device.ImmediateVertex(c[0], c[1], 0);
+  }
+  device.ImmediateEnd();
+}
+
+TEST_F(GLES20ProgramTest, ShaderTextDrawsItsPixels) {
+  struct Case {
+    std::string text;
+    std::array<uint8_t, 4> expected;
+  } cases[] = {
+      {kErrorShader, {255, 0, 255, 255}},
+      {"Shader \"Tint\" { Properties { _Color (\"c\", Color) = (0, 1, 0, 1) }"
+       " SubShader { Pass { Cull Off ZTest Always Color [_Color] } } }",
+       {0, 255, 0, 255}},
+      {std::string("Shader \"Programmed\" { Properties { _Color (\"c\", Color) = (0, 0, 1, 1) }"
+                   " SubShader { Pass { Cull Off Program \"vp\" { SubProgram \"gles \" { \"") +
+           kGlslProgram + "\" } } } } }",
+       {0, 0, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    ShaderErrors errors;
+    std::unique_ptr<ParserShader> tree;
+    std::unique_ptr<IntShader> shader(ParseShader(c.text.data(), c.text.size(), tree, errors, 8));
+    ASSERT_TRUE(shader) << c.text << (errors.IsEmpty() ? "" : errors.GetErrors().begin()->message);
+    const float black[4] = {0, 0, 0, 0};
+    GetGfxDevice().Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    Pass& pass = *shader->GetSubShader(0).GetPass(0);
+    ASSERT_TRUE(pass.IsSupported(shader->GetProperties()));
+    pass.ApplyPass(shader->GetProperties());
+    DrawQuad(GetGfxDevice());
+    EXPECT_EQ(c.expected, Pixel(kSize / 2, kSize / 2)) << c.text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "LogCapture.h"
+#include "ObjectModelTestSetup.h"
+#include "assets/AssetClasses.h"
+#include "baseclasses/GameManager.h"
+#include "gfx/EglHeadlessContext.h"
+#include "gfx/GfxDevice.h"
+#include "gfx/GraphicsCaps.h"
+#include "math/ColorSpace.h"
+#include "shaderlab/IntShader.h"
+#include "shaderlab/PropertySheet.h"
+#include "shaderlab/ShaderKeywords.h"
+#include "shaderlab/SubShader.h"
+#include "shaders/Material.h"
+#include "shaders/ScriptMapper.h"
+#include "shaders/Shader.h"
+#include "shaders/ShadersClasses.h"
+#include "textures/TexturesClasses.h"
+
+using ShaderLab::PropertyName;
+
+namespace {
+
+void ReplaceClasses() {
+  RegisterAssetClasses();
+  RegisterTexturesClasses();
+  RegisterShadersClasses();
+}
+
+const char kTintShader[] =
+    "Shader \"Tint\" { Properties { _Color (\"c\", Color) = (0, 1, 0, 1) _Gloss (\"g\", Float) = "
+    "0.5"
+    " _MainTex (\"t\", 2D) = \"white\" {} }"
+    " SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Tinted\" } Pass { Cull Off "
+    "Color [_Color] } } }";
+
+class ShadersTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartObjectModelForTests(&ReplaceClasses); }
+  void TearDown() override { SetActiveColorSpace(kGammaColorSpace); }
+  Shader* NewShader(const std::string& text) {
+    Shader* shader = NewObject<Shader>();
+    shader->Reset();
+    shader->SetScriptText(text);
+    return shader;
+  }
+};
+
+TEST_F(ShadersTest, ShaderAssetParsesOrFallsBackToTheErrorShader) {
+  Shader* good = NewShader(kTintShader);
+  EXPECT_TRUE(good->IsSupported());
+  EXPECT_STREQ("Tint", good->GetName());
+  EXPECT_EQ(1, good->GetPassCount());
+  EXPECT_EQ(3000, good->GetShaderLabShader()->GetQueue());
+
+  LogCapture log;
+  Shader* bad = NewObject<Shader>();
+  bad->Reset();
+  EXPECT_FALSE(bad->SetScriptText("Shader { broken"));
+  EXPECT_FALSE(bad->IsSupported());
+  EXPECT_EQ(Shader::GetErrorShader(), bad->GetShaderLabShader());
+  EXPECT_NE(std::string::npos, log.Console().find("Unsupported: \n"));
+
+  // Waiting after a threaded load, parsed by its awake.
+  Shader* waiting = NewObject<Shader>();
+  waiting->PrepareLoadedData();
+  EXPECT_TRUE(waiting->NeedsParsing());
+  EXPECT_EQ(nullptr, waiting->GetShaderLabShader());
+  EXPECT_TRUE(waiting->IsSupported());
+
+  Shader* shadow = NewShader(
+      "Shader \"S\" { SubShader { Pass { } Pass { Tags { \"LightMode\" = \"shadowcaster\" } } } }");
+  ASSERT_NE(nullptr, shadow->GetShadowCasterPass());
+  EXPECT_EQ(nullptr, shadow->GetShadowCollectorPass());
+  DestroyObjectNow(good);
+  DestroyObjectNow(bad);
+  DestroyObjectNow(waiting);
+  DestroyObjectNow(shadow);
+}
+
+TEST_F(ShadersTest, Keywords) {
+  EXPECT_EQ(0, ShaderLab::CreateShaderKeyword("SPOT"));
+  EXPECT_EQ(18, ShaderLab::CreateShaderKeyword("HDR_LIGHT_PREPASS_ON"));
+  const int first = ShaderLab::CreateShaderKeyword("MY_FIRST_KEYWORD");
+  EXPECT_GE(first, 19);
+  EXPECT_NE(0, ShaderLab::CreateShaderKeyword("spot"));
+  for (int i = 0; i < 70; ++i) ShaderLab::CreateShaderKeyword("FILL" + std::to_string(i));
+  EXPECT_EQ(64, ShaderLab::CreateShaderKeyword("ONE_TOO_MANY"));
+  const uint64_t before = ShaderLab::g_ShaderKeywords;
+  EnableShaderKeyword("ONE_TOO_MANY");
+  EXPECT_EQ(before, ShaderLab::g_ShaderKeywords);
+  EnableShaderKeyword("SPOT");
+  EXPECT_TRUE(ShaderLab::IsShaderKeywordEnabled(0));
+  DisableShaderKeyword("SPOT");
+  EXPECT_FALSE(ShaderLab::IsShaderKeywordEnabled(0));
+}
+
+TEST_F(ShadersTest, ScriptMapperFindsByNameAndOldName) {
+  ScriptMapper* mapper = NewObject<ScriptMapper>();
+  SetManagerInContext(kScriptMapperSlot, mapper);
+  Shader* specular = NewShader("Shader \"Transparent/Specular\" { SubShader { Pass { } } }");
+  Shader* diffuse = NewShader("Shader \"Diffuse\" { SubShader { Pass { } } }");
+  Shader* hidden = NewShader("Shader \"Diffuse\" { SubShader { Pass { Cull Front } } }");
+  hidden->SetHideFlags(13);
+  mapper->AddShader(specular);
+  mapper->AddShader(diffuse);
+  mapper->AddShader(hidden);
+  EXPECT_EQ(specular, mapper->FindShader("Alpha/Glossy"));
+  EXPECT_EQ(diffuse, mapper->FindShader("Diffuse"));
+  EXPECT_EQ(diffuse, mapper->FindShader(" Diffuse"));
+  EXPECT_EQ(nullptr, mapper->FindShader("VertexLit"));
+  int id = -1;
+  EXPECT_EQ(nullptr, FindShaderLabShader("Nothing", id));
+  EXPECT_EQ(0, id);
+  EXPECT_EQ(specular->GetShaderLabShader(), FindShaderLabShader("Transparent/Specular", id));
+  EXPECT_EQ(specular->GetInstanceID(), id);
+
+  // UsePass and Fallback reach other shaders through the map, parsing them when they wait.
+  Shader* base = NewObject<Shader>();
+  base->Reset();
+  base->SetScriptText("Shader \"Base\" { SubShader { Pass { Name \"Main\" } } }");
+  mapper->AddShader(base);
+  base->PrepareLoadedData();  // the error shader is not replaced: base stays parsed
+  Shader* user =
+      NewShader("Shader \"User\" { SubShader { UsePass \"Base/MAIN\" } Fallback \"Diffuse\" }");
+  ASSERT_TRUE(user->IsSupported());
+  EXPECT_EQ(2, user->GetShaderLabShader()->GetSubShaderCount());
+  EXPECT_EQ((std::vector<int>{base->GetInstanceID(), diffuse->GetInstanceID()}),
+            user->GetShaderLabShader()->GetDependencyShaders());
+
+  // A shader falling back to itself through another name finds itself unparsed, not freed.
+  Shader* cycle = NewObject<Shader>();
+  cycle->Reset();
+  cycle->SetScriptText("Shader \"CycleA\" { SubShader { Pass { } } }");
+  mapper->AddShader(cycle);
+  EXPECT_TRUE(cycle->SetScriptText(
+      "Shader \"CycleA\" { SubShader { UsePass \"CycleA/X\" } SubShader { Pass { } } }"));
+
+  for (Shader* s : {specular, diffuse, hidden, base, user, cycle}) DestroyObjectNow(s);
+  EXPECT_TRUE(mapper->GetShaders().GetObjectToName().empty());
+  SetManagerInContext(kScriptMapperSlot, nullptr);
+  DestroyObjectNow(mapper);
+}
+
+TEST_F(ShadersTest, MaterialPropertiesFollowTheSavedValues) {
+  Shader* shader = NewShader(kTintShader);
+  Korva::Material* material = Korva::Material::CreateMaterial(*shader, 0);
+  const KorvaPropertySheet& saved = material->GetSavedProperties();
+  EXPECT_EQ(1u, saved.m_Floats.size());
+  EXPECT_EQ(1u, saved.m_Colors.size());  // not the _ST and _TexelSize companions
+  EXPECT_EQ(1u, saved.m_TexEnvs.size());
+  EXPECT_EQ(3000, material->GetActualRenderQueue());
+  EXPECT_EQ("Tinted", material->GetTag("RenderType", false, "none"));
+  EXPECT_EQ("none", material->GetTag("Missing", false, "none"));
+
+  material->SetFloat(PropertyName("_Gloss"), 0.75f);
+  EXPECT_EQ(0.75f, material->GetFloat(PropertyName("_Gloss")));
+  material->SetFloat(PropertyName("_Unsaved"), 3.0f);
+  EXPECT_EQ(3.0f, material->GetFloat(PropertyName("_Unsaved")));
+  material->AwakeFromLoad(kAwakeCreatedAtRuntime);  // rebuilt from the saved values
+  EXPECT_EQ(0.75f, material->GetFloat(PropertyName("_Gloss")));
+  EXPECT_EQ(0.0f, material->GetFloat(PropertyName("_Unsaved")));
+  EXPECT_TRUE(material->HasProperty(PropertyName("_MainTex_ST")));
+
+  SetActiveColorSpace(kLinearColorSpace);
+  material->SetColor(PropertyName("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+  const Vector4f* stored = material->GetProperties()->FindVector(PropertyName("_Color"));
+  EXPECT_NEAR(0.2140411f, stored->x, 1e-5f);  // IEC 61966-2-1 decoding of 0.5
+  EXPECT_EQ(0.5f, stored->w);
+  const ColorRGBAf back = material->GetColor(PropertyName("_Color"));
+  EXPECT_NEAR(0.5f, back.r, 1e-3f);
+  EXPECT_EQ(0.5f, back.a);
+  SetActiveColorSpace(kGammaColorSpace);
+
+  Korva::Material* copy = Korva::Material::GetInstantiatedMaterial(material, 77);
+  EXPECT_NE(copy, material);
+  EXPECT_EQ(copy, Korva::Material::GetInstantiatedMaterial(copy, 77));
+  EXPECT_STREQ("Tint (Instance)", copy->GetName());
+  EXPECT_EQ(material->GetFloat(PropertyName("_Gloss")), copy->GetFloat(PropertyName("_Gloss")));
+
+  // A change of the shader's maximum LOD fixes the materials' queues.
+  shader->SetMaximumLOD(100);
+  EXPECT_NE(0u, material->GetRawRenderQueue() & 0x80000000u);
+  EXPECT_EQ(3000, material->GetActualRenderQueue());
+
+  LogCapture log;
+  EXPECT_FALSE(material->SetPassFromScript(3));
+  EXPECT_TRUE(log.Contains(
+      "Trying to access pass 3, but material 'Tint' subshader (0) has only 1 valid passes."));
+
+  Korva::Material* fallback = Korva::Material::GetDefaultMaterial();
+  EXPECT_EQ(Shader::GetDefault(), fallback->GetShader());
+  EXPECT_EQ(13, fallback->GetHideFlags());
+  EXPECT_GT(material->GetRuntimeMemorySize(), static_cast<int>(sizeof(Korva::Material)));
+
+  DestroyObjectNow(copy);
+  DestroyObjectNow(material);
+  DestroyObjectNow(shader);
+}
+
+class ShadersDrawTest : public ShadersTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_Context.Create(2, 16, 16)) << m_Context.GetError();
+    gGraphicsCaps.Reset();
+    ASSERT_TRUE(InitializeGfxDevice(2));
+    GetGfxDevice().SetViewport(0, 0, 16, 16);
+    Shader::ReloadAllShaders();
+  }
+  void TearDown() override {
+    ShutdownGfxDevice();
+    m_Context.Destroy();
+  }
+  std::array<uint8_t, 4> DrawWith(Korva::Material& material) {
+    GfxDevice& device = GetGfxDevice();
+    const float black[4] = {0, 0, 0, 0};
+    device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    material.SetPass(0);
+    device.SetViewMatrix(Matrix4x4f());
+    device.SetProjectionMatrix(Matrix4x4f());
+    device.SetWorldMatrix(Matrix4x4f());
+    device.ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners) device.ImmediateVertex(c[0], c[1], 0);
+    device.ImmediateEnd();
+    std::array<uint8_t, 4> p{};
+    device.CaptureScreenshot(8, 8, 1, 1, p.data());
+    return p;
+  }
+  EglHeadlessContext m_Context;
+};
+
+TEST_F(ShadersDrawTest, MaterialColourAndTheErrorShaderReachThePixels) {
+  Korva::Material* tint = Korva::Material::CreateMaterialFromShaderText(kTintShader, 0);
+  EXPECT_EQ((std::array<uint8_t, 4>{0, 255, 0, 255}), DrawWith(*tint));
+  tint->SetColor(PropertyName("_Color"), ColorRGBAf(1, 0, 0, 1));
+  EXPECT_EQ((std::array<uint8_t, 4>{255, 0, 0, 255}), DrawWith(*tint));
+  Korva::Material* broken = Korva::Material::CreateMaterialFromShaderText("Shader \"X\" { nope", 0);
+  EXPECT_EQ((std::array<uint8_t, 4>{255, 0, 255, 255}), DrawWith(*broken));
+  Shader* shader = tint->GetShader();
+  DestroyObjectNow(tint);
+  DestroyObjectNow(broken);
+  DestroyObjectNow(shader);
+}
+
+}  // namespace

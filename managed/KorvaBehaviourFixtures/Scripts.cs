@@ -531,4 +531,40 @@ namespace KorvaBehaviourFixtures
                 yield return null;
         }
     }
+
+    public static class ResourcesApi
+    {
+        static string Describe(KorvaEngine.Object found)
+        {
+            return found == null ? "null" : found.GetType().Name + ":" + found.name;
+        }
+
+        public static string Load(string path)
+        {
+            return Describe(Resources.Load(path)) + "|" + Describe(Resources.Load(path, typeof(TextAsset))) +
+                   "|" + Describe(Resources.Load(path, typeof(Transform))) + "|" +
+                   Api.Try(() => Describe(Resources.Load(path, null)));
+        }
+
+        public static string Texts(TextAsset asset)
+        {
+            return "[" + asset.text + "]" + asset.ToString().Length;
+        }
+
+        public static string DestroyedText(TextAsset asset)
+        {
+            return Api.Try(() => asset.text);
+        }
+
+        public static string AllOfType()
+        {
+            return KorvaEngine.Object.FindObjectsOfType(typeof(TextAsset)).Length + "|" +
+                   Resources.FindObjectsOfTypeAll(typeof(TextAsset)).Length;
+        }
+
+        public static string IsDone(AsyncOperation operation)
+        {
+            return operation.isDone + ":" + (operation is AssetBundleRequest);
+        }
+    }
 }

@@ -72,6 +72,12 @@ INTERNAL_CALL("KorvaEngine.AnimationState::AddMixingTransform",
               AnimationState_CUSTOM_AddMixingTransform, void,
               (MonoObject * self, MonoObject* transform, MonoBoolean recursive))
 
+// KorvaEngine.AsyncOperation
+INTERNAL_CALL("KorvaEngine.AsyncOperation::get_isDone", AsyncOperation_CUSTOM_get_isDone,
+              MonoBoolean, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.AsyncOperation::InternalDestroy", AsyncOperation_CUSTOM_InternalDestroy,
+              void, (MonoObject * self))
+
 // KorvaEngine.Behaviour
 INTERNAL_CALL("KorvaEngine.Behaviour::get_enabled", Behaviour_CUSTOM_get_enabled, MonoBoolean,
               (MonoObject * self))
@@ -268,8 +274,18 @@ INTERNAL_CALL("KorvaEngine.Random::RandomRangeInt", Random_CUSTOM_RandomRangeInt
 INTERNAL_CALL("KorvaEngine.Random::get_onUnitSphere", Random_Get_Custom_PropOnUnitSphere, Vector3f,
               ())
 
+// KorvaEngine.Resources
+INTERNAL_CALL("KorvaEngine.Resources::Load", Resources_CUSTOM_Load, MonoObject*,
+              (MonoString * path, MonoReflectionType* type))
+INTERNAL_CALL("KorvaEngine.Resources::FindObjectsOfTypeAll", Resources_CUSTOM_FindObjectsOfTypeAll,
+              MonoArray*, (MonoReflectionType * type))
+
 // KorvaEngine.ScriptableObject
 INTERNAL_CALL("KorvaEngine.ScriptableObject::.ctor", ScriptableObject_CUSTOM_ctor, void,
+              (MonoObject * self))
+
+// KorvaEngine.TextAsset
+INTERNAL_CALL("KorvaEngine.TextAsset::get_text", TextAsset_CUSTOM_get_text, MonoString*,
               (MonoObject * self))
 
 // KorvaEngine.Transform

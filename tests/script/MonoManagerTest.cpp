@@ -105,8 +105,7 @@ TEST(MonoManager, FindsClassesByAssemblyNameAlsoInAssembliesItDidNotLoad) {
 TEST(MonoManager, ReportsMissingCommonClassesUnlessOptional) {
   ScriptTestRuntime& runtime = ScriptTestRuntime::Get();
   EXPECT_TRUE(StartupRecordsContain(
-      "Mono Class AssetBundleCreateRequest couldn't be found! This might lead to random crashes "
-      "later on!"));
+      "Mono Class CacheIndex couldn't be found! This might lead to random crashes later on!"));
   EXPECT_TRUE(StartupRecordsContain(
       "Mono Class Application and method CallLogCallback couldn't be found! This might lead to "
       "random crashes later on!"));
@@ -125,7 +124,8 @@ TEST(MonoManager, ReportsMissingCommonClassesUnlessOptional) {
   EXPECT_NE(common.extractStringFromException, nullptr);
   EXPECT_NE(common.postprocessStacktrace, nullptr);
   EXPECT_NE(common.coroutine, nullptr);
-  EXPECT_EQ(common.assetBundleCreateRequest, nullptr);
+  EXPECT_NE(common.assetBundleCreateRequest, nullptr);
+  EXPECT_EQ(common.cacheIndex, nullptr);
   EXPECT_STREQ(mono_class_get_name(common.int32), "Int32");
   EXPECT_STREQ(mono_class_get_name(common.iEnumerator), "IEnumerator");
   EXPECT_EQ(mono_class_get_rank(common.floatArray), 1);

@@ -12,6 +12,7 @@
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/Transform.h"
 #include "input/InputManager.h"
+#include "resources/ResourceManager.h"
 #include "scene/GameObjectUtility.h"
 #include "script/MonoManager.h"
 #include "script/ScriptModuleRegistration.h"
@@ -25,6 +26,7 @@ void ReplaceClasses() {
   RegisterInputClasses();
   RegisterAssetClasses();
   RegisterAnimationClasses();
+  RegisterResourcesClasses();
   RegisterScriptClasses();
 }
 

@@ -1,0 +1,40 @@
+#include "script/ManagedAsyncOperation.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+
+#include "gamecode/AsyncOperation.h"
+#include "script/MonoManager.h"
+
+namespace {
+
+// The one field follows the runtime's object header (vtable and sync words).
+constexpr size_t kFirstFieldOffset = 2 * sizeof(void*);
+
+AsyncOperation** FieldOf(MonoObject* managed) {
+  return reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(managed) + kFirstFieldOffset);
+}
+
+}  // namespace
+
+MonoObject* CreateManagedAsyncOperation(AsyncOperation* operation, MonoClass* klass) {
+  if (klass == nullptr && GetMonoManager() != nullptr)
+    klass = GetMonoManager()->GetCommonClasses().asyncOperation;
+  if (operation == nullptr || klass == nullptr) return nullptr;
+  MonoObject* managed = mono_object_new(mono_domain_get(), klass);
+  if (managed == nullptr) return nullptr;
+  operation->Retain();
+  *FieldOf(managed) = operation;
+  return managed;
+}
+
+AsyncOperation* GetManagedAsyncOperation(MonoObject* managed) {
+  return managed != nullptr ? *FieldOf(managed) : nullptr;
+}
+
+void ReleaseManagedAsyncOperation(MonoObject* managed) {
+  if (managed == nullptr) return;
+  AsyncOperation* operation = *FieldOf(managed);
+  *FieldOf(managed) = nullptr;
+  if (operation != nullptr) operation->Release();
+}

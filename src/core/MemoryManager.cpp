@@ -25,15 +25,25 @@ const char* const kMemoryManagerSource = "Runtime/Allocator/MemoryManager";
 typedef KorvaDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 typedef TLSAllocator<StackAllocator> TempAllocator;
 
-constexpr size_t RoundUp16(size_t n) { return (n + 15) & ~size_t(15); }
+// Every slot of the static block starts on a 64-byte boundary: the allocators keep cache-line
+// aligned counters, and their constructors may rely on that alignment.
+constexpr size_t kStaticSlotAlignment = 64;
+constexpr size_t RoundUpToSlot(size_t n) {
+  return (n + kStaticSlotAlignment - 1) & ~(kStaticSlotAlignment - 1);
+}
 
-// The manager and its six allocators, each raised to 16 bytes as StaticBlockAllocate does.
+// The manager and its six allocators, each raised to a whole slot as StaticBlockAllocate does.
 constexpr size_t kStaticBlockSize =
-    RoundUp16(sizeof(MemoryManager)) + RoundUp16(sizeof(TempAllocator)) +
-    4 * RoundUp16(sizeof(DefaultAllocator)) + RoundUp16(sizeof(IphoneNewLabelAllocator));
+    RoundUpToSlot(sizeof(MemoryManager)) + RoundUpToSlot(sizeof(TempAllocator)) +
+    4 * RoundUpToSlot(sizeof(DefaultAllocator)) + RoundUpToSlot(sizeof(IphoneNewLabelAllocator));
+static_assert(alignof(MemoryManager) <= kStaticSlotAlignment &&
+                  alignof(TempAllocator) <= kStaticSlotAlignment &&
+                  alignof(DefaultAllocator) <= kStaticSlotAlignment &&
+                  alignof(IphoneNewLabelAllocator) <= kStaticSlotAlignment,
+              "a static-block slot is aligned for every object placed in it");
 
 // Zero-initialised and constant-initialised: usable before any constructor of the program runs.
-alignas(64) char g_StaticBlock[kStaticBlockSize];
+alignas(kStaticSlotAlignment) char g_StaticBlock[kStaticBlockSize];
 size_t g_StaticBlockUsed = 0;
 std::atomic<MemoryManager*> g_MemoryManager{nullptr};
 pthread_mutex_t g_MemoryManagerCreation = PTHREAD_MUTEX_INITIALIZER;
@@ -53,7 +63,7 @@ IphoneNewLabelAllocator* g_NewDeleteAllocator = nullptr;
 DefaultAllocator* g_DefaultHeapOfLabel[kMemLabelSeperator] = {};
 
 void* StaticBlockAllocate(size_t size) {
-  size = RoundUp16(size);
+  size = RoundUpToSlot(size);
   if (g_StaticBlockUsed + size > kStaticBlockSize) return nullptr;
   void* p = g_StaticBlock + g_StaticBlockUsed;
   g_StaticBlockUsed += size;

@@ -104,7 +104,9 @@ TEST(DefaultAllocator, ReallocateKeepsDataAcrossAlignmentChanges) {
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % s.align, 0u);
     const size_t kept = std::min(size, s.size);
-    EXPECT_EQ(std::memcmp(q, expected.data(), kept), 0) << s.size;
+    if (kept != 0) {  // memcmp takes no null pointer, even for no bytes
+      EXPECT_EQ(std::memcmp(q, expected.data(), kept), 0) << s.size;
+    }
     expected.resize(s.size);
     for (size_t i = 0; i < s.size; ++i)
       expected[i] = q[i] = static_cast<unsigned char>(i * 7 + s.size);

@@ -249,11 +249,12 @@ TEST(OutOfMemoryDeathTest, AbortsAfterTheReport) {
 }
 
 TEST(MemoryManager, StaticBlockHoldsTheManagerAndItsAllocators) {
-  // 3452 bytes (2960 used) with 32-bit pointers; here sized from the classes themselves.
-  const size_t expected = ((sizeof(MemoryManager) + 15) & ~15ul) +
-                          ((sizeof(TLSAllocator<StackAllocator>) + 15) & ~15ul) +
-                          4 * ((sizeof(KorvaDefaultAllocator<LowLevelAllocator>) + 15) & ~15ul) +
-                          ((sizeof(IphoneNewLabelAllocator) + 15) & ~15ul);
+  // 3452 bytes (2960 used) with 32-bit pointers; here sized from the classes themselves, each
+  // in a slot of whole 64-byte lines.
+  const size_t expected = ((sizeof(MemoryManager) + 63) & ~63ul) +
+                          ((sizeof(TLSAllocator<StackAllocator>) + 63) & ~63ul) +
+                          4 * ((sizeof(KorvaDefaultAllocator<LowLevelAllocator>) + 63) & ~63ul) +
+                          ((sizeof(IphoneNewLabelAllocator) + 63) & ~63ul);
   EXPECT_EQ(GetMemoryManagerStaticBlockSize(), expected);
   EXPECT_EQ(GetMemoryManagerStaticBlockUsed(), expected);
 }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/linux/TimeSource.h"
+
 namespace {
 
 PlatformServices* g_Platform = nullptr;
@@ -110,15 +112,7 @@ int LinuxPlatform::GetProcessorCount() {
   return n < 1 ? 1 : static_cast<int>(n);
 }
 
-double LinuxPlatform::GetTimeSinceStartup() {
-  auto now = [] {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-  };
-  static const double base = now();
-  return now() - base;
-}
+double LinuxPlatform::GetTimeSinceStartup() { return TimeSource::GetTimeSinceStartup(); }
 
 void LinuxPlatform::LoadPreferences() {
   if (m_PreferencesLoaded) return;

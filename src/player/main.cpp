@@ -1,36 +1,60 @@
-// The headless player. Brings up what the engine has so far for real: an OpenGL ES 2.0 context
-// through Mesa's surfaceless EGL and the Mono runtime, says what it found, then boots the
-// bundle's Data folder, loads the first level and runs the player loop for a few hundred frames.
+// The player. Boots a bundle through the application shell's real start-up sequence, headless:
+// an OpenGL ES context on Mesa's surfaceless EGL, the Mono runtime, the engine, the first level,
+// then one player frame per display-link tick until the frame count is reached or the process
+// is told to terminate (SIGTERM; SIGUSR1/SIGUSR2 resign and become active).
 
-#include <GLES2/gl2.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "baseclasses/GameObject.h"
 #include "core/MemoryManager.h"
 #include "core/Ticks.h"
-#include "gfx/EglHeadlessContext.h"
 #include "input/TimeManager.h"
 #include "platform/LinuxPlatform.h"
+#include "platform/linux/AppHost.h"
+#include "platform/linux/DeviceModel.h"
+#include "platform/linux/TimeSource.h"
 #include "player/FrameHooks.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadManager.h"
-#include "script/MonoManager.h"
+#include "player/shell/AppController.h"
 #include "script/ScriptModuleRegistration.h"
 
 namespace {
 
-constexpr int kHeadlessFrames = 300;
+constexpr int kDefaultFrames = 300;
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: korva-player [--headless] [--frames N] [--bundle] [bundle folder]\n");
-  return 2;
+const char kUsage[] =
+    "usage: korva-player [--bundle] DIR [--frames N] [--capture DIR] [--virtual-time]\n"
+    "                    [--profile FILE] [--api 1|2] [--emulate-msaa] [--no-display-link]\n"
+    "  --frames N        play N frames (a positive integer), then quit; default 300\n"
+    "  --capture DIR     write every presented frame to DIR/frame-NNNNN.png\n"
+    "  --virtual-time    run on a virtual clock: frames come as fast as they are made\n"
+    "  --profile FILE    device profile (screen size in points, scale, machine, ...)\n"
+    "  --api 1|2         use only an OpenGL ES 1.1 or 2.0 context\n"
+    "  --emulate-msaa    multisample the surface through OpenGL ES 3 when there is one\n"
+    "  --no-display-link pace frames by timers instead of the display link\n";
+
+int Usage(int status) {
+  std::fputs(kUsage, status == 0 ? stdout : stderr);
+  return status;
+}
+
+// A positive int in decimal and nothing else.
+bool ParsePositive(const char* text, int* out) {
+  if (text == nullptr || *text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value <= 0 || value > 0x7fffffff) return false;
+  *out = static_cast<int>(value);
+  return true;
 }
 
 // Plays the part of a game's scripts on the levels korva-mkdata writes: the first level-0
@@ -73,29 +97,25 @@ void ScriptedStandIn(int frame, int frames) {
   }
 }
 
-// Runs the frames and prints what they did on one line.
-void RunHeadlessFrames(int frames) {
-  GetFrameHooks().services.updatePreloadManager = [] { GetPreloadManager().Update(); };
+struct FrameSummary {
   uint64_t fixedSteps = 0;
   uint64_t behaviourTicks = 0;
   uint64_t renderTicks = 0;
-  const uint64_t start = GetTicks();
-  for (int i = 0; i < frames; ++i) {
-    ScriptedStandIn(i, frames);
-    PlayerLoop();
-    const PlayerFrameTimings& timings = *GetPlayerFrameTimings();
-    fixedSteps += timings.fixedStepCount;
-    behaviourTicks += timings.behaviourTime;
-    renderTicks += timings.renderTime;
-  }
-  const double wall = TicksToNanoseconds(GetTicks() - start) * 1e-9;
-  const TimeManager& time = GetTimeManager();
+  uint64_t start = 0;
+};
+
+void PrintSummary(const FrameSummary& summary) {
+  const double wall = TicksToNanoseconds(GetTicks() - summary.start) * 1e-9;
+  const TimeManager* time = GetTimeManagerPtr();
+  if (time == nullptr) return;
   std::printf(
       "PlayerLoop: %d frames, %llu fixed steps, game time %.3f s, wall %.3f s, frame rate limit "
       "%d, behaviours %.3f ms, rendering %.3f ms\n",
-      time.GetFrameCount(), static_cast<unsigned long long>(fixedSteps), time.GetCurTime(), wall,
-      GetFrameRateLimit(), TicksToNanoseconds(behaviourTicks) * 1e-6,
-      TicksToNanoseconds(renderTicks) * 1e-6);
+      time->GetFrameCount(), static_cast<unsigned long long>(summary.fixedSteps),
+      time->GetCurTime(), wall, GetFrameRateLimit(),
+      TicksToNanoseconds(summary.behaviourTicks) * 1e-6,
+      TicksToNanoseconds(summary.renderTicks) * 1e-6);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -103,46 +123,82 @@ void RunHeadlessFrames(int frames) {
 int main(int argc, char** argv) {
   MemoryManagerThreadInitialize(MemoryManager::kMainThreadTempSize);
   RegisterScriptModules();
+  static const int kRegistrationMarker = 0;
+  std::printf("-> registered mono modules %p\n", static_cast<const void*>(&kRegistrationMarker));
+
+  ShellOptions options;
+  options.frames = kDefaultFrames;
   std::string bundle;
-  int frames = kHeadlessFrames;
+  bool virtualTime = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--headless") == 0 || std::strcmp(argv[i], "--bundle") == 0) continue;
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      frames = std::atoi(argv[++i]);
-      continue;
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (arg == "--help" || arg == "-h") return Usage(0);
+    if (arg == "--headless") continue;
+    if (arg == "--virtual-time") {
+      virtualTime = true;
+    } else if (arg == "--emulate-msaa") {
+      options.emulateMultisample = true;
+    } else if (arg == "--no-display-link") {
+      options.displayLinkAvailable = false;
+    } else if (arg == "--frames") {
+      if (!ParsePositive(value, &options.frames)) return Usage(2);
+      ++i;
+    } else if (arg == "--api") {
+      if (value == nullptr || (std::strcmp(value, "1") != 0 && std::strcmp(value, "2") != 0))
+        return Usage(2);
+      options.forceAPI = value[0] - '0';
+      ++i;
+    } else if (arg == "--capture") {
+      if (value == nullptr) return Usage(2);
+      options.captureFolder = value;
+      ++i;
+    } else if (arg == "--profile") {
+      std::string error;
+      if (value == nullptr) return Usage(2);
+      if (!GetDevice().profile.LoadFromFile(value, &error)) {
+        std::fprintf(stderr, "korva-player: %s\n", error.c_str());
+        return 2;
+      }
+      ++i;
+    } else if (arg == "--bundle") {
+      if (value == nullptr || !bundle.empty()) return Usage(2);
+      bundle = value;
+      ++i;
+    } else if (arg[0] == '-' || !bundle.empty()) {
+      return Usage(2);
+    } else {
+      bundle = arg;
     }
-    if (argv[i][0] == '-' || !bundle.empty()) return Usage();
-    bundle = argv[i];
   }
   if (!bundle.empty()) GetLinuxPlatform().SetAppBundlePath(bundle);
-
-  EglHeadlessContext gl;
-  if (!gl.Create(2, 64, 64)) {
-    std::fprintf(stderr, "korva-player: could not create an OpenGL ES 2.0 context: %s\n",
-                 gl.GetError().c_str());
-    return 1;
+  options.bundlePath = GetAppBundlePath();
+  if (virtualTime) TimeSource::UseVirtualClock(true);
+  if (!options.captureFolder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options.captureFolder, error);
+    if (error) {
+      std::fprintf(stderr, "korva-player: cannot make %s: %s\n", options.captureFolder.c_str(),
+                   error.message().c_str());
+      return 2;
+    }
   }
-  std::printf("GL_VERSION: %s\n", EglHeadlessContext::GetGLString(GL_VERSION).c_str());
-  std::printf("GL_RENDERER: %s\n", EglHeadlessContext::GetGLString(GL_RENDERER).c_str());
 
-  const std::string managed = GetAppBundlePath() + "/Data/Managed";
-  if (!InitializeMono({managed}, managed)) {
-    std::fprintf(stderr, "korva-player: could not start the Mono runtime\n");
-    return 1;
-  }
-  std::printf("Mono: %s\n", GetMonoVersion().c_str());
-  std::fflush(stdout);
-
-  const std::string data = GetAppBundlePath() + "/Data";
-  if (!PlayerInitEngineNoGraphics(data, GetAppBundlePath()) || !PlayerInitEngineGraphics()) {
-    std::fprintf(stderr, "korva-player: the engine could not start\n");
-    CleanupMono();
-    gl.Destroy();
-    return 1;
-  }
-  PlayerLoadFirstLevel();
-  RunHeadlessFrames(frames);
-  PlayerQuit();  // shuts the script runtime down too
-  gl.Destroy();
-  return 0;
+  AppHost host;
+  AppController controller(host, options);
+  FrameSummary summary;
+  const int frames = options.frames;
+  GetFrameHooks().services.updatePreloadManager = [] { GetPreloadManager().Update(); };
+  controller.beforePlayerFrame = [&summary, frames](int frame) {
+    if (frame == 0) summary.start = GetTicks();
+    if (frame > 0) {
+      const PlayerFrameTimings& timings = *GetPlayerFrameTimings();
+      summary.fixedSteps += timings.fixedStepCount;
+      summary.behaviourTicks += timings.behaviourTime;
+      summary.renderTicks += timings.renderTime;
+    }
+    ScriptedStandIn(frame, frames);
+  };
+  controller.beforeShutdown = [&summary] { PrintSummary(summary); };
+  return host.Run(controller, true);
 }

@@ -243,7 +243,8 @@ bool InitializeMono(const std::vector<std::string>& searchPaths, const std::stri
     if (!joined.empty()) joined += ":";
     joined += path;
   }
-  mono_set_assemblies_path(joined.empty() ? nullptr : joined.c_str());
+  // The runtime cannot take an empty list (it splits the text without a null check).
+  if (!joined.empty()) mono_set_assemblies_path(joined.c_str());
   g_PlatformAssemblyFolders = searchPaths;
   // Stack traces carry file and line only with the debug reader on, before any image loads.
   mono_debug_init(MONO_DEBUG_FORMAT_MONO);

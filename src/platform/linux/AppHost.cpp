@@ -1,0 +1,89 @@
+#include "platform/linux/AppHost.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+AppHost* g_Current = nullptr;
+
+}  // namespace
+
+AppHost::AppHost() = default;
+
+AppHost::~AppHost() {
+  if (g_Current == this) g_Current = nullptr;
+}
+
+AppHost* AppHost::Current() { return g_Current; }
+
+int AppHost::Run(AppDelegate& delegate, bool handleSignals) {
+  m_Delegate = &delegate;
+  g_Current = this;
+  sigset_t previous;
+  if (handleSignals) {
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGUSR1);
+    sigaddset(&mask, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &mask, &previous);
+    m_SignalFd = signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (m_SignalFd >= 0) {
+      m_Loop.AddFdSource(m_SignalFd, POLLIN, [this](short) {
+        signalfd_siginfo info;
+        while (read(m_SignalFd, &info, sizeof info) == sizeof info) {
+          if (info.ssi_signo == SIGTERM)
+            Deliver(AppEvent::kTerminate);
+          else if (info.ssi_signo == SIGUSR1)
+            Deliver(AppEvent::kResignActive);
+          else if (info.ssi_signo == SIGUSR2)
+            Deliver(AppEvent::kBecomeActive);
+        }
+      });
+    }
+  }
+  m_Loop.Post([this] { m_Delegate->DidFinishLaunching(); });
+  const int status = m_Loop.Run();
+  if (m_SignalFd >= 0) {
+    m_Loop.RemoveFdSource(m_SignalFd);
+    close(m_SignalFd);
+    m_SignalFd = -1;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  g_Current = nullptr;
+  m_Delegate = nullptr;
+  return status;
+}
+
+void AppHost::Post(AppEvent event) {
+  m_Loop.Post([this, event] { Deliver(event); });
+}
+
+void AppHost::Deliver(AppEvent event) {
+  if (m_Delegate == nullptr) return;
+  switch (event) {
+    case AppEvent::kResignActive:
+      m_Delegate->WillResignActive();
+      break;
+    case AppEvent::kBecomeActive:
+      m_Delegate->DidBecomeActive();
+      break;
+    case AppEvent::kEnterBackground:
+      m_Delegate->DidEnterBackground();
+      break;
+    case AppEvent::kEnterForeground:
+      m_Delegate->WillEnterForeground();
+      break;
+    case AppEvent::kMemoryWarning:
+      m_Delegate->DidReceiveMemoryWarning();
+      break;
+    case AppEvent::kTerminate:
+      m_Delegate->WillTerminate();
+      Quit(0);
+      break;
+  }
+}

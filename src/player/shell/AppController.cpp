@@ -1,0 +1,484 @@
+#include "player/shell/AppController.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "core/Log.h"
+#include "core/Logging.h"
+#include "gfx/GLFunctions.h"
+#include "gfx/GfxDevice.h"
+#include "input/InputManager.h"
+#include "platform/PlatformServices.h"
+#include "platform/linux/TimeSource.h"
+#include "player/FrameHooks.h"
+#include "player/PlayerLoop.h"
+#include "player/PlayerStartup.h"
+#include "player/shell/ShellScreenState.h"
+#include "screenshot/Screenshot.h"
+#include "script/MonoManager.h"
+#include "settings/PlayerSettings.h"
+#include "settings/QualitySettings.h"
+
+namespace {
+
+AppController* g_Controller = nullptr;
+
+constexpr int kAccelerometerRetryFrames = 90;
+
+// Numeric comparison of dotted version texts: "5.1" against "3.1", "10.0" above "9.3".
+int CompareVersions(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    long x = 0, y = 0;
+    while (i < a.size() && a[i] != '.') x = x * 10 + (a[i++] - '0');
+    while (j < b.size() && b[j] != '.') y = y * 10 + (b[j++] - '0');
+    if (x != y) return x < y ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  return 0;
+}
+
+PlayerSettings* Settings() { return GetPlayerSettingsPtr(); }
+
+// Until the graphics device is built, the shell brings up its window and context the same way
+// and frames present the surface directly.
+bool InitializeGraphicsDevice() { return CreatePlatformGfxDevice() != 0; }
+
+void PresentMainSurface() {
+  if (g_Controller != nullptr) PresentSurface(g_Controller->GetSurface());
+}
+
+}  // namespace
+
+AppController* GetAppController() { return g_Controller; }
+
+AppController::AppController(AppHost& host, ShellOptions options)
+    : m_Host(host), m_Options(std::move(options)) {
+  g_Controller = this;
+  m_Layer.view = &m_GLView;
+  m_Surface.layer = &m_Layer;
+}
+
+AppController::~AppController() {
+  if (m_Context != nullptr) {
+    DestroySurfaceWithContext(m_Surface);
+    GlesContext::ClearCurrent();
+  }
+  GetAccelerometer().SetDelegate(nullptr);
+  FrameHooks& hooks = GetFrameHooks();
+  hooks.services.retimeFrameDriver = nullptr;
+  hooks.device.presentFrame = nullptr;
+  hooks.screen.getWidth = nullptr;
+  hooks.screen.getHeight = nullptr;
+  GetGlesSurfaceServices() = GlesSurfaceServices();
+  if (g_Controller == this) g_Controller = nullptr;
+}
+
+void AppController::Print(const std::string& line) {
+  m_Log.push_back(line);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void AppController::Exit(int status) {
+  m_Exiting = true;
+  m_Host.Quit(status);
+}
+
+void AppController::FinishRendering() {
+  if (GlesContext::Current() != nullptr) gGL.Finish();
+}
+
+bool AppController::DidFinishLaunching() {
+  Print("-> applicationDidFinishLaunching()");
+  GetDevice().generatesOrientationNotifications = true;
+  StartKorva();
+  return false;
+}
+
+void AppController::StartKorva() {
+  const std::string& version = GetDevice().profile.systemVersion;
+  m_System30 = CompareVersions(version, "3.0") >= 0;
+  m_System31 = CompareVersions(version, "3.1") >= 0;
+  if (!InitializePlayer(m_Options.bundlePath)) return;
+  // The activity indicator animates from here until prepareRunLoop.
+  m_Host.GetRunLoop().PerformAfter(0.1, [this] {
+    if (!m_Exiting) PrepareRunLoop();
+  });
+}
+
+bool AppController::InitializePlayer(const std::string& bundlePath) {
+  const std::string data = bundlePath + "/Data";
+  const std::string managed = data + "/Managed";
+  auto fail = [this](const char* line) {
+    PrintConsole("%s", line);
+    m_Log.push_back(line);
+    Exit(1);
+    return false;
+  };
+  // A bundle without scripts has no assembly folder; the runtime is not told of a path that is
+  // not there (it would warn about it).
+  std::vector<std::string> searchPaths;
+  struct stat info;
+  if (stat(managed.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) searchPaths.push_back(managed);
+  if (!InitializeMono(searchPaths, managed)) return fail("   mono intialization failed\n");
+  PrintConsole("Mono: %s\n", GetMonoVersion().c_str());
+  if (!PlayerInitEngineNoGraphics(data, bundlePath))
+    return fail("   engine intialization failed\n");
+
+  ShellScreenState& screen = GetShellScreenState();
+  if (const PlayerSettings* settings = Settings()) {
+    screen.allowedOrientations = settings->GetAllowedOrientationBits();
+    screen.requestedOrientation =
+        RequestedOrientationForDefault(settings->GetDefaultScreenOrientation());
+  }
+  InstallEngineHooks();
+  if (!InitializeGraphicsDevice()) return fail("   gfx device intialization failed\n");
+  PrintConsole("GL_VERSION: %s\nGL_RENDERER: %s\n", gGL.GetString(GL_VERSION), gGL.GetString(GL_RENDERER));
+  if (!PlayerInitEngineGraphics()) return fail("   gfx intialization failed\n");
+  // The touch tracker starts with the first frame (advanceTouches).
+  return true;
+}
+
+void AppController::InstallEngineHooks() {
+  GlesSurfaceServices& services = GetGlesSurfaceServices();
+  services.isSurfaceRebuilding = [this] { return m_SurfaceRebuilding; };
+  services.getUse32BitDisplayBuffer = [] {
+    return Settings() != nullptr && Settings()->GetUse32BitDisplayBuffer();
+  };
+  services.getTargetResolution = [] {
+    return Settings() != nullptr ? Settings()->GetTargetResolution() : 0;
+  };
+  services.getScreenScale = [] { return GetDevice().profile.screenScale; };
+  services.getAntiAliasingSamples = [this](unsigned fallback) {
+    return GetAntiAliasingSamples(fallback);
+  };
+  services.isScreenshotPending = [] { return IsScreenshotQueued(); };
+  services.captureScreenshot = [] { UpdateCaptureScreenshot(); };
+  services.finishRendering = [this] { FinishRendering(); };
+
+  FrameHooks& hooks = GetFrameHooks();
+  SetPresentFrameFunc(&PresentMainSurface);
+  hooks.device.presentFrame = [](const PlayerFrameTimings&) { PresentMainSurface(); };
+  hooks.services.retimeFrameDriver = [](int rate) {
+    if (g_Controller != nullptr) g_Controller->SetDisplayLinkFrameRate(rate);
+  };
+  hooks.screen.getWidth = [] { return GetShellScreenState().width; };
+  hooks.screen.getHeight = [] { return GetShellScreenState().height; };
+}
+
+int CreatePlatformGfxDevice() {
+  AppController* controller = g_Controller;
+  if (controller == nullptr || !controller->CreateWindowAndContext()) return 0;
+  const GlesSurface& surface = controller->GetSurface();
+  GetShellScreenState().width = static_cast<int>(surface.width);
+  GetShellScreenState().height = static_cast<int>(surface.height);
+  const int api = controller->GetContext()->GetAPI();
+  return api == 1 || api == 2 ? api : 0;
+}
+
+bool AppController::CreateWindowAndContext() {
+  const DeviceProfile& profile = GetDevice().profile;
+  const ViewRect screenBounds{0, 0, profile.screenWidthPoints, profile.screenHeightPoints};
+  m_Window.bounds = screenBounds;
+  m_GLView.bounds = screenBounds;
+  m_GLView.multipleTouchEnabled = true;
+  m_GLView.exclusiveTouch = true;
+
+  // The launch image.
+  auto supports = [&profile](const char* name) {
+    for (const std::string& o : profile.supportedInterfaceOrientations)
+      if (o == name) return true;
+    return false;
+  };
+  if (profile.isTablet) {
+    const bool portrait = supports("UIInterfaceOrientationPortrait") ||
+                          supports("UIInterfaceOrientationPortraitUpsideDown");
+    const bool landscape = supports("UIInterfaceOrientationLandscapeLeft") ||
+                           supports("UIInterfaceOrientationLandscapeRight");
+    const int held = GetDevice().GetOrientation();
+    const bool heldLandscape = held == 3 || held == 4;
+    m_LaunchImage.imageName = portrait && (!heldLandscape || !landscape) ? "Default-Portrait.png"
+                                                                         : "Default-Landscape.png";
+  } else {
+    m_LaunchImage.imageName = profile.screenScale > 1.0f ? "Default@2x.png" : "Default.png";
+  }
+  m_LaunchImage.bounds = screenBounds;
+  if (profile.isTablet)
+    m_GLView.AddSubview(&m_LaunchImage);
+  else
+    m_Window.AddSubview(&m_LaunchImage);
+  const PlayerSettings* settings = Settings();
+  const int indicatorStyle =
+      settings != nullptr ? settings->GetIOSShowActivityIndicatorOnLoading() : -1;
+  m_HasActivityIndicator = indicatorStyle >= 0;
+  if (m_HasActivityIndicator) m_LaunchImage.AddSubview(&m_ActivityIndicator);
+  m_Window.AddSubview(&m_GLView);
+  if (!profile.isTablet) m_Window.BringToFront(&m_LaunchImage);
+  if (settings != nullptr && !settings->GetUseOSAutorotation()) {
+    m_EngineRotatesItself = true;
+    GetNotificationCenter().Post(kDeviceOrientationDidChangeNotification);
+  }
+  m_ActivityIndicator.bounds =
+      ViewRect{m_LaunchImage.bounds.width * 0.5f, m_LaunchImage.bounds.height * 0.5f, 0, 0};
+
+  // The GL context: API 2, then API 1.
+  for (int api : {2, 1}) {
+    if (m_Options.forceAPI != 0 && api != m_Options.forceAPI) continue;
+    auto context = std::make_unique<GlesContext>();
+    if (context->Create(api)) {
+      m_Context = std::move(context);
+      break;
+    }
+  }
+  if (m_Context == nullptr) return false;
+  if (!m_Context->MakeCurrent()) {
+    m_Context.reset();
+    return false;
+  }
+  if (!m_Options.captureFolder.empty())
+    m_Context->SetFrameSink(MakePngFrameSink(m_Options.captureFolder));
+  GetGlesSurfaceServices().context = m_Context.get();
+  SetEmulateAppleMultisample(m_Options.emulateMultisample);
+
+  m_Surface.use32bitColor = settings != nullptr && settings->GetUse32BitDisplayBuffer();
+  m_Surface.colorFormat = m_Surface.use32bitColor ? kGLRGBA8 : kGLRGB565;
+  m_Surface.depthFormat = kGLDepthComponent16;
+  m_Surface.sampleCount = IsMultisamplingAvailable() ? GetAntiAliasingSamples(0) : 0;
+  CreateSurface(m_GLView, m_Surface);
+  gGL.Viewport(0, 0, static_cast<GLsizei>(m_Surface.width), static_cast<GLsizei>(m_Surface.height));
+  CheckGlesError(__FILE__, __LINE__);
+  m_Window.keyAndVisible = true;
+  m_SurfaceExists = true;
+  return true;
+}
+
+unsigned AppController::GetAntiAliasingSamples(unsigned defaultValue) const {
+  if (!m_FirstSceneLoaded) return defaultValue;
+  const QualitySettings* quality = GetQualitySettingsPtr();
+  if (quality == nullptr || quality->GetLevelCount() == 0) return defaultValue;
+  const int samples = quality->GetCurrent().antiAliasing;
+  return static_cast<unsigned>(samples < 0 ? 0 : samples > 4 ? 4 : samples);
+}
+
+int AppController::GetTargetFrameRateClamped() {
+  const int rate = GetTargetFrameRate();
+  if (rate <= 0) return 30;
+  return rate < 60 ? rate : 60;
+}
+
+void AppController::SetDisplayLinkFrameRate(int rate) {
+  if (rate < 1 || m_DisplayLink == nullptr) return;
+  const int interval = static_cast<int>(60.0 / rate);
+  m_DisplayLink->SetFrameInterval(interval < 1 ? 1 : interval);
+}
+
+int AppController::InitialFrameInterval() {
+  return static_cast<int>(60.0 / static_cast<float>(GetTargetFrameRateClamped()));
+}
+
+void AppController::MakeDisplayLink(int interval) {
+  m_DisplayLink = std::make_unique<DisplayLink>([this] { RepaintDisplayLink(); });
+  m_DisplayLink->SetFrameInterval(interval);
+  m_DisplayLink->AddToRunLoop(m_Host.GetRunLoop());
+}
+
+void AppController::PrepareRunLoop() {
+  PlayerLoadFirstLevel();
+  m_FirstSceneLoaded = true;
+  QueryGlesExtensions();
+
+  if (m_System31 && m_Options.displayLinkAvailable) {
+    const int interval = InitialFrameInterval();
+    KORVA_ASSERT(interval >= 1 && "animationFrameInterval >= 1");
+    MakeDisplayLink(interval);
+  }
+  RegisterAccelerometer();
+  if (setUpKeyboardService) setUpKeyboardService();
+  if (m_DisplayLink == nullptr) StartRenderThread();
+
+  m_LaunchImage.RemoveSubview(&m_ActivityIndicator);
+  m_Window.RemoveSubview(&m_LaunchImage);
+  m_GLView.RemoveSubview(&m_LaunchImage);
+  Repaint();
+  if (!m_Exiting) Repaint();
+}
+
+// Without a display link the frames are paced by timers of the main loop, the same pacing the
+// render thread gives: one Repaint, then a wait for the rest of 1 / rate seconds.
+void AppController::StartRenderThread() {
+  const uint64_t start = TimeSource::GetTicks();
+  m_Host.GetRunLoop().PerformAfter(0.0, [this, start] {
+    if (m_Exiting) return;
+    Repaint();
+    const double elapsed = static_cast<double>(TimeSource::GetTicks() - start) * 1e-9;
+    double remaining = 1.0 / GetTargetFrameRateClamped() - elapsed;
+    if (remaining < -0.001) remaining = 0.001;
+    m_Host.GetRunLoop().PerformAfter(remaining > 0 ? remaining : 0.0,
+                                     [this] { StartRenderThread(); });
+  });
+}
+
+void AppController::RepaintDisplayLink() {
+  if (m_Exiting) return;
+  m_DisplayLink->SetPaused(true);
+  while (m_Host.GetRunLoop().RunOnce(0.001) && !m_Exiting) {
+  }
+  if (m_Exiting) return;
+  m_DisplayLink->SetPaused(false);
+  Repaint();
+}
+
+void AppController::Repaint() {
+  if (m_Exiting) return;
+  if (m_Surface.colorbuffer == 0) {
+    CreateSurface(m_GLView, m_Surface);
+    m_SurfaceRebuilding = true;
+    RunPlayerFrame();
+    FinishRendering();
+    m_SurfaceRebuilding = false;
+    if (m_Exiting) return;
+  }
+  if (GetPlayerPause() == kPlayerRunning && advanceTouches) advanceTouches();
+  RunPlayerFrame();
+  if (m_Exiting) return;
+  ApplyRequestedOrientation();
+
+  ++m_Repaints;
+  const PlayerSettings* settings = Settings();
+  const int frequency = settings != nullptr ? settings->GetAccelerometerFrequency() : 0;
+  if (frequency > 0 && !(m_AccelerometerDelivered && GetAccelerometer().HasDelegate())) {
+    if (m_AccelerometerRetry <= 0) {
+      Print("-> force accelerometer registration");
+      RegisterAccelerometer();
+      m_AccelerometerRetry = kAccelerometerRetryFrames;
+    }
+    --m_AccelerometerRetry;
+  }
+  if (m_Options.frames > 0 && m_Repaints == m_Options.frames) m_Host.Post(AppEvent::kTerminate);
+}
+
+void AppController::RunPlayerFrame() {
+  if (GetPlayerPause() != kPlayerRunning) return;
+  if (beforePlayerFrame) beforePlayerFrame(m_PlayerFrames);
+  ++m_PlayerFrames;
+  PlayerLoop();
+  InputManager* input = GetInputManagerPtr();
+  if (input != nullptr && input->ShouldQuit()) {
+    if (beforeShutdown) beforeShutdown();
+    PlayerQuit();
+    Exit(0);
+  }
+}
+
+void AppController::ApplyRequestedOrientation() {
+  ShellScreenState& screen = GetShellScreenState();
+  int target = screen.requestedOrientation;
+  if (target == 5) target = m_AutorotationOrientation;
+  if (target == 0 || target == screen.currentOrientation) return;
+  // Only codes 1-4 have a layout; anything else requested is not applied.
+  if (target < 1 || target > 4) return;
+
+  FinishRendering();
+  if (setKeyboardViewsHidden) setKeyboardViewsHidden(true);
+  static const float kAngles[] = {0.0f, 3.1415927f, 1.5707964f, -1.5707964f};
+  m_GLView.transformAngle = kAngles[target - 1];
+  const DeviceProfile& profile = GetDevice().profile;
+  m_GLView.bounds = IsLandscapeOrientation(target)
+                        ? ViewRect{0, 0, profile.screenHeightPoints, profile.screenWidthPoints}
+                        : ViewRect{0, 0, profile.screenWidthPoints, profile.screenHeightPoints};
+  m_StatusBarOrientation = target;
+  const int previous = screen.currentOrientation;
+  screen.currentOrientation = target;
+
+  if (IsLandscapeOrientation(target) != IsLandscapeOrientation(previous)) {
+    DestroySurfaceBuffers(m_Surface);
+    CreateSurface(m_GLView, m_Surface);
+    screen.width = static_cast<int>(m_Surface.width);
+    screen.height = static_cast<int>(m_Surface.height);
+    m_SurfaceRebuilding = true;
+    RunPlayerFrame();
+    if (!m_Exiting) RunPlayerFrame();
+    FinishRendering();
+    m_SurfaceRebuilding = false;
+    if (!m_Exiting) PresentSurface(m_Surface);
+  }
+  if (setKeyboardViewsHidden) setKeyboardViewsHidden(false);
+}
+
+void AppController::RegisterAccelerometer() {
+  Accelerometer& accelerometer = GetAccelerometer();
+  accelerometer.SetDelegate(nullptr);
+  const PlayerSettings* settings = Settings();
+  const int frequency = settings != nullptr ? settings->GetAccelerometerFrequency() : 0;
+  if (frequency <= 0) return;
+  accelerometer.updateInterval = 1.0 / frequency;
+  accelerometer.SetDelegate(
+      [this](float x, float y, float z, double t) { OnAcceleration(x, y, z, t); });
+}
+
+void AppController::OnAcceleration(float x, float y, float z, double timestamp) {
+  if (accelerationSink) accelerationSink(x, y, z, timestamp);
+  m_AccelerometerDelivered = true;
+}
+
+bool AppController::ShouldAutorotateToInterfaceOrientation(int orientation) {
+  const int code = ConvertInterfaceOrientation(orientation);
+  const ShellScreenState& screen = GetShellScreenState();
+  if (screen.requestedOrientation != 5) return code == screen.requestedOrientation;
+  if ((OrientationMaskBit(code) & screen.allowedOrientations) == 0) return false;
+  m_AutorotationOrientation = code;
+  const PlayerSettings* settings = Settings();
+  if (settings != nullptr && settings->GetUseOSAutorotation()) return true;
+  return !m_EngineRotatesItself;
+}
+
+void AppController::WillRotateToInterfaceOrientation(int orientation) {
+  GetShellScreenState().currentOrientation = ConvertInterfaceOrientation(orientation);
+  GetNotificationCenter().Post("kKorvaViewWillRotate");
+}
+
+void AppController::DidRotateFromInterfaceOrientation(int fromOrientation) {
+  const int current = GetShellScreenState().currentOrientation;
+  if (IsLandscapeOrientation(ConvertInterfaceOrientation(fromOrientation)) !=
+          IsLandscapeOrientation(current) &&
+      m_SurfaceExists)
+    DestroySurfaceBuffers(m_Surface);
+  GetNotificationCenter().Post("kKorvaViewDidRotate");
+}
+
+void AppController::KorvaPause(bool pause) {
+  SetPlayerPause(pause ? kPlayerPausedInactive : kPlayerRunning);
+  GetPlatform().SyncPreferences();
+}
+
+void AppController::WillResignActive() {
+  Print("-> applicationDidResignActive()");
+  KorvaPause(true);
+  m_PausedByShell = true;
+}
+
+void AppController::DidBecomeActive() {
+  Print("-> applicationDidBecomeActive()");
+  if (m_PausedByShell) KorvaPause(false);
+  m_PausedByShell = false;
+}
+
+void AppController::DidEnterBackground() { Print("-> applicationDidEnterBackground()"); }
+void AppController::WillEnterForeground() { Print("-> applicationWillEnterForeground()"); }
+void AppController::DidReceiveMemoryWarning() {
+  Print("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+void AppController::WillTerminate() {
+  Print("-> applicationWillTerminate()");
+  if (m_Exiting) return;
+  m_Exiting = true;
+  if (beforeShutdown) beforeShutdown();
+  PlayerQuit();
+}

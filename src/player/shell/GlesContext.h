@@ -1,0 +1,67 @@
+// The GL context of the shell on Mesa's surfaceless EGL (no window): API 2 asks for an OpenGL ES
+// 2.0 (or later) context, API 1 for OpenGL ES 1.1. The layer's drawable is our own colour
+// renderbuffer storage at the layer's pixel size; presenting reads it back into an optional
+// frame sink and counts the frame. Failures of storage and present can be forced for tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ShellView;
+
+// The drawable of the GL view: its view gives the size in points and the content scale.
+struct GlesLayer {
+  ShellView* view = nullptr;
+  bool opaque = false;
+  bool retainedBacking = true;
+  bool rgba8 = false;  // colour format RGBA8, else RGB565
+  int PixelWidth() const;
+  int PixelHeight() const;
+};
+
+// Receives every presented frame, RGBA8, bottom row first.
+using FrameSink = std::function<void(int width, int height, const uint8_t* rgba, uint64_t frame)>;
+
+class GlesContext {
+ public:
+  GlesContext() = default;
+  ~GlesContext();
+  GlesContext(const GlesContext&) = delete;
+  GlesContext& operator=(const GlesContext&) = delete;
+
+  // A context of API version api (1 or 2), not yet current. False with GetError() on failure.
+  bool Create(int api);
+  int GetAPI() const { return m_API; }
+  const std::string& GetError() const { return m_Error; }
+  bool MakeCurrent();
+  static GlesContext* Current();
+  static void ClearCurrent();
+
+  // Storage for the bound renderbuffer from the layer; a null layer detaches (nothing to do
+  // here). False when the layer has no size or a failure is forced.
+  bool RenderbufferStorageFromDrawable(const GlesLayer* layer);
+  // Presents the bound renderbuffer: reads it back into the sink when there is one, through
+  // framebuffer, which holds it (the binding is restored).
+  bool PresentRenderbuffer(unsigned framebuffer);
+  uint64_t GetPresentedFrames() const { return m_Presented; }
+
+  void SetFrameSink(FrameSink sink) { m_Sink = std::move(sink); }
+  void ForceStorageFailure(bool fail) { m_FailStorage = fail; }
+  void ForcePresentFailure(bool fail) { m_FailPresent = fail; }
+
+ private:
+  void* m_Display = nullptr;
+  void* m_Context = nullptr;
+  int m_API = 0;
+  int m_StorageWidth = 0;
+  int m_StorageHeight = 0;
+  uint64_t m_Presented = 0;
+  FrameSink m_Sink;
+  bool m_FailStorage = false;
+  bool m_FailPresent = false;
+  std::string m_Error;
+};
+
+// A frame sink writing folder/frame-NNNNN.png (libpng); false from the writer is logged once.
+FrameSink MakePngFrameSink(const std::string& folder);

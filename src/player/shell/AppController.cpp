@@ -45,12 +45,23 @@ int CompareVersions(const std::string& a, const std::string& b) {
 
 PlayerSettings* Settings() { return GetPlayerSettingsPtr(); }
 
-// Until the graphics device is built, the shell brings up its window and context the same way
-// and frames present the surface directly.
-bool InitializeGraphicsDevice() { return CreatePlatformGfxDevice() != 0; }
-
 void PresentMainSurface() {
   if (g_Controller != nullptr) PresentSurface(g_Controller->GetSurface());
+}
+
+// The window, context and surface, then the device for the context's API. An OpenGL ES 1.1
+// context has no device yet: its frames present the surface directly.
+bool InitializeGraphicsDevice() {
+  const int api = CreatePlatformGfxDevice();
+  if (api == 0) return false;
+  return InitializeGfxDevice(api) || api == 1;
+}
+
+void PresentFrame(const PlayerFrameTimings&) {
+  if (GfxDevice* device = GetGfxDevicePtr())
+    device->PresentFrame();  // through the present hook
+  else
+    PresentMainSurface();
 }
 
 }  // namespace
@@ -67,12 +78,14 @@ AppController::AppController(AppHost& host, ShellOptions options)
 AppController::~AppController() {
   if (m_Context != nullptr) {
     DestroySurfaceWithContext(m_Surface);
+    if (GetGfxDevicePtr() != nullptr) ShutdownGfxDevice();
     GlesContext::ClearCurrent();
   }
   GetAccelerometer().SetDelegate(nullptr);
   FrameHooks& hooks = GetFrameHooks();
   hooks.services.retimeFrameDriver = nullptr;
   hooks.device.presentFrame = nullptr;
+  SetPresentFrameFunc(nullptr);
   hooks.screen.getWidth = nullptr;
   hooks.screen.getHeight = nullptr;
   GetGlesSurfaceServices() = GlesSurfaceServices();
@@ -91,7 +104,10 @@ void AppController::Exit(int status) {
 }
 
 void AppController::FinishRendering() {
-  if (GlesContext::Current() != nullptr) gGL.Finish();
+  if (GfxDevice* device = GetGfxDevicePtr())
+    device->FinishRendering();
+  else if (GlesContext::Current() != nullptr)
+    gGL.Finish();
 }
 
 bool AppController::DidFinishLaunching() {
@@ -139,7 +155,8 @@ bool AppController::InitializePlayer(const std::string& bundlePath) {
   }
   InstallEngineHooks();
   if (!InitializeGraphicsDevice()) return fail("   gfx device intialization failed\n");
-  PrintConsole("GL_VERSION: %s\nGL_RENDERER: %s\n", gGL.GetString(GL_VERSION), gGL.GetString(GL_RENDERER));
+  PrintConsole("GL_VERSION: %s\nGL_RENDERER: %s\n", gGL.GetString(GL_VERSION),
+               gGL.GetString(GL_RENDERER));
   if (!PlayerInitEngineGraphics()) return fail("   gfx intialization failed\n");
   // The touch tracker starts with the first frame (advanceTouches).
   return true;
@@ -164,7 +181,7 @@ void AppController::InstallEngineHooks() {
 
   FrameHooks& hooks = GetFrameHooks();
   SetPresentFrameFunc(&PresentMainSurface);
-  hooks.device.presentFrame = [](const PlayerFrameTimings&) { PresentMainSurface(); };
+  hooks.device.presentFrame = &PresentFrame;
   hooks.services.retimeFrameDriver = [](int rate) {
     if (g_Controller != nullptr) g_Controller->SetDisplayLinkFrameRate(rate);
   };

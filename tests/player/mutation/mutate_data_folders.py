@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "tools", "fuzz"))
 import pack_data_folder  # noqa: E402
 
-CLEAN_STARTUP_FAILURE = "korva-player: the engine could not start"
+CLEAN_STARTUP_FAILURE = "   engine intialization failed"
 GAME_OBJECT, TRANSFORM, TIME_MANAGER = 1, 4, 5
 # Level files are loaded at frame 100 (and again at 200); the rest at start-up.
 LEVEL_FRAMES, START_FRAMES = 210, 30
@@ -247,7 +247,7 @@ def run_player(player, bundle, frames, timeout):
     env["UBSAN_OPTIONS"] = "halt_on_error=1:exitcode=87:" + env.get("UBSAN_OPTIONS", "")
     started = time.monotonic()
     try:
-        result = subprocess.run([player, "--headless", "--bundle", bundle, "--frames", str(frames)],
+        result = subprocess.run([player, "--headless", "--bundle", bundle, "--frames", str(frames), "--virtual-time"],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 stdin=subprocess.DEVNULL, timeout=timeout, env=env)
     except subprocess.TimeoutExpired:

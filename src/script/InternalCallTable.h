@@ -180,6 +180,36 @@ INTERNAL_CALL("KorvaEngine.GameObject::PlayAnimation", GameObject_CUSTOM_PlayAni
 INTERNAL_CALL("KorvaEngine.GameObject::StopAnimation", GameObject_CUSTOM_StopAnimation, void,
               (MonoObject * self))
 
+// KorvaEngine.Input
+INTERNAL_CALL("KorvaEngine.Input::GetKeyDownInt", Input_CUSTOM_GetKeyDownInt, MonoBoolean,
+              (int key))
+INTERNAL_CALL("KorvaEngine.Input::GetAxis", Input_CUSTOM_GetAxis, float, (MonoString * axis))
+INTERNAL_CALL("KorvaEngine.Input::GetButton", Input_CUSTOM_GetButton, MonoBoolean,
+              (MonoString * button))
+INTERNAL_CALL("KorvaEngine.Input::GetMouseButton", Input_CUSTOM_GetMouseButton, MonoBoolean,
+              (int button))
+INTERNAL_CALL("KorvaEngine.Input::GetMouseButtonDown", Input_CUSTOM_GetMouseButtonDown, MonoBoolean,
+              (int button))
+INTERNAL_CALL("KorvaEngine.Input::GetMouseButtonUp", Input_CUSTOM_GetMouseButtonUp, MonoBoolean,
+              (int button))
+INTERNAL_CALL("KorvaEngine.Input::get_mousePosition", Input_Get_Custom_PropMousePosition, Vector3f,
+              ())
+INTERNAL_CALL("KorvaEngine.Input::get_anyKey", Input_Get_Custom_PropAnyKey, MonoBoolean, ())
+INTERNAL_CALL("KorvaEngine.Input::get_inputString", Input_Get_Custom_PropInputString, MonoString*,
+              ())
+INTERNAL_CALL("KorvaEngine.Input::get_acceleration", Input_Get_Custom_PropAcceleration, Vector3f,
+              ())
+INTERNAL_CALL("KorvaEngine.Input::GetTouch", Input_CUSTOM_GetTouch, Touch, (int index))
+INTERNAL_CALL("KorvaEngine.Input::get_touchCount", Input_Get_Custom_PropTouchCount, int, ())
+INTERNAL_CALL("KorvaEngine.Input::get_multiTouchEnabled", Input_Get_Custom_PropMultiTouchEnabled,
+              MonoBoolean, ())
+INTERNAL_CALL("KorvaEngine.Input::get_deviceOrientation", Input_Get_Custom_PropDeviceOrientation,
+              int, ())
+INTERNAL_CALL("KorvaEngine.Input::get_compositionString", Input_Get_Custom_PropCompositionString,
+              MonoString*, ())
+INTERNAL_CALL("KorvaEngine.Input::INTERNAL_set_compositionCursorPos",
+              Input_CUSTOM_INTERNAL_set_compositionCursorPos, void, (const Vector2f* position))
+
 // KorvaEngine.KorvaLogWriter
 INTERNAL_CALL("KorvaEngine.KorvaLogWriter::WriteStringToKorvaLog",
               KorvaLogWriter_CUSTOM_WriteStringToKorvaLog, void, (MonoString * text))

@@ -5,8 +5,10 @@
 #include <cstddef>
 
 #include "geometry/AABB.h"
+#include "input/TouchTracker.h"
 #include "math/Matrix4x4f.h"
 #include "math/Quaternionf.h"
+#include "math/Vector2f.h"
 #include "math/Vector3f.h"
 #include "script/MonoTypes.h"
 

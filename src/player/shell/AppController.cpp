@@ -12,12 +12,16 @@
 #include "gfx/GLFunctions.h"
 #include "gfx/GfxDevice.h"
 #include "input/InputManager.h"
+#include "input/TouchTracker.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/TimeSource.h"
 #include "player/FrameHooks.h"
+#include "player/GUIManager.h"
+#include "player/InputEvent.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerStartup.h"
 #include "player/shell/ShellScreenState.h"
+#include "player/shell/TouchMouseEmulation.h"
 #include "screenshot/Screenshot.h"
 #include "script/MonoManager.h"
 #include "settings/PlayerSettings.h"
@@ -158,7 +162,7 @@ bool AppController::InitializePlayer(const std::string& bundlePath) {
   PrintConsole("GL_VERSION: %s\nGL_RENDERER: %s\n", gGL.GetString(GL_VERSION),
                gGL.GetString(GL_RENDERER));
   if (!PlayerInitEngineGraphics()) return fail("   gfx intialization failed\n");
-  // The touch tracker starts with the first frame (advanceTouches).
+  StartTouchTracking();
   return true;
 }
 
@@ -187,6 +191,39 @@ void AppController::InstallEngineHooks() {
   };
   hooks.screen.getWidth = [] { return GetShellScreenState().width; };
   hooks.screen.getHeight = [] { return GetShellScreenState().height; };
+}
+
+void AppController::StartTouchTracking() {
+  TouchTracker& touches = GetTouchTracker();
+  touches.contentScale = [] { return GetContentScale(); };
+  touches.screenHeight = [] { return static_cast<float>(GetShellScreenState().height); };
+  touches.isMultiTouchEnabled = [this] { return m_GLView.multipleTouchEnabled; };
+  touches.afterAdvance = [] {
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr) return;
+    GetTouchMouseEmulation().Update(
+        GetTouchTracker(), *input,
+        [](const InputEvent& event) {
+          if (GUIManager* gui = GetGUIManagerPtr()) gui->QueueEvent(event);
+        },
+        static_cast<float>(GetShellScreenState().height));
+  };
+  touches.Start();
+  GetTouchMouseEmulation().Reset();
+  if (!advanceTouches) advanceTouches = [] { GetTouchTracker().Advance(); };
+  if (!accelerationSink)
+    accelerationSink = [](float x, float y, float z, double t) {
+      GetTouchTracker().UpdateAcceleration(x, y, z, t);
+    };
+}
+
+void AppController::StopTouchTracking() {
+  GetTouchTracker().Stop();
+  GetDevice().generatesOrientationNotifications = false;
+}
+
+void AppController::DeliverTouches(const std::vector<const PlatformTouch*>& allTouches) {
+  GetTouchTracker().UpdateTouches(allTouches, allTouches);
 }
 
 int CreatePlatformGfxDevice() {
@@ -388,6 +425,7 @@ void AppController::RunPlayerFrame() {
   InputManager* input = GetInputManagerPtr();
   if (input != nullptr && input->ShouldQuit()) {
     if (beforeShutdown) beforeShutdown();
+    StopTouchTracking();
     PlayerQuit();
     Exit(0);
   }
@@ -497,5 +535,6 @@ void AppController::WillTerminate() {
   if (m_Exiting) return;
   m_Exiting = true;
   if (beforeShutdown) beforeShutdown();
+  StopTouchTracking();
   PlayerQuit();
 }

@@ -14,6 +14,8 @@
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/DisplayLink.h"
 #include "platform/linux/ViewModels.h"
+
+struct PlatformTouch;
 #include "player/shell/GlesContext.h"
 #include "player/shell/GlesSurface.h"
 
@@ -50,6 +52,12 @@ class AppController : public AppDelegate {
   void RunPlayerFrame();
   void ApplyRequestedOrientation();
   void RegisterAccelerometer();
+  // The touch table, its mouse emulation and the accelerometer sink (end of player start-up),
+  // and their stop at shutdown.
+  void StartTouchTracking();
+  void StopTouchTracking();
+  // The GL view's touch methods: every touch of the event.
+  void DeliverTouches(const std::vector<const PlatformTouch*>& allTouches);
   void OnAcceleration(float x, float y, float z, double timestamp);
 
   // The view controller's autorotation.

@@ -71,7 +71,7 @@ std::pair<float, float> AnimationClip::GetTimeRange() {
 
 void AnimationClip::SortEvents() {
   auto earlier = [](const AnimationEvent& a, const AnimationEvent& b) {
-    return a.time < b.time || (!std::isnan(a.time) && std::isnan(b.time));
+    return EarlierTime(a.time, b.time);
   };
   if (!std::is_sorted(m_Events.begin(), m_Events.end(), earlier))
     std::stable_sort(m_Events.begin(), m_Events.end(), earlier);

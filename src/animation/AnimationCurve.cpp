@@ -23,11 +23,9 @@ const float* Components(const T& value) {
   return reinterpret_cast<const float*>(&value);
 }
 
-// Time order of keys; a key whose time is not a number sorts after all others, so that sorting
-// stays a strict weak order whatever a file or a script holds.
 template <class Key>
 bool EarlierKey(const Key& a, const Key& b) {
-  return a.time < b.time || (!std::isnan(a.time) && std::isnan(b.time));
+  return EarlierTime(a.time, b.time);
 }
 
 float SafeDivide(float a, float b) { return std::fabs(b) > kMoveKeyProximity ? a / b : 0.0f; }

@@ -61,6 +61,10 @@ inline float PingPong(float t, float length) {
   return length - std::fabs(Repeat(t, length * 2.0f) - length);
 }
 
+// Time order of keys and events: a time that is not a number sorts after all others, so that
+// sorting stays a strict weak order whatever a file or a script holds.
+inline bool EarlierTime(float a, float b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
+
 // Script-facing WrapMode values: 0 default, 1 once, 2 loop, 4 ping-pong, 8 clamp forever.
 enum WrapMode {
   kWrapDefault = 0,

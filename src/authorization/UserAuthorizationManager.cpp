@@ -1,7 +1,7 @@
 #include "authorization/UserAuthorizationManager.h"
 
 #include "baseclasses/GameObject.h"
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
 
@@ -23,8 +23,7 @@ UserAuthorizationManager::~UserAuthorizationManager() { Reset(); }
 
 AsyncOperation* UserAuthorizationManager::RequestUserAuthorization(int mode) {
   if (m_PendingOperation != nullptr) {
-    WriteLogMessage("A RequestUserAuthorization is already pending.", 0, __FILE__, __LINE__,
-                    kLogModeError, 0, 0);
+    LogError("A RequestUserAuthorization is already pending.");
     return new UserAuthorizationManagerErrorOperation();
   }
   if (!HasUserAuthorization(mode)) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "baseclasses/NotificationManager.h"
-#include "core/Log.h"
 #include "core/Logging.h"
 
 namespace Korva {
@@ -30,10 +29,6 @@ Component* DefaultAddComponent(GameObject& gameObject, int classID) {
 }
 
 AddComponentFunction g_AddComponent = &DefaultAddComponent;
-
-void ReportError(const std::string& text, int instanceID, int line) {
-  WriteLogMessageString(text, 0, __FILE__, line, kLogModeError, instanceID, 0);
-}
 
 // Recursive walks over the hierarchy stop this deep: stored links may nest without end.
 constexpr int kMaxHierarchyDepth = 2000;
@@ -169,7 +164,7 @@ void GameObject::Activate() {
     char text[1024];
     snprintf(text, sizeof(text), "GameObjects stored in assets can not be made active! (%s)",
              m_Name.c_str());
-    ReportError(text, GetInstanceID(), __LINE__);
+    LogError(text, GetInstanceID());
     return;
   }
   m_IsActive = 1;
@@ -224,9 +219,8 @@ void GameObject::PrepareForDestroy() {
 
 void GameObject::SetLayer(int layer) {
   if (static_cast<unsigned>(layer) >= 32u) {
-    ReportError(
-        "A game object can only be in one layer. The layer needs to be in the range [0...31]",
-        GetInstanceID(), __LINE__);
+    LogError("A game object can only be in one layer. The layer needs to be in the range [0...31]",
+             GetInstanceID());
     return;
   }
   m_Layer = static_cast<UInt32>(layer);
@@ -329,8 +323,7 @@ bool GameObject::RepairLoadedComponents() {
   if (refiled) text += "; entries filed under another class were refiled";
   LogError(text, GetInstanceID());
   if (!hasTransform) {
-    ReportError("Transform component could not be found on game object. Adding one!",
-                GetInstanceID(), __LINE__);
+    LogError("Transform component could not be found on game object. Adding one!", GetInstanceID());
     g_AddComponent(*this, kTransformClassID);
   }
   return true;
@@ -346,7 +339,7 @@ void GameObject::CheckConsistency() {
       snprintf(text, sizeof(text),
                "Component %s could not be loaded when loading game object. Cleaning up!",
                Object::ClassIDToString(m_Component[i].first).c_str());
-      ReportError(text, self, __LINE__);
+      LogError(text, self);
       m_Component.erase(m_Component.begin() + i);
     } else {
       ++i;
@@ -356,9 +349,9 @@ void GameObject::CheckConsistency() {
   for (size_t i = 0; i < m_Component.size();) {
     Component* component = m_Component[i].second.Resolve();
     if (component == nullptr) {
-      ReportError("Failed to load component (" + Object::ClassIDToString(m_Component[i].first) +
-                      ")! Removing it!",
-                  self, __LINE__);
+      LogError("Failed to load component (" + Object::ClassIDToString(m_Component[i].first) +
+                   ")! Removing it!",
+               self);
       m_Component.erase(m_Component.begin() + i);
       continue;
     }
@@ -367,13 +360,13 @@ void GameObject::CheckConsistency() {
       ++i;
     } else if (owner == nullptr) {
       component->SetGameObjectInternal(this);
-      ReportError(std::string("Component (") + component->GetClassName() +
-                      ") has a broken GameObject reference. Fixing!",
-                  self, __LINE__);
+      LogError(std::string("Component (") + component->GetClassName() +
+                   ") has a broken GameObject reference. Fixing!",
+               self);
     } else {
-      ReportError(
+      LogError(
           std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!",
-          self, __LINE__);
+          self);
       component->SetHideFlags(13);
       m_Component.erase(m_Component.begin() + i);
     }
@@ -381,8 +374,7 @@ void GameObject::CheckConsistency() {
   bool hasTransform = false;
   for (const ComponentPair& pair : m_Component) hasTransform |= pair.first == kTransformClassID;
   if (!hasTransform) {
-    ReportError("Transform component could not be found on game object. Adding one!", self,
-                __LINE__);
+    LogError("Transform component could not be found on game object. Adding one!", self);
     g_AddComponent(*this, kTransformClassID);
   }
   UpdateSupportedMessages();
@@ -426,7 +418,7 @@ void Component::CheckConsistency() {
   char text[512];
   snprintf(text, sizeof(text),
            "CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName());
-  WriteLogMessage(text, 0, __FILE__, __LINE__, kLogModeError, gameObject->GetInstanceID(), 0);
+  LogError(text, gameObject->GetInstanceID());
   gameObject->AttachComponent(*this);
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "baseclasses/Object.h"
-#include "core/Log.h"
+#include "core/Logging.h"
 
 void MessageForwarder::RegisterMessageCallback(int messageID, MessagePtr handler,
                                                int parameterKind) {
@@ -112,7 +112,7 @@ void MessageHandler::Initialize(const std::vector<MessageForwarder>& classTables
                  "The message: %s in the class with classID: %d uses a parameter type that is "
                  "different from the message's parameter type: %d != %d.",
                  message.messageName, classID, registeredKind, message.parameterClassID);
-        WriteLogMessage(text, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+        LogError(text);
         continue;
       }
       m_SupportedMessages.Set(static_cast<size_t>(classID) +

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 
 std::vector<MessageIdentifier*>& MessageIdentifier::GetRegisteredMessages() {
   static std::vector<MessageIdentifier*>* messages = new std::vector<MessageIdentifier*>();
@@ -72,12 +72,12 @@ std::map<std::string, MessageIdentifier> MessageIdentifier::GetSortedMessages(bo
                          message->messageName +
                          ". The parameter of one message has to be the same across all "
                          "definitions of that message.";
-      WriteLogMessageString(text, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+      LogError(text);
     }
     if (first.options != message->options) {
       std::string text =
           std::string("There are conflicting options of the message: ") + message->messageName;
-      WriteLogMessageString(text, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+      LogError(text);
     }
   }
   return sorted;

@@ -11,7 +11,6 @@
 #include "baseclasses/DynamicBitSet.h"
 #include "baseclasses/InstanceIDMap.h"
 #include "baseclasses/PPtr.h"
-#include "core/Log.h"
 #include "core/Logging.h"
 #include "core/MemoryManager.h"
 #include "core/Mutex.h"
@@ -62,8 +61,7 @@ SInt32 NextRuntimeInstanceID() {
   // objects, and ids still held by live objects are skipped.
   for (;;) {
     if (g_LowestInstanceID <= INT_MIN + 1) {
-      WriteLogMessage("Run-time instance ids are exhausted; reusing the ids of destroyed objects.",
-                      0, __FILE__, __LINE__, kLogModeWarning, 0, 0);
+      LogWarning("Run-time instance ids are exhausted; reusing the ids of destroyed objects.");
       g_LowestInstanceID =
           g_InstanceIDCounterClamped ? kClampedRuntimeCounter : kFirstRuntimeCounter;
     }
@@ -160,7 +158,7 @@ void Object::RegisterClassCallbacks(int classID, ClassCallback* registerClass,
     char text[128];
     snprintf(text, sizeof(text), "ClassID: %d is already registered. ClassID's have to be unique",
              classID);
-    WriteLogMessage(text, 0, __FILE__, __LINE__, kLogModeFatal, 0, 0);
+    LogFatal(text);
   }
   record = {registerClass, initializeClass, cleanupClass};
 }
@@ -223,10 +221,9 @@ void Object::InitializeAllClasses() {
   int highest = registry.classes.empty() ? 0 : registry.classes.rbegin()->first;
   if (registry.maximumClassIDWasSet) {
     if (registry.maximumClassID < highest + 1) {
-      WriteLogMessage(
+      LogFatal(
           "Predefined maximum classID is too low. Please change RegisterMaximumClassID in "
-          "RegisterAllClasses to the highest possible classID used in a player + 1.",
-          0, __FILE__, __LINE__, kLogModeFatal, 0, 0);
+          "RegisterAllClasses to the highest possible classID used in a player + 1.");
       // The matrix must hold every registered class: it grows to fit.
       registry.maximumClassID = highest + 1;
     }
@@ -367,7 +364,15 @@ const InstanceIDMap& Object::GetLiveObjectMap() { return GetInstanceIDMap(); }
 Object* Object::CreateObjectOfClass(int classID, SInt32 instanceID, MemoryLabel label,
                                     ObjectCreationMode mode) {
   const ClassInfo* info = GetClassInfo(classID);
-  if (info == nullptr || info->factory == nullptr || info->isAbstract) return nullptr;
+  if (info == nullptr) {
+    LogError("Cannot create an object of class " + std::to_string(classID) +
+             ": no such class is registered");
+    return nullptr;
+  }
+  if (info->factory == nullptr || info->isAbstract) {
+    LogError("Cannot create an object of class " + info->className + ": the class is abstract");
+    return nullptr;
+  }
   Object* object = info->factory(label, mode);
   if (object == nullptr) return nullptr;
   if (instanceID != 0) {

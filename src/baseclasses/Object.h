@@ -145,6 +145,8 @@ class Object {
   bool IsPersistent() const { return (m_Flags & kPersistentFlag) != 0; }
   MemoryLabel GetMemoryLabel() const { return m_MemoryLabel; }
   int GetHideFlags() const { return m_HideAndMarkBits & 0xF; }
+  // The hide flag of objects that are never saved; a single level load keeps them alive.
+  static constexpr int kDontSaveFlag = 4;
   // The mark field, in the word's own bit positions (0x10 ... 0x800).
   UInt16 GetTemporaryFlags() const { return m_HideAndMarkBits & 0xFF0; }
   void SetTemporaryFlags(UInt16 marks) {

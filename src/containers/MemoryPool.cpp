@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/MemoryManager.h"
 
 namespace {
@@ -36,7 +36,7 @@ void* MemoryPool::Allocate(size_t amount) {
     snprintf(text, sizeof text,
              "requested larger amount than block size! requested: %d, blocksize: %d",
              static_cast<int>(amount), m_BlockSize);
-    WriteLogMessage(text, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+    LogError(text);
     return nullptr;
   }
   if (m_HeadOfFreeList == nullptr) {
@@ -60,7 +60,7 @@ void MemoryPool::AllocNewBubble() {
                                                            m_Label, kAllocateOptionNone,
                                                            "Runtime/Utilities/MemoryPool", 81));
   if (bubble == nullptr) {
-    WriteLogMessage("out of memory!", 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+    LogError("out of memory!");
     return;
   }
   m_Bubbles.push_back(bubble);

@@ -24,6 +24,10 @@ void LogInfo(std::string_view message, int instanceID, std::source_location wher
   Report(kLogModeLog, message, where.file_name(), static_cast<int>(where.line()), instanceID);
 }
 
+void LogFatal(std::string_view message, int instanceID, std::source_location where) {
+  Report(kLogModeFatal, message, where.file_name(), static_cast<int>(where.line()), instanceID);
+}
+
 void LogAt(int mode, std::string_view message, LogSite site, int instanceID) {
   Report(mode, message, site.file, site.line, instanceID);
 }

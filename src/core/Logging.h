@@ -21,6 +21,10 @@ void LogWarning(std::string_view message, int instanceID = 0,
                 std::source_location where = std::source_location::current());
 void LogInfo(std::string_view message, int instanceID = 0,
              std::source_location where = std::source_location::current());
+// An error the engine cannot continue from; printed like any other, the caller decides what
+// happens next.
+void LogFatal(std::string_view message, int instanceID = 0,
+              std::source_location where = std::source_location::current());
 
 // Reports with any mode (kLogMode...) at a fixed site.
 void LogAt(int mode, std::string_view message, LogSite site, int instanceID = 0);

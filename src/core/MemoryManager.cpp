@@ -12,7 +12,7 @@
 #include "core/BaseAllocator.h"
 #include "core/DefaultAllocator.h"
 #include "core/IphoneNewLabelAllocator.h"
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/LowLevelAllocator.h"
 #include "core/STLAllocator.h"
 #include "core/StackAllocator.h"
@@ -96,7 +96,7 @@ __attribute__((noinline)) void ReportUnowned(const char* what, MemoryLabel label
   snprintf(text, sizeof text,
            "%s memory that no allocator owns (MemoryLabel: %s); it is left alone", what,
            GetMemoryLabelName(label));
-  WriteLogMessage(text, 0, kMemoryManagerSource, __LINE__, kLogModeError, 0, 0);
+  LogAt(kLogModeError, text, LogSite{kMemoryManagerSource, __LINE__});
 }
 
 }  // namespace
@@ -327,7 +327,7 @@ __attribute__((noinline)) void MemoryManager::OutOfMemoryError(const void* resul
                    file != nullptr ? file : "");
       LogMemoryOverview(text, label);
       PrintConsole("%s", text.c_str());
-      WriteLogMessage(text.c_str(), 0, kMemoryManagerSource, 613, kLogModeFatal, 0, 0);
+      LogAt(kLogModeFatal, text, LogSite{kMemoryManagerSource, 613});
     }
     t_InsideOutOfMemoryReport = false;
   }

@@ -3,14 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 
 namespace {
 
 void ReportSemaphoreError(const char* verb, int error, int line) {
   char text[96];
   snprintf(text, sizeof text, "Failed to %s a semaphore (errno:%d)\n", verb, error);
-  WriteLogMessage(text, 0, "Runtime/Threads/Semaphore", line, kLogModeError, 0, 0);
+  LogAt(kLogModeError, text, LogSite{"Runtime/Threads/Semaphore", line});
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/LowLevelAllocator.h"
 #include "core/MemoryManager.h"
 
@@ -107,8 +107,8 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, int alignArgument) 
     if (above != nullptr)
       HeaderOf(above)->previous = q;
     else
-      WriteLogMessage("Allocation no found in temp allocation list", 0, kStackAllocatorSource, 0,
-                      kLogModeFatal, 0, 0);
+      LogAt(kLogModeFatal, "Allocation no found in temp allocation list",
+            LogSite{kStackAllocatorSource, 0});
   }
   if ((moved->sizeTimesTwo & 1) == 0) {
     RegisterDeallocation(oldSize, sizeof(Header));

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/MemoryManager.h"
 
 namespace {
@@ -16,7 +16,7 @@ Thread::Thread() = default;
 
 Thread::~Thread() {
   if (m_Running.load() || m_HasThread)
-    WriteLogMessage("***Thread was not cleaned up!***", 0, kThreadSource, 400, kLogModeError, 0, 0);
+    LogAt(kLogModeError, "***Thread was not cleaned up!***", LogSite{kThreadSource, 400});
 }
 
 bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int processor) {
@@ -36,7 +36,7 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
     // would wait for ever.
     char text[64];
     snprintf(text, sizeof text, "Failed to create thread (error %d)", error);
-    WriteLogMessage(text, 0, kThreadSource, __LINE__, kLogModeError, 0, 0);
+    LogAt(kLogModeError, text, LogSite{kThreadSource, __LINE__});
     m_Running.store(false, std::memory_order_release);
     m_HasThread = false;
     return false;
@@ -70,15 +70,15 @@ void Thread::SetPriority(int priority) {
     int policy = 0;
     sched_param param{};
     if (pthread_getschedparam(m_Thread, &policy, &param) != 0) {
-      WriteLogMessage("pthread_getschedparam(m_Thread, &policy, &param)", 0, kThreadSource, 139,
-                      kLogModeError, 0, 0);
+      LogAt(kLogModeError, "pthread_getschedparam(m_Thread, &policy, &param)",
+            LogSite{kThreadSource, 139});
     } else {
       const int minimum = sched_get_priority_min(policy);
       const int maximum = sched_get_priority_max(policy);
       param.sched_priority = PriorityValue(priority, minimum, m_DefaultPriority, maximum);
       if (pthread_setschedparam(m_Thread, policy, &param) != 0)
-        WriteLogMessage("pthread_setschedparam(m_Thread, policy, &param)", 0, kThreadSource, 172,
-                        kLogModeError, 0, 0);
+        LogAt(kLogModeError, "pthread_setschedparam(m_Thread, policy, &param)",
+              LogSite{kThreadSource, 172});
     }
   }
   m_Priority = priority;
@@ -91,14 +91,13 @@ void Thread::WaitForExit(bool signalQuit) {
     if (error != 0) {
       char text[64];
       snprintf(text, sizeof text, "Error joining threads: %d", error);
-      WriteLogMessage(text, 0, kThreadSource, 455, kLogModeError, 0, 0);
+      LogAt(kLogModeError, text, LogSite{kThreadSource, 455});
     }
     m_HasThread = false;
     m_Thread = pthread_t{};
   }
   if (m_Running.load())
-    WriteLogMessage("Thread shouldn't be running anymore", 0, kThreadSource, 461, kLogModeError, 0,
-                    0);
+    LogAt(kLogModeError, "Thread shouldn't be running anymore", LogSite{kThreadSource, 461});
   m_Running.store(false);
 }
 

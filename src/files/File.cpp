@@ -1,6 +1,6 @@
 #include "files/File.h"
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/Thread.h"
 #include "files/PathUtilities.h"
 
@@ -33,9 +33,7 @@ bool File::Open(const std::string& path, int mode, int options) {
     if ((options & kRetryOnOpenFail) == 0 || attempt == kOpenAttempts) break;
     Thread::Sleep(kRetryDelaySeconds);
   }
-  if ((options & kSilentReturnOnOpenFail) == 0)
-    WriteLogMessageString("Failed to open file at path: " + path, 0, __FILE__, __LINE__,
-                          kLogModeError, 0, 0);
+  if ((options & kSilentReturnOnOpenFail) == 0) LogError("Failed to open file at path: " + path);
   m_Path.clear();
   return false;
 }
@@ -43,7 +41,7 @@ bool File::Open(const std::string& path, int mode, int options) {
 bool File::Close() {
   bool closed = true;
   if (m_File != nullptr && fclose(m_File) != 0) {
-    WriteLogMessageString("Closing file " + m_Path, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+    LogError("Closing file " + m_Path);
     closed = false;
   }
   m_File = nullptr;
@@ -70,8 +68,7 @@ void File::SwitchTo(LastAccess access) {
 
 int File::Read(int position, void* buffer, int count) {
   if (m_File == nullptr) {
-    WriteLogMessage("Reading failed because the file was not opened", 0, __FILE__, __LINE__,
-                    kLogModeError, 0, 0);
+    LogError("Reading failed because the file was not opened");
     return 0;
   }
   if (!SeekTo(position)) return 0;
@@ -89,8 +86,7 @@ int File::Read(int position, void* buffer, int count) {
 
 bool File::Write(const void* buffer, int count) {
   if (m_File == nullptr) {
-    WriteLogMessage("Writing failed because the file was not opened", 0, __FILE__, __LINE__,
-                    kLogModeError, 0, 0);
+    LogError("Writing failed because the file was not opened");
     return false;
   }
   if (count <= 0) return count == 0;
@@ -103,8 +99,7 @@ bool File::Write(const void* buffer, int count) {
 
 bool File::Write(int position, const void* buffer, int count) {
   if (m_File == nullptr) {
-    WriteLogMessage("Writing failed because the file was not opened", 0, __FILE__, __LINE__,
-                    kLogModeError, 0, 0);
+    LogError("Writing failed because the file was not opened");
     return false;
   }
   if (!SeekTo(position)) return false;

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "files/File.h"
 #include "files/PathUtilities.h"
 #include "platform/PlatformServices.h"
@@ -141,8 +141,7 @@ bool IsFileOrDirectoryInUse(const std::string& path) {
   if (!FileExists(path)) return false;
   FILE* file = fopen(MakeAbsolutePath(path).c_str(), "rb");
   if (file == nullptr) {
-    WriteLogMessageString("Failed to open file at path: " + path, 0, __FILE__, __LINE__,
-                          kLogModeError, 0, 0);
+    LogError("Failed to open file at path: " + path);
     return true;
   }
   const int descriptor = fileno(file);

@@ -1,6 +1,6 @@
 #include "geometry/MatrixStack.h"
 
-#include "core/Log.h"
+#include "core/Logging.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ void MatrixStack::Reset() {
 
 void MatrixStack::Push(const Matrix4x4f& matrix) {
   if (m_Depth >= kCapacity) {
-    WriteLogMessage("Matrix stack full depth reached", 0, kMatrixStackSource, __LINE__,
-                    kLogModeError, 0, 0);
+    LogAt(kLogModeError, "Matrix stack full depth reached", LogSite{kMatrixStackSource, __LINE__});
     return;
   }
   m_Matrices[m_Depth - 1] = matrix;
@@ -30,7 +29,7 @@ void MatrixStack::Pop() {
     --m_Depth;
     return;
   }
-  WriteLogMessage("Matrix stack empty", 0, kMatrixStackSource, __LINE__, kLogModeError, 0, 0);
+  LogAt(kLogModeError, "Matrix stack empty", LogSite{kMatrixStackSource, __LINE__});
 }
 
 MatrixStack& GetWorldMatrixStack() { return gWorldStack; }

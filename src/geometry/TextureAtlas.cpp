@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "gfx/GraphicsCaps.h"
 
 namespace {
@@ -76,8 +76,7 @@ void CopyCompressedSources(AtlasTexture* atlas, int atlasFormat, std::vector<Pac
                             texture->GetName() +
                             "'. Make sure that Read/Write access is enabled in the texture "
                             "importer advanced settings\n";
-      WriteLogMessage(message.c_str(), 0, "Runtime/Geometry/TextureAtlas", __LINE__, kLogModeError,
-                      0, 0);
+      LogAt(kLogModeError, message, LogSite{"Runtime/Geometry/TextureAtlas", __LINE__});
       continue;
     }
     const int sourceFormat = texture->GetTextureFormat();

@@ -5,7 +5,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/Log.h"
 #include "core/Logging.h"
 #include "math/FloatMath.h"
 
@@ -167,12 +166,10 @@ void Transform::CheckConsistency() {
   for (size_t i = 0; i < m_Children.size();) {
     Transform* child = m_Children[i].Resolve();
     if (child == nullptr) {
-      WriteLogMessage("CheckConsistency: Transform child can't be loaded", 0, __FILE__, __LINE__,
-                      kLogModeError, GetInstanceID(), 0);
+      LogError("CheckConsistency: Transform child can't be loaded", GetInstanceID());
       m_Children.erase(m_Children.begin() + i);
     } else if (child->GetParent() != this) {
-      WriteLogMessage("CheckConsistency: Transform child has another parent", 0, __FILE__, __LINE__,
-                      kLogModeError, child->GetInstanceID(), 0);
+      LogError("CheckConsistency: Transform child has another parent", child->GetInstanceID());
       m_Children.erase(m_Children.begin() + i);
     } else {
       ++i;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Log.h"
 #include "core/Logging.h"
 #include "core/Thread.h"
 #include "platform/PlatformServices.h"
@@ -222,8 +221,7 @@ void TimeManager::SetTimeScale(float scale) {
     m_TimeScale = scale;
     return;
   }
-  WriteLogMessage("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0, __FILE__,
-                  __LINE__, kLogModeError, 0, 0);
+  LogError("Time.timeScale is out of range. Needs to be between 0.01 and 100.");
 }
 
 void TimeManager::SetFixedDeltaTime(float seconds) {

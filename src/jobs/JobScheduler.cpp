@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/Thread.h"
 #include "platform/PlatformServices.h"
 
@@ -101,7 +101,7 @@ JobScheduler::JobGroupID JobScheduler::BeginGroup(int priority) {
     m_Groups[i].free = false;
     return i;
   }
-  WriteLogMessage("JobScheduler: too many job groups", 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+  LogError("JobScheduler: too many job groups");
   return -1;
 }
 
@@ -114,7 +114,7 @@ bool JobScheduler::SubmitJob(JobGroupID group, JobFunction function, void* userD
   }
   // -1 is what BeginGroup answers when every group is taken: never an index.
   if (!IsValidGroup(group)) {
-    WriteLogMessage("Invalid job group ID", 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+    LogError("Invalid job group ID");
     return false;
   }
   Worker* idle;
@@ -241,7 +241,7 @@ void JobScheduler::WorkerRun(Worker& worker) {
 
 void JobScheduler::WaitForGroup(JobGroupID group) {
   if (!IsValidGroup(group)) {
-    WriteLogMessage("Invalid job group ID", 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+    LogError("Invalid job group ID");
     return;
   }
   JobGroup& jobGroup = m_Groups[group];

@@ -177,7 +177,11 @@ NxScene::~NxScene() {
 }
 
 void NxScene::setGravity(const NxVec3& gravity) {
-  if (!gravity.isFinite()) return;
+  if (!gravity.isFinite()) {
+    m_SDK->Report(NXE_INVALID_PARAMETER, "setGravity: the gravity must be finite; it is unchanged",
+                  __FILE__, __LINE__);
+    return;
+  }
   m_Gravity = gravity;
   m_World->world.setGravity(ToBt(gravity));
   // Sleeping bodies take the new gravity too.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "baseclasses/GameManager.h"
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/Ticks.h"
 #include "gamecode/BehaviourManager.h"
 #include "gamecode/CallDelayed.h"
@@ -184,8 +184,7 @@ void RunFrame() {
     RunDelayedCalls(DelayedCallManager::EndOfFrame);
     Call(hooks.rendering.sceneEndOfFrame);
   } else {
-    WriteLogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)",
-                    0, __FILE__, __LINE__, kLogModeLog, 0, 0);
+    LogInfo("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
     Call(hooks.device.handleInvalidState);
   }
   Call(hooks.device.endFrame);
@@ -212,7 +211,7 @@ void RunFrame() {
 
 void PlayerLoop() {
   if (g_InPlayerLoop) {
-    WriteLogMessage("PlayerLoop called recursively!", 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+    LogError("PlayerLoop called recursively!");
     return;
   }
   g_InPlayerLoop = true;

@@ -8,7 +8,7 @@
 #include "baseclasses/GameManager.h"
 #include "baseclasses/GameObject.h"
 #include "baseclasses/MessageHandler.h"
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/MemoryManager.h"
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
@@ -38,11 +38,6 @@ bool g_EngineGraphicsInitialized = false;
 SInt32 g_SharedStandaloneTransform = 0;
 
 constexpr const char* kMainData = "mainData";
-constexpr int kDontSaveFlag = 4;
-
-void LogLevelError(const std::string& message) {
-  WriteLogMessageString(message, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
-}
 
 void SendToAllActiveGameObjects(const MessageIdentifier& message, MessageData data) {
   SendMessageToAllActiveGameObjects(message, data);
@@ -71,7 +66,7 @@ void DestroyAllObjects() {
     for (SInt32 id : ids) {
       Object* object = Object::LookupInstanceIDWithLock(id);
       if (object == nullptr || object->IsPersistent()) continue;
-      if (pass == 0 && (object->GetHideFlags() & kDontSaveFlag) != 0) continue;
+      if (pass == 0 && (object->GetHideFlags() & Object::kDontSaveFlag) != 0) continue;
       DestroyObjectImmediate(object, true);
     }
   }
@@ -88,7 +83,7 @@ void DestroyAllObjects() {
   for (int pass = 0; pass < 2; ++pass) {
     for (Object* object : LiveObjectsOfClass(Object::kClassID)) {
       if (IsManagerInTable(object)) continue;
-      if (pass == 0 && (object->GetHideFlags() & kDontSaveFlag) != 0) continue;
+      if (pass == 0 && (object->GetHideFlags() & Object::kDontSaveFlag) != 0) continue;
       FreeObject(object);
     }
   }
@@ -210,9 +205,9 @@ bool LoadLevelByIndex(const std::string& name, int index, std::string* levelPath
     *sharedAssetsPath = "sharedassets" + std::to_string(index) + ".assets";
     return true;
   }
-  LogLevelError("Level '" + name + "' (" + std::to_string(index) +
-                ") couldn't be loaded because it has not been added to the build settings.\nTo "
-                "add a level to the build settings use the menu File->Build Settings...");
+  LogError("Level '" + name + "' (" + std::to_string(index) +
+           ") couldn't be loaded because it has not been added to the build settings.\nTo "
+           "add a level to the build settings use the menu File->Build Settings...");
   return false;
 }
 

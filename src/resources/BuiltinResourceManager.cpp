@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "baseclasses/PPtr.h"
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "resources/ResourceHosts.h"
 
 namespace {
@@ -201,8 +201,8 @@ Object* BuiltinResourceManager::GetResource(int classID, const std::string& name
     return nullptr;
   Object* object = DereferencePPtr(found->instanceID);
   if (object != nullptr && Object::IsDerivedFromClassID(*object, classID)) return object;
-  WriteLogMessageString("The resource " + name + " could not be loaded from the resource file!", 0,
-                        kBuiltinResourceSource, __LINE__, kLogModeError, 0, 0);
+  LogAt(kLogModeError, "The resource " + name + " could not be loaded from the resource file!",
+        LogSite{kBuiltinResourceSource, __LINE__});
   return nullptr;
 }
 

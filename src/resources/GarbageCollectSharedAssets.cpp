@@ -4,7 +4,7 @@
 
 #include "baseclasses/GameManager.h"
 #include "baseclasses/InstanceIDMap.h"
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "resources/ResourceHosts.h"
 #include "serialize/ReferenceRemapTransfer.h"
 
@@ -194,8 +194,8 @@ int GarbageCollectSharedAssets(bool includeScriptReferences) {
     if (!IsScriptBehaviourClass(classID)) {
       if (handled) continue;
       if (Object::IsDerivedFromClassID(classID, kGameObjectClassID)) {
-        WriteLogMessage("Marking game object for unloading BUG", 0, kGarbageCollectSource, 570,
-                        kLogModeError, object->GetInstanceID(), 0);
+        LogAt(kLogModeError, "Marking game object for unloading BUG",
+              LogSite{kGarbageCollectSource, 570}, object->GetInstanceID());
         continue;
       }
       unloadList.push_back(object->GetInstanceID());

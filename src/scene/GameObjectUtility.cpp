@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "gamecode/CallDelayed.h"
 #include "graphics/Transform.h"
 #include "scene/ComponentRequirement.h"
@@ -43,10 +43,6 @@ const char* const kDestroyedMultipleTimes =
 
 void SetError(std::string* error, const std::string& text) {
   if (error != nullptr) *error = text;
-}
-
-void LogError(const std::string& text, int line, int instanceID = 0) {
-  WriteLogMessageString(text, 0, kGameObjectUtilitySource, line, kLogModeError, instanceID, 0);
 }
 
 const char* ClassName(int classID) { return Object::ClassIDToString(classID).c_str(); }
@@ -99,7 +95,8 @@ void AddScriptRequiredComponents(ScriptComponentHost& host, GameObject& gameObje
     std::string error;
     if (!CheckRequiredClassIsConcrete(gameObject, classID, &error) ||
         AddComponent(gameObject, classID, script, &error) == nullptr)
-      LogError(error, kLineScriptRequiredComponentFailed);
+      LogAt(kLogModeError, error,
+            LogSite{kGameObjectUtilitySource, kLineScriptRequiredComponentFailed});
   }
 }
 
@@ -274,7 +271,8 @@ Component* AddComponent(GameObject& gameObject, int classID, Object* script, std
     std::string requiredError;
     if (!CheckRequiredClassIsConcrete(gameObject, requiredID, &requiredError) ||
         AddComponent(gameObject, requiredID, nullptr, &requiredError) == nullptr) {
-      LogError(requiredError, kLineRequiredComponentFailed);
+      LogAt(kLogModeError, requiredError,
+            LogSite{kGameObjectUtilitySource, kLineRequiredComponentFailed});
       return nullptr;
     }
   }
@@ -349,7 +347,9 @@ void AddComponentsByName(GameObject& gameObject, const char* const* names) {
     if (AddComponentByName(gameObject, names[i], &error) != nullptr) continue;
     // A failed required component has already been logged with its own text.
     if (!error.empty())
-      LogError(error, i == 0 ? kLineAddFirstComponentByName : kLineAddLaterComponentByName);
+      LogAt(kLogModeError, error,
+            LogSite{kGameObjectUtilitySource,
+                    i == 0 ? kLineAddFirstComponentByName : kLineAddLaterComponentByName});
   }
 }
 
@@ -411,10 +411,11 @@ std::string GetComponentDisplayName(Component& component) {
 
 void DestroyObjectImmediate(Object* object, bool force) {
   if (Object::IsImmediateDestroyBlocked()) {
-    LogError(
-        "Destroying object immediately is not permitted during physics trigger and contact "
-        "callbacks. You must use Destroy instead.",
-        kLineImmediateDestroyBlocked, object != nullptr ? object->GetInstanceID() : 0);
+    LogAt(kLogModeError,
+          "Destroying object immediately is not permitted during physics trigger and contact "
+          "callbacks. You must use Destroy instead.",
+          LogSite{kGameObjectUtilitySource, kLineImmediateDestroyBlocked},
+          object != nullptr ? object->GetInstanceID() : 0);
     return;
   }
   if (object == nullptr) return;
@@ -424,7 +425,8 @@ void DestroyObjectImmediate(Object* object, bool force) {
     ScriptComponentHost* host = GetScriptComponentHost();
     if (IsScriptBehaviourClass(component->GetClassIDVirtual()) && host != nullptr &&
         host->IsBehaviourBeingDestroyed(*component)) {
-      LogError(kDestroyedMultipleTimes, kLineBehaviourDestroyedTwice);
+      LogAt(kLogModeError, kDestroyedMultipleTimes,
+            LogSite{kGameObjectUtilitySource, kLineBehaviourDestroyedTwice});
       return;
     }
     GameObject* gameObject = component->GetGameObjectPtr();
@@ -434,13 +436,15 @@ void DestroyObjectImmediate(Object* object, bool force) {
       return;
     }
     if (gameObject->IsDestroying()) {
-      LogError(kDestroyedMultipleTimes, kLineComponentOfDestroyingObject);
+      LogAt(kLogModeError, kDestroyedMultipleTimes,
+            LogSite{kGameObjectUtilitySource, kLineComponentOfDestroyingObject});
       return;
     }
     if (!force) {
       std::string error;
       if (!CanRemoveComponent(*component, &error)) {
-        LogError(error, kLineCannotRemoveComponent, component->GetInstanceID());
+        LogAt(kLogModeError, error, LogSite{kGameObjectUtilitySource, kLineCannotRemoveComponent},
+              component->GetInstanceID());
         return;
       }
     }
@@ -454,7 +458,8 @@ void DestroyObjectImmediate(Object* object, bool force) {
     if (Object::LookupInstanceID(instanceID) != component) return;
     int index = gameObject->GetComponentIndex(component);
     if (index == -1)
-      LogError("Component Removing internal failure", kLineComponentRemovingFailure);
+      LogAt(kLogModeError, "Component Removing internal failure",
+            LogSite{kGameObjectUtilitySource, kLineComponentRemovingFailure});
     else
       gameObject->RemoveComponentAtIndex(index);
     DestroyObjectNow(component);
@@ -464,17 +469,18 @@ void DestroyObjectImmediate(Object* object, bool force) {
   if (Object::IsDerivedFromClassID(*object, GameObject::kClassID)) {
     auto* gameObject = static_cast<GameObject*>(object);
     if (gameObject->IsDestroying())
-      LogError(kDestroyedMultipleTimes, kLineGameObjectDestroyedTwice);
+      LogAt(kLogModeError, kDestroyedMultipleTimes,
+            LogSite{kGameObjectUtilitySource, kLineGameObjectDestroyedTwice});
     else
       DestroyGameObjectHierarchy(*gameObject);
     return;
   }
 
   if (Object::IsDerivedFromClassID(*object, kAssetBundleClassID)) {
-    LogError(
-        "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
-        "destroy an asset bundle.",
-        kLineAssetBundleDestroyed, object->GetInstanceID());
+    LogAt(kLogModeError,
+          "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
+          "destroy an asset bundle.",
+          LogSite{kGameObjectUtilitySource, kLineAssetBundleDestroyed}, object->GetInstanceID());
     return;
   }
   DestroyObjectNow(object);

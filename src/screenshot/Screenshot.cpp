@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/Thread.h"
 #include "files/PathUtilities.h"
 #include "math/Matrix4x4f.h"
@@ -38,15 +38,11 @@ Thread& GetWriterThread() {
   return *thread;
 }
 
-void LogError(const char* message, int line) {
-  WriteLogMessage(message, 0, __FILE__, line, kLogModeError, 0, 0);
-}
-
 void* WriteScreenshot(void* userData) {
   ScreenshotJob* job = static_cast<ScreenshotJob*>(userData);
   if (!job->image.ReformatInPlace(ScreenshotImage::kFormatRGB24) ||
       !WriteImageToPNGFile(job->image, job->path))
-    LogError("Failed to store screen shot", __LINE__);
+    LogError("Failed to store screen shot");
   delete job;
   return nullptr;
 }
@@ -69,7 +65,7 @@ bool CreateCaptureImage(ScreenshotImage& image, int64_t width, int64_t height) {
     snprintf(text, sizeof text,
              "Failed to capture screen shot: a %" PRId64 "x%" PRId64 " image is too large", width,
              height);
-    LogError(text, __LINE__);
+    LogError(text);
     return false;
   }
   if (!image.Create(static_cast<int>(width), static_cast<int>(height),
@@ -78,7 +74,7 @@ bool CreateCaptureImage(ScreenshotImage& image, int64_t width, int64_t height) {
              "Failed to capture screen shot: out of memory for a %" PRId64 "x%" PRId64
              " image (%zu bytes)",
              width, height, bytes);
-    LogError(text, __LINE__);
+    LogError(text);
     return false;
   }
   return true;
@@ -113,14 +109,14 @@ bool CaptureSuperSampled(ScreenshotCaptureHost& host, int x, int y, int width, i
   host.EndSuperSampling();
   if (!ok) {
     result.Free();
-    LogError("Failed to capture screen shot", __LINE__);
+    LogError("Failed to capture screen shot");
   }
   return ok;
 }
 
 bool Capture(ScreenshotCaptureHost* host, int superSize, ScreenshotImage& image) {
   if (host == nullptr) {
-    LogError("Failed to capture screen shot", __LINE__);
+    LogError("Failed to capture screen shot");
     return false;
   }
   const Rectf window = host->GetWindowRect();
@@ -129,14 +125,14 @@ bool Capture(ScreenshotCaptureHost* host, int superSize, ScreenshotImage& image)
   const int width = static_cast<int>(window.width);
   const int height = static_cast<int>(window.height);
   if (width <= 0 || height <= 0) {
-    LogError("Failed to capture screen shot", __LINE__);
+    LogError("Failed to capture screen shot");
     return false;
   }
   if (superSize >= 2) return CaptureSuperSampled(*host, x, y, width, height, superSize, image);
   if (!CreateCaptureImage(image, width, height)) return false;
   if (!host->ReadPixels(x, y, width, height, image.GetPixels())) {
     image.Free();
-    LogError("Failed to capture screen shot", __LINE__);
+    LogError("Failed to capture screen shot");
     return false;
   }
   return true;
@@ -174,7 +170,7 @@ void QueueScreenshot(const std::string& fileName, int superSize) {
     // folder the application owns.
     std::string text =
         "Screen shot file name \"" + fileName + "\" must name a file inside the documents folder";
-    WriteLogMessageString(text, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+    LogError(text);
     return;
   }
   gPendingPath = path;
@@ -199,7 +195,7 @@ void UpdateCaptureScreenshot() {
   Thread& writer = GetWriterThread();
   writer.WaitForExit(true);  // the previous screenshot's file is complete before the next starts
   if (!writer.Run(&WriteScreenshot, job)) {
-    LogError("Failed to store screen shot", __LINE__);
+    LogError("Failed to store screen shot");
     delete job;
   }
 }

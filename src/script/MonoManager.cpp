@@ -18,7 +18,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "platform/PlatformServices.h"
 #include "script/AnimationScriptHooks.h"
 #include "script/InternalCalls.h"
@@ -221,8 +221,8 @@ bool InitializeMono(const std::vector<std::string>& searchPaths, const std::stri
   (void)configFolder;  // the runtime configuration is the system's (see below)
   if (g_RuntimeState == RuntimeState::kRunning) return true;
   if (g_RuntimeState == RuntimeState::kStopped) {
-    WriteLogMessage("The script runtime cannot be started again after it was shut down", 0,
-                    kManagerFile, 0, kLogModeError, 0, 0);
+    LogAt(kLogModeError, "The script runtime cannot be started again after it was shut down",
+          LogSite{kManagerFile, 0});
     return false;
   }
   for (size_t i = 0; i < searchPaths.size(); ++i) {
@@ -413,8 +413,8 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
   PrintConsole("Begin MonoManager ReloadAssembly\n");
   const double start = GetPlatform().GetTimeSinceStartup();
   if (!m_Assemblies.empty()) {
-    WriteLogMessage("Reload Assembly may not be called multiple times in the player", 0,
-                    kManagerFile, 0, kLogModeError, 0, 0);
+    LogAt(kLogModeError, "Reload Assembly may not be called multiple times in the player",
+          LogSite{kManagerFile, 0});
   }
 
   NativeObjectBridge& bridge = GetNativeObjectBridge();
@@ -435,7 +435,7 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
     if (mask[i] && GetAssemblyImage(static_cast<int>(i)) == nullptr) {
       const std::string message =
           "Loading script assembly \"" + GetAssemblyPath(static_cast<int>(i)) + "\" failed!";
-      WriteLogMessage(message.c_str(), 0, kManagerFile, 0, 0x44, 0, 0);
+      LogAt(0x44, message, LogSite{kManagerFile, 0});
     }
   }
 
@@ -450,12 +450,12 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
   RefreshCommonScriptingClasses();
   // Script objects cannot have survived the detach above; one that did points at old classes.
   if (bridge.CountObjectsOfClass(kMonoBehaviourClassID) != 0) {
-    WriteLogMessage("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0", 0,
-                    kManagerFile, 0, kLogModeError, 0, 0);
+    LogAt(kLogModeError, "Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0",
+          LogSite{kManagerFile, 0});
   }
   if (bridge.CountObjectsOfClass(kMonoScriptClassID) != 0) {
-    WriteLogMessage("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0", 0,
-                    kManagerFile, 0, kLogModeError, 0, 0);
+    LogAt(kLogModeError, "Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0",
+          LogSite{kManagerFile, 0});
   }
   PrintConsole("- Completed reload, in %6.3f seconds\n",
                GetPlatform().GetTimeSinceStartup() - start);
@@ -496,7 +496,7 @@ MonoClass* MonoManager::GetEngineClass(const char* name, bool optional) const {
     char message[512];
     snprintf(message, sizeof message,
              "Mono Class %s couldn't be found! This might lead to random crashes later on!", name);
-    WriteLogMessage(message, 0, kManagerFile, 0, kLogModeError, 0, 0);
+    LogAt(kLogModeError, message, LogSite{kManagerFile, 0});
   }
   return klass;
 }
@@ -512,7 +512,7 @@ MonoMethod* MonoManager::FindEngineMethod(const char* className, const char* met
              "Mono Class %s and method %s couldn't be found! This might lead to random crashes "
              "later on!",
              className, methodName);
-    WriteLogMessage(message, 0, kManagerFile, 0, kLogModeError, 0, 0);
+    LogAt(kLogModeError, message, LogSite{kManagerFile, 0});
   }
   return method;
 }

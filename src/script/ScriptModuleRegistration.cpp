@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <mono/jit/jit.h>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 
 namespace {
 
@@ -74,6 +74,6 @@ void RegisterScriptModules() {
 #endif
   for (const std::string& name : FindUnresolvedNativeEntryPoints()) {
     const std::string message = "Native entry point " + name + " is not exported by the player";
-    WriteLogMessage(message.c_str(), 0, "Classes/RegisterMonoModules", 0, kLogModeError, 0, 0);
+    LogAt(kLogModeError, message, LogSite{"Classes/RegisterMonoModules", 0});
   }
 }

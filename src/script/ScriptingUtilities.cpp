@@ -20,7 +20,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/Mutex.h"
 #include "core/Thread.h"
 #include "script/MonoManager.h"
@@ -85,8 +85,7 @@ int ContextInstanceID(Object* context) {
 }
 
 void LogScriptError(const std::string& message, Object* context) {
-  WriteLogMessageString(message, 0, kUtilitiesFile, 0, kLogModeError, ContextInstanceID(context),
-                        0);
+  LogAt(kLogModeError, message, LogSite{kUtilitiesFile, 0}, ContextInstanceID(context));
 }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -742,7 +741,7 @@ void LogMonoException(MonoException* exception, int contextInstanceID, const cha
           "Couldn't extract exception string from exception (another exception of class '" +
           GetMonoClassName(mono_object_get_class(thrown)) +
           "' was thrown while processing the stack trace)";
-      WriteLogMessageString(text, 0, kUtilitiesFile, 0, kLogModeError, contextInstanceID, 0);
+      LogAt(kLogModeError, text, LogSite{kUtilitiesFile, 0}, contextInstanceID);
       return;
     }
     message = MonoStringToCpp(managedMessage);

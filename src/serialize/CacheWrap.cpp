@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 
 namespace {
 constexpr const char* kCacheWrapSource = "Runtime/Serialize/CacheWrap";
@@ -61,7 +61,7 @@ void CacheWrapReader::ReportOutOfBounds() {
   const std::string text = "The file '" + m_Reader->GetPathName() +
                            "' is corrupted! Remove it and launch korva again!\n"
                            "[Position out of bounds!]";
-  WriteLogMessageString(text, 0, kCacheWrapSource, 79, kLogModeFatal, 0, 0);
+  LogAt(kLogModeFatal, text, LogSite{kCacheWrapSource, 79});
   m_OutOfBounds = true;
   m_CacheEnd = m_CacheStart;
 }
@@ -153,8 +153,8 @@ UInt8* CacheWrapReader::FetchResourceImageData(UInt32 offset, UInt32 size) {
   ResourceImage* image = GetActiveResourceImage();
   if (image == nullptr || image->GetData() == nullptr) {
     const std::string path = m_Reader ? m_Reader->GetPathName() : std::string();
-    WriteLogMessageString("Resource image for '" + path + "' couldn't be loaded!", 0,
-                          kCacheWrapSource, 155, kLogModeError, 0, 0);
+    LogAt(kLogModeError, "Resource image for '" + path + "' couldn't be loaded!",
+          LogSite{kCacheWrapSource, 155});
     return nullptr;
   }
   // A damaged offset or size must not point outside the image.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/MemoryManager.h"
 #include "files/FileUtilities.h"
 
@@ -14,14 +14,14 @@ constexpr int kBlockAlignment = 16;
 }  // namespace
 
 UInt8* CacheReaderBase::GetAddressOfMemory() {
-  WriteLogMessage("GetAddressOfMemory called on CacheReaderBase which does not support it", 0,
-                  kFileCacheSource, 26, kLogModeError, 0, 0);
+  LogAt(kLogModeError, "GetAddressOfMemory called on CacheReaderBase which does not support it",
+        LogSite{kFileCacheSource, 26});
   return nullptr;
 }
 
 UInt8* CacheWriterBase::GetAddressOfMemory() {
-  WriteLogMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", 0,
-                  kFileCacheSource, 65, kLogModeError, 0, 0);
+  LogAt(kLogModeError, "GetAddressOfMemory called on CacheWriterBase which does not support it",
+        LogSite{kFileCacheSource, 65});
   return nullptr;
 }
 
@@ -35,7 +35,7 @@ FileCacherRead::FileCacherRead(const std::string& path, int cacheSize, int maxCa
   if (!m_File.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail)) {
     char text[1024];
     snprintf(text, sizeof(text), "Could not open file %s for read", path.c_str());
-    WriteLogMessage(text, 0, kFileCacheSource, 137, kLogModeError, 0, 0);
+    LogAt(kLogModeError, text, LogSite{kFileCacheSource, 137});
   }
 }
 
@@ -101,7 +101,7 @@ void FileCacherRead::UnlockCacheBlock(int block) {
 void FileCacherRead::DirectRead(void* destination, size_t position, size_t size) {
   const bool inside = position <= m_FileSize && m_FileSize - position >= size;
   if (!inside) {
-    WriteLogMessage("m_FileSize - position < size", 0, kFileCacheSource, 121, kLogModeFatal, 0, 0);
+    LogAt(kLogModeFatal, "m_FileSize - position < size", LogSite{kFileCacheSource, 121});
   }
   int got = 0;
   if (size > 0) got = m_File.Read(static_cast<int>(position), destination, static_cast<int>(size));

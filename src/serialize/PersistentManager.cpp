@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
 #include "platform/PlatformServices.h"
@@ -15,10 +15,6 @@ namespace {
 
 constexpr const char* kPersistentManagerSource = "Runtime/Serialize/PersistentManager";
 PersistentManager* g_PersistentManager = nullptr;
-
-void LogError(const char* text, int line) {
-  WriteLogMessage(text, 0, kPersistentManagerSource, line, kLogModeError, 0, 0);
-}
 
 int CompareIgnoringCase(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
@@ -244,12 +240,14 @@ bool PersistentManager::ReloadFromDisk(Object* object) {
   SerializedObjectIdentifier identifier;
   if (object == nullptr ||
       !m_Remapper.InstanceIDToSerializedObjectIdentifier(object->GetInstanceID(), &identifier)) {
-    LogError("Trying to reload asset from disk that is not stored on disk", 655);
+    LogAt(kLogModeError, "Trying to reload asset from disk that is not stored on disk",
+          LogSite{kPersistentManagerSource, 655});
     return false;
   }
   SerializedFile* file = OpenSerializedFile(identifier.serializedFileIndex);
   if (file == nullptr) {
-    LogError("Trying to reload asset but can't find object on disk", 662);
+    LogAt(kLogModeError, "Trying to reload asset but can't find object on disk",
+          LogSite{kPersistentManagerSource, 662});
     return false;
   }
   PushActiveNameSpace(identifier.serializedFileIndex);
@@ -485,7 +483,8 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit) {
   while (!m_ThreadedObjectActivationQueue.empty()) {
     ThreadedAwakeRecord& first = m_ThreadedObjectActivationQueue.front();
     if (!first.completed.load(std::memory_order_acquire)) {
-      LogError("Stalling Integration because ThreadAwake for object is not completed", 901);
+      LogAt(kLogModeError, "Stalling Integration because ThreadAwake for object is not completed",
+            LogSite{kPersistentManagerSource, 901});
       break;
     }
     Object* object = first.object;
@@ -509,10 +508,10 @@ Object* PersistentManager::FindAndIntegrateThreadedObject(SInt32 instanceID, boo
     *found = true;
     if (!it->completed.load(std::memory_order_acquire)) {
       m_IntegrationMutex.Unlock();
-      LogError(
-          "Internal thread activation error. Activating object that has not been fully "
-          "thread loaded.",
-          935);
+      LogAt(kLogModeError,
+            "Internal thread activation error. Activating object that has not been fully "
+            "thread loaded.",
+            LogSite{kPersistentManagerSource, 935});
       return nullptr;
     }
     Object* object = it->object;

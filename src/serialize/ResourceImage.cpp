@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/MemoryManager.h"
 #include "files/File.h"
 #include "files/FileUtilities.h"
@@ -38,8 +38,8 @@ ResourceImage::ResourceImage(const std::string& path, bool streamed)
   // The part that could not be read is zeros, not stale heap bytes.
   if (static_cast<size_t>(got) < m_Size) std::memset(m_Data + got, 0, m_Size - got);
   if (!opened || static_cast<size_t>(got) != m_Size) {
-    WriteLogMessage("Resource image couldn't be loaded completely", 0,
-                    "Runtime/Serialize/CacheWrap", 66, kLogModeError, 0, 0);
+    LogAt(kLogModeError, "Resource image couldn't be loaded completely",
+          LogSite{"Runtime/Serialize/CacheWrap", 66});
   }
 }
 

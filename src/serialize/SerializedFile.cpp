@@ -4,17 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "serialize/BinaryReadTransfer.h"
 
 namespace {
 
 constexpr const char* kSerializedFileSource = "Runtime/Serialize/SerializedFile";
 constexpr int kMonoBehaviourClassID = 114;
-
-void LogError(const std::string& text, int line) {
-  WriteLogMessageString(text, 0, kSerializedFileSource, line, kLogModeError, 0, 0);
-}
 
 UInt32 FromBigEndian(const UInt8* p) {
   return static_cast<UInt32>(p[0]) << 24 | static_cast<UInt32>(p[1]) << 16 |
@@ -102,9 +98,10 @@ bool SerializedFile::FinalizeInitialization(TransferOptions options) {
   // Objects are read only in this machine's byte order. A file in the other order is refused
   // here rather than having its objects created with default values and awoken as if loaded.
   if (m_FileEndianess != 0) {
-    LogError("The file '" + m_Reader->GetPathName() +
-                 "' is stored in big-endian byte order, which this player cannot read.",
-             182);
+    LogAt(kLogModeError,
+          "The file '" + m_Reader->GetPathName() +
+              "' is stored in big-endian byte order, which this player cannot read.",
+          LogSite{kSerializedFileSource, 182});
     return false;
   }
   return true;
@@ -151,7 +148,9 @@ bool SerializedFile::ReadHeader() {
   std::vector<UInt8> metadata(metadataLength);
   if (metadataLength != 0) m_Reader->DirectRead(metadata.data(), metadataStart, metadataLength);
   if (!ReadMetadata(metadata.data(), metadata.size(), version, objectDataOffset, dataLimit)) {
-    LogError("Failed to read file '" + m_Reader->GetPathName() + "' because it is corrupted.", 233);
+    LogAt(kLogModeError,
+          "Failed to read file '" + m_Reader->GetPathName() + "' because it is corrupted.",
+          LogSite{kSerializedFileSource, 233});
     return false;
   }
   return true;
@@ -173,17 +172,17 @@ bool SerializedFile::ReadMetadata(const UInt8* data, size_t size, UInt32 version
                "is not compatible with this platform.\nPlease make sure to build asset bundles "
                "using the build target platform that it is used by.\nFile's Build target is: %d\n",
                platform);
-      LogError(text, 262);
+      LogAt(kLogModeError, text, LogSite{kSerializedFileSource, 262});
       return false;
     }
   }
   SInt32 typeTrees = 0;
   if (!reader.Read(&typeTrees)) return false;
   if (typeTrees != 0) {
-    LogError(
-        "Serialized file contains typetree's but the target can't use them. Will ignore "
-        "typetrees.",
-        271);
+    LogAt(kLogModeError,
+          "Serialized file contains typetree's but the target can't use them. Will ignore "
+          "typetrees.",
+          LogSite{kSerializedFileSource, 271});
   }
   SInt32 longIdentifiers = 0;
   if (version >= 7 && !reader.Read(&longIdentifiers)) return false;
@@ -225,7 +224,7 @@ bool SerializedFile::ReadMetadata(const UInt8* data, size_t size, UInt32 version
              "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual "
              "version: %s.",
              m_Reader->GetPathName().c_str(), kEngineVersion, versionString.c_str());
-    LogError(text, 320);
+    LogAt(kLogModeError, text, LogSite{kSerializedFileSource, 320});
     return false;
   }
 
@@ -265,7 +264,8 @@ void SerializedFile::ReadObject(SInt32 localID, SInt32 instanceID, ObjectCreatio
   if (object == nullptr) {
     object = Object::CreateObjectOfClass(info->classID, instanceID, kMemBaseObject, mode);
     if (object == nullptr) {
-      LogError("Could not produce class with ID " + std::to_string(info->classID), 384);
+      LogAt(kLogModeError, "Could not produce class with ID " + std::to_string(info->classID),
+            LogSite{kSerializedFileSource, 384});
       return;
     }
   }
@@ -294,7 +294,7 @@ void SerializedFile::ReadObject(SInt32 localID, SInt32 instanceID, ObjectCreatio
                  Object::ClassIDToString(info->classID).c_str(), static_cast<int>(bytesRead),
                  static_cast<int>(info->byteSize));
       }
-      LogError(text, 415);
+      LogAt(kLogModeError, text, LogSite{kSerializedFileSource, 415});
     }
     if (safeLoad != nullptr) *safeLoad = false;
   }

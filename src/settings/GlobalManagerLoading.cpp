@@ -6,7 +6,7 @@
 
 #include "baseclasses/PPtr.h"
 #include "baseclasses/StubClassKit.h"
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "serialize/PersistentManager.h"
 
 namespace {
@@ -134,7 +134,7 @@ void ResolveManagerTable(const std::vector<SInt32>& levelManagerIDs) {
   for (const SInt32 id : levelManagerIDs) {
     Object* manager = DereferencePPtr(id);
     if (manager == nullptr || !Object::IsDerivedFromClassID(*manager, GameManager::kClassID))
-      WriteLogMessage("manager == NULL", 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+      LogError("manager == NULL");
   }
 
   std::vector<Object*> managers;
@@ -153,9 +153,7 @@ void ResolveManagerTable(const std::vector<SInt32>& levelManagerIDs) {
     } else {
       std::vector<Object*>& candidates = group->second;
       if (candidates.size() > 1) {
-        WriteLogMessageString(
-            "Multiple managers are loaded of type: " + Object::ClassIDToString(required), 0,
-            __FILE__, __LINE__, kLogModeError, 0, 0);
+        LogError("Multiple managers are loaded of type: " + Object::ClassIDToString(required));
       }
       chosen = *std::min_element(candidates.begin(), candidates.end(), &LoadedEarlier);
     }

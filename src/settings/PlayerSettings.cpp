@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "settings/SettingsHost.h"
 
 IMPLEMENT_OBJECT_CLASS(PlayerSettings, false)
@@ -33,8 +33,7 @@ bool PlayerSettings::GetAutorotationAllowed(int orientation) const {
     case 3:
       return m_AllowedAutorotateToLandscapeLeft;
     default:
-      WriteLogMessage("orientation out of range", 0, __FILE__, __LINE__, kLogModeError,
-                      GetInstanceID(), 0);
+      LogError("orientation out of range", GetInstanceID());
       return false;
   }
 }

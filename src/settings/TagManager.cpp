@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 
 IMPLEMENT_OBJECT_CLASS(TagManager, false)
 
@@ -30,10 +30,6 @@ SInt32 MessageContextID() {
   return manager != nullptr ? manager->GetInstanceID() : 0;
 }
 
-void LogRegistration(const std::string& text, int line) {
-  WriteLogMessageString(text, 0, kTagsSource, line, kLogModeLog, MessageContextID(), 0);
-}
-
 }  // namespace
 
 std::string TagToString(UInt32 tag) {
@@ -48,8 +44,7 @@ int StringToTag(const std::string& name) {
 
 std::string LayerToString(UInt32 layer) {
   if (layer >= static_cast<UInt32>(kLayerCount)) {
-    WriteLogMessage("Layer index out of bounds", 0, kTagsSource, kLineLayerOutOfBounds,
-                    kLogModeError, 0, 0);
+    LogAt(kLogModeError, "Layer index out of bounds", LogSite{kTagsSource, kLineLayerOutOfBounds});
     return std::string();
   }
   return g_LayerNames[layer];
@@ -62,21 +57,21 @@ int StringToLayer(const std::string& name) {
 
 void RegisterTag(UInt32 tag, const std::string& name) {
   if (!g_TagByName.insert(std::make_pair(name, tag)).second && !name.empty())
-    LogRegistration("Default GameObject Tag: " + name + " already registered",
-                    kLineTagNameRegistered);
+    LogAt(kLogModeLog, "Default GameObject Tag: " + name + " already registered",
+          LogSite{kTagsSource, kLineTagNameRegistered}, MessageContextID());
   if (!g_NameByTag.insert(std::make_pair(tag, name)).second)
-    LogRegistration("Default GameObject Tag for name: " + name + " already registered",
-                    kLineTagIDRegistered);
+    LogAt(kLogModeLog, "Default GameObject Tag for name: " + name + " already registered",
+          LogSite{kTagsSource, kLineTagIDRegistered}, MessageContextID());
 }
 
 void RegisterLayer(UInt32 layer, const std::string& name) {
   if (layer >= static_cast<UInt32>(kLayerCount)) return;  // there is no such layer to name
   if (!g_LayerByName.insert(std::make_pair(name, layer)).second && !name.empty())
-    LogRegistration("Default GameObject BitMask: " + name + " already registered",
-                    kLineLayerNameRegistered);
+    LogAt(kLogModeLog, "Default GameObject BitMask: " + name + " already registered",
+          LogSite{kTagsSource, kLineLayerNameRegistered}, MessageContextID());
   if (!g_LayerNames[layer].empty()) {
-    LogRegistration("Default GameObject BitMask for name: " + name + " already registered",
-                    kLineLayerIndexRegistered);
+    LogAt(kLogModeLog, "Default GameObject BitMask for name: " + name + " already registered",
+          LogSite{kTagsSource, kLineLayerIndexRegistered}, MessageContextID());
     return;
   }
   g_LayerNames[layer] = name;

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "web/WebStreamFormat.h"
 
 const char* const kProcessingMoreThanExpectedMessage = "Processing more than expected, %d < %d";
@@ -39,7 +39,7 @@ void UncompressedFileStream::ProcessData(const uint8_t* bytes, int count) {
     char text[128];
     snprintf(text, sizeof text, kProcessingMoreThanExpectedMessage, static_cast<int>(received),
              m_ExpectedSize);
-    WriteLogMessage(text, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+    LogError(text);
     return;
   }
   if (!m_Blocks.Write(position, bytes, count)) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "core/MemoryManager.h"
 #include "platform/PlatformServices.h"
 #include "web/KorvaWebStream.h"
@@ -93,8 +93,7 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, cons
   for (const auto& header : headers) {
     if (HasLineBreak(header.first) || HasLineBreak(header.second) ||
         header.first.find(':') != std::string::npos) {
-      WriteLogMessageString("WWW: ignoring malformed request header " + header.first, 0, __FILE__,
-                            __LINE__, kLogModeWarning, 0, 0);
+      LogWarning("WWW: ignoring malformed request header " + header.first);
       continue;
     }
     m_Headers.push_back(header);
@@ -217,7 +216,7 @@ bool iPhoneWWW::Receive(const char* bytes, size_t count) {
                                                               __FILE__, __LINE__));
       }
       if (grown == nullptr) {
-        WriteLogMessage(kWWWOutOfMemoryMessage, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+        LogError(kWWWOutOfMemoryMessage);
         m_Error = kWWWOutOfMemoryMessage;
         return false;
       }

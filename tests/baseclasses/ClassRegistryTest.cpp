@@ -217,9 +217,17 @@ TEST(ClassRegistry, TooLowMaximumIsReportedAndTheMatrixStillHoldsEveryClass) {
 }
 
 TEST(ObjectCreation, AbstractUnknownAndConcreteClasses) {
+  LogCapture capture;
   EXPECT_EQ(Object::CreateObjectOfClass(8, 0, kMemBaseObject, kCreateObjectLocked), nullptr);
   EXPECT_EQ(Object::CreateObjectOfClass(0, 0, kMemBaseObject, kCreateObjectLocked), nullptr);
   EXPECT_EQ(Object::CreateObjectOfClass(7, 0, kMemBaseObject, kCreateObjectLocked), nullptr);
+  const std::vector<LogRecord> records = capture.Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].message,
+            "Cannot create an object of class Behaviour: the class is abstract");
+  EXPECT_EQ(records[1].message, "Cannot create an object of class Object: the class is abstract");
+  EXPECT_EQ(records[2].message, "Cannot create an object of class 7: no such class is registered");
+  for (const LogRecord& record : records) EXPECT_EQ(record.mode, kLogModeError);
   Object* light = Object::CreateObjectOfClass(108, 0, kMemBaseObject, kCreateObjectLocked);
   ASSERT_NE(light, nullptr);
   EXPECT_EQ(light->GetClassIDVirtual(), 108);

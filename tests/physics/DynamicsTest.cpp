@@ -1,6 +1,7 @@
 // Dynamic bodies and stepping against analytic oracles: semi-implicit Euler free fall per step,
 // resting contact, force modes, damping, mass properties, kinematic targets and sleep.
 #include <cmath>
+#include <limits>
 
 #include "PhysicsTestKit.h"
 
@@ -348,6 +349,14 @@ TEST_F(DynamicsTest, GravityChangesSkipBodiesWithoutGravityAndReachSleepingOnes)
   Step(1, kDt);
   EXPECT_EQ(floating->getLinearVelocity().y, 0.0f);
   EXPECT_NEAR(sleeper->getLinearVelocity().y, -20.0f * kDt, 1e-5f);
+
+  // A gravity that is not finite is refused and reported; the last one stays.
+  scene->setGravity(NxVec3(0, std::nanf(""), 0));
+  scene->setGravity(NxVec3(std::numeric_limits<float>::infinity(), 0, 0));
+  scene->getGravity(g);
+  EXPECT_EQ(g.x, 0.0f);
+  EXPECT_EQ(g.y, -20.0f);
+  EXPECT_TRUE(output.Has("setGravity: the gravity must be finite; it is unchanged"));
 }
 
 }  // namespace

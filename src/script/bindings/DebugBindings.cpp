@@ -1,5 +1,5 @@
 // Internal calls of KorvaEngine.Debug and KorvaEngine.KorvaLogWriter.
-#include "core/Log.h"
+#include "core/Logging.h"
 #include "script/InternalCalls.h"
 #include "script/ScriptingUtilities.h"
 
@@ -19,7 +19,7 @@ void Debug_CUSTOM_Internal_Log(int level, MonoString* message, MonoObject* conte
   const int mode = level == 0 ? 0x4400 : level == 1 ? 0x4200 : 0x4100;
   // The context's id is read straight from the wrapper: a destroyed object still names itself.
   const int instanceID = context != nullptr ? GetWrapperInstanceID(context) : 0;
-  WriteLogMessageString(MonoStringToCpp(message), 0, kDebugBindingFile, 0, mode, instanceID, 0);
+  LogAt(mode, MonoStringToCpp(message), LogSite{kDebugBindingFile, 0}, instanceID);
 }
 
 void KorvaLogWriter_CUSTOM_WriteStringToKorvaLog(MonoString* text) {

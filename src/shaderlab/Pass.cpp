@@ -3,6 +3,7 @@
 #include "core/Logging.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
+#include "gfx/gles11/GfxDeviceGLES.h"
 #include "shaderlab/DeviceQueries.h"
 #include "shaderlab/PropertySheet.h"
 #include "shaderlab/ShaderLabProgram.h"
@@ -20,6 +21,9 @@ const char* const kLightModeNames[kLightModeCount] = {
 
 int gSceneFogMode = 0;
 GrabPassHandler gGrabPassHandler = nullptr;
+// The sheet of the pass whose combiners the device is being asked for: devices describe
+// stages without one, yet a stage's texture dimension is the sheet's.
+const PropertySheet* gCombinerSheet = nullptr;
 
 }  // namespace
 
@@ -155,7 +159,6 @@ int Pass::GetLightMode() {
 }
 
 bool Pass::IsSupported(const PropertySheet* sheet) {
-  (void)sheet;
   if (m_Type == kPassGrab) return gGraphicsCaps.hasRenderToTexture && DeviceNpotLevel() > 0;
   if (m_Type != kPassNormal) return false;
   if (!DeviceHasFixedFunction() &&
@@ -173,8 +176,10 @@ bool Pass::IsSupported(const PropertySheet* sheet) {
     return false;
   if (m_Combiners != nullptr) return true;
   if (!IsGfxDevice()) return true;
+  gCombinerSheet = sheet;
   m_Combiners =
       GetGfxDevice().CreateTextureCombiners(static_cast<int>(m_Stages.size()), m_Stages.data());
+  gCombinerSheet = nullptr;
   return m_Combiners != nullptr;
 }
 
@@ -182,9 +187,12 @@ const ChannelBindings* Pass::ApplyPass(const PropertySheet* sheet) {
   if (m_Type == kPassNormal) {
     m_State.Apply(sheet);
     GfxDevice& device = GetGfxDevice();
-    if (m_Combiners == nullptr && !m_Stages.empty())
+    if (m_Combiners == nullptr && !m_Stages.empty()) {
+      gCombinerSheet = sheet;
       m_Combiners =
           device.CreateTextureCombiners(static_cast<int>(m_Stages.size()), m_Stages.data());
+      gCombinerSheet = nullptr;
+    }
     if (!device.IsShaderActive()) device.SetTextureCombiners(m_Combiners, sheet);
     return &m_Channels;
   }
@@ -255,6 +263,17 @@ void ApplyTextureStage(GfxDevice& device, int unit, const ParserTexEnv* stages, 
     result->colorCombiner = stage.colorCombine;
     result->alphaCombiner = stage.alphaCombine;
   }
+}
+
+bool DescribeTextureStage(const ParserTexEnv* stages, int index, TextureStageDescription* out) {
+  const ParserTexEnv& stage = stages[index];
+  out->colorCombine = stage.colorCombine;
+  out->alphaCombine = stage.alphaCombine;
+  int dimension = -1, texGen = -1;
+  GetTexEnvDimension(gCombinerSheet, PropertyName(stage.texture), dimension, texGen);
+  // A texture the sheet does not name yet binds as the 2D fallback.
+  out->dimension = dimension == -1 ? kTexDimAny : dimension;
+  return true;
 }
 
 }  // namespace ShaderLab

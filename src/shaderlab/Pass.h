@@ -16,6 +16,7 @@ struct DeviceDepthState;
 struct DeviceRasterState;
 struct TextureCombinersHandle;
 struct TextureStageResult;
+struct TextureStageDescription;
 class GfxDevice;
 
 namespace ShaderLab {
@@ -134,6 +135,10 @@ TexEnv* GetStageTexEnv(const ParserTexEnv& stage, const PropertySheet* sheet);
 // and reports its evaluated constant colour and combiner words; installed into the device.
 void ApplyTextureStage(GfxDevice& device, int unit, const ParserTexEnv* stages, int stageIndex,
                        const PropertySheet* sheet, TextureStageResult* result);
+
+// What a pass's stage at index asks of the texture unit (combiner words, texture dimension from
+// the sheet of the pass being checked); installed into the OpenGL ES 1.1 device's refusal checks.
+bool DescribeTextureStage(const ParserTexEnv* stages, int index, TextureStageDescription* out);
 
 // The scene's fog mode, which passes with fog mode -1 use (render settings set it).
 void SetSceneFogMode(int mode);

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "gfx/GfxDevice.h"
+#include "gfx/gles11/GfxDeviceGLES.h"
 #include "shaderlab/BuiltinParams.h"
 #include "shaderlab/Pass.h"
 #include "shaderlab/PropertyName.h"
@@ -27,6 +28,7 @@ void StartShaderLab() {
   g_GlobalProperties = new PropertySheet;
   CreateFallbackTexEnvs();
   SetApplyTextureStageFunc(ApplyTextureStage);
+  SetDescribeTextureStageFunc(DescribeTextureStage);
   InstallGpuProgramsGLES20();
   if (IsGfxDevice()) InstallBuiltinTexEnvs(GetGfxDevice().GetBuiltinParamValues());
 }
@@ -36,6 +38,7 @@ void ShutdownShaderLab() {
   g_GlobalProperties = nullptr;
   if (global != nullptr) global->Release();
   DestroyFallbackTexEnvs();
+  SetDescribeTextureStageFunc(nullptr);
   CleanupPropertyNames();
   ClearTagNames();
   CleanupShaderKeywords();

@@ -5,6 +5,7 @@
 #include "textures/LightmapSettings.h"
 #include "textures/RenderTexture.h"
 #include "textures/Texture3D.h"
+#include "textures/WebCamTexture.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ void RegisterTexturesClasses() {
                                 nullptr, nullptr);
   Object::RegisterClassCallbacks(Texture3D::kClassID, &RegisterWithTransfer<Texture3D>, nullptr,
                                  nullptr);
+  Object::RegisterClassCallbacks(WebCamTexture::kClassID, &RegisterWithTransfer<WebCamTexture>,
+                                 nullptr, nullptr);
 }
 
 void RegisterLightmapSettingsClass() {

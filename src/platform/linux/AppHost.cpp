@@ -6,6 +6,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 AppHost* g_Current = nullptr;
@@ -61,6 +63,30 @@ int AppHost::Run(AppDelegate& delegate, bool handleSignals) {
 
 void AppHost::Post(AppEvent event) {
   m_Loop.Post([this, event] { Deliver(event); });
+}
+
+void AppHost::PostLocalNotification(LocalNotification notification) {
+  m_Loop.Post([this, notification = std::move(notification)] {
+    if (m_Delegate != nullptr) m_Delegate->DidReceiveLocalNotification(notification);
+  });
+}
+
+void AppHost::PostRemoteNotification(PlatformValue payload) {
+  m_Loop.Post([this, payload = std::move(payload)] {
+    if (m_Delegate != nullptr) m_Delegate->DidReceiveRemoteNotification(payload);
+  });
+}
+
+void AppHost::PostDeviceToken(std::vector<uint8_t> deviceToken) {
+  m_Loop.Post([this, deviceToken = std::move(deviceToken)] {
+    if (m_Delegate != nullptr) m_Delegate->DidRegisterForRemoteNotifications(deviceToken);
+  });
+}
+
+void AppHost::PostRegistrationFailure(PlatformError error) {
+  m_Loop.Post([this, error = std::move(error)] {
+    if (m_Delegate != nullptr) m_Delegate->DidFailToRegisterForRemoteNotifications(error);
+  });
 }
 
 void AppHost::Deliver(AppEvent event) {

@@ -4,8 +4,11 @@
 // from the engine (Quit).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/linux/PlatformNotifications.h"
 #include "platform/linux/RunLoop.h"
 
 class AppDelegate {
@@ -20,6 +23,11 @@ class AppDelegate {
   virtual void DidReceiveMemoryWarning() {}
   virtual void WillTerminate() {}
   virtual bool HandleOpenURL(const std::string&) { return false; }
+  virtual void DidReceiveLocalNotification(const LocalNotification&) {}
+  // payload: the remote notification's dictionary as it arrived.
+  virtual void DidReceiveRemoteNotification(const PlatformValue&) {}
+  virtual void DidRegisterForRemoteNotifications(const std::vector<uint8_t>& /*token*/) {}
+  virtual void DidFailToRegisterForRemoteNotifications(const PlatformError&) {}
 };
 
 enum class AppEvent {
@@ -46,6 +54,11 @@ class AppHost {
   // Run with status 0.
   void Post(AppEvent event);
   void Quit(int status) { m_Loop.Stop(status); }
+  // From any thread: the notification events, delivered to the delegate on the main loop.
+  void PostLocalNotification(LocalNotification notification);
+  void PostRemoteNotification(PlatformValue payload);
+  void PostDeviceToken(std::vector<uint8_t> deviceToken);
+  void PostRegistrationFailure(PlatformError error);
 
   // The one host of the process while Run is active, else null.
   static AppHost* Current();

@@ -14,6 +14,12 @@ struct ViewRect {
 class ShellView {
  public:
   explicit ShellView(std::string name) : m_Name(std::move(name)) {}
+  virtual ~ShellView() {
+    if (m_Superview != nullptr) m_Superview->RemoveSubview(this);
+    for (ShellView* view : m_Subviews) view->m_Superview = nullptr;
+  }
+  ShellView(const ShellView&) = delete;
+  ShellView& operator=(const ShellView&) = delete;
 
   const std::string& GetName() const { return m_Name; }
   ViewRect bounds;
@@ -24,17 +30,21 @@ class ShellView {
   bool hidden = false;
   std::string imageName;  // image views: the image shown
 
+  // A view has at most one superview: adding it here takes it out of its previous one.
   void AddSubview(ShellView* view) {
-    RemoveSubview(view);
+    if (view->m_Superview != nullptr) view->m_Superview->RemoveSubview(view);
     m_Subviews.push_back(view);
+    view->m_Superview = this;
   }
   void RemoveSubview(ShellView* view) {
     m_Subviews.erase(std::remove(m_Subviews.begin(), m_Subviews.end(), view), m_Subviews.end());
+    if (view->m_Superview == this) view->m_Superview = nullptr;
   }
   void BringToFront(ShellView* view) {
     RemoveSubview(view);
-    m_Subviews.push_back(view);
+    AddSubview(view);
   }
+  ShellView* GetSuperview() const { return m_Superview; }
   bool HasSubview(const ShellView* view) const {
     return std::find(m_Subviews.begin(), m_Subviews.end(), view) != m_Subviews.end();
   }
@@ -43,6 +53,7 @@ class ShellView {
  private:
   std::string m_Name;
   std::vector<ShellView*> m_Subviews;
+  ShellView* m_Superview = nullptr;
 };
 
 // The window: a view that can be key and visible.
@@ -51,3 +62,19 @@ class ShellWindow : public ShellView {
   ShellWindow() : ShellView("window") {}
   bool keyAndVisible = false;
 };
+
+// The status bar: hidden, or a strip of thickness points along the top edge of the interface
+// orientation. Its frame is in screen coordinates: full width by thickness in the portrait
+// orientations (1, 2), thickness by full height in the landscape ones (3, 4); hidden, it is
+// empty.
+struct StatusBarModel {
+  bool hidden = true;
+  float thickness = 20.0f;
+  ViewRect Frame(int orientation, float screenWidthPoints, float screenHeightPoints) const {
+    if (hidden) return ViewRect{};
+    if (orientation == 3 || orientation == 4) return ViewRect{0, 0, thickness, screenHeightPoints};
+    return ViewRect{0, 0, screenWidthPoints, thickness};
+  }
+};
+
+StatusBarModel& GetStatusBar();

@@ -20,6 +20,7 @@
 #include "player/InputEvent.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerStartup.h"
+#include "player/shell/NotificationStore.h"
 #include "player/shell/ShellScreenState.h"
 #include "player/shell/TouchMouseEmulation.h"
 #include "screenshot/Screenshot.h"
@@ -71,6 +72,26 @@ void PresentFrame(const PlayerFrameTimings&) {
 }  // namespace
 
 AppController* GetAppController() { return g_Controller; }
+
+ShellView* GetKorvaViewControllerView() {
+  return g_Controller != nullptr ? &g_Controller->GetGLView() : nullptr;
+}
+
+void AppController::DidReceiveLocalNotification(const LocalNotification& notification) {
+  GetNotificationStore().AddLocalNotification(notification);
+}
+
+void AppController::DidReceiveRemoteNotification(const PlatformValue& payload) {
+  GetNotificationStore().AddRemoteNotification(payload);
+}
+
+void AppController::DidRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) {
+  GetNotificationStore().SetDeviceToken(deviceToken);
+}
+
+void AppController::DidFailToRegisterForRemoteNotifications(const PlatformError& error) {
+  GetNotificationStore().SetRegistrationError(error);
+}
 
 AppController::AppController(AppHost& host, ShellOptions options)
     : m_Host(host), m_Options(std::move(options)) {

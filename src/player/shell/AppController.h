@@ -40,6 +40,11 @@ class AppController : public AppDelegate {
   void WillEnterForeground() override;
   void DidReceiveMemoryWarning() override;
   void WillTerminate() override;
+  // Notifications go to the notification store.
+  void DidReceiveLocalNotification(const LocalNotification& notification) override;
+  void DidReceiveRemoteNotification(const PlatformValue& payload) override;
+  void DidRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) override;
+  void DidFailToRegisterForRemoteNotifications(const PlatformError& error) override;
 
   void StartKorva();
   // False after printing the failing step's line and asking the host to exit with status 1.
@@ -139,6 +144,9 @@ class AppController : public AppDelegate {
 
 // The delegate while one runs (the target of SetDisplayLinkFrameRate from the engine).
 AppController* GetAppController();
+// The view of the game's view controller (the GL view of the running controller); null when no
+// controller runs.
+ShellView* GetKorvaViewControllerView();
 
 // Creates the window, context and surface for the graphics device start-up and answers the API
 // version of the device to make (0: none). Installed by the controller.

@@ -1,0 +1,6 @@
+#include "platform/linux/ViewModels.h"
+
+StatusBarModel& GetStatusBar() {
+  static StatusBarModel statusBar;
+  return statusBar;
+}

@@ -68,6 +68,16 @@ IntShader* Shader::GetErrorShader() {
   return gErrorShader;
 }
 
+bool Shader::GetRemapReferences(std::vector<PPtr<Object>>* used, PPtr<Shader>* fallback) const {
+  if (m_ParsedShader == nullptr) return false;
+  for (int id : m_ParsedShader->GetDependencyShaders()) used->push_back(PPtr<Object>(id));
+  const std::string& name = m_ParsedShader->GetFallbackName();
+  if (name.empty()) return false;
+  ScriptMapper* mapper = GetScriptMapper();
+  *fallback = PPtr<Shader>(mapper != nullptr ? mapper->FindShader(name) : nullptr);
+  return true;
+}
+
 bool Shader::IsSupported() const { return m_ParsedShader != gErrorShader; }
 
 bool Shader::SetScriptText(const std::string& text, bool keepBytes) {

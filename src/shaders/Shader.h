@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "assets/TextAsset.h"
+#include "baseclasses/PPtr.h"
 #include "containers/LinkedList.h"
 
 struct ChannelBindings;
@@ -61,7 +63,19 @@ class Shader : public TextAsset {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
+    // Collecting or remapping references also visits the shaders this one uses (its UsePass
+    // and dependency shaders, then its fallback); remapped values are not kept.
+    if constexpr (TransferFunction::IsRemapPPtrTransfer()) {
+      std::vector<PPtr<Object>> used;
+      PPtr<Shader> fallback;
+      const bool hasFallback = GetRemapReferences(&used, &fallback);
+      transfer.Transfer(used, "usedScriptsPPtrHack", kHideInEditorMask);
+      if (hasFallback) transfer.Transfer(fallback, "m_Fallback", kHideInEditorMask);
+    }
   }
+  // The parsed shader's dependency shaders, and the shader the name map finds under its
+  // fallback name; false when it names no fallback.
+  bool GetRemapReferences(std::vector<PPtr<Object>>* used, PPtr<Shader>* fallback) const;
 
  private:
   void Parse(const char* text, size_t length);

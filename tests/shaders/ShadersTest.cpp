@@ -1,20 +1,30 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "LogCapture.h"
+#include "MakeData.h"
 #include "ObjectModelTestSetup.h"
 #include "assets/AssetClasses.h"
 #include "baseclasses/GameManager.h"
+#include "files/FileUtilities.h"
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
+#include "image/Image.h"
+#include "image/ImageCodecs.h"
+#include "image/TextureFormat.h"
 #include "math/ColorSpace.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/ReferenceRemapTransfer.h"
 #include "shaderlab/IntShader.h"
 #include "shaderlab/PropertySheet.h"
 #include "shaderlab/ShaderKeywords.h"
 #include "shaderlab/SubShader.h"
+#include "shaderlab/gles20/GpuProgramsGLES20.h"
 #include "shaders/Material.h"
 #include "shaders/ScriptMapper.h"
 #include "shaders/Shader.h"
@@ -131,6 +141,22 @@ TEST_F(ShadersTest, ScriptMapperFindsByNameAndOldName) {
   EXPECT_EQ(2, user->GetShaderLabShader()->GetSubShaderCount());
   EXPECT_EQ((std::vector<int>{base->GetInstanceID(), diffuse->GetInstanceID()}),
             user->GetShaderLabShader()->GetDependencyShaders());
+  // Collecting references visits the used shaders, then the fallback; remapping keeps neither.
+  struct Remapper : GenerateIDFunctor {
+    SInt32 GenerateInstanceID(SInt32 id, TransferMetaFlags flags) override {
+      if (flags & kHideInEditorMask) visited.push_back(id);
+      return id + 1000;
+    }
+    std::vector<SInt32> visited;
+  } remapper;
+  ReferenceRemapTransfer remap(0, true);
+  remap.SetGenerateIDFunctor(&remapper);
+  user->Transfer(remap);
+  EXPECT_EQ((std::vector<SInt32>{base->GetInstanceID(), diffuse->GetInstanceID(),
+                                 diffuse->GetInstanceID()}),
+            remapper.visited);
+  EXPECT_EQ((std::vector<int>{base->GetInstanceID(), diffuse->GetInstanceID()}),
+            user->GetShaderLabShader()->GetDependencyShaders());
 
   // A shader falling back to itself through another name finds itself unparsed, not freed.
   Shader* cycle = NewObject<Shader>();
@@ -202,6 +228,10 @@ TEST_F(ShadersTest, MaterialPropertiesFollowTheSavedValues) {
   DestroyObjectNow(shader);
 }
 
+bool WriteText(const std::string& text, const std::string& path) {
+  return WriteBytesToFile(text.data(), static_cast<int>(text.size()), path);
+}
+
 class ShadersDrawTest : public ShadersTest {
  protected:
   void SetUp() override {
@@ -212,10 +242,14 @@ class ShadersDrawTest : public ShadersTest {
     Shader::ReloadAllShaders();
   }
   void TearDown() override {
+    // The generated programs belong to this context.
+    ResetFixedFunctionProgramCachesGLES20();
     ShutdownGfxDevice();
     m_Context.Destroy();
   }
-  std::array<uint8_t, 4> DrawWith(Korva::Material& material) {
+  // Draws a full-viewport quad (texture coordinates 0..1) with the material's first pass and
+  // reads back the pixel at (x, y).
+  std::array<uint8_t, 4> DrawWith(Korva::Material& material, int x = 8, int y = 8) {
     GfxDevice& device = GetGfxDevice();
     const float black[4] = {0, 0, 0, 0};
     device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
@@ -225,10 +259,13 @@ class ShadersDrawTest : public ShadersTest {
     device.SetWorldMatrix(Matrix4x4f());
     device.ImmediateBegin(kPrimitiveQuads);
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& c : corners) device.ImmediateVertex(c[0], c[1], 0);
+    for (const auto& c : corners) {
+      device.ImmediateTexCoordAll((c[0] + 1) / 2, (c[1] + 1) / 2, 0);
+      device.ImmediateVertex(c[0], c[1], 0);
+    }
     device.ImmediateEnd();
     std::array<uint8_t, 4> p{};
-    device.CaptureScreenshot(8, 8, 1, 1, p.data());
+    device.CaptureScreenshot(x, y, 1, 1, p.data());
     return p;
   }
   EglHeadlessContext m_Context;
@@ -245,6 +282,70 @@ TEST_F(ShadersDrawTest, MaterialColourAndTheErrorShaderReachThePixels) {
   DestroyObjectNow(tint);
   DestroyObjectNow(broken);
   DestroyObjectNow(shader);
+}
+
+// A Data file written by korva-mkdata from shader text, a PNG picture and a material naming both
+// is loaded back and drawn: the pixels are the picture's quadrants tinted by the saved colour.
+TEST_F(ShadersDrawTest, MaterialFromADataFileDrawsItsTextureAndColour) {
+  const std::string folder =
+      std::string(KORVA_BINARY_DIR) + "/shaders-data-" + std::to_string(getpid());
+  CreateDirectoryRecursive(folder);
+  // 4x4 RGBA: bottom-left red, bottom-right green, top-left blue, top-right white (row 0 is the
+  // bottom row).
+  uint8_t texels[4 * 4 * 4];
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const uint8_t quadrant[4][4] = {
+          {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+      std::memcpy(&texels[(y * 4 + x) * 4], quadrant[(y / 2) * 2 + x / 2], 4);
+    }
+  std::string png;
+  ASSERT_TRUE(EncodeImageToPNGString(ImageView(4, 4, 16, kTexFormatRGBA32, texels), &png));
+  ASSERT_TRUE(WriteText(png, folder + "/quadrants.png"));
+  ASSERT_TRUE(WriteText(
+      "Shader \"Data/Tinted\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1)"
+      " _MainTex (\"t\", 2D) = \"white\" {} } SubShader { Pass { Cull Off ZTest Always"
+      " SetTexture [_MainTex] { constantColor [_Color] combine texture * constant } } } }",
+      folder + "/tinted.shader"));
+  std::string error;
+  ASSERT_TRUE(
+      MakeDataFromDescription("file assets.assets\n"
+                              "shader tinted.shader\n"
+                              "texture \"Quadrants\" quadrants.png\n"
+                              "material \"Half\" \"Data/Tinted\" _MainTex=Quadrants "
+                              "_Color=0.5,1,1,1 _Unused=3\n",
+                              folder + "/Data", &error, folder))
+      << error;
+
+  PathNamePersistentManager manager(0, 2);
+  manager.ClampHighestInstanceID();
+  manager.SetPathRemap("assets.assets", folder + "/Data/assets.assets");
+  auto* material = dynamic_cast<Korva::Material*>(
+      DereferencePPtr(manager.GetInstanceIDFromPathAndFileID("assets.assets", 3)));
+  ASSERT_NE(nullptr, material);
+  EXPECT_STREQ("Half", material->GetName());
+  ASSERT_NE(nullptr, material->GetShader());
+  EXPECT_STREQ("Data/Tinted", material->GetShader()->GetName());
+  EXPECT_TRUE(material->GetShader()->IsSupported());
+  ASSERT_NE(nullptr, material->GetTexture(PropertyName("_MainTex")));
+  EXPECT_EQ((std::array<uint8_t, 4>{128, 0, 0, 255}), DrawWith(*material, 4, 4));
+  EXPECT_EQ((std::array<uint8_t, 4>{0, 255, 0, 255}), DrawWith(*material, 12, 4));
+  EXPECT_EQ((std::array<uint8_t, 4>{0, 0, 255, 255}), DrawWith(*material, 4, 12));
+  EXPECT_EQ((std::array<uint8_t, 4>{128, 255, 255, 255}), DrawWith(*material, 12, 12));
+  manager.UnloadStream("assets.assets");
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"file a\nshader missing.shader\n", "line 2: cannot read missing.shader"},
+      {"file a\ntexture \"T\" tinted.shader\n", "line 2: tinted.shader: not a PNG or JPEG picture"},
+      {"file a\nmaterial \"M\" \"Nope\"\n", "line 2: unknown shader Nope"},
+      {"file a\nshader tinted.shader\nmaterial \"M\" \"Data/Tinted\" _MainTex=Nothing\n",
+       "line 3: unknown texture Nothing"},
+  };
+  for (const auto& [description, message] : bad) {
+    EXPECT_FALSE(MakeDataFromDescription(description, folder + "/Bad", &error, folder));
+    EXPECT_EQ(message, error);
+  }
+  DeleteFileOrDirectory(folder);
 }
 
 }  // namespace

@@ -12,11 +12,18 @@
 #include "baseclasses/GameObject.h"
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
+#include "gfx/GfxDevice.h"
+#include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
 #include "input/TimeManager.h"
 #include "player/PreloadData.h"
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
+#include "shaderlab/PropertyName.h"
+#include "shaders/Material.h"
+#include "shaders/Shader.h"
+#include "textures/LoadImageIntoTexture.h"
+#include "textures/Texture2D.h"
 
 namespace {
 
@@ -58,7 +65,23 @@ struct AuthoredFile {
   std::map<std::string, Transform*> transforms;  // by object name
   SInt32 nextLocalID = 1;
   bool isLevel = false;
+  AuthoredFile* assets = this;     // where asset lines go: a level's shared-assets file
+  PreloadData* preload = nullptr;  // a shared-assets file's list of what its level reads first
 };
+
+// "r,g,b,a" or one number.
+bool ParseNumbers(const std::string& text, std::vector<float>* out) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    float value = 0;
+    if (!ParseFloat(text.substr(start, end - start), &value)) return false;
+    out->push_back(value);
+    start = end + 1;
+  }
+  return out->size() == 1 || out->size() == 4;
+}
 
 bool ParseLocalID(const std::string& text, int* value) {
   char* end = nullptr;
@@ -133,7 +156,11 @@ class DataAuthoring {
       if (Object* manager = Create(file, classID)) manager->Reset();
     }
     AuthoredFile& shared = AddFile("sharedassets" + std::to_string(level) + ".assets");
-    if (Object* preload = Create(shared, PreloadData::kClassID)) preload->SetName("");
+    if (Object* preload = Create(shared, PreloadData::kClassID)) {
+      preload->SetName("");
+      shared.preload = static_cast<PreloadData*>(preload);
+    }
+    file.assets = &shared;
     return file;
   }
 
@@ -177,6 +204,80 @@ class DataAuthoring {
 
   int LevelCount() const { return m_LevelCount; }
 
+  // An asset in file's asset file; a level reads it before its scene objects.
+  Object* CreateAsset(AuthoredFile& file, int classID) {
+    Object* object = Create(*file.assets, classID);
+    if (object != nullptr && file.assets->preload != nullptr)
+      file.assets->preload->m_Assets.push_back(PPtr<Object>(object));
+    return object;
+  }
+
+  // A shader asset from shader text; named by the text's shader name.
+  bool AddShader(AuthoredFile& file, const std::string& text, std::string* error) {
+    auto* shader = static_cast<Shader*>(CreateAsset(file, Shader::kClassID));
+    if (shader == nullptr) return Fail(error, "cannot make shader objects");
+    shader->Reset();
+    if (!shader->SetScriptText(text)) return Fail(error, "the shader text does not parse");
+    if (m_Shaders.count(shader->GetName()) != 0)
+      return Fail(error, std::string("shader \"") + shader->GetName() + "\" twice");
+    m_Shaders[shader->GetName()] = shader;
+    return true;
+  }
+
+  // A readable, mipmapped Texture2D of a PNG or JPEG picture.
+  bool AddTexture(AuthoredFile& file, const std::string& name, const std::string& bytes,
+                  std::string* error) {
+    auto* texture = static_cast<Texture2D*>(CreateAsset(file, Texture2D::kClassID));
+    if (texture == nullptr) return Fail(error, "cannot make texture objects");
+    texture->Reset();
+    texture->SetName(name.c_str());
+    // Authoring has no device: the picture only has to fit a texture.
+    const int deviceLimit = gGraphicsCaps.maxTextureSize;
+    if (!IsGfxDevice()) gGraphicsCaps.maxTextureSize = 4096;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const bool decoded = DecodePNGIntoTexture(*texture, data, bytes.size()) ||
+                         DecodeJPEGIntoTexture(*texture, data, bytes.size());
+    gGraphicsCaps.maxTextureSize = deviceLimit;
+    if (!decoded) return Fail(error, "not a PNG or JPEG picture");
+    texture->RebuildMipMap();
+    m_Textures[name] = texture;
+    return true;
+  }
+
+  // A material of a shader with saved values: name=r,g,b,a (colour), name=v (float) or
+  // name=texture.
+  bool AddMaterial(AuthoredFile& file, const std::string& name, const std::string& shaderName,
+                   const std::vector<std::string>& values, std::string* error) {
+    auto shader = m_Shaders.find(shaderName);
+    if (shader == m_Shaders.end()) return Fail(error, "unknown shader " + shaderName);
+    auto* material = static_cast<Korva::Material*>(CreateAsset(file, Korva::Material::kClassID));
+    if (material == nullptr) return Fail(error, "cannot make material objects");
+    material->Reset();
+    material->SetName(name.c_str());
+    material->SetShader(shader->second);
+    KorvaPropertySheet& saved = material->GetSavedProperties();
+    for (const std::string& value : values) {
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos || equals == 0)
+        return Fail(error, "expected name=value, not " + value);
+      const FastPropertyName property(ShaderLab::PropertyName(value.substr(0, equals).c_str()));
+      const std::string text = value.substr(equals + 1);
+      std::vector<float> numbers;
+      auto texture = m_Textures.find(text);
+      if (texture != m_Textures.end()) {
+        saved.m_TexEnvs[property].m_Texture = PPtr<Texture>(texture->second);
+      } else if (ParseNumbers(text, &numbers)) {
+        if (numbers.size() == 1)
+          saved.m_Floats[property] = numbers[0];
+        else
+          saved.m_Colors[property] = ColorRGBAf(numbers[0], numbers[1], numbers[2], numbers[3]);
+      } else {
+        return Fail(error, "unknown texture " + text);
+      }
+    }
+    return true;
+  }
+
   // Every object exists before any file is written, so references between files in either
   // direction (a parent in an earlier file has the child in its children) become externals.
   bool WriteAll(const std::string& outputFolder, std::string* error) {
@@ -198,12 +299,19 @@ class DataAuthoring {
   std::vector<Object*> m_SceneObjects;
   BuildSettings* m_BuildSettings = nullptr;
   int m_LevelCount = 0;
+  std::map<std::string, Shader*> m_Shaders;      // by shader name
+  std::map<std::string, Texture2D*> m_Textures;  // by object name
+
+  static bool Fail(std::string* error, const std::string& why) {
+    *error = why;
+    return false;
+  }
 };
 
 }  // namespace
 
 bool MakeDataFromDescription(const std::string& description, const std::string& outputFolder,
-                             std::string* error) {
+                             std::string* error, const std::string& sourceFolder) {
   DataAuthoring authoring;
   AuthoredFile* current = nullptr;
   int wrongClassLocalID = 0;
@@ -239,6 +347,24 @@ bool MakeDataFromDescription(const std::string& description, const std::string& 
         if (parent == nullptr || !transform->SetParent(parent))
           return fail("unknown parent " + tokens[6]);
       }
+    } else if ((tokens[0] == "shader" || tokens[0] == "texture") &&
+               tokens.size() == (tokens[0] == "shader" ? 2u : 3u)) {
+      if (current == nullptr) return fail(tokens[0] + " before any file");
+      const std::string& source = tokens.back();
+      std::string bytes, why;
+      if (!ReadStringFromFile(&bytes,
+                              sourceFolder.empty() ? source : JoinPath(sourceFolder, source)))
+        return fail("cannot read " + source);
+      const bool made = tokens[0] == "shader"
+                            ? authoring.AddShader(*current, bytes, &why)
+                            : authoring.AddTexture(*current, tokens[1], bytes, &why);
+      if (!made) return fail(source + ": " + why);
+    } else if (tokens[0] == "material" && tokens.size() >= 3) {
+      if (current == nullptr) return fail("material before any file");
+      std::string why;
+      if (!authoring.AddMaterial(*current, tokens[1], tokens[2],
+                                 std::vector<std::string>(tokens.begin() + 3, tokens.end()), &why))
+        return fail(why);
     } else {
       return fail("cannot read \"" + line + "\"");
     }

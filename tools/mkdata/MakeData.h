@@ -9,12 +9,18 @@
 //     object "Far" 0 5 0 parent "mainData:Player"   # or of an earlier file
 //     wrong-manager-at 2                 # broken data for tests: a TimeManager stands at this
 //                                        # global-manager local id of "mainData"
+//     shader lit.shader                  # a Shader asset of shader text, named by its text
+//     texture "Checker" checker.png      # a readable, mipmapped Texture2D of a PNG or JPEG
+//     material "Floor" "Sample/Lit" _MainTex=Checker _Color=1,0.5,0.5,1 _Shininess=0.7
+//                                        # a Material of a shader above, with saved values
 //
 // The first level is level 0, in "mainData" after the eighteen global managers (local ids 1 to
 // 18, at their Reset defaults, BuildSettings listing the levels); level n > 0 is the file
 // "level<n-1>". A level's file holds its level managers first, and each level n gets
 // "sharedassets<n>.assets" with a PreloadData at local id 1. A scene object takes the next two
 // local ids of its file, the GameObject's and its Transform's; those of a level are active.
+// Assets go into the current file, or for a level into its shared-assets file; their files are
+// read relative to sourceFolder.
 #pragma once
 
 #include <string>
@@ -24,7 +30,7 @@
 // the writer uses the process's persistent manager or, without one, makes its own. False, with
 // the reason in error, when the description is malformed or a file cannot be written.
 bool MakeDataFromDescription(const std::string& description, const std::string& outputFolder,
-                             std::string* error);
+                             std::string* error, const std::string& sourceFolder = "");
 
 // The Data folders tests and benchmarks boot from, as a description.
 struct DataFolderOptions {

@@ -7,6 +7,7 @@
 #include "baseclasses/MessageHandler.h"
 #include "baseclasses/StubClassKit.h"
 #include "files/FileUtilities.h"
+#include "files/PathUtilities.h"
 #include "player/PlayerStartup.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   Object::CallInitializeClassCallbacks();
   InitializeGameObjectMessageHandlers();
   std::string error;
-  const bool ok = MakeDataFromDescription(description, argv[2], &error);
+  const bool ok = MakeDataFromDescription(description, argv[2], &error, PathParentFolder(argv[1]));
   if (!ok) std::fprintf(stderr, "korva-mkdata: %s\n", error.c_str());
   ShutdownEngine();
   return ok ? 0 : 1;

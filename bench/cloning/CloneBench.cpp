@@ -13,6 +13,7 @@
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/GameObject.h"
 #include "cloning/CloneObject.h"
+#include "graphics/GraphicsClasses.h"
 #include "graphics/Transform.h"
 #include "scene/GameObjectUtility.h"
 #include "serialize/TransferFunctions.h"

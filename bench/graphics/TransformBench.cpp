@@ -17,6 +17,7 @@
 
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/GameObject.h"
+#include "graphics/GraphicsClasses.h"
 #include "graphics/Transform.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/GameObject.h"
 #include "baseclasses/MessageIdentifier.h"
+#include "graphics/GraphicsClasses.h"
 #include "graphics/Transform.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"

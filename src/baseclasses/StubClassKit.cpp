@@ -262,29 +262,11 @@ bool IsStubClass(int classID) {
 
 void SetStubMessageObserver(StubMessageObserver observer) { g_StubMessageObserver = observer; }
 
-void RegisterAllClasses() {
-  Object::SetMaximumClassID(kMaximumClassID);
-  Object::RegisterClassCallbacks(Korva::GameObject::kClassID, &Korva::GameObject::RegisterClass,
-                                 &Korva::GameObject::InitializeClass, nullptr);
-  Object::RegisterClassCallbacks(Korva::Component::kClassID, &Korva::Component::RegisterClass,
-                                 nullptr, nullptr);
-  // The rest in ascending id order: the kit's real classes and the stand-ins.
-  struct Real {
-    int classID;
-    Object::ClassCallback* registerClass;
-  };
-  const Real real[] = {
-      {LevelGameManager::kClassID, &LevelGameManager::RegisterClass},
-      {Behaviour::kClassID, &Behaviour::RegisterClass},
-      {GameManager::kClassID, &GameManager::RegisterClass},
-      {EditorExtension::kClassID, &EditorExtension::RegisterClass},
-      {NotificationManager::kClassID, &NotificationManager::RegisterClass},
-      {NamedObject::kClassID, &NamedObject::RegisterClass},
-  };
+void RegisterClassesInIdOrder(const RealClassCallbacks* real, size_t count) {
   size_t r = 0;
   for (size_t s = 0; s <= kStubClassCount; ++s) {
     int stubID = s < kStubClassCount ? kStubClasses[s].classID : 1 << 30;
-    for (; r < sizeof(real) / sizeof(real[0]) && real[r].classID < stubID; ++r)
+    for (; r < count && real[r].classID < stubID; ++r)
       Object::RegisterClassCallbacks(real[r].classID, real[r].registerClass, nullptr, nullptr);
     if (s < kStubClassCount)
       Object::RegisterClassCallbacks(stubID, kStubCallbacks[s].registerClass,

@@ -1,6 +1,6 @@
 // The stub class kit: registry entries and factories for every registered class whose owning
 // subsystem is not built yet, so that their objects and managers can be created with defaults.
-// RegisterAllClasses records the class callbacks of all registered classes; an area that builds
+// RegisterBaseClasses records the class callbacks of all registered classes; an area that builds
 // a real class puts its callbacks in place of the stand-in with Object::ReplaceClassCallbacks.
 // A stand-in's C++ type is the nearest real base of the kit (Component, Behaviour, a manager
 // base, NamedObject), so an area replaces a base class together with the classes derived from
@@ -15,10 +15,14 @@
 // The class-id count: one more than the highest class id a player may use.
 constexpr int kMaximumClassID = 221;
 
-// Sets the class-id count, then records the class callbacks of the 87 classes that have their
-// own ("GameObject" and "Component" first); "Object" and "GlobalGameManager" come in through
-// their subclasses.
-void RegisterAllClasses();
+// A real class of the base area, registered among the stand-ins.
+struct RealClassCallbacks {
+  int classID;
+  Object::ClassCallback* registerClass;
+};
+// Records the class callbacks of the given real classes (ascending by id) and of every
+// stand-in, in ascending class-id order.
+void RegisterClassesInIdOrder(const RealClassCallbacks* real, size_t count);
 
 // A stand-in of a class not built yet: the nearest real base class with the stand-in's id.
 template <class Base>

@@ -195,7 +195,3 @@ Transform* FindTransformByPath(const char* path);
 // One step of it: the path must start with the scene object's name.
 Transform* FindTransformInRootGameObject(const char* path, Korva::GameObject& gameObject,
                                          bool rootOnly);
-
-// Puts the graphics area's real classes in place of their stand-ins; call after the stub kit
-// recorded its callbacks and before the registry starts.
-void RegisterGraphicsClasses();

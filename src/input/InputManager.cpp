@@ -367,10 +367,3 @@ InputManager* GetInputManagerPtr() {
 }
 
 InputManager& GetInputManager() { return *GetInputManagerPtr(); }
-
-void RegisterInputClasses() {
-  Object::ReplaceClassCallbacks(TimeManager::kClassID, &TimeManager::RegisterClass, nullptr,
-                                nullptr);
-  Object::ReplaceClassCallbacks(InputManager::kClassID, &InputManager::RegisterClass, nullptr,
-                                nullptr);
-}

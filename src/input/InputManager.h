@@ -192,7 +192,3 @@ class InputManager : public GlobalGameManager {
 // The instance in manager slot 1 (null before it exists).
 InputManager* GetInputManagerPtr();
 InputManager& GetInputManager();
-
-// Puts the time and input managers in place of their stand-ins (start-up, before the registry
-// initialises).
-void RegisterInputClasses();

@@ -3,26 +3,23 @@
 
 #include "animation/AnimationClasses.h"
 #include "assets/AssetClasses.h"
+#include "baseclasses/BaseClasses.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/MessageHandler.h"
-#include "baseclasses/NotificationManager.h"
-#include "baseclasses/StubClassKit.h"
 #include "cloning/CloneObject.h"
 #include "core/MemoryManager.h"
 #include "gamecode/GameCodeClasses.h"
-#include "graphics/Transform.h"
-#include "input/InputManager.h"
-#include "input/TimeManager.h"
+#include "graphics/GraphicsClasses.h"
+#include "input/InputClasses.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
+#include "player/PlayerClasses.h"
 #include "player/PlayerStartup.h"
-#include "player/PreloadData.h"
-#include "resources/ResourceManager.h"
+#include "resources/ResourcesClasses.h"
 #include "script/MonoBehaviour.h"
-#include "script/MonoManager.h"
 #include "script/ScriptBindings.h"
+#include "script/ScriptClasses.h"
 #include "script/SendMessageQueue.h"
-#include "serialize/TransferFunctions.h"
 #include "settings/SettingsClasses.h"
 #include "settings/TagManager.h"
 #include "shaders/ShadersClasses.h"
@@ -36,7 +33,7 @@ bool IsEngineInitialized() { return g_EngineInitialized; }
 void SetEngineInitialized(bool initialized) { g_EngineInitialized = initialized; }
 
 void RegisterAllAreaClasses() {
-  RegisterAllClasses();
+  RegisterBaseClasses();
   RegisterGraphicsClasses();
   RegisterGameCodeClasses();
   RegisterInputClasses();
@@ -50,13 +47,7 @@ void RegisterAllAreaClasses() {
   RegisterPlayerClasses();
 }
 
-void RegisterEngineTransferFunctions() {
-  // The areas below the serialization layer cannot instantiate the passes themselves.
-  RegisterCloneTransferFunctions();
-  RegisterObjectTransferFunctions<InputManager>();
-  RegisterObjectTransferFunctions<TimeManager>();
-  RegisterObjectTransferFunctions<NotificationManager>();
-}
+void RegisterEngineTransferFunctions() { RegisterCloneTransferFunctions(); }
 
 bool InitializeEngine() {
   MemoryManagerThreadInitialize(MemoryManager::kMainThreadTempSize);

@@ -20,6 +20,3 @@ class PreloadData : public NamedObject {
 
   std::vector<PPtr<Object>> m_Assets;
 };
-
-// Puts PreloadData in place of its stand-in, with its transfer passes.
-void RegisterPlayerClasses();

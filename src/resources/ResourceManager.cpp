@@ -9,11 +9,6 @@
 
 IMPLEMENT_OBJECT_CLASS(ResourceManager, false)
 
-void RegisterResourcesClasses() {
-  Object::ReplaceClassCallbacks(ResourceManager::kClassID, &ResourceManager::RegisterClass,
-                                &ResourceManager::InitializeClass, nullptr);
-}
-
 void ResourceManager::InitializeClass() { RegisterObjectTransferFunctions<ResourceManager>(); }
 
 ResourceManager::Range ResourceManager::GetPathRange(const std::string& path) const {

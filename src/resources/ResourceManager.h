@@ -66,10 +66,6 @@ class ResourceManager : public GlobalGameManager {
   std::vector<ResourceManager_Dependency> m_DependentAssets;
 };
 
-// The area's registration point: the resource manager in place of its stand-in. Start-up calls
-// it after RegisterAllClasses and before the registry initialises.
-void RegisterResourcesClasses();
-
 // The resource manager in its manager slot; null when there is none.
 ResourceManager* GetResourceManager();
 

@@ -20,7 +20,6 @@
 
 #include "core/Logging.h"
 #include "platform/PlatformServices.h"
-#include "script/AnimationScriptHooks.h"
 #include "script/InternalCalls.h"
 #include "script/MonoBehaviour.h"
 #include "script/MonoScript.h"
@@ -28,7 +27,6 @@
 #include "script/ScriptHosts.h"
 #include "script/ScriptObjectQueries.h"
 #include "script/ScriptingUtilities.h"
-#include "serialize/TransferFunctions.h"
 
 namespace {
 
@@ -287,29 +285,6 @@ MonoManager* GetMonoManager() {
 }
 
 void SetMonoManager(MonoManager* manager) { SetManagerInContext(kMonoManagerSlot, manager); }
-
-namespace {
-void RegisterMonoScript() {
-  MonoScript::RegisterClass();
-  RegisterObjectTransferFunctions<MonoScript>();
-}
-void RegisterMonoBehaviour() {
-  MonoBehaviour::RegisterClass();
-  RegisterObjectTransferFunctions<MonoBehaviour>();
-}
-void RegisterMonoManager() {
-  MonoManager::RegisterClass();
-  RegisterObjectTransferFunctions<MonoManager>();
-}
-}  // namespace
-
-void RegisterScriptClasses() {
-  InstallAnimationScriptHooks();
-  Object::ReplaceClassCallbacks(MonoManager::kClassID, &RegisterMonoManager, nullptr, nullptr);
-  Object::ReplaceClassCallbacks(MonoScript::kClassID, &RegisterMonoScript, nullptr, nullptr);
-  Object::ReplaceClassCallbacks(MonoBehaviour::kClassID, &RegisterMonoBehaviour,
-                                &MonoBehaviour::InitializeClass, nullptr);
-}
 
 IMPLEMENT_OBJECT_CLASS(MonoManager, false)
 

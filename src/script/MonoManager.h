@@ -210,9 +210,5 @@ MonoManager* GetMonoManager();
 // Puts a manager into slot 5 (null clears it).
 void SetMonoManager(MonoManager* manager);
 
-// The script area's classes for the class registry, in place of their stand-ins; before
-// Object::InitializeAllClasses.
-void RegisterScriptClasses();
-
 // The runtime's security callback: whether the assembly's folder is one of the search folders.
 bool IsPlatformAssembly(const char* path);

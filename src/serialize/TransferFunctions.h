@@ -12,3 +12,11 @@ template <class T>
 void RegisterObjectTransferFunctions() {
   Object::RegisterTransferFunctions(T::GetClassIDStatic(), MakeObjectTransferFunctions<T>());
 }
+
+// The class callback of a real class that an area puts in place of its stand-in: registers the
+// class, then its passes.
+template <class T>
+void RegisterClassWithTransfer() {
+  T::RegisterClass();
+  RegisterObjectTransferFunctions<T>();
+}

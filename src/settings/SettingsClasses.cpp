@@ -1,5 +1,6 @@
 #include "settings/SettingsClasses.h"
 
+#include "baseclasses/NotificationManager.h"
 #include "serialize/TransferFunctions.h"
 #include "serialize/TransferNameConversions.h"
 #include "settings/BuildSettings.h"
@@ -9,14 +10,8 @@
 
 namespace {
 
-template <class T>
-void RegisterWithTransfer() {
-  T::RegisterClass();
-  RegisterObjectTransferFunctions<T>();
-}
-
 void RegisterPlayerSettings() {
-  RegisterWithTransfer<PlayerSettings>();
+  RegisterClassWithTransfer<PlayerSettings>();
   // Older stored player settings name the web screen size the other way round.
   RegisterFieldRename("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
   RegisterFieldRename("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
@@ -31,7 +26,9 @@ void Replace(Object::ClassCallback* registerClass) {
 
 void RegisterSettingsClasses() {
   Replace<PlayerSettings>(&RegisterPlayerSettings);
-  Replace<TagManager>(&RegisterWithTransfer<TagManager>);
-  Replace<BuildSettings>(&RegisterWithTransfer<BuildSettings>);
-  Replace<QualitySettings>(&RegisterWithTransfer<QualitySettings>);
+  Replace<TagManager>(&RegisterClassWithTransfer<TagManager>);
+  Replace<BuildSettings>(&RegisterClassWithTransfer<BuildSettings>);
+  Replace<QualitySettings>(&RegisterClassWithTransfer<QualitySettings>);
+  // A global manager of the base area, which cannot instantiate its transfer passes itself.
+  Replace<NotificationManager>(&RegisterClassWithTransfer<NotificationManager>);
 }

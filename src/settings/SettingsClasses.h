@@ -2,5 +2,5 @@
 // of their stand-ins in the stub class kit, with their transfer passes and stored-field renames.
 #pragma once
 
-// Start-up, after RegisterAllClasses and before Object::InitializeAllClasses.
+// Start-up, after RegisterBaseClasses and before Object::InitializeAllClasses.
 void RegisterSettingsClasses();

@@ -9,6 +9,7 @@
 
 #include "ObjectModelTestSetup.h"
 #include "assets/AssetClasses.h"
+#include "graphics/GraphicsClasses.h"
 #include "graphics/Transform.h"
 #include "serialize/TransferFunctions.h"
 

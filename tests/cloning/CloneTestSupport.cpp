@@ -3,6 +3,7 @@
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/InstanceIDMap.h"
 #include "cloning/CloneObject.h"
+#include "graphics/GraphicsClasses.h"
 #include "scene/GameObjectUtility.h"
 #include "serialize/TransferFunctions.h"
 

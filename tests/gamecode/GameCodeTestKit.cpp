@@ -4,6 +4,7 @@
 
 #include "ObjectModelTestSetup.h"
 #include "gamecode/GameCodeClasses.h"
+#include "input/InputClasses.h"
 #include "input/InputManager.h"
 
 IMPLEMENT_OBJECT_CLASS(TestBehaviour, false)

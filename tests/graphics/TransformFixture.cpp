@@ -3,6 +3,7 @@
 #include "CallTrace.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/MessageHandler.h"
+#include "graphics/GraphicsClasses.h"
 
 IMPLEMENT_OBJECT_CLASS(TransformListener, false)
 

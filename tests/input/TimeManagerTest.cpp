@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "ObjectModelTestSetup.h"
 #include "TransferRecorder.h"
+#include "input/InputClasses.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
 

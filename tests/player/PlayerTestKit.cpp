@@ -6,6 +6,8 @@
 #include "ObjectModelTestSetup.h"
 #include "gamecode/BehaviourManager.h"
 #include "gamecode/GameCodeClasses.h"
+#include "graphics/GraphicsClasses.h"
+#include "input/InputClasses.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
 #include "player/PlayerLoop.h"

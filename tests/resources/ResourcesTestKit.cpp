@@ -4,6 +4,7 @@
 #include "baseclasses/GameManager.h"
 #include "baseclasses/StubClassKit.h"
 #include "resources/ResourceManager.h"
+#include "resources/ResourcesClasses.h"
 #include "serialize/TransferFunctions.h"
 
 IMPLEMENT_OBJECT_CLASS(TestMaterial, false)

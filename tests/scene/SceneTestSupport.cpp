@@ -5,6 +5,8 @@
 #include "baseclasses/MessageHandler.h"
 #include "core/Log.h"
 #include "gamecode/GameCodeClasses.h"
+#include "graphics/GraphicsClasses.h"
+#include "input/InputClasses.h"
 #include "input/InputManager.h"
 #include "scene/GameObjectUtility.h"
 

@@ -5,9 +5,11 @@
 #include <mono/metadata/object.h>
 
 #include "ScriptTestRuntime.h"
+#include "baseclasses/BaseClasses.h"
 #include "baseclasses/Object.h"
 #include "baseclasses/StubClassKit.h"
 #include "script/NativeObjectBridge.h"
+#include "script/ScriptClasses.h"
 #include "script/ScriptingUtilities.h"
 
 // Registered under the name of the managed test class KorvaEngine.FakeNativeBase, with an id
@@ -26,7 +28,7 @@ class EngineObjects : public ::testing::Test {
   void SetUp() override {
     ScriptTestRuntime::Get();
     static const bool registered = [] {
-      RegisterAllClasses();
+      RegisterBaseClasses();
       RegisterScriptClasses();
       Object::RegisterClassCallbacks(FakeNativeBase::kClassID, &FakeNativeBase::RegisterClass,
                                      nullptr, nullptr);

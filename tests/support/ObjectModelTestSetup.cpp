@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "FakeScriptHost.h"
+#include "baseclasses/BaseClasses.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/MessageHandler.h"
 #include "baseclasses/NotificationManager.h"
@@ -12,7 +13,7 @@ void StartObjectModelForTests(void (*replaceClasses)()) {
   static bool started = false;
   if (started) return;
   started = true;
-  RegisterAllClasses();
+  RegisterBaseClasses();
   FakeScriptHost::RegisterClasses();
   if (replaceClasses != nullptr) replaceClasses();
   Object::InitializeAllClasses();

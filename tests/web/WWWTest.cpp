@@ -11,6 +11,7 @@
 #include "baseclasses/GameObject.h"
 #include "gamecode/CallDelayed.h"
 #include "gamecode/GameCodeClasses.h"
+#include "input/InputClasses.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "web/CachingManager.h"

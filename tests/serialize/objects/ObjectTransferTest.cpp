@@ -5,6 +5,7 @@
 #include "ObjectModelTestSetup.h"
 #include "SerializeTestSupport.h"
 #include "baseclasses/GameObject.h"
+#include "graphics/GraphicsClasses.h"
 #include "graphics/Transform.h"
 
 using namespace serialize_test;

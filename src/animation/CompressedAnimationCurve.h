@@ -6,7 +6,7 @@
 #include <string>
 
 #include "animation/AnimationCurve.h"
-#include "animation/PackedBitVector.h"
+#include "serialize/PackedBitVector.h"
 
 struct QuaternionCurve;
 

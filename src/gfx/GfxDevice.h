@@ -166,6 +166,12 @@ class GfxDevice {
   void BeginSkinning(int jobCount);
   bool SkinMesh(SkinMeshInfo& job, VBO* target);
   void EndSkinning();
+  // Fence tokens: the work submitted so far, the token the next batch or skinning job carries,
+  // and waiting until the device no longer reads memory tied to a token. Both OpenGL ES devices
+  // copy what they draw before returning, so tokens are 0 and the wait returns at once.
+  int CurrentFenceToken() const { return 0; }
+  int NextFenceToken() const { return 0; }
+  void WaitForFenceToken(int) {}
   int GetBatchHandle() const { return 0; }
   int GetSkinningOption() const { return 0; }
   void ReleaseBatchHandle(int) {}

@@ -51,6 +51,9 @@ struct DeviceCaps {
   bool alphaTestGreaterWorkaround = false;
   bool bufferUploadWorkaround = false;
   bool colorMaskWorkaround = false;
+  // Vertex colours must be handed over in the device's byte order (red and blue exchanged);
+  // neither OpenGL ES device asks for it.
+  bool needsDeviceOrderVertexColors = false;
 
   // Flags only the OpenGL ES 1.1 probe writes.
   struct GLES11 {

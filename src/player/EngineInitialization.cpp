@@ -11,6 +11,7 @@
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "input/InputClasses.h"
+#include "mesh/MeshClasses.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
 #include "player/PlayerClasses.h"
@@ -42,6 +43,7 @@ void RegisterAllAreaClasses() {
   RegisterAnimationClasses();
   RegisterTexturesClasses();
   RegisterShadersClasses();
+  RegisterMeshClasses();
   RegisterResourcesClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();

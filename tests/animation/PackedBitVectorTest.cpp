@@ -9,7 +9,7 @@
 
 #include "animation/AnimationClip.h"
 #include "animation/CompressedAnimationCurve.h"
-#include "animation/PackedBitVector.h"
+#include "serialize/PackedBitVector.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A graphics device that draws nothing and records what the textures ask of it: uploads (with
+// A graphics device that draws nothing and records what textures ask of it: uploads (with
 // a copy of the bytes), sampling parameters and deletions. Installed as the process-wide device
 // while it lives.
 #pragma once

@@ -1,7 +1,7 @@
 // PackedBitVector: a bit-packed array with a fixed number of bits per item (a stream read least
 // significant bit first across bytes), in three stored forms: quantised floats, unsigned
-// integers, and unit quaternions in 32 bits. Compressed animation curves keep their key times,
-// values and slopes in it.
+// integers, and unit quaternions in 32 bits. Compressed meshes keep their channels, indices and
+// skin in it, compressed animation curves their key times, values and slopes.
 #pragma once
 
 #include <vector>
@@ -17,9 +17,11 @@ struct PackedFloatVector {
   UInt8 m_BitSize = 0;
   std::vector<UInt8> m_Data;
 
-  // chunkCount chunks of itemsPerChunk consecutive floats, chunkStride bytes apart.
+  // chunkCount chunks of itemsPerChunk consecutive floats, chunkStride bytes apart. With
+  // adjustForRange the bit size grows by ceil(log2(range)) (shrinks for ranges below 1), kept
+  // within 1 to 32 bits; a range of 0 keeps the given size.
   void StoreFloats(const float* values, int itemsPerChunk, int chunkStride, int chunkCount,
-                   int bitSize);
+                   int bitSize, bool adjustForRange = false);
   // Decodes chunkCount · itemsPerChunk items from firstItem on (chunkCount −1: all chunks).
   // Reads only what the record holds: false, with nothing written, when it holds less.
   bool LoadFloats(float* out, int itemsPerChunk, int chunkStride, int firstItem,

@@ -1,4 +1,4 @@
-#include "animation/PackedBitVector.h"
+#include "serialize/PackedBitVector.h"
 
 #include <cmath>
 #include <cstring>
@@ -79,7 +79,7 @@ UInt32 ToCode(float product) {
 }  // namespace
 
 void PackedFloatVector::StoreFloats(const float* values, int itemsPerChunk, int chunkStride,
-                                    int chunkCount, int bitSize) {
+                                    int chunkCount, int bitSize, bool adjustForRange) {
   float minimum = __builtin_inff();
   float maximum = -__builtin_inff();
   const char* base = reinterpret_cast<const char*>(values);
@@ -93,6 +93,12 @@ void PackedFloatVector::StoreFloats(const float* values, int itemsPerChunk, int 
   }
   m_Range = maximum - minimum;
   m_Start = minimum;
+  if (adjustForRange && m_Range > 0.0f && std::isfinite(m_Range)) {
+    // A negative total would leave no bits, and a zero-bit item cannot be read back.
+    bitSize += static_cast<int>(std::ceil(std::log2(m_Range)));
+    if (bitSize < 1) bitSize = 1;
+  }
+  if (bitSize < 0) bitSize = 0;
   m_BitSize = static_cast<UInt8>(bitSize < 32 ? bitSize : 32);
   m_NumItems = static_cast<UInt32>(itemsPerChunk * chunkCount);
   m_Data.assign(static_cast<size_t>(BytesFor(m_NumItems, m_BitSize)), 0);
@@ -142,12 +148,8 @@ void PackedIntVector::StoreIntegers(const UInt32* values, int count) {
   UInt32 maximum = 0;
   for (int i = 0; i < count; ++i)
     if (values[i] > maximum) maximum = values[i];
-  if (maximum == 0xFFFFFFFFu) {
-    m_BitSize = 32;
-  } else {
-    const float next = static_cast<float>(maximum + 1u);
-    m_BitSize = static_cast<UInt8>(static_cast<int>(std::ceil(std::log2(next))));
-  }
+  // The bits the largest value needs, counted exactly (a float log2 rounds 2^24 and above).
+  m_BitSize = static_cast<UInt8>(maximum == 0 ? 0 : 32 - __builtin_clz(maximum));
   m_NumItems = static_cast<UInt32>(count);
   m_Data.assign(static_cast<size_t>(BytesFor(m_NumItems, m_BitSize)), 0);
   BitCursor at;

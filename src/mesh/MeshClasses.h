@@ -1,0 +1,4 @@
+// Registration of the mesh area's classes.
+#pragma once
+
+void RegisterMeshClasses();

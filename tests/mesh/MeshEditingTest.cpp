@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "MeshTestSupport.h"
+#include "math/Vector2f.h"
+
+namespace {
+
+const std::vector<Vector3f> kQuad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+
+TEST_F(MeshTest, SetTrianglesMakesOneListSubmesh) {
+  MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2, 0, 2, 3});
+  ASSERT_EQ(mesh->GetSubMeshCount(), 1);
+  const SubMesh& s = mesh->GetSubMeshFast(0);
+  EXPECT_EQ(s.indexCount, 6u);
+  EXPECT_EQ(s.triangleCount, 2u);
+  EXPECT_EQ(s.firstVertex, 0u);
+  EXPECT_EQ(s.vertexCount, 4u);
+  EXPECT_EQ(s.localAABB.m_Center, Vector3f(0.5f, 0.5f, 0));
+  EXPECT_EQ(mesh->GetLocalAABB().m_Extent, Vector3f(0.5f, 0.5f, 0));
+}
+
+TEST_F(MeshTest, RefusedIndexDataLeavesTheMeshUnchanged) {
+  const int bad3[] = {0, 1, 2, 3, 0};
+  const int outOfRange[] = {0, 1, 4};
+  const int wide[] = {0, 1, 70000};
+  struct Case {
+    const int* indices;
+    UInt32 count;
+    const char* message;
+  } cases[] = {
+      {bad3, 5,
+       "Failed setting triangles. The number of supplied triangle indices must be a "
+       "multiple of 3."},
+      {outOfRange, 3,
+       "Failed setting triangles. Some indices are referencing out of bounds "
+       "vertices."},
+      {wide, 3, "Failed setting triangles. Some indices are referencing out of bounds vertices."},
+      {nullptr, 3, "failed setting triangles. triangles is NULL"},
+  };
+  for (const Case& c : cases) {
+    MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2});
+    mesh->SetSubMeshCount(2);
+    const UInt16 second[] = {0, 2, 3};
+    ASSERT_TRUE(mesh->SetIndexData(second, 3, 1, 2, false, true));
+    const IndexContainer before = mesh->GetIndexBuffer();
+    LogCapture log;
+    EXPECT_FALSE(mesh->SetTriangles(c.indices, c.count));
+    EXPECT_TRUE(log.Contains(c.message)) << c.message;
+    // The second submesh survives a refused set_triangles.
+    EXPECT_EQ(mesh->GetSubMeshCount(), 2);
+    EXPECT_EQ(mesh->GetIndexBuffer(), before);
+  }
+  MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2});
+  LogCapture log;
+  const UInt16 any[] = {0, 1, 2};
+  EXPECT_FALSE(mesh->SetIndexData(any, 3, 1, 2, false, true));
+  EXPECT_TRUE(log.Contains("Failed setting triangles. Submesh index is out of bounds."));
+}
+
+TEST_F(MeshTest, IndicesPastSixteenBitsAreRefusedEvenWhenTheVerticesExist) {
+  // 70001 vertices: index 70000 is a vertex, but it would be stored as 4464.
+  std::vector<Vector3f> positions(70001);
+  MeshPtr mesh = MakeMesh(positions, {});
+  const int indices[] = {0, 1, 70000};
+  LogCapture log;
+  EXPECT_FALSE(mesh->SetTriangles(indices, 3));
+  EXPECT_TRUE(log.Contains("Indices above 65535", true));
+  EXPECT_EQ(mesh->GetSubMeshFast(0).indexCount, 0u);
+}
+
+TEST_F(MeshTest, ChannelArraysMustMatchTheVertexCount) {
+  MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2});
+  const std::vector<Vector3f> normals(3, Vector3f(0, 0, 1));
+  LogCapture log;
+  EXPECT_FALSE(mesh->SetChannelArray(kVertexChannelNormal, normals.data(), 3, "normals"));
+  EXPECT_TRUE(
+      log.Contains("Mesh.normals is out of bounds. The supplied array needs to be the "
+                   "same size as the Mesh.vertices array."));
+  EXPECT_FALSE(mesh->IsAvailable(kVertexChannelNormal));
+  const std::vector<Vector3f> four(4, Vector3f(0, 0, 1));
+  EXPECT_TRUE(mesh->SetChannelArray(kVertexChannelNormal, four.data(), 4, "normals"));
+  EXPECT_TRUE(mesh->IsAvailable(kVertexChannelNormal));
+  EXPECT_TRUE(mesh->SetChannelArray(kVertexChannelNormal, nullptr, 0, "normals"));
+  EXPECT_FALSE(mesh->IsAvailable(kVertexChannelNormal));
+}
+
+TEST_F(MeshTest, GrowingVerticesKeepsOldValuesAndDefaultsTheNew) {
+  const std::vector<Vector2f> uvs = {{0.25f, 0.5f}, {1, 0}, {1, 1}};
+  MeshPtr mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2}, {}, uvs);
+  const std::vector<Vector2f> uv2 = {{9, 9}, {9, 9}, {9, 9}};
+  mesh->SetChannelArray(kVertexChannelUV2, uv2.data(), 3, "uv2");
+  const std::vector<Vector3f> five(5, Vector3f(2, 2, 2));
+  mesh->SetVertices(five.data(), 5);
+  StrideIterator<Vector2f> uv = mesh->GetChannelBegin<Vector2f>(kVertexChannelUV);
+  StrideIterator<Vector2f> second = mesh->GetChannelBegin<Vector2f>(kVertexChannelUV2);
+  EXPECT_EQ(uv[0].x, 0.25f);
+  EXPECT_EQ(uv[4].x, 0.0f);
+  EXPECT_EQ(second[1].x, 9.0f);
+  EXPECT_EQ(second[4].x, uv[4].x);
+  EXPECT_EQ(mesh->GetLocalAABB().m_Center, Vector3f(2, 2, 2));
+  // The same count again keeps the bounds until they are recalculated.
+  mesh->SetVertices(kQuad.data(), 4);
+  const std::vector<Vector3f> moved(4, Vector3f(5, 5, 5));
+  mesh->SetVertices(moved.data(), 4);
+  EXPECT_NE(mesh->GetLocalAABB().m_Center, Vector3f(5, 5, 5));
+  mesh->RecalculateBounds();
+  EXPECT_EQ(mesh->GetLocalAABB().m_Center, Vector3f(5, 5, 5));
+}
+
+TEST_F(MeshTest, SubmeshCountAndClear) {
+  MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2, 0, 2, 3});
+  Matrix4x4f pose;
+  mesh->SetBindPoses(&pose, 1);
+  mesh->SetSubMeshCount(3);
+  ASSERT_EQ(mesh->GetSubMeshCount(), 3);
+  EXPECT_EQ(mesh->GetSubMeshFast(2).firstByte, 12u);
+  EXPECT_EQ(mesh->GetSubMeshFast(1).indexCount, 0u);
+  mesh->SetSubMeshCount(1);
+  EXPECT_EQ(mesh->GetIndexBuffer().size(), 12u);
+  mesh->Clear();
+  EXPECT_EQ(mesh->GetVertexCount(), 0u);
+  EXPECT_EQ(mesh->GetSubMeshCount(), 1);
+  EXPECT_EQ(mesh->GetBindPose().size(), 1u);
+}
+
+TEST_F(MeshTest, RecalculatedNormalsAreAreaWeightedAndZeroWhenUnused) {
+  std::vector<Vector3f> positions = kQuad;
+  positions.push_back(Vector3f(7, 7, 7));  // used by no triangle
+  MeshPtr mesh = MakeMesh(positions, {0, 1, 2, 0, 2, 3});
+  mesh->RecalculateNormals();
+  StrideIterator<Vector3f> n = mesh->GetNormalBegin();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(n[i], Vector3f(0, 0, 1));
+  EXPECT_EQ(n[4], Vector3f(0, 0, 0));
+}
+
+TEST_F(MeshTest, OptimizeStripsOnlyWhatBecomesOneStrip) {
+  MeshPtr quad = MakeMesh(kQuad, {0, 1, 2, 0, 2, 3});
+  quad->Optimize();
+  EXPECT_EQ(quad->GetSubMeshFast(0).isTriStrip, 1u);
+  EXPECT_EQ(quad->GetSubMeshFast(0).triangleCount, 2u);
+  std::vector<Vector3f> six(6);
+  MeshPtr apart = MakeMesh(six, {0, 1, 2, 3, 4, 5});
+  apart->Optimize();
+  EXPECT_EQ(apart->GetSubMeshFast(0).isTriStrip, 0u);
+}
+
+TEST_F(MeshTest, BoneWeightsMustMatchTheVertices) {
+  MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2});
+  std::vector<BoneInfluence> skin(3);
+  LogCapture log;
+  EXPECT_FALSE(mesh->SetBoneWeights(skin.data(), 3));
+  EXPECT_TRUE(log.Contains("Mesh.boneWeights is out of bounds.", true));
+  skin.resize(4, BoneInfluence{{0.75f, 0.25f, 0, 0}, {1, 0, 0, 0}});
+  EXPECT_TRUE(mesh->SetBoneWeights(skin.data(), 4));
+  const BoneInfluence2* two = static_cast<const BoneInfluence2*>(mesh->GetSkinForSkinning(2));
+  EXPECT_EQ(two[3].weight[0], 0.75f);
+  EXPECT_EQ(two[3].boneIndex[0], 1);
+  EXPECT_EQ(static_cast<const SInt32*>(mesh->GetSkinForSkinning(1))[3], 1);
+  EXPECT_EQ(mesh->GetMaxBoneIndex(), 1);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "DrawPreparationReference.h"
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GLFunctions.h"
 #include "gfx/GfxDevice.h"
@@ -243,24 +244,7 @@ void BM_BeforeDrawCall_ours(benchmark::State& state) {
 }
 BENCHMARK(BM_BeforeDrawCall_ours)->Name("BM_BeforeDrawCall/ours")->Arg(0)->Arg(1)->MinTime(0.05);
 
-// What the draw preparation must at least do: compare a key of the same size and form the
-// products and inverse it uploads (glm).
-void BM_BeforeDrawCall_reference(benchmark::State& state) {
-  FixedFunctionStateGLES20 a, b;
-  glm::mat4 view(1.0f), world(2.0f), proj(1.5f);
-  world[3] = glm::vec4(1, 2, 3, 1);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::memcmp(&a, &b, sizeof a));
-    world[3][0] += 0.001f;
-    const glm::mat4 wv = view * world;
-    const glm::mat4 mvp = proj * wv;
-    const glm::mat4 invTrans = glm::transpose(glm::inverse(wv));
-    const glm::mat4 w2o = glm::inverse(world);
-    benchmark::DoNotOptimize(mvp);
-    benchmark::DoNotOptimize(invTrans);
-    benchmark::DoNotOptimize(w2o);
-  }
-}
+void BM_BeforeDrawCall_reference(benchmark::State& state) { RunDrawPreparationReference(state); }
 BENCHMARK(BM_BeforeDrawCall_reference)->Name("BM_BeforeDrawCall/reference")->MinTime(0.05);
 
 void BM_DynamicChunk_ours(benchmark::State& state) {

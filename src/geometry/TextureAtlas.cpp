@@ -7,6 +7,8 @@
 
 #include "core/Logging.h"
 #include "gfx/GraphicsCaps.h"
+#include "image/Image.h"
+#include "image/TextureFormat.h"
 
 namespace {
 
@@ -113,20 +115,11 @@ void CopyCompressedSources(AtlasTexture* atlas, int atlasFormat, std::vector<Pac
 void CopyPixels(const uint8_t* source, bool sourceIsRGBA, int width, int height, uint8_t* level,
                 int levelWidth, int x, int y, int clipWidth, int clipHeight) {
   const int columns = std::min(width, clipWidth), rows = std::min(height, clipHeight);
-  for (int row = 0; row < rows; ++row) {
-    const uint8_t* from = source + size_t(row) * width * 4;
-    uint8_t* to = level + (size_t(y + row) * levelWidth + x) * 4;
-    if (!sourceIsRGBA) {
-      std::memcpy(to, from, size_t(columns) * 4);
-      continue;
-    }
-    for (int column = 0; column < columns; ++column) {
-      to[column * 4 + 0] = from[column * 4 + 3];
-      to[column * 4 + 1] = from[column * 4 + 0];
-      to[column * 4 + 2] = from[column * 4 + 1];
-      to[column * 4 + 3] = from[column * 4 + 2];
-    }
-  }
+  if (columns <= 0 || rows <= 0) return;
+  const ImageView from(columns, rows, width * 4, sourceIsRGBA ? kTexFormatRGBA32 : kTexFormatARGB32,
+                       const_cast<uint8_t*>(source));
+  const ImageView atlas(levelWidth, y + rows, levelWidth * 4, kTexFormatARGB32, level);
+  GetSubImageView(atlas, x, y, columns, rows).BlitImage(from);
 }
 
 void CopyImageSources(AtlasTexture* atlas, std::vector<PackItem>& items) {

@@ -9,6 +9,7 @@
 #include "shaderlab/PropertySheet.h"
 #include "shaderlab/TagNames.h"
 #include "shaderlab/TexEnv.h"
+#include "shaders/ProceduralMaterial.h"
 #include "strings/StringUtilities.h"
 
 IMPLEMENT_OBJECT_CLASS(Korva::Material, false)
@@ -390,9 +391,14 @@ Material* Material::GetDefaultMaterial() {
 Material* Material::GetInstantiatedMaterial(Material* material, int ownerRendererID) {
   if (material == nullptr) material = GetDefaultMaterial();
   if (material->m_OwnerRenderer == ownerRendererID) return material;
-  Material* copy = NewObject<Material>();
-  copy->Reset();
-  copy->AwakeFromLoad(kAwakeCreatedAtRuntime);
+  Material* copy = nullptr;
+  if (material->GetClassIDVirtual() == ProceduralMaterial::kClassID) {
+    copy = ProceduralMaterial::Clone(static_cast<const ProceduralMaterial&>(*material));
+  } else {
+    copy = NewObject<Material>();
+    copy->Reset();
+    copy->AwakeFromLoad(kAwakeCreatedAtRuntime);
+  }
   copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
   copy->m_Shader = material->m_Shader;
   copy->m_OwnerRenderer = ownerRendererID;

@@ -31,6 +31,7 @@ void RegisterTexturesClasses() {
                                  nullptr);
   Object::RegisterClassCallbacks(WebCamTexture::kClassID, &RegisterWithTransfer<WebCamTexture>,
                                  nullptr, nullptr);
+  RegisterLightmapSettingsClass();
 }
 
 void RegisterLightmapSettingsClass() {

@@ -114,6 +114,8 @@ def main_data(levels, scene_objects):
         147: struct.pack("<ii", 0, 0),                # no container, no dependent assets
         116: struct.pack("<ii", 0, 0),                # no scripts, no assembly names
         94: struct.pack("<i", 0),                     # the shader name map holds no shaders
+        # LightmapSettings: no light probes, no lightmaps, mode 1, colour space 0, no dual maps
+        157: struct.pack("<iiiii?3x", 0, 0, 0, 1, 0, False),
     }
     objects = []
     for local_id, class_id in enumerate(GLOBAL_MANAGER_CLASSES + LEVEL_MANAGER_CLASSES, 1):

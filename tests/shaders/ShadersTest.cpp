@@ -20,12 +20,14 @@
 #include "math/ColorSpace.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/ReferenceRemapTransfer.h"
+#include "serialize/TransferFunctions.h"
 #include "shaderlab/IntShader.h"
 #include "shaderlab/PropertySheet.h"
 #include "shaderlab/ShaderKeywords.h"
 #include "shaderlab/SubShader.h"
 #include "shaderlab/gles20/GpuProgramsGLES20.h"
 #include "shaders/Material.h"
+#include "shaders/ProceduralMaterial.h"
 #include "shaders/ScriptMapper.h"
 #include "shaders/Shader.h"
 #include "shaders/ShadersClasses.h"
@@ -230,6 +232,62 @@ TEST_F(ShadersTest, MaterialPropertiesFollowTheSavedValues) {
 
 bool WriteText(const std::string& text, const std::string& path) {
   return WriteBytesToFile(text.data(), static_cast<int>(text.size()), path);
+}
+
+TEST_F(ShadersTest, ProceduralMaterialsKeepTheirDataAndCopyForRenderers) {
+  ProceduralMaterial* material = ProceduralMaterial::Create(kMemBaseObject);
+  EXPECT_EQ(9, material->GetWidth());
+  EXPECT_EQ(9, material->GetHeight());
+  EXPECT_EQ(42, material->GetAnimationUpdateRate());
+  EXPECT_EQ(0u, material->GetFlags());
+  SubstanceInput input;
+  input.name = "brightness";
+  input.flags = 4;
+  input.enumValues.push_back({3, "three"});
+  material->GetInputs().push_back(input);
+
+  // Written and read back: the input's stale bit becomes the read bit.
+  BlockMemoryCacheWriter writer(kMemSerializationTemp);
+  BinaryWriteTransfer write;
+  write.GetCachedWriter().InitWrite(writer);
+  material->Transfer(write);
+  write.GetCachedWriter().CompleteWriting();
+  std::vector<UInt8> bytes(writer.GetFileLength() + 4096);
+  MemoryCacherReadBlocks blocks(writer.GetCacheBlocks(), writer.GetFileLength(),
+                                BlockMemoryCacheWriter::kCacheSize);
+  blocks.DirectRead(bytes.data(), 0, writer.GetFileLength());
+  UInt8* block = bytes.data();
+  MemoryCacherReadBlocks readBlocks(&block, writer.GetFileLength(), static_cast<int>(bytes.size()));
+  ProceduralMaterial* read = ProceduralMaterial::Create(kMemBaseObject);
+  BinaryReadTransfer reader;
+  reader.GetCachedReader().Init(readBlocks, 0, writer.GetFileLength());
+  read->Transfer(reader);
+  reader.GetCachedReader().End();
+  ASSERT_EQ(1u, read->GetInputs().size());
+  EXPECT_EQ("brightness", read->GetInputs()[0].name);
+  EXPECT_EQ(8u, read->GetInputs()[0].flags);
+  EXPECT_EQ("three", read->GetInputs()[0].enumValues.at(0).text);
+  EXPECT_EQ(9, read->GetWidth());
+
+  // Copies: flags (f & ~0xAA) | 0x88, the data deep-copied; a renderer's instance is one.
+  for (const auto& [flags, copied] : {std::pair<UInt32, UInt32>{0xFF, 0xDD}, {0, 0x88}}) {
+    material->SetFlags(flags);
+    ProceduralMaterial* copy = ProceduralMaterial::Clone(*material);
+    EXPECT_EQ(copied, copy->GetFlags());
+    EXPECT_EQ(42, copy->GetAnimationUpdateRate());
+    copy->GetInputs()[0].name = "changed";
+    EXPECT_EQ("brightness", material->GetInputs()[0].name);
+    DestroyObjectNow(copy);
+  }
+  material->SetName("Wood");
+  Korva::Material* instance = Korva::Material::GetInstantiatedMaterial(material, 77);
+  ASSERT_NE(nullptr, dynamic_cast<ProceduralMaterial*>(instance));
+  EXPECT_STREQ("Wood (Instance)", instance->GetName());
+  EXPECT_EQ(1u, static_cast<ProceduralMaterial*>(instance)->GetInputs().size());
+  EXPECT_EQ(instance, Korva::Material::GetInstantiatedMaterial(instance, 77));
+  for (Object* o :
+       {static_cast<Object*>(instance), static_cast<Object*>(read), static_cast<Object*>(material)})
+    DestroyObjectNow(o);
 }
 
 class ShadersDrawTest : public ShadersTest {

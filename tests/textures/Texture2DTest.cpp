@@ -5,8 +5,10 @@
 
 #include "LogCapture.h"
 #include "TexturesTestSetup.h"
+#include "geometry/TextureAtlas.h"
 #include "gfx/GraphicsCaps.h"
 #include "image/Image.h"
+#include "image/TextureFormat.h"
 #include "math/ColorRGBA.h"
 #include "serialize/TransferFunctions.h"
 #include "textures/Cubemap.h"
@@ -298,4 +300,32 @@ TEST_F(Texture2DTest, PendingUploadsFromTheLoadingThread) {
   EXPECT_EQ(device.uploads[0].textureID, a->GetTextureID());
   Texture2D::UploadPendingTextures();
   EXPECT_EQ(device.uploads.size(), 2u);
+}
+
+// Texture2D on both sides of the atlas packer: an RGBA32 and an ARGB32 source land in an ARGB32
+// atlas with their own colours, at the rectangles reported.
+TEST_F(Texture2DTest, TexturesPackIntoAnAtlasTexture) {
+  Texture2D* red = Make();
+  ASSERT_TRUE(red->InitTexture(4, 4, kTexFormatRGBA32));
+  for (int i = 0; i < 16; ++i) std::memcpy(red->GetRawImageData() + i * 4, "\xff\x00\x00\xff", 4);
+  Texture2D* green = Make();
+  ASSERT_TRUE(green->InitTexture(4, 4, kTexFormatARGB32));
+  for (int i = 0; i < 16; ++i)
+    std::memcpy(green->GetRawImageData() + i * 4, "\xff\x00\xff\x00", 4);  // A R G B
+  Texture2D* atlas = Make();
+  AtlasTexture* sources[2] = {red, green};
+  Rectf rects[2];
+  ASSERT_TRUE(PackTextures(atlas, 64, 2, sources, rects, 0, false, false));
+  EXPECT_EQ(kTexFormatARGB32, atlas->GetTextureFormat());
+  std::vector<ColorRGBA32> pixels(atlas->GetDataWidth() * atlas->GetDataHeight());
+  ASSERT_TRUE(atlas->GetPixels32(0, pixels.data()));
+  for (int k = 0; k < 2; ++k) {
+    const int x = static_cast<int>(rects[k].x * atlas->GetDataWidth()) + 1;
+    const int y = static_cast<int>(rects[k].y * atlas->GetDataHeight()) + 1;
+    const ColorRGBA32& p = pixels[y * atlas->GetDataWidth() + x];
+    EXPECT_EQ(k == 0 ? 255 : 0, p.r) << k;
+    EXPECT_EQ(k == 0 ? 0 : 255, p.g) << k;
+    EXPECT_EQ(0, p.b) << k;
+    EXPECT_EQ(255, p.a) << k;
+  }
 }

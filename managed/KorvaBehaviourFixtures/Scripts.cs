@@ -568,3 +568,133 @@ namespace KorvaBehaviourFixtures
         }
     }
 }
+
+namespace KorvaBehaviourFixtures
+{
+    using KorvaEngine.SocialPlatforms;
+    using KorvaEngine.SocialPlatforms.GameCenter;
+
+    // The social platform as a game drives it; every callback writes to the trace.
+    public static class SocialApi
+    {
+        static GameCenterPlatform platform = new GameCenterPlatform();
+        static Leaderboard board;
+
+        static string Picture(Texture2D image)
+        {
+            return image == null ? "null" : image.width + "x" + image.height;
+        }
+
+        static string Profiles(IUserProfile[] profiles)
+        {
+            string text = profiles.Length.ToString();
+            foreach (IUserProfile p in profiles)
+                text += p == null ? " null"
+                                  : " " + p.userName + ":" + p.id + ":" + p.isFriend + ":" +
+                                        Picture(((UserProfile)p).image);
+            return text;
+        }
+
+        public static void Authenticate()
+        {
+            platform.Authenticate(platform.localUser, ok => Trace.Add("auth " + ok));
+        }
+
+        public static string LocalUser()
+        {
+            LocalUser user = (LocalUser)platform.localUser;
+            return user.authenticated + "|" + user.userName + "|" + user.id + "|" + user.underage +
+                   "|" + Picture(user.image) + "|" + (platform.localUser == platform.localUser);
+        }
+
+        public static void LoadFriends()
+        {
+            platform.LoadFriends(platform.localUser, ok => Trace.Add(
+                "friends " + ok + " " + Profiles(((LocalUser)platform.localUser).friends)));
+        }
+
+        public static void LoadUsers(string[] ids)
+        {
+            platform.LoadUsers(ids, users => Trace.Add("users " + Profiles(users)));
+        }
+
+        public static void LoadAchievements(string tag)
+        {
+            platform.LoadAchievements(list => {
+                string text = tag + " " + list.Length;
+                foreach (IAchievement a in list)
+                    text += " " + a.id + ":" + a.percentCompleted + ":" + a.completed + ":" +
+                            a.lastReportedDate.Year;
+                Trace.Add(text);
+            });
+        }
+
+        public static void ReportProgress(string id, double percent)
+        {
+            platform.ReportProgress(id, percent, ok => Trace.Add("progress " + ok));
+        }
+
+        // Reports again from inside the answer: the bridge must not hold its queue meanwhile.
+        public static void ReportProgressTwice(string id, double percent)
+        {
+            platform.ReportProgress(id, percent, ok => {
+                Trace.Add("progress " + ok);
+                platform.ReportProgress(id, percent, again => Trace.Add("again " + again));
+            });
+        }
+
+        public static void LoadDescriptions()
+        {
+            platform.LoadAchievementDescriptions(list => {
+                string text = "descriptions " + list.Length;
+                foreach (IAchievementDescription d in list)
+                    text += " " + d.title + ":" + d.points + ":" +
+                            Picture(((AchievementDescription)d).image);
+                Trace.Add(text);
+            });
+        }
+
+        public static void ReportScore(long value, string category)
+        {
+            platform.ReportScore(value, category, ok => Trace.Add("score " + ok));
+        }
+
+        public static void LoadScores(string category)
+        {
+            platform.LoadScores(category, scores => {
+                string text = "scores " + scores.Length;
+                foreach (IScore s in scores)
+                    text += " " + s.value + ":" + ((Score)s).userID + ":" + ((Score)s).date.Year;
+                Trace.Add(text);
+            });
+        }
+
+        public static void LoadBoard(string id)
+        {
+            if (board == null)
+                board = (Leaderboard)platform.CreateLeaderboard();
+            board.id = id;
+            platform.LoadScores(board, ok => Trace.Add(
+                "board " + ok + " " + board.scores.Length + " " + board.title + " " +
+                board.maxRange + " " + board.localUserScore.value));
+        }
+
+        public static string Loading()
+        {
+            return platform.GetLoading(board) + "|" + platform.GetLoading(platform.CreateLeaderboard());
+        }
+
+        public static string NativeBoards()
+        {
+            System.Reflection.FieldInfo field = typeof(GameCenterPlatform).GetField(
+                "m_GcBoards", System.Reflection.BindingFlags.NonPublic |
+                                  System.Reflection.BindingFlags.Static);
+            return ((System.Collections.ICollection)field.GetValue(null)).Count.ToString();
+        }
+
+        public static void ResetAchievements()
+        {
+            GameCenterPlatform.ResetAllAchievements(ok => Trace.Add("reset " + ok));
+        }
+    }
+}

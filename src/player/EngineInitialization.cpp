@@ -21,9 +21,11 @@
 #include "script/ScriptBindings.h"
 #include "script/ScriptClasses.h"
 #include "script/SendMessageQueue.h"
+#include "script/social/GameCenterBridge.h"
 #include "settings/SettingsClasses.h"
 #include "settings/TagManager.h"
 #include "shaders/ShadersClasses.h"
+#include "textures/BaseVideoTexture.h"
 #include "textures/TexturesClasses.h"
 
 namespace {
@@ -66,6 +68,8 @@ bool InitializeEngine() {
   SetScriptBehaviourServices(services);
   SetKeepAcrossLevelLoadFunction(&DontDestroyOnLoad);
   GetFrameHooks().services.deliverSendMessages = &DeliverQueuedSendMessages;
+  GetFrameHooks().services.deliverGameCenterCallback = &DeliverQueuedGameCenterCallback;
+  GetFrameHooks().rendering.updateVideoTextures = &BaseVideoTexture::UpdateVideoTextures;
   SetEngineInitialized(true);
   return true;
 }

@@ -314,9 +314,73 @@ INTERNAL_CALL("KorvaEngine.Resources::FindObjectsOfTypeAll", Resources_CUSTOM_Fi
 INTERNAL_CALL("KorvaEngine.ScriptableObject::.ctor", ScriptableObject_CUSTOM_ctor, void,
               (MonoObject * self))
 
+// KorvaEngine.SocialPlatforms.GameCenter.GameCenterPlatform
+#define GC_PLATFORM(method) "KorvaEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" method
+INTERNAL_CALL(GC_PLATFORM("Internal_Authenticate"), GameCenterPlatform_CUSTOM_Internal_Authenticate,
+              void, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_Authenticated"),
+              GameCenterPlatform_CUSTOM_Internal_Authenticated, MonoBoolean, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_UserName"), GameCenterPlatform_CUSTOM_Internal_UserName,
+              MonoString*, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_UserID"), GameCenterPlatform_CUSTOM_Internal_UserID,
+              MonoString*, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_Underage"), GameCenterPlatform_CUSTOM_Internal_Underage,
+              MonoBoolean, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_UserImage"), GameCenterPlatform_CUSTOM_Internal_UserImage,
+              MonoObject*, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_LoadFriends"), GameCenterPlatform_CUSTOM_Internal_LoadFriends,
+              void, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_LoadAchievementDescriptions"),
+              GameCenterPlatform_CUSTOM_Internal_LoadAchievementDescriptions, void, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_LoadAchievements"),
+              GameCenterPlatform_CUSTOM_Internal_LoadAchievements, void, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_ReportProgress"),
+              GameCenterPlatform_CUSTOM_Internal_ReportProgress, void,
+              (MonoString * id, double progress))
+INTERNAL_CALL(GC_PLATFORM("Internal_ReportScore"), GameCenterPlatform_CUSTOM_Internal_ReportScore,
+              void, (int64_t score, MonoString* category))
+INTERNAL_CALL(GC_PLATFORM("Internal_LoadScores"), GameCenterPlatform_CUSTOM_Internal_LoadScores,
+              void, (MonoString * category))
+INTERNAL_CALL(GC_PLATFORM("Internal_ShowAchievementsUI"),
+              GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI, void, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_ShowLeaderboardUI"),
+              GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI, void, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_LoadUsers"), GameCenterPlatform_CUSTOM_Internal_LoadUsers, void,
+              (MonoArray * ids))
+INTERNAL_CALL(GC_PLATFORM("Internal_ResetAllAchievements"),
+              GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements, void, ())
+INTERNAL_CALL(GC_PLATFORM("Internal_ShowDefaultAchievementBanner"),
+              GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner, void,
+              (MonoBoolean value))
+#undef GC_PLATFORM
+
+// KorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard
+INTERNAL_CALL("KorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScores",
+              GcLeaderboard_CUSTOM_Internal_LoadScores, void,
+              (MonoObject * self, MonoString* category, int from, int count, int userScope,
+               int timeScope))
+INTERNAL_CALL("KorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScoresWithUsers",
+              GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers, void,
+              (MonoObject * self, MonoString* category, int timeScope, MonoArray* ids))
+INTERNAL_CALL("KorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard::Loading",
+              GcLeaderboard_CUSTOM_Loading, MonoBoolean, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard::Dispose",
+              GcLeaderboard_CUSTOM_Dispose, void, (MonoObject * self))
+
 // KorvaEngine.TextAsset
 INTERNAL_CALL("KorvaEngine.TextAsset::get_text", TextAsset_CUSTOM_get_text, MonoString*,
               (MonoObject * self))
+
+// KorvaEngine.Texture
+INTERNAL_CALL("KorvaEngine.Texture::Internal_GetWidth", Texture_CUSTOM_Internal_GetWidth, int,
+              (MonoObject * texture))
+INTERNAL_CALL("KorvaEngine.Texture::Internal_GetHeight", Texture_CUSTOM_Internal_GetHeight, int,
+              (MonoObject * texture))
+
+// KorvaEngine.Texture2D
+INTERNAL_CALL("KorvaEngine.Texture2D::Internal_Create", Texture2D_CUSTOM_Internal_Create, void,
+              (MonoObject * self, int width, int height, int format, MonoBoolean mipmap,
+               MonoBoolean linear))
 
 // KorvaEngine.Transform
 INTERNAL_CALL("KorvaEngine.Transform::INTERNAL_get_position",

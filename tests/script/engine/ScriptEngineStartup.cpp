@@ -21,6 +21,7 @@
 #include "script/ScriptClasses.h"
 #include "script/ScriptModuleRegistration.h"
 #include "settings/TagManager.h"
+#include "textures/TexturesClasses.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void ReplaceClasses() {
   RegisterAnimationClasses();
   RegisterResourcesClasses();
   RegisterScriptClasses();
+  RegisterTexturesClasses();
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ class LevelGameManager : public GameManager {
   const char* GetName() const override;  // the class name
 };
 
+// The class of the lightmap settings, the one level manager an additive level load reads.
+constexpr int kLightmapSettingsClassID = 157;
+
 // Manager slots.
 enum ManagerSlot {
   kPlayerSettingsSlot = 0,

@@ -1,5 +1,4 @@
-// The main-thread completions of a level operation: the first level, a single load that
-// replaces the scene but keeps the DontDestroyOnLoad objects, and an additive load.
+#include "player/LevelLoading.h"
 
 #include <set>
 #include <vector>
@@ -12,7 +11,6 @@
 #include "math/Rand.h"
 #include "player/FrameHooks.h"
 #include "player/PlayerStartup.h"
-#include "player/PreloadManager.h"
 #include "resources/GarbageCollectSharedAssets.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
@@ -22,9 +20,6 @@
 #include "settings/QualitySettings.h"
 
 namespace {
-
-constexpr int kDontSaveFlag = 4;
-constexpr int kLightmapSettingsClassID = 157;
 
 // Destroys every level manager in the table.
 void DestroyLevelManagers() {
@@ -55,15 +50,15 @@ void AfterLevelLoadCalls() {
 
 }  // namespace
 
-void CompleteFirstLevelLoad(PreloadLevelOperation& operation) {
+void CompleteFirstLevelLoad(const LoadedLevel& level) {
   DestroyLevelManagers();
-  ResolveManagerTable(operation.GetLevelManagerIDs());
-  IntegrateAndClose(operation.GetLevelPath());
+  ResolveManagerTable(level.managerIDs);
+  IntegrateAndClose(level.path);
   PhysicsLoadCompletion();
   AfterLevelLoadCalls();
 }
 
-void CompleteSingleLevelLoad(PreloadLevelOperation& operation) {
+void CompleteSingleLevelLoad(const LoadedLevel& level) {
   // The kept objects and everything they reference.
   std::set<SInt32> keep;
   for (SInt32 id : GetDontDestroyOnLoadSet()) {
@@ -75,8 +70,8 @@ void CompleteSingleLevelLoad(PreloadLevelOperation& operation) {
   for (SInt32 id : keep) {
     Object* object = Object::LookupInstanceIDWithLock(id);
     if (object == nullptr) continue;
-    if ((object->GetHideFlags() & kDontSaveFlag) == 0) {
-      object->SetHideFlags(object->GetHideFlags() | kDontSaveFlag);
+    if ((object->GetHideFlags() & Object::kDontSaveFlag) == 0) {
+      object->SetHideFlags(object->GetHideFlags() | Object::kDontSaveFlag);
       marked.push_back(id);
     }
     if (Object::IsDerivedFromClassID(*object, Korva::GameObject::kClassID)) {
@@ -95,7 +90,7 @@ void CompleteSingleLevelLoad(PreloadLevelOperation& operation) {
   for (SInt32 id : sceneObjects) {
     Object* object = Object::LookupInstanceIDWithLock(id);
     if (object == nullptr || object->IsPersistent()) continue;
-    if ((object->GetHideFlags() & kDontSaveFlag) != 0) continue;
+    if ((object->GetHideFlags() & Object::kDontSaveFlag) != 0) continue;
     DestroyObjectImmediate(object, true);
   }
   DestroyLevelManagers();
@@ -104,12 +99,12 @@ void CompleteSingleLevelLoad(PreloadLevelOperation& operation) {
 
   for (SInt32 id : marked) {
     Object* object = Object::LookupInstanceIDWithLock(id);
-    if (object != nullptr) object->SetHideFlags(object->GetHideFlags() & ~kDontSaveFlag);
+    if (object != nullptr) object->SetHideFlags(object->GetHideFlags() & ~Object::kDontSaveFlag);
   }
-  SetLoadedLevelIndex(operation.GetLevelIndex());
+  SetLoadedLevelIndex(level.index);
 
-  ResolveManagerTable(operation.GetLevelManagerIDs());
-  IntegrateAndClose(operation.GetLevelPath());
+  ResolveManagerTable(level.managerIDs);
+  IntegrateAndClose(level.path);
   GarbageCollectSharedAssets(true);
   // The text-mesh caches, render-texture surfaces and the script collector's full collection
   // follow here once those subsystems exist.
@@ -126,17 +121,17 @@ void CompleteSingleLevelLoad(PreloadLevelOperation& operation) {
     auto* gameObject = static_cast<Korva::GameObject*>(object);
     if (!gameObject->IsActive()) gameObject->Activate();
   }
-  MessageData level = MessageData::Int(GetLoadedLevelIndex());
-  SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, level);
+  MessageData loadedIndex = MessageData::Int(GetLoadedLevelIndex());
+  SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, loadedIndex);
   ReseedSharedRandomGenerators();
   if (TimeManager* time = GetTimeManagerPtr()) time->MarkLevelLoaded();
 }
 
-void CompleteAdditiveLevelLoad(PreloadLevelOperation& operation) {
-  IntegrateAndClose(operation.GetLevelPath());
+void CompleteAdditiveLevelLoad(const LoadedLevel& level) {
+  IntegrateAndClose(level.path);
   // Lightmaps are appended and renderers shifted here once lightmap settings hold lightmaps;
   // the loaded settings object never replaces the scene's.
-  for (SInt32 id : operation.GetLoadedIDs()) {
+  for (SInt32 id : level.loadedIDs) {
     Object* object = Object::LookupInstanceIDWithLock(id);
     if (object != nullptr && object->GetClassIDVirtual() == kLightmapSettingsClassID) {
       DestroyObjectImmediate(object, true);

@@ -17,8 +17,8 @@ constexpr const char* kEngineVersion = "3.5.1f2";
 // Every area's classes, in order: the stub class kit first, then the areas that put their real
 // classes in place of the stand-ins.
 void RegisterAllAreaClasses();
-// The transfer passes of the classes whose areas sit below the serialization layer; after the
-// class registry has started.
+// The transfer passes of the object model's own classes that no area registers with its
+// classes (see RegisterCloneTransferFunctions); after the class registry has started.
 void RegisterEngineTransferFunctions();
 
 // The engine without graphics: temporary allocator, classes, messages, manager class ids,

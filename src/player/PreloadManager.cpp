@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "baseclasses/GameManager.h"
+#include "player/LevelLoading.h"
 #include "player/PreloadData.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
@@ -11,8 +12,6 @@
 namespace {
 
 PreloadManager* g_PreloadManager = nullptr;
-
-constexpr int kLightmapSettingsClassID = 157;
 
 }  // namespace
 
@@ -245,67 +244,59 @@ void PreloadLevelOperation::Perform() {
     }
   }
 
-  // The level file's objects by their stored class: global managers are loaded once at
-  // start-up; an additive load takes only the lightmap settings of the level managers.
-  std::vector<SInt32> localIDs;
-  std::vector<size_t> managerPositions;
-  if (!m_LevelPath.empty()) {
-    persistent.Lock();
-    int fileIndex = persistent.InsertPathNameImpl(m_LevelPath, true);
-    SerializedFile* file = persistent.GetStream(fileIndex);
-    if (file != nullptr) {
-      for (const SerializedFile::ObjectInfo& entry : file->GetObjects()) {
-        if (entry.isDestroyed != 0) continue;
-        const int classID = entry.classID;
-        if (Object::IsDerivedFromClassID(classID, GlobalGameManager::kClassID)) continue;
-        if (Object::IsDerivedFromClassID(classID, LevelGameManager::kClassID)) {
-          if (m_Mode == kLoadLevelAdditive && classID != kLightmapSettingsClassID) continue;
-          managerPositions.push_back(localIDs.size());
-        }
-        localIDs.push_back(entry.localIdentifierInFile);
-      }
-    }
-    persistent.Unlock();
-  }
-
   PersistentManager::ProgressInfo progress;
   progress.progress = &m_Progress;
   progress.scale = 0.9f;
-  progress.total = static_cast<float>(localIDs.size() + m_PreloadIDs.size());
-
-  if (!m_PreloadIDs.empty())
-    persistent.LoadObjectsThreaded(m_PreloadIDs.data(), static_cast<int>(m_PreloadIDs.size()),
-                                   &progress);
-
-  if (!m_LevelPath.empty()) {
-    if (!m_PreloadPath.empty())
+  // What the level's objects reference loads first, and is integrated before they are read.
+  auto loadPreloaded = [&](size_t levelObjectCount) {
+    progress.total = static_cast<float>(levelObjectCount + m_PreloadIDs.size());
+    if (!m_PreloadIDs.empty())
+      persistent.LoadObjectsThreaded(m_PreloadIDs.data(), static_cast<int>(m_PreloadIDs.size()),
+                                     &progress);
+    if (!m_LevelPath.empty() && !m_PreloadPath.empty())
       persistent.LoadFileCompletelyThreaded(m_PreloadPath, nullptr, nullptr, -1, false, nullptr);
     persistent.WaitForIntegration();
-    m_LoadedIDs.assign(localIDs.size(), 0);
-    if (!localIDs.empty())
-      persistent.LoadFileCompletelyThreaded(m_LevelPath, localIDs.data(), m_LoadedIDs.data(),
-                                            static_cast<int>(localIDs.size()), true, &progress);
-    m_LevelManagerIDs.clear();
-    for (size_t position : managerPositions) m_LevelManagerIDs.push_back(m_LoadedIDs[position]);
-    m_Progress = 0.9f;
-  } else {
-    persistent.WaitForIntegration();
+  };
+
+  if (m_LevelPath.empty()) {
+    loadPreloaded(0);
     m_Progress = 1.0f;
     m_Done.store(true, std::memory_order_release);
+    return;
   }
+
+  // The level file's objects by their stored class: global managers are loaded once at
+  // start-up; an additive load takes only the lightmap settings of the level managers.
+  const bool additive = m_Mode == kLoadLevelAdditive;
+  auto levelClass = [additive](int classID) {
+    if (Object::IsDerivedFromClassID(classID, GlobalGameManager::kClassID)) return false;
+    return !additive || classID == kLightmapSettingsClassID ||
+           !Object::IsDerivedFromClassID(classID, LevelGameManager::kClassID);
+  };
+  std::vector<PersistentManager::LoadedObject> loaded;
+  persistent.LoadFileObjectsThreaded(m_LevelPath, levelClass, &loaded, &progress, loadPreloaded);
+  m_LoadedIDs.clear();
+  m_LevelManagerIDs.clear();
+  for (const PersistentManager::LoadedObject& object : loaded) {
+    m_LoadedIDs.push_back(object.instanceID);
+    if (Object::IsDerivedFromClassID(object.classID, LevelGameManager::kClassID))
+      m_LevelManagerIDs.push_back(object.instanceID);
+  }
+  m_Progress = 0.9f;
 }
 
 void PreloadLevelOperation::IntegrateMainThread() {
   if (!m_LevelPath.empty()) {
+    const LoadedLevel level{m_LevelPath, m_LevelIndex, m_LevelManagerIDs, m_LoadedIDs};
     switch (m_Mode) {
       case kLoadLevelSingle:
-        CompleteSingleLevelLoad(*this);
+        CompleteSingleLevelLoad(level);
         break;
       case kLoadLevelAdditive:
-        CompleteAdditiveLevelLoad(*this);
+        CompleteAdditiveLevelLoad(level);
         break;
       default:
-        CompleteFirstLevelLoad(*this);
+        CompleteFirstLevelLoad(level);
         break;
     }
   } else {

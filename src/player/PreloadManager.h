@@ -122,8 +122,3 @@ void DeletePreloadManager();
 PreloadLevelOperation* QueueLevelOperation(const std::string& levelPath,
                                            const std::string& preloadPath, int levelIndex, int mode,
                                            bool completeAtOnce);
-
-// The main-thread completions of a level operation, by mode (the level loading of the player).
-void CompleteFirstLevelLoad(PreloadLevelOperation& operation);
-void CompleteSingleLevelLoad(PreloadLevelOperation& operation);
-void CompleteAdditiveLevelLoad(PreloadLevelOperation& operation);

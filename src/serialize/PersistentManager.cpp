@@ -379,7 +379,10 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
   MutexLock lock(m_Mutex);
   const int fileIndex = InsertPathNameImpl(path, true);
   SerializedFile* file = OpenSerializedFile(fileIndex);
-  if (file == nullptr) return 1;
+  if (file == nullptr) {
+    LogError("Could not open the file '" + path + "' to load its objects");
+    return 1;
+  }
 
   std::vector<SInt32> locals;
   if (count == -1) {
@@ -435,6 +438,41 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
   if (preallocate) m_Remapper.ClearPreallocateIDs();
   if (instanceIDs != nullptr && count != -1) std::copy(ids.begin(), ids.end(), instanceIDs);
   return 0;
+}
+
+bool PersistentManager::LoadFileObjectsThreaded(const std::string& path, const ClassFilter& filter,
+                                                std::vector<LoadedObject>* loaded,
+                                                ProgressInfo* progress,
+                                                const BeforeReading& beforeReading) {
+  loaded->clear();
+  std::vector<SInt32> localIDs;
+  bool opened = false;
+  {
+    MutexLock lock(m_Mutex);
+    SerializedFile* file = OpenSerializedFile(InsertPathNameImpl(path, true));
+    if (file != nullptr) {
+      opened = true;
+      for (const SerializedFile::ObjectInfo& entry : file->GetObjects()) {
+        if (entry.isDestroyed != 0 || (filter && !filter(entry.classID))) continue;
+        localIDs.push_back(entry.localIdentifierInFile);
+        loaded->push_back(LoadedObject{0, entry.classID});
+      }
+    }
+  }
+  if (beforeReading) beforeReading(localIDs.size());
+  if (!opened) {
+    LogError("Could not open the file '" + path + "' to load its objects");
+    return false;
+  }
+  if (localIDs.empty()) return true;
+  std::vector<SInt32> instanceIDs(localIDs.size(), 0);
+  if (LoadFileCompletelyThreaded(path, localIDs.data(), instanceIDs.data(),
+                                 static_cast<int>(localIDs.size()), true, progress) != 0) {
+    loaded->clear();
+    return false;
+  }
+  for (size_t i = 0; i < instanceIDs.size(); ++i) (*loaded)[i].instanceID = instanceIDs[i];
+  return true;
 }
 
 void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count,

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -57,8 +58,26 @@ class PersistentManager : public PersistentObjectSource {
 
   Object* LoadObject(SInt32 instanceID) override;          // main thread
   Object* LoadObjectThreaded(SInt32 instanceID) override;  // loading thread
+  // One object a file load read: its instance id and its stored class.
+  struct LoadedObject {
+    SInt32 instanceID;
+    int classID;
+  };
+  // Which stored classes a file load reads; null reads them all.
+  typedef std::function<bool(int classID)> ClassFilter;
+  // Runs once a file load has chosen its objects (count of them, 0 when the file cannot be
+  // opened) and before it reads any, outside the manager lock: what they reference loads here.
+  typedef std::function<void(size_t count)> BeforeReading;
+
+  // Loading thread: reads the live objects of a file whose stored class the filter accepts into
+  // the integration queue, in file order, with preallocated instance ids, and returns them with
+  // their classes. False, with the failure logged and nothing read, when the file cannot be
+  // opened. Level loading enters here.
+  bool LoadFileObjectsThreaded(const std::string& path, const ClassFilter& filter,
+                               std::vector<LoadedObject>* loaded, ProgressInfo* progress,
+                               const BeforeReading& beforeReading = nullptr);
   // A whole file (count -1: every object, instanceIDs may be null) or the given local ids, read
-  // into the integration queue. 1 when the file cannot be opened, else 0.
+  // into the integration queue. 1, logged, when the file cannot be opened, else 0.
   int LoadFileCompletelyThreaded(const std::string& path, const SInt32* localIDs,
                                  SInt32* instanceIDs, int count, bool preallocate,
                                  ProgressInfo* progress);

@@ -193,6 +193,55 @@ TEST_F(PersistentManagerTest, PreallocatedThreadedReadIntegratesSortedWithModeTh
             1);
 }
 
+TEST_F(PersistentManagerTest, FileObjectsLoadByClassAfterWhatTheyReferenceAndFailuresAreLogged) {
+  Install("level4", GoldenFile("v9_five"));
+  m_Manager->ClampHighestInstanceID();
+  std::vector<PersistentManager::LoadedObject> loaded;
+  size_t chosen = 99;
+  auto before = [&](size_t count) {
+    chosen = count;
+    EXPECT_EQ(m_Manager->GetIntegrationQueueSize(), 0u);  // nothing read yet
+  };
+
+  // A filter that keeps no class reads nothing, and the file stays loadable.
+  EXPECT_TRUE(m_Manager->LoadFileObjectsThreaded(
+      "level4", [](int) { return false; }, &loaded, nullptr, before));
+  EXPECT_EQ(chosen, 0u);
+  EXPECT_TRUE(loaded.empty());
+  EXPECT_EQ(m_Manager->GetIntegrationQueueSize(), 0u);
+
+  PersistentManager::ProgressInfo progress;
+  float shown = 0;
+  progress.progress = &shown;
+  progress.total = 5;
+  ASSERT_TRUE(m_Manager->LoadFileObjectsThreaded(
+      "level4", [](int classID) { return classID == SerializedProbe::kClassID; }, &loaded,
+      &progress, before));
+  EXPECT_EQ(chosen, 5u);
+  EXPECT_EQ(shown, 1.0f);
+  ASSERT_EQ(loaded.size(), 5u);
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    EXPECT_EQ(loaded[i].instanceID, SInt32(10004 + 2 * i));  // preallocated, in file order
+    EXPECT_EQ(loaded[i].classID, SerializedProbe::kClassID);
+  }
+  m_Manager->IntegrateAllThreadedObjects();
+  for (const auto& object : loaded) {
+    Object* probe = Object::LookupInstanceID(object.instanceID);
+    ASSERT_NE(probe, nullptr);
+    m_Objects.push_back(probe);
+  }
+
+  // A file that cannot be opened still runs the step before reading, reads nothing, and says so.
+  LogCapture log;
+  EXPECT_FALSE(m_Manager->LoadFileObjectsThreaded("missing", nullptr, &loaded, nullptr, before));
+  EXPECT_EQ(chosen, 0u);
+  EXPECT_TRUE(loaded.empty());
+  EXPECT_EQ(log.Count("Could not open the file 'missing' to load its objects"), 1);
+  EXPECT_EQ(m_Manager->LoadFileCompletelyThreaded("missing", nullptr, nullptr, -1, false, nullptr),
+            1);
+  EXPECT_EQ(log.Count("Could not open the file 'missing' to load its objects"), 2);
+}
+
 TEST_F(PersistentManagerTest, LoadingThreadAndMainThreadIntegrateWithinABudget) {
   Install("level2", GoldenFile("v9_five"));
   std::atomic<bool> done{false};

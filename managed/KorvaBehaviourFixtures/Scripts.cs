@@ -532,6 +532,89 @@ namespace KorvaBehaviourFixtures
         }
     }
 
+    public static class MeshApi
+    {
+        static Mesh Quad()
+        {
+            Mesh mesh = new Mesh();
+            mesh.vertices = new Vector3[] {
+                new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(1, 1, 0), new Vector3(0, 1, 0)
+            };
+            mesh.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
+            return mesh;
+        }
+
+        public static string Channels()
+        {
+            Mesh mesh = Quad();
+            mesh.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
+            mesh.RecalculateNormals();
+            string result = mesh.vertexCount + "|" + mesh.subMeshCount + "|" + mesh.triangles.Length + "|" +
+                            mesh.normals[2].z + "|" + mesh.bounds.extents.x + "|" + mesh.uv[2].y + "|" +
+                            mesh.uv2.Length;
+            mesh.normals = new Vector3[3];
+            result += "|" + mesh.normals.Length;
+            mesh.colors = new Color[] { new Color(1, 0, 0, 1), new Color(1, 0, 0, 1), new Color(0, 0, 1, 1),
+                                        new Color(1, 0, 0, 1) };
+            result += "|" + mesh.colors[2].b;
+            mesh.normals = null;
+            result += "|" + mesh.normals.Length;
+            return result;
+        }
+
+        public static string Submeshes()
+        {
+            Mesh mesh = Quad();
+            mesh.subMeshCount = 2;
+            mesh.SetTriangles(new int[] { 0, 2, 3 }, 1);
+            string result = mesh.GetTriangles(1)[2] + "|" + mesh.GetTriangleStrip(1).Length;
+            // A refused set_triangles keeps every submesh.
+            mesh.triangles = new int[] { 0, 1 };
+            result += "|" + mesh.subMeshCount + "|" + mesh.GetTriangles(0).Length;
+            mesh.SetTriangleStrip(new int[] { 0, 1, 3, 2 }, 1);
+            result += "|" + mesh.GetTriangleStrip(1).Length + "|" + mesh.GetTriangles(1).Length;
+            mesh.subMeshCount = -1;
+            result += "|" + mesh.subMeshCount + "|" + mesh.GetTriangles(5).Length;
+            return result;
+        }
+
+        public static string Skin()
+        {
+            Mesh mesh = Quad();
+            BoneWeight[] weights = new BoneWeight[4];
+            weights[1].weight0 = 1;
+            weights[1].boneIndex0 = 2;
+            mesh.boneWeights = weights;
+            mesh.bindposes = new Matrix4x4[] { Matrix4x4.identity, Matrix4x4.identity };
+            string result = mesh.boneWeights[1].boneIndex0 + "|" + mesh.bindposes.Length + "|" +
+                            mesh.bindposes[1].m33;
+            mesh.Clear();
+            return result + "|" + mesh.vertexCount + "|" + mesh.bindposes.Length + "|" + mesh.boneWeights.Length;
+        }
+
+        public static string Combine()
+        {
+            Mesh a = Quad(), b = Quad();
+            CombineInstance[] combine = new CombineInstance[2];
+            combine[0].mesh = a;
+            combine[1].mesh = b;
+            combine[1].transform = Matrix4x4.identity;
+            combine[0].transform = Matrix4x4.identity;
+            Mesh merged = new Mesh();
+            merged.CombineMeshes(combine);
+            Mesh separate = new Mesh();
+            separate.CombineMeshes(combine, false);
+            a.CombineMeshes(combine);
+            return merged.vertexCount + "|" + merged.triangles.Length + "|" + merged.triangles[6] + "|" +
+                   separate.subMeshCount + "|" + a.vertexCount;
+        }
+
+        public static string Destroyed(Mesh mesh)
+        {
+            return Api.Try(() => mesh.vertexCount.ToString());
+        }
+    }
+
     public static class ResourcesApi
     {
         static string Describe(KorvaEngine.Object found)

@@ -227,6 +227,75 @@ INTERNAL_CALL("KorvaEngine.Matrix4x4::INTERNAL_CALL_TRS", Matrix4x4_CUSTOM_INTER
               Matrix4x4f,
               (const Vector3f* position, const Quaternionf* rotation, const Vector3f* scale))
 
+// KorvaEngine.Mesh
+INTERNAL_CALL("KorvaEngine.Mesh::Internal_Create", Mesh_CUSTOM_Internal_Create, void,
+              (MonoObject * mono))
+INTERNAL_CALL("KorvaEngine.Mesh::INTERNAL_CALL_Clear", Mesh_CUSTOM_INTERNAL_CALL_Clear, void,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::get_vertices", Mesh_CUSTOM_get_vertices, MonoArray*,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::set_vertices", Mesh_CUSTOM_set_vertices, void,
+              (MonoObject * self, MonoArray* value))
+INTERNAL_CALL("KorvaEngine.Mesh::get_normals", Mesh_CUSTOM_get_normals, MonoArray*,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::set_normals", Mesh_CUSTOM_set_normals, void,
+              (MonoObject * self, MonoArray* value))
+INTERNAL_CALL("KorvaEngine.Mesh::get_tangents", Mesh_CUSTOM_get_tangents, MonoArray*,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::set_tangents", Mesh_CUSTOM_set_tangents, void,
+              (MonoObject * self, MonoArray* value))
+INTERNAL_CALL("KorvaEngine.Mesh::get_uv", Mesh_CUSTOM_get_uv, MonoArray*, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::set_uv", Mesh_CUSTOM_set_uv, void,
+              (MonoObject * self, MonoArray* value))
+INTERNAL_CALL("KorvaEngine.Mesh::get_uv2", Mesh_CUSTOM_get_uv2, MonoArray*, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::set_uv2", Mesh_CUSTOM_set_uv2, void,
+              (MonoObject * self, MonoArray* value))
+INTERNAL_CALL("KorvaEngine.Mesh::get_colors", Mesh_CUSTOM_get_colors, MonoArray*,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::set_colors", Mesh_CUSTOM_set_colors, void,
+              (MonoObject * self, MonoArray* value))
+INTERNAL_CALL("KorvaEngine.Mesh::get_vertexCount", Mesh_CUSTOM_get_vertexCount, int,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::get_subMeshCount", Mesh_CUSTOM_get_subMeshCount, int,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::set_subMeshCount", Mesh_CUSTOM_set_subMeshCount, void,
+              (MonoObject * self, int count))
+INTERNAL_CALL("KorvaEngine.Mesh::get_triangles", Mesh_CUSTOM_get_triangles, MonoArray*,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::set_triangles", Mesh_CUSTOM_set_triangles, void,
+              (MonoObject * self, MonoArray* value))
+INTERNAL_CALL("KorvaEngine.Mesh::GetTriangles", Mesh_CUSTOM_GetTriangles, MonoArray*,
+              (MonoObject * self, int subMesh))
+INTERNAL_CALL("KorvaEngine.Mesh::SetTriangles", Mesh_CUSTOM_SetTriangles, void,
+              (MonoObject * self, MonoArray* triangles, int subMesh))
+INTERNAL_CALL("KorvaEngine.Mesh::GetTriangleStrip", Mesh_CUSTOM_GetTriangleStrip, MonoArray*,
+              (MonoObject * self, int subMesh))
+INTERNAL_CALL("KorvaEngine.Mesh::SetTriangleStrip", Mesh_CUSTOM_SetTriangleStrip, void,
+              (MonoObject * self, MonoArray* triangles, int subMesh))
+INTERNAL_CALL("KorvaEngine.Mesh::SetTrianglesDontRebuildCollisionTriangles",
+              Mesh_CUSTOM_SetTrianglesDontRebuildCollisionTriangles, void,
+              (MonoObject * self, MonoArray* indices, int subMesh, MonoBoolean strip))
+INTERNAL_CALL("KorvaEngine.Mesh::get_boneWeights", Mesh_CUSTOM_get_boneWeights, MonoArray*,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::set_boneWeights", Mesh_CUSTOM_set_boneWeights, void,
+              (MonoObject * self, MonoArray* value))
+INTERNAL_CALL("KorvaEngine.Mesh::get_bindposes", Mesh_CUSTOM_get_bindposes, MonoArray*,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::set_bindposes", Mesh_CUSTOM_set_bindposes, void,
+              (MonoObject * self, MonoArray* value))
+INTERNAL_CALL("KorvaEngine.Mesh::INTERNAL_get_bounds", Mesh_CUSTOM_INTERNAL_get_bounds, void,
+              (MonoObject * self, void* value))
+INTERNAL_CALL("KorvaEngine.Mesh::INTERNAL_set_bounds", Mesh_CUSTOM_INTERNAL_set_bounds, void,
+              (MonoObject * self, const void* value))
+INTERNAL_CALL("KorvaEngine.Mesh::INTERNAL_CALL_RecalculateBounds",
+              Mesh_CUSTOM_INTERNAL_CALL_RecalculateBounds, void, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::INTERNAL_CALL_RecalculateNormals",
+              Mesh_CUSTOM_INTERNAL_CALL_RecalculateNormals, void, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::Optimize", Mesh_CUSTOM_Optimize, void, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.Mesh::CombineMeshes", Mesh_CUSTOM_CombineMeshes, void,
+              (MonoObject * self, MonoArray* meshes, MonoArray* subMeshes, MonoArray* transforms,
+               MonoBoolean mergeSubMeshes, MonoBoolean useMatrices))
+
 // KorvaEngine.MonoBehaviour
 INTERNAL_CALL("KorvaEngine.MonoBehaviour::.ctor", MonoBehaviour_CUSTOM_ctor, void,
               (MonoObject * self))

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "MeshAuthoring.h"
 #include "SerializedFileWriter.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/GameObject.h"
@@ -16,6 +17,7 @@
 #include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
 #include "input/TimeManager.h"
+#include "mesh/Mesh.h"
 #include "player/PreloadData.h"
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
@@ -359,6 +361,12 @@ bool MakeDataFromDescription(const std::string& description, const std::string& 
                             ? authoring.AddShader(*current, bytes, &why)
                             : authoring.AddTexture(*current, tokens[1], bytes, &why);
       if (!made) return fail(source + ": " + why);
+    } else if (IsMeshCommand(tokens)) {
+      if (current == nullptr) return fail("mesh before any file");
+      auto* mesh = static_cast<Mesh*>(authoring.CreateAsset(*current, Mesh::kClassID));
+      if (mesh == nullptr) return fail("cannot make mesh objects");
+      std::string why;
+      if (!AuthorMesh(tokens, *mesh, &why)) return fail(why);
     } else if (tokens[0] == "material" && tokens.size() >= 3) {
       if (current == nullptr) return fail("material before any file");
       std::string why;

@@ -13,6 +13,7 @@
 //     texture "Checker" checker.png      # a readable, mipmapped Texture2D of a PNG or JPEG
 //     material "Floor" "Sample/Lit" _MainTex=Checker _Color=1,0.5,0.5,1 _Shininess=0.7
 //                                        # a Material of a shader above, with saved values
+//     mesh "Cube" cube [compressed]      # a Mesh asset of a built-in shape (MeshAuthoring.h)
 //
 // The first level is level 0, in "mainData" after the eighteen global managers (local ids 1 to
 // 18, at their Reset defaults, BuildSettings listing the levels); level n > 0 is the file

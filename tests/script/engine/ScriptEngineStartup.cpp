@@ -14,6 +14,7 @@
 #include "graphics/Transform.h"
 #include "input/InputClasses.h"
 #include "input/InputManager.h"
+#include "mesh/MeshClasses.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourcesClasses.h"
 #include "scene/GameObjectUtility.h"
@@ -32,6 +33,7 @@ void ReplaceClasses() {
   RegisterAssetClasses();
   RegisterAnimationClasses();
   RegisterResourcesClasses();
+  RegisterMeshClasses();
   RegisterScriptClasses();
   RegisterTexturesClasses();
 }

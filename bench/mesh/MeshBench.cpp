@@ -1,0 +1,282 @@
+// Mesh hot paths against same-run references: skinning (kernel path, generic loop, a scalar
+// Eigen loop), triangle lookup (against collecting every triangle per call, as a naive lookup
+// does), decompression (against memcpy of the decoded bytes) and editing and combining
+// (against memcpy of the vertex bytes they produce).
+#include <benchmark/benchmark.h>
+
+#include <Eigen/Dense>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "math/Vector2f.h"
+#include "mesh/CompressedMesh.h"
+#include "mesh/Mesh.h"
+#include "mesh/MeshCombiner.h"
+#include "mesh/MeshSkinning.h"
+
+namespace {
+
+enum Layout { kP, kPN, kPNT };
+const char* const kLayoutNames[] = {"P", "PN", "PNT"};
+
+// An interleaved skinning job: position, normal (PN, PNT), two copied floats, tangent (PNT).
+struct SkinBench {
+  int floats = 0;
+  int vertices = 0;
+  std::vector<float> in, out;
+  std::vector<Matrix4x4f, Eigen::aligned_allocator<Matrix4x4f>> palette;
+  std::vector<SInt32> one;
+  std::vector<BoneInfluence2> two;
+  std::vector<BoneInfluence> four;
+  SkinMeshInfo job;
+
+  SkinBench(int bones, Layout layout, int count) : vertices(count) {
+    floats = 3 + (layout != kP ? 3 : 0) + 2 + (layout == kPNT ? 4 : 0);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    in.resize(static_cast<size_t>(floats) * count);
+    for (float& f : in) f = value(rng);
+    out.resize(in.size());
+    constexpr int kBones = 32;
+    palette.resize(kBones);
+    for (Matrix4x4f& m : palette)
+      for (int e = 0; e < 16; ++e) m.m_Data[e] = value(rng);
+    std::uniform_int_distribution<int> bone(0, kBones - 1);
+    for (int v = 0; v < count; ++v) {
+      one.push_back(bone(rng));
+      two.push_back(BoneInfluence2{{0.75f, 0.25f}, {bone(rng), bone(rng)}});
+      four.push_back(
+          BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f}, {bone(rng), bone(rng), bone(rng), bone(rng)}});
+    }
+    job.bonesPerVertex = bones;
+    job.influences = bones == 1   ? static_cast<const void*>(one.data())
+                     : bones == 2 ? static_cast<const void*>(two.data())
+                                  : static_cast<const void*>(four.data());
+    job.boneCount = kBones;
+    job.source = in.data();
+    job.destination = out.data();
+    job.sourceStride = job.destinationStride = floats * 4;
+    job.hasNormals = layout != kP;
+    job.hasTangents = layout == kPNT;
+    job.normalOffset = 12;
+    job.copyOffset = job.hasNormals ? 24 : 12;
+    job.copySize = 8;
+    job.tangentOffset = job.copyOffset + 8;
+    job.vertexCount = count;
+    job.skinMatrices = palette.data();
+  }
+};
+
+// The scalar reference: Eigen matrices blended and applied per vertex.
+void EigenSkin(const SkinBench& d) {
+  const float* in = d.in.data();
+  float* out = const_cast<float*>(d.out.data());
+  const SkinMeshInfo& j = d.job;
+  for (int v = 0; v < d.vertices; ++v, in += d.floats, out += d.floats) {
+    Eigen::Matrix4f b;
+    const auto m = [&](int i) { return Eigen::Map<const Eigen::Matrix4f>(d.palette[i].m_Data); };
+    if (j.bonesPerVertex == 1) {
+      b = m(d.one[v]);
+    } else if (j.bonesPerVertex == 2) {
+      const BoneInfluence2& w = d.two[v];
+      b = m(w.boneIndex[0]) * w.weight[0] + m(w.boneIndex[1]) * w.weight[1];
+    } else {
+      const BoneInfluence& w = d.four[v];
+      b = m(w.boneIndex[0]) * w.weight[0] + m(w.boneIndex[1]) * w.weight[1] +
+          m(w.boneIndex[2]) * w.weight[2] + m(w.boneIndex[3]) * w.weight[3];
+    }
+    const auto rotation = b.topLeftCorner<3, 3>();
+    Eigen::Map<Eigen::Vector3f> position(out);
+    position = rotation * Eigen::Map<const Eigen::Vector3f>(in) + b.col(3).head<3>();
+    if (j.hasNormals) {
+      Eigen::Map<Eigen::Vector3f> normal(out + 3);
+      normal = rotation * Eigen::Map<const Eigen::Vector3f>(in + 3);
+    }
+    std::memcpy(out + j.copyOffset / 4, in + j.copyOffset / 4, 8);
+    if (j.hasTangents) {
+      Eigen::Map<Eigen::Vector3f> tangent(out + j.tangentOffset / 4);
+      tangent = rotation * Eigen::Map<const Eigen::Vector3f>(in + j.tangentOffset / 4);
+      out[j.tangentOffset / 4 + 3] = in[j.tangentOffset / 4 + 3];
+    }
+  }
+}
+
+void RegisterSkinning() {
+  for (int bones : {1, 2, 4})
+    for (Layout layout : {kP, kPN, kPNT})
+      for (int count : {2048, 1 << 18}) {
+        const std::string name = "BM_Skin" + std::to_string(bones) + kLayoutNames[layout] +
+                                 (count == 2048 ? "_Warm" : "_Cold");
+        auto run = [bones, layout, count](benchmark::State& state, int variant) {
+          static thread_local std::unique_ptr<SkinBench> data;
+          data = std::make_unique<SkinBench>(bones, layout, count);
+          SkinBench& d = *data;
+          for (auto _ : state) {
+            if (variant == 0)
+              MeshSkinning::SkinMesh(d.job);
+            else if (variant == 1)
+              MeshSkinning::SkinMeshGeneric(d.job);
+            else
+              EigenSkin(d);
+            benchmark::DoNotOptimize(d.out.data());
+            benchmark::ClobberMemory();
+          }
+          state.SetItemsProcessed(state.iterations() * count);
+          state.SetBytesProcessed(state.iterations() * count * (d.floats * 8));
+        };
+        benchmark::RegisterBenchmark((name + "/ours").c_str(),
+                                     [run](benchmark::State& s) { run(s, 0); });
+        benchmark::RegisterBenchmark((name + "/generic").c_str(),
+                                     [run](benchmark::State& s) { run(s, 1); });
+        benchmark::RegisterBenchmark((name + "/reference").c_str(),
+                                     [run](benchmark::State& s) { run(s, 2); });
+      }
+}
+
+// A grid mesh of side × side vertices with positions, normals and uvs, as one triangle list.
+Mesh* MakeGrid(int side) {
+  Mesh* mesh = new Mesh(kMemBaseObject, kCreateObjectLocked);
+  std::vector<Vector3f> positions, normals;
+  std::vector<Vector2f> uvs;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      positions.emplace_back(float(x), float((x * 7 + y * 3) % 5) * 0.1f, float(y));
+      normals.emplace_back(0.0f, 1.0f, 0.0f);
+      uvs.emplace_back(float(x) / float(side), float(y) / float(side));
+    }
+  std::vector<SInt32> triangles;
+  for (int y = 0; y + 1 < side; ++y)
+    for (int x = 0; x + 1 < side; ++x) {
+      const int v = y * side + x;
+      triangles.insert(triangles.end(), {v, v + side, v + 1, v + 1, v + side, v + side + 1});
+    }
+  mesh->SetVertices(positions.data(), static_cast<UInt32>(positions.size()));
+  mesh->SetChannelArray(kVertexChannelNormal, normals.data(), static_cast<UInt32>(normals.size()),
+                        "normals");
+  mesh->SetChannelArray(kVertexChannelUV, uvs.data(), static_cast<UInt32>(uvs.size()), "uv");
+  mesh->SetTriangles(triangles.data(), static_cast<UInt32>(triangles.size()));
+  return mesh;
+}
+
+Mesh& Grid181() {  // 181 × 181 vertices: 64,800 triangles
+  static Mesh* mesh = MakeGrid(181);
+  return *mesh;
+}
+Mesh& Grid100() {  // 10,000 vertices
+  static Mesh* mesh = MakeGrid(100);
+  return *mesh;
+}
+
+void BM_GetTriangle_ours(benchmark::State& state) {
+  Mesh& mesh = Grid181();
+  const UInt32 count = mesh.GetTotalTriangleCount();
+  UInt32 t = 0, out[3];
+  for (auto _ : state) {
+    t = (t + 7919) % count;
+    benchmark::DoNotOptimize(mesh.GetTriangle(t, out));
+  }
+}
+void BM_GetTriangle_reference(benchmark::State& state) {
+  Mesh& mesh = Grid181();
+  const UInt32 count = mesh.GetTotalTriangleCount();
+  UInt32 t = 0;
+  for (auto _ : state) {
+    t = (t + 7919) % count;
+    TriangleIndices all;
+    mesh.GetTriangles(all);
+    benchmark::DoNotOptimize(all[3 * t]);
+  }
+}
+BENCHMARK(BM_GetTriangle_ours)->Name("BM_GetTriangle/ours");
+BENCHMARK(BM_GetTriangle_reference)->Name("BM_GetTriangle/reference");
+
+size_t PackedBytes(const CompressedMesh& c) {
+  return c.m_Vertices.m_Data.size() + c.m_UV.m_Data.size() + c.m_Normals.m_Data.size() +
+         c.m_NormalSigns.m_Data.size() + c.m_Triangles.m_Data.size();
+}
+
+void BM_MeshDecompress_ours(benchmark::State& state) {
+  Mesh& source = Grid181();
+  CompressedMesh compressed;
+  compressed.Compress(source, 2);
+  Mesh target(kMemBaseObject, kCreateObjectLocked);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(compressed.Decompress(target));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(PackedBytes(compressed)));
+}
+void BM_MeshDecompress_reference(benchmark::State& state) {
+  Mesh& source = Grid181();
+  CompressedMesh compressed;
+  compressed.Compress(source, 2);
+  const VertexData& data = source.GetVertexData();
+  std::vector<UInt8> out(data.GetDataSize() + source.GetIndexBuffer().size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), data.GetDataPtr(), data.GetDataSize());
+    std::memcpy(out.data() + data.GetDataSize(), source.GetIndexBuffer().data(),
+                source.GetIndexBuffer().size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(PackedBytes(compressed)));
+}
+BENCHMARK(BM_MeshDecompress_ours)->Name("BM_MeshDecompress/ours");
+BENCHMARK(BM_MeshDecompress_reference)->Name("BM_MeshDecompress/reference");
+
+void BM_MeshCompress_ours(benchmark::State& state) {
+  Mesh& source = Grid181();
+  for (auto _ : state) {
+    CompressedMesh compressed;
+    compressed.Compress(source, 2);
+    benchmark::DoNotOptimize(compressed.m_Vertices.m_Data.data());
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(source.GetVertexData().GetDataSize()));
+}
+BENCHMARK(BM_MeshCompress_ours)->Name("BM_MeshCompress/ours");
+
+void CopyVertexBytes(benchmark::State& state, Mesh& mesh, int copies) {
+  const VertexData& data = mesh.GetVertexData();
+  std::vector<UInt8> out(data.GetDataSize() * static_cast<size_t>(copies));
+  for (auto _ : state) {
+    for (int c = 0; c < copies; ++c)
+      std::memcpy(out.data() + c * data.GetDataSize(), data.GetDataPtr(), data.GetDataSize());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_RecalculateNormals_ours(benchmark::State& state) {
+  Mesh& mesh = Grid100();
+  for (auto _ : state) mesh.RecalculateNormals();
+}
+void BM_RecalculateNormals_reference(benchmark::State& state) {
+  CopyVertexBytes(state, Grid100(), 1);
+}
+BENCHMARK(BM_RecalculateNormals_ours)->Name("BM_RecalculateNormals/ours");
+BENCHMARK(BM_RecalculateNormals_reference)->Name("BM_RecalculateNormals/reference");
+
+void BM_CombineMeshes_ours(benchmark::State& state) {
+  Mesh& mesh = Grid100();
+  Mesh target(kMemBaseObject, kCreateObjectLocked);
+  std::vector<MeshCombineEntry> entries(2);
+  entries[0].mesh = entries[1].mesh = &mesh;
+  entries[1].transform.SetTranslate(Vector3f(200, 0, 0));
+  for (auto _ : state) MeshCombiner::CombineMeshes(entries, target, true, true);
+}
+void BM_CombineMeshes_reference(benchmark::State& state) { CopyVertexBytes(state, Grid100(), 2); }
+BENCHMARK(BM_CombineMeshes_ours)->Name("BM_CombineMeshes/ours");
+BENCHMARK(BM_CombineMeshes_reference)->Name("BM_CombineMeshes/reference");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterSkinning();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

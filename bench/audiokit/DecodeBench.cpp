@@ -1,0 +1,166 @@
+// Decoding cost: a whole file decoded into a sample by the kit against the library's own calls
+// (libvorbisfile's ov_read, libmpg123's mpg123_read) and, for WAV, against copying the bytes.
+// The files are made by sox, oggenc and lame when the benchmark starts.
+#include <benchmark/benchmark.h>
+#include <mpg123.h>
+#include <unistd.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audiokit/OutputSink.h"
+#include "audiokit/Sound.h"
+#include "audiokit/System.h"
+
+namespace {
+
+struct Fixtures {
+  Fixtures() {
+    dir = "/tmp/korva-audiokit-bench-" + std::to_string(getpid());
+    std::string make = "mkdir -p " + dir + " && sox -n -r 44100 -c 2 -b 16 " + dir +
+                       "/a.wav synth 10 sine 440 sine 660 gain -6 && oggenc -Q -q 4 -o " + dir +
+                       "/a.ogg " + dir + "/a.wav && lame --quiet -b 128 " + dir + "/a.wav " + dir +
+                       "/a.mp3";
+    ok = std::system(make.c_str()) == 0;
+    wav = Read("a.wav");
+    ogg = Read("a.ogg");
+    mp3 = Read("a.mp3");
+    std::system(("rm -rf " + dir).c_str());
+  }
+  std::vector<uint8_t> Read(const char* name) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+  }
+  std::string dir;
+  bool ok = false;
+  std::vector<uint8_t> wav, ogg, mp3;
+};
+
+Fixtures& GetFixtures() {
+  static Fixtures fixtures;
+  return fixtures;
+}
+
+FMOD::System* PumpedSystem() {
+  FMOD::GetKitSettings().pumped = true;
+  FMOD::GetKitSettings().driverCount = 0;
+  FMOD::System* system = nullptr;
+  FMOD::System_Create(&system);
+  system->setOutputSink(FMOD::MakeNullSink());
+  system->init(8, 0, nullptr);
+  return system;
+}
+
+void DecodeWithKit(benchmark::State& state, const std::vector<uint8_t>& data) {
+  if (!GetFixtures().ok) {
+    state.SkipWithError("sox, oggenc or lame missing");
+    return;
+  }
+  FMOD::System* system = PumpedSystem();
+  for (auto _ : state) {
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = unsigned(data.size());
+    FMOD::Sound* sound = nullptr;
+    system->createSound(reinterpret_cast<const char*>(data.data()),
+                        FMOD_OPENMEMORY | FMOD_CREATECOMPRESSEDSAMPLE, &info, &sound);
+    benchmark::DoNotOptimize(sound);
+    sound->release();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
+  system->release();
+}
+
+void BM_DecodeWav_Ours(benchmark::State& state) { DecodeWithKit(state, GetFixtures().wav); }
+void BM_DecodeVorbis_Ours(benchmark::State& state) { DecodeWithKit(state, GetFixtures().ogg); }
+void BM_DecodeMpeg_Ours(benchmark::State& state) { DecodeWithKit(state, GetFixtures().mp3); }
+
+void BM_DecodeWav_Reference(benchmark::State& state) {
+  const std::vector<uint8_t>& data = GetFixtures().wav;
+  std::vector<uint8_t> copy(data.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), data.data(), data.size());
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
+}
+
+struct MemoryFile {
+  const std::vector<uint8_t>* data;
+  size_t position;
+};
+size_t ReadMemory(void* out, size_t size, size_t count, void* user) {
+  MemoryFile* f = static_cast<MemoryFile*>(user);
+  size_t n = std::min(size * count, f->data->size() - f->position);
+  std::memcpy(out, f->data->data() + f->position, n);
+  f->position += n;
+  return n / size;
+}
+int SeekMemory(void* user, ogg_int64_t offset, int whence) {
+  MemoryFile* f = static_cast<MemoryFile*>(user);
+  int64_t base = whence == SEEK_SET   ? 0
+                 : whence == SEEK_CUR ? int64_t(f->position)
+                                      : int64_t(f->data->size());
+  f->position = size_t(base + offset);
+  return 0;
+}
+long TellMemory(void* user) { return long(static_cast<MemoryFile*>(user)->position); }
+
+void BM_DecodeVorbis_Reference(benchmark::State& state) {
+  const std::vector<uint8_t>& data = GetFixtures().ogg;
+  std::vector<char> pcm;
+  for (auto _ : state) {
+    MemoryFile file{&data, 0};
+    OggVorbis_File vf;
+    ov_open_callbacks(&file, &vf, nullptr, 0, {ReadMemory, SeekMemory, nullptr, TellMemory});
+    pcm.resize(size_t(ov_pcm_total(&vf, -1)) * 4);
+    size_t at = 0;
+    int section = 0;
+    long got;
+    while (at < pcm.size() &&
+           (got = ov_read(&vf, pcm.data() + at, int(pcm.size() - at), 0, 2, 1, &section)) > 0)
+      at += size_t(got);
+    ov_clear(&vf);
+    benchmark::DoNotOptimize(pcm.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
+}
+
+void BM_DecodeMpeg_Reference(benchmark::State& state) {
+  const std::vector<uint8_t>& data = GetFixtures().mp3;
+  mpg123_init();
+  std::vector<unsigned char> pcm(44100 * 11 * 4);
+  for (auto _ : state) {
+    mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+    mpg123_open_feed(handle);
+    size_t done = 0;
+    mpg123_decode(handle, data.data(), data.size(), pcm.data(), pcm.size(), &done);
+    size_t got = 0;
+    while (done < pcm.size() &&
+           mpg123_decode(handle, nullptr, 0, pcm.data() + done, pcm.size() - done, &got) !=
+               MPG123_ERR &&
+           got > 0)
+      done += got;
+    mpg123_delete(handle);
+    benchmark::DoNotOptimize(pcm.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
+}
+
+BENCHMARK(BM_DecodeWav_Ours)->Name("BM_DecodeWav/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeWav_Reference)->Name("BM_DecodeWav/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeVorbis_Ours)->Name("BM_DecodeVorbis/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeVorbis_Reference)
+    ->Name("BM_DecodeVorbis/reference")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeMpeg_Ours)->Name("BM_DecodeMpeg/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeMpeg_Reference)->Name("BM_DecodeMpeg/reference")->Unit(benchmark::kMillisecond);
+
+}  // namespace

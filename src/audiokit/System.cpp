@@ -431,6 +431,18 @@ FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos
   return FMOD_OK;
 }
 
+FMOD_RESULT System::get3DListenerAttributes(int listener, FMOD_VECTOR* position,
+                                            FMOD_VECTOR* velocity, FMOD_VECTOR* forward,
+                                            FMOD_VECTOR* up) {
+  if (listener != 0) return FMOD_ERR_INVALID_PARAM;
+  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  if (position) *position = m_ListenerPosition;
+  if (velocity) *velocity = m_ListenerVelocity;
+  if (forward) *forward = m_ListenerForward;
+  if (up) *up = m_ListenerUp;
+  return FMOD_OK;
+}
+
 FMOD_RESULT System::getMasterChannelGroup(ChannelGroup** group) {
   if (!group) return FMOD_ERR_INVALID_PARAM;
   std::lock_guard<std::recursive_mutex> lock(m_Lock);

@@ -71,6 +71,8 @@ class System {
   FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* position,
                                       const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward,
                                       const FMOD_VECTOR* up);
+  FMOD_RESULT get3DListenerAttributes(int listener, FMOD_VECTOR* position, FMOD_VECTOR* velocity,
+                                      FMOD_VECTOR* forward, FMOD_VECTOR* up);
   FMOD_RESULT getMasterChannelGroup(ChannelGroup** group);
   FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group);
   // nameOrData is a file name, or the data with FMOD_OPENMEMORY, or the name of a user sound

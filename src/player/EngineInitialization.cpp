@@ -3,6 +3,8 @@
 
 #include "animation/AnimationClasses.h"
 #include "assets/AssetClasses.h"
+#include "audio/AudioClasses.h"
+#include "audio/AudioManager.h"
 #include "baseclasses/BaseClasses.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/MessageHandler.h"
@@ -43,6 +45,7 @@ void RegisterAllAreaClasses() {
   RegisterSettingsClasses();
   RegisterAssetClasses();
   RegisterAnimationClasses();
+  RegisterAudioClasses();
   RegisterTexturesClasses();
   RegisterShadersClasses();
   RegisterMeshClasses();
@@ -70,6 +73,12 @@ bool InitializeEngine() {
   GetFrameHooks().services.deliverSendMessages = &DeliverQueuedSendMessages;
   GetFrameHooks().services.deliverGameCenterCallback = &DeliverQueuedGameCenterCallback;
   GetFrameHooks().rendering.updateVideoTextures = &BaseVideoTexture::UpdateVideoTextures;
+  GetFrameHooks().simulation.audioUpdate = [] {
+    if (AudioManager* audio = GetAudioManagerPtr()) audio->Update();
+  };
+  GetFrameHooks().simulation.audioFixedUpdate = [] {
+    if (AudioManager* audio = GetAudioManagerPtr()) audio->FixedUpdate();
+  };
   SetEngineInitialized(true);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "audio/AudioManager.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/GameObject.h"
 #include "baseclasses/MessageHandler.h"
@@ -264,7 +265,7 @@ void SetPlayerPause(int state) {
   if (state == g_PauseState) return;
   if (g_PauseState == kPlayerPausedInactive && state == kPlayerPaused) return;
   if (GetBuildSettingsPtr() == nullptr) return;
-  // Audio pauses here once an audio manager exists.
+  if (AudioManager* audio = GetAudioManagerPtr()) audio->SetPause(state != kPlayerRunning);
   if (TimeManager* time = GetTimeManagerPtr()) time->MarkResumed();
   g_PauseState = state;
   if (state == kPlayerPausedInactive)

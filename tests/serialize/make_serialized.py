@@ -109,6 +109,8 @@ def main_data(levels, scene_objects):
         13: input_manager(DEFAULT_AXES),
         78: bytes(settings.tag_manager([""], settings.BUILTIN_LAYERS + [""] * 24)),
         5: struct.pack("<3f", 0.02, 1 / 3, 1.0),     # fixed timestep, max timestep, time scale
+        11: struct.pack("<4fii", 1.0, 1.0, 347.0, 1.0, 2, 0),  # volume, roll-off scale, speed of
+                                                      # sound, Doppler, speaker mode, DSP buffer
         141: bytes(settings.build_settings(levels, (0,) * 6, 1, 0, True, True, "1.6.0", "", ())),
         47: bytes(settings.quality_settings(3, settings.QUALITY_DEFAULTS, 0)),
         147: struct.pack("<ii", 0, 0),                # no container, no dependent assets

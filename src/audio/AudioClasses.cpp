@@ -1,0 +1,47 @@
+#include "audio/AudioClasses.h"
+
+#include "audio/AudioBehaviour.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioManager.h"
+#include "baseclasses/MessageHandler.h"
+#include "baseclasses/MessageIdentifier.h"
+#include "serialize/TransferFunctions.h"
+
+IMPLEMENT_OBJECT_CLASS(AudioBehaviour, true)
+
+namespace {
+
+void RegisterManager() {
+  if (Object::GetClassInfo(AudioManager::kClassID) != nullptr) return;
+  AudioManager::RegisterClass();
+  RegisterObjectTransferFunctions<AudioManager>();
+}
+
+void RegisterBehaviour() {
+  if (Object::GetClassInfo(AudioBehaviour::kClassID) != nullptr) return;
+  AudioBehaviour::RegisterClass();
+}
+
+void RegisterListener() {
+  if (Object::GetClassInfo(AudioListener::kClassID) != nullptr) return;
+  AudioListener::RegisterClass();
+  RegisterObjectTransferFunctions<AudioListener>();
+}
+
+void ApplyListenerFilters(Object* receiver, int, MessageData&) {
+  static_cast<AudioListener*>(receiver)->ApplyFilters();
+}
+
+// A component added to the listener's scene object may be a script filter.
+void InitializeListener() {
+  RegisterMessageCallback(AudioListener::kClassID, kOnDidAddComponent, &ApplyListenerFilters);
+}
+
+}  // namespace
+
+void RegisterAudioClasses() {
+  Object::ReplaceClassCallbacks(AudioManager::kClassID, &RegisterManager, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(AudioBehaviour::kClassID, &RegisterBehaviour, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(AudioListener::kClassID, &RegisterListener, &InitializeListener,
+                                nullptr);
+}

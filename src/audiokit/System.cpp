@@ -305,16 +305,23 @@ FMOD_RESULT System::init(int maxChannels, unsigned int, void*) {
   m_CarryStart = 0;
   m_Initialized = true;
 
-  if (m_Sink->PullsItself()) {
-    if (!m_Sink->Start(this)) {
-      FreeEverything();
-      m_Sink.reset();
-      m_Initialized = false;
-      return FMOD_ERR_OUTPUT_INIT;
-    }
-  } else if (!m_Pumped) {
+  OutputSink* started = m_Sink.get();
+  const bool pulls = started->PullsItself();
+  if (!pulls && !m_Pumped) {
     m_Running = true;
     m_Thread = std::thread([this] { MixerThread(); });
+  }
+  // A device's thread pulls the mix under the device layer's own lock and then takes the kit's;
+  // the device is started without the kit's lock held, so the two are never taken the other way
+  // round.
+  lock.unlock();
+  if (pulls && !started->Start(this)) {
+    started->Close();
+    std::lock_guard<std::recursive_mutex> relock(m_Lock);
+    FreeEverything();
+    m_Sink.reset();
+    m_Initialized = false;
+    return FMOD_ERR_OUTPUT_INIT;
   }
   return FMOD_OK;
 }

@@ -68,6 +68,22 @@ size_t ByteSource::Read(uint64_t position, void* destination, size_t count) {
   return std::fread(destination, 1, count, m_File);
 }
 
+size_t ByteCursor::Read(void* destination, size_t count) {
+  size_t got = source->Read(position, destination, count);
+  position += got;
+  return got;
+}
+
+int64_t ByteCursor::Seek(int64_t offset, int whence) {
+  const int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? int64_t(position)
+                                            : int64_t(source->Size());
+  const int64_t target = base + offset;
+  if (target < 0 || uint64_t(target) > source->Size()) return -1;
+  position = uint64_t(target);
+  return target;
+}
+
 // ---- detection ----
 
 FMOD_SOUND_TYPE DetectSoundType(ByteSource& source) {

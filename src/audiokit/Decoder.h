@@ -36,6 +36,15 @@ class ByteSource {
   uint64_t m_Size = 0;
 };
 
+// A read position in a byte source, for libraries that read through callbacks.
+struct ByteCursor {
+  ByteSource* source;
+  uint64_t position;
+  size_t Read(void* destination, size_t count);
+  // whence is SEEK_SET, SEEK_CUR or SEEK_END; -1 (and no move) outside the source.
+  int64_t Seek(int64_t offset, int whence);
+};
+
 // A sequential PCM reader with seeking. Frames come out in the decoder's native format.
 class Decoder {
  public:

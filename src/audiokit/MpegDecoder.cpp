@@ -11,27 +11,12 @@ namespace FMOD {
 
 namespace {
 
-struct Cursor {
-  ByteSource* source;
-  uint64_t position;
-};
-
 mpg123_ssize_t ReadBytes(void* user, void* destination, size_t count) {
-  Cursor* cursor = static_cast<Cursor*>(user);
-  size_t got = cursor->source->Read(cursor->position, destination, count);
-  cursor->position += got;
-  return mpg123_ssize_t(got);
+  return mpg123_ssize_t(static_cast<ByteCursor*>(user)->Read(destination, count));
 }
 
 off_t SeekBytes(void* user, off_t offset, int whence) {
-  Cursor* cursor = static_cast<Cursor*>(user);
-  int64_t base = whence == SEEK_SET   ? 0
-                 : whence == SEEK_CUR ? int64_t(cursor->position)
-                                      : int64_t(cursor->source->Size());
-  int64_t target = base + offset;
-  if (target < 0 || uint64_t(target) > cursor->source->Size()) return -1;
-  cursor->position = uint64_t(target);
-  return off_t(target);
+  return off_t(static_cast<ByteCursor*>(user)->Seek(offset, whence));
 }
 
 class MpegDecoder : public Decoder {
@@ -97,7 +82,7 @@ class MpegDecoder : public Decoder {
 
  private:
   std::unique_ptr<ByteSource> m_Source;
-  Cursor m_Cursor;
+  ByteCursor m_Cursor;
   mpg123_handle* m_Handle = nullptr;
 };
 

@@ -9,31 +9,16 @@ namespace FMOD {
 
 namespace {
 
-struct Cursor {
-  ByteSource* source;
-  uint64_t position;
-};
-
 size_t ReadBytes(void* destination, size_t size, size_t count, void* user) {
-  Cursor* cursor = static_cast<Cursor*>(user);
   if (size == 0) return 0;
-  size_t got = cursor->source->Read(cursor->position, destination, size * count);
-  cursor->position += got;
-  return got / size;
+  return static_cast<ByteCursor*>(user)->Read(destination, size * count) / size;
 }
 
 int SeekBytes(void* user, ogg_int64_t offset, int whence) {
-  Cursor* cursor = static_cast<Cursor*>(user);
-  int64_t base = whence == SEEK_SET   ? 0
-                 : whence == SEEK_CUR ? int64_t(cursor->position)
-                                      : int64_t(cursor->source->Size());
-  int64_t target = base + offset;
-  if (target < 0 || uint64_t(target) > cursor->source->Size()) return -1;
-  cursor->position = uint64_t(target);
-  return 0;
+  return static_cast<ByteCursor*>(user)->Seek(offset, whence) < 0 ? -1 : 0;
 }
 
-long TellBytes(void* user) { return long(static_cast<Cursor*>(user)->position); }
+long TellBytes(void* user) { return long(static_cast<ByteCursor*>(user)->position); }
 
 class VorbisDecoder : public Decoder {
  public:
@@ -81,7 +66,7 @@ class VorbisDecoder : public Decoder {
 
  private:
   std::unique_ptr<ByteSource> m_Source;
-  Cursor m_Cursor;
+  ByteCursor m_Cursor;
   OggVorbis_File m_File = {};
   bool m_Open = false;
 };

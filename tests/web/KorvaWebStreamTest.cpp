@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "LogCapture.h"
 #include "WebTestFiles.h"
 #include "web/CompressedFileStream.h"
 #include "web/KorvaWebStream.h"
@@ -268,6 +270,23 @@ TEST(KorvaWebStreamTest, SpareBuffersAreKeptInASmallSharedPool) {
   EXPECT_EQ(0, GetWebStreamPooledBufferCount());
 }
 
+// Threads of this process; a stream's worker is one of them while the stream lives.
+int CountProcessThreads() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
+
+// A joined thread leaves the process's task list a moment after the join returns.
+bool ThreadsSettleAt(int expected) {
+  for (int i = 0; i < 1000; ++i) {
+    if (CountProcessThreads() == expected) return true;
+    Thread::Sleep(0.001);
+  }
+  return false;
+}
+
 TEST(KorvaWebStreamTest, StreamCanBeDestroyedAtAnyPointOfItsStart) {
   TestHeader header;
   header.levelEnds = {8};
@@ -275,24 +294,56 @@ TEST(KorvaWebStreamTest, StreamCanBeDestroyedAtAnyPointOfItsStart) {
       BuildWebFile(header, EncodeLzma("sdk", BuildArchive({{"a", MakePayload(300000, 1)}})));
   file.resize(std::max(file.size(), size_t(kBuffer)));  // at least one full buffer
   const Bytes junk(kBuffer, 'x');
+  const int threads = CountProcessThreads();
+  const int streams = GetActiveWebStreamCount();
+  LogCapture log;
+  // After each destruction: the worker is joined, the stream is out of the per-frame list, the
+  // pool kept no more than its share, and nothing was reported.
+  auto destroyedCleanly = [&](const char* point, int round) {
+    EXPECT_TRUE(ThreadsSettleAt(threads)) << point << " round " << round;
+    EXPECT_EQ(GetActiveWebStreamCount(), streams) << point << " round " << round;
+    EXPECT_LE(GetWebStreamPooledBufferCount(), KorvaWebStream::kMaxPooledBuffers) << point;
+    EXPECT_TRUE(log.Records().empty())
+        << point << " round " << round << ": " << log.Records().front().message;
+  };
   for (int round = 0; round < 20; ++round) {
-    { StreamHandle nothingFed; }
+    {
+      StreamHandle nothingFed;
+      EXPECT_EQ(CountProcessThreads(), threads + 1);
+      EXPECT_FALSE(nothingFed->IsHeaderParsed());
+      EXPECT_EQ(nothingFed->GetBuffersInUse(), 0);
+    }
+    destroyedCleanly("nothing fed", round);
     {
       StreamHandle partialBuffer;
-      partialBuffer->FeedData(file.data(), 1000, false);
+      EXPECT_EQ(partialBuffer->FeedData(file.data(), 1000, false), 1000);
+      EXPECT_EQ(partialBuffer->GetBuffersInUse(), 1);  // waiting to be filled
+      EXPECT_FALSE(partialBuffer->IsHeaderParsed());
     }
+    destroyedCleanly("partial buffer", round);
     {
       // The worker is about to parse the header and create its file stream.
       StreamHandle firstBuffer;
-      firstBuffer->FeedData(file.data(), kBuffer, false);
+      EXPECT_EQ(firstBuffer->FeedData(file.data(), kBuffer, false), kBuffer);
       if (round % 2) Thread::Sleep(0.0005 * round);
+      EXPECT_FALSE(firstBuffer->HasError());
+      EXPECT_FALSE(firstBuffer->IsDone());
     }
+    destroyedCleanly("first buffer", round);
     {
       StreamHandle badHeader;
-      badHeader->FeedData(junk.data(), kBuffer, true);
+      EXPECT_EQ(badHeader->FeedData(junk.data(), kBuffer, true), kBuffer);
+      // Every other round the worker has refused the header before the stream goes.
+      if (round % 2) {
+        for (int i = 0; i < 2000 && !badHeader->HasError(); ++i) Thread::Sleep(0.001);
+        EXPECT_TRUE(badHeader->HasError());
+        EXPECT_FALSE(badHeader->IsReady());
+      }
     }
+    destroyedCleanly("bad header", round);
   }
-  SUCCEED();
+  CleanupWebStreamBufferPool();
+  EXPECT_EQ(GetWebStreamPooledBufferCount(), 0);
 }
 
 }  // namespace

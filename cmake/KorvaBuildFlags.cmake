@@ -24,10 +24,18 @@ if(KORVA_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# ccache with the source root as its base directory, whatever the caller's environment: the
+# compiler then sees paths relative to the build folder, so checkouts of the same tree in
+# different folders share their compilations, and __FILE__ (the file text of log messages)
+# reads "../src/<area>/File.cpp" in every checkout. Each build logs its own hits and misses to
+# ccache-stats.log in the build folder (`CCACHE_STATSLOG=<build>/ccache-stats.log ccache
+# --show-log-stats`); the cache itself is shared by every checkout on the machine.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(korva_ccache ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+                   CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${korva_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${korva_ccache})
 endif()
 
 set(KORVA_SANITIZE "" CACHE STRING "Sanitizer build: address, thread, undefined or fuzzer")

@@ -18,6 +18,9 @@
 #include "player/GUIManager.h"
 #include "player/PlayerClasses.h"
 #include "player/PlayerStartup.h"
+#include "renderer/Renderer.h"
+#include "renderer/RendererClasses.h"
+#include "renderer/Scene.h"
 #include "resources/ResourcesClasses.h"
 #include "script/MonoBehaviour.h"
 #include "script/ScriptBindings.h"
@@ -49,6 +52,7 @@ void RegisterAllAreaClasses() {
   RegisterTexturesClasses();
   RegisterShadersClasses();
   RegisterMeshClasses();
+  RegisterRendererClasses();
   RegisterResourcesClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();
@@ -79,6 +83,14 @@ bool InitializeEngine() {
   GetFrameHooks().simulation.audioFixedUpdate = [] {
     if (AudioManager* audio = GetAudioManagerPtr()) audio->FixedUpdate();
   };
+  FrameHooks::Rendering& rendering = GetFrameHooks().rendering;
+  rendering.sceneFrameStep = [] {
+    if (Korva::Scene* scene = GetScenePtr()) scene->EndFrameVisibility();
+  };
+  rendering.sceneEndOfFrame = [] {
+    if (Korva::Scene* scene = GetScenePtr()) scene->ClearIntermediateRenderers();
+  };
+  rendering.updateAllRenderers = &UpdateAllRenderers;
   SetEngineInitialized(true);
   return true;
 }

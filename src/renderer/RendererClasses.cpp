@@ -1,0 +1,55 @@
+#include "renderer/RendererClasses.h"
+
+#include "baseclasses/StubClassKit.h"
+#include "graphics/Transform.h"
+#include "renderer/IntermediateRenderer.h"
+#include "renderer/PlaceholderRenderer.h"
+#include "renderer/Renderer.h"
+#include "renderer/Scene.h"
+#include "serialize/TransferFunctions.h"
+#include "shaders/Material.h"
+
+namespace {
+
+void RegisterRenderer() {
+  if (Object::GetClassInfo(Renderer::kClassID) != nullptr) return;
+  Renderer::RegisterClass();
+  RegisterObjectTransferFunctions<Renderer>();
+}
+
+void RegisterScene() {
+  if (Object::GetClassInfo(Korva::Scene::kClassID) != nullptr) return;
+  Korva::Scene::RegisterClass();
+  RegisterObjectTransferFunctions<Korva::Scene>();
+}
+
+const char* StubName(int classID) {
+  int count = 0;
+  const StubClassRecord* records = GetStubClassRecords(&count);
+  for (int i = 0; i < count; ++i)
+    if (records[i].classID == classID) return records[i].name;
+  return "Renderer";
+}
+
+template <int ID>
+void RegisterPlaceholder() {
+  if (Object::GetClassInfo(ID) != nullptr) return;
+  RegisterRenderer();
+  PlaceholderRenderer<ID>::Register(StubName(ID));
+}
+
+// The renderer classes whose areas are not built yet: they must be Renderers all the same.
+template <int... IDs>
+void ReplaceDerivedRenderers() {
+  (Object::ReplaceClassCallbacks(IDs, &RegisterPlaceholder<IDs>, nullptr, nullptr), ...);
+}
+
+}  // namespace
+
+void RegisterRendererClasses() {
+  Object::ReplaceClassCallbacks(Renderer::kClassID, &RegisterRenderer, &Renderer::InitializeClass,
+                                nullptr);
+  Object::ReplaceClassCallbacks(Korva::Scene::kClassID, &RegisterScene, nullptr, nullptr);
+  ReplaceDerivedRenderers<23, 26, 96, 137, 199>();
+  IntermediateRenderer::InitializePool();
+}

@@ -8,12 +8,15 @@
 #include "baseclasses/BaseClasses.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/MessageHandler.h"
+#include "camera/CameraClasses.h"
+#include "camera/RenderManager.h"
 #include "cloning/CloneObject.h"
 #include "core/MemoryManager.h"
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "input/InputClasses.h"
 #include "mesh/MeshClasses.h"
+#include "platform/ScreenManager.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
 #include "player/PlayerClasses.h"
@@ -53,6 +56,7 @@ void RegisterAllAreaClasses() {
   RegisterShadersClasses();
   RegisterMeshClasses();
   RegisterRendererClasses();
+  RegisterCameraClasses();
   RegisterResourcesClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();
@@ -91,6 +95,18 @@ bool InitializeEngine() {
     if (Korva::Scene* scene = GetScenePtr()) scene->ClearIntermediateRenderers();
   };
   rendering.updateAllRenderers = &UpdateAllRenderers;
+  rendering.renderOffscreenCameras = [] { GetRenderManager().RenderOffscreenCameras(); };
+  rendering.renderCameras = [] {
+    RenderManager& manager = GetRenderManager();
+    // The window follows the screen: cameras without a target scale their viewport by it.
+    if (ScreenManager* screen = GetScreenManagerPtr()) {
+      const Rectf window(0, 0, static_cast<float>(screen->GetWidth()),
+                         static_cast<float>(screen->GetHeight()));
+      if (window.width > 0 && window.height > 0 && window != manager.GetWindowRectangle())
+        manager.SetWindowRectangles(window);
+    }
+    manager.RenderCameras();
+  };
   SetEngineInitialized(true);
   return true;
 }

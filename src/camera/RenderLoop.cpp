@@ -1,0 +1,268 @@
+#include "camera/RenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "camera/Camera.h"
+#include "camera/RenderManager.h"
+#include "core/Logging.h"
+#include "gfx/GfxDevice.h"
+#include "math/ColorSpace.h"
+#include "shaderlab/IntShader.h"
+#include "shaderlab/Pass.h"
+#include "shaderlab/ShaderKeywords.h"
+#include "shaderlab/SubShader.h"
+#include "shaders/Material.h"
+#include "shaders/Shader.h"
+
+namespace {
+
+constexpr int kOpaqueQueueLimit = 2500;
+// Index into IntShader's chosen subshaders by render path bit.
+enum { kChosenVertexLit = 0, kChosenVertexLM = 1, kChosenForward = 2 };
+
+int LodFadeKeyword() {
+  static const int keyword = ShaderLab::CreateShaderKeyword("ENABLE_LOD_FADE");
+  return keyword;
+}
+
+// The subshader an object draws with in the loop of the path, or -1.
+int ChooseSubShader(const ShaderLab::IntShader& shader, int path, bool lightmapped,
+                    bool& vertexLitOnly) {
+  vertexLitOnly = false;
+  if (path == 1 && shader.GetChosenSubShader(kChosenForward) != -1)
+    return shader.GetChosenSubShader(kChosenForward);
+  vertexLitOnly = true;
+  if (lightmapped && shader.GetChosenSubShader(kChosenVertexLM) != -1)
+    return shader.GetChosenSubShader(kChosenVertexLM);
+  if (shader.GetChosenSubShader(kChosenVertexLit) != -1)
+    return shader.GetChosenSubShader(kChosenVertexLit);
+  // A shader made of always-drawn passes only: its first subshader.
+  return shader.GetSubShaderCount() > 0 && !lightmapped ? 0 : -1;
+}
+
+// No light reaches an object until the light manager exists: additional-light passes never
+// draw, and no device light is set.
+bool PassesFilter(int mode, bool vertexLitOnly, bool lightmapped) {
+  if (vertexLitOnly) {
+    switch (mode) {
+      case ShaderLab::kLightModeAlways:
+        return true;
+      case ShaderLab::kLightModeVertex:
+        return !lightmapped;
+      case ShaderLab::kLightModeVertexLM:
+        return lightmapped;  // RGBM lightmaps are off on both devices
+      default:
+        return false;
+    }
+  }
+  return mode == ShaderLab::kLightModeAlways || mode == ShaderLab::kLightModeForwardBase;
+}
+
+int ShaderID(const RenderQueueRecord& r) {
+  return r.shader != nullptr ? r.shader->GetInstanceID() : 0;
+}
+int MaterialID(const RenderQueueRecord& r) {
+  return r.material != nullptr ? r.material->GetInstanceID() : 0;
+}
+
+struct ForwardLess {
+  const RenderQueue& queue;
+  bool opaque;
+  bool vertexLit;
+  bool operator()(const ForwardPassRecord& x, const ForwardPassRecord& y) const {
+    const RenderQueueRecord& a = queue[x.object];
+    const RenderQueueRecord& b = queue[y.object];
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (!opaque && a.sortDistance != b.sortDistance) return a.sortDistance < b.sortDistance;
+    const bool fa = (x.flags & ForwardPassRecord::kFirstPass) != 0;
+    const bool fb = (y.flags & ForwardPassRecord::kFirstPass) != 0;
+    if (fa != fb) return fa;
+    if (a.staticBatchIndex != b.staticBatchIndex)
+      return vertexLit ? a.staticBatchIndex < b.staticBatchIndex
+                       : a.staticBatchIndex > b.staticBatchIndex;
+    if (a.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
+      return a.materialIndex < b.materialIndex;
+    if (!vertexLit && a.shader != b.shader) return ShaderID(a) < ShaderID(b);
+    if (a.material != b.material) return MaterialID(a) < MaterialID(b);
+    if (x.PassIndex() != y.PassIndex()) return x.PassIndex() < y.PassIndex();
+    if (opaque && a.sortDistance != b.sortDistance) return a.sortDistance > b.sortDistance;
+    return x.object < y.object;
+  }
+};
+
+// The walk over the render manager's renderables, each drawn at most once per loop.
+class RenderableWalk {
+ public:
+  explicit RenderableWalk(const VisibleNodes& nodes)
+      : m_Nodes(nodes),
+        m_Renderables(GetRenderManager().GetRenderables()),
+        m_Next(m_Renderables.begin()) {}
+  void UpTo(int queue) {
+    for (; m_Next != m_Renderables.end() && m_Next->first <= queue; ++m_Next)
+      m_Next->second->RenderRenderable(m_Nodes);
+  }
+  void InRange(int start, int end) {
+    while (m_Next != m_Renderables.end() && m_Next->first < start) ++m_Next;
+    for (; m_Next != m_Renderables.end() && m_Next->first < end; ++m_Next)
+      m_Next->second->RenderRenderable(m_Nodes);
+  }
+
+ private:
+  const VisibleNodes& m_Nodes;
+  const RenderManager::Renderables& m_Renderables;
+  RenderManager::Renderables::const_iterator m_Next;
+};
+
+const VisibleNodes* gCurrentNodes = nullptr;
+
+void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
+  GfxDevice& device = GetGfxDevice();
+  device.SetViewMatrix(loop.GetViewMatrix());
+  static const VisibleNodes kNoNodes;
+  RenderableWalk renderables(gCurrentNodes != nullptr ? *gCurrentNodes : kNoNodes);
+  int currentQueue = loop.GetRangeStart();
+  device.SetSRGBWrite(linear);
+  for (const ForwardPassRecord& record : loop.GetLastPassRecords()) {
+    RenderQueueRecord& q = queue[record.object];
+    if (q.queue > currentQueue) {
+      renderables.UpTo(q.queue);
+      currentQueue = q.queue;
+    }
+    const VisibleNode& node = *q.node;
+    SetObjectScaleAndFade(node.transformInfo.invScale, node.lodFade);
+    const int mode = record.LightMode();
+    if (mode == ShaderLab::kLightModeAlways) device.DisableLights(0);
+    if (mode >= ShaderLab::kLightModeVertex && mode <= ShaderLab::kLightModeForwardBase) {
+      device.SetWorldMatrix(Matrix4x4f::kIdentity);
+      device.DisableLights(0);
+    }
+    const int subShader = loop.ObjectSubShaders()[static_cast<size_t>(record.object)];
+    const ChannelBindings* channels =
+        q.material->SetPassWithShader(record.PassIndex(), q.shader, subShader);
+    if (channels == nullptr) continue;
+    device.SetWorldMatrixAndType(node.transformInfo.worldMatrix,
+                                 static_cast<int>(node.transformInfo.transformType));
+    node.renderer->Render(q.subset, *channels);
+  }
+  renderables.InRange(loop.GetRangeStart(), loop.GetRangeEnd());
+  device.SetSRGBWrite(false);
+  device.SetViewMatrix(loop.GetViewMatrix());
+}
+
+}  // namespace
+
+RenderLoop::RenderLoop(Camera& camera) : m_Camera(camera) {}
+RenderLoop::~RenderLoop() = default;
+
+void RenderLoop::Prepare() {
+  m_ViewMatrix = m_Camera.GetWorldToCameraMatrix();
+  m_CameraPosition = m_Camera.GetPosition();
+  m_Orthographic = m_Camera.GetOrthographic();
+  m_Opaque.clear();
+  m_Transparent.clear();
+}
+
+void SetObjectScaleAndFade(float invScale, float lodFade) {
+  GfxDevice& device = GetGfxDevice();
+  device.GetBuiltinParamValues().SetVector(kShaderVecKorvaScale, 0, 0, lodFade, invScale);
+  if (lodFade != 0.999f)
+    ShaderLab::EnableShaderKeyword(LodFadeKeyword());
+  else
+    ShaderLab::DisableShaderKeyword(LodFadeKeyword());
+}
+
+void BuildPassRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque, int path) {
+  std::vector<ForwardPassRecord>& records = loop.PassRecords();
+  records.clear();
+  std::vector<int32_t>& subShaders = loop.ObjectSubShaders();
+  subShaders.assign(queue.size(), -1);
+  for (size_t i = 0; i < queue.size(); ++i) {
+    const RenderQueueRecord& q = queue[i];
+    ShaderLab::IntShader* shader = q.shader != nullptr ? q.shader->GetShaderLabShader() : nullptr;
+    if (shader == nullptr) continue;
+    const bool lightmapped = q.node->renderer->IsLightmapped();
+    bool vertexLitOnly = false;
+    const int sub = ChooseSubShader(*shader, path, lightmapped, vertexLitOnly);
+    if (sub < 0) continue;
+    subShaders[i] = sub;
+    ShaderLab::SubShader& subShader = shader->GetSubShader(sub);
+    const int passCount = subShader.GetValidPassCount();
+    int passing = 0;
+    for (int p = 0; p < passCount && passing < 2; ++p)
+      if (PassesFilter(subShader.GetPass(p)->GetLightMode(), vertexLitOnly, lightmapped)) ++passing;
+    bool first = true;
+    for (int p = 0; p < passCount; ++p) {
+      const int mode = subShader.GetPass(p)->GetLightMode();
+      if (!PassesFilter(mode, vertexLitOnly, lightmapped)) continue;
+      ForwardPassRecord record;
+      record.object = static_cast<int32_t>(i);
+      record.flags = (static_cast<uint32_t>(mode & 0xFF) << 8) | static_cast<uint32_t>(p & 0xFF);
+      if (first) record.flags |= ForwardPassRecord::kFirstPass;
+      if (passing >= 2) record.flags |= ForwardPassRecord::kMultiPass;
+      first = false;
+      records.push_back(record);
+    }
+  }
+  std::sort(records.begin(), records.end(), ForwardLess{queue, opaque, path == 0});
+}
+
+void RenderForwardShaderLoop(RenderLoop& loop, RenderQueue& queue, bool opaque, bool linear) {
+  BuildPassRecords(loop, queue, opaque, 1);
+  DrawPassRecords(loop, queue, linear);
+}
+
+void RenderVertexLitLoop(RenderLoop& loop, RenderQueue& queue, bool opaque, bool linear) {
+  BuildPassRecords(loop, queue, opaque, 0);
+  DrawPassRecords(loop, queue, linear);
+}
+
+void DoRenderLoop(RenderLoop& loop, int path, VisibleNodes& nodes) {
+  loop.Prepare();
+  const Matrix4x4f& view = loop.GetViewMatrix();
+  const Vector3f& cameraPosition = loop.GetCameraPosition();
+  for (const VisibleNode& node : nodes) {
+    const Vector3f c = node.transformInfo.worldAABB.m_Center;
+    const float z =
+        view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z + view.Get(2, 3);
+    float sortDistance = loop.IsOrthographic() ? z : -SqrMagnitude(c - cameraPosition);
+    sortDistance -= node.renderer->GetSortingFudge();
+    const int count = node.renderer->GetMaterialCount();
+    const int staticBatch = node.renderer->GetStaticBatchIndex();
+    for (int i = 0; i < count; ++i) {
+      Korva::Material* material = node.renderer->GetMaterial(i).Dereference();
+      if (material == nullptr) material = Korva::Material::GetDefaultMaterial();
+      RenderQueueRecord record;
+      record.material = material;
+      record.shader = material->GetShader();
+      record.queue = static_cast<int16_t>(material->GetActualRenderQueue());
+      record.subset = static_cast<uint16_t>(node.renderer->GetSubsetIndex(i));
+      record.materialIndex = i;
+      record.staticBatchIndex = staticBatch;
+      record.sortDistance = sortDistance;
+      record.viewDepth = -z;
+      record.node = &node;
+      (record.queue <= kOpaqueQueueLimit ? loop.GetOpaqueQueue() : loop.GetTransparentQueue())
+          .push_back(record);
+    }
+  }
+  const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+  gCurrentNodes = &nodes;
+  loop.SetRange(0, kOpaqueQueueLimit + 1);
+  if (path == 2) {
+    LogError("Pre-pass rendering loop should never happen on this platform!");
+  } else if (path == 1) {
+    RenderForwardShaderLoop(loop, loop.GetOpaqueQueue(), true, linear);
+  } else {
+    RenderVertexLitLoop(loop, loop.GetOpaqueQueue(), true, linear);
+  }
+  GetGfxDevice().SetSRGBWrite(linear);
+  loop.GetCamera().DrawSkyboxIfNeeded();
+  GetGfxDevice().SetSRGBWrite(false);
+  loop.SetRange(kOpaqueQueueLimit + 1, 5000);
+  if (path == 0)
+    RenderVertexLitLoop(loop, loop.GetTransparentQueue(), false, linear);
+  else
+    RenderForwardShaderLoop(loop, loop.GetTransparentQueue(), false, linear);
+  gCurrentNodes = nullptr;
+}

@@ -1,0 +1,125 @@
+#include "CameraTestKit.h"
+
+#include "ObjectModelTestSetup.h"
+#include "baseclasses/MessageHandler.h"
+#include "camera/CameraClasses.h"
+#include "renderer/RendererClasses.h"
+#include "serialize/TransferFunctions.h"
+#include "shaders/ShadersClasses.h"
+#include "textures/TexturesClasses.h"
+
+IMPLEMENT_OBJECT_CLASS(CameraListener, false)
+
+namespace {
+
+template <const char* Name>
+void Record(Object* receiver, int, MessageData&) {
+  auto& listener = *static_cast<CameraListener*>(receiver);
+  CameraListener::Log().push_back(std::string(listener.GetName()) + "." + Name);
+  if (listener.action) {
+    auto action = listener.action;
+    action(Name);
+  }
+}
+constexpr char kPreCull[] = "OnPreCull";
+constexpr char kPreRender[] = "OnPreRender";
+constexpr char kPostRender[] = "OnPostRender";
+constexpr char kWillRender[] = "OnWillRenderObject";
+
+void RegisterTestClasses() {
+  RegisterGraphicsClasses();
+  RegisterTexturesClasses();
+  RegisterShadersClasses();
+  RegisterRendererClasses();
+  RegisterCameraClasses();
+  Object::RegisterClassCallbacks(CameraListener::kClassID, &CameraListener::RegisterClass,
+                                 &CameraListener::InitializeClass, nullptr);
+}
+
+class CameraEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { StartObjectModelForTests(&RegisterTestClasses); }
+};
+[[maybe_unused]] testing::Environment* const g_Environment =
+    testing::AddGlobalTestEnvironment(new CameraEnvironment());
+
+}  // namespace
+
+std::vector<std::string>& CameraListener::Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+void CameraListener::InitializeClass() {
+  RegisterMessageCallback(kClassID, kOnPreCull, &Record<kPreCull>);
+  RegisterMessageCallback(kClassID, kOnPreRender, &Record<kPreRender>);
+  RegisterMessageCallback(kClassID, kOnPostRender, &Record<kPostRender>);
+  RegisterMessageCallback(kClassID, kOnWillRenderObject, &Record<kWillRender>);
+}
+
+void CameraTest::SetUp() {
+  manager = NewObject<RenderManager>();
+  SetManagerInContext(kRenderManagerSlot, manager);
+  scene = NewObject<Korva::Scene>();
+  SetManagerInContext(kSceneSlot, scene);
+  CameraListener::Log().clear();
+}
+
+void CameraTest::TearDown() {
+  for (auto& c : cameras)
+    if (Object::LookupInstanceID(c->gameObject->GetInstanceID()) == c->gameObject) Destroy(*c);
+  cameras.clear();
+  SetManagerInContext(kSceneSlot, nullptr);
+  DestroyObjectNow(scene);
+  SetManagerInContext(kRenderManagerSlot, nullptr);
+  DestroyObjectNow(manager);
+}
+
+CameraObject& CameraTest::MakeCamera(const std::string& name, float depth, bool active) {
+  cameras.emplace_back(new CameraObject());
+  CameraObject& c = *cameras.back();
+  c.gameObject = NewObject<Korva::GameObject>();
+  c.gameObject->SetName(name.c_str());
+  c.transform = NewObject<Transform>();
+  c.transform->Reset();
+  c.gameObject->AttachComponent(*c.transform);
+  c.camera = NewObject<Camera>();
+  c.camera->Reset();
+  c.camera->SetDepth(depth);
+  c.gameObject->AttachComponent(*c.camera);
+  c.listener = NewObject<CameraListener>();
+  c.gameObject->AttachComponent(*c.listener);
+  if (active) c.gameObject->Activate();
+  return c;
+}
+
+CameraObject& CameraTest::MakeRendered(const std::string& name, const Vector3f& position) {
+  cameras.emplace_back(new CameraObject());
+  CameraObject& c = *cameras.back();
+  c.gameObject = NewObject<Korva::GameObject>();
+  c.gameObject->SetName(name.c_str());
+  c.transform = NewObject<Transform>();
+  c.transform->Reset();
+  c.transform->SetLocalPosition(position);
+  c.gameObject->AttachComponent(*c.transform);
+  c.renderer = static_cast<Renderer*>(
+      Object::CreateObjectOfClass(26, 0, kMemBaseObject, kCreateObjectLocked));
+  c.gameObject->AttachComponent(*c.renderer);
+  c.listener = NewObject<CameraListener>();
+  c.listener->wantsWillRender = true;
+  c.gameObject->AttachComponent(*c.listener);
+  c.gameObject->Activate();
+  c.gameObject->UpdateSupportedMessages();
+  return c;
+}
+
+void CameraTest::Destroy(CameraObject& c) {
+  Korva::GameObject* go = c.gameObject;
+  if (go->IsActive()) go->Deactivate(Korva::kWillDestroyGameObjectDeactivate);
+  while (go->GetComponentCount() > 0) {
+    Korva::Component& component = go->GetComponentAtIndex(go->GetComponentCount() - 1);
+    go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
+    DestroyObjectNow(&component);
+  }
+  DestroyObjectNow(go);
+}

@@ -1,0 +1,60 @@
+// Cameras on scene objects for the camera tests, over a render manager and a scene registry in
+// their slots, with a recording listener for the camera messages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baseclasses/GameObject.h"
+#include "camera/Camera.h"
+#include "camera/RenderManager.h"
+#include "graphics/Transform.h"
+#include "renderer/Renderer.h"
+#include "renderer/Scene.h"
+
+// Records "OnPreCull", "OnPreRender", "OnPostRender" and "OnWillRenderObject" (with the camera's
+// name) into a shared log, and runs an optional action inside each.
+class CameraListener : public Korva::Component {
+  DECLARE_OBJECT_CLASS(CameraListener, Korva::Component, 216)
+ public:
+  CameraListener(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+  static void InitializeClass();
+  static std::vector<std::string>& Log();
+  UInt32 GetSupportedMessages() override {
+    return wantsWillRender ? static_cast<UInt32>(Korva::kSupportsWillRenderObject) : 0u;
+  }
+  bool wantsWillRender = false;
+
+  std::function<void(const std::string&)> action;
+
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    Super::Transfer(transfer);
+  }
+};
+
+struct CameraObject {
+  Korva::GameObject* gameObject = nullptr;
+  Transform* transform = nullptr;
+  Camera* camera = nullptr;
+  Renderer* renderer = nullptr;
+  CameraListener* listener = nullptr;
+};
+
+class CameraTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  CameraObject& MakeCamera(const std::string& name, float depth = 0, bool active = true);
+  // A scene object with a stand-in renderer (no bounds of its own) and a listener.
+  CameraObject& MakeRendered(const std::string& name, const Vector3f& position);
+  void Destroy(CameraObject& object);
+
+  RenderManager* manager = nullptr;
+  Korva::Scene* scene = nullptr;
+  std::vector<std::unique_ptr<CameraObject>> cameras;
+};

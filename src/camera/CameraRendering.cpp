@@ -14,6 +14,7 @@
 #include "input/TimeManager.h"
 #include "math/ColorSpace.h"
 #include "renderer/CullingParameters.h"
+#include "renderer/LODGroup.h"
 #include "renderer/Renderer.h"
 #include "settings/QualitySettings.h"
 #include "shaderlab/PropertySheet.h"
@@ -96,6 +97,11 @@ void Camera::Cull(bool forced) {
   if (!CanRender()) return;
   BeginRenderingOrCulling();
   if (Korva::GameObject* go = GetGameObjectPtr()) go->SendMessage(kOnPreCull);
+  if (QualitySettings* quality = GetQualitySettingsPtr()) {
+    LODGroupManager& lod = GetLODGroupManager();
+    lod.SetLODBias(quality->GetCurrent().lodBias);
+    lod.SetMaximumLODLevel(quality->GetCurrent().maximumLODLevel);
+  }
   CullingParameters parameters;
   FillCullingParameters(parameters, m_UseOcclusion);
   if (parameters.cullingMask != 0 && gCullAllTerrains != nullptr)

@@ -41,7 +41,7 @@ bool Culler::CullCallback(void* context, const SceneNode& node, const AABB&) {
   VisibleNode visible;
   visible.renderer = node.renderer;
   const SceneLODHooks& hooks = GetSceneLODHooks();
-  visible.lodFade = hooks.getFade != nullptr ? hooks.getFade(node.lodGroup, node.lodMask) : 0.0f;
+  visible.lodFade = hooks.getFade != nullptr ? hooks.getFade(node.lodGroup, node.lodMask) : 0.999f;
   culler.m_Output->push_back(visible);
   return true;
 }

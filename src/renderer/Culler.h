@@ -14,7 +14,7 @@ class IntermediateRenderers;
 struct VisibleNode {
   TransformInfo transformInfo;
   BaseRenderer* renderer = nullptr;
-  float lodFade = 0.0f;
+  float lodFade = 0.999f;  // fully visible
 };
 typedef std::vector<VisibleNode> VisibleNodes;
 

@@ -4,6 +4,7 @@
 
 #include "baseclasses/MessageHandler.h"
 #include "graphics/Transform.h"
+#include "renderer/LODGroup.h"
 #include "renderer/Scene.h"
 #include "shaders/Material.h"
 
@@ -15,7 +16,6 @@ List<Renderer>& RendererUpdateList() {
 }
 
 Transform* gIdentityTransform = nullptr;
-Renderer::LODInfoFunc gLODInfoFunc = nullptr;
 
 void OnTransformChanged(Object* receiver, int, MessageData&) {
   static_cast<Renderer*>(receiver)->TransformChanged();
@@ -40,6 +40,8 @@ Renderer::Renderer(uint8_t rendererType, MemoryLabel label, ObjectCreationMode m
 Renderer::~Renderer() {
   if (m_CullingAnimation != nullptr) m_CullingAnimation->RemoveRenderer(*this);
   m_CullingAnimation = nullptr;
+  if (m_LODGroup != nullptr) m_LODGroup->RemoveRenderer(*this);
+  m_LODGroup = nullptr;
   m_UpdateListNode.RemoveFromList();
   // Deactivation normally removed the node already; a renderer destroyed without it must still
   // not leave the registry pointing at freed memory.
@@ -71,8 +73,6 @@ Transform* Renderer::GetIdentityTransform() {
   if (gIdentityTransform == nullptr) InitializeIdentityTransform();
   return gIdentityTransform;
 }
-
-void Renderer::SetLODInfoFunc(LODInfoFunc func) { gLODInfoFunc = func; }
 
 void Renderer::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
@@ -157,7 +157,7 @@ void Renderer::UpdateLODInfo() {
   Korva::Scene* scene = GetScenePtr();
   if (m_SceneHandle == -1 || scene == nullptr) return;
   uint32_t group = 0, mask = 0;
-  if (m_LODGroup != nullptr && gLODInfoFunc != nullptr) gLODInfoFunc(*this, group, mask);
+  if (m_LODGroup != nullptr) m_LODGroup->GetLODInfo(*this, group, mask);
   scene->SetRendererLOD(m_SceneHandle, group, mask);
 }
 

@@ -91,12 +91,9 @@ class Renderer : public Korva::Component, public BaseRenderer {
 
   // Links set and cleared by their owners.
   void SetCullingAnimation(RendererCullingAnimation* animation) { m_CullingAnimation = animation; }
-  // The LOD group side: its index in the LOD manager and this renderer's mask (0: none).
+  // The LOD group that lists this renderer (set and cleared by the group).
   void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
   LODGroup* GetLODGroup() const { return m_LODGroup; }
-  // Installed by the LOD groups: the (index, mask) of a renderer's group.
-  using LODInfoFunc = void (*)(const Renderer& renderer, uint32_t& groupIndex, uint32_t& mask);
-  static void SetLODInfoFunc(LODInfoFunc func);
 
   bool GetUseLightProbes() const { return m_UseLightProbes; }
   void SetUseLightProbes(bool value) { m_UseLightProbes = value; }

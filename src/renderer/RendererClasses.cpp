@@ -3,6 +3,7 @@
 #include "baseclasses/StubClassKit.h"
 #include "graphics/Transform.h"
 #include "renderer/IntermediateRenderer.h"
+#include "renderer/LODGroup.h"
 #include "renderer/PlaceholderRenderer.h"
 #include "renderer/Renderer.h"
 #include "renderer/Scene.h"
@@ -21,6 +22,19 @@ void RegisterScene() {
   if (Object::GetClassInfo(Korva::Scene::kClassID) != nullptr) return;
   Korva::Scene::RegisterClass();
   RegisterObjectTransferFunctions<Korva::Scene>();
+}
+
+void RegisterLODGroup() {
+  if (Object::GetClassInfo(LODGroup::kClassID) != nullptr) return;
+  LODGroup::RegisterClass();
+  RegisterObjectTransferFunctions<LODGroup>();
+}
+
+void InitializeLODGroups() {
+  LODGroup::InitializeClass();
+  SetSceneLODHooks(
+      {[](const CullingParameters& p) { return GetLODGroupManager().ComputeLODMasks(p); },
+       [](uint32_t group, uint32_t mask) { return GetLODGroupManager().GetLODFade(group, mask); }});
 }
 
 const char* StubName(int classID) {
@@ -50,6 +64,8 @@ void RegisterRendererClasses() {
   Object::ReplaceClassCallbacks(Renderer::kClassID, &RegisterRenderer, &Renderer::InitializeClass,
                                 nullptr);
   Object::ReplaceClassCallbacks(Korva::Scene::kClassID, &RegisterScene, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(LODGroup::kClassID, &RegisterLODGroup, &InitializeLODGroups,
+                                &LODGroup::CleanupClass);
   ReplaceDerivedRenderers<23, 26, 96, 137, 199>();
   IntermediateRenderer::InitializePool();
 }

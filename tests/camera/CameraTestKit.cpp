@@ -3,6 +3,7 @@
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/MessageHandler.h"
 #include "camera/CameraClasses.h"
+#include "graphics/GraphicsClasses.h"
 #include "renderer/RendererClasses.h"
 #include "serialize/TransferFunctions.h"
 #include "shaders/ShadersClasses.h"

@@ -2,6 +2,7 @@
 
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/MessageHandler.h"
+#include "graphics/GraphicsClasses.h"
 #include "renderer/RendererClasses.h"
 #include "serialize/TransferFunctions.h"
 #include "shaders/Material.h"

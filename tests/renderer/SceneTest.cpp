@@ -117,6 +117,7 @@ TEST_F(RendererTest, FiltersByMaskLayerDistanceAndLOD) {
 
   // LOD: mask 0 is drawn whatever the masks say; a mask must share a bit with its group's.
   static uint8_t masks[2] = {0, 2};
+  const SceneLODHooks saved = GetSceneLODHooks();
   SetSceneLODHooks({[](const CullingParameters&) -> const uint8_t* { return masks; },
                     [](uint32_t, uint32_t) { return 0.25f; }});
   scene->SetRendererLOD(nearObject.renderer->GetSceneHandle(), 1, 1);
@@ -128,7 +129,7 @@ TEST_F(RendererTest, FiltersByMaskLayerDistanceAndLOD) {
   scene->SetRendererLOD(nearObject.renderer->GetSceneHandle(), 1, 3);
   cam.Cull(BoxCullingParameters(10));
   EXPECT_TRUE(cam.Sees(nearObject.renderer));
-  SetSceneLODHooks({});
+  SetSceneLODHooks(saved);
 }
 
 TEST_F(RendererTest, ScratchMovesToTheHeapAbove496Nodes) {

@@ -118,6 +118,7 @@ def main_data(levels, scene_objects):
         94: struct.pack("<i", 0),                     # the shader name map holds no shaders
         # LightmapSettings: no light probes, no lightmaps, mode 1, colour space 0, no dual maps
         157: struct.pack("<iiiii?3x", 0, 0, 0, 1, 0, False),
+        29: struct.pack("<iIii", 0, 1, 0, 0),         # scene: no PVS data, query mode 1, no PVS refs
     }
     objects = []
     for local_id, class_id in enumerate(GLOBAL_MANAGER_CLASSES + LEVEL_MANAGER_CLASSES, 1):

@@ -14,10 +14,13 @@
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
+#include "gfx/MeshSubsetDrawing.h"
 #include "image/Image.h"
 #include "image/ImageCodecs.h"
 #include "image/TextureFormat.h"
 #include "math/ColorSpace.h"
+#include "mesh/Mesh.h"
+#include "mesh/MeshClasses.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/ReferenceRemapTransfer.h"
 #include "serialize/TransferFunctions.h"
@@ -39,6 +42,7 @@ namespace {
 
 void ReplaceClasses() {
   RegisterAssetClasses();
+  RegisterMeshClasses();
   RegisterTexturesClasses();
   RegisterShadersClasses();
 }
@@ -342,8 +346,9 @@ TEST_F(ShadersDrawTest, MaterialColourAndTheErrorShaderReachThePixels) {
   DestroyObjectNow(shader);
 }
 
-// A Data file written by korva-mkdata from shader text, a PNG picture and a material naming both
-// is loaded back and drawn: the pixels are the picture's quadrants tinted by the saved colour.
+// A Data file written by korva-mkdata from shader text, a PNG picture, a material naming both and
+// a quad mesh is loaded back and drawn: the pixels are the picture's quadrants tinted by the
+// saved colour.
 TEST_F(ShadersDrawTest, MaterialFromADataFileDrawsItsTextureAndColour) {
   const std::string folder =
       std::string(KORVA_BINARY_DIR) + "/shaders-data-" + std::to_string(getpid());
@@ -371,7 +376,8 @@ TEST_F(ShadersDrawTest, MaterialFromADataFileDrawsItsTextureAndColour) {
                               "shader tinted.shader\n"
                               "texture \"Quadrants\" quadrants.png\n"
                               "material \"Half\" \"Data/Tinted\" _MainTex=Quadrants "
-                              "_Color=0.5,1,1,1 _Unused=3\n",
+                              "_Color=0.5,1,1,1 _Unused=3\n"
+                              "mesh \"Quad\" quad\n",
                               folder + "/Data", &error, folder))
       << error;
 
@@ -390,12 +396,38 @@ TEST_F(ShadersDrawTest, MaterialFromADataFileDrawsItsTextureAndColour) {
   EXPECT_EQ((std::array<uint8_t, 4>{0, 255, 0, 255}), DrawWith(*material, 12, 4));
   EXPECT_EQ((std::array<uint8_t, 4>{0, 0, 255, 255}), DrawWith(*material, 4, 12));
   EXPECT_EQ((std::array<uint8_t, 4>{128, 255, 255, 255}), DrawWith(*material, 12, 12));
+
+  // The same through the file's quad mesh and the channels the pass binds.
+  auto* mesh = dynamic_cast<Mesh*>(
+      DereferencePPtr(manager.GetInstanceIDFromPathAndFileID("assets.assets", 4)));
+  ASSERT_NE(nullptr, mesh);
+  EXPECT_STREQ("Quad", mesh->GetName());
+  GfxDevice& device = GetGfxDevice();
+  const float black[4] = {0, 0, 0, 0};
+  device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+  const ChannelBindings* channels = material->SetPass(0);
+  ASSERT_NE(nullptr, channels);
+  device.SetViewMatrix(Matrix4x4f());
+  device.SetProjectionMatrix(Matrix4x4f());
+  Matrix4x4f doubled;  // the quad spans -0.5..0.5
+  doubled.Get(0, 0) = doubled.Get(1, 1) = doubled.Get(2, 2) = 2.0f;
+  device.SetWorldMatrix(doubled);
+  DrawMeshSubset(*channels, *mesh, 0);
+  const int points[4][2] = {{4, 4}, {12, 4}, {4, 12}, {12, 12}};
+  const std::array<uint8_t, 4> expected[4] = {
+      {128, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {128, 255, 255, 255}};
+  for (int i = 0; i < 4; ++i) {
+    std::array<uint8_t, 4> p{};
+    device.CaptureScreenshot(points[i][0], points[i][1], 1, 1, p.data());
+    EXPECT_EQ(expected[i], p) << i;
+  }
   manager.UnloadStream("assets.assets");
 
   const std::pair<const char*, const char*> bad[] = {
       {"file a\nshader missing.shader\n", "line 2: cannot read missing.shader"},
       {"file a\ntexture \"T\" tinted.shader\n", "line 2: tinted.shader: not a PNG or JPEG picture"},
       {"file a\nmaterial \"M\" \"Nope\"\n", "line 2: unknown shader Nope"},
+      {"file a\nmesh \"M\" sphere\n", "line 2: unknown mesh shape sphere"},
       {"file a\nshader tinted.shader\nmaterial \"M\" \"Data/Tinted\" _MainTex=Nothing\n",
        "line 3: unknown texture Nothing"},
   };

@@ -1,6 +1,7 @@
 #include "web/iPhoneWWW.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <climits>
@@ -34,6 +35,15 @@ bool HasLineBreak(const std::string& text) {
   return text.find_first_of("\r\n") != std::string::npos;
 }
 
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  return strncasecmp(text.c_str(), prefix, strlen(prefix)) == 0;
+}
+
+std::string& CertificateAuthorityFile() {
+  static std::string path;
+  return path;
+}
+
 }  // namespace
 
 bool TakeUrlCredentials(std::string& url, std::string& user, std::string& password) {
@@ -57,11 +67,45 @@ bool TakeUrlCredentials(std::string& url, std::string& user, std::string& passwo
   return true;
 }
 
+// "404 Not Found" from the response's status line, or the bare code when it has no reason.
+std::string StatusText(const std::string& headers, long status) {
+  const size_t end = headers.find_first_of("\r\n");
+  const std::string line = headers.substr(0, end);
+  const size_t space = line.find(' ');
+  if (line.compare(0, 5, "HTTP/") == 0 && space != std::string::npos && line.size() > space + 4)
+    return line.substr(space + 1);
+  return std::to_string(status);
+}
+
+void iPhoneWWW::SetCertificateAuthorityFile(const std::string& path) {
+  CertificateAuthorityFile() = path;
+}
+
+std::string iPhoneWWW::GetResponseHeaders() {
+  MutexLock lock(m_DataLock);
+  return m_ResponseHeaders;
+}
+
 // The libcurl callbacks, with access to the download.
 struct iPhoneWWWTransfer {
   static size_t OnReceive(char* bytes, size_t size, size_t count, void* userData) {
     iPhoneWWW* www = static_cast<iPhoneWWW*>(userData);
     return www->Receive(bytes, size * count) ? size * count : 0;
+  }
+
+  // One header line of a response. A new status line starts a new response (after a redirect
+  // or an interim "100 Continue"), so only the last response's headers are kept.
+  static size_t OnHeader(char* bytes, size_t size, size_t count, void* userData) {
+    iPhoneWWW* www = static_cast<iPhoneWWW*>(userData);
+    const size_t length = size * count;
+    std::string line(bytes, length);
+    MutexLock lock(www->m_DataLock);
+    if (line.compare(0, 5, "HTTP/") == 0) {
+      www->m_ResponseHeaders.clear();
+      www->m_ExpectedLength.store(-1);
+    }
+    www->m_ResponseHeaders += line;
+    return length;
   }
 
   static int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t uploadTotal,
@@ -149,18 +193,28 @@ void* iPhoneWWW::NetworkThread(void* userData) {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    // Only web transfers: a URL from server data must not read local files or reach other
+    // services, directly or through a redirect.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &iPhoneWWWTransfer::OnReceive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, www);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &iPhoneWWWTransfer::OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, www);
+    if (!CertificateAuthorityFile().empty())
+      curl_easy_setopt(curl, CURLOPT_CAINFO, CertificateAuthorityFile().c_str());
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &iPhoneWWWTransfer::OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, www);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     if (!www->m_User.empty()) {
-      // Sent only in answer to an authentication challenge, never to a redirected host.
+      // Sent only in answer to an authentication challenge from the URL's own host (libcurl
+      // drops them on a redirect to another host, port or scheme), and over plain HTTP only
+      // by methods that do not carry the password in the clear.
       curl_easy_setopt(curl, CURLOPT_USERNAME, www->m_User.c_str());
       curl_easy_setopt(curl, CURLOPT_PASSWORD, www->m_Password.c_str());
-      curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+      curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+      curl_easy_setopt(curl, CURLOPT_HTTPAUTH,
+                       StartsWithNoCase(www->m_Url, "https://") ? CURLAUTH_ANY : CURLAUTH_ANYSAFE);
     }
     if (www->m_Post) {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -174,6 +228,13 @@ void* iPhoneWWW::NetworkThread(void* userData) {
   }
   www->ForgetCredentials();
   www->m_UploadFinished.store(true);
+  long status = 0;
+  if (code == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  if (code == CURLE_OK && status >= 400) {
+    // The body (an error page) stays readable, but the download reports the failure.
+    MutexLock lock(www->m_DataLock);
+    www->m_Error = StatusText(www->m_ResponseHeaders, status);
+  }
   if (code == CURLE_OK) {
     www->m_ETA.store(0);
     www->m_Finished.store(true, std::memory_order_release);

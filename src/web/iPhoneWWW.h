@@ -43,6 +43,13 @@ class iPhoneWWW : public WWW {
   bool IsDownloadFinished() override { return m_Finished.load(std::memory_order_acquire); }
   void WaitForWebStream() override;
   int GetType() override { return kPlainDownload; }
+  // The last response's status line and header lines as received ("HTTP/1.1 200 OK\r\n"
+  // "Name: value\r\n" ... ), empty until the response arrives.
+  std::string GetResponseHeaders() override;
+
+  // The certificate bundle that server certificates are checked against; empty (the default)
+  // uses the system's trust store.
+  static void SetCertificateAuthorityFile(const std::string& path);
 
   // The response's content length when it gave one, else the web header's file size.
   virtual unsigned GetSizeHint();

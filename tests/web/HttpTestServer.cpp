@@ -10,7 +10,9 @@
 
 extern char** environ;
 
-HttpTestServer::HttpTestServer(const std::string& folder) {
+HttpTestServer::HttpTestServer(const std::string& folder, const std::string& certificate,
+                               const std::string& key)
+    : m_Tls(!certificate.empty()) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return;
   posix_spawn_file_actions_t actions;
@@ -18,9 +20,11 @@ HttpTestServer::HttpTestServer(const std::string& folder) {
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   const std::string script = std::string(KORVA_SOURCE_DIR) + "/tests/web/www_server.py";
-  const char* argv[] = {"python3", script.c_str(), folder.c_str(), "120", nullptr};
-  const int spawned =
-      posix_spawnp(&m_Pid, "python3", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  const char* argv[] = {
+      "python3",   script.c_str(), folder.c_str(), "120", m_Tls ? certificate.c_str() : nullptr,
+      key.c_str(), nullptr};
+  const int spawned = posix_spawn(&m_Pid, "/usr/bin/python3", &actions, nullptr,
+                                  const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (spawned != 0) {
@@ -41,6 +45,6 @@ HttpTestServer::~HttpTestServer() {
   waitpid(m_Pid, &status, 0);
 }
 
-std::string HttpTestServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+std::string HttpTestServer::Url(const std::string& path, const std::string& host) const {
+  return std::string(m_Tls ? "https://" : "http://") + host + ":" + std::to_string(m_Port) + path;
 }

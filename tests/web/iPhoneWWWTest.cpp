@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,35 @@ namespace fs = std::filesystem;
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+extern "C" char** environ;
+
+// A self-signed certificate for 127.0.0.1 and localhost, made by the openssl command.
+bool MakeCertificate(const std::string& certificate, const std::string& key) {
+  const char* argv[] = {"openssl",  "req",
+                        "-x509",    "-newkey",
+                        "rsa:2048", "-nodes",
+                        "-keyout",  key.c_str(),
+                        "-out",     certificate.c_str(),
+                        "-days",    "2",
+                        "-subj",    "/CN=127.0.0.1",
+                        "-addext",  "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                        nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, "/usr/bin/openssl", &actions, nullptr,
+                                  const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = -1;
+  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+std::string Text(WWW& www) {
+  return std::string(reinterpret_cast<const char*>(www.GetData()), size_t(www.GetSize()));
 }
 
 Bytes Received(WWW& www) { return Bytes(www.GetData(), www.GetData() + www.GetSize()); }
@@ -114,15 +146,52 @@ TEST_F(iPhoneWWWTest, AWebDataDownloadEndsUpInTheCache) {
   EXPECT_TRUE(Received(*download) == webFile);
 }
 
-TEST_F(iPhoneWWWTest, CredentialsLeaveTheUrlAndAnswerTheChallenge) {
-  Download download("http://user:secret@127.0.0.1:" + std::to_string(server->GetPort()) +
-                    "/auth/plain.bin");
-  EXPECT_EQ(Url("/auth/plain.bin"), download->GetUrl());
-  ASSERT_TRUE(download.WaitUntilDone());
-  EXPECT_EQ(nullptr, download->GetError());
-  EXPECT_TRUE(Received(*download) == text);
-  EXPECT_FALSE(download->HasCredentials());  // forgotten once the transfer ended
+TEST_F(iPhoneWWWTest, CredentialsLeaveTheUrlAndAnswerOnlyTheirOwnHostOverHttps) {
+  // Over plain HTTP the password is not sent in the clear: the Basic challenge goes unanswered.
+  Download plain("http://user:secret@127.0.0.1:" + std::to_string(server->GetPort()) +
+                 "/auth/plain.bin");
+  EXPECT_EQ(Url("/auth/plain.bin"), plain->GetUrl());
+  ASSERT_TRUE(plain.WaitUntilDone());
+  EXPECT_STREQ("401 Unauthorized", plain->GetError());
+  EXPECT_FALSE(plain->HasCredentials());  // forgotten once the transfer ended
 
+  const std::string certificate = platform.GetRoot() + "/server.pem";
+  const std::string key = platform.GetRoot() + "/server.key";
+  ASSERT_TRUE(MakeCertificate(certificate, key));
+  HttpTestServer tls(served, certificate, key);
+  ASSERT_TRUE(tls.IsRunning());
+  const std::string withCredentials =
+      "https://user:secret@127.0.0.1:" + std::to_string(tls.GetPort());
+  {
+    // A certificate the trust store does not vouch for ends the download with an error.
+    Download untrusted(withCredentials + "/auth/plain.bin");
+    ASSERT_TRUE(untrusted.WaitUntilDone());
+    EXPECT_NE(nullptr, untrusted->GetError());
+    EXPECT_EQ(0, untrusted->GetSize());
+  }
+  iPhoneWWW::SetCertificateAuthorityFile(certificate);
+  struct Case {
+    std::string url;
+    const char* error;
+  } cases[] = {
+      {withCredentials + "/auth/plain.bin", nullptr},
+      // A redirect to another host gets no credentials.
+      {withCredentials + "/away/auth~plain.bin", "401 Unauthorized"},
+  };
+  for (const Case& c : cases) {
+    Download download(c.url);
+    ASSERT_TRUE(download.WaitUntilDone()) << c.url;
+    if (c.error == nullptr) {
+      EXPECT_EQ(nullptr, download->GetError()) << c.url;
+      EXPECT_TRUE(Received(*download) == text) << c.url;
+    } else {
+      EXPECT_STREQ(c.error, download->GetError()) << c.url;
+    }
+  }
+  iPhoneWWW::SetCertificateAuthorityFile("");
+}
+
+TEST(UrlCredentialsTest, OnlyTheAuthorityCarriesThem) {
   struct Case {
     const char* url;
     bool taken;
@@ -133,6 +202,8 @@ TEST_F(iPhoneWWWTest, CredentialsLeaveTheUrlAndAnswerTheChallenge) {
       {"http://u:p@host:8080/a@b", true, "http://host:8080/a@b", "u", "p"},
       {"https://name:pass:word@host/", true, "https://host/", "name", "pass:word"},
       {"http://host:8080/path", false, "http://host:8080/path", "", ""},
+      {"http://api.host/login?mail=a@evil.example/x", false,
+       "http://api.host/login?mail=a@evil.example/x", "", ""},
       {"http://useronly@host/", false, "http://useronly@host/", "", ""},
       {"no-scheme:x@y", false, "no-scheme:x@y", "", ""},
   };
@@ -142,6 +213,45 @@ TEST_F(iPhoneWWWTest, CredentialsLeaveTheUrlAndAnswerTheChallenge) {
     EXPECT_EQ(c.rest, url) << c.url;
     EXPECT_EQ(c.user, user) << c.url;
     EXPECT_EQ(c.password, password) << c.url;
+  }
+}
+
+TEST_F(iPhoneWWWTest, StatusAndHeadersOfTheLastResponseAreReported) {
+  struct Case {
+    std::string url;
+    const char* error;        // null: success
+    const char* body;         // null: not checked
+    const char* headerStart;  // the response header text's first line
+  } cases[] = {
+      {Url("/status/404"), "404 Not Found", "status 404", "HTTP/1.1 404 Not Found"},
+      {Url("/status/500"), "500 Internal Server Error", "status 500", "HTTP/1.1 500"},
+      {Url("/status/201"), nullptr, "status 201", "HTTP/1.1 201 Created"},
+      {Url("/redirect/files~plain.bin"), nullptr, nullptr, "HTTP/1.1 200 OK"},
+      // Only web transfers: no local files, no other protocols.
+      {"file:///etc/hostname", "", nullptr, ""},
+      {"ftp://127.0.0.1:" + std::to_string(server->GetPort()) + "/x", "", nullptr, ""},
+      // A URL that cannot be parsed still finishes, with an error.
+      {"http://[::1", "", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    Download download(c.url);
+    ASSERT_TRUE(download.WaitUntilDone()) << c.url;
+    const std::string headers = download->GetResponseHeaders();
+    if (c.error == nullptr) {
+      EXPECT_EQ(nullptr, download->GetError()) << c.url;
+    } else {
+      ASSERT_NE(nullptr, download->GetError()) << c.url;
+      if (*c.error != 0) {
+        EXPECT_STREQ(c.error, download->GetError()) << c.url;
+      }
+    }
+    if (c.body != nullptr) {
+      EXPECT_EQ(c.body, Text(*download)) << c.url;
+    }
+    EXPECT_EQ(0u, headers.find(c.headerStart)) << c.url << "\n" << headers;
+    if (c.body != nullptr && c.url.find("/status/") != std::string::npos) {
+      EXPECT_NE(std::string::npos, headers.find("\r\nX-Reply: yes\r\n")) << headers;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "input/TimeManager.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
+#include "script/MainThreadReleases.h"
 #include "web/KorvaWebStream.h"
 
 namespace {
@@ -215,6 +216,8 @@ void PlayerLoop() {
     return;
   }
   g_InPlayerLoop = true;
+  // What script finalizers let go of since the last frame.
+  RunPendingMainThreadReleases();
   RunFrame();
   g_InPlayerLoop = false;
 }

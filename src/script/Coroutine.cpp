@@ -17,6 +17,7 @@
 #include "script/MonoBehaviour.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
+#include "web/WWW.h"
 
 namespace {
 
@@ -101,6 +102,14 @@ void Coroutine::Continue(Object* object, void* userData) {
   if (object != coroutine->m_Owner) {
     LogError("Coroutine continue failure");
     return;
+  }
+  if (WWW* download = coroutine->m_AwaitedDownload) {
+    if (!download->IsDone()) {
+      Schedule(coroutine, 0.0f, kNextFrameMode);
+      return;
+    }
+    coroutine->m_AwaitedDownload = nullptr;
+    download->Release();
   }
   Step(coroutine);
 }
@@ -204,6 +213,15 @@ void Coroutine::Step(Coroutine* coroutine) {
       coroutine->m_AwaitedOperation = operation;
       operation->Retain();
     }
+  } else if (IsOfClass(current, common.www)) {
+    WWW* download = *reinterpret_cast<WWW**>(reinterpret_cast<char*>(current) + kFirstFieldOffset);
+    // A disposed or finished download resumes in the next frame; a running one is checked
+    // once per frame from then on, through the coroutine's own reference.
+    if (download != nullptr && !download->IsDone()) {
+      download->Retain();
+      coroutine->m_AwaitedDownload = download;
+    }
+    Schedule(coroutine, 0.0f, kNextFrameMode);
   } else {
     Schedule(coroutine, 0.0f, kNextFrameMode);
   }
@@ -227,6 +245,10 @@ void Coroutine::Release(void* userData) {
     coroutine->m_AwaitedOperation = nullptr;
     operation->SetCompletionCallback(nullptr, nullptr, nullptr, nullptr);
     operation->Release();
+  }
+  if (WWW* download = coroutine->m_AwaitedDownload) {
+    coroutine->m_AwaitedDownload = nullptr;
+    download->Release();
   }
   if (coroutine->m_EnumeratorHandle != 0) {
     mono_gchandle_free(coroutine->m_EnumeratorHandle);

@@ -9,6 +9,7 @@
 
 class AsyncOperation;
 class MonoBehaviour;
+class WWW;
 class Object;
 
 class Coroutine {
@@ -50,6 +51,9 @@ class Coroutine {
   Coroutine* m_Waiter = nullptr;
   Coroutine* m_AwaitedCoroutine = nullptr;
   AsyncOperation* m_AwaitedOperation = nullptr;  // holds one reference
+  // A download the coroutine waits for (one reference): each continuation checks it and
+  // schedules itself again for the next frame until the download is done.
+  WWW* m_AwaitedDownload = nullptr;
   ListNode<Coroutine> m_Node;
 };
 

@@ -460,3 +460,17 @@ INTERNAL_CALL("KorvaEngine.Transform::get_childCount", Transform_CUSTOM_get_chil
               (MonoObject * self))
 INTERNAL_CALL("KorvaEngine.Transform::GetChild", Transform_CUSTOM_GetChild, MonoObject*,
               (MonoObject * self, int index))
+
+// KorvaEngine.WWW
+INTERNAL_CALL("KorvaEngine.WWW::InitWWW", WWW_CUSTOM_InitWWW, void,
+              (MonoObject * self, MonoString* url, MonoArray* postData, MonoArray* headers))
+INTERNAL_CALL("KorvaEngine.WWW::DestroyWWW", WWW_CUSTOM_DestroyWWW, void,
+              (MonoObject * self, MonoBoolean cancel))
+INTERNAL_CALL("KorvaEngine.WWW::get_isDone", WWW_CUSTOM_get_isDone, MonoBoolean,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.WWW::get_error", WWW_CUSTOM_get_error, MonoString*, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.WWW::get_bytes", WWW_CUSTOM_get_bytes, MonoArray*, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.WWW::GetTexture", WWW_CUSTOM_GetTexture, MonoObject*,
+              (MonoObject * self, MonoBoolean markNonReadable))
+INTERNAL_CALL("KorvaEngine.WWW::get_responseHeadersString", WWW_CUSTOM_get_responseHeadersString,
+              MonoString*, (MonoObject * self))

@@ -4,6 +4,7 @@
 #include <mono/metadata/object.h>
 
 #include "gamecode/AsyncOperation.h"
+#include "script/MainThreadReleases.h"
 #include "script/MonoManager.h"
 
 namespace {
@@ -36,5 +37,9 @@ void ReleaseManagedAsyncOperation(MonoObject* managed) {
   if (managed == nullptr) return;
   AsyncOperation* operation = *FieldOf(managed);
   *FieldOf(managed) = nullptr;
-  if (operation != nullptr) operation->Release();
+  // The finalizer calls this on its own thread; the operation's last release may touch the
+  // loading queue and the scene, so it runs on the main thread.
+  if (operation != nullptr)
+    ReleaseOnMainThread([](void* object) { static_cast<AsyncOperation*>(object)->Release(); },
+                        operation);
 }

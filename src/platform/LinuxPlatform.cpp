@@ -29,36 +29,6 @@ void MakeFolders(const std::string& path) {
   }
 }
 
-// Preference files hold one "kind<TAB>key<TAB>value" line per key; tabs, line feeds and
-// backslashes inside keys and values are escaped.
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\t')
-      out += "\\t";
-    else if (c == '\n')
-      out += "\\n";
-    else
-      out += c;
-  }
-  return out;
-}
-
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      ++i;
-      out += s[i] == 't' ? '\t' : s[i] == 'n' ? '\n' : s[i];
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 PlatformServices& GetPlatform() { return g_Platform != nullptr ? *g_Platform : GetLinuxPlatform(); }
@@ -117,93 +87,68 @@ double LinuxPlatform::GetTimeSinceStartup() { return TimeSource::GetTimeSinceSta
 void LinuxPlatform::LoadPreferences() {
   if (m_PreferencesLoaded) return;
   m_PreferencesLoaded = true;
-  std::ifstream in(HomeFolder() + "/Library/preferences.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t a = line.find('\t');
-    const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-    if (b == std::string::npos || a != 1) continue;
-    m_Preferences[Unescape(line.substr(2, b - 2))] =
-        Preference{line[0], Unescape(line.substr(b + 1))};
-  }
+  m_Preferences.Load(HomeFolder() + "/Library/preferences.txt");
 }
 
 bool LinuxPlatform::HasPreferenceKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   LoadPreferences();
-  return m_Preferences.count(key) != 0;
+  return m_Preferences.Has(key);
 }
 
 int LinuxPlatform::GetPreferenceInt(const std::string& key, int defaultValue) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   LoadPreferences();
-  auto it = m_Preferences.find(key);
-  if (it == m_Preferences.end() || it->second.kind != 'i') return defaultValue;
-  return std::atoi(it->second.text.c_str());
+  return m_Preferences.GetInt(key, defaultValue);
 }
 
 float LinuxPlatform::GetPreferenceFloat(const std::string& key, float defaultValue) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   LoadPreferences();
-  auto it = m_Preferences.find(key);
-  if (it == m_Preferences.end() || it->second.kind != 'f') return defaultValue;
-  return std::strtof(it->second.text.c_str(), nullptr);
+  return m_Preferences.GetFloat(key, defaultValue);
 }
 
 std::string LinuxPlatform::GetPreferenceString(const std::string& key,
                                                const std::string& defaultValue) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   LoadPreferences();
-  auto it = m_Preferences.find(key);
-  if (it == m_Preferences.end() || it->second.kind != 's') return defaultValue;
-  return it->second.text;
+  return m_Preferences.GetString(key, defaultValue);
 }
 
 void LinuxPlatform::SetPreferenceInt(const std::string& key, int value) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   LoadPreferences();
-  m_Preferences[key] = Preference{'i', std::to_string(value)};
+  m_Preferences.SetInt(key, value);
 }
 
 void LinuxPlatform::SetPreferenceFloat(const std::string& key, float value) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   LoadPreferences();
-  char text[64];
-  snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-  m_Preferences[key] = Preference{'f', text};
+  m_Preferences.SetFloat(key, value);
 }
 
 void LinuxPlatform::SetPreferenceString(const std::string& key, const std::string& value) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   LoadPreferences();
-  m_Preferences[key] = Preference{'s', value};
+  m_Preferences.SetString(key, value);
 }
 
 void LinuxPlatform::DeletePreferenceKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   LoadPreferences();
-  m_Preferences.erase(key);
+  m_Preferences.Delete(key);
 }
 
 void LinuxPlatform::DeleteAllPreferences() {
   std::lock_guard<std::mutex> lock(m_Mutex);
   m_PreferencesLoaded = true;
-  m_Preferences.clear();
+  m_Preferences.Clear();
 }
 
-void LinuxPlatform::SyncPreferences() {
+bool LinuxPlatform::SyncPreferences(std::string* error) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   LoadPreferences();
   const std::string folder = HomeFolder() + "/Library";
   MakeFolders(folder);
-  // Write beside and rename, so a crash mid-write never leaves a half file.
-  const std::string path = folder + "/preferences.txt";
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    for (const auto& [key, pref] : m_Preferences)
-      out << pref.kind << '\t' << Escape(key) << '\t' << Escape(pref.text) << '\n';
-    if (!out.flush()) return;
-  }
-  rename(temporary.c_str(), path.c_str());
+  return m_Preferences.Save(folder + "/preferences.txt", error);
 }

@@ -1,12 +1,14 @@
 // Platform services on Linux. The bundle is the folder given to the player (or the executable's
 // folder); documents, caches and library folders live under $KORVA_HOME or ~/.local/share/korva.
-// Preferences are kept in memory and written to "preferences.txt" in the library folder on sync.
+// Preferences are kept in memory and written to "preferences.txt" in the library folder on sync
+// (PreferenceStore: an atomic replace that reports failure).
 #pragma once
 
 #include <map>
 #include <mutex>
 
 #include "platform/PlatformServices.h"
+#include "platform/PreferenceStore.h"
 
 class LinuxPlatform : public PlatformServices {
  public:
@@ -30,19 +32,15 @@ class LinuxPlatform : public PlatformServices {
   void SetPreferenceString(const std::string& key, const std::string& value) override;
   void DeletePreferenceKey(const std::string& key) override;
   void DeleteAllPreferences() override;
-  void SyncPreferences() override;
+  bool SyncPreferences(std::string* error = nullptr) override;
 
  private:
-  struct Preference {
-    char kind;  // 'i', 'f' or 's'
-    std::string text;
-  };
   std::string HomeFolder();
   void LoadPreferences();
 
   std::mutex m_Mutex;
   std::string m_BundlePath;
-  std::map<std::string, Preference> m_Preferences;
+  PreferenceStore m_Preferences;
   bool m_PreferencesLoaded = false;
 };
 

@@ -27,7 +27,9 @@ class PlatformServices {
   virtual void SetPreferenceString(const std::string& key, const std::string& value) = 0;
   virtual void DeletePreferenceKey(const std::string& key) = 0;
   virtual void DeleteAllPreferences() = 0;
-  virtual void SyncPreferences() = 0;  // writes the preferences to storage
+  // Writes the preferences to storage; false (with the reason in error, when given) when the
+  // write failed, in which case the values stay in memory for the next try.
+  virtual bool SyncPreferences(std::string* error = nullptr) = 0;
 };
 
 // The services in use. Never null: without SetPlatform it is the Linux implementation.

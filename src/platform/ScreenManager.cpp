@@ -1,5 +1,7 @@
 #include "platform/ScreenManager.h"
 
+#include "platform/ScreenManagerIPhone.h"
+
 namespace {
 ScreenManager* gScreenManager = nullptr;
 }  // namespace
@@ -80,7 +82,7 @@ void ScreenManagerLinux::GetCurrentResolution(int* width, int* height, int* refr
 }
 
 void InitScreenManager() {
-  if (gScreenManager == nullptr) gScreenManager = new ScreenManagerLinux();
+  if (gScreenManager == nullptr) gScreenManager = new ScreenManagerIPhone();
 }
 
 void ReleaseScreenManager() {

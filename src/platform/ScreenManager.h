@@ -77,7 +77,7 @@ class ScreenManagerLinux : public ScreenManager {
   int m_RefreshRate = 0;
 };
 
-// Creates the process-wide instance (a ScreenManagerLinux) when there is none.
+// Creates the process-wide instance (a ScreenManagerIPhone) when there is none.
 void InitScreenManager();
 void ReleaseScreenManager();
 ScreenManager& GetScreenManager();

@@ -20,11 +20,14 @@
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
 #include "player/PlayerClasses.h"
+#include "player/PlayerLoop.h"
 #include "player/PlayerStartup.h"
+#include "player/PreloadManager.h"
 #include "renderer/Renderer.h"
 #include "renderer/RendererClasses.h"
 #include "renderer/Scene.h"
 #include "resources/ResourcesClasses.h"
+#include "script/ApplicationHooks.h"
 #include "script/MonoBehaviour.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptClasses.h"
@@ -63,6 +66,32 @@ void RegisterAllAreaClasses() {
 }
 
 void RegisterEngineTransferFunctions() { RegisterCloneTransferFunctions(); }
+
+namespace {
+
+// What the Application API reaches of the player: levels, the frame rate, the loading thread.
+void InstallApplicationHooks() {
+  ApplicationHooks& hooks = GetApplicationHooks();
+  hooks.loadLevelAsync = [](const std::string& name, int index, bool additive,
+                            bool finishNextFrame) -> AsyncOperation* {
+    return LoadLevelAsync(name, index, additive, finishNextFrame);
+  };
+  hooks.getLoadedLevel = &GetLoadedLevelIndex;
+  hooks.getLoadedLevelName = &GetLoadedLevelName;
+  hooks.getLevelCount = &GetLevelCount;
+  hooks.isLoadingLevel = &IsLoadingLevel;
+  hooks.canStreamedLevelBeLoaded = &CanStreamedLevelBeLoaded;
+  hooks.canStreamedLevelBeLoadedByName = &CanStreamedLevelBeLoadedByName;
+  hooks.getTargetFrameRate = &GetTargetFrameRate;
+  hooks.setTargetFrameRate = &SetTargetFrameRate;
+  hooks.getBackgroundLoadingPriority = [] { return GetPreloadManager().GetThreadPriority(); };
+  hooks.setBackgroundLoadingPriority = [](int priority) {
+    GetPreloadManager().SetThreadPriority(priority);
+  };
+  hooks.dontDestroyOnLoad = &DontDestroyOnLoad;
+}
+
+}  // namespace
 
 bool InitializeEngine() {
   MemoryManagerThreadInitialize(MemoryManager::kMainThreadTempSize);
@@ -107,6 +136,7 @@ bool InitializeEngine() {
     }
     manager.RenderCameras();
   };
+  InstallApplicationHooks();
   SetEngineInitialized(true);
   return true;
 }

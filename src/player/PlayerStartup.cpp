@@ -18,6 +18,7 @@
 #include "input/TimeManager.h"
 #include "jobs/JobScheduler.h"
 #include "platform/PlatformServices.h"
+#include "platform/PlayerPrefs.h"
 #include "player/GUIManager.h"
 #include "player/PreloadManager.h"
 #include "resources/BuiltinResourceManager.h"
@@ -291,7 +292,7 @@ void PlayerQuit() {
   g_PauseState = kPlayerPausedInactive;
   NotifyPlayerQuit();
   DeletePreloadManager();
-  GetPlatform().SyncPreferences();
+  PlayerPrefs::Sync();
   ShutdownEngine();
   CleanupMono();
   delete GetPersistentManagerPtr();

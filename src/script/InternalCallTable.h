@@ -72,6 +72,98 @@ INTERNAL_CALL("KorvaEngine.AnimationState::AddMixingTransform",
               AnimationState_CUSTOM_AddMixingTransform, void,
               (MonoObject * self, MonoObject* transform, MonoBoolean recursive))
 
+// KorvaEngine.Application
+INTERNAL_CALL("KorvaEngine.Application::LoadLevelAsync", Application_CUSTOM_LoadLevelAsync,
+              MonoObject*,
+              (MonoString * name, int index, MonoBoolean additive, MonoBoolean finishNextFrame))
+INTERNAL_CALL("KorvaEngine.Application::get_loadedLevel", Application_Get_Custom_PropLoadedLevel,
+              int, ())
+INTERNAL_CALL("KorvaEngine.Application::get_loadedLevelName",
+              Application_Get_Custom_PropLoadedLevelName, MonoString*, ())
+INTERNAL_CALL("KorvaEngine.Application::get_levelCount", Application_Get_Custom_PropLevelCount, int,
+              ())
+INTERNAL_CALL("KorvaEngine.Application::get_isLoadingLevel",
+              Application_Get_Custom_PropIsLoadingLevel, MonoBoolean, ())
+INTERNAL_CALL("KorvaEngine.Application::CanStreamedLevelBeLoaded",
+              Application_CUSTOM_CanStreamedLevelBeLoaded, MonoBoolean, (int index))
+INTERNAL_CALL("KorvaEngine.Application::CanStreamedLevelBeLoadedByName",
+              Application_CUSTOM_CanStreamedLevelBeLoadedByName, MonoBoolean, (MonoString * name))
+INTERNAL_CALL("KorvaEngine.Application::GetStreamProgressForLevel",
+              Application_CUSTOM_GetStreamProgressForLevel, float, (int index))
+INTERNAL_CALL("KorvaEngine.Application::GetStreamProgressForLevelByName",
+              Application_CUSTOM_GetStreamProgressForLevelByName, float, (MonoString * name))
+INTERNAL_CALL("KorvaEngine.Application::get_streamedBytes",
+              Application_Get_Custom_PropStreamedBytes, int, ())
+INTERNAL_CALL("KorvaEngine.Application::get_isPlaying", Application_Get_Custom_PropIsPlaying,
+              MonoBoolean, ())
+INTERNAL_CALL("KorvaEngine.Application::get_isEditor", Application_Get_Custom_PropIsEditor,
+              MonoBoolean, ())
+INTERNAL_CALL("KorvaEngine.Application::get_isWebPlayer", Application_Get_Custom_PropIsWebPlayer,
+              MonoBoolean, ())
+INTERNAL_CALL("KorvaEngine.Application::get_webSecurityEnabled",
+              Application_Get_Custom_PropWebSecurityEnabled, MonoBoolean, ())
+INTERNAL_CALL("KorvaEngine.Application::get_platform", Application_Get_Custom_PropPlatform, int, ())
+INTERNAL_CALL("KorvaEngine.Application::get_dataPath", Application_Get_Custom_PropDataPath,
+              MonoString*, ())
+INTERNAL_CALL("KorvaEngine.Application::get_streamingAssetsPath",
+              Application_Get_Custom_PropStreamingAssetsPath, MonoString*, ())
+INTERNAL_CALL("KorvaEngine.Application::get_persistentDataPath",
+              Application_Get_Custom_PropPersistentDataPath, MonoString*, ())
+INTERNAL_CALL("KorvaEngine.Application::get_temporaryCachePath",
+              Application_Get_Custom_PropTemporaryCachePath, MonoString*, ())
+INTERNAL_CALL("KorvaEngine.Application::get_korvaVersion", Application_Get_Custom_PropKorvaVersion,
+              MonoString*, ())
+INTERNAL_CALL("KorvaEngine.Application::GetBuildKorvaVersion",
+              Application_CUSTOM_GetBuildKorvaVersion, int, ())
+INTERNAL_CALL("KorvaEngine.Application::GetNumericKorvaVersion",
+              Application_CUSTOM_GetNumericKorvaVersion, int, (MonoString * version))
+INTERNAL_CALL("KorvaEngine.Application::get_absoluteURL", Application_Get_Custom_PropAbsoluteURL,
+              MonoString*, ())
+INTERNAL_CALL("KorvaEngine.Application::get_srcValue", Application_Get_Custom_PropSrcValue,
+              MonoString*, ())
+INTERNAL_CALL("KorvaEngine.Application::get_webSecurityHostUrl",
+              Application_Get_Custom_PropWebSecurityHostUrl, MonoString*, ())
+INTERNAL_CALL("KorvaEngine.Application::Internal_ExternalCall",
+              Application_CUSTOM_Internal_ExternalCall, void, (MonoString * script))
+INTERNAL_CALL("KorvaEngine.Application::OpenURL", Application_CUSTOM_OpenURL, void,
+              (MonoString * url))
+INTERNAL_CALL("KorvaEngine.Application::CaptureScreenshot", Application_CUSTOM_CaptureScreenshot,
+              void, (MonoString * fileName, int superSize))
+INTERNAL_CALL("KorvaEngine.Application::Quit", Application_CUSTOM_Quit, void, ())
+INTERNAL_CALL("KorvaEngine.Application::CancelQuit", Application_CUSTOM_CancelQuit, void, ())
+INTERNAL_CALL("KorvaEngine.Application::get_runInBackground",
+              Application_Get_Custom_PropRunInBackground, MonoBoolean, ())
+INTERNAL_CALL("KorvaEngine.Application::set_runInBackground",
+              Application_Set_Custom_PropRunInBackground, void, (MonoBoolean run))
+INTERNAL_CALL("KorvaEngine.Application::get_targetFrameRate",
+              Application_Get_Custom_PropTargetFrameRate, int, ())
+INTERNAL_CALL("KorvaEngine.Application::set_targetFrameRate",
+              Application_Set_Custom_PropTargetFrameRate, void, (int rate))
+INTERNAL_CALL("KorvaEngine.Application::get_systemLanguage",
+              Application_Get_Custom_PropSystemLanguage, int, ())
+INTERNAL_CALL("KorvaEngine.Application::get_internetReachability",
+              Application_Get_Custom_PropInternetReachability, int, ())
+INTERNAL_CALL("KorvaEngine.Application::get_backgroundLoadingPriority",
+              Application_Get_Custom_PropBackgroundLoadingPriority, int, ())
+INTERNAL_CALL("KorvaEngine.Application::set_backgroundLoadingPriority",
+              Application_Set_Custom_PropBackgroundLoadingPriority, void, (int priority))
+INTERNAL_CALL("KorvaEngine.Application::DontDestroyOnLoad", Application_CUSTOM_DontDestroyOnLoad,
+              void, (MonoObject * target))
+INTERNAL_CALL("KorvaEngine.Application::SetLogCallbackDefined",
+              Application_CUSTOM_SetLogCallbackDefined, void,
+              (MonoBoolean defined, MonoBoolean threaded))
+INTERNAL_CALL("KorvaEngine.Application::RequestUserAuthorization",
+              Application_CUSTOM_RequestUserAuthorization, MonoObject*, (int mode))
+INTERNAL_CALL("KorvaEngine.Application::HasUserAuthorization",
+              Application_CUSTOM_HasUserAuthorization, MonoBoolean, (int mode))
+INTERNAL_CALL("KorvaEngine.Application::ReplyToUserAuthorizationRequest",
+              Application_CUSTOM_ReplyToUserAuthorizationRequest, void,
+              (MonoBoolean reply, MonoBoolean remember))
+INTERNAL_CALL("KorvaEngine.Application::GetUserAuthorizationRequestMode_Internal",
+              Application_CUSTOM_GetUserAuthorizationRequestMode_Internal, int, ())
+INTERNAL_CALL("KorvaEngine.Application::CommitSuicide", Application_CUSTOM_CommitSuicide, void,
+              (int mode))
+
 // KorvaEngine.AsyncOperation
 INTERNAL_CALL("KorvaEngine.AsyncOperation::get_isDone", AsyncOperation_CUSTOM_get_isDone,
               MonoBoolean, (MonoObject * self))
@@ -344,6 +436,25 @@ INTERNAL_CALL("KorvaEngine.Object::DontDestroyOnLoad", Object_CUSTOM_DontDestroy
 INTERNAL_CALL("KorvaEngine.Object::ToString", Object_CUSTOM_ToString, MonoString*,
               (MonoObject * self))
 
+// KorvaEngine.PlayerPrefs
+INTERNAL_CALL("KorvaEngine.PlayerPrefs::TrySetInt", PlayerPrefs_CUSTOM_TrySetInt, MonoBoolean,
+              (MonoString * key, int value))
+INTERNAL_CALL("KorvaEngine.PlayerPrefs::TrySetFloat", PlayerPrefs_CUSTOM_TrySetFloat, MonoBoolean,
+              (MonoString * key, float value))
+INTERNAL_CALL("KorvaEngine.PlayerPrefs::TrySetSetString", PlayerPrefs_CUSTOM_TrySetSetString,
+              MonoBoolean, (MonoString * key, MonoString* value))
+INTERNAL_CALL("KorvaEngine.PlayerPrefs::GetInt", PlayerPrefs_CUSTOM_GetInt, int,
+              (MonoString * key, int defaultValue))
+INTERNAL_CALL("KorvaEngine.PlayerPrefs::GetFloat", PlayerPrefs_CUSTOM_GetFloat, float,
+              (MonoString * key, float defaultValue))
+INTERNAL_CALL("KorvaEngine.PlayerPrefs::GetString", PlayerPrefs_CUSTOM_GetString, MonoString*,
+              (MonoString * key, MonoString* defaultValue))
+INTERNAL_CALL("KorvaEngine.PlayerPrefs::HasKey", PlayerPrefs_CUSTOM_HasKey, MonoBoolean,
+              (MonoString * key))
+INTERNAL_CALL("KorvaEngine.PlayerPrefs::DeleteKey", PlayerPrefs_CUSTOM_DeleteKey, void,
+              (MonoString * key))
+INTERNAL_CALL("KorvaEngine.PlayerPrefs::Save", PlayerPrefs_CUSTOM_Save, void, ())
+
 // KorvaEngine.Quaternion
 INTERNAL_CALL("KorvaEngine.Quaternion::INTERNAL_CALL_AngleAxis",
               Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis, Quaternionf,
@@ -378,6 +489,13 @@ INTERNAL_CALL("KorvaEngine.Resources::Load", Resources_CUSTOM_Load, MonoObject*,
               (MonoString * path, MonoReflectionType* type))
 INTERNAL_CALL("KorvaEngine.Resources::FindObjectsOfTypeAll", Resources_CUSTOM_FindObjectsOfTypeAll,
               MonoArray*, (MonoReflectionType * type))
+
+// KorvaEngine.Screen
+INTERNAL_CALL("KorvaEngine.Screen::get_width", Screen_Get_Custom_PropWidth, int, ())
+INTERNAL_CALL("KorvaEngine.Screen::get_height", Screen_Get_Custom_PropHeight, int, ())
+INTERNAL_CALL("KorvaEngine.Screen::get_orientation", Screen_Get_Custom_PropOrientation, int, ())
+INTERNAL_CALL("KorvaEngine.Screen::set_orientation", Screen_Set_Custom_PropOrientation, void,
+              (int orientation))
 
 // KorvaEngine.ScriptableObject
 INTERNAL_CALL("KorvaEngine.ScriptableObject::.ctor", ScriptableObject_CUSTOM_ctor, void,
@@ -450,6 +568,20 @@ INTERNAL_CALL("KorvaEngine.Texture::Internal_GetHeight", Texture_CUSTOM_Internal
 INTERNAL_CALL("KorvaEngine.Texture2D::Internal_Create", Texture2D_CUSTOM_Internal_Create, void,
               (MonoObject * self, int width, int height, int format, MonoBoolean mipmap,
                MonoBoolean linear))
+
+// KorvaEngine.Time
+INTERNAL_CALL("KorvaEngine.Time::get_time", Time_Get_Custom_PropTime, float, ())
+INTERNAL_CALL("KorvaEngine.Time::get_timeSinceLevelLoad", Time_Get_Custom_PropTimeSinceLevelLoad,
+              float, ())
+INTERNAL_CALL("KorvaEngine.Time::get_deltaTime", Time_Get_Custom_PropDeltaTime, float, ())
+INTERNAL_CALL("KorvaEngine.Time::get_fixedDeltaTime", Time_Get_Custom_PropFixedDeltaTime, float, ())
+INTERNAL_CALL("KorvaEngine.Time::set_fixedDeltaTime", Time_Set_Custom_PropFixedDeltaTime, void,
+              (float seconds))
+INTERNAL_CALL("KorvaEngine.Time::get_timeScale", Time_Get_Custom_PropTimeScale, float, ())
+INTERNAL_CALL("KorvaEngine.Time::set_timeScale", Time_Set_Custom_PropTimeScale, void, (float scale))
+INTERNAL_CALL("KorvaEngine.Time::get_frameCount", Time_Get_Custom_PropFrameCount, int, ())
+INTERNAL_CALL("KorvaEngine.Time::get_realtimeSinceStartup",
+              Time_Get_Custom_PropRealtimeSinceStartup, float, ())
 
 // KorvaEngine.Transform
 INTERNAL_CALL("KorvaEngine.Transform::INTERNAL_get_position",

@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "FakePlatform.h"
 #include "platform/ScreenManager.h"
+#include "platform/ScreenManagerIPhone.h"
+#include "platform/linux/DeviceModel.h"
 
 namespace {
 
@@ -60,8 +63,7 @@ TEST(ScreenManager, RequestsWaitForBothSidesAndResolutionComesFirst) {
 }
 
 TEST(ScreenManager, LinuxScreenRecordsTheResize) {
-  InitScreenManager();
-  ScreenManager& screen = GetScreenManager();
+  ScreenManagerLinux screen;
   screen.RequestResolution(800, 600, true, 75);
   screen.ApplyRequestedResolution();
   int w = 0, h = 0, rate = 0;
@@ -70,6 +72,45 @@ TEST(ScreenManager, LinuxScreenRecordsTheResize) {
   EXPECT_EQ(h, 600);
   EXPECT_EQ(rate, 75);
   EXPECT_TRUE(screen.IsFullScreen());
+  InitScreenManager();
+  EXPECT_NE(dynamic_cast<ScreenManagerIPhone*>(GetScreenManagerPtr()), nullptr);
   ReleaseScreenManager();
   EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+}
+
+TEST(ScreenManager, PlayerScreenLaysTheSizeOutForItsOrientationAndKeepsIt) {
+  FakePlatform platform;
+  GetDevice().profile = DeviceProfile();  // a phone at scale 2
+  ScreenManagerIPhone screen;
+  screen.SetWidthHeight(640, 960);
+  screen.SetScreenOrientation(3);
+  EXPECT_EQ(screen.GetScreenOrientation(), 3);
+  EXPECT_EQ(screen.GetWidth(), 960);
+  EXPECT_EQ(screen.GetHeight(), 640);
+  EXPECT_EQ(platform.GetPreferenceInt("Screenmanager Resolution Width", 0), 960);
+  EXPECT_EQ(platform.GetPreferenceInt("Screenmanager Resolution Height", 0), 640);
+  EXPECT_TRUE(platform.HasPreferenceKey("Screenmanager Is Fullscreen mode"));
+
+  // The current orientation again, or a code without a layout, changes nothing.
+  platform.DeleteAllPreferences();
+  for (int orientation : {3, 0, 5, 6, -1}) {
+    screen.SetScreenOrientation(orientation);
+    EXPECT_EQ(screen.GetScreenOrientation(), 3) << orientation;
+  }
+  EXPECT_FALSE(platform.HasPreferenceKey("Screenmanager Resolution Width"));
+  screen.SetScreenOrientation(1);
+  EXPECT_EQ(screen.GetWidth(), 640);
+  EXPECT_EQ(screen.GetHeight(), 960);
+
+  int w = 0, h = 0, rate = 0;
+  screen.GetCurrentResolution(&w, &h, &rate);
+  EXPECT_EQ(rate, 60);
+  screen.GetResolution(&w, &h, &rate);
+  EXPECT_EQ(w, 0);  // no list of resolutions
+  EXPECT_EQ(screen.GetPlatformQuery(), 320);
+
+  screen.SetSetting3(-1);
+  EXPECT_EQ(screen.GetSetting3(), -1);
+  screen.SetSetting3(0);
+  EXPECT_EQ(screen.GetSetting3(), 15);
 }

@@ -39,7 +39,13 @@ class FakePlatform : public PlatformServices {
   void SetPreferenceString(const std::string& key, const std::string& value) override;
   void DeletePreferenceKey(const std::string& key) override;
   void DeleteAllPreferences() override;
-  void SyncPreferences() override { ++m_SyncCount; }
+  bool SyncPreferences(std::string* error = nullptr) override {
+    ++m_SyncCount;
+    if (m_SyncFails && error != nullptr) *error = "the test's storage refuses writes";
+    return !m_SyncFails;
+  }
+  // Makes every later sync fail, as a full or read-only disk would.
+  void SetSyncFails(bool fails) { m_SyncFails = fails; }
 
  private:
   struct Value {
@@ -53,5 +59,6 @@ class FakePlatform : public PlatformServices {
   double m_Time = 0.0;
   int m_ProcessorCount = 2;
   int m_SyncCount = 0;
+  bool m_SyncFails = false;
   std::map<std::string, Value> m_Preferences;
 };

@@ -14,6 +14,7 @@
 #include "input/InputManager.h"
 #include "input/TouchTracker.h"
 #include "platform/PlatformServices.h"
+#include "platform/PlayerPrefs.h"
 #include "platform/linux/TimeSource.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
@@ -530,7 +531,7 @@ void AppController::DidRotateFromInterfaceOrientation(int fromOrientation) {
 
 void AppController::KorvaPause(bool pause) {
   SetPlayerPause(pause ? kPlayerPausedInactive : kPlayerRunning);
-  GetPlatform().SyncPreferences();
+  PlayerPrefs::Sync();
 }
 
 void AppController::WillResignActive() {

@@ -283,6 +283,7 @@ bool iPhoneWWW::Receive(const char* bytes, size_t count) {
       }
       m_Buffer = grown;
       m_Capacity = static_cast<int>(capacity);
+      m_Reallocations.fetch_add(1, std::memory_order_relaxed);
     }
     std::memcpy(m_Buffer + m_Size, bytes, count);
     m_Size.store(static_cast<int>(needed), std::memory_order_release);

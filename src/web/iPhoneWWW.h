@@ -55,6 +55,7 @@ class iPhoneWWW : public WWW {
   virtual unsigned GetSizeHint();
 
   int GetCapacity();  // bytes the receive buffer can hold now
+  int GetReallocationCount() const { return m_Reallocations.load(); }  // receive-buffer growths
   bool HasCredentials() const { return !m_User.empty(); }
 
  private:
@@ -70,6 +71,7 @@ class iPhoneWWW : public WWW {
   uint8_t* m_Buffer = nullptr;
   std::atomic<int> m_Size{0};  // written under m_DataLock; read by any thread
   int m_Capacity = 0;
+  std::atomic<int> m_Reallocations{0};
   std::atomic<int64_t> m_ExpectedLength{-1};  // -1 while the response gave none
   double m_StartTime = 0;
   std::atomic<float> m_ETA{INFINITY};

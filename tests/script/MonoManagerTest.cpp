@@ -106,7 +106,8 @@ TEST(MonoManager, ReportsMissingCommonClassesUnlessOptional) {
   ScriptTestRuntime& runtime = ScriptTestRuntime::Get();
   EXPECT_TRUE(StartupRecordsContain(
       "Mono Class CacheIndex couldn't be found! This might lead to random crashes later on!"));
-  EXPECT_TRUE(StartupRecordsContain(
+  // The engine assembly has it now: the log callback is found.
+  EXPECT_FALSE(StartupRecordsContain(
       "Mono Class Application and method CallLogCallback couldn't be found! This might lead to "
       "random crashes later on!"));
   EXPECT_FALSE(StartupRecordsContain(

@@ -15,6 +15,7 @@
 #include "input/TouchTracker.h"
 #include "platform/PlatformServices.h"
 #include "platform/PlayerPrefs.h"
+#include "platform/ScreenManager.h"
 #include "platform/linux/TimeSource.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
@@ -248,12 +249,26 @@ void AppController::DeliverTouches(const std::vector<const PlatformTouch*>& allT
   GetTouchTracker().UpdateTouches(allTouches, allTouches);
 }
 
+namespace {
+
+// The screen manager is what scripts read (Screen.width, height, orientation): it follows the
+// shell's surface size and applied orientation.
+void PublishScreenState() {
+  const ShellScreenState& screen = GetShellScreenState();
+  ScreenManager& manager = GetScreenManager();
+  manager.SetScreenOrientation(screen.currentOrientation);
+  manager.SetWidthHeight(screen.width, screen.height);
+}
+
+}  // namespace
+
 int CreatePlatformGfxDevice() {
   AppController* controller = g_Controller;
   if (controller == nullptr || !controller->CreateWindowAndContext()) return 0;
   const GlesSurface& surface = controller->GetSurface();
   GetShellScreenState().width = static_cast<int>(surface.width);
   GetShellScreenState().height = static_cast<int>(surface.height);
+  PublishScreenState();
   const int api = controller->GetContext()->GetAPI();
   return api == 1 || api == 2 ? api : 0;
 }
@@ -455,6 +470,12 @@ void AppController::RunPlayerFrame() {
 
 void AppController::ApplyRequestedOrientation() {
   ShellScreenState& screen = GetShellScreenState();
+  // An orientation a script asked for since the last frame.
+  ScreenManager& manager = GetScreenManager();
+  if (manager.GetRequestedOrientation() != 0) {
+    screen.requestedOrientation = manager.GetRequestedOrientation();
+    manager.SetRequestedOrientation(0);
+  }
   int target = screen.requestedOrientation;
   if (target == 5) target = m_AutorotationOrientation;
   if (target == 0 || target == screen.currentOrientation) return;
@@ -472,12 +493,14 @@ void AppController::ApplyRequestedOrientation() {
   m_StatusBarOrientation = target;
   const int previous = screen.currentOrientation;
   screen.currentOrientation = target;
+  PublishScreenState();
 
   if (IsLandscapeOrientation(target) != IsLandscapeOrientation(previous)) {
     DestroySurfaceBuffers(m_Surface);
     CreateSurface(m_GLView, m_Surface);
     screen.width = static_cast<int>(m_Surface.width);
     screen.height = static_cast<int>(m_Surface.height);
+    PublishScreenState();
     m_SurfaceRebuilding = true;
     RunPlayerFrame();
     if (!m_Exiting) RunPlayerFrame();

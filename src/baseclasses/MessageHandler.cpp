@@ -119,6 +119,15 @@ void MessageHandler::Initialize(const std::vector<MessageForwarder>& classTables
                               static_cast<size_t>(messageID) * m_ClassCount);
     }
   }
+  m_RegisteredMessages = m_SupportedMessages;
+}
+
+void MessageHandler::SetMessageEnabled(int classID, int messageID, bool enabled) {
+  if (static_cast<unsigned>(classID) >= static_cast<unsigned>(m_ClassCount) || messageID < 0 ||
+      messageID >= GetMessageCount())
+    return;
+  const size_t bit = static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount;
+  m_SupportedMessages.Set(bit, enabled && m_RegisteredMessages.Test(bit));
 }
 
 bool MessageHandler::CanHandleMessage(Object* receiver, int classID, int messageID) const {

@@ -53,6 +53,9 @@ class MessageHandler {
                                     static_cast<size_t>(messageID) * m_ClassCount);
   }
   bool CanHandleMessage(Object* receiver, int classID, int messageID) const;
+  // Switches a class's handling of a message off, or back on when the class has a handler
+  // (physics turns "OnTransformChanged" off for its components while it writes poses).
+  void SetMessageEnabled(int classID, int messageID, bool enabled);
   void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const {
     m_Forwarders[classID].HandleMessage(receiver, messageID, data);
   }
@@ -71,6 +74,7 @@ class MessageHandler {
   std::map<std::string, int> m_NameToID;
   std::vector<MessageForwarder> m_Forwarders;
   DynamicBitSet m_SupportedMessages;
+  DynamicBitSet m_RegisteredMessages;  // m_SupportedMessages as built, before any switching
   int m_ClassCount = 0;
 };
 

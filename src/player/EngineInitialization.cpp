@@ -12,6 +12,7 @@
 #include "camera/RenderManager.h"
 #include "cloning/CloneObject.h"
 #include "core/MemoryManager.h"
+#include "dynamics/DynamicsClasses.h"
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "input/InputClasses.h"
@@ -61,6 +62,7 @@ void RegisterAllAreaClasses() {
   RegisterRendererClasses();
   RegisterCameraClasses();
   RegisterResourcesClasses();
+  RegisterDynamicsClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();
 }

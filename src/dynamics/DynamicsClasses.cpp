@@ -1,0 +1,57 @@
+#include "dynamics/DynamicsClasses.h"
+
+#include "dynamics/BoxCollider.h"
+#include "dynamics/CapsuleCollider.h"
+#include "dynamics/CharacterController.h"
+#include "dynamics/ColliderStandIn.h"
+#include "dynamics/ConstantForce.h"
+#include "dynamics/Joint.h"
+#include "dynamics/PhysicMaterial.h"
+#include "dynamics/PhysicsManager.h"
+#include "dynamics/Rigidbody.h"
+#include "dynamics/SphereCollider.h"
+#include "serialize/TransferFunctions.h"
+#include "serialize/TransferNameConversions.h"
+
+namespace {
+
+template <class T>
+void RegisterWithTransfer() {
+  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
+  T::RegisterClass();
+  RegisterObjectTransferFunctions<T>();
+}
+
+void InitializePhysicsManagerClass() {
+  RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+  PhysicsManager::InitializeClass();
+}
+
+template <class T>
+void Replace(Object::ClassCallback* initialize = nullptr,
+             Object::ClassCallback* cleanup = nullptr) {
+  Object::ReplaceClassCallbacks(T::kClassID, &RegisterWithTransfer<T>, initialize, cleanup);
+}
+
+void RegisterMeshColliderStandIn() { ColliderStandIn::Register(64, "MeshCollider"); }
+void RegisterTerrainColliderStandIn() { ColliderStandIn::Register(154, "TerrainCollider"); }
+
+}  // namespace
+
+void RegisterDynamicsClasses() {
+  Replace<PhysicsManager>(&InitializePhysicsManagerClass, &PhysicsManager::CleanupClass);
+  Replace<Rigidbody>(&Rigidbody::InitializeClass);
+  Replace<Collider>(&Collider::InitializeClass);
+  Replace<BoxCollider>();
+  Replace<SphereCollider>();
+  Replace<CapsuleCollider>();
+  Replace<CharacterController>();
+  Replace<PhysicMaterial>(&PhysicMaterial::InitializeClass);
+  Replace<Korva::Joint>();
+  Replace<Korva::HingeJoint>();
+  Replace<Korva::SpringJoint>();
+  Replace<ConstantForce>();
+  // Collider classes of areas not built yet must still be Colliders in C++.
+  Object::ReplaceClassCallbacks(64, &RegisterMeshColliderStandIn, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(154, &RegisterTerrainColliderStandIn, nullptr, nullptr);
+}

@@ -1,0 +1,102 @@
+#include "DynamicsTestSupport.h"
+
+#include "ObjectModelTestSetup.h"
+#include "baseclasses/GameManager.h"
+#include "dynamics/DynamicsClasses.h"
+#include "gamecode/GameCodeClasses.h"
+#include "input/InputManager.h"
+#include "scene/GameObjectCreation.h"
+#include "scene/GameObjectUtility.h"
+
+using Korva::GameObject;
+
+namespace {
+
+void ReplaceDynamicsClasses() {
+  RegisterInputClasses();
+  RegisterGameCodeClasses();
+  RegisterGraphicsClasses();
+  RegisterDynamicsClasses();
+}
+
+class DynamicsEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    StartObjectModelForTests(&ReplaceDynamicsClasses);
+    InitializeGameObjectUtility();
+  }
+};
+
+[[maybe_unused]] testing::Environment* const g_Environment =
+    testing::AddGlobalTestEnvironment(new DynamicsEnvironment());
+
+}  // namespace
+
+void DynamicsTest::SetUp() {
+  ASSERT_NE(GetPhysicsSDK(), nullptr);
+  m_Time = NewObject<TimeManager>();
+  SetManagerInContext(kTimeManagerSlot, m_Time);
+  m_Time->SetFixedDeltaTime(kFixedDelta);
+  m_Time->Restart();
+  m_Physics = NewObject<PhysicsManager>();
+  SetManagerInContext(kPhysicsManagerSlot, m_Physics);
+  m_Physics->AwakeFromLoad(kAwakeFromLoad);
+}
+
+void DynamicsTest::TearDown() {
+  for (SInt32 id : m_Objects)
+    if (auto* gameObject = static_cast<GameObject*>(Object::LookupInstanceID(id)))
+      DestroyGameObjectHierarchy(*gameObject);
+  m_Objects.clear();
+  SetManagerInContext(kPhysicsManagerSlot, nullptr);
+  DestroyObjectNow(m_Physics);
+  SetManagerInContext(kTimeManagerSlot, nullptr);
+  DestroyObjectNow(m_Time);
+  // Every test leaves an empty scene behind.
+  EXPECT_EQ(Scene().getNbActors(), 0u);
+  EXPECT_EQ(Scene().getNbJoints(), 0u);
+}
+
+GameObject& DynamicsTest::Make(const std::string& name,
+                               std::initializer_list<const char*> components,
+                               const Vector3f& position) {
+  GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
+  m_Objects.push_back(gameObject.GetInstanceID());
+  TransformOf(gameObject).SetPosition(position);
+  for (const char* component : components) AddComponentByName(gameObject, component);
+  return gameObject;
+}
+
+FakeMonoBehaviour& DynamicsTest::AddScript(
+    GameObject& gameObject, const std::string& name, std::set<std::string> messages,
+    std::function<void(FakeMonoBehaviour&, const std::string&)> onMessage) {
+  m_Scripts.emplace_back();
+  FakeScript& script = m_Scripts.back();
+  script.name = name;
+  script.messageMethods = std::move(messages);
+  script.onMessage = std::move(onMessage);
+  // Script behaviours are added with their script, as the script host does.
+  auto* behaviour = static_cast<FakeMonoBehaviour*>(Object::CreateObjectOfClass(
+      FakeMonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectLocked));
+  behaviour->Reset();
+  behaviour->SetScript(&script);
+  gameObject.AttachComponent(*behaviour);
+  behaviour->AwakeFromLoad(kAwakeCreatedAtRuntime | kAwakeActivate);
+  gameObject.UpdateSupportedMessages();
+  return *behaviour;
+}
+
+std::vector<std::string> DynamicsTest::Names(const FakeMonoBehaviour& behaviour) {
+  std::vector<std::string> names;
+  for (const FakeMonoBehaviour::Received& received : behaviour.GetReceived())
+    names.push_back(received.message);
+  return names;
+}
+
+void DynamicsTest::Step(int count) {
+  for (int i = 0; i < count; ++i) {
+    m_Now += kFixedDelta;
+    m_Time->AdvanceTo(m_Now);
+    while (m_Time->NextFixedStep()) m_Physics->FixedUpdate();
+  }
+}

@@ -1,0 +1,80 @@
+// The physics component tests' fixture: the object model with the real Transform, game code,
+// time and physics classes; a physics manager and a time manager in their slots for each test;
+// scene objects built from component names; fixed steps on a manual clock; and scripts (fake
+// behaviours) that record the messages they receive.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FakeScriptHost.h"
+#include "LogCapture.h"
+#include "TransferRecorder.h"
+#include "dynamics/PhysicsManager.h"
+#include "graphics/Transform.h"
+#include "input/TimeManager.h"
+#include "physics/NxPhysicsSDK.h"
+
+class DynamicsTest : public testing::Test {
+ protected:
+  static constexpr float kFixedDelta = 0.02f;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // An active scene object with a Transform at position and the named components.
+  Korva::GameObject& Make(const std::string& name, std::initializer_list<const char*> components,
+                          const Vector3f& position = Vector3f::kZero);
+  template <class T>
+  T& Get(Korva::GameObject& gameObject) {
+    T* component = gameObject.QueryComponent<T>();
+    EXPECT_NE(component, nullptr);
+    return *component;
+  }
+  static Transform& TransformOf(Korva::GameObject& gameObject) {
+    return *gameObject.QueryComponent<Transform>();
+  }
+  // A script on the object with methods for the messages; the returned behaviour records what
+  // it receives. onMessage runs after each.
+  FakeMonoBehaviour& AddScript(
+      Korva::GameObject& gameObject, const std::string& name, std::set<std::string> messages,
+      std::function<void(FakeMonoBehaviour&, const std::string&)> onMessage = nullptr);
+  static std::vector<std::string> Names(const FakeMonoBehaviour& behaviour);
+  // Fixed steps on the manual clock: the frame clock advances by the fixed delta each step.
+  void Step(int count = 1);
+
+  NxScene& Scene() { return *GetDynamicsScene(); }
+
+  // The type-tree walk of an object's fields, one line per node, runs of equal lines folded
+  // into one line with " xN".
+  template <class T>
+  static std::vector<std::string> Layout(T& object) {
+    TransferRecorder recorder;
+    object.Transfer(recorder);
+    std::vector<std::string> folded;
+    int run = 0;
+    for (size_t i = 0; i < recorder.lines.size(); ++i) {
+      ++run;
+      if (i + 1 < recorder.lines.size() && recorder.lines[i + 1] == recorder.lines[i]) continue;
+      folded.push_back(run > 1 ? recorder.lines[i] + " x" + std::to_string(run)
+                               : recorder.lines[i]);
+      run = 0;
+    }
+    return folded;
+  }
+
+  PhysicsManager* m_Physics = nullptr;
+  TimeManager* m_Time = nullptr;
+  LogCapture m_Log;
+  double m_Now = 0.0;
+
+ private:
+  std::vector<SInt32> m_Objects;
+  std::deque<FakeScript> m_Scripts;
+};

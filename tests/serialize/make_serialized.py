@@ -119,6 +119,10 @@ def main_data(levels, scene_objects):
         # LightmapSettings: no light probes, no lightmaps, mode 1, colour space 0, no dual maps
         157: struct.pack("<iiiii?3x", 0, 0, 0, 1, 0, False),
         29: struct.pack("<iIii", 0, 1, 0, 0),         # scene: no PVS data, query mode 1, no PVS refs
+        # physics: gravity, no default material, bounce threshold, sleep velocities, maximum
+        # angular velocity, skin width, solver iterations, raycasts hit triggers, layer matrix
+        55: struct.pack("<3f2i5fi?3xi", 0, -9.81, 0, 0, 0, 2.0, 0.15, 0.14, 7.0, 0.01, 6, True, 32)
+        + b"\xff" * 128,
     }
     objects = []
     for local_id, class_id in enumerate(GLOBAL_MANAGER_CLASSES + LEVEL_MANAGER_CLASSES, 1):

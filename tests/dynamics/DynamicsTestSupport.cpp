@@ -4,7 +4,8 @@
 #include "baseclasses/GameManager.h"
 #include "dynamics/DynamicsClasses.h"
 #include "gamecode/GameCodeClasses.h"
-#include "input/InputManager.h"
+#include "graphics/GraphicsClasses.h"
+#include "input/InputClasses.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
 

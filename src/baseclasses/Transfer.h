@@ -112,6 +112,8 @@ enum : TransferOptions {
   kTransferSerializedFile = 0x100,  // set on every serialized file's options
   // An in-memory copy (cloning): every pass skips the scene-object and component links.
   kTransferCloneObject = 0x4000,
+  // A read on the loading thread: referenced objects are looked up with the thread-safe lookup.
+  kTransferLoadingThread = 0x800000,
   kTransferBuiltinResources = 0x1000000,  // the object comes from the built-in resources file
 };
 

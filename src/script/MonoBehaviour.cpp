@@ -128,6 +128,14 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* instan
   if (added) AddToManager();
 }
 
+void MonoBehaviour::SetScriptWithoutInstance(const PPtr<MonoScript>& script) {
+  LogBehaviourWarning(
+      "The loading thread could not be attached to the script runtime; the behaviour is loaded "
+      "without its script instance.",
+      this);
+  m_Script = script;
+}
+
 void MonoBehaviour::ReleaseMonoInstance() {
   if (GetCachedScriptingObject() != nullptr) {
     if (MonoObject* wrapper = ::GetCachedScriptingObject(this)) SetWrapperInstanceID(wrapper, 0);

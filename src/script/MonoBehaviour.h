@@ -12,6 +12,7 @@
 #include "containers/LinkedList.h"
 #include "gamecode/BehaviourManager.h"
 #include "script/MonoScript.h"
+#include "script/ScriptFieldTransfer.h"
 
 class MonoBehaviour;
 class Coroutine;
@@ -127,6 +128,8 @@ class MonoBehaviour : public Behaviour {
   ListNode<Behaviour>& GetGUINode() { return m_GUINode; }
   ListNode<Behaviour>& GetRenderObjectNode() { return m_RenderObjectNode; }
 
+  // The behaviour's own fields, then the fields of its script instance (when it has one). A
+  // changed script rebuilds the instance first, so the script fields go into the new one.
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
@@ -134,15 +137,24 @@ class MonoBehaviour : public Behaviour {
     transfer.Transfer(script, "m_Script");
     transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
     transfer.Align();
+    // Reads of the loading thread make script instances: that thread must be attached.
+    ScopedScriptThreadAttach attach;
+    if (!attach.Attached()) {
+      if constexpr (TransferFunction::IsReading()) SetScriptWithoutInstance(script);
+      return;
+    }
     if constexpr (TransferFunction::IsReading()) SetScript(script);
     if constexpr (TransferFunction::IsRemapPPtrTransfer()) {
       if (script.GetInstanceID() != m_Script.GetInstanceID()) SetScript(script);
     }
+    TransferScriptFields(GetInstance(), m_Class, transfer);
   }
 
  private:
   void Call(int index);
   void CallUpdateMethod(int index);
+  // A thread the runtime refused: the script is remembered, no instance is made.
+  void SetScriptWithoutInstance(const PPtr<MonoScript>& script);
   void AddCameraImageFilter(bool add);
   void SetAudioFilterBypass(bool bypass);
 

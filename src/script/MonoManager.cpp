@@ -24,6 +24,7 @@
 #include "script/MonoBehaviour.h"
 #include "script/MonoScript.h"
 #include "script/NativeObjectBridge.h"
+#include "script/ScriptFieldPlan.h"
 #include "script/ScriptHosts.h"
 #include "script/ScriptObjectQueries.h"
 #include "script/ScriptingUtilities.h"
@@ -264,6 +265,7 @@ void CleanupMono() {
   // runtime threads itself.
   InstallScriptingHandleHost(false);
   InstallMonoScriptHosts(false);
+  ClearScriptClassPlans();
   mono_jit_cleanup(mono_get_root_domain());
   g_RootDomain = nullptr;
   g_RuntimeState = RuntimeState::kStopped;
@@ -403,6 +405,7 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
   for (Object* object : wrapped) DetachMonoWrapper(object);
 
   m_CommonClasses = CommonScriptingClasses{};
+  ClearScriptClassPlans();
   mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
   LoadAssemblies(mask);
 

@@ -219,8 +219,11 @@ MonoObject* NewManagedObjectForClassID(int classID) {
 
 Object* ScriptingWrapperToObject(MonoObject* wrapper, int classID) {
   if (wrapper == nullptr) return nullptr;
-  if (Object* native = GetWrapperNativeObject(wrapper)) return native;
   NativeObjectBridge& bridge = GetNativeObjectBridge();
+  // The cached pointer is checked like a looked-up object: a wrapper stored into a field of
+  // another class must never reach a callback as that class.
+  if (Object* native = GetWrapperNativeObject(wrapper))
+    return bridge.IsDerivedFromClassID(native, classID) ? native : nullptr;
   Object* object = bridge.DereferenceInstanceID(GetWrapperInstanceID(wrapper));
   if (object != nullptr && bridge.IsDerivedFromClassID(object, classID)) return object;
   return nullptr;

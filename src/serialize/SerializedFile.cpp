@@ -269,7 +269,9 @@ void SerializedFile::ReadObject(SInt32 localID, SInt32 instanceID, ObjectCreatio
       return;
     }
   }
-  const TransferOptions options = m_Options | kTransferFileReferences;
+  TransferOptions options = m_Options | kTransferFileReferences;
+  // Objects made for deferred registration are the loading thread's.
+  if (mode == kCreateObjectDeferredRegistration) options |= kTransferLoadingThread;
   Object::SetIsPersistent(object, isPersistent);
   if (m_FileEndianess == 0 && m_Reader != nullptr) {
     const size_t start = static_cast<size_t>(info->byteStart) + m_ReadOffset;

@@ -299,3 +299,39 @@ namespace KorvaBehaviourFixtures
         public string Values() { return string.Join(",", Array.ConvertAll(items, x => x.value.ToString())); }
     }
 }
+
+namespace KorvaBehaviourFixtures
+{
+    // Twenty stored fields of mixed kinds, and large arrays, for the serialization benchmarks.
+    public class TwentyFields : MonoBehaviour
+    {
+        public int i0 = 1, i1 = 2, i2 = 3, i3 = 4, i4 = 5, i5 = 6;
+        public float f0 = 1, f1 = 2, f2 = 3, f3 = 4;
+        public string s0 = "first", s1 = "second name";
+        public Vector3 v0, v1, v2;
+        public bool b0 = true, b1;
+        public Color color = new Color(1, 0, 0, 1);
+        public Quaternion rotation = new Quaternion(0, 0, 0, 1);
+        public Transform target;
+    }
+
+    public class LargeInts : MonoBehaviour
+    {
+        public int[] numbers;
+        public void Make(int count)
+        {
+            numbers = new int[count];
+            for (int i = 0; i < count; ++i) numbers[i] = i;
+        }
+    }
+
+    public class LargePoints : MonoBehaviour
+    {
+        public Vector3[] points;
+        public void Make(int count)
+        {
+            points = new Vector3[count];
+            for (int i = 0; i < count; ++i) points[i] = new Vector3(i, i, i);
+        }
+    }
+}

@@ -13,6 +13,11 @@ namespace KorvaEngine
             return GetKeyDownInt(key);
         }
 
+        public static bool GetKeyDown(KeyCode key)
+        {
+            return GetKeyDownInt((int)key);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool GetKeyDownInt(int key);
 

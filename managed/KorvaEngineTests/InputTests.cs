@@ -25,6 +25,20 @@ namespace KorvaEngineTests
             Assert.IsFalse(Input.GetKeyDown(1));
         }
 
+        [Test]
+        public void KeyCodesAreTheInputManagerCodes()
+        {
+            Assert.AreEqual(13, (int)KeyCode.Return);
+            Assert.AreEqual(97, (int)KeyCode.A);
+            Assert.AreEqual(273, (int)KeyCode.UpArrow);
+            Assert.AreEqual(323, (int)KeyCode.Mouse0);
+            Assert.AreEqual(350, (int)KeyCode.Joystick1Button0);
+            Assert.AreEqual(569, (int)KeyCode.Joystick11Button19);
+            Assert.IsFalse(Input.GetKeyDown(KeyCode.Joystick11Button19));
+            Assert.IsFalse(Input.GetKeyDown(KeyCode.None));
+            Assert.Throws<KorvaException>(() => Input.GetKeyDown((KeyCode)570));
+        }
+
         [TestCase(0)]
         [TestCase(2)]
         [TestCase(246)]

@@ -7,6 +7,7 @@
 #include "baseclasses/GameObject.h"
 #include "baseclasses/MessageHandler.h"
 #include "gamecode/CallDelayed.h"
+#include "input/OnScreenKeyboard.h"
 #include "input/TimeManager.h"
 #include "math/Rand.h"
 #include "player/FrameHooks.h"
@@ -59,6 +60,7 @@ void CompleteFirstLevelLoad(const LoadedLevel& level) {
 }
 
 void CompleteSingleLevelLoad(const LoadedLevel& level) {
+  GetOnScreenKeyboard().CloseIfOpen();  // a keyboard never outlives its scene
   // The kept objects and everything they reference.
   std::set<SInt32> keep;
   for (SInt32 id : GetDontDestroyOnLoadSet()) {
@@ -128,6 +130,7 @@ void CompleteSingleLevelLoad(const LoadedLevel& level) {
 }
 
 void CompleteAdditiveLevelLoad(const LoadedLevel& level) {
+  GetOnScreenKeyboard().CloseIfOpen();
   IntegrateAndClose(level.path);
   // Lightmaps are appended and renderers shifted here once lightmap settings hold lightmaps;
   // the loaded settings object never replaces the scene's.

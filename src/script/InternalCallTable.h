@@ -302,6 +302,34 @@ INTERNAL_CALL("KorvaEngine.Input::get_compositionString", Input_Get_Custom_PropC
 INTERNAL_CALL("KorvaEngine.Input::INTERNAL_set_compositionCursorPos",
               Input_CUSTOM_INTERNAL_set_compositionCursorPos, void, (const Vector2f* position))
 
+// KorvaEngine.iPhoneKeyboard
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::iPhoneKeyboard_InternalConstructorHelper",
+              iPhoneKeyboard_CUSTOM_iPhoneKeyboard_InternalConstructorHelper, void,
+              (MonoObject * self, const void* arguments))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::Destroy", iPhoneKeyboard_CUSTOM_Destroy, void,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::get_text", iPhoneKeyboard_Get_Custom_PropText,
+              MonoString*, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::set_text", iPhoneKeyboard_Set_Custom_PropText, void,
+              (MonoObject * self, MonoString* text))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::get_active", iPhoneKeyboard_Get_Custom_PropActive,
+              MonoBoolean, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::set_active", iPhoneKeyboard_Set_Custom_PropActive, void,
+              (MonoObject * self, MonoBoolean active))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::get_done", iPhoneKeyboard_Get_Custom_PropDone,
+              MonoBoolean, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::set_hideInput", iPhoneKeyboard_Set_Custom_PropHideInput,
+              void, (MonoBoolean hide))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::set_autorotateToPortrait",
+              iPhoneKeyboard_Set_Custom_PropAutorotateToPortrait, void, (MonoBoolean value))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::set_autorotateToPortraitUpsideDown",
+              iPhoneKeyboard_Set_Custom_PropAutorotateToPortraitUpsideDown, void,
+              (MonoBoolean value))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::set_autorotateToLandscapeLeft",
+              iPhoneKeyboard_Set_Custom_PropAutorotateToLandscapeLeft, void, (MonoBoolean value))
+INTERNAL_CALL("KorvaEngine.iPhoneKeyboard::set_autorotateToLandscapeRight",
+              iPhoneKeyboard_Set_Custom_PropAutorotateToLandscapeRight, void, (MonoBoolean value))
+
 // KorvaEngine.KorvaLogWriter
 INTERNAL_CALL("KorvaEngine.KorvaLogWriter::WriteStringToKorvaLog",
               KorvaLogWriter_CUSTOM_WriteStringToKorvaLog, void, (MonoString * text))
@@ -582,6 +610,17 @@ INTERNAL_CALL("KorvaEngine.Time::set_timeScale", Time_Set_Custom_PropTimeScale, 
 INTERNAL_CALL("KorvaEngine.Time::get_frameCount", Time_Get_Custom_PropFrameCount, int, ())
 INTERNAL_CALL("KorvaEngine.Time::get_realtimeSinceStartup",
               Time_Get_Custom_PropRealtimeSinceStartup, float, ())
+
+// KorvaEngine.TouchScreenKeyboard
+INTERNAL_CALL("KorvaEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
+              TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper, void,
+              (MonoObject * self, const void* arguments))
+INTERNAL_CALL("KorvaEngine.TouchScreenKeyboard::Destroy", TouchScreenKeyboard_CUSTOM_Destroy, void,
+              (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.TouchScreenKeyboard::get_text", TouchScreenKeyboard_Get_Custom_PropText,
+              MonoString*, (MonoObject * self))
+INTERNAL_CALL("KorvaEngine.TouchScreenKeyboard::get_done", TouchScreenKeyboard_Get_Custom_PropDone,
+              MonoBoolean, (MonoObject * self))
 
 // KorvaEngine.Transform
 INTERNAL_CALL("KorvaEngine.Transform::INTERNAL_get_position",

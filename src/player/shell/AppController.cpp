@@ -12,6 +12,7 @@
 #include "gfx/GLFunctions.h"
 #include "gfx/GfxDevice.h"
 #include "input/InputManager.h"
+#include "input/OnScreenKeyboard.h"
 #include "input/TouchTracker.h"
 #include "platform/PlatformServices.h"
 #include "platform/PlayerPrefs.h"
@@ -390,6 +391,7 @@ void AppController::PrepareRunLoop() {
     MakeDisplayLink(interval);
   }
   RegisterAccelerometer();
+  GetOnScreenKeyboard().EnsureControls();
   if (setUpKeyboardService) setUpKeyboardService();
   if (m_DisplayLink == nullptr) StartRenderThread();
 

@@ -6,6 +6,7 @@
 #include <mono/metadata/threads.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ const LogSite kFieldSite = {"Runtime/Mono/MonoBehaviourSerialization", 0};
 const LogSite kArraySite = {"Runtime/Mono/MonoBehaviourSerialization_Array", 0};
 
 static_assert(sizeof(ScriptInt) == 4 && sizeof(ScriptBitField) == 4);
+// Stored values are little-endian, as the elements of managed arrays are here.
+static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f) == 16);
 static_assert(sizeof(Quaternionf) == 16 && sizeof(Rectf) == 16 && sizeof(Matrix4x4f) == 64);
 static_assert(sizeof(AABB) == 24 && sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4);
@@ -132,8 +135,12 @@ class ScriptFieldWalker {
 
   void TransferField(const ScriptFieldPlan& field, MonoObject* object, int depth) {
     // The type tree of array elements walks without objects: fields then describe zeros.
-    alignas(16) char scratch[64] = {};
-    char* data = object != nullptr ? reinterpret_cast<char*>(object) + field.offset : scratch;
+    alignas(16) char scratch[64];
+    char* data = reinterpret_cast<char*>(object) + field.offset;
+    if (object == nullptr) {
+      std::memset(scratch, 0, sizeof scratch);
+      data = scratch;
+    }
     const char* name = field.name.c_str();
     switch (field.kind) {
       case ScriptFieldKind::kInt:
@@ -368,34 +375,49 @@ class ScriptFieldWalker {
     return reinterpret_cast<E*>(mono_array_addr_with_size(array, static_cast<int>(sizeof(E)), 0));
   }
 
-  // Arrays of plain values: one native vector, moved with the framework's vector transfer;
-  // reading always builds a managed array of the stored length.
+  // Arrays of plain values and engine value types are stored as the engine's vectors of the
+  // same type: a count, then the elements, whose stored form is their memory form (32-bit
+  // integers and floats, bytes aligned after). Writing and reading move the elements as one
+  // block between the stream and the managed array; reading always builds an array of the
+  // stored length.
   template <class E>
   void TransferSimpleArray(const ScriptFieldPlan& field, ArrayTarget& target) {
+    constexpr bool kBytes = sizeof(E) == 1;
     if constexpr (kRemap) {
       return;
-    } else {
-      dynamic_array<E> values(kMemSerializationTemp);
-      if constexpr (kWriting) {
-        if (target.count > 0) {
-          E* first = Elements<E>(target.array);
-          values.assign_external(first, first + target.count);
-        }
+    } else if constexpr (kWriting) {
+      CacheWrapWriter& writer = m_Transfer.GetCachedWriter();
+      const SInt32 count = target.count;
+      writer.WriteValue(count);
+      if (count > 0)
+        writer.Write(Elements<E>(target.array), static_cast<size_t>(count) * sizeof(E));
+      if constexpr (kBytes) writer.Align();
+    } else if constexpr (kReading) {
+      CacheWrapReader& reader = m_Transfer.GetCachedReader();
+      SInt32 count = 0;
+      reader.ReadValue(count);
+      if (count < 0 || !reader.CheckReadable(static_cast<size_t>(count) * sizeof(E))) {
+        if (count < 0) reader.CheckReadable(static_cast<size_t>(-1) / 2);  // reports the damage
+        count = 0;
       }
-      m_Transfer.Transfer(values, field.name.c_str(), field.metaFlags);
-      if constexpr (kReading) {
-        const int length = static_cast<int>(values.size());
-        MonoArray* made = mono_array_new(m_Domain, field.klass, static_cast<uintptr_t>(length));
-        if (made == nullptr) return;
-        if (length > 0) std::memcpy(Elements<E>(made), values.data(), values.size() * sizeof(E));
-        if constexpr (std::is_same_v<E, UInt8>) {
+      const size_t bytes = static_cast<size_t>(count) * sizeof(E);
+      MonoArray* made = mono_array_new(m_Domain, field.klass, static_cast<uintptr_t>(count));
+      if (made == nullptr) {
+        reader.Skip(bytes);
+      } else {
+        if (count > 0) reader.Read(Elements<E>(made), bytes);
+        if constexpr (kBytes) {
           if (field.isBoolean) {
-            UInt8* bytes = Elements<UInt8>(made);
-            for (int i = 0; i < length; ++i) bytes[i] = bytes[i] != 0 ? 1 : 0;
+            UInt8* values = Elements<UInt8>(made);
+            for (SInt32 i = 0; i < count; ++i) values[i] = values[i] != 0 ? 1 : 0;
           }
         }
-        target.Store(made, length);
+        target.Store(made, count);
       }
+      if constexpr (kBytes) reader.Align();
+    } else {
+      dynamic_array<E> values(kMemSerializationTemp);
+      m_Transfer.Transfer(values, field.name.c_str(), field.metaFlags);
     }
   }
 

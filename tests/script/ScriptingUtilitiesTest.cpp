@@ -149,11 +149,12 @@ TEST_F(ScriptingUtilities, DestroyedObjectsCompareEqualToNullAndToEachOther) {
   EXPECT_TRUE(CompareBaseObjects(wa, wb));
 }
 
-TEST_F(ScriptingUtilities, ResolvingAWrapperChecksTheClassOnlyWhenGoingThroughTheID) {
+TEST_F(ScriptingUtilities, ResolvingAWrapperChecksTheClassOnBothPaths) {
   FakeObject* base = bridge.Create(150);
   MonoObject* wrapper = GetMonoWrapper(FakeObjectBridge::AsObject(base));
-  // The cached pointer is taken as it is.
-  EXPECT_EQ(ScriptingWrapperToObject(wrapper, 151), FakeObjectBridge::AsObject(base));
+  // The cached pointer is checked too: a wrapper in a field of another class resolves to null.
+  EXPECT_EQ(ScriptingWrapperToObject(wrapper, 150), FakeObjectBridge::AsObject(base));
+  EXPECT_EQ(ScriptingWrapperToObject(wrapper, 151), nullptr);
   MonoObject* byID = mono_object_new(Domain(), runtime.EngineClass("FakeNativeBase"));
   std::memcpy(reinterpret_cast<char*>(byID) + 16, &base->instanceID, sizeof(int));
   EXPECT_EQ(ScriptingWrapperToObject(byID, 150), FakeObjectBridge::AsObject(base));

@@ -156,6 +156,26 @@ GcScoreData ScoreRecord(const GameKitScore& score) {
   return record;
 }
 
+// The records of a score reply, each score logged as it is converted.
+std::vector<GcScoreData> ScoreRecordsLogged(const std::vector<GameKitScore>& scores) {
+  std::vector<GcScoreData> records;
+  for (size_t i = 0; i < scores.size(); ++i) {
+    const GameKitScore& score = scores[i];
+    records.push_back(ScoreRecord(score));
+    PrintConsole("Nr %d: %s - %s - %lld\n", static_cast<int>(i),
+                 score.playerID.value_or("(null)").c_str(),
+                 score.formattedValue.value_or("(null)").c_str(),
+                 static_cast<long long>(WholeSeconds(score.date)));
+  }
+  return records;
+}
+
+// A picture answer copied out of the service's handler, for the main thread.
+std::optional<std::vector<uint8_t>> CopyImage(const std::vector<uint8_t>* png) {
+  if (png == nullptr) return std::nullopt;
+  return *png;
+}
+
 // The photo result: the picture of the photo, or a blank one after an error.
 Texture2D* PhotoResult(const std::vector<uint8_t>* png, const Error& error) {
   if (error) {
@@ -203,8 +223,7 @@ void ProcessUsers(const std::vector<GameKitPlayer>& players, bool friends) {
     if (!photos) continue;
     GetGameKit().LoadPhoto(player.playerID.value_or(std::string()),
                            [load, i](const std::vector<uint8_t>* png, const Error& error) {
-                             std::optional<std::vector<uint8_t>> copy;
-                             if (png != nullptr) copy = *png;
+                             std::optional<std::vector<uint8_t>> copy = CopyImage(png);
                              OnMainThread([load, i, copy, error] {
                                Texture2D* picture = PhotoResult(copy ? &*copy : nullptr, error);
                                CallPlatformPicture(
@@ -324,15 +343,7 @@ void LoadLeaderboard(MonoObject* self, GameKitLeaderboardRequest request) {
         QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
         return;
       }
-      std::vector<GcScoreData> records;
-      for (size_t i = 0; i < reply.scores.size(); ++i) {
-        const GameKitScore& score = reply.scores[i];
-        records.push_back(ScoreRecord(score));
-        PrintConsole("Nr %d: %s - %s - %lld\n", static_cast<int>(i),
-                     score.playerID.value_or("(null)").c_str(),
-                     score.formattedValue.value_or("(null)").c_str(),
-                     static_cast<long long>(WholeSeconds(score.date)));
-      }
+      const std::vector<GcScoreData> records = ScoreRecordsLogged(reply.scores);
       MonoObject* owner = mono_gchandle_get_target(handle->owner);
       if (owner != nullptr && classes != nullptr) {
         MonoArray* array = NewRecordArray(classes->gcScoreData, records);
@@ -472,8 +483,7 @@ void Authenticate() {
         if (SystemAtLeast("5.0")) {
           PrintConsole("User authenticated (>iOS5)\n");
           gameKit.LoadPhoto(std::string(), [](const std::vector<uint8_t>* png, const Error& e) {
-            std::optional<std::vector<uint8_t>> copy;
-            if (png != nullptr) copy = *png;
+            std::optional<std::vector<uint8_t>> copy = CopyImage(png);
             OnMainThread([copy, e] {
               GetGameCenterLocalUser().imageInstanceID =
                   PhotoResult(copy ? &*copy : nullptr, e)->GetInstanceID();
@@ -620,8 +630,7 @@ void LoadAchievementDescriptions() {
             GetGameKit().LoadDescriptionImage(
                 static_cast<size_t>(i),
                 [answered, i, n](const std::vector<uint8_t>* png, const Error& e) {
-                  std::optional<std::vector<uint8_t>> copy;
-                  if (png != nullptr) copy = *png;
+                  std::optional<std::vector<uint8_t>> copy = CopyImage(png);
                   OnMainThread([answered, i, n, copy, e] {
                     if (e || !copy)
                       PrintConsole("Failed to load achievement image nr %d\n", i);
@@ -660,19 +669,11 @@ void LoadScores(const std::string& category) {
           const CommonScriptingClasses* classes = Classes();
           if (classes == nullptr) return;
           std::vector<GcScoreData> records;
-          if (error) {
+          if (error)
             PrintConsole("Failed to load scores %s\n",
                          error->localizedDescription.value_or(std::string()).c_str());
-          } else {
-            for (size_t i = 0; i < reply.scores.size(); ++i) {
-              const GameKitScore& score = reply.scores[i];
-              PrintConsole("Nr %d: %s - %s - %lld\n", static_cast<int>(i),
-                           score.playerID.value_or("(null)").c_str(),
-                           score.formattedValue.value_or("(null)").c_str(),
-                           static_cast<long long>(WholeSeconds(score.date)));
-              records.push_back(ScoreRecord(score));
-            }
-          }
+          else
+            records = ScoreRecordsLogged(reply.scores);
           CallPlatformObject(
               "ScoreLoaderCallbackWrapper",
               reinterpret_cast<MonoObject*>(NewRecordArray(classes->gcScoreData, records)));

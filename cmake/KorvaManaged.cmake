@@ -1,14 +1,20 @@
-# korva_managed_assembly(<Name> SOURCES file.cs... [REFERENCES Name-or-system.dll...]
-#                        [TARGET library|exe])
+# korva_managed_assembly(<Name> SOURCES file.cs... | ALL_SOURCES
+#                        [REFERENCES Name-or-system.dll...] [TARGET library|exe])
 # Compiles C# with Debian's mcs into ${KORVA_MANAGED_DIR}/<Name>.dll (with .mdb debug info),
-# as the custom target managed_<Name>. REFERENCES are other assemblies of ours (by Name) or
-# framework assemblies (ending in .dll).
+# as the custom target managed_<Name>. ALL_SOURCES takes every .cs file under the assembly's
+# folder, so a new class is one new file and no shared list. REFERENCES are other assemblies of
+# ours (by Name) or framework assemblies (ending in .dll).
 
 find_program(MCS_PROGRAM mcs REQUIRED)
 set(KORVA_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed)
 
 function(korva_managed_assembly name)
-  cmake_parse_arguments(A "" "TARGET" "SOURCES;REFERENCES" ${ARGN})
+  cmake_parse_arguments(A "ALL_SOURCES" "TARGET" "SOURCES;REFERENCES" ${ARGN})
+  if(A_ALL_SOURCES)
+    file(GLOB_RECURSE A_SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cs)
+    list(SORT A_SOURCES)
+  endif()
   if(NOT A_TARGET)
     set(A_TARGET library)
   endif()

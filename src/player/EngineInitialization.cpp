@@ -16,7 +16,12 @@
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "input/InputClasses.h"
+#include "legacyparticles/LegacyParticlesClasses.h"
+#include "lighting/LightingClasses.h"
 #include "mesh/MeshClasses.h"
+#include "meshrenderers/MeshRenderersClasses.h"
+#include "navigation/NavigationClasses.h"
+#include "particles/ParticlesClasses.h"
 #include "platform/ScreenManager.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
@@ -37,6 +42,7 @@
 #include "settings/SettingsClasses.h"
 #include "settings/TagManager.h"
 #include "shaders/ShadersClasses.h"
+#include "terrain/TerrainClasses.h"
 #include "textures/BaseVideoTexture.h"
 #include "textures/TexturesClasses.h"
 
@@ -63,6 +69,12 @@ void RegisterAllAreaClasses() {
   RegisterCameraClasses();
   RegisterResourcesClasses();
   RegisterDynamicsClasses();
+  RegisterMeshRenderersClasses();
+  RegisterLightingClasses();
+  RegisterParticlesClasses();
+  RegisterLegacyParticlesClasses();
+  RegisterNavigationClasses();
+  RegisterTerrainClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();
 }

@@ -1,5 +1,16 @@
-// Declarations of every internal-call callback, generated from InternalCallTable.h, and the
-// registration of all of them with the script runtime.
+// Declarations of every internal-call callback and the registration of all of them with the
+// script runtime.
+//
+// The calls are listed in src/script/calls/, one fragment per managed class ("<Class>.inc"):
+// the managed name the runtime binds, the native callback, its result type and its parameter
+// list, as INTERNAL_CALL lines. The build joins the fragments into script/InternalCallTable.h;
+// here it becomes the callbacks' declarations (so a callback defined with another signature
+// does not link) and in RegisterAllInternalCalls the registration table.
+//
+// Value types cross by pointer (INTERNAL_CALL_, INTERNAL_get_, INTERNAL_set_); struct results
+// are returned by value (the C ABI of the host); bool results are MonoBoolean 0 or 1. A callback
+// raises managed exceptions (Raise... in ScriptingUtilities.h) only before it creates objects
+// with destructors or takes locks: the raise unwinds native frames without running destructors.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,3 @@
+#include "legacyparticles/LegacyParticlesClasses.h"
+
+void RegisterLegacyParticlesClasses() {}

@@ -1,0 +1,3 @@
+#include "lighting/LightingClasses.h"
+
+void RegisterLightingClasses() {}

@@ -1,0 +1,3 @@
+#include "meshrenderers/MeshRenderersClasses.h"
+
+void RegisterMeshRenderersClasses() {}

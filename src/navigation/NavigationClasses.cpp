@@ -1,0 +1,3 @@
+#include "navigation/NavigationClasses.h"
+
+void RegisterNavigationClasses() {}

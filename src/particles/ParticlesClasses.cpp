@@ -1,0 +1,3 @@
+#include "particles/ParticlesClasses.h"
+
+void RegisterParticlesClasses() {}

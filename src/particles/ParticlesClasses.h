@@ -1,0 +1,4 @@
+// Puts the particle system and its renderer in place of their stand-ins.
+#pragma once
+
+void RegisterParticlesClasses();

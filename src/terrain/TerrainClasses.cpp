@@ -1,0 +1,3 @@
+#include "terrain/TerrainClasses.h"
+
+void RegisterTerrainClasses() {}

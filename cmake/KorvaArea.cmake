@@ -57,8 +57,6 @@ function(korva_area_tests name)
   if(A_LIBS)
     target_link_libraries(${target} PRIVATE ${A_LIBS})
   endif()
-  target_compile_definitions(${target} PRIVATE KORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                               KORVA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${name})
 endfunction()

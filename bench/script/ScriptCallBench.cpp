@@ -49,7 +49,8 @@ class NativeCounter {
 std::string MakeBundleFolder() {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/korva-bench-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  std::filesystem::create_directory_symlink(KORVA_BINARY_DIR "/managed", pattern + "/Managed");
+  std::filesystem::create_directory_symlink(std::string(KORVA_BINARY_DIR) + "/managed",
+                                            pattern + "/Managed");
   return pattern;
 }
 

@@ -101,7 +101,8 @@ BENCHMARK(BM_MatrixCpp)->Name("BM_Matrix4x4Product/cpp_O2");
 int main(int argc, char** argv) {
   std::string base = std::filesystem::temp_directory_path().string() + "/korva-bench-XXXXXX";
   if (mkdtemp(base.data()) == nullptr) return 1;
-  std::filesystem::create_directory_symlink(KORVA_BINARY_DIR "/managed", base + "/Managed");
+  std::filesystem::create_directory_symlink(std::string(KORVA_BINARY_DIR) + "/managed",
+                                            base + "/Managed");
   SetConsoleObserver(&Quiet, nullptr);
   const std::string managed = base + "/Managed";
   if (!InitializeMono({managed}, managed)) return 1;

@@ -30,7 +30,7 @@ struct GoldenCase {
 };
 
 std::vector<GoldenCase> LoadGolden() {
-  std::ifstream file(KORVA_SOURCE_DIR "/tests/math/golden/math_golden.txt");
+  std::ifstream file(std::string(KORVA_SOURCE_DIR) + "/tests/math/golden/math_golden.txt");
   std::vector<GoldenCase> cases;
   std::string text;
   int line = 0;

@@ -37,7 +37,7 @@ std::string MakeManagedBundleFolder() {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/korva-script-XXXXXX";
   char* folder = mkdtemp(pattern.data());
   if (folder == nullptr) return "";
-  std::filesystem::create_directory_symlink(KORVA_BINARY_DIR "/managed",
+  std::filesystem::create_directory_symlink(std::string(KORVA_BINARY_DIR) + "/managed",
                                             std::string(folder) + "/Managed");
   return folder;
 }

@@ -50,7 +50,8 @@ MonoManager* StartScriptEngineForTests() {
   // A bundle folder whose "Managed" entry is the build's managed output.
   std::string folder = std::filesystem::temp_directory_path().string() + "/korva-script-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) std::abort();
-  std::filesystem::create_directory_symlink(KORVA_BINARY_DIR "/managed", folder + "/Managed");
+  std::filesystem::create_directory_symlink(std::string(KORVA_BINARY_DIR) + "/managed",
+                                            folder + "/Managed");
   const std::string managed = folder + "/Managed";
   RegisterScriptModules();
   if (!InitializeMono({managed}, managed)) std::abort();

@@ -1,6 +1,7 @@
 #include "audio/AudioClasses.h"
 
 #include "audio/AudioBehaviour.h"
+#include "audio/AudioClip.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
 #include "baseclasses/MessageHandler.h"
@@ -28,6 +29,12 @@ void RegisterListener() {
   RegisterObjectTransferFunctions<AudioListener>();
 }
 
+void RegisterClip() {
+  if (Object::GetClassInfo(AudioClip::kClassID) != nullptr) return;
+  AudioClip::RegisterClass();
+  RegisterObjectTransferFunctions<AudioClip>();
+}
+
 void ApplyListenerFilters(Object* receiver, int, MessageData&) {
   static_cast<AudioListener*>(receiver)->ApplyFilters();
 }
@@ -42,6 +49,7 @@ void InitializeListener() {
 void RegisterAudioClasses() {
   Object::ReplaceClassCallbacks(AudioManager::kClassID, &RegisterManager, nullptr, nullptr);
   Object::ReplaceClassCallbacks(AudioBehaviour::kClassID, &RegisterBehaviour, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(AudioClip::kClassID, &RegisterClip, nullptr, nullptr);
   Object::ReplaceClassCallbacks(AudioListener::kClassID, &RegisterListener, &InitializeListener,
                                 nullptr);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "audio/AudioClip.h"
 #include "audio/AudioListener.h"
 #include "audiokit/ChannelGroup.h"
 #include "audiokit/Sound.h"
@@ -191,6 +193,10 @@ void AudioManager::ShutdownAudioKit() {
     if (m_SecondGroup) m_SecondGroup->release();
     m_SecondGroup = nullptr;
     m_MasterGroup = nullptr;
+    std::vector<Object*> clips;
+    Object::FindObjectsOfType(AudioClip::kClassID, &clips, false);
+    for (Object* object : clips)
+      if (auto* clip = dynamic_cast<AudioClip*>(object)) clip->ReleaseSounds();
     m_System->close();
   }
   m_ClipBufferLength = 0;
@@ -200,6 +206,10 @@ void AudioManager::ShutdownAudioKit() {
 void AudioManager::RestartAudioKit() {
   ShutdownAudioKit();
   StartAudioKit();
+  std::vector<Object*> clips;
+  Object::FindObjectsOfType(AudioClip::kClassID, &clips, false);
+  for (Object* object : clips)
+    if (auto* clip = dynamic_cast<AudioClip*>(object)) clip->ReloadSound();
   for (auto it = m_Listeners.begin(); it != m_Listeners.end(); ++it) it->GetData()->ApplyFilters();
 }
 

@@ -4,6 +4,7 @@
 #include "audio/AudioClip.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
+#include "audio/AudioSource.h"
 #include "baseclasses/MessageHandler.h"
 #include "baseclasses/MessageIdentifier.h"
 #include "serialize/TransferFunctions.h"
@@ -35,6 +36,29 @@ void RegisterClip() {
   RegisterObjectTransferFunctions<AudioClip>();
 }
 
+void RegisterSource() {
+  if (Object::GetClassInfo(AudioSource::kClassID) != nullptr) return;
+  RegisterBehaviour();
+  AudioSource::RegisterClass();
+  RegisterObjectTransferFunctions<AudioSource>();
+}
+
+void ApplySourceFilters(Object* receiver, int, MessageData&) {
+  static_cast<AudioSource*>(receiver)->ApplyFilters();
+}
+
+void StopChannelOwner(FMOD::Channel* channel) {
+  if (AudioSource* source = AudioSource::GetSourceFromChannel(channel)) source->Stop();
+}
+
+// A filter added to the source's scene object joins its wet group at once; the kit asks the
+// sources for their roll-off.
+void InitializeSource() {
+  RegisterMessageCallback(AudioSource::kClassID, kOnDidAddComponent, &ApplySourceFilters);
+  AudioManager::SetRolloffCallback(&AudioSourceRolloffCallback);
+  AudioClip::SetChannelOwnerStop(&StopChannelOwner);
+}
+
 void ApplyListenerFilters(Object* receiver, int, MessageData&) {
   static_cast<AudioListener*>(receiver)->ApplyFilters();
 }
@@ -50,6 +74,7 @@ void RegisterAudioClasses() {
   Object::ReplaceClassCallbacks(AudioManager::kClassID, &RegisterManager, nullptr, nullptr);
   Object::ReplaceClassCallbacks(AudioBehaviour::kClassID, &RegisterBehaviour, nullptr, nullptr);
   Object::ReplaceClassCallbacks(AudioClip::kClassID, &RegisterClip, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(AudioSource::kClassID, &RegisterSource, &InitializeSource, nullptr);
   Object::ReplaceClassCallbacks(AudioListener::kClassID, &RegisterListener, &InitializeListener,
                                 nullptr);
 }

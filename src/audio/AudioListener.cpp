@@ -1,5 +1,6 @@
 #include "audio/AudioListener.h"
 
+#include "audio/AudioCustomFilter.h"
 #include "audio/AudioManager.h"
 #include "audiokit/ChannelGroup.h"
 #include "audiokit/DSP.h"
@@ -67,7 +68,8 @@ void AudioListener::ApplyFilters() {
   Korva::GameObject* object = GetGameObjectPtr();
   if (!manager || !manager->GetMasterGroup() || !scriptFilter || !object) return;
   for (int i = 0; i < object->GetComponentCount(); ++i) {
-    FMOD::DSP* dsp = scriptFilter(object->GetComponentAtIndex(i));
+    AudioCustomFilter* filter = scriptFilter(object->GetComponentAtIndex(i), true);
+    FMOD::DSP* dsp = filter ? filter->GetOrCreateDSP() : nullptr;
     if (!dsp) continue;
     FMOD_RESULT result = dsp->remove();
     if (result != FMOD_OK) LogAt(kLogModeError, FMOD_ErrorString(result), kListenerSite);

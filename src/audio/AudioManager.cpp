@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "audio/AudioClip.h"
+#include "audio/AudioCustomFilter.h"
 #include "audio/AudioListener.h"
+#include "audio/AudioSource.h"
+#include "audiokit/Channel.h"
 #include "audiokit/ChannelGroup.h"
+#include "audiokit/DSP.h"
 #include "audiokit/Sound.h"
 #include "audiokit/System.h"
 #include "baseclasses/GameObject.h"
@@ -22,11 +26,13 @@ constexpr int kKitChannels = 100;
 constexpr unsigned kStreamBufferSize = 64000;
 constexpr int kClipBufferLength = 4096;
 constexpr int kRigidbodyClassID = 54;
+constexpr int kMonoBehaviourClassID = 114;
 constexpr LogSite kManagerSite = {"Runtime/Audio/AudioManager.cpp", 0};
 constexpr LogSite kCallbackSite = {"Runtime/Audio/AudioManager.Callbacks.cpp", 0};
 
 FMOD_3D_ROLLOFFCALLBACK g_RolloffCallback = nullptr;
 AudioManager::ScriptFilterFunction* g_ScriptFilter = nullptr;
+AudioManager::RigidbodyVelocityFunction* g_RigidbodyVelocity = nullptr;
 
 bool HasRigidbody(Korva::GameObject& object) {
   for (int i = 0; i < object.GetComponentCount(); ++i)
@@ -47,6 +53,12 @@ void AudioManager::SetScriptFilterFunction(ScriptFilterFunction* function) {
 AudioManager::ScriptFilterFunction* AudioManager::GetScriptFilterFunction() {
   return g_ScriptFilter;
 }
+void AudioManager::SetRigidbodyVelocityFunction(RigidbodyVelocityFunction* function) {
+  g_RigidbodyVelocity = function;
+}
+AudioManager::RigidbodyVelocityFunction* AudioManager::GetRigidbodyVelocityFunction() {
+  return g_RigidbodyVelocity;
+}
 
 AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode) {}
@@ -58,7 +70,24 @@ AudioManager::~AudioManager() {
   if (m_System) m_System->release();
   m_System = nullptr;
   m_Listeners.clear();
+  m_PlayingSources.clear();
+  m_PausedSources.clear();
+  m_ScheduledSources.clear();
 }
+
+namespace {
+
+template <class T>
+std::vector<T*> FindAll() {
+  std::vector<Object*> objects;
+  Object::FindObjectsOfType(T::kClassID, &objects, false);
+  std::vector<T*> found;
+  for (Object* object : objects)
+    if (T* typed = dynamic_cast<T*>(object)) found.push_back(typed);
+  return found;
+}
+
+}  // namespace
 
 void AudioManager::KeepError(FMOD_RESULT result) {
   m_LastErrorText = FMOD_ErrorString(result);
@@ -189,14 +218,12 @@ void AudioManager::AwakeFromLoad(int mode) {
 
 void AudioManager::ShutdownAudioKit() {
   if (m_System) {
+    for (AudioSource* source : FindAll<AudioSource>()) source->CloseDown();
     // The master group belongs to the kit's system: only the second group is released.
     if (m_SecondGroup) m_SecondGroup->release();
     m_SecondGroup = nullptr;
     m_MasterGroup = nullptr;
-    std::vector<Object*> clips;
-    Object::FindObjectsOfType(AudioClip::kClassID, &clips, false);
-    for (Object* object : clips)
-      if (auto* clip = dynamic_cast<AudioClip*>(object)) clip->ReleaseSounds();
+    for (AudioClip* clip : FindAll<AudioClip>()) clip->ReleaseSounds();
     m_System->close();
   }
   m_ClipBufferLength = 0;
@@ -206,19 +233,32 @@ void AudioManager::ShutdownAudioKit() {
 void AudioManager::RestartAudioKit() {
   ShutdownAudioKit();
   StartAudioKit();
-  std::vector<Object*> clips;
-  Object::FindObjectsOfType(AudioClip::kClassID, &clips, false);
-  for (Object* object : clips)
-    if (auto* clip = dynamic_cast<AudioClip*>(object)) clip->ReloadSound();
+  for (AudioClip* clip : FindAll<AudioClip>()) clip->ReloadSound();
+  if (ScriptFilterFunction* scriptFilter = GetScriptFilterFunction()) {
+    std::vector<Object*> behaviours;
+    Object::FindObjectsOfType(kMonoBehaviourClassID, &behaviours, false);
+    for (Object* object : behaviours) {
+      AudioCustomFilter* filter = scriptFilter(*object, false);
+      if (filter && filter->GetDSP() && filter->GetOwner())
+        filter->GetDSP()->setBypass(!filter->GetOwner()->GetEnabled());
+    }
+  }
+  for (AudioSource* source : FindAll<AudioSource>()) source->AwakeFromLoad(0);
   for (auto it = m_Listeners.begin(); it != m_Listeners.end(); ++it) it->GetData()->ApplyFilters();
 }
 
 void AudioManager::Update() {
   if (!m_System) return;
+  StartScheduledSources();
   for (auto it = m_Listeners.begin(); it != m_Listeners.end();) {
     AudioListener* listener = it->GetData();
     ++it;  // the listener may unlink itself
     listener->Update();
+  }
+  for (auto it = m_PlayingSources.begin(); it != m_PlayingSources.end();) {
+    AudioSource* source = it->GetData();
+    ++it;
+    source->Update();
   }
   m_System->update();
 }
@@ -229,6 +269,93 @@ void AudioManager::FixedUpdate() {
     AudioListener* listener = it->GetData();
     ++it;
     listener->FixedUpdate();
+  }
+  for (auto it = m_PlayingSources.begin(); it != m_PlayingSources.end();) {
+    AudioSource* source = it->GetData();
+    ++it;
+    source->FixedUpdate();
+  }
+}
+
+void AudioManager::AddPlayingSource(AudioSource& source) {
+  source.GetPlayNode().RemoveFromList();
+  m_PlayingSources.push_back(source.GetPlayNode());
+}
+
+void AudioManager::ScheduleSource(AudioSource& source, uint64_t delay) {
+  source.GetPlayNode().RemoveFromList();
+  source.SetScheduledDelay(delay);
+  source.GetScheduleNode().RemoveFromList();
+  m_ScheduledSources.push_back(source.GetScheduleNode());
+}
+
+void AudioManager::RemoveSource(AudioSource& source) {
+  source.GetPlayNode().RemoveFromList();
+  source.GetScheduleNode().RemoveFromList();
+}
+
+bool AudioManager::IsPlayingListed(AudioSource& source) {
+  for (auto it = m_PlayingSources.begin(); it != m_PlayingSources.end(); ++it)
+    if (it->GetData() == &source) return true;
+  return false;
+}
+
+bool AudioManager::IsPausedListed(AudioSource& source) {
+  for (auto it = m_PausedSources.begin(); it != m_PausedSources.end(); ++it)
+    if (it->GetData() == &source) return true;
+  return false;
+}
+
+bool AudioManager::IsScheduled(AudioSource& source) {
+  for (auto it = m_ScheduledSources.begin(); it != m_ScheduledSources.end(); ++it)
+    if (it->GetData() == &source) return true;
+  return false;
+}
+
+void AudioManager::StartScheduledSources() {
+  if (!m_System) return;
+  m_System->lockDSP();
+  unsigned hi = 0, lo = 0;
+  m_System->getDSPClock(&hi, &lo);
+  const uint64_t clock = (uint64_t(hi) << 32) | lo;
+  for (auto it = m_ScheduledSources.begin(); it != m_ScheduledSources.end();) {
+    AudioSource* source = it->GetData();
+    ++it;
+    if (FMOD::Channel* channel = source->GetChannel()) {
+      if (source->GetScheduledDelay() != 0) {
+        const uint64_t start = clock + source->GetScheduledDelay();
+        channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, unsigned(start >> 32), unsigned(start));
+      }
+      channel->setPaused(source->GetPausedFlag());
+    }
+    source->GetScheduleNode().RemoveFromList();
+    source->GetPlayNode().RemoveFromList();
+    m_PlayingSources.push_back(source->GetPlayNode());
+  }
+  m_System->unlockDSP();
+}
+
+void AudioManager::SetPause(bool pause) {
+  m_IsPaused = pause;
+  if (pause) {
+    for (auto it = m_PlayingSources.begin(); it != m_PlayingSources.end();) {
+      AudioSource* source = it->GetData();
+      ++it;
+      if (source->IsPlaying()) {
+        source->Pause();
+        source->GetPlayNode().RemoveFromList();
+        m_PausedSources.push_back(source->GetPlayNode());
+      }
+      source->PauseOneShots();
+    }
+  } else {
+    for (auto it = m_PausedSources.begin(); it != m_PausedSources.end();) {
+      AudioSource* source = it->GetData();
+      ++it;
+      source->Play(0);
+    }
+    for (auto it = m_PlayingSources.begin(); it != m_PlayingSources.end(); ++it)
+      it->GetData()->UnpauseOneShots();
   }
 }
 

@@ -11,8 +11,11 @@
 #include "audiokit/KitTypes.h"
 #include "baseclasses/GameManager.h"
 #include "containers/LinkedList.h"
+#include "math/Vector3f.h"
 
+class AudioCustomFilter;
 class AudioListener;
+class AudioSource;
 namespace Korva {
 class GameObject;
 }
@@ -34,8 +37,20 @@ class AudioManager : public GlobalGameManager {
   // The player loop's calls (frame and fixed step); both do nothing without a kit system.
   void Update();
   void FixedUpdate();
-  void SetPause(bool pause) { m_IsPaused = pause; }
+  // Pauses every playing source (and its one-shots) or resumes the paused ones.
+  void SetPause(bool pause);
   bool IsPaused() const { return m_IsPaused; }
+
+  // The sources' lists: playing (or paused by the game's pause), and scheduled to start at
+  // the next update.
+  void AddPlayingSource(AudioSource& source);
+  void ScheduleSource(AudioSource& source, uint64_t delay);
+  void RemoveSource(AudioSource& source);
+  // Starts the scheduled channels under the kit's DSP lock, delayed against the mixer clock.
+  void StartScheduledSources();
+  bool IsPlayingListed(AudioSource& source);
+  bool IsPausedListed(AudioSource& source);
+  bool IsScheduled(AudioSource& source);
 
   void AddListener(AudioListener& listener);
   void RemoveListener(AudioListener& listener);
@@ -83,10 +98,15 @@ class AudioManager : public GlobalGameManager {
   // leaves the kit's own inverse roll-off.
   static void SetRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback);
   static FMOD_3D_ROLLOFFCALLBACK GetRolloffCallback();
-  // What the listener asks of the script host: the filter DSP of a script component that reads
-  // audio (created on first use), or null for any other component.
-  typedef FMOD::DSP* ScriptFilterFunction(Object& component);
+  // What the listener and the sources ask of the script host: the filter of a script component
+  // that reads audio (made on first use when create is set), or null for any other component.
+  typedef AudioCustomFilter* ScriptFilterFunction(Object& component, bool create);
   static void SetScriptFilterFunction(ScriptFilterFunction* function);
+  // The linear velocity of a Rigidbody component (the physics area sits above audio; the
+  // player installs it). Without it a source under a body measures its motion.
+  typedef Vector3f RigidbodyVelocityFunction(Object& body);
+  static void SetRigidbodyVelocityFunction(RigidbodyVelocityFunction* function);
+  static RigidbodyVelocityFunction* GetRigidbodyVelocityFunction();
   static ScriptFilterFunction* GetScriptFilterFunction();
 
   template <class TransferFunction>
@@ -116,7 +136,10 @@ class AudioManager : public GlobalGameManager {
 
   float m_AppliedVolume = 1.0f;
   bool m_IsPaused = false;
+  List<AudioSource> m_PlayingSources;
+  List<AudioSource> m_PausedSources;
   List<AudioListener> m_Listeners;
+  List<AudioSource> m_ScheduledSources;
   FMOD::System* m_System = nullptr;
   FMOD::ChannelGroup* m_MasterGroup = nullptr;
   FMOD::ChannelGroup* m_SecondGroup = nullptr;

@@ -271,6 +271,24 @@ FMOD_RESULT Channel::set3DPanLevel(float level) {
   });
 }
 
+FMOD_RESULT Channel::get3DPanLevel(float* level) {
+  if (level) *level = 0;
+  if (!level) return FMOD_ERR_INVALID_PARAM;
+  return With(this, [level](System&, int, Voice& voice) {
+    *level = voice.panLevel;
+    return FMOD_OK;
+  });
+}
+
+FMOD_RESULT Channel::get3DSpread(float* angle) {
+  if (angle) *angle = 0;
+  if (!angle) return FMOD_ERR_INVALID_PARAM;
+  return With(this, [angle](System&, int, Voice& voice) {
+    *angle = voice.spread;
+    return FMOD_OK;
+  });
+}
+
 FMOD_RESULT Channel::set3DDopplerLevel(float level) {
   if (!(level >= 0 && level <= 5)) return FMOD_ERR_INVALID_PARAM;
   return With(this, [level](System& system, int index, Voice& voice) {

@@ -37,8 +37,10 @@ class Channel {
   FMOD_RESULT get3DMinMaxDistance(float* minDistance, float* maxDistance);
   FMOD_RESULT set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);
   FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation);
-  FMOD_RESULT set3DSpread(float angle);        // degrees 0..360
-  FMOD_RESULT set3DPanLevel(float level);      // 0 (2D pan) .. 1 (3D pan)
+  FMOD_RESULT set3DSpread(float angle);  // degrees 0..360
+  FMOD_RESULT get3DSpread(float* angle);
+  FMOD_RESULT set3DPanLevel(float level);  // 0 (2D pan) .. 1 (3D pan)
+  FMOD_RESULT get3DPanLevel(float* level);
   FMOD_RESULT set3DDopplerLevel(float level);  // 0..5
   FMOD_RESULT isPlaying(bool* playing);
   FMOD_RESULT setMode(FMOD_MODE mode);  // loop off/normal, 2D/3D

@@ -13,6 +13,7 @@
 #include "cloning/CloneObject.h"
 #include "core/MemoryManager.h"
 #include "dynamics/DynamicsClasses.h"
+#include "dynamics/Rigidbody.h"
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "input/InputClasses.h"
@@ -130,6 +131,8 @@ bool InitializeEngine() {
   GetFrameHooks().simulation.audioFixedUpdate = [] {
     if (AudioManager* audio = GetAudioManagerPtr()) audio->FixedUpdate();
   };
+  AudioManager::SetRigidbodyVelocityFunction(
+      [](Object& body) { return static_cast<Rigidbody&>(body).GetVelocity(); });
   FrameHooks::Rendering& rendering = GetFrameHooks().rendering;
   rendering.sceneFrameStep = [] {
     if (Korva::Scene* scene = GetScenePtr()) scene->EndFrameVisibility();

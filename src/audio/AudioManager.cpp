@@ -436,7 +436,8 @@ FMOD_RESULT AudioSystemCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE t
 }
 
 AudioManager* GetAudioManagerPtr() {
-  return static_cast<AudioManager*>(GetManagerFromContext(kAudioManagerSlot));
+  // The slot may hold the stand-in of a program that did not register the audio classes.
+  return dynamic_cast<AudioManager*>(GetManagerFromContext(kAudioManagerSlot));
 }
 
 AudioManager& GetAudioManager() { return *GetAudioManagerPtr(); }

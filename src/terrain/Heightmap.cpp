@@ -1,7 +1,9 @@
 #include "terrain/Heightmap.h"
 
 #include <algorithm>
+#include <string>
 
+#include "core/Logging.h"
 #include "physics/NxMeshes.h"
 #include "physics/NxPhysicsSDK.h"
 
@@ -32,11 +34,32 @@ float Heightmap::InterpolateHeight(float u, float v) const {
   return a + tx * (c - b) + tz * (b - a);
 }
 
+bool Heightmap::IsRectInside(int xBase, int zBase, int width, int height) const {
+  if (xBase < 0 || zBase < 0 || width < 0 || height < 0) return false;
+  return static_cast<int64_t>(xBase) + width <= m_Width &&
+         static_cast<int64_t>(zBase) + height <= m_Height;
+}
+
+bool Heightmap::ValidateAfterRead() {
+  const bool sizesValid = m_Width >= 0 && m_Height >= 0;
+  if (sizesValid &&
+      static_cast<int64_t>(m_Width) * m_Height == static_cast<int64_t>(m_Heights.size()))
+    return true;
+  LogError("Heightmap of " + std::to_string(m_Width) + " x " + std::to_string(m_Height) +
+           " samples holds " + std::to_string(m_Heights.size()) +
+           " samples; the terrain is loaded without heights");
+  m_Heights.clear();
+  m_Width = 0;
+  m_Height = 0;
+  return false;
+}
+
 void Heightmap::GetHeights(int xBase, int zBase, int width, int height, float* out) const {
   for (int z = 0; z < height; ++z)
     for (int x = 0; x < width; ++x)
-      out[z * width + x] = m_Heights[static_cast<size_t>(xBase + x) * m_Height + (zBase + z)] /
-                           static_cast<float>(kMaxHeight);
+      out[static_cast<size_t>(z) * width + x] =
+          m_Heights[static_cast<size_t>(xBase + x) * m_Height + (zBase + z)] *
+          (1.0f / static_cast<float>(kMaxHeight));
 }
 
 Vector3f Heightmap::GetSize() const {
@@ -84,4 +107,9 @@ void Heightmap::ReleaseHeightField() {
   if (m_HeightField == nullptr) return;
   if (NxPhysicsSDK* sdk = NxGetPhysicsSDK()) sdk->releaseHeightField(*m_HeightField);
   m_HeightField = nullptr;
+}
+
+void Heightmap::UpdateAfterLoad() {
+  if (m_Width < 2 || m_Height < 2) return;
+  if (m_HeightField != nullptr || NxGetPhysicsSDK() != nullptr) CreateHeightField();
 }

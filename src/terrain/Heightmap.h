@@ -6,11 +6,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "baseclasses/BaseTypes.h"
 #include "math/Vector3f.h"
 
 class NxHeightField;
 struct NxHeightFieldDesc;
 struct NxHeightFieldSample;
+
+// The stored reference to the terrain's physic material (its class belongs to the physics
+// components, which sit above the terrain).
+struct PhysicMaterialReference {
+  static constexpr bool kIsTransferReference = true;
+  static const char* GetTypeString() { return "PPtr<PhysicMaterial>"; }
+  SInt32 GetInstanceIDForTransfer() const { return instanceID; }
+  void SetInstanceIDFromTransfer(SInt32 id) { instanceID = id; }
+  SInt32 instanceID = 0;
+};
 
 class Heightmap {
  public:
@@ -30,13 +41,18 @@ class Heightmap {
   void SetScale(const Vector3f& scale) { m_Scale = scale; }
   const Vector3f& GetScale() const { return m_Scale; }
   int GetWidth() const { return m_Width; }
+  const std::vector<int16_t>& GetSamples() const { return m_Heights; }
   int GetHeight() const { return m_Height; }
 
   // The sample at (x, z), both clamped to the grid, in world height.
   float GetHeight(int x, int z) const;
+  // Whether the sample rectangle lies inside the grid (negative sizes never do); computed in
+  // 64 bits so that large offsets cannot wrap into range.
+  bool IsRectInside(int xBase, int zBase, int width, int height) const;
   // Height at normalized (u, v), interpolated over the grid cell's two triangles.
   float InterpolateHeight(float u, float v) const;
-  // out[z * width + x] = sample (xBase + x, zBase + z) / 32766; the caller checks the bounds.
+  // out[z * width + x] = sample (xBase + x, zBase + z) / 32766; the caller checks the bounds
+  // with IsRectInside.
   void GetHeights(int xBase, int zBase, int width, int height, float* out) const;
   // ((width - 1) * scale.x, scale.y, (height - 1) * scale.z).
   Vector3f GetSize() const;
@@ -54,12 +70,40 @@ class Heightmap {
   // Creates the height field, or refreshes its samples in place.
   void CreateHeightField();
   void ReleaseHeightField();
+  // After a load: creates or refreshes the physics height field of a grid of at least 2 x 2.
+  void UpdateAfterLoad();
+
+  // After a read: a stored grid whose sample count does not match its sizes (or with negative
+  // sizes) would let every query read past the samples; such a grid is emptied with an error.
+  // Answers whether the stored grid was kept.
+  bool ValidateAfterRead();
+
+  SInt32 GetDefaultPhysicMaterialID() const { return m_DefaultPhysicMaterial.instanceID; }
+  void SetDefaultPhysicMaterialID(SInt32 id) { m_DefaultPhysicMaterial.instanceID = id; }
+
+  static const char* GetTypeString() { return "Heightmap"; }
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    transfer.Transfer(m_Heights, "m_Heights");
+    transfer.Align();
+    transfer.Transfer(m_PrecomputedError, "m_PrecomputedError");
+    transfer.Transfer(m_MinMaxPatchHeights, "m_MinMaxPatchHeights");
+    transfer.Transfer(m_DefaultPhysicMaterial, "m_DefaultPhysicMaterial");
+    transfer.TransferWithTypeString(m_Width, "m_Width", "int");
+    transfer.TransferWithTypeString(m_Height, "m_Height", "int");
+    transfer.TransferWithTypeString(m_Levels, "m_Levels", "int");
+    transfer.Transfer(m_Scale, "m_Scale");
+  }
 
  private:
   std::vector<int16_t> m_Heights;
   int m_Width = 0;
   int m_Height = 0;
   Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
+  std::vector<float> m_PrecomputedError;
+  std::vector<float> m_MinMaxPatchHeights;
+  PhysicMaterialReference m_DefaultPhysicMaterial;
+  int m_Levels = 0;
   int m_MaterialIndex = 0;
   NxHeightField* m_HeightField = nullptr;
 };

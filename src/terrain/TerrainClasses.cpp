@@ -1,3 +1,9 @@
 #include "terrain/TerrainClasses.h"
 
-void RegisterTerrainClasses() {}
+#include "serialize/TransferFunctions.h"
+#include "terrain/TerrainData.h"
+
+void RegisterTerrainClasses() {
+  Object::ReplaceClassCallbacks(TerrainData::kClassID, &RegisterClassWithTransfer<TerrainData>,
+                                nullptr, nullptr);
+}

@@ -22,6 +22,7 @@
 #include "mesh/MeshClasses.h"
 #include "meshrenderers/MeshRenderersClasses.h"
 #include "navigation/NavigationClasses.h"
+#include "particles/ParticleSystem.h"
 #include "particles/ParticlesClasses.h"
 #include "platform/ScreenManager.h"
 #include "player/FrameHooks.h"
@@ -128,6 +129,7 @@ bool InitializeEngine() {
   GetFrameHooks().simulation.audioUpdate = [] {
     if (AudioManager* audio = GetAudioManagerPtr()) audio->Update();
   };
+  GetFrameHooks().simulation.updateParticleSystems = &ParticleSystem::UpdateAll;
   GetFrameHooks().simulation.audioFixedUpdate = [] {
     if (AudioManager* audio = GetAudioManagerPtr()) audio->FixedUpdate();
   };

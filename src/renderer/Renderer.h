@@ -102,8 +102,11 @@ class Renderer : public Korva::Component, public BaseRenderer {
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer);
 
- private:
+ protected:
+  // Joins (true) or leaves the renderer update list.
   void UpdateManagerState(bool active);
+
+ private:
   void UpdateLODInfo();
   bool ReadWillRenderBit();
   friend void UpdateAllRenderers();

@@ -12,6 +12,7 @@
 #include "shaderlab/Pass.h"
 #include "shaderlab/ShaderKeywords.h"
 #include "shaderlab/SubShader.h"
+#include "shaderlab/TagNames.h"
 #include "shaders/Material.h"
 #include "shaders/Shader.h"
 
@@ -116,35 +117,99 @@ class RenderableWalk {
 
 const VisibleNodes* gCurrentNodes = nullptr;
 
+// What two consecutive passes must share to go into one batch without setting the pass again.
+struct PassDrawState {
+  int rendererType = -1;
+  uint32_t transformType = 0;
+  float invScale = 0.0f;
+  float lodFade = 0.0f;
+  const Korva::Material* material = nullptr;
+  const Shader* shader = nullptr;
+  int subShader = -1;
+  int lightMode = -1;
+  int passIndex = -1;
+  int lightmapIndex = -1;
+  Vector4f lightmapST;
+
+  bool Matches(const PassDrawState& o) const {
+    return rendererType == o.rendererType && transformType == o.transformType &&
+           material == o.material && shader == o.shader && subShader == o.subShader &&
+           lightMode == o.lightMode && passIndex == o.passIndex &&
+           std::fabs(invScale - o.invScale) <= 1e-6f && std::fabs(lodFade - o.lodFade) <= 0.0625f &&
+           lightmapIndex == o.lightmapIndex && lightmapST.x == o.lightmapST.x &&
+           lightmapST.y == o.lightmapST.y && lightmapST.z == o.lightmapST.z &&
+           lightmapST.w == o.lightmapST.w;
+  }
+};
+
 void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
   GfxDevice& device = GetGfxDevice();
   device.SetViewMatrix(loop.GetViewMatrix());
   static const VisibleNodes kNoNodes;
   RenderableWalk renderables(gCurrentNodes != nullptr ? *gCurrentNodes : kNoNodes);
+  RenderBatchQueue& batcher = loop.GetBatcher();
   int currentQueue = loop.GetRangeStart();
   device.SetSRGBWrite(linear);
+  PassDrawState cached;
+  int batchRun = 0;
+  const ChannelBindings* channels = nullptr;
   for (const ForwardPassRecord& record : loop.GetLastPassRecords()) {
     RenderQueueRecord& q = queue[record.object];
     if (q.queue > currentQueue) {
+      batcher.Flush();
       renderables.UpTo(q.queue);
       currentQueue = q.queue;
+      batchRun = 0;
+      cached = PassDrawState();
     }
     const VisibleNode& node = *q.node;
-    SetObjectScaleAndFade(node.transformInfo.invScale, node.lodFade);
+    BaseRenderer& renderer = *node.renderer;
     const int mode = record.LightMode();
-    if (mode == ShaderLab::kLightModeAlways) device.DisableLights(0);
-    if (mode >= ShaderLab::kLightModeVertex && mode <= ShaderLab::kLightModeForwardBase) {
-      device.SetWorldMatrix(Matrix4x4f::kIdentity);
-      device.DisableLights(0);
-    }
     const int subShader = loop.ObjectSubShaders()[static_cast<size_t>(record.object)];
-    const ChannelBindings* channels =
-        q.material->SetPassWithShader(record.PassIndex(), q.shader, subShader);
+
+    PassDrawState state;
+    state.rendererType = renderer.GetRendererType();
+    state.transformType = node.transformInfo.transformType;
+    state.invScale = node.transformInfo.invScale;
+    state.lodFade = node.lodFade;
+    state.material = q.material;
+    state.shader = q.shader;
+    state.subShader = subShader;
+    state.lightMode = mode;
+    state.passIndex = record.PassIndex();
+    state.lightmapIndex = renderer.GetLightmapIndex();
+    state.lightmapST = q.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
+                                               : renderer.GetLightmapTilingOffset();
+    const bool mayContinue =
+        mode != ShaderLab::kLightModeForwardAdd &&
+        (q.staticBatchIndex != 0 || (record.flags & ForwardPassRecord::kMultiPass) == 0);
+    if (mayContinue && channels != nullptr && state.Matches(cached)) {
+      ++batchRun;
+    } else {
+      batcher.Flush();
+      cached = state;
+      batchRun = 0;
+    }
+    SetObjectScaleAndFade(node.transformInfo.invScale, node.lodFade);
+    // Per-renderer property overrides change what the pass binds: no batch runs across them.
+    if (renderer.GetCustomProperties() != nullptr) {
+      batcher.Flush();
+      cached.material = nullptr;
+      batchRun = 0;
+    }
+    if (batchRun == 0) {
+      if (mode == ShaderLab::kLightModeAlways) device.DisableLights(0);
+      if (mode >= ShaderLab::kLightModeVertex && mode <= ShaderLab::kLightModeForwardBase) {
+        device.SetWorldMatrix(Matrix4x4f::kIdentity);
+        device.DisableLights(0);
+      }
+      channels = q.material->SetPassWithShader(record.PassIndex(), q.shader, subShader);
+    }
     if (channels == nullptr) continue;
-    device.SetWorldMatrixAndType(node.transformInfo.worldMatrix,
-                                 static_cast<int>(node.transformInfo.transformType));
-    node.renderer->Render(q.subset, *channels);
+    batcher.Add(&renderer, q.subset, channels, node.transformInfo.worldMatrix,
+                static_cast<int>(node.transformInfo.transformType));
   }
+  batcher.Flush();
   renderables.InRange(loop.GetRangeStart(), loop.GetRangeEnd());
   device.SetSRGBWrite(false);
   device.SetViewMatrix(loop.GetViewMatrix());
@@ -265,4 +330,72 @@ void DoRenderLoop(RenderLoop& loop, int path, VisibleNodes& nodes) {
   else
     RenderForwardShaderLoop(loop, loop.GetTransparentQueue(), false, linear);
   gCurrentNodes = nullptr;
+}
+
+namespace {
+
+struct ReplacementRecord {
+  float viewDepth;  // camera-space z of the bounds' centre: larger is nearer
+  int32_t subShader;
+  Korva::Material* material;
+  const VisibleNode* node;
+  int32_t materialIndex;
+};
+
+// The replacement subshader for a material: the first whose tag has the value the material's
+// own shader gives it in its first subshader; -1 when either has none.
+int MatchReplacementSubShader(const ShaderLab::IntShader& replacement, Korva::Material& material,
+                              int tagID) {
+  Shader* own = material.GetShader();
+  ShaderLab::IntShader* ownShader = own != nullptr ? own->GetShaderLabShader() : nullptr;
+  if (ownShader == nullptr || ownShader->GetSubShaderCount() == 0) return -1;
+  const int value = ownShader->GetSubShader(0).GetTag(tagID);
+  if (value == -1) return -1;
+  for (int i = 0; i < replacement.GetSubShaderCount(); ++i)
+    if (replacement.GetSubShader(i).GetTag(tagID) == value) return i;
+  return -1;
+}
+
+}  // namespace
+
+void RenderReplacementShaderLoop(const VisibleNodes& nodes, Shader& replacement,
+                                 const std::string& tag) {
+  ShaderLab::IntShader* shader = replacement.GetShaderLabShader();
+  if (shader == nullptr || shader->GetSubShaderCount() == 0) return;
+  Camera* camera = GetRenderManager().GetActiveCamera();
+  const Matrix4x4f view = camera != nullptr ? camera->GetWorldToCameraMatrix() : Matrix4x4f();
+  const bool anyTag = tag.empty();
+  const int tagID = anyTag ? -1 : ShaderLab::GetTagID(tag);
+  std::vector<ReplacementRecord> records;
+  records.reserve(nodes.size() / 4);
+  for (const VisibleNode& node : nodes) {
+    const Vector3f c = node.transformInfo.worldAABB.m_Center;
+    const float z =
+        view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z + view.Get(2, 3);
+    const int count = node.renderer->GetMaterialCount();
+    for (int i = 0; i < count; ++i) {
+      Korva::Material* material = node.renderer->GetMaterial(i).Dereference();
+      if (material == nullptr) material = Korva::Material::GetDefaultMaterial();
+      const int sub = anyTag ? 0 : MatchReplacementSubShader(*shader, *material, tagID);
+      if (sub < 0) continue;
+      records.push_back({z, sub, material, &node, i});
+    }
+  }
+  std::sort(records.begin(), records.end(),
+            [](const ReplacementRecord& a, const ReplacementRecord& b) {
+              if (a.subShader != b.subShader) return a.subShader < b.subShader;
+              return a.viewDepth > b.viewDepth;
+            });
+  GfxDevice& device = GetGfxDevice();
+  device.SetViewMatrix(view);
+  for (const ReplacementRecord& r : records) {
+    const int passCount = shader->GetSubShader(r.subShader).GetValidPassCount();
+    for (int j = 0; j < passCount; ++j) {
+      const ChannelBindings* channels = r.material->SetPassWithShader(j, &replacement, r.subShader);
+      if (channels == nullptr) continue;
+      device.SetWorldMatrixAndType(r.node->transformInfo.worldMatrix,
+                                   static_cast<int>(r.node->transformInfo.transformType));
+      r.node->renderer->Render(r.node->renderer->GetSubsetIndex(r.materialIndex), *channels);
+    }
+  }
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "gfx/RenderBatchQueue.h"
 #include "math/Matrix4x4f.h"
 #include "math/Vector3f.h"
 #include "renderer/Culler.h"
@@ -72,6 +74,8 @@ class RenderLoop {
   std::vector<ForwardPassRecord>& PassRecords() { return m_PassRecords; }
   // The subshader of each object (queue record) of the last build; -1 for none.
   std::vector<int32_t>& ObjectSubShaders() { return m_ObjectSubShaders; }
+  // Consecutive draws of equal pass state, handed to the mesh renderers' batch drawing.
+  RenderBatchQueue& GetBatcher() { return m_Batcher; }
 
  private:
   Camera& m_Camera;
@@ -83,6 +87,7 @@ class RenderLoop {
   RenderQueue m_Transparent;
   std::vector<ForwardPassRecord> m_PassRecords;
   std::vector<int32_t> m_ObjectSubShaders;
+  RenderBatchQueue m_Batcher;
 };
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes);
@@ -93,3 +98,9 @@ void RenderForwardShaderLoop(RenderLoop& loop, RenderQueue& queue, bool opaque, 
 void RenderVertexLitLoop(RenderLoop& loop, RenderQueue& queue, bool opaque, bool linear);
 // The inverse scale and LOD fade of the object about to be drawn.
 void SetObjectScaleAndFade(float invScale, float lodFade);
+// Draws every visible renderer's materials with the subshader of replacement whose tag value
+// matches the material's own shader (any material and the first subshader for an empty tag):
+// grouped by subshader, nearer first, with the active camera's view; no lights, batching or
+// queues.
+void RenderReplacementShaderLoop(const VisibleNodes& nodes, Shader& replacement,
+                                 const std::string& tag);

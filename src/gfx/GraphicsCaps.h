@@ -54,6 +54,9 @@ struct DeviceCaps {
   // Vertex colours must be handed over in the device's byte order (red and blue exchanged);
   // neither OpenGL ES device asks for it.
   bool needsDeviceOrderVertexColors = false;
+  // Meshes whose passes read tangents cannot be merged into one dynamic batch; neither OpenGL ES
+  // device has this restriction.
+  bool hasTangentBatchingRestriction = false;
 
   // Flags only the OpenGL ES 1.1 probe writes.
   struct GLES11 {

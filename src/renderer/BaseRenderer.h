@@ -7,10 +7,10 @@
 
 #include "baseclasses/PPtr.h"
 #include "geometry/AABB.h"
+#include "gfx/RenderBatchQueue.h"
 #include "math/Matrix4x4f.h"
 #include "math/Vector4f.h"
 
-struct ChannelBindings;
 struct RendererPropertyBlock;
 namespace Korva {
 class Material;
@@ -34,15 +34,16 @@ struct TransformInfo {
   uint32_t transformType = 1;
 };
 
-class BaseRenderer {
+// Also what the render batcher collects: a mesh renderer (type 1) is batched with its neighbours.
+class BaseRenderer : public BatchRenderer {
  public:
   explicit BaseRenderer(uint8_t rendererType);
-  virtual ~BaseRenderer();
+  ~BaseRenderer() override;
   BaseRenderer(const BaseRenderer&) = delete;
   BaseRenderer& operator=(const BaseRenderer&) = delete;
 
   // Draws one subset with the channels of the pass that was applied.
-  virtual void Render(int subsetIndex, const ChannelBindings& channels) = 0;
+  void Render(int subsetIndex, const ChannelBindings& channels) override = 0;
   // Recomputes the transform info from the renderer's placement and local bounds; the caller
   // clears the dirty flags.
   virtual void UpdateTransformInfo() = 0;
@@ -70,7 +71,7 @@ class BaseRenderer {
   bool IsLightmapped() const { return m_LightmapIndex < 254; }
   const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
   void SetLightmapTilingOffset(const Vector4f& st) { m_LightmapTilingOffset = st; }
-  uint8_t GetRendererType() const { return m_RendererType; }
+  int GetRendererType() const override { return m_RendererType; }
   bool GetCastShadows() const { return m_CastShadows; }
   bool GetReceiveShadows() const { return m_ReceiveShadows; }
   void SetCastShadows(bool value) { m_CastShadows = value; }

@@ -1,0 +1,60 @@
+// What the mesh renderer tests share: the object model with the mesh renderer classes, a device
+// whose buffers record the draws made through them, meshes made by code and scene objects with
+// a mesh filter and a mesh renderer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeGfxDevice.h"
+#include "baseclasses/GameObject.h"
+#include "gfx/VBO.h"
+#include "graphics/Transform.h"
+#include "mesh/Mesh.h"
+#include "meshrenderers/MeshFilter.h"
+#include "meshrenderers/MeshRenderer.h"
+
+// Every draw the device was asked for, as text: "mesh <triangles>" for a buffer draw,
+// "static <indices> <triangles>" for a static batch and "dynamic <vertices> <indices>
+// <triangles>" for a dynamic batch, with the totals the batch asked room for.
+class DrawRecordingDevice : public FakeGfxDevice {
+ public:
+  DrawRecordingDevice();
+  ~DrawRecordingDevice() override;
+  VBO* CreateVBO() override;
+  void DeleteVBO(VBO* vbo) override;
+  DynamicVBO& GetDynamicVBO() override;
+
+  std::vector<std::string> draws;
+
+ private:
+  std::unique_ptr<DynamicVBO> m_Dynamic;
+};
+
+class MeshRenderersTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void TearDown() override;
+
+  // A run-time mesh: positions (normals and uvs when asked) and one triangle list over
+  // triangles; destroyed at teardown.
+  Mesh* MakeMesh(const std::vector<Vector3f>& positions, const std::vector<int>& triangles,
+                 bool normals = false, bool uvs = false);
+  // A mesh of count vertices along x whose one triangle spans all of them.
+  Mesh* MakeSpanMesh(int count, bool normalsAndUVs = true);
+  Korva::GameObject& MakeObject(Mesh* mesh, bool withFilter = true, bool withRenderer = true);
+  MeshRenderer& RendererOf(Korva::GameObject& go) {
+    return *static_cast<MeshRenderer*>(go.QueryComponentExact(MeshRenderer::kClassID));
+  }
+  Transform& TransformOf(Korva::GameObject& go) {
+    return *static_cast<Transform*>(go.QueryComponentExact(Transform::kClassID));
+  }
+  void DestroyGameObject(Korva::GameObject& go);
+
+  DrawRecordingDevice device;
+  std::vector<Mesh*> meshes;
+  std::vector<Korva::GameObject*> objects;
+};

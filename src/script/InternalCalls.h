@@ -27,6 +27,8 @@
 template <class T>
 struct KeyframeTpl;
 typedef KeyframeTpl<float> Keyframe;
+// Rays from a camera cross by value too (origin, then direction).
+struct CameraRay;
 
 #define INTERNAL_CALL(name, symbol, result, parameters) result symbol parameters;
 #include "script/InternalCallTable.h"

@@ -7,6 +7,7 @@
 #include "ObjectModelTestSetup.h"
 #include "animation/AnimationClasses.h"
 #include "assets/AssetClasses.h"
+#include "camera/CameraClasses.h"
 #include "cloning/CloneObject.h"
 #include "gamecode/CallDelayed.h"
 #include "gamecode/GameCodeClasses.h"
@@ -36,6 +37,7 @@ void ReplaceClasses() {
   RegisterMeshClasses();
   RegisterScriptClasses();
   RegisterTexturesClasses();
+  RegisterCameraClasses();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "geometry/AABB.h"
 #include "input/TouchTracker.h"
+#include "math/ColorRGBA.h"
 #include "math/Matrix4x4f.h"
 #include "math/Quaternionf.h"
 #include "math/Vector2f.h"

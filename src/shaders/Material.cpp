@@ -331,7 +331,8 @@ const ChannelBindings* Material::SetPassWithShader(int pass, Shader* shader, int
 
 bool Material::SetPassFromScript(int pass) {
   const int count = GetPassCount();
-  if (pass >= count) {
+  // A negative index is as much out of range as one past the end.
+  if (pass < 0 || pass >= count) {
     LogError(
         FormatString(
             "Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.",
@@ -339,8 +340,7 @@ bool Material::SetPassFromScript(int pass) {
         GetInstanceID());
     return false;
   }
-  SetPass(pass, 0);
-  return true;
+  return SetPass(pass, 0) != nullptr;
 }
 
 Material* Material::CreateMaterial(Shader& shader, int hideFlags) {

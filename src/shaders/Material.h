@@ -118,7 +118,8 @@ class Material : public NamedObject {
   // Applies the pass with this material's sheet; the channel bindings the draw needs, or null.
   const ChannelBindings* SetPass(int pass, int subShader = 0);
   const ChannelBindings* SetPassWithShader(int pass, Shader* shader, int subShader = 0);
-  // Script form: reports a pass beyond the count and returns false.
+  // Script form: reports a pass outside 0..count - 1 and returns false; true when the pass
+  // was applied.
   bool SetPassFromScript(int pass);
 
   ShaderLab::PropertySheet* GetProperties();

@@ -221,6 +221,7 @@ TEST_F(ShadersTest, MaterialPropertiesFollowTheSavedValues) {
 
   LogCapture log;
   EXPECT_FALSE(material->SetPassFromScript(3));
+  EXPECT_FALSE(material->SetPassFromScript(-1));
   EXPECT_TRUE(log.Contains(
       "Trying to access pass 3, but material 'Tint' subshader (0) has only 1 valid passes."));
 

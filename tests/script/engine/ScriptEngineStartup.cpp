@@ -23,6 +23,7 @@
 #include "script/ScriptClasses.h"
 #include "script/ScriptModuleRegistration.h"
 #include "settings/TagManager.h"
+#include "shaders/ShadersClasses.h"
 #include "textures/TexturesClasses.h"
 
 namespace {
@@ -37,6 +38,7 @@ void ReplaceClasses() {
   RegisterMeshClasses();
   RegisterScriptClasses();
   RegisterTexturesClasses();
+  RegisterShadersClasses();
   RegisterCameraClasses();
 }
 

@@ -1,3 +1,33 @@
 #include "legacyparticles/LegacyParticlesClasses.h"
 
-void RegisterLegacyParticlesClasses() {}
+#include "graphics/Transform.h"
+#include "legacyparticles/EllipsoidParticleEmitter.h"
+#include "legacyparticles/ParticleAnimator.h"
+#include "legacyparticles/ParticleEmitter.h"
+#include "legacyparticles/ParticleRenderer.h"
+#include "legacyparticles/WorldParticleCollider.h"
+#include "serialize/TransferFunctions.h"
+#include "shaders/Material.h"
+
+namespace {
+
+template <class T>
+void RegisterWithTransfer() {
+  if (Object::GetClassInfo(T::kClassID) != nullptr) return;
+  RegisterClassWithTransfer<T>();
+}
+
+template <class T>
+void Replace() {
+  Object::ReplaceClassCallbacks(T::kClassID, &RegisterWithTransfer<T>, nullptr, nullptr);
+}
+
+}  // namespace
+
+void RegisterLegacyParticlesClasses() {
+  Replace<ParticleEmitter>();
+  Replace<EllipsoidParticleEmitter>();
+  Replace<ParticleAnimator>();
+  Replace<WorldParticleCollider>();
+  Replace<ParticleRenderer>();
+}

@@ -104,6 +104,15 @@ struct ColorRGBA32 {
 };
 static_assert(sizeof(ColorRGBA32) == 4 && sizeof(ColorRGBAf) == 16, "colour layouts");
 
+// The packed colour blend: per channel a + floor((b - a) * f / 256) for f in 0..255, so f = 255
+// stops one step short of b.
+inline ColorRGBA32 Lerp(const ColorRGBA32& a, const ColorRGBA32& b, int f) {
+  auto channel = [f](uint8_t x, uint8_t y) {
+    return static_cast<uint8_t>(x + (((static_cast<int>(y) - static_cast<int>(x)) * f) >> 8));
+  };
+  return ColorRGBA32(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a));
+}
+
 inline ColorRGBAf::ColorRGBAf(const ColorRGBA32& c)
     : r(ByteToNormalized(c.r)),
       g(ByteToNormalized(c.g)),

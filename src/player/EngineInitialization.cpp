@@ -18,6 +18,7 @@
 #include "graphics/GraphicsClasses.h"
 #include "input/InputClasses.h"
 #include "legacyparticles/LegacyParticlesClasses.h"
+#include "legacyparticles/ParticleEmitter.h"
 #include "lighting/LightingClasses.h"
 #include "mesh/MeshClasses.h"
 #include "meshrenderers/MeshRenderersClasses.h"
@@ -130,6 +131,9 @@ bool InitializeEngine() {
     if (AudioManager* audio = GetAudioManagerPtr()) audio->Update();
   };
   GetFrameHooks().simulation.updateParticleSystems = &ParticleSystem::UpdateAll;
+  GetFrameHooks().simulation.updateParticleEmitters = [] {
+    ParticleEmitter::UpdateAllParticleSystems();
+  };
   GetFrameHooks().simulation.audioFixedUpdate = [] {
     if (AudioManager* audio = GetAudioManagerPtr()) audio->FixedUpdate();
   };

@@ -28,8 +28,8 @@ struct UVAnimation {
   static const char* GetTypeString() { return "UVAnimation"; }
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
-    transfer.Transfer(xTile, "x Tile", 2048);
-    transfer.Transfer(yTile, "y Tile", 2048);
+    transfer.TransferWithTypeString(xTile, "x Tile", "int", 2048);
+    transfer.TransferWithTypeString(yTile, "y Tile", "int", 2048);
     transfer.Transfer(cycles, "cycles", 2048);
   }
 };
@@ -95,7 +95,7 @@ class ParticleRenderer : public Renderer {
     transfer.SetVersion(2);
     Super::Transfer(transfer);
     transfer.Transfer(m_CameraVelocityScale, "m_CameraVelocityScale");
-    transfer.Transfer(m_StretchParticles, "m_StretchParticles", 2048);
+    transfer.TransferWithTypeString(m_StretchParticles, "m_StretchParticles", "int", 2048);
     transfer.Transfer(m_LengthScale, "m_LengthScale", 2048);
     transfer.Transfer(m_VelocityScale, "m_VelocityScale");
     transfer.Transfer(m_MaxParticleSize, "m_MaxParticleSize");

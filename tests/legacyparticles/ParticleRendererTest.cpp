@@ -3,10 +3,12 @@
 
 #include "FakeGfxDevice.h"
 #include "LegacyParticlesTestKit.h"
+#include "TransferRecorder.h"
 #include "gfx/ChannelBindings.h"
 #include "gfx/VBO.h"
 #include "legacyparticles/EllipsoidParticleEmitter.h"
 #include "legacyparticles/ParticleRenderer.h"
+#include "shaders/Material.h"
 
 using Korva::GameObject;
 
@@ -76,6 +78,19 @@ class ParticleRendererTest : public LegacyParticlesTest {
   ParticleRenderer* renderer = nullptr;
   EllipsoidParticleEmitter* emitter = nullptr;
 };
+
+TEST_F(ParticleRendererTest, StoredFieldsFollowTheRendererPart) {
+  TransferRecorder recorder;
+  renderer->Transfer(recorder);
+  ASSERT_GE(recorder.lines.size(), 10u);
+  EXPECT_EQ(recorder.lines.front(), "Version 2");
+  EXPECT_EQ(std::vector<std::string>(recorder.lines.end() - 9, recorder.lines.end()),
+            (std::vector<std::string>{"m_CameraVelocityScale float 0x0",
+                                      "m_StretchParticles int 0x800", "m_LengthScale float 0x800",
+                                      "m_VelocityScale float 0x0", "m_MaxParticleSize float 0x0",
+                                      "UV Animation UVAnimation 0x0", "  x Tile int 0x800",
+                                      "  y Tile int 0x800", "  cycles float 0x800"}));
+}
 
 TEST_F(ParticleRendererTest, FramesOfTheTextureGridFollowTheParticlesLife) {
   renderer->m_UVAnimation = UVAnimation{4, 2, 1.0f};

@@ -46,6 +46,7 @@
 #include "settings/TagManager.h"
 #include "shaders/ShadersClasses.h"
 #include "terrain/TerrainClasses.h"
+#include "text/TextClasses.h"
 #include "textures/BaseVideoTexture.h"
 #include "textures/TexturesClasses.h"
 
@@ -78,6 +79,7 @@ void RegisterAllAreaClasses() {
   RegisterLegacyParticlesClasses();
   RegisterNavigationClasses();
   RegisterTerrainClasses();
+  RegisterTextClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();
 }

@@ -1,0 +1,282 @@
+#include <cmath>
+#include <vector>
+
+#include "../gfx/DeviceTestContext.h"
+#include "../gfx/TestProgramGLES20.h"
+#include "ParticleTestKit.h"
+#include "gfx/ChannelBindings.h"
+#include "jobs/JobScheduler.h"
+#include "mesh/Mesh.h"
+
+namespace {
+
+ChannelBindings PositionAndColor() {
+  ChannelBindings b;
+  b.Bind(kShaderChannelVertex, kVertexCompVertex);
+  b.Bind(kShaderChannelColor, kVertexCompColor);
+  return b;
+}
+
+// n particles at the given positions with size, colour and rotation 0.
+void Fill(ParticleSystem& s, const std::vector<Vector3f>& positions, ColorRGBA32 color,
+          float size) {
+  ParticleSystemParticles& ps = s.GetParticleStorage();
+  ps.array_resize(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    ps.position[i] = positions[i];
+    ps.velocity[i] = ps.animatedVelocity[i] = Vector3f(0, 0, 0);
+    ps.rotation[i] = ps.rotationalSpeed[i] = 0.0f;
+    ps.size[i] = size;
+    ps.color[i] = color;
+    ps.randomValue[i] = 0.5f;
+    ps.lifetime[i] = ps.startLifetime[i] = 1.0f;
+  }
+}
+
+ParticleDrawParams OrthoParams(int mode) {
+  ParticleDrawParams p;
+  p.view.SetIdentity();
+  p.particleToWorld.SetIdentity();
+  p.renderMode = mode;
+  p.orthographic = true;
+  p.farPlaneWidth = 100.0f;
+  p.maxParticleSize = 1.0f;
+  return p;
+}
+
+std::vector<ParticleVertex> Write(const ParticleDrawParams& p, ParticleSystem& s,
+                                  const float* frames = nullptr) {
+  const ParticleSystemParticles& ps = s.GetParticleStorage();
+  std::vector<ParticleVertex> out(ps.array_size() * 4);
+  WriteParticleQuads(p, ps, ps.color.data(), ps.size.data(), frames, 0, ps.array_size(),
+                     out.data());
+  return out;
+}
+
+TEST_F(ParticleTest, RendererDefaultsAndMaxSizeConsistency) {
+  ParticleObject& o = Make(true);
+  ParticleSystemRenderer& r = *o.renderer;
+  EXPECT_EQ(r.GetRenderMode(), kParticleRenderBillboard);
+  EXPECT_FLOAT_EQ(r.GetMaxParticleSize(), 0.5f);
+  EXPECT_FALSE(r.GetVisible()) << "invisible until a system reports bounds";
+  r.SetMaxParticleSize(-3.0f);
+  r.CheckConsistency();
+  EXPECT_FLOAT_EQ(r.GetMaxParticleSize(), 0.0f);
+}
+
+TEST_F(ParticleTest, TextureSheetFramesStayOnTheSheet) {
+  ParticleObject& o = Make();
+  Fill(*o.system, {Vector3f(0, 0, 0)}, ColorRGBA32(255, 255, 255, 255), 1.0f);
+  ParticleDrawParams p = OrthoParams(kParticleRenderBillboard);
+  p.tilesX = p.tilesY = 4;
+  struct Case {
+    float frame;
+    float u, v, u2, v2, blend;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 0.75f, 0.25f, 0.75f, 0.0f},   // frame 0 blending towards frame 1
+      {0.97f, 0.75f, 0.0f, 0.75f, 0.0f, 0.52f},  // the last tile; its successor stays on it
+      {1.0f, 0.75f, 0.0f, 0.75f, 0.0f, 0.0f},    // one past the last: held on the last tile
+  };
+  for (const Case& c : cases) {
+    const std::vector<ParticleVertex> v = Write(p, *o.system, &c.frame);
+    // Corner 3 is (u, v) of frame A; the tangent holds frame B and the blend.
+    EXPECT_NEAR(v[3].u, c.u, 1e-5f) << c.frame;
+    EXPECT_NEAR(v[3].v, c.v, 1e-5f) << c.frame;
+    EXPECT_NEAR(v[3].tangent[0], c.u2, 1e-5f) << c.frame;
+    EXPECT_NEAR(v[3].tangent[1], c.v2, 1e-5f) << c.frame;
+    EXPECT_NEAR(v[3].tangent[2], c.blend, 1e-4f) << c.frame;
+    EXPECT_NEAR(v[0].v, c.v + 0.25f, 1e-5f) << "corner 0 is the top left";
+  }
+  // Without the UV module a quad covers the whole texture.
+  ParticleDrawParams whole = OrthoParams(kParticleRenderBillboard);
+  const std::vector<ParticleVertex> v = Write(whole, *o.system);
+  EXPECT_FLOAT_EQ(v[0].u, 0.0f);
+  EXPECT_FLOAT_EQ(v[0].v, 1.0f);
+  EXPECT_FLOAT_EQ(v[2].u, 1.0f);
+  EXPECT_FLOAT_EQ(v[2].v, 0.0f);
+}
+
+TEST_F(ParticleTest, QuadWritersPlaceCornersAndCollapseDegenerateQuads) {
+  ParticleObject& o = Make();
+  Fill(*o.system, {Vector3f(1, 2, -5)}, ColorRGBA32(1, 2, 3, 4), 2.0f);
+  // Billboard: ±h around the view position, normal +z, the particle colour.
+  std::vector<ParticleVertex> v = Write(OrthoParams(kParticleRenderBillboard), *o.system);
+  EXPECT_EQ(v[0].position, Vector3f(0, 3, -5));
+  EXPECT_EQ(v[2].position, Vector3f(2, 1, -5));
+  EXPECT_EQ(v[1].normal, Vector3f(0, 0, 1));
+  EXPECT_EQ(v[1].color, ColorRGBA32(1, 2, 3, 4));
+
+  // Perspective limit: at depth −5 with a far plane 10 wide at 10, at most 5 · max size.
+  ParticleDrawParams perspective = OrthoParams(kParticleRenderBillboard);
+  perspective.orthographic = false;
+  perspective.farPlaneWidth = 10.0f;
+  perspective.farClip = 10.0f;
+  perspective.maxParticleSize = 0.1f;
+  v = Write(perspective, *o.system);
+  EXPECT_NEAR(v[2].position.x - v[0].position.x, 0.5f, 1e-5f);
+
+  // Stretched without velocity: head and tail meet, a zero-length quad.
+  v = Write(OrthoParams(kParticleRenderStretched), *o.system);
+  EXPECT_EQ(v[0].position, v[1].position);
+  EXPECT_EQ(v[2].position, v[3].position);
+
+  // Stretched along +x at speed 1 with length scale 2: the tail is 2 · size behind.
+  o.system->GetParticleStorage().velocity[0] = Vector3f(1, 0, 0);
+  v = Write(OrthoParams(kParticleRenderStretched), *o.system);
+  EXPECT_NEAR(v[0].position.x - v[1].position.x, 4.0f, 1e-4f);
+
+  // Horizontal quads lie in the world x-z plane.
+  v = Write(OrthoParams(kParticleRenderHorizontal), *o.system);
+  for (const ParticleVertex& c : v) EXPECT_FLOAT_EQ(c.position.y, 2.0f);
+
+  // Vertical quads with the view looking straight down the y axis collapse to a line.
+  ParticleDrawParams down = OrthoParams(kParticleRenderVertical);
+  down.view.SetTRInverse(Vector3f(0, 10, 0), AxisAngleToQuaternion(Vector3f(1, 0, 0), -1.5707964f));
+  v = Write(down, *o.system);
+  EXPECT_NEAR(v[0].position.x, v[2].position.x, 1e-4f);
+  EXPECT_NEAR(v[0].position.y, v[2].position.y, 1e-4f);
+}
+
+TEST_F(ParticleTest, SortingOrdersByDepthOrLifetime) {
+  ParticleObject& o = Make();
+  Fill(*o.system, {Vector3f(0, 0, -1), Vector3f(0, 0, -9), Vector3f(0, 0, -4)},
+       ColorRGBA32(255, 255, 255, 255), 1.0f);
+  ParticleSystemParticles& ps = o.system->GetParticleStorage();
+  ps.lifetime[0] = 0.3f;
+  ps.lifetime[1] = 0.1f;
+  ps.lifetime[2] = 0.2f;
+  Matrix4x4f view;
+  view.SetIdentity();
+  ParticleSystemRenderer::SortParticles(view, ps, kParticleSortByDistance);
+  EXPECT_EQ(ps.position[0].z, -9.0f) << "farthest first";
+  EXPECT_EQ(ps.position[2].z, -1.0f);
+  ParticleSystemRenderer::SortParticles(view, ps, kParticleSortOldestFirst);
+  EXPECT_FLOAT_EQ(ps.lifetime[0], 0.1f);
+  EXPECT_FLOAT_EQ(ps.lifetime[2], 0.3f);
+  ParticleSystemRenderer::SortParticles(view, ps, kParticleSortYoungestFirst);
+  EXPECT_FLOAT_EQ(ps.lifetime[0], 0.3f);
+  EXPECT_EQ(ps.position[0].z, -1.0f) << "the whole particle moves";
+}
+
+TEST_F(ParticleTest, MeshBatchesAndCachedMeshes) {
+  struct Case {
+    int v, i, batch;
+  };
+  const Case cases[] = {{24, 36, 887}, {0, 36, 0}, {24, 0, 0}, {40000, 36, 0}, {4, 20000, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ParticleSystemRenderer::GetMeshBatchSize(c.v, c.i), c.batch) << c.v << " " << c.i;
+
+  ParticleObject& o = Make(true);
+  Mesh* mesh = NewObject<Mesh>();
+  mesh->Reset();
+  const Vector3f vertices[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0),
+                               Vector3f(1, 1, 0)};
+  mesh->SetVertices(vertices, 4);
+  const UInt16 strip[] = {0, 1, 2, 3};
+  mesh->SetIndexData(strip, 4, 0, 2, true, false);
+  o.renderer->SetMesh(mesh);
+  ASSERT_EQ(o.renderer->GetCachedMesh(), mesh);
+  EXPECT_EQ(o.renderer->GetCachedIndices().size(), 6u) << "the strip as a list";
+  mesh->SetSubMeshCount(2);
+  o.renderer->UpdateCachedMesh();
+  EXPECT_EQ(o.renderer->GetCachedMesh(), nullptr) << "two submeshes draw nothing";
+  DestroyObjectNow(mesh);
+}
+
+TEST_F(ParticleTest, RendererWalksOfALoopingFamilyTerminate) {
+  ParticleObject& root = Make(true);
+  ParticleObject& a = Make();
+  ParticleObject& b = Make();
+  root.system->GetSubModule().subEmitters[kSubEmitterBirth] = a.system;
+  a.system->GetSubModule().subEmitters[kSubEmitterDeath] = b.system;
+  b.system->GetSubModule().subEmitters[kSubEmitterDeath] = a.system;
+  b.system->GetSubModule().subEmitters[kSubEmitterCollision] = root.system;
+  ParticleSystemRenderer::RequireAxisOfRotation(*root.system, true);
+  EXPECT_TRUE(root.system->GetParticleStorage().usesAxisOfRotation);
+  EXPECT_TRUE(a.system->GetParticleStorage().usesAxisOfRotation);
+  EXPECT_TRUE(b.system->GetParticleStorage().usesAxisOfRotation);
+}
+
+// Pixels of the particle renderer on Mesa's OpenGL ES 2.0, through the streaming buffer.
+class ParticleReadbackTest : public DeviceTestContext {
+ protected:
+  void TearDown() override {
+    kit.TearDownObjects();
+    DeviceTestContext::TearDown();
+  }
+  struct Kit : ParticleTest {
+    void TestBody() override {}
+    void TearDownObjects() { TearDown(); }
+    using ParticleTest::Make;
+  } kit;
+};
+
+TEST_F(ParticleReadbackTest, QuadsLandWhereTheWritersPutThem) {
+  TestProgramGLES20 program;
+  ASSERT_TRUE(program.linked());
+  ParticleObject& o = kit.Make(true);
+  Fill(*o.system, {Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, -0.5f, 0)}, ColorRGBA32(0, 255, 0, 255),
+       0.5f);
+  o.system->GetParticleStorage().color[1] = ColorRGBA32(255, 0, 0, 255);
+  ClearTo(0, 0, 0, 1);
+  o.renderer->RenderParticles(OrthoParams(kParticleRenderBillboard), *o.system,
+                              o.system->GetParticleStorage(), PositionAndColor());
+  EXPECT_EQ(Pixel(24, 24), RGBA(0, 255, 0, 255));
+  EXPECT_EQ(Pixel(8, 8), RGBA(255, 0, 0, 255));
+  EXPECT_EQ(Pixel(24, 8), RGBA(0, 0, 0, 255));
+  EXPECT_EQ(Pixel(16, 16), RGBA(0, 0, 0, 255));
+}
+
+TEST_F(ParticleReadbackTest, DistanceSortDrawsTheNearestLast) {
+  TestProgramGLES20 program;
+  ParticleObject& o = kit.Make(true);
+  // Two overlapping quads; the nearer (z −0.2) is stored first.
+  Fill(*o.system, {Vector3f(0, 0, -0.2f), Vector3f(0, 0, -0.8f)}, ColorRGBA32(0, 0, 255, 255),
+       1.0f);
+  o.system->GetParticleStorage().color[1] = ColorRGBA32(255, 255, 0, 255);
+  ClearTo(0, 0, 0, 1);
+  o.renderer->RenderParticles(OrthoParams(kParticleRenderBillboard), *o.system,
+                              o.system->GetParticleStorage(), PositionAndColor());
+  EXPECT_EQ(Pixel(16, 16), RGBA(255, 255, 0, 255)) << "unsorted: the last stored wins";
+  Matrix4x4f view;
+  view.SetIdentity();
+  ParticleSystemRenderer::SortParticles(view, o.system->GetParticleStorage(),
+                                        kParticleSortByDistance);
+  ClearTo(0, 0, 0, 1);
+  o.renderer->RenderParticles(OrthoParams(kParticleRenderBillboard), *o.system,
+                              o.system->GetParticleStorage(), PositionAndColor());
+  EXPECT_EQ(Pixel(16, 16), RGBA(0, 0, 255, 255));
+}
+
+TEST_F(ParticleReadbackTest, LargeDrawsSplitIntoChunksWrittenByJobs) {
+  TestProgramGLES20 program;
+  CreateJobScheduler();
+  ParticleObject& o = kit.Make(true);
+  std::vector<Vector3f> positions(6000);
+  for (size_t i = 0; i < positions.size(); ++i)
+    positions[i] = Vector3f(-0.9f + 1.8f * static_cast<float>(i % 60) / 59.0f,
+                            -0.9f + 1.8f * static_cast<float>(i / 60) / 99.0f, 0);
+  Fill(*o.system, positions, ColorRGBA32(255, 0, 255, 255), 0.05f);
+  ClearTo(0, 0, 0, 1);
+  GLCallRecorder rec;
+  o.renderer->RenderParticles(OrthoParams(kParticleRenderBillboard), *o.system,
+                              o.system->GetParticleStorage(), PositionAndColor());
+  EXPECT_EQ(rec.Count("DrawElements") + rec.Count("DrawArrays"), 2) << "5333 + 667";
+  // The first and the last particle both reached the screen.
+  EXPECT_EQ(Pixel(1, 1), RGBA(255, 0, 255, 255));
+  EXPECT_EQ(Pixel(30, 30), RGBA(255, 0, 255, 255));
+  DestroyJobScheduler();
+}
+
+TEST_F(ParticleReadbackTest, AnEmptySystemTakesNoChunk) {
+  TestProgramGLES20 program;
+  ParticleObject& o = kit.Make(true);
+  GLCallRecorder rec;
+  o.renderer->RenderParticles(OrthoParams(kParticleRenderBillboard), *o.system,
+                              o.system->GetParticleStorage(), PositionAndColor());
+  EXPECT_EQ(rec.Count("DrawElements") + rec.Count("DrawArrays"), 0);
+  EXPECT_FALSE(m_Device->GetDynamicVBO().IsChunkLent());
+}
+
+}  // namespace

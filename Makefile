@@ -4,6 +4,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
+CAPTURE ?=
 
 .PHONY: all deps configure build test run bench fuzz clean
 
@@ -26,8 +27,13 @@ build: deps configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# `make run CAPTURE=DIR` renders the sample instead and writes its first 60 frames to DIR as PNG.
 run: build
+ifeq ($(CAPTURE),)
 	$(BUILD_DIR)/bin/korva-player --headless $(BUILD_DIR)/sample
+else
+	$(BUILD_DIR)/bin/korva-player --bundle $(BUILD_DIR)/sample --frames 60 --virtual-time --capture $(CAPTURE)
+endif
 
 bench: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

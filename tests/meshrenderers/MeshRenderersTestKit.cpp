@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ObjectModelTestSetup.h"
+#include "camera/CameraClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "math/Vector2f.h"
 #include "mesh/MeshClasses.h"
@@ -65,6 +66,7 @@ void RegisterTestClasses() {
   RegisterShadersClasses();
   RegisterMeshClasses();
   RegisterRendererClasses();
+  RegisterCameraClasses();
   RegisterMeshRenderersClasses();
 }
 

@@ -259,7 +259,7 @@ def cases():
         (3, 1, game_object("GameObject 1", [(4, (0, 4))])),
         (4, 4, transform((0, 3), (1, 2, 3), [], (0, 2))),
     ], externals=[])
-    # The sample description tools/mkdata/sample.txt: two levels, one scene object in each.
+    # The description two_levels.txt: two levels, one scene object in each.
     out["sample_mainData"] = main_data(["Assets/Level0.unity", "Assets/Level1.unity"],
                                        [("Level0 Object 0", (0, 0, 0))])
     # An object count that the metadata cannot hold.

@@ -11,6 +11,7 @@
 #include "SerializedFileWriter.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/GameObject.h"
+#include "camera/Camera.h"
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
 #include "gfx/GfxDevice.h"
@@ -18,11 +19,14 @@
 #include "graphics/Transform.h"
 #include "input/TimeManager.h"
 #include "mesh/Mesh.h"
+#include "meshrenderers/MeshFilter.h"
+#include "meshrenderers/MeshRenderer.h"
 #include "player/PreloadData.h"
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
 #include "shaderlab/PropertyName.h"
 #include "shaders/Material.h"
+#include "shaders/ScriptMapper.h"
 #include "shaders/Shader.h"
 #include "textures/LoadImageIntoTexture.h"
 #include "textures/Texture2D.h"
@@ -149,6 +153,9 @@ class DataAuthoring {
         if (classID == BuildSettings::kClassID)
           m_BuildSettings = static_cast<BuildSettings*>(
               Object::LookupInstanceID(file.writer->GetInstanceID(slot + 1)));
+        if (classID == ScriptMapper::kClassID)
+          m_ScriptMapper = dynamic_cast<ScriptMapper*>(
+              Object::LookupInstanceID(file.writer->GetInstanceID(slot + 1)));
       }
       file.nextLocalID = kFirstLevelManagerSlot + 1;
     }
@@ -163,6 +170,7 @@ class DataAuthoring {
       shared.preload = static_cast<PreloadData*>(preload);
     }
     file.assets = &shared;
+    if (level == 0) m_FirstLevelAssets = &shared;
     return file;
   }
 
@@ -206,6 +214,57 @@ class DataAuthoring {
 
   int LevelCount() const { return m_LevelCount; }
 
+  void AddMesh(const std::string& name, Mesh* mesh) { m_Meshes[name] = mesh; }
+
+  // A component of classID on a scene object of file, made like the object's own.
+  Korva::Component* AddComponent(AuthoredFile& file, Transform& transform, int classID) {
+    auto* component = static_cast<Korva::Component*>(Create(file, classID));
+    if (component == nullptr) return nullptr;
+    m_SceneObjects.push_back(component);
+    component->Reset();
+    transform.GetGameObject().AttachComponent(*component);
+    return component;
+  }
+
+  // A camera clearing to a solid colour: "background=r,g,b,a" (default the camera's own).
+  bool AddCamera(AuthoredFile& file, Transform& transform, const std::vector<std::string>& options,
+                 std::string* error) {
+    auto* camera = dynamic_cast<Camera*>(AddComponent(file, transform, Camera::kClassID));
+    if (camera == nullptr) return Fail(error, "cannot make camera objects");
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    for (const std::string& option : options) {
+      std::vector<float> numbers;
+      if (option.rfind("background=", 0) != 0 || !ParseNumbers(option.substr(11), &numbers) ||
+          numbers.size() != 4)
+        return Fail(error, "expected background=r,g,b,a, not " + option);
+      camera->SetBackgroundColor(ColorRGBAf(numbers[0], numbers[1], numbers[2], numbers[3]));
+    }
+    return true;
+  }
+
+  // A mesh filter showing a mesh above and a mesh renderer drawing it with materials above.
+  bool AddMeshRenderer(AuthoredFile& file, Transform& transform, const std::string& meshName,
+                       const std::vector<std::string>& materials, std::string* error) {
+    auto mesh = m_Meshes.find(meshName);
+    if (mesh == m_Meshes.end()) return Fail(error, "unknown mesh " + meshName);
+    std::vector<Korva::Material*> found;
+    for (const std::string& name : materials) {
+      auto material = m_Materials.find(name);
+      if (material == m_Materials.end()) return Fail(error, "unknown material " + name);
+      found.push_back(material->second);
+    }
+    auto* filter = dynamic_cast<MeshFilter*>(AddComponent(file, transform, MeshFilter::kClassID));
+    auto* renderer =
+        dynamic_cast<MeshRenderer*>(AddComponent(file, transform, MeshRenderer::kClassID));
+    if (filter == nullptr || renderer == nullptr)
+      return Fail(error, "cannot make mesh renderer objects");
+    filter->SetSharedMesh(PPtr<Mesh>(mesh->second));
+    renderer->SetMaterialCount(static_cast<int>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+      renderer->SetMaterialPPtr(static_cast<int>(i), PPtr<Korva::Material>(found[i]));
+    return true;
+  }
+
   // An asset in file's asset file; a level reads it before its scene objects.
   Object* CreateAsset(AuthoredFile& file, int classID) {
     Object* object = Create(*file.assets, classID);
@@ -223,6 +282,10 @@ class DataAuthoring {
     if (m_Shaders.count(shader->GetName()) != 0)
       return Fail(error, std::string("shader \"") + shader->GetName() + "\" twice");
     m_Shaders[shader->GetName()] = shader;
+    // The first level's shaders are read with it before anything asks for a shader by name:
+    // the name map lists them.
+    if (m_ScriptMapper != nullptr && file.assets == m_FirstLevelAssets)
+      m_ScriptMapper->AddShader(shader);
     return true;
   }
 
@@ -257,6 +320,7 @@ class DataAuthoring {
     material->Reset();
     material->SetName(name.c_str());
     material->SetShader(shader->second);
+    m_Materials[name] = material;
     KorvaPropertySheet& saved = material->GetSavedProperties();
     for (const std::string& value : values) {
       const size_t equals = value.find('=');
@@ -300,9 +364,13 @@ class DataAuthoring {
   std::vector<Object*> m_Objects;
   std::vector<Object*> m_SceneObjects;
   BuildSettings* m_BuildSettings = nullptr;
+  ScriptMapper* m_ScriptMapper = nullptr;
+  AuthoredFile* m_FirstLevelAssets = nullptr;
   int m_LevelCount = 0;
-  std::map<std::string, Shader*> m_Shaders;      // by shader name
-  std::map<std::string, Texture2D*> m_Textures;  // by object name
+  std::map<std::string, Shader*> m_Shaders;             // by shader name
+  std::map<std::string, Texture2D*> m_Textures;         // by object name
+  std::map<std::string, Korva::Material*> m_Materials;  // by object name
+  std::map<std::string, Mesh*> m_Meshes;                // by object name
 
   static bool Fail(std::string* error, const std::string& why) {
     *error = why;
@@ -367,6 +435,33 @@ bool MakeDataFromDescription(const std::string& description, const std::string& 
       if (mesh == nullptr) return fail("cannot make mesh objects");
       std::string why;
       if (!AuthorMesh(tokens, *mesh, &why)) return fail(why);
+      authoring.AddMesh(tokens[1], mesh);
+    } else if ((tokens[0] == "camera" && tokens.size() >= 2) ||
+               (tokens[0] == "meshrenderer" && tokens.size() >= 4) ||
+               ((tokens[0] == "rotate" || tokens[0] == "scale") && tokens.size() == 5)) {
+      if (current == nullptr) return fail(tokens[0] + " before any file");
+      Transform* transform = authoring.FindTransform(*current, tokens[1]);
+      if (transform == nullptr) return fail("unknown object " + tokens[1]);
+      std::string why;
+      if (tokens[0] == "camera") {
+        if (!authoring.AddCamera(*current, *transform,
+                                 std::vector<std::string>(tokens.begin() + 2, tokens.end()), &why))
+          return fail(why);
+      } else if (tokens[0] == "meshrenderer") {
+        if (!authoring.AddMeshRenderer(*current, *transform, tokens[2],
+                                       std::vector<std::string>(tokens.begin() + 3, tokens.end()),
+                                       &why))
+          return fail(why);
+      } else {
+        Vector3f v;
+        if (!ParseFloat(tokens[2], &v.x) || !ParseFloat(tokens[3], &v.y) ||
+            !ParseFloat(tokens[4], &v.z))
+          return fail("bad " + tokens[0]);
+        if (tokens[0] == "rotate")
+          transform->SetLocalEulerAngles(v);
+        else
+          transform->SetLocalScale(v);
+      }
     } else if (tokens[0] == "material" && tokens.size() >= 3) {
       if (current == nullptr) return fail("material before any file");
       std::string why;

@@ -9,11 +9,17 @@
 //     object "Far" 0 5 0 parent "mainData:Player"   # or of an earlier file
 //     wrong-manager-at 2                 # broken data for tests: a TimeManager stands at this
 //                                        # global-manager local id of "mainData"
-//     shader lit.shader                  # a Shader asset of shader text, named by its text
+//     shader lit.shader                  # a Shader asset of shader text, named by its text;
+//                                        # the first level's are in mainData's shader name map
 //     texture "Checker" checker.png      # a readable, mipmapped Texture2D of a PNG or JPEG
 //     material "Floor" "Sample/Lit" _MainTex=Checker _Color=1,0.5,0.5,1 _Shininess=0.7
 //                                        # a Material of a shader above, with saved values
 //     mesh "Cube" cube [compressed]      # a Mesh asset of a built-in shape (MeshAuthoring.h)
+//     rotate "Gun" 0 90 0                # local rotation of an object of this file (degrees)
+//     scale "Gun" 2 1 1                  # local scale
+//     camera "Eye" background=0,0,0.2,1  # a camera on the object, clearing to a solid colour
+//     meshrenderer "Box" "Cube" "Floor"  # a mesh filter with a mesh above and a mesh renderer
+//                                        # with materials above (one per submesh)
 //
 // The first level is level 0, in "mainData" after the eighteen global managers (local ids 1 to
 // 18, at their Reset defaults, BuildSettings listing the levels); level n > 0 is the file

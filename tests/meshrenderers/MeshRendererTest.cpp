@@ -2,6 +2,7 @@
 
 #include "MeshRenderersTestKit.h"
 #include "gfx/RenderBatchQueue.h"
+#include "scene/PrimitiveCreation.h"
 #include "serialize/TransferNameConversions.h"
 
 namespace {
@@ -188,6 +189,24 @@ TEST_F(MeshRenderersTest, SubmeshesOfOneCombinedMeshBecomeOneStaticBatch) {
   // The two lists go together; the strip submesh ends the run and is drawn alone.
   MeshRenderer::RenderMultiple(items.data(), 3, PositionNormalUV());
   EXPECT_EQ((std::vector<std::string>{"static 6 2", "mesh 1"}), device.draws);
+}
+
+// A primitive shape is drawn by the real components: its mesh filter hands the built-in mesh
+// (none in tests: no built-in resources file) to its mesh renderer, which has a material slot.
+TEST_F(MeshRenderersTest, PrimitivesGetTheRealMeshFilterAndRenderer) {
+  Korva::GameObject* cube = CreatePrimitive(kPrimitiveCube);
+  ASSERT_NE(nullptr, cube);
+  objects.push_back(cube);
+  auto* filter = dynamic_cast<MeshFilter*>(cube->QueryComponentExact(MeshFilter::kClassID));
+  auto* renderer = dynamic_cast<MeshRenderer*>(cube->QueryComponentExact(MeshRenderer::kClassID));
+  ASSERT_NE(nullptr, filter);
+  ASSERT_NE(nullptr, renderer);
+  EXPECT_EQ(1, renderer->GetMaterialCount());
+  EXPECT_EQ(nullptr, renderer->GetCachedMesh());
+  // A mesh given to the filter afterwards reaches the renderer.
+  Mesh* mesh = MakeMesh(kTriangle, {0, 1, 2});
+  filter->SetSharedMesh(PPtr<Mesh>(mesh));
+  EXPECT_EQ(mesh, renderer->GetCachedMesh());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "animation/AnimationClasses.h"
 
+#include "animation/Animation.h"
 #include "animation/AnimationClip.h"
+#include "animation/AnimationManager.h"
 #include "animation/AnimationState.h"
 #include "serialize/TransferFunctions.h"
 #include "serialize/TransferNameConversions.h"
@@ -27,4 +29,8 @@ void CleanupAnimationClip() {}
 void RegisterAnimationClasses() {
   Object::ReplaceClassCallbacks(AnimationClip::kClassID, &RegisterAnimationClip,
                                 &InitializeAnimationClip, &CleanupAnimationClip);
+  Object::ReplaceClassCallbacks(Animation::kClassID, &RegisterClassWithTransfer<Animation>,
+                                &Animation::InitializeClass, nullptr);
+  Object::ReplaceClassCallbacks(AnimationManager::kClassID,
+                                &RegisterClassWithTransfer<AnimationManager>, nullptr, nullptr);
 }

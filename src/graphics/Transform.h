@@ -68,6 +68,16 @@ class Transform : public Korva::Component {
   void SetLocalRotation(const Quaternionf& rotation);     // normalised (identity when ~0)
   void SetLocalRotationRaw(const Quaternionf& rotation);  // stored as given
   void SetLocalScale(const Vector3f& scale);
+  // Store a local value only, sending nothing (the animation sampler writes many channels and
+  // tells the topmost animated transforms once); the scale recomputes the scale type.
+  void SetLocalPositionWithoutNotification(const Vector3f& position) { m_LocalPosition = position; }
+  void SetLocalRotationWithoutNotification(const Quaternionf& rotation) {
+    m_LocalRotation = rotation;
+  }
+  void SetLocalScaleWithoutNotification(const Vector3f& scale) {
+    m_LocalScale = scale;
+    RecalculateTransformType();
+  }
   void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
   void SetLocalEulerAngles(const Vector3f& degrees);
   Vector3f GetLocalEulerAngles();  // degrees

@@ -26,6 +26,7 @@
 #include "particles/ParticleSystem.h"
 #include "particles/ParticlesClasses.h"
 #include "platform/ScreenManager.h"
+#include "player/AnimationServices.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
 #include "player/PlayerClasses.h"
@@ -129,6 +130,7 @@ bool InitializeEngine() {
   GetFrameHooks().services.deliverSendMessages = &DeliverQueuedSendMessages;
   GetFrameHooks().services.deliverGameCenterCallback = &DeliverQueuedGameCenterCallback;
   GetFrameHooks().rendering.updateVideoTextures = &BaseVideoTexture::UpdateVideoTextures;
+  InstallAnimationServices();
   GetFrameHooks().simulation.audioUpdate = [] {
     if (AudioManager* audio = GetAudioManagerPtr()) audio->Update();
   };

@@ -10,3 +10,8 @@ class AnimationState;
 void InstallAnimationScriptHooks();
 // The managed KorvaEngine.AnimationState of a state (made on first request), or null.
 MonoObject* GetAnimationStateMirror(AnimationState& state);
+// Animated script members: finding the script component of a curve, resolving its field chain
+// and writing through the GC handle (installed by InstallAnimationScriptHooks).
+void InstallAnimationScriptMemberHooks();
+// Drops the resolved members of classes that an assembly reload replaced.
+void ForgetAnimationScriptMembers();

@@ -20,6 +20,7 @@
 
 #include "core/Logging.h"
 #include "platform/PlatformServices.h"
+#include "script/AnimationScriptHooks.h"
 #include "script/InternalCalls.h"
 #include "script/MonoBehaviour.h"
 #include "script/MonoScript.h"
@@ -266,6 +267,7 @@ void CleanupMono() {
   InstallScriptingHandleHost(false);
   InstallMonoScriptHosts(false);
   ClearScriptClassPlans();
+  ForgetAnimationScriptMembers();
   mono_jit_cleanup(mono_get_root_domain());
   g_RootDomain = nullptr;
   g_RuntimeState = RuntimeState::kStopped;
@@ -406,6 +408,7 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
 
   m_CommonClasses = CommonScriptingClasses{};
   ClearScriptClassPlans();
+  ForgetAnimationScriptMembers();
   mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
   LoadAssemblies(mask);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "AnimationTestRig.h"
 #include "LogCapture.h"
 #include "ObjectModelTestSetup.h"
 #include "TransferTestSupport.h"
@@ -18,7 +19,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 class AnimationClipTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { StartObjectModelForTests(&RegisterAnimationClasses); }
+  static void SetUpTestSuite() { StartObjectModelForTests(&RegisterAnimationTestClasses); }
 
   AnimationClip* NewClip(const char* name) {
     AnimationClip* clip = NewObject<AnimationClip>(kMemAnimation);

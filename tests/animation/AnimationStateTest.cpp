@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "AnimationTestRig.h"
 #include "LogCapture.h"
 #include "ObjectModelTestSetup.h"
 #include "animation/AnimationClasses.h"
@@ -29,7 +30,7 @@ bool RecordEvent(AnimationEvent& event, AnimationState& state, Korva::Component*
 
 class AnimationStateTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { StartObjectModelForTests(&RegisterAnimationClasses); }
+  static void SetUpTestSuite() { StartObjectModelForTests(&RegisterAnimationTestClasses); }
   void SetUp() override {
     g_Events = &m_Events;
     AnimationState::SetEventInvoker(&RecordEvent);

@@ -189,6 +189,7 @@ void InstallAnimationScriptHooks() {
   hooks.isAlive = &IsMirrorAlive;
   hooks.detach = &DetachStateMirror;
   AnimationState::SetScriptObjectHooks(hooks);
+  InstallAnimationScriptMemberHooks();
 }
 
 MonoObject* GetAnimationStateMirror(AnimationState& state) {

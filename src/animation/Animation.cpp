@@ -70,7 +70,7 @@ void Unwatch(SInt32 componentID, Animation* animation) {
   if (at != watch->watchers.end()) watch->watchers.erase(at);
   if (!watch->watchers.empty()) return;
   if (NotificationManager* notifications = GetNotificationManager())
-    notifications->RemoveNotification(kOnDestroyedComponent, watch);
+    notifications->RemoveNotification(kOnDestroyedComponent, watch, componentID);
   Watches().erase(found);
   delete watch;
 }
@@ -597,14 +597,36 @@ void Animation::ClearBinding() {
   m_DirtyFlags |= kRebindDirtyMask;
 }
 
+// Keeps one destroy notification per bound component: a rebind that binds the same components
+// registers nothing anew.
 void Animation::WatchBoundComponents() {
-  for (const BoundCurve& curve : m_BoundCurves) {
-    if (curve.component == nullptr) continue;
-    const SInt32 id = curve.component->GetInstanceID();
-    if (std::find(m_WatchedComponents.begin(), m_WatchedComponents.end(), id) !=
-        m_WatchedComponents.end())
-      continue;
-    m_WatchedComponents.push_back(id);
-    Watch(id, curve.component, this);
+  std::vector<std::pair<SInt32, Object*>> wanted;
+  wanted.reserve(m_BoundCurves.size());
+  for (const BoundCurve& curve : m_BoundCurves)
+    if (curve.component != nullptr)
+      wanted.emplace_back(curve.component->GetInstanceID(), curve.component);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end(),
+                           [](const auto& a, const auto& b) { return a.first == b.first; }),
+               wanted.end());
+  std::sort(m_WatchedComponents.begin(), m_WatchedComponents.end());
+  std::vector<SInt32> kept;
+  kept.reserve(wanted.size());
+  size_t w = 0;
+  for (SInt32 id : m_WatchedComponents) {
+    while (w < wanted.size() && wanted[w].first < id) {
+      Watch(wanted[w].first, wanted[w].second, this);
+      kept.push_back(wanted[w++].first);
+    }
+    if (w < wanted.size() && wanted[w].first == id) {
+      kept.push_back(wanted[w++].first);
+    } else {
+      Unwatch(id, this);
+    }
   }
+  for (; w < wanted.size(); ++w) {
+    Watch(wanted[w].first, wanted[w].second, this);
+    kept.push_back(wanted[w].first);
+  }
+  m_WatchedComponents.swap(kept);
 }

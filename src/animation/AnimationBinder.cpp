@@ -53,21 +53,23 @@ UInt32 CurveHash(const std::string& path, const std::string& attribute, int clas
 // ---------------------------------------------------------------------------------------------
 // CurveIDSet
 
-CurveIDSet::CurveIDSet(int expected) : m_Slots(SlotCountFor(expected)) {}
+CurveIDSet::CurveIDSet(int expected) : m_Slots(SlotCountFor(expected)) {
+  m_Entries.reserve(static_cast<size_t>(expected));
+}
 
 size_t CurveIDSet::Probe(const CurveID& id, bool* found) const {
   const size_t mask = m_Slots.size() - 1;
   size_t slot = id.hash & mask;
   size_t firstRemoved = SIZE_MAX;
   for (;;) {
-    const CurveID& stored = m_Slots[slot].id;
+    const Slot& stored = m_Slots[slot];
     if (stored.hash == 0) {
       *found = false;
       return firstRemoved != SIZE_MAX ? firstRemoved : slot;
     }
     if (stored.hash == 1) {
       if (firstRemoved == SIZE_MAX) firstRemoved = slot;
-    } else if (stored == id) {
+    } else if (stored.hash == id.hash && m_Entries[static_cast<size_t>(stored.entry)] == id) {
       *found = true;
       return slot;
     }
@@ -80,11 +82,11 @@ void CurveIDSet::Grow() {
   old.swap(m_Slots);
   m_Slots.resize(old.size() * 2);
   m_Used = 0;
-  for (Slot& slot : old) {
-    if (IsEmptyOrRemoved(slot.id.hash)) continue;
+  for (const Slot& slot : old) {
+    if (IsEmptyOrRemoved(slot.hash)) continue;
     bool found = false;
-    const size_t at = Probe(slot.id, &found);
-    m_Slots[at].id = std::move(slot.id);
+    const size_t at = Probe(m_Entries[static_cast<size_t>(slot.entry)], &found);
+    m_Slots[at] = slot;
     ++m_Used;
   }
 }
@@ -93,27 +95,32 @@ int CurveIDSet::Insert(const CurveID& id) {
   KORVA_ASSERT(id.hash > 1);
   bool found = false;
   size_t at = Probe(id, &found);
-  if (found) return m_Slots[at].id.index;
+  if (found) return m_Entries[static_cast<size_t>(m_Slots[at].entry)].index;
   if ((m_Used + 1) * 2 > static_cast<int>(m_Slots.size())) {
     Grow();
     at = Probe(id, &found);
   }
-  if (m_Slots[at].id.hash == 0) ++m_Used;
-  m_Slots[at].id = id;
-  m_Slots[at].id.index = m_NextIndex++;
+  if (m_Slots[at].hash == 0) ++m_Used;
+  m_Slots[at].hash = id.hash;
+  m_Slots[at].entry = static_cast<int>(m_Entries.size());
+  m_Entries.push_back(id);
+  m_Entries.back().index = static_cast<int>(m_Entries.size()) - 1;
   ++m_Count;
-  return m_Slots[at].id.index;
+  return m_Entries.back().index;
 }
 
 CurveID* CurveIDSet::Find(const CurveID& id) {
   bool found = false;
   const size_t at = Probe(id, &found);
-  return found ? &m_Slots[at].id : nullptr;
+  return found ? &m_Entries[static_cast<size_t>(m_Slots[at].entry)] : nullptr;
 }
 
 void CurveIDSet::Remove(CurveID& stored) {
   KORVA_ASSERT(stored.hash > 1);
-  stored = CurveID();
+  bool found = false;
+  const size_t at = Probe(stored, &found);
+  KORVA_ASSERT(found);
+  m_Slots[at].hash = 1;
   stored.hash = 1;
   --m_Count;
 }

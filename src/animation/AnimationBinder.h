@@ -61,7 +61,8 @@ struct CurveID {
 };
 
 // The distinct curves of a component's clips, numbered densely in first-insertion order.
-// Open addressing over the ids' hashes; hash 0 marks a free slot and 1 a removed one.
+// Open addressing over the ids' hashes (slots hold a hash and an entry number, so an empty set
+// prepared for many ids stays cheap to make); hash 0 marks a free slot and 1 a removed one.
 class CurveIDSet {
  public:
   explicit CurveIDSet(int expected = 1024);
@@ -71,23 +72,24 @@ class CurveIDSet {
   CurveID* Find(const CurveID& id);
   void Remove(CurveID& stored);
   int Size() const { return m_Count; }
-  // Stored ids in slot order.
+  // Stored ids in insertion order.
   template <class F>
   void ForEach(F&& f) {
-    for (Slot& slot : m_Slots)
-      if (slot.id.hash > 1) f(slot.id);
+    for (CurveID& id : m_Entries)
+      if (id.hash > 1) f(id);
   }
 
  private:
   struct Slot {
-    CurveID id;
+    UInt32 hash = 0;
+    int entry = -1;
   };
   size_t Probe(const CurveID& id, bool* found) const;
   void Grow();
   std::vector<Slot> m_Slots;
+  std::vector<CurveID> m_Entries;
   int m_Count = 0;
   int m_Used = 0;  // live and removed slots
-  int m_NextIndex = 0;
 };
 
 // One resolved curve. Transform kinds keep the transform in component; member kinds the address

@@ -338,7 +338,6 @@ struct AnimationBlending {
 };
 
 void Animation::RebuildBinding() {
-  UnregisterBoundComponents();
   m_BoundCurves.clear();
   m_MaterialTargets.clear();
   m_AffectedTransforms.clear();
@@ -358,7 +357,6 @@ void Animation::RebuildBinding() {
         });
     GetAnimationBinder().BindCurves(set, *root, m_BoundCurves, m_MaterialTargets,
                                     m_AffectedTransforms, m_AnimatedChannels);
-    WatchBoundComponents();
     for (AnimationState* state : m_States) {
       state->FreeCurveArray();
       state->AllocateCurveArray(set.Size());
@@ -378,6 +376,8 @@ void Animation::RebuildBinding() {
       });
     }
   }
+  // Without a transform nothing is bound and nothing stays watched.
+  WatchBoundComponents();
   m_ActiveStateCount = 0;
   m_DirtyFlags &= ~kRebindDirtyMask;
 }

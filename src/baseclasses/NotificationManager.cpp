@@ -45,6 +45,24 @@ bool NotificationManager::RemoveNotification(const MessageIdentifier& message, v
   return erased;
 }
 
+bool NotificationManager::RemoveNotification(const MessageIdentifier& message, void* userData,
+                                             SInt32 targetID) {
+  int index = NotificationIndex(message);
+  if (index < 0) return false;
+  Registrations& registrations = m_Notifications[index];
+  bool erased = false;
+  auto range = registrations.equal_range(targetID);
+  for (auto it = range.first; it != range.second;) {
+    if (it->second.userData == userData) {
+      it = registrations.erase(it);
+      erased = true;
+    } else {
+      ++it;
+    }
+  }
+  return erased;
+}
+
 void NotificationManager::PostNotification(const MessageIdentifier& message, Object* poster) {
   int index = NotificationIndex(message);
   if (index < 0) return;

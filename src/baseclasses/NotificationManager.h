@@ -27,6 +27,9 @@ class NotificationManager : public GlobalGameManager {
                        void* userData, Object* target);
   // Erases every registration of the message with this user data; true when any was erased.
   bool RemoveNotification(const MessageIdentifier& message, void* userData);
+  // The same for the registrations of one target (by instance id, 0 for none) only, without
+  // walking the others.
+  bool RemoveNotification(const MessageIdentifier& message, void* userData, SInt32 targetID);
   // Calls the first registration for the poster's instance id (0 for null), if any.
   void PostNotification(const MessageIdentifier& message, Object* poster);
 

@@ -41,6 +41,10 @@ TEST(NotificationManager, RemoveByUserDataWhateverTheTarget) {
   manager.AddNotification(kOnDestroyedComponent, &Record, &shared, a);
   manager.AddNotification(kOnDestroyedComponent, &Record, &shared, b);
   manager.AddNotification(kOnDestroyedComponent, &Record, &other, nullptr);
+  // By target: only that target's registration goes.
+  EXPECT_FALSE(manager.RemoveNotification(kOnDestroyedComponent, &other, a->GetInstanceID()));
+  EXPECT_TRUE(manager.RemoveNotification(kOnDestroyedComponent, &shared, a->GetInstanceID()));
+  EXPECT_EQ(manager.GetRegistrationCount(kOnDestroyedComponent), 2u);
   EXPECT_TRUE(manager.RemoveNotification(kOnDestroyedComponent, &shared));
   EXPECT_FALSE(manager.RemoveNotification(kOnDestroyedComponent, &shared));
   EXPECT_EQ(manager.GetRegistrationCount(kOnDestroyedComponent), 1u);

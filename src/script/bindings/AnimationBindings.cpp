@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "animation/Animation.h"
 #include "animation/AnimationClip.h"
 #include "animation/AnimationCurve.h"
 #include "animation/AnimationState.h"
@@ -195,6 +196,66 @@ void InstallAnimationScriptHooks() {
 MonoObject* GetAnimationStateMirror(AnimationState& state) {
   const UInt32 handle = state.GetScriptObject();
   return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
+}
+
+// KorvaEngine.Animation
+
+MonoObject* Animation_CUSTOM_get_clip(MonoObject* self) {
+  return GetMonoWrapper(GetThisOrRaise<Animation>(self).GetClip());
+}
+
+void Animation_CUSTOM_set_wrapMode(MonoObject* self, int mode) {
+  GetThisOrRaise<Animation>(self).SetWrapMode(mode);
+}
+
+MonoBoolean Animation_CUSTOM_get_isPlaying(MonoObject* self) {
+  return GetThisOrRaise<Animation>(self).IsPlayingAny() ? 1 : 0;
+}
+
+void Animation_CUSTOM_INTERNAL_CALL_Stop(MonoObject* self) {
+  GetThisOrRaise<Animation>(self).Stop();
+}
+
+MonoBoolean Animation_CUSTOM_IsPlaying(MonoObject* self, MonoString* name) {
+  Animation& animation = GetThisOrRaise<Animation>(self);
+  return animation.IsPlaying(MonoStringToCpp(name)) ? 1 : 0;
+}
+
+MonoBoolean Animation_CUSTOM_Play(MonoObject* self, MonoString* name, int mode) {
+  Animation& animation = GetThisOrRaise<Animation>(self);
+  return animation.Play(MonoStringToCpp(name), mode) ? 1 : 0;
+}
+
+void Animation_CUSTOM_CrossFade(MonoObject* self, MonoString* name, float fadeLength, int mode) {
+  Animation& animation = GetThisOrRaise<Animation>(self);
+  animation.CrossFade(MonoStringToCpp(name), fadeLength, mode);
+}
+
+void Animation_CUSTOM_Blend(MonoObject* self, MonoString* name, float targetWeight,
+                            float fadeLength) {
+  Animation& animation = GetThisOrRaise<Animation>(self);
+  animation.Blend(MonoStringToCpp(name), targetWeight, fadeLength);
+}
+
+MonoBoolean Animation_CUSTOM_PlayDefaultAnimation(MonoObject* self, int mode) {
+  return GetThisOrRaise<Animation>(self).PlayDefaultAnimation(mode) ? 1 : 0;
+}
+
+MonoObject* Animation_CUSTOM_GetState(MonoObject* self, MonoString* name) {
+  Animation& animation = GetThisOrRaise<Animation>(self);
+  AnimationState* state = animation.GetState(MonoStringToCpp(name));
+  return state != nullptr ? GetAnimationStateMirror(*state) : nullptr;
+}
+
+MonoObject* Animation_CUSTOM_GetStateAtIndex(MonoObject* self, int index) {
+  Animation& animation = GetThisOrRaise<Animation>(self);
+  AnimationState* state = animation.GetStateAtIndex(index);
+  if (state == nullptr) RaiseKorvaException("Animation State out of bounds!");
+  return GetAnimationStateMirror(*state);
+}
+
+int Animation_CUSTOM_GetStateCount(MonoObject* self) {
+  return GetThisOrRaise<Animation>(self).GetStateCount();
 }
 
 // KorvaEngine.AnimationClip

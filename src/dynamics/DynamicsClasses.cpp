@@ -3,13 +3,16 @@
 #include "dynamics/BoxCollider.h"
 #include "dynamics/CapsuleCollider.h"
 #include "dynamics/CharacterController.h"
+#include "dynamics/CollisionMeshData.h"
 #include "dynamics/ColliderStandIn.h"
 #include "dynamics/ConstantForce.h"
 #include "dynamics/Joint.h"
+#include "dynamics/MeshCollider.h"
 #include "dynamics/PhysicMaterial.h"
 #include "dynamics/PhysicsManager.h"
 #include "dynamics/Rigidbody.h"
 #include "dynamics/SphereCollider.h"
+#include "mesh/Mesh.h"
 #include "serialize/TransferFunctions.h"
 #include "serialize/TransferNameConversions.h"
 
@@ -33,7 +36,6 @@ void Replace(Object::ClassCallback* initialize = nullptr,
   Object::ReplaceClassCallbacks(T::kClassID, &RegisterWithTransfer<T>, initialize, cleanup);
 }
 
-void RegisterMeshColliderStandIn() { ColliderStandIn::Register(64, "MeshCollider"); }
 void RegisterTerrainColliderStandIn() { ColliderStandIn::Register(154, "TerrainCollider"); }
 
 }  // namespace
@@ -51,7 +53,9 @@ void RegisterDynamicsClasses() {
   Replace<Korva::HingeJoint>();
   Replace<Korva::SpringJoint>();
   Replace<ConstantForce>();
-  // Collider classes of areas not built yet must still be Colliders in C++.
-  Object::ReplaceClassCallbacks(64, &RegisterMeshColliderStandIn, nullptr, nullptr);
+  Replace<MeshCollider>(&MeshCollider::InitializeClass);
+  // Meshes made from now on keep cooked collision forms for their mesh colliders.
+  SetMeshCollisionDataFactory(&CollisionMeshData::Create);
+  // The terrain collider's area is not built yet: it must still be a Collider in C++.
   Object::ReplaceClassCallbacks(154, &RegisterTerrainColliderStandIn, nullptr, nullptr);
 }

@@ -20,6 +20,7 @@ class NxControllerManager;
 class Collider;
 class Rigidbody;
 class PhysicMaterial;
+class Mesh;
 struct AABB;
 namespace Korva {
 class GameObject;
@@ -213,6 +214,9 @@ struct PhysicsServices {
                               const Vector3f& point, int faceIndex, int set) = nullptr;
   // A scene object's local bounds from its active renderer, else its mesh filter's mesh.
   bool (*calculateLocalAABB)(Korva::GameObject& gameObject, AABB* bounds) = nullptr;
+  // The mesh of the scene object's mesh filter (none without one); a mesh collider's Reset
+  // takes it.
+  Mesh* (*meshFilterMesh)(Korva::GameObject& gameObject) = nullptr;
 };
 PhysicsServices& GetPhysicsServices();
 

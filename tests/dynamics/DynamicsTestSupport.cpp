@@ -6,6 +6,7 @@
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "input/InputClasses.h"
+#include "mesh/MeshClasses.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
 
@@ -17,6 +18,7 @@ void ReplaceDynamicsClasses() {
   RegisterInputClasses();
   RegisterGameCodeClasses();
   RegisterGraphicsClasses();
+  RegisterMeshClasses();
   RegisterDynamicsClasses();
 }
 

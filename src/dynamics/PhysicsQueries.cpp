@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "dynamics/Collider.h"
+#include "dynamics/MeshCollider.h"
 #include "dynamics/PhysicsConversions.h"
 #include "dynamics/PhysicsManager.h"
+#include "mesh/Mesh.h"
 #include "physics/NxPhysicsSDK.h"
 
 namespace {
@@ -150,9 +152,38 @@ bool PhysicsManager::CheckCapsule(const Vector3f& p0, const Vector3f& p1, float 
   return scene->checkOverlapCapsule(MakeCapsule(p0, p1, radius), NX_ALL_SHAPES, mask);
 }
 
+namespace {
+
+// The hit triangle's texture coordinate of a mesh collider's mesh; (0, 0) without a mesh, a
+// triangle of that index or any texture coordinates.
+Vector2f MeshTexCoord(MeshCollider& collider, const Vector2f& barycentric, int faceIndex,
+                      int textureCoordinate) {
+  Mesh* mesh = collider.GetSharedMesh();
+  UInt32 triangle[3];
+  if (mesh == nullptr || faceIndex < 0 ||
+      !mesh->GetTriangle(static_cast<UInt32>(faceIndex), triangle))
+    return Vector2f();
+  int channel = kVertexChannelUV;
+  if (textureCoordinate == 1 && mesh->IsAvailable(kVertexChannelUV2)) channel = kVertexChannelUV2;
+  if (!mesh->IsAvailable(channel)) return Vector2f();
+  for (UInt32 index : triangle)
+    if (index >= mesh->GetVertexCount()) return Vector2f();
+  StrideIterator<Vector2f> uv = mesh->GetChannelBegin<Vector2f>(channel);
+  const Vector2f& a = uv[triangle[0]];
+  const Vector2f& b = uv[triangle[1]];
+  const Vector2f& c = uv[triangle[2]];
+  const float u = barycentric.x, v = barycentric.y;
+  return b * u + c * v + a * (1.0f - u - v);
+}
+
+}  // namespace
+
 Vector2f CalculateRaycastTexCoord(Collider* collider, const Vector2f& barycentric,
                                   const Vector3f& point, int faceIndex, int textureCoordinate) {
   if (collider == nullptr) return Vector2f();
+  if (Object::IsDerivedFromClassID(*collider, MeshCollider::kClassID))
+    return MeshTexCoord(*static_cast<MeshCollider*>(collider), barycentric, faceIndex,
+                        textureCoordinate);
   PhysicsServices& services = GetPhysicsServices();
   if (services.raycastTexCoord != nullptr)
     return services.raycastTexCoord(*collider, barycentric, point, faceIndex, textureCoordinate);

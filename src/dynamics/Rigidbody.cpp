@@ -246,11 +246,11 @@ float Rigidbody::GetAngularDrag() const {
   return m_Actor != nullptr ? m_Actor->getAngularDamping() : m_AngularDrag;
 }
 
-void Rigidbody::SetUseGravity(bool use) {
+void Rigidbody::SetUseGravity(bool use, float wakeCounter) {
   if (m_Actor != nullptr) {
     if (use) {
       m_Actor->clearBodyFlag(NX_BF_DISABLE_GRAVITY);
-      m_Actor->wakeUp(NX_SLEEP_INTERVAL);
+      m_Actor->wakeUp(wakeCounter);
     } else {
       m_Actor->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
     }
@@ -321,8 +321,8 @@ bool Rigidbody::IsSleeping() const { return m_Actor != nullptr && m_Actor->isSle
 void Rigidbody::Sleep() {
   if (m_Actor != nullptr) m_Actor->putToSleep();
 }
-void Rigidbody::WakeUp() {
-  if (m_Actor != nullptr) m_Actor->wakeUp(NX_SLEEP_INTERVAL);
+void Rigidbody::WakeUp(float wakeCounter) {
+  if (m_Actor != nullptr) m_Actor->wakeUp(wakeCounter);
 }
 
 void Rigidbody::AddForce(const Vector3f& force, int mode) {

@@ -48,7 +48,10 @@ class Rigidbody : public Korva::Component {
   float GetDrag() const;
   void SetAngularDrag(float drag);
   float GetAngularDrag() const;
-  void SetUseGravity(bool use);
+  // The wake counters: the kit's sleep interval, and the float just below it that scripts use.
+  static constexpr float kDefaultWakeCounter = 0.4f;
+  static constexpr float kScriptWakeCounter = 0.39999998f;
+  void SetUseGravity(bool use, float wakeCounter = kDefaultWakeCounter);
   bool GetUseGravity() const { return m_UseGravity; }
   void SetIsKinematic(bool kinematic);
   bool GetIsKinematic() const;
@@ -67,7 +70,7 @@ class Rigidbody : public Korva::Component {
   Vector3f GetCenterOfMass() const;
   bool IsSleeping() const;
   void Sleep();
-  void WakeUp();
+  void WakeUp(float wakeCounter = kDefaultWakeCounter);
 
   // Ignored on a kinematic body; the mode is the kit's force mode (0, 1, 2 or 5).
   void AddForce(const Vector3f& force, int mode);

@@ -320,3 +320,27 @@ TEST_F(MeshColliderTest, ReCreateKeepsTheCookedMesh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshColliderTest, TextureCoordinateOfAHit) {
+  Mesh& mesh = NewMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2});
+  GameObject& object = Make("O", {});
+  MeshCollider& collider = AddMeshCollider(object, &mesh);
+  const Vector2f barycentric(0.25f, 0.5f);  // (1-u-v) v0 + u v1 + v v2
+  EXPECT_EQ(CalculateRaycastTexCoord(&collider, barycentric, Vector3f::kZero, 0, 0), Vector2f());
+  const Vector2f uv[] = {{0, 0}, {1, 0}, {0, 1}};
+  ASSERT_TRUE(mesh.SetChannelArray(kVertexChannelUV, uv, 3, "uv"));
+  // Set 1 falls back to set 0 while the mesh has no second set.
+  for (int set : {0, 1})
+    EXPECT_EQ(CalculateRaycastTexCoord(&collider, barycentric, Vector3f::kZero, 0, set),
+              Vector2f(0.25f, 0.5f));
+  const Vector2f uv2[] = {{1, 1}, {1, 1}, {1, 1}};
+  ASSERT_TRUE(mesh.SetChannelArray(kVertexChannelUV2, uv2, 3, "uv2"));
+  EXPECT_EQ(CalculateRaycastTexCoord(&collider, barycentric, Vector3f::kZero, 0, 1),
+            Vector2f(1, 1));
+  // A face the mesh does not have.
+  EXPECT_EQ(CalculateRaycastTexCoord(&collider, barycentric, Vector3f::kZero, 7, 0), Vector2f());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "assets/AssetClasses.h"
 #include "camera/CameraClasses.h"
 #include "cloning/CloneObject.h"
+#include "dynamics/DynamicsClasses.h"
 #include "gamecode/CallDelayed.h"
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
@@ -36,6 +37,7 @@ void ReplaceClasses() {
   RegisterAnimationClasses();
   RegisterResourcesClasses();
   RegisterMeshClasses();
+  RegisterDynamicsClasses();
   RegisterScriptClasses();
   RegisterTexturesClasses();
   RegisterShadersClasses();

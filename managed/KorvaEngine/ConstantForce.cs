@@ -1,0 +1,7 @@
+// A force applied to a rigidbody every physics step; no script-callable members.
+namespace KorvaEngine
+{
+    public class ConstantForce : Behaviour
+    {
+    }
+}

@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "baseclasses/Behaviour.h"
+#include "baseclasses/BitField.h"
 #include "camera/CameraUtility.h"
 #include "math/ColorRGBA.h"
+#include "math/ColorSpace.h"
 #include "math/Matrix4x4f.h"
 #include "math/Rectf.h"
 #include "math/Vector2f.h"
@@ -21,17 +23,6 @@ struct CullingParameters;
 namespace Korva {
 class Material;
 }
-
-// A layer mask as it is stored: "BitField" holding "m_Bits".
-struct BitField {
-  UInt32 m_Bits = 0xFFFFFFFFu;
-  static const char* GetTypeString() { return "BitField"; }
-  template <class TransferFunction>
-  void Transfer(TransferFunction& transfer) {
-    transfer.SetVersion(2);
-    transfer.Transfer(m_Bits, "m_Bits", 0x400001);
-  }
-};
 
 // A ray: origin and unit direction.
 struct CameraRay {
@@ -216,9 +207,6 @@ class Camera : public Behaviour {
   RenderTexture* m_DepthTexture = nullptr;
   RenderTexture* m_DepthNormalsTexture = nullptr;
 };
-
-// In linear colour space the sRGB decoding of r, g and b (alpha unchanged); else the colour.
-ColorRGBAf ConvertToActiveColorSpace(const ColorRGBAf& color);
 
 template <class TransferFunction>
 void Camera::Transfer(TransferFunction& transfer) {

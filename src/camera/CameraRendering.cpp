@@ -33,22 +33,11 @@ int QualityAntiAliasing() {
 // The device can resolve multisampled buffers.
 bool DeviceResolvesMultisampling() { return gGraphicsCaps.hasMultisample; }
 
-float ToLinear(float c) {
-  if (c <= 0.04045f) return c / 12.92f;
-  if (c < 1.0f) return std::pow((c + 0.055f) / 1.055f, 2.4f);
-  return std::pow(c, 2.4f);
-}
-
 void SetVector(BuiltinShaderParamValues& values, int index, float x, float y, float z, float w) {
   values.SetVector(index, x, y, z, w);
 }
 
 }  // namespace
-
-ColorRGBAf ConvertToActiveColorSpace(const ColorRGBAf& color) {
-  if (GetActiveColorSpace() != kLinearColorSpace) return color;
-  return ColorRGBAf(ToLinear(color.r), ToLinear(color.g), ToLinear(color.b), color.a);
-}
 
 void Camera::SetCullAllTerrainsFunc(CullAllTerrainsFunc func) { gCullAllTerrains = func; }
 void Camera::SetSkyboxMaterialFunc(SkyboxMaterialFunc func) { gSkyboxMaterial = func; }
@@ -207,7 +196,7 @@ void Camera::WriteShaderValues() const {
   SetVector(values, kShaderVecZBufferParams, 1 - f / n, f / n, (1 - f / n) / f, (f / n) / f);
   const Rectf r = GetScreenViewportRect();
   SetVector(values, kShaderVecScreenParams, r.width, r.height, 1 + 1 / r.width, 1 + 1 / r.height);
-  const float grey = GetActiveColorSpace() == kLinearColorSpace ? ToLinear(0.5f) : 0.5f;
+  const float grey = GetActiveColorSpace() == kLinearColorSpace ? GammaToLinearSpace(0.5f) : 0.5f;
   SetVector(values, kShaderVecColorSpaceGrey, grey, grey, grey, 0.5f);
 }
 

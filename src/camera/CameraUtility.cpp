@@ -95,42 +95,6 @@ void RestoreDeviceMatrices(const SavedDeviceMatrices& saved) {
   device.SetWorldMatrix(saved.world);
 }
 
-void NormalizePlane(Plane& plane) {
-  const float length = Magnitude(plane.normal);
-  plane.normal = plane.normal / length;
-  plane.d /= length;
-}
-
-Plane PlaneThroughPoint(const Vector3f& normal, const Vector3f& point) {
-  Plane p;
-  p.normal = normal;
-  p.d = -Dot(normal, point);
-  return p;
-}
-
-void FrustumPlanesFromMatrix(const Matrix4x4f& m, Plane planes[6]) {
-  auto row = [&](int r, float out[4]) {
-    for (int c = 0; c < 4; ++c) out[c] = m.Get(r, c);
-  };
-  float r0[4], r1[4], r2[4], r3[4];
-  row(0, r0);
-  row(1, r1);
-  row(2, r2);
-  row(3, r3);
-  const float* rows[3] = {r0, r1, r2};
-  for (int i = 0; i < 3; ++i) {
-    const float* r = rows[i];
-    Plane& plus = planes[i * 2];
-    Plane& minus = planes[i * 2 + 1];
-    plus.normal = Vector3f(r3[0] + r[0], r3[1] + r[1], r3[2] + r[2]);
-    plus.d = r3[3] + r[3];
-    minus.normal = Vector3f(r3[0] - r[0], r3[1] - r[1], r3[2] - r[2]);
-    minus.d = r3[3] - r[3];
-    NormalizePlane(plus);
-    NormalizePlane(minus);
-  }
-}
-
 bool ProjectToPixels(const Vector3f& point, const Matrix4x4f& cameraToWorld,
                      const Matrix4x4f& worldToClip, const PixelRect& viewport, Vector3f& out) {
   Vector3f clip;

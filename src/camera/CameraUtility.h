@@ -1,6 +1,6 @@
 // The projection and viewport arithmetic that cameras, culling, image filters, the skybox and the
 // GUI share: pixel rounding, mirroring a viewport for the device, orthographic loaders, saving the
-// device's matrices, frustum planes of a matrix, and projecting between world and screen.
+// device's matrices, and projecting between world and screen.
 #pragma once
 
 #include "geometry/Intersection.h"
@@ -37,11 +37,6 @@ struct SavedDeviceMatrices {
 };
 void SaveDeviceMatrices(SavedDeviceMatrices& saved);
 void RestoreDeviceMatrices(const SavedDeviceMatrices& saved);
-
-// Left, right, bottom, top, near, far; normalised.
-void FrustumPlanesFromMatrix(const Matrix4x4f& m, Plane planes[6]);
-Plane PlaneThroughPoint(const Vector3f& normal, const Vector3f& point);
-void NormalizePlane(Plane& plane);
 
 // x, y in pixels and z the distance in front of the camera; false for a point in the camera
 // plane (then (0, 0, 0)).

@@ -36,3 +36,9 @@ bool TestAABBOverlap(const AABB& a, const AABB& b);
 void FrustumCornersFromMatrix(const Matrix4x4f& m, Vector3f corners[8]);
 
 float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c);
+
+// The six planes of a projection (or any clip) matrix: left, right, bottom, top, near, far;
+// normalised, pointing inwards.
+void FrustumPlanesFromMatrix(const Matrix4x4f& m, Plane planes[6]);
+Plane PlaneThroughPoint(const Vector3f& normal, const Vector3f& point);
+void NormalizePlane(Plane& plane);

@@ -1,3 +1,13 @@
 #include "lighting/LightingClasses.h"
 
-void RegisterLightingClasses() {}
+#include "lighting/Light.h"
+#include "lighting/RenderSettings.h"
+#include "serialize/TransferFunctions.h"
+
+void RegisterLightingClasses() {
+  Object::ReplaceClassCallbacks(Light::kClassID, &RegisterClassWithTransfer<Light>,
+                                &Light::InitializeClass, nullptr);
+  Object::ReplaceClassCallbacks(RenderSettings::kClassID,
+                                &RegisterClassWithTransfer<RenderSettings>,
+                                &RenderSettings::InitializeClass, nullptr);
+}

@@ -25,13 +25,6 @@ Material* gDefaultMaterial = nullptr;
 
 bool IsLinear() { return GetActiveColorSpace() == kLinearColorSpace; }
 
-// The sRGB decoding of IEC 61966-2-1 on one channel; values of 1 or more take the power alone.
-float GammaToLinearSpace(float v) {
-  if (v <= 0.04045f) return v / 12.92f;
-  if (v < 1.0f) return std::pow((v + 0.055f) / 1.055f, 2.4f);
-  return std::pow(v, 2.4f);
-}
-
 Vector4f ToVector(const ColorRGBAf& c) { return Vector4f(c.r, c.g, c.b, c.a); }
 
 ShaderLab::TexEnvTexture* AsTexEnvTexture(Texture* texture) { return texture; }

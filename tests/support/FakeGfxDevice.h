@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "gfx/GfxDevice.h"
@@ -28,6 +29,11 @@ class FakeGfxDevice : public GfxDevice {
   std::vector<Upload> uploads;
   std::vector<Params> params;
   std::vector<int> deleted;
+  // The fixed-function lights set (index, light) in order, the last DisableLights index and the
+  // last ambient colour.
+  std::vector<std::pair<int, GfxVertexLight>> setLights;
+  int lightsDisabledFrom = -1;
+  float ambient[4] = {0, 0, 0, 0};
   int uploads3D = 0;
 
   void SetTextureParams(int textureID, TextureDimension dim, int filter, int wrap, int aniso,
@@ -132,9 +138,13 @@ class FakeGfxDevice : public GfxDevice {
   void SetMaterialProperties(const RendererPropertyBlock&) override {}
   void SetShaders(GpuProgram*, GpuProgram*, const ShaderLab::PropertySheet*) override {}
   bool IsShaderActive() const override { return {}; }
-  void DisableLights(int) override {}
-  void SetLight(int, const GfxVertexLight&) override {}
-  void SetAmbient(const float*) override {}
+  void DisableLights(int first) override { lightsDisabledFrom = first; }
+  void SetLight(int index, const GfxVertexLight& light) override {
+    setLights.push_back({index, light});
+  }
+  void SetAmbient(const float* color) override {
+    for (int i = 0; i < 4; ++i) ambient[i] = color[i];
+  }
   void EnableFog(const FogParams&) override {}
   void DisableFog() override {}
   VBO* CreateVBO() override { return nullptr; }

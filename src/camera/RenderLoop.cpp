@@ -4,9 +4,13 @@
 #include <cmath>
 
 #include "camera/Camera.h"
+#include "camera/LightCullSetup.h"
 #include "camera/RenderManager.h"
 #include "core/Logging.h"
 #include "gfx/GfxDevice.h"
+#include "lighting/Light.h"
+#include "lighting/LightManager.h"
+#include "lighting/LightShaderSetup.h"
 #include "math/ColorSpace.h"
 #include "shaderlab/IntShader.h"
 #include "shaderlab/Pass.h"
@@ -42,9 +46,8 @@ int ChooseSubShader(const ShaderLab::IntShader& shader, int path, bool lightmapp
   return shader.GetSubShaderCount() > 0 && !lightmapped ? 0 : -1;
 }
 
-// No light reaches an object until the light manager exists: additional-light passes never
-// draw, and no device light is set.
-bool PassesFilter(int mode, bool vertexLitOnly, bool lightmapped) {
+// Additional-light passes draw only for objects that have additional pixel lights.
+bool PassesFilter(int mode, bool vertexLitOnly, bool lightmapped, bool hasAdditionalLights) {
   if (vertexLitOnly) {
     switch (mode) {
       case ShaderLab::kLightModeAlways:
@@ -57,7 +60,31 @@ bool PassesFilter(int mode, bool vertexLitOnly, bool lightmapped) {
         return false;
     }
   }
-  return mode == ShaderLab::kLightModeAlways || mode == ShaderLab::kLightModeForwardBase;
+  return mode == ShaderLab::kLightModeAlways || mode == ShaderLab::kLightModeForwardBase ||
+         (mode == ShaderLab::kLightModeForwardAdd && hasAdditionalLights);
+}
+
+bool HasPassOfMode(ShaderLab::SubShader& subShader, int mode) {
+  for (int p = 0; p < subShader.GetValidPassCount(); ++p)
+    if (subShader.GetPass(p)->GetLightMode() == mode) return true;
+  return false;
+}
+
+// One draw of the pass per additional pixel light of the object; the last one with the block's
+// fade.
+void DrawAdditionalLightPasses(const ObjectForwardLights& block, RenderQueueRecord& q,
+                               int passIndex, int subShader) {
+  GfxDevice& device = GetGfxDevice();
+  Light* const* lights = block.GetLights();
+  for (int k = 0; k < block.addLightCount; ++k) {
+    SetupForwardAddLight(*lights[k], k == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f);
+    const ChannelBindings* channels = q.material->SetPassWithShader(passIndex, q.shader, subShader);
+    if (channels == nullptr) continue;
+    const VisibleNode& node = *q.node;
+    device.SetWorldMatrixAndType(node.transformInfo.worldMatrix,
+                                 static_cast<int>(node.transformInfo.transformType));
+    node.renderer->Render(q.subset, *channels);
+  }
 }
 
 int ShaderID(const RenderQueueRecord& r) {
@@ -130,6 +157,7 @@ struct PassDrawState {
   int passIndex = -1;
   int lightmapIndex = -1;
   Vector4f lightmapST;
+  int object = -1;  // whose lights the pass was set up with
 
   bool Matches(const PassDrawState& o) const {
     return rendererType == o.rendererType && transformType == o.transformType &&
@@ -166,6 +194,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
     BaseRenderer& renderer = *node.renderer;
     const int mode = record.LightMode();
     const int subShader = loop.ObjectSubShaders()[static_cast<size_t>(record.object)];
+    RenderLoopLights& lights = loop.ObjectLights();
 
     PassDrawState state;
     state.rendererType = renderer.GetRendererType();
@@ -177,19 +206,22 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
     state.subShader = subShader;
     state.lightMode = mode;
     state.passIndex = record.PassIndex();
+    state.object = record.object;
     state.lightmapIndex = renderer.GetLightmapIndex();
     state.lightmapST = q.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
                                                : renderer.GetLightmapTilingOffset();
     const bool mayContinue =
         mode != ShaderLab::kLightModeForwardAdd &&
         (q.staticBatchIndex != 0 || (record.flags & ForwardPassRecord::kMultiPass) == 0);
-    if (mayContinue && channels != nullptr && state.Matches(cached)) {
+    if (mayContinue && channels != nullptr && state.Matches(cached) &&
+        lights.SameLights(state.object, cached.object)) {
       ++batchRun;
     } else {
       batcher.Flush();
       cached = state;
       batchRun = 0;
     }
+    SetupAmbientForPass();
     SetObjectScaleAndFade(node.transformInfo.invScale, node.lodFade);
     // Per-renderer property overrides change what the pass binds: no batch runs across them.
     if (renderer.GetCustomProperties() != nullptr) {
@@ -197,12 +229,13 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
       cached.material = nullptr;
       batchRun = 0;
     }
+    if (mode == ShaderLab::kLightModeForwardAdd && lights.GetPath() == 1) {
+      DrawAdditionalLightPasses(lights.Forward(record.object), q, record.PassIndex(), subShader);
+      channels = nullptr;  // the next pass sets itself up again
+      continue;
+    }
     if (batchRun == 0) {
-      if (mode == ShaderLab::kLightModeAlways) device.DisableLights(0);
-      if (mode >= ShaderLab::kLightModeVertex && mode <= ShaderLab::kLightModeForwardBase) {
-        device.SetWorldMatrix(Matrix4x4f::kIdentity);
-        device.DisableLights(0);
-      }
+      lights.SetupPass(record.object, mode);
       channels = q.material->SetPassWithShader(record.PassIndex(), q.shader, subShader);
     }
     if (channels == nullptr) continue;
@@ -210,6 +243,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
                 static_cast<int>(node.transformInfo.transformType));
   }
   batcher.Flush();
+  if (loop.ObjectLights().GetPath() == 1) SetShadowsOffKeywords();
   renderables.InRange(loop.GetRangeStart(), loop.GetRangeEnd());
   device.SetSRGBWrite(false);
   device.SetViewMatrix(loop.GetViewMatrix());
@@ -224,6 +258,7 @@ void RenderLoop::Prepare() {
   m_ViewMatrix = m_Camera.GetWorldToCameraMatrix();
   m_CameraPosition = m_Camera.GetPosition();
   m_Orthographic = m_Camera.GetOrthographic();
+  SetupLightCullParameters(m_Camera, m_CameraPosition, m_LightCull);
   m_Opaque.clear();
   m_Transparent.clear();
 }
@@ -242,6 +277,8 @@ void BuildPassRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque, i
   records.clear();
   std::vector<int32_t>& subShaders = loop.ObjectSubShaders();
   subShaders.assign(queue.size(), -1);
+  RenderLoopLights& lights = loop.ObjectLights();
+  lights.BeginBuild(path == 1 ? 1 : 0, queue.size());
   for (size_t i = 0; i < queue.size(); ++i) {
     const RenderQueueRecord& q = queue[i];
     ShaderLab::IntShader* shader = q.shader != nullptr ? q.shader->GetShaderLabShader() : nullptr;
@@ -252,14 +289,20 @@ void BuildPassRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque, i
     if (sub < 0) continue;
     subShaders[i] = sub;
     ShaderLab::SubShader& subShader = shader->GetSubShader(sub);
+    const bool noAdditionalPass =
+        !vertexLitOnly && !HasPassOfMode(subShader, ShaderLab::kLightModeForwardAdd);
+    const bool hasAdditionalLights =
+        lights.Gather(static_cast<int>(i), *q.node, lightmapped, vertexLitOnly, noAdditionalPass);
     const int passCount = subShader.GetValidPassCount();
     int passing = 0;
     for (int p = 0; p < passCount && passing < 2; ++p)
-      if (PassesFilter(subShader.GetPass(p)->GetLightMode(), vertexLitOnly, lightmapped)) ++passing;
+      if (PassesFilter(subShader.GetPass(p)->GetLightMode(), vertexLitOnly, lightmapped,
+                       hasAdditionalLights))
+        ++passing;
     bool first = true;
     for (int p = 0; p < passCount; ++p) {
       const int mode = subShader.GetPass(p)->GetLightMode();
-      if (!PassesFilter(mode, vertexLitOnly, lightmapped)) continue;
+      if (!PassesFilter(mode, vertexLitOnly, lightmapped, hasAdditionalLights)) continue;
       ForwardPassRecord record;
       record.object = static_cast<int32_t>(i);
       record.flags = (static_cast<uint32_t>(mode & 0xFF) << 8) | static_cast<uint32_t>(p & 0xFF);
@@ -284,6 +327,8 @@ void RenderVertexLitLoop(RenderLoop& loop, RenderQueue& queue, bool opaque, bool
 
 void DoRenderLoop(RenderLoop& loop, int path, VisibleNodes& nodes) {
   loop.Prepare();
+  LightManager* lightManager = GetLightManagerPtr();
+  if (lightManager != nullptr) lightManager->BeginLightCulling(loop.GetLightCullParameters());
   const Matrix4x4f& view = loop.GetViewMatrix();
   const Vector3f& cameraPosition = loop.GetCameraPosition();
   for (const VisibleNode& node : nodes) {
@@ -330,6 +375,7 @@ void DoRenderLoop(RenderLoop& loop, int path, VisibleNodes& nodes) {
   else
     RenderForwardShaderLoop(loop, loop.GetTransparentQueue(), false, linear);
   gCurrentNodes = nullptr;
+  if (lightManager != nullptr) lightManager->EndLightCulling();
 }
 
 namespace {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "camera/RenderLoopLights.h"
 #include "gfx/RenderBatchQueue.h"
+#include "lighting/LightCullParameters.h"
 #include "math/Matrix4x4f.h"
 #include "math/Vector3f.h"
 #include "renderer/Culler.h"
@@ -76,6 +78,9 @@ class RenderLoop {
   std::vector<int32_t>& ObjectSubShaders() { return m_ObjectSubShaders; }
   // Consecutive draws of equal pass state, handed to the mesh renderers' batch drawing.
   RenderBatchQueue& GetBatcher() { return m_Batcher; }
+  // The lights of each object of the last build, and the camera's light-cull record.
+  RenderLoopLights& ObjectLights() { return m_Lights; }
+  const LightCullParameters& GetLightCullParameters() const { return m_LightCull; }
 
  private:
   Camera& m_Camera;
@@ -88,6 +93,8 @@ class RenderLoop {
   std::vector<ForwardPassRecord> m_PassRecords;
   std::vector<int32_t> m_ObjectSubShaders;
   RenderBatchQueue m_Batcher;
+  RenderLoopLights m_Lights;
+  LightCullParameters m_LightCull;
 };
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes);

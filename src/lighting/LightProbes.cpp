@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "math/Matrix3x3f.h"
 #include "renderer/Renderer.h"
@@ -217,4 +219,66 @@ void LightProbes::ComputeCellMatrices() {
       cell.matrix[9 + row] = offsets[row];
     }
   }
+}
+
+LightProbes LightProbes::Build(const std::vector<Vector3f>& positions,
+                               const std::vector<float>& coefficients,
+                               const std::vector<int32_t>& cellIndices,
+                               const std::vector<int32_t>& cellNeighbors) {
+  LightProbes probes;
+  probes.positions = positions;
+  probes.coefficients = coefficients;
+  probes.hullRays.assign(positions.size(), Vector3f(0, 0, 0));
+  const size_t inner = cellIndices.size() / 4;
+  probes.tetrahedra.resize(inner);
+  for (size_t c = 0; c < inner; ++c)
+    for (int i = 0; i < 4; ++i) {
+      probes.tetrahedra[c].indices[i] = cellIndices[c * 4 + i];
+      probes.tetrahedra[c].neighbors[i] = cellNeighbors[c * 4 + i];
+    }
+  // One outer cell per hull face, wound so that its normal points out of the hull.
+  std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> edges;  // edge → (cell, vertex)
+  for (size_t c = 0; c < inner; ++c) {
+    for (int f = 0; f < 4; ++f) {
+      if (probes.tetrahedra[c].neighbors[f] >= 0) continue;
+      int tri[3], n = 0;
+      for (int i = 0; i < 4; ++i)
+        if (i != f) tri[n++] = probes.tetrahedra[c].indices[i];
+      const Vector3f& a = positions[static_cast<size_t>(tri[0])];
+      const Vector3f& b = positions[static_cast<size_t>(tri[1])];
+      const Vector3f& d = positions[static_cast<size_t>(tri[2])];
+      const Vector3f& apex = positions[static_cast<size_t>(probes.tetrahedra[c].indices[f])];
+      Vector3f normal = Cross(b - a, d - a);
+      if (Dot(normal, apex - a) > 0.0f) {
+        std::swap(tri[1], tri[2]);
+        normal = -normal;
+      }
+      const Vector3f unit = NormalizeSafe(normal);
+      LightProbeTetrahedron cell;
+      cell.indices[0] = tri[0];
+      cell.indices[1] = tri[1];
+      cell.indices[2] = tri[2];
+      cell.indices[3] = -1;
+      cell.neighbors[3] = static_cast<int32_t>(c);
+      const int index = static_cast<int>(probes.tetrahedra.size());
+      probes.tetrahedra[c].neighbors[f] = index;
+      for (int i = 0; i < 3; ++i) {
+        probes.hullRays[static_cast<size_t>(tri[i])] += unit;
+        const int u = tri[(i + 1) % 3], v = tri[(i + 2) % 3];
+        edges[{std::min(u, v), std::max(u, v)}].push_back({index, i});
+      }
+      probes.tetrahedra.push_back(cell);
+    }
+  }
+  for (const auto& edge : edges) {
+    const auto& users = edge.second;
+    if (users.size() != 2) continue;
+    probes.tetrahedra[static_cast<size_t>(users[0].first)].neighbors[users[0].second] =
+        users[1].first;
+    probes.tetrahedra[static_cast<size_t>(users[1].first)].neighbors[users[1].second] =
+        users[0].first;
+  }
+  for (Vector3f& ray : probes.hullRays) ray = NormalizeSafe(ray);
+  probes.ComputeCellMatrices();
+  return probes;
 }

@@ -42,6 +42,15 @@ class LightProbes {
   // Fills each inner cell's matrix from the positions and each outer cell's polynomial from the
   // positions and hull rays (cells are given by their indices and neighbours).
   void ComputeCellMatrices();
+
+  // A probe set from a Delaunay tetrahedralisation of its positions (four probe indices and
+  // four neighbours per cell, -1 across the hull): adds an outer cell beyond every hull face,
+  // the hull rays (mean of the adjacent hull normals) and all cell matrices. Coefficients are
+  // 27 per probe.
+  static LightProbes Build(const std::vector<Vector3f>& positions,
+                           const std::vector<float>& coefficients,
+                           const std::vector<int32_t>& cellIndices,
+                           const std::vector<int32_t>& cellNeighbors);
 };
 
 // The level's probe set, or null.

@@ -107,7 +107,8 @@ void RenderSettings::UpdateAllLights() {
   std::vector<Object*> lights;
   Object::FindObjectsOfType(Light::kClassID, &lights, false);
   for (Object* object : lights) {
-    Light* light = static_cast<Light*>(object);
+    Light* light = dynamic_cast<Light*>(object);
+    if (light == nullptr) continue;
     light->UpdateHalo();
     light->UpdateFlare();
   }
@@ -130,5 +131,6 @@ float RenderSettings::CalcFogFactor(float distance) const {
 }
 
 RenderSettings* GetRenderSettings() {
-  return static_cast<RenderSettings*>(GetManagerFromContext(kRenderSettingsSlot));
+  // A stand-in of the same class may sit in the slot where lights are not built in.
+  return dynamic_cast<RenderSettings*>(GetManagerFromContext(kRenderSettingsSlot));
 }

@@ -4,6 +4,7 @@
 #include "baseclasses/MessageHandler.h"
 #include "camera/CameraClasses.h"
 #include "graphics/GraphicsClasses.h"
+#include "lighting/LightingClasses.h"
 #include "renderer/RendererClasses.h"
 #include "serialize/TransferFunctions.h"
 #include "shaders/ShadersClasses.h"
@@ -32,6 +33,7 @@ void RegisterTestClasses() {
   RegisterTexturesClasses();
   RegisterShadersClasses();
   RegisterRendererClasses();
+  RegisterLightingClasses();
   RegisterCameraClasses();
   Object::RegisterClassCallbacks(CameraListener::kClassID, &CameraListener::RegisterClass,
                                  &CameraListener::InitializeClass, nullptr);

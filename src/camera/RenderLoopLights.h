@@ -1,0 +1,49 @@
+// The render loops' side of the light choice: per object, the light block chosen by the light
+// manager (forward) or the fixed-function light list (vertex-lit), kept in the loop's light
+// buffer, and the per-pass setup that hands those lights to the device.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "lighting/LightManager.h"
+
+class RenderLoop;
+struct VisibleNode;
+
+// The lights of the objects of one queue build.
+class RenderLoopLights {
+ public:
+  // Empties the buffers (their capacity stays).
+  void Clear();
+  // Reads the per-frame inputs (quality, render settings, lightmap settings) for a build of
+  // objectCount objects of the forward (1) or vertex-lit (0) loop.
+  void BeginBuild(int path, size_t objectCount);
+  // Appends the object's forward block (path 1) or vertex-light list (path 0) and records its
+  // offset; returns whether the object has additional pixel lights.
+  bool Gather(int object, const VisibleNode& node, bool lightmapped, bool vertexLitOnly,
+              bool noAdditionalPass);
+  const ObjectForwardLights& Forward(int object) const;
+  const ObjectVertexLights& Vertex(int object) const;
+  int GetPath() const { return m_Path; }
+  // Whether two objects are lit alike (same blocks or lists, fades within 0.000001), so that
+  // their passes may share a batch; false for -1.
+  bool SameLights(int a, int b) const;
+
+  // The device setup of a pass that is not an additional-light pass: modes 0 to 4 of the
+  // forward loop, any mode of the vertex-lit loop.
+  void SetupPass(int object, int lightMode) const;
+
+ private:
+  LightBuffer m_Data;
+  LightBuffer m_Scratch;
+  std::vector<size_t> m_Offsets;
+  int m_Path = 1;
+  // Per build: the quality level's pixel light count, the ambient and dual lightmaps.
+  int m_PixelLightCount = 0;
+  ColorRGBAf m_Ambient;
+  bool m_DualLightmaps = false;
+};
+
+// Per pass: the device ambient from the render settings.
+void SetupAmbientForPass();

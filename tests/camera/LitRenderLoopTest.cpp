@@ -1,0 +1,174 @@
+// Objects lit through the render loops on the OpenGL ES 2.0 device of a surfaceless EGL
+// context: additional-light passes add each pixel light's colour, vertex-lit passes take the
+// chosen lights as fixed-function lights, and unlit objects stay dark; checked by reading the
+// pixels back.
+#include <array>
+#include <cmath>
+
+#include "CameraTestKit.h"
+#include "camera/RenderLoop.h"
+#include "gfx/EglHeadlessContext.h"
+#include "gfx/GfxDevice.h"
+#include "gfx/GraphicsCaps.h"
+#include "lighting/Light.h"
+#include "lighting/RenderSettings.h"
+#include "shaderlab/gles20/GpuProgramsGLES20.h"
+#include "shaders/Material.h"
+
+namespace {
+
+constexpr int kSize = 32;
+
+// A 4×4 quad facing the camera (normal towards -Z) drawn in immediate mode.
+class QuadRenderer : public BaseRenderer {
+ public:
+  explicit QuadRenderer(Korva::Material* material)
+      : BaseRenderer(kRendererMesh), m_Material(material) {}
+  void Render(int, const ChannelBindings&) override {
+    GfxDevice& d = GetGfxDevice();
+    d.ImmediateBegin(kPrimitiveQuads);
+    const float xs[4] = {-2, 2, 2, -2}, ys[4] = {-2, -2, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+      d.ImmediateNormal(0, 0, -1);
+      d.ImmediateVertex(xs[i], ys[i], 0);
+    }
+    d.ImmediateEnd();
+  }
+  void UpdateTransformInfo() override {}
+  int GetLayer() const override { return 0; }
+  int GetMaterialCount() const override { return 1; }
+  PPtr<Korva::Material> GetMaterial(int) const override {
+    return PPtr<Korva::Material>(m_Material);
+  }
+
+ private:
+  Korva::Material* m_Material;
+};
+
+const char kForwardShader[] =
+    "Shader \"LitAdd\" { SubShader {"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off ZTest Always Color (0, 0, 0, 1) }"
+    " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off ZTest Always ZWrite Off"
+    " Blend One One Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _LightColor0;\n"
+    "void main() { gl_FragColor = vec4(_LightColor0.rgb, 1.0); }\n"
+    "#endif\n"
+    "\" } } } } }";
+
+const char kVertexLitShader[] =
+    "Shader \"VertexLit\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" }"
+    " Cull Off ZTest Always Lighting On"
+    " Material { Diffuse (1, 1, 1, 1) Ambient (0, 0, 0, 1) } } } }";
+
+class LitRenderLoopTest : public CameraTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_Context.Create(2, kSize, kSize)) << m_Context.GetError();
+    gGraphicsCaps.Reset();
+    ASSERT_TRUE(InitializeGfxDevice(2));
+    CameraTest::SetUp();
+    settings = NewObject<RenderSettings>();
+    settings->Reset();
+    settings->SetAmbientLight(ColorRGBAf(0, 0, 0, 1));
+    SetManagerInContext(kRenderSettingsSlot, settings);
+    camera = MakeCamera("c").camera;
+  }
+  void TearDown() override {
+    for (Korva::GameObject* go : lightObjects) {
+      go->Deactivate(Korva::kWillDestroyGameObjectDeactivate);
+      while (go->GetComponentCount() > 0) {
+        Korva::Component& c = go->GetComponentAtIndex(go->GetComponentCount() - 1);
+        go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
+        DestroyObjectNow(&c);
+      }
+      DestroyObjectNow(go);
+    }
+    SetManagerInContext(kRenderSettingsSlot, nullptr);
+    DestroyObjectNow(settings);
+    for (Korva::Material* m : materials) DestroyObjectNow(m);
+    CameraTest::TearDown();
+    ResetFixedFunctionProgramCachesGLES20();
+    ShutdownGfxDevice();
+    m_Context.Destroy();
+  }
+  Light& AddLight(int type, const Vector3f& position, const ColorRGBAf& color, float xDegrees) {
+    Korva::GameObject* go = NewObject<Korva::GameObject>();
+    lightObjects.push_back(go);
+    Transform* t = NewObject<Transform>();
+    t->Reset();
+    t->SetLocalPosition(position);
+    t->SetLocalRotation(EulerToQuaternion(Vector3f(xDegrees * 3.14159265f / 180.0f, 0, 0)));
+    go->AttachComponent(*t);
+    Light* light = NewObject<Light>();
+    light->Reset();
+    light->SetType(type);
+    light->SetColor(color);
+    light->SetRange(100);
+    go->AttachComponent(*light);
+    go->Activate();
+    return *light;
+  }
+  // Draws one quad 5 units in front of the camera through the loop of the path; the centre
+  // pixel.
+  std::array<int, 4> DrawQuad(const char* shaderText, int path) {
+    Korva::Material* material = Korva::Material::CreateMaterialFromShaderText(shaderText, 0);
+    materials.push_back(material);
+    QuadRenderer quad(material);
+    VisibleNodes nodes(1);
+    VisibleNode& node = nodes[0];
+    node.transformInfo.worldMatrix.SetTranslate(Vector3f(0, 0, 5));
+    node.transformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(2, 2, 0.1f));
+    node.transformInfo.worldAABB = AABB(Vector3f(0, 0, 5), Vector3f(2, 2, 0.1f));
+    node.renderer = &quad;
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, kSize, kSize);
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearAll, black, 1, 0);
+    device.SetProjectionMatrix(camera->GetProjectionMatrix());
+    DoRenderLoop(camera->GetRenderLoop(), path, nodes);
+    uint8_t p[4] = {};
+    device.CaptureScreenshot(kSize / 2, kSize / 2, 1, 1, p);
+    return {p[0], p[1], p[2], p[3]};
+  }
+
+  EglHeadlessContext m_Context;
+  RenderSettings* settings = nullptr;
+  Camera* camera = nullptr;
+  std::vector<Korva::GameObject*> lightObjects;
+  std::vector<Korva::Material*> materials;
+};
+
+TEST_F(LitRenderLoopTest, AdditionalLightPassesAddEachPixelLight) {
+  EXPECT_EQ(DrawQuad(kForwardShader, 1), (std::array<int, 4>{0, 0, 0, 255})) << "no lights";
+  Light& red = AddLight(kLightKindPoint, Vector3f(0, 0, 4), ColorRGBAf(0.5f, 0, 0, 1), 0);
+  Light& green = AddLight(kLightKindPoint, Vector3f(0, 0, 4), ColorRGBAf(0, 0.5f, 0, 1), 0);
+  red.SetRenderMode(kLightRenderImportant);
+  green.SetRenderMode(kLightRenderImportant);
+  const std::array<int, 4> lit = DrawQuad(kForwardShader, 1);
+  EXPECT_NEAR(lit[0], 128, 1);
+  EXPECT_NEAR(lit[1], 128, 1);
+  EXPECT_EQ(lit[2], 0);
+  green.SetCullingMask(0);
+  EXPECT_NEAR(DrawQuad(kForwardShader, 1)[1], 0, 1) << "a light that culls the object's layer";
+}
+
+TEST_F(LitRenderLoopTest, VertexLitPassesTakeTheChosenLights) {
+  EXPECT_EQ(DrawQuad(kVertexLitShader, 0), (std::array<int, 4>{0, 0, 0, 255}));
+  // Shining along +Z at the quad, then turned 60 degrees: N·L = 1, then 0.5.
+  Light& sun = AddLight(kLightKindDirectional, Vector3f(0, 0, 0), ColorRGBAf(1, 1, 1, 1), 0);
+  std::array<int, 4> full = DrawQuad(kVertexLitShader, 0);
+  EXPECT_NEAR(full[0], 255, 1);
+  EXPECT_NEAR(full[2], 255, 1);
+  sun.QueryComponent<Transform>()->SetLocalRotation(
+      EulerToQuaternion(Vector3f(60 * 3.14159265f / 180.0f, 0, 0)));
+  sun.TransformChanged();
+  EXPECT_NEAR(DrawQuad(kVertexLitShader, 0)[1], 128, 2);
+}
+
+}  // namespace

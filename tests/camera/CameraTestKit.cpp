@@ -7,6 +7,7 @@
 #include "lighting/LightingClasses.h"
 #include "renderer/RendererClasses.h"
 #include "serialize/TransferFunctions.h"
+#include "settings/SettingsClasses.h"
 #include "shaders/ShadersClasses.h"
 #include "textures/TexturesClasses.h"
 
@@ -33,6 +34,7 @@ void RegisterTestClasses() {
   RegisterTexturesClasses();
   RegisterShadersClasses();
   RegisterRendererClasses();
+  RegisterSettingsClasses();
   RegisterLightingClasses();
   RegisterCameraClasses();
   Object::RegisterClassCallbacks(CameraListener::kClassID, &CameraListener::RegisterClass,

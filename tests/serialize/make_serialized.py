@@ -118,6 +118,10 @@ def main_data(levels, scene_objects):
         94: struct.pack("<i", 0),                     # the shader name map holds no shaders
         # LightmapSettings: no light probes, no lightmaps, mode 1, colour space 0, no dual maps
         157: struct.pack("<iiiii?3x", 0, 0, 0, 1, 0, False),
+        # RenderSettings: fog off, fog colour, mode 3, density, linear start and end, ambient,
+        # no skybox, halo and flare strength, no halo texture, no spot cookie
+        104: struct.pack("<?3x4fi3f4f2i2f2i2i", False, 0.5, 0.5, 0.5, 1.0, 3, 0.01, 0.0, 300.0,
+                         0.2, 0.2, 0.2, 1.0, 0, 0, 0.5, 1.0, 0, 0, 0, 0),
         29: struct.pack("<iIii", 0, 1, 0, 0),         # scene: no PVS data, query mode 1, no PVS refs
         # physics: gravity, no default material, bounce threshold, sleep velocities, maximum
         # angular velocity, skin width, solver iterations, raycasts hit triggers, layer matrix

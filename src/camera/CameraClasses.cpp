@@ -1,7 +1,9 @@
 #include "camera/CameraClasses.h"
 
 #include "camera/Camera.h"
+#include "camera/HaloManager.h"
 #include "camera/RenderManager.h"
+#include "camera/Skybox.h"
 #include "serialize/TransferFunctions.h"
 #include "textures/RenderTexture.h"
 
@@ -16,6 +18,10 @@ void RegisterWithTransfer() {
 
 void RegisterCamera() { RegisterWithTransfer<Camera>(); }
 void RegisterRenderManager() { RegisterWithTransfer<RenderManager>(); }
+void RegisterSkybox() { RegisterWithTransfer<Skybox>(); }
+void RegisterHaloManager() { RegisterWithTransfer<HaloManager>(); }
+void RegisterHalo() { RegisterWithTransfer<Halo>(); }
+void RegisterHaloLayer() { RegisterWithTransfer<HaloLayer>(); }
 
 }  // namespace
 
@@ -23,4 +29,9 @@ void RegisterCameraClasses() {
   Object::ReplaceClassCallbacks(Camera::kClassID, &RegisterCamera, &Camera::InitializeClass,
                                 nullptr);
   Object::ReplaceClassCallbacks(RenderManager::kClassID, &RegisterRenderManager, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(Skybox::kClassID, &RegisterSkybox, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(HaloManager::kClassID, &RegisterHaloManager,
+                                &HaloManager::InitializeClass, nullptr);
+  Object::RegisterClassCallbacks(Halo::kClassID, &RegisterHalo, nullptr, nullptr);
+  Object::RegisterClassCallbacks(HaloLayer::kClassID, &RegisterHaloLayer, nullptr, nullptr);
 }

@@ -7,11 +7,13 @@
 #include "camera/Camera.h"
 #include "camera/RenderLoop.h"
 #include "camera/RenderManager.h"
+#include "camera/Skybox.h"
 #include "core/Logging.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
 #include "input/TimeManager.h"
+#include "lighting/RenderSettings.h"
 #include "math/ColorSpace.h"
 #include "renderer/CullingParameters.h"
 #include "renderer/LODGroup.h"
@@ -201,12 +203,19 @@ void Camera::WriteShaderValues() const {
 }
 
 Korva::Material* Camera::FindSkyboxMaterial() {
-  return gSkyboxMaterial != nullptr ? gSkyboxMaterial(*this) : nullptr;
+  if (gSkyboxMaterial != nullptr) return gSkyboxMaterial(*this);
+  Korva::GameObject* go = GetGameObjectPtr();
+  auto* skybox =
+      go != nullptr ? dynamic_cast<Skybox*>(go->QueryComponent(Skybox::kClassID)) : nullptr;
+  if (skybox != nullptr && skybox->GetEnabled())
+    if (Korva::Material* material = skybox->GetMaterial()) return material;
+  RenderSettings* settings = GetRenderSettings();
+  return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
 }
 
 void Camera::DrawSkyboxIfNeeded() {
-  // The skybox component is not part of this program yet: with a material found, the clear
-  // above left colour alone and nothing draws over it.
+  if (m_ClearFlags != kClearSkybox) return;
+  RenderSkybox(FindSkyboxMaterial(), *this);
 }
 
 void Camera::DrawDepthTextures() {

@@ -2,8 +2,11 @@
 
 #include "audio/AudioBehaviour.h"
 #include "audio/AudioClip.h"
+#include "audio/AudioFilter.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
+#include "audio/AudioReverbFilter.h"
+#include "audio/AudioReverbZone.h"
 #include "audio/AudioSource.h"
 #include "baseclasses/MessageHandler.h"
 #include "baseclasses/MessageIdentifier.h"
@@ -77,4 +80,12 @@ void RegisterAudioClasses() {
   Object::ReplaceClassCallbacks(AudioSource::kClassID, &RegisterSource, &InitializeSource, nullptr);
   Object::ReplaceClassCallbacks(AudioListener::kClassID, &RegisterListener, &InitializeListener,
                                 nullptr);
+}
+
+void RegisterAudioFilterClasses() {
+  if (Object::GetClassInfo(AudioFilter::kClassID) == nullptr) AudioFilter::RegisterClass();
+  if (Object::GetClassInfo(AudioReverbFilter::kClassID) == nullptr)
+    RegisterClassWithTransfer<AudioReverbFilter>();
+  if (Object::GetClassInfo(AudioReverbZone::kClassID) == nullptr)
+    RegisterClassWithTransfer<AudioReverbZone>();
 }

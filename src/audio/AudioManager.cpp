@@ -7,6 +7,7 @@
 #include "audio/AudioClip.h"
 #include "audio/AudioCustomFilter.h"
 #include "audio/AudioListener.h"
+#include "audio/AudioReverbZone.h"
 #include "audio/AudioSource.h"
 #include "audiokit/Channel.h"
 #include "audiokit/ChannelGroup.h"
@@ -219,6 +220,7 @@ void AudioManager::AwakeFromLoad(int mode) {
 void AudioManager::ShutdownAudioKit() {
   if (m_System) {
     for (AudioSource* source : FindAll<AudioSource>()) source->CloseDown();
+    for (AudioReverbZone* zone : FindAll<AudioReverbZone>()) zone->ReleaseReverb();
     // The master group belongs to the kit's system: only the second group is released.
     if (m_SecondGroup) m_SecondGroup->release();
     m_SecondGroup = nullptr;

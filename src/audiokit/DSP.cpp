@@ -16,13 +16,14 @@ namespace {
 struct ParameterRange {
   float minimum, maximum, initial;
 };
-// SFX reverb parameters: dry, room, room HF, room roll-off, decay time, decay HF ratio,
-// reflections, reflections delay, reverb, reverb delay, diffusion, density, HF reference,
-// room LF. A new unit is dry only (room at -10000 mB).
+// SFX reverb parameters: dry, room, room HF, decay time, decay HF ratio, reflections,
+// reflections delay, reverb, reverb delay, diffusion, density, HF reference, room LF, LF
+// reference. A new unit is dry only (room at -10000 mB).
 constexpr ParameterRange kReverbRanges[FMOD_DSP_SFXREVERB_COUNT] = {
-    {-10000, 0, 0},  {-10000, 0, -10000},    {-10000, 0, 0},    {0, 10, 0},        {0.1f, 20, 1.0f},
-    {0.1f, 2, 0.5f}, {-10000, 1000, -10000}, {0, 0.3f, 0.02f},  {-10000, 2000, 0}, {0, 0.1f, 0.04f},
-    {0, 100, 100},   {0, 100, 100},          {20, 20000, 5000}, {-10000, 0, 0},
+    {-10000, 0, 0},   {-10000, 0, -10000},    {-10000, 0, 0},   {0.1f, 20, 1.0f},
+    {0.1f, 2, 0.5f},  {-10000, 1000, -10000}, {0, 0.3f, 0.02f}, {-10000, 2000, 0},
+    {0, 0.1f, 0.04f}, {0, 100, 100},          {0, 100, 100},    {20, 20000, 5000},
+    {-10000, 0, 0},   {20, 1000, 250},
 };
 
 float FromMillibels(float mB) { return std::pow(10.0f, mB / 2000.0f); }

@@ -138,20 +138,20 @@ enum FMOD_DSP_TYPE : int {
 
 // Parameters of the SFX reverb DSP, by index, in millibels, seconds, percent and hertz.
 enum FMOD_DSP_SFXREVERB : int {
-  FMOD_DSP_SFXREVERB_DRYLEVEL = 0,           // mB, -10000..0
-  FMOD_DSP_SFXREVERB_ROOM = 1,               // mB, -10000..0
-  FMOD_DSP_SFXREVERB_ROOMHF = 2,             // mB, -10000..0
-  FMOD_DSP_SFXREVERB_ROOMROLLOFFFACTOR = 3,  // 0..10
-  FMOD_DSP_SFXREVERB_DECAYTIME = 4,          // s, 0.1..20
-  FMOD_DSP_SFXREVERB_DECAYHFRATIO = 5,       // 0.1..2
-  FMOD_DSP_SFXREVERB_REFLECTIONSLEVEL = 6,   // mB, -10000..1000
-  FMOD_DSP_SFXREVERB_REFLECTIONSDELAY = 7,   // s, 0..0.3
-  FMOD_DSP_SFXREVERB_REVERBLEVEL = 8,        // mB, -10000..2000
-  FMOD_DSP_SFXREVERB_REVERBDELAY = 9,        // s, 0..0.1
-  FMOD_DSP_SFXREVERB_DIFFUSION = 10,         // %, 0..100
-  FMOD_DSP_SFXREVERB_DENSITY = 11,           // %, 0..100
-  FMOD_DSP_SFXREVERB_HFREFERENCE = 12,       // Hz, 20..20000
-  FMOD_DSP_SFXREVERB_ROOMLF = 13,            // mB, -10000..0
+  FMOD_DSP_SFXREVERB_DRYLEVEL = 0,          // mB, -10000..0
+  FMOD_DSP_SFXREVERB_ROOM = 1,              // mB, -10000..0
+  FMOD_DSP_SFXREVERB_ROOMHF = 2,            // mB, -10000..0
+  FMOD_DSP_SFXREVERB_DECAYTIME = 3,         // s, 0.1..20
+  FMOD_DSP_SFXREVERB_DECAYHFRATIO = 4,      // 0.1..2
+  FMOD_DSP_SFXREVERB_REFLECTIONSLEVEL = 5,  // mB, -10000..1000
+  FMOD_DSP_SFXREVERB_REFLECTIONSDELAY = 6,  // s, 0..0.3
+  FMOD_DSP_SFXREVERB_REVERBLEVEL = 7,       // mB, -10000..2000
+  FMOD_DSP_SFXREVERB_REVERBDELAY = 8,       // s, 0..0.1
+  FMOD_DSP_SFXREVERB_DIFFUSION = 9,         // %, 0..100
+  FMOD_DSP_SFXREVERB_DENSITY = 10,          // %, 0..100
+  FMOD_DSP_SFXREVERB_HFREFERENCE = 11,      // Hz, 20..20000
+  FMOD_DSP_SFXREVERB_ROOMLF = 12,           // mB, -10000..0
+  FMOD_DSP_SFXREVERB_LFREFERENCE = 13,      // Hz, 20..1000
   FMOD_DSP_SFXREVERB_COUNT = 14,
 };
 
@@ -216,7 +216,6 @@ struct FMOD_DSP_DESCRIPTION {
 struct FMOD_REVERB_PROPERTIES {
   int Instance;
   int Environment;
-  float EnvSize;
   float EnvDiffusion;
   int Room;
   int RoomHF;
@@ -236,3 +235,4 @@ struct FMOD_REVERB_PROPERTIES {
   float Density;
   unsigned int Flags;
 };
+static_assert(sizeof(FMOD_REVERB_PROPERTIES) == 80, "twenty 4-byte fields");

@@ -22,9 +22,12 @@
 
 namespace {
 
+// Every suite of this program registers the same classes: the first one starts the object
+// model, the built-in filter classes included.
 void RegisterClasses() {
   RegisterGraphicsClasses();
   RegisterAudioClasses();
+  RegisterAudioFilterClasses();
 }
 
 class AudioManagerTest : public testing::Test {

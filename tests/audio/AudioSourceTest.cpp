@@ -30,9 +30,12 @@
 
 namespace {
 
+// Every suite of this program registers the same classes: the first one starts the object
+// model, the built-in filter classes included.
 void RegisterClasses() {
   RegisterGraphicsClasses();
   RegisterAudioClasses();
+  RegisterAudioFilterClasses();
 }
 
 void Put(std::vector<UInt8>& out, uint32_t value, int bytes) {

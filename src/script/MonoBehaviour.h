@@ -96,6 +96,9 @@ class MonoBehaviour : public Behaviour {
   bool HasMethodIndex(int index) const {
     return m_MethodCache != nullptr && (*m_MethodCache)[index] != nullptr;
   }
+  MonoMethod* GetCachedMethod(int index) const {
+    return m_MethodCache != nullptr ? (*m_MethodCache)[index] : nullptr;
+  }
   // One call with argument coercion; a thrown exception goes to *exception when given, else it
   // is logged with the behaviour as context.
   MonoObject* CallMethod(MonoMethod* method, void* fastCall, MonoObject* argument,

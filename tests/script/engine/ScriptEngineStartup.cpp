@@ -7,6 +7,7 @@
 #include "ObjectModelTestSetup.h"
 #include "animation/AnimationClasses.h"
 #include "assets/AssetClasses.h"
+#include "audio/AudioClasses.h"
 #include "camera/CameraClasses.h"
 #include "cloning/CloneObject.h"
 #include "dynamics/DynamicsClasses.h"
@@ -31,6 +32,7 @@ namespace {
 
 void ReplaceClasses() {
   RegisterGraphicsClasses();
+  RegisterAudioClasses();
   RegisterGameCodeClasses();
   RegisterInputClasses();
   RegisterAssetClasses();

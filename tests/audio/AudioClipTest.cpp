@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AudioTestKit.h"
 #include "LogCapture.h"
 #include "ObjectModelTestSetup.h"
 #include "TransferTestSupport.h"
@@ -21,54 +22,13 @@
 
 namespace {
 
-// Every suite of this program registers the same classes: the first one starts the object
-// model, the built-in filter classes included.
-void RegisterClasses() {
-  RegisterGraphicsClasses();
-  RegisterAudioClasses();
-  RegisterAudioFilterClasses();
-}
+using audiotest::MakeWav;
 
-void Put(std::vector<UInt8>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(UInt8(value >> (8 * i)));
-}
-
-// A PCM WAV file of raw integer samples of the given width.
-std::vector<UInt8> MakeWav(const std::vector<int32_t>& samples, int channels, int rate, int bits) {
-  std::vector<UInt8> data;
-  for (int32_t s : samples) Put(data, uint32_t(s), bits / 8);
-  std::vector<UInt8> file = {'R', 'I', 'F', 'F'};
-  Put(file, uint32_t(36 + data.size()), 4);
-  file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put(file, 16, 4);
-  Put(file, 1, 2);
-  Put(file, uint32_t(channels), 2);
-  Put(file, uint32_t(rate), 4);
-  Put(file, uint32_t(rate * channels * bits / 8), 4);
-  Put(file, uint32_t(channels * bits / 8), 2);
-  Put(file, uint32_t(bits), 2);
-  file.insert(file.end(), {'d', 'a', 't', 'a'});
-  Put(file, uint32_t(data.size()), 4);
-  file.insert(file.end(), data.begin(), data.end());
-  return file;
-}
-
-class AudioClipTest : public testing::Test {
+class AudioClipTest : public audiotest::AudioKitTest {
  protected:
-  static void SetUpTestSuite() { StartObjectModelForTests(&RegisterClasses); }
-  void SetUp() override {
-    saved = FMOD::GetKitSettings();
-    FMOD::GetKitSettings().driverCount = 0;
-    FMOD::GetKitSettings().pumped = true;
-    manager = NewObject<AudioManager>();
-    SetManagerInContext(kAudioManagerSlot, manager);
-    manager->AwakeFromLoad(0);
-  }
   void TearDown() override {
     AudioClip::SetScriptHooks(AudioClipScriptHooks());
-    for (Object* object : objects) DestroyObjectNow(object);
-    DestroyAllGameManagers();
-    FMOD::GetKitSettings() = saved;
+    AudioKitTest::TearDown();
   }
   AudioClip* NewClip(const std::vector<UInt8>& file, int type = 0, int stream = 0) {
     AudioClip* clip = NewObject<AudioClip>();
@@ -79,10 +39,6 @@ class AudioClipTest : public testing::Test {
     clip->AwakeFromLoad(0);
     return clip;
   }
-
-  FMOD::KitSettings saved;
-  AudioManager* manager = nullptr;
-  std::vector<Object*> objects;
 };
 
 TEST_F(AudioClipTest, StoresVersionFourWithTheDataAsAByteVector) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AudioTestKit.h"
 #include "ObjectModelTestSetup.h"
 #include "TransferTestSupport.h"
 #include "audio/AudioClasses.h"
@@ -23,30 +24,8 @@
 
 namespace {
 
-// Every suite of this program registers the same classes: the first one starts the object
-// model, the built-in filter classes included.
-void RegisterClasses() {
-  RegisterGraphicsClasses();
-  RegisterAudioClasses();
-  RegisterAudioFilterClasses();
-}
-
-class AudioFilterTest : public testing::Test {
+class AudioFilterTest : public audiotest::AudioKitTest {
  protected:
-  static void SetUpTestSuite() { StartObjectModelForTests(&RegisterClasses); }
-  void SetUp() override {
-    saved = FMOD::GetKitSettings();
-    FMOD::GetKitSettings().driverCount = 0;
-    FMOD::GetKitSettings().pumped = true;
-    manager = NewObject<AudioManager>();
-    SetManagerInContext(kAudioManagerSlot, manager);
-    manager->AwakeFromLoad(0);
-  }
-  void TearDown() override {
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) DestroyObjectNow(*it);
-    DestroyAllGameManagers();
-    FMOD::GetKitSettings() = saved;
-  }
   template <class T>
   T* NewComponent(bool enabled, Vector3f position = Vector3f(0, 0, 0)) {
     Korva::GameObject* object = NewObject<Korva::GameObject>();
@@ -67,10 +46,6 @@ class AudioFilterTest : public testing::Test {
     for (int i = 0; i < FMOD_DSP_SFXREVERB_COUNT; ++i) dsp->getParameter(i, &values[size_t(i)]);
     return values;
   }
-
-  FMOD::KitSettings saved;
-  AudioManager* manager = nullptr;
-  std::vector<Object*> objects;
 };
 
 TEST_F(AudioFilterTest, ReverbFilterStoresTheReflectionsDelayLastAndClampsOnLoading) {

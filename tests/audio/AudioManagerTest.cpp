@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AudioTestKit.h"
 #include "LogCapture.h"
 #include "ObjectModelTestSetup.h"
 #include "TransferTestSupport.h"
@@ -22,17 +23,9 @@
 
 namespace {
 
-// Every suite of this program registers the same classes: the first one starts the object
-// model, the built-in filter classes included.
-void RegisterClasses() {
-  RegisterGraphicsClasses();
-  RegisterAudioClasses();
-  RegisterAudioFilterClasses();
-}
-
 class AudioManagerTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { StartObjectModelForTests(&RegisterClasses); }
+  static void SetUpTestSuite() { StartObjectModelForTests(&audiotest::RegisterClasses); }
   void SetUp() override {
     saved = FMOD::GetKitSettings();
     FMOD::GetKitSettings().driverCount = 0;

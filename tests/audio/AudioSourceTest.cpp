@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AudioTestKit.h"
 #include "LogCapture.h"
 #include "ObjectModelTestSetup.h"
 #include "TransferTestSupport.h"
@@ -30,34 +31,9 @@
 
 namespace {
 
-// Every suite of this program registers the same classes: the first one starts the object
-// model, the built-in filter classes included.
-void RegisterClasses() {
-  RegisterGraphicsClasses();
-  RegisterAudioClasses();
-  RegisterAudioFilterClasses();
-}
-
-void Put(std::vector<UInt8>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(UInt8(value >> (8 * i)));
-}
-
 // A mono 16-bit WAV of frames samples of one constant value.
 std::vector<UInt8> ConstantWav(int frames, int rate, int16_t value = 8000) {
-  std::vector<UInt8> file = {'R', 'I', 'F', 'F'};
-  Put(file, uint32_t(36 + frames * 2), 4);
-  file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put(file, 16, 4);
-  Put(file, 1, 2);
-  Put(file, 1, 2);
-  Put(file, uint32_t(rate), 4);
-  Put(file, uint32_t(rate * 2), 4);
-  Put(file, 2, 2);
-  Put(file, 16, 2);
-  file.insert(file.end(), {'d', 'a', 't', 'a'});
-  Put(file, uint32_t(frames * 2), 4);
-  for (int i = 0; i < frames; ++i) Put(file, uint32_t(uint16_t(value)), 2);
-  return file;
+  return audiotest::MakeWav(std::vector<int32_t>(size_t(frames), value), 1, rate, 16);
 }
 
 // Script filters as the script host keeps them: one per "reading" behaviour. Here a Behaviour
@@ -95,26 +71,18 @@ float FakeScriptHost::gain = 1.0f;
 bool FakeScriptHost::throws = false;
 int FakeScriptHost::channelsSeen = 0;
 
-class AudioSourceTest : public testing::Test {
+class AudioSourceTest : public audiotest::AudioKitTest {
  protected:
-  static void SetUpTestSuite() { StartObjectModelForTests(&RegisterClasses); }
   void SetUp() override {
-    saved = FMOD::GetKitSettings();
-    FMOD::GetKitSettings().driverCount = 0;
-    FMOD::GetKitSettings().pumped = true;
-    manager = NewObject<AudioManager>();
-    SetManagerInContext(kAudioManagerSlot, manager);
-    manager->AwakeFromLoad(0);
+    AudioKitTest::SetUp();
     AudioManager::SetScriptFilterFunction(&FakeScriptHost::Filter);
     AudioCustomFilter::SetProcessFunction(&FakeScriptHost::Process);
   }
   void TearDown() override {
     FakeScriptHost::Clear();
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) DestroyObjectNow(*it);
-    DestroyAllGameManagers();
+    AudioKitTest::TearDown();
     AudioManager::SetScriptFilterFunction(nullptr);
     AudioCustomFilter::SetProcessFunction(nullptr);
-    FMOD::GetKitSettings() = saved;
   }
   AudioClip* NewClip(int frames, int rate = 44100) {
     AudioClip* clip = NewObject<AudioClip>();
@@ -156,10 +124,6 @@ class AudioSourceTest : public testing::Test {
     channel->getPaused(&paused);
     return paused;
   }
-
-  FMOD::KitSettings saved;
-  AudioManager* manager = nullptr;
-  std::vector<Object*> objects;
 };
 
 TEST_F(AudioSourceTest, StoredFormResetAndLoadClamps) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "audio/AudioClip.h"
 #include "audio/AudioCustomFilter.h"
 #include "audio/AudioManager.h"
 #include "audiokit/DSP.h"
@@ -89,6 +90,47 @@ FilterThread& ThisFilterThread() {
   return state;
 }
 
+// A script clip's managed method of that name taking one argument, or null.
+MonoMethod* ClipMethod(AudioClip& clip, const char* name, MonoObject** wrapper) {
+  *wrapper = GetCachedScriptingObject(&clip);
+  if (!*wrapper) return nullptr;
+  return mono_class_get_method_from_name(mono_object_get_class(*wrapper), name, 1);
+}
+
+// The kit asks a script clip for samples (on the thread updating the kit): the clip's reader
+// callback fills a managed array of exactly count floats, which is copied into the kit's buffer.
+bool ReadClip(AudioClip& clip, float* samples, int count) {
+  FilterThread& thread = ThisFilterThread();
+  if (count <= 0 || !thread.Attach()) return false;
+  MonoObject* wrapper = nullptr;
+  MonoMethod* method = ClipMethod(clip, "InvokePCMReaderCallback_Internal", &wrapper);
+  if (!method) return false;
+  MonoArray* array = thread.Array(size_t(count));
+  if (!array) return false;
+  float* elements = mono_array_addr(array, float, 0);
+  std::memset(elements, 0, size_t(count) * sizeof(float));
+  void* arguments[] = {array};
+  MonoObject* thrown = nullptr;
+  mono_runtime_invoke(method, wrapper, arguments, &thrown);
+  if (thrown) {
+    LogMonoException(reinterpret_cast<MonoException*>(thrown), clip.GetInstanceID());
+    return false;
+  }
+  std::memcpy(samples, elements, size_t(count) * sizeof(float));
+  return true;
+}
+
+void SetClipPosition(AudioClip& clip, int position) {
+  if (!ThisFilterThread().Attach()) return;
+  MonoObject* wrapper = nullptr;
+  MonoMethod* method = ClipMethod(clip, "InvokePCMSetPositionCallback_Internal", &wrapper);
+  if (!method) return;
+  void* arguments[] = {&position};
+  MonoObject* thrown = nullptr;
+  mono_runtime_invoke(method, wrapper, arguments, &thrown);
+  if (thrown) LogMonoException(reinterpret_cast<MonoException*>(thrown), clip.GetInstanceID());
+}
+
 bool Process(Behaviour& owner, float* samples, int count, int channels) {
   MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(owner);
   MonoMethod* method = behaviour.GetCachedMethod(kAudioFilterRead);
@@ -120,6 +162,10 @@ void InstallScriptAudioFilters() {
   SetScriptBehaviourServices(services);
   AudioManager::SetScriptFilterFunction(&ScriptFilter);
   AudioCustomFilter::SetProcessFunction(&Process);
+  AudioClipScriptHooks clipHooks;
+  clipHooks.read = &ReadClip;
+  clipHooks.setPosition = &SetClipPosition;
+  AudioClip::SetScriptHooks(clipHooks);
 }
 
 int GetScriptAudioFilterCount() { return int(Filters().size()); }

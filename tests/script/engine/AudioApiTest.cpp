@@ -1,0 +1,60 @@
+// The audio classes from scripts: source settings and one-shots, clips made by scripts with a
+// reader callback, and sample access through managed arrays.
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "ScriptEngineTestRuntime.h"
+#include "audio/AudioClip.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioSource.h"
+#include "audiokit/System.h"
+#include "baseclasses/GameManager.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+class AudioApiTest : public ScriptEngineTest {
+ protected:
+  void SetUp() override {
+    ScriptEngineTest::SetUp();
+    saved = FMOD::GetKitSettings();
+    FMOD::GetKitSettings().driverCount = 0;
+    FMOD::GetKitSettings().pumped = true;
+    manager = NewObject<AudioManager>();
+    SetManagerInContext(kAudioManagerSlot, manager);
+    manager->AwakeFromLoad(0);
+  }
+  void TearDown() override {
+    std::vector<Object*> clips;
+    Object::FindObjectsOfType(AudioClip::kClassID, &clips, false);
+    for (Object* clip : clips) DestroyObjectNow(clip);
+    ScriptEngineTest::TearDown();
+    SetManagerInContext(kAudioManagerSlot, nullptr);
+    DestroyObjectNow(manager);
+    FMOD::GetKitSettings() = saved;
+  }
+
+  FMOD::KitSettings saved;
+  AudioManager* manager = nullptr;
+};
+
+TEST_F(AudioApiTest, ScriptClipsReadTheirSamplesFromTheReaderCallback) {
+  // A 2-channel clip of 1000 frames whose reader writes 0.5; GetData of 100 floats reads 50
+  // frames.
+  EXPECT_EQ(CallStaticText("AudioScripts", "ReadScriptClip", {}), "1000 2 44100 0.5 0.5 50");
+  EXPECT_EQ(CallStaticText("AudioScripts", "BadClip", {}), "ArgumentException");
+}
+
+TEST_F(AudioApiTest, SourcesClampTheVolumeAndIgnoreANullOneShot) {
+  Korva::GameObject* object = nullptr;
+  AddScript("Lifecycle", &object);
+  AudioSource* source = NewObject<AudioSource>();
+  source->Reset();
+  object->AttachComponent(*source);
+  source->AwakeFromLoad(0);
+  MonoObject* wrapper = GetMonoWrapper(source);
+  EXPECT_EQ(CallStaticText("AudioScripts", "Volumes", {wrapper}), "1 0 500 False");
+  EXPECT_FALSE(source->IsPlaying());
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Internal calls of KorvaEngine.RenderTexture.
+#include "script/InternalCalls.h"
+#include "script/ScriptBindings.h"
+#include "textures/RenderBufferManager.h"
+#include "textures/RenderTexture.h"
+
+namespace {
+
+RenderTexture& This(MonoObject* self) { return GetThisOrRaise<RenderTexture>(self); }
+
+// Depth bits as the render texture's depth format: none, up to 16 bits, more.
+int DepthFormatFromBits(int bits) { return bits <= 0 ? 0 : bits <= 16 ? 1 : 2; }
+
+}  // namespace
+
+void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* rt) {
+  RenderTexture* texture = NewObject<RenderTexture>();
+  texture->Reset();
+  if (rt != nullptr) AttachMonoWrapper(rt, texture);
+  texture->AwakeFromLoad(4);
+}
+
+int RenderTexture_CUSTOM_Internal_GetWidth(MonoObject* mono) { return This(mono).GetWidth(); }
+int RenderTexture_CUSTOM_Internal_GetHeight(MonoObject* mono) { return This(mono).GetHeight(); }
+
+// Each setter below is refused with a logged error once the texture's surfaces exist.
+void RenderTexture_CUSTOM_Internal_SetWidth(MonoObject* mono, int width) {
+  This(mono).SetWidth(width);
+}
+
+void RenderTexture_CUSTOM_Internal_SetHeight(MonoObject* mono, int height) {
+  This(mono).SetHeight(height);
+}
+
+void RenderTexture_CUSTOM_set_depth(MonoObject* self, int depth) {
+  This(self).SetDepthFormat(DepthFormatFromBits(depth));
+}
+
+void RenderTexture_CUSTOM_set_format(MonoObject* self, int format) {
+  This(self).SetColorFormat(format);
+}
+
+void RenderTexture_CUSTOM_Internal_SetSRGBReadWrite(MonoObject* mono, MonoBoolean sRGB) {
+  This(mono).SetSRGBReadWrite(sRGB != 0);
+}
+
+// Kept for scripts that set it; the size alone decides.
+void RenderTexture_CUSTOM_set_isPowerOfTwo(MonoObject* self, MonoBoolean) {
+  GetThisOrRaise<RenderTexture>(self);
+}
+
+MonoObject* RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format,
+                                              int readWrite) {
+  return GetMonoWrapper(GetRenderBufferManager().GetTempBuffer(
+      width, height, DepthFormatFromBits(depthBuffer), format, false, true, readWrite));
+}
+
+// The pool reports a texture it did not hand out.
+void RenderTexture_CUSTOM_ReleaseTemporary(MonoObject* temp) {
+  GetRenderBufferManager().ReleaseTempBuffer(ScriptingObjectToNative<RenderTexture>(temp));
+}
+
+// The texture (made on first use) or, for null, the back buffer becomes the target.
+void RenderTexture_CUSTOM_set_active(MonoObject* texture) {
+  RenderTexture* target = ScriptingObjectToNative<RenderTexture>(texture);
+  RenderTexture::SetActive(target);
+  RenderTexture::SetSRGBWriteForTarget(target);
+}

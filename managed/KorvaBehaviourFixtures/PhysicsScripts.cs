@@ -152,6 +152,24 @@ namespace KorvaBehaviourFixtures
             return result;
         }
 
+        public static string JointMembers()
+        {
+            GameObject a = new GameObject("A");
+            a.AddComponent<Rigidbody>();
+            SpringJoint joint = a.AddComponent<SpringJoint>();
+            GameObject b = new GameObject("B");
+            b.transform.position = new Vector3(0, 0, 2);
+            Rigidbody other = b.AddComponent<Rigidbody>();
+            string result = (joint.connectedBody == null) + "";
+            joint.connectedBody = other;
+            result += ":" + (joint.connectedBody == other);
+            joint.spring = 5;
+            joint.damper = 1;
+            joint.maxDistance = 2;
+            joint.anchor = new Vector3(0, 1, 0);
+            return result;
+        }
+
         public static string Destroyed(Rigidbody body)
         {
             try
@@ -206,6 +224,14 @@ namespace KorvaBehaviourFixtures
             CharacterController controller = GetComponent<CharacterController>();
             CollisionFlags flags = controller.Move(new Vector3(0, -5, 0));
             return flags + ":" + controller.isGrounded + ":" + (controller.velocity.y < 0);
+        }
+
+        // On the ground the speed's x and z are taken; its y never.
+        public string Walk()
+        {
+            CharacterController controller = GetComponent<CharacterController>();
+            bool grounded = controller.SimpleMove(new Vector3(1, 100, 0));
+            return grounded + ":" + Math.Round(controller.velocity.x, 3) + ":" + (controller.velocity.y <= 0);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "ScriptEngineTestRuntime.h"
 #include "dynamics/BoxCollider.h"
 #include "dynamics/CharacterController.h"
+#include "dynamics/Joint.h"
 #include "dynamics/MeshCollider.h"
 #include "dynamics/PhysicsManager.h"
 #include "dynamics/Rigidbody.h"
@@ -79,6 +80,19 @@ TEST_F(PhysicsApiTest, RigidbodyMembers) {
   EXPECT_EQ(Call("Destroyed", {wrapper}), "NullReferenceException");
 }
 
+TEST_F(PhysicsApiTest, JointMembers) {
+  EXPECT_EQ(Call("JointMembers"), "True:True");
+  std::vector<Object*> joints;
+  Object::FindObjectsOfType(Korva::SpringJoint::kClassID, &joints, false);
+  ASSERT_EQ(joints.size(), 1u);
+  auto& joint = *static_cast<Korva::SpringJoint*>(joints[0]);
+  EXPECT_NE(joint.GetKitJoint(), nullptr);
+  EXPECT_EQ(joint.m_Spring, 5.0f);
+  EXPECT_EQ(joint.m_Damper, 1.0f);
+  EXPECT_EQ(joint.m_MaxDistance, 2.0f);
+  EXPECT_EQ(joint.GetAnchor(), Vector3f(0, 1, 0));
+}
+
 // A box falls on a kinematic floor: each side hears of the other, with the pair's velocity and
 // contact normals turned to face it.
 TEST_F(PhysicsApiTest, CollisionReportsAreSeenFromTheReceiver) {
@@ -135,13 +149,19 @@ TEST_F(PhysicsApiTest, ControllerHitsReachTheScript) {
   AddComponent(*walker, CharacterController::kClassID);
   m_Platform.AdvanceTime(0.02);
   m_Time->Update();
-  MonoObject* exception = nullptr;
-  MonoObject* result = mono_runtime_invoke(
-      mono_class_get_method_from_name(mono_object_get_class(probe->GetInstance()), "Fall", 0),
-      probe->GetInstance(), nullptr, &exception);
-  ASSERT_EQ(exception, nullptr);
-  EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(result)), "Below:True:True");
+  auto call = [&](const char* method) {
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(
+        mono_class_get_method_from_name(mono_object_get_class(probe->GetInstance()), method, 0),
+        probe->GetInstance(), nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(result));
+  };
+  EXPECT_EQ(call("Fall"), "Below:True:True");
   EXPECT_EQ(Trace(), "hit:True:Floor:1");
+  m_Platform.AdvanceTime(0.02);
+  m_Time->Update();
+  EXPECT_EQ(call("Walk"), "True:1:True");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "lighting/LightingClasses.h"
 #include "mesh/MeshClasses.h"
 #include "meshrenderers/MeshRenderersClasses.h"
+#include "navigation/NavMeshManager.h"
 #include "navigation/NavigationClasses.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticlesClasses.h"
@@ -140,6 +141,9 @@ bool InitializeEngine() {
   };
   GetFrameHooks().simulation.audioFixedUpdate = [] {
     if (AudioManager* audio = GetAudioManagerPtr()) audio->FixedUpdate();
+  };
+  GetFrameHooks().simulation.updateNavMesh = [] {
+    if (NavMeshManager* navigation = GetNavMeshManagerPtr()) navigation->Update();
   };
   AudioManager::SetRigidbodyVelocityFunction(
       [](Object& body) { return static_cast<Rigidbody&>(body).GetVelocity(); });

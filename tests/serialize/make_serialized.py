@@ -100,6 +100,18 @@ GLOBAL_MANAGER_CLASSES = [129, 13, 78, 11, 94, 116, 30, 5, 71, 98, 55, 141, 52, 
 LEVEL_MANAGER_CLASSES = [29, 104, 127, 157, 196]
 
 
+def navigation_layers():
+    """NavMeshLayers at its defaults: 32 entries of name (aligned string), cost, edit type."""
+    layers = [("Default", 1.0, 2), ("Not Walkable", 1.0, 0), ("Jump", 2.0, 2)]
+    layers += [("", 1.0, 3)] * 29
+    out = b""
+    for name, cost, edit_type in layers:
+        text = name.encode()
+        out += struct.pack("<i", len(text)) + text + b"\0" * (-len(text) % 4)
+        out += struct.pack("<fi", cost, edit_type)
+    return out
+
+
 def main_data(levels, scene_objects):
     """"mainData" as korva-mkdata writes it: the global managers at their defaults (BuildSettings
     naming the levels), the level managers, then each scene object (name, position) and its
@@ -122,6 +134,8 @@ def main_data(levels, scene_objects):
         # no skybox, halo and flare strength, no halo texture, no spot cookie
         104: struct.pack("<?3x4fi3f4f2i2f2i2i", False, 0.5, 0.5, 0.5, 1.0, 3, 0.01, 0.0, 300.0,
                          0.2, 0.2, 0.2, 1.0, 0, 0, 0.5, 1.0, 0, 0, 0, 0),
+        126: navigation_layers(),
+        196: struct.pack("<ii", 0, 0),               # navigation settings: no navigation mesh
         29: struct.pack("<iIii", 0, 1, 0, 0),         # scene: no PVS data, query mode 1, no PVS refs
         # physics: gravity, no default material, bounce threshold, sleep velocities, maximum
         # angular velocity, skin width, solver iterations, raycasts hit triggers, layer matrix

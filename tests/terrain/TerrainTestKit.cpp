@@ -5,6 +5,7 @@
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/MessageHandler.h"
 #include "baseclasses/MessageIdentifier.h"
+#include "mesh/MeshClasses.h"
 #include "renderer/RendererClasses.h"
 #include "shaders/ShadersClasses.h"
 #include "terrain/TerrainClasses.h"
@@ -21,6 +22,7 @@ void RecordTerrainChange(Object* receiver, int, MessageData& data) {
 void RegisterTestClasses() {
   RegisterTexturesClasses();
   RegisterShadersClasses();
+  RegisterMeshClasses();
   RegisterRendererClasses();
   RegisterTerrainClasses();
   Object::RegisterClassCallbacks(TerrainListener::kClassID, &TerrainListener::RegisterClass,

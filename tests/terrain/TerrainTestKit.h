@@ -1,12 +1,11 @@
 // The object model with the texture, shader, renderer and terrain classes in place for the
-// terrain tests, a fake device, and a component that records "OnTerrainChanged".
+// terrain tests, and a component that records "OnTerrainChanged".
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "FakeGfxDevice.h"
 #include "baseclasses/GameObject.h"
 
 class TerrainListener : public Korva::Component {
@@ -30,6 +29,5 @@ class TerrainTest : public testing::Test {
   TerrainListener& MakeListener();
   void DestroyGameObject(Korva::GameObject* gameObject);
 
-  FakeGfxDevice device;
   std::vector<Korva::GameObject*> gameObjects;
 };

@@ -78,15 +78,7 @@ FakeMonoBehaviour& DynamicsTest::AddScript(
   script.name = name;
   script.messageMethods = std::move(messages);
   script.onMessage = std::move(onMessage);
-  // Script behaviours are added with their script, as the script host does.
-  auto* behaviour = static_cast<FakeMonoBehaviour*>(Object::CreateObjectOfClass(
-      FakeMonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectLocked));
-  behaviour->Reset();
-  behaviour->SetScript(&script);
-  gameObject.AttachComponent(*behaviour);
-  behaviour->AwakeFromLoad(kAwakeCreatedAtRuntime | kAwakeActivate);
-  gameObject.UpdateSupportedMessages();
-  return *behaviour;
+  return AddFakeScriptBehaviour(gameObject, script);
 }
 
 std::vector<std::string> DynamicsTest::Names(const FakeMonoBehaviour& behaviour) {

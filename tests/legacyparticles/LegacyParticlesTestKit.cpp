@@ -86,12 +86,5 @@ FakeMonoBehaviour& LegacyParticlesTest::AddScript(
   script.name = name;
   script.messageMethods = std::move(messages);
   script.onMessage = std::move(onMessage);
-  auto* behaviour = static_cast<FakeMonoBehaviour*>(Object::CreateObjectOfClass(
-      FakeMonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectLocked));
-  behaviour->Reset();
-  behaviour->SetScript(&script);
-  gameObject.AttachComponent(*behaviour);
-  behaviour->AwakeFromLoad(kAwakeCreatedAtRuntime | kAwakeActivate);
-  gameObject.UpdateSupportedMessages();
-  return *behaviour;
+  return AddFakeScriptBehaviour(gameObject, script);
 }

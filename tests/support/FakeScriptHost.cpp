@@ -1,6 +1,7 @@
 #include "FakeScriptHost.h"
 
 #include "CallTrace.h"
+#include "baseclasses/GameObject.h"
 #include "baseclasses/MessageHandler.h"
 
 namespace {
@@ -167,4 +168,15 @@ void FakeScriptHost::FreeHandle(UInt32 handle) { m_Handles.erase(handle); }
 
 void FakeScriptHost::SetWrapperNativePointer(void* wrapper, Object* object) {
   if (wrapper != nullptr) GetWrapper(wrapper)->nativeObject = object;
+}
+
+FakeMonoBehaviour& AddFakeScriptBehaviour(Korva::GameObject& gameObject, const FakeScript& script) {
+  auto* behaviour = static_cast<FakeMonoBehaviour*>(Object::CreateObjectOfClass(
+      FakeMonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectLocked));
+  behaviour->Reset();
+  behaviour->SetScript(&script);
+  gameObject.AttachComponent(*behaviour);
+  behaviour->AwakeFromLoad(kAwakeCreatedAtRuntime | kAwakeActivate);
+  gameObject.UpdateSupportedMessages();
+  return *behaviour;
 }

@@ -98,6 +98,15 @@ class FakeMonoBehaviour : public Behaviour {
   std::vector<int> m_AwakeModes;
 };
 
+namespace Korva {
+class GameObject;
+}
+
+// A behaviour running the script, added to the scene object as the script host adds one: made,
+// reset, attached, awoken as created at run time and active, and the object's supported
+// messages brought up to date. The script must outlive the behaviour.
+FakeMonoBehaviour& AddFakeScriptBehaviour(Korva::GameObject& gameObject, const FakeScript& script);
+
 // The garbage-collector handle table: strong handles keep their wrapper alive, weak ones give
 // null once a collection found the wrapper unreferenced. Installed for its lifetime.
 class FakeScriptHost : public ScriptingHandleHost {

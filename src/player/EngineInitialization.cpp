@@ -13,6 +13,7 @@
 #include "cloning/CloneObject.h"
 #include "core/MemoryManager.h"
 #include "dynamics/DynamicsClasses.h"
+#include "dynamics/PhysicsManager.h"
 #include "dynamics/Rigidbody.h"
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
@@ -20,7 +21,9 @@
 #include "legacyparticles/LegacyParticlesClasses.h"
 #include "legacyparticles/ParticleEmitter.h"
 #include "lighting/LightingClasses.h"
+#include "mesh/Mesh.h"
 #include "mesh/MeshClasses.h"
+#include "meshrenderers/MeshFilter.h"
 #include "meshrenderers/MeshRenderersClasses.h"
 #include "navigation/NavMeshManager.h"
 #include "navigation/NavigationClasses.h"
@@ -48,6 +51,7 @@
 #include "settings/TagManager.h"
 #include "shaders/ShadersClasses.h"
 #include "terrain/TerrainClasses.h"
+#include "terrain/TreeDatabase.h"
 #include "text/TextClasses.h"
 #include "textures/BaseVideoTexture.h"
 #include "textures/TexturesClasses.h"
@@ -89,6 +93,18 @@ void RegisterAllAreaClasses() {
 void RegisterEngineTransferFunctions() { RegisterCloneTransferFunctions(); }
 
 namespace {
+
+// The mesh of a mesh filter, which the physics components (a mesh collider's default mesh) and
+// the terrain's tree and detail prefabs read; neither area links the mesh renderers.
+void InstallMeshFilterLookups() {
+  GetPhysicsServices().meshFilterMesh = [](Korva::GameObject& gameObject) -> Mesh* {
+    auto* filter = static_cast<MeshFilter*>(gameObject.QueryComponent(MeshFilter::kClassID));
+    return filter != nullptr ? filter->GetSharedMesh().Dereference() : nullptr;
+  };
+  SetPrefabMeshLookup([](Korva::Component& meshFilter) -> Mesh* {
+    return static_cast<MeshFilter&>(meshFilter).GetSharedMesh().Dereference();
+  });
+}
 
 // What the Application API reaches of the player: levels, the frame rate, the loading thread.
 void InstallApplicationHooks() {
@@ -168,6 +184,7 @@ bool InitializeEngine() {
     manager.RenderCameras();
   };
   InstallApplicationHooks();
+  InstallMeshFilterLookups();
   SetEngineInitialized(true);
   return true;
 }

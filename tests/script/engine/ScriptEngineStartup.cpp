@@ -17,6 +17,7 @@
 #include "graphics/Transform.h"
 #include "input/InputClasses.h"
 #include "input/InputManager.h"
+#include "lighting/LightingClasses.h"
 #include "mesh/MeshClasses.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourcesClasses.h"
@@ -43,6 +44,7 @@ void ReplaceClasses() {
   RegisterScriptClasses();
   RegisterTexturesClasses();
   RegisterShadersClasses();
+  RegisterLightingClasses();
   RegisterCameraClasses();
 }
 

@@ -1,4 +1,5 @@
 // Internal calls of KorvaEngine.RenderTexture.
+#include "gfx/GfxDeviceTypes.h"
 #include "script/InternalCalls.h"
 #include "script/ScriptBindings.h"
 #include "textures/RenderBufferManager.h"
@@ -7,9 +8,6 @@
 namespace {
 
 RenderTexture& This(MonoObject* self) { return GetThisOrRaise<RenderTexture>(self); }
-
-// Depth bits as the render texture's depth format: none, up to 16 bits, more.
-int DepthFormatFromBits(int bits) { return bits <= 0 ? 0 : bits <= 16 ? 1 : 2; }
 
 }  // namespace
 
@@ -33,7 +31,7 @@ void RenderTexture_CUSTOM_Internal_SetHeight(MonoObject* mono, int height) {
 }
 
 void RenderTexture_CUSTOM_set_depth(MonoObject* self, int depth) {
-  This(self).SetDepthFormat(DepthFormatFromBits(depth));
+  This(self).SetDepthFormat(DepthBitsToDepthFormat(depth));
 }
 
 void RenderTexture_CUSTOM_set_format(MonoObject* self, int format) {
@@ -52,7 +50,7 @@ void RenderTexture_CUSTOM_set_isPowerOfTwo(MonoObject* self, MonoBoolean) {
 MonoObject* RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format,
                                               int readWrite) {
   return GetMonoWrapper(GetRenderBufferManager().GetTempBuffer(
-      width, height, DepthFormatFromBits(depthBuffer), format, false, true, readWrite));
+      width, height, DepthBitsToDepthFormat(depthBuffer), format, false, true, readWrite));
 }
 
 // The pool reports a texture it did not hand out.

@@ -97,3 +97,18 @@ function(korva_write_area_graph)
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/area-graph.txt "${text}")
 endfunction()
+
+# Joins the fragment files `<dir>/*.inc` (sorted by name, case-insensitive) into one generated
+# header that includes each of them, so that a list several engineers add to is a folder of
+# files rather than one shared file. The header is rewritten only when the set of fragments
+# changes. `include_prefix` is how the fragments are named from the generated header.
+function(korva_join_fragments dir include_prefix output)
+  file(GLOB fragments CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.inc)
+  list(SORT fragments CASE INSENSITIVE)
+  file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${dir})
+  set(content "// Generated from ${shown}/*.inc.\n")
+  foreach(fragment ${fragments})
+    string(APPEND content "#include \"${include_prefix}/${fragment}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${output} CONTENT "${content}")
+endfunction()

@@ -1,17 +1,20 @@
 #include "script/ScriptClasses.h"
 
-#include "script/AnimationScriptHooks.h"
 #include "script/MonoBehaviour.h"
 #include "script/MonoManager.h"
 #include "script/MonoScript.h"
-#include "script/ScriptAudioFilters.h"
-#include "script/ScriptPhysics.h"
 #include "serialize/TransferFunctions.h"
 
+// Each hook is a fragment under hooks/ naming a `void InstallXxx()` of the script area; the
+// table declares them all, then calls them in fragment order.
+#define SCRIPT_HOOK(install) void install();
+#include "script/ScriptHookTable.h"
+#undef SCRIPT_HOOK
+
 void RegisterScriptClasses() {
-  InstallAnimationScriptHooks();
-  InstallScriptPhysicsHooks();
-  InstallScriptAudioFilters();
+#define SCRIPT_HOOK(install) install();
+#include "script/ScriptHookTable.h"
+#undef SCRIPT_HOOK
   Object::ReplaceClassCallbacks(MonoManager::kClassID, &RegisterClassWithTransfer<MonoManager>,
                                 nullptr, nullptr);
   Object::ReplaceClassCallbacks(MonoScript::kClassID, &RegisterClassWithTransfer<MonoScript>,

@@ -5,47 +5,28 @@
 #include <string>
 
 #include "ObjectModelTestSetup.h"
-#include "animation/AnimationClasses.h"
-#include "assets/AssetClasses.h"
-#include "audio/AudioClasses.h"
-#include "camera/CameraClasses.h"
 #include "cloning/CloneObject.h"
-#include "dynamics/DynamicsClasses.h"
 #include "gamecode/CallDelayed.h"
-#include "gamecode/GameCodeClasses.h"
-#include "graphics/GraphicsClasses.h"
 #include "graphics/Transform.h"
-#include "input/InputClasses.h"
 #include "input/InputManager.h"
-#include "lighting/LightingClasses.h"
-#include "mesh/MeshClasses.h"
 #include "resources/ResourceManager.h"
-#include "resources/ResourcesClasses.h"
 #include "scene/GameObjectUtility.h"
 #include "script/MonoManager.h"
-#include "script/ScriptClasses.h"
 #include "script/ScriptModuleRegistration.h"
 #include "settings/TagManager.h"
-#include "shaders/ShadersClasses.h"
-#include "textures/TexturesClasses.h"
+
+// The areas whose real classes the tests use: one fragment per area under areas/, in file-name
+// order (an area replacing another's stand-in comes after it).
+#define KORVA_TEST_AREA(area) void Register##area##Classes();
+#include "script/engine/TestAreaTable.h"
+#undef KORVA_TEST_AREA
 
 namespace {
 
 void ReplaceClasses() {
-  RegisterGraphicsClasses();
-  RegisterAudioClasses();
-  RegisterGameCodeClasses();
-  RegisterInputClasses();
-  RegisterAssetClasses();
-  RegisterAnimationClasses();
-  RegisterResourcesClasses();
-  RegisterMeshClasses();
-  RegisterDynamicsClasses();
-  RegisterScriptClasses();
-  RegisterTexturesClasses();
-  RegisterShadersClasses();
-  RegisterLightingClasses();
-  RegisterCameraClasses();
+#define KORVA_TEST_AREA(area) Register##area##Classes();
+#include "script/engine/TestAreaTable.h"
+#undef KORVA_TEST_AREA
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ TEST_F(MeshRenderersTest, SceneLinesOfADescriptionNameTheirMistakes) {
       {"meshrenderer \"Box\" \"Cube\" \"Blue\"", "line 4: unknown material Blue"},
       {"camera \"Box\" background=1,2", "line 4: expected background=r,g,b,a, not background=1,2"},
       {"rotate \"Box\" 1 x 3", "line 4: bad rotate"},
+      {"light \"Box\" lamp", "line 4: expected directional, point or spot, not lamp"},
+      {"light \"Box\"", "line 4: expected directional, point or spot, not nothing"},
+      {"ambient 0.2,0.2,0.2,1", "line 4: ambient outside a level"},
   };
   for (const auto& [line, message] : bad) {
     std::string error;

@@ -18,6 +18,8 @@
 #include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
 #include "input/TimeManager.h"
+#include "lighting/Light.h"
+#include "lighting/RenderSettings.h"
 #include "mesh/Mesh.h"
 #include "meshrenderers/MeshFilter.h"
 #include "meshrenderers/MeshRenderer.h"
@@ -73,6 +75,7 @@ struct AuthoredFile {
   bool isLevel = false;
   AuthoredFile* assets = this;     // where asset lines go: a level's shared-assets file
   PreloadData* preload = nullptr;  // a shared-assets file's list of what its level reads first
+  RenderSettings* renderSettings = nullptr;  // a level's
 };
 
 // "r,g,b,a" or one number.
@@ -162,7 +165,11 @@ class DataAuthoring {
     for (int slot = kFirstLevelManagerSlot; slot < kManagerCount; ++slot) {
       const int classID = GetManagerContext().m_ManagerClassIDs[slot];
       if (classID == -1) continue;
-      if (Object* manager = Create(file, classID)) manager->Reset();
+      Object* manager = Create(file, classID);
+      if (manager == nullptr) continue;
+      manager->Reset();
+      if (classID == RenderSettings::kClassID)
+        file.renderSettings = static_cast<RenderSettings*>(manager);
     }
     AuthoredFile& shared = AddFile("sharedassets" + std::to_string(level) + ".assets");
     if (Object* preload = Create(shared, PreloadData::kClassID)) {
@@ -238,6 +245,41 @@ class DataAuthoring {
           numbers.size() != 4)
         return Fail(error, "expected background=r,g,b,a, not " + option);
       camera->SetBackgroundColor(ColorRGBAf(numbers[0], numbers[1], numbers[2], numbers[3]));
+    }
+    return true;
+  }
+
+  // A light: "directional", "point" or "spot", then color=r,g,b,a, intensity=v, range=v and
+  // angle=v (the spot angle in degrees), each optional.
+  bool AddLight(AuthoredFile& file, Transform& transform, const std::vector<std::string>& options,
+                std::string* error) {
+    static const std::map<std::string, int> kKinds = {{"directional", kLightKindDirectional},
+                                                      {"point", kLightKindPoint},
+                                                      {"spot", kLightKindSpot}};
+    auto kind = kKinds.find(options.empty() ? "" : options[0]);
+    if (kind == kKinds.end())
+      return Fail(error, "expected directional, point or spot, not " +
+                             (options.empty() ? std::string("nothing") : options[0]));
+    auto* light = dynamic_cast<Light*>(AddComponent(file, transform, Light::kClassID));
+    if (light == nullptr) return Fail(error, "cannot make light objects");
+    light->SetType(kind->second);
+    for (size_t i = 1; i < options.size(); ++i) {
+      const std::string& option = options[i];
+      const size_t equals = option.find('=');
+      const std::string name = option.substr(0, equals);
+      std::vector<float> numbers;
+      if (equals == std::string::npos || !ParseNumbers(option.substr(equals + 1), &numbers))
+        return Fail(error, "expected name=value, not " + option);
+      if (name == "color" && numbers.size() == 4)
+        light->SetColor(ColorRGBAf(numbers[0], numbers[1], numbers[2], numbers[3]));
+      else if (name == "intensity" && numbers.size() == 1)
+        light->SetIntensity(numbers[0]);
+      else if (name == "range" && numbers.size() == 1 && numbers[0] > 0)
+        light->SetRange(numbers[0]);
+      else if (name == "angle" && numbers.size() == 1 && numbers[0] > 0 && numbers[0] < 180)
+        light->SetSpotAngle(numbers[0]);
+      else
+        return Fail(error, "bad light setting " + option);
     }
     return true;
   }
@@ -436,17 +478,27 @@ bool MakeDataFromDescription(const std::string& description, const std::string& 
       std::string why;
       if (!AuthorMesh(tokens, *mesh, &why)) return fail(why);
       authoring.AddMesh(tokens[1], mesh);
+    } else if (tokens[0] == "ambient" && tokens.size() == 2) {
+      std::vector<float> numbers;
+      if (current == nullptr || current->renderSettings == nullptr)
+        return fail("ambient outside a level");
+      if (!ParseNumbers(tokens[1], &numbers) || numbers.size() != 4)
+        return fail("expected ambient r,g,b,a, not " + tokens[1]);
+      current->renderSettings->SetAmbientLight(
+          ColorRGBAf(numbers[0], numbers[1], numbers[2], numbers[3]));
     } else if ((tokens[0] == "camera" && tokens.size() >= 2) ||
+               (tokens[0] == "light" && tokens.size() >= 2) ||
                (tokens[0] == "meshrenderer" && tokens.size() >= 4) ||
                ((tokens[0] == "rotate" || tokens[0] == "scale") && tokens.size() == 5)) {
       if (current == nullptr) return fail(tokens[0] + " before any file");
       Transform* transform = authoring.FindTransform(*current, tokens[1]);
       if (transform == nullptr) return fail("unknown object " + tokens[1]);
       std::string why;
-      if (tokens[0] == "camera") {
-        if (!authoring.AddCamera(*current, *transform,
-                                 std::vector<std::string>(tokens.begin() + 2, tokens.end()), &why))
-          return fail(why);
+      const std::vector<std::string> options(tokens.begin() + 2, tokens.end());
+      if (tokens[0] == "light") {
+        if (!authoring.AddLight(*current, *transform, options, &why)) return fail(why);
+      } else if (tokens[0] == "camera") {
+        if (!authoring.AddCamera(*current, *transform, options, &why)) return fail(why);
       } else if (tokens[0] == "meshrenderer") {
         if (!authoring.AddMeshRenderer(*current, *transform, tokens[2],
                                        std::vector<std::string>(tokens.begin() + 3, tokens.end()),

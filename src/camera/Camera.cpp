@@ -12,6 +12,7 @@
 #include "serialize/TransferNameConversions.h"
 #include "settings/PlayerSettings.h"
 #include "settings/QualitySettings.h"
+#include "textures/RenderBufferManager.h"
 #include "textures/RenderTexture.h"
 
 namespace {
@@ -59,6 +60,16 @@ Camera::~Camera() {
 
 void Camera::InitializeClass() {
   RegisterMessageCallback(kClassID, kOnTransformChanged, &OnTransformChanged);
+  // Screen-sized temporaries (image filters, scripts) take the rendering camera's pixel size.
+  RenderBufferManager::SetCameraPixelSizeFunc([](float* width, float* height) {
+    RenderManager* manager = GetRenderManagerPtr();
+    Camera* camera = manager != nullptr ? manager->GetActiveCamera() : nullptr;
+    if (camera == nullptr) return false;
+    const Rectf rect = camera->GetScreenViewportRect();
+    *width = rect.width;
+    *height = rect.height;
+    return true;
+  });
   RegisterFieldRename("Camera", "is ortho graphic", "orthographic");
 }
 

@@ -19,6 +19,7 @@
 
 class RenderTexture;
 class RenderLoop;
+struct ImageFilter;
 struct CullingParameters;
 namespace Korva {
 class Material;
@@ -113,6 +114,13 @@ class Camera : public Behaviour {
   RenderTexture* GetTargetTexture() const;
   void SetTargetTexture(RenderTexture* texture);
   RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTarget; }
+  void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTarget = texture; }
+  // This frame renders opaque geometry into a temporary for filters after the opaque queue.
+  bool UsesOpaqueFilterPath() const { return m_OpaqueFilterPath; }
+  // Script filters of behaviours on the camera's scene object (OnRenderImage).
+  void RegisterScriptFilter(const ImageFilter& filter);
+  void UnregisterScriptFilter(Object* behaviour,
+                              void (*invoker)(Object*, RenderTexture*, RenderTexture*));
   const Vector3f& GetVelocity() const { return m_Velocity; }
 
   // Pixel rectangle and aspect.
@@ -203,6 +211,7 @@ class Camera : public Behaviour {
   bool m_UseOcclusion = true;
   bool m_HDRActive = false;
   RenderTexture* m_CurrentTarget = nullptr;
+  bool m_OpaqueFilterPath = false;
   int m_DepthTextureMode = 0;
   RenderTexture* m_DepthTexture = nullptr;
   RenderTexture* m_DepthNormalsTexture = nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "camera/Camera.h"
+#include "camera/ImageFilters.h"
 #include "camera/RenderLoop.h"
 #include "camera/RenderManager.h"
 #include "camera/Skybox.h"
@@ -107,6 +108,7 @@ void Camera::PrepareDevice(int flags) {
   const int antiAliasing = QualityAntiAliasing();
   bool opaquePath = m_RenderLoop->HasOpaqueImageFilters();
   if (DeviceResolvesMultisampling() && antiAliasing > 1) opaquePath = false;
+  m_OpaqueFilterPath = opaquePath;
   if (flags & kRenderPrepareFilters)
     m_RenderLoop->PrepareImageFilters(opaquePath, m_HDR && m_HDRActive);
 
@@ -262,6 +264,14 @@ void Camera::Render(int flags) {
   EndRenderingOrCulling();
   m_IntermediateRenderers.ClearFrom(0);
   m_RenderLoop->ReleaseFrameResources();
+}
+
+void Camera::RegisterScriptFilter(const ImageFilter& filter) {
+  m_RenderLoop->GetImageFilters().AddImageFilter(filter);
+}
+
+void Camera::UnregisterScriptFilter(Object* behaviour, ImageFilter::Invoker invoker) {
+  m_RenderLoop->GetImageFilters().RemoveImageFilter(behaviour, invoker);
 }
 
 void Camera::RenderFromScript(int flags) {

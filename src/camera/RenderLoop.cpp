@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "camera/Camera.h"
+#include "camera/CameraUtility.h"
 #include "camera/LightCullSetup.h"
 #include "camera/RenderManager.h"
 #include "core/Logging.h"
@@ -19,6 +20,7 @@
 #include "shaderlab/TagNames.h"
 #include "shaders/Material.h"
 #include "shaders/Shader.h"
+#include "textures/RenderTexture.h"
 
 namespace {
 
@@ -369,6 +371,7 @@ void DoRenderLoop(RenderLoop& loop, int path, VisibleNodes& nodes) {
   GetGfxDevice().SetSRGBWrite(linear);
   loop.GetCamera().DrawSkyboxIfNeeded();
   GetGfxDevice().SetSRGBWrite(false);
+  loop.RunImageFilters(loop.GetCamera().GetTargetTexture(), true);
   loop.SetRange(kOpaqueQueueLimit + 1, 5000);
   if (path == 0)
     RenderVertexLitLoop(loop, loop.GetTransparentQueue(), false, linear);
@@ -444,4 +447,26 @@ void RenderReplacementShaderLoop(const VisibleNodes& nodes, Shader& replacement,
       r.node->renderer->Render(r.node->renderer->GetSubsetIndex(r.materialIndex), *channels);
     }
   }
+}
+
+void RenderLoop::RunImageFilters(RenderTexture* destination, bool afterOpaque) {
+  Camera& camera = m_Camera;
+  const bool opaquePath = camera.UsesOpaqueFilterPath();
+  const bool direct = camera.GetCurrentTargetTexture() == nullptr;
+  const bool any = m_ImageFilters.HasImageFilters();
+  const bool active = any && direct;
+  if (active) {
+    // The camera drew straight into the back buffer: the chain starts from a copy of it.
+    RenderTexture* start = afterOpaque ? m_ImageFilters.GetFirstTarget()
+                                       : m_ImageFilters.GetTargetTexture(opaquePath, true);
+    if (start != nullptr) {
+      const PixelRect r = RoundRectToPixels(camera.GetScreenViewportRect());
+      start->GrabPixels(r.x, r.y, r.width, r.height);
+      start->SetTexelSizeYSign(true);
+    }
+  }
+  m_ImageFilters.Render(destination, opaquePath, afterOpaque, active,
+                        camera.GetHDR() && camera.IsHDRActive());
+  if (afterOpaque && any && !active)
+    camera.SetCurrentTargetTexture(m_ImageFilters.GetTargetTexture(opaquePath, false));
 }

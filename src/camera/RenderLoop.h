@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/ImageFilters.h"
 #include "camera/RenderLoopLights.h"
 #include "gfx/RenderBatchQueue.h"
 #include "lighting/LightCullParameters.h"
@@ -53,11 +54,14 @@ class RenderLoop {
 
   Camera& GetCamera() const { return m_Camera; }
   void Prepare();
-  // Image filters are not part of this program yet: none run after opaque geometry or at the end.
-  bool HasOpaqueImageFilters() const { return false; }
-  void PrepareImageFilters(bool, bool) {}
-  RenderTexture* GetImageFilterTarget() const { return nullptr; }
-  void RunFinalImageFilters(RenderTexture*) {}
+  // The camera's image filters: prepared before the scene, run after the opaque queue and at
+  // the end of the camera.
+  ImageFilters& GetImageFilters() { return m_ImageFilters; }
+  bool HasOpaqueImageFilters() const { return m_ImageFilters.HasOpaqueFilters(); }
+  void PrepareImageFilters(bool force, bool hdr) { m_ImageFilters.Prepare(force, hdr); }
+  RenderTexture* GetImageFilterTarget() const { return m_ImageFilters.GetFirstTarget(); }
+  void RunImageFilters(RenderTexture* destination, bool afterOpaque);
+  void RunFinalImageFilters(RenderTexture* destination) { RunImageFilters(destination, false); }
   void ReleaseFrameResources() {}
 
   RenderQueue& GetOpaqueQueue() { return m_Opaque; }
@@ -95,6 +99,7 @@ class RenderLoop {
   RenderBatchQueue m_Batcher;
   RenderLoopLights m_Lights;
   LightCullParameters m_LightCull;
+  ImageFilters m_ImageFilters;
 };
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes);

@@ -6,8 +6,10 @@
 #include "graphics/GraphicsClasses.h"
 #include "lighting/LightingClasses.h"
 #include "renderer/RendererClasses.h"
+#include "resources/BuiltinResourceManager.h"
 #include "serialize/TransferFunctions.h"
 #include "settings/SettingsClasses.h"
+#include "shaders/Material.h"
 #include "shaders/ShadersClasses.h"
 #include "textures/TexturesClasses.h"
 
@@ -127,4 +129,57 @@ void CameraTest::Destroy(CameraObject& c) {
     DestroyObjectNow(&component);
   }
   DestroyObjectNow(go);
+}
+
+BuiltinShaderStorage::BuiltinShaderStorage() {
+  SetAssetStorage(this);
+  GetBuiltinResourceManager().InitializeResources();
+}
+
+BuiltinShaderStorage::~BuiltinShaderStorage() {
+  for (Korva::Material* material : m_Materials) {
+    Shader* shader = material->GetShader();
+    DestroyObjectNow(material);
+    if (shader != nullptr) DestroyObjectNow(shader);
+  }
+  SetAssetStorage(nullptr);
+  GetBuiltinResourceManager().Reset();
+}
+
+Korva::Material* BuiltinShaderStorage::Provide(const char* resourceName, const char* shaderText) {
+  Korva::Material* material = Korva::Material::CreateMaterialFromShaderText(shaderText, 0);
+  m_Materials.push_back(material);
+  for (const BuiltinResource& row : GetBuiltinResourceManager().GetResources())
+    if (std::string(row.name) == resourceName)
+      m_FileToInstance.emplace_back(row.fileID, material->GetShader()->GetInstanceID());
+  GetBuiltinResourceManager().InitializeResources();
+  return material;
+}
+
+SInt32 BuiltinShaderStorage::GetInstanceIDFromPathAndFileID(const std::string&, SInt32 localID) {
+  for (const auto& [file, instance] : m_FileToInstance)
+    if (file == localID) return instance;
+  return 0;
+}
+
+std::string TexturedPassShader(const char* name, const char* fragmentBody) {
+  return std::string("Shader \"") + name +
+         "\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} } SubShader { Pass {"
+         " Cull Off ZTest Always ZWrite Off Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+         "#ifdef VERTEX\n"
+         "attribute vec4 _glesVertex;\n"
+         "attribute vec4 _glesMultiTexCoord0;\n"
+         "uniform mat4 glstate_matrix_mvp;\n"
+         "varying highp vec2 uv;\n"
+         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;"
+         " uv = _glesMultiTexCoord0.xy; }\n"
+         "#endif\n"
+         "#ifdef FRAGMENT\n"
+         "uniform sampler2D _MainTex;\n"
+         "varying highp vec2 uv;\n"
+         "void main() { " +
+         fragmentBody +
+         " }\n"
+         "#endif\n"
+         "\" } } } } }";
 }

@@ -15,6 +15,12 @@
 #include "graphics/Transform.h"
 #include "renderer/Renderer.h"
 #include "renderer/Scene.h"
+#include "resources/ResourceHosts.h"
+
+class Shader;
+namespace Korva {
+class Material;
+}
 
 // Records "OnPreCull", "OnPreRender", "OnPostRender" and "OnWillRenderObject" (with the camera's
 // name) into a shared log, and runs an optional action inside each.
@@ -58,3 +64,24 @@ class CameraTest : public testing::Test {
   Korva::Scene* scene = nullptr;
   std::vector<std::unique_ptr<CameraObject>> cameras;
 };
+
+// Built-in shaders made from shader text: while it lives, the built-in resource lookup finds
+// each provided shader under its resource name ("Internal-BlitCopy.shader", ...).
+class BuiltinShaderStorage : public AssetStorage {
+ public:
+  BuiltinShaderStorage();
+  ~BuiltinShaderStorage() override;
+  // The material made for the shader text (its shader is the resource); owned by the storage.
+  Korva::Material* Provide(const char* resourceName, const char* shaderText);
+  SInt32 GetInstanceIDFromPathAndFileID(const std::string& path, SInt32 localID) override;
+  bool ReloadFromDisk(Object*) override { return false; }
+  void UnloadNonDirtyStreams() override {}
+
+ private:
+  std::vector<std::pair<SInt32, SInt32>> m_FileToInstance;
+  std::vector<Korva::Material*> m_Materials;
+};
+
+// An OpenGL ES 2.0 program (vertex and fragment in one "!!GLES" text) around a fragment body
+// that can read `uv` (texture coordinate 0) and `_MainTex`; drawn without depth test or write.
+std::string TexturedPassShader(const char* name, const char* fragmentBody);

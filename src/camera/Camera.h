@@ -167,6 +167,9 @@ class Camera : public Behaviour {
   using SkyboxMaterialFunc = Korva::Material* (*)(Camera& camera);
   static void SetCullAllTerrainsFunc(CullAllTerrainsFunc func);
   static void SetSkyboxMaterialFunc(SkyboxMaterialFunc func);
+  // The last overlay step: the screen-space GUI elements of the camera's GUI layer.
+  using RenderGUILayerFunc = void (*)(Camera& camera);
+  static void SetRenderGUILayerFunc(RenderGUILayerFunc func);
 
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer);

@@ -27,6 +27,7 @@ namespace {
 
 Camera::CullAllTerrainsFunc gCullAllTerrains = nullptr;
 Camera::SkyboxMaterialFunc gSkyboxMaterial = nullptr;
+Camera::RenderGUILayerFunc gRenderGUILayer = nullptr;
 
 int QualityAntiAliasing() {
   QualitySettings* quality = GetQualitySettingsPtr();
@@ -44,6 +45,7 @@ void SetVector(BuiltinShaderParamValues& values, int index, float x, float y, fl
 
 void Camera::SetCullAllTerrainsFunc(CullAllTerrainsFunc func) { gCullAllTerrains = func; }
 void Camera::SetSkyboxMaterialFunc(SkyboxMaterialFunc func) { gSkyboxMaterial = func; }
+void Camera::SetRenderGUILayerFunc(RenderGUILayerFunc func) { gRenderGUILayer = func; }
 
 void Camera::CalculateFrustumPlanes(CullingParameters& parameters, const Matrix4x4f& worldToClip,
                                     float farDistance, float& baseFarDistance) const {
@@ -258,6 +260,7 @@ void Camera::Render(int flags) {
     manager.CallOnRenderObject();
     m_RenderLoop->RunFinalImageFilters(target);
     m_CurrentTarget = target;
+    if (gRenderGUILayer != nullptr) gRenderGUILayer(*this);
   } else {
     m_CurrentTarget = target;
   }

@@ -17,6 +17,7 @@
 #include "dynamics/Rigidbody.h"
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
+#include "guilayer/GUILayerClasses.h"
 #include "input/InputClasses.h"
 #include "legacyparticles/LegacyParticlesClasses.h"
 #include "legacyparticles/ParticleEmitter.h"
@@ -53,6 +54,7 @@
 #include "terrain/TerrainClasses.h"
 #include "terrain/TreeDatabase.h"
 #include "text/TextClasses.h"
+#include "textmesh/TextMeshClasses.h"
 #include "textures/BaseVideoTexture.h"
 #include "textures/TexturesClasses.h"
 
@@ -86,6 +88,8 @@ void RegisterAllAreaClasses() {
   RegisterNavigationClasses();
   RegisterTerrainClasses();
   RegisterTextClasses();
+  RegisterTextMeshClasses();
+  RegisterGUILayerClasses();
   RegisterScriptClasses();
   RegisterPlayerClasses();
 }

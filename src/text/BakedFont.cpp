@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "image/TextureFormat.h"
+#include "shaders/Material.h"
+#include "text/BuiltinShaderMaterial.h"
 #include "text/Font.h"
 #include "textures/Texture2D.h"
 
@@ -24,8 +26,25 @@ constexpr int kHiddenRunTimeObject = 13;
 
 Font* gFont = nullptr;
 Texture2D* gTexture = nullptr;
+Korva::Material* gMaterial = nullptr;
 
 }  // namespace
+
+const char* const kFontShaderText = R"(Shader "Korva/Font" {
+  Properties {
+    _MainTex ("Font Texture", 2D) = "white" {}
+    _Color ("Text Color", Color) = (1, 1, 1, 1)
+  }
+  SubShader {
+    Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+    Pass {
+      Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "Vertex", vertex Bind "TexCoord", texcoord }
+      SetTexture [_MainTex] { constantColor [_Color] combine constant, texture * constant }
+    }
+  }
+})";
 
 const char* GetBakedFontFamily() { return kBakedFontFamily; }
 
@@ -46,6 +65,12 @@ Font* GetBakedFont() {
   gFont->m_FontSize = kBakedFontSize;
   gFont->m_LineSpacing = kBakedLineSpacing;
   gFont->m_Texture = gTexture;
+  gMaterial = CreateBuiltinShaderMaterial("Font.shader", kFontShaderText);
+  if (gMaterial != nullptr) {
+    gMaterial->SetName("Font Material");
+    gMaterial->SetTexture(ShaderLab::PropertyName("_MainTex"), gTexture);
+    gFont->m_DefaultMaterial = gMaterial;
+  }
   const float w = static_cast<float>(kBakedAtlasWidth), h = static_cast<float>(kBakedAtlasHeight);
   size_t i = 0;
   for (const BakedGlyph& g : kBakedGlyphs) {
@@ -67,7 +92,9 @@ Font* GetBakedFont() {
 
 void DestroyBakedFont() {
   if (gFont != nullptr) DestroyObjectNow(gFont);
+  if (gMaterial != nullptr) DestroyObjectNow(gMaterial);
   if (gTexture != nullptr) DestroyObjectNow(gTexture);
   gFont = nullptr;
   gTexture = nullptr;
+  gMaterial = nullptr;
 }

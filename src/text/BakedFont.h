@@ -4,7 +4,11 @@
 
 class Font;
 
-// Creates the font and its texture once (hidden, not saved) and returns it afterwards.
+// The text of the built-in "Font.shader" used when the built-in resources hold none: the
+// atlas's alpha times the "_Color" property, blended over what is drawn, on top of the scene.
+extern const char* const kFontShaderText;
+// Creates the font, its texture and its material (on "Font.shader", the atlas as "_MainTex")
+// once, hidden and not saved, and returns the font afterwards.
 Font* GetBakedFont();
 // The face the font was baked from.
 const char* GetBakedFontFamily();

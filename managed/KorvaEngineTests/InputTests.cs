@@ -75,6 +75,8 @@ namespace KorvaEngineTests
             Assert.IsFalse(Input.anyKey);
             Assert.IsFalse(Input.multiTouchEnabled);
             Assert.AreEqual(32, System.Runtime.InteropServices.Marshal.SizeOf(typeof(Touch)));
+            // The test host runs with the default device profile, an "iPhone4,1".
+            Assert.AreEqual(11, iPhone.generation);
         }
     }
 }

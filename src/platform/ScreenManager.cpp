@@ -4,7 +4,16 @@
 
 namespace {
 ScreenManager* gScreenManager = nullptr;
+ScreenManager::WindowRectangleFunc gWindowRectangleFunc = nullptr;
 }  // namespace
+
+void ScreenManager::SetWindowRectangleFunc(WindowRectangleFunc func) {
+  gWindowRectangleFunc = func;
+}
+
+void ScreenManager::PublishWindowRectangle(int width, int height) {
+  if (gWindowRectangleFunc != nullptr) gWindowRectangleFunc(width, height);
+}
 
 void ScreenManager::ApplyRequestedResolution() {
   if (m_RequestedWidth != -1 && m_RequestedHeight != -1) {

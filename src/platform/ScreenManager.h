@@ -50,7 +50,14 @@ class ScreenManager {
   void SetRequestedOrientation(int orientation) { m_RequestedOrientation = orientation; }
   bool HasPendingResolution() const { return m_RequestedWidth != -1 && m_RequestedHeight != -1; }
 
+  // Where a platform resize puts the new window rectangle (0, 0, width, height): the engine
+  // installs its render manager's. Null (the default) publishes nothing.
+  using WindowRectangleFunc = void (*)(int width, int height);
+  static void SetWindowRectangleFunc(WindowRectangleFunc func);
+
  protected:
+  static void PublishWindowRectangle(int width, int height);
+
   int m_RequestedWidth = -1;
   int m_RequestedHeight = -1;
   int m_RequestedFullScreen = -1;

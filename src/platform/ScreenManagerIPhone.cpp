@@ -14,6 +14,7 @@ bool ScreenManagerIPhone::SetResolutionImmediate(int width, int height, bool, in
   } else {
     SetWidthHeight(width, height);
   }
+  PublishWindowRectangle(GetWidth(), GetHeight());
   PlayerPrefs::SetInt("Screenmanager Resolution Width", GetWidth());
   PlayerPrefs::SetInt("Screenmanager Resolution Height", GetHeight());
   PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", IsFullScreen() ? 1 : 0);

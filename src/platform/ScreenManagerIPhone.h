@@ -9,8 +9,8 @@
 class ScreenManagerIPhone : public ScreenManager {
  public:
   // Orders width and height by the current orientation (landscape: the wider side is the
-  // width), stores them with the full-screen flag as the "Screenmanager ..." preferences and
-  // answers true. Full screen and refresh rate are not used.
+  // width), publishes them as the window rectangle, stores them with the full-screen flag as the
+  // "Screenmanager ..." preferences and answers true. Full screen and refresh rate are not used.
   bool SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate) override;
   void GetCurrentResolution(int* width, int* height, int* refreshRate) const override;
   // 15 seconds while the screen may darken, -1 (never) otherwise; -1 keeps it lit.

@@ -176,6 +176,13 @@ bool InitializeEngine() {
   };
   rendering.updateAllRenderers = &UpdateAllRenderers;
   rendering.renderOffscreenCameras = [] { GetRenderManager().RenderOffscreenCameras(); };
+  // A resize of the screen (a script's resolution, a rotation) moves the window at once.
+  ScreenManager::SetWindowRectangleFunc([](int width, int height) {
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr || width <= 0 || height <= 0) return;
+    manager->SetWindowRectangles(
+        Rectf(0, 0, static_cast<float>(width), static_cast<float>(height)));
+  });
   rendering.renderCameras = [] {
     RenderManager& manager = GetRenderManager();
     // The window follows the screen: cameras without a target scale their viewport by it.

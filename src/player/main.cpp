@@ -24,6 +24,7 @@
 #include "player/PlayerStartup.h"
 #include "player/PreloadManager.h"
 #include "player/shell/AppController.h"
+#include "player/shell/TouchScript.h"
 #include "script/ScriptModuleRegistration.h"
 
 namespace {
@@ -33,13 +34,16 @@ constexpr int kDefaultFrames = 300;
 const char kUsage[] =
     "usage: korva-player [--bundle] DIR [--frames N] [--capture DIR] [--virtual-time]\n"
     "                    [--profile FILE] [--api 1|2] [--emulate-msaa] [--no-display-link]\n"
+    "                    [--touch-script FILE]\n"
     "  --frames N        play N frames (a positive integer), then quit; default 300\n"
     "  --capture DIR     write every presented frame to DIR/frame-NNNNN.png\n"
     "  --virtual-time    run on a virtual clock: frames come as fast as they are made\n"
     "  --profile FILE    device profile (screen size in points, scale, machine, ...)\n"
     "  --api 1|2         use only an OpenGL ES 1.1 or 2.0 context\n"
     "  --emulate-msaa    multisample the surface through OpenGL ES 3 when there is one\n"
-    "  --no-display-link pace frames by timers instead of the display link\n";
+    "  --no-display-link pace frames by timers instead of the display link\n"
+    "  --touch-script FILE  play the finger events of FILE, one line each:\n"
+    "                    FRAME FINGER began|moved|stationary|ended|canceled X Y [TAPS]\n";
 
 int Usage(int status) {
   std::fputs(kUsage, status == 0 ? stdout : stderr);
@@ -130,6 +134,8 @@ int main(int argc, char** argv) {
   options.frames = kDefaultFrames;
   std::string bundle;
   bool virtualTime = false;
+  TouchScript touchScript;
+  bool playTouches = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -160,6 +166,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korva-player: %s\n", error.c_str());
         return 2;
       }
+      ++i;
+    } else if (arg == "--touch-script") {
+      std::string error;
+      if (value == nullptr) return Usage(2);
+      if (!touchScript.LoadFromFile(value, &error)) {
+        std::fprintf(stderr, "korva-player: %s\n", error.c_str());
+        return 2;
+      }
+      playTouches = true;
       ++i;
     } else if (arg == "--bundle") {
       if (value == nullptr || !bundle.empty()) return Usage(2);
@@ -199,6 +214,31 @@ int main(int argc, char** argv) {
     }
     ScriptedStandIn(frame, frames);
   };
-  controller.beforeShutdown = [&summary] { PrintSummary(summary); };
+  int touchesBegan = 0, touchesEnded = 0;  // as scripts saw them
+  if (playTouches) {
+    // The file's events of a frame arrive as the platform's would: before its touch step.
+    controller.advanceTouches = [&touchScript, &touchesBegan, &touchesEnded, step = 0]() mutable {
+      TouchTracker& tracker = GetTouchTracker();
+      touchScript.DeliverFrame(step++, TimeSource::GetTimeSinceStartup(),
+                               [&tracker](const std::vector<const PlatformTouch*>& changed,
+                                          const std::vector<const PlatformTouch*>& all) {
+                                 tracker.UpdateTouches(changed, all);
+                               });
+      tracker.Advance();
+      Touch touch;
+      for (int i = 0; i < tracker.GetTouchCount(); ++i) {
+        if (!tracker.GetTouch(i, &touch)) continue;
+        touchesBegan += touch.phase == 0;
+        touchesEnded += touch.phase == 3 || touch.phase == 4;
+      }
+    };
+  }
+  controller.beforeShutdown = [&] {
+    PrintSummary(summary);
+    if (playTouches)
+      std::printf("Touch script: %d of %zu events played; scripts saw %d touches begin, %d end\n",
+                  touchScript.GetDeliveredCount(), touchScript.GetEvents().size(), touchesBegan,
+                  touchesEnded);
+  };
   return host.Run(controller, true);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "FakePlatform.h"
@@ -82,8 +83,13 @@ TEST(ScreenManager, PlayerScreenLaysTheSizeOutForItsOrientationAndKeepsIt) {
   FakePlatform platform;
   GetDevice().profile = DeviceProfile();  // a phone at scale 2
   ScreenManagerIPhone screen;
+  static std::vector<std::pair<int, int>> windows;
+  windows.clear();
+  ScreenManager::SetWindowRectangleFunc(
+      [](int width, int height) { windows.emplace_back(width, height); });
   screen.SetWidthHeight(640, 960);
   screen.SetScreenOrientation(3);
+  EXPECT_EQ(windows, (std::vector<std::pair<int, int>>{{960, 640}})) << "the window follows";
   EXPECT_EQ(screen.GetScreenOrientation(), 3);
   EXPECT_EQ(screen.GetWidth(), 960);
   EXPECT_EQ(screen.GetHeight(), 640);
@@ -101,6 +107,8 @@ TEST(ScreenManager, PlayerScreenLaysTheSizeOutForItsOrientationAndKeepsIt) {
   screen.SetScreenOrientation(1);
   EXPECT_EQ(screen.GetWidth(), 640);
   EXPECT_EQ(screen.GetHeight(), 960);
+  EXPECT_EQ(windows.back(), std::make_pair(640, 960));
+  ScreenManager::SetWindowRectangleFunc(nullptr);
 
   int w = 0, h = 0, rate = 0;
   screen.GetCurrentResolution(&w, &h, &rate);

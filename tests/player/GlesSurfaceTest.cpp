@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "gfx/GLFunctions.h"
+#include "input/OnScreenKeyboard.h"
 #include "platform/linux/AppHost.h"
 #include "platform/linux/DeviceModel.h"
 #include "player/PlayerLoop.h"
@@ -296,6 +297,40 @@ TEST_F(ShellControllerTest, RotationRebuildsTheSurfaceOnlyWhenLandscapeChanges) 
   screen.requestedOrientation = 1;
   m_Controller->Repaint();
   EXPECT_NE(surface.colorbuffer, 0u);
+}
+
+// An open keyboard's views are hidden while the view turns and shown again after; its layout
+// then uses the screen manager's facts: the landscape view (320 points high) and the retina
+// screen's density (above 300 dpi: the short text view).
+TEST_F(ShellControllerTest, RotationHidesTheKeyboardViewsAndLaysThemOutForTheNewScreen) {
+  ASSERT_TRUE(m_Controller->CreateWindowAndContext());
+  OnScreenKeyboard& keyboard = GetOnScreenKeyboard();
+  keyboard.EnsureControls();
+  KeyboardRequest request;
+  request.multiline = true;
+  keyboard.Open(request, "note");
+  keyboard.KeyboardDidShow(Rectf(0, 0, 320, 216), Vector2f(160, 372));
+  ASSERT_TRUE(keyboard.IsVisible());
+
+  std::vector<bool> calls;
+  const std::function<void(bool)> keyboardViews = m_Controller->setKeyboardViewsHidden;
+  m_Controller->setKeyboardViewsHidden = [&](bool hidden) {
+    keyboardViews(hidden);
+    calls.push_back(hidden);
+    EXPECT_EQ(keyboard.GetTextView().hidden, hidden);
+    EXPECT_EQ(keyboard.GetViewToolbar().hidden, hidden);
+  };
+  GetShellScreenState().requestedOrientation = 3;
+  m_Controller->ApplyRequestedOrientation();
+  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(keyboard.GetTextView().firstResponder);
+
+  keyboard.KeyboardDidChangeFrame(Rectf(0, 158, 480, 162));
+  EXPECT_TRUE(keyboard.IsActive());
+  EXPECT_EQ(keyboard.GetTextView().frame, Rectf(0, 158 - 48 - 75, 480, 75));
+  keyboard.KeyboardDidChangeFrame(Rectf(0, 330, 480, 162));  // below the landscape view
+  EXPECT_FALSE(keyboard.IsActive());
+  keyboard.CloseIfOpen();
 }
 
 }  // namespace

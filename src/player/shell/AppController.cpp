@@ -101,6 +101,14 @@ AppController::AppController(AppHost& host, ShellOptions options)
   g_Controller = this;
   m_Layer.view = &m_GLView;
   m_Surface.layer = &m_Layer;
+  // The keyboard's text controls and toolbar are hidden while the view rotates and shown (and
+  // laid out again) in the new orientation.
+  setKeyboardViewsHidden = [](bool hidden) {
+    if (hidden)
+      GetOnScreenKeyboard().HideViews();
+    else
+      GetOnScreenKeyboard().ShowViews();
+  };
 }
 
 AppController::~AppController() {
@@ -254,11 +262,36 @@ namespace {
 
 // The screen manager is what scripts read (Screen.width, height, orientation): it follows the
 // shell's surface size and applied orientation.
+// The keyboard lays its controls out in points of the game view: the screen (portrait-based,
+// as the platform reports it), the application frame without the status bar, the view's bounds
+// in the applied orientation and the screen's density, all as the screen manager has them.
+void PublishKeyboardScreenInfo(const ScreenManager& manager) {
+  const DeviceProfile& profile = GetDevice().profile;
+  const bool landscape = IsLandscapeOrientation(manager.GetScreenOrientation());
+  const float width = profile.screenWidthPoints;
+  const float height = profile.screenHeightPoints;
+  KeyboardScreenInfo info;
+  info.dotsPerInch = static_cast<float>(manager.GetPlatformQuery());
+  info.screenSize = Vector2f(width, height);
+  info.applicationFrameSize = info.screenSize;
+  const StatusBarModel& statusBar = GetStatusBar();
+  if (!statusBar.hidden) {
+    if (landscape)
+      info.applicationFrameSize.x -= statusBar.thickness;
+    else
+      info.applicationFrameSize.y -= statusBar.thickness;
+  }
+  info.portrait = !landscape;
+  info.viewBounds = landscape ? Rectf(0, 0, height, width) : Rectf(0, 0, width, height);
+  GetOnScreenKeyboard().SetScreenInfo(info);
+}
+
 void PublishScreenState() {
   const ShellScreenState& screen = GetShellScreenState();
   ScreenManager& manager = GetScreenManager();
   manager.SetScreenOrientation(screen.currentOrientation);
   manager.SetWidthHeight(screen.width, screen.height);
+  PublishKeyboardScreenInfo(manager);
 }
 
 }  // namespace

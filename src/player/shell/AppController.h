@@ -104,7 +104,8 @@ class AppController : public AppDelegate {
   std::function<void()> advanceTouches;
   // Receives accelerometer samples (the sensor tracker); empty: dropped.
   std::function<void(float, float, float, double)> accelerationSink;
-  // Hide and show the on-screen keyboard's views around a rotation; set up the keyboard service.
+  // Hide and show the on-screen keyboard's views around a rotation (the keyboard's own by default);
+  // set up the keyboard service.
   std::function<void(bool hidden)> setKeyboardViewsHidden;
   std::function<void()> setUpKeyboardService;
 

@@ -1,7 +1,8 @@
 // Internal calls of KorvaEngine.Input: keys, axes and buttons of the input manager, the emulated
-// mouse, the frame's touches, the device orientation and the acceleration.
+// mouse, the frame's touches, the device orientation and the acceleration; the device generation.
 #include "input/InputManager.h"
 #include "input/TouchTracker.h"
+#include "platform/DeviceInfo.h"
 #include "platform/linux/DeviceModel.h"
 #include "script/InternalCalls.h"
 #include "script/ScriptingUtilities.h"
@@ -97,3 +98,6 @@ MonoString* Input_Get_Custom_PropCompositionString() {
 void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2f* position) {
   if (InputManager* input = Input()) input->SetCompositionCursor(position->x, position->y);
 }
+
+// KorvaEngine.iPhone.
+int iPhone_Get_Custom_PropGeneration() { return GetDeviceGeneration(); }

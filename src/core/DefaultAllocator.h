@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/AddressSanitizer.h"
 #include "core/AllocatorCounters.h"
 #include "core/AtomicRadixByteTable.h"
 #include "core/BaseAllocator.h"
@@ -108,7 +109,7 @@ class KorvaDefaultAllocator : public BaseAllocator {
   static_assert(threadcache::kClassCount < kUncachedMark);
   // AddressSanitizer finds use after free and overruns only in blocks that go back to the
   // system heap at once.
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVA_ADDRESS_SANITIZER
   static constexpr bool kUseThreadCache = false;
 #else
   static constexpr bool kUseThreadCache = true;

@@ -16,7 +16,8 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "core/AddressSanitizer.h"
+#if KORVA_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -101,7 +102,7 @@ std::string Format(const char* format, ...) {
 // The runtime unwinds the native frames between a raise and the managed caller itself, without
 // telling the address sanitizer, which would otherwise keep those frames' stack poisoned.
 [[noreturn]] void RaiseManaged(MonoException* exception) {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVA_ADDRESS_SANITIZER
   __asan_handle_no_return();
 #endif
   mono_raise_exception(exception);

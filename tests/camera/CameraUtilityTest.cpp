@@ -5,9 +5,46 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "FakeGfxDevice.h"
 #include "camera/CameraUtility.h"
 
 namespace {
+
+// A device with a chosen flip switch (texture origin matching the screen's) and projection flip.
+class FlipDevice : public FakeGfxDevice {
+ public:
+  FlipDevice(bool originMatches, bool projectionInverted) : m_Inverted(projectionInverted) {
+    m_TextureOriginMatchesScreen = originMatches;
+  }
+  bool GetInvertProjectionMatrix() const override { return m_Inverted; }
+
+ private:
+  bool m_Inverted;
+};
+
+TEST(CameraUtilityTest, ScreenViewportsMirrorOnDevicesWhoseTextureOriginDiffers) {
+  struct Case {
+    bool originMatches, inverted, renderTexture;
+    PixelRect in, out;
+  };
+  const PixelRect half{0, 0, 320, 240}, high{0, 400, 100, 200};
+  for (const Case& c : {
+           Case{false, false, false, half, {0, 240, 320, 240}},
+           Case{false, false, false, high, {0, 0, 100, 80}},   // clamped at the bottom
+           Case{true, true, false, half, {0, 240, 320, 240}},  // flipped projection
+           Case{true, false, false, half, half},               // both ES devices
+           Case{false, false, true, half, half},               // a render texture is active
+       }) {
+    FlipDevice device(c.originMatches, c.inverted);
+    int texture = 0;  // only its presence is asked for
+    if (c.renderTexture) device.SetActiveRenderTexture(reinterpret_cast<RenderTexture*>(&texture));
+    PixelRect viewport = c.in;
+    MirrorViewportForDevice(device, viewport, 480);
+    EXPECT_EQ(viewport, c.out) << c.originMatches << c.inverted << c.renderTexture << " " << c.in.y
+                               << "+" << c.in.height;
+    device.SetActiveRenderTexture(nullptr);
+  }
+}
 
 TEST(CameraUtilityTest, RoundRectToPixels) {
   EXPECT_EQ(RoundRectToPixels(Rectf(-0.5f, 1.49f, 10.4f, 10.5f)), (PixelRect{0, 1, 10, 11}));

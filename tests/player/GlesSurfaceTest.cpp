@@ -8,6 +8,8 @@
 
 #include "LogCapture.h"
 #include "gfx/GLFunctions.h"
+#include "gfx/GraphicsCaps.h"
+#include "gfx/gles20/TexturesGLES20.h"
 #include "input/OnScreenKeyboard.h"
 #include "platform/linux/AppHost.h"
 #include "platform/linux/DeviceModel.h"
@@ -194,6 +196,80 @@ TEST_F(SurfaceTest, FailuresAreReportedAndTheFrameGoesOn) {
   EXPECT_EQ(CheckGlesError("Classes/Test.mm", 12), static_cast<unsigned>(GL_INVALID_ENUM));
   EXPECT_EQ(log.Console(), "OpenGLES error 0x0500 in Classes/Test.mm:12\n");
   EXPECT_EQ(CheckGlesError("Classes/Test.mm", 13), 0u);
+}
+
+// The RGBA bytes of one texel of a 2D texture, read through framebuffer.
+std::vector<uint8_t> TexelOf(GLuint texture, GLuint framebuffer, int x, int y) {
+  GLint previous = 0;
+  gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  gGL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  std::vector<uint8_t> rgba(4);
+  gGL.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  gGL.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  return rgba;
+}
+
+// A multisampled screen cannot be copied from: a grab of all of it is resolved straight into
+// the render texture, a grab of a part through a temporary texture; the screen stays bound.
+TEST_F(SurfaceTest, GrabsFromAMultisampledScreenGoThroughItsResolve) {
+  SetUpContext(2);
+  SetEmulateAppleMultisample(true);
+  // A resolve keeps the colour format: an RGBA8 screen, like the render textures.
+  m_Use32Bit = true;
+  m_Surface.colorFormat = kGLRGBA8;
+  ASSERT_TRUE(CreateSurface(m_View, m_Surface));
+  QueryGlesExtensions();
+  ASSERT_TRUE(IsMultisamplingAvailable());
+  m_Samples = 4;
+  PresentSurface(m_Surface);
+  ASSERT_NE(m_Surface.msaaFramebuffer, 0u);
+  const GraphicsCaps caps = gGraphicsCaps;
+  gGraphicsCaps.hasRenderToTexture = true;
+  gGraphicsCaps.supportedRenderTextureFormats[0] = true;
+  GLuint textures[2], aux = 0;
+  gGL.GenTextures(2, textures);
+  gGL.GenFramebuffers(1, &aux);
+  // Without a device the surfaces define whatever texture is bound.
+  gGL.BindTexture(GL_TEXTURE_2D, textures[0]);
+  RenderSurfaceHandle whole = CreateRenderColorSurfaceGLES20(textures[0], 640, 960, 0, 0);
+  gGL.BindTexture(GL_TEXTURE_2D, textures[1]);
+  RenderSurfaceHandle part = CreateRenderColorSurfaceGLES20(textures[1], 64, 32, 0, 0);
+  ASSERT_TRUE(whole.IsValid() && part.IsValid());
+
+  gGL.BindFramebuffer(GL_FRAMEBUFFER, m_Surface.msaaFramebuffer);
+  ClearBound(0.0f, 1.0f, 0.0f);
+  gGL.Enable(GL_SCISSOR_TEST);
+  gGL.Scissor(100, 200, 64, 32);
+  ClearBound(0.0f, 0.0f, 1.0f);
+  gGL.Disable(GL_SCISSOR_TEST);
+  while (gGL.GetError() != GL_NO_ERROR) {
+  }
+
+  SetSurfaceForScreenGrabs(&m_Surface);
+  GrabIntoRenderTextureGLES20(whole, RenderSurfaceHandle(), 0, 0, 640, 960, aux);
+  EXPECT_EQ(gGL.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+  GrabIntoRenderTextureGLES20(part, RenderSurfaceHandle(), 100, 200, 64, 32, aux);
+  EXPECT_EQ(gGL.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+  GLint bound = 0;
+  gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(static_cast<unsigned>(bound), m_Surface.msaaFramebuffer);
+  const std::vector<uint8_t> green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+  EXPECT_EQ(TexelOf(textures[0], aux, 5, 5), green);
+  EXPECT_EQ(TexelOf(textures[0], aux, 120, 210), blue);
+  EXPECT_EQ(TexelOf(textures[1], aux, 0, 0), blue);
+  EXPECT_EQ(TexelOf(textures[1], aux, 63, 31), blue);
+
+  // Copied as it is, the multisampled screen gives GL's error and no pixels.
+  SetSurfaceForScreenGrabs(nullptr);
+  GrabIntoRenderTextureGLES20(part, RenderSurfaceHandle(), 0, 0, 64, 32, aux);
+  EXPECT_EQ(gGL.GetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+
+  DestroyRenderSurfaceGLES20(whole);
+  DestroyRenderSurfaceGLES20(part);
+  gGL.DeleteTextures(2, textures);
+  gGL.DeleteFramebuffers(1, &aux);
+  gGraphicsCaps = caps;
 }
 
 // The controller's window, context and surface without an engine: the player stays paused, so

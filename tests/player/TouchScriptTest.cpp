@@ -1,11 +1,10 @@
-#include "player/shell/TouchScript.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "LogCapture.h"
+#include "player/shell/TouchScript.h"
 
 namespace {
 
@@ -36,16 +35,17 @@ TEST(TouchScript, FramesOfTwoFingersReachTheTrackerAsThePlatformWouldSendThem) {
   LogCapture log;
   TouchScript script;
   std::string error;
-  ASSERT_TRUE(script.Parse("# a tap, then a drag with a second finger down\n"
-                           "0 0 began 10 20\n"
-                           "1 0 ended 10 20 1\n"
-                           "\n"
-                           "3 1 began 100 100   # two fingers\n"
-                           "3 2 began 50 50\n"
-                           "5 1 moved 120 90\n"
-                           "7 1 ended 120 90\n"
-                           "7 2 canceled 50 50\n",
-                           &error))
+  ASSERT_TRUE(
+      script.Parse("# a tap, then a drag with a second finger down\n"
+                   "0 0 began 10 20\n"
+                   "1 0 ended 10 20 1\n"
+                   "\n"
+                   "3 1 began 100 100   # two fingers\n"
+                   "3 2 began 50 50\n"
+                   "5 1 moved 120 90\n"
+                   "7 1 ended 120 90\n"
+                   "7 2 canceled 50 50\n",
+                   &error))
       << error;
   TouchTracker tracker;
   tracker.contentScale = [] { return 2.0f; };
@@ -59,11 +59,12 @@ TEST(TouchScript, FramesOfTwoFingersReachTheTrackerAsThePlatformWouldSendThem) {
   // A frame passed over without a touch step brings its events with the next one.
   ASSERT_TRUE(script.Parse("2 0 began 10 20\n3 0 ended 10 20\n", &error));
   std::vector<const PlatformTouch*> delivered;
-  script.DeliverFrame(5, 0.0, [&](const std::vector<const PlatformTouch*>& changed,
-                                  const std::vector<const PlatformTouch*>& all) {
-    delivered.push_back(changed[0]);
-    EXPECT_EQ(all, changed);
-  });
+  script.DeliverFrame(5, 0.0,
+                      [&](const std::vector<const PlatformTouch*>& changed,
+                          const std::vector<const PlatformTouch*>& all) {
+                        delivered.push_back(changed[0]);
+                        EXPECT_EQ(all, changed);
+                      });
   ASSERT_EQ(delivered.size(), 2u);
   EXPECT_EQ(delivered[0], delivered[1]) << "one platform touch from began to ended";
   EXPECT_EQ(delivered[1]->phase, 3);

@@ -227,6 +227,38 @@ GLint BoundFramebuffer() {
   return bound;
 }
 
+// The GL form of a colour render-texture format; false for the device's defaults (7, 9), which the
+// render texture resolves, and anything else without a GL form here.
+bool ColorFormatGL(int format, GLenum* glFormat, GLenum* glType) {
+  *glFormat = GL_RGBA;
+  *glType = GL_UNSIGNED_BYTE;
+  switch (format) {
+    case 0:
+      return true;
+    case 4:
+      *glFormat = GL_RGB;
+      *glType = GL_UNSIGNED_SHORT_5_6_5;
+      return true;
+    case 5:
+      *glType = GL_UNSIGNED_SHORT_4_4_4_4;
+      return true;
+    case 6:
+      *glType = GL_UNSIGNED_SHORT_5_5_5_1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void BindTexture2D(GLuint texture) {
+  if (IsGfxDevice())
+    GetRealGfxDevice().SetTexture(0, static_cast<int>(texture), kTexDim2D);
+  else
+    gGL.BindTexture(GL_TEXTURE_2D, texture);
+}
+
+MainSurfaceResolveGLES20 gMainSurface;
+
 void BindScreen() {
   if (gDefaultFramebuffer < 0) gDefaultFramebuffer = BoundFramebuffer();
   if (BoundFramebuffer() != gDefaultFramebuffer) {
@@ -362,25 +394,7 @@ RenderSurfaceHandle CreateRenderColorSurfaceGLES20(int textureID, int width, int
     return RenderSurfaceHandle();
   GLenum glFormat = GL_RGBA, glType = GL_UNSIGNED_BYTE;
   const bool depthFormat = IsDepthRTFormat(format);
-  if (!depthFormat) {
-    switch (format) {
-      case 0:
-        break;
-      case 4:
-        glFormat = GL_RGB, glType = GL_UNSIGNED_SHORT_5_6_5;
-        break;
-      case 5:
-        glType = GL_UNSIGNED_SHORT_4_4_4_4;
-        break;
-      case 6:
-        glType = GL_UNSIGNED_SHORT_5_5_5_1;
-        break;
-      default:
-        // The device's defaults (7, 9) are resolved by the render texture; anything else has
-        // no GL form here.
-        return RenderSurfaceHandle();
-    }
-  }
+  if (!depthFormat && !ColorFormatGL(format, &glFormat, &glType)) return RenderSurfaceHandle();
   auto* surface = new RenderColorSurfaceGLES20();
   surface->textureID = depthFormat ? 0 : textureID;
   surface->width = width;
@@ -522,12 +536,62 @@ RenderSurfaceHandle GetActiveRenderDepthSurfaceGLES20() {
   return RenderSurfaceHandle(gActiveDepth);
 }
 
-void GrabIntoRenderTextureGLES20(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y,
-                                 int width, int height, unsigned) {
-  // The screen of this platform is never multisampled, so the copy needs no resolve.
-  if (!color.IsValid() || color.object->textureID == 0) return;
-  if (IsGfxDevice()) GetRealGfxDevice().SetTexture(0, color.object->textureID, kTexDim2D);
-  gGL.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+void SetMainSurfaceResolveGLES20(const MainSurfaceResolveGLES20& resolve) {
+  gMainSurface = resolve;
+}
+
+void GrabIntoRenderTextureGLES20(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle,
+                                 int x, int y, int width, int height, unsigned framebuffer) {
+  auto* color = static_cast<RenderColorSurfaceGLES20*>(colorHandle.object);
+  if (color == nullptr) return;
+  // A multisampled screen cannot be copied from: it is resolved first.
+  int screenWidth = 0, screenHeight = 0;
+  const bool fromMultisampledScreen =
+      gActiveColor == nullptr && gActiveDepth == nullptr && gMainSurface.getMultisampledSize &&
+      gMainSurface.resolveInto && gMainSurface.getMultisampledSize(&screenWidth, &screenHeight);
+  if (fromMultisampledScreen && x == 0 && y == 0 && width == screenWidth &&
+      height == screenHeight) {
+    // The whole screen: resolved straight into the render texture's own surfaces.
+    auto* depth = static_cast<RenderDepthSurfaceGLES20*>(depthHandle.object);
+    const bool colorTexture = !IsDepthRTFormat(color->format) && color->textureID != 0;
+    gMainSurface.resolveInto(framebuffer, colorTexture ? color->textureID : 0,
+                             colorTexture ? 0 : color->renderbuffer,
+                             depth != nullptr ? depth->textureID : 0,
+                             depth != nullptr && depth->textureID == 0 ? depth->renderbuffer : 0);
+    return;
+  }
+  if (color->textureID == 0) return;
+  if (!fromMultisampledScreen) {
+    BindTexture2D(static_cast<GLuint>(color->textureID));
+    gGL.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    return;
+  }
+  // A part of it: the whole screen is resolved into a temporary texture of the render texture's
+  // colour format, and the rectangle copied from there.
+  GLenum glFormat, glType;
+  if (!ColorFormatGL(color->format, &glFormat, &glType)) return;
+  GLuint temporary = 0;
+  gGL.GenTextures(1, &temporary);
+  BindTexture2D(temporary);
+  gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gGL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), screenWidth, screenHeight, 0,
+                 glFormat, glType, nullptr);
+  const GLint previous = BoundFramebuffer();
+  // No depth of an earlier render texture stays attached beside the temporary colour.
+  gGL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+  gGL.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  if (gMainSurface.resolveInto(framebuffer, temporary, 0, 0, 0)) {
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    BindTexture2D(static_cast<GLuint>(color->textureID));
+    gGL.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  }
+  if (IsGfxDevice())
+    GetRealGfxDevice().DeleteTexture(static_cast<int>(temporary));
+  else
+    gGL.DeleteTextures(1, &temporary);
 }
 
 int GetCurrentColorFormatGLES20() {

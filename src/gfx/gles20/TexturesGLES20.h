@@ -27,8 +27,19 @@ bool BindRenderTargetsGLES20(RenderSurfaceHandle color, RenderSurfaceHandle dept
                              unsigned framebuffer);
 RenderSurfaceHandle GetActiveRenderColorSurfaceGLES20();
 RenderSurfaceHandle GetActiveRenderDepthSurfaceGLES20();
+// Copies the rectangle of the current frame buffer into the colour surface's level 0; from a
+// multisampled screen through its resolve (below), over the given framebuffer.
 void GrabIntoRenderTextureGLES20(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
                                  int width, int height, unsigned framebuffer);
+// The application shell's main surface when it is multisampled: its pixel size (false while it
+// is not multisampled) and its resolve into the given attachments (0: none) through framebuffer,
+// leaving the framebuffer binding as it was.
+struct MainSurfaceResolveGLES20 {
+  bool (*getMultisampledSize)(int* width, int* height) = nullptr;
+  bool (*resolveInto)(unsigned framebuffer, unsigned colorTexture, unsigned colorRenderbuffer,
+                      unsigned depthTexture, unsigned depthRenderbuffer) = nullptr;
+};
+void SetMainSurfaceResolveGLES20(const MainSurfaceResolveGLES20& resolve);
 // RenderTextureFormat of the active colour surface, else of the default framebuffer.
 int GetCurrentColorFormatGLES20();
 // RenderTextureFormat of the bound framebuffer: its colour renderbuffer's internal format, or

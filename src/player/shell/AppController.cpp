@@ -118,6 +118,7 @@ AppController::~AppController() {
     GlesContext::ClearCurrent();
   }
   GetAccelerometer().SetDelegate(nullptr);
+  SetSurfaceForScreenGrabs(nullptr);
   FrameHooks& hooks = GetFrameHooks();
   hooks.services.retimeFrameDriver = nullptr;
   hooks.device.presentFrame = nullptr;
@@ -199,6 +200,7 @@ bool AppController::InitializePlayer(const std::string& bundlePath) {
 }
 
 void AppController::InstallEngineHooks() {
+  SetSurfaceForScreenGrabs(&m_Surface);
   GlesSurfaceServices& services = GetGlesSurfaceServices();
   services.isSurfaceRebuilding = [this] { return m_SurfaceRebuilding; };
   services.getUse32BitDisplayBuffer = [] {

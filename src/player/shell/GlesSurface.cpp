@@ -9,6 +9,7 @@
 #include "core/Logging.h"
 #include "gfx/GLExtensions.h"
 #include "gfx/GLFunctions.h"
+#include "gfx/gles20/TexturesGLES20.h"
 #include "platform/linux/ViewModels.h"
 
 namespace {
@@ -399,6 +400,32 @@ bool ResolveMsaaInto(const GlesSurface& surface, unsigned target, unsigned color
   BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   CheckGlesError(__FILE__, __LINE__);
   return true;
+}
+
+namespace {
+const GlesSurface* g_GrabbedSurface = nullptr;
+}  // namespace
+
+void SetSurfaceForScreenGrabs(const GlesSurface* surface) {
+  g_GrabbedSurface = surface;
+  MainSurfaceResolveGLES20 resolve;
+  if (surface != nullptr) {
+    resolve.getMultisampledSize = [](int* width, int* height) {
+      const GlesSurface* s = g_GrabbedSurface;
+      if (s == nullptr || !MultisamplingInForce(*s) || s->msaaFramebuffer == 0) return false;
+      *width = static_cast<int>(s->width);
+      *height = static_cast<int>(s->height);
+      return true;
+    };
+    resolve.resolveInto = [](unsigned framebuffer, unsigned colorTexture,
+                             unsigned colorRenderbuffer, unsigned depthTexture,
+                             unsigned depthRenderbuffer) {
+      return g_GrabbedSurface != nullptr &&
+             ResolveMsaaInto(*g_GrabbedSurface, framebuffer, colorTexture, colorRenderbuffer,
+                             depthTexture, depthRenderbuffer);
+    };
+  }
+  SetMainSurfaceResolveGLES20(resolve);
 }
 
 bool NeedsMsaaResolve(const GlesSurface& surface, unsigned framebuffer) {

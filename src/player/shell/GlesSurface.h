@@ -64,6 +64,8 @@ void PresentSurface(GlesSurface& surface);
 bool ResolveMsaaInto(const GlesSurface& surface, unsigned targetFramebuffer, unsigned colorTexture,
                      unsigned colorRenderbuffer, unsigned depthTexture, unsigned depthRenderbuffer);
 bool NeedsMsaaResolve(const GlesSurface& surface, unsigned framebuffer);
+// The surface the device's grabs from the screen resolve while it is multisampled (null: none).
+void SetSurfaceForScreenGrabs(const GlesSurface* surface);
 // The scale CreateSurface applied (1 before it applied one).
 float GetContentScale();
 

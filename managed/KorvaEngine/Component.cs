@@ -11,7 +11,7 @@ namespace KorvaEngine
         DontRequireReceiver = 1
     }
 
-    public class Component : Object
+    public partial class Component : Object
     {
         public extern GameObject gameObject
         {

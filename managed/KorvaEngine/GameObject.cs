@@ -14,7 +14,7 @@ namespace KorvaEngine
         Plane = 4
     }
 
-    public sealed class GameObject : Object
+    public sealed partial class GameObject : Object
     {
         public GameObject(string name)
         {

@@ -1,0 +1,33 @@
+// Scripts that read the shortcut properties of a scene object and of one of its components.
+using KorvaEngine;
+
+namespace KorvaBehaviourFixtures
+{
+    public static class ShortcutApi
+    {
+        static string Kind(Object found)
+        {
+            return found == null ? "null" : found.GetType().Name;
+        }
+
+        public static string FromObject(GameObject gameObject)
+        {
+            return string.Join(" ", new string[] {
+                Kind(gameObject.rigidbody), Kind(gameObject.camera), Kind(gameObject.light),
+                Kind(gameObject.animation), Kind(gameObject.constantForce),
+                Kind(gameObject.audio), Kind(gameObject.collider) });
+        }
+
+        public static string FromComponent(Component component)
+        {
+            return string.Join(" ", new string[] {
+                Kind(component.rigidbody), Kind(component.camera), Kind(component.light),
+                Kind(component.animation), Kind(component.audio), Kind(component.collider) });
+        }
+
+        public static string Detached(Component component)
+        {
+            return Api.Try(() => Kind(component.rigidbody));
+        }
+    }
+}

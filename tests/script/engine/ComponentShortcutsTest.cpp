@@ -1,0 +1,58 @@
+// The shortcut properties of scene objects and components as scripts read them: the first
+// component of each kind, derived classes included, and null where there is none.
+#include "ScriptEngineTestRuntime.h"
+#include "animation/Animation.h"
+#include "audio/AudioSource.h"
+#include "baseclasses/GameObject.h"
+#include "camera/Camera.h"
+#include "dynamics/BoxCollider.h"
+#include "dynamics/ConstantForce.h"
+#include "dynamics/PhysicsManager.h"
+#include "dynamics/Rigidbody.h"
+#include "lighting/Light.h"
+#include "scene/GameObjectUtility.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+class ComponentShortcutsTest : public ScriptEngineTest {
+ protected:
+  void SetUp() override {
+    ScriptEngineTest::SetUp();
+    m_Physics = NewObject<PhysicsManager>();
+    SetManagerInContext(kPhysicsManagerSlot, m_Physics);
+    m_Physics->AwakeFromLoad(kAwakeFromLoad);
+  }
+  void TearDown() override {
+    ScriptEngineTest::TearDown();
+    SetManagerInContext(kPhysicsManagerSlot, nullptr);
+    DestroyObjectNow(m_Physics);
+  }
+  PhysicsManager* m_Physics = nullptr;
+};
+
+TEST_F(ComponentShortcutsTest, EachShortcutFindsItsKind) {
+  Korva::GameObject* gameObject = nullptr;
+  MonoBehaviour* script = AddScript("Receiver", &gameObject);
+  EXPECT_EQ(CallStaticText("ShortcutApi", "FromObject", {GetMonoWrapper(gameObject)}),
+            "null null null null null null null");
+  for (int classID : {Rigidbody::kClassID, Camera::kClassID, Light::kClassID, Animation::kClassID,
+                      ConstantForce::kClassID, AudioSource::kClassID, BoxCollider::kClassID}) {
+    ASSERT_NE(AddComponent(*gameObject, classID), nullptr) << classID;
+  }
+  // The collider shortcut finds the box collider, a class derived from Collider.
+  EXPECT_EQ(CallStaticText("ShortcutApi", "FromObject", {GetMonoWrapper(gameObject)}),
+            "Rigidbody Camera Light Animation ConstantForce AudioSource BoxCollider");
+  EXPECT_EQ(CallStaticText("ShortcutApi", "FromComponent", {GetMonoWrapper(script)}),
+            "Rigidbody Camera Light Animation AudioSource BoxCollider");
+}
+
+TEST_F(ComponentShortcutsTest, ADestroyedComponentRaises) {
+  Korva::GameObject* gameObject = nullptr;
+  MonoBehaviour* script = AddScript("Receiver", &gameObject);
+  MonoObject* wrapper = GetMonoWrapper(script);
+  Destroy(gameObject);
+  EXPECT_EQ(CallStaticText("ShortcutApi", "Detached", {wrapper}), "NullReferenceException: ");
+}
+
+}  // namespace

@@ -161,8 +161,11 @@ class GfxDevice {
   // device's life (also across InvalidateState and ResetDevice).
   virtual DynamicVBO& GetDynamicVBO() = 0;
 
-  // Skinning: jobs run synchronously in SkinMesh; with a target buffer they write straight into
-  // its mapped vertex stream (false when it cannot be mapped; the job is released either way).
+  // Skinning: with a target buffer a job writes straight into its mapped vertex stream (false
+  // when it cannot be mapped; the job is released either way). A batch begun for two or more
+  // jobs runs them on the job scheduler's workers when it has any: SkinMesh maps and submits,
+  // EndSkinning waits for them, unmaps and releases, so each job record must live until then.
+  // Otherwise SkinMesh runs the job at once.
   void BeginSkinning(int jobCount);
   bool SkinMesh(SkinMeshInfo& job, VBO* target);
   void EndSkinning();

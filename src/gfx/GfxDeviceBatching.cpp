@@ -1,11 +1,13 @@
 // The base device's static and dynamic batching, skinning jobs, and the statistics they record.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/Ticks.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/VBO.h"
 #include "gfx/VertexStreamTransform.h"
+#include "jobs/JobScheduler.h"
 
 namespace {
 
@@ -41,6 +43,27 @@ RunSkinningJobFunc gRunSkinningJob = nullptr;
 ReleaseSkinningJobFunc gReleaseSkinningJob = nullptr;
 int gSkinningJobs = 0;
 bool gSkinningActive = false;
+
+// A batch of several jobs runs on the job scheduler's workers: each job's buffer is mapped on
+// the calling thread when it is submitted and unmapped, with the job released, once the whole
+// group has finished.
+struct DeferredSkinJob {
+  SkinMeshInfo* job = nullptr;
+  VBO* target = nullptr;
+  void* output = nullptr;
+};
+struct SkinningGroup {
+  JobScheduler* scheduler = nullptr;
+  JobScheduler::JobGroupID group = -1;
+  std::vector<DeferredSkinJob> jobs;  // reserved at the batch's start: entries never move
+};
+SkinningGroup gSkinningGroup;
+
+void* RunDeferredSkinJob(void* data) {
+  DeferredSkinJob& d = *static_cast<DeferredSkinJob*>(data);
+  if (gRunSkinningJob != nullptr) gRunSkinningJob(*d.job, d.output);
+  return nullptr;
+}
 
 int64_t TicksSince(uint64_t start) { return static_cast<int64_t>(GetTicks() - start); }
 
@@ -153,6 +176,13 @@ void GfxDevice::EndDynamicBatching(int transformType, int triangleCount) {
 void GfxDevice::BeginSkinning(int jobCount) {
   gSkinningJobs = jobCount;
   gSkinningActive = true;
+  SkinningGroup& g = gSkinningGroup;
+  g.jobs.clear();
+  g.group = -1;
+  g.scheduler = GetJobScheduler();
+  if (jobCount < 2 || g.scheduler == nullptr || g.scheduler->GetWorkerCount() == 0) return;
+  g.group = g.scheduler->BeginGroup(0);
+  if (g.group >= 0) g.jobs.reserve(static_cast<size_t>(jobCount));
 }
 
 bool GfxDevice::SkinMesh(SkinMeshInfo& job, VBO* target) {
@@ -165,6 +195,12 @@ bool GfxDevice::SkinMesh(SkinMeshInfo& job, VBO* target) {
     }
     output = mapped.channels[0];
   }
+  SkinningGroup& g = gSkinningGroup;
+  if (gSkinningActive && g.group >= 0 && g.jobs.size() < g.jobs.capacity()) {
+    g.jobs.push_back(DeferredSkinJob{&job, target, output});
+    g.scheduler->SubmitJob(g.group, &RunDeferredSkinJob, &g.jobs.back());
+    return true;
+  }
   if (gRunSkinningJob != nullptr) gRunSkinningJob(job, output);
   if (target != nullptr) target->UnmapVertexStream();
   if (gReleaseSkinningJob != nullptr) gReleaseSkinningJob(job);
@@ -172,6 +208,16 @@ bool GfxDevice::SkinMesh(SkinMeshInfo& job, VBO* target) {
 }
 
 void GfxDevice::EndSkinning() {
+  SkinningGroup& g = gSkinningGroup;
+  if (g.group >= 0) {
+    g.scheduler->WaitForGroup(g.group);
+    for (DeferredSkinJob& d : g.jobs) {
+      if (d.target != nullptr) d.target->UnmapVertexStream();
+      if (gReleaseSkinningJob != nullptr) gReleaseSkinningJob(*d.job);
+    }
+    g.jobs.clear();
+    g.group = -1;
+  }
   gSkinningJobs = 0;
   gSkinningActive = false;
 }

@@ -428,9 +428,14 @@ const void* Mesh::GetSkinForSkinning(int bonesPerVertex) {
 
 int Mesh::GetMaxBoneIndex() {
   if (m_MaxBoneIndexCache == -1) {
+    // A negative index (script-set weights) counts as past every bone count, so every check
+    // against the bone count refuses the mesh instead of letting the index reach the matrices.
     int largest = 0;
     for (const BoneInfluence& b : m_Skin)
-      for (int k = 0; k < 4; ++k) largest = std::max(largest, static_cast<int>(b.boneIndex[k]));
+      for (int k = 0; k < 4; ++k) {
+        const int index = static_cast<int>(b.boneIndex[k]);
+        largest = std::max(largest, index < 0 ? std::numeric_limits<int>::max() : index);
+      }
     m_MaxBoneIndexCache = largest;
   }
   return m_MaxBoneIndexCache;

@@ -4,6 +4,7 @@
 #include "mesh/Mesh.h"
 #include "meshrenderers/MeshFilter.h"
 #include "meshrenderers/MeshRenderer.h"
+#include "meshrenderers/SkinnedMeshRenderer.h"
 #include "resources/BuiltinResourceManager.h"
 #include "scene/PrimitiveCreation.h"
 #include "serialize/TransferFunctions.h"
@@ -51,4 +52,7 @@ void RegisterMeshRenderersClasses() {
                                 &CleanupMeshFilter);
   Object::ReplaceClassCallbacks(MeshRenderer::kClassID, &Register<MeshRenderer>,
                                 &MeshRenderer::InitializeClass, &MeshRenderer::CleanupClass);
+  Object::ReplaceClassCallbacks(SkinnedMeshRenderer::kClassID, &Register<SkinnedMeshRenderer>,
+                                &SkinnedMeshRenderer::InitializeClass,
+                                &SkinnedMeshRenderer::CleanupClass);
 }

@@ -26,6 +26,7 @@
 #include "mesh/MeshClasses.h"
 #include "meshrenderers/MeshFilter.h"
 #include "meshrenderers/MeshRenderersClasses.h"
+#include "meshrenderers/SkinnedMeshRenderer.h"
 #include "navigation/NavMeshManager.h"
 #include "navigation/NavigationClasses.h"
 #include "particles/ParticleSystem.h"
@@ -175,6 +176,7 @@ bool InitializeEngine() {
     if (Korva::Scene* scene = GetScenePtr()) scene->ClearIntermediateRenderers();
   };
   rendering.updateAllRenderers = &UpdateAllRenderers;
+  rendering.skinMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshes;
   rendering.renderOffscreenCameras = [] { GetRenderManager().RenderOffscreenCameras(); };
   // A resize of the screen (a script's resolution, a rotation) moves the window at once.
   ScreenManager::SetWindowRectangleFunc([](int width, int height) {

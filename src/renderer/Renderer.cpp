@@ -194,7 +194,10 @@ void Renderer::BoundsChanged() {
 
 void Renderer::RendererBecameVisible() {
   BaseRenderer::RendererBecameVisible();
+  const int id = GetInstanceID();
+  // The animation updates at once: its event handlers may destroy this renderer.
   if (m_CullingAnimation != nullptr) m_CullingAnimation->RendererBecameVisible();
+  if (Object::LookupInstanceID(id) != this) return;
   if (Korva::GameObject* go = GetGameObjectPtr()) go->SendMessage(kOnBecameVisible);
 }
 
@@ -285,7 +288,10 @@ Korva::Material* Renderer::GetInstantiatedMaterial(int index, bool) {
 }
 
 void UpdateAllRenderers() {
-  List<Renderer>& list = RendererUpdateList();
+  // The members of this moment: a renderer that rejoins while it is brought up to date (bounds
+  // that follow bones do, every frame) waits for the next call instead of looping here.
+  List<Renderer> list;
+  list.swap(RendererUpdateList());
   while (!list.empty()) {
     ListNode<Renderer>& node = list.front();
     node.RemoveFromList();

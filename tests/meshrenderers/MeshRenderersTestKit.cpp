@@ -9,32 +9,11 @@
 #include "mesh/MeshClasses.h"
 #include "meshrenderers/MeshRenderersClasses.h"
 #include "renderer/RendererClasses.h"
+#include "settings/SettingsClasses.h"
 #include "shaders/ShadersClasses.h"
 #include "textures/TexturesClasses.h"
 
 namespace {
-
-class DrawRecordingVBO : public VBO {
- public:
-  explicit DrawRecordingVBO(std::vector<std::string>& draws) : m_Draws(draws) {}
-  void UpdateVertexData(const VertexBufferData&) override {}
-  void UpdateIndexData(const IndexBufferData&) override {}
-  void DrawVBO(const ChannelBindings&, uint32_t, uint32_t, bool, uint32_t triangles, uint32_t,
-               uint32_t, uint32_t) override {
-    m_Draws.push_back("mesh " + std::to_string(triangles));
-  }
-  void DrawCustomIndexed(const ChannelBindings&, void*, uint32_t indexCount, bool,
-                         uint32_t triangles, uint32_t, uint32_t, uint32_t, uint32_t) override {
-    m_Draws.push_back("static " + std::to_string(indexCount) + " " + std::to_string(triangles));
-  }
-  bool MapVertexStream(VertexBufferData&) override { return false; }
-  void UnmapVertexStream() override {}
-  bool IsVertexBufferLost() const override { return false; }
-  int GetRuntimeMemorySize() const override { return 0; }
-
- private:
-  std::vector<std::string>& m_Draws;
-};
 
 class DrawRecordingDynamicVBO : public DynamicVBO {
  public:
@@ -62,6 +41,7 @@ class DrawRecordingDynamicVBO : public DynamicVBO {
 
 void RegisterTestClasses() {
   RegisterGraphicsClasses();
+  RegisterSettingsClasses();
   RegisterTexturesClasses();
   RegisterShadersClasses();
   RegisterMeshClasses();
@@ -71,6 +51,41 @@ void RegisterTestClasses() {
 }
 
 }  // namespace
+
+void DrawRecordingVBO::UpdateVertexData(const VertexBufferData& buffer) {
+  const uint32_t mask = GetPresentChannels(buffer);
+  m_VertexStride = ::GetVertexStride(mask);
+  vertices.assign(static_cast<size_t>(m_VertexStride) * buffer.vertexCount, 0);
+  InterleaveVertexData(buffer, vertices.data());
+  m_Layout = VertexBufferData();
+  size_t offset = 0;
+  for (int c = 0; c < kShaderChannelCount; ++c) {
+    if (!(mask & (1u << c))) continue;
+    m_Layout.channels[c] = vertices.data() + offset;
+    offset += static_cast<size_t>(::GetVertexStride(1u << c));
+  }
+  m_Layout.sourceStride = m_VertexStride;
+  m_Layout.vertexCount = buffer.vertexCount;
+  ++vertexUploads;
+}
+
+void DrawRecordingVBO::DrawVBO(const ChannelBindings&, uint32_t, uint32_t, bool, uint32_t triangles,
+                               uint32_t, uint32_t, uint32_t) {
+  m_Draws.push_back("mesh " + std::to_string(triangles));
+}
+
+void DrawRecordingVBO::DrawCustomIndexed(const ChannelBindings&, void*, uint32_t indexCount, bool,
+                                         uint32_t triangles, uint32_t, uint32_t, uint32_t,
+                                         uint32_t) {
+  m_Draws.push_back("static " + std::to_string(indexCount) + " " + std::to_string(triangles));
+}
+
+bool DrawRecordingVBO::MapVertexStream(VertexBufferData& out) {
+  if (vertices.empty()) return false;
+  out = m_Layout;
+  m_IsMapped = true;
+  return true;
+}
 
 DrawRecordingDevice::DrawRecordingDevice()
     : m_Dynamic(std::make_unique<DrawRecordingDynamicVBO>(draws)) {}

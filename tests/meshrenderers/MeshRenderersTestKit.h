@@ -17,6 +17,30 @@
 #include "meshrenderers/MeshFilter.h"
 #include "meshrenderers/MeshRenderer.h"
 
+// A device buffer that keeps its interleaved vertices in memory (mapping hands them out), counts
+// its vertex uploads and records its draws into the device's list.
+class DrawRecordingVBO : public VBO {
+ public:
+  explicit DrawRecordingVBO(std::vector<std::string>& draws) : m_Draws(draws) {}
+  void UpdateVertexData(const VertexBufferData& buffer) override;
+  void UpdateIndexData(const IndexBufferData&) override {}
+  void DrawVBO(const ChannelBindings&, uint32_t, uint32_t, bool, uint32_t triangles, uint32_t,
+               uint32_t, uint32_t) override;
+  void DrawCustomIndexed(const ChannelBindings&, void*, uint32_t indexCount, bool,
+                         uint32_t triangles, uint32_t, uint32_t, uint32_t, uint32_t) override;
+  bool MapVertexStream(VertexBufferData& out) override;
+  void UnmapVertexStream() override { m_IsMapped = false; }
+  bool IsVertexBufferLost() const override { return false; }
+  int GetRuntimeMemorySize() const override { return 0; }
+
+  std::vector<uint8_t> vertices;
+  int vertexUploads = 0;
+
+ private:
+  std::vector<std::string>& m_Draws;
+  VertexBufferData m_Layout;
+};
+
 // Every draw the device was asked for, as text: "mesh <triangles>" for a buffer draw,
 // "static <indices> <triangles>" for a static batch and "dynamic <vertices> <indices>
 // <triangles>" for a dynamic batch, with the totals the batch asked room for.

@@ -1,7 +1,8 @@
 // Mesh hot paths against same-run references: skinning (kernel path, generic loop, a scalar
 // Eigen loop), triangle lookup (against collecting every triangle per call, as a naive lookup
 // does), decompression (against memcpy of the decoded bytes) and editing and combining
-// (against memcpy of the vertex bytes they produce).
+// (against memcpy of the vertex bytes they produce); and a frame's skinning batch on the job
+// scheduler's workers against the same jobs run one after another.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "FakeGfxDevice.h"
+#include "jobs/JobScheduler.h"
 #include "math/Vector2f.h"
 #include "mesh/CompressedMesh.h"
 #include "mesh/Mesh.h"
@@ -135,6 +138,32 @@ void RegisterSkinning() {
                                      [run](benchmark::State& s) { run(s, 2); });
       }
 }
+
+// A frame's batch: 16 skinned meshes of 8,192 vertices, two bones, normals. Ours hands them to
+// the device as one batch (on the scheduler's workers); the reference skins them in turn.
+void BM_SkinBatch(benchmark::State& state, bool batch) {
+  constexpr int kMeshes = 16;
+  std::vector<std::unique_ptr<SkinBench>> meshes;
+  for (int i = 0; i < kMeshes; ++i) meshes.push_back(std::make_unique<SkinBench>(2, kPN, 8192));
+  if (GetJobScheduler() == nullptr) CreateJobScheduler();
+  FakeGfxDevice device;
+  // The palettes belong to the benchmark: the device must not free them.
+  SetSkinningJobFuncs([](SkinMeshInfo& job, void*) { MeshSkinning::SkinMesh(job); },
+                      [](SkinMeshInfo&) {});
+  for (auto _ : state) {
+    if (batch) {
+      device.BeginSkinning(kMeshes);
+      for (auto& m : meshes) device.SkinMesh(m->job, nullptr);
+      device.EndSkinning();
+    } else {
+      for (auto& m : meshes) MeshSkinning::SkinMesh(m->job);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kMeshes * 8192);
+}
+BENCHMARK_CAPTURE(BM_SkinBatch, ours, true)->Name("BM_SkinBatch/ours")->UseRealTime();
+BENCHMARK_CAPTURE(BM_SkinBatch, reference, false)->Name("BM_SkinBatch/reference")->UseRealTime();
 
 // A grid mesh of side × side vertices with positions, normals and uvs, as one triangle list.
 Mesh* MakeGrid(int side) {

@@ -26,6 +26,20 @@ namespace KorvaBehaviourFixtures
             return text.ToString();
         }
 
+        // Writes the clip at the time onto the object; its x position after, or the exception.
+        public static string Sample(GameObject target, AnimationClip clip, float time)
+        {
+            try
+            {
+                target.SampleAnimation(clip, time);
+                return target.transform.localPosition.x.ToString("0.###");
+            }
+            catch (System.NullReferenceException)
+            {
+                return "null reference";
+            }
+        }
+
         public static string DestroyedCall(Animation animation)
         {
             try

@@ -64,6 +64,12 @@ void ParticleEmitter::UpdateListMembership(bool active) {
 void ParticleEmitter::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
   const bool active = IsActive();
+  // Mode 0 for an emitter that already runs says that members were written (animation curves
+  // do it every frame): moving the emitter back and clearing a one-shot burst would undo them.
+  if (mode == kAwakeInactive && m_EmitterNode.IsInList()) {
+    UpdateListMembership(active);
+    return;
+  }
   if (active) ResetEmitterPosition();
   if (m_OneShot) m_Particles.resize_uninitialized(0);
   UpdateListMembership(active);

@@ -68,6 +68,13 @@ void ParticleSystem::AddToActiveList() {
 
 void ParticleSystem::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
+  // Mode 0 for a system that already runs says that members were written (animation curves do
+  // it every frame): the values are brought back into range, but re-seeding and playing again
+  // would restart the cycle at time 0 each time.
+  if (mode == kAwakeInactive && IsInActiveList()) {
+    CheckValues();
+    return;
+  }
   m_InitialModule.AwakeFromLoad(*m_ReadOnlyState);
   m_ShapeModule.AwakeFromLoad(this, *m_ReadOnlyState);
   if (!IsActive()) return;
@@ -75,6 +82,25 @@ void ParticleSystem::AwakeFromLoad(int mode) {
     m_State->oldPosition = transform->GetPosition();
   if (m_ReadOnlyState->playOnAwake) Play(true);
   AddToActiveList();
+}
+
+void ParticleSystem::CheckValues() {
+  m_ReadOnlyState->CheckConsistency();
+  m_InitialModule.CheckConsistency();
+  m_ShapeModule.CheckConsistency();
+  m_EmissionModule.CheckConsistency();
+  m_SizeModule->CheckConsistency();
+  m_RotationModule->CheckConsistency();
+  m_ColorModule->CheckConsistency();
+  m_UVModule->CheckConsistency();
+  m_VelocityModule->CheckConsistency();
+  m_ForceModule->CheckConsistency();
+  m_ClampVelocityModule->CheckConsistency();
+  m_SizeBySpeedModule->CheckConsistency();
+  m_RotationBySpeedModule->CheckConsistency();
+  m_ColorBySpeedModule->CheckConsistency();
+  m_CollisionModule->CheckConsistency();
+  m_SubModule->CheckConsistency();
 }
 
 void ParticleSystem::ResetWithContext(int context) {

@@ -144,6 +144,8 @@ class ParticleSystem : public Korva::Component {
   int64_t PrepareSubEmitters(float dt, bool fixedStep);
   void ProcessSubEmitterCommands(bool fixedStep);
   void AddToActiveList();
+  // The stored values brought back into their ranges, module by module.
+  void CheckValues();
 
   ParticleSystemParticles m_Particles;
   std::unique_ptr<ParticleSystemReadOnlyState> m_ReadOnlyState;

@@ -91,6 +91,7 @@ class Renderer : public Korva::Component, public BaseRenderer {
 
   // Links set and cleared by their owners.
   void SetCullingAnimation(RendererCullingAnimation* animation) { m_CullingAnimation = animation; }
+  RendererCullingAnimation* GetCullingAnimation() const { return m_CullingAnimation; }
   // The LOD group that lists this renderer (set and cleared by the group).
   void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
   LODGroup* GetLODGroup() const { return m_LODGroup; }

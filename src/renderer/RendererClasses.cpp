@@ -2,6 +2,7 @@
 
 #include "baseclasses/StubClassKit.h"
 #include "graphics/Transform.h"
+#include "renderer/AnimationCulling.h"
 #include "renderer/IntermediateRenderer.h"
 #include "renderer/LODGroup.h"
 #include "renderer/PlaceholderRenderer.h"
@@ -68,4 +69,5 @@ void RegisterRendererClasses() {
                                 &LODGroup::CleanupClass);
   ReplaceDerivedRenderers<23, 26, 96, 137, 199>();
   IntermediateRenderer::InitializePool();
+  InstallAnimationCulling();
 }

@@ -81,6 +81,22 @@ TEST_F(ParticleEmitterTest, ReservesFromTheEstimateAndCapsOneShotBursts) {
   EXPECT_EQ(burst.GetParticles().size(), kMaxLegacyParticles);
 }
 
+TEST_F(ParticleEmitterTest, WrittenValuesKeepAOneShotBurstAndTheEmitterPosition) {
+  // What an animation curve writing a member does each frame: the awake call with mode 0.
+  GameObject* object = nullptr;
+  EllipsoidParticleEmitter& burst = MakeEmitter(object, {}, Vector3f(1, 0, 0));
+  burst.m_OneShot = true;
+  burst.m_MinEmission = burst.m_MaxEmission = 30.0f;
+  burst.UpdateParticleSystem(1.0f / 60.0f);
+  const size_t emitted = burst.GetParticles().size();
+  ASSERT_GT(emitted, 0u);
+  burst.SetMinSize(2.0f);
+  burst.AwakeFromLoad(kAwakeInactive);
+  EXPECT_EQ(burst.GetParticles().size(), emitted);
+  burst.AwakeFromLoad(kAwakeFromLoad);
+  EXPECT_EQ(burst.GetParticles().size(), 0u) << "a real load still clears the burst";
+}
+
 TEST_F(ParticleEmitterTest, RateCarriesTheFractionAcrossFrames) {
   GameObject* object = nullptr;
   EllipsoidParticleEmitter& emitter = MakeEmitter(object);

@@ -56,6 +56,24 @@ TEST_F(ParticleTest, AwakeJoinsTheListOnlyWhenActive) {
   EXPECT_FALSE(quiet.system->IsPlaying());
 }
 
+TEST_F(ParticleTest, WrittenValuesOfARunningSystemDoNotRestartIt) {
+  // What an animation curve writing a member does each frame: the awake call with mode 0.
+  ParticleObject& o = Make();
+  Awake(o);
+  ParticleSystem& s = *o.system;
+  ParticleSystemState& st = s.GetState();
+  ASSERT_TRUE(st.playing);
+  st.t = 2.0f;
+  st.delayT = 0.0f;
+  s.GetReadOnlyState().startDelay = 1.0f;
+  s.GetReadOnlyState().lengthInSec = -3.0f;
+  s.AwakeFromLoad(kAwakeInactive);
+  EXPECT_TRUE(st.playing);
+  EXPECT_FLOAT_EQ(st.t, 2.0f) << "the cycle goes on";
+  EXPECT_FLOAT_EQ(st.delayT, 0.0f);
+  EXPECT_GT(s.GetReadOnlyState().lengthInSec, 0.0f) << "values are still brought into range";
+}
+
 TEST_F(ParticleTest, StepsAreEqualAndAtMostThirtyMilliseconds) {
   struct Case {
     float dt, step;

@@ -1,6 +1,7 @@
 #include "RendererTestKit.h"
 
 #include "ObjectModelTestSetup.h"
+#include "animation/AnimationClasses.h"
 #include "baseclasses/MessageHandler.h"
 #include "graphics/GraphicsClasses.h"
 #include "renderer/RendererClasses.h"
@@ -28,6 +29,7 @@ constexpr char kWillRender[] = "willrender";
 
 void RegisterTestClasses() {
   RegisterGraphicsClasses();
+  RegisterAnimationClasses();
   RegisterShadersClasses();
   RegisterRendererClasses();
   Object::RegisterClassCallbacks(

@@ -264,6 +264,15 @@ float AnimationClip_CUSTOM_get_length(MonoObject* self) {
   return GetThisOrRaise<AnimationClip>(self).GetLength();
 }
 
+// KorvaEngine.GameObject
+
+void GameObject_CUSTOM_SampleAnimation(MonoObject* self, MonoObject* clip, float time) {
+  Korva::GameObject& gameObject = GetThisOrRaise<Korva::GameObject>(self);
+  AnimationClip* animation = ScriptingObjectToNative<AnimationClip>(clip);
+  if (animation == nullptr) RaiseNullException();
+  Animation::SampleClipOnObject(gameObject, *animation, time, animation->GetWrapMode());
+}
+
 // KorvaEngine.AnimationCurve
 
 void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys) {

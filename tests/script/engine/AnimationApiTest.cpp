@@ -94,4 +94,16 @@ TEST_F(AnimationApiTest, ADestroyedComponentRaisesNullReference) {
   EXPECT_EQ(CallStaticText("AnimationUser", "DestroyedCall", {animation}), "null reference");
 }
 
+TEST_F(AnimationApiTest, ScriptsSampleAClipOntoAnObjectWithoutAnAnimation) {
+  Korva::GameObject* gameObject = nullptr;
+  AddScript("AnimationUser", &gameObject);
+  MonoObject* target = GetMonoWrapper(gameObject);
+  MonoObject* clip = GetMonoWrapper(Clip("slide"));
+  float time = 0.5f;
+  EXPECT_EQ(CallStaticText("AnimationUser", "Sample", {target, clip, &time}), "0.5");
+  time = 1.0f;
+  EXPECT_EQ(CallStaticText("AnimationUser", "Sample", {target, clip, &time}), "1");
+  EXPECT_EQ(CallStaticText("AnimationUser", "Sample", {target, nullptr, &time}), "null reference");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "camera/Camera.h"
 #include "camera/CameraUtility.h"
@@ -20,6 +21,7 @@
 #include "shaderlab/TagNames.h"
 #include "shaders/Material.h"
 #include "shaders/Shader.h"
+#include "textures/LightmapSettings.h"
 #include "textures/RenderTexture.h"
 
 namespace {
@@ -46,6 +48,13 @@ int ChooseSubShader(const ShaderLab::IntShader& shader, int path, bool lightmapp
     return shader.GetChosenSubShader(kChosenVertexLit);
   // A shader made of always-drawn passes only: its first subshader.
   return shader.GetSubShaderCount() > 0 && !lightmapped ? 0 : -1;
+}
+
+// Whether the quality level enables every option the pass requires.
+bool OptionsEnabled(ShaderLab::Pass& pass, int enabledOptions) {
+  pass.GetLightMode();  // computes the option bits
+  const int options = pass.GetLightModeAndOptions() & 0xFFFF;
+  return (options & ~enabledOptions) == 0;
 }
 
 // Additional-light passes draw only for objects that have additional pixel lights.
@@ -96,17 +105,20 @@ int MaterialID(const RenderQueueRecord& r) {
   return r.material != nullptr ? r.material->GetInstanceID() : 0;
 }
 
-struct ForwardLess {
+// The sort of both loops; the vertex-lit loop does not key on the shader and orders static
+// batch indices ascending.
+template <class Record>
+struct PassLess {
+  static constexpr bool vertexLit = std::is_same_v<Record, VertexLitPassRecord>;
   const RenderQueue& queue;
   bool opaque;
-  bool vertexLit;
-  bool operator()(const ForwardPassRecord& x, const ForwardPassRecord& y) const {
+  bool operator()(const Record& x, const Record& y) const {
     const RenderQueueRecord& a = queue[x.object];
     const RenderQueueRecord& b = queue[y.object];
     if (a.queue != b.queue) return a.queue < b.queue;
     if (!opaque && a.sortDistance != b.sortDistance) return a.sortDistance < b.sortDistance;
-    const bool fa = (x.flags & ForwardPassRecord::kFirstPass) != 0;
-    const bool fb = (y.flags & ForwardPassRecord::kFirstPass) != 0;
+    const bool fa = (x.flags & Record::kFirstPass) != 0;
+    const bool fb = (y.flags & Record::kFirstPass) != 0;
     if (fa != fb) return fa;
     if (a.staticBatchIndex != b.staticBatchIndex)
       return vertexLit ? a.staticBatchIndex < b.staticBatchIndex
@@ -121,13 +133,14 @@ struct ForwardLess {
   }
 };
 
-// The walk over the render manager's renderables, each drawn at most once per loop.
+// The walk over the render manager's renderables, each drawn at most once per loop. It starts at
+// the range's start: the transparent loop does not draw again what the opaque one drew.
 class RenderableWalk {
  public:
-  explicit RenderableWalk(const VisibleNodes& nodes)
+  RenderableWalk(const VisibleNodes& nodes, int rangeStart)
       : m_Nodes(nodes),
         m_Renderables(GetRenderManager().GetRenderables()),
-        m_Next(m_Renderables.begin()) {}
+        m_Next(m_Renderables.lower_bound(rangeStart)) {}
   void UpTo(int queue) {
     for (; m_Next != m_Renderables.end() && m_Next->first <= queue; ++m_Next)
       m_Next->second->RenderRenderable(m_Nodes);
@@ -172,29 +185,57 @@ struct PassDrawState {
   }
 };
 
-void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
+// Raised while the vertex-lit loop draws its queue records, so the fixed-function device may
+// keep the texture combiners of an unchanged pass.
+class CombinerReuse {
+ public:
+  explicit CombinerReuse(bool active) : m_Active(active) { Raise(); }
+  ~CombinerReuse() { Lower(); }
+  void Raise() {
+    if (m_Active) SetTextureCombinerReuseAllowed(true);
+  }
+  void Lower() {
+    if (m_Active) SetTextureCombinerReuseAllowed(false);
+  }
+
+ private:
+  bool m_Active;
+};
+
+// Draws the sorted pass records of either loop, sending runs of equal pass state to the batcher.
+template <class Record>
+void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Record>& records,
+                     bool linear) {
+  constexpr bool vertexLit = std::is_same_v<Record, VertexLitPassRecord>;
   GfxDevice& device = GetGfxDevice();
+  if (vertexLit) device.InvalidateTextureCombiners();
   device.SetViewMatrix(loop.GetViewMatrix());
   static const VisibleNodes kNoNodes;
-  RenderableWalk renderables(gCurrentNodes != nullptr ? *gCurrentNodes : kNoNodes);
+  RenderableWalk renderables(gCurrentNodes != nullptr ? *gCurrentNodes : kNoNodes,
+                             loop.GetRangeStart());
   RenderBatchQueue& batcher = loop.GetBatcher();
+  const LightmapSettings* lightmaps = GetLightmapSettings();
   int currentQueue = loop.GetRangeStart();
   device.SetSRGBWrite(linear);
+  CombinerReuse reuse(vertexLit);
   PassDrawState cached;
   int batchRun = 0;
   const ChannelBindings* channels = nullptr;
-  for (const ForwardPassRecord& record : loop.GetLastPassRecords()) {
+  for (const Record& record : records) {
     RenderQueueRecord& q = queue[record.object];
     if (q.queue > currentQueue) {
       batcher.Flush();
+      reuse.Lower();
       renderables.UpTo(q.queue);
+      reuse.Raise();
       currentQueue = q.queue;
       batchRun = 0;
       cached = PassDrawState();
     }
     const VisibleNode& node = *q.node;
     BaseRenderer& renderer = *node.renderer;
-    const int mode = record.LightMode();
+    int mode = ShaderLab::kLightModeVertex;
+    if constexpr (!vertexLit) mode = record.LightMode();
     const int subShader = loop.ObjectSubShaders()[static_cast<size_t>(record.object)];
     RenderLoopLights& lights = loop.ObjectLights();
 
@@ -212,9 +253,11 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
     state.lightmapIndex = renderer.GetLightmapIndex();
     state.lightmapST = q.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f)
                                                : renderer.GetLightmapTilingOffset();
-    const bool mayContinue =
-        mode != ShaderLab::kLightModeForwardAdd &&
-        (q.staticBatchIndex != 0 || (record.flags & ForwardPassRecord::kMultiPass) == 0);
+    // Another lightmap binds other textures: the fixed-function combiners are set again.
+    if (vertexLit && state.lightmapIndex != cached.lightmapIndex)
+      device.InvalidateTextureCombiners();
+    const bool mayContinue = mode != ShaderLab::kLightModeForwardAdd &&
+                             (q.staticBatchIndex != 0 || (record.flags & Record::kMultiPass) == 0);
     if (mayContinue && channels != nullptr && state.Matches(cached) &&
         lights.SameLights(state.object, cached.object)) {
       ++batchRun;
@@ -223,11 +266,13 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
       cached = state;
       batchRun = 0;
     }
+    if (vertexLit) device.SetWorldMatrix(Matrix4x4f::kIdentity);
     SetupAmbientForPass();
     SetObjectScaleAndFade(node.transformInfo.invScale, node.lodFade);
     // Per-renderer property overrides change what the pass binds: no batch runs across them.
     if (renderer.GetCustomProperties() != nullptr) {
       batcher.Flush();
+      device.InvalidateTextureCombiners();
       cached.material = nullptr;
       batchRun = 0;
     }
@@ -237,6 +282,13 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
       continue;
     }
     if (batchRun == 0) {
+      // Vertex-lit passes (any pass of the vertex-lit loop) bind the lightmap matrix; always
+      // drawn and forward base passes only its values.
+      const bool vertexMode = vertexLit || (mode >= ShaderLab::kLightModeVertex &&
+                                            mode <= ShaderLab::kLightModeVertexLMRGBM);
+      if (vertexMode || mode == ShaderLab::kLightModeAlways ||
+          mode == ShaderLab::kLightModeForwardBase)
+        SetupObjectLightmaps(lightmaps, state.lightmapIndex, state.lightmapST, vertexMode);
       lights.SetupPass(record.object, mode);
       channels = q.material->SetPassWithShader(record.PassIndex(), q.shader, subShader);
     }
@@ -245,10 +297,82 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, bool linear) {
                 static_cast<int>(node.transformInfo.transformType));
   }
   batcher.Flush();
-  if (loop.ObjectLights().GetPath() == 1) SetShadowsOffKeywords();
-  renderables.InRange(loop.GetRangeStart(), loop.GetRangeEnd());
-  device.SetSRGBWrite(false);
-  device.SetViewMatrix(loop.GetViewMatrix());
+  reuse.Lower();
+  if (!vertexLit) {
+    SetShadowsOffKeywords();
+    renderables.InRange(loop.GetRangeStart(), loop.GetRangeEnd());
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(loop.GetViewMatrix());
+  } else {
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(loop.GetViewMatrix());
+    renderables.InRange(loop.GetRangeStart(), loop.GetRangeEnd());
+  }
+}
+
+// A pass record of the loop's layout.
+ForwardPassRecord MakeRecord(ForwardPassRecord*, int object, int mode, int pass, bool first,
+                             bool multi) {
+  ForwardPassRecord r{
+      object, (static_cast<uint32_t>(mode & 0xFF) << 8) | static_cast<uint32_t>(pass & 0xFF)};
+  if (first) r.flags |= ForwardPassRecord::kFirstPass;
+  if (multi) r.flags |= ForwardPassRecord::kMultiPass;
+  return r;
+}
+VertexLitPassRecord MakeRecord(VertexLitPassRecord*, int object, int, int pass, bool first,
+                               bool multi) {
+  VertexLitPassRecord r{object, static_cast<uint32_t>(pass & 0xFF)};
+  if (first) r.flags |= VertexLitPassRecord::kFirstPass;
+  if (multi) r.flags |= VertexLitPassRecord::kMultiPass;
+  return r;
+}
+
+template <class Record>
+void BuildRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque,
+                  std::vector<Record>& records) {
+  constexpr bool vertexLit = std::is_same_v<Record, VertexLitPassRecord>;
+  records.clear();
+  std::vector<int32_t>& subShaders = loop.ObjectSubShaders();
+  subShaders.assign(queue.size(), -1);
+  RenderLoopLights& lights = loop.ObjectLights();
+  lights.BeginBuild(vertexLit ? 0 : 1, queue.size());
+  const int enabledOptions = lights.GetEnabledPassOptions();
+  const LightmapSettings* lightmaps = GetLightmapSettings();
+  for (size_t i = 0; i < queue.size(); ++i) {
+    const RenderQueueRecord& q = queue[i];
+    ShaderLab::IntShader* shader = q.shader != nullptr ? q.shader->GetShaderLabShader() : nullptr;
+    if (shader == nullptr) continue;
+    // The forward loop goes by the index alone; the vertex-lit loop by an existing lightmap.
+    const BaseRenderer& renderer = *q.node->renderer;
+    const bool lightmapped = vertexLit ? HasLightmapTexture(lightmaps, renderer.GetLightmapIndex())
+                                       : renderer.IsLightmapped();
+    bool vertexLitOnly = false;
+    const int sub = ChooseSubShader(*shader, vertexLit ? 0 : 1, lightmapped, vertexLitOnly);
+    if (sub < 0) continue;
+    subShaders[i] = sub;
+    ShaderLab::SubShader& subShader = shader->GetSubShader(sub);
+    const bool noAdditionalPass =
+        !vertexLitOnly && !HasPassOfMode(subShader, ShaderLab::kLightModeForwardAdd);
+    const bool hasAdditionalLights =
+        lights.Gather(static_cast<int>(i), *q.node, lightmapped, vertexLitOnly, noAdditionalPass);
+    const int passCount = subShader.GetValidPassCount();
+    auto passes = [&](int p) {
+      ShaderLab::Pass& pass = *subShader.GetPass(p);
+      return OptionsEnabled(pass, enabledOptions) &&
+             PassesFilter(pass.GetLightMode(), vertexLitOnly, lightmapped, hasAdditionalLights);
+    };
+    int passing = 0;
+    for (int p = 0; p < passCount && passing < 2; ++p)
+      if (passes(p)) ++passing;
+    bool first = true;
+    for (int p = 0; p < passCount; ++p) {
+      if (!passes(p)) continue;
+      records.push_back(MakeRecord(static_cast<Record*>(nullptr), static_cast<int>(i),
+                                   subShader.GetPass(p)->GetLightMode(), p, first, passing >= 2));
+      first = false;
+    }
+  }
+  std::sort(records.begin(), records.end(), PassLess<Record>{queue, opaque});
 }
 
 }  // namespace
@@ -275,56 +399,29 @@ void SetObjectScaleAndFade(float invScale, float lodFade) {
 }
 
 void BuildPassRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque, int path) {
-  std::vector<ForwardPassRecord>& records = loop.PassRecords();
-  records.clear();
-  std::vector<int32_t>& subShaders = loop.ObjectSubShaders();
-  subShaders.assign(queue.size(), -1);
-  RenderLoopLights& lights = loop.ObjectLights();
-  lights.BeginBuild(path == 1 ? 1 : 0, queue.size());
-  for (size_t i = 0; i < queue.size(); ++i) {
-    const RenderQueueRecord& q = queue[i];
-    ShaderLab::IntShader* shader = q.shader != nullptr ? q.shader->GetShaderLabShader() : nullptr;
-    if (shader == nullptr) continue;
-    const bool lightmapped = q.node->renderer->IsLightmapped();
-    bool vertexLitOnly = false;
-    const int sub = ChooseSubShader(*shader, path, lightmapped, vertexLitOnly);
-    if (sub < 0) continue;
-    subShaders[i] = sub;
-    ShaderLab::SubShader& subShader = shader->GetSubShader(sub);
-    const bool noAdditionalPass =
-        !vertexLitOnly && !HasPassOfMode(subShader, ShaderLab::kLightModeForwardAdd);
-    const bool hasAdditionalLights =
-        lights.Gather(static_cast<int>(i), *q.node, lightmapped, vertexLitOnly, noAdditionalPass);
-    const int passCount = subShader.GetValidPassCount();
-    int passing = 0;
-    for (int p = 0; p < passCount && passing < 2; ++p)
-      if (PassesFilter(subShader.GetPass(p)->GetLightMode(), vertexLitOnly, lightmapped,
-                       hasAdditionalLights))
-        ++passing;
-    bool first = true;
-    for (int p = 0; p < passCount; ++p) {
-      const int mode = subShader.GetPass(p)->GetLightMode();
-      if (!PassesFilter(mode, vertexLitOnly, lightmapped, hasAdditionalLights)) continue;
-      ForwardPassRecord record;
-      record.object = static_cast<int32_t>(i);
-      record.flags = (static_cast<uint32_t>(mode & 0xFF) << 8) | static_cast<uint32_t>(p & 0xFF);
-      if (first) record.flags |= ForwardPassRecord::kFirstPass;
-      if (passing >= 2) record.flags |= ForwardPassRecord::kMultiPass;
-      first = false;
-      records.push_back(record);
-    }
-  }
-  std::sort(records.begin(), records.end(), ForwardLess{queue, opaque, path == 0});
+  if (path == 1)
+    BuildRecords(loop, queue, opaque, loop.PassRecords());
+  else
+    BuildRecords(loop, queue, opaque, loop.VertexLitPassRecords());
+}
+
+bool IsPassEnabledByQuality(int pass, Korva::Material& material) {
+  Shader* shader = material.GetShader();
+  ShaderLab::IntShader* lab = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+  if (lab == nullptr || lab->GetSubShaderCount() == 0) return false;
+  ShaderLab::SubShader& subShader = lab->GetSubShader(0);
+  if (pass < 0 || pass >= subShader.GetValidPassCount()) return false;
+  return OptionsEnabled(*subShader.GetPass(pass), GetQualityPassOptions());
 }
 
 void RenderForwardShaderLoop(RenderLoop& loop, RenderQueue& queue, bool opaque, bool linear) {
   BuildPassRecords(loop, queue, opaque, 1);
-  DrawPassRecords(loop, queue, linear);
+  DrawPassRecords(loop, queue, loop.GetLastPassRecords(), linear);
 }
 
 void RenderVertexLitLoop(RenderLoop& loop, RenderQueue& queue, bool opaque, bool linear) {
   BuildPassRecords(loop, queue, opaque, 0);
-  DrawPassRecords(loop, queue, linear);
+  DrawPassRecords(loop, queue, loop.GetLastVertexLitPassRecords(), linear);
 }
 
 void DoRenderLoop(RenderLoop& loop, int path, VisibleNodes& nodes) {

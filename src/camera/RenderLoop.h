@@ -47,6 +47,15 @@ struct ForwardPassRecord {
   int PassIndex() const { return static_cast<int>(flags & 0xFF); }
 };
 
+// The vertex-lit loop's pass record: an object index and the flag word: bit 16 the object's first
+// pass, bit 17 the object has several passes, bits 0-7 the pass index.
+struct VertexLitPassRecord {
+  int32_t object;
+  uint32_t flags;
+  enum : uint32_t { kFirstPass = 1u << 16, kMultiPass = 1u << 17 };
+  int PassIndex() const { return static_cast<int>(flags & 0xFF); }
+};
+
 class RenderLoop {
  public:
   explicit RenderLoop(Camera& camera);
@@ -75,9 +84,14 @@ class RenderLoop {
     m_RangeStart = start;
     m_RangeEnd = end;
   }
-  // The pass records of the last forward or vertex-lit draw, in drawing order.
+  // The pass records of the last forward draw, in drawing order.
   const std::vector<ForwardPassRecord>& GetLastPassRecords() const { return m_PassRecords; }
   std::vector<ForwardPassRecord>& PassRecords() { return m_PassRecords; }
+  // The pass records of the last vertex-lit draw, in drawing order.
+  const std::vector<VertexLitPassRecord>& GetLastVertexLitPassRecords() const {
+    return m_VertexLitPassRecords;
+  }
+  std::vector<VertexLitPassRecord>& VertexLitPassRecords() { return m_VertexLitPassRecords; }
   // The subshader of each object (queue record) of the last build; -1 for none.
   std::vector<int32_t>& ObjectSubShaders() { return m_ObjectSubShaders; }
   // Consecutive draws of equal pass state, handed to the mesh renderers' batch drawing.
@@ -95,6 +109,7 @@ class RenderLoop {
   RenderQueue m_Opaque;
   RenderQueue m_Transparent;
   std::vector<ForwardPassRecord> m_PassRecords;
+  std::vector<VertexLitPassRecord> m_VertexLitPassRecords;
   std::vector<int32_t> m_ObjectSubShaders;
   RenderBatchQueue m_Batcher;
   RenderLoopLights m_Lights;
@@ -104,12 +119,15 @@ class RenderLoop {
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, VisibleNodes& nodes);
 // Builds the sorted pass records of one queue for the forward (path 1) or vertex-lit (path 0)
-// loop; the drawing step walks them.
+// loop (GetLastPassRecords or GetLastVertexLitPassRecords); the drawing step walks them.
 void BuildPassRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque, int path);
 void RenderForwardShaderLoop(RenderLoop& loop, RenderQueue& queue, bool opaque, bool linear);
 void RenderVertexLitLoop(RenderLoop& loop, RenderQueue& queue, bool opaque, bool linear);
 // The inverse scale and LOD fade of the object about to be drawn.
 void SetObjectScaleAndFade(float invScale, float lodFade);
+// Whether the quality level enables every option the pass of that index in the first subshader
+// of the material's shader requires (false for a pass that does not exist).
+bool IsPassEnabledByQuality(int pass, Korva::Material& material);
 // Draws every visible renderer's materials with the subshader of replacement whose tag value
 // matches the material's own shader (any material and the first subshader for an empty tag):
 // grouped by subshader, nearer first, with the active camera's view; no lights, batching or

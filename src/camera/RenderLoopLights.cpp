@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/BuiltinShaderParams.h"
 #include "gfx/GfxDevice.h"
 #include "lighting/Light.h"
 #include "lighting/LightShaderSetup.h"
@@ -10,7 +11,11 @@
 #include "math/ColorSpace.h"
 #include "renderer/Culler.h"
 #include "settings/QualitySettings.h"
+#include "shaderlab/BuiltinParams.h"
 #include "shaderlab/Pass.h"
+#include "shaderlab/ShaderKeywords.h"
+#include "shaderlab/TexEnv.h"
+#include "textures/BuiltinTextures.h"
 #include "textures/LightmapSettings.h"
 
 namespace {
@@ -29,6 +34,27 @@ struct EmptyBlocks {
 };
 const EmptyBlocks kEmpty;
 
+// The pass option bit a quality level's soft vegetation enables.
+constexpr int kPassOptionSoftVegetation = 1;
+
+struct LightmapKeywords {
+  int off, on, dirOff, dirOn;
+};
+const LightmapKeywords& GetLightmapKeywords() {
+  static const LightmapKeywords keywords = {ShaderLab::CreateShaderKeyword("LIGHTMAP_OFF"),
+                                            ShaderLab::CreateShaderKeyword("LIGHTMAP_ON"),
+                                            ShaderLab::CreateShaderKeyword("DIRLIGHTMAP_OFF"),
+                                            ShaderLab::CreateShaderKeyword("DIRLIGHTMAP_ON")};
+  return keywords;
+}
+
+void SetKeyword(int keyword, bool on) {
+  if (on)
+    ShaderLab::EnableShaderKeyword(keyword);
+  else
+    ShaderLab::DisableShaderKeyword(keyword);
+}
+
 }  // namespace
 
 void RenderLoopLights::Clear() {
@@ -43,6 +69,7 @@ void RenderLoopLights::BeginBuild(int path, size_t objectCount) {
   m_Offsets.assign(objectCount, kNoBlock);
   QualitySettings* quality = GetQualitySettingsPtr();
   m_PixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+  m_EnabledPassOptions = GetQualityPassOptions();
   RenderSettings* settings = GetRenderSettings();
   m_Ambient = settings != nullptr ? ConvertToActiveColorSpace(settings->GetAmbientLight())
                                   : ColorRGBAf(0, 0, 0, 0);
@@ -121,4 +148,47 @@ void RenderLoopLights::SetupPass(int object, int mode) const {
 
 void SetupAmbientForPass() {
   if (RenderSettings* settings = GetRenderSettings()) settings->SetupAmbient();
+}
+
+int GetQualityPassOptions() {
+  QualitySettings* quality = GetQualitySettingsPtr();
+  return quality != nullptr && quality->GetCurrent().softVegetation ? kPassOptionSoftVegetation : 0;
+}
+
+bool HasLightmapTexture(const LightmapSettings* settings, int lightmapIndex) {
+  return settings != nullptr && settings->GetLightmapTextureIDs(lightmapIndex).ids[0] != 0;
+}
+
+void SetupObjectLightmaps(const LightmapSettings* settings, int lightmapIndex,
+                          const Vector4f& tilingOffset, bool bindMatrix) {
+  const LightmapKeywords& keywords = GetLightmapKeywords();
+  const LightmapSettings::TextureIDs ids = settings != nullptr
+                                               ? settings->GetLightmapTextureIDs(lightmapIndex)
+                                               : LightmapSettings::TextureIDs();
+  const bool lightmapped = ids.ids[0] != 0;
+  SetKeyword(keywords.on, lightmapped);
+  SetKeyword(keywords.off, !lightmapped);
+  const bool directional = lightmapped && settings->GetLightmapsMode() == 2;
+  SetKeyword(keywords.dirOn, directional);
+  SetKeyword(keywords.dirOff, !directional);
+  if (!lightmapped) return;
+  Texture2D* white = GetWhiteTexture();
+  const int whiteID = white != nullptr ? white->GetTextureID() : 0;
+  const int envs[3] = {kShaderTexEnvKorvaLightmap, kShaderTexEnvKorvaLightmapInd,
+                       kShaderTexEnvKorvaLightmapThird};
+  for (int i = 0; i < 3; ++i) {
+    const int id = ids.ids[i] != 0 ? ids.ids[i] : whiteID;
+    ShaderLab::BuiltinTexEnvValue(envs[i]).SetTexture(static_cast<unsigned>(id), kTexDim2D, nullptr,
+                                                      nullptr);
+  }
+  BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+  values.SetVector(kShaderVecLightmapST, tilingOffset.x, tilingOffset.y, tilingOffset.z,
+                   tilingOffset.w);
+  if (!bindMatrix) return;
+  Matrix4x4f matrix = Matrix4x4f::kIdentity;
+  matrix[0] = tilingOffset.x;
+  matrix[5] = tilingOffset.y;
+  matrix[12] = tilingOffset.z;
+  matrix[13] = tilingOffset.w;
+  values.matrices[kShaderMatLightmapMatrix] = matrix;
 }

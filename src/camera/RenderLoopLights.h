@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lighting/LightManager.h"
+#include "math/Vector4f.h"
 
 class RenderLoop;
 struct VisibleNode;
@@ -26,6 +27,8 @@ class RenderLoopLights {
   const ObjectForwardLights& Forward(int object) const;
   const ObjectVertexLights& Vertex(int object) const;
   int GetPath() const { return m_Path; }
+  // The option bits the quality level enables (bit 0: soft vegetation), read by BeginBuild.
+  int GetEnabledPassOptions() const { return m_EnabledPassOptions; }
   // Whether two objects are lit alike (same blocks or lists, fades within 0.000001), so that
   // their passes may share a batch; false for -1.
   bool SameLights(int a, int b) const;
@@ -41,9 +44,25 @@ class RenderLoopLights {
   int m_Path = 1;
   // Per build: the quality level's pixel light count, the ambient and dual lightmaps.
   int m_PixelLightCount = 0;
+  int m_EnabledPassOptions = 0;
   ColorRGBAf m_Ambient;
   bool m_DualLightmaps = false;
 };
 
+// The pass option bits the current quality level enables (bit 0: soft vegetation).
+int GetQualityPassOptions();
+
 // Per pass: the device ambient from the render settings.
 void SetupAmbientForPass();
+
+class LightmapSettings;
+// The lightmap keywords and built-in values of an object's lightmap index: "LIGHTMAP_OFF" and
+// "DIRLIGHTMAP_OFF" alone when the settings have no first texture for it; else "LIGHTMAP_ON",
+// "DIRLIGHTMAP_ON" or "_OFF" by the directional mode (2), its three textures (white for a missing
+// second or third), "korva_LightmapST" = tilingOffset and, with bindMatrix, the matching
+// "korva_LightmapMatrix".
+void SetupObjectLightmaps(const LightmapSettings* settings, int lightmapIndex,
+                          const Vector4f& tilingOffset, bool bindMatrix);
+// Whether the settings hold a first lightmap texture for the index (what the vertex-lit loop
+// calls lightmapped).
+bool HasLightmapTexture(const LightmapSettings* settings, int lightmapIndex);

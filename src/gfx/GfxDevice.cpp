@@ -178,3 +178,9 @@ GfxDevice& GetGfxDevice() {
 GfxDevice* GetGfxDevicePtr() { return gDevice; }
 void SetGfxDevice(GfxDevice* device) { gDevice = device; }
 bool IsGfxDevice() { return gDevice != nullptr; }
+
+namespace {
+bool gTextureCombinerReuse = false;
+}
+void SetTextureCombinerReuseAllowed(bool allowed) { gTextureCombinerReuse = allowed; }
+bool IsTextureCombinerReuseAllowed() { return gTextureCombinerReuse; }

@@ -333,6 +333,10 @@ GfxDevice* GetGfxDevicePtr();
 inline GfxDevice& GetRealGfxDevice() { return GetGfxDevice(); }
 void SetGfxDevice(GfxDevice* device);
 bool IsGfxDevice();
+// Set while the vertex-lit render loop draws its queue records: a fixed-function device may then
+// skip setting texture combiners that equal the last ones with the same property sheet.
+void SetTextureCombinerReuseAllowed(bool allowed);
+bool IsTextureCombinerReuseAllowed();
 
 // Reloads device resources after a context loss: bit 4 textures, bit 2 shaders, bit 1 render
 // textures release their surfaces, in that order. Installed by the resource areas.

@@ -141,6 +141,21 @@ const BuiltinRow kScripts[] = {
     {12001, "GUISkin"},
 };
 
+struct Group {
+  const BuiltinRow* rows;
+  size_t count;
+  const char* className;
+};
+const Group kGroups[] = {
+    {kShaders, std::size(kShaders), "Shader"},
+    {kTextures, std::size(kTextures), "Texture2D"},
+    {kMaterials, std::size(kMaterials), "Material"},
+    {kFonts, std::size(kFonts), "Font"},
+    {kMeshes, std::size(kMeshes), "Mesh"},
+    {kBehaviours, std::size(kBehaviours), "MonoBehaviour"},
+    {kScripts, std::size(kScripts), "MonoScript"},
+};
+
 // Row order: name byte by byte, then class id.
 bool RowLess(const char* name, SInt32 classID, const char* otherName, SInt32 otherClassID) {
   const int order = std::strcmp(name, otherName);
@@ -166,21 +181,7 @@ void BuiltinResourceManager::InitializeResources() {
   m_ResourcePath = kBuiltinResourcesFilePath;
   m_Enabled = true;
   m_Resources.clear();
-  struct Group {
-    const BuiltinRow* rows;
-    size_t count;
-    const char* className;
-  };
-  const Group groups[] = {
-      {kShaders, std::size(kShaders), "Shader"},
-      {kTextures, std::size(kTextures), "Texture2D"},
-      {kMaterials, std::size(kMaterials), "Material"},
-      {kFonts, std::size(kFonts), "Font"},
-      {kMeshes, std::size(kMeshes), "Mesh"},
-      {kBehaviours, std::size(kBehaviours), "MonoBehaviour"},
-      {kScripts, std::size(kScripts), "MonoScript"},
-  };
-  for (const Group& group : groups)
+  for (const Group& group : kGroups)
     for (size_t i = 0; i < group.count; ++i)
       RegisterResource(group.rows[i].fileID, group.rows[i].name, group.className);
   std::sort(m_Resources.begin(), m_Resources.end(),
@@ -210,6 +211,15 @@ void BuiltinResourceManager::Reset() {
   m_Resources.clear();
   m_ResourcePath.clear();
   m_Enabled = false;
+}
+
+std::vector<BuiltinResourceRow> GetBuiltinResourceRows(const std::string& className) {
+  std::vector<BuiltinResourceRow> rows;
+  for (const Group& group : kGroups)
+    if (className == group.className)
+      for (size_t i = 0; i < group.count; ++i)
+        rows.push_back({group.rows[i].fileID, group.rows[i].name});
+  return rows;
 }
 
 BuiltinResourceManager& GetBuiltinResourceManager() {

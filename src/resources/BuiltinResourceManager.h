@@ -47,5 +47,13 @@ class BuiltinResourceManager {
 
 BuiltinResourceManager& GetBuiltinResourceManager();
 
+// A row of the built-in resources file for the tools that write it: local id and name.
+struct BuiltinResourceRow {
+  SInt32 fileID;
+  const char* name;
+};
+// The rows of one class by its name ("Mesh", "Material", "Shader", ...), in table order.
+std::vector<BuiltinResourceRow> GetBuiltinResourceRows(const std::string& className);
+
 // The path of the built-in resources file.
 constexpr const char* kBuiltinResourcesFilePath = "Library/korva default resources";

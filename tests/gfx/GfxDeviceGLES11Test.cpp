@@ -197,6 +197,33 @@ TEST_F(GLES11Device, CombineModulateTimesTwoIsExact) {
   SetApplyTextureStageFunc(nullptr);
 }
 
+// The vertex-lit loop lets the device keep combiners that equal the last ones with the same
+// sheet; forgetting them or lowering the flag applies them again.
+TEST_F(GLES11Device, UnchangedCombinersAreKeptOnlyWhileReuseIsAllowed) {
+  static int applied = 0;
+  applied = 0;
+  SetApplyTextureStageFunc([](GfxDevice&, int, const ShaderLab::ParserTexEnv*, int,
+                              const ShaderLab::PropertySheet*, TextureStageResult* result) {
+    ++applied;
+    result->colorCombiner = Word(1, 1, 1, 3);
+    result->alphaCombiner = Word(1, 1, 0, 0);
+  });
+  TextureCombinersHandle* combiners = m_Device->CreateTextureCombiners(1, nullptr);
+  ASSERT_NE(combiners, nullptr);
+  m_Device->SetTextureCombiners(combiners, nullptr);
+  m_Device->SetTextureCombiners(combiners, nullptr);
+  EXPECT_EQ(applied, 2) << "reuse is not allowed";
+  SetTextureCombinerReuseAllowed(true);
+  m_Device->SetTextureCombiners(combiners, nullptr);
+  EXPECT_EQ(applied, 2);
+  m_Device->InvalidateTextureCombiners();
+  m_Device->SetTextureCombiners(combiners, nullptr);
+  EXPECT_EQ(applied, 3);
+  SetTextureCombinerReuseAllowed(false);
+  m_Device->DeleteTextureCombiners(combiners);
+  SetApplyTextureStageFunc(nullptr);
+}
+
 TEST_F(GLES11Device, CombinerRefusals) {
   SetDescribeTextureStageFunc(
       [](const ShaderLab::ParserTexEnv*, int index, TextureStageDescription* d) {

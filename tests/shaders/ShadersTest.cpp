@@ -428,7 +428,7 @@ TEST_F(ShadersDrawTest, MaterialFromADataFileDrawsItsTextureAndColour) {
       {"file a\nshader missing.shader\n", "line 2: cannot read missing.shader"},
       {"file a\ntexture \"T\" tinted.shader\n", "line 2: tinted.shader: not a PNG or JPEG picture"},
       {"file a\nmaterial \"M\" \"Nope\"\n", "line 2: unknown shader Nope"},
-      {"file a\nmesh \"M\" sphere\n", "line 2: unknown mesh shape sphere"},
+      {"file a\nmesh \"M\" torus\n", "line 2: unknown mesh shape torus"},
       {"file a\nshader tinted.shader\nmaterial \"M\" \"Data/Tinted\" _MainTex=Nothing\n",
        "line 3: unknown texture Nothing"},
   };

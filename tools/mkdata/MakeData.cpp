@@ -1,6 +1,7 @@
 #include "MakeData.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -23,7 +24,10 @@
 #include "mesh/Mesh.h"
 #include "meshrenderers/MeshFilter.h"
 #include "meshrenderers/MeshRenderer.h"
+#include "particles/ParticleSystem.h"
+#include "particles/ParticleSystemRenderer.h"
 #include "player/PreloadData.h"
+#include "resources/BuiltinResourceManager.h"
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
 #include "shaderlab/PropertyName.h"
@@ -69,6 +73,7 @@ bool ParseFloat(const std::string& text, float* value) {
 
 struct AuthoredFile {
   std::string name;
+  std::string diskName;  // in the output folder
   std::unique_ptr<SerializedFileWriter> writer;
   std::map<std::string, Transform*> transforms;  // by object name
   SInt32 nextLocalID = 1;
@@ -126,9 +131,10 @@ class DataAuthoring {
         FreeObject(*it);
   }
 
-  AuthoredFile& AddFile(const std::string& name) {
+  AuthoredFile& AddFile(const std::string& name, const std::string& diskName = "") {
     auto file = std::make_unique<AuthoredFile>();
     file->name = name;
+    file->diskName = diskName.empty() ? name : diskName;
     file->writer = std::make_unique<SerializedFileWriter>(GetPersistentManager(), name);
     m_Files.push_back(std::move(file));
     return *m_Files.back();
@@ -284,6 +290,38 @@ class DataAuthoring {
     return true;
   }
 
+  // A particle system playing on awake, drawn with a material above: its defaults, or
+  // rate=, speed=, lifetime= and size= (particles a second, units a second, seconds, units).
+  bool AddParticles(AuthoredFile& file, Transform& transform, const std::string& materialName,
+                    const std::vector<std::string>& options, std::string* error) {
+    auto material = m_Materials.find(materialName);
+    if (material == m_Materials.end()) return Fail(error, "unknown material " + materialName);
+    // The renderer first: a particle system without one would add its own, outside the file.
+    auto* renderer = dynamic_cast<ParticleSystemRenderer*>(
+        AddComponent(file, transform, ParticleSystemRenderer::kClassID));
+    auto* system =
+        dynamic_cast<ParticleSystem*>(AddComponent(file, transform, ParticleSystem::kClassID));
+    if (renderer == nullptr || system == nullptr)
+      return Fail(error, "cannot make particle system objects");
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialPPtr(0, PPtr<Korva::Material>(material->second));
+    InitialModule& initial = system->GetInitialModule();
+    const std::map<std::string, MinMaxCurve*> curves = {{"rate", &system->GetEmissionModule().rate},
+                                                        {"speed", &initial.speed},
+                                                        {"lifetime", &initial.lifetime},
+                                                        {"size", &initial.size}};
+    for (const std::string& option : options) {
+      const size_t equals = option.find('=');
+      auto curve = curves.find(option.substr(0, equals));
+      float value = 0;
+      if (equals == std::string::npos || curve == curves.end() ||
+          !ParseFloat(option.substr(equals + 1), &value) || value < 0)
+        return Fail(error, "bad particles setting " + option);
+      curve->second->SetScalar(value);
+    }
+    return true;
+  }
+
   // A mesh filter showing a mesh above and a mesh renderer drawing it with materials above.
   bool AddMeshRenderer(AuthoredFile& file, Transform& transform, const std::string& meshName,
                        const std::vector<std::string>& materials, std::string* error) {
@@ -328,6 +366,42 @@ class DataAuthoring {
     // the name map lists them.
     if (m_ScriptMapper != nullptr && file.assets == m_FirstLevelAssets)
       m_ScriptMapper->AddShader(shader);
+    return true;
+  }
+
+  // The built-in resources file: the primitive meshes and the default material with its
+  // shader, at their local ids, under the path the engine asks for them by.
+  bool AddBuiltinResources(std::string* error) {
+    if (m_HasBuiltinResources) return Fail(error, "builtin-resources twice");
+    m_HasBuiltinResources = true;
+    AuthoredFile& file = AddFile(kBuiltinResourcesFilePath, "korva default resources");
+    for (const BuiltinResourceRow& row : GetBuiltinResourceRows("Mesh")) {
+      // "New-Sphere.fbx" and "Sphere.fbx" are both the sphere.
+      std::string shape = row.name;
+      if (shape.rfind("New-", 0) == 0) shape = shape.substr(4);
+      const std::string name = shape.substr(0, shape.find('.'));
+      for (char& c : shape) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      shape = shape.substr(0, shape.find('.'));
+      file.nextLocalID = row.fileID;
+      auto* mesh = static_cast<Mesh*>(Create(file, Mesh::kClassID));
+      if (mesh == nullptr) return Fail(error, "cannot make mesh objects");
+      if (!AuthorMeshShape(name, shape, false, *mesh, error)) return false;
+    }
+    Shader* diffuse = nullptr;
+    for (const auto& [name, text] : kBuiltinShaders) {
+      file.nextLocalID = BuiltinFileID("Shader", name);
+      auto* shader = static_cast<Shader*>(Create(file, Shader::kClassID));
+      if (shader == nullptr) return Fail(error, "cannot make shader objects");
+      shader->Reset();
+      if (!shader->SetScriptText(text)) return Fail(error, std::string(name) + " does not parse");
+      if (diffuse == nullptr) diffuse = shader;
+    }
+    file.nextLocalID = BuiltinFileID("Material", "Default-Diffuse.mat");
+    auto* material = static_cast<Korva::Material*>(Create(file, Korva::Material::kClassID));
+    if (material == nullptr) return Fail(error, "cannot make material objects");
+    material->Reset();
+    material->SetName("Default-Diffuse");
+    material->SetShader(diffuse);
     return true;
   }
 
@@ -391,7 +465,7 @@ class DataAuthoring {
   bool WriteAll(const std::string& outputFolder, std::string* error) {
     CreateDirectoryRecursive(outputFolder);
     for (auto& file : m_Files) {
-      const std::string path = JoinPath(outputFolder, file->name);
+      const std::string path = JoinPath(outputFolder, file->diskName);
       if (!file->writer->WriteToFile(path)) {
         *error = "cannot write " + path;
         return false;
@@ -409,10 +483,49 @@ class DataAuthoring {
   ScriptMapper* m_ScriptMapper = nullptr;
   AuthoredFile* m_FirstLevelAssets = nullptr;
   int m_LevelCount = 0;
+  bool m_HasBuiltinResources = false;
   std::map<std::string, Shader*> m_Shaders;             // by shader name
   std::map<std::string, Texture2D*> m_Textures;         // by object name
   std::map<std::string, Korva::Material*> m_Materials;  // by object name
   std::map<std::string, Mesh*> m_Meshes;                // by object name
+
+  static SInt32 BuiltinFileID(const char* className, const std::string& name) {
+    for (const BuiltinResourceRow& row : GetBuiltinResourceRows(className))
+      if (name == row.name) return row.fileID;
+    return 0;
+  }
+  // The built-in shaders written: what primitives draw with (lit by vertex lights, tinted by
+  // its colour; first) and the halos' additive camera-facing discs.
+  static constexpr std::pair<const char*, const char*> kBuiltinShaders[] = {
+      {"Normal-Diffuse.shader",
+       "Shader \"Diffuse\" {\n"
+       "  Properties {\n"
+       "    _Color (\"Main Color\", Color) = (1, 1, 1, 1)\n"
+       "    _MainTex (\"Base (RGB)\", 2D) = \"white\" {}\n"
+       "  }\n"
+       "  SubShader {\n"
+       "    Tags { \"RenderType\" = \"Opaque\" }\n"
+       "    Pass {\n"
+       "      Tags { \"LightMode\" = \"Vertex\" }\n"
+       "      Material { Diffuse [_Color] Ambient [_Color] }\n"
+       "      Lighting On\n"
+       "      SetTexture [_MainTex] { combine texture * primary }\n"
+       "    }\n"
+       "  }\n"
+       "}\n"},
+      {"Internal-Halo.shader",
+       "Shader \"Hidden/Internal-Halo\" {\n"
+       "  SubShader {\n"
+       "    Tags { \"RenderType\" = \"Overlay\" }\n"
+       "    Pass {\n"
+       "      ZWrite Off Cull Off Blend One One\n"
+       "      BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color "
+       "Bind \"TexCoord\", texcoord }\n"
+       "      SetTexture [_HaloFalloff] { combine texture * primary }\n"
+       "    }\n"
+       "  }\n"
+       "}\n"},
+  };
 
   static bool Fail(std::string* error, const std::string& why) {
     *error = why;
@@ -478,6 +591,9 @@ bool MakeDataFromDescription(const std::string& description, const std::string& 
       std::string why;
       if (!AuthorMesh(tokens, *mesh, &why)) return fail(why);
       authoring.AddMesh(tokens[1], mesh);
+    } else if (tokens[0] == "builtin-resources" && tokens.size() == 1) {
+      std::string why;
+      if (!authoring.AddBuiltinResources(&why)) return fail(why);
     } else if (tokens[0] == "ambient" && tokens.size() == 2) {
       std::vector<float> numbers;
       if (current == nullptr || current->renderSettings == nullptr)
@@ -488,6 +604,7 @@ bool MakeDataFromDescription(const std::string& description, const std::string& 
           ColorRGBAf(numbers[0], numbers[1], numbers[2], numbers[3]));
     } else if ((tokens[0] == "camera" && tokens.size() >= 2) ||
                (tokens[0] == "light" && tokens.size() >= 2) ||
+               (tokens[0] == "particles" && tokens.size() >= 3) ||
                (tokens[0] == "meshrenderer" && tokens.size() >= 4) ||
                ((tokens[0] == "rotate" || tokens[0] == "scale") && tokens.size() == 5)) {
       if (current == nullptr) return fail(tokens[0] + " before any file");
@@ -495,7 +612,12 @@ bool MakeDataFromDescription(const std::string& description, const std::string& 
       if (transform == nullptr) return fail("unknown object " + tokens[1]);
       std::string why;
       const std::vector<std::string> options(tokens.begin() + 2, tokens.end());
-      if (tokens[0] == "light") {
+      if (tokens[0] == "particles") {
+        if (!authoring.AddParticles(*current, *transform, tokens[2],
+                                    std::vector<std::string>(tokens.begin() + 3, tokens.end()),
+                                    &why))
+          return fail(why);
+      } else if (tokens[0] == "light") {
         if (!authoring.AddLight(*current, *transform, options, &why)) return fail(why);
       } else if (tokens[0] == "camera") {
         if (!authoring.AddCamera(*current, *transform, options, &why)) return fail(why);

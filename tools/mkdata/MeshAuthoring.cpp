@@ -1,5 +1,8 @@
 #include "MeshAuthoring.h"
 
+#include <cmath>
+#include <utility>
+
 #include "math/Vector2f.h"
 #include "mesh/Mesh.h"
 
@@ -25,7 +28,69 @@ struct Shape {
     const SInt32 order[6] = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 6; ++i) triangles.push_back(base + order[flip ? 5 - i : i]);
   }
+
+  // Appends a triangle wound counter-clockwise seen from the side its vertices' normals face.
+  void AddTriangle(SInt32 a, SInt32 b, SInt32 c) {
+    const Vector3f n = normals[a] + normals[b] + normals[c];
+    if (Dot(Cross(positions[b] - positions[a], positions[c] - positions[a]), n) < 0.0f)
+      std::swap(b, c);
+    triangles.insert(triangles.end(), {a, b, c});
+  }
+
+  struct Vertex {
+    Vector3f position, normal;
+    Vector2f uv;
+  };
+  // A grid of (columns + 1) × (rows + 1) vertices made by at(column, row), two triangles a cell.
+  template <class At>
+  void AddGrid(int columns, int rows, At at) {
+    const SInt32 base = static_cast<SInt32>(positions.size());
+    for (int row = 0; row <= rows; ++row)
+      for (int column = 0; column <= columns; ++column) {
+        const Vertex v = at(column, row);
+        positions.push_back(v.position);
+        normals.push_back(v.normal);
+        uvs.push_back(v.uv);
+      }
+    for (int row = 0; row < rows; ++row)
+      for (int column = 0; column < columns; ++column) {
+        const SInt32 i00 = base + row * (columns + 1) + column, i10 = i00 + 1;
+        const SInt32 i01 = i00 + columns + 1, i11 = i01 + 1;
+        AddTriangle(i00, i10, i11);
+        AddTriangle(i00, i11, i01);
+      }
+  }
 };
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kSegments = 24;  // around the y axis of round shapes
+
+// A round shape around the y axis: ring r of rings + 1 is at height y(r) with radius
+// radius(r); the normal's slope follows slope(r) (its y part before normalising).
+template <class Y, class Radius, class Slope>
+void AddRound(Shape& shape, int rings, Y y, Radius radius, Slope slope) {
+  shape.AddGrid(kSegments, rings, [&](int column, int row) {
+    const float a = 2.0f * kPi * static_cast<float>(column) / kSegments;
+    const float c = std::cos(a), s = std::sin(a);
+    Shape::Vertex v;
+    v.position = Vector3f(radius(row) * c, y(row), radius(row) * s);
+    v.normal = Normalize(Vector3f(c, slope(row), s));
+    v.uv = Vector2f(static_cast<float>(column) / kSegments, static_cast<float>(row) / rings);
+    return v;
+  });
+}
+
+// A flat disc at height y facing up or down.
+void AddDisc(Shape& shape, float y, float r, bool up) {
+  shape.AddGrid(kSegments, 1, [&](int column, int row) {
+    const float a = 2.0f * kPi * static_cast<float>(column) / kSegments;
+    Shape::Vertex v;
+    v.position = Vector3f(row * r * std::cos(a), y, row * r * std::sin(a));
+    v.normal = Vector3f(0, up ? 1.0f : -1.0f, 0);
+    v.uv = Vector2f(0.5f + 0.5f * row * std::cos(a), 0.5f + 0.5f * row * std::sin(a));
+    return v;
+  });
+}
 
 bool MakeShape(const std::string& name, Shape& shape) {
   const float h = 0.5f;
@@ -38,6 +103,41 @@ bool MakeShape(const std::string& name, Shape& shape) {
     shape.AddFace({-h, 0, 0}, {0, 0, -h}, {0, h, 0}, {-1, 0, 0});
     shape.AddFace({0, h, 0}, {h, 0, 0}, {0, 0, h}, {0, 1, 0});
     shape.AddFace({0, -h, 0}, {h, 0, 0}, {0, 0, -h}, {0, -1, 0});
+  } else if (name == "plane") {
+    // 10 × 10 in the xz plane, facing up, 10 cells a side.
+    shape.AddGrid(10, 10, [](int column, int row) {
+      Shape::Vertex v;
+      v.position = Vector3f(5.0f - column, 0, 5.0f - row);
+      v.normal = Vector3f(0, 1, 0);
+      v.uv = Vector2f(column / 10.0f, row / 10.0f);
+      return v;
+    });
+  } else if (name == "sphere") {
+    // Diameter 1; 16 rings from the bottom pole to the top one.
+    const int rings = 16;
+    auto angle = [=](int row) { return kPi * static_cast<float>(row) / rings; };
+    AddRound(
+        shape, rings, [&](int row) { return -h * std::cos(angle(row)); },
+        [&](int row) { return h * std::sin(angle(row)); },
+        [&](int row) { return -std::cos(angle(row)) / std::max(std::sin(angle(row)), 1e-6f); });
+  } else if (name == "cylinder") {
+    // Diameter 1, height 2, closed at both ends.
+    AddRound(
+        shape, 1, [](int row) { return row == 0 ? -1.0f : 1.0f; }, [=](int) { return h; },
+        [](int) { return 0.0f; });
+    AddDisc(shape, 1.0f, h, true);
+    AddDisc(shape, -1.0f, h, false);
+  } else if (name == "capsule") {
+    // Diameter 1, height 2: two half spheres joined by a cylinder; 8 rings each half.
+    const int half = 8;
+    auto angle = [=](int row) {
+      return 0.5f * kPi * static_cast<float>(row <= half ? row : row - 1) / half;
+    };
+    auto offset = [=](int row) { return row <= half ? -h : h; };
+    AddRound(
+        shape, 2 * half + 1, [&](int row) { return offset(row) - h * std::cos(angle(row)); },
+        [&](int row) { return h * std::sin(angle(row)); },
+        [&](int row) { return -std::cos(angle(row)) / std::max(std::sin(angle(row)), 1e-6f); });
   } else if (name == "triangle") {
     shape.positions = {{-h, -h, 0}, {0, h, 0}, {h, -h, 0}};
     shape.normals.assign(3, Vector3f(0, 0, -1));
@@ -57,26 +157,31 @@ bool IsMeshCommand(const std::vector<std::string>& tokens) {
 
 bool AuthorMesh(const std::vector<std::string>& tokens, Mesh& mesh, std::string* error) {
   if (tokens.size() != 3 && tokens.size() != 4) {
-    *error = "expected mesh \"name\" quad|cube|triangle [compressed]";
-    return false;
-  }
-  Shape shape;
-  if (!MakeShape(tokens[2], shape)) {
-    *error = "unknown mesh shape " + tokens[2];
+    *error = "expected mesh \"name\" " + std::string(kMeshShapes) + " [compressed]";
     return false;
   }
   if (tokens.size() == 4 && tokens[3] != "compressed") {
     *error = "expected compressed, not " + tokens[3];
     return false;
   }
+  return AuthorMeshShape(tokens[1], tokens[2], tokens.size() == 4, mesh, error);
+}
+
+bool AuthorMeshShape(const std::string& name, const std::string& shapeName, bool compressed,
+                     Mesh& mesh, std::string* error) {
+  Shape shape;
+  if (!MakeShape(shapeName, shape)) {
+    *error = "unknown mesh shape " + shapeName;
+    return false;
+  }
   mesh.Reset();
-  mesh.SetName(tokens[1].c_str());
+  mesh.SetName(name.c_str());
   const UInt32 n = static_cast<UInt32>(shape.positions.size());
   mesh.SetVertices(shape.positions.data(), n);
   mesh.SetChannelArray(kVertexChannelNormal, shape.normals.data(), n, "normals");
   mesh.SetChannelArray(kVertexChannelUV, shape.uvs.data(), n, "uv");
   mesh.SetTriangles(shape.triangles.data(), static_cast<UInt32>(shape.triangles.size()));
   mesh.RecalculateBounds();
-  mesh.SetMeshCompression(tokens.size() == 4 ? 2 : 0);
+  mesh.SetMeshCompression(compressed ? 2 : 0);
   return true;
 }

@@ -661,6 +661,11 @@ void GfxDeviceGLES::ApplyCombiner(int unit, uint32_t c, uint32_t a) {
 void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle* combiners,
                                         const ShaderLab::PropertySheet* sheet) {
   if (combiners == nullptr) return;
+  if (IsTextureCombinerReuseAllowed() && combiners == m_State.lastCombiners &&
+      sheet == m_State.lastSheet) {
+    ActivateTextureUnit(0);
+    return;
+  }
   m_State.lastCombiners = combiners;
   m_State.lastSheet = sheet;
   const int units = gGraphicsCaps.maxTexUnits < 8 ? gGraphicsCaps.maxTexUnits : 8;

@@ -1,6 +1,7 @@
 // Internal calls of KorvaEngine.Material and KorvaEngine.Shader.
 #include <mono/metadata/object.h>
 
+#include "camera/RenderLoop.h"
 #include "math/Matrix4x4f.h"
 #include "math/Vector2f.h"
 #include "script/InternalCalls.h"
@@ -59,9 +60,13 @@ MonoObject* Material_CUSTOM_get_shader(MonoObject* self) {
   return GetMonoWrapper(This(self).GetShader());
 }
 
-// A pass outside the shader's passes, negative ones included, is reported and refused.
+// A pass outside the shader's passes, negative ones included, is reported and refused; so,
+// silently, is one that needs an option the quality level does not enable.
 MonoBoolean Material_CUSTOM_SetPass(MonoObject* self, int pass) {
-  return This(self).SetPassFromScript(pass) ? 1 : 0;
+  Korva::Material& material = This(self);
+  if (pass >= 0 && pass < material.GetPassCount() && !IsPassEnabledByQuality(pass, material))
+    return 0;
+  return material.SetPassFromScript(pass) ? 1 : 0;
 }
 
 int Material_CUSTOM_get_passCount(MonoObject* self) { return This(self).GetPassCount(); }

@@ -1,6 +1,8 @@
 #include "guilayer/GUITexture.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "camera/CameraUtility.h"
 #include "core/Logging.h"
@@ -38,7 +40,24 @@ const char* const kGUITextureShaderText = R"(Shader "Hidden/Korva/GUITexture" {
 
 constexpr UInt32 kGUITextureChannels =
     kShaderChannelMaskVertex | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0;
-constexpr uint16_t kCellCorners[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+// For each cell with lower left corner vertex c (row by row): c, c + 4, c + 1, c + 1, c + 4,
+// c + 5.
+constexpr std::array<uint16_t, GUITexture::kIndexCount> MakeNineSliceIndices() {
+  std::array<uint16_t, GUITexture::kIndexCount> indices{};
+  const uint16_t corners[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+  for (int cell = 0; cell < 9; ++cell) {
+    const uint16_t c = corners[cell];
+    const uint16_t quad[6] = {c,
+                              static_cast<uint16_t>(c + 4),
+                              static_cast<uint16_t>(c + 1),
+                              static_cast<uint16_t>(c + 1),
+                              static_cast<uint16_t>(c + 4),
+                              static_cast<uint16_t>(c + 5)};
+    for (int k = 0; k < 6; ++k) indices[cell * 6 + k] = quad[k];
+  }
+  return indices;
+}
+constexpr std::array<uint16_t, GUITexture::kIndexCount> kNineSliceIndices = MakeNineSliceIndices();
 
 PPtr<Korva::Material> gMaterial;
 const ShaderLab::PropertyName& MainTex() {
@@ -110,16 +129,7 @@ void BuildGUINineSlice(const Rectf& rect, int textureWidth, int textureHeight, c
     for (int column = 0; column < 4; ++column)
       vertices[row * 4 + column] = {Vector3f(xs[column], ys[row], 0), color,
                                     Vector2f(us[column], vs[row])};
-  for (int cell = 0; cell < 9; ++cell) {
-    const uint16_t c = kCellCorners[cell];
-    const uint16_t quad[6] = {c,
-                              static_cast<uint16_t>(c + 4),
-                              static_cast<uint16_t>(c + 1),
-                              static_cast<uint16_t>(c + 1),
-                              static_cast<uint16_t>(c + 4),
-                              static_cast<uint16_t>(c + 5)};
-    for (int k = 0; k < 6; ++k) indices[cell * 6 + k] = quad[k];
-  }
+  std::memcpy(indices, kNineSliceIndices.data(), sizeof(kNineSliceIndices));
 }
 
 GUITexture::~GUITexture() {

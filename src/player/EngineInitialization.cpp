@@ -44,6 +44,7 @@
 #include "renderer/Scene.h"
 #include "resources/ResourcesClasses.h"
 #include "script/ApplicationHooks.h"
+#include "script/GUIState.h"
 #include "script/MonoBehaviour.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptClasses.h"
@@ -109,6 +110,31 @@ void InstallMeshFilterLookups() {
   SetPrefabMeshLookup([](Korva::Component& meshFilter) -> Mesh* {
     return static_cast<MeshFilter&>(meshFilter).GetSharedMesh().Dereference();
   });
+}
+
+// What the immediate-mode GUI calls reach of the player's GUI manager.
+void InstallGUIStateHooks() {
+  GUIStateHooks& hooks = GetGUIStateHooks();
+  hooks.getDepth = [] { return GetGUIManager().GetDepth(); };
+  hooks.setDepth = [](int depth) { GetGUIManager().SetDepth(depth); };
+  hooks.getMouseUsed = [] { return GetGUIManager().GetMouseUsed(); };
+  hooks.setMouseUsed = [](bool used) { GetGUIManager().SetMouseUsed(used); };
+  hooks.getKeyboardDirection = [] { return GetGUIManager().GetKeyboardDirection(); };
+  hooks.setKeyboardDirection = [](int direction) {
+    GetGUIManager().SetKeyboardDirection(direction);
+  };
+  hooks.setKeyboardScriptInstanceID = [](int id) {
+    GetGUIManager().SetKeyboardScriptInstanceID(id);
+  };
+  hooks.currentScriptHasKeyboardFocus = [] {
+    return GetGUIManager().CurrentScriptHasKeyboardFocus();
+  };
+  hooks.setHasKeyboardControl = [] { GetGUIManager().SetHasKeyboardControl(true); };
+  hooks.setDidGUIWindowsEatLastEvent = [](bool value) {
+    GetGUIManager().SetDidGUIWindowsEatLastEvent(value);
+  };
+  hooks.getCursorFlashOffset = [] { return GetGUIManager().GetCursorFlashOffset(); };
+  hooks.anyTouchesOnScreen = [] { return GetGUIManager().AnyTouchesOnScreen(); };
 }
 
 // What the Application API reaches of the player: levels, the frame rate, the loading thread.
@@ -197,6 +223,7 @@ bool InitializeEngine() {
     manager.RenderCameras();
   };
   InstallApplicationHooks();
+  InstallGUIStateHooks();
   InstallMeshFilterLookups();
   SetEngineInitialized(true);
   return true;

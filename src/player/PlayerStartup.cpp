@@ -25,6 +25,7 @@
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
 #include "screenshot/Screenshot.h"
+#include "script/GUIState.h"
 #include "script/MonoManager.h"
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
@@ -302,6 +303,7 @@ void ShutdownEngine() {
   DestroyAllObjects();
   if (IsEngineInitialized()) {
     Object::CleanupAllClasses();
+    GetGUIStateHooks() = GUIStateHooks();  // the GUI calls keep their own record again
     CleanupGUIManager();
     SetEngineInitialized(false);
   }

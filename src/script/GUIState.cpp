@@ -1,0 +1,129 @@
+#include "script/GUIState.h"
+
+namespace {
+
+int gNextControlID = 1;
+
+}  // namespace
+
+GUIStateHooks& GetGUIStateHooks() {
+  static GUIStateHooks hooks;
+  return hooks;
+}
+
+ScriptGUIState& GetScriptGUIState() {
+  static ScriptGUIState state;
+  return state;
+}
+
+int ScriptGUIState::GetDepth() const {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  return hooks.getDepth != nullptr ? hooks.getDepth() : m_Depth;
+}
+
+void ScriptGUIState::SetDepth(int depth) {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  if (hooks.setDepth != nullptr)
+    hooks.setDepth(depth);
+  else
+    m_Depth = depth;
+}
+
+bool ScriptGUIState::GetMouseUsed() const {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  return hooks.getMouseUsed != nullptr ? hooks.getMouseUsed() : m_MouseUsed;
+}
+
+void ScriptGUIState::SetMouseUsed(bool used) {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  if (hooks.setMouseUsed != nullptr)
+    hooks.setMouseUsed(used);
+  else if (mouseUsedTracking)
+    m_MouseUsed = used;
+}
+
+int ScriptGUIState::GetKeyboardDirection() const {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  return hooks.getKeyboardDirection != nullptr ? hooks.getKeyboardDirection() : m_KeyboardDirection;
+}
+
+void ScriptGUIState::SetKeyboardDirection(int direction) {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  if (hooks.setKeyboardDirection != nullptr)
+    hooks.setKeyboardDirection(direction);
+  else
+    m_KeyboardDirection = direction;
+}
+
+void ScriptGUIState::SetKeyboardScriptInstanceID(int id) {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  if (hooks.setKeyboardScriptInstanceID != nullptr)
+    hooks.setKeyboardScriptInstanceID(id);
+  else
+    m_KeyboardScriptInstanceID = id;
+}
+
+bool ScriptGUIState::CurrentScriptHasKeyboardFocus() const {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  // Without the player no script's GUI code is running.
+  return hooks.currentScriptHasKeyboardFocus != nullptr && hooks.currentScriptHasKeyboardFocus();
+}
+
+void ScriptGUIState::SetHasKeyboardControl() {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  if (hooks.setHasKeyboardControl != nullptr)
+    hooks.setHasKeyboardControl();
+  else
+    m_HasKeyboardControl = true;
+}
+
+void ScriptGUIState::SetDidGUIWindowsEatLastEvent(bool value) {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  if (hooks.setDidGUIWindowsEatLastEvent != nullptr)
+    hooks.setDidGUIWindowsEatLastEvent(value);
+  else
+    m_WindowsAteLastEvent = value;
+}
+
+float ScriptGUIState::GetCursorFlashOffset() const {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  return hooks.getCursorFlashOffset != nullptr ? hooks.getCursorFlashOffset() : 0.0f;
+}
+
+bool ScriptGUIState::AnyTouchesOnScreen() const {
+  const GUIStateHooks& hooks = GetGUIStateHooks();
+  return hooks.anyTouchesOnScreen != nullptr && hooks.anyTouchesOnScreen();
+}
+
+GUIDrawingState& GetGUIDrawingState() {
+  static GUIDrawingState state;
+  return state;
+}
+
+int IDList::CalculateNextFromHintList(int hint) {
+  for (size_t i = static_cast<size_t>(m_Index); i < m_Pairs.size(); ++i) {
+    if (m_Pairs[i].first != hint) continue;
+    m_Index = static_cast<int>(i + 1);
+    if (m_Pairs[i].second != 0) return m_Pairs[i].second;
+    break;
+  }
+  const int id = gNextControlID++;
+  m_Pairs.push_back({hint, id});
+  m_Index = static_cast<int>(m_Pairs.size());
+  return id;
+}
+
+void IDList::SkipToControlID(int id) {
+  for (size_t i = static_cast<size_t>(m_Index); i < m_Pairs.size(); ++i)
+    if (m_Pairs[i].second == id) {
+      m_Index = static_cast<int>(i);
+      return;
+    }
+}
+
+int IDList::PeekNextID() { return gNextControlID; }
+
+std::string& GetSystemCopyBuffer() {
+  static std::string buffer;
+  return buffer;
+}

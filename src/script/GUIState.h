@@ -1,0 +1,95 @@
+// What the immediate-mode GUI's internal calls keep and reach: the script GUI state of the
+// player's GUI manager (depth, keyboard and mouse bookkeeping; installed by the player, which
+// sits above the script host), the process-wide drawing globals (enabled flag, the three GUI
+// colours), the control id lists with their one id counter, and the copy buffer.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "math/ColorRGBA.h"
+#include "script/MonoTypes.h"
+
+// The player's GUI manager as the GUI calls reach it; an empty slot keeps the value in the
+// fallback record below (the script host without a player: tests, tools).
+struct GUIStateHooks {
+  int (*getDepth)() = nullptr;
+  void (*setDepth)(int depth) = nullptr;
+  bool (*getMouseUsed)() = nullptr;
+  // Stores the flag only while mouse-used tracking is on.
+  void (*setMouseUsed)(bool used) = nullptr;
+  int (*getKeyboardDirection)() = nullptr;
+  void (*setKeyboardDirection)(int direction) = nullptr;
+  void (*setKeyboardScriptInstanceID)(int id) = nullptr;
+  bool (*currentScriptHasKeyboardFocus)() = nullptr;
+  void (*setHasKeyboardControl)() = nullptr;
+  void (*setDidGUIWindowsEatLastEvent)(bool value) = nullptr;
+  float (*getCursorFlashOffset)() = nullptr;
+  bool (*anyTouchesOnScreen)() = nullptr;
+};
+GUIStateHooks& GetGUIStateHooks();
+
+// The script GUI state as the calls see it: the installed hooks, else a plain record.
+class ScriptGUIState {
+ public:
+  int GetDepth() const;
+  void SetDepth(int depth);
+  bool GetMouseUsed() const;
+  void SetMouseUsed(bool used);
+  int GetKeyboardDirection() const;
+  void SetKeyboardDirection(int direction);
+  void SetKeyboardScriptInstanceID(int id);
+  bool CurrentScriptHasKeyboardFocus() const;
+  void SetHasKeyboardControl();
+  void SetDidGUIWindowsEatLastEvent(bool value);
+  float GetCursorFlashOffset() const;
+  bool AnyTouchesOnScreen() const;
+
+  // The fallback record's mouse-used tracking (the player's manager tracks during repaints).
+  bool mouseUsedTracking = false;
+  // The managed list of in-game window ids, held by whoever creates it (0: none).
+  ScriptingGCHandle windowsIDList = 0;
+
+ private:
+  int m_Depth = 1;
+  bool m_MouseUsed = false;
+  int m_KeyboardDirection = 0;
+  int m_KeyboardScriptInstanceID = 0;
+  bool m_HasKeyboardControl = false;
+  bool m_WindowsAteLastEvent = false;
+};
+ScriptGUIState& GetScriptGUIState();
+
+// The drawing globals of the immediate-mode GUI.
+struct GUIDrawingState {
+  bool enabled = true;
+  // Set together; the first tints the text cursor.
+  ColorRGBAf colors[3] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+};
+GUIDrawingState& GetGUIDrawingState();
+
+// A control id list: (hint, id) pairs and the position of the next lookup. Ids come from one
+// process-wide counter.
+class IDList {
+ public:
+  void ResetIndex() { m_Index = 0; }
+  // The id of the next pair with this hint from the current position on; a pair found with id 0,
+  // or none found, takes a fresh id from the counter in a new pair at the end.
+  int CalculateNextFromHintList(int hint);
+  // Moves to the first pair at or after the current position whose id is id (unchanged when
+  // none).
+  void SkipToControlID(int id);
+  int GetIndex() const { return m_Index; }
+  std::vector<std::pair<int, int>>& GetPairs() { return m_Pairs; }
+
+  // The counter's next value (tests).
+  static int PeekNextID();
+
+ private:
+  int m_Index = 0;
+  std::vector<std::pair<int, int>> m_Pairs;  // (hint, id)
+};
+
+// A process-wide text that scripts copy to and paste from; nothing reaches the system.
+std::string& GetSystemCopyBuffer();

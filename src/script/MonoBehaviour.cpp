@@ -330,8 +330,8 @@ void MonoBehaviour::AddToManager() {
   if (HasMethodIndex(kFixedUpdate))
     GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
   if (HasMethodIndex(kLateUpdate)) GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
-  if (HasMethodIndex(kRenderObject) && g_Services.renderObjects != nullptr)
-    g_Services.renderObjects->push_back(m_RenderObjectNode);
+  if (HasMethodIndex(kRenderObject) && g_Services.addRenderObject != nullptr)
+    g_Services.addRenderObject(m_RenderObjectNode);
 
   if (HasMethodIndex(kAddToManager)) {
     CallAwakeIfNeeded();

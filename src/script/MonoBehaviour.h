@@ -30,9 +30,10 @@ struct ScriptBehaviourServices {
   void (*destroyAudioFilter)(MonoBehaviour& behaviour) = nullptr;
   // The managed collision object of a collision message's native data.
   MonoObject* (*makeManagedCollision)(void* collision) = nullptr;
-  // The lists the GUI node and the render-object node join.
+  // The list the GUI node joins; where the render-object node is linked (the render manager's
+  // walk of OnRenderObject).
   List<Behaviour>* guiHandlers = nullptr;
-  List<Behaviour>* renderObjects = nullptr;
+  void (*addRenderObject)(ListNode<Behaviour>& node) = nullptr;
 };
 void SetScriptBehaviourServices(const ScriptBehaviourServices& services);
 const ScriptBehaviourServices& GetScriptBehaviourServices();

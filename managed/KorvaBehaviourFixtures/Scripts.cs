@@ -645,6 +645,12 @@ namespace KorvaBehaviourFixtures
                    Resources.FindObjectsOfTypeAll(typeof(TextAsset)).Length;
         }
 
+        public static string Bundle(AssetBundleCreateRequest request)
+        {
+            AssetBundle bundle = request.assetBundle;
+            return bundle == null ? "null" : bundle.GetType().Name + ":" + bundle.GetInstanceID();
+        }
+
         public static string IsDone(AsyncOperation operation)
         {
             return operation.isDone + ":" + (operation is AssetBundleRequest);

@@ -33,6 +33,13 @@ namespace KorvaEngine
         public AssetBundleCreateRequest()
         {
         }
+
+        // The bundle once it is loaded; null before.
+        public extern AssetBundle assetBundle
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
     }
 
     // The loading of an asset from an asset bundle.

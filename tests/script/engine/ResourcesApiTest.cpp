@@ -3,8 +3,10 @@
 #include <mono/metadata/object.h>
 
 #include "ScriptEngineTestRuntime.h"
+#include "assets/AssetBundle.h"
 #include "assets/TextAsset.h"
 #include "baseclasses/GameManager.h"
+#include "gamecode/AssetBundleCreateOperation.h"
 #include "gamecode/AsyncOperation.h"
 #include "resources/ResourceManager.h"
 #include "script/ManagedAsyncOperation.h"
@@ -115,6 +117,24 @@ TEST_F(ResourcesApiTest, TheScriptObjectHoldsOneReferenceUntilItIsDestroyed) {
   EXPECT_EQ(Call("IsDone", {managed}), "False:False");
   mono_gchandle_free(handle);
   operation->Release();
+}
+
+TEST_F(ResourcesApiTest, ABundleRequestAnswersItsBundleOnceLoaded) {
+  MonoClass* request = GetMonoManager()->GetCommonClasses().assetBundleCreateRequest;
+  auto* loading = new AssetBundleCreateOperation;
+  MonoObject* managed = CreateManagedAsyncOperation(loading, request);
+  ASSERT_NE(managed, nullptr);
+  EXPECT_EQ(Call("Bundle", {managed}), "null");
+  AssetBundle* bundle = NewObject<AssetBundle>();
+  m_Made.push_back(bundle);
+  loading->Complete(bundle);
+  EXPECT_EQ(Call("Bundle", {managed}), "AssetBundle:" + std::to_string(bundle->GetInstanceID()));
+
+  // Another kind of operation behind the same request class has no bundle.
+  ManualOperation* other = new ManualOperation;
+  EXPECT_EQ(Call("Bundle", {CreateManagedAsyncOperation(other, request)}), "null");
+  other->Release();
+  loading->Release();
 }
 
 }  // namespace

@@ -122,6 +122,10 @@ class Camera : public Behaviour {
   void UnregisterScriptFilter(Object* behaviour,
                               void (*invoker)(Object*, RenderTexture*, RenderTexture*));
   const Vector3f& GetVelocity() const { return m_Velocity; }
+  // This frame's depth (kDepthTexture) or depth-and-normals texture while the camera renders.
+  RenderTexture* GetDepthTexture(int mode) const {
+    return mode == kDepthTexture ? m_DepthTexture : m_DepthNormalsTexture;
+  }
 
   // Pixel rectangle and aspect.
   Rectf GetScreenViewportRect() const;
@@ -167,6 +171,9 @@ class Camera : public Behaviour {
   using SkyboxMaterialFunc = Korva::Material* (*)(Camera& camera);
   static void SetCullAllTerrainsFunc(CullAllTerrainsFunc func);
   static void SetSkyboxMaterialFunc(SkyboxMaterialFunc func);
+  // The lens flares of the overlay step, drawn first (the flare area installs them).
+  using RenderFlaresFunc = void (*)(Camera& camera);
+  static void SetRenderFlaresFunc(RenderFlaresFunc func);
   // The last overlay step: the screen-space GUI elements of the camera's GUI layer.
   using RenderGUILayerFunc = void (*)(Camera& camera);
   static void SetRenderGUILayerFunc(RenderGUILayerFunc func);
@@ -179,6 +186,9 @@ class Camera : public Behaviour {
   void CheckHDR();
   void MarkProjectionDirty() { m_ProjectionStale = m_ViewProjectionStale = true; }
   void DrawDepthTextures();
+  // One depth texture drawn with the replacement shader of that name; false when it was not.
+  bool RenderDepthTexture(RenderTexture*& slot, const char* shaderName, int format,
+                          const ColorRGBAf& clearColor, const char* propertyName);
 
   unsigned m_ClearFlags = kClearSkybox;
   ColorRGBAf m_BackGroundColor{49 / 255.0f, 77 / 255.0f, 121 / 255.0f, 5 / 255.0f};

@@ -20,7 +20,12 @@
 #include "renderer/LODGroup.h"
 #include "renderer/Renderer.h"
 #include "settings/QualitySettings.h"
+#include "shaderlab/IntShader.h"
 #include "shaderlab/PropertySheet.h"
+#include "shaderlab/ShaderKeywords.h"
+#include "shaders/ScriptMapper.h"
+#include "shaders/Shader.h"
+#include "textures/RenderBufferManager.h"
 #include "textures/RenderTexture.h"
 
 namespace {
@@ -28,6 +33,7 @@ namespace {
 Camera::CullAllTerrainsFunc gCullAllTerrains = nullptr;
 Camera::SkyboxMaterialFunc gSkyboxMaterial = nullptr;
 Camera::RenderGUILayerFunc gRenderGUILayer = nullptr;
+Camera::RenderFlaresFunc gRenderFlares = nullptr;
 
 int QualityAntiAliasing() {
   QualitySettings* quality = GetQualitySettingsPtr();
@@ -46,6 +52,7 @@ void SetVector(BuiltinShaderParamValues& values, int index, float x, float y, fl
 void Camera::SetCullAllTerrainsFunc(CullAllTerrainsFunc func) { gCullAllTerrains = func; }
 void Camera::SetSkyboxMaterialFunc(SkyboxMaterialFunc func) { gSkyboxMaterial = func; }
 void Camera::SetRenderGUILayerFunc(RenderGUILayerFunc func) { gRenderGUILayer = func; }
+void Camera::SetRenderFlaresFunc(RenderFlaresFunc func) { gRenderFlares = func; }
 
 void Camera::CalculateFrustumPlanes(CullingParameters& parameters, const Matrix4x4f& worldToClip,
                                     float farDistance, float& baseFarDistance) const {
@@ -222,9 +229,62 @@ void Camera::DrawSkyboxIfNeeded() {
   RenderSkybox(FindSkyboxMaterial(), *this);
 }
 
+namespace {
+
+int SoftParticlesKeyword() {
+  static const int keyword = ShaderLab::CreateShaderKeyword("SOFTPARTICLES_ON");
+  return keyword;
+}
+
+}  // namespace
+
+bool Camera::RenderDepthTexture(RenderTexture*& slot, const char* shaderName, int format,
+                                const ColorRGBAf& clearColor, const char* propertyName) {
+  ScriptMapper* mapper = GetScriptMapper();
+  Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+  if (shader == nullptr || !shader->IsSupported()) return false;
+  if (shader->GetShaderLabShader() == nullptr) return false;
+  RenderBufferManager& buffers = GetRenderBufferManager();
+  if (slot != nullptr) buffers.ReleaseTempBuffer(slot);
+  slot = nullptr;
+  const PixelRect size = RoundRectToPixels(GetScreenViewportRect());
+  slot = buffers.GetTempBuffer(size.width, size.height, 2, format, false, false,
+                               RenderBufferManager::kReadWriteDefault);
+  if (slot == nullptr) return false;
+  RenderTexture::SetActive(slot);
+  GfxDevice& device = GetGfxDevice();
+  const float color[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+  device.Clear(kGfxClearAll, color, 1.0f, 0);
+  PrepareDevice(0);
+  BeginRenderingOrCulling();
+  RenderReplacementShaderLoop(m_VisibleRenderers, *shader, "RenderType");
+  EndRenderingOrCulling();
+  device.SetNormalizationMode(0, false);
+  if (ShaderLab::g_GlobalProperties != nullptr)
+    ShaderLab::g_GlobalProperties->SetTexture(ShaderLab::PropertyName(propertyName), slot);
+  return true;
+}
+
 void Camera::DrawDepthTextures() {
-  // Depth textures need the replacement-shader pass and the depth shaders; without both (or
-  // without device support) the camera draws none and soft particles stay off.
+  ShaderLab::DisableShaderKeyword(SoftParticlesKeyword());
+  const int modes = m_DepthTextureMode;
+  if (modes == 0 || !RenderTexture::IsEnabled() || gGraphicsCaps.shaderLevel < 20 ||
+      !gGraphicsCaps.supportedRenderTextureFormats[RenderTexture::kFormatDepth])
+    return;
+  QualitySettings* quality = GetQualitySettingsPtr();
+  if (quality != nullptr && quality->GetCurrent().softParticles && (modes & kDepthTexture))
+    ShaderLab::EnableShaderKeyword(SoftParticlesKeyword());
+  if (!CanRender()) return;
+  bool made = false;
+  if (modes & kDepthTexture)
+    made |= RenderDepthTexture(m_DepthTexture, "Hidden/Camera-DepthTexture",
+                               RenderTexture::kFormatDepth, ColorRGBAf(1, 1, 1, 1),
+                               "_CameraDepthTexture");
+  if (modes & kDepthNormalsTexture)
+    made |= RenderDepthTexture(m_DepthNormalsTexture, "Hidden/Camera-DepthNormalTexture",
+                               RenderTexture::kFormatARGB32, ColorRGBAf(0.5f, 0.5f, 1, 1),
+                               "_CameraDepthNormalsTexture");
+  if (made) RenderTexture::SetActive(nullptr);
 }
 
 void Camera::Render(int flags) {
@@ -257,6 +317,7 @@ void Camera::Render(int flags) {
 
   RenderTexture* target = GetTargetTexture();
   if ((flags & kRenderOverlaysWhenDisabled) || GetEnabled()) {
+    if (gRenderFlares != nullptr) gRenderFlares(*this);
     manager.CallOnRenderObject();
     m_RenderLoop->RunFinalImageFilters(target);
     m_CurrentTarget = target;
@@ -267,6 +328,10 @@ void Camera::Render(int flags) {
   EndRenderingOrCulling();
   m_IntermediateRenderers.ClearFrom(0);
   m_RenderLoop->ReleaseFrameResources();
+  RenderBufferManager& buffers = GetRenderBufferManager();
+  if (m_DepthTexture != nullptr) buffers.ReleaseTempBuffer(m_DepthTexture);
+  if (m_DepthNormalsTexture != nullptr) buffers.ReleaseTempBuffer(m_DepthNormalsTexture);
+  m_DepthTexture = m_DepthNormalsTexture = nullptr;
 }
 
 void Camera::RegisterScriptFilter(const ImageFilter& filter) {

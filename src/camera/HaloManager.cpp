@@ -44,8 +44,9 @@ UInt32 LayerMaskOf(Korva::Component& component) {
   return layer < 32 ? (1u << layer) : 0u;
 }
 
-// What lights ask of halos; flares are not drawn by this program, so lights hold no flare
-// handle.
+LightEffectManagers* gFlares = nullptr;
+
+// What lights ask of halos, and of flares through the installed flare managers.
 class HaloEffects final : public LightEffectManagers {
  public:
   int AddHalo() override {
@@ -60,10 +61,17 @@ class HaloEffects final : public LightEffectManagers {
   void DeleteHalo(int handle) override {
     if (HaloManager* manager = GetHaloManagerPtr()) manager->DeleteHalo(handle);
   }
-  int AddFlare() override { return -1; }
-  void UpdateFlare(int, Object*, const Vector3f&, bool, float, const ColorRGBAf&, UInt32,
-                   UInt32) override {}
-  void DeleteFlare(int) override {}
+  int AddFlare() override { return gFlares != nullptr ? gFlares->AddFlare() : -1; }
+  void UpdateFlare(int handle, Object* flare, const Vector3f& position, bool directional,
+                   float brightness, const ColorRGBAf& color, UInt32 layerMask,
+                   UInt32 ignoreLayers) override {
+    if (gFlares != nullptr)
+      gFlares->UpdateFlare(handle, flare, position, directional, brightness, color, layerMask,
+                           ignoreLayers);
+  }
+  void DeleteFlare(int handle) override {
+    if (gFlares != nullptr) gFlares->DeleteFlare(handle);
+  }
 };
 HaloEffects gHaloEffects;
 
@@ -76,6 +84,8 @@ IMPLEMENT_OBJECT_CLASS(HaloLayer, false)
 HaloManager* GetHaloManagerPtr() {
   return dynamic_cast<HaloManager*>(GetManagerFromContext(kHaloManagerSlot));
 }
+
+void SetLightFlareManagers(LightEffectManagers* flares) { gFlares = flares; }
 
 void HaloManager::InitializeClass() { SetLightEffectManagers(&gHaloEffects); }
 
@@ -103,20 +113,21 @@ int HaloManager::AddHalo() {
 
 void HaloManager::UpdateHalo(int handle, const Vector3f& position, const ColorRGBA32& color,
                              float size, UInt32 layerMask) {
-  for (HaloEntry& e : m_Halos) {
-    if (e.handle != handle) continue;
-    e.position = position;
-    e.color = color;
-    e.size = size;
-    e.layerMask = layerMask;
-    return;
-  }
+  // Handles grow with every halo and deletes keep the order, so the entries stay sorted by
+  // handle: every moving light finds its halo in log n.
+  auto it = std::lower_bound(m_Halos.begin(), m_Halos.end(), handle,
+                             [](const HaloEntry& e, int h) { return e.handle < h; });
+  if (it == m_Halos.end() || it->handle != handle) return;
+  it->position = position;
+  it->color = color;
+  it->size = size;
+  it->layerMask = layerMask;
 }
 
 void HaloManager::DeleteHalo(int handle) {
-  auto it = std::find_if(m_Halos.begin(), m_Halos.end(),
-                         [handle](const HaloEntry& e) { return e.handle == handle; });
-  if (it != m_Halos.end()) m_Halos.erase(it);
+  auto it = std::lower_bound(m_Halos.begin(), m_Halos.end(), handle,
+                             [](const HaloEntry& e, int h) { return e.handle < h; });
+  if (it != m_Halos.end() && it->handle == handle) m_Halos.erase(it);
 }
 
 int HaloManager::WriteHaloVertices(const Matrix4x4f& m, UInt32 cullingMask, int maxHalos,

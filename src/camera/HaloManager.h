@@ -59,6 +59,11 @@ class HaloManager : public LevelGameManager, public Renderable {
   bool m_Registered = false;
 };
 
+// Where lights' flares go (the flare area installs its manager); without one lights hold no
+// flare handle.
+class LightEffectManagers;
+void SetLightFlareManagers(LightEffectManagers* flares);
+
 // The current level's halo manager (slot 20), or null.
 HaloManager* GetHaloManagerPtr();
 

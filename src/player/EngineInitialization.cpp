@@ -15,6 +15,7 @@
 #include "dynamics/DynamicsClasses.h"
 #include "dynamics/PhysicsManager.h"
 #include "dynamics/Rigidbody.h"
+#include "effects/EffectsClasses.h"
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "guilayer/GUILayerClasses.h"
@@ -87,6 +88,7 @@ void RegisterAllAreaClasses() {
   RegisterLightingClasses();
   RegisterParticlesClasses();
   RegisterLegacyParticlesClasses();
+  RegisterEffectsClasses();
   RegisterNavigationClasses();
   RegisterTerrainClasses();
   RegisterTextClasses();

@@ -289,7 +289,7 @@ Korva::Material* Renderer::GetInstantiatedMaterial(int index, bool) {
 
 void UpdateAllRenderers() {
   // The members of this moment: a renderer that rejoins while it is brought up to date (bounds
-  // that follow bones do, every frame) waits for the next call instead of looping here.
+  // that follow bones and trails do, every frame) waits for the next call instead of looping here.
   List<Renderer> list;
   list.swap(RendererUpdateList());
   while (!list.empty()) {

@@ -3,14 +3,18 @@
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/MessageHandler.h"
 #include "camera/CameraClasses.h"
+#include "gfx/GfxDevice.h"
+#include "gfx/GraphicsCaps.h"
 #include "graphics/GraphicsClasses.h"
 #include "lighting/LightingClasses.h"
 #include "renderer/RendererClasses.h"
 #include "resources/BuiltinResourceManager.h"
 #include "serialize/TransferFunctions.h"
 #include "settings/SettingsClasses.h"
+#include "shaderlab/gles20/GpuProgramsGLES20.h"
 #include "shaders/Material.h"
 #include "shaders/ShadersClasses.h"
+#include "textures/RenderBufferManager.h"
 #include "textures/TexturesClasses.h"
 
 IMPLEMENT_OBJECT_CLASS(CameraListener, false)
@@ -129,6 +133,28 @@ void CameraTest::Destroy(CameraObject& c) {
     DestroyObjectNow(&component);
   }
   DestroyObjectNow(go);
+}
+
+void GLES2CameraTest::SetUp() {
+  ASSERT_TRUE(m_Context.Create(2, m_Size, m_Size)) << m_Context.GetError();
+  gGraphicsCaps.Reset();
+  ASSERT_TRUE(InitializeGfxDevice(2));
+  CameraTest::SetUp();
+  manager->SetWindowRectangles(Rectf(0, 0, float(m_Size), float(m_Size)));
+}
+
+void GLES2CameraTest::TearDown() {
+  CameraTest::TearDown();
+  GetRenderBufferManager().Cleanup();
+  ResetFixedFunctionProgramCachesGLES20();
+  ShutdownGfxDevice();
+  m_Context.Destroy();
+}
+
+std::array<int, 4> GLES2CameraTest::Pixel(int x, int y) {
+  uint8_t p[4] = {};
+  GetGfxDevice().CaptureScreenshot(x, y, 1, 1, p);
+  return {p[0], p[1], p[2], p[3]};
 }
 
 BuiltinShaderStorage::BuiltinShaderStorage() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "baseclasses/GameObject.h"
 #include "camera/Camera.h"
 #include "camera/RenderManager.h"
+#include "gfx/EglHeadlessContext.h"
 #include "graphics/Transform.h"
 #include "renderer/Renderer.h"
 #include "renderer/Scene.h"
@@ -63,6 +65,19 @@ class CameraTest : public testing::Test {
   RenderManager* manager = nullptr;
   Korva::Scene* scene = nullptr;
   std::vector<std::unique_ptr<CameraObject>> cameras;
+};
+
+// The camera kit on the OpenGL ES 2.0 device of a surfaceless EGL context, size pixels square,
+// with the render manager's window covering it; temporaries and program caches go at the end.
+class GLES2CameraTest : public CameraTest {
+ protected:
+  explicit GLES2CameraTest(int size) : m_Size(size) {}
+  void SetUp() override;
+  void TearDown() override;
+  std::array<int, 4> Pixel(int x, int y);
+
+  const int m_Size;
+  EglHeadlessContext m_Context;
 };
 
 // Built-in shaders made from shader text: while it lives, the built-in resource lookup finds

@@ -8,10 +8,8 @@
 #include "LogCapture.h"
 #include "camera/ImageFilters.h"
 #include "camera/RenderLoop.h"
-#include "gfx/EglHeadlessContext.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
-#include "shaderlab/gles20/GpuProgramsGLES20.h"
 #include "shaders/Material.h"
 #include "textures/RenderBufferManager.h"
 #include "textures/RenderTexture.h"
@@ -37,14 +35,11 @@ void Record(Object*, RenderTexture* source, RenderTexture* destination) {
   gCalls.push_back({source, destination, destination ? destination->GetColorFormat() : -1});
 }
 
-class ImageFiltersTest : public CameraTest {
+class ImageFiltersTest : public GLES2CameraTest {
  protected:
+  ImageFiltersTest() : GLES2CameraTest(kSize) {}
   void SetUp() override {
-    ASSERT_TRUE(m_Context.Create(2, kSize, kSize)) << m_Context.GetError();
-    gGraphicsCaps.Reset();
-    ASSERT_TRUE(InitializeGfxDevice(2));
-    CameraTest::SetUp();
-    manager->SetWindowRectangles(Rectf(0, 0, kSize, kSize));
+    GLES2CameraTest::SetUp();
     storage = std::make_unique<BuiltinShaderStorage>();
     storage->Provide("Internal-BlitCopy.shader",
                      TexturedPassShader("Copy", "gl_FragColor = texture2D(_MainTex, uv);").c_str());
@@ -58,12 +53,8 @@ class ImageFiltersTest : public CameraTest {
     c->camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
   }
   void TearDown() override {
-    CameraTest::TearDown();
-    GetRenderBufferManager().Cleanup();
     storage.reset();
-    ResetFixedFunctionProgramCachesGLES20();
-    ShutdownGfxDevice();
-    m_Context.Destroy();
+    GLES2CameraTest::TearDown();
   }
   ImageFilters& Filters() { return c->camera->GetRenderLoop().GetImageFilters(); }
   void AddFilter(Object* behaviour, ImageFilter::Invoker invoker, bool opaque = false,
@@ -75,13 +66,6 @@ class ImageFiltersTest : public CameraTest {
     filter.transformsToLDR = toLDR;
     c->camera->RegisterScriptFilter(filter);
   }
-  std::array<int, 4> Pixel(int x, int y) {
-    uint8_t p[4] = {};
-    GetGfxDevice().CaptureScreenshot(x, y, 1, 1, p);
-    return {p[0], p[1], p[2], p[3]};
-  }
-
-  EglHeadlessContext m_Context;
   std::unique_ptr<BuiltinShaderStorage> storage;
   CameraObject* c = nullptr;
 };

@@ -1,0 +1,44 @@
+// The effects tests' fixture: the object model with the real Transform, game code, physics,
+// camera, light and effects classes; time, delayed-call, physics, render-manager and scene
+// registry managers in their slots; scene objects built from component names.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "baseclasses/GameObject.h"
+#include "camera/RenderManager.h"
+#include "dynamics/PhysicsManager.h"
+#include "gamecode/CallDelayed.h"
+#include "graphics/Transform.h"
+#include "input/TimeManager.h"
+#include "renderer/Scene.h"
+
+class EffectsTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // An active scene object at position with a Transform and the named components.
+  Korva::GameObject& Make(const std::string& name, std::initializer_list<const char*> components,
+                          const Vector3f& position = Vector3f::kZero);
+  template <class T>
+  static T& Get(Korva::GameObject& gameObject) {
+    T* component = gameObject.QueryComponent<T>();
+    EXPECT_NE(component, nullptr);
+    return *component;
+  }
+  bool Alive(SInt32 instanceID) const { return Object::LookupInstanceID(instanceID) != nullptr; }
+
+  PhysicsManager* m_Physics = nullptr;
+  TimeManager* m_Time = nullptr;
+  DelayedCallManager* m_Calls = nullptr;
+  RenderManager* m_RenderManager = nullptr;
+  Korva::Scene* m_Scene = nullptr;
+
+ private:
+  std::vector<SInt32> m_Objects;
+};

@@ -117,7 +117,7 @@ void BM_PassSort_Ours(benchmark::State& state) {
   SortScene scene(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     BuildPassRecords(*scene.loop, scene.queue, true, 0);
-    benchmark::DoNotOptimize(scene.loop->GetLastPassRecords().data());
+    benchmark::DoNotOptimize(scene.loop->GetLastVertexLitPassRecords().data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }

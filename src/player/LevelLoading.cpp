@@ -12,6 +12,7 @@
 #include "math/Rand.h"
 #include "player/FrameHooks.h"
 #include "player/PlayerStartup.h"
+#include "renderer/Renderer.h"
 #include "resources/GarbageCollectSharedAssets.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
@@ -19,6 +20,7 @@
 #include "serialize/PersistentManager.h"
 #include "settings/GlobalManagerLoading.h"
 #include "settings/QualitySettings.h"
+#include "textures/LightmapSettings.h"
 
 namespace {
 
@@ -129,16 +131,35 @@ void CompleteSingleLevelLoad(const LoadedLevel& level) {
   if (TimeManager* time = GetTimeManagerPtr()) time->MarkLevelLoaded();
 }
 
-void CompleteAdditiveLevelLoad(const LoadedLevel& level) {
-  GetOnScreenKeyboard().CloseIfOpen();
-  IntegrateAndClose(level.path);
-  // Lightmaps are appended and renderers shifted here once lightmap settings hold lightmaps;
-  // the loaded settings object never replaces the scene's.
-  for (SInt32 id : level.loadedIDs) {
+void AppendLightmapsOfAddedLevel(const std::vector<SInt32>& loadedIDs) {
+  LightmapSettings* added = nullptr;
+  for (SInt32 id : loadedIDs) {
     Object* object = Object::LookupInstanceIDWithLock(id);
     if (object != nullptr && object->GetClassIDVirtual() == kLightmapSettingsClassID) {
-      DestroyObjectImmediate(object, true);
+      added = static_cast<LightmapSettings*>(object);
       break;
     }
   }
+  if (added == nullptr) return;
+  LightmapSettings* current = GetLightmapSettings();
+  if (current != nullptr && current != added && !added->GetLightmaps().empty()) {
+    // The added level's renderers index its own lightmaps, which go behind the current ones.
+    const int offset = static_cast<int>(current->GetLightmaps().size());
+    if (offset > 0)
+      for (SInt32 id : loadedIDs) {
+        Object* object = Object::LookupInstanceIDWithLock(id);
+        auto* renderer = dynamic_cast<Renderer*>(object);
+        if (renderer != nullptr && renderer->IsLightmapped())
+          renderer->SetLightmapIndex(renderer->GetLightmapIndex() + offset);
+      }
+    current->AppendLightmaps(added->GetLightmaps());
+  }
+  // The loaded settings object never replaces the scene's.
+  if (added != current) DestroyObjectImmediate(added, true);
+}
+
+void CompleteAdditiveLevelLoad(const LoadedLevel& level) {
+  GetOnScreenKeyboard().CloseIfOpen();
+  IntegrateAndClose(level.path);
+  AppendLightmapsOfAddedLevel(level.loadedIDs);
 }

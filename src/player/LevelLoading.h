@@ -19,3 +19,7 @@ struct LoadedLevel {
 void CompleteFirstLevelLoad(const LoadedLevel& level);
 void CompleteSingleLevelLoad(const LoadedLevel& level);
 void CompleteAdditiveLevelLoad(const LoadedLevel& level);
+// An additive load's lightmaps: the first lightmap settings among the loaded objects append
+// their lightmaps to the scene's, the loaded renderers' lightmap indices move past the scene's
+// lightmaps, and the loaded settings object is destroyed.
+void AppendLightmapsOfAddedLevel(const std::vector<SInt32>& loadedIDs);

@@ -22,15 +22,20 @@
 #include "input/InputClasses.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
+#include "player/LevelLoading.h"
 #include "player/PlayerClasses.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadData.h"
 #include "player/PreloadManager.h"
+#include "renderer/Renderer.h"
+#include "renderer/RendererClasses.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourcesClasses.h"
 #include "serialize/PersistentManager.h"
 #include "settings/GlobalManagerLoading.h"
 #include "settings/SettingsClasses.h"
+#include "textures/LightmapSettings.h"
+#include "textures/TexturesClasses.h"
 
 namespace {
 
@@ -41,6 +46,8 @@ void ReplaceClasses() {
   RegisterSettingsClasses();
   RegisterPlayerClasses();
   RegisterResourcesClasses();
+  RegisterTexturesClasses();
+  RegisterRendererClasses();
 }
 
 struct Scripted {
@@ -212,6 +219,37 @@ TEST_F(LevelLoadingTest, AdditiveLoadAddsTheLevelWithoutTellingAnyone) {
   EXPECT_NE(Find("Level0 Object 0"), nullptr);
   EXPECT_NE(Find("Level1 Object 0"), nullptr);
   EXPECT_TRUE(Messages(listener).empty());
+}
+
+// An added level's lightmaps go behind the scene's; its lightmapped renderers follow them and
+// its settings object goes.
+TEST_F(LevelLoadingTest, AnAddedLevelsLightmapsGoBehindTheScenesAndItsRenderersFollow) {
+  auto* current = NewObject<LightmapSettings>();
+  SetManagerInContext(kLightmapSettingsSlot, current);
+  current->SetLightmaps(std::vector<LightmapData>(2));
+  auto renderer = [](int index) {
+    auto* r = static_cast<Renderer*>(
+        Object::CreateObjectOfClass(26, 0, kMemBaseObject, kCreateObjectLocked));
+    r->SetLightmapIndex(index);
+    return r;
+  };
+  for (size_t addedCount : {1u, 0u}) {
+    auto* added = NewObject<LightmapSettings>();
+    added->SetLightmaps(std::vector<LightmapData>(addedCount));
+    const SInt32 addedID = added->GetInstanceID();
+    Renderer* first = renderer(0);
+    Renderer* high = renderer(252);
+    Renderer* none = renderer(-1);
+    const size_t before = current->GetLightmaps().size();
+    AppendLightmapsOfAddedLevel(
+        {first->GetInstanceID(), addedID, high->GetInstanceID(), none->GetInstanceID()});
+    EXPECT_EQ(Object::LookupInstanceID(addedID), nullptr);
+    EXPECT_EQ(current->GetLightmaps().size(), before + addedCount);
+    // Without lightmaps of its own the level's indices stay; 252 moves to 254, not a lightmap.
+    EXPECT_EQ(first->GetLightmapIndex(), addedCount != 0 ? 2 : 0);
+    EXPECT_EQ(high->GetLightmapIndex(), addedCount != 0 ? 254 : 252);
+    EXPECT_EQ(none->GetLightmapIndex(), -1);
+  }
 }
 
 TEST_F(LevelLoadingTest, LoadingByIndexAndNameResolvesTheFilesOrReportsTheLevel) {

@@ -1,4 +1,5 @@
-// Textures as scripts see them: their size. Setting the size is refused.
+// Textures as scripts see them: their size and texel size, and the sampling settings (set
+// only). Setting the size is refused.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -12,6 +13,9 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int Internal_GetHeight(Texture texture);
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_GetTexelSize(Texture texture, out Vector2 output);
+
         public virtual int width
         {
             get { return Internal_GetWidth(this); }
@@ -23,6 +27,49 @@ namespace KorvaEngine
             get { return Internal_GetHeight(this); }
             set { throw new Exception("not implemented"); }
         }
+
+        public Vector2 texelSize
+        {
+            get
+            {
+                Vector2 size;
+                Internal_GetTexelSize(this, out size);
+                return size;
+            }
+        }
+
+        public extern FilterMode filterMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int anisoLevel
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern TextureWrapMode wrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+    }
+
+    // How a texture is sampled between its texels.
+    public enum FilterMode
+    {
+        Point = 0,
+        Bilinear = 1,
+        Trilinear = 2
+    }
+
+    // What a texture coordinate outside 0..1 reads: the texture repeated, or its edge.
+    public enum TextureWrapMode
+    {
+        Repeat = 0,
+        Clamp = 1
     }
 
     // The pixel formats a script may ask a new texture for (the engine's format codes).

@@ -39,7 +39,7 @@ bool CheckRectangle(int x, int y, int blockWidth, int blockHeight, int width, in
   return ok;
 }
 
-bool ReadTexel(int format, const uint8_t* p, ColorRGBAf* c) {
+inline bool ReadTexel(int format, const uint8_t* p, ColorRGBAf* c) {
   switch (format) {
     case kTexFormatARGB32:
       *c = ColorRGBAf(p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f, p[0] / 255.0f);
@@ -61,13 +61,15 @@ bool ReadTexel(int format, const uint8_t* p, ColorRGBAf* c) {
   }
 }
 
-uint8_t ToByte(float v) {
-  if (!(v >= 0.0f)) v = 0.0f;  // NaN too
-  if (v > 1.0f) v = 1.0f;
-  return static_cast<uint8_t>(static_cast<unsigned>(v * 255.0f + 0.5f));
+// Clamped to [0, 1] (NaN to 0), times 255, plus 0.5, truncated. The selects and the signed
+// conversion (the value is never negative) keep a row of these vectorisable.
+inline uint8_t ToByte(float v) {
+  v = v > 0.0f ? v : 0.0f;
+  v = v < 1.0f ? v : 1.0f;
+  return static_cast<uint8_t>(static_cast<int>(v * 255.0f + 0.5f));
 }
 
-bool WriteTexel(int format, uint8_t* p, const ColorRGBAf& c) {
+inline bool WriteTexel(int format, uint8_t* p, const ColorRGBAf& c) {
   switch (format) {
     case kTexFormatARGB32:
       p[0] = ToByte(c.a);
@@ -91,6 +93,50 @@ bool WriteTexel(int format, uint8_t* p, const ColorRGBAf& c) {
       return true;
     default:
       return false;
+  }
+}
+
+// Whole rows with the format chosen once, so that the per-texel work is straight-line code the
+// compiler can vectorise; each texel is converted exactly as ReadTexel / WriteTexel do.
+template <int Format, int Bytes>
+void ReadRow(const uint8_t* p, int count, ColorRGBAf* colors) {
+  for (int i = 0; i < count; ++i, p += Bytes) ReadTexel(Format, p, colors + i);
+}
+
+template <int Format, int Bytes>
+void WriteRow(uint8_t* p, int count, const ColorRGBAf* colors) {
+  for (int i = 0; i < count; ++i, p += Bytes) WriteTexel(Format, p, colors[i]);
+}
+
+void ReadTexelRow(int format, const uint8_t* p, int count, ColorRGBAf* colors) {
+  switch (format) {
+    case kTexFormatARGB32:
+      return ReadRow<kTexFormatARGB32, 4>(p, count, colors);
+    case kTexFormatRGBA32:
+      return ReadRow<kTexFormatRGBA32, 4>(p, count, colors);
+    case kTexFormatBGRA32:
+      return ReadRow<kTexFormatBGRA32, 4>(p, count, colors);
+    case kTexFormatRGB24:
+      return ReadRow<kTexFormatRGB24, 3>(p, count, colors);
+    case kTexFormatAlpha8:
+      return ReadRow<kTexFormatAlpha8, 1>(p, count, colors);
+    default:
+      return;
+  }
+}
+
+void WriteTexelRow(int format, uint8_t* p, int count, const ColorRGBAf* colors) {
+  switch (format) {
+    case kTexFormatARGB32:
+      return WriteRow<kTexFormatARGB32, 4>(p, count, colors);
+    case kTexFormatRGBA32:
+      return WriteRow<kTexFormatRGBA32, 4>(p, count, colors);
+    case kTexFormatRGB24:
+      return WriteRow<kTexFormatRGB24, 3>(p, count, colors);
+    case kTexFormatAlpha8:
+      return WriteRow<kTexFormatAlpha8, 1>(p, count, colors);
+    default:
+      return;
   }
 }
 
@@ -145,7 +191,8 @@ bool GetImagePixelBlock(const uint8_t* data, int width, int height, int format, 
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
   for (int row = 0; row < blockHeight; ++row) {
     const uint8_t* p = data + (y + row) * rowBytes + static_cast<size_t>(x) * bpp;
-    for (int col = 0; col < blockWidth; ++col, p += bpp) ReadTexel(format, p, colors++);
+    ReadTexelRow(format, p, blockWidth, colors);
+    colors += blockWidth;
   }
   return true;
 }
@@ -179,7 +226,8 @@ bool SetImagePixelBlock(uint8_t* data, int width, int height, int format, int x,
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
   for (int row = 0; row < blockHeight; ++row) {
     uint8_t* p = data + (y + row) * rowBytes + static_cast<size_t>(x) * bpp;
-    for (int col = 0; col < blockWidth; ++col, p += bpp) WriteTexel(format, p, *colors++);
+    WriteTexelRow(format, p, blockWidth, colors);
+    colors += blockWidth;
   }
   return true;
 }

@@ -351,7 +351,10 @@ void Texture2D::ReportNoData() const {
 }
 
 bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* colors) const {
-  if (mipLevel < 0 || mipLevel >= CountDataMipmaps()) return false;
+  if (mipLevel < 0 || mipLevel >= CountDataMipmaps()) {
+    LogError("Invalid mip level", GetInstanceID());
+    return false;
+  }
   const bool compressed = IsAnyCompressedTextureFormat(m_TextureFormat);
   const int c = compressed ? GetDecompressBlockSize(m_TextureFormat) : 1;
   const int lw = std::max(m_Width >> mipLevel, 1), lh = std::max(m_Height >> mipLevel, 1);

@@ -58,7 +58,7 @@ void DrawQuad(bool flip) {
 }
 
 // "_MainTex" = source when the material has it; the flip of a source stored upside down.
-bool BindSource(RenderTexture* source, Korva::Material& material) {
+bool BindSource(Texture* source, Korva::Material& material) {
   if (source == nullptr) return false;
   if (material.HasProperty(MainTexName())) material.SetTexture(MainTexName(), source);
   return source->GetTexelSizeY() < 0;
@@ -248,8 +248,8 @@ Korva::Material* GetBlitCopyMaterial() {
   return material;
 }
 
-void BlitMaterial(RenderTexture* source, RenderTexture* destination, Korva::Material* material,
-                  int pass, bool setTarget) {
+void BlitMaterial(Texture* source, RenderTexture* destination, Korva::Material* material, int pass,
+                  bool setTarget) {
   if (setTarget) SetBlitDestination(destination);
   if (material == nullptr) return;
   const bool flip = BindSource(source, *material);
@@ -268,20 +268,21 @@ void BlitMaterial(RenderTexture* source, RenderTexture* destination, Korva::Mate
   RestoreDeviceMatrices(saved);
 }
 
-void BlitCopy(RenderTexture* source, RenderTexture* destination) {
+void BlitCopy(Texture* source, RenderTexture* destination) {
   SetBlitDestination(destination);
   if (Korva::Material* material = GetBlitCopyMaterial())
     BlitMaterial(source, destination, material, -1, false);
 }
 
-void BlitMultiTap(RenderTexture* source, RenderTexture* destination, Korva::Material* material,
+void BlitMultiTap(Texture* source, RenderTexture* destination, Korva::Material* material,
                   const Vector2f* offsets, int offsetCount) {
   SetBlitDestination(destination);
   if (material == nullptr) return;
   const bool flip = BindSource(source, *material);
-  const float texelX = source != nullptr && source->GetWidth() > 0 ? 1.0f / source->GetWidth() : 0;
+  const float texelX =
+      source != nullptr && source->GetDataWidth() > 0 ? 1.0f / source->GetDataWidth() : 0;
   const float texelY =
-      source != nullptr && source->GetHeight() > 0 ? 1.0f / source->GetHeight() : 0;
+      source != nullptr && source->GetDataHeight() > 0 ? 1.0f / source->GetDataHeight() : 0;
   static const ShaderLab::PropertyName blurOffsets("_BlurOffsets");
   SavedDeviceMatrices saved;
   SaveDeviceMatrices(saved);

@@ -9,6 +9,7 @@
 
 class Object;
 class RenderTexture;
+class Texture;
 struct Vector2f;
 namespace Korva {
 class Material;
@@ -71,12 +72,12 @@ void SetBlitDestination(RenderTexture* destination);
 // Draws a full-screen quad with the material's pass (-1 = every pass) reading source as
 // "_MainTex"; with setTarget the destination is bound first. A pass outside the material logs
 // "Invalid pass number for Graphics.Blit" and draws nothing.
-void BlitMaterial(RenderTexture* source, RenderTexture* destination, Korva::Material* material,
-                  int pass, bool setTarget);
+void BlitMaterial(Texture* source, RenderTexture* destination, Korva::Material* material, int pass,
+                  bool setTarget);
 // Copies source to destination with the built-in copy material.
-void BlitCopy(RenderTexture* source, RenderTexture* destination);
+void BlitCopy(Texture* source, RenderTexture* destination);
 // One quad per pass whose texture unit t reads source at the tap offset t (in texels).
-void BlitMultiTap(RenderTexture* source, RenderTexture* destination, Korva::Material* material,
+void BlitMultiTap(Texture* source, RenderTexture* destination, Korva::Material* material,
                   const Vector2f* offsets, int offsetCount);
 // The built-in copy material ("Internal-BlitCopy.shader"), made on first use; null without it.
 Korva::Material* GetBlitCopyMaterial();

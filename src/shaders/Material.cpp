@@ -322,7 +322,7 @@ const ChannelBindings* Material::SetPassWithShader(int pass, Shader* shader, int
   return shader->ApplyPass(subShader, pass, &EnsureProperties());
 }
 
-bool Material::SetPassFromScript(int pass) {
+const ChannelBindings* Material::SetPassFromScript(int pass) {
   const int count = GetPassCount();
   // A negative index is as much out of range as one past the end.
   if (pass < 0 || pass >= count) {
@@ -331,9 +331,9 @@ bool Material::SetPassFromScript(int pass) {
             "Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.",
             pass, GetName(), count),
         GetInstanceID());
-    return false;
+    return nullptr;
   }
-  return SetPass(pass, 0) != nullptr;
+  return SetPass(pass, 0);
 }
 
 Material* Material::CreateMaterial(Shader& shader, int hideFlags) {

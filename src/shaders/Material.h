@@ -118,9 +118,8 @@ class Material : public NamedObject {
   // Applies the pass with this material's sheet; the channel bindings the draw needs, or null.
   const ChannelBindings* SetPass(int pass, int subShader = 0);
   const ChannelBindings* SetPassWithShader(int pass, Shader* shader, int subShader = 0);
-  // Script form: reports a pass outside 0..count - 1 and returns false; true when the pass
-  // was applied.
-  bool SetPassFromScript(int pass);
+  // Script form: reports a pass outside 0..count - 1 and returns null; else SetPass's result.
+  const ChannelBindings* SetPassFromScript(int pass);
 
   ShaderLab::PropertySheet* GetProperties();
   ShaderLab::PropertySheet* GetPropertiesIfBuilt() const { return m_Properties; }

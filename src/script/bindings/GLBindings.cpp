@@ -1,9 +1,12 @@
 // Internal calls of KorvaEngine.GL.
+#include "camera/Camera.h"
 #include "camera/CameraUtility.h"
+#include "camera/Skybox.h"
 #include "geometry/MatrixStack.h"
 #include "gfx/GfxDevice.h"
 #include "math/ColorRGBA.h"
 #include "script/InternalCalls.h"
+#include "script/ScriptBindings.h"
 #include "script/ScriptingUtilities.h"
 
 namespace {
@@ -93,4 +96,21 @@ void GL_CUSTOM_INTERNAL_CALL_Clear(MonoBoolean clearDepth, MonoBoolean clearColo
   if (clearDepth != 0) flags |= kGfxClearDepth | kGfxClearStencil;
   const ColorRGBAf& color = *static_cast<const ColorRGBAf*>(backgroundColor);
   GetGfxDevice().Clear(flags, color.GetPtr(), 1.0f, 0);
+}
+
+// The camera's sky (its enabled skybox component's material, else the level's) under the
+// camera's matrices; nothing without a camera or a sky.
+void GL_CUSTOM_ClearWithSkybox(MonoBoolean clearDepth, MonoObject* camera) {
+  Camera* target = ScriptingObjectToNative<Camera>(camera);
+  if (target == nullptr) return;
+  Korva::Material* sky = target->FindSkyboxMaterial();
+  if (sky == nullptr) return;
+  GfxDevice& device = GetGfxDevice();
+  device.SetProjectionMatrix(target->GetProjectionMatrix());
+  device.SetViewMatrix(target->GetWorldToCameraMatrix());
+  if (clearDepth != 0) {
+    const float black[4] = {0, 0, 0, 0};
+    device.Clear(kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
+  }
+  RenderSkybox(sky, *target);
 }

@@ -6,6 +6,7 @@
 #include "math/Vector2f.h"
 #include "script/InternalCalls.h"
 #include "script/ScriptBindings.h"
+#include "script/ScriptSelectedPass.h"
 #include "shaderlab/PropertyName.h"
 #include "shaderlab/ShaderKeywords.h"
 #include "shaders/Material.h"
@@ -61,12 +62,16 @@ MonoObject* Material_CUSTOM_get_shader(MonoObject* self) {
 }
 
 // A pass outside the shader's passes, negative ones included, is reported and refused; so,
-// silently, is one that needs an option the quality level does not enable.
+// silently, is one that needs an option the quality level does not enable. An applied pass is
+// what the scripts' immediate mesh draws use next.
 MonoBoolean Material_CUSTOM_SetPass(MonoObject* self, int pass) {
   Korva::Material& material = This(self);
   if (pass >= 0 && pass < material.GetPassCount() && !IsPassEnabledByQuality(pass, material))
     return 0;
-  return material.SetPassFromScript(pass) ? 1 : 0;
+  const ChannelBindings* channels = material.SetPassFromScript(pass);
+  if (channels == nullptr) return 0;
+  RecordScriptSelectedPass(material.GetShader(), *channels);
+  return 1;
 }
 
 int Material_CUSTOM_get_passCount(MonoObject* self) { return This(self).GetPassCount(); }

@@ -25,6 +25,13 @@ namespace KorvaBehaviourFixtures
                 Kind(component.animation), Kind(component.audio), Kind(component.collider) });
         }
 
+        public static string Gui(GameObject gameObject, Component component)
+        {
+            return string.Join(" ", new string[] {
+                Kind(gameObject.guiText), Kind(gameObject.guiElement), Kind(gameObject.guiTexture),
+                Kind(component.guiText), Kind(component.guiTexture) });
+        }
+
         public static string Detached(Component component)
         {
             return Api.Try(() => Kind(component.rigidbody));

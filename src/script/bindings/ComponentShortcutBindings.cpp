@@ -7,6 +7,9 @@
 #include "dynamics/Collider.h"
 #include "dynamics/ConstantForce.h"
 #include "dynamics/Rigidbody.h"
+#include "guilayer/GUIElement.h"
+#include "guilayer/GUIText.h"
+#include "guilayer/GUITexture.h"
 #include "lighting/Light.h"
 #include "script/InternalCalls.h"
 #include "script/ScriptBindings.h"
@@ -44,6 +47,9 @@ KORVA_SHORTCUT(animation, FirstOfKind, Animation)
 KORVA_SHORTCUT(constantForce, FirstOfKind, ConstantForce)
 KORVA_SHORTCUT(audio, FirstOfKind, AudioSource)
 KORVA_SHORTCUT(collider, FirstOfKind, Collider)
+KORVA_SHORTCUT(guiText, FirstOfKind, GUIText)
+KORVA_SHORTCUT(guiElement, FirstOfKind, GUIElement)
+KORVA_SHORTCUT(guiTexture, FirstOfKind, GUITexture)
 #undef KORVA_SHORTCUT
 
 #define KORVA_SHORTCUT(property, find, type)                      \
@@ -56,4 +62,6 @@ KORVA_SHORTCUT(light, FirstOfClass, Light)
 KORVA_SHORTCUT(animation, FirstOfKind, Animation)
 KORVA_SHORTCUT(audio, FirstOfKind, AudioSource)
 KORVA_SHORTCUT(collider, FirstOfKind, Collider)
+KORVA_SHORTCUT(guiText, FirstOfKind, GUIText)
+KORVA_SHORTCUT(guiTexture, FirstOfKind, GUITexture)
 #undef KORVA_SHORTCUT

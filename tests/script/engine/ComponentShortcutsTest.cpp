@@ -9,6 +9,8 @@
 #include "dynamics/ConstantForce.h"
 #include "dynamics/PhysicsManager.h"
 #include "dynamics/Rigidbody.h"
+#include "guilayer/GUIText.h"
+#include "guilayer/GUITexture.h"
 #include "lighting/Light.h"
 #include "scene/GameObjectUtility.h"
 #include "script/ScriptingUtilities.h"
@@ -45,6 +47,22 @@ TEST_F(ComponentShortcutsTest, EachShortcutFindsItsKind) {
             "Rigidbody Camera Light Animation ConstantForce AudioSource BoxCollider");
   EXPECT_EQ(CallStaticText("ShortcutApi", "FromComponent", {GetMonoWrapper(script)}),
             "Rigidbody Camera Light Animation AudioSource BoxCollider");
+}
+
+// guiElement finds either kind of element; guiText and guiTexture only their own.
+TEST_F(ComponentShortcutsTest, GuiShortcutsFindTheirElements) {
+  Korva::GameObject* textObject = nullptr;
+  MonoBehaviour* textScript = AddScript("Receiver", &textObject);
+  ASSERT_NE(AddComponent(*textObject, GUIText::kClassID), nullptr);
+  EXPECT_EQ(CallStaticText("ShortcutApi", "Gui",
+                           {GetMonoWrapper(textObject), GetMonoWrapper(textScript)}),
+            "GUIText GUIText null GUIText null");
+  Korva::GameObject* textureObject = nullptr;
+  MonoBehaviour* textureScript = AddScript("Receiver", &textureObject);
+  ASSERT_NE(AddComponent(*textureObject, GUITexture::kClassID), nullptr);
+  EXPECT_EQ(CallStaticText("ShortcutApi", "Gui",
+                           {GetMonoWrapper(textureObject), GetMonoWrapper(textureScript)}),
+            "null GUITexture GUITexture null GUITexture");
 }
 
 TEST_F(ComponentShortcutsTest, ADestroyedComponentRaises) {

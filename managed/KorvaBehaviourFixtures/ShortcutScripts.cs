@@ -32,6 +32,16 @@ namespace KorvaBehaviourFixtures
                 Kind(component.guiText), Kind(component.guiTexture) });
         }
 
+        public static string Renderers(GameObject gameObject, Component component, Mesh mesh,
+                                       Transform bone)
+        {
+            SkinnedMeshRenderer skinned = (SkinnedMeshRenderer) gameObject.renderer;
+            skinned.sharedMesh = mesh;
+            skinned.bones = new Transform[] { bone, null };
+            return Kind(gameObject.renderer) + " " + Kind(component.renderer) + " " +
+                (skinned.sharedMesh == mesh);
+        }
+
         public static string Detached(Component component)
         {
             return Api.Try(() => Kind(component.rigidbody));

@@ -52,5 +52,11 @@ namespace KorvaEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
+
+        public extern Renderer renderer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
     }
 }

@@ -64,5 +64,11 @@ namespace KorvaEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
+
+        public extern Renderer renderer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
     }
 }

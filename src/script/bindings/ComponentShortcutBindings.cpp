@@ -11,6 +11,7 @@
 #include "guilayer/GUIText.h"
 #include "guilayer/GUITexture.h"
 #include "lighting/Light.h"
+#include "renderer/Renderer.h"
 #include "script/InternalCalls.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptingUtilities.h"
@@ -50,6 +51,7 @@ KORVA_SHORTCUT(collider, FirstOfKind, Collider)
 KORVA_SHORTCUT(guiText, FirstOfKind, GUIText)
 KORVA_SHORTCUT(guiElement, FirstOfKind, GUIElement)
 KORVA_SHORTCUT(guiTexture, FirstOfKind, GUITexture)
+KORVA_SHORTCUT(renderer, FirstOfKind, Renderer)
 #undef KORVA_SHORTCUT
 
 #define KORVA_SHORTCUT(property, find, type)                      \
@@ -64,4 +66,5 @@ KORVA_SHORTCUT(audio, FirstOfKind, AudioSource)
 KORVA_SHORTCUT(collider, FirstOfKind, Collider)
 KORVA_SHORTCUT(guiText, FirstOfKind, GUIText)
 KORVA_SHORTCUT(guiTexture, FirstOfKind, GUITexture)
+KORVA_SHORTCUT(renderer, FirstOfKind, Renderer)
 #undef KORVA_SHORTCUT

@@ -9,9 +9,12 @@
 #include "dynamics/ConstantForce.h"
 #include "dynamics/PhysicsManager.h"
 #include "dynamics/Rigidbody.h"
+#include "graphics/Transform.h"
 #include "guilayer/GUIText.h"
 #include "guilayer/GUITexture.h"
 #include "lighting/Light.h"
+#include "mesh/Mesh.h"
+#include "meshrenderers/SkinnedMeshRenderer.h"
 #include "scene/GameObjectUtility.h"
 #include "script/ScriptingUtilities.h"
 
@@ -63,6 +66,28 @@ TEST_F(ComponentShortcutsTest, GuiShortcutsFindTheirElements) {
   EXPECT_EQ(CallStaticText("ShortcutApi", "Gui",
                            {GetMonoWrapper(textureObject), GetMonoWrapper(textureScript)}),
             "null GUITexture GUITexture null GUITexture");
+}
+
+// The renderer shortcut finds a skinned mesh renderer, whose mesh and bones scripts set: bones
+// are kept by instance id, a null element as no bone.
+TEST_F(ComponentShortcutsTest, RendererShortcutAndSkinnedMeshRenderer) {
+  Korva::GameObject* gameObject = nullptr;
+  MonoBehaviour* script = AddScript("Receiver", &gameObject);
+  auto* skinned =
+      static_cast<SkinnedMeshRenderer*>(AddComponent(*gameObject, SkinnedMeshRenderer::kClassID));
+  ASSERT_NE(skinned, nullptr);
+  Mesh* mesh = NewObject<Mesh>();
+  Transform& bone = *gameObject->QueryComponent<Transform>();
+  EXPECT_EQ(CallStaticText("ShortcutApi", "Renderers",
+                           {GetMonoWrapper(gameObject), GetMonoWrapper(script),
+                            GetMonoWrapper(mesh), GetMonoWrapper(&bone)}),
+            "SkinnedMeshRenderer SkinnedMeshRenderer True");
+  EXPECT_EQ(skinned->GetSharedMesh().GetInstanceID(), mesh->GetInstanceID());
+  ASSERT_EQ(skinned->GetBones().size(), 2u);
+  EXPECT_EQ(skinned->GetBones()[0].GetInstanceID(), bone.GetInstanceID());
+  EXPECT_EQ(skinned->GetBones()[1].GetInstanceID(), 0);
+  Destroy(gameObject);
+  DestroyObjectNow(mesh);
 }
 
 TEST_F(ComponentShortcutsTest, ADestroyedComponentRaises) {

@@ -3,7 +3,6 @@
 #include "dynamics/BoxCollider.h"
 #include "dynamics/CapsuleCollider.h"
 #include "dynamics/CharacterController.h"
-#include "dynamics/ColliderStandIn.h"
 #include "dynamics/CollisionMeshData.h"
 #include "dynamics/ConstantForce.h"
 #include "dynamics/Joint.h"
@@ -12,6 +11,7 @@
 #include "dynamics/PhysicsManager.h"
 #include "dynamics/Rigidbody.h"
 #include "dynamics/SphereCollider.h"
+#include "dynamics/TerrainCollider.h"
 #include "mesh/Mesh.h"
 #include "serialize/TransferFunctions.h"
 #include "serialize/TransferNameConversions.h"
@@ -36,7 +36,11 @@ void Replace(Object::ClassCallback* initialize = nullptr,
   Object::ReplaceClassCallbacks(T::kClassID, &RegisterWithTransfer<T>, initialize, cleanup);
 }
 
-void RegisterTerrainColliderStandIn() { ColliderStandIn::Register(154, "TerrainCollider"); }
+// The kit index of a terrain's default physic material.
+int TerrainPhysicMaterialIndex(SInt32 instanceID) {
+  PhysicMaterial* material = PPtr<PhysicMaterial>(instanceID);
+  return material != nullptr ? material->GetMaterialIndex() : 0;
+}
 
 }  // namespace
 
@@ -56,6 +60,6 @@ void RegisterDynamicsClasses() {
   Replace<MeshCollider>(&MeshCollider::InitializeClass);
   // Meshes made from now on keep cooked collision forms for their mesh colliders.
   SetMeshCollisionDataFactory(&CollisionMeshData::Create);
-  // The terrain collider's area is not built yet: it must still be a Collider in C++.
-  Object::ReplaceClassCallbacks(154, &RegisterTerrainColliderStandIn, nullptr, nullptr);
+  Replace<TerrainCollider>(&TerrainCollider::InitializeClass);
+  Heightmap::SetPhysicMaterialIndexLookup(&TerrainPhysicMaterialIndex);
 }

@@ -208,10 +208,6 @@ Vector2f CalculateRaycastTexCoord(Collider* collider, const Vector2f& barycentri
 
 // What the physics classes need of classes outside their area; the owners install them.
 struct PhysicsServices {
-  // The texture coordinate of a hit on a collider of another area (mesh or terrain colliders);
-  // without it every hit gives (0, 0).
-  Vector2f (*raycastTexCoord)(Collider& collider, const Vector2f& barycentric,
-                              const Vector3f& point, int faceIndex, int set) = nullptr;
   // A scene object's local bounds from its active renderer, else its mesh filter's mesh.
   bool (*calculateLocalAABB)(Korva::GameObject& gameObject, AABB* bounds) = nullptr;
   // The mesh of the scene object's mesh filter (none without one); a mesh collider's Reset

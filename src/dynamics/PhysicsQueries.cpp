@@ -8,6 +8,7 @@
 #include "dynamics/MeshCollider.h"
 #include "dynamics/PhysicsConversions.h"
 #include "dynamics/PhysicsManager.h"
+#include "dynamics/TerrainCollider.h"
 #include "mesh/Mesh.h"
 #include "physics/NxPhysicsSDK.h"
 
@@ -184,8 +185,7 @@ Vector2f CalculateRaycastTexCoord(Collider* collider, const Vector2f& barycentri
   if (Object::IsDerivedFromClassID(*collider, MeshCollider::kClassID))
     return MeshTexCoord(*static_cast<MeshCollider*>(collider), barycentric, faceIndex,
                         textureCoordinate);
-  PhysicsServices& services = GetPhysicsServices();
-  if (services.raycastTexCoord != nullptr)
-    return services.raycastTexCoord(*collider, barycentric, point, faceIndex, textureCoordinate);
+  if (Object::IsDerivedFromClassID(*collider, TerrainCollider::kClassID))
+    return static_cast<TerrainCollider*>(collider)->GetTextureCoordinate(point);
   return Vector2f();
 }

@@ -131,6 +131,9 @@ class NxHeightField : public NxKitAllocated {
   std::vector<int16_t> m_Samples;  // back-end storage, column-major for the back end
   std::vector<NxReal> m_Heights;   // row-major sample heights
   NxU32 m_Rows = 0, m_Columns = 0;
+  // The diagonal every cell is split along: the tessellation flag of the first sample (set,
+  // from sample (r, c) to (r + 1, c + 1); clear, the other one).
+  bool m_Tessellated = false;
   int16_t m_MinHeight = 0, m_MaxHeight = 0;
   std::atomic<NxU32> m_References{0};
 };

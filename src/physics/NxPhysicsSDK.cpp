@@ -264,6 +264,11 @@ bool NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh) {
   return true;
 }
 
+NxU32 NxPhysicsSDK::getNbHeightFields() const {
+  std::lock_guard<std::mutex> lock(m_MeshMutex);
+  return NxU32(m_HeightFields.size());
+}
+
 NxU32 NxPhysicsSDK::getNbTriangleMeshes() const {
   std::lock_guard<std::mutex> lock(m_MeshMutex);
   return NxU32(m_TriangleMeshes.size());
@@ -363,6 +368,9 @@ bool NxHeightField::loadFromDesc(const NxHeightFieldDesc& desc) {
   m_Samples.resize(size_t(m_Rows) * m_Columns);
   m_Heights.resize(m_Samples.size());
   const char* base = static_cast<const char*>(desc.samples);
+  NxHeightFieldSample first;
+  std::memcpy(&first, base, sizeof(first));
+  m_Tessellated = first.tessFlag != 0;
   for (NxU32 r = 0; r < m_Rows; ++r)
     for (NxU32 c = 0; c < m_Columns; ++c) {
       int16_t h;

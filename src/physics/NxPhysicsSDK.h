@@ -44,6 +44,7 @@ class NxPhysicsSDK : public NxKitAllocated {
   void releaseHeightField(NxHeightField& field);
   NxU32 getNbTriangleMeshes() const;
   NxU32 getNbConvexMeshes() const;
+  NxU32 getNbHeightFields() const;
 
   NxUserOutputStream* getOutputStream() const { return m_Output; }
   // Reports through the output stream (error code, message, file, line).

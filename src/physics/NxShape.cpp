@@ -88,9 +88,10 @@ void NxShape::RebuildCollisionShape() {
       shape = new btScaledBvhTriangleMeshShape(m_Mesh->m_Shape, btVector3(1, 1, 1));
       break;
     case NX_SHAPE_HEIGHTFIELD: {
-      btHeightfieldTerrainShape* field = new btHeightfieldTerrainShape(
-          int(m_HeightField->m_Rows), int(m_HeightField->m_Columns),
-          m_HeightField->m_Samples.data(), 1.0f, -32768.0f, 32767.0f, 1, PHY_SHORT, false);
+      btHeightfieldTerrainShape* field =
+          new btHeightfieldTerrainShape(int(m_HeightField->m_Rows), int(m_HeightField->m_Columns),
+                                        m_HeightField->m_Samples.data(), 1.0f, -32768.0f, 32767.0f,
+                                        1, PHY_SHORT, m_HeightField->m_Tessellated);
       field->setLocalScaling(btVector3(m_RowScale, m_HeightScale, m_ColumnScale));
       // The back end centres the field on its bounds; the kit's field starts at the origin.
       m_Offset.t =

@@ -7,7 +7,30 @@
 #include "physics/NxMeshes.h"
 #include "physics/NxPhysicsSDK.h"
 
-Heightmap::~Heightmap() { ReleaseHeightField(); }
+namespace {
+Heightmap::PhysicMaterialIndexLookup g_PhysicMaterialIndexLookup = nullptr;
+}  // namespace
+
+void Heightmap::SetPhysicMaterialIndexLookup(PhysicMaterialIndexLookup lookup) {
+  g_PhysicMaterialIndexLookup = lookup;
+}
+
+Heightmap::~Heightmap() {
+  // A collider still listed (its scene object was not told the terrain is going away) would
+  // keep a shape on the height field released here.
+  while (!m_Colliders.empty()) {
+    ListNode<HeightmapCollider>& node = m_Colliders.front();
+    node.RemoveFromList();
+    node->ReleaseHeightmapShape();
+  }
+  ReleaseHeightField();
+}
+
+int Heightmap::GetMaterialIndex() const {
+  if (g_PhysicMaterialIndexLookup == nullptr) return m_MaterialIndex;
+  if (m_DefaultPhysicMaterial.instanceID == 0) return 0;
+  return std::max(g_PhysicMaterialIndexLookup(m_DefaultPhysicMaterial.instanceID), 0);
+}
 
 void Heightmap::SetResolution(int width, int height) {
   m_Width = width;
@@ -109,7 +132,19 @@ void Heightmap::ReleaseHeightField() {
   m_HeightField = nullptr;
 }
 
-void Heightmap::UpdateAfterLoad() {
-  if (m_Width < 2 || m_Height < 2) return;
-  if (m_HeightField != nullptr || NxGetPhysicsSDK() != nullptr) CreateHeightField();
+void Heightmap::RebuildPhysics() {
+  if (m_Width >= 2 && m_Height >= 2 && (m_HeightField != nullptr || NxGetPhysicsSDK() != nullptr))
+    CreateHeightField();
+  RecreateColliderShapes();
+}
+
+void Heightmap::RecreateColliderShapes() {
+  // A collider leaves the list and joins it again at the front while it re-creates its shape,
+  // so the next one is taken first.
+  List<HeightmapCollider>::iterator it = m_Colliders.begin();
+  while (it != m_Colliders.end()) {
+    HeightmapCollider* collider = it->GetData();
+    ++it;
+    collider->RecreateHeightmapShape();
+  }
 }

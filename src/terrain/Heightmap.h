@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baseclasses/BaseTypes.h"
+#include "containers/LinkedList.h"
 #include "math/Vector3f.h"
 
 class NxHeightField;
@@ -23,8 +24,25 @@ struct PhysicMaterialReference {
   SInt32 instanceID = 0;
 };
 
+// A collider whose shape is a heightmap's height field (the terrain collider, which lives with
+// the physics components): it is listed by the heightmap while it has a shape, builds its shape
+// again when the heightmap rebuilds its physics and drops it before the height field goes.
+class HeightmapCollider {
+ public:
+  virtual void RecreateHeightmapShape() = 0;
+  virtual void ReleaseHeightmapShape() = 0;
+
+ protected:
+  ~HeightmapCollider() = default;
+};
+
 class Heightmap {
  public:
+  // The kit index of a physic material, by the material's instance id (0 when it cannot be
+  // resolved). Installed by the physics components, whose class PhysicMaterial is.
+  typedef int (*PhysicMaterialIndexLookup)(SInt32 instanceID);
+  static void SetPhysicMaterialIndexLookup(PhysicMaterialIndexLookup lookup);
+
   // Sample value of the top of the terrain.
   static constexpr int kMaxHeight = 32766;
 
@@ -57,9 +75,9 @@ class Heightmap {
   // ((width - 1) * scale.x, scale.y, (height - 1) * scale.z).
   Vector3f GetSize() const;
 
-  // The physic material's index in the physics kit; 0 without one. Until physic materials
-  // exist as assets, the terrain sets the index it uses.
-  int GetMaterialIndex() const { return m_MaterialIndex; }
+  // The kit index of m_DefaultPhysicMaterial; 0 when it is null or cannot be resolved. Without
+  // the physics components' lookup (the terrain's own tests) it is the index set here.
+  int GetMaterialIndex() const;
   void SetMaterialIndex(int index) { m_MaterialIndex = index; }
   // The descriptor of the height field: rows along x, columns along z, 4-byte samples whose
   // first triangle material carries the tessellation flag. samples receives the storage.
@@ -70,8 +88,15 @@ class Heightmap {
   // Creates the height field, or refreshes its samples in place.
   void CreateHeightField();
   void ReleaseHeightField();
-  // After a load: creates or refreshes the physics height field of a grid of at least 2 x 2.
-  void UpdateAfterLoad();
+  // After a load: creates or refreshes the physics height field of a grid of at least 2 x 2,
+  // then lets every listed collider build its shape again.
+  void RebuildPhysics();
+  void RecreateColliderShapes();
+
+  // The colliders whose shapes use the height field; a collider joins at the front when it
+  // gets its shape and leaves (unlinking its node) when it loses it.
+  void AddCollider(ListNode<HeightmapCollider>& node) { m_Colliders.push_front(node); }
+  size_t GetColliderCount() const { return m_Colliders.size(); }
 
   // After a read: a stored grid whose sample count does not match its sizes (or with negative
   // sizes) would let every query read past the samples; such a grid is emptied with an error.
@@ -106,4 +131,5 @@ class Heightmap {
   int m_Levels = 0;
   int m_MaterialIndex = 0;
   NxHeightField* m_HeightField = nullptr;
+  List<HeightmapCollider> m_Colliders;
 };

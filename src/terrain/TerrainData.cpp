@@ -32,12 +32,12 @@ void TerrainData::AwakeFromLoad(int mode) {
     m_DetailDatabase.BuildPrototypes();
     m_TreeDatabase.BuildPrototypes();
     NotifyUsers(kTreePrototypesChanged);
-    m_Heightmap.UpdateAfterLoad();
+    m_Heightmap.RebuildPhysics();
     m_SplatDatabase.RegisterBaseMap();
   } else {
     m_TreeDatabase.BuildPrototypes();
     NotifyUsers(kTreePrototypesChanged);
-    m_Heightmap.UpdateAfterLoad();
+    m_Heightmap.RebuildPhysics();
     m_SplatDatabase.BuildBaseMapIfDirty();
   }
 }

@@ -9,6 +9,7 @@
 #include "mesh/MeshClasses.h"
 #include "scene/GameObjectCreation.h"
 #include "scene/GameObjectUtility.h"
+#include "terrain/TerrainClasses.h"
 
 using Korva::GameObject;
 
@@ -19,6 +20,7 @@ void ReplaceDynamicsClasses() {
   RegisterGameCodeClasses();
   RegisterGraphicsClasses();
   RegisterMeshClasses();
+  RegisterTerrainClasses();
   RegisterDynamicsClasses();
 }
 

@@ -1,5 +1,6 @@
-// A set of layers: one bit per layer in a 32-bit mask.
+// A set of layers: one bit per layer in a 32-bit mask, and the layers' names.
 using System;
+using System.Runtime.CompilerServices;
 
 namespace KorvaEngine
 {
@@ -12,6 +13,10 @@ namespace KorvaEngine
             get { return m_Mask; }
             set { m_Mask = value; }
         }
+
+        // The layer of a name defined in the tag manager; -1 for any other name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int NameToLayer(string layerName);
 
         public static implicit operator int(LayerMask mask)
         {

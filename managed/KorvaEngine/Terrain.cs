@@ -1,0 +1,39 @@
+// The terrain component as scripts see it: it keeps its terrain data and two shared lists for
+// whoever walks the terrains of a scene; the API itself never reads them.
+using System.Collections;
+
+namespace KorvaEngine
+{
+    public sealed class Terrain : Component
+    {
+        // Written by the stored data and by whoever keeps the scene's terrains, not by this class.
+#pragma warning disable 414, 649
+        TerrainData m_TerrainData;
+
+        static ArrayList s_ActiveTerrains;
+        static ArrayList s_TempTerrains;
+        static Terrain s_ActiveTerrain;
+#pragma warning restore 414, 649
+
+        static Terrain()
+        {
+            s_ActiveTerrains = new ArrayList();
+            s_TempTerrains = new ArrayList();
+        }
+
+        public static Terrain GetSharedField()
+        {
+            return s_ActiveTerrain;
+        }
+
+        public TerrainData GetFirstField()
+        {
+            return m_TerrainData;
+        }
+
+        public Vector3 GetPosition()
+        {
+            return transform.position;
+        }
+    }
+}

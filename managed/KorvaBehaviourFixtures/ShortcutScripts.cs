@@ -42,6 +42,12 @@ namespace KorvaBehaviourFixtures
                 (skinned.sharedMesh == mesh);
         }
 
+        public static string Particles(GameObject gameObject, Component component)
+        {
+            return Kind(gameObject.particleEmitter) + " " + Kind(component.particleEmitter) + " " +
+                Kind(component.particleSystem);
+        }
+
         public static string Detached(Component component)
         {
             return Api.Try(() => Kind(component.rigidbody));

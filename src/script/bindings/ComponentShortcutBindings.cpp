@@ -10,7 +10,9 @@
 #include "guilayer/GUIElement.h"
 #include "guilayer/GUIText.h"
 #include "guilayer/GUITexture.h"
+#include "legacyparticles/ParticleEmitter.h"
 #include "lighting/Light.h"
+#include "particles/ParticleSystem.h"
 #include "renderer/Renderer.h"
 #include "script/InternalCalls.h"
 #include "script/ScriptBindings.h"
@@ -52,6 +54,7 @@ KORVA_SHORTCUT(guiText, FirstOfKind, GUIText)
 KORVA_SHORTCUT(guiElement, FirstOfKind, GUIElement)
 KORVA_SHORTCUT(guiTexture, FirstOfKind, GUITexture)
 KORVA_SHORTCUT(renderer, FirstOfKind, Renderer)
+KORVA_SHORTCUT(particleEmitter, FirstOfKind, ParticleEmitter)
 #undef KORVA_SHORTCUT
 
 #define KORVA_SHORTCUT(property, find, type)                      \
@@ -67,4 +70,6 @@ KORVA_SHORTCUT(collider, FirstOfKind, Collider)
 KORVA_SHORTCUT(guiText, FirstOfKind, GUIText)
 KORVA_SHORTCUT(guiTexture, FirstOfKind, GUITexture)
 KORVA_SHORTCUT(renderer, FirstOfKind, Renderer)
+KORVA_SHORTCUT(particleEmitter, FirstOfKind, ParticleEmitter)
+KORVA_SHORTCUT(particleSystem, FirstOfKind, ParticleSystem)
 #undef KORVA_SHORTCUT

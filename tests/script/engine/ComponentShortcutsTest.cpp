@@ -12,9 +12,11 @@
 #include "graphics/Transform.h"
 #include "guilayer/GUIText.h"
 #include "guilayer/GUITexture.h"
+#include "legacyparticles/EllipsoidParticleEmitter.h"
 #include "lighting/Light.h"
 #include "mesh/Mesh.h"
 #include "meshrenderers/SkinnedMeshRenderer.h"
+#include "particles/ParticleSystem.h"
 #include "scene/GameObjectUtility.h"
 #include "script/ScriptingUtilities.h"
 
@@ -88,6 +90,21 @@ TEST_F(ComponentShortcutsTest, RendererShortcutAndSkinnedMeshRenderer) {
   EXPECT_EQ(skinned->GetBones()[1].GetInstanceID(), 0);
   Destroy(gameObject);
   DestroyObjectNow(mesh);
+}
+
+// particleEmitter finds the ellipsoid emitter, a class derived from ParticleEmitter (scripts see
+// it as a ParticleEmitter).
+TEST_F(ComponentShortcutsTest, ParticleShortcuts) {
+  Korva::GameObject* gameObject = nullptr;
+  MonoBehaviour* script = AddScript("Receiver", &gameObject);
+  EXPECT_EQ(CallStaticText("ShortcutApi", "Particles",
+                           {GetMonoWrapper(gameObject), GetMonoWrapper(script)}),
+            "null null null");
+  ASSERT_NE(AddComponent(*gameObject, EllipsoidParticleEmitter::kClassID), nullptr);
+  ASSERT_NE(AddComponent(*gameObject, ParticleSystem::kClassID), nullptr);
+  EXPECT_EQ(CallStaticText("ShortcutApi", "Particles",
+                           {GetMonoWrapper(gameObject), GetMonoWrapper(script)}),
+            "ParticleEmitter ParticleEmitter ParticleSystem");
 }
 
 TEST_F(ComponentShortcutsTest, ADestroyedComponentRaises) {

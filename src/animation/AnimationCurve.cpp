@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr float kInfinity = __builtin_inff();
+constexpr float kCurveInfinity = __builtin_inff();
 // A segment is never shorter than this when its coefficients are computed, so that a segment
 // from a key to itself, or between two keys at one time, keeps finite coefficients.
 constexpr float kMinimumSegmentLength = 0.0001f;
@@ -86,14 +86,14 @@ int FromInternalWrapMode(int internalMode) {
 template <class T>
 void AnimationCurveTpl<T>::InvalidateCache() {
   m_Cache.index = 0;
-  m_Cache.time = kInfinity;
+  m_Cache.time = kCurveInfinity;
   m_ClampCache.index = 0;
-  m_ClampCache.time = kInfinity;
+  m_ClampCache.time = kCurveInfinity;
 }
 
 template <class T>
 std::pair<float, float> AnimationCurveTpl<T>::GetRange() const {
-  if (m_Curve.empty()) return {kInfinity, -kInfinity};
+  if (m_Curve.empty()) return {kCurveInfinity, -kCurveInfinity};
   return {m_Curve[0].time, m_Curve[m_Curve.size() - 1].time};
 }
 
@@ -158,7 +158,7 @@ void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int lhs, int rhs,
     c1[c] = (3.0f * dy - 2.0f * dx * m1 - dx * m2) / dx2;
     c2[c] = m1;
     c3[c] = p0[c];
-    stepped[c] = m1 == kInfinity || m2 == kInfinity;
+    stepped[c] = m1 == kCurveInfinity || m2 == kCurveInfinity;
     anyStepped = anyStepped || stepped[c];
   }
   if (!anyStepped) return;
@@ -183,7 +183,7 @@ float AnimationCurveTpl<T>::Evaluate(float t) requires std::is_same_v<T, float> 
   const float first = m_Curve[0].time;
   const float last = m_Curve[n - 1].time;
   if (t >= last && m_PostInfinity == kInternalClamp) {
-    SetConstantCache<T>(m_Cache, last, kInfinity, m_Curve[n - 1].value);
+    SetConstantCache<T>(m_Cache, last, kCurveInfinity, m_Curve[n - 1].value);
     return m_Curve[n - 1].value;
   }
   if (t < first && m_PreInfinity == kInternalClamp) {
@@ -237,7 +237,7 @@ float AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const requires std::is
   const Key& right = m_Curve[rhs];
   const float dx = right.time - left.time;
   if (dx == 0.0f) return left.value;
-  if (left.outSlope == kInfinity || right.inSlope == kInfinity) return left.value;
+  if (left.outSlope == kCurveInfinity || right.inSlope == kCurveInfinity) return left.value;
   const float u = (w - left.time) / dx;
   return HermiteInterpolate(u, left.value, dx * left.outSlope, dx * right.inSlope, right.value);
 }
@@ -250,7 +250,7 @@ T AnimationCurveTpl<T>::EvaluateClamp(float t) {
   const float first = m_Curve[0].time;
   const float last = m_Curve[n - 1].time;
   if (t > last) {
-    SetConstantCache<T>(m_ClampCache, last, kInfinity, m_Curve[n - 1].value);
+    SetConstantCache<T>(m_ClampCache, last, kCurveInfinity, m_Curve[n - 1].value);
   } else if (t < first) {
     SetConstantCache<T>(m_ClampCache, t - kClampSegmentReach, first, m_Curve[0].value);
   } else {

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kTransformClassID = 4;
-constexpr float kSmallestWeight = 0.0001f;
+constexpr int kSampledTransformClassID = 4;
+constexpr float kSmallestSampledWeight = 0.0001f;
 constexpr float kBoolThreshold = 0.001f;
 constexpr int kPhysicsChannel = 16;
 
@@ -28,7 +28,7 @@ UInt32 CachedHash(Record& record, const std::string& attribute, int classID) {
 CurveID TransformCurveID(const std::string& path, const char* attribute, UInt32 hash) {
   CurveID id;
   id.path = path;
-  id.classID = kTransformClassID;
+  id.classID = kSampledTransformClassID;
   id.attribute = attribute;
   id.hash = hash;
   return id;
@@ -50,17 +50,17 @@ template <class F>
 void ForEachClipCurve(AnimationClip& clip, F&& f) {
   for (QuaternionCurve& record : clip.GetRotationCurves())
     if (!f(TransformCurveID(record.path, "m_LocalRotation",
-                            CachedHash(record, "m_LocalRotation", kTransformClassID)),
+                            CachedHash(record, "m_LocalRotation", kSampledTransformClassID)),
            static_cast<void*>(&record.curve), record.curve.GetKeyCount()))
       return;
   for (Vector3Curve& record : clip.GetPositionCurves())
     if (!f(TransformCurveID(record.path, "m_LocalPosition",
-                            CachedHash(record, "m_LocalPosition", kTransformClassID)),
+                            CachedHash(record, "m_LocalPosition", kSampledTransformClassID)),
            static_cast<void*>(&record.curve), record.curve.GetKeyCount()))
       return;
   for (Vector3Curve& record : clip.GetScaleCurves())
     if (!f(TransformCurveID(record.path, "m_LocalScale",
-                            CachedHash(record, "m_LocalScale", kTransformClassID)),
+                            CachedHash(record, "m_LocalScale", kSampledTransformClassID)),
            static_cast<void*>(&record.curve), record.curve.GetKeyCount()))
       return;
   for (FloatCurve& record : clip.GetFloatCurves())
@@ -283,14 +283,15 @@ struct AnimationBlending {
       auto contributes = [&](int s) {
         const AnimationState& state = *states[static_cast<size_t>(s)];
         return state.GetClip() != nullptr && state.IsEnabled() &&
-               state.GetWeight() > kSmallestWeight && state.GetCurves() != nullptr &&
+               state.GetWeight() > kSmallestSampledWeight && state.GetCurves() != nullptr &&
                state.GetCurves()[i] != nullptr && state.GetBlendMode() == 0;
       };
       auto stateAt = [&](int s) { return states[static_cast<size_t>(s)]; };
       CalculateWeights(count, stateAt, contributes, scratch);
       if (!BlendCurve(i, count, stateAt, [&](int s) {
-            return contributes(s) && scratch.weights[s] > kSmallestWeight ? scratch.weights[s]
-                                                                          : -1.0f;
+            return contributes(s) && scratch.weights[s] > kSmallestSampledWeight
+                       ? scratch.weights[s]
+                       : -1.0f;
           }))
         return false;
     }
@@ -301,7 +302,7 @@ struct AnimationBlending {
     std::vector<AnimationState*> additive;
     for (AnimationState* state : self.m_States)
       if (state->GetBlendMode() == 1 && state->GetClip() != nullptr && state->IsEnabled() &&
-          state->GetWeight() > kSmallestWeight && state->GetCurves() != nullptr)
+          state->GetWeight() > kSmallestSampledWeight && state->GetCurves() != nullptr)
         additive.push_back(state);
     if (additive.empty()) return;
     for (size_t i = 0; i < self.m_BoundCurves.size(); ++i) {
@@ -345,7 +346,7 @@ void Animation::RebuildBinding() {
   Korva::GameObject* gameObject = GetGameObjectPtr();
   Transform* root =
       gameObject != nullptr
-          ? static_cast<Transform*>(gameObject->QueryComponentExact(kTransformClassID))
+          ? static_cast<Transform*>(gameObject->QueryComponentExact(kSampledTransformClassID))
           : nullptr;
   if (root != nullptr) {
     CurveIDSet set(1024);
@@ -388,7 +389,7 @@ bool Animation::RebuildActiveStates() {
   for (AnimationState* state : m_States) {
     if (taken == kMaxActiveStates) return false;
     if (state->GetClip() == nullptr || !state->IsEnabled() ||
-        !(state->GetWeight() > kSmallestWeight) || state->GetBlendMode() != 0)
+        !(state->GetWeight() > kSmallestSampledWeight) || state->GetBlendMode() != 0)
       continue;
     if (m_ActiveStates[taken] != state) changed = true;
     m_ActiveStates[taken++] = state;
@@ -430,7 +431,8 @@ void Animation::Sample() {
 
 void Animation::SampleClipOnObject(Korva::GameObject& gameObject, AnimationClip& clip, float time,
                                    int wrapMode) {
-  Transform* root = static_cast<Transform*>(gameObject.QueryComponentExact(kTransformClassID));
+  Transform* root =
+      static_cast<Transform*>(gameObject.QueryComponentExact(kSampledTransformClassID));
   if (root == nullptr) return;
   const SInt32 clipID = clip.GetInstanceID();
   const SInt32 rootID = root->GetInstanceID();

@@ -15,7 +15,7 @@ namespace {
 // final pose is written.
 constexpr UInt32 kUnstoppedWeightBits = 0x38D1ECC8;  // 0.0001001
 constexpr float kInstantFadeSpeed = 100000.0f;
-constexpr double kShortestFade = 0.001;
+constexpr double kShortestStateFade = 0.001;
 constexpr float kSameTargetWeight = 0.0001f;
 constexpr float kSlowestFadeSpeed = 0.0001f;
 
@@ -152,7 +152,7 @@ void AnimationState::SetEnabled(bool enabled) {
 
 void AnimationState::Fade(float target, float length, bool stopWhenFaded) {
   float speed;
-  if (static_cast<double>(length) > kShortestFade)
+  if (static_cast<double>(length) > kShortestStateFade)
     speed = (target - m_Weight) / length;
   else
     speed = (target - m_Weight) * kInstantFadeSpeed;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr LogSite kListenerSite = {"Runtime/Audio/AudioListener.cpp", 0};
 
-FMOD_VECTOR ToKit(const Vector3f& v) { return {v.x, v.y, v.z}; }
+FMOD_VECTOR ListenerToKit(const Vector3f& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
 
@@ -58,7 +58,8 @@ void AudioListener::Update3DAttributes() {
   const Vector3f velocity = (position - m_LastPosition) * inverseDelta;
   const Vector3f up = NormalizeSafe(transform->TransformDirection(Vector3f(0, 1, 0)));
   const Vector3f forward = NormalizeSafe(transform->TransformDirection(Vector3f(0, 0, 1)));
-  manager->SetListenerAttributes(ToKit(position), ToKit(velocity), ToKit(up), ToKit(forward));
+  manager->SetListenerAttributes(ListenerToKit(position), ListenerToKit(velocity),
+                                 ListenerToKit(up), ListenerToKit(forward));
   m_LastPosition = position;
 }
 

@@ -21,9 +21,9 @@ IMPLEMENT_OBJECT_CLASS(AudioSource, false)
 namespace {
 
 constexpr LogSite kSourceSite = {"Runtime/Audio/AudioSource.cpp", 0};
-constexpr int kRigidbodyClassID = 54;
+constexpr int kSourceRigidbodyClassID = 54;
 
-FMOD_VECTOR ToKit(const Vector3f& v) { return {v.x, v.y, v.z}; }
+FMOD_VECTOR SourceToKit(const Vector3f& v) { return {v.x, v.y, v.z}; }
 
 void Report(FMOD_RESULT result) {
   if (result != FMOD_OK) LogAt(kLogModeError, FMOD_ErrorString(result), kSourceSite);
@@ -301,7 +301,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale) {
   shot->volumeScale = volumeScale;
   shot->source = this;
   if (Transform* transform = QueryComponent<Transform>()) {
-    const FMOD_VECTOR position = ToKit(transform->GetPosition());
+    const FMOD_VECTOR position = SourceToKit(transform->GetPosition());
     shot->channel->set3DAttributes(&position, nullptr);
   }
   m_OneShots.push_back(shot);
@@ -416,7 +416,8 @@ Vector3f AudioSource::StepVelocity(const Vector3f& position) {
     if (AudioManager::RigidbodyVelocityFunction* velocityOf =
             AudioManager::GetRigidbodyVelocityFunction()) {
       for (int i = 0; i < object->GetComponentCount(); ++i)
-        if (Object::IsDerivedFromClassID(object->GetComponentClassIDAtIndex(i), kRigidbodyClassID))
+        if (Object::IsDerivedFromClassID(object->GetComponentClassIDAtIndex(i),
+                                         kSourceRigidbodyClassID))
           return velocityOf(object->GetComponentAtIndex(i));
     }
   }
@@ -434,9 +435,9 @@ bool AudioSource::Update3DAttributes(FMOD::Channel* channel) {
   const Vector3f velocity = m_InStep ? m_StepVelocity : StepVelocity(position);
   // The cone points where the scene object faces.
   FMOD_VECTOR forward =
-      ToKit(NormalizeSafe(transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f))));
+      SourceToKit(NormalizeSafe(transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f))));
   channel->set3DConeOrientation(&forward);
-  const FMOD_VECTOR kitPosition = ToKit(position), kitVelocity = ToKit(velocity);
+  const FMOD_VECTOR kitPosition = SourceToKit(position), kitVelocity = SourceToKit(velocity);
   channel->set3DAttributes(&kitPosition, &kitVelocity);
   AudioManager* manager = GetAudioManagerPtr();
   if (AudioListener* listener = manager ? manager->GetFirstListener() : nullptr) {

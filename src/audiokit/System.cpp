@@ -46,7 +46,7 @@ FMOD_VECTOR Normalized(const FMOD_VECTOR& v, const FMOD_VECTOR& fallback) {
   if (!(length > 1e-6f)) return fallback;
   return {v.x / length, v.y / length, v.z / length};
 }
-bool Finite(const FMOD_VECTOR& v) {
+bool FiniteSystemVector(const FMOD_VECTOR& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
@@ -427,8 +427,9 @@ FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos
                                             const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward,
                                             const FMOD_VECTOR* up) {
   if (listener != 0) return FMOD_ERR_INVALID_PARAM;
-  if ((position && !Finite(*position)) || (velocity && !Finite(*velocity)) ||
-      (forward && !Finite(*forward)) || (up && !Finite(*up)))
+  if ((position && !FiniteSystemVector(*position)) ||
+      (velocity && !FiniteSystemVector(*velocity)) || (forward && !FiniteSystemVector(*forward)) ||
+      (up && !FiniteSystemVector(*up)))
     return FMOD_ERR_INVALID_PARAM;
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
   if (position) m_ListenerPosition = *position;

@@ -14,7 +14,7 @@ size_t ReadBytes(void* destination, size_t size, size_t count, void* user) {
   return static_cast<ByteCursor*>(user)->Read(destination, size * count) / size;
 }
 
-int SeekBytes(void* user, ogg_int64_t offset, int whence) {
+int SeekVorbisBytes(void* user, ogg_int64_t offset, int whence) {
   return static_cast<ByteCursor*>(user)->Seek(offset, whence) < 0 ? -1 : 0;
 }
 
@@ -29,7 +29,7 @@ class VorbisDecoder : public Decoder {
   }
 
   bool Open() {
-    ov_callbacks callbacks = {ReadBytes, SeekBytes, nullptr, TellBytes};
+    ov_callbacks callbacks = {ReadBytes, SeekVorbisBytes, nullptr, TellBytes};
     if (ov_open_callbacks(&m_Cursor, &m_File, nullptr, 0, callbacks) != 0) return false;
     m_Open = true;
     vorbis_info* info = ov_info(&m_File, -1);

@@ -35,7 +35,7 @@ Camera::SkyboxMaterialFunc gSkyboxMaterial = nullptr;
 Camera::RenderGUILayerFunc gRenderGUILayer = nullptr;
 Camera::RenderFlaresFunc gRenderFlares = nullptr;
 
-int QualityAntiAliasing() {
+int RenderingAntiAliasing() {
   QualitySettings* quality = GetQualitySettingsPtr();
   return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
 }
@@ -114,7 +114,7 @@ void Camera::Cull(bool forced) {
 
 void Camera::PrepareDevice(int flags) {
   GfxDevice& device = GetGfxDevice();
-  const int antiAliasing = QualityAntiAliasing();
+  const int antiAliasing = RenderingAntiAliasing();
   bool opaquePath = m_RenderLoop->HasOpaqueImageFilters();
   if (DeviceResolvesMultisampling() && antiAliasing > 1) opaquePath = false;
   m_OpaqueFilterPath = opaquePath;

@@ -12,7 +12,7 @@
 
 namespace {
 
-void HandleTransformChanged(Object* receiver, int, MessageData& data) {
+void HandleBodyTransformChanged(Object* receiver, int, MessageData& data) {
   static_cast<Rigidbody*>(receiver)->TransformChanged(data.GetInt());
 }
 
@@ -58,7 +58,7 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::InitializeClass() {
-  RegisterMessageCallback(kClassID, kOnTransformChanged, &HandleTransformChanged,
+  RegisterMessageCallback(kClassID, kOnTransformChanged, &HandleBodyTransformChanged,
                           kMessageIntParameter);
 }
 

@@ -4,11 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "gfx/VBO.h"
 #include "math/Matrix4x4f.h"
 
 namespace {
-
-const int kChannelSizes[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};
 
 // One loop per channel combination, for both layouts: each channel advances by its own step.
 template <bool kNormal, bool kColor, bool kUV0, bool kUV1, bool kTangent>
@@ -97,7 +96,7 @@ int TransformVertexStreams(void* destination, const Matrix4x4f& m, const VertexS
   const uint8_t* src[kShaderChannelCount];
   int step[kShaderChannelCount];
   for (int c = 0; c < kShaderChannelCount; ++c) {
-    step[c] = source.stride != 0 ? source.stride : kChannelSizes[c];
+    step[c] = source.stride != 0 ? source.stride : GetVertexChannelSize(c);
     src[c] = source.channels[c] != nullptr ? static_cast<const uint8_t*>(source.channels[c]) +
                                                  static_cast<size_t>(firstVertex) * step[c]
                                            : nullptr;

@@ -48,7 +48,7 @@ Matrix4x4f LightLocalToWorld(Light& light) {
   return m;
 }
 
-Matrix4x4f Mul(const Matrix4x4f& a, const Matrix4x4f& b) {
+Matrix4x4f MulLightMatrices(const Matrix4x4f& a, const Matrix4x4f& b) {
   Matrix4x4f r = a;
   r *= b;
   return r;
@@ -171,8 +171,9 @@ int LightManager::FindLightsForObject(const VisibleNode& node, uint32_t layerMas
                                      std::max(0.00001f * range, 0.0001f), range);
       Matrix4x4f flip;
       flip.SetScale(Vector3f(1, 1, -1));
-      const Matrix4x4f m =
-          Mul(Mul(Mul(projection, flip), light.GetWorldToLocalMatrix()), info.worldMatrix);
+      const Matrix4x4f m = MulLightMatrices(
+          MulLightMatrices(MulLightMatrices(projection, flip), light.GetWorldToLocalMatrix()),
+          info.worldMatrix);
       Plane planes[6];
       FrustumPlanesFromMatrix(m, planes);
       if (!TestAABBAgainstFrustum(info.localAABB, planes)) continue;

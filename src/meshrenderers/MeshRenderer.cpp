@@ -21,10 +21,10 @@ void OnTransformChanged(Object* receiver, int, MessageData& data) {
 void OnMeshBounds(Object* receiver, int, MessageData&) {
   static_cast<MeshRenderer*>(receiver)->MeshBoundsChanged();
 }
-void OnMeshDelete(Object* receiver, int, MessageData&) {
+void OnRenderedMeshDelete(Object* receiver, int, MessageData&) {
   static_cast<MeshRenderer*>(receiver)->MeshDeleted();
 }
-void OnMeshModified(Object* receiver, int, MessageData&) {
+void OnRenderedMeshModified(Object* receiver, int, MessageData&) {
   static_cast<MeshRenderer*>(receiver)->MeshModified();
 }
 
@@ -207,8 +207,8 @@ MeshRenderer::~MeshRenderer() {
 void MeshRenderer::InitializeClass() {
   RegisterMessageCallback(kClassID, kOnTransformChanged, &OnTransformChanged, kMessageIntParameter);
   RegisterMessageCallback(kClassID, kOnDidModifyMeshBounds, &OnMeshBounds);
-  RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, &OnMeshDelete);
-  RegisterMessageCallback(kClassID, kOnDidModifyMesh, &OnMeshModified);
+  RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, &OnRenderedMeshDelete);
+  RegisterMessageCallback(kClassID, kOnDidModifyMesh, &OnRenderedMeshModified);
   SetDrawRenderBatchFunc(&MeshRenderer::RenderMultiple);
 }
 

@@ -7,7 +7,7 @@
 namespace {
 
 template <bool Polynomial>
-float EvaluatePath(const MinMaxCurve& c, float t, float r) {
+float EvaluateRotationPath(const MinMaxCurve& c, float t, float r) {
   return Polynomial ? c.EvaluatePolynomials(t, r) : c.EvaluateCurves(t, r);
 }
 
@@ -15,7 +15,7 @@ template <bool Polynomial>
 void AddOverLifetime(const MinMaxCurve& c, ParticleSystemParticles& ps, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {
     const float t = NormalizedAge(ps.startLifetime[i], ps.lifetime[i]);
-    ps.rotationalSpeed[i] += EvaluatePath<Polynomial>(c, t, ps.randomValue[i]);
+    ps.rotationalSpeed[i] += EvaluateRotationPath<Polynomial>(c, t, ps.randomValue[i]);
   }
 }
 
@@ -25,7 +25,7 @@ void AddBySpeed(const MinMaxCurve& c, const Vector2f& range, ParticleSystemParti
   for (size_t i = from; i < to; ++i) {
     const float speed = Magnitude(ps.velocity[i] + ps.animatedVelocity[i]);
     ps.rotationalSpeed[i] +=
-        EvaluatePath<Polynomial>(c, SpeedRangeTime(speed, range), ps.randomValue[i]);
+        EvaluateRotationPath<Polynomial>(c, SpeedRangeTime(speed, range), ps.randomValue[i]);
   }
 }
 

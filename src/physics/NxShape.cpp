@@ -11,7 +11,7 @@ using namespace physics_detail;
 
 namespace {
 
-bool Finite(NxReal v) { return std::isfinite(v); }
+bool FiniteShapeValue(NxReal v) { return std::isfinite(v); }
 
 }  // namespace
 
@@ -19,12 +19,13 @@ bool Finite(NxReal v) { return std::isfinite(v); }
 // ----------------------------------------------------------------------------------
 
 bool NxShapeDesc::isValid() const {
-  return localPose.isFinite() && group < 32 && materialIndex != 0xFFFF && Finite(density) &&
-         Finite(mass) && Finite(skinWidth) && density >= 0;
+  return localPose.isFinite() && group < 32 && materialIndex != 0xFFFF &&
+         FiniteShapeValue(density) && FiniteShapeValue(mass) && FiniteShapeValue(skinWidth) &&
+         density >= 0;
 }
 
 bool NxSphereShapeDesc::isValid() const {
-  return NxShapeDesc::isValid() && Finite(radius) && radius >= 0;
+  return NxShapeDesc::isValid() && FiniteShapeValue(radius) && radius >= 0;
 }
 
 bool NxBoxShapeDesc::isValid() const {
@@ -33,7 +34,8 @@ bool NxBoxShapeDesc::isValid() const {
 }
 
 bool NxCapsuleShapeDesc::isValid() const {
-  return NxShapeDesc::isValid() && Finite(radius) && Finite(height) && radius >= 0 && height >= 0;
+  return NxShapeDesc::isValid() && FiniteShapeValue(radius) && FiniteShapeValue(height) &&
+         radius >= 0 && height >= 0;
 }
 
 bool NxConvexShapeDesc::isValid() const { return NxShapeDesc::isValid() && meshData; }
@@ -41,8 +43,9 @@ bool NxConvexShapeDesc::isValid() const { return NxShapeDesc::isValid() && meshD
 bool NxTriangleMeshShapeDesc::isValid() const { return NxShapeDesc::isValid() && meshData; }
 
 bool NxHeightFieldShapeDesc::isValid() const {
-  return NxShapeDesc::isValid() && heightField && Finite(heightScale) && Finite(rowScale) &&
-         Finite(columnScale) && heightScale != 0 && rowScale != 0 && columnScale != 0;
+  return NxShapeDesc::isValid() && heightField && FiniteShapeValue(heightScale) &&
+         FiniteShapeValue(rowScale) && FiniteShapeValue(columnScale) && heightScale != 0 &&
+         rowScale != 0 && columnScale != 0;
 }
 
 // ---- back-end shape
@@ -286,14 +289,15 @@ void NxShape::setDimensions(const NxVec3& halfExtents) {
 }
 
 void NxShape::setRadius(NxReal radius) {
-  if ((m_Type != NX_SHAPE_SPHERE && m_Type != NX_SHAPE_CAPSULE) || !Finite(radius) || radius < 0)
+  if ((m_Type != NX_SHAPE_SPHERE && m_Type != NX_SHAPE_CAPSULE) || !FiniteShapeValue(radius) ||
+      radius < 0)
     return;
   m_Radius = radius;
   RebuildCollisionShape();
 }
 
 void NxShape::setHeight(NxReal height) {
-  if (m_Type != NX_SHAPE_CAPSULE || !Finite(height) || height < 0) return;
+  if (m_Type != NX_SHAPE_CAPSULE || !FiniteShapeValue(height) || height < 0) return;
   m_Height = height;
   RebuildCollisionShape();
 }

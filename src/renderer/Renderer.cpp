@@ -17,7 +17,7 @@ List<Renderer>& RendererUpdateList() {
 
 Transform* gIdentityTransform = nullptr;
 
-void OnTransformChanged(Object* receiver, int, MessageData&) {
+void OnRendererTransformChanged(Object* receiver, int, MessageData&) {
   static_cast<Renderer*>(receiver)->TransformChanged();
 }
 void OnLayersChanged(Object* receiver, int, MessageData&) {
@@ -52,7 +52,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::InitializeClass() {
-  RegisterMessageCallback(kClassID, kOnTransformChanged, &OnTransformChanged);
+  RegisterMessageCallback(kClassID, kOnTransformChanged, &OnRendererTransformChanged);
   RegisterMessageCallback(kClassID, kOnLayersChanged, &OnLayersChanged);
 }
 

@@ -12,6 +12,9 @@ using Korva::GameObject;
 
 namespace {
 
+// The tag of the main camera (the tag manager names it kMainCameraTag; scene does not link it).
+constexpr int kTagOfMainCamera = 5;
+
 constexpr int kCameraClassID = 20;
 constexpr int kMonoBehaviourClassID = 114;
 
@@ -90,7 +93,7 @@ void FindGameObjectsWithTag(int tag, std::vector<GameObject*>* result) {
 
 Behaviour* FindMainCamera() {
   std::vector<GameObject*> candidates;
-  FindGameObjectsWithTag(kMainCameraTag, &candidates);
+  FindGameObjectsWithTag(kTagOfMainCamera, &candidates);
   for (GameObject* gameObject : candidates) {
     auto* camera = static_cast<Behaviour*>(gameObject->QueryComponent(kCameraClassID));
     if (camera != nullptr && camera->GetEnabled()) return camera;

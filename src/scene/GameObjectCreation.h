@@ -10,9 +10,6 @@
 #include "baseclasses/Behaviour.h"
 #include "baseclasses/GameObject.h"
 
-// The tag of the main camera.
-constexpr int kMainCameraTag = 5;
-
 // A new active game object with the components of the null-terminated name list that could be
 // added (required ones come along). The object is active before any component is added.
 Korva::GameObject& CreateGameObject(const std::string& name, const char* componentName, ...)

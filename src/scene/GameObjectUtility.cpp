@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kComponentClassID = 2;
 constexpr int kTransformClassID = 4;
-constexpr int kMonoBehaviourClassID = 114;
+constexpr int kScriptBehaviourClassID = 114;
 constexpr int kAssetBundleClassID = 142;
 constexpr int kHideFlagNotEditable = 8;  // with the persistent flag: a generated prefab
 
@@ -48,7 +48,7 @@ void SetError(std::string* error, const std::string& text) {
 const char* ClassName(int classID) { return Object::ClassIDToString(classID).c_str(); }
 
 bool IsScriptBehaviourClass(int classID) {
-  return Object::IsDerivedFromClassID(classID, kMonoBehaviourClassID);
+  return Object::IsDerivedFromClassID(classID, kScriptBehaviourClassID);
 }
 
 // The managed class of a component, as a script type requirement is matched against it: a
@@ -90,7 +90,7 @@ void AddScriptRequiredComponents(ScriptComponentHost& host, GameObject& gameObje
     if (classID == -1) {
       script = host.FindScriptForClass(type);
       if (script == nullptr) continue;
-      classID = kMonoBehaviourClassID;
+      classID = kScriptBehaviourClassID;
     }
     std::string error;
     if (!CheckRequiredClassIsConcrete(gameObject, classID, &error) ||
@@ -276,7 +276,7 @@ Component* AddComponent(GameObject& gameObject, int classID, Object* script, std
       return nullptr;
     }
   }
-  if (classID == kMonoBehaviourClassID) {
+  if (classID == kScriptBehaviourClassID) {
     if (!CheckScriptCanBeAdded(script, error)) return nullptr;
     ScriptComponentHost* host = GetScriptComponentHost();
     AddScriptRequiredComponents(*host, gameObject, host->GetScriptClass(*script));
@@ -330,7 +330,7 @@ Component* AddComponentByName(GameObject& gameObject, const char* name, std::str
     return AddComponent(gameObject, classID, nullptr, error);
   if (ScriptComponentHost* host = GetScriptComponentHost())
     if (Object* script = host->FindScriptByClassName(className))
-      return AddComponent(gameObject, kMonoBehaviourClassID, script, error);
+      return AddComponent(gameObject, kScriptBehaviourClassID, script, error);
   if (classID == -1)
     SetError(error, FormatString("Can't add component because class '%s' doesn't exist!",
                                  className.c_str()));

@@ -10,10 +10,11 @@
 namespace {
 
 // The one field follows the runtime's object header (vtable and sync words).
-constexpr size_t kFirstFieldOffset = 2 * sizeof(void*);
+constexpr size_t kAsyncFirstFieldOffset = 2 * sizeof(void*);
 
 AsyncOperation** FieldOf(MonoObject* managed) {
-  return reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(managed) + kFirstFieldOffset);
+  return reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(managed) +
+                                            kAsyncFirstFieldOffset);
 }
 
 }  // namespace

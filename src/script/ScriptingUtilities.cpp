@@ -30,7 +30,7 @@
 namespace {
 
 const char* const kUtilitiesFile = "Runtime/Scripting/ScriptingUtility";
-const int kMonoBehaviourClassID = 114;
+const int kUtilitiesMonoBehaviourClassID = 114;
 
 // Behind the 16-byte object header: the int32 instance id, then the pointer-aligned native
 // pointer. Re-read from the assembly whenever the engine classes are mapped.
@@ -85,7 +85,7 @@ int ContextInstanceID(Object* context) {
   return context != nullptr ? GetNativeObjectBridge().GetInstanceID(context) : 0;
 }
 
-void LogScriptError(const std::string& message, Object* context) {
+void LogUtilitiesScriptError(const std::string& message, Object* context) {
   LogAt(kLogModeError, message, LogSite{kUtilitiesFile, 0}, ContextInstanceID(context));
 }
 
@@ -182,7 +182,7 @@ MonoObject* GetMonoWrapper(Object* object) {
   if (object == nullptr) return nullptr;
   if (MonoObject* cached = GetCachedScriptingObject(object)) return cached;
   const int classID = GetNativeObjectBridge().GetClassID(object);
-  if (classID == kMonoBehaviourClassID) return nullptr;
+  if (classID == kUtilitiesMonoBehaviourClassID) return nullptr;
   MonoObject* wrapper = NewManagedObjectForClassID(classID);
   if (wrapper == nullptr) return nullptr;
   return AttachMonoWrapper(wrapper, object);
@@ -429,9 +429,10 @@ MonoObject* CallStaticMethodByName(const char* className, const char* methodName
   MonoMethod* method =
       manager != nullptr ? manager->FindMethodInEngineNamespaces(className, methodName) : nullptr;
   if (method == nullptr) {
-    LogScriptError(Format("Couldn't call method %s because the method %s couldn't be found.",
-                          methodName, methodName),
-                   nullptr);
+    LogUtilitiesScriptError(
+        Format("Couldn't call method %s because the method %s couldn't be found.", methodName,
+               methodName),
+        nullptr);
     return nullptr;
   }
   return InvokeMonoMethod(method, arguments, exception);
@@ -441,9 +442,9 @@ MonoObject* CallStaticMethodInClass(MonoClass* klass, const char* methodName, vo
                                     MonoException** exception) {
   MonoMethod* method = mono_class_get_method_from_name(klass, methodName, -1);
   if (method == nullptr) {
-    LogScriptError(Format("Couldn't call method %s in class %s because it wasn't found.",
-                          methodName, mono_class_get_name(klass)),
-                   nullptr);
+    LogUtilitiesScriptError(Format("Couldn't call method %s in class %s because it wasn't found.",
+                                   methodName, mono_class_get_name(klass)),
+                            nullptr);
     return nullptr;
   }
   return InvokeMonoMethod(method, arguments, exception);
@@ -529,23 +530,23 @@ int InstanceContextID(MonoObject* instance, Object* context) {
 MonoObject* CallMethodWithArgument(MonoClass* klass, MonoObject* instance, MonoMethod* method,
                                    MonoObject* argument, Object* context) {
   if (method == nullptr) {
-    LogScriptError("Failed to call function because it was null", context);
+    LogUtilitiesScriptError("Failed to call function because it was null", context);
     return nullptr;
   }
   MonoMethodSignature* signature = mono_method_signature(method);
   const bool isInstance = mono_signature_is_instance(signature) != 0;
   if (isInstance) {
     if (instance == nullptr) {
-      LogScriptError(Format("Failed to call function %s because the instance was null",
-                            mono_method_get_name(method)),
-                     context);
+      LogUtilitiesScriptError(Format("Failed to call function %s because the instance was null",
+                                     mono_method_get_name(method)),
+                              context);
       return nullptr;
     }
     klass = mono_object_get_class(instance);
   } else if (klass == nullptr) {
-    LogScriptError(Format("Failed to call function %s because the class was null",
-                          mono_method_get_name(method)),
-                   context);
+    LogUtilitiesScriptError(Format("Failed to call function %s because the class was null",
+                                   mono_method_get_name(method)),
+                            context);
     return nullptr;
   }
 
@@ -587,7 +588,7 @@ MonoObject* CallMethodWithArgument(MonoClass* klass, MonoObject* instance, MonoM
       message += Format("Calling function %s with 1 parameter but the function requires %d.",
                         mono_method_get_name(method), parameterCount);
     }
-    LogScriptError(message, context);
+    LogUtilitiesScriptError(message, context);
     return nullptr;
   }
   if (thrown != nullptr) {
@@ -601,8 +602,8 @@ MonoObject* CallMethodWithArgument(MonoClass* klass, MonoObject* instance, MonoM
 MonoObject* CallMethodOnObjectByName(MonoObject* instance, const char* methodName,
                                      MonoObject* argument, Object* context) {
   if (instance == nullptr) {
-    LogScriptError(Format("Failed to call function %s because the instance was null", methodName),
-                   context);
+    LogUtilitiesScriptError(
+        Format("Failed to call function %s because the instance was null", methodName), context);
     return nullptr;
   }
   MonoClass* klass = mono_object_get_class(instance);

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* kSerializedFileSource = "Runtime/Serialize/SerializedFile";
-constexpr int kMonoBehaviourClassID = 114;
+constexpr int kFileMonoBehaviourClassID = 114;
 
 UInt32 FromBigEndian(const UInt8* p) {
   return static_cast<UInt32>(p[0]) << 24 | static_cast<UInt32>(p[1]) << 16 |
@@ -283,7 +283,7 @@ void SerializedFile::ReadObject(SInt32 localID, SInt32 instanceID, ObjectCreatio
     const size_t bytesRead = reader.End() - start;
     if (bytesRead != info->byteSize) {
       char text[1024];
-      if (info->classID == kMonoBehaviourClassID) {
+      if (info->classID == kFileMonoBehaviourClassID) {
         snprintf(text, sizeof(text),
                  "A script behaviour has a different serialization layout when loading. (Read %d "
                  "bytes but expected %d bytes)\nDid you #ifdef KORVA_EDITOR a section of your "

@@ -34,5 +34,5 @@ void RegisterShadersClasses() {
   Object::ReplaceClassCallbacks(ScriptMapper::kClassID, &RegisterScriptMapper, nullptr, nullptr);
   Object::ReplaceClassCallbacks(ProceduralMaterial::kClassID, &RegisterProceduralMaterial, nullptr,
                                 nullptr);
-  ShaderLab::SetShaderLabShaderLookup(&FindShaderLabShader);
+  ShaderLab::SetShaderLabShaderLookup(&::FindShaderLabShader);
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kBaseMapFormat = kTexFormatRGBA32;
 constexpr int kWeightFormat = kTexFormatARGB32;
-constexpr int kWrapClamp = 1;
+constexpr int kSplatWrapClamp = 1;
 
 bool IsUsableResolution(int resolution) {
   return resolution >= 1 && resolution <= SplatDatabase::kMaxResolution;
@@ -68,7 +68,7 @@ Texture2D* SplatDatabase::CreateWeightTexture(const ColorRGBAf& color) {
   texture->AwakeFromLoad(kAwakeInactive);
   const int resolution = IsUsableResolution(m_AlphamapResolution) ? m_AlphamapResolution : 1;
   if (texture->InitTexture(resolution, resolution, kWeightFormat, Texture2D::kInitMipMap, 1)) {
-    texture->SetWrapMode(kWrapClamp);
+    texture->SetWrapMode(kSplatWrapClamp);
     FillWeightTexture(*texture, color);
   }
   char name[64];
@@ -254,7 +254,7 @@ void SplatDatabase::RegisterBaseMap() {
   if (m_BaseMap == nullptr) return;
   if (m_BaseMap->GetInstanceID() == 0) {
     RegisterTerrainTexture(*m_BaseMap);
-    m_BaseMap->SetWrapMode(kWrapClamp);
+    m_BaseMap->SetWrapMode(kSplatWrapClamp);
   }
   m_BaseMap->AwakeFromLoad(kAwakeInactive);
 }

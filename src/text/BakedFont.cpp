@@ -22,7 +22,7 @@ struct BakedKerning {
 #include "text/BakedFontData.inc"
 
 // Hidden and never saved, like the other run-time objects the engine makes for itself.
-constexpr int kHiddenRunTimeObject = 13;
+constexpr int kBakedHiddenRunTimeObject = 13;
 
 Font* gFont = nullptr;
 Texture2D* gTexture = nullptr;
@@ -51,7 +51,7 @@ const char* GetBakedFontFamily() { return kBakedFontFamily; }
 Font* GetBakedFont() {
   if (gFont != nullptr) return gFont;
   gTexture = NewObject<Texture2D>();
-  gTexture->SetHideFlags(kHiddenRunTimeObject);
+  gTexture->SetHideFlags(kBakedHiddenRunTimeObject);
   gTexture->SetName("Font Texture");
   gTexture->InitTexture(kBakedAtlasWidth, kBakedAtlasHeight, kTexFormatAlpha8);
   std::memcpy(gTexture->GetRawImageData(), kBakedAtlas, sizeof(kBakedAtlas));
@@ -59,7 +59,7 @@ Font* GetBakedFont() {
 
   gFont = NewObject<Font>();
   gFont->Reset();
-  gFont->SetHideFlags(kHiddenRunTimeObject);
+  gFont->SetHideFlags(kBakedHiddenRunTimeObject);
   gFont->SetName(kBakedFontFamily);
   gFont->m_GridFont = false;
   gFont->m_FontSize = kBakedFontSize;

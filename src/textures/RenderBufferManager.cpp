@@ -17,7 +17,7 @@ RenderBufferManager::CameraPixelSizeFunc gCameraPixelSize = nullptr;
 
 RenderTexture* Resolve(int instanceID) { return PPtr<RenderTexture>(instanceID).Dereference(); }
 
-bool IsPowerOfTwoSide(int v) { return v > 0 && (v & (v - 1)) == 0; }
+bool IsPositivePowerOfTwoSide(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
       return nullptr;
     if (width == -1) width = static_cast<int>(cameraWidth + 0.5f);
     if (height == -1) height = static_cast<int>(cameraHeight + 0.5f);
-  } else if (cube && (!IsPowerOfTwoSide(width) || width != height)) {
+  } else if (cube && (!IsPositivePowerOfTwoSide(width) || width != height)) {
     return nullptr;
   }
 

@@ -22,7 +22,7 @@ RenderTexture::WindowRectFunc gWindowRect = nullptr;
 constexpr int kColorBytes[kRenderTextureFormatCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8};
 constexpr int kDepthBytes[3] = {0, 2, 4};
 
-bool IsPowerOfTwoSide(int v) { return (v & (v - 1)) == 0; }
+bool IsRenderTexturePowerOfTwoSide(int v) { return (v & (v - 1)) == 0; }
 
 void Fail(const char* message, int instanceID) { LogAt(kLogModeError, message, kSite, instanceID); }
 
@@ -87,7 +87,7 @@ void RenderTexture::AwakeFromLoad(int mode) {
 bool RenderTexture::IsEnabled() { return gGraphicsCaps.hasRenderToTexture; }
 
 bool RenderTexture::IsPowerOfTwo() const {
-  return IsPowerOfTwoSide(m_Width) && IsPowerOfTwoSide(m_Height);
+  return IsRenderTexturePowerOfTwoSide(m_Width) && IsRenderTexturePowerOfTwoSide(m_Height);
 }
 
 bool RenderTexture::Create() {

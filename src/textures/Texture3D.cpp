@@ -6,11 +6,12 @@
 IMPLEMENT_OBJECT_CLASS(Texture3D, false)
 
 namespace {
-bool IsPowerOfTwoSide(int v) { return (v & (v - 1)) == 0; }
+bool IsVolumePowerOfTwoSide(int v) { return (v & (v - 1)) == 0; }
 }  // namespace
 
 bool Texture3D::InitTexture(int width, int height, int format, int flags, int depth) {
-  if (!IsPowerOfTwoSide(width) || !IsPowerOfTwoSide(height) || !IsPowerOfTwoSide(depth)) {
+  if (!IsVolumePowerOfTwoSide(width) || !IsVolumePowerOfTwoSide(height) ||
+      !IsVolumePowerOfTwoSide(depth)) {
     LogError("Texture has non-power of two size", GetInstanceID());
     return false;
   }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kCurveInf = std::numeric_limits<float>::infinity();
 
 Keyframe Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0f) {
   Keyframe key(time, value);
@@ -38,8 +38,8 @@ TEST(AnimationCurve, EmptyAndSingleKeyCurves) {
   EXPECT_EQ(empty.Evaluate(3.0f), 0.0f);
   // A curve without keys clamps to zero instead of reading a key that is not there.
   EXPECT_EQ(empty.EvaluateClamp(1.0f), 0.0f);
-  EXPECT_EQ(empty.GetRange().first, kInf);
-  EXPECT_EQ(empty.GetRange().second, -kInf);
+  EXPECT_EQ(empty.GetRange().first, kCurveInf);
+  EXPECT_EQ(empty.GetRange().second, -kCurveInf);
   for (int mode : {kInternalPingPong, kInternalRepeat, kInternalClamp}) {
     AnimationCurve one = Curve({Key(1.0f, 7.0f, 3.0f, 3.0f)}, mode, mode);
     for (float t : {-100.0f, 1.0f, 50.0f}) EXPECT_EQ(one.Evaluate(t), 7.0f) << mode << " " << t;
@@ -100,17 +100,17 @@ TEST(AnimationCurve, KeysAreHitExactlyAndTheClampCacheReachesBack) {
 }
 
 TEST(AnimationCurve, SteppedSegments) {
-  AnimationCurve stepped = Curve({Key(0.0f, 1.0f, 0.0f, kInf), Key(1.0f, 3.0f)});
+  AnimationCurve stepped = Curve({Key(0.0f, 1.0f, 0.0f, kCurveInf), Key(1.0f, 3.0f)});
   EXPECT_EQ(stepped.Evaluate(0.5f), 1.0f);
   EXPECT_EQ(stepped.EvaluateWithoutCache(0.5f), 1.0f);
   EXPECT_EQ(stepped.Evaluate(1.0f), 3.0f);
-  AnimationCurve negative = Curve({Key(0.0f, 1.0f, 0.0f, -kInf), Key(1.0f, 3.0f)});
+  AnimationCurve negative = Curve({Key(0.0f, 1.0f, 0.0f, -kCurveInf), Key(1.0f, 3.0f)});
   EXPECT_FALSE(negative.Evaluate(0.5f) == 1.0f);  // an ordinary (infinite) tangent, not a step
 
   // Vector3: only the component with the infinite slope holds; a quaternion holds entirely.
   AnimationCurveVec3 vectors;
   KeyframeTpl<Vector3f> a(0.0f, Vector3f(0, 0, 0));
-  a.outSlope = Vector3f(kInf, 0, 0);
+  a.outSlope = Vector3f(kCurveInf, 0, 0);
   vectors.AddKey(a);
   vectors.AddKey(KeyframeTpl<Vector3f>(1.0f, Vector3f(2, 2, 2)));
   const Vector3f v = vectors.EvaluateClamp(0.5f);
@@ -120,7 +120,7 @@ TEST(AnimationCurve, SteppedSegments) {
 
   AnimationCurveQuat rotations;
   KeyframeTpl<Quaternionf> q0(0.0f, Quaternionf(0, 0, 0, 1));
-  q0.outSlope = Quaternionf(0, 0, kInf, 0);
+  q0.outSlope = Quaternionf(0, 0, kCurveInf, 0);
   rotations.AddKey(q0);
   rotations.AddKey(KeyframeTpl<Quaternionf>(1.0f, Quaternionf(1, 1, 1, 0)));
   const Quaternionf q = rotations.EvaluateClamp(0.5f);
@@ -286,7 +286,7 @@ TEST(AnimationCurveTransfer, BinaryLayoutAndRead) {
   read.Evaluate(0.0f);
   EXPECT_EQ(transfer_test::ReadBytes(bytes, read), bytes.size());
   EXPECT_EQ(read.GetKeyCount(), 2);
-  EXPECT_EQ(read.GetCache().time, kInf);  // reading invalidates the cache
+  EXPECT_EQ(read.GetCache().time, kCurveInf);  // reading invalidates the cache
   EXPECT_EQ(read.Evaluate(0.5f), curve.Evaluate(0.5f));
 
   // Keys stored out of order are put in order once on reading.

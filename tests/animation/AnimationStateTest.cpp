@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kStateInf = std::numeric_limits<float>::infinity();
 
 // Records fired events by function name and runs an optional action inside the handler.
 struct EventLog {
@@ -79,7 +79,7 @@ TEST_F(AnimationStateTest, InitDefaults) {
   EXPECT_EQ(state.GetDirtyMask(), 3);
   EXPECT_FALSE(state.IsEnabled());
   EXPECT_EQ(state.GetLength(), 1.0f);
-  EXPECT_EQ(state.GetStopTime(), kInf);
+  EXPECT_EQ(state.GetStopTime(), kStateInf);
 }
 
 TEST_F(AnimationStateTest, WrapAnimationTime) {

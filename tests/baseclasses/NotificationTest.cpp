@@ -5,28 +5,29 @@
 
 namespace {
 
-std::vector<std::pair<Object*, void*>> g_Calls;
+std::vector<std::pair<Object*, void*>> g_NotifiedCalls;
 
 void Record(Object* poster, void* userData, NotificationManager::Entry&) {
-  g_Calls.push_back({poster, userData});
+  g_NotifiedCalls.push_back({poster, userData});
 }
 
 }  // namespace
 
 TEST(NotificationManager, PostCallsOnlyTheFirstRegistrationForTheTarget) {
   NotificationManager& manager = *GetNotificationManager();
-  g_Calls.clear();
+  g_NotifiedCalls.clear();
   int first = 1, second = 2;
   Object* light = Object::CreateObjectOfClass(108, 0, kMemBaseObject, kCreateObjectLocked);
   manager.AddNotification(kOnDestroyedComponent, &Record, &first, light);
   manager.AddNotification(kOnDestroyedComponent, &Record, &second, light);
   manager.PostNotification(kOnDestroyedComponent, light);
   manager.PostNotification(kOnDestroyedComponent, light);  // posting keeps the entry
-  EXPECT_EQ(g_Calls, (std::vector<std::pair<Object*, void*>>{{light, &first}, {light, &first}}));
-  g_Calls.clear();
+  EXPECT_EQ(g_NotifiedCalls,
+            (std::vector<std::pair<Object*, void*>>{{light, &first}, {light, &first}}));
+  g_NotifiedCalls.clear();
   DestroyObjectNow(light);  // the component posts for itself
-  EXPECT_EQ(g_Calls.size(), 1u);
-  EXPECT_EQ(g_Calls[0].second, &first);
+  EXPECT_EQ(g_NotifiedCalls.size(), 1u);
+  EXPECT_EQ(g_NotifiedCalls[0].second, &first);
   EXPECT_TRUE(manager.RemoveNotification(kOnDestroyedComponent, &first));
   EXPECT_TRUE(manager.RemoveNotification(kOnDestroyedComponent, &second));
   EXPECT_EQ(manager.GetRegistrationCount(kOnDestroyedComponent), 0u);
@@ -34,7 +35,7 @@ TEST(NotificationManager, PostCallsOnlyTheFirstRegistrationForTheTarget) {
 
 TEST(NotificationManager, RemoveByUserDataWhateverTheTarget) {
   NotificationManager& manager = *GetNotificationManager();
-  g_Calls.clear();
+  g_NotifiedCalls.clear();
   int shared = 0, other = 0;
   Object* a = Object::CreateObjectOfClass(33, 0, kMemBaseObject, kCreateObjectLocked);
   Object* b = Object::CreateObjectOfClass(33, 0, kMemBaseObject, kCreateObjectLocked);
@@ -50,10 +51,10 @@ TEST(NotificationManager, RemoveByUserDataWhateverTheTarget) {
   EXPECT_EQ(manager.GetRegistrationCount(kOnDestroyedComponent), 1u);
   DestroyObjectNow(a);
   DestroyObjectNow(b);
-  EXPECT_TRUE(g_Calls.empty());                              // nobody registered for them any more
+  EXPECT_TRUE(g_NotifiedCalls.empty());                      // nobody registered for them any more
   manager.PostNotification(kOnDestroyedComponent, nullptr);  // the entry without target
-  ASSERT_EQ(g_Calls.size(), 1u);
-  EXPECT_EQ(g_Calls[0].second, &other);
+  ASSERT_EQ(g_NotifiedCalls.size(), 1u);
+  EXPECT_EQ(g_NotifiedCalls[0].second, &other);
   EXPECT_TRUE(manager.RemoveNotification(kOnDestroyedComponent, &other));
   // Messages that are not notifications have no maps.
   EXPECT_FALSE(manager.RemoveNotification(kOnLayersChanged, &other));

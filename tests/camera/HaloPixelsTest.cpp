@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int kHaloTargetSize = 32;
 
 const char kHaloShader[] =
     "Shader \"Halo\" { SubShader { Pass { Cull Off ZTest Always ZWrite Off"
@@ -31,7 +31,7 @@ const char kHaloShader[] =
 
 class HaloPixelsTest : public GLES2CameraTest {
  protected:
-  HaloPixelsTest() : GLES2CameraTest(kSize) {}
+  HaloPixelsTest() : GLES2CameraTest(kHaloTargetSize) {}
   void SetUp() override {
     GLES2CameraTest::SetUp();
     storage = std::make_unique<BuiltinShaderStorage>();
@@ -58,7 +58,7 @@ TEST_F(HaloPixelsTest, HaloDiscTakesItsColourOnTheLayersTheCameraSees) {
   const int handle = halos->AddHalo();
   halos->UpdateHalo(handle, Vector3f(0, 0, 10), ColorRGBA32(255, 0, 0, 255), 2.0f, 1);
   manager->RenderCameras();
-  const std::array<int, 4> centre = Pixel(kSize / 2, kSize / 2);
+  const std::array<int, 4> centre = Pixel(kHaloTargetSize / 2, kHaloTargetSize / 2);
   EXPECT_GT(centre[0], 200) << "the halo's colour at its centre";
   EXPECT_EQ(Pixel(1, 1), (std::array<int, 4>{0, 0, 255, 255})) << "the clear colour around it";
 
@@ -68,7 +68,7 @@ TEST_F(HaloPixelsTest, HaloDiscTakesItsColourOnTheLayersTheCameraSees) {
   cameras.back()->camera->SetClearFlags(Camera::kClearSolidColor);
   cameras.back()->camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
   manager->RenderCameras();
-  EXPECT_EQ(Pixel(kSize / 2, kSize / 2), (std::array<int, 4>{0, 0, 255, 255}))
+  EXPECT_EQ(Pixel(kHaloTargetSize / 2, kHaloTargetSize / 2), (std::array<int, 4>{0, 0, 255, 255}))
       << "a layer outside the culling mask";
 }
 

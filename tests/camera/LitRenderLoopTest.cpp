@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int kLitSize = 32;
 
 // A 4×4 quad facing the camera (normal towards -Z) drawn in immediate mode.
 class QuadRenderer : public BaseRenderer {
@@ -69,7 +69,7 @@ const char kVertexLitShader[] =
 class LitRenderLoopTest : public CameraTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_Context.Create(2, kSize, kSize)) << m_Context.GetError();
+    ASSERT_TRUE(m_Context.Create(2, kLitSize, kLitSize)) << m_Context.GetError();
     gGraphicsCaps.Reset();
     ASSERT_TRUE(InitializeGfxDevice(2));
     CameraTest::SetUp();
@@ -127,13 +127,13 @@ class LitRenderLoopTest : public CameraTest {
     node.transformInfo.worldAABB = AABB(Vector3f(0, 0, 5), Vector3f(2, 2, 0.1f));
     node.renderer = &quad;
     GfxDevice& device = GetGfxDevice();
-    device.SetViewport(0, 0, kSize, kSize);
+    device.SetViewport(0, 0, kLitSize, kLitSize);
     const float black[4] = {0, 0, 0, 1};
     device.Clear(kGfxClearAll, black, 1, 0);
     device.SetProjectionMatrix(camera->GetProjectionMatrix());
     DoRenderLoop(camera->GetRenderLoop(), path, nodes);
     uint8_t p[4] = {};
-    device.CaptureScreenshot(kSize / 2, kSize / 2, 1, 1, p);
+    device.CaptureScreenshot(kLitSize / 2, kLitSize / 2, 1, 1, p);
     return {p[0], p[1], p[2], p[3]};
   }
 

@@ -17,12 +17,14 @@ typedef DelayedCallManager DCM;
 struct Tag {
   std::string name;
 };
-std::vector<std::string> g_Log;
+std::vector<std::string> g_DelayedLog;
 
-void Record(Object*, void* userData) { g_Log.push_back(static_cast<Tag*>(userData)->name); }
+void Record(Object*, void* userData) { g_DelayedLog.push_back(static_cast<Tag*>(userData)->name); }
 void RecordOther(Object*, void* userData) { Record(nullptr, userData); }
 void RecordThird(Object*, void* userData) { Record(nullptr, userData); }
-void Cleanup(void* userData) { g_Log.push_back("cleanup " + static_cast<Tag*>(userData)->name); }
+void CleanupDelayed(void* userData) {
+  g_DelayedLog.push_back("cleanup " + static_cast<Tag*>(userData)->name);
+}
 bool SameName(void* callUserData, void* givenUserData) {
   return static_cast<Tag*>(callUserData)->name == static_cast<Tag*>(givenUserData)->name;
 }
@@ -32,7 +34,7 @@ bool SameName(void* callUserData, void* givenUserData) {
 class CallDelayedTest : public testing::Test {
  protected:
   void SetUp() override {
-    g_Log.clear();
+    g_DelayedLog.clear();
     time = NewObject<TimeManager>();
     SetManagerInContext(kTimeManagerSlot, time);
     manager = NewObject<DelayedCallManager>();
@@ -55,12 +57,12 @@ class CallDelayedTest : public testing::Test {
   void Call(const std::string& name, float delay, int mode = DCM::FixedStep | DCM::AfterUpdate,
             float repeatRate = 0.0f, Object* object = nullptr) {
     CallDelayed(&Record, object != nullptr ? object : owner, delay, NewTag(name), repeatRate,
-                &Cleanup, mode);
+                &CleanupDelayed, mode);
   }
   std::vector<std::string> Pass(int mask) {
-    g_Log.clear();
+    g_DelayedLog.clear();
     manager->Update(mask);
-    return g_Log;
+    return g_DelayedLog;
   }
 
   FakePlatform platform;
@@ -103,7 +105,7 @@ TEST_F(CallDelayedTest, PassesRunOnlyCallsSharingAModeBit) {
 Tag g_AddedTag{"added"};
 void AddAnotherCall(Object* object, void*) {
   CallDelayed(&Record, object, 0.0f, &g_AddedTag, 0.0f, nullptr, DCM::AfterUpdate);
-  g_Log.push_back("adder");
+  g_DelayedLog.push_back("adder");
 }
 
 TEST_F(CallDelayedTest, CallsAddedDuringAPassWaitForTheNextOne) {
@@ -140,7 +142,7 @@ TEST_F(CallDelayedTest, PositiveRepeatRateCatchesUpWithinOnePass) {
   time->AdvanceTo(0.45);
   EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"repeat"}));
   manager->CancelAllCallDelayed(owner);  // a repeating call cleans up when removed
-  EXPECT_EQ(g_Log.back(), "cleanup repeat");
+  EXPECT_EQ(g_DelayedLog.back(), "cleanup repeat");
 }
 
 TEST_F(CallDelayedTest, NegativeRepeatRateRunsOncePerPassOrFrame) {
@@ -165,22 +167,23 @@ TEST_F(CallDelayedTest, RepeatRateTooSmallToMoveTheTimeEndsThePass) {
 TEST_F(CallDelayedTest, CancellationByCallbackUserDataAndObject) {
   Tag* a = NewTag("a");
   Tag* b = NewTag("b");
-  CallDelayed(&Record, owner, 1.0f, a, 0.0f, &Cleanup, DCM::AfterUpdate);
-  CallDelayed(&Record, owner, 1.0f, b, 0.0f, &Cleanup, DCM::AfterUpdate);
-  CallDelayed(&RecordOther, owner, 1.0f, NewTag("other"), 0.0f, &Cleanup, DCM::AfterUpdate);
-  CallDelayed(&RecordThird, owner, 1.0f, NewTag("third"), 0.0f, &Cleanup, DCM::AfterUpdate);
-  CallDelayed(&Record, other, 1.0f, NewTag("other object"), 0.0f, &Cleanup, DCM::AfterUpdate);
+  CallDelayed(&Record, owner, 1.0f, a, 0.0f, &CleanupDelayed, DCM::AfterUpdate);
+  CallDelayed(&Record, owner, 1.0f, b, 0.0f, &CleanupDelayed, DCM::AfterUpdate);
+  CallDelayed(&RecordOther, owner, 1.0f, NewTag("other"), 0.0f, &CleanupDelayed, DCM::AfterUpdate);
+  CallDelayed(&RecordThird, owner, 1.0f, NewTag("third"), 0.0f, &CleanupDelayed, DCM::AfterUpdate);
+  CallDelayed(&Record, other, 1.0f, NewTag("other object"), 0.0f, &CleanupDelayed,
+              DCM::AfterUpdate);
   CallDelayed(&Record, owner, 1.0f, NewTag("no cleanup"), 0.0f, nullptr, DCM::AfterUpdate);
 
   Tag query{"b"};
   manager->CancelCallDelayed(owner, &Record, &SameName, &query);
-  EXPECT_EQ(g_Log, (Log{"cleanup b"}));
-  g_Log.clear();
+  EXPECT_EQ(g_DelayedLog, (Log{"cleanup b"}));
+  g_DelayedLog.clear();
   manager->CancelCallDelayedEither(owner, &RecordOther, &RecordThird);
-  EXPECT_EQ(g_Log, (Log{"cleanup other", "cleanup third"}));
-  g_Log.clear();
+  EXPECT_EQ(g_DelayedLog, (Log{"cleanup other", "cleanup third"}));
+  g_DelayedLog.clear();
   manager->CancelCallDelayed(owner, &Record, nullptr, nullptr);
-  EXPECT_EQ(g_Log, (Log{"cleanup a"}));
+  EXPECT_EQ(g_DelayedLog, (Log{"cleanup a"}));
   EXPECT_EQ(manager->GetCallCount(), 1u);
   time->AdvanceTo(2.0);
   EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"other object", "cleanup other object"}));
@@ -192,7 +195,7 @@ TEST_F(CallDelayedTest, CallbackMayCancelTheNextCall) {
   s_Manager = manager;
   s_Other = other;
   auto cancelOther = [](Object*, void*) {
-    g_Log.push_back("canceller");
+    g_DelayedLog.push_back("canceller");
     s_Manager->CancelAllCallDelayed(s_Other);
   };
   CallDelayed(cancelOther, owner, 0.0f, nullptr, 0.0f, nullptr, DCM::AfterUpdate);
@@ -206,10 +209,10 @@ TEST_F(CallDelayedTest, CallbackMayCancelTheNextCall) {
 TEST_F(CallDelayedTest, DestructionRunsEveryCleanupInTimeOrder) {
   Call("second", 2.0f, DCM::AfterUpdate, 0.5f);
   Call("first", 1.0f, DCM::AfterUpdate);
-  g_Log.clear();
+  g_DelayedLog.clear();
   SetManagerInContext(kDelayedCallManagerSlot, nullptr);
   DestroyObjectNow(manager);
-  EXPECT_EQ(g_Log, (Log{"cleanup first", "cleanup second"}));
+  EXPECT_EQ(g_DelayedLog, (Log{"cleanup first", "cleanup second"}));
   manager = NewObject<DelayedCallManager>();
   SetManagerInContext(kDelayedCallManagerSlot, manager);
 }

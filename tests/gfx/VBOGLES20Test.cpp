@@ -39,7 +39,7 @@ struct QuadMesh {
   }
 };
 
-ChannelBindings PositionAndColor() {
+ChannelBindings PositionAndColorGLES20() {
   ChannelBindings b;
   b.Bind(kShaderChannelVertex, kVertexCompVertex);
   b.Bind(kShaderChannelColor, kVertexCompColor);
@@ -146,7 +146,7 @@ TEST_F(GLES2VBOTest, MappingASingleBufferGivesRealMemory) {
   TestProgramGLES20 program;
   ASSERT_TRUE(program.linked());
   ClearTo(0, 0, 0, 1);
-  vbo->DrawVBO(PositionAndColor(), 0, 6, false, 2, 0, 4, 0);
+  vbo->DrawVBO(PositionAndColorGLES20(), 0, 6, false, 2, 0, 4, 0);
   EXPECT_EQ(Pixel(16, 16), RGBA(0, 255, 0, 255));
   m_Device->DeleteVBO(vbo);
 }
@@ -159,7 +159,7 @@ TEST_F(GLES2VBOTest, DrawsWithVertexColorsAndCachesVertexArrays) {
   vbo->UpdateVertexData(left.Vertices());
   vbo->UpdateIndexData(left.Indices());
   ClearTo(0, 0, 1, 1);
-  const ChannelBindings bindings = PositionAndColor();
+  const ChannelBindings bindings = PositionAndColorGLES20();
   vbo->DrawVBO(bindings, 0, 6, false, 2, 0, 4, 0);
   EXPECT_EQ(Pixel(4, 16), RGBA(255, 0, 0, 255));
   EXPECT_EQ(Pixel(28, 16), RGBA(0, 0, 255, 255));
@@ -193,7 +193,7 @@ TEST_F(GLES2VBOTest, AMissingChannelDisablesItsLocation) {
   GLES2VBO* vbo = static_cast<GLES2VBO*>(m_Device->CreateVBO());
   vbo->UpdateVertexData(quad.Vertices());
   vbo->UpdateIndexData(quad.Indices());
-  ChannelBindings withNormal = PositionAndColor();
+  ChannelBindings withNormal = PositionAndColorGLES20();
   withNormal.Bind(kShaderChannelNormal, kVertexCompNormal);
   withNormal.standardMapping = false;  // no vertex arrays: see every enable
   vbo->DrawVBO(withNormal, 0, 6, false, 2, 0, 4, 0);
@@ -217,7 +217,7 @@ TEST_F(GLES2VBOTest, RecreateRebuildsFromTheShadowCopy) {
   m_Device->ResetDevice();
   EXPECT_FALSE(vbo->IsVertexBufferLost());
   ClearTo(0, 0, 0, 1);
-  vbo->DrawVBO(PositionAndColor(), 0, 6, false, 2, 0, 4, 0);
+  vbo->DrawVBO(PositionAndColorGLES20(), 0, 6, false, 2, 0, 4, 0);
   EXPECT_EQ(Pixel(16, 16), RGBA(0, 0, 255, 255));
   m_Device->DeleteVBO(vbo);
 }
@@ -254,7 +254,7 @@ TEST_F(GLES2VBOTest, DynamicChunksDrawQuadsAndEmptyChunksDrawNothing) {
     const float ys[4] = {-1, -1, 1, 1};
     for (int i = 0; i < 4; ++i) v[i] = {{xs[i], ys[i], 0}, {0, g, 0, 255}};
     dynamic.ReleaseChunk(4, 0);
-    dynamic.DrawChunk(PositionAndColor(), 2);
+    dynamic.DrawChunk(PositionAndColorGLES20(), 2);
   };
   ClearTo(0, 0, 0, 1);
   drawQuad(-1, 0, 200);
@@ -270,10 +270,10 @@ TEST_F(GLES2VBOTest, DynamicChunksDrawQuadsAndEmptyChunksDrawNothing) {
   void* indices = nullptr;
   ASSERT_TRUE(dynamic.GetChunk(mask, 0, 6, kDrawIndexedTriangles, &vertices, &indices));
   dynamic.ReleaseChunk(3, 0);  // vertices but no indices
-  dynamic.DrawChunk(PositionAndColor(), 1);
+  dynamic.DrawChunk(PositionAndColorGLES20(), 1);
   ASSERT_TRUE(dynamic.GetChunk(mask, 0, 0, kDrawTriangleStrip, &vertices, &indices));
   dynamic.ReleaseChunk(0, 0);
-  dynamic.DrawChunk(PositionAndColor(), 1);
+  dynamic.DrawChunk(PositionAndColorGLES20(), 1);
   EXPECT_EQ(rec.Count("DrawElements") + rec.Count("DrawArrays"), 0);
 }
 
@@ -289,7 +289,7 @@ TEST_F(GLES2VBOTest, CustomIndicesStreamThroughTheRings) {
   m_Device->SetRasterState(m_Device->CreateRasterState(cull));
   ClearTo(0, 0, 0, 1);
   m_Device->SetReverseBackfacing(true);  // the strip winds counter-clockwise
-  vbo->DrawCustomIndexed(PositionAndColor(), strip, 4, true, 2, 0, 4, 4, 0);
+  vbo->DrawCustomIndexed(PositionAndColorGLES20(), strip, 4, true, 2, 0, 4, 4, 0);
   EXPECT_EQ(Pixel(8, 8), RGBA(255, 0, 255, 255));
   EXPECT_EQ(Pixel(24, 24), RGBA(255, 0, 255, 255));
   m_Device->DeleteVBO(vbo);

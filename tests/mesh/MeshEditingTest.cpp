@@ -6,10 +6,10 @@
 
 namespace {
 
-const std::vector<Vector3f> kQuad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const std::vector<Vector3f> kEditedQuad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
 TEST_F(MeshTest, SetTrianglesMakesOneListSubmesh) {
-  MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2, 0, 2, 3});
+  MeshPtr mesh = MakeMesh(kEditedQuad, {0, 1, 2, 0, 2, 3});
   ASSERT_EQ(mesh->GetSubMeshCount(), 1);
   const SubMesh& s = mesh->GetSubMeshFast(0);
   EXPECT_EQ(s.indexCount, 6u);
@@ -39,7 +39,7 @@ TEST_F(MeshTest, RefusedIndexDataLeavesTheMeshUnchanged) {
       {nullptr, 3, "failed setting triangles. triangles is NULL"},
   };
   for (const Case& c : cases) {
-    MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2});
+    MeshPtr mesh = MakeMesh(kEditedQuad, {0, 1, 2});
     mesh->SetSubMeshCount(2);
     const UInt16 second[] = {0, 2, 3};
     ASSERT_TRUE(mesh->SetIndexData(second, 3, 1, 2, false, true));
@@ -51,7 +51,7 @@ TEST_F(MeshTest, RefusedIndexDataLeavesTheMeshUnchanged) {
     EXPECT_EQ(mesh->GetSubMeshCount(), 2);
     EXPECT_EQ(mesh->GetIndexBuffer(), before);
   }
-  MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2});
+  MeshPtr mesh = MakeMesh(kEditedQuad, {0, 1, 2});
   LogCapture log;
   const UInt16 any[] = {0, 1, 2};
   EXPECT_FALSE(mesh->SetIndexData(any, 3, 1, 2, false, true));
@@ -70,7 +70,7 @@ TEST_F(MeshTest, IndicesPastSixteenBitsAreRefusedEvenWhenTheVerticesExist) {
 }
 
 TEST_F(MeshTest, ChannelArraysMustMatchTheVertexCount) {
-  MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2});
+  MeshPtr mesh = MakeMesh(kEditedQuad, {0, 1, 2});
   const std::vector<Vector3f> normals(3, Vector3f(0, 0, 1));
   LogCapture log;
   EXPECT_FALSE(mesh->SetChannelArray(kVertexChannelNormal, normals.data(), 3, "normals"));
@@ -100,7 +100,7 @@ TEST_F(MeshTest, GrowingVerticesKeepsOldValuesAndDefaultsTheNew) {
   EXPECT_EQ(second[4].x, uv[4].x);
   EXPECT_EQ(mesh->GetLocalAABB().m_Center, Vector3f(2, 2, 2));
   // The same count again keeps the bounds until they are recalculated.
-  mesh->SetVertices(kQuad.data(), 4);
+  mesh->SetVertices(kEditedQuad.data(), 4);
   const std::vector<Vector3f> moved(4, Vector3f(5, 5, 5));
   mesh->SetVertices(moved.data(), 4);
   EXPECT_NE(mesh->GetLocalAABB().m_Center, Vector3f(5, 5, 5));
@@ -109,7 +109,7 @@ TEST_F(MeshTest, GrowingVerticesKeepsOldValuesAndDefaultsTheNew) {
 }
 
 TEST_F(MeshTest, SubmeshCountAndClear) {
-  MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2, 0, 2, 3});
+  MeshPtr mesh = MakeMesh(kEditedQuad, {0, 1, 2, 0, 2, 3});
   Matrix4x4f pose;
   mesh->SetBindPoses(&pose, 1);
   mesh->SetSubMeshCount(3);
@@ -125,7 +125,7 @@ TEST_F(MeshTest, SubmeshCountAndClear) {
 }
 
 TEST_F(MeshTest, RecalculatedNormalsAreAreaWeightedAndZeroWhenUnused) {
-  std::vector<Vector3f> positions = kQuad;
+  std::vector<Vector3f> positions = kEditedQuad;
   positions.push_back(Vector3f(7, 7, 7));  // used by no triangle
   MeshPtr mesh = MakeMesh(positions, {0, 1, 2, 0, 2, 3});
   mesh->RecalculateNormals();
@@ -135,7 +135,7 @@ TEST_F(MeshTest, RecalculatedNormalsAreAreaWeightedAndZeroWhenUnused) {
 }
 
 TEST_F(MeshTest, OptimizeStripsOnlyWhatBecomesOneStrip) {
-  MeshPtr quad = MakeMesh(kQuad, {0, 1, 2, 0, 2, 3});
+  MeshPtr quad = MakeMesh(kEditedQuad, {0, 1, 2, 0, 2, 3});
   quad->Optimize();
   EXPECT_EQ(quad->GetSubMeshFast(0).isTriStrip, 1u);
   EXPECT_EQ(quad->GetSubMeshFast(0).triangleCount, 2u);
@@ -146,7 +146,7 @@ TEST_F(MeshTest, OptimizeStripsOnlyWhatBecomesOneStrip) {
 }
 
 TEST_F(MeshTest, BoneWeightsMustMatchTheVertices) {
-  MeshPtr mesh = MakeMesh(kQuad, {0, 1, 2});
+  MeshPtr mesh = MakeMesh(kEditedQuad, {0, 1, 2});
   std::vector<BoneInfluence> skin(3);
   LogCapture log;
   EXPECT_FALSE(mesh->SetBoneWeights(skin.data(), 3));

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::vector<Vector3f> kQuad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const std::vector<Vector3f> kMeshQuad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 const std::vector<int> kQuadTriangles = {0, 1, 2, 0, 2, 3};
 
 TEST_F(MeshTest, NewMeshHasOneEmptySubmeshAndNoBuffer) {
@@ -28,7 +28,7 @@ TEST_F(MeshTest, NewMeshHasOneEmptySubmeshAndNoBuffer) {
 }
 
 TEST_F(MeshTest, DeviceBufferOnlyGrowsAndReportsMissingChannels) {
-  MeshPtr mesh = MakeMesh(kQuad, kQuadTriangles);
+  MeshPtr mesh = MakeMesh(kMeshQuad, kQuadTriangles);
   UInt32 missing = 0;
   VBO* vbo = mesh->AcquireDeviceBuffer(kPositionMask | kTangentMask, &missing);
   ASSERT_NE(vbo, nullptr);
@@ -43,7 +43,7 @@ TEST_F(MeshTest, DeviceBufferOnlyGrowsAndReportsMissingChannels) {
   EXPECT_EQ(mesh->AcquireDeviceBuffer(kTangentMask, &missing), vbo);
   EXPECT_EQ(missing, kTangentMask);
   // A change uploads again; a lost buffer too.
-  mesh->SetVertices(kQuad.data(), 4);
+  mesh->SetVertices(kMeshQuad.data(), 4);
   mesh->AcquireDeviceBuffer(kPositionMask, &missing);
   EXPECT_EQ(recorded->vertexUploads, uploads + 1);
   EXPECT_EQ(recorded->indexUploads, 1);
@@ -51,7 +51,7 @@ TEST_F(MeshTest, DeviceBufferOnlyGrowsAndReportsMissingChannels) {
 
 TEST_F(MeshTest, ColourAndSecondUVAreAddedWithDefaultsWhenAskedFor) {
   const std::vector<Vector2f> uvs = {{0.5f, 0.25f}, {1, 0}, {1, 1}, {0, 1}};
-  MeshPtr mesh = MakeMesh(kQuad, kQuadTriangles, {}, uvs);
+  MeshPtr mesh = MakeMesh(kMeshQuad, kQuadTriangles, {}, uvs);
   UInt32 missing = 0;
   RecordingVBO* vbo = static_cast<RecordingVBO*>(
       mesh->AcquireDeviceBuffer(kPositionMask | kColorMask | kUVMask | kUV2Mask, &missing));
@@ -73,12 +73,12 @@ TEST_F(MeshTest, ColourAndSecondUVAreAddedWithDefaultsWhenAskedFor) {
 }
 
 TEST_F(MeshTest, ChangesReachUsersAndMarkCollisionDataOnlyForGeometry) {
-  MeshPtr mesh = MakeMesh(kQuad, kQuadTriangles);
+  MeshPtr mesh = MakeMesh(kMeshQuad, kQuadTriangles);
   mesh->ClearCollisionDataDirty();
   const std::vector<ColorRGBAf> colors(4, ColorRGBAf(1, 0, 0, 1));
   mesh->SetChannelArray(kVertexChannelColor, colors.data(), 4, "colors");
   EXPECT_FALSE(mesh->IsCollisionDataDirty());
-  mesh->SetVertices(kQuad.data(), 4);
+  mesh->SetVertices(kMeshQuad.data(), 4);
   EXPECT_TRUE(mesh->IsCollisionDataDirty());
   ColorRGBAf back[4];
   mesh->GetColors(back);
@@ -106,7 +106,7 @@ TEST_F(MeshTest, GetTriangleWalksListsAndStrips) {
 }
 
 TEST_F(MeshTest, StoredFormRoundTripsAndKeepsBindPosesRowByRow) {
-  MeshPtr mesh = MakeMesh(kQuad, kQuadTriangles, std::vector<Vector3f>(4, Vector3f(0, 0, 1)));
+  MeshPtr mesh = MakeMesh(kMeshQuad, kQuadTriangles, std::vector<Vector3f>(4, Vector3f(0, 0, 1)));
   mesh->SetName("quad");
   Matrix4x4f pose;
   pose.SetTranslate(Vector3f(1, 2, 3));

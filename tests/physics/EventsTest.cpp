@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr float kDt = 0.02f;
+constexpr float kEventsDt = 0.02f;
 
 struct ContactLog : NxUserContactReport {
   struct Entry {
@@ -59,7 +59,7 @@ class EventsTest : public PhysicsTest {
   void StepLogged(int count) {
     for (int i = 0; i < count; ++i) {
       ++contacts.step;
-      Step(1, kDt);
+      Step(1, kEventsDt);
     }
   }
   NxActor* StaticTrigger(const NxVec3& halfExtents, const NxMat34& pose,
@@ -175,12 +175,12 @@ TEST_F(EventsTest, GroupCollisionFlagLetsShapesPassThrough) {
   NxActor* body = DynamicShape(box, At(0, 1, 0));
   scene->setGroupCollisionFlag(7, 4, false);
   EXPECT_FALSE(scene->getGroupCollisionFlag(4, 7));
-  Step(50, kDt);
+  Step(50, kEventsDt);
   EXPECT_LT(body->getGlobalPosition().y, -2.0f);
   scene->setGroupCollisionFlag(4, 7, true);
   body->setGlobalPosition(NxVec3(0, 1, 0));
   body->setLinearVelocity(NxVec3());
-  Step(50, kDt);
+  Step(50, kEventsDt);
   EXPECT_NEAR(body->getGlobalPosition().y, 0.5f, 0.05f);
 }
 
@@ -200,7 +200,7 @@ TEST_F(EventsTest, GroupsAreAppliedPerShapeInsideACompoundBody) {
   desc.globalPose = At(0, 1, 0);
   NxActor* body = scene->createActor(desc);
   ASSERT_NE(body, nullptr);
-  Step(100, kDt);
+  Step(100, kEventsDt);
   EXPECT_NEAR(body->getGlobalPosition().y, -1.5f, 0.05f);
 }
 
@@ -425,10 +425,10 @@ TEST_F(EventsTest, DynamicFrictionStopsASlidingBoxAfterTheAnalyticDistance) {
   NxBoxShapeDesc plain;
   plain.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
   NxActor* glider = DynamicShape(plain, At(0, 0.5f, 5));
-  Step(5, kDt);
+  Step(5, kEventsDt);
   slider->setLinearVelocity(NxVec3(4, 0, 0));
   glider->setLinearVelocity(NxVec3(4, 0, 0));
-  Step(150, kDt);
+  Step(150, kEventsDt);
   // v^2 / (2 mu g) = 16 / 9.81 = 1.63 m.
   EXPECT_NEAR(slider->getGlobalPosition().x, 16.0f / (2 * 0.5f * 9.81f), 0.15f);
   EXPECT_NEAR(glider->getLinearVelocity().x, 4.0f, 0.05f);  // frictionless default now

@@ -12,7 +12,7 @@
 namespace {
 
 // What the operations did, from both threads, in order.
-class Trace {
+class PreloadTrace {
  public:
   void Add(const std::string& entry) {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -30,7 +30,7 @@ class Trace {
 
 class FakeOperation : public PreloadManagerOperation {
  public:
-  FakeOperation(Trace& trace, const std::string& name, int priority, bool needsMainThread,
+  FakeOperation(PreloadTrace& trace, const std::string& name, int priority, bool needsMainThread,
                 bool completeAtOnce = false)
       : m_Trace(trace),
         m_Name(name),
@@ -65,7 +65,7 @@ class FakeOperation : public PreloadManagerOperation {
     operation->m_Trace.Add("cleanup " + operation->m_Name);
   }
 
-  Trace& m_Trace;
+  PreloadTrace& m_Trace;
   std::string m_Name;
   bool m_NeedsMainThread;
   bool m_CompleteAtOnce;
@@ -99,7 +99,7 @@ class PreloadManagerTest : public testing::Test {
   }
 
   Object* owner = nullptr;  // keeps the completion callbacks alive
-  Trace trace;
+  PreloadTrace trace;
   PreloadManager manager;
   std::vector<FakeOperation*> operations;
 };
@@ -182,7 +182,7 @@ TEST(PreloadManagerBudget, FollowsTheLoadingPriority) {
 }
 
 TEST(PreloadManagerBudget, APriorityChangeWhileIdleTakesEffectAtOnceAndStartResetsIt) {
-  Trace trace;
+  PreloadTrace trace;
   PreloadManager manager;
   manager.SetThreadPriority(Thread::kHighPriority);
   EXPECT_EQ(manager.GetThreadPriority(), Thread::kHighPriority);

@@ -14,7 +14,8 @@ using Korva::GameObject;
 
 namespace {
 
-constexpr int kTransform = 4, kTexture2D = 28, kMesh = 43, kShader = 48, kMonoBehaviour = 114;
+constexpr int kGcTransform = 4, kGcTexture2D = 28, kGcMesh = 43, kGcShader = 48,
+              kGcMonoBehaviour = 114;
 
 class GarbageCollectTest : public testing::Test {
  protected:
@@ -35,7 +36,7 @@ class GarbageCollectTest : public testing::Test {
     TestRenderer* renderer = NewObject<TestRenderer>();
     renderer->m_Materials.push_back(PPtr<Object>(material));
     return NewGameObjectWith(
-        {static_cast<Korva::Component*>(NewObjectOfClass(kTransform)), renderer});
+        {static_cast<Korva::Component*>(NewObjectOfClass(kGcTransform)), renderer});
   }
   int Collect(bool includeScriptReferences = true) {
     return GarbageCollectSharedAssets(includeScriptReferences);
@@ -48,13 +49,13 @@ class GarbageCollectTest : public testing::Test {
 };
 
 TEST_F(GarbageCollectTest, KeepsWhatTheSceneReachesAndUnloadsTheRestInOneCollection) {
-  Object* keptTexture = NewObjectOfClass(kTexture2D);
-  Object* shader = NewObjectOfClass(kShader);
+  Object* keptTexture = NewObjectOfClass(kGcTexture2D);
+  Object* shader = NewObjectOfClass(kGcShader);
   TestMaterial* keptMaterial = NewMaterial({keptTexture}, shader);
   GameObject* scene = NewRenderedObject(keptMaterial);
 
   // A material whose scene object is gone, and a texture only that material used.
-  Object* orphanTexture = NewObjectOfClass(kTexture2D);
+  Object* orphanTexture = NewObjectOfClass(kGcTexture2D);
   TestMaterial* orphanMaterial = NewMaterial({orphanTexture});
   const SInt32 orphanIDs[] = {orphanTexture->GetInstanceID(), orphanMaterial->GetInstanceID()};
 
@@ -84,7 +85,7 @@ TEST_F(GarbageCollectTest, PrintsTheCountsOnTheConsole) {
 TEST_F(GarbageCollectTest, ScriptVariablesKeepObjectsOnlyWhenCounted) {
   for (bool include : {true, false}) {
     SCOPED_TRACE(include);
-    Object* texture = NewObjectOfClass(kTexture2D);
+    Object* texture = NewObjectOfClass(kGcTexture2D);
     TestMaterial* material = NewMaterial({texture});
     // Held by a static field of a script: alive in the managed world, referenced by no object.
     void* wrapper = m_Handles.NewWrapper(material);
@@ -107,11 +108,11 @@ TEST_F(GarbageCollectTest, ScriptVariablesKeepObjectsOnlyWhenCounted) {
 TEST_F(GarbageCollectTest, ResourceListingAndAssetBundlesKeepNothingHideFlagFourKeepsAll) {
   ResourceManager* resources = NewObject<ResourceManager>();
   SetManagerInContext(kResourceManagerSlot, resources);
-  Object* listed = NewObjectOfClass(kMesh);
+  Object* listed = NewObjectOfClass(kGcMesh);
   resources->GetContainer().emplace("meshes/rock", PPtr<Object>(listed));
 
   Object* bundle = NewObjectOfClass(142);
-  Object* kept = NewObjectOfClass(kTexture2D);
+  Object* kept = NewObjectOfClass(kGcTexture2D);
   TestMaterial* pinned = NewMaterial({kept});
   pinned->SetHideFlags(kHideFlagDontUnload);
   const SInt32 listedID = listed->GetInstanceID();
@@ -156,7 +157,7 @@ TEST_F(GarbageCollectTest, PrefabsStayWhenReferencedAndGoWithTheirComponentsWhen
 
 TEST_F(GarbageCollectTest, ReferencesToObjectsNotInMemoryAreNeitherFollowedNorLoaded) {
   TestPersistentSource source;
-  source.AddRecipe(5000, [](SInt32 id) { return NewObjectOfClass(kTexture2D, id); });
+  source.AddRecipe(5000, [](SInt32 id) { return NewObjectOfClass(kGcTexture2D, id); });
   TestMaterial* material = NewMaterial({});
   material->m_Textures.push_back(PPtr<Object>(5000));
   NewRenderedObject(material);
@@ -206,13 +207,13 @@ TEST_F(GarbageCollectTest, ClassesWhoseReferencesAreNeverFollowed) {
   const struct {
     int classID;
     bool ignored;
-  } cases[] = {{kMesh, true},      {27, true},
-               {kTexture2D, true}, {89, true},
-               {84, true},         {142, true},
-               {147, true},        {115, true},
-               {94, true},         {149, true},
-               {21, false},        {1, false},
-               {kShader, false},   {kMonoBehaviour, false}};
+  } cases[] = {{kGcMesh, true},      {27, true},
+               {kGcTexture2D, true}, {89, true},
+               {84, true},           {142, true},
+               {147, true},          {115, true},
+               {94, true},           {149, true},
+               {21, false},          {1, false},
+               {kGcShader, false},   {kGcMonoBehaviour, false}};
   for (const auto& c : cases) {
     if (Object::GetClassInfo(c.classID)->isAbstract) {
       std::vector<int> derived;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kMaterial = 21, kTexture2D = 28;
+constexpr int kPersistentMaterial = 21, kPersistentTexture2D = 28;
 
 TEST(PersistentResourcesTest, BuiltinAssetsLoadFromTheirFileAndComeBackAfterAnUnload) {
   StartResourcesTestObjectModel();
@@ -25,8 +25,8 @@ TEST(PersistentResourcesTest, BuiltinAssetsLoadFromTheirFileAndComeBackAfterAnUn
   {
     // The file: the default material, listing the soft texture.
     SerializedFileWriter writer(manager, kBuiltinResourcesFilePath);
-    auto* material = static_cast<TestMaterial*>(writer.CreateObject(kMaterial, 10302));
-    Object* texture = writer.CreateObject(kTexture2D, 10001);
+    auto* material = static_cast<TestMaterial*>(writer.CreateObject(kPersistentMaterial, 10302));
+    Object* texture = writer.CreateObject(kPersistentTexture2D, 10001);
     ASSERT_NE(material, nullptr);
     ASSERT_NE(texture, nullptr);
     material->m_Textures = {PPtr<Object>(texture)};
@@ -41,7 +41,7 @@ TEST(PersistentResourcesTest, BuiltinAssetsLoadFromTheirFileAndComeBackAfterAnUn
   }
   {
     SerializedFileWriter writer(manager, "sharedassets0.assets");
-    Object* material = writer.CreateObject(kMaterial, 1);
+    Object* material = writer.CreateObject(kPersistentMaterial, 1);
     const serialize_test::Bytes bytes = writer.Write();
     writer.EndAuthoring();
     Object::SetIsPersistent(material, false);
@@ -56,7 +56,7 @@ TEST(PersistentResourcesTest, BuiltinAssetsLoadFromTheirFileAndComeBackAfterAnUn
       manager.GetInstanceIDFromPathAndFileID(kBuiltinResourcesFilePath, 10302);
   const SInt32 textureID = manager.GetInstanceIDFromPathAndFileID(kBuiltinResourcesFilePath, 10001);
   auto* material =
-      static_cast<TestMaterial*>(builtins.GetResource(kMaterial, "Default-Diffuse.mat"));
+      static_cast<TestMaterial*>(builtins.GetResource(kPersistentMaterial, "Default-Diffuse.mat"));
   ASSERT_NE(material, nullptr);
   EXPECT_EQ(material->GetInstanceID(), materialID);
   ASSERT_EQ(material->m_Textures.size(), 1u);
@@ -76,8 +76,8 @@ TEST(PersistentResourcesTest, BuiltinAssetsLoadFromTheirFileAndComeBackAfterAnUn
   EXPECT_FALSE(manager.IsStreamLoaded("sharedassets0.assets"));
   Object* again = DereferencePPtr(sharedID);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->GetClassIDVirtual(), kMaterial);
-  EXPECT_NE(builtins.GetResource(kTexture2D, "Soft.psd"), nullptr);
+  EXPECT_EQ(again->GetClassIDVirtual(), kPersistentMaterial);
+  EXPECT_NE(builtins.GetResource(kPersistentTexture2D, "Soft.psd"), nullptr);
   EXPECT_FALSE(log.Contains("could not be loaded", true));
 
   builtins.Reset();

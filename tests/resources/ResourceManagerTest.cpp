@@ -13,7 +13,8 @@ using serialize_test::Bytes;
 
 namespace {
 
-constexpr int kTexture2D = 28, kAudioSource = 82, kAudioBehaviour = 180, kBehaviour = 8;
+constexpr int kManagedTexture2D = 28, kManagedAudioSource = 82, kManagedAudioBehaviour = 180,
+              kManagedBehaviour = 8;
 
 class ResourceManagerTest : public testing::Test {
  protected:
@@ -36,7 +37,8 @@ class ResourceManagerTest : public testing::Test {
     m_Manager->SortDependentAssets();
   }
   void AddTextureRecipe(SInt32 id) {
-    m_Source.AddRecipe(id, [](SInt32 loadedID) { return NewObjectOfClass(kTexture2D, loadedID); });
+    m_Source.AddRecipe(
+        id, [](SInt32 loadedID) { return NewObjectOfClass(kManagedTexture2D, loadedID); });
   }
 
   FakeScriptHost m_Handles;
@@ -50,7 +52,7 @@ TEST_F(ResourceManagerTest, PathsAreLowerCasedSoEntriesStoredWithCapitalsAreNeve
   m_Manager->GetContainer().emplace("Textures/Stone", PPtr<Object>(1002));
   AddTextureRecipe(1000);
   AddTextureRecipe(1002);
-  const ResourceScriptClass texture = TestResourceScriptHost::ClassOf(kTexture2D);
+  const ResourceScriptClass texture = TestResourceScriptHost::ClassOf(kManagedTexture2D);
 
   Object* wood = ResourcesLoad("Textures/WOOD", texture);
   ASSERT_NE(wood, nullptr);
@@ -68,21 +70,24 @@ TEST_F(ResourceManagerTest, LoadSkipsEntriesOfOtherTypesAndFindsComponentsOfScen
   AddTextureRecipe(1000);
   m_Source.AddRecipe(1002, [](SInt32 id) {
     auto* gameObject = static_cast<GameObject*>(NewObjectOfClass(GameObject::kClassID, id));
-    gameObject->AttachComponent(*static_cast<Korva::Component*>(NewObjectOfClass(kAudioSource)));
+    gameObject->AttachComponent(
+        *static_cast<Korva::Component*>(NewObjectOfClass(kManagedAudioSource)));
     return gameObject;
   });
   AddTextureRecipe(1004);
   AddDependencies(1002, {1004});
 
-  Object* found = ResourcesLoad("sounds/door", TestResourceScriptHost::ClassOf(kAudioBehaviour));
+  Object* found =
+      ResourcesLoad("sounds/door", TestResourceScriptHost::ClassOf(kManagedAudioBehaviour));
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->GetClassIDVirtual(), kAudioSource);
+  EXPECT_EQ(found->GetClassIDVirtual(), kManagedAudioSource);
   EXPECT_EQ(m_Source.LoadCount(1000), 1);
   EXPECT_EQ(m_Source.LoadCount(1004), 1);  // the scene object's dependencies came with it
 
   // Interfaces count: a texture that implements the asked type.
-  m_Scripts.interfaces.push_back({kTexture2D, kBehaviour});
-  Object* viaInterface = ResourcesLoad("sounds/door", TestResourceScriptHost::ClassOf(kBehaviour));
+  m_Scripts.interfaces.push_back({kManagedTexture2D, kManagedBehaviour});
+  Object* viaInterface =
+      ResourcesLoad("sounds/door", TestResourceScriptHost::ClassOf(kManagedBehaviour));
   ASSERT_NE(viaInterface, nullptr);
   EXPECT_EQ(viaInterface->GetInstanceID(), 1000);
 }

@@ -12,6 +12,8 @@ using Korva::GameObject;
 
 namespace {
 
+constexpr int kTagOfMainCamera = 5;
+
 typedef std::vector<std::string> Names;
 
 class CreationTest : public SceneTest {};
@@ -152,10 +154,10 @@ TEST_F(CreationTest, MainCameraIsTheFirstEnabledCameraTaggedMainCamera) {
   };
   EXPECT_EQ(FindMainCamera(), nullptr);
   camera("Untagged", 0, true);
-  camera("Disabled", kMainCameraTag, false);
-  NewGameObject("NoCamera").SetTag(kMainCameraTag);
-  Behaviour* main = camera("Main", kMainCameraTag, true);
-  camera("Later", kMainCameraTag, true);
+  camera("Disabled", kTagOfMainCamera, false);
+  NewGameObject("NoCamera").SetTag(kTagOfMainCamera);
+  Behaviour* main = camera("Main", kTagOfMainCamera, true);
+  camera("Later", kTagOfMainCamera, true);
   EXPECT_EQ(FindMainCamera(), main);
 }
 

@@ -13,7 +13,7 @@ using namespace serialize_test;
 
 namespace {
 
-const char kCorrupted[] =
+const char kCorruptedCache[] =
     "' is corrupted! Remove it and launch korva again!\n[Position out of bounds!]";
 
 TEST(FileCacherReadTest, EvictsLeastRecentlyUsedUnlockedBlockAndGrowsOnlyWhileLocked) {
@@ -178,7 +178,7 @@ TEST(CacheWrapReaderTest, OutOfBoundsReadZeroFillsLogsOnceAndStaysZero) {
   EXPECT_EQ(beyond, 0);
   EXPECT_TRUE(reader.IsOutOfBounds());
   ASSERT_EQ(log.Records().size(), 1u);
-  EXPECT_EQ(log.Records()[0].message, "The file '" + file.Path() + kCorrupted);
+  EXPECT_EQ(log.Records()[0].message, "The file '" + file.Path() + kCorruptedCache);
   EXPECT_EQ(log.Records()[0].mode, kLogModeFatal);
   EXPECT_EQ(log.Records()[0].file, "Runtime/Serialize/CacheWrap");
 
@@ -210,7 +210,7 @@ TEST(CacheWrapReaderTest, EndBoundIsExclusiveAndFailuresZeroLaterFields) {
     Bytes out(21, 0xEE);
     reader.Read(out.data(), 21);
     EXPECT_EQ(out, Bytes(21, 0));
-    EXPECT_EQ(log.Count(std::string("The file 'none") + kCorrupted), 1);
+    EXPECT_EQ(log.Count(std::string("The file 'none") + kCorruptedCache), 1);
     reader.End();
   }
 }
@@ -241,7 +241,7 @@ TEST(CacheWrapReaderTest, SkipPastTheObjectIsReportedInsteadOfFollowed) {
   reader.Init(blocks.Reader(), 0, 40);
   reader.Skip(1u << 30);
   EXPECT_TRUE(reader.IsOutOfBounds());
-  EXPECT_EQ(log.Count(std::string("The file 'none") + kCorrupted), 1);
+  EXPECT_EQ(log.Count(std::string("The file 'none") + kCorruptedCache), 1);
   reader.End();
 }
 

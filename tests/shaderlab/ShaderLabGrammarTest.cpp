@@ -28,7 +28,7 @@ class ShaderLabGrammarTest : public ShaderLabTest {
 };
 
 // The built-in error shader, as the shader assets parse it.
-const char kErrorShader[] =
+const char kGrammarErrorShader[] =
     "Shader \"Default\" {\tSubShader { Tags { \"ForceSupported\" = \"True\" } Pass{ Cull Off "
     "SetTexture[_Dummy] { constantColor (1,0,1,1) combine constant }}}\t \n}";
 
@@ -299,7 +299,7 @@ TEST_F(ShaderLabGrammarTest, LinksAndTheErrorShader) {
   EXPECT_EQ("_Grab", grab.textureName);
   EXPECT_EQ(1u, grab.tags.size());
 
-  auto e = Parse(kErrorShader);
+  auto e = Parse(kGrammarErrorShader);
   ASSERT_TRUE(e);
   const ParserPass& p = PassAt(*e, 0, 0);
   EXPECT_EQ(0, p.state.cull);

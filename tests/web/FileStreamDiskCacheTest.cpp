@@ -19,13 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const std::string& path) {
+std::string ReadCachedText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 Bytes ReadBytes(const std::string& path) {
-  const std::string text = ReadText(path);
+  const std::string text = ReadCachedText(path);
   return Bytes(text.begin(), text.end());
 }
 
@@ -70,11 +70,11 @@ Bytes BuildArchiveWithDirectory(const std::vector<Entry>& entries, const Bytes& 
 }
 
 // Holds the download's reference to a stream.
-struct StreamHandle {
-  explicit StreamHandle(const std::string& url) : stream(new KorvaWebStream(url, 0)) {
+struct DiskCacheStream {
+  explicit DiskCacheStream(const std::string& url) : stream(new KorvaWebStream(url, 0)) {
     stream->Retain();
   }
-  ~StreamHandle() { Reset(); }
+  ~DiskCacheStream() { Reset(); }
   void Reset() {
     if (stream != nullptr) stream->Release();
     stream = nullptr;
@@ -83,7 +83,7 @@ struct StreamHandle {
   KorvaWebStream* stream;
 };
 
-void FeedAll(KorvaWebStream& stream, const Bytes& file, bool complete = true) {
+void FeedDiskCache(KorvaWebStream& stream, const Bytes& file, bool complete = true) {
   size_t at = 0;
   while (at < file.size()) {
     const size_t n = std::min<size_t>(64 * 1024, file.size() - at);
@@ -103,8 +103,8 @@ class FileStreamDiskCacheTest : public ::testing::Test {
   }
   // Downloads the file through a web stream with a cache URL; returns the stream's error.
   std::string Download(const Bytes& file, const std::string& url) {
-    StreamHandle stream(url);
-    FeedAll(*stream.stream, file);
+    DiskCacheStream stream(url);
+    FeedDiskCache(*stream.stream, file);
     stream->WaitAndUpdate();
     if (stream->GetError().empty()) {
       EXPECT_TRUE(stream->IsReady()) << url;
@@ -162,8 +162,8 @@ TEST_F(FileStreamDiskCacheTest, CachedDownloadsAreMovedIntoTheCache) {
     const std::string url = std::string("http://host.example/") + c.what + "/level.korva";
     LogCapture log;
     {
-      StreamHandle stream(url);
-      FeedAll(*stream.stream, c.file);
+      DiskCacheStream stream(url);
+      FeedDiskCache(*stream.stream, c.file);
       stream->WaitAndUpdate();
       ASSERT_EQ("", stream->GetError()) << c.what;
       EXPECT_TRUE(stream->IsDone()) << c.what;
@@ -176,7 +176,7 @@ TEST_F(FileStreamDiskCacheTest, CachedDownloadsAreMovedIntoTheCache) {
         << c.what;
     EXPECT_TRUE(ReadBytes(folder + "/mainData") == mainData) << c.what;
     EXPECT_TRUE(ReadBytes(folder + "/sharedassets0.assets") == assets) << c.what;
-    const std::string info = ReadText(folder + "/__info");
+    const std::string info = ReadCachedText(folder + "/__info");
     EXPECT_EQ(0u, info.find("-1\n")) << c.what;
     EXPECT_NE(std::string::npos, info.find("\n2\nmainData\nsharedassets0.assets\n")) << c.what;
     CacheTime written = 0;
@@ -221,9 +221,9 @@ TEST_F(FileStreamDiskCacheTest, ACompletedDownloadReplacesTheEntryACancelledOneL
 
   {
     // Released halfway: the temporary folder goes, the entry stays as it was.
-    StreamHandle stream(url);
+    DiskCacheStream stream(url);
     const Bytes file = webFile(large);
-    FeedAll(*stream.stream, Bytes(file.begin(), file.begin() + 300000), false);
+    FeedDiskCache(*stream.stream, Bytes(file.begin(), file.begin() + 300000), false);
     ASSERT_TRUE(WaitFor([&] { return stream->GetFileStream() != nullptr; }));
   }
   EXPECT_TRUE(FolderNames(Root() + "/Temp").empty());

@@ -10,20 +10,20 @@
 #include "gfx/GLFunctions.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
+#include "gfx/VBO.h"
 #include "gfx/gles11/GfxDeviceGLES.h"
 #include "image/PixelConverter.h"
 #include "image/TextureFormat.h"
 
 namespace {
 
-const int kChannelSizes[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};
-const int kChannelComponents[kShaderChannelCount] = {3, 3, 4, 2, 2, 4};
-const GLenum kChannelTypes[kShaderChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE,
-                                                   GL_FLOAT, GL_FLOAT, GL_FLOAT};
+const int kGLESChannelComponents[kShaderChannelCount] = {3, 3, 4, 2, 2, 4};
+const GLenum kGLESChannelTypes[kShaderChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE,
+                                                       GL_FLOAT, GL_FLOAT, GL_FLOAT};
 
 uint32_t gEnabledArrays = 0;  // client arrays enabled, in target-mask bits
 
-int64_t Ticks() { return static_cast<int64_t>(GetTicks()); }
+int64_t GLESTicks() { return static_cast<int64_t>(GetTicks()); }
 
 int Units() { return gGraphicsCaps.maxTexUnits < 8 ? gGraphicsCaps.maxTexUnits : 8; }
 
@@ -38,7 +38,7 @@ void PointTexCoords(int unit, bool enable, bool wasEnabled, int components, GLen
   }
 }
 
-LogSite Site(int line) { return LogSite{"Runtime/GfxDevice/opengles/TexturesGLES", line}; }
+LogSite TextureSite(int line) { return LogSite{"Runtime/GfxDevice/opengles/TexturesGLES", line}; }
 
 }  // namespace
 
@@ -81,11 +81,11 @@ void SetupClientArraysGLES(GfxDevice& device, const ChannelBindings& channels,
       const int s = source(f.target);
       if (!was(f.target)) gGL.EnableClientState(f.array);
       if (f.target == kVertexCompVertex)
-        gGL.VertexPointer(kChannelComponents[s], kChannelTypes[s], stride, pointers[s]);
+        gGL.VertexPointer(kGLESChannelComponents[s], kGLESChannelTypes[s], stride, pointers[s]);
       else if (f.target == kVertexCompColor)
-        gGL.ColorPointer(4, kChannelTypes[s], stride, pointers[s]);
+        gGL.ColorPointer(4, kGLESChannelTypes[s], stride, pointers[s]);
       else
-        gGL.NormalPointer(kChannelTypes[s], stride, pointers[s]);
+        gGL.NormalPointer(kGLESChannelTypes[s], stride, pointers[s]);
       enabled |= 1u << f.target;
     } else if (was(f.target)) {
       gGL.DisableClientState(f.array);
@@ -97,7 +97,7 @@ void SetupClientArraysGLES(GfxDevice& device, const ChannelBindings& channels,
     const bool on = wants(target);
     const int s = on ? source(target) : 0;
     if (on || was(target))
-      PointTexCoords(unit, on, was(target), kChannelComponents[s], kChannelTypes[s], stride,
+      PointTexCoords(unit, on, was(target), kGLESChannelComponents[s], kGLESChannelTypes[s], stride,
                      on ? pointers[s] : nullptr);
     if (on) enabled |= 1u << target;
   }
@@ -162,7 +162,7 @@ void GLESVBO::UpdateVertexData(const VertexBufferData& buffer) {
   for (int c = 0; c < kShaderChannelCount; ++c) {
     if (!(mask & (1u << c))) continue;
     m_Layout.channels[c] = base + offset;
-    offset += kChannelSizes[c];
+    offset += GetVertexChannelSize(c);
   }
   m_Layout.sourceStride = stride;
   m_Layout.vertexCount = buffer.vertexCount;
@@ -216,11 +216,11 @@ void GLESVBO::DrawIndexed(const void* indices, uint32_t indexCount, bool strip,
     SetupClientArraysGLES(m_Device, channels, pointers, m_VertexStride, missing);
   }
   m_Device.BeforeDrawCall(false);
-  const int64_t start = Ticks();
+  const int64_t start = GLESTicks();
   gGL.DrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(indexCount),
                    GL_UNSIGNED_SHORT, indices);
   RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), static_cast<int>(vertexCount),
-                        Ticks() - start,
+                        GLESTicks() - start,
                         TrianglesFromIndexCount(static_cast<int>(indexCount), strip));
   if (vaoBound) {
     gGL.BindVertexArrayOES(0);
@@ -262,7 +262,7 @@ bool GLESVBO::MapVertexStream(VertexBufferData& out) {
   for (int c = 0; c < kShaderChannelCount; ++c) {
     if (m_Layout.channels[c] == nullptr) continue;
     out.channels[c] = m_Shadow + offset;
-    offset += kChannelSizes[c];
+    offset += GetVertexChannelSize(c);
   }
   m_IsMapped = true;
   return true;
@@ -324,7 +324,7 @@ void DynamicGLESVBO::ReleaseChunk(uint32_t verticesWritten, uint32_t indicesWrit
   for (int c = 0; c < kShaderChannelCount; ++c) {
     if (m_LastChunkShaderChannelMask & (1u << c)) {
       m_ChannelPointers[c] = m_VertexBlock.data() + offset;
-      offset += kChannelSizes[c];
+      offset += GetVertexChannelSize(c);
     } else {
       m_ChannelPointers[c] = nullptr;
     }
@@ -337,7 +337,7 @@ void DynamicGLESVBO::DrawChunk(const ChannelBindings& channels, uint32_t triangl
   SetupClientArraysGLES(m_Device, channels, m_ChannelPointers, static_cast<int>(m_LastChunkStride),
                         channels.sourceMask & ~m_LastChunkShaderChannelMask);
   m_Device.BeforeDrawCall(false);
-  const int64_t start = Ticks();
+  const int64_t start = GLESTicks();
   const GLsizei vertices = static_cast<GLsizei>(m_LastChunkVertices);
   const GLsizei indices = static_cast<GLsizei>(m_LastChunkIndices);
   switch (m_RenderMode) {
@@ -358,7 +358,8 @@ void DynamicGLESVBO::DrawChunk(const ChannelBindings& channels, uint32_t triangl
       gGL.DrawElements(GL_TRIANGLE_STRIP, indices, GL_UNSIGNED_SHORT, m_IndexBlock.data());
       break;
   }
-  RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), vertices, Ticks() - start, -1);
+  RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), vertices, GLESTicks() - start,
+                        -1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -447,7 +448,7 @@ void UploadTexture2DGLES(GfxDevice& device, int textureID, TextureDimension dim,
                          int masterTextureLimit) {
   if (dim != kTexDim2D) {
     LogAt(kLogModeError, "Incorrect texture dimension! (dimension = " + std::to_string(dim) + ")",
-          Site(120));
+          TextureSite(120));
     return;
   }
   bool compressed = false, decompress = false;
@@ -501,7 +502,7 @@ void UploadTexture2DGLES(GfxDevice& device, int textureID, TextureDimension dim,
         } else {
           if (gl.internal < 1) {
             LogAt(kLogModeError, "Format not supported: " + std::to_string(upload) + "!",
-                  Site(170));
+                  TextureSite(170));
             return;
           }
           gGL.TexImage2D(GL_TEXTURE_2D, level, gl.internal, w, h, 0, gl.format, gl.type, pixels);

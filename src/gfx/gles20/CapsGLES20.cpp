@@ -44,7 +44,7 @@ bool ProbeRenderTextureFormat(GLenum format, GLenum type) {
   return complete;
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int ClampUnits(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ void InitCapsGLES20(DeviceCaps& caps) {
   caps.hasAnisoFilter = QueryGLExtension("GL_EXT_texture_filter_anisotropic");
   caps.maxAnisotropy =
       caps.hasAnisoFilter ? QueryGLInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1) : 1;
-  const int units = Clamp(QueryGLInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 8), 1, 8);
+  const int units = ClampUnits(QueryGLInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 8), 1, 8);
   caps.maxTexImageUnits = caps.maxTexCoords = caps.maxTexUnits = units;
   caps.maxTextureSize = QueryGLInteger(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
   caps.maxCubeMapSize = QueryGLInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);

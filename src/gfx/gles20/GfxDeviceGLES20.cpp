@@ -28,20 +28,20 @@ const GLenum kBlendModeGL[kBlendModeCount] = {GL_ZERO,
                                               GL_ONE_MINUS_SRC_ALPHA};
 const GLenum kBlendOpGL[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
                                           GL_MIN_EXT, GL_MAX_EXT};
-const GLenum kCompareGL[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                       GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum kStencilOpGL[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
-                                              GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+const GLenum kCompareGLES20[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                           GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOpGLES20[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                                  GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 
 template <typename T>
-T Lookup(const T* table, int count, int index) {
+T LookupGLES20(const T* table, int count, int index) {
   return table[index >= 0 && index < count ? index : 0];
 }
 
 GpuProgramHooksGLES20 gProgramHooks;
 
-void CopyColor(float* dst, const float* src) { std::memcpy(dst, src, 4 * sizeof(float)); }
-void FillColor(float* dst, float v) { dst[0] = dst[1] = dst[2] = dst[3] = v; }
+void CopyColorGLES20(float* dst, const float* src) { std::memcpy(dst, src, 4 * sizeof(float)); }
+void FillColorGLES20(float* dst, float v) { dst[0] = dst[1] = dst[2] = dst[3] = v; }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void TextureUnitStateGLES20::Invalidate() {
   texID = -1;
   texDim = kTexDimNone;
   color = alpha = 0xFFFFFFFFu;
-  FillColor(texEnvColor, -1.0f);
+  FillColorGLES20(texEnvColor, -1.0f);
   texGen = -1;
   textureMatrix.SetIdentity();
   bias = 1000000.0f;
@@ -79,7 +79,7 @@ const Matrix4x4f& TransformStateGLES20::GetWorldViewMatrix() {
 // ---------------------------------------------------------------------------------------------
 // Construction and state invalidation
 
-GfxDeviceGLES20::GfxDeviceGLES20() : m_StateObjects(kCompareGL, kStencilOpGL) {
+GfxDeviceGLES20::GfxDeviceGLES20() : m_StateObjects(kCompareGLES20, kStencilOpGLES20) {
   // Quad index buffer: 2048 quads in the CPU array, the first 1024 in the element buffer.
   m_QuadIndices.resize(2048 * 6);
   FillQuadIndices(m_QuadIndices.data(), 2048);
@@ -105,7 +105,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20() {
 
 void GfxDeviceGLES20::InvalidateState() {
   m_FogParams.mode = -1;
-  FillColor(m_FogParams.color, -1.0f);
+  FillColorGLES20(m_FogParams.color, -1.0f);
   m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
 
   DeviceStateGLES20& s = m_State;
@@ -122,16 +122,16 @@ void GfxDeviceGLES20::InvalidateState() {
   s.normalization = -1;
   s.scissor = -1;
   s.lighting = s.separateSpecular = false;
-  FillColor(s.matDiffuse, -1.0f);
-  FillColor(s.matAmbient, -1.0f);
-  FillColor(s.matSpecular, -1.0f);
-  FillColor(s.matEmissive, -1.0f);
-  FillColor(s.ambient, -1.0f);
+  FillColorGLES20(s.matDiffuse, -1.0f);
+  FillColorGLES20(s.matAmbient, -1.0f);
+  FillColorGLES20(s.matSpecular, -1.0f);
+  FillColorGLES20(s.matEmissive, -1.0f);
+  FillColorGLES20(s.ambient, -1.0f);
   s.matShininess = -1.0f;
   s.colorMaterial = -1;
   s.offsetFactor = s.offsetUnits = -1000.0f;
   s.colorWriteMask = -1;
-  FillColor(s.color, -1.0f);
+  FillColorGLES20(s.color, -1.0f);
   for (TextureUnitStateGLES20& unit : s.textures) unit.Invalidate();
   s.textureCount = 0;
   s.activeTextureUnit = -1;
@@ -195,12 +195,12 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
   m_CurrBlendState = state;
   if (state == nullptr) return;
   const GfxBlendState& desc = state->sourceState;
-  const int src = Lookup(kBlendModeGL, kBlendModeCount, desc.srcBlend);
-  const int dst = Lookup(kBlendModeGL, kBlendModeCount, desc.dstBlend);
-  const int srcA = Lookup(kBlendModeGL, kBlendModeCount, desc.srcBlendAlpha);
-  const int dstA = Lookup(kBlendModeGL, kBlendModeCount, desc.dstBlendAlpha);
-  const int op = Lookup(kBlendOpGL, kBlendOpCount, desc.blendOp);
-  const int opA = Lookup(kBlendOpGL, kBlendOpCount, desc.blendOpAlpha);
+  const int src = LookupGLES20(kBlendModeGL, kBlendModeCount, desc.srcBlend);
+  const int dst = LookupGLES20(kBlendModeGL, kBlendModeCount, desc.dstBlend);
+  const int srcA = LookupGLES20(kBlendModeGL, kBlendModeCount, desc.srcBlendAlpha);
+  const int dstA = LookupGLES20(kBlendModeGL, kBlendModeCount, desc.dstBlendAlpha);
+  const int op = LookupGLES20(kBlendOpGL, kBlendOpCount, desc.blendOp);
+  const int opA = LookupGLES20(kBlendOpGL, kBlendOpCount, desc.blendOpAlpha);
   const bool blendOn = !(src == GL_ONE && dst == GL_ZERO && srcA == GL_ONE && dstA == GL_ZERO);
 
   int mask = desc.renderTargetWriteMask;
@@ -408,21 +408,21 @@ void GfxDeviceGLES20::SetMaterial(const float ambient[4], const float diffuse[4]
                                   const float specular[4], const float emission[4],
                                   float shininess) {
   DeviceStateGLES20& s = m_State;
-  CopyColor(s.matDiffuse, diffuse);
-  CopyColor(s.matAmbient, ambient);
-  CopyColor(s.matSpecular, specular);
-  CopyColor(s.matEmissive, emission);
+  CopyColorGLES20(s.matDiffuse, diffuse);
+  CopyColorGLES20(s.matAmbient, ambient);
+  CopyColorGLES20(s.matSpecular, specular);
+  CopyColorGLES20(s.matEmissive, emission);
   s.matAmbient[3] = s.matSpecular[3] = s.matEmissive[3] = 1.0f;
   s.matShininess = (shininess < 0.0f ? 0.0f : (shininess > 1.0f ? 1.0f : shininess)) * 128.0f;
 }
 
 void GfxDeviceGLES20::SetColor(const float color[4]) {
-  CopyColor(m_State.color, color);
+  CopyColorGLES20(m_State.color, color);
   ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
 void GfxDeviceGLES20::SetAmbient(const float color[4]) {
-  CopyColor(m_State.ambient, color);
+  CopyColorGLES20(m_State.ambient, color);
   m_BuiltinParamValues.SetVector(kShaderVecLightModelAmbient, color);
 }
 
@@ -581,7 +581,7 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* combiners,
     TextureStageResult result;
     if (apply != nullptr) apply(*this, j, combiners->stages, j, sheet, &result);
     TextureUnitStateGLES20& u = m_State.textures[j];
-    CopyColor(u.texEnvColor, result.constantColor);
+    CopyColorGLES20(u.texEnvColor, result.constantColor);
     u.color = result.colorCombiner;
     u.alpha = result.alphaCombiner;
   }

@@ -7,10 +7,10 @@
 #include "gfx/GLFunctions.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
+#include "gfx/VBO.h"
 
 namespace {
 
-const int kChannelSizes[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};
 const int kChannelComponents[kShaderChannelCount] = {3, 3, 4, 2, 2, 4};
 const GLenum kChannelTypes[kShaderChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE,
                                                    GL_FLOAT, GL_FLOAT, GL_FLOAT};
@@ -40,7 +40,7 @@ int TargetLocation(int target) {
   }
 }
 
-int64_t Ticks() { return static_cast<int64_t>(GetTicks()); }
+int64_t GLES20Ticks() { return static_cast<int64_t>(GetTicks()); }
 
 }  // namespace
 
@@ -252,7 +252,7 @@ void GLES2VBO::UpdateVertexData(const VertexBufferData& buffer) {
   for (int c = 0; c < kShaderChannelCount; ++c) {
     if (!(mask & (1u << c))) continue;
     m_Layout.channels[c] = reinterpret_cast<void*>(offset);
-    offset += kChannelSizes[c];
+    offset += GetVertexChannelSize(c);
   }
   m_Layout.sourceStride = stride;
   m_Layout.vertexCount = buffer.vertexCount;
@@ -342,10 +342,10 @@ void GLES2VBO::DrawIndexed(unsigned vertexBuffer, unsigned indexBuffer, const vo
     SetupVertexAttributesGLES20(m_Device, channels, pointers, m_VertexStride, missing);
   }
   m_Device.BeforeDrawCall(false);
-  const int64_t start = Ticks();
+  const int64_t start = GLES20Ticks();
   gGL.DrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(indexCount),
                    GL_UNSIGNED_SHORT, indices);
-  const int64_t elapsed = Ticks() - start;
+  const int64_t elapsed = GLES20Ticks() - start;
   RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), static_cast<int>(vertexCount),
                         elapsed, TrianglesFromIndexCount(static_cast<int>(indexCount), strip));
   if (vaoBound) {
@@ -548,7 +548,7 @@ void DynamicGLES2VBO::ReleaseChunk(uint32_t verticesWritten, uint32_t indicesWri
   for (int c = 0; c < kShaderChannelCount; ++c) {
     if (m_LastChunkShaderChannelMask & (1u << c)) {
       m_ChannelPointers[c] = base + offset;
-      offset += kChannelSizes[c];
+      offset += GetVertexChannelSize(c);
     } else {
       m_ChannelPointers[c] = nullptr;
     }
@@ -584,7 +584,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels, uint32_t triang
   SetupVertexAttributesGLES20(m_Device, channels, m_ChannelPointers,
                               static_cast<int>(m_LastChunkStride),
                               channels.sourceMask & ~m_LastChunkShaderChannelMask);
-  const int64_t start = Ticks();
+  const int64_t start = GLES20Ticks();
   const GLsizei vertices = static_cast<GLsizei>(m_LastChunkVertices);
   const GLsizei indexCount = static_cast<GLsizei>(m_LastChunkIndices);
   switch (m_RenderMode) {
@@ -601,7 +601,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels, uint32_t triang
       gGL.DrawElements(GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_SHORT, indices);
       break;
   }
-  RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), vertices, Ticks() - start, -1);
+  RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), vertices, GLES20Ticks() - start,
+                        -1);
   gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
   gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

@@ -33,7 +33,7 @@ ShaderLab::PropertyName PropertyNameFromManaged(MonoString* name) {
   return ShaderLab::PropertyName(MonoStringToCpp(name));
 }
 
-Korva::Material& This(MonoObject* self) { return GetThisOrRaise<Korva::Material>(self); }
+Korva::Material& ThisMaterial(MonoObject* self) { return GetThisOrRaise<Korva::Material>(self); }
 
 // A new material (and a shader made from text) stays across level loads, as an object the
 // script owns should.
@@ -58,14 +58,14 @@ void Material_CUSTOM_Internal_CreateWithShader(MonoObject* mono, MonoObject* sha
 }
 
 MonoObject* Material_CUSTOM_get_shader(MonoObject* self) {
-  return GetMonoWrapper(This(self).GetShader());
+  return GetMonoWrapper(ThisMaterial(self).GetShader());
 }
 
 // A pass outside the shader's passes, negative ones included, is reported and refused; so,
 // silently, is one that needs an option the quality level does not enable. An applied pass is
 // what the scripts' immediate mesh draws use next.
 MonoBoolean Material_CUSTOM_SetPass(MonoObject* self, int pass) {
-  Korva::Material& material = This(self);
+  Korva::Material& material = ThisMaterial(self);
   if (pass >= 0 && pass < material.GetPassCount() && !IsPassEnabledByQuality(pass, material))
     return 0;
   const ChannelBindings* channels = material.SetPassFromScript(pass);
@@ -74,57 +74,58 @@ MonoBoolean Material_CUSTOM_SetPass(MonoObject* self, int pass) {
   return 1;
 }
 
-int Material_CUSTOM_get_passCount(MonoObject* self) { return This(self).GetPassCount(); }
+int Material_CUSTOM_get_passCount(MonoObject* self) { return ThisMaterial(self).GetPassCount(); }
 
 MonoString* Material_CUSTOM_GetTag(MonoObject* self, MonoString* tag, MonoBoolean searchFallbacks,
                                    MonoString* defaultValue) {
-  Korva::Material& material = This(self);
+  Korva::Material& material = ThisMaterial(self);
   return MonoStringNewFromCpp(
       material.GetTag(MonoStringToCpp(tag), searchFallbacks == 0, MonoStringToCpp(defaultValue)));
 }
 
 MonoBoolean Material_CUSTOM_HasProperty(MonoObject* self, MonoString* name) {
-  return This(self).HasProperty(PropertyNameFromManaged(name)) ? 1 : 0;
+  return ThisMaterial(self).HasProperty(PropertyNameFromManaged(name)) ? 1 : 0;
 }
 
 float Material_CUSTOM_GetFloat(MonoObject* self, MonoString* name) {
-  return This(self).GetFloat(PropertyNameFromManaged(name));
+  return ThisMaterial(self).GetFloat(PropertyNameFromManaged(name));
 }
 
 void Material_CUSTOM_SetFloat(MonoObject* self, MonoString* name, float value) {
-  This(self).SetFloat(PropertyNameFromManaged(name), value);
+  ThisMaterial(self).SetFloat(PropertyNameFromManaged(name), value);
 }
 
 ColorRGBAf Material_CUSTOM_GetColor(MonoObject* self, MonoString* name) {
-  return This(self).GetColor(PropertyNameFromManaged(name));
+  return ThisMaterial(self).GetColor(PropertyNameFromManaged(name));
 }
 
 void Material_CUSTOM_INTERNAL_CALL_SetColor(MonoObject* self, MonoString* name, const void* color) {
-  This(self).SetColor(PropertyNameFromManaged(name), *static_cast<const ColorRGBAf*>(color));
+  ThisMaterial(self).SetColor(PropertyNameFromManaged(name),
+                              *static_cast<const ColorRGBAf*>(color));
 }
 
 MonoObject* Material_CUSTOM_GetTexture(MonoObject* self, MonoString* name) {
-  return GetMonoWrapper(This(self).GetTexture(PropertyNameFromManaged(name)));
+  return GetMonoWrapper(ThisMaterial(self).GetTexture(PropertyNameFromManaged(name)));
 }
 
 void Material_CUSTOM_SetTexture(MonoObject* self, MonoString* name, MonoObject* texture) {
-  Korva::Material& material = This(self);
+  Korva::Material& material = ThisMaterial(self);
   material.SetTexture(PropertyNameFromManaged(name), ScriptingObjectToNative<Texture>(texture));
 }
 
 void Material_CUSTOM_INTERNAL_CALL_SetTextureOffset(MonoObject* self, MonoString* name,
                                                     const Vector2f* offset) {
-  This(self).SetTextureOffset(PropertyNameFromManaged(name), *offset);
+  ThisMaterial(self).SetTextureOffset(PropertyNameFromManaged(name), *offset);
 }
 
 void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(MonoObject* self, MonoString* name,
                                                    const Vector2f* scale) {
-  This(self).SetTextureScale(PropertyNameFromManaged(name), *scale);
+  ThisMaterial(self).SetTextureScale(PropertyNameFromManaged(name), *scale);
 }
 
 void Material_CUSTOM_INTERNAL_CALL_SetMatrix(MonoObject* self, MonoString* name,
                                              const Matrix4x4f* matrix) {
-  This(self).SetMatrix(PropertyNameFromManaged(name), *matrix);
+  ThisMaterial(self).SetMatrix(PropertyNameFromManaged(name), *matrix);
 }
 
 // False when the shader fell back to the error shader.

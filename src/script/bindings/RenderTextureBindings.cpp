@@ -7,7 +7,7 @@
 
 namespace {
 
-RenderTexture& This(MonoObject* self) { return GetThisOrRaise<RenderTexture>(self); }
+RenderTexture& ThisRenderTexture(MonoObject* self) { return GetThisOrRaise<RenderTexture>(self); }
 
 }  // namespace
 
@@ -18,28 +18,32 @@ void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* rt) {
   texture->AwakeFromLoad(4);
 }
 
-int RenderTexture_CUSTOM_Internal_GetWidth(MonoObject* mono) { return This(mono).GetWidth(); }
-int RenderTexture_CUSTOM_Internal_GetHeight(MonoObject* mono) { return This(mono).GetHeight(); }
+int RenderTexture_CUSTOM_Internal_GetWidth(MonoObject* mono) {
+  return ThisRenderTexture(mono).GetWidth();
+}
+int RenderTexture_CUSTOM_Internal_GetHeight(MonoObject* mono) {
+  return ThisRenderTexture(mono).GetHeight();
+}
 
 // Each setter below is refused with a logged error once the texture's surfaces exist.
 void RenderTexture_CUSTOM_Internal_SetWidth(MonoObject* mono, int width) {
-  This(mono).SetWidth(width);
+  ThisRenderTexture(mono).SetWidth(width);
 }
 
 void RenderTexture_CUSTOM_Internal_SetHeight(MonoObject* mono, int height) {
-  This(mono).SetHeight(height);
+  ThisRenderTexture(mono).SetHeight(height);
 }
 
 void RenderTexture_CUSTOM_set_depth(MonoObject* self, int depth) {
-  This(self).SetDepthFormat(DepthBitsToDepthFormat(depth));
+  ThisRenderTexture(self).SetDepthFormat(DepthBitsToDepthFormat(depth));
 }
 
 void RenderTexture_CUSTOM_set_format(MonoObject* self, int format) {
-  This(self).SetColorFormat(format);
+  ThisRenderTexture(self).SetColorFormat(format);
 }
 
 void RenderTexture_CUSTOM_Internal_SetSRGBReadWrite(MonoObject* mono, MonoBoolean sRGB) {
-  This(mono).SetSRGBReadWrite(sRGB != 0);
+  ThisRenderTexture(mono).SetSRGBReadWrite(sRGB != 0);
 }
 
 // Kept for scripts that set it; the size alone decides.

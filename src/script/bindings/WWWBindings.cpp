@@ -17,14 +17,14 @@
 namespace {
 
 // The one field follows the runtime's object header (vtable and sync words).
-constexpr size_t kFirstFieldOffset = 2 * sizeof(void*);
+constexpr size_t kWWWFirstFieldOffset = 2 * sizeof(void*);
 
-WWW*& FieldOf(MonoObject* self) {
-  return *reinterpret_cast<WWW**>(reinterpret_cast<char*>(self) + kFirstFieldOffset);
+WWW*& WWWFieldOf(MonoObject* self) {
+  return *reinterpret_cast<WWW**>(reinterpret_cast<char*>(self) + kWWWFirstFieldOffset);
 }
 
 WWW* GetRequestOrRaise(MonoObject* self) {
-  WWW* request = self != nullptr ? FieldOf(self) : nullptr;
+  WWW* request = self != nullptr ? WWWFieldOf(self) : nullptr;
   if (request == nullptr) RaiseNullExceptionWithMessage("WWW class has already been disposed.");
   return request;
 }
@@ -51,13 +51,13 @@ void WWW_CUSTOM_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData,
   const int postLength = postData != nullptr ? GetMonoArrayLength(postData) : -1;
   WWW* request = WWW::Create(urlText.c_str(), post, postLength, ordered, false, 0);
   request->Retain();
-  FieldOf(self) = request;
+  WWWFieldOf(self) = request;
 }
 
 void WWW_CUSTOM_DestroyWWW(MonoObject* self, MonoBoolean cancel) {
-  WWW* request = FieldOf(self);
+  WWW* request = WWWFieldOf(self);
   if (request == nullptr) return;
-  FieldOf(self) = nullptr;
+  WWWFieldOf(self) = nullptr;
   if (cancel) request->Cancel();
   // The finalizer runs on its own thread: the request's last release, which ends its transfer
   // and its web stream, waits for the main thread.
@@ -69,7 +69,7 @@ MonoBoolean WWW_CUSTOM_get_isDone(MonoObject* self) {
 }
 
 MonoString* WWW_CUSTOM_get_error(MonoObject* self) {
-  WWW* request = FieldOf(self);
+  WWW* request = WWWFieldOf(self);
   if (request == nullptr) return MonoStringNew("WWW request was cancelled");
   const char* error = request->GetError();
   return error != nullptr ? MonoStringNew(error) : nullptr;

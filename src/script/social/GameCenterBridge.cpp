@@ -133,7 +133,7 @@ MonoArray* NewRecordArray(MonoClass* elementClass, const std::vector<Record>& re
   return array;
 }
 
-const CommonScriptingClasses* Classes() {
+const CommonScriptingClasses* GameCenterClasses() {
   MonoManager* manager = GetMonoManager();
   return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
 }
@@ -336,7 +336,7 @@ void LoadLeaderboard(MonoObject* self, GameKitLeaderboardRequest request) {
   GetGameKit().LoadScores(handle->leaderboard, [handle](const GameKitLeaderboardReply& reply,
                                                         const Error& error) {
     OnMainThread([handle, reply, error] {
-      const CommonScriptingClasses* classes = Classes();
+      const CommonScriptingClasses* classes = GameCenterClasses();
       if (error) {
         PrintConsole("Failed to load scores %s\n",
                      error->localizedDescription.value_or(std::string()).c_str());
@@ -550,7 +550,7 @@ void LoadAchievements() {
   GetGameKit().LoadAchievements([](const std::vector<GameKitAchievement>& list,
                                    const Error& error) {
     OnMainThread([list, error] {
-      const CommonScriptingClasses* classes = Classes();
+      const CommonScriptingClasses* classes = GameCenterClasses();
       if (classes == nullptr) return;
       if (error) {
         PrintConsole("Failed to load achievements %s\n",
@@ -666,7 +666,7 @@ void LoadScores(const std::string& category) {
   GetGameKit().LoadScores(
       leaderboard, [](const GameKitLeaderboardReply& reply, const Error& error) {
         OnMainThread([reply, error] {
-          const CommonScriptingClasses* classes = Classes();
+          const CommonScriptingClasses* classes = GameCenterClasses();
           if (classes == nullptr) return;
           std::vector<GcScoreData> records;
           if (error)

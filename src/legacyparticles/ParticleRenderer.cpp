@@ -123,13 +123,8 @@ void ParticleRenderer::UpdateRendererRegistration() {
 }
 
 void ParticleRenderer::UpdateTransformInfo() {
-  Transform& transform = GetStaticBatchRootTransform();
+  Transform& transform = UpdateWorldMatrix();
   TransformInfo& info = m_TransformInfo;
-  if (m_TransformDirty) {
-    info.invScale = 1.0f;
-    info.transformType =
-        static_cast<uint32_t>(transform.GetLocalToWorldMatrixAndType(info.worldMatrix));
-  }
   if (!m_BoundsDirty) return;
   ParticleEmitter* emitter = QueryComponent<ParticleEmitter>();
   if (emitter == nullptr || !emitter->GetInfo().HasBounds()) {

@@ -229,14 +229,19 @@ void Renderer::SetStaticBatchRoot(Transform* root) {
   TransformChanged();
 }
 
-void Renderer::UpdateTransformInfo() {
+Transform& Renderer::UpdateWorldMatrix() {
   Transform& transform = GetStaticBatchRootTransform();
-  TransformInfo& info = m_TransformInfo;
   if (m_TransformDirty) {
-    info.invScale = 1.0f;
-    info.transformType =
-        static_cast<uint32_t>(transform.GetLocalToWorldMatrixAndType(info.worldMatrix));
+    m_TransformInfo.invScale = 1.0f;
+    m_TransformInfo.transformType =
+        static_cast<uint32_t>(transform.GetLocalToWorldMatrixAndType(m_TransformInfo.worldMatrix));
   }
+  return transform;
+}
+
+void Renderer::UpdateTransformInfo() {
+  Transform& transform = UpdateWorldMatrix();
+  TransformInfo& info = m_TransformInfo;
   if (m_BoundsDirty) UpdateLocalAABB();
   info.worldAABB = TransformAABBByMatrix(info.localAABB, info.worldMatrix);
   if ((info.transformType & (kUniformScaleTransform | kNonUniformScaleTransform)) != 0) {

@@ -106,6 +106,9 @@ class Renderer : public Korva::Component, public BaseRenderer {
  protected:
   // Joins (true) or leaves the renderer update list.
   void UpdateManagerState(bool active);
+  // The matrix part of the transform info: the world matrix and its type, again when the
+  // transform has changed. Answers the transform they come from (the static batch root).
+  Transform& UpdateWorldMatrix();
 
  private:
   void UpdateLODInfo();

@@ -41,35 +41,31 @@ GameObject& SceneObjectOf(MonoObject* self) {
 
 }  // namespace
 
-#define KORVA_SHORTCUT(property, find, type) \
-  MonoObject* GameObject_CUSTOM_get_##property(MonoObject* self) { return find<type>(Self(self)); }
-KORVA_SHORTCUT(rigidbody, FirstOfKind, Rigidbody)
-KORVA_SHORTCUT(camera, FirstOfKind, Camera)
-KORVA_SHORTCUT(light, FirstOfClass, Light)
-KORVA_SHORTCUT(animation, FirstOfKind, Animation)
-KORVA_SHORTCUT(constantForce, FirstOfKind, ConstantForce)
-KORVA_SHORTCUT(audio, FirstOfKind, AudioSource)
-KORVA_SHORTCUT(collider, FirstOfKind, Collider)
-KORVA_SHORTCUT(guiText, FirstOfKind, GUIText)
-KORVA_SHORTCUT(guiElement, FirstOfKind, GUIElement)
-KORVA_SHORTCUT(guiTexture, FirstOfKind, GUITexture)
-KORVA_SHORTCUT(renderer, FirstOfKind, Renderer)
-KORVA_SHORTCUT(particleEmitter, FirstOfKind, ParticleEmitter)
-#undef KORVA_SHORTCUT
-
-#define KORVA_SHORTCUT(property, find, type)                      \
-  MonoObject* Component_CUSTOM_get_##property(MonoObject* self) { \
-    return find<type>(SceneObjectOf(self));                       \
-  }
-KORVA_SHORTCUT(rigidbody, FirstOfKind, Rigidbody)
-KORVA_SHORTCUT(camera, FirstOfKind, Camera)
-KORVA_SHORTCUT(light, FirstOfClass, Light)
-KORVA_SHORTCUT(animation, FirstOfKind, Animation)
-KORVA_SHORTCUT(audio, FirstOfKind, AudioSource)
-KORVA_SHORTCUT(collider, FirstOfKind, Collider)
-KORVA_SHORTCUT(guiText, FirstOfKind, GUIText)
-KORVA_SHORTCUT(guiTexture, FirstOfKind, GUITexture)
-KORVA_SHORTCUT(renderer, FirstOfKind, Renderer)
-KORVA_SHORTCUT(particleEmitter, FirstOfKind, ParticleEmitter)
-KORVA_SHORTCUT(particleSystem, FirstOfKind, ParticleSystem)
+// owner_CUSTOM_get_property: the first component of the kind on the scene object that `of`
+// resolves from the script object.
+#define KORVA_SHORTCUT(owner, of, property, find, type) \
+  MonoObject* owner##_CUSTOM_get_##property(MonoObject* self) { return find<type>(of(self)); }
+KORVA_SHORTCUT(GameObject, Self, rigidbody, FirstOfKind, Rigidbody)
+KORVA_SHORTCUT(GameObject, Self, camera, FirstOfKind, Camera)
+KORVA_SHORTCUT(GameObject, Self, light, FirstOfClass, Light)
+KORVA_SHORTCUT(GameObject, Self, animation, FirstOfKind, Animation)
+KORVA_SHORTCUT(GameObject, Self, constantForce, FirstOfKind, ConstantForce)
+KORVA_SHORTCUT(GameObject, Self, audio, FirstOfKind, AudioSource)
+KORVA_SHORTCUT(GameObject, Self, collider, FirstOfKind, Collider)
+KORVA_SHORTCUT(GameObject, Self, guiText, FirstOfKind, GUIText)
+KORVA_SHORTCUT(GameObject, Self, guiElement, FirstOfKind, GUIElement)
+KORVA_SHORTCUT(GameObject, Self, guiTexture, FirstOfKind, GUITexture)
+KORVA_SHORTCUT(GameObject, Self, renderer, FirstOfKind, Renderer)
+KORVA_SHORTCUT(GameObject, Self, particleEmitter, FirstOfKind, ParticleEmitter)
+KORVA_SHORTCUT(Component, SceneObjectOf, rigidbody, FirstOfKind, Rigidbody)
+KORVA_SHORTCUT(Component, SceneObjectOf, camera, FirstOfKind, Camera)
+KORVA_SHORTCUT(Component, SceneObjectOf, light, FirstOfClass, Light)
+KORVA_SHORTCUT(Component, SceneObjectOf, animation, FirstOfKind, Animation)
+KORVA_SHORTCUT(Component, SceneObjectOf, audio, FirstOfKind, AudioSource)
+KORVA_SHORTCUT(Component, SceneObjectOf, collider, FirstOfKind, Collider)
+KORVA_SHORTCUT(Component, SceneObjectOf, guiText, FirstOfKind, GUIText)
+KORVA_SHORTCUT(Component, SceneObjectOf, guiTexture, FirstOfKind, GUITexture)
+KORVA_SHORTCUT(Component, SceneObjectOf, renderer, FirstOfKind, Renderer)
+KORVA_SHORTCUT(Component, SceneObjectOf, particleEmitter, FirstOfKind, ParticleEmitter)
+KORVA_SHORTCUT(Component, SceneObjectOf, particleSystem, FirstOfKind, ParticleSystem)
 #undef KORVA_SHORTCUT

@@ -48,6 +48,11 @@ namespace KorvaBehaviourFixtures
                 Kind(component.particleSystem);
         }
 
+        public static string NetworkAndJoint(GameObject gameObject)
+        {
+            return Kind(gameObject.networkView) + " " + Kind(gameObject.hingeJoint);
+        }
+
         public static string Detached(Component component)
         {
             return Api.Try(() => Kind(component.rigidbody));

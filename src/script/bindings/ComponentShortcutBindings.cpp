@@ -6,6 +6,7 @@
 #include "camera/Camera.h"
 #include "dynamics/Collider.h"
 #include "dynamics/ConstantForce.h"
+#include "dynamics/Joint.h"
 #include "dynamics/Rigidbody.h"
 #include "guilayer/GUIElement.h"
 #include "guilayer/GUIText.h"
@@ -33,6 +34,12 @@ MonoObject* FirstOfClass(GameObject& gameObject) {
   return GetMonoWrapper(gameObject.QueryComponentExact(T::kClassID));
 }
 
+// The network view component has no native class of its own in this program (its class id is
+// registered as a plain behaviour), so it is found by id.
+struct NetworkViewKind {
+  static constexpr int kClassID = 148;
+};
+
 GameObject& Self(MonoObject* self) { return GetThisOrRaise<GameObject>(self); }
 
 GameObject& SceneObjectOf(MonoObject* self) {
@@ -57,6 +64,8 @@ KORVA_SHORTCUT(GameObject, Self, guiElement, FirstOfKind, GUIElement)
 KORVA_SHORTCUT(GameObject, Self, guiTexture, FirstOfKind, GUITexture)
 KORVA_SHORTCUT(GameObject, Self, renderer, FirstOfKind, Renderer)
 KORVA_SHORTCUT(GameObject, Self, particleEmitter, FirstOfKind, ParticleEmitter)
+KORVA_SHORTCUT(GameObject, Self, networkView, FirstOfKind, NetworkViewKind)
+KORVA_SHORTCUT(GameObject, Self, hingeJoint, FirstOfKind, Korva::HingeJoint)
 KORVA_SHORTCUT(Component, SceneObjectOf, rigidbody, FirstOfKind, Rigidbody)
 KORVA_SHORTCUT(Component, SceneObjectOf, camera, FirstOfKind, Camera)
 KORVA_SHORTCUT(Component, SceneObjectOf, light, FirstOfClass, Light)

@@ -7,6 +7,7 @@
 #include "camera/Camera.h"
 #include "dynamics/BoxCollider.h"
 #include "dynamics/ConstantForce.h"
+#include "dynamics/Joint.h"
 #include "dynamics/PhysicsManager.h"
 #include "dynamics/Rigidbody.h"
 #include "graphics/Transform.h"
@@ -105,6 +106,19 @@ TEST_F(ComponentShortcutsTest, ParticleShortcuts) {
   EXPECT_EQ(CallStaticText("ShortcutApi", "Particles",
                            {GetMonoWrapper(gameObject), GetMonoWrapper(script)}),
             "ParticleEmitter ParticleEmitter ParticleSystem");
+}
+
+// hingeJoint finds the hinge (its rigidbody comes with it); networkView the network view, a
+// component known by its class id only.
+TEST_F(ComponentShortcutsTest, NetworkViewAndHingeJointShortcuts) {
+  Korva::GameObject* gameObject = nullptr;
+  AddScript("Receiver", &gameObject);
+  EXPECT_EQ(CallStaticText("ShortcutApi", "NetworkAndJoint", {GetMonoWrapper(gameObject)}),
+            "null null");
+  ASSERT_NE(AddComponent(*gameObject, Korva::HingeJoint::kClassID), nullptr);
+  ASSERT_NE(AddComponent(*gameObject, 148), nullptr);
+  EXPECT_EQ(CallStaticText("ShortcutApi", "NetworkAndJoint", {GetMonoWrapper(gameObject)}),
+            "NetworkView HingeJoint");
 }
 
 TEST_F(ComponentShortcutsTest, ADestroyedComponentRaises) {

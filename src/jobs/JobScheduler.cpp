@@ -1,31 +1,39 @@
 #include "jobs/JobScheduler.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <new>
 
 #include "core/Logging.h"
 #include "core/Thread.h"
+#include "core/Ticks.h"
 #include "platform/PlatformServices.h"
 
 namespace {
 
 constexpr int kJobGroupCount = 4;
-// Pause instructions an idle worker or a group's waiter spends looking before it sleeps: a few
-// tens of microseconds, about what waking a sleeping thread costs.
-constexpr int kSpinRounds = 2000;
+// How long an idle worker, or a group's waiter, keeps looking before it sleeps: about what
+// waking a sleeping thread costs, so that back-to-back groups find their workers awake.
+constexpr uint64_t kSpinNanoseconds = 20000;
+// Pause instructions between two looks at the shared words while spinning.
+constexpr int kPausesPerLook = 16;
 JobScheduler* g_JobScheduler = nullptr;
 
 inline void Pause() { __builtin_ia32_pause(); }
 
-// Spins until value differs from old (true) or the rounds are spent (false).
-template <class T>
-bool SpinWhile(const std::atomic<T>& value, T old) {
-  for (int i = 0; i < kSpinRounds; ++i) {
-    if (value.load(std::memory_order_acquire) != old) return true;
-    Pause();
+inline uint32_t Published(uint64_t range) { return static_cast<uint32_t>(range >> 32); }
+inline uint32_t Claimed(uint64_t range) { return static_cast<uint32_t>(range); }
+
+// Spins until done() holds (true) or the spin time is spent (false).
+template <class Done>
+bool SpinUntil(Done done) {
+  const uint64_t start = GetTicks();
+  for (;;) {
+    for (int i = 0; i < kPausesPerLook; ++i) Pause();
+    if (done()) return true;
+    if (TicksToNanoseconds(GetTicks() - start) > kSpinNanoseconds) return false;
   }
-  return false;
 }
 
 class SchedulerLock {
@@ -45,18 +53,16 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int processorBase)
     : m_Groups(new JobGroup[groupCount]),
       m_GroupCount(groupCount),
       m_WorkerCount(workerCount > 0 ? workerCount : 0) {
-  // Its critical sections are a few list operations: a waiter spins a little before it sleeps.
-  pthread_mutexattr_t attributes;
-  pthread_mutexattr_init(&attributes);
-  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
-  pthread_mutex_init(&m_Mutex, &attributes);
-  pthread_mutexattr_destroy(&attributes);
+  pthread_mutex_init(&m_Mutex, nullptr);
   if (m_WorkerCount == 0) return;
+  m_SleepMaskCount = (m_WorkerCount + 63) / 64;
+  m_SleepMasks = new std::atomic<uint64_t>[m_SleepMaskCount];
+  for (int i = 0; i < m_SleepMaskCount; ++i) m_SleepMasks[i].store(0, std::memory_order_relaxed);
   m_Workers = new Worker[m_WorkerCount];
-  m_IdleWorkers = new int[m_WorkerCount];
   m_Threads = new Thread[m_WorkerCount];
   for (int i = 0; i < m_WorkerCount; ++i) {
     m_Workers[i].scheduler = this;
+    m_Workers[i].index = i;
     m_Threads[i].SetName("KorvaWorker");
     m_Threads[i].Run(&JobScheduler::WorkerLoop, &m_Workers[i], 0,
                      processorBase < 0 ? -1 : processorBase + i);
@@ -65,30 +71,19 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int processorBase)
 
 JobScheduler::~JobScheduler() {
   if (m_WorkerCount > 0) {
-    {
-      SchedulerLock lock(m_Mutex);
-      m_Quit.store(true, std::memory_order_release);
-      m_IdleCount = 0;
+    m_Quit.store(true, std::memory_order_seq_cst);
+    // Every worker is woken, asleep or not; one that is about to sleep sees the flag first.
+    for (int i = 0; i < m_WorkerCount; ++i) {
+      m_Workers[i].wake.store(1, std::memory_order_seq_cst);
+      m_Workers[i].wake.notify_one();
     }
-    // Busy workers see the flag on their next visit; every worker is woken, idle or not.
-    for (int i = 0; i < m_WorkerCount; ++i) Wake(&m_Workers[i]);
     for (int i = 0; i < m_WorkerCount; ++i) m_Threads[i].WaitForExit(true);
     delete[] m_Threads;
     delete[] m_Workers;
-    delete[] m_IdleWorkers;
+    delete[] m_SleepMasks;
   }
-  for (int i = 0; i < m_GroupCount; ++i) {
-    while (!m_Groups[i].pending.empty()) {
-      Job* job = m_Groups[i].pending.front().GetData();
-      job->node.RemoveFromList();
-      delete job;
-    }
-  }
-  while (!m_FreeJobs.empty()) {
-    Job* job = m_FreeJobs.front().GetData();
-    job->node.RemoveFromList();
-    delete job;
-  }
+  for (int i = 0; i < m_GroupCount; ++i)
+    for (std::atomic<Job*>& block : m_Groups[i].blocks) delete[] block.load();
   delete[] m_Groups;
   pthread_mutex_destroy(&m_Mutex);
 }
@@ -97,12 +92,31 @@ JobScheduler::JobGroupID JobScheduler::BeginGroup(int priority) {
   SchedulerLock lock(m_Mutex);
   for (int i = 0; i < m_GroupCount; ++i) {
     if (!m_Groups[i].free) continue;
-    m_Groups[i].priority = static_cast<int16_t>(priority);
+    m_Groups[i].priority.store(priority, std::memory_order_relaxed);
     m_Groups[i].free = false;
     return i;
   }
   LogError("JobScheduler: too many job groups");
   return -1;
+}
+
+JobScheduler::Job& JobScheduler::JobAt(JobGroup& group, uint32_t index) {
+  Job* block = group.blocks[index / kJobsPerBlock].load(std::memory_order_acquire);
+  KORVA_ASSERT(block != nullptr);
+  return block[index % kJobsPerBlock];
+}
+
+JobScheduler::Job* JobScheduler::BlockFor(JobGroup& group, uint32_t index) {
+  std::atomic<Job*>& slot = group.blocks[index / kJobsPerBlock];
+  Job* block = slot.load(std::memory_order_acquire);
+  if (block != nullptr) return block;
+  SchedulerLock lock(m_Mutex);
+  block = slot.load(std::memory_order_relaxed);
+  if (block == nullptr) {
+    block = new (std::nothrow) Job[kJobsPerBlock];
+    slot.store(block, std::memory_order_release);
+  }
+  return block;
 }
 
 bool JobScheduler::SubmitJob(JobGroupID group, JobFunction function, void* userData,
@@ -117,90 +131,153 @@ bool JobScheduler::SubmitJob(JobGroupID group, JobFunction function, void* userD
     LogError("Invalid job group ID");
     return false;
   }
-  Worker* idle;
-  {
-    SchedulerLock lock(m_Mutex);
-    Job* job;
-    if (!m_FreeJobs.empty()) {
-      job = m_FreeJobs.front().GetData();
-      job->node.RemoveFromList();
-    } else {
-      job = new (std::nothrow) Job;
-      if (job == nullptr) return false;
+  JobGroup& jobGroup = m_Groups[group];
+  // A slot is reserved only once its block exists, so that every reserved slot gets published.
+  uint32_t index = jobGroup.reserved.load(std::memory_order_relaxed);
+  for (;;) {
+    if (index >= kMaxJobsPerGroup) {
+      // The group is full until its wait: the job runs now, its result is there all the same.
+      void* result = function(userData);
+      if (resultDestination != nullptr) *resultDestination = result;
+      return true;
     }
-    job->function = function;
-    job->userData = userData;
-    job->resultDestination = resultDestination;
-    job->extra = extra;
-    job->group = group;
-    job->sequence = m_NextSequence++;
-    m_Groups[group].unfinished.fetch_add(1, std::memory_order_relaxed);
-    m_Groups[group].pending.push_back(job->node);
-    ++m_PendingCount;
-    idle = TakeIdleWorker();
+    if (BlockFor(jobGroup, index) == nullptr) return false;
+    if (jobGroup.reserved.compare_exchange_weak(index, index + 1, std::memory_order_relaxed)) break;
   }
-  if (idle != nullptr) Wake(idle);
+  Job& job = JobAt(jobGroup, index);
+  job.function = function;
+  job.userData = userData;
+  job.resultDestination = resultDestination;
+  job.extra = extra;
+  job.sequence.store(m_NextSequence.fetch_add(1, std::memory_order_relaxed),
+                     std::memory_order_relaxed);
+  // Publication follows reservation order; another submitter into this group may be between
+  // the two.
+  for (int spins = 0; Published(jobGroup.range.load(std::memory_order_acquire)) != index;) {
+    if (++spins < 64) {
+      Pause();
+    } else {
+      sched_yield();
+    }
+  }
+  jobGroup.range.fetch_add(uint64_t(1) << 32, std::memory_order_seq_cst);
+  // A worker that is looking will find the job (and wake another if there is more); only when
+  // none is looking does the submission wake a sleeper.
+  if (m_Searching.load(std::memory_order_seq_cst) == 0) WakeSleepers(1);
   return true;
 }
 
-JobScheduler::Job* JobScheduler::FetchNextJob() {
-  JobGroup* best = nullptr;
-  uint32_t bestSequence = 0;
-  for (int i = 0; i < m_GroupCount; ++i) {
-    JobGroup& group = m_Groups[i];
-    if (group.pending.empty()) continue;
-    const uint32_t sequence = group.pending.front().GetData()->sequence;
-    // Sequence numbers compare by signed difference, so wrap-around keeps the order.
-    if (best == nullptr || group.priority > best->priority ||
-        (group.priority == best->priority && static_cast<int32_t>(sequence - bestSequence) < 0)) {
-      best = &group;
-      bestSequence = sequence;
+uint32_t JobScheduler::FairShare(uint32_t pending) const {
+  // So that one thread does not sit on jobs others could run.
+  const uint32_t share = pending / static_cast<uint32_t>(m_WorkerCount + 1);
+  return share < 1 ? 1 : share > kMaxJobsPerClaim ? kMaxJobsPerClaim : share;
+}
+
+bool JobScheduler::ClaimNext(Claim& claim) {
+  for (;;) {
+    JobGroup* best = nullptr;
+    uint64_t bestRange = 0;
+    uint32_t bestSequence = 0;
+    int bestPriority = 0;
+    for (int i = 0; i < m_GroupCount; ++i) {
+      JobGroup& group = m_Groups[i];
+      const uint64_t range = group.range.load(std::memory_order_acquire);
+      if (Claimed(range) >= Published(range)) continue;
+      const uint32_t sequence =
+          JobAt(group, Claimed(range)).sequence.load(std::memory_order_relaxed);
+      const int priority = group.priority.load(std::memory_order_relaxed);
+      // Sequence numbers compare by signed difference, so wrap-around keeps the order.
+      if (best == nullptr || priority > bestPriority ||
+          (priority == bestPriority && static_cast<int32_t>(sequence - bestSequence) < 0)) {
+        best = &group;
+        bestRange = range;
+        bestSequence = sequence;
+        bestPriority = priority;
+      }
+    }
+    if (best == nullptr) return false;
+    const uint32_t first = Claimed(bestRange);
+    uint32_t count = FairShare(Published(bestRange) - first);
+    if (count > 1) {
+      // Not past a job that is younger than another equal-priority group's first pending one.
+      for (int i = 0; i < m_GroupCount; ++i) {
+        JobGroup& group = m_Groups[i];
+        if (&group == best || group.priority.load(std::memory_order_relaxed) != bestPriority)
+          continue;
+        const uint64_t range = group.range.load(std::memory_order_acquire);
+        if (Claimed(range) >= Published(range)) continue;
+        const uint32_t other =
+            JobAt(group, Claimed(range)).sequence.load(std::memory_order_relaxed);
+        for (uint32_t n = 1; n < count; ++n) {
+          const uint32_t sequence =
+              JobAt(*best, first + n).sequence.load(std::memory_order_relaxed);
+          if (static_cast<int32_t>(sequence - other) > 0) {
+            count = n;
+            break;
+          }
+        }
+      }
+    }
+    if (best->range.compare_exchange_strong(bestRange, bestRange + count,
+                                            std::memory_order_acq_rel)) {
+      claim = Claim{best, first, count};
+      return true;
+    }
+    Pause();  // another thread took them: look again
+  }
+}
+
+bool JobScheduler::ClaimFrom(JobGroup& group, Claim& claim) {
+  uint64_t range = group.range.load(std::memory_order_acquire);
+  for (;;) {
+    if (Claimed(range) >= Published(range)) return false;
+    const uint32_t count = FairShare(Published(range) - Claimed(range));
+    if (group.range.compare_exchange_weak(range, range + count, std::memory_order_acq_rel)) {
+      claim = Claim{&group, Claimed(range), count};
+      return true;
     }
   }
-  if (best == nullptr) return nullptr;
-  Job* job = best->pending.front().GetData();
-  job->node.RemoveFromList();
-  --m_PendingCount;
-  return job;
 }
 
-int JobScheduler::FairShare(int max) const {
-  // So that one thread does not sit on jobs others could run.
-  const int share = m_PendingCount / (m_WorkerCount + 1);
-  return share < 1 ? 1 : share > max ? max : share;
-}
-
-int JobScheduler::FetchJobs(Job** jobs, int max) {
-  const int share = FairShare(max);
-  int count = 0;
-  while (count < share) {
-    Job* job = FetchNextJob();
-    if (job == nullptr) break;
-    jobs[count++] = job;
+void JobScheduler::RunClaim(const Claim& claim) {
+  JobGroup& group = *claim.group;
+  for (uint32_t i = 0; i < claim.count; ++i) {
+    Job& job = JobAt(group, claim.first + i);
+    void* result = job.function(job.userData);
+    if (job.resultDestination != nullptr) *job.resultDestination = result;
   }
-  return count;
+  // Releases the results to the waiter, which reads them once every published job finished.
+  const uint32_t finished =
+      group.finished.fetch_add(claim.count, std::memory_order_acq_rel) + claim.count;
+  if (finished == Published(group.range.load(std::memory_order_acquire)))
+    group.finished.notify_all();
 }
 
-void JobScheduler::RunJob(Job* job) {
-  void* result = job->function(job->userData);
-  if (job->resultDestination != nullptr) *job->resultDestination = result;
-  JobGroup& group = m_Groups[job->group];
-  // Releases the result to the waiter, which reads it once the count is 0.
-  if (group.unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) group.unfinished.notify_all();
+bool JobScheduler::HasPendingJobs() const {
+  for (int i = 0; i < m_GroupCount; ++i) {
+    const uint64_t range = m_Groups[i].range.load(std::memory_order_seq_cst);
+    if (Claimed(range) < Published(range)) return true;
+  }
+  return false;
 }
 
-void JobScheduler::RecycleJobs(Job** jobs, int count) {
-  for (int i = 0; i < count; ++i) m_FreeJobs.push_back(jobs[i]->node);
-}
-
-JobScheduler::Worker* JobScheduler::TakeIdleWorker() {
-  if (m_IdleCount == 0) return nullptr;
-  return &m_Workers[m_IdleWorkers[--m_IdleCount]];
-}
-
-void JobScheduler::Wake(Worker* worker) {
-  worker->wake.store(1, std::memory_order_release);
-  worker->wake.notify_one();  // no system call while the worker is still spinning
+void JobScheduler::WakeSleepers(int count) {
+  for (int word = 0; word < m_SleepMaskCount && count > 0; ++word) {
+    uint64_t sleeping = m_SleepMasks[word].load(std::memory_order_seq_cst);
+    while (sleeping != 0 && count > 0) {
+      const uint64_t bit = sleeping & (~sleeping + 1);
+      sleeping = m_SleepMasks[word].fetch_and(~bit, std::memory_order_seq_cst);
+      if ((sleeping & bit) == 0) continue;  // another waker took this one
+      sleeping &= ~bit;
+      --count;
+      // The woken worker counts as looking from now on, so that the next submissions do not
+      // wake another before it had its look.
+      m_Searching.fetch_add(1, std::memory_order_seq_cst);
+      Worker& worker = m_Workers[word * 64 + __builtin_ctzll(bit)];
+      worker.wake.store(1, std::memory_order_release);
+      worker.wake.notify_one();  // no system call while the worker is still on its way to sleep
+    }
+  }
 }
 
 void* JobScheduler::WorkerLoop(void* argument) {
@@ -212,30 +289,41 @@ void* JobScheduler::WorkerLoop(void* argument) {
 }
 
 void JobScheduler::WorkerRun(Worker& worker) {
-  Job* jobs[kMaxJobsPerVisit];
-  int count = 0;
+  std::atomic<uint64_t>& sleepMask = m_SleepMasks[worker.index / 64];
+  const uint64_t sleepBit = uint64_t(1) << (worker.index % 64);
+  bool searching = false;  // counted in m_Searching
   for (;;) {
-    Worker* other = nullptr;
-    {
-      SchedulerLock lock(m_Mutex);
-      RecycleJobs(jobs, count);
-      if (m_Quit.load(std::memory_order_relaxed)) return;
-      count = FetchJobs(jobs, kMaxJobsPerVisit);
-      if (count == 0) {
-        worker.wake.store(0, std::memory_order_relaxed);
-        m_IdleWorkers[m_IdleCount++] = static_cast<int>(&worker - m_Workers);
-      } else if (m_PendingCount > 0) {
-        other = TakeIdleWorker();  // more than this worker takes: wake the next one
+    if (m_Quit.load(std::memory_order_acquire)) return;
+    Claim claim;
+    if (ClaimNext(claim)) {
+      // The last looker to find work hands the looking on, when work is left for another.
+      if (searching) {
+        searching = false;
+        if (m_Searching.fetch_sub(1, std::memory_order_seq_cst) == 1 && HasPendingJobs())
+          WakeSleepers(1);
       }
-    }
-    if (other != nullptr) Wake(other);
-    if (count > 0) {
-      for (int i = 0; i < count; ++i) RunJob(jobs[i]);
+      RunClaim(claim);
       continue;
     }
-    if (SpinWhile(worker.wake, 0)) continue;
-    while (worker.wake.load(std::memory_order_acquire) == 0)
+    if (!searching) {
+      searching = true;
+      m_Searching.fetch_add(1, std::memory_order_seq_cst);
+    }
+    if (SpinUntil([this] { return HasPendingJobs() || m_Quit.load(std::memory_order_relaxed); }))
+      continue;
+    // Going to sleep: first be findable, then look once more, so that a job published in
+    // between is either seen here or its submitter sees the bit and wakes a sleeper.
+    searching = false;
+    m_Searching.fetch_sub(1, std::memory_order_seq_cst);
+    sleepMask.fetch_or(sleepBit, std::memory_order_seq_cst);
+    if ((HasPendingJobs() || m_Quit.load(std::memory_order_seq_cst)) &&
+        (sleepMask.fetch_and(~sleepBit, std::memory_order_seq_cst) & sleepBit) != 0)
+      continue;
+    // Asleep until a waker, which took the bit and counted this worker as looking, hands over
+    // its token (when it took the bit during the last look, the token is on its way).
+    while (worker.wake.exchange(0, std::memory_order_acq_rel) == 0)
       worker.wake.wait(0, std::memory_order_acquire);
+    searching = true;
   }
 }
 
@@ -246,30 +334,26 @@ void JobScheduler::WaitForGroup(JobGroupID group) {
   }
   JobGroup& jobGroup = m_Groups[group];
   if (m_WorkerCount > 0) {
-    // The group's jobs no worker has taken run here, oldest first, a fair share per visit.
-    Job* jobs[kMaxJobsPerVisit];
-    int count = 0;
+    // The group's jobs no worker has taken run here, oldest first, a fair share per claim; then
+    // the wait for the ones workers are running. A job may submit more into its own group before
+    // it finishes, so the group is done when its finished count reaches the published one.
     for (;;) {
-      {
-        SchedulerLock lock(m_Mutex);
-        RecycleJobs(jobs, count);
-        const int share = FairShare(kMaxJobsPerVisit);
-        for (count = 0; count < share && !jobGroup.pending.empty(); ++count) {
-          jobs[count] = jobGroup.pending.front().GetData();
-          jobs[count]->node.RemoveFromList();
-          --m_PendingCount;
-        }
-      }
-      if (count == 0) break;
-      for (int i = 0; i < count; ++i) RunJob(jobs[i]);
+      Claim claim;
+      while (ClaimFrom(jobGroup, claim)) RunClaim(claim);
+      const uint32_t finished = jobGroup.finished.load(std::memory_order_acquire);
+      if (finished == Published(jobGroup.range.load(std::memory_order_acquire))) break;
+      if (SpinUntil([&] {
+            const uint64_t range = jobGroup.range.load(std::memory_order_acquire);
+            return jobGroup.finished.load(std::memory_order_acquire) != finished ||
+                   Claimed(range) < Published(range);
+          }))
+        continue;
+      jobGroup.finished.wait(finished, std::memory_order_acquire);
     }
-    // Then the ones workers are running.
-    for (;;) {
-      const int unfinished = jobGroup.unfinished.load(std::memory_order_acquire);
-      if (unfinished == 0) break;
-      if (SpinWhile(jobGroup.unfinished, unfinished)) continue;
-      jobGroup.unfinished.wait(unfinished, std::memory_order_acquire);
-    }
+    // Every job is claimed and finished: the counts start again for the group's next user.
+    jobGroup.range.store(0, std::memory_order_release);
+    jobGroup.finished.store(0, std::memory_order_relaxed);
+    jobGroup.reserved.store(0, std::memory_order_relaxed);
   }
   SchedulerLock lock(m_Mutex);
   jobGroup.free = true;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakePlatform.h"
@@ -186,4 +188,94 @@ TEST(JobScheduler, ManyJobsOnManyWorkersDeliverEveryResult) {
     for (int i = 0; i < kJobs; ++i)
       ASSERT_EQ(reinterpret_cast<intptr_t>(results[i]), 2 * (i + round)) << i;
   }
+}
+
+namespace {
+
+// A job that submits a follow-up job into its own group before it finishes.
+struct Chain {
+  JobScheduler* scheduler;
+  int group;
+  std::atomic<int> remaining;
+  std::atomic<int> ran{0};
+  static void* Run(void* self) {
+    Chain* chain = static_cast<Chain*>(self);
+    chain->ran.fetch_add(1);
+    if (chain->remaining.fetch_sub(1) > 1) {
+      EXPECT_TRUE(chain->scheduler->SubmitJob(chain->group, &Chain::Run, chain));
+    }
+    return nullptr;
+  }
+};
+
+void* Count(void* counter) {
+  static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(JobScheduler, WaitForGroupCoversJobsTheGroupsJobsSubmit) {
+  // Waiting while the workers may be asleep, spinning or busy: the chains end before the wait
+  // returns however their links fall between the workers and the waiter.
+  for (int workers : {1, 3}) {
+    JobScheduler scheduler(workers, 4);
+    for (int round = 0; round < 50; ++round) {
+      const int group = scheduler.BeginGroup(0);
+      std::vector<Chain> chains(4);
+      for (Chain& chain : chains) {
+        chain.scheduler = &scheduler;
+        chain.group = group;
+        chain.remaining = 20;
+        ASSERT_TRUE(scheduler.SubmitJob(group, &Chain::Run, &chain));
+      }
+      scheduler.WaitForGroup(group);
+      for (const Chain& chain : chains) ASSERT_EQ(chain.ran.load(), 20) << workers << " " << round;
+    }
+  }
+}
+
+TEST(JobScheduler, SeveralThreadsSubmitIntoOneGroup) {
+  JobScheduler scheduler(2, 4);
+  constexpr int kThreads = 4, kJobsEach = 3000;
+  std::vector<void*> results(kThreads * kJobsEach, nullptr);
+  const int group = scheduler.BeginGroup(0);
+  std::vector<std::thread> submitters;
+  for (int t = 0; t < kThreads; ++t)
+    submitters.emplace_back([&, t] {
+      for (int i = t * kJobsEach; i < (t + 1) * kJobsEach; ++i)
+        ASSERT_TRUE(scheduler.SubmitJob(
+            group, &Double, reinterpret_cast<void*>(static_cast<intptr_t>(i)), &results[i]));
+    });
+  for (std::thread& thread : submitters) thread.join();
+  scheduler.WaitForGroup(group);
+  for (int i = 0; i < kThreads * kJobsEach; ++i)
+    ASSERT_EQ(reinterpret_cast<intptr_t>(results[i]), 2 * i) << i;
+}
+
+TEST(JobScheduler, AFullGroupRunsFurtherJobsAtOnce) {
+  JobScheduler scheduler(1, 4);
+  Gate gate;
+  const int gateGroup = scheduler.BeginGroup(0);
+  ASSERT_TRUE(scheduler.SubmitJob(gateGroup, &Gate::Run, &gate));
+  gate.started.WaitForSignal();  // nothing of the full group runs before the wait
+  std::atomic<int> counter{0};
+  const int group = scheduler.BeginGroup(0);
+  for (uint32_t i = 0; i < JobScheduler::kMaxJobsPerGroup; ++i)
+    ASSERT_TRUE(scheduler.SubmitJob(group, &Count, &counter));
+  EXPECT_EQ(counter.load(), 0);
+  void* result = nullptr;
+  ASSERT_TRUE(scheduler.SubmitJob(group, &Double, reinterpret_cast<void*>(4), &result));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(result), 8);  // ran inside SubmitJob
+  scheduler.WaitForGroup(group);
+  EXPECT_EQ(counter.load(), static_cast<int>(JobScheduler::kMaxJobsPerGroup));
+  // The group starts empty again for its next user.
+  const int again = scheduler.BeginGroup(0);
+  EXPECT_EQ(again, group);
+  result = nullptr;
+  ASSERT_TRUE(scheduler.SubmitJob(again, &Double, reinterpret_cast<void*>(5), &result));
+  scheduler.WaitForGroup(again);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(result), 10);
+  gate.release.Signal();
+  scheduler.WaitForGroup(gateGroup);
 }

@@ -10,7 +10,7 @@
 
 #include "baseclasses/Behaviour.h"
 #include "containers/LinkedList.h"
-#include "player/InputEvent.h"
+#include "imgui/InputEvent.h"
 
 // The sorted list's nodes come from one process-wide pool whose block size is the node size.
 void* AllocateGUIRecordNode(size_t size, size_t count);

@@ -20,6 +20,7 @@
 #include "math/ColorRGBA.h"
 #include "math/Matrix4x4f.h"
 #include "math/Quaternionf.h"
+#include "math/Rectf.h"
 #include "math/Vector2f.h"
 #include "math/Vector3f.h"
 #include "script/MonoTypes.h"

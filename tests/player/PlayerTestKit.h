@@ -14,9 +14,9 @@
 #include "baseclasses/GameObject.h"
 #include "gamecode/CallDelayed.h"
 #include "graphics/Transform.h"
+#include "imgui/InputEvent.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
-#include "player/InputEvent.h"
 
 // Records every frame hook it answers as "<label>.<hook>".
 class RecordingManager : public GlobalGameManager {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "PlayerTestKit.h"
+#include "imgui/InputEvent.h"
 #include "input/InputManager.h"
 #include "input/TouchTracker.h"
-#include "player/InputEvent.h"
 #include "player/shell/TouchMouseEmulation.h"
 
 namespace {

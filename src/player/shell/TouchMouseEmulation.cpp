@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "imgui/InputEvent.h"
 #include "input/InputManager.h"
 #include "input/TouchTracker.h"
-#include "player/InputEvent.h"
 
 namespace {
 

@@ -12,6 +12,8 @@ struct InputEvent {
     kMouseMove = 2,
     kMouseDrag = 3,
     kKeyDown = 4,
+    kKeyUp = 5,
+    kScrollWheel = 6,
     kRepaint = 7,
     kLayout = 8,
     kIgnore = 11,

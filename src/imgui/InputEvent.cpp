@@ -1,4 +1,4 @@
-#include "player/InputEvent.h"
+#include "imgui/InputEvent.h"
 
 #include <cstring>
 

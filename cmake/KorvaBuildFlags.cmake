@@ -38,6 +38,8 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${korva_ccache})
 endif()
 
+# The environment every test runs with (a list of NAME=VALUE; see korva_test_environment).
+set(KORVA_TEST_ENVIRONMENT "")
 set(KORVA_SANITIZE "" CACHE STRING "Sanitizer build: address, thread, undefined or fuzzer")
 if(KORVA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
@@ -46,8 +48,11 @@ elseif(KORVA_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread)
   add_link_options(-fsanitize=thread)
 elseif(KORVA_SANITIZE STREQUAL "undefined")
-  add_compile_options(-fsanitize=undefined -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=undefined)
+  # Out-of-range float to integer conversions are undefined too, but not part of the group.
+  add_compile_options(-fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=undefined,float-cast-overflow)
+  # Every finding stops the test (nothing is recovered from) and prints where it came from.
+  set(KORVA_TEST_ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 elseif(KORVA_SANITIZE STREQUAL "fuzzer")
   # libFuzzer targets (tools/fuzz): coverage for the fuzzer, with ASan and UBSan; clang only.
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

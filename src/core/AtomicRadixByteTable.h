@@ -68,7 +68,21 @@ class AtomicRadixByteTable {
   // several threads racing to free the same block exactly one sees it.
   uint8_t TestAndClear(const void* p) {
     uint8_t* mark = Find(p, false);
-    if (mark == nullptr) return 0;
+    return mark != nullptr ? TakeMark(mark) : 0;
+  }
+  // The mark of p when p lies in the leaf this thread found last in this table, else null (Find
+  // walks the tree). Null too for a pointer that is not the start of a granule.
+  uint8_t* FindRemembered(const void* p) const {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    const LeafCache& cache = t_LeafCache[m_CacheIndex];
+    // A remembered key is that of a covered address, so only the granule start is left to test.
+    if (__builtin_expect(cache.table == m_Id && cache.key == (a >> kLevel2Shift), 1) &&
+        (a & ((uintptr_t(1) << kGranuleShift) - 1)) == 0)
+      return &static_cast<Leaf*>(cache.leaf)->marks[(a >> kGranuleShift) & (kLeafBytes - 1)];
+    return nullptr;
+  }
+  // Reads a mark and clears it as one step.
+  static uint8_t TakeMark(uint8_t* mark) {
     // While the process has a single thread nobody can race (glibc's own test).
     if (__libc_single_threaded) {
       const uint8_t value = *mark;

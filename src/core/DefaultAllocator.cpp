@@ -3,6 +3,47 @@
 #include <cstring>
 
 template <class LowLevel, bool Counted>
+void* KorvaDefaultAllocator<LowLevel, Counted>::AllocateSlow(size_t size, int align) {
+  const int alignLog2 = DefaultAllocationHeader::AlignLog2(align);
+  if (size == 0 || size > DefaultAllocationHeader::kMaxSize || alignLog2 < 0) return nullptr;
+  uint8_t mark;
+  void* p = NewBlock(size, alignLog2, &mark);
+  if (__builtin_expect(p == nullptr, 0)) return nullptr;
+  if (__builtin_expect(!m_Table.Set(p, mark), 0)) {  // no table node could be created
+    ReleaseBlock(p, mark);
+    return nullptr;
+  }
+  Count(size, alignLog2);
+  return p;
+}
+
+template <class LowLevel, bool Counted>
+void* KorvaDefaultAllocator<LowLevel, Counted>::FinishCachedAllocation(void* raw, size_t size,
+                                                                       int sizeClass) {
+  void* p = PlaceBlock(raw, size, kUsualAlignLog2);
+  if (!m_Table.Set(p, static_cast<uint8_t>(sizeClass))) {
+    threadcache::Free(raw, sizeClass);
+    return nullptr;
+  }
+  Count(size, kUsualAlignLog2);
+  return p;
+}
+
+template <class LowLevel, bool Counted>
+bool KorvaDefaultAllocator<LowLevel, Counted>::TryDeallocateSlow(void* p) {
+  if (p == nullptr) return false;
+  return Release(p, m_Table.TestAndClear(p));
+}
+
+template <class LowLevel, bool Counted>
+bool KorvaDefaultAllocator<LowLevel, Counted>::Release(void* p, uint8_t mark) {
+  if (mark == 0) return false;
+  UncountHeader(p);
+  ReleaseBlock(p, mark);
+  return true;
+}
+
+template <class LowLevel, bool Counted>
 void* KorvaDefaultAllocator<LowLevel, Counted>::Reallocate(void* p, size_t size, int align) {
   if (p == nullptr) return Allocate(size, align);
   void* result = nullptr;

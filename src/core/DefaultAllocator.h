@@ -66,7 +66,8 @@ static_assert(sizeof(DefaultAllocationHeader) == 8);
 template <class LowLevel, bool Counted = true>
 class KorvaDefaultAllocator : public BaseAllocator {
  public:
-  explicit KorvaDefaultAllocator(const char* name) : BaseAllocator(name) {}
+  explicit KorvaDefaultAllocator(const char* name)
+      : BaseAllocator(name), m_CachedHeader(CachedHeaderOf(m_AllocatorIndex)) {}
 
   void* Allocate(size_t size, int align) override;
   void* Reallocate(void* p, size_t size, int align) override;
@@ -130,6 +131,36 @@ class KorvaDefaultAllocator : public BaseAllocator {
     if constexpr (Counted) m_Counters.Remove(size, Overhead(alignLog2) - Overhead(kUsualAlignLog2));
   }
 
+  // The largest size served from the caches with the usual alignment.
+  static constexpr size_t kMaxCachedSize = threadcache::kMaxBlockSize - kCachedPrefix;
+  // A 16-aligned cached block's header but for its size: its offset word is always 8.
+  static uint64_t CachedHeaderOf(int allocatorIndex) {
+    return 1 | (uint64_t(static_cast<uint16_t>(allocatorIndex)) << 32) |
+           (uint64_t(kUsualAlignLog2 | (DefaultAllocationHeader::kTag << 4)) << 48);
+  }
+  // What PlaceBlock writes for such a block, in two stores.
+  void WriteCachedHeader(void* raw, size_t size) {
+    const uint64_t offsetWord = uint64_t(kCachedPrefix - DefaultAllocationHeader::kSize) << 48;
+    const uint64_t header = m_CachedHeader | (uint64_t(size) << 1);  // size < 2^15
+    std::memcpy(raw, &offsetWord, sizeof offsetWord);
+    std::memcpy(static_cast<char*>(raw) + 8, &header, sizeof header);
+  }
+  // Out of line: every allocation and free the inline paths leave (other sizes and alignments,
+  // an empty list, a leaf this thread has not used last).
+  void* AllocateSlow(size_t size, int align);
+  void* FinishCachedAllocation(void* raw, size_t size, int sizeClass);
+  bool TryDeallocateSlow(void* p);
+  bool Release(void* p, uint8_t mark);  // the block's mark already taken; false when it was 0
+  void UncountHeader(const void* p) {
+    if constexpr (Counted) {
+      uint64_t header;
+      std::memcpy(&header, static_cast<const char*>(p) - DefaultAllocationHeader::kSize,
+                  sizeof header);
+      Uncount(((header & 0xFFFF) >> 1) | (((header >> 16) & 0xFFFF) << 15),
+              static_cast<int>((header >> 48) & 0xF));
+    }
+  }
+
   // The header written into raw at the placement alignment; returns the user pointer.
   void* PlaceBlock(void* raw, size_t size, int alignLog2);
   // A block with its header, not yet marked or counted; *mark is the mark it takes.
@@ -140,6 +171,7 @@ class KorvaDefaultAllocator : public BaseAllocator {
 
   struct Uncounted {};
 
+  const uint64_t m_CachedHeader;
   AtomicRadixByteTable m_Table;  // its node sizes count as overhead
   [[no_unique_address]] std::conditional_t<Counted, AllocatorCounters, Uncounted> m_Counters;
 };
@@ -192,33 +224,33 @@ inline void KorvaDefaultAllocator<LowLevel, Counted>::ReleaseBlock(void* p, uint
   LowLevel::Free(static_cast<char*>(p) - header->GetOffset() - DefaultAllocationHeader::kSize);
 }
 
+// The usual case inline: a 16-aligned block of a cache class from the thread's list, marked in
+// the table leaf the thread used last.
 template <class LowLevel, bool Counted>
 inline void* KorvaDefaultAllocator<LowLevel, Counted>::Allocate(size_t size, int align) {
-  const int alignLog2 = DefaultAllocationHeader::AlignLog2(align);
-  if (size == 0 || size > DefaultAllocationHeader::kMaxSize || alignLog2 < 0) return nullptr;
-  uint8_t mark;
-  void* p = NewBlock(size, alignLog2, &mark);
-  if (__builtin_expect(p == nullptr, 0)) return nullptr;
-  if (__builtin_expect(!m_Table.Set(p, mark), 0)) {  // no table node could be created
-    ReleaseBlock(p, mark);
-    return nullptr;
+  if (__builtin_expect(kUseThreadCache && align == 16 && size - 1 < kMaxCachedSize, 1)) {
+    const int sizeClass = threadcache::ClassOf(size + kCachedPrefix);
+    if (void* raw = threadcache::TryAllocate(sizeClass)) {
+      char* p = static_cast<char*>(raw) + kCachedPrefix;
+      uint8_t* mark = m_Table.FindRemembered(p);
+      if (__builtin_expect(mark == nullptr, 0)) return FinishCachedAllocation(raw, size, sizeClass);
+      WriteCachedHeader(raw, size);
+      __atomic_store_n(mark, static_cast<uint8_t>(sizeClass), __ATOMIC_RELEASE);
+      Count(size, kUsualAlignLog2);
+      return p;
+    }
   }
-  Count(size, alignLog2);
-  return p;
+  return AllocateSlow(size, align);
 }
 
 template <class LowLevel, bool Counted>
 inline bool KorvaDefaultAllocator<LowLevel, Counted>::TryDeallocate(void* p) {
-  if (p == nullptr) return false;
-  const uint8_t mark = m_Table.TestAndClear(p);
-  if (mark == 0) return false;
-  if constexpr (Counted) {
-    uint64_t header;
-    std::memcpy(&header, static_cast<char*>(p) - DefaultAllocationHeader::kSize, sizeof header);
-    Uncount(((header & 0xFFFF) >> 1) | (((header >> 16) & 0xFFFF) << 15),
-            static_cast<int>((header >> 48) & 0xF));
-  }
-  ReleaseBlock(p, mark);
+  uint8_t* at = m_Table.FindRemembered(p);
+  if (__builtin_expect(at == nullptr, 0)) return TryDeallocateSlow(p);
+  const uint8_t mark = AtomicRadixByteTable::TakeMark(at);
+  if (__builtin_expect(mark == 0 || mark == kUncachedMark, 0)) return Release(p, mark);
+  UncountHeader(p);
+  threadcache::Free(static_cast<char*>(p) - kCachedPrefix, mark);
   return true;
 }
 

@@ -354,8 +354,9 @@ inline void* AllocateTemp(size_t size, int align, MemoryLabel label) {
 }
 
 // MemoryManager::Allocate for a label of a default heap, or for any other label.
-inline void* AllocateRouted(size_t size, int align, MemoryLabel label, int options,
-                            const char* file, int line) {
+__attribute__((noinline)) void* AllocateRouted(size_t size, int align, MemoryLabel label,
+                                               int options, const char* file, int line) {
+  if (void* p = AllocateTemp(size, align, label)) return p;
   if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelSeperator)) {
     if (DefaultAllocator* heap = g_DefaultHeapOfLabel[label]) {
       if (size == 0) return nullptr;
@@ -368,17 +369,45 @@ inline void* AllocateRouted(size_t size, int align, MemoryLabel label, int optio
   return Manager().Allocate(size, align, label, options, file, line);
 }
 
+// The default heap serving the label, null for the other labels (and before the manager exists).
+inline DefaultAllocator* DefaultHeapOf(MemoryLabel label) {
+  return static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelSeperator)
+             ? g_DefaultHeapOfLabel[label]
+             : nullptr;
+}
+
+__attribute__((noinline)) void FreeRouted(void* p, MemoryLabel label) {
+  // Freeing the last temporary allocation, the usual order, needs no ownership test.
+  if (IsTempLabel(label)) {
+    if (StackAllocator* stack = t_ThreadStack) {
+      if (stack->DeallocateLast(p)) return;
+    }
+  } else if (DefaultAllocator* heap = DefaultHeapOf(label)) {
+    if (heap->DefaultAllocator::TryDeallocate(p)) return;
+    Manager().DeallocateAnyAllocator(p, label);  // null is ignored there
+    return;
+  }
+  Manager().Deallocate(p, label);
+}
+
+__attribute__((noinline)) void FreeUnowned(void* p, MemoryLabel label) {
+  Manager().DeallocateAnyAllocator(p, label);  // null is ignored there
+}
+
 }  // namespace
 
-__attribute__((flatten)) void* MallocWithLabel(size_t size, MemoryLabel label, const char* file,
-                                               int line) {
-  if (void* p = AllocateTemp(size, 16, label)) return p;
+// The usual cases inline, with the heap's paths: a default-heap label and a block that the
+// thread's caches hold or take. Everything else goes the routed way.
+void* MallocWithLabel(size_t size, MemoryLabel label, const char* file, int line) {
+  if (DefaultAllocator* heap = DefaultHeapOf(label)) {
+    void* p = heap->DefaultAllocator::Allocate(size, 16);  // no virtual call
+    if (__builtin_expect(p != nullptr, 1)) return p;
+  }
   return AllocateRouted(size, 16, label, kAllocateOptionNone, file, line);
 }
 
-__attribute__((flatten)) void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label,
-                                                      int options, const char* file, int line) {
-  if (void* p = AllocateTemp(size, align, label)) return p;
+void* MallocAlignedWithLabel(size_t size, int align, MemoryLabel label, int options,
+                             const char* file, int line) {
   return AllocateRouted(size, align, label, options, file, line);
 }
 
@@ -387,20 +416,12 @@ void* ReallocAlignedWithLabel(void* p, size_t size, int align, MemoryLabel label
   return Manager().Reallocate(p, size, align, label, options, file, line);
 }
 
-__attribute__((flatten)) void FreeWithLabel(void* p, MemoryLabel label) {
-  // Freeing the last temporary allocation, the usual order, needs no ownership test.
-  if (IsTempLabel(label)) {
-    if (StackAllocator* stack = t_ThreadStack) {
-      if (stack->DeallocateLast(p)) return;
-    }
-  } else if (static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelSeperator)) {
-    if (DefaultAllocator* heap = g_DefaultHeapOfLabel[label]) {
-      if (heap->DefaultAllocator::TryDeallocate(p)) return;
-      Manager().DeallocateAnyAllocator(p, label);  // null is ignored there
-      return;
-    }
+void FreeWithLabel(void* p, MemoryLabel label) {
+  if (DefaultAllocator* heap = DefaultHeapOf(label)) {
+    if (__builtin_expect(heap->DefaultAllocator::TryDeallocate(p), 1)) return;
+    return FreeUnowned(p, label);
   }
-  Manager().Deallocate(p, label);
+  FreeRouted(p, label);
 }
 
 void FreeWithLabelAt(void* p, MemoryLabel label, const char*, int) { FreeWithLabel(p, label); }
@@ -414,20 +435,36 @@ void MemoryManagerThreadCleanup() { Manager().ThreadCleanup(); }
 namespace {
 
 // MemoryManager::Allocate and Deallocate under NewDelete, with the routing resolved.
-inline void* NewWithLabel(size_t size, size_t align, int options, const char* file) {
-  if (size == 0) size = 4;
-  MemoryManager& manager = Manager();
+__attribute__((noinline)) void* NewWithLabelSlow(size_t size, size_t align, int options,
+                                                 const char* file) {
+  MemoryManager& manager = Manager();  // the allocator exists once the manager does
   void* p = g_NewDeleteAllocator->Allocate(size, static_cast<int>(align));
   if (__builtin_expect(p == nullptr, 0) && (options & kAllocateOptionMayFail) == 0)
     manager.OutOfMemoryError(p, size, static_cast<int>(align), kMemNewDelete, file, 0);
   return p;
 }
 
+inline void* NewWithLabel(size_t size, size_t align, int options, const char* file) {
+  if (size == 0) size = 4;
+  if (IphoneNewLabelAllocator* allocator = g_NewDeleteAllocator) {
+    void* p = allocator->Allocate(size, static_cast<int>(align));
+    if (__builtin_expect(p != nullptr, 1)) return p;
+  }
+  return NewWithLabelSlow(size, align, options, file);
+}
+
+__attribute__((noinline)) void DeleteWithLabelSlow(void* p) {
+  MemoryManager& manager = Manager();
+  if (g_NewDeleteAllocator->TryDeallocate(p)) return;
+  manager.DeallocateAnyAllocator(p, kMemNewDelete);
+}
+
 inline void DeleteWithLabel(void* p) {
   if (p == nullptr) return;
-  MemoryManager& manager = Manager();
-  if (__builtin_expect(g_NewDeleteAllocator->TryDeallocate(p), 1)) return;
-  manager.DeallocateAnyAllocator(p, kMemNewDelete);
+  if (IphoneNewLabelAllocator* allocator = g_NewDeleteAllocator) {
+    if (__builtin_expect(allocator->TryDeallocate(p), 1)) return;
+  }
+  DeleteWithLabelSlow(p);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@ constinit __attribute__((tls_model("initial-exec"))) thread_local Cache t_Cache 
 
 namespace {
 
-// The count an exited thread's lists carry: past every limit, so its frees take the slow path.
-constexpr uint32_t kFinished = ~uint32_t(0);
 // Batches the pool keeps per class, each about 32 KiB of blocks; beyond that they go back to
 // the heap.
 constexpr int kPoolBatches = 16;
@@ -72,11 +70,12 @@ void* NewBlock(int sizeClass) {
 // Runs when a thread that was set up exits, after its C++ thread-local destructors.
 void ThreadExit(void*) {
   Cache& cache = t_Cache;
+  cache.finished = true;
   for (int sizeClass = 1; sizeClass < kClassCount; ++sizeClass) {
     FreeList& list = cache.lists[sizeClass];
-    GiveBatch(sizeClass, list.head, list.count);
+    GiveBatch(sizeClass, list.head, ListLimit(sizeClass) - list.room);
     list.head = nullptr;
-    list.count = kFinished;
+    list.room = 0;
   }
   const int slot = cache.slot;
   cache.slot = 0;  // whatever this thread still frees is counted in the shared slot
@@ -111,7 +110,7 @@ void* AllocateSlow(int sizeClass) {
   Cache& cache = t_Cache;
   if (!cache.setUp) SetUpThread();
   FreeList& list = cache.lists[sizeClass];
-  if (list.count == kFinished) return NewBlock(sizeClass);
+  if (cache.finished) return NewBlock(sizeClass);
   Batch batch{nullptr, 0};
   ClassPool& pool = g_Pools[sizeClass];
   {
@@ -121,23 +120,24 @@ void* AllocateSlow(int sizeClass) {
   if (batch.head == nullptr) return NewBlock(sizeClass);
   void* block = batch.head;
   list.head = *static_cast<void**>(block);
-  list.count = batch.count - 1;
+  list.room = ListLimit(sizeClass) - (batch.count - 1);
   return block;
 }
 
 void FreeSlow(void* block, int sizeClass) {
   Cache& cache = t_Cache;
   FreeList& list = cache.lists[sizeClass];
-  if (list.count == kFinished) {
+  if (cache.finished) {
     LowLevelAllocator::Free(block);
     return;
   }
   if (!cache.setUp) SetUpThread();  // so that the lists are handed over when it exits
-  // The full list moves to the pool as it is; the freed block starts the next one.
-  GiveBatch(sizeClass, list.head, list.count);
+  // A full list moves to the pool as it is (a list never used has no blocks yet); the freed
+  // block starts the next one.
+  if (list.head != nullptr) GiveBatch(sizeClass, list.head, ListLimit(sizeClass));
   *static_cast<void**>(block) = nullptr;
   list.head = block;
-  list.count = 1;
+  list.room = ListLimit(sizeClass) - 1;
 }
 
 size_t GetPooledBlockCount(int sizeClass) {

@@ -18,7 +18,7 @@ constexpr int kClassCount = 37;  // class 0 is unused; 1 holds 16 bytes, 36 hold
 // or have already been cleaned up.
 constexpr int kSlotCount = 128;
 
-inline int SizeClass(size_t size) {  // 1 <= size <= kMaxBlockSize
+constexpr int SizeClass(size_t size) {  // 1 <= size <= kMaxBlockSize
   if (size <= 256) return static_cast<int>((size + 15) >> 4);
   const int log2 = 63 - __builtin_clzll(size - 1);  // size in (2^log2, 2^(log2+1)]
   return 13 + (log2 - 8) * 4 + static_cast<int>((size - 1) >> (log2 - 2));
@@ -37,28 +37,36 @@ constexpr uint32_t ComputeListLimit(int sizeClass) {
 struct ClassTables {
   size_t sizes[kClassCount];
   uint32_t limits[kClassCount];
-  constexpr ClassTables() : sizes(), limits() {
+  uint8_t ofGranules[kMaxBlockSize / 16 + 1];  // the class of each size rounded up to 16 bytes
+  constexpr ClassTables() : sizes(), limits(), ofGranules() {
     for (int c = 0; c < kClassCount; ++c) {
       sizes[c] = ComputeClassSize(c);
       limits[c] = ComputeListLimit(c);
     }
+    for (size_t g = 1; g <= kMaxBlockSize / 16; ++g)
+      ofGranules[g] = static_cast<uint8_t>(SizeClass(g * 16));
   }
 };
 inline constexpr ClassTables kClassTables{};
 static_assert(ComputeClassSize(kClassCount - 1) == kMaxBlockSize);
 
 inline size_t ClassSize(int sizeClass) { return kClassTables.sizes[sizeClass]; }
+// SizeClass by table, for the allocation paths.
+inline int ClassOf(size_t size) { return kClassTables.ofGranules[(size + 15) >> 4]; }
 inline uint32_t ListLimit(int sizeClass) { return kClassTables.limits[sizeClass]; }
 
 struct FreeList {
   void* head;  // each free block's first word links the next
-  uint32_t count;
+  // Blocks the list may still take before it moves to the pool: its limit less its length. 0 on
+  // a list that was never used (the first free sets it up) and on an exited thread's lists.
+  uint32_t room;
 };
 
 struct Cache {
   FreeList lists[kClassCount];
   int slot;  // 0 (the shared slot) until the thread is set up
   bool setUp;
+  bool finished;  // the thread has exited: its blocks go straight to the heap
 };
 
 // Initial-exec: the engine links statically into its programs, and the default TLS model of
@@ -70,25 +78,29 @@ void* AllocateSlow(int sizeClass);
 void FreeSlow(void* block, int sizeClass);
 int SetUpThread();  // returns the thread's slot
 
-// A block of ClassSize(sizeClass) bytes, 16-aligned; null when the heap fails.
-inline void* Allocate(int sizeClass) {
+// A block from the thread's list of the class, null when the list is empty.
+inline void* TryAllocate(int sizeClass) {
   FreeList& list = t_Cache.lists[sizeClass];
   void* block = list.head;
   if (__builtin_expect(block != nullptr, 1)) {
     list.head = *static_cast<void**>(block);
-    --list.count;
-    return block;
+    ++list.room;
   }
+  return block;
+}
+
+// A block of ClassSize(sizeClass) bytes, 16-aligned; null when the heap fails.
+inline void* Allocate(int sizeClass) {
+  if (void* block = TryAllocate(sizeClass)) return block;
   return AllocateSlow(sizeClass);
 }
 
 inline void Free(void* block, int sizeClass) {
   FreeList& list = t_Cache.lists[sizeClass];
-  // An exited thread's counts are set past every limit: its blocks go straight to the heap.
-  if (__builtin_expect(list.count < ListLimit(sizeClass), 1)) {
+  if (__builtin_expect(list.room != 0, 1)) {
     *static_cast<void**>(block) = list.head;
     list.head = block;
-    ++list.count;
+    --list.room;
     return;
   }
   FreeSlow(block, sizeClass);

@@ -542,9 +542,12 @@ void Animation::UpdateAnimation(double time) {
     AnimationState* state = m_States[i];
     if (state->IsEnabled()) {
       const bool hasEvents = state->HasEvents();
+      AnimationState::DestroyWatch watch(*state);
       const bool stoppedNow = state->UpdateAnimation(time, this);
-      // An event handler may have destroyed this component with its states.
+      // An event handler may have destroyed this component with its states, or replaced the
+      // states (new clips): what is left of this update belongs to states that are gone.
       if (hasEvents && Object::LookupInstanceID(self) != this) return;
+      if (watch.StateDestroyed()) return;
       if (stoppedNow && !state->IsMarkedForDeletion()) stopped.push_back(state);
     }
     if (state->GetClip() != nullptr && state->IsEnabled() && state->GetWeight() > kSmallestWeight)

@@ -20,6 +20,8 @@ constexpr float kSameTargetWeight = 0.0001f;
 constexpr float kSlowestFadeSpeed = 0.0001f;
 
 AnimationState::EventInvoker* g_EventInvoker = nullptr;
+// The live watches, innermost first (they live on the stack of the updating thread).
+thread_local AnimationState::DestroyWatch* t_DestroyWatches = nullptr;
 AnimationState::ScriptObjectHooks g_ScriptObjectHooks;
 
 int Sign(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
@@ -43,7 +45,16 @@ float CycleOf(double time, float start, float end) {
 
 AnimationState::AnimationState() : m_ClipUserNode(this) {}
 
+AnimationState::DestroyWatch::DestroyWatch(const AnimationState& state)
+    : m_State(&state), m_Next(t_DestroyWatches) {
+  t_DestroyWatches = this;
+}
+
+AnimationState::DestroyWatch::~DestroyWatch() { t_DestroyWatches = m_Next; }
+
 AnimationState::~AnimationState() {
+  for (DestroyWatch* watch = t_DestroyWatches; watch != nullptr; watch = watch->m_Next)
+    if (watch->m_State == this) watch->m_Destroyed = true;
   m_Clip = nullptr;
   m_MixingTransforms.clear();
   m_Name.clear();
@@ -250,7 +261,11 @@ bool AnimationState::UpdateAnimation(double globalTime, Korva::Component* compon
         w = oldWrapped + delta;
         break;
     }
-    if (m_HasEvents) FireEventsOfUpdate(oldWrapped, w, delta, oldTime, forward, component);
+    if (m_HasEvents) {
+      DestroyWatch watch(*this);
+      FireEventsOfUpdate(oldWrapped, w, delta, oldTime, forward, component);
+      if (watch.StateDestroyed()) return false;
+    }
     if (m_WrappedTime == oldWrapped) m_WrappedTime = w;
   }
   return UpdateFadeOut(dt);
@@ -294,7 +309,11 @@ bool AnimationState::FireEvents(float bound, bool forward, double cycleBase, flo
     if (forward ? eventTime > bound : eventTime < bound) break;
     const EventCursor cursorBefore = m_EventCursor;
     const int indexBefore = m_EventIndex;
-    if (g_EventInvoker != nullptr) g_EventInvoker(events[i], *this, component);
+    if (g_EventInvoker != nullptr) {
+      DestroyWatch watch(*this);
+      g_EventInvoker(events[i], *this, component);
+      if (watch.StateDestroyed()) return false;  // nothing of this state may be touched
+    }
     if (m_Clip == nullptr) return false;  // the clip went away during the call
     if (m_EventCursor == cursorBefore && m_EventIndex == indexBefore) {
       m_EventIndex += forward ? 1 : -1;

@@ -31,6 +31,23 @@ class AnimationState {
     void (*detach)(UInt32 handle) = nullptr;  // clears the native pointer and frees the handle
   };
 
+  // Tells whether a state was destroyed while the watch lived: an event handler may destroy
+  // the state, or the component owning it, in the middle of the update that fired the event.
+  class DestroyWatch {
+   public:
+    explicit DestroyWatch(const AnimationState& state);
+    ~DestroyWatch();
+    DestroyWatch(const DestroyWatch&) = delete;
+    DestroyWatch& operator=(const DestroyWatch&) = delete;
+    bool StateDestroyed() const { return m_Destroyed; }
+
+   private:
+    friend class AnimationState;
+    const AnimationState* m_State;
+    DestroyWatch* m_Next;
+    bool m_Destroyed = false;
+  };
+
   AnimationState();
   ~AnimationState();
   AnimationState(const AnimationState&) = delete;

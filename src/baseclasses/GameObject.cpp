@@ -262,11 +262,14 @@ void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data
   const MessageHandler& handler = GetMessageHandler();
   int messageID = message.messageID;
   if (messageID < 0) return;
-  // The count is read again each step: a component added by a handler is reached too.
+  // The count is read again each step: a component added by a handler is reached too. A handler
+  // may destroy this object (a script destroying itself): then the walk ends at once.
+  const SInt32 self = GetInstanceID();
   for (size_t i = 0; i < m_Component.size(); ++i) {
     int classID = m_Component[i].first;
-    if (handler.HasMessageCallback(classID, messageID))
-      handler.HandleMessage(m_Component[i].second.Resolve(), classID, messageID, data);
+    if (!handler.HasMessageCallback(classID, messageID)) continue;
+    handler.HandleMessage(m_Component[i].second.Resolve(), classID, messageID, data);
+    if (Object::LookupInstanceID(self) != this) return;
   }
 }
 

@@ -93,8 +93,10 @@ void AddScriptRequiredComponents(ScriptComponentHost& host, GameObject& gameObje
       classID = kScriptBehaviourClassID;
     }
     std::string error;
-    if (!CheckRequiredClassIsConcrete(gameObject, classID, &error) ||
-        AddComponent(gameObject, classID, script, &error) == nullptr)
+    // No component and no reason: it destroyed itself as it started, which is no failure.
+    if ((!CheckRequiredClassIsConcrete(gameObject, classID, &error) ||
+         AddComponent(gameObject, classID, script, &error) == nullptr) &&
+        !error.empty())
       LogAt(kLogModeError, error,
             LogSite{kGameObjectUtilitySource, kLineScriptRequiredComponentFailed});
   }
@@ -271,8 +273,9 @@ Component* AddComponent(GameObject& gameObject, int classID, Object* script, std
     std::string requiredError;
     if (!CheckRequiredClassIsConcrete(gameObject, requiredID, &requiredError) ||
         AddComponent(gameObject, requiredID, nullptr, &requiredError) == nullptr) {
-      LogAt(kLogModeError, requiredError,
-            LogSite{kGameObjectUtilitySource, kLineRequiredComponentFailed});
+      if (!requiredError.empty())
+        LogAt(kLogModeError, requiredError,
+              LogSite{kGameObjectUtilitySource, kLineRequiredComponentFailed});
       return nullptr;
     }
   }
@@ -296,12 +299,18 @@ Component* ProduceAndAttachComponent(GameObject& gameObject, int classID, Object
   auto* component = static_cast<Component*>(object);
   component->Reset();
   gameObject.AttachComponent(*component);
+  // A script runs as soon as its script is set or the component awakes, and may destroy its
+  // own component there: then the caller gets no component.
+  const SInt32 componentID = component->GetInstanceID();
   if (IsScriptBehaviourClass(classID))
-    if (ScriptComponentHost* host = GetScriptComponentHost())
+    if (ScriptComponentHost* host = GetScriptComponentHost()) {
       host->SetBehaviourScript(*component, script);
+      if (Object::LookupInstanceID(componentID) != component) return nullptr;
+    }
   component->Reset();
   component->ResetWithContext(0);
   component->AwakeFromLoad(kAwakeCreatedAtRuntime);
+  if (Object::LookupInstanceID(componentID) != component) return nullptr;
   return component;
 }
 

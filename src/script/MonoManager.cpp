@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 
+#include "core/AddressSanitizer.h"
 #include "core/Logging.h"
 #include "platform/PlatformServices.h"
 #include "script/AnimationScriptHooks.h"
@@ -53,6 +55,16 @@ std::string JoinPath(const std::string& a, const std::string& b) {
   if (a.empty()) return b;
   if (a.back() == '/') return a + b;
   return a + "/" + b;
+}
+
+// Adds one option to the runtime's MONO_DEBUG list (comma separated) unless it is there.
+void AddRuntimeDebugOption(const char* option) {
+  const char* current = std::getenv("MONO_DEBUG");
+  std::string options = current != nullptr ? current : "";
+  if (("," + options + ",").find(std::string(",") + option + ",") != std::string::npos) return;
+  if (!options.empty()) options += ",";
+  options += option;
+  setenv("MONO_DEBUG", options.c_str(), /*overwrite=*/1);
 }
 
 bool FileExists(const std::string& path) {
@@ -238,6 +250,10 @@ bool InitializeMono(const std::vector<std::string>& searchPaths, const std::stri
   // embedding functions allocate or lock without doing so); with signal-based suspension the
   // collector stops the engine's threads wherever they are, as the engine expects.
   setenv("MONO_THREADS_SUSPEND", "preemptive", /*overwrite=*/0);
+  // Generated code finds most null references by letting the access fault and turning the
+  // SIGSEGV into a NullReferenceException. Under AddressSanitizer the signal stays ASan's (the
+  // runtime's handler would hide its reports), so the checks are compiled into the code.
+  if (KORVA_ADDRESS_SANITIZER) AddRuntimeDebugOption("explicit-null-checks");
   std::string joined;
   for (const std::string& path : searchPaths) {
     if (!joined.empty()) joined += ":";

@@ -13,6 +13,7 @@
 #include "audio/AudioClasses.h"
 #include "audio/AudioManager.h"
 #include "audiokit/System.h"
+#include "baseclasses/GameObject.h"
 #include "graphics/GraphicsClasses.h"
 
 namespace audiotest {
@@ -60,7 +61,12 @@ class AudioKitTest : public testing::Test {
     manager->AwakeFromLoad(0);
   }
   void TearDown() override {
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) DestroyObjectNow(*it);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+      if (auto* gameObject = dynamic_cast<Korva::GameObject*>(*it))
+        DestroySceneObjectNow(*gameObject);
+      else
+        DestroyObjectNow(*it);
+    }
     DestroyAllGameManagers();
     FMOD::GetKitSettings() = saved;
   }

@@ -3,6 +3,7 @@
 #include "CallTrace.h"
 #include "LogCapture.h"
 #include "ObjectModelFixture.h"
+#include "ObjectModelTestSetup.h"
 #include "baseclasses/MessageHandler.h"
 
 namespace {
@@ -201,4 +202,26 @@ TEST(Messages, AComponentAddedByAHandlerIsReachedByTheSameSend) {
   go.SendMessage(kOnLevelWasLoaded, level);
   EXPECT_EQ(trace.Entries(), (std::vector<std::string>{"adder.OnLevelWasLoaded", "Awake added 8",
                                                        "added.OnLevelWasLoaded"}));
+}
+
+TEST(Messages, AHandlerThatDestroysItsObjectEndsTheSend) {
+  FakeScript destroyer, next;
+  destroyer.name = "destroyer";
+  next.name = "next";
+  destroyer.messageMethods = next.messageMethods = {"OnLevelWasLoaded"};
+  auto* go = NewObject<Korva::GameObject>();
+  go->Activate();
+  for (const FakeScript* script : {&destroyer, &next}) {
+    auto* behaviour = NewObject<FakeMonoBehaviour>();
+    behaviour->SetScript(script);
+    go->AttachComponent(*behaviour);
+  }
+  destroyer.onMessage = [&](FakeMonoBehaviour&, const std::string&) { DestroySceneObjectNow(*go); };
+  CallTrace trace;
+  MessageData level = MessageData::Int(1);
+  go->SendMessage(kOnLevelWasLoaded, level);
+  // The second script is only deactivated with its object; the message never reaches it.
+  EXPECT_EQ(trace.Entries(),
+            (std::vector<std::string>{"destroyer.OnLevelWasLoaded", "Deactivate destroyer 3",
+                                      "Deactivate next 3"}));
 }

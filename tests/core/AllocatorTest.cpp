@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "core/AddressSanitizer.h"
 #include "core/AtomicRadixByteTable.h"
 #include "core/DefaultAllocator.h"
 #include "core/FutexLock.h"
@@ -241,6 +242,7 @@ TEST(DefaultAllocator, RacingDoubleFreesFreeEachBlockOnce) {
 
 // A thread's cached blocks go to the shared pool when it exits, where other threads find them.
 TEST(ThreadCache, AnExitingThreadHandsItsBlocksToThePool) {
+  if (KORVA_ADDRESS_SANITIZER) GTEST_SKIP() << "the caches are off under AddressSanitizer";
   DefaultAllocator allocator("test");
   const int sizeClass = threadcache::SizeClass(6000 + 16);
   std::vector<void*> held;  // empties the pool of the class first

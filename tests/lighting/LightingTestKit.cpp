@@ -38,15 +38,9 @@ void LightingTest::SetUp() {
 }
 
 void LightingTest::TearDown() {
-  for (Korva::GameObject* go : objects) {
-    if (Object::LookupInstanceID(go->GetInstanceID()) != go) continue;
-    if (go->IsActive()) go->Deactivate(Korva::kWillDestroyGameObjectDeactivate);
-    while (go->GetComponentCount() > 0) {
-      Korva::Component& c = go->GetComponentAtIndex(go->GetComponentCount() - 1);
-      go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
-      DestroyObjectNow(&c);
-    }
-    DestroyObjectNow(go);
+  for (SInt32 id : objects) {
+    auto* go = dynamic_cast<Korva::GameObject*>(Object::LookupInstanceID(id));
+    if (go != nullptr) DestroySceneObjectNow(*go);
   }
   objects.clear();
   SetManagerInContext(kRenderSettingsSlot, nullptr);
@@ -56,7 +50,7 @@ void LightingTest::TearDown() {
 Light& LightingTest::MakeLight(int type, const Vector3f& position, float intensity,
                                const ColorRGBAf& color) {
   Korva::GameObject* go = NewObject<Korva::GameObject>();
-  objects.push_back(go);
+  objects.push_back(go->GetInstanceID());
   Transform* transform = NewObject<Transform>();
   transform->Reset();
   transform->SetLocalPosition(position);
@@ -89,13 +83,4 @@ VisibleNode LightingTest::MakeNode(const Vector3f& position, float halfSize) {
   return node;
 }
 
-void LightingTest::DestroyLight(Light& light) {
-  Korva::GameObject* go = light.GetGameObjectPtr();
-  go->Deactivate(Korva::kWillDestroyGameObjectDeactivate);
-  while (go->GetComponentCount() > 0) {
-    Korva::Component& c = go->GetComponentAtIndex(go->GetComponentCount() - 1);
-    go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
-    DestroyObjectNow(&c);
-  }
-  DestroyObjectNow(go);
-}
+void LightingTest::DestroyLight(Light& light) { DestroySceneObjectNow(*light.GetGameObjectPtr()); }

@@ -30,7 +30,8 @@ class LightingTest : public testing::Test {
   FakeGfxDevice device;
   RenderSettings* settings = nullptr;
   LightManager* lights = nullptr;
-  std::vector<Korva::GameObject*> objects;
+  // The scene objects made, by instance id: a test may destroy one itself.
+  std::vector<SInt32> objects;
 };
 
 // A renderer stand-in for nodes: layer and type only.

@@ -99,8 +99,8 @@ void MeshRenderersTest::SetUpTestSuite() { StartObjectModelForTests(&RegisterTes
 void MeshRenderersTest::TearDown() {
   for (auto it = objects.rbegin(); it != objects.rend(); ++it) DestroyGameObject(**it);
   objects.clear();
-  for (Mesh* mesh : meshes)
-    if (Object::LookupInstanceID(mesh->GetInstanceID()) == mesh) DestroyObjectNow(mesh);
+  for (SInt32 id : meshes)
+    if (Object* mesh = Object::LookupInstanceID(id)) DestroyObjectNow(mesh);
   meshes.clear();
 }
 
@@ -121,7 +121,7 @@ Mesh* MeshRenderersTest::MakeMesh(const std::vector<Vector3f>& positions,
   }
   if (!triangles.empty())
     mesh->SetTriangles(triangles.data(), static_cast<UInt32>(triangles.size()));
-  meshes.push_back(mesh);
+  meshes.push_back(mesh->GetInstanceID());
   return mesh;
 }
 
@@ -153,12 +153,4 @@ Korva::GameObject& MeshRenderersTest::MakeObject(Mesh* mesh, bool withFilter, bo
   return *go;
 }
 
-void MeshRenderersTest::DestroyGameObject(Korva::GameObject& go) {
-  if (go.IsActive()) go.Deactivate(Korva::kWillDestroyGameObjectDeactivate);
-  while (go.GetComponentCount() > 0) {
-    Korva::Component& component = go.GetComponentAtIndex(go.GetComponentCount() - 1);
-    go.RemoveComponentAtIndex(go.GetComponentCount() - 1);
-    DestroyObjectNow(&component);
-  }
-  DestroyObjectNow(&go);
-}
+void MeshRenderersTest::DestroyGameObject(Korva::GameObject& go) { DestroySceneObjectNow(go); }

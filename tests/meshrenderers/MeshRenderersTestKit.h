@@ -79,6 +79,6 @@ class MeshRenderersTest : public testing::Test {
   void DestroyGameObject(Korva::GameObject& go);
 
   DrawRecordingDevice device;
-  std::vector<Mesh*> meshes;
+  std::vector<SInt32> meshes;  // by instance id: a test may destroy a mesh itself
   std::vector<Korva::GameObject*> objects;
 };

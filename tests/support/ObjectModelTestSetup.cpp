@@ -5,6 +5,7 @@
 #include "FakeScriptHost.h"
 #include "baseclasses/BaseClasses.h"
 #include "baseclasses/GameManager.h"
+#include "baseclasses/GameObject.h"
 #include "baseclasses/MessageHandler.h"
 #include "baseclasses/NotificationManager.h"
 #include "baseclasses/StubClassKit.h"
@@ -35,4 +36,15 @@ void DestroyAllGameManagers() {
     DestroyObjectNow(manager);
   }
   for (int slot = 0; slot < kManagerCount; ++slot) SetManagerInContext(slot, nullptr);
+}
+
+void DestroySceneObjectNow(Korva::GameObject& gameObject) {
+  if (gameObject.IsActive()) gameObject.Deactivate(Korva::kWillDestroyGameObjectDeactivate);
+  while (gameObject.GetComponentCount() > 0) {
+    const int last = gameObject.GetComponentCount() - 1;
+    Korva::Component& component = gameObject.GetComponentAtIndex(last);
+    gameObject.RemoveComponentAtIndex(last);
+    DestroyObjectNow(&component);
+  }
+  DestroyObjectNow(&gameObject);
 }

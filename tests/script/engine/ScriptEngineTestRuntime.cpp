@@ -65,11 +65,13 @@ void ScriptEngineTest::SetUp() {
 }
 
 void ScriptEngineTest::TearDown() {
-  // Nothing a test made keeps running into the next one.
+  // Nothing a test made keeps running into the next one. By instance id: destroying a parent
+  // takes its children along.
+  std::vector<SInt32> gameObjects;
+  Object::FindAllDerivedObjects(Korva::GameObject::kClassID, &gameObjects, false);
+  for (SInt32 id : gameObjects)
+    if (Object* gameObject = Object::LookupInstanceID(id)) DestroyObjectImmediate(gameObject);
   std::vector<Object*> leftovers;
-  Object::FindObjectsOfType(Korva::GameObject::kClassID, &leftovers, false);
-  for (Object* gameObject : leftovers) DestroyObjectImmediate(gameObject);
-  leftovers.clear();
   Object::FindObjectsOfType(MonoBehaviour::kClassID, &leftovers, false);
   for (Object* behaviour : leftovers) DestroyObjectNow(behaviour);
   GetDelayedCallManager().ClearAll();

@@ -73,13 +73,31 @@ class AtomicRadixByteTable {
   // The mark of p when p lies in the leaf this thread found last in this table, else null (Find
   // walks the tree). Null too for a pointer that is not the start of a granule.
   uint8_t* FindRemembered(const void* p) const {
+    if ((reinterpret_cast<uintptr_t>(p) & ((uintptr_t(1) << kGranuleShift) - 1)) != 0)
+      return nullptr;
+    return FindRememberedGranule(p);
+  }
+  // The same for a pointer known to start a granule.
+  uint8_t* FindRememberedGranule(const void* p) const {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
     const LeafCache& cache = t_LeafCache[m_CacheIndex];
-    // A remembered key is that of a covered address, so only the granule start is left to test.
-    if (__builtin_expect(cache.table == m_Id && cache.key == (a >> kLevel2Shift), 1) &&
-        (a & ((uintptr_t(1) << kGranuleShift) - 1)) == 0)
-      return &static_cast<Leaf*>(cache.leaf)->marks[(a >> kGranuleShift) & (kLeafBytes - 1)];
-    return nullptr;
+    // A remembered key is that of a covered address.
+    if (__builtin_expect(cache.table != m_Id || cache.key != (a >> kLevel2Shift), 0))
+      return nullptr;
+    Leaf* leaf = static_cast<Leaf*>(cache.leaf);
+    if (leaf == nullptr) __builtin_unreachable();  // remembered leaves exist
+    return &leaf->marks[(a >> kGranuleShift) & (kLeafBytes - 1)];
+  }
+  // p's mark, null when p is not covered or no leaf holds it.
+  uint8_t* Locate(const void* p) { return Find(p, false); }
+  // Clears a mark that holds value, as one step: false when it held another one.
+  static bool TakeMarkIf(uint8_t* mark, uint8_t value) {
+    if (__libc_single_threaded) {
+      if (*mark != value) return false;
+      *mark = 0;
+      return true;
+    }
+    return __atomic_compare_exchange_n(mark, &value, 0, false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED);
   }
   // Reads a mark and clears it as one step.
   static uint8_t TakeMark(uint8_t* mark) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/Logging.h"
+
 template <class LowLevel, bool Counted>
 void* KorvaDefaultAllocator<LowLevel, Counted>::AllocateSlow(size_t size, int align) {
   const int alignLog2 = DefaultAllocationHeader::AlignLog2(align);
@@ -20,8 +22,9 @@ void* KorvaDefaultAllocator<LowLevel, Counted>::AllocateSlow(size_t size, int al
 template <class LowLevel, bool Counted>
 void* KorvaDefaultAllocator<LowLevel, Counted>::FinishCachedAllocation(void* raw, size_t size,
                                                                        int sizeClass) {
+  WriteGeneration(raw);
   void* p = PlaceBlock(raw, size, kUsualAlignLog2);
-  if (!m_Table.Set(p, static_cast<uint8_t>(sizeClass))) {
+  if (!m_Table.Set(p, threadcache::AllocationMark())) {
     threadcache::Free(raw, sizeClass);
     return nullptr;
   }
@@ -32,15 +35,89 @@ void* KorvaDefaultAllocator<LowLevel, Counted>::FinishCachedAllocation(void* raw
 template <class LowLevel, bool Counted>
 bool KorvaDefaultAllocator<LowLevel, Counted>::TryDeallocateSlow(void* p) {
   if (p == nullptr) return false;
-  return Release(p, m_Table.TestAndClear(p));
+  uint8_t* at = m_Table.Locate(p);
+  return at != nullptr && FreeMarked(p, at, __atomic_load_n(at, __ATOMIC_RELAXED));
 }
 
 template <class LowLevel, bool Counted>
-bool KorvaDefaultAllocator<LowLevel, Counted>::Release(void* p, uint8_t mark) {
+bool KorvaDefaultAllocator<LowLevel, Counted>::FreeMarked(void* p, uint8_t* at, uint8_t mark) {
   if (mark == 0) return false;
+  if (mark == kUncachedMark) {
+    // Of two threads freeing the block one clears the mark; the other is told it is not ours.
+    if (!AtomicRadixByteTable::TakeMarkIf(at, kUncachedMark)) return false;
+  } else if (mark == threadcache::OwnMark()) {
+    __atomic_store_n(at, 0, __ATOMIC_RELAXED);
+  } else {
+    return FreeOfOtherSlot(p, mark);
+  }
   UncountHeader(p);
   ReleaseBlock(p, mark);
   return true;
+}
+
+template <class LowLevel, bool Counted>
+bool KorvaDefaultAllocator<LowLevel, Counted>::FreeOfOtherSlot(void* p, uint8_t mark) {
+  const uint64_t header = HeaderWord(p);
+  const threadcache::PendingFree free{p,
+                                      this,
+                                      &SettleQueued,
+                                      GenerationOf(p),
+                                      static_cast<uint32_t>(SizeOf(header)),
+                                      mark,
+                                      static_cast<uint8_t>(AlignLog2Of(header))};
+  switch (threadcache::HandOverFree(free, &SettleNow)) {
+    case threadcache::HandOver::kQueued:
+    case threadcache::HandOver::kSettled:
+      Uncount(free.size, free.alignLog2);
+      return true;
+    case threadcache::HandOver::kAlreadyQueued:
+    case threadcache::HandOver::kNotSettled:
+      break;
+  }
+  return false;
+}
+
+// Under the lock of the block's slot, which no thread holds: nobody else changes the mark.
+template <class LowLevel, bool Counted>
+bool KorvaDefaultAllocator<LowLevel, Counted>::SettleNow(const threadcache::PendingFree& free) {
+  auto* self = static_cast<KorvaDefaultAllocator*>(free.allocator);
+  uint8_t* at = self->m_Table.Locate(free.block);
+  // The generation tells a block freed and handed out again since the caller looked at it.
+  if (at == nullptr || __atomic_load_n(at, __ATOMIC_RELAXED) != free.mark ||
+      GenerationOf(free.block) != free.generation)
+    return false;
+  __atomic_store_n(at, 0, __ATOMIC_RELAXED);
+  ReleaseBlock(free.block, free.mark);
+  return true;
+}
+
+// On the owner's thread.
+template <class LowLevel, bool Counted>
+void KorvaDefaultAllocator<LowLevel, Counted>::SettleQueued(const threadcache::PendingFree& free) {
+  auto* self = static_cast<KorvaDefaultAllocator*>(free.allocator);
+  uint8_t* at = self->m_Table.Locate(free.block);
+  if (at != nullptr && __atomic_load_n(at, __ATOMIC_RELAXED) == free.mark &&
+      GenerationOf(free.block) == free.generation) {
+    __atomic_store_n(at, 0, __ATOMIC_RELAXED);
+    ReleaseBlock(free.block, free.mark);
+    return;
+  }
+  // The owner freed the block itself meanwhile: this free was a second one. Its statistics go
+  // back; the block is left as it is.
+  self->Count(free.size, free.alignLog2);
+  LogAt(kLogModeError,
+        "Freeing memory that no allocator owns (freed again on another thread); it is left alone",
+        LogSite{"Runtime/Allocator/MemoryManager", __LINE__});
+}
+
+template <class LowLevel, bool Counted>
+bool KorvaDefaultAllocator<LowLevel, Counted>::Contains(const void* p) {
+  const uint8_t* at = m_Table.Locate(p);
+  if (at == nullptr) return false;
+  const uint8_t mark = __atomic_load_n(at, __ATOMIC_ACQUIRE);
+  if (mark == 0) return false;
+  // A cached block is ours unless its free is queued for its slot's thread.
+  return mark == kUncachedMark || !threadcache::IsFreeQueued(mark, p);
 }
 
 template <class LowLevel, bool Counted>
@@ -62,9 +139,44 @@ bool KorvaDefaultAllocator<LowLevel, Counted>::TryReallocate(void* p, size_t siz
     *result = nullptr;
     return true;
   }
-  const uint8_t mark = m_Table.TestAndClear(p);
+  uint8_t* at = m_Table.Locate(p);
+  if (at == nullptr) return false;
+  const uint8_t mark = __atomic_load_n(at, __ATOMIC_RELAXED);
   if (mark == 0) return false;
+  if (mark == kUncachedMark) {
+    if (!AtomicRadixByteTable::TakeMarkIf(at, kUncachedMark)) return false;
+  } else if (mark == threadcache::OwnMark()) {
+    __atomic_store_n(at, 0, __ATOMIC_RELAXED);
+  } else {
+    return ReallocateOfOtherSlot(p, mark, size, alignLog2, result);
+  }
   *result = ReallocateOwned(p, mark, size, alignLog2);
+  return true;
+}
+
+template <class LowLevel, bool Counted>
+bool KorvaDefaultAllocator<LowLevel, Counted>::ReallocateOfOtherSlot(void* p, uint8_t mark,
+                                                                     size_t size, int alignLog2,
+                                                                     void** result) {
+  const size_t oldSize = DefaultAllocationHeader::Of(p)->GetSize();
+  uint8_t newMark;
+  void* q = NewBlock(size, alignLog2, &newMark);
+  if (q != nullptr && !m_Table.Set(q, newMark)) {
+    ReleaseBlock(q, newMark);
+    q = nullptr;
+  }
+  if (q == nullptr) {  // the old block stays as it is
+    *result = nullptr;
+    return true;
+  }
+  std::memcpy(q, p, size < oldSize ? size : oldSize);
+  if (!FreeOfOtherSlot(p, mark)) {  // freed meanwhile: not ours any more
+    m_Table.Clear(q);
+    ReleaseBlock(q, newMark);
+    return false;
+  }
+  Count(size, alignLog2);
+  *result = q;
   return true;
 }
 
@@ -82,7 +194,8 @@ void* KorvaDefaultAllocator<LowLevel, Counted>::ReallocateOwned(void* p, uint8_t
 
   void* q;
   uint8_t newMark = mark;
-  if (oldCached && newCached && threadcache::SizeClass(size + kCachedPrefix) == mark) {
+  if (oldCached && newCached &&
+      threadcache::ClassOf(size + kCachedPrefix) == threadcache::ClassOf(oldSize + kCachedPrefix)) {
     q = PlaceBlock(oldRaw, size, alignLog2);  // the same class: the block stays where it is
   } else if (!oldCached && !newCached) {
     // The data sits at the old offset until it is moved, so the new raw block must reach past it

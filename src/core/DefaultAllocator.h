@@ -1,9 +1,10 @@
 // The general heap allocator: blocks with an 8-byte header in front of the user pointer, taken
 // from the per-thread caches of free blocks (core/ThreadCache.h) up to their largest class and
 // from the low-level system heap beyond, and a lock-free ownership table that tells for any
-// pointer whether this allocator handed it out. Statistics are kept per thread and summed when
-// read. No path takes a lock: threads allocate and free at once without waiting for each other,
-// and a block may be freed on any thread.
+// pointer whether this allocator handed it out, and for a cached block which thread's slot owns
+// it. Statistics are kept per thread and summed when read. Threads allocate and free their own
+// blocks at once without waiting for each other or any atomic exchange; a block may be freed on
+// any thread (through its owner's slot, see ThreadCache.h).
 #pragma once
 
 #include <cstring>
@@ -68,11 +69,12 @@ class KorvaDefaultAllocator : public BaseAllocator {
  public:
   explicit KorvaDefaultAllocator(const char* name)
       : BaseAllocator(name), m_CachedHeader(CachedHeaderOf(m_AllocatorIndex)) {}
+  ~KorvaDefaultAllocator() override { threadcache::ForgetQueuedFrees(this, kCachedPrefix); }
 
   void* Allocate(size_t size, int align) override;
   void* Reallocate(void* p, size_t size, int align) override;
   void Deallocate(void* p) override { TryDeallocate(p); }
-  bool Contains(const void* p) override { return m_Table.Test(p); }
+  bool Contains(const void* p) override;
   bool TryDeallocate(void* p) override;
   bool TryReallocate(void* p, size_t size, int align, void** result) override;
   size_t GetAllocationSize(const void* p) override {
@@ -104,10 +106,10 @@ class KorvaDefaultAllocator : public BaseAllocator {
   // Bytes from a cached block's start to its user pointer: the offset word's slack and the
   // header.
   static constexpr size_t kCachedPrefix = 16;
-  // A block's mark in the ownership table: its thread-cache class, or this for a block of the
-  // system heap.
-  static constexpr uint8_t kUncachedMark = 0xFF;
-  static_assert(threadcache::kClassCount < kUncachedMark);
+  // A block's mark in the ownership table: threadcache::OwnerMark of its owner's slot, or this
+  // for a block of the system heap (freed with an atomic exchange).
+  static constexpr uint8_t kUncachedMark = 1;
+  static_assert(threadcache::OwnerMark(0) > kUncachedMark);
   // AddressSanitizer finds use after free and overruns only in blocks that go back to the
   // system heap at once.
 #if KORVA_ADDRESS_SANITIZER
@@ -138,26 +140,52 @@ class KorvaDefaultAllocator : public BaseAllocator {
     return 1 | (uint64_t(static_cast<uint16_t>(allocatorIndex)) << 32) |
            (uint64_t(kUsualAlignLog2 | (DefaultAllocationHeader::kTag << 4)) << 48);
   }
-  // What PlaceBlock writes for such a block, in two stores.
+  // A cached block's first word: its generation (bytes 0-3) and the offset word (bytes 6-7).
+  static void WriteGeneration(void* raw) {
+    const uint64_t word = threadcache::NextGeneration() |
+                          (uint64_t(kCachedPrefix - DefaultAllocationHeader::kSize) << 48);
+    __atomic_store_n(static_cast<uint64_t*>(raw), word, __ATOMIC_RELAXED);
+  }
+  static uint32_t GenerationOf(const void* p) {
+    return static_cast<uint32_t>(__atomic_load_n(
+        reinterpret_cast<const uint64_t*>(static_cast<const char*>(p) - kCachedPrefix),
+        __ATOMIC_RELAXED));
+  }
+  // What WriteGeneration and PlaceBlock write for a 16-aligned cached block, in two stores.
   void WriteCachedHeader(void* raw, size_t size) {
-    const uint64_t offsetWord = uint64_t(kCachedPrefix - DefaultAllocationHeader::kSize) << 48;
+    WriteGeneration(raw);
     const uint64_t header = m_CachedHeader | (uint64_t(size) << 1);  // size < 2^15
-    std::memcpy(raw, &offsetWord, sizeof offsetWord);
     std::memcpy(static_cast<char*>(raw) + 8, &header, sizeof header);
+  }
+  static uint64_t HeaderWord(const void* p) {
+    uint64_t header;
+    std::memcpy(&header, static_cast<const char*>(p) - DefaultAllocationHeader::kSize,
+                sizeof header);
+    return header;
+  }
+  static size_t SizeOf(uint64_t header) {
+    return ((header & 0xFFFF) >> 1) | (((header >> 16) & 0xFFFF) << 15);
+  }
+  static int AlignLog2Of(uint64_t header) { return static_cast<int>((header >> 48) & 0xF); }
+  static int CachedClassOf(const void* p) {
+    return threadcache::ClassOf(SizeOf(HeaderWord(p)) + kCachedPrefix);
   }
   // Out of line: every allocation and free the inline paths leave (other sizes and alignments,
   // an empty list, a leaf this thread has not used last).
   void* AllocateSlow(size_t size, int align);
   void* FinishCachedAllocation(void* raw, size_t size, int sizeClass);
   bool TryDeallocateSlow(void* p);
-  bool Release(void* p, uint8_t mark);  // the block's mark already taken; false when it was 0
+  // The free of a marked block that is not the calling thread's to free with plain stores.
+  bool FreeMarked(void* p, uint8_t* at, uint8_t mark);
+  // A free of another slot's block, handed to that slot (see threadcache::HandOverFree).
+  bool FreeOfOtherSlot(void* p, uint8_t mark);
+  static bool SettleNow(const threadcache::PendingFree& free);
+  static void SettleQueued(const threadcache::PendingFree& free);
+  bool ContainsOfOtherSlot(const void* p, uint8_t mark);
   void UncountHeader(const void* p) {
     if constexpr (Counted) {
-      uint64_t header;
-      std::memcpy(&header, static_cast<const char*>(p) - DefaultAllocationHeader::kSize,
-                  sizeof header);
-      Uncount(((header & 0xFFFF) >> 1) | (((header >> 16) & 0xFFFF) << 15),
-              static_cast<int>((header >> 48) & 0xF));
+      const uint64_t header = HeaderWord(p);
+      Uncount(SizeOf(header), AlignLog2Of(header));
     }
   }
 
@@ -166,6 +194,8 @@ class KorvaDefaultAllocator : public BaseAllocator {
   // A block with its header, not yet marked or counted; *mark is the mark it takes.
   void* NewBlock(size_t size, int alignLog2, uint8_t* mark);
   static void ReleaseBlock(void* p, uint8_t mark);  // mark and counts already gone
+  // Moves another slot's block: a new block of the calling thread, then the old one's free.
+  bool ReallocateOfOtherSlot(void* p, uint8_t mark, size_t size, int alignLog2, void** result);
   // Reallocate once p's mark is gone (it comes back when the reallocation fails).
   void* ReallocateOwned(void* p, uint8_t mark, size_t size, int alignLog2);
 
@@ -203,9 +233,9 @@ inline void* KorvaDefaultAllocator<LowLevel, Counted>::NewBlock(size_t size, int
                                                                 uint8_t* mark) {
   void* raw;
   if (__builtin_expect(IsCached(size, alignLog2), 1)) {
-    const int sizeClass = threadcache::SizeClass(size + kCachedPrefix);
-    raw = threadcache::Allocate(sizeClass);
-    *mark = static_cast<uint8_t>(sizeClass);
+    raw = threadcache::Allocate(threadcache::ClassOf(size + kCachedPrefix));
+    if (raw != nullptr) WriteGeneration(raw);
+    *mark = threadcache::AllocationMark();  // after Allocate, which may set the thread up
   } else {
     raw = LowLevel::Malloc(DefaultAllocationHeader::RawSize(
         size, size_t(1) << DefaultAllocationHeader::PlacementLog2(alignLog2)));
@@ -217,25 +247,26 @@ inline void* KorvaDefaultAllocator<LowLevel, Counted>::NewBlock(size_t size, int
 template <class LowLevel, bool Counted>
 inline void KorvaDefaultAllocator<LowLevel, Counted>::ReleaseBlock(void* p, uint8_t mark) {
   if (__builtin_expect(mark != kUncachedMark, 1)) {
-    threadcache::Free(static_cast<char*>(p) - kCachedPrefix, mark);
+    threadcache::Free(static_cast<char*>(p) - kCachedPrefix, CachedClassOf(p));
     return;
   }
   const DefaultAllocationHeader* header = DefaultAllocationHeader::Of(p);
   LowLevel::Free(static_cast<char*>(p) - header->GetOffset() - DefaultAllocationHeader::kSize);
 }
 
-// The usual case inline: a 16-aligned block of a cache class from the thread's list, marked in
-// the table leaf the thread used last.
+// The usual case inline: a 16-aligned block of a cache class from the thread's list, marked as
+// the thread's in the table leaf the thread used last.
 template <class LowLevel, bool Counted>
 inline void* KorvaDefaultAllocator<LowLevel, Counted>::Allocate(size_t size, int align) {
   if (__builtin_expect(kUseThreadCache && align == 16 && size - 1 < kMaxCachedSize, 1)) {
     const int sizeClass = threadcache::ClassOf(size + kCachedPrefix);
+    // A thread has blocks in its lists only while it holds a slot: OwnMark is its mark.
     if (void* raw = threadcache::TryAllocate(sizeClass)) {
       char* p = static_cast<char*>(raw) + kCachedPrefix;
-      uint8_t* mark = m_Table.FindRemembered(p);
+      uint8_t* mark = m_Table.FindRememberedGranule(p);
       if (__builtin_expect(mark == nullptr, 0)) return FinishCachedAllocation(raw, size, sizeClass);
       WriteCachedHeader(raw, size);
-      __atomic_store_n(mark, static_cast<uint8_t>(sizeClass), __ATOMIC_RELEASE);
+      __atomic_store_n(mark, threadcache::OwnMark(), __ATOMIC_RELEASE);
       Count(size, kUsualAlignLog2);
       return p;
     }
@@ -243,14 +274,22 @@ inline void* KorvaDefaultAllocator<LowLevel, Counted>::Allocate(size_t size, int
   return AllocateSlow(size, align);
 }
 
+// The usual case inline: a block of the calling thread freed into its list.
 template <class LowLevel, bool Counted>
 inline bool KorvaDefaultAllocator<LowLevel, Counted>::TryDeallocate(void* p) {
   uint8_t* at = m_Table.FindRemembered(p);
   if (__builtin_expect(at == nullptr, 0)) return TryDeallocateSlow(p);
-  const uint8_t mark = AtomicRadixByteTable::TakeMark(at);
-  if (__builtin_expect(mark == 0 || mark == kUncachedMark, 0)) return Release(p, mark);
-  UncountHeader(p);
-  threadcache::Free(static_cast<char*>(p) - kCachedPrefix, mark);
+  const uint8_t mark = __atomic_load_n(at, __ATOMIC_RELAXED);
+  if (__builtin_expect(mark != threadcache::OwnMark(), 0)) return FreeMarked(p, at, mark);
+  // A 16-aligned cached block: the header is this allocator's but for the size's low bits.
+  const uint64_t header = HeaderWord(p);
+  if (__builtin_expect((header >> 16) != (m_CachedHeader >> 16), 0)) return FreeMarked(p, at, mark);
+  // Only the owner's thread changes the mark of a block its slot owns.
+  __atomic_store_n(at, 0, __ATOMIC_RELAXED);
+  const size_t size = (header & 0xFFFF) >> 1;
+  Uncount(size, kUsualAlignLog2);
+  threadcache::Free(static_cast<char*>(p) - kCachedPrefix,
+                    threadcache::ClassOf(size + kCachedPrefix));
   return true;
 }
 

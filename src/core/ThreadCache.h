@@ -2,10 +2,15 @@
 // freed on any thread goes to that thread's list and serves its next allocation of the class,
 // with no lock and no atomic operation. Lists that grow past their limit move to a shared pool
 // as one batch, and a thread whose list is empty takes a batch from there before it asks the
-// heap; a thread's lists go to the pool when it exits. Every thread also gets a statistics slot
-// of its own while it lives (AllocatorCounters).
+// heap; a thread's lists go to the pool when it exits. Every thread also gets a slot of its own
+// while it lives: its statistics (AllocatorCounters) and the ownership of the blocks it
+// allocates. A thread frees the blocks it owns with plain stores; a free of another slot's block
+// is handed to that slot's thread (queued under the slot's lock, settled by the owner on its next
+// slow path), or settled under the slot's lock when no thread holds the slot. So no free needs
+// an atomic exchange, and of two frees of one block only one takes effect.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -66,8 +71,18 @@ struct Cache {
   FreeList lists[kClassCount];
   int slot;  // 0 (the shared slot) until the thread is set up
   bool setUp;
-  bool finished;  // the thread has exited: its blocks go straight to the heap
+  // The thread has exited, or found no slot: its blocks go straight to the heap.
+  bool finished;
+  // OwnerMark(slot) while the thread holds a slot, else kNoOwnMark: the mark of the blocks this
+  // thread may free with plain stores.
+  uint8_t ownMark;
+  bool settling;        // the thread settles the frees queued for it
+  uint32_t generation;  // counts the thread's cached allocations
 };
+// A cached block's owner in the ownership tables: the slot whose thread allocated it.
+constexpr uint8_t OwnerMark(int slot) { return static_cast<uint8_t>(2 + slot); }
+constexpr uint8_t kNoOwnMark = 0xFF;  // matches no mark
+static_assert(OwnerMark(kSlotCount - 1) < kNoOwnMark);
 
 // Initial-exec: the engine links statically into its programs, and the default TLS model of
 // position-independent code would make every access a call.
@@ -78,12 +93,21 @@ void* AllocateSlow(int sizeClass);
 void FreeSlow(void* block, int sizeClass);
 int SetUpThread();  // returns the thread's slot
 
+// A free block's first word links the next. It is read and written as an atomic word: a thread
+// that frees another slot's block reads its generation there (a plain word on this machine).
+inline void* NextOf(void* block) {
+  return __atomic_load_n(static_cast<void**>(block), __ATOMIC_RELAXED);
+}
+inline void SetNext(void* block, void* next) {
+  __atomic_store_n(static_cast<void**>(block), next, __ATOMIC_RELAXED);
+}
+
 // A block from the thread's list of the class, null when the list is empty.
 inline void* TryAllocate(int sizeClass) {
   FreeList& list = t_Cache.lists[sizeClass];
   void* block = list.head;
   if (__builtin_expect(block != nullptr, 1)) {
-    list.head = *static_cast<void**>(block);
+    list.head = NextOf(block);
     ++list.room;
   }
   return block;
@@ -98,7 +122,7 @@ inline void* Allocate(int sizeClass) {
 inline void Free(void* block, int sizeClass) {
   FreeList& list = t_Cache.lists[sizeClass];
   if (__builtin_expect(list.room != 0, 1)) {
-    *static_cast<void**>(block) = list.head;
+    SetNext(block, list.head);
     list.head = block;
     --list.room;
     return;
@@ -109,6 +133,43 @@ inline void Free(void* block, int sizeClass) {
 // The calling thread's statistics slot; 0 also before the thread is set up (IsSetUp).
 inline int CurrentSlot() { return t_Cache.slot; }
 inline bool IsSetUp() { return t_Cache.setUp; }
+// The mark a block allocated now takes: the calling thread's slot is its owner.
+inline uint8_t AllocationMark() { return OwnerMark(t_Cache.slot); }
+inline uint8_t OwnMark() { return t_Cache.ownMark; }
+inline uint32_t NextGeneration() { return ++t_Cache.generation; }
+
+// A free of a block owned by another slot than the freeing thread's, as the freeing thread saw
+// the block: its mark, its generation (which changes with every allocation of the block), and
+// what the statistics counted for it.
+struct PendingFree {
+  void* block;  // the user pointer
+  void* allocator;
+  // Run by the owner's thread, under no lock: frees the block, or reports a second free of it.
+  void (*settleQueued)(const PendingFree& free);
+  uint32_t generation;
+  uint32_t size;
+  uint8_t mark;
+  uint8_t alignLog2;
+};
+enum class HandOver { kQueued, kAlreadyQueued, kSettled, kNotSettled };
+// Hands the free to the thread holding the mark's slot (kQueued; kAlreadyQueued when the block's
+// free is queued already), or when no thread holds the slot, runs settleNow under the slot's lock
+// (kSettled when it freed the block).
+HandOver HandOverFree(const PendingFree& free, bool (*settleNow)(const PendingFree& free));
+// How many frees are queued for each slot, read without the slot's lock.
+struct alignas(64) QueuedFreeCount {
+  std::atomic<uint32_t> count;
+};
+extern QueuedFreeCount g_QueuedFreeCounts[kSlotCount];
+bool IsFreeQueuedLocked(uint8_t mark, const void* block);
+// Whether a free of the block is queued for the mark's slot.
+inline bool IsFreeQueued(uint8_t mark, const void* block) {
+  return g_QueuedFreeCounts[mark - OwnerMark(0)].count.load(std::memory_order_relaxed) != 0 &&
+         IsFreeQueuedLocked(mark, block);
+}
+// Drops the queued frees of an allocator that goes away; their blocks (prefix bytes before the
+// user pointer) go back to the heap.
+void ForgetQueuedFrees(const void* allocator, size_t prefix);
 
 // Blocks held by the shared pool, for statistics and tests.
 size_t GetPooledBlockCount(int sizeClass);

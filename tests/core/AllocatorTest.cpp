@@ -240,6 +240,78 @@ TEST(DefaultAllocator, RacingDoubleFreesFreeEachBlockOnce) {
   for (void* p : again) allocator.Deallocate(p);
 }
 
+// A block freed on another thread than its owner's is handed to the owner: it stops being the
+// allocator's at once, a second free of it is refused, and the owner's next slow path frees it
+// for reuse. A block whose owner has exited is freed at once, by whoever frees it.
+TEST(DefaultAllocator, FreesOfAnotherThreadsBlocksGoThroughItsOwner) {
+  DefaultAllocator allocator("test");
+  char* owned = static_cast<char*>(allocator.Allocate(200, 16));
+  std::memset(owned, 7, 200);
+  char* moved = static_cast<char*>(allocator.Allocate(48, 16));
+  std::memcpy(moved, "kept over the move", 19);
+  char* ofExited = nullptr;
+  std::thread([&] { ofExited = static_cast<char*>(allocator.Allocate(300, 16)); }).join();
+  std::thread([&] {
+    EXPECT_TRUE(allocator.Contains(owned));
+    EXPECT_TRUE(allocator.TryDeallocate(owned));
+    EXPECT_FALSE(allocator.Contains(owned));
+    EXPECT_FALSE(allocator.TryDeallocate(owned));  // queued already
+    void* grown = nullptr;
+    ASSERT_TRUE(allocator.TryReallocate(moved, 5000, 16, &grown));
+    EXPECT_STREQ(static_cast<char*>(grown), "kept over the move");
+    EXPECT_FALSE(allocator.Contains(moved));
+    moved = static_cast<char*>(grown);
+    EXPECT_TRUE(allocator.TryDeallocate(ofExited));
+    EXPECT_FALSE(allocator.TryDeallocate(ofExited));
+    EXPECT_FALSE(allocator.Contains(ofExited));
+  }).join();
+  EXPECT_FALSE(allocator.Contains(owned));
+  EXPECT_EQ(allocator.GetAllocatedBytes(), 5000u);
+  EXPECT_EQ(allocator.GetAllocationCount(), 1u);
+  // The owner takes blocks of the class until its list runs dry and it settles the queued free.
+  std::vector<void*> again;
+  bool reused = false;
+  for (int i = 0; i < 300 && !reused; ++i) {
+    again.push_back(allocator.Allocate(200, 16));
+    reused = again.back() == owned;
+  }
+  EXPECT_TRUE(reused);
+  for (void* p : again) allocator.Deallocate(p);
+  allocator.Deallocate(moved);
+  EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+  EXPECT_EQ(allocator.GetAllocationCount(), 0u);
+}
+
+// The owner and another thread free the same blocks at once. Each block is freed once: the other
+// free is refused at once or, when both saw the block allocated, reported when the owner settles
+// the queued one; the counts end at zero and no block is handed out twice.
+TEST(DefaultAllocator, OwnerAndAnotherThreadRacingToFreeABlockFreeItOnce) {
+  DefaultAllocator allocator("test");
+  constexpr int kBlocks = 3000;
+  std::vector<void*> blocks;
+  for (int i = 0; i < kBlocks; ++i) blocks.push_back(allocator.Allocate(16 + i % 100, 16));
+  LogCapture capture;
+  std::atomic<int> freed{0};
+  std::atomic<bool> go{false};
+  std::thread other([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (void* p : blocks) freed += allocator.TryDeallocate(p) ? 1 : 0;
+  });
+  go = true;
+  for (void* p : blocks) freed += allocator.TryDeallocate(p) ? 1 : 0;
+  other.join();
+  std::vector<void*> again;
+  for (int i = 0; i < kBlocks; ++i) again.push_back(allocator.Allocate(16 + i % 100, 16));
+  const int reported = capture.Count(
+      "Freeing memory that no allocator owns (freed again on another thread); it is left alone");
+  EXPECT_EQ(freed.load() - reported, kBlocks);
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end());
+  for (void* p : again) allocator.Deallocate(p);
+  EXPECT_EQ(allocator.GetAllocationCount(), 0u);
+  EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+}
+
 // A thread's cached blocks go to the shared pool when it exits, where other threads find them.
 TEST(ThreadCache, AnExitingThreadHandsItsBlocksToThePool) {
   if (KORVA_ADDRESS_SANITIZER) GTEST_SKIP() << "the caches are off under AddressSanitizer";

@@ -5,12 +5,13 @@
 namespace {
 
 struct Timebase {
-  uint32_t numerator = 0;
-  uint32_t denominator = 0;
+  uint32_t numerator;
+  uint32_t denominator;
 };
 
-// Read once on first use; a second read from a racing thread writes the same values.
-Timebase g_Timebase;
+// The monotonic clock counts nanoseconds. A constant, so that threads converting at the same
+// time share it without a race.
+constexpr Timebase kTimebase{1, 1};
 
 }  // namespace
 
@@ -22,9 +23,5 @@ uint64_t GetTicks() {
 }
 
 uint64_t TicksToNanoseconds(uint64_t ticks) {
-  if (g_Timebase.denominator == 0) {
-    g_Timebase.numerator = 1;
-    g_Timebase.denominator = 1;
-  }
-  return ticks * g_Timebase.numerator / g_Timebase.denominator;
+  return ticks * kTimebase.numerator / kTimebase.denominator;
 }

@@ -41,12 +41,12 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void Internal_SetEnabled(bool enabled);
 
-        internal static void Internal_UpdateColors(Color contentColor, Color backgroundColor, Color color)
+        internal static void Internal_UpdateColors(Color color, Color backgroundColor, Color contentColor)
         {
-            INTERNAL_CALL_Internal_UpdateColors(ref contentColor, ref backgroundColor, ref color);
+            INTERNAL_CALL_Internal_UpdateColors(ref color, ref backgroundColor, ref contentColor);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_UpdateColors(ref Color contentColor, ref Color backgroundColor, ref Color color);
+        private static extern void INTERNAL_CALL_Internal_UpdateColors(ref Color color, ref Color backgroundColor, ref Color contentColor);
     }
 }

@@ -15,6 +15,15 @@
 namespace {
 
 Rectf gGUIClipRect;
+// Local GUI coordinates to screen pixels (y down) for the current repaint; set with the pixel
+// projection, cleared when the pass ends.
+Matrix4x4f gLocalToPixel;
+bool gScissoring = false;
+
+void EndScissoring() {
+  if (gScissoring && IsGfxDevice()) GetGfxDevice().DisableScissor();
+  gScissoring = false;
+}
 
 Vector2f PerspectivePoint(const Matrix4x4f& matrix, const Vector2f& point) {
   Vector3f out;
@@ -61,6 +70,12 @@ void GUIClipState::End(int type) {
         std::to_string(type) + ")");
   }
   if (!m_Stack.empty()) m_Stack.pop_back();
+  if (m_Stack.empty()) EndScissoring();
+}
+
+void GUIClipState::EndThroughException() {
+  m_Stack.clear();
+  EndScissoring();
 }
 
 void GUIClipState::Push(InputEvent& event, int type, const Rectf& screenRect, Vector2f scrollOffset,
@@ -160,7 +175,6 @@ void GUIClipState::LoadPixelProjection(const GUIClipRecord& top) const {
   const ScreenManager& screen = GetScreenManager();
   const int width = screen.GetWidth(), height = screen.GetHeight();
   device.SetViewport(0, 0, width, height);
-  SetGUIClipRect(m_VisibleRect);
   // The whole screen in pixels, times the GUI matrix, times the move to the entry's origin;
   // unlike an orthographic box over the entry itself it stays finite for an empty entry.
   const float x0 = std::floor(top.absoluteRect.x + 0.5f);
@@ -170,6 +184,9 @@ void GUIClipState::LoadPixelProjection(const GUIClipRecord& top) const {
   offset.SetTranslate(Vector3f(x0 + top.scrollOffset.x, y0 + top.scrollOffset.y, 0));
   view = m_Matrix;
   view *= offset;
+  gLocalToPixel = view;
+  gScissoring = true;
+  SetGUIClipRect(m_VisibleRect);
   projection *= view;
   ApplyTexelCenterOffset(projection, true, device);
   device.SetProjectionMatrix(projection);
@@ -196,6 +213,40 @@ void SetGUIClipRect(const Rectf& rect) {
     static const ShaderLab::PropertyName name("_GUIClipTextureMatrix");
     ShaderLab::g_GlobalProperties->SetMatrix(name, CalculateGUIClipTextureMatrix(rect));
   }
+  if (gScissoring && IsGfxDevice()) {
+    const PixelRect pixels = CalculateGUIScissorRect(rect, gLocalToPixel);
+    const int height = GetScreenManager().GetHeight();
+    // The device counts scissor rows from the bottom of the screen.
+    GetGfxDevice().SetScissorRect(pixels.x, height - pixels.y - pixels.height, pixels.width,
+                                  pixels.height);
+  }
+}
+
+PixelRect CalculateGUIScissorRect(const Rectf& rect, const Matrix4x4f& localToPixel) {
+  if (rect.width <= 0 || rect.height <= 0) return PixelRect();
+  float left = 0, right = 0, top = 0, bottom = 0;
+  const Vector2f corners[4] = {Vector2f(rect.x, rect.y), Vector2f(rect.x + rect.width, rect.y),
+                               Vector2f(rect.x, rect.y + rect.height),
+                               Vector2f(rect.x + rect.width, rect.y + rect.height)};
+  for (int i = 0; i < 4; ++i) {
+    const Vector2f p = PerspectivePoint(localToPixel, corners[i]);
+    left = i == 0 ? p.x : std::min(left, p.x);
+    right = i == 0 ? p.x : std::max(right, p.x);
+    top = i == 0 ? p.y : std::min(top, p.y);
+    bottom = i == 0 ? p.y : std::max(bottom, p.y);
+  }
+  const ScreenManager& screen = GetScreenManager();
+  const float w = static_cast<float>(screen.GetWidth()), h = static_cast<float>(screen.GetHeight());
+  left = std::clamp(std::floor(left + 0.5f), 0.0f, w);
+  right = std::clamp(std::floor(right + 0.5f), 0.0f, w);
+  top = std::clamp(std::floor(top + 0.5f), 0.0f, h);
+  bottom = std::clamp(std::floor(bottom + 0.5f), 0.0f, h);
+  PixelRect out;
+  out.x = static_cast<int>(left);
+  out.y = static_cast<int>(top);
+  out.width = static_cast<int>(right - left);
+  out.height = static_cast<int>(bottom - top);
+  return out;
 }
 
 const Rectf& GetGUIClipRect() { return gGUIClipRect; }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "camera/CameraUtility.h"
 #include "math/Matrix4x4f.h"
 #include "math/Rectf.h"
 #include "math/Vector2f.h"
@@ -32,7 +33,8 @@ class GUIClipState {
   // Ends the pass: removes the top entry, reporting an unbalanced stack unless the type is
   // Ignore or Used.
   void End(int type);
-  void EndThroughException() { m_Stack.clear(); }
+  // Empties the stack without checks.
+  void EndThroughException();
   // The render offset and reset flag are part of the call; the GUI always passes (0, 0) and
   // false, and they have no effect.
   void Push(InputEvent& event, int type, const Rectf& screenRect, Vector2f scrollOffset,
@@ -70,10 +72,14 @@ class GUIClipState {
 // The process-wide clip state.
 GUIClipState& GetGUIClipState();
 
-// The current GUI clip rectangle: stored, and turned into the "_GUIClipTextureMatrix" of the
-// global properties that maps the rectangle onto the clip texture's opaque interior (1/16 to
-// 15/16), so whatever lies outside samples its transparent rim.
+// The current GUI clip rectangle (local coordinates of the top entry): stored, turned into the
+// "_GUIClipTextureMatrix" of the global properties that maps the rectangle onto the clip
+// texture's opaque interior (1/16 to 15/16), so whatever lies outside samples its transparent
+// rim, and, during a repaint, made the device's scissor rectangle (its screen bounds), which is
+// what keeps the GUI's own shaders inside it.
 void SetGUIClipRect(const Rectf& rect);
 const Rectf& GetGUIClipRect();
 // The matrix SetGUIClipRect stores for a rectangle.
 Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect);
+// The screen pixels (y down, within the screen) that hold a local rectangle.
+PixelRect CalculateGUIScissorRect(const Rectf& rect, const Matrix4x4f& localToPixel);

@@ -95,11 +95,6 @@ bool ScriptGUIState::AnyTouchesOnScreen() const {
   return hooks.anyTouchesOnScreen != nullptr && hooks.anyTouchesOnScreen();
 }
 
-GUIDrawingState& GetGUIDrawingState() {
-  static GUIDrawingState state;
-  return state;
-}
-
 int IDList::CalculateNextFromHintList(int hint) {
   for (size_t i = static_cast<size_t>(m_Index); i < m_Pairs.size(); ++i) {
     if (m_Pairs[i].first != hint) continue;

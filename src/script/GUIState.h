@@ -1,14 +1,13 @@
 // What the immediate-mode GUI's internal calls keep and reach: the script GUI state of the
 // player's GUI manager (depth, keyboard and mouse bookkeeping; installed by the player, which
-// sits above the script host), the process-wide drawing globals (enabled flag, the three GUI
-// colours), the control id lists with their one id counter, and the copy buffer.
+// sits above the script host), the control id lists with their one id counter, and the copy buffer.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "math/ColorRGBA.h"
+#include "imgui/GUIDrawing.h"
 #include "script/MonoTypes.h"
 
 // The player's GUI manager as the GUI calls reach it; an empty slot keeps the value in the
@@ -60,14 +59,6 @@ class ScriptGUIState {
   bool m_WindowsAteLastEvent = false;
 };
 ScriptGUIState& GetScriptGUIState();
-
-// The drawing globals of the immediate-mode GUI.
-struct GUIDrawingState {
-  bool enabled = true;
-  // Set together; the first tints the text cursor.
-  ColorRGBAf colors[3] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
-};
-GUIDrawingState& GetGUIDrawingState();
 
 // A control id list: (hint, id) pairs and the position of the next lookup. Ids come from one
 // process-wide counter.

@@ -1,0 +1,201 @@
+#include "imgui/GUIDrawing.h"
+
+#include <cstring>
+
+#include "core/Logging.h"
+#include "gfx/ChannelBindings.h"
+#include "gfx/GfxDevice.h"
+#include "gfx/GfxDeviceTypes.h"
+#include "gfx/VBO.h"
+#include "image/TextureFormat.h"
+#include "imgui/GUITextLayout.h"
+#include "shaderlab/PropertyName.h"
+#include "shaderlab/PropertySheet.h"
+#include "shaderlab/TexEnv.h"
+#include "shaders/Material.h"
+#include "shaders/Shader.h"
+#include "text/BuiltinShaderMaterial.h"
+#include "text/Font.h"
+#include "text/TextGenerator.h"
+#include "textures/Texture2D.h"
+
+namespace {
+
+constexpr int kHiddenRunTimeObject = 13;
+constexpr int kClipTextureSize = 16;
+
+// Used when the built-in resources hold no such shaders: the texture times the vertex colour
+// (text: the atlas's alpha times "_Color"). These keep to the device's scissor rectangle, which
+// the clip stack sets to the visible rectangle; the clip texture stays bound for shaders that
+// multiply by it.
+const char* const kBlitShaderText = R"(Shader "Hidden/Korva/GUITextureBlit" {
+  Properties { _MainTex ("Texture", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "Vertex", vertex Bind "Color", color Bind "TexCoord", texcoord }
+      SetTexture [_MainTex] { combine texture * primary }
+    }
+  }
+})";
+const char* const kClipShaderText = R"(Shader "Hidden/Korva/GUITextureClip" {
+  Properties { _MainTex ("Texture", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "Vertex", vertex Bind "Color", color Bind "TexCoord", texcoord }
+      SetTexture [_MainTex] { combine texture * primary }
+    }
+  }
+})";
+const char* const kTextShaderText = R"(Shader "Hidden/Korva/GUITextureClipText" {
+  Properties {
+    _MainTex ("Font Texture", 2D) = "white" {}
+    _Color ("Text Color", Color) = (1, 1, 1, 1)
+  }
+  SubShader {
+    Pass {
+      Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "Vertex", vertex Bind "TexCoord", texcoord }
+      SetTexture [_MainTex] { constantColor [_Color] combine constant, texture * constant }
+    }
+  }
+})";
+
+GUIDrawingState gState;
+PPtr<Texture2D> gClipTexture;
+PPtr<Korva::Material> gBlitMaterial;
+PPtr<Korva::Material> gBlendMaterial;
+PPtr<Korva::Material> gTextMaterial;
+
+// Opaque inside a transparent one-texel rim: with clamping, whatever the clip matrix maps
+// outside the unit square samples the rim and is clipped away.
+void FillClipTexture(uint8_t* alpha) {
+  for (int y = 0; y < kClipTextureSize; ++y)
+    for (int x = 0; x < kClipTextureSize; ++x) {
+      const bool rim = x == 0 || y == 0 || x == kClipTextureSize - 1 || y == kClipTextureSize - 1;
+      alpha[y * kClipTextureSize + x] = rim ? 0 : 255;
+    }
+}
+
+Korva::Material* GUIMaterial(PPtr<Korva::Material>& slot, const char* name, const char* text) {
+  Korva::Material* material = slot.Dereference();
+  if (material == nullptr) {
+    material = CreateBuiltinShaderMaterial(name, text);
+    if (material != nullptr) material->SetHideFlags(kHiddenRunTimeObject);
+    slot = material;
+    InitializeGUIClipTexture();
+  }
+  return material;
+}
+
+const ShaderLab::PropertyName& ColorName() {
+  static const ShaderLab::PropertyName name("_Color");
+  return name;
+}
+const ShaderLab::PropertyName& MainTexName() {
+  static const ShaderLab::PropertyName name("_MainTex");
+  return name;
+}
+
+}  // namespace
+
+GUIDrawingState& GetGUIDrawingState() { return gState; }
+
+Font* GetGUIDefaultFont() {
+  if (Font* font = gState.defaultFont.Dereference()) return font;
+  Font* font = GetBuiltinFont();
+  if (font == nullptr) LogInfo("Couldn't load default font or font material!");
+  return font;
+}
+
+void SetGUIDefaultFont(Font* font) {
+  gState.defaultFont = font != nullptr ? font : GetBuiltinFont();
+}
+
+Korva::Material* GetGUIBlitMaterial() {
+  return GUIMaterial(gBlitMaterial, "Internal-GUITextureBlit.shader", kBlitShaderText);
+}
+
+Korva::Material* GetGUIBlendMaterial() {
+  return GUIMaterial(gBlendMaterial, "Internal-GUITextureClip.shader", kClipShaderText);
+}
+
+Korva::Material* GetGUITextMaterial() {
+  return GUIMaterial(gTextMaterial, "Internal-GUITextureClipText.shader", kTextShaderText);
+}
+
+void InitializeGUIClipTexture() {
+  Texture2D* texture = gClipTexture.Dereference();
+  if (texture == nullptr) {
+    texture = NewObject<Texture2D>();
+    texture->Reset();
+    texture->SetHideFlags(kHiddenRunTimeObject);
+    texture->SetName("GUIClipTexture");
+    texture->InitTexture(kClipTextureSize, kClipTextureSize, kTexFormatAlpha8);
+    FillClipTexture(texture->GetRawImageData());
+    texture->GetSettings().m_FilterMode = 0;
+    texture->GetSettings().m_WrapMode = 1;
+    texture->UpdateImageData();
+    gClipTexture = texture;
+  }
+  // Bound once the global properties exist (they may come after the texture).
+  static const ShaderLab::PropertyName name("_GUIClipTexture");
+  if (ShaderLab::g_GlobalProperties == nullptr ||
+      ShaderLab::g_GlobalProperties->GetTexEnv(name) != nullptr)
+    return;
+  if (ShaderLab::TexEnv* env = ShaderLab::g_GlobalProperties->SetTexture(name, texture)) {
+    env->m_MatrixName = ShaderLab::PropertyName("_GUIClipTextureMatrix");
+    // Eye space is GUI space (the clip stack puts the GUI matrix into the projection).
+    env->SetTexGen(kTexGenEyeLinear);
+  }
+}
+
+void DrawGUITextLayout(const GUITextLayout& layout, float offsetX, float offsetY,
+                       const ColorRGBAf& color) {
+  Korva::Material* material = GetGUITextMaterial();
+  Font* font = layout.GetFont();
+  if (material == nullptr || font == nullptr || layout.GetIndices().empty() || !IsGfxDevice())
+    return;
+  material->SetColor(ColorName(), color);
+  Texture* atlas = font->m_Texture.Dereference();
+  if (atlas == nullptr)
+    if (Korva::Material* fontMaterial = font->m_DefaultMaterial.Dereference())
+      atlas = fontMaterial->GetTexture(MainTexName());
+  material->SetTexture(MainTexName(), atlas);
+
+  GfxDevice& device = GetGfxDevice();
+  const Matrix4x4f savedView = device.GetViewMatrix();
+  const Matrix4x4f savedWorld = device.GetWorldMatrix();
+  const float g = font->GetGridPixelScale();
+  Matrix4x4f translate, scale;
+  translate.SetTranslate(Vector3f(offsetX, offsetY, 0));
+  scale.SetScale(Vector3f(1 / g, 1 / g, 1));
+  translate *= scale;
+  device.SetViewMatrix(translate);
+
+  const auto& vertices = layout.GetVertices();
+  const auto& indices = layout.GetIndices();
+  DynamicVBO& vbo = device.GetDynamicVBO();
+  const uint32_t channels = kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0;
+  Shader* shader = material->GetShader();
+  const int passes = shader != nullptr ? shader->GetPassCount() : 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    void* vertexMemory = nullptr;
+    void* indexMemory = nullptr;
+    if (!vbo.GetChunk(channels, static_cast<uint32_t>(vertices.size()),
+                      static_cast<uint32_t>(indices.size()), kDrawIndexedTriangles, &vertexMemory,
+                      &indexMemory))
+      break;
+    std::memcpy(vertexMemory, vertices.data(), vertices.size() * sizeof(GUITextVertex));
+    std::memcpy(indexMemory, indices.data(), indices.size() * sizeof(uint16_t));
+    vbo.ReleaseChunk(static_cast<uint32_t>(vertices.size()), static_cast<uint32_t>(indices.size()));
+    if (const ChannelBindings* bindings = material->SetPassWithShader(pass, shader, 0))
+      vbo.DrawChunk(*bindings, static_cast<uint32_t>(indices.size() / 3));
+  }
+  device.SetViewMatrix(savedView);
+  device.SetWorldMatrix(savedWorld);
+}

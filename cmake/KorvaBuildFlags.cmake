@@ -44,15 +44,9 @@ set(KORVA_SANITIZE "" CACHE STRING "Sanitizer build: address, thread, undefined 
 if(KORVA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address)
-  # ctest reads this file before any test folder, so every test of the build, and every run that
-  # lists a test binary's cases, inherits the options: ASan keeps its own SIGSEGV handler (Mono
-  # installs one that would swallow the report) and checks no leaks (the runtime and the class
-  # registry keep what they allocate until the process ends). Options already in the caller's
-  # environment come last and win.
-  set(korva_asan_test_environment ${CMAKE_BINARY_DIR}/AddressSanitizerTestEnvironment.cmake)
-  file(WRITE ${korva_asan_test_environment}
-       "set(ENV{ASAN_OPTIONS} \"allow_user_segv_handler=0:detect_leaks=0:\$ENV{ASAN_OPTIONS}\")\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${korva_asan_test_environment})
+  # ASan keeps its own SIGSEGV handler (Mono installs one that would swallow the report) and
+  # checks no leaks (the runtime and the class registry keep what they allocate until exit).
+  set(KORVA_TEST_ENVIRONMENT "ASAN_OPTIONS=allow_user_segv_handler=0:detect_leaks=0")
 elseif(KORVA_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread)
   add_link_options(-fsanitize=thread)

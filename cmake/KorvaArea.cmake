@@ -51,32 +51,6 @@ function(korva_area name)
   set_property(GLOBAL PROPERTY KORVA_AREA_DEPS_${name} "${A_DEPS}")
 endfunction()
 
-# Sanitizer builds run every test with the environment KORVA_TEST_ENVIRONMENT names (one
-# NAME=VALUE, cmake/KorvaBuildFlags.cmake). korva_test_environment() gives it to the tests the
-# calling folder declares with add_test, at the end of the folder so that later ones get it too;
-# tests found in a binary at test time get it from KORVA_DISCOVERED_TEST_PROPERTIES, given to
-# gtest_discover_tests among its PROPERTIES.
-if(KORVA_TEST_ENVIRONMENT)
-  set(KORVA_DISCOVERED_TEST_PROPERTIES ENVIRONMENT "${KORVA_TEST_ENVIRONMENT}")
-else()
-  set(KORVA_DISCOVERED_TEST_PROPERTIES "")
-endif()
-
-function(korva_test_environment)
-  get_property(scheduled DIRECTORY PROPERTY KORVA_TEST_ENVIRONMENT_SCHEDULED)
-  if(KORVA_TEST_ENVIRONMENT AND NOT scheduled)
-    set_property(DIRECTORY PROPERTY KORVA_TEST_ENVIRONMENT_SCHEDULED TRUE)
-    cmake_language(DEFER CALL korva_apply_test_environment)
-  endif()
-endfunction()
-
-function(korva_apply_test_environment)
-  get_property(tests DIRECTORY PROPERTY TESTS)
-  if(tests)
-    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "${KORVA_TEST_ENVIRONMENT}")
-  endif()
-endfunction()
-
 function(korva_area_tests name)
   cmake_parse_arguments(A "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -92,8 +66,7 @@ function(korva_area_tests name)
   endif()
   korva_jumbo(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${name} ${KORVA_DISCOVERED_TEST_PROPERTIES})
-  korva_test_environment()
+                       PROPERTIES LABELS ${name})
 endfunction()
 
 # Jumbo units. Most of a unit's compile time is the standard, GoogleTest and engine headers it

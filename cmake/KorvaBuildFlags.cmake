@@ -38,8 +38,6 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${korva_ccache})
 endif()
 
-# The environment every test runs with (a list of NAME=VALUE; see korva_test_environment).
-set(KORVA_TEST_ENVIRONMENT "")
 set(KORVA_SANITIZE "" CACHE STRING "Sanitizer build: address, thread, undefined or fuzzer")
 if(KORVA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
@@ -54,8 +52,15 @@ elseif(KORVA_SANITIZE STREQUAL "undefined")
   # Out-of-range float to integer conversions are undefined too, but not part of the group.
   add_compile_options(-fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all)
   add_link_options(-fsanitize=undefined,float-cast-overflow)
-  # Every finding stops the test (nothing is recovered from) and prints where it came from.
-  set(KORVA_TEST_ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  # ctest reads this file before any test folder, so every test of the build, and every run that
+  # lists a test binary's cases, inherits the options: a finding stops the process (nothing is
+  # recovered from) and prints the stack it came from. Options already in the caller's
+  # environment come last and win.
+  set(korva_ubsan_test_environment
+      ${CMAKE_BINARY_DIR}/UndefinedBehaviorSanitizerTestEnvironment.cmake)
+  file(WRITE ${korva_ubsan_test_environment}
+       "set(ENV{UBSAN_OPTIONS} \"halt_on_error=1:print_stacktrace=1:\$ENV{UBSAN_OPTIONS}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${korva_ubsan_test_environment})
 elseif(KORVA_SANITIZE STREQUAL "fuzzer")
   # libFuzzer targets (tools/fuzz): coverage for the fuzzer, with ASan and UBSan; clang only.
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -1,11 +1,16 @@
 #include "renderer/IntermediateRenderer.h"
 
+#include <cstddef>
 #include <new>
 
 #include "containers/MemoryPool.h"
 
 namespace {
 constexpr int kPoolBubbleSize = 0x10000;
+// Blocks follow each other in a bubble, so each is as aligned as the heap's allocations only if
+// its size is a multiple of that alignment: 236 bytes, rounded up.
+constexpr int kHeapAlignment = static_cast<int>(alignof(std::max_align_t));
+constexpr int kPoolBlockSize = (236 + kHeapAlignment - 1) / kHeapAlignment * kHeapAlignment;
 MemoryPool* gPool = nullptr;
 }  // namespace
 
@@ -24,7 +29,8 @@ void IntermediateRenderer::UpdateTransformInfo() {
 }
 
 void IntermediateRenderer::InitializePool() {
-  if (gPool == nullptr) gPool = new MemoryPool(true, "IntermediateRenderer", 236, kPoolBubbleSize);
+  if (gPool == nullptr)
+    gPool = new MemoryPool(true, "IntermediateRenderer", kPoolBlockSize, kPoolBubbleSize);
 }
 
 void IntermediateRenderer::CleanupPool() {
@@ -32,8 +38,9 @@ void IntermediateRenderer::CleanupPool() {
   gPool = nullptr;
 }
 
-// The pool's blocks are 236 bytes. Each allocation starts with a 16-byte header saying where it
-// came from, so a derived renderer too large for a block takes the heap and is freed there.
+// Each allocation starts with a 16-byte header saying where it came from (the header keeps the
+// renderer as aligned as its block), so a derived renderer too large for a block takes the heap
+// and is freed there.
 void* IntermediateRenderer::operator new(size_t size) {
   constexpr size_t kHeader = 16;
   char* block = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "geometry/TextureAtlas.h"
+#include "gfx/GfxDeviceTypes.h"
 #include "image/TextureFormat.h"
 #include "textures/Texture.h"
 
@@ -142,6 +143,10 @@ void Texture2D::Transfer(TransferFunction& transfer) {
     byteCount = m_ImageData != nullptr ? m_CompleteImageSize * m_ImageCount : 0;
   transfer.TransferTypeless(&byteCount, "image data", kHideInEditorMask);
   if (transfer.IsReading()) {
+    // A Texture2D is two-dimensional: a stored dimension of 1 (older files) or of anything
+    // else (a damaged file) would reach materials and the device as a kind of texture that does
+    // not exist.
+    m_TextureDimension = kTexDim2D;
     DestroyTexture();
     // A stored size that does not fit the stored dimensions would let uploads and pixel reads
     // run past the buffer: the data is skipped and the texture has none.

@@ -109,8 +109,8 @@ TEST(SystemTest, GoneChannelsAnswerInvalidHandleAndClearTheirOutputs) {
   kit.system->playSound(FMOD_CHANNEL_FREE, longSound, true, &stopped);
   EXPECT_EQ(stopped->stop(), FMOD_OK);
   expectGone(stopped, "stopped");
-  // Null, and a handle whose system is gone.
-  expectGone(nullptr, "null");
+  // (No call through a null handle: a member call through null is undefined; callers test for
+  // a null channel first.)
 
   // User data comes back bit-exact, tag bits included.
   FMOD::Channel* tagged = nullptr;

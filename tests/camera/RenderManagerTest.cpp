@@ -2,6 +2,7 @@
 
 #include "CameraTestKit.h"
 #include "baseclasses/Behaviour.h"
+#include "camera/Camera.h"
 #include "textures/RenderTexture.h"
 
 namespace {
@@ -67,14 +68,12 @@ TEST_F(CameraTest, RenderablesKeepInsertionOrderAmongEqualKeys) {
 }
 
 TEST_F(CameraTest, OnRenderObjectWalkSkipsAddedAndRemoved) {
-  struct Script {
-    ListNode<Behaviour> node;
-    Behaviour* self;
-  };
+  // Behaviour itself is abstract: cameras stand in for the script behaviours.
   Behaviour* behaviours[3];
   std::vector<std::unique_ptr<ListNode<Behaviour>>> nodes;
   for (auto*& b : behaviours) {
-    b = NewObject<Behaviour>();
+    b = NewObject<Camera>();
+    ASSERT_NE(b, nullptr);
     nodes.emplace_back(new ListNode<Behaviour>(b));
   }
   static std::vector<Behaviour*> called;

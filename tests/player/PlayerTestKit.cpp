@@ -11,6 +11,7 @@
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
 #include "player/PlayerLoop.h"
+#include "settings/SettingsClasses.h"
 
 IMPLEMENT_OBJECT_CLASS(RecordingManager, false)
 
@@ -22,6 +23,7 @@ void ReplaceClasses() {
   RegisterInputClasses();
   RegisterGameCodeClasses();
   RegisterGraphicsClasses();
+  RegisterSettingsClasses();  // tests put real build and player settings in place
   Object::RegisterClassCallbacks(RecordingManager::kClassID, &RecordingManager::RegisterClass,
                                  nullptr, nullptr);
 }

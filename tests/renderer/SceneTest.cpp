@@ -1,3 +1,5 @@
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "LogCapture.h"
@@ -261,6 +263,9 @@ TEST_F(RendererTest, IntermediateRenderersAreCulledAndCleared) {
   m.SetTranslate(Vector3f(0, 0, 100));
   list.Add(new IntermediateRenderer(m, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), nullptr, 0));
   list.Add(new IntermediateRenderer(m, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), nullptr, 0));
+  // Consecutive blocks of the renderers' pool are as aligned as heap allocations.
+  for (size_t i = 0; i < list.size(); ++i)
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(list[i]) % alignof(std::max_align_t), 0u) << i;
   TestCamera cam;
   cam.Cull(BoxCullingParameters(10));
   ASSERT_EQ(cam.visible.size(), 1u);

@@ -240,6 +240,18 @@ TEST_F(Texture2DTest, SerializedRoundTripAndRejectedDataSizes) {
   // m_Width. A larger stored width with the same data size must not be trusted.
   std::vector<UInt8> forged = bytes;
   const size_t widthAt = 4 + 8;
+  // The dimension follows width, height, size, format, three flags (aligned to 4) and the image
+  // count; whatever it says, the texture reads as 2D.
+  const size_t dimensionAt = widthAt + 24;
+  ASSERT_EQ(bytes[dimensionAt], kTexDim2D);
+  for (const UInt8 stored : {UInt8(1), UInt8(15), UInt8(0xff)}) {
+    std::vector<UInt8> other = bytes;
+    other[dimensionAt] = stored;
+    Texture2D* read = Make();
+    Read(other, *read);
+    EXPECT_EQ(read->GetDimension(), kTexDim2D) << int(stored);
+  }
+
   forged[widthAt] = 64;
   LogCapture log;
   Texture2D* victim = Make();

@@ -160,7 +160,7 @@ class DataAuthoring {
         if (classID == -1) continue;
         if (Object* manager = Create(file, classID)) manager->Reset();
         if (classID == BuildSettings::kClassID)
-          m_BuildSettings = static_cast<BuildSettings*>(
+          m_BuildSettings = dynamic_cast<BuildSettings*>(
               Object::LookupInstanceID(file.writer->GetInstanceID(slot + 1)));
         if (classID == ScriptMapper::kClassID)
           m_ScriptMapper = dynamic_cast<ScriptMapper*>(
@@ -174,8 +174,9 @@ class DataAuthoring {
       Object* manager = Create(file, classID);
       if (manager == nullptr) continue;
       manager->Reset();
+      // A program that links the stand-in of a manager class gets the stand-in: nothing to set.
       if (classID == RenderSettings::kClassID)
-        file.renderSettings = static_cast<RenderSettings*>(manager);
+        file.renderSettings = dynamic_cast<RenderSettings*>(manager);
     }
     AuthoredFile& shared = AddFile("sharedassets" + std::to_string(level) + ".assets");
     if (Object* preload = Create(shared, PreloadData::kClassID)) {

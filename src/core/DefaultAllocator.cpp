@@ -40,15 +40,27 @@ bool KorvaDefaultAllocator<LowLevel, Counted>::TryDeallocateSlow(void* p) {
 }
 
 template <class LowLevel, bool Counted>
-bool KorvaDefaultAllocator<LowLevel, Counted>::FreeMarked(void* p, uint8_t* at, uint8_t mark) {
-  if (mark == 0) return false;
+typename KorvaDefaultAllocator<LowLevel, Counted>::Claim
+KorvaDefaultAllocator<LowLevel, Counted>::ClaimMark(uint8_t* at, uint8_t mark) {
+  if (mark == 0) return Claim::kNotOurs;
   if (mark == kUncachedMark) {
     // Of two threads freeing the block one clears the mark; the other is told it is not ours.
-    if (!AtomicRadixByteTable::TakeMarkIf(at, kUncachedMark)) return false;
-  } else if (mark == threadcache::OwnMark()) {
-    __atomic_store_n(at, 0, __ATOMIC_RELAXED);
-  } else {
-    return FreeOfOtherSlot(p, mark);
+    return AtomicRadixByteTable::TakeMarkIf(at, kUncachedMark) ? Claim::kClaimed : Claim::kNotOurs;
+  }
+  if (mark != threadcache::OwnMark()) return Claim::kOtherSlot;
+  __atomic_store_n(at, 0, __ATOMIC_RELAXED);
+  return Claim::kClaimed;
+}
+
+template <class LowLevel, bool Counted>
+bool KorvaDefaultAllocator<LowLevel, Counted>::FreeMarked(void* p, uint8_t* at, uint8_t mark) {
+  switch (ClaimMark(at, mark)) {
+    case Claim::kNotOurs:
+      return false;
+    case Claim::kOtherSlot:
+      return FreeOfOtherSlot(p, mark);
+    case Claim::kClaimed:
+      break;
   }
   UncountHeader(p);
   ReleaseBlock(p, mark);
@@ -142,13 +154,13 @@ bool KorvaDefaultAllocator<LowLevel, Counted>::TryReallocate(void* p, size_t siz
   uint8_t* at = m_Table.Locate(p);
   if (at == nullptr) return false;
   const uint8_t mark = __atomic_load_n(at, __ATOMIC_RELAXED);
-  if (mark == 0) return false;
-  if (mark == kUncachedMark) {
-    if (!AtomicRadixByteTable::TakeMarkIf(at, kUncachedMark)) return false;
-  } else if (mark == threadcache::OwnMark()) {
-    __atomic_store_n(at, 0, __ATOMIC_RELAXED);
-  } else {
-    return ReallocateOfOtherSlot(p, mark, size, alignLog2, result);
+  switch (ClaimMark(at, mark)) {
+    case Claim::kNotOurs:
+      return false;
+    case Claim::kOtherSlot:
+      return ReallocateOfOtherSlot(p, mark, size, alignLog2, result);
+    case Claim::kClaimed:
+      break;
   }
   *result = ReallocateOwned(p, mark, size, alignLog2);
   return true;

@@ -140,41 +140,48 @@ class KorvaDefaultAllocator : public BaseAllocator {
     return 1 | (uint64_t(static_cast<uint16_t>(allocatorIndex)) << 32) |
            (uint64_t(kUsualAlignLog2 | (DefaultAllocationHeader::kTag << 4)) << 48);
   }
-  // A cached block's first word: its generation (bytes 0-3) and the offset word (bytes 6-7).
+  // A cached block's first word: its generation (bytes 0-3, changed with every allocation), the
+  // block's class (byte 4, see threadcache::kClassByte) and the offset word (bytes 6-7).
   static void WriteGeneration(void* raw) {
-    const uint64_t word = threadcache::NextGeneration() |
-                          (uint64_t(kCachedPrefix - DefaultAllocationHeader::kSize) << 48);
-    __atomic_store_n(static_cast<uint64_t*>(raw), word, __ATOMIC_RELAXED);
+    __atomic_store_n(static_cast<uint32_t*>(raw), threadcache::NextGeneration(), __ATOMIC_RELAXED);
+    const uint16_t offset = kCachedPrefix - DefaultAllocationHeader::kSize;
+    std::memcpy(static_cast<char*>(raw) + 6, &offset, sizeof offset);
   }
   static uint32_t GenerationOf(const void* p) {
-    return static_cast<uint32_t>(__atomic_load_n(
-        reinterpret_cast<const uint64_t*>(static_cast<const char*>(p) - kCachedPrefix),
-        __ATOMIC_RELAXED));
+    return __atomic_load_n(
+        reinterpret_cast<const uint32_t*>(static_cast<const char*>(p) - kCachedPrefix),
+        __ATOMIC_RELAXED);
   }
-  // What WriteGeneration and PlaceBlock write for a 16-aligned cached block, in two stores.
-  void WriteCachedHeader(void* raw, size_t size) {
-    WriteGeneration(raw);
-    const uint64_t header = m_CachedHeader | (uint64_t(size) << 1);  // size < 2^15
-    std::memcpy(static_cast<char*>(raw) + 8, &header, sizeof header);
+  // The header as one word; atomic, as a free block's link lies there (threadcache::kLinkOffset).
+  static void StoreHeader(void* at, uint64_t header) {
+    __atomic_store_n(static_cast<uint64_t*>(at), header, __ATOMIC_RELAXED);
   }
   static uint64_t HeaderWord(const void* p) {
-    uint64_t header;
-    std::memcpy(&header, static_cast<const char*>(p) - DefaultAllocationHeader::kSize,
-                sizeof header);
-    return header;
+    return __atomic_load_n(reinterpret_cast<const uint64_t*>(static_cast<const char*>(p) -
+                                                             DefaultAllocationHeader::kSize),
+                           __ATOMIC_RELAXED);
+  }
+  // What WriteGeneration and PlaceBlock write for a 16-aligned cached block.
+  void WriteCachedHeader(void* raw, size_t size) {
+    WriteGeneration(raw);
+    StoreHeader(static_cast<char*>(raw) + 8, m_CachedHeader | (uint64_t(size) << 1));  // < 2^15
   }
   static size_t SizeOf(uint64_t header) {
     return ((header & 0xFFFF) >> 1) | (((header >> 16) & 0xFFFF) << 15);
   }
   static int AlignLog2Of(uint64_t header) { return static_cast<int>((header >> 48) & 0xF); }
   static int CachedClassOf(const void* p) {
-    return threadcache::ClassOf(SizeOf(HeaderWord(p)) + kCachedPrefix);
+    return threadcache::ClassOfBlock(static_cast<const char*>(p) - kCachedPrefix);
   }
   // Out of line: every allocation and free the inline paths leave (other sizes and alignments,
   // an empty list, a leaf this thread has not used last).
   void* AllocateSlow(size_t size, int align);
   void* FinishCachedAllocation(void* raw, size_t size, int sizeClass);
   bool TryDeallocateSlow(void* p);
+  // Takes a marked block from its mark: the calling thread's own blocks with a plain store, a
+  // system-heap block with an atomic step; another slot's block is left to its slot.
+  enum class Claim { kNotOurs, kClaimed, kOtherSlot };
+  static Claim ClaimMark(uint8_t* at, uint8_t mark);
   // The free of a marked block that is not the calling thread's to free with plain stores.
   bool FreeMarked(void* p, uint8_t* at, uint8_t mark);
   // A free of another slot's block, handed to that slot (see threadcache::HandOverFree).
@@ -220,7 +227,7 @@ inline void* KorvaDefaultAllocator<LowLevel, Counted>::PlaceBlock(void* raw, siz
                           (uint64_t(static_cast<uint16_t>(m_AllocatorIndex)) << 32) |
                           (uint64_t(alignLog2 | (DefaultAllocationHeader::kTag << 4)) << 48);
   char* at = reinterpret_cast<char*>(user) - DefaultAllocationHeader::kSize;
-  std::memcpy(at, &header, sizeof header);
+  StoreHeader(at, header);
   if (offset != 0) {
     const uint16_t stored = static_cast<uint16_t>(offset);
     std::memcpy(at - 2, &stored, 2);
@@ -286,10 +293,9 @@ inline bool KorvaDefaultAllocator<LowLevel, Counted>::TryDeallocate(void* p) {
   if (__builtin_expect((header >> 16) != (m_CachedHeader >> 16), 0)) return FreeMarked(p, at, mark);
   // Only the owner's thread changes the mark of a block its slot owns.
   __atomic_store_n(at, 0, __ATOMIC_RELAXED);
-  const size_t size = (header & 0xFFFF) >> 1;
-  Uncount(size, kUsualAlignLog2);
-  threadcache::Free(static_cast<char*>(p) - kCachedPrefix,
-                    threadcache::ClassOf(size + kCachedPrefix));
+  Uncount((header & 0xFFFF) >> 1, kUsualAlignLog2);
+  char* raw = static_cast<char*>(p) - kCachedPrefix;
+  threadcache::Free(raw, threadcache::ClassOfBlock(raw));
   return true;
 }
 

@@ -19,6 +19,7 @@ constinit
                                                                              .generation = 0};
 
 QueuedFreeCount g_QueuedFreeCounts[kSlotCount];
+QueuedFreeCount g_AllQueuedFrees;
 
 namespace {
 
@@ -53,6 +54,15 @@ struct alignas(64) Slot {
   QueuedFrees queued;
 };
 Slot g_Slots[kSlotCount];
+
+// Under the slot's lock.
+void SetQueuedCount(Slot& slot, uint32_t count) {
+  std::atomic<uint32_t>& own = g_QueuedFreeCounts[&slot - g_Slots].count;
+  const uint32_t before = own.load(std::memory_order_relaxed);
+  if (before == count) return;
+  own.store(count, std::memory_order_relaxed);
+  g_AllQueuedFrees.count.fetch_add(count - before, std::memory_order_relaxed);
+}
 
 uint32_t HashOf(const void* block, uint32_t capacity) {
   const uint64_t h = (reinterpret_cast<uintptr_t>(block) >> 4) * 0x9E3779B97F4A7C15ull;
@@ -103,7 +113,7 @@ void SettleQueuedFrees(int slotIndex) {
     FutexLockHolder hold(slot.lock);
     taken = slot.queued;
     slot.queued = QueuedFrees{};
-    g_QueuedFreeCounts[&slot - g_Slots].count.store(0, std::memory_order_relaxed);
+    SetQueuedCount(slot, 0);
   }
   t_Cache.settling = true;
   SettleQueued(taken);
@@ -149,6 +159,7 @@ void* NewBlock(int sizeClass) {
     LowLevelAllocator::Free(block);
     return nullptr;
   }
+  if (block != nullptr) static_cast<uint8_t*>(block)[kClassByte] = static_cast<uint8_t>(sizeClass);
   return block;
 }
 
@@ -164,7 +175,7 @@ void ThreadExit(void*) {
     SettleQueued(slot.queued);
     t_Cache.settling = false;
     slot.queued = QueuedFrees{};
-    g_QueuedFreeCounts[&slot - g_Slots].count.store(0, std::memory_order_relaxed);
+    SetQueuedCount(slot, 0);
     slot.owned = false;
     cache.ownMark = kNoOwnMark;
   }
@@ -262,8 +273,7 @@ HandOver HandOverFree(const PendingFree& free, bool (*settleNow)(const PendingFr
   PendingFree* queued = FindQueued(slot.queued, free.block);
   if (queued != nullptr && queued->block != nullptr) return HandOver::kAlreadyQueued;
   // Without room for the entry the block is left to its owner: lost, but nothing is corrupted.
-  if (Queue(slot.queued, free))
-    g_QueuedFreeCounts[&slot - g_Slots].count.store(slot.queued.count, std::memory_order_relaxed);
+  if (Queue(slot.queued, free)) SetQueuedCount(slot, slot.queued.count);
   return HandOver::kQueued;
 }
 
@@ -289,7 +299,7 @@ void ForgetQueuedFrees(const void* allocator, size_t prefix) {
     }
     LowLevelAllocator::Free(queued.entries);
     queued = kept;
-    g_QueuedFreeCounts[&slot - g_Slots].count.store(queued.count, std::memory_order_relaxed);
+    SetQueuedCount(slot, queued.count);
   }
 }
 

@@ -93,13 +93,22 @@ void* AllocateSlow(int sizeClass);
 void FreeSlow(void* block, int sizeClass);
 int SetUpThread();  // returns the thread's slot
 
-// A free block's first word links the next. It is read and written as an atomic word: a thread
-// that frees another slot's block reads its generation there (a plain word on this machine).
+// A block's bytes 0-7 are its user's, but for byte 4: the block's class, written when the block
+// is taken from the heap. While a block is free its second word links the next free block. The
+// link is read and written as an atomic word: a thread that frees another slot's block reads
+// the header there (a plain word on this machine).
+constexpr size_t kClassByte = 4;
+constexpr size_t kLinkOffset = 8;
+inline int ClassOfBlock(const void* block) {
+  return static_cast<const uint8_t*>(block)[kClassByte];
+}
 inline void* NextOf(void* block) {
-  return __atomic_load_n(static_cast<void**>(block), __ATOMIC_RELAXED);
+  return __atomic_load_n(reinterpret_cast<void**>(static_cast<char*>(block) + kLinkOffset),
+                         __ATOMIC_RELAXED);
 }
 inline void SetNext(void* block, void* next) {
-  __atomic_store_n(static_cast<void**>(block), next, __ATOMIC_RELAXED);
+  __atomic_store_n(reinterpret_cast<void**>(static_cast<char*>(block) + kLinkOffset), next,
+                   __ATOMIC_RELAXED);
 }
 
 // A block from the thread's list of the class, null when the list is empty.
@@ -161,10 +170,12 @@ struct alignas(64) QueuedFreeCount {
   std::atomic<uint32_t> count;
 };
 extern QueuedFreeCount g_QueuedFreeCounts[kSlotCount];
+extern QueuedFreeCount g_AllQueuedFrees;  // of every slot, so that one load tells of none
 bool IsFreeQueuedLocked(uint8_t mark, const void* block);
 // Whether a free of the block is queued for the mark's slot.
 inline bool IsFreeQueued(uint8_t mark, const void* block) {
-  return g_QueuedFreeCounts[mark - OwnerMark(0)].count.load(std::memory_order_relaxed) != 0 &&
+  return g_AllQueuedFrees.count.load(std::memory_order_relaxed) != 0 &&
+         g_QueuedFreeCounts[mark - OwnerMark(0)].count.load(std::memory_order_relaxed) != 0 &&
          IsFreeQueuedLocked(mark, block);
 }
 // Drops the queued frees of an allocator that goes away; their blocks (prefix bytes before the

@@ -269,13 +269,14 @@ TEST(DefaultAllocator, FreesOfAnotherThreadsBlocksGoThroughItsOwner) {
   EXPECT_EQ(allocator.GetAllocatedBytes(), 5000u);
   EXPECT_EQ(allocator.GetAllocationCount(), 1u);
   // The owner takes blocks of the class until its list runs dry and it settles the queued free.
+  // (Without the caches, under AddressSanitizer, the block went straight back to the heap.)
   std::vector<void*> again;
   bool reused = false;
   for (int i = 0; i < 300 && !reused; ++i) {
     again.push_back(allocator.Allocate(200, 16));
     reused = again.back() == owned;
   }
-  EXPECT_TRUE(reused);
+  EXPECT_TRUE(reused || KORVA_ADDRESS_SANITIZER);
   for (void* p : again) allocator.Deallocate(p);
   allocator.Deallocate(moved);
   EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);

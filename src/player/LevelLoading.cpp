@@ -136,12 +136,14 @@ void AppendLightmapsOfAddedLevel(const std::vector<SInt32>& loadedIDs) {
   for (SInt32 id : loadedIDs) {
     Object* object = Object::LookupInstanceIDWithLock(id);
     if (object != nullptr && object->GetClassIDVirtual() == kLightmapSettingsClassID) {
-      added = static_cast<LightmapSettings*>(object);
+      // Without the textures area's classes the object is a stand-in: nothing to append.
+      added = dynamic_cast<LightmapSettings*>(object);
       break;
     }
   }
   if (added == nullptr) return;
-  LightmapSettings* current = GetLightmapSettings();
+  LightmapSettings* current =
+      dynamic_cast<LightmapSettings*>(GetManagerFromContext(kLightmapSettingsSlot));
   if (current != nullptr && current != added && !added->GetLightmaps().empty()) {
     // The added level's renderers index its own lightmaps, which go behind the current ones.
     const int offset = static_cast<int>(current->GetLightmaps().size());

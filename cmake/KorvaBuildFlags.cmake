@@ -52,15 +52,8 @@ elseif(KORVA_SANITIZE STREQUAL "undefined")
   # Out-of-range float to integer conversions are undefined too, but not part of the group.
   add_compile_options(-fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all)
   add_link_options(-fsanitize=undefined,float-cast-overflow)
-  # ctest reads this file before any test folder, so every test of the build, and every run that
-  # lists a test binary's cases, inherits the options: a finding stops the process (nothing is
-  # recovered from) and prints the stack it came from. Options already in the caller's
-  # environment come last and win.
-  set(korva_ubsan_test_environment
-      ${CMAKE_BINARY_DIR}/UndefinedBehaviorSanitizerTestEnvironment.cmake)
-  file(WRITE ${korva_ubsan_test_environment}
-       "set(ENV{UBSAN_OPTIONS} \"halt_on_error=1:print_stacktrace=1:\$ENV{UBSAN_OPTIONS}\")\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${korva_ubsan_test_environment})
+  # A finding stops the process (nothing is recovered from) and prints the stack it came from.
+  set(KORVA_TEST_ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 elseif(KORVA_SANITIZE STREQUAL "fuzzer")
   # libFuzzer targets (tools/fuzz): coverage for the fuzzer, with ASan and UBSan; clang only.
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -75,4 +68,22 @@ elseif(NOT KORVA_SANITIZE STREQUAL "")
 endif()
 if(KORVA_SANITIZE)
   add_compile_definitions(KORVA_SANITIZE_${KORVA_SANITIZE}=1)
+endif()
+
+# The sanitizer's options for every test (KORVA_TEST_ENVIRONMENT: NAME=OPTIONS entries). ctest
+# reads this file before any test folder, so every test of the build, and every run that lists a
+# test binary's cases, inherits them; options already in the caller's environment come last and
+# win.
+if(KORVA_TEST_ENVIRONMENT)
+  set(korva_test_environment_script "")
+  foreach(entry ${KORVA_TEST_ENVIRONMENT})
+    string(REGEX MATCH "^[A-Z_]+" name "${entry}")
+    string(LENGTH "${name}=" prefix)
+    string(SUBSTRING "${entry}" ${prefix} -1 options)
+    string(APPEND korva_test_environment_script
+           "set(ENV{${name}} \"${options}:\$ENV{${name}}\")\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/SanitizerTestEnvironment.cmake "${korva_test_environment_script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+               ${CMAKE_BINARY_DIR}/SanitizerTestEnvironment.cmake)
 endif()

@@ -256,23 +256,29 @@ void GUIStyle::DrawWithTextSelection(const Rectf& position, const GUIContentView
   DrawContent(r, content, state);
 }
 
-void GUIStyle::DrawSelection(const Rectf& r, const GUIContentView& content, int first, int last,
-                             const ColorRGBAf& given) const {
-  if (!GetGUIDrawingState().enabled) return;
-  Font* current = GetCurrentFont();
-  const float lh = current != nullptr ? current->GetLineSpacing(fontSize) : 0;
-  const Rectf box = padding.Remove(r);
+Rectf GUIStyle::TextClipRect(const Rectf& box) const {
   Rectf clipRect = box;
   if (clipping == kClip) {
     clipRect.Intersect(GetGUIClipRect());
     clipRect.x += contentOffset.x + clipOffset.x;
     clipRect.y += contentOffset.y + clipOffset.y;
   }
-  ClipScope scope(clipping == kClip, clipRect);
-  auto at = [&](int index) {
-    const Vector2f p = GetCursorPixelPosition(r, content, index);
-    return Vector2f(p.x - clipOffset.x, p.y - clipOffset.y);
-  };
+  return clipRect;
+}
+
+Vector2f GUIStyle::CursorInClip(const Rectf& rect, const GUIContentView& content, int index) const {
+  const Vector2f p = GetCursorPixelPosition(rect, content, index);
+  return Vector2f(p.x - clipOffset.x, p.y - clipOffset.y);
+}
+
+void GUIStyle::DrawSelection(const Rectf& r, const GUIContentView& content, int first, int last,
+                             const ColorRGBAf& given) const {
+  if (!GetGUIDrawingState().enabled) return;
+  Font* current = GetCurrentFont();
+  const float lh = current != nullptr ? current->GetLineSpacing(fontSize) : 0;
+  const Rectf box = padding.Remove(r);
+  ClipScope scope(clipping == kClip, TextClipRect(box));
+  auto at = [&](int index) { return CursorInClip(r, content, index); };
   const ColorRGBAf color = Multiply(given, GetGUIDrawingState().color());
   Texture* white = GetWhiteTexture();
   if (first == last) {
@@ -300,17 +306,8 @@ void GUIStyle::DrawComposition(const Rectf& r, const GUIContentView& content, in
   const float lh = current != nullptr ? current->GetLineSpacing(fontSize) : 0;
   if (lh <= 0) return;
   const Rectf box = padding.Remove(r);
-  Rectf clipRect = box;
-  if (clipping == kClip) {
-    clipRect.Intersect(GetGUIClipRect());
-    clipRect.x += contentOffset.x + clipOffset.x;
-    clipRect.y += contentOffset.y + clipOffset.y;
-  }
-  ClipScope scope(clipping == kClip, clipRect);
-  auto at = [&](int index) {
-    const Vector2f p = GetCursorPixelPosition(r, content, index);
-    return Vector2f(p.x - clipOffset.x, p.y - clipOffset.y);
-  };
+  ClipScope scope(clipping == kClip, TextClipRect(box));
+  auto at = [&](int index) { return CursorInClip(r, content, index); };
   const Vector2f a = at(std::min(first, last));
   const Vector2f b = at(std::max(first, last));
   const float thickness = std::max(lh * 0.03f, 1.0f);

@@ -111,5 +111,10 @@ class GUIStyle {
                      const ColorRGBAf& color) const;
   void DrawComposition(const Rectf& rect, const GUIContentView& content, int first, int last,
                        const ColorRGBAf& color) const;
+  // What the two above clip to: the padded box, within the visible rectangle and moved by the
+  // content offsets when the style clips.
+  Rectf TextClipRect(const Rectf& box) const;
+  // The cursor position before a character, in the clipped text's space.
+  Vector2f CursorInClip(const Rectf& rect, const GUIContentView& content, int index) const;
 };
 static_assert(sizeof(GUIStyleState) == 20, "a texture id and a colour");

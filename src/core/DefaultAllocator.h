@@ -188,7 +188,6 @@ class KorvaDefaultAllocator : public BaseAllocator {
   bool FreeOfOtherSlot(void* p, uint8_t mark);
   static bool SettleNow(const threadcache::PendingFree& free);
   static void SettleQueued(const threadcache::PendingFree& free);
-  bool ContainsOfOtherSlot(const void* p, uint8_t mark);
   void UncountHeader(const void* p) {
     if constexpr (Counted) {
       const uint64_t header = HeaderWord(p);

@@ -97,7 +97,6 @@ class JobScheduler {
   void RunClaim(const Claim& claim);
   bool HasPendingJobs() const;
   void WakeSleepers(int count);  // up to count sleeping workers
-  bool SpinForWork() const;
   void WorkerRun(Worker& worker);
   static void* WorkerLoop(void* worker);
 

@@ -266,13 +266,13 @@ template <class LowLevel, bool Counted>
 inline void* KorvaDefaultAllocator<LowLevel, Counted>::Allocate(size_t size, int align) {
   if (__builtin_expect(kUseThreadCache && align == 16 && size - 1 < kMaxCachedSize, 1)) {
     const int sizeClass = threadcache::ClassOf(size + kCachedPrefix);
-    // A thread has blocks in its lists only while it holds a slot: OwnMark is its mark.
+    // A thread has blocks in its lists only while it has a slot (parked or not).
     if (void* raw = threadcache::TryAllocate(sizeClass)) {
       char* p = static_cast<char*>(raw) + kCachedPrefix;
       uint8_t* mark = m_Table.FindRememberedGranule(p);
       if (__builtin_expect(mark == nullptr, 0)) return FinishCachedAllocation(raw, size, sizeClass);
       WriteCachedHeader(raw, size);
-      __atomic_store_n(mark, threadcache::OwnMark(), __ATOMIC_RELEASE);
+      __atomic_store_n(mark, threadcache::AllocationMark(), __ATOMIC_RELEASE);
       Count(size, kUsualAlignLog2);
       return p;
     }

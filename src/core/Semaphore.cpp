@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/Logging.h"
+#include "core/ThreadCache.h"
 
 namespace {
 
@@ -28,12 +29,19 @@ void Semaphore::Signal() {
 }
 
 bool Semaphore::WaitForSignal() {
+  if (sem_trywait(&m_Semaphore) == 0) return true;
+  // A thread that blocks may stay blocked for long: frees of its heap blocks on other threads
+  // must not wait for it meanwhile.
+  threadcache::ParkThread();
+  bool posted = true;
   // A signal (the garbage collector suspends attached threads with one) interrupts sem_wait;
   // that is not a post, so wait again.
   while (sem_wait(&m_Semaphore) != 0) {
     if (errno == EINTR) continue;
     ReportSemaphoreError("wait on", errno, 137);
-    return false;
+    posted = false;
+    break;
   }
-  return true;
+  threadcache::UnparkThread();
+  return posted;
 }

@@ -163,22 +163,24 @@ void* NewBlock(int sizeClass) {
   return block;
 }
 
+// The queued frees are settled and the slot let go in one step: from then on frees of the
+// thread's blocks are settled under the slot's lock by whoever frees them.
+void LetGoOfSlot() {
+  Slot& slot = g_Slots[t_Cache.slot];
+  FutexLockHolder hold(slot.lock);
+  t_Cache.settling = true;
+  SettleQueued(slot.queued);
+  t_Cache.settling = false;
+  slot.queued = QueuedFrees{};
+  SetQueuedCount(slot, 0);
+  slot.owned = false;
+  t_Cache.ownMark = kNoOwnMark;
+}
+
 // Runs when a thread that was set up exits, after its C++ thread-local destructors.
 void ThreadExit(void*) {
   Cache& cache = t_Cache;
-  if (cache.slot > 0) {
-    // The queued frees are settled and the slot given up in one step: from then on frees of the
-    // thread's blocks are settled under the slot's lock by whoever frees them.
-    Slot& slot = g_Slots[cache.slot];
-    FutexLockHolder hold(slot.lock);
-    t_Cache.settling = true;
-    SettleQueued(slot.queued);
-    t_Cache.settling = false;
-    slot.queued = QueuedFrees{};
-    SetQueuedCount(slot, 0);
-    slot.owned = false;
-    cache.ownMark = kNoOwnMark;
-  }
+  if (cache.slot > 0) LetGoOfSlot();
   cache.finished = true;
   for (int sizeClass = 1; sizeClass < kClassCount; ++sizeClass) {
     FreeList& list = cache.lists[sizeClass];
@@ -221,6 +223,19 @@ int SetUpThread() {
   // The value only has to be non-null for the destructor to run.
   if (g_ExitKeyCreated) pthread_setspecific(g_ExitKey, &cache);
   return slot;
+}
+
+void ParkThread() {
+  if (t_Cache.slot > 0 && !t_Cache.finished) LetGoOfSlot();
+}
+
+void UnparkThread() {
+  Cache& cache = t_Cache;
+  if (cache.slot <= 0 || cache.finished) return;
+  Slot& slot = g_Slots[cache.slot];
+  FutexLockHolder hold(slot.lock);
+  slot.owned = true;
+  cache.ownMark = OwnerMark(cache.slot);
 }
 
 void* AllocateSlow(int sizeClass) {

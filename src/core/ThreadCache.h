@@ -139,6 +139,14 @@ inline void Free(void* block, int sizeClass) {
   FreeSlow(block, sizeClass);
 }
 
+// A thread about to block (a semaphore wait) lets go of its blocks: frees of them on other
+// threads are then settled at once instead of being queued until the thread runs again, so that
+// a thread parked for long (the loading thread between loads) does not keep another thread's
+// frees from reuse. Unpark takes the blocks back. A parked thread may still allocate and free;
+// its own blocks then take the slower path of other threads'.
+void ParkThread();
+void UnparkThread();
+
 // The calling thread's statistics slot; 0 also before the thread is set up (IsSetUp).
 inline int CurrentSlot() { return t_Cache.slot; }
 inline bool IsSetUp() { return t_Cache.setUp; }

@@ -283,6 +283,51 @@ TEST(DefaultAllocator, FreesOfAnotherThreadsBlocksGoThroughItsOwner) {
   EXPECT_EQ(allocator.GetAllocationCount(), 0u);
 }
 
+// A parked thread (one blocked in a wait) lets go of its blocks: another thread's free of one
+// takes effect at once and the block serves that thread's next allocation, instead of waiting
+// in a queue for the owner to run again. The parked thread's own frees still work, a second
+// free is still refused, and once it is unparked frees of its blocks are handed to it again.
+TEST(ThreadCache, AParkedThreadsBlocksAreFreedAtOnceByOthers) {
+  if (KORVA_ADDRESS_SANITIZER) GTEST_SKIP() << "the caches are off under AddressSanitizer";
+  DefaultAllocator allocator("test");
+  void* theirs[2] = {};
+  void* later = nullptr;
+  int slot = 0;
+  std::atomic<int> step{0};  // 1 parked, 2 freed, 3 unparked, 4 done
+  auto waitFor = [&](int value) {
+    while (step.load() < value) std::this_thread::yield();
+  };
+  std::thread owner([&] {
+    for (void*& p : theirs) p = allocator.Allocate(208, 16);
+    slot = threadcache::CurrentSlot();
+    threadcache::ParkThread();
+    step = 1;
+    waitFor(2);
+    EXPECT_TRUE(allocator.TryDeallocate(theirs[1]));  // its own block, while parked
+    EXPECT_FALSE(allocator.TryDeallocate(theirs[1]));
+    threadcache::UnparkThread();
+    later = allocator.Allocate(208, 16);
+    step = 3;
+    waitFor(4);
+  });
+  waitFor(1);
+  ASSERT_GT(slot, 0);
+  EXPECT_TRUE(allocator.TryDeallocate(theirs[0]));
+  EXPECT_FALSE(allocator.TryDeallocate(theirs[0]));
+  EXPECT_EQ(threadcache::g_QueuedFreeCounts[slot].count.load(), 0u);
+  void* mine = allocator.Allocate(208, 16);
+  EXPECT_EQ(mine, theirs[0]);  // the freed block heads this thread's list
+  step = 2;
+  waitFor(3);
+  EXPECT_TRUE(allocator.TryDeallocate(later));
+  EXPECT_EQ(threadcache::g_QueuedFreeCounts[slot].count.load(), 1u);
+  step = 4;
+  owner.join();  // settles the queued free as it exits
+  allocator.Deallocate(mine);
+  EXPECT_EQ(allocator.GetAllocationCount(), 0u);
+  EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+}
+
 // The owner and another thread free the same blocks at once. Each block is freed once: the other
 // free is refused at once or, when both saw the block allocated, reported when the owner settles
 // the queued one; the counts end at zero and no block is handed out twice.

@@ -48,6 +48,8 @@ if(KORVA_SANITIZE STREQUAL "address")
 elseif(KORVA_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread)
   add_link_options(-fsanitize=thread)
+  set(KORVA_TEST_ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/ThreadSanitizerSuppressions.txt")
 elseif(KORVA_SANITIZE STREQUAL "undefined")
   # Out-of-range float to integer conversions are undefined too, but not part of the group.
   add_compile_options(-fsanitize=undefined,float-cast-overflow -fno-sanitize-recover=all)

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "gfx/GLExtensions.h"
+
 namespace {
 
 // The ES 1.1 framebuffer-object entry points come from an extension, so they are looked up.
@@ -126,6 +128,7 @@ void EglHeadlessContext::Destroy() {
     }
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, m_Context);
+    ForgetGLExtensions();
   }
   eglTerminate(display);
   m_Display = nullptr;

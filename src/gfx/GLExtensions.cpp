@@ -26,3 +26,5 @@ bool QueryGLExtension(const char* name) {
   }
   return FindGLExtension(gGraphicsCaps.glExtensions, name);
 }
+
+void ForgetGLExtensions() { gGraphicsCaps.glExtensions = nullptr; }

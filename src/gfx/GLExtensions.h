@@ -5,6 +5,8 @@
 // first query (and again while the implementation gives none) and kept in gGraphicsCaps. Only
 // on the thread that owns the GL context.
 bool QueryGLExtension(const char* name);
+// Drops the kept extension string, which belongs to the context: called as a context goes.
+void ForgetGLExtensions();
 
 // The whole-word search of QueryGLExtension in a given extension string (space separated).
 // False for a null or empty name, a name holding a space, or null extensions.

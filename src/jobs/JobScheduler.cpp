@@ -7,6 +7,7 @@
 
 #include "core/Logging.h"
 #include "core/Thread.h"
+#include "core/ThreadCache.h"
 #include "core/Ticks.h"
 #include "platform/PlatformServices.h"
 
@@ -321,8 +322,13 @@ void JobScheduler::WorkerRun(Worker& worker) {
       continue;
     // Asleep until a waker, which took the bit and counted this worker as looking, hands over
     // its token (when it took the bit during the last look, the token is on its way).
-    while (worker.wake.exchange(0, std::memory_order_acq_rel) == 0)
-      worker.wake.wait(0, std::memory_order_acquire);
+    if (worker.wake.exchange(0, std::memory_order_acq_rel) == 0) {
+      // Asleep for long maybe: frees of this worker's heap blocks must not wait for it.
+      threadcache::ParkThread();
+      while (worker.wake.exchange(0, std::memory_order_acq_rel) == 0)
+        worker.wake.wait(0, std::memory_order_acquire);
+      threadcache::UnparkThread();
+    }
     searching = true;
   }
 }

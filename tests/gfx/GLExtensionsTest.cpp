@@ -57,6 +57,7 @@ TEST(GLExtensions, QueriesTheRunningImplementationAndRetriesWithoutAString) {
   // A prefix of a real name is not a whole word.
   const std::string first = extensions.substr(0, extensions.find(' '));
   EXPECT_FALSE(QueryGLExtension(first.substr(0, first.size() - 1).c_str()));
-  // The string belongs to the context: forget it before the context goes.
-  gGraphicsCaps.glExtensions = nullptr;
+  // The string belongs to the context and goes with it.
+  context.Destroy();
+  EXPECT_EQ(gGraphicsCaps.glExtensions, nullptr);
 }

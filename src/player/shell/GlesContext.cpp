@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Logging.h"
+#include "gfx/GLExtensions.h"
 #include "gfx/GLFunctions.h"
 #include "platform/linux/ViewModels.h"
 
@@ -61,7 +62,10 @@ int GlesLayer::PixelHeight() const {
 
 GlesContext::~GlesContext() {
   if (g_Current == this) ClearCurrent();
-  if (m_Context != nullptr) eglDestroyContext(m_Display, m_Context);
+  if (m_Context != nullptr) {
+    eglDestroyContext(m_Display, m_Context);
+    ForgetGLExtensions();
+  }
   if (m_Display != nullptr) eglTerminate(m_Display);
 }
 

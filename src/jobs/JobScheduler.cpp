@@ -175,7 +175,7 @@ uint32_t JobScheduler::FairShare(uint32_t pending) const {
 }
 
 bool JobScheduler::ClaimNext(Claim& claim) {
-  for (;;) {
+  for (int backoff = 1;; backoff = backoff < 64 ? 2 * backoff : backoff) {
     JobGroup* best = nullptr;
     uint64_t bestRange = 0;
     uint32_t bestSequence = 0;
@@ -224,7 +224,9 @@ bool JobScheduler::ClaimNext(Claim& claim) {
       claim = Claim{best, first, count};
       return true;
     }
-    Pause();  // another thread took them: look again
+    // Another thread took them: look again, later with every loss, so that a crowd of workers
+    // after one new job does not keep its group's counts from the submitter.
+    for (int i = 0; i < backoff; ++i) Pause();
   }
 }
 

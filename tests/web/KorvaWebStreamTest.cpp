@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "LogCapture.h"
 #include "WebTestFiles.h"
@@ -294,7 +295,11 @@ TEST(KorvaWebStreamTest, StreamCanBeDestroyedAtAnyPointOfItsStart) {
       BuildWebFile(header, EncodeLzma("sdk", BuildArchive({{"a", MakePayload(300000, 1)}})));
   file.resize(std::max(file.size(), size_t(kBuffer)));  // at least one full buffer
   const Bytes junk(kBuffer, 'x');
-  const int threads = CountProcessThreads();
+  // ThreadSanitizer's runtime starts a thread of its own with the process's first new thread,
+  // and keeps it: one thread started and joined first shows what the count returns to.
+  const int before = CountProcessThreads();
+  std::thread([] {}).join();
+  const int threads = ThreadsSettleAt(before) ? before : CountProcessThreads();
   const int streams = GetActiveWebStreamCount();
   LogCapture log;
   // After each destruction: the worker is joined, the stream is out of the per-frame list, the

@@ -17,6 +17,11 @@ constexpr int kJobGroupCount = 4;
 // How long an idle worker, or a group's waiter, keeps looking before it sleeps: about what
 // waking a sleeping thread costs, so that back-to-back groups find their workers awake.
 constexpr uint64_t kSpinNanoseconds = 20000;
+// Only the first workers spin that long before they sleep; the others give up sooner. A crowd of
+// idle spinners keeps the groups' count lines from the submitter, and two are enough to take the
+// next burst at once (they wake more workers as work piles up).
+constexpr int kLongSpinningWorkers = 2;
+constexpr uint64_t kShortSpinNanoseconds = kSpinNanoseconds / 8;
 // Pause instructions between two looks at the shared words while spinning.
 constexpr int kPausesPerLook = 16;
 JobScheduler* g_JobScheduler = nullptr;
@@ -28,12 +33,12 @@ inline uint32_t Claimed(uint64_t range) { return static_cast<uint32_t>(range); }
 
 // Spins until done() holds (true) or the spin time is spent (false).
 template <class Done>
-bool SpinUntil(Done done) {
+bool SpinUntil(Done done, uint64_t spinNanoseconds = kSpinNanoseconds) {
   const uint64_t start = GetTicks();
   for (;;) {
     for (int i = 0; i < kPausesPerLook; ++i) Pause();
     if (done()) return true;
-    if (TicksToNanoseconds(GetTicks() - start) > kSpinNanoseconds) return false;
+    if (TicksToNanoseconds(GetTicks() - start) > spinNanoseconds) return false;
   }
 }
 
@@ -312,7 +317,8 @@ void JobScheduler::WorkerRun(Worker& worker) {
       searching = true;
       m_Searching.fetch_add(1, std::memory_order_seq_cst);
     }
-    if (SpinUntil([this] { return HasPendingJobs() || m_Quit.load(std::memory_order_relaxed); }))
+    if (SpinUntil([this] { return HasPendingJobs() || m_Quit.load(std::memory_order_relaxed); },
+                  worker.index < kLongSpinningWorkers ? kSpinNanoseconds : kShortSpinNanoseconds))
       continue;
     // Going to sleep: first be findable, then look once more, so that a job published in
     // between is either seen here or its submitter sees the bit and wakes a sleeper.

@@ -177,6 +177,15 @@ void LetGoOfSlot() {
   t_Cache.ownMark = kNoOwnMark;
 }
 
+// The thread takes (back) its slot: frees of its blocks on other threads are queued for it again,
+// and it frees them itself with plain stores.
+void HoldSlot() {
+  Slot& slot = g_Slots[t_Cache.slot];
+  FutexLockHolder hold(slot.lock);
+  slot.owned = true;
+  t_Cache.ownMark = OwnerMark(t_Cache.slot);
+}
+
 // Runs when a thread that was set up exits, after its C++ thread-local destructors.
 void ThreadExit(void*) {
   Cache& cache = t_Cache;
@@ -213,10 +222,7 @@ int SetUpThread() {
   cache.slot = slot;
   cache.setUp = true;
   if (slot > 0) {
-    Slot& owned = g_Slots[slot];
-    FutexLockHolder hold(owned.lock);
-    owned.owned = true;
-    cache.ownMark = OwnerMark(slot);
+    HoldSlot();
   } else {
     cache.finished = true;  // without a slot of its own the thread keeps no blocks
   }
@@ -230,12 +236,7 @@ void ParkThread() {
 }
 
 void UnparkThread() {
-  Cache& cache = t_Cache;
-  if (cache.slot <= 0 || cache.finished) return;
-  Slot& slot = g_Slots[cache.slot];
-  FutexLockHolder hold(slot.lock);
-  slot.owned = true;
-  cache.ownMark = OwnerMark(cache.slot);
+  if (t_Cache.slot > 0 && !t_Cache.finished) HoldSlot();
 }
 
 void* AllocateSlow(int sizeClass) {

@@ -1,6 +1,7 @@
 #include "imgui/GUIDrawing.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/Logging.h"
 #include "gfx/ChannelBindings.h"
@@ -28,7 +29,8 @@ constexpr int kClipTextureSize = 16;
 // (text: the atlas's alpha times "_Color"). These keep to the device's scissor rectangle, which
 // the clip stack sets to the visible rectangle; the clip texture stays bound for shaders that
 // multiply by it.
-const char* const kBlitShaderText = R"(Shader "Hidden/Korva/GUITextureBlit" {
+// What follows a shader's name line: the blit and the blend shaders differ only in their names.
+const char* const kTextureShaderBody = R"(
   Properties { _MainTex ("Texture", 2D) = "white" {} }
   SubShader {
     Pass {
@@ -39,18 +41,7 @@ const char* const kBlitShaderText = R"(Shader "Hidden/Korva/GUITextureBlit" {
     }
   }
 })";
-const char* const kClipShaderText = R"(Shader "Hidden/Korva/GUITextureClip" {
-  Properties { _MainTex ("Texture", 2D) = "white" {} }
-  SubShader {
-    Pass {
-      Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
-      Blend SrcAlpha OneMinusSrcAlpha
-      BindChannels { Bind "Vertex", vertex Bind "Color", color Bind "TexCoord", texcoord }
-      SetTexture [_MainTex] { combine texture * primary }
-    }
-  }
-})";
-const char* const kTextShaderText = R"(Shader "Hidden/Korva/GUITextureClipText" {
+const char* const kTextShaderBody = R"(
   Properties {
     _MainTex ("Font Texture", 2D) = "white" {}
     _Color ("Text Color", Color) = (1, 1, 1, 1)
@@ -81,10 +72,12 @@ void FillClipTexture(uint8_t* alpha) {
     }
 }
 
-Korva::Material* GUIMaterial(PPtr<Korva::Material>& slot, const char* name, const char* text) {
+Korva::Material* GUIMaterial(PPtr<Korva::Material>& slot, const char* name, const char* shaderName,
+                             const char* body) {
   Korva::Material* material = slot.Dereference();
   if (material == nullptr) {
-    material = CreateBuiltinShaderMaterial(name, text);
+    const std::string text = std::string("Shader \"") + shaderName + "\" {" + body;
+    material = CreateBuiltinShaderMaterial(name, text.c_str());
     if (material != nullptr) material->SetHideFlags(kHiddenRunTimeObject);
     slot = material;
     InitializeGUIClipTexture();
@@ -117,15 +110,18 @@ void SetGUIDefaultFont(Font* font) {
 }
 
 Korva::Material* GetGUIBlitMaterial() {
-  return GUIMaterial(gBlitMaterial, "Internal-GUITextureBlit.shader", kBlitShaderText);
+  return GUIMaterial(gBlitMaterial, "Internal-GUITextureBlit.shader", "Hidden/Korva/GUITextureBlit",
+                     kTextureShaderBody);
 }
 
 Korva::Material* GetGUIBlendMaterial() {
-  return GUIMaterial(gBlendMaterial, "Internal-GUITextureClip.shader", kClipShaderText);
+  return GUIMaterial(gBlendMaterial, "Internal-GUITextureClip.shader",
+                     "Hidden/Korva/GUITextureClip", kTextureShaderBody);
 }
 
 Korva::Material* GetGUITextMaterial() {
-  return GUIMaterial(gTextMaterial, "Internal-GUITextureClipText.shader", kTextShaderText);
+  return GUIMaterial(gTextMaterial, "Internal-GUITextureClipText.shader",
+                     "Hidden/Korva/GUITextureClipText", kTextShaderBody);
 }
 
 void InitializeGUIClipTexture() {

@@ -1,18 +1,23 @@
-# korva_managed_assembly(<Name> SOURCES file.cs... | ALL_SOURCES
+# korva_managed_assembly(<Name> SOURCES file.cs... | ALL_SOURCES [SOURCE_DIRS dir...]
 #                        [REFERENCES Name-or-system.dll...] [TARGET library|exe])
 # Compiles C# with Debian's mcs into ${KORVA_MANAGED_DIR}/<Name>.dll (with .mdb debug info),
 # as the custom target managed_<Name>. ALL_SOURCES takes every .cs file under the assembly's
 # folder, so a new class is one new file and no shared list. REFERENCES are other assemblies of
-# ours (by Name) or framework assemblies (ending in .dll).
+# ours (by Name) or framework assemblies (ending in .dll). SOURCE_DIRS (with ALL_SOURCES) adds
+# every .cs file under further folders, relative to this one: one assembly built from several
+# script folders, as the game is.
 
 find_program(MCS_PROGRAM mcs REQUIRED)
 set(KORVA_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed)
 
 function(korva_managed_assembly name)
-  cmake_parse_arguments(A "ALL_SOURCES" "TARGET" "SOURCES;REFERENCES" ${ARGN})
+  cmake_parse_arguments(A "ALL_SOURCES" "TARGET" "SOURCES;REFERENCES;SOURCE_DIRS" ${ARGN})
   if(A_ALL_SOURCES)
-    file(GLOB_RECURSE A_SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-         ${CMAKE_CURRENT_SOURCE_DIR}/*.cs)
+    set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cs)
+    foreach(dir ${A_SOURCE_DIRS})
+      list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cs)
+    endforeach()
+    file(GLOB_RECURSE A_SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${globs})
     list(SORT A_SOURCES)
   endif()
   if(NOT A_TARGET)
@@ -46,4 +51,17 @@ function(korva_managed_assembly name)
     COMMENT "Compiling managed assembly ${name}"
     VERBATIM)
   add_custom_target(managed_${name} ALL DEPENDS ${output})
+endfunction()
+
+# korva_managed_tests(<Name> [REFERENCES ...] [HOST_ARGS ...]): an NUnit assembly of every .cs file
+# under the folder, run by korva-testhost as one ctest test (one host process per assembly).
+# HOST_ARGS go to the host before the assembly (for example a bundle to boot).
+function(korva_managed_tests name)
+  cmake_parse_arguments(A "" "" "REFERENCES;HOST_ARGS" ${ARGN})
+  korva_managed_assembly(${name} ALL_SOURCES
+    REFERENCES KorvaEngine ${A_REFERENCES}
+               /usr/lib/cli/nunit.framework-2.6.3/nunit.framework.dll)
+  add_test(NAME ${name}
+           COMMAND korva-testhost ${A_HOST_ARGS} ${KORVA_MANAGED_DIR} ${KORVA_MANAGED_DIR}/${name}.dll)
+  set_tests_properties(${name} PROPERTIES LABELS managed)
 endfunction()

@@ -1,0 +1,133 @@
+// The search's open list: a binary min-heap of nodes keyed by F = g + h, read from the node on
+// every comparison. Stored 1-based (root at 1, children of i at 2i and 2i + 1). It never grows:
+// when full, a new node overwrites the last slot. A node may be held more than once.
+using System.Globalization;
+using System.Text;
+using KorvaEngine;
+
+public class NodeBinaryHeap
+{
+    public PathNode[] items;
+    public int count; // the next free slot: the heap holds count - 1 entries, 1 means empty
+
+    // A heap of capacity c holds c - 1 entries; a capacity below 2 is raised to 2, since a heap
+    // without a single usable slot would overwrite index 0 and never finish its sift.
+    public NodeBinaryHeap(int capacity)
+    {
+        items = new PathNode[capacity < 2 ? 2 : capacity];
+        count = 2;
+    }
+
+    public void Add(PathNode node)
+    {
+        if (node == null)
+        {
+            Debug.Log(GameLiterals.HeapNullNode);
+            return;
+        }
+        if (count == items.Length)
+        {
+            Debug.Log(GameLiterals.HeapFullStart + count.ToString(CultureInfo.InvariantCulture) +
+                      GameLiterals.HeapFullMiddle + items.Length.ToString(CultureInfo.InvariantCulture) +
+                      GameLiterals.HeapFullEnd);
+            count--;
+        }
+        // Among equal keys the newest entry rises to the top.
+        int f = node.F;
+        int i = count;
+        items[i] = node;
+        while (i != 1)
+        {
+            int p = i / 2;
+            if (f > items[p].F)
+                break;
+            items[i] = items[p];
+            items[p] = node;
+            i = p;
+        }
+        count++;
+    }
+
+    // Removes and returns the root; on an empty heap returns null and changes nothing.
+    public PathNode RemoveMin()
+    {
+        if (count <= 1)
+            return null;
+        count--;
+        int n = count;
+        PathNode result = items[1];
+        PathNode moving = items[n];
+        items[1] = moving;
+        int i = 1;
+        while (true)
+        {
+            int c = 2 * i;
+            int s = i;
+            if (c + 1 <= n)
+            {
+                if (items[i].F >= items[c].F)
+                    s = c;
+                if (items[s].F >= items[c + 1].F)
+                    s = c + 1;
+            }
+            else if (c <= n)
+            {
+                if (items[i].F >= items[c].F)
+                    s = c;
+            }
+            if (s == i)
+                break;
+            PathNode t = items[i];
+            items[i] = items[s];
+            items[s] = t;
+            i = s;
+        }
+        return result;
+    }
+
+    // Restores the order after the keys of the held nodes changed; here equal keys stop.
+    public void Rebuild()
+    {
+        for (int start = 2; start < count; start++)
+        {
+            int i = start;
+            PathNode node = items[i];
+            int f = node.F;
+            while (i != 1)
+            {
+                int p = i / 2;
+                if (f >= items[p].F)
+                    break;
+                items[i] = items[p];
+                items[p] = node;
+                i = p;
+            }
+        }
+    }
+
+    // The entries' F values as a tree, each child one step deeper than its parent; an entry
+    // whose F is smaller than its parent's is marked.
+    public string DebugText()
+    {
+        StringBuilder text = new StringBuilder();
+        text.AppendFormat(CultureInfo.InvariantCulture, GameLiterals.HeapDebugHeader, count - 1, items.Length);
+        text.Append('\n');
+        if (count > 1)
+            AppendSubtree(text, 1, 0);
+        return text.ToString();
+    }
+
+    void AppendSubtree(StringBuilder text, int index, int depth)
+    {
+        for (int d = 0; d < depth; d++)
+            text.Append(GameLiterals.HeapDebugIndent);
+        int f = items[index].F;
+        text.Append(f.ToString(CultureInfo.InvariantCulture));
+        if (index > 1 && f < items[index / 2].F)
+            text.Append(GameLiterals.HeapDebugOutOfOrder);
+        text.Append('\n');
+        for (int c = 2 * index; c <= 2 * index + 1; c++)
+            if (c < count)
+                AppendSubtree(text, c, depth + 1);
+    }
+}

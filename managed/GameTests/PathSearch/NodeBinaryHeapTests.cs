@@ -1,0 +1,219 @@
+// The open list: 1-based min-heap on F with its tie rules, the full-heap overwrite and the
+// null refusal, and pop order against Python's heapq.
+using System;
+using System.Collections.Generic;
+using System.Globalization;
+using System.Text;
+using NUnit.Framework;
+
+namespace PathSearchTests
+{
+    [TestFixture]
+    public class NodeBinaryHeapTests
+    {
+        static PathNode Node(int f)
+        {
+            PathNode node = new PathNode();
+            node.g = f;
+            return node;
+        }
+
+        static NodeBinaryHeap Empty(int capacity)
+        {
+            NodeBinaryHeap heap = new NodeBinaryHeap(capacity);
+            heap.count = 1;
+            return heap;
+        }
+
+        [Test]
+        public void EqualKeysComeOutNewestFirst()
+        {
+            NodeBinaryHeap heap = Empty(8);
+            PathNode p = Node(5), q = Node(5), r = Node(5);
+            heap.Add(p);
+            heap.Add(q);
+            heap.Add(r);
+            Assert.AreSame(r, heap.items[1]);
+            Assert.AreSame(p, heap.items[2]);
+            Assert.AreSame(q, heap.items[3]);
+            Assert.AreSame(r, heap.RemoveMin());
+            Assert.AreSame(q, heap.RemoveMin());
+            Assert.AreSame(p, heap.RemoveMin());
+            Assert.AreEqual(1, heap.count);
+        }
+
+        [Test]
+        public void RemoveMinTakesTheRightChildOnATie()
+        {
+            NodeBinaryHeap heap = Empty(8);
+            PathNode root = Node(1), left = Node(4), right = Node(4), last = Node(9);
+            heap.items[1] = root;
+            heap.items[2] = left;
+            heap.items[3] = right;
+            heap.items[4] = last;
+            heap.count = 5;
+            Assert.AreSame(root, heap.RemoveMin());
+            Assert.AreSame(right, heap.items[1]);
+            Assert.AreSame(left, heap.items[2]);
+            Assert.AreSame(last, heap.items[3]);
+        }
+
+        [Test]
+        public void TheSameNodeTwicePopsTwice()
+        {
+            NodeBinaryHeap heap = Empty(8);
+            PathNode a = Node(3);
+            heap.Add(a);
+            heap.Add(Node(7));
+            heap.Add(a);
+            Assert.AreSame(a, heap.RemoveMin());
+            Assert.AreSame(a, heap.RemoveMin());
+            Assert.AreEqual(7, heap.RemoveMin().F);
+        }
+
+        [Test]
+        public void AFullHeapOverwritesItsLastSlotWithALog()
+        {
+            NodeBinaryHeap heap = Empty(4);
+            PathNode a = Node(1), b = Node(2), c = Node(3), d = Node(10);
+            heap.Add(a);
+            heap.Add(b);
+            heap.Add(c);
+            Assert.AreEqual(4, heap.count);
+            using (LogCapture log = new LogCapture())
+            {
+                heap.Add(d);
+                Assert.AreEqual(new[] { GameLiterals.HeapFullStart + "4" + GameLiterals.HeapFullMiddle + "4" +
+                                        GameLiterals.HeapFullEnd }, log.messages.ToArray());
+            }
+            Assert.AreEqual(4, heap.count);
+            Assert.AreSame(d, heap.items[3], "d replaced c in slot 3");
+            Assert.AreSame(a, heap.RemoveMin());
+            Assert.AreSame(b, heap.RemoveMin());
+            Assert.AreSame(d, heap.RemoveMin());
+        }
+
+        [Test]
+        public void NullIsRefusedWithALogAndEmptyRemoveMinChangesNothing()
+        {
+            NodeBinaryHeap heap = Empty(4);
+            using (LogCapture log = new LogCapture())
+            {
+                heap.Add(null);
+                Assert.AreEqual(new[] { GameLiterals.HeapNullNode }, log.messages.ToArray());
+            }
+            Assert.AreEqual(1, heap.count);
+            Assert.IsNull(heap.RemoveMin());
+            Assert.AreEqual(1, heap.count);
+            heap.Add(Node(2));
+            Assert.AreEqual(2, heap.RemoveMin().F);
+        }
+
+        [Test]
+        public void CapacityBelowTwoStillHoldsOneEntry()
+        {
+            NodeBinaryHeap heap = Empty(0);
+            PathNode a = Node(1), b = Node(2);
+            heap.Add(a);
+            using (new LogCapture())
+                heap.Add(b);
+            Assert.AreSame(b, heap.RemoveMin());
+            Assert.AreEqual(1, heap.count);
+        }
+
+        [Test]
+        public void RebuildRestoresOrderAndStopsOnTies()
+        {
+            NodeBinaryHeap heap = Empty(16);
+            heap.Rebuild(); // no entries
+            PathNode only = Node(4);
+            heap.Add(only);
+            heap.Rebuild();
+            Assert.AreSame(only, heap.items[1]);
+
+            heap = Empty(16);
+            PathNode[] nodes = new PathNode[7];
+            for (int i = 0; i < nodes.Length; i++)
+            {
+                nodes[i] = Node(10 + i);
+                heap.Add(nodes[i]);
+            }
+            // Lower the keys of two held nodes, one to a tie with the root.
+            PathNode tie = heap.items[2];
+            tie.g = heap.items[1].F;
+            PathNode lowest = heap.items[6];
+            lowest.g = 1;
+            heap.Rebuild();
+            Assert.AreSame(lowest, heap.items[1]);
+            Assert.AreSame(tie, heap.items[2], "a tie with its parent stays");
+            int previous = int.MinValue;
+            while (heap.count > 1)
+            {
+                int f = heap.RemoveMin().F;
+                Assert.GreaterOrEqual(f, previous);
+                previous = f;
+            }
+        }
+
+        [Test]
+        public void DebugTextShowsTheTree()
+        {
+            NodeBinaryHeap heap = Empty(8);
+            heap.Add(Node(1));
+            heap.Add(Node(5));
+            heap.Add(Node(3));
+            heap.items[3].g = 0; // now below its parent
+            string[] lines = heap.DebugText().Split('\n');
+            Assert.AreEqual(string.Format(CultureInfo.InvariantCulture, GameLiterals.HeapDebugHeader, 3, 8), lines[0]);
+            Assert.AreEqual("1", lines[1]);
+            Assert.AreEqual(GameLiterals.HeapDebugIndent + "5", lines[2]);
+            Assert.AreEqual(GameLiterals.HeapDebugIndent + "0" + GameLiterals.HeapDebugOutOfOrder, lines[3]);
+        }
+
+        const string kHeapqOracle = @"
+import heapq, sys
+heap = []
+for line in sys.stdin:
+    op = line.split()
+    if op[0] == 'a':
+        heapq.heappush(heap, int(op[1]))
+    else:
+        print(heapq.heappop(heap))
+";
+
+        // Interleaved pushes and pops of distinct keys pop in heapq's order.
+        [Test]
+        public void PopOrderMatchesHeapq()
+        {
+            Random random = new Random(7);
+            StringBuilder input = new StringBuilder();
+            List<int> popped = new List<int>();
+            NodeBinaryHeap heap = Empty(5000);
+            HashSet<int> used = new HashSet<int>();
+            for (int step = 0; step < 20000; step++)
+            {
+                if (heap.count > 1 && (random.Next(3) == 0 || heap.count == heap.items.Length - 1))
+                {
+                    popped.Add(heap.RemoveMin().F);
+                    input.Append("p\n");
+                    continue;
+                }
+                int key;
+                do
+                    key = random.Next(-1000000, 1000000);
+                while (!used.Add(key));
+                heap.Add(Node(key));
+                input.Append("a ").Append(key.ToString(CultureInfo.InvariantCulture)).Append('\n');
+            }
+            while (heap.count > 1)
+            {
+                popped.Add(heap.RemoveMin().F);
+                input.Append("p\n");
+            }
+            string[] expected = PythonOracle.Run(kHeapqOracle, input.ToString());
+            Assert.AreEqual(expected.Length, popped.Count);
+            for (int i = 0; i < popped.Count; i++)
+                Assert.AreEqual(expected[i], popped[i].ToString(CultureInfo.InvariantCulture), "pop " + i);
+        }
+    }
+}

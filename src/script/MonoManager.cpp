@@ -21,6 +21,7 @@
 
 #include "core/AddressSanitizer.h"
 #include "core/Logging.h"
+#include "files/PathUtilities.h"
 #include "platform/PlatformServices.h"
 #include "script/AnimationScriptHooks.h"
 #include "script/InternalCalls.h"
@@ -50,12 +51,6 @@ std::vector<std::string> g_PlatformAssemblyFolders;
 void ReplaceBackslashes(std::string* path) { std::replace(path->begin(), path->end(), '\\', '/'); }
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
-
-std::string JoinPath(const std::string& a, const std::string& b) {
-  if (a.empty()) return b;
-  if (a.back() == '/') return a + b;
-  return a + "/" + b;
-}
 
 // Adds one option to the runtime's MONO_DEBUG list (comma separated) unless it is there.
 void AddRuntimeDebugOption(const char* option) {
@@ -366,7 +361,8 @@ void MonoManager::AwakeFromLoad(int mode) {
     if (i == 0) {
       mask[i] = true;
     } else if (i >= 2) {
-      mask[i] = FileExists(JoinPath(m_BaseFolder, GetAssemblyPath(static_cast<int>(i))));
+      mask[i] = FileExists(
+          MakeAbsolutePath(JoinPath(m_BaseFolder, GetAssemblyPath(static_cast<int>(i)))));
     }
   }
   ReloadAssembly(mask);
@@ -382,7 +378,9 @@ void MonoManager::LoadAssemblies(const std::vector<bool>& mask) {
     m_Assemblies[i] = nullptr;
 
     std::string path = GetAssemblyPath(static_cast<int>(i));
-    if (!IsAbsolutePath(path)) path = JoinPath(m_BaseFolder, path);
+    // A manager read from the data folder has no base folder: its paths are relative to the
+    // engine's current directory (the data folder), not the process's.
+    if (!IsAbsolutePath(path)) path = MakeAbsolutePath(JoinPath(m_BaseFolder, path));
     std::string bytes;
     if (!ReadWholeFile(path, &bytes)) continue;
 

@@ -1,4 +1,8 @@
 // korva-testhost <managed folder> <test assembly> [NUnit options...]
+// korva-testhost --bundle DIR | --no-bundle <managed folder> <test assembly> [NUnit options...]
+//
+// The first form runs on a stand-in object bridge; the second starts the whole engine
+// (EngineTestHost.h).
 //
 // Runs NUnit tests of managed engine code inside an engine process, so that their internal
 // calls bind: starts the runtime through the engine's start-up path (which registers every
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineTestHost.h"
 #include "FakeObjectBridge.h"
 #include "core/Log.h"
 #include "script/MonoManager.h"
@@ -130,7 +135,22 @@ void RegisterTestInternalCalls() {
 
 }  // namespace
 
+int RunNUnitConsole(const std::string& testAssembly, const std::vector<std::string>& options) {
+  MonoAssembly* runner = mono_domain_assembly_open(GetRootDomain(), KORVA_NUNIT_CONSOLE);
+  if (runner == nullptr) {
+    std::fprintf(stderr, "korva-testhost: cannot open %s\n", KORVA_NUNIT_CONSOLE);
+    return -1;
+  }
+  std::vector<std::string> arguments = {KORVA_NUNIT_CONSOLE, testAssembly, "-domain=None",
+                                        "-nothread",         "-nologo",    "-noresult"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  return mono_jit_exec(GetRootDomain(), runner, static_cast<int>(pointers.size()), pointers.data());
+}
+
 int main(int argc, char** argv) {
+  if (IsEngineTestHostCommand(argc, argv)) return RunEngineTestHost(argc, argv);
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: korva-testhost <managed folder> <test assembly> [NUnit options]\n");
@@ -157,21 +177,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  MonoAssembly* runner = mono_domain_assembly_open(GetRootDomain(), KORVA_NUNIT_CONSOLE);
-  if (runner == nullptr) {
-    std::fprintf(stderr, "korva-testhost: cannot open %s\n", KORVA_NUNIT_CONSOLE);
-    return 1;
-  }
-  std::vector<std::string> arguments = {KORVA_NUNIT_CONSOLE, argv[2],   "-domain=None",
-                                        "-nothread",         "-nologo", "-noresult"};
-  for (int i = 3; i < argc; ++i) arguments.push_back(argv[i]);
-  std::vector<char*> pointers;
-  for (std::string& argument : arguments) pointers.push_back(argument.data());
-
   SetLogObserver(&OnLog, nullptr);
   SetConsoleObserver(&OnConsole, nullptr);
-  const int failures =
-      mono_jit_exec(GetRootDomain(), runner, static_cast<int>(pointers.size()), pointers.data());
+  const int failures = RunNUnitConsole(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   SetConsoleObserver(nullptr, nullptr);
   SetLogObserver(nullptr, nullptr);
 

@@ -1,0 +1,104 @@
+// What a game test asks of the whole-engine host that it runs in (korva-testhost --bundle DIR or
+// --no-bundle): the real player loop stepped on the manual clock, level loads, finger, sensor and
+// keyboard input through the platform's input path, frame captures, the engine log, the time
+// scale and the random seeds. The calls exist only inside korva-testhost; anywhere else they
+// throw MissingMethodException.
+using System.Runtime.CompilerServices;
+using KorvaEngine;
+
+namespace KorvaTestHost
+{
+    public static class EngineHost
+    {
+        // Whether the host booted a bundle (false: the empty level of --no-bundle).
+        public static extern bool hasBundle
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        // Frames the host has run since it started (the player's first frames included).
+        public static extern int frameCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        // Runs count frames of the player loop, each after moving the manual clock on by one
+        // frame of the target frame rate (1/30 s by default): touches, time, fixed steps,
+        // behaviours, coroutines, rendering and the present, as korva-player runs them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StepFrames(int count);
+
+        // Loads the level (not additively) and waits until the loading thread and its main-thread
+        // steps are done; the loaded level's Start calls come with the next frame. False when the
+        // build holds no such level.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool LoadLevel(string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool LoadLevelAt(int index);
+
+        // A finger event, delivered before the next frame's touch step as the platform delivers
+        // one: position in screen pixels from the bottom left, as Input.touches reports them.
+        // A finger's events begin with Began and end with Ended or Canceled; anything else is
+        // refused with an ArgumentException.
+        public static void Touch(int fingerId, TouchPhase phase, Vector2 position, int tapCount)
+        {
+            string error = Internal_Touch(fingerId, (int)phase, position.x, position.y, tapCount);
+            if (error != null) throw new System.ArgumentException(error);
+        }
+
+        public static void Touch(int fingerId, TouchPhase phase, Vector2 position)
+        {
+            Touch(fingerId, phase, position, 1);
+        }
+
+        // A sample of the accelerometer, in g, delivered now through the sensor's delegate.
+        public static void Accelerate(Vector3 acceleration)
+        {
+            Internal_Accelerate(acceleration.x, acceleration.y, acceleration.z);
+        }
+
+        // Types text into the on-screen keyboard's control in use, as the player's typing does.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void TypeKeyboardText(string text);
+
+        // Writes the last presented frame as a PNG file (the surface's pixel size); false when no
+        // frame was presented yet or the file cannot be written.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool CaptureFrame(string path);
+
+        // A pixel of a PNG file, x and y from the bottom left like screen positions; throws
+        // ArgumentException when the file is no readable PNG or the pixel is outside it.
+        public static Color32 PixelOfPng(string path, int x, int y)
+        {
+            long rgba = Internal_PixelOfPng(path, x, y);
+            if (rgba < 0) throw new System.ArgumentException("no pixel (" + x + ", " + y + ") in " + path);
+            return new Color32((byte)(rgba & 0xff), (byte)((rgba >> 8) & 0xff),
+                               (byte)((rgba >> 16) & 0xff), (byte)((rgba >> 24) & 0xff));
+        }
+
+        // Every message the engine log received since the start or the last ClearLog, one a line.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string ReadLog();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearLog();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTimeScale(float scale);
+
+        // Seeds the scripts' generator (Random) with seed and the engine's shared generators
+        // with seed + 1 ... seed + 5.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Seed(int seed);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_Accelerate(float x, float y, float z);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern long Internal_PixelOfPng(string path, int x, int y);
+    }
+}

@@ -1,0 +1,403 @@
+#include "EngineTestHost.h"
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/loader.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/MemoryManager.h"
+#include "input/OnScreenKeyboard.h"
+#include "input/TimeManager.h"
+#include "input/TouchTracker.h"
+#include "math/ColorRGBA.h"
+#include "math/Rand.h"
+#include "platform/LinuxPlatform.h"
+#include "platform/linux/AppHost.h"
+#include "platform/linux/DeviceModel.h"
+#include "platform/linux/TimeSource.h"
+#include "player/FrameHooks.h"
+#include "player/PlayerStartup.h"
+#include "player/PreloadManager.h"
+#include "player/shell/AppController.h"
+#include "player/shell/GlesSurface.h"
+#include "player/shell/ShellScreenState.h"
+#include "resources/ResourceManager.h"
+#include "script/MonoManager.h"
+#include "script/ScriptModuleRegistration.h"
+#include "script/ScriptingUtilities.h"
+#include "textures/Texture2D.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The empty level of --no-bundle: the global managers at their defaults, the built-in resources
+// (primitive meshes, the built-in shaders and the default material) and one level with nothing
+// in it, written by korva-mkdata from beside this program.
+const char kEmptyBundleDescription[] =
+    "# korva-testhost --no-bundle: empty levels 0 and 1 for scenes that the tests build\n"
+    "builtin-resources\n"
+    "level\n"
+    "level\n";
+
+// The assemblies an empty level's scripts run on, from the managed folder; the test assembly
+// joins them, so that its behaviours' serializable classes are stored like a game's.
+const char* const kEmptyBundleAssemblies[] = {
+    "KorvaEngine.dll",
+    "KorvaEditor.dll",
+    "Assembly-CSharp-firstpass.dll",
+    "Assembly-KorvaScript-firstpass.dll",
+    "Assembly-CSharp.dll",
+};
+
+struct PendingTouch {
+  int finger = 0;
+  int phase = 0;
+  Vector2f location;  // points of the game view, origin top left
+  int tapCount = 1;
+};
+
+struct HostState {
+  AppController* controller = nullptr;
+  bool hasBundle = false;
+  // The last presented frame, RGBA8, bottom row first.
+  std::vector<uint8_t> frame;
+  int frameWidth = 0;
+  int frameHeight = 0;
+  // Touches: what the tests queued for the next frame, the platform's touch objects (kept for
+  // the tracker, which knows a touch by its address) and each finger's, null while it is up.
+  std::vector<PendingTouch> pending;
+  std::deque<PlatformTouch> touches;
+  PlatformTouch* fingers[TouchTracker::kRecordCount] = {};
+  bool queuedDown[TouchTracker::kRecordCount] = {};
+  std::mutex logMutex;
+  std::string log;
+};
+
+HostState g_Host;
+
+void OnLog(const LogRecord& record, void*) {
+  std::lock_guard<std::mutex> lock(g_Host.logMutex);
+  g_Host.log += record.message;
+  if (record.message.empty() || record.message.back() != '\n') g_Host.log += '\n';
+}
+
+// The queued finger events reach the tracker as the platform's would, one event each, just
+// before the frame's touch step.
+void DeliverPendingTouches() {
+  TouchTracker& tracker = GetTouchTracker();
+  const double now = TimeSource::GetTimeSinceStartup();
+  std::vector<const PlatformTouch*> changed(1), all;
+  for (const PendingTouch& event : g_Host.pending) {
+    PlatformTouch*& slot = g_Host.fingers[event.finger];
+    if (event.phase == 0) {
+      slot = &g_Host.touches.emplace_back();
+      slot->previousLocation = event.location;
+    } else {
+      slot->previousLocation = slot->location;
+    }
+    slot->phase = event.phase;
+    slot->location = event.location;
+    slot->tapCount = event.tapCount;
+    slot->timestamp = now;
+    changed[0] = slot;
+    all.clear();
+    for (const PlatformTouch* down : g_Host.fingers)
+      if (down != nullptr) all.push_back(down);
+    tracker.UpdateTouches(changed, all);
+    if (event.phase >= 3) slot = nullptr;
+  }
+  g_Host.pending.clear();
+  tracker.Advance();
+}
+
+uint64_t FrameTicks() {
+  return 1000000000ull / static_cast<uint64_t>(AppController::GetTargetFrameRateClamped());
+}
+
+bool WaitForLevel(PreloadLevelOperation* operation) {
+  if (operation == nullptr) return false;
+  while (!operation->IsDone()) GetPreloadManager().Update();
+  operation->Release();
+  return true;
+}
+
+bool WritePngFile(const std::string& path, int width, int height, const uint8_t* bottomUp) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  // A negative row stride reads the buffer's rows bottom-up, so the file's first row is the top.
+  return png_image_write_to_file(&image, path.c_str(), 0, bottomUp, -width * 4, nullptr) != 0;
+}
+
+// --- KorvaTestHost.EngineHost ---
+
+bool Host_GetHasBundle() { return g_Host.hasBundle; }
+
+int Host_GetFrameCount() { return g_Host.controller->GetRepaintCount(); }
+
+void Host_StepFrames(int count) {
+  for (int i = 0; i < count; ++i) {
+    TimeSource::Advance(FrameTicks());
+    g_Host.controller->Repaint();
+  }
+}
+
+bool Host_LoadLevel(MonoString* name) {
+  return WaitForLevel(LoadLevelAsync(MonoStringToCpp(name), -1, false, false));
+}
+
+bool Host_LoadLevelAt(int index) { return WaitForLevel(LoadLevelAsync("", index, false, false)); }
+
+MonoString* Host_Internal_Touch(int finger, int phase, float x, float y, int tapCount) {
+  const int fingers = TouchTracker::kRecordCount;
+  std::string error;
+  if (finger < 0 || finger >= fingers)
+    error = "finger must be 0-" + std::to_string(fingers - 1);
+  else if (phase < 0 || phase > 4)
+    error = "unknown touch phase " + std::to_string(phase);
+  else if (tapCount < 1)
+    error = "tap count must be positive";
+  else if (phase == 0 && g_Host.queuedDown[finger])
+    error = "finger " + std::to_string(finger) + " is already down";
+  else if (phase != 0 && !g_Host.queuedDown[finger])
+    error = "finger " + std::to_string(finger) + " is not down";
+  if (!error.empty()) return MonoStringNewFromCpp(error);
+  g_Host.queuedDown[finger] = phase < 3;
+  // Screen pixels from the bottom left to the platform's points from the top left.
+  const float scale = GetContentScale();
+  const float height = static_cast<float>(GetShellScreenState().height);
+  PendingTouch event;
+  event.finger = finger;
+  event.phase = phase;
+  event.location = Vector2f(x / scale, (height - y) / scale);
+  event.tapCount = tapCount;
+  g_Host.pending.push_back(event);
+  return nullptr;
+}
+
+void Host_Internal_Accelerate(float x, float y, float z) {
+  GetAccelerometer().Inject(x, y, z, TimeSource::GetTimeSinceStartup());
+}
+
+void Host_TypeKeyboardText(MonoString* text) {
+  GetOnScreenKeyboard().TypeText(MonoStringToCpp(text));
+}
+
+bool Host_CaptureFrame(MonoString* path) {
+  if (g_Host.frame.empty()) return false;
+  return WritePngFile(MonoStringToCpp(path), g_Host.frameWidth, g_Host.frameHeight,
+                      g_Host.frame.data());
+}
+
+int64_t Host_Internal_PixelOfPng(MonoString* path, int x, int y) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, MonoStringToCpp(path).c_str())) return -1;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+  if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+  const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+  return static_cast<int64_t>(p[0]) | static_cast<int64_t>(p[1]) << 8 |
+         static_cast<int64_t>(p[2]) << 16 | static_cast<int64_t>(p[3]) << 24;
+}
+
+MonoString* Host_ReadLog() {
+  std::lock_guard<std::mutex> lock(g_Host.logMutex);
+  return MonoStringNewFromCpp(g_Host.log);
+}
+
+void Host_ClearLog() {
+  std::lock_guard<std::mutex> lock(g_Host.logMutex);
+  g_Host.log.clear();
+}
+
+void Host_SetTimeScale(float scale) { GetTimeManager().SetTimeScale(scale); }
+
+void Host_Seed(int seed) {
+  ScriptingRandom::SetSeed(seed);
+  for (int i = 0; i < kSharedRandCount; ++i) GetSharedRand(i).SetSeed(seed + i + 1);
+}
+
+void RegisterEngineHostCalls() {
+  struct Call {
+    const char* name;
+    const void* function;
+  };
+#define KORVA_HOST_CALL(managed, native) \
+  { managed, reinterpret_cast<const void*>(&native) }
+  const Call calls[] = {
+      KORVA_HOST_CALL("get_hasBundle", Host_GetHasBundle),
+      KORVA_HOST_CALL("get_frameCount", Host_GetFrameCount),
+      KORVA_HOST_CALL("StepFrames", Host_StepFrames),
+      KORVA_HOST_CALL("LoadLevel", Host_LoadLevel),
+      KORVA_HOST_CALL("LoadLevelAt", Host_LoadLevelAt),
+      KORVA_HOST_CALL("Internal_Touch", Host_Internal_Touch),
+      KORVA_HOST_CALL("Internal_Accelerate", Host_Internal_Accelerate),
+      KORVA_HOST_CALL("TypeKeyboardText", Host_TypeKeyboardText),
+      KORVA_HOST_CALL("CaptureFrame", Host_CaptureFrame),
+      KORVA_HOST_CALL("Internal_PixelOfPng", Host_Internal_PixelOfPng),
+      KORVA_HOST_CALL("ReadLog", Host_ReadLog),
+      KORVA_HOST_CALL("ClearLog", Host_ClearLog),
+      KORVA_HOST_CALL("SetTimeScale", Host_SetTimeScale),
+      KORVA_HOST_CALL("Seed", Host_Seed),
+  };
+#undef KORVA_HOST_CALL
+  for (const Call& call : calls) {
+    const std::string name = std::string("KorvaTestHost.EngineHost::") + call.name;
+    mono_add_internal_call(name.c_str(), call.function);
+  }
+}
+
+// Writes the empty level's Data folder into bundle/Data with korva-mkdata, its Managed entry the
+// managed folder. False with a line on standard error when it cannot.
+bool MakeEmptyBundle(const std::string& bundle, const std::string& managedFolder) {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  const std::string mkdata = (self.parent_path() / "korva-mkdata").string();
+  const std::string description = bundle + "/empty-level.txt";
+  const std::string data = bundle + "/Data";
+  fs::create_directories(bundle, error);
+  std::ofstream(description) << kEmptyBundleDescription;
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(mkdata.c_str(), mkdata.c_str(), description.c_str(), data.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "korva-testhost: %s could not write the empty level\n", mkdata.c_str());
+    return false;
+  }
+  fs::create_directory_symlink(fs::absolute(managedFolder), data + "/Managed", error);
+  if (error) {
+    std::fprintf(stderr, "korva-testhost: cannot link %s: %s\n", managedFolder.c_str(),
+                 error.message().c_str());
+    return false;
+  }
+  return true;
+}
+
+// The empty level's scripts: its main data lists no assembly, so the managed folder's engine,
+// firstpass and game assemblies are loaded, and the test assembly with them.
+void LoadEmptyBundleAssemblies(const std::string& testAssembly) {
+  MonoManager* manager = GetMonoManager();
+  if (manager == nullptr || manager->GetAssemblyImage(0) != nullptr) return;
+  std::vector<std::string> names(std::begin(kEmptyBundleAssemblies),
+                                 std::end(kEmptyBundleAssemblies));
+  names.push_back(fs::path(testAssembly).filename().string());
+  manager->SetAssemblyNames(names);
+  manager->AwakeFromLoad();
+}
+
+// What Resources.Load finds on an empty level: "korva-testhost/White", a 2 x 2 white texture
+// (materials of the built-in shaders take their _MainTex from it).
+void AddGeneratedResources() {
+  ResourceManager* resources = GetResourceManager();
+  if (resources == nullptr) return;
+  Texture2D* white = NewObject<Texture2D>();
+  white->Reset();
+  white->SetName("White");
+  white->InitTexture(2, 2, kTexFormatRGBA32);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) white->SetPixel(0, x, y, ColorRGBAf(1, 1, 1, 1));
+  white->Apply(false, false);
+  DontDestroyOnLoad(white);
+  resources->GetContainer().insert({"korva-testhost/white", PPtr<Object>(white)});
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: korva-testhost --bundle DIR | --no-bundle <managed folder> <test assembly> "
+               "[NUnit options]\n");
+  return 2;
+}
+
+}  // namespace
+
+bool IsEngineTestHostCommand(int argc, char** argv) {
+  return argc > 1 &&
+         (std::strcmp(argv[1], "--bundle") == 0 || std::strcmp(argv[1], "--no-bundle") == 0);
+}
+
+int RunEngineTestHost(int argc, char** argv) {
+  const bool noBundle = std::strcmp(argv[1], "--no-bundle") == 0;
+  const int first = noBundle ? 2 : 3;
+  if (argc < first + 2) return Usage();
+  const std::string managedFolder = argv[first];
+  std::string testAssembly = argv[first + 1];
+  std::vector<std::string> options(argv + first + 2, argv + argc);
+
+  MemoryManagerThreadInitialize(MemoryManager::kMainThreadTempSize);
+  RegisterScriptModules();
+  // Preferences and documents stay inside the run's own folder, so that test processes running
+  // side by side share nothing.
+  std::string temp = fs::temp_directory_path().string() + "/korva-testhost-XXXXXX";
+  if (mkdtemp(temp.data()) == nullptr) return 1;
+  setenv("KORVA_HOME", (temp + "/home").c_str(), 1);
+  std::string bundle = noBundle ? temp + "/bundle" : argv[2];
+  if (noBundle && !MakeEmptyBundle(bundle, managedFolder)) return 1;
+  // A test assembly that the bundle carries is run from there: the one the engine loads (an
+  // empty level's Managed folder is the managed folder itself).
+  const fs::path carried = fs::path(bundle) / "Data/Managed" / fs::path(testAssembly).filename();
+  if (fs::exists(carried)) testAssembly = carried.string();
+  GetLinuxPlatform().SetAppBundlePath(bundle);
+  TimeSource::UseVirtualClock(true);
+
+  ShellOptions shell;
+  shell.bundlePath = bundle;
+  shell.displayLinkAvailable = false;  // the tests step the frames
+  AppHost host;
+  AppController controller(host, shell);
+  g_Host.controller = &controller;
+  g_Host.hasBundle = !noBundle;
+  GetFrameHooks().services.updatePreloadManager = [] { GetPreloadManager().Update(); };
+  controller.advanceTouches = &DeliverPendingTouches;
+  SetLogObserver(&OnLog, nullptr);
+
+  int status = 1;
+  if (controller.InitializePlayer(bundle)) {
+    RegisterEngineHostCalls();
+    if (noBundle) {
+      LoadEmptyBundleAssemblies(testAssembly);
+      AddGeneratedResources();
+    }
+    controller.GetContext()->SetFrameSink([](int width, int height, const uint8_t* rgba, uint64_t) {
+      g_Host.frame.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+      g_Host.frameWidth = width;
+      g_Host.frameHeight = height;
+    });
+    controller.PrepareRunLoop();  // the first level and the player's first two frames
+    const int failures = RunNUnitConsole(testAssembly, options);
+    if (failures != 0) std::fprintf(stderr, "korva-testhost: NUnit reported %d\n", failures);
+    status = failures == 0 ? 0 : 1;
+    controller.WillTerminate();
+  }
+  SetLogObserver(nullptr, nullptr);
+  g_Host.controller = nullptr;
+  std::error_code ignored;
+  fs::remove_all(temp, ignored);
+  return status;
+}

@@ -53,15 +53,26 @@ function(korva_managed_assembly name)
   add_custom_target(managed_${name} ALL DEPENDS ${output})
 endfunction()
 
-# korva_managed_tests(<Name> [REFERENCES ...] [HOST_ARGS ...]): an NUnit assembly of every .cs file
-# under the folder, run by korva-testhost as one ctest test (one host process per assembly).
-# HOST_ARGS go to the host before the assembly (for example a bundle to boot).
+# korva_managed_tests(<Name> [REFERENCES ...] [HOST_ARGS ...] [BUNDLE description.txt]): an NUnit
+# assembly of every .cs file under the folder, run by korva-testhost as one ctest test (one host
+# process per assembly). HOST_ARGS go to the host before the managed folder (--no-bundle for the
+# whole engine on empty levels). BUNDLE adds the test <Name>.Bundle: korva-mkdata writes a bundle
+# from the description (relative to the folder), then the host boots it (--bundle) and runs the
+# same assembly on it.
 function(korva_managed_tests name)
-  cmake_parse_arguments(A "" "" "REFERENCES;HOST_ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "BUNDLE" "REFERENCES;HOST_ARGS" ${ARGN})
   korva_managed_assembly(${name} ALL_SOURCES
     REFERENCES KorvaEngine ${A_REFERENCES}
                /usr/lib/cli/nunit.framework-2.6.3/nunit.framework.dll)
   add_test(NAME ${name}
            COMMAND korva-testhost ${A_HOST_ARGS} ${KORVA_MANAGED_DIR} ${KORVA_MANAGED_DIR}/${name}.dll)
   set_tests_properties(${name} PROPERTIES LABELS managed)
+  if(A_BUNDLE)
+    set(bundle ${CMAKE_CURRENT_BINARY_DIR}/${name}-bundle)
+    add_test(NAME ${name}.Bundle
+             COMMAND sh -c "rm -rf \"$2\" && \"$0\" --managed \"$3\" \"$1\" \"$2/Data\" && exec \"$4\" --bundle \"$2\" \"$3\" \"$3/$5.dll\""
+                     $<TARGET_FILE:korva-mkdata> ${CMAKE_CURRENT_SOURCE_DIR}/${A_BUNDLE} ${bundle}
+                     ${KORVA_MANAGED_DIR} $<TARGET_FILE:korva-testhost> ${name})
+    set_tests_properties(${name}.Bundle PROPERTIES LABELS managed)
+  endif()
 endfunction()

@@ -119,7 +119,28 @@ namespace GameTests.Engine
         }
 
         [Test]
-        public void E_ALevelLoadedByNameKeepsOnlyTheSurvivor()
+        public void E_SensorTimeScaleAndSeedsReachTheScripts()
+        {
+            EngineHost.Accelerate(new Vector3(0.25f, -1, 0.5f));
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(new Vector3(0.25f, -1, 0.5f), Input.acceleration);
+
+            EngineHost.SetTimeScale(0.5f);
+            float time = Time.time;
+            EngineHost.StepFrames(3);
+            Assert.AreEqual(0.05f, Time.time - time, 1e-4f);  // 3 frames of 1/30 s at half speed
+            EngineHost.SetTimeScale(1);
+
+            EngineHost.Seed(7);
+            float first = Random.value;
+            int second = Random.Range(0, 1000);
+            EngineHost.Seed(7);
+            Assert.AreEqual(first, Random.value);
+            Assert.AreEqual(second, Random.Range(0, 1000));
+        }
+
+        [Test]
+        public void Z_ALevelLoadedByNameKeepsOnlyTheSurvivor()
         {
             Object.DontDestroyOnLoad(scene.probe.gameObject);
             EngineHost.ClearLog();

@@ -3,6 +3,7 @@
 // decides which node a point snaps to and what each link costs.
 using System;
 using System.Globalization;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 using KorvaEngine;
 
@@ -27,6 +28,7 @@ namespace Pathfinding
             this.z = z;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Int3(Vector3 v)
         {
             x = RoundHalfEven((double)v.x * Precision);
@@ -34,7 +36,15 @@ namespace Pathfinding
             z = RoundHalfEven((double)v.z * Precision);
         }
 
-        public static Int3 FromVector3(Vector3 v) { return new Int3(v); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Int3 FromVector3(Vector3 v)
+        {
+            Int3 p;
+            p.x = RoundHalfEven((double)v.x * Precision);
+            p.y = RoundHalfEven((double)v.y * Precision);
+            p.z = RoundHalfEven((double)v.z * Precision);
+            return p;
+        }
 
         public static Vector3 ToVector3(Int3 p)
         {
@@ -47,17 +57,27 @@ namespace Pathfinding
         // Nearest integer, an exact half going to the even neighbour, as a 32-bit value. Values
         // beyond the 32-bit range saturate and NaN gives 0: positions that far out are not
         // representable, and a wrapped coordinate would put a node on the far side of the world.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static int RoundHalfEven(double value)
         {
-            double r = Math.Round(value);
-            if (r >= 2147483647.0)
-                return int.MaxValue;
-            if (r <= -2147483648.0)
-                return int.MinValue;
-            if (double.IsNaN(r))
-                return 0;
-            return (int)r;
+            // Adding and removing 1.5 * 2^52 leaves no fraction bits, so the addition rounds to
+            // the nearest integer with ties to even (the IEEE default), as Math.Round does. A
+            // result outside the 32-bit range (or NaN) converts to int.MinValue on x86 and
+            // saturates elsewhere; int.MinValue takes the careful path.
+            int rounded = (int)((value + kRoundingShift) - kRoundingShift);
+            if (rounded != int.MinValue)
+                return rounded;
+            return Saturated(value);
         }
+
+        static int Saturated(double value)
+        {
+            if (double.IsNaN(value))
+                return 0;
+            return value > 0 ? int.MaxValue : int.MinValue;
+        }
+
+        const double kRoundingShift = 6755399441055744.0;
 
         static float ToWorld(int c)
         {
@@ -134,13 +154,15 @@ namespace Pathfinding
 
         public float Length
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { return (float)Math.Sqrt((double)x * x + (double)y * y + (double)z * z); }
         }
 
         // The integer cost of a straight link of this offset.
         public int CostLength
         {
-            get { return RoundHalfEven(Length); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { return RoundHalfEven((float)Math.Sqrt((double)x * x + (double)y * y + (double)z * z)); }
         }
 
         public float WorldLength

@@ -33,55 +33,63 @@ public class NodeBinaryHeap
             count--;
         }
         // Among equal keys the newest entry rises to the top.
+        PathNode[] heap = items;
         int f = node.F;
         int i = count;
-        items[i] = node;
         while (i != 1)
         {
             int p = i / 2;
-            if (f > items[p].F)
+            PathNode above = heap[p];
+            if (f > above.F)
                 break;
-            items[i] = items[p];
-            items[p] = node;
+            heap[i] = above;
             i = p;
         }
+        heap[i] = node;
         count++;
     }
 
-    // Removes and returns the root; on an empty heap returns null and changes nothing.
+    // Removes and returns the root; on an empty heap returns null and changes nothing. The last
+    // entry sinks from the root: an equal key moves it down, and between two children of equal
+    // key the right one rises.
     public PathNode RemoveMin()
     {
         if (count <= 1)
             return null;
         count--;
         int n = count;
-        PathNode result = items[1];
-        PathNode moving = items[n];
-        items[1] = moving;
+        PathNode[] heap = items;
+        PathNode result = heap[1];
+        PathNode moving = heap[n];
+        int f = moving.F;
         int i = 1;
         while (true)
         {
             int c = 2 * i;
-            int s = i;
+            int s;
             if (c + 1 <= n)
             {
-                if (items[i].F >= items[c].F)
-                    s = c;
-                if (items[s].F >= items[c + 1].F)
+                int fc = heap[c].F;
+                int fr = heap[c + 1].F;
+                if (f >= fc)
+                    s = fc >= fr ? c + 1 : c;
+                else if (f >= fr)
                     s = c + 1;
+                else
+                    break;
             }
-            else if (c <= n)
+            else if (c <= n && f >= heap[c].F)
             {
-                if (items[i].F >= items[c].F)
-                    s = c;
+                s = c;
             }
-            if (s == i)
+            else
+            {
                 break;
-            PathNode t = items[i];
-            items[i] = items[s];
-            items[s] = t;
+            }
+            heap[i] = heap[s];
             i = s;
         }
+        heap[i] = moving;
         return result;
     }
 

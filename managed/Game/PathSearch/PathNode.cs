@@ -3,6 +3,7 @@
 // 16-bit identifier. A node whose identifier differs from the running search's is unreached, so
 // a search allocates nothing per node. Graph types derive their own nodes from this one.
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 using System.Threading;
 using KorvaEngine;
 using Pathfinding;
@@ -96,10 +97,12 @@ public class PathNode
     // The open list's key, g + h.
     public int F
     {
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         get { return Saturate((long)g + h); }
     }
 
     // Cost sums saturate instead of wrapping, so a huge cost never turns into a cheap one.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public static int Saturate(long value)
     {
         if (value > int.MaxValue)
@@ -189,15 +192,17 @@ public class PathNode
     // The search step on the node just taken from the open list.
     public virtual void ExpandNeighbours(NodeBinaryHeap open, Int3 target, Path path)
     {
-        if (links == null)
+        PathNode[] nodes = links;
+        if (nodes == null)
             return;
+        int[] costs = linkCosts;
         int id = searchId;
-        for (int i = 0; i < links.Length; i++)
+        for (int i = 0; i < nodes.Length; i++)
         {
-            PathNode n = links[i];
-            if (!n.walkable)
+            PathNode n = nodes[i];
+            if ((n.flags & (1u << kWalkableBit)) == 0)
                 continue;
-            int k = linkCosts[i];
+            int k = costs[i];
             if (n.searchId != id)
             {
                 n.parent = this;

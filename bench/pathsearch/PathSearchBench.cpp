@@ -1,0 +1,345 @@
+// The path search's hot operations as managed loops over the game's kernel types (ours) and,
+// in the same binary, the same work in C++: open-list pushes and pops against
+// std::priority_queue, a grid search's node expansion against a C++ relaxation loop over the
+// same adjacency, and integer-position rounding against nearbyint on double.
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "script/MonoManager.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+typedef int (*LoopEntry)(int n, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+
+void Quiet(const char*, void*) {}
+
+LoopEntry FindLoop(const char* name) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr) std::abort();
+  return reinterpret_cast<LoopEntry>(GetFastCallEntry(method));
+}
+
+int CallManaged(const char* name, int n) {
+  MonoException* exception = nullptr;
+  const int result = FindLoop(name)(n, &exception);
+  if (exception != nullptr) std::abort();
+  return result;
+}
+
+// The managed loop's generator: xorshift32.
+struct XorShift {
+  uint32_t state;
+  uint32_t Next() {
+    uint32_t x = state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    state = x;
+    return x;
+  }
+};
+
+// --- Open list ---
+
+// The fields of a graph node, so that the keys are read through records of a node's size.
+struct KeyNode {
+  KeyNode* parent;
+  KeyNode** links;
+  int* linkCosts;
+  int x, y, z;
+  uint32_t searchWord;
+  int g, h, entryCost, penalty;
+  uint32_t flags;
+  int walkStamp;
+};
+
+struct LaterF {
+  bool operator()(const KeyNode* a, const KeyNode* b) const { return a->g + a->h > b->g + b->h; }
+};
+
+void BM_HeapOurs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  CallManaged("SetupHeap", n);
+  LoopEntry loop = FindLoop("HeapPushPop");
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    benchmark::DoNotOptimize(loop(n, &exception));
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * n);  // a push and a pop per key
+}
+
+void BM_HeapStd(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  XorShift random{12345u};
+  std::vector<KeyNode> nodes(n);
+  for (KeyNode& node : nodes) {
+    node = KeyNode{};
+    node.g = static_cast<int>(random.Next() & 0x3FFFFFFFu);
+  }
+  // The queue keeps its storage between rounds, as the path finder keeps its heap.
+  std::vector<const KeyNode*> storage;
+  storage.reserve(n + 2);
+  std::priority_queue<const KeyNode*, std::vector<const KeyNode*>, LaterF> heap(LaterF{},
+                                                                                std::move(storage));
+  for (auto _ : state) {
+    for (const KeyNode& node : nodes) heap.push(&node);
+    int check = 0;
+    while (!heap.empty()) {
+      check ^= heap.top()->g;
+      heap.pop();
+    }
+    benchmark::DoNotOptimize(check);
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+
+// --- Grid search ---
+
+constexpr int kSide = 512;
+
+struct GridNode {
+  int x, y, z;  // integer position
+  int g, h;
+  int parent;
+  int penalty;
+  uint16_t searchId;
+  bool walkable;
+  int firstLink, linkCount;
+};
+
+struct Grid {
+  std::vector<GridNode> nodes;
+  std::vector<int> links;
+  std::vector<int> costs;
+};
+
+Grid MakeGrid(int side) {
+  Grid grid;
+  grid.nodes.resize(side * side);
+  for (int z = 0; z < side; ++z) {
+    for (int x = 0; x < side; ++x) {
+      GridNode& node = grid.nodes[z * side + x];
+      node = GridNode{x * 100, 0, z * 100, 0, 0, -1, 0, 0, !(x == side / 2 && z < side - 10), 0, 0};
+      node.firstLink = static_cast<int>(grid.links.size());
+      for (int dz = -1; dz <= 1; ++dz) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, nz = z + dz;
+          if ((dx == 0 && dz == 0) || nx < 0 || nz < 0 || nx >= side || nz >= side) continue;
+          grid.links.push_back(nz * side + nx);
+          grid.costs.push_back(dx != 0 && dz != 0 ? 141 : 100);
+        }
+      }
+      node.linkCount = static_cast<int>(grid.links.size()) - node.firstLink;
+    }
+  }
+  return grid;
+}
+
+// The Euclidean heuristic as the nodes compute it: the length rounded to float, scaled, plus 0.5.
+int Heuristic(const GridNode& node, const GridNode& target, float scale) {
+  const double dx = node.x - target.x, dy = node.y - target.y, dz = node.z - target.z;
+  const float length = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+  return static_cast<int>(static_cast<float>(static_cast<double>(length) * scale) + 0.5f);
+}
+
+int CppGridSearch(Grid& grid, uint16_t searchId,
+                  std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>,
+                                      std::greater<>>& open) {
+  const int startIndex = 0;
+  const int targetIndex = (kSide / 3) * kSide + kSide - 1;
+  const GridNode& target = grid.nodes[targetIndex];
+  GridNode& start = grid.nodes[startIndex];
+  start.searchId = searchId;
+  start.parent = -1;
+  start.g = 0;
+  start.h = Heuristic(start, target, 1.0f);
+  int current = startIndex;
+  int expanded = 0;
+  while (current != targetIndex) {
+    const GridNode& x = grid.nodes[current];
+    for (int i = 0; i < x.linkCount; ++i) {
+      const int index = grid.links[x.firstLink + i];
+      const int k = grid.costs[x.firstLink + i];
+      GridNode& n = grid.nodes[index];
+      if (!n.walkable) continue;
+      if (n.searchId != searchId) {
+        n.parent = current;
+        n.searchId = searchId;
+        n.h = Heuristic(n, target, 1.0f);
+        n.g = x.g + k + n.penalty;
+        open.push({n.g + n.h, index});
+      } else if (k + x.g + n.penalty < n.g) {
+        n.parent = current;
+        n.g = x.g + k + n.penalty;
+        open.push({n.g + n.h, index});
+      }
+    }
+    ++expanded;
+    if (open.empty()) break;
+    current = open.top().second;
+    open.pop();
+  }
+  while (!open.empty()) open.pop();
+  return expanded;
+}
+
+void BM_GridOurs(benchmark::State& state) {
+  CallManaged("SetupGrid", kSide);
+  LoopEntry loop = FindLoop("GridSearch");
+  int64_t expanded = 0;
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    expanded += loop(kSide, &exception);
+  }
+  state.SetItemsProcessed(expanded);
+}
+
+void BM_GridCpp(benchmark::State& state) {
+  Grid grid = MakeGrid(kSide);
+  std::vector<std::pair<int, int>> storage;
+  storage.reserve(kSide * kSide * 4);
+  std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open(
+      std::greater<>{}, std::move(storage));
+  int64_t expanded = 0;
+  uint16_t searchId = 0;
+  for (auto _ : state) {
+    if (++searchId == 0) {
+      for (GridNode& node : grid.nodes) node.searchId = 0;
+      searchId = 1;
+    }
+    expanded += CppGridSearch(grid, searchId, open);
+  }
+  state.SetItemsProcessed(expanded);
+}
+
+// --- Integer positions ---
+
+constexpr int kPositions = 1000000;
+
+struct Positions {
+  std::vector<float> vectors;  // x, y, z per entry
+  std::vector<int> offsets;    // x, y, z per entry
+};
+
+Positions MakePositions() {
+  XorShift random{777u};
+  Positions p;
+  p.vectors.reserve(3 * kPositions);
+  p.offsets.reserve(3 * kPositions);
+  for (int i = 0; i < kPositions; ++i) {
+    for (int c = 0; c < 3; ++c)
+      p.vectors.push_back(static_cast<float>(static_cast<int>(random.Next() % 2000001u) - 1000000) /
+                          64.0f);
+    p.offsets.push_back(static_cast<int>(random.Next() % 200001u) - 100000);
+    p.offsets.push_back(static_cast<int>(random.Next() % 2001u) - 1000);
+    p.offsets.push_back(static_cast<int>(random.Next() % 200001u) - 100000);
+  }
+  return p;
+}
+
+void RunManagedPositions(benchmark::State& state, const char* name) {
+  CallManaged("SetupPositions", kPositions);
+  LoopEntry loop = FindLoop(name);
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    benchmark::DoNotOptimize(loop(kPositions, &exception));
+  }
+  state.SetItemsProcessed(state.iterations() * kPositions);
+}
+
+void BM_FromVector3Ours(benchmark::State& state) { RunManagedPositions(state, "FromVector3Loop"); }
+void BM_CostLengthOurs(benchmark::State& state) { RunManagedPositions(state, "CostLengthLoop"); }
+
+void BM_FromVector3Cpp(benchmark::State& state) {
+  const Positions p = MakePositions();
+  for (auto _ : state) {
+    int sum = 0;
+    for (int i = 0; i < kPositions; ++i) {
+      const int x = static_cast<int>(std::nearbyint(static_cast<double>(p.vectors[3 * i]) * 100.0));
+      const int y =
+          static_cast<int>(std::nearbyint(static_cast<double>(p.vectors[3 * i + 1]) * 100.0));
+      const int z =
+          static_cast<int>(std::nearbyint(static_cast<double>(p.vectors[3 * i + 2]) * 100.0));
+      sum += x ^ y ^ z;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kPositions);
+}
+
+void BM_CostLengthCpp(benchmark::State& state) {
+  const Positions p = MakePositions();
+  for (auto _ : state) {
+    int sum = 0;
+    for (int i = 0; i < kPositions; ++i) {
+      const double x = p.offsets[3 * i], y = p.offsets[3 * i + 1], z = p.offsets[3 * i + 2];
+      const float length = static_cast<float>(std::sqrt(x * x + y * y + z * z));
+      sum += static_cast<int>(std::nearbyint(static_cast<double>(length)));
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kPositions);
+}
+
+BENCHMARK(BM_HeapOurs)->Name("BM_OpenListPushPop/ours")->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_HeapStd)
+    ->Name("BM_OpenListPushPop/std_priority_queue")
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000);
+BENCHMARK(BM_GridOurs)->Name("BM_GridExpandNeighbours/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridCpp)
+    ->Name("BM_GridExpandNeighbours/cpp_relaxation")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FromVector3Ours)->Name("BM_Int3FromVector3/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FromVector3Cpp)
+    ->Name("BM_Int3FromVector3/cpp_nearbyint")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CostLengthOurs)->Name("BM_Int3CostLength/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CostLengthCpp)->Name("BM_Int3CostLength/cpp_nearbyint")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string base = std::filesystem::temp_directory_path().string() + "/korva-bench-XXXXXX";
+  if (mkdtemp(base.data()) == nullptr) return 1;
+  std::filesystem::create_directory_symlink(std::string(KORVA_BINARY_DIR) + "/managed",
+                                            base + "/Managed");
+  SetConsoleObserver(&Quiet, nullptr);
+  const std::string managed = base + "/Managed";
+  if (!InitializeMono({managed}, managed)) return 1;
+  {
+    MonoManager manager(base);
+    SetMonoManager(&manager);
+    manager.SetAssemblyNames(
+        {"KorvaEngine.dll", "", "Assembly-CSharp.dll", "KorvaPathSearchBench.dll"});
+    manager.AwakeFromLoad();
+    g_Loops = manager.FindClass("PathSearchLoops", "KorvaPathSearchBench");
+    SetConsoleObserver(nullptr, nullptr);
+    if (g_Loops == nullptr) {
+      std::fprintf(stderr, "korva_pathsearch_bench: the loop assembly did not load\n");
+      return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SetMonoManager(nullptr);
+  }
+  CleanupMono();
+  std::error_code ignored;
+  std::filesystem::remove_all(base, ignored);
+  return 0;
+}

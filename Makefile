@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CAPTURE ?=
 
-.PHONY: all deps configure build test run bench fuzz clean
+.PHONY: all deps configure build test run bench fuzz fuzz-network clean
 
 all: build
 
@@ -48,6 +48,12 @@ fuzz: deps
 	@test -f $(FUZZ_DIR)/build.ninja || CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -G Ninja -DKORVA_SANITIZE=fuzzer
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target korva-fuzz-data korva-mkdata
 	tools/fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# The network message readers' fuzz target, in the same build folder.
+fuzz-network: deps
+	@test -f $(FUZZ_DIR)/build.ninja || CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -G Ninja -DKORVA_SANITIZE=fuzzer
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target korva-fuzz-network
+	tools/fuzz/run-fuzz-network $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,572 @@
+#include "netkit/Peer.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+#include "core/Logging.h"
+#include "netkit/StringCompressor.h"
+
+namespace NetKit {
+
+namespace {
+
+// ENet channel 0 carries the callers' packets, channel 1 the kit's own connection messages.
+constexpr enet_uint8 kDataChannel = 0;
+constexpr enet_uint8 kControlChannel = 1;
+constexpr size_t kChannels = 2;
+
+// Kit connection messages (channel 1, reliable).
+enum Control : uint8_t { kHello = 1, kAccept = 2, kRefuse = 3 };
+// The data of ENet's disconnect: 1 says goodbye (19), 2 follows a refusal; 0 is a lost link.
+constexpr enet_uint32 kGoodbye = 1;
+constexpr enet_uint32 kRefused = 2;
+
+// Unconnected ping and pong share the socket with ENet; the intercept hook takes them.
+constexpr uint8_t kPingMagic[4] = {'K', 'V', 'R', 'P'};
+constexpr uint8_t kPingKind = 1, kPongKind = 2;
+constexpr size_t kPingSize = 4 + 1 + 1 + 8;
+
+constexpr uint32_t kPasswordLimit = 256;
+
+void InitializeENet() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (enet_initialize() != 0) LogError("The network kit could not initialise ENet");
+    std::atexit(enet_deinitialize);
+  });
+}
+
+SystemAddress FromENet(const ENetAddress& a) { return {ntohl(a.host), a.port}; }
+ENetAddress ToENet(const SystemAddress& a) {
+  ENetAddress e;
+  e.host = htonl(a.ip);
+  e.port = a.port;
+  return e;
+}
+
+thread_local Peer* t_ServicingPeer = nullptr;
+
+int ENET_CALLBACK InterceptHook(ENetHost* host, ENetEvent*) {
+  return t_ServicingPeer ? t_ServicingPeer->Intercept(host) : 0;
+}
+
+bool SameSecret(const std::string& a, const std::string& b) {
+  // Compared in time that does not depend on where the two first differ.
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+}  // namespace
+
+struct Peer::Link {
+  enum Stage { kConnecting, kAuthenticating, kConnected, kRefused, kClosing };
+  Stage stage = kConnecting;
+  SystemAddress address;
+  NetGuid guid = kUnassignedGuid;
+  std::string password;  // what this side sends when it connects
+};
+
+Peer* Peer::GetInstance() { return new Peer(); }
+void Peer::DestroyInstance(Peer* peer) { delete peer; }
+
+Peer::Peer() { InitializeENet(); }
+
+Peer::~Peer() { Shutdown(0); }
+
+bool Peer::Startup(uint16_t maxConnections, int, const SocketDescriptor& socket) {
+  if (m_Host) return false;
+  ENetAddress bind;
+  bind.host = ENET_HOST_ANY;
+  bind.port = socket.port;
+  if (!socket.hostAddress.empty()) {
+    auto parsed = SystemAddress::Parse(socket.hostAddress);
+    if (!parsed) {
+      LogError("The network kit cannot bind to '" + socket.hostAddress + "'");
+      return false;
+    }
+    bind.host = htonl(parsed->ip);
+  }
+  // One slot more than asked for, so a full peer can still tell a newcomer that it is full.
+  m_Host = enet_host_create(&bind, size_t(maxConnections) + 1, kChannels, 0, 0);
+  if (!m_Host) return false;
+  m_Host->intercept = InterceptHook;
+  m_Host->maximumPacketSize = 4 * 1024 * 1024;
+  m_MaxConnections = maxConnections;
+  std::random_device seed;
+  m_Guid.g = (uint64_t(seed()) << 32 | seed());
+  if (m_Guid == kUnassignedGuid) m_Guid.g = 1;
+  return true;
+}
+
+void Peer::Shutdown(uint32_t blockDurationMs, uint8_t, int) {
+  if (!m_Host) return;
+  bool waiting = false;
+  for (size_t i = 0; i < m_Host->peerCount; ++i) {
+    ENetPeer* p = &m_Host->peers[i];
+    Link* link = static_cast<Link*>(p->data);
+    if (!link) continue;
+    if (blockDurationMs == 0 || link->stage != Link::kConnected) {
+      enet_peer_disconnect_now(p, kGoodbye);
+      DropLink(p);
+    } else {
+      link->stage = Link::kClosing;
+      enet_peer_disconnect(p, kGoodbye);
+      waiting = true;
+    }
+  }
+  uint64_t until = GetTime() + blockDurationMs;
+  while (waiting && GetTime() < until) {
+    Service();
+    waiting = false;
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+      if (m_Host->peers[i].data) waiting = true;
+    if (waiting) Sleep(1);
+  }
+  for (size_t i = 0; i < m_Host->peerCount; ++i) DropLink(&m_Host->peers[i]);
+  enet_host_destroy(m_Host);
+  m_Host = nullptr;
+  m_Incoming.clear();
+}
+
+bool Peer::Connect(const char* host, uint16_t port, const char* passwordData, int passwordLength,
+                   unsigned, unsigned attempts, unsigned intervalMs) {
+  if (!m_Host || !host) return false;
+  ENetAddress address;
+  if (enet_address_set_host_ip(&address, host) != 0 && enet_address_set_host(&address, host) != 0)
+    return false;
+  address.port = port;
+  SystemAddress target = FromENet(address);
+  if (Link* existing = FindLink(target); existing && existing->stage != Link::kClosing) {
+    Queue(kIdAlreadyConnected, target, existing->guid);
+    return true;
+  }
+  if (passwordLength < 0 || uint32_t(passwordLength) > kPasswordLimit) return false;
+  ENetPeer* p = enet_host_connect(m_Host, &address, kChannels, 0);
+  if (!p) return false;
+  uint32_t giveUp = std::max(1u, attempts) * std::max(1u, intervalMs);
+  enet_peer_timeout(p, 0, giveUp, giveUp);
+  auto* link = new Link();
+  link->address = target;
+  if (passwordData && passwordLength > 0)
+    link->password.assign(passwordData, size_t(passwordLength));
+  p->data = link;
+  enet_host_flush(m_Host);
+  return true;
+}
+
+void Peer::SetTimeoutTime(uint32_t milliseconds) {
+  m_TimeoutMs = std::max(1u, milliseconds);
+  if (!m_Host) return;
+  for (size_t i = 0; i < m_Host->peerCount; ++i) {
+    Link* link = static_cast<Link*>(m_Host->peers[i].data);
+    if (link && link->stage == Link::kConnected)
+      enet_peer_timeout(&m_Host->peers[i], 0, m_TimeoutMs, m_TimeoutMs);
+  }
+}
+
+Peer::Link* Peer::FindLink(const SystemAddress& address) const {
+  if (!m_Host) return nullptr;
+  for (size_t i = 0; i < m_Host->peerCount; ++i) {
+    Link* link = static_cast<Link*>(m_Host->peers[i].data);
+    if (link && link->address == address) return link;
+  }
+  return nullptr;
+}
+
+void Peer::DropLink(ENetPeer* p) {
+  delete static_cast<Link*>(p->data);
+  p->data = nullptr;
+}
+
+void Peer::Queue(uint8_t id, const SystemAddress& address, const NetGuid& guid) {
+  auto packet = std::make_unique<Packet>();
+  packet->bytes = {id};
+  packet->systemAddress = address;
+  packet->guid = guid;
+  m_Incoming.push_back(std::move(packet));
+}
+
+bool Peer::SendControl(ENetPeer* p, const BitStream& message) {
+  ENetPacket* packet = enet_packet_create(message.GetData(), message.GetNumberOfBytesUsed(),
+                                          ENET_PACKET_FLAG_RELIABLE);
+  if (!packet) return false;
+  if (enet_peer_send(p, kControlChannel, packet) != 0) {
+    enet_packet_destroy(packet);
+    return false;
+  }
+  return true;
+}
+
+void Peer::Service() {
+  if (!m_Host) return;
+  Peer* outer = t_ServicingPeer;
+  t_ServicingPeer = this;
+  ENetEvent event;
+  int result;
+  while (m_Host && (result = enet_host_service(m_Host, &event, 0)) > 0) HandleEvent(event);
+  t_ServicingPeer = outer;
+}
+
+void Peer::HandleEvent(ENetEvent& event) {
+  ENetPeer* p = event.peer;
+  Link* link = static_cast<Link*>(p->data);
+  switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+      if (link) {  // our attempt reached the other side: introduce ourselves
+        BitStream hello;
+        hello.Write(uint8_t(kHello));
+        hello.Write(m_Guid.g);
+        hello.Write(uint16_t(link->password.size()));
+        hello.WriteBytes(link->password.data(), link->password.size());
+        SendControl(p, hello);
+      } else {
+        link = new Link();
+        link->stage = Link::kAuthenticating;
+        link->address = FromENet(p->address);
+        p->data = link;
+      }
+      enet_peer_timeout(p, 0, m_TimeoutMs, m_TimeoutMs);
+      break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+      if (link) {
+        if (link->stage == Link::kConnecting) {
+          Queue(kIdConnectionAttemptFailed, link->address, link->guid);
+        } else if (link->stage == Link::kConnected) {
+          Queue(event.data == kGoodbye ? kIdDisconnectionNotification : kIdConnectionLost,
+                link->address, link->guid);
+        }
+        DropLink(p);
+      }
+      break;
+    case ENET_EVENT_TYPE_RECEIVE: {
+      ENetPacket* packet = event.packet;
+      if (link && event.channelID == kControlChannel) {
+        HandleControl(*link, packet->data, packet->dataLength);
+      } else if (link && link->stage == Link::kConnected && event.channelID == kDataChannel &&
+                 packet->dataLength > 0) {
+        auto out = std::make_unique<Packet>();
+        out->bytes.assign(packet->data, packet->data + packet->dataLength);
+        out->systemAddress = link->address;
+        out->guid = link->guid;
+        m_Incoming.push_back(std::move(out));
+      }
+      // Anything else (data before the password was checked, an unknown channel) is dropped.
+      enet_packet_destroy(packet);
+      break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+      break;
+  }
+}
+
+void Peer::HandleControl(Link& link, const uint8_t* data, size_t length) {
+  BitStream in(data, length);
+  uint8_t kind = 0;
+  in.Read(kind);
+  ENetPeer* p = nullptr;
+  for (size_t i = 0; i < m_Host->peerCount; ++i)
+    if (m_Host->peers[i].data == &link) p = &m_Host->peers[i];
+  if (!p) return;
+  auto refuse = [&](uint8_t code) {
+    BitStream answer;
+    answer.Write(uint8_t(kRefuse));
+    answer.Write(code);
+    SendControl(p, answer);
+    link.stage = Link::kRefused;
+    enet_peer_disconnect_later(p, kRefused);
+  };
+  if (kind == kHello && link.stage == Link::kAuthenticating) {
+    uint64_t guid = 0;
+    uint16_t passwordLength = 0;
+    std::string password;
+    if (!in.Read(guid) || !in.Read(passwordLength) || passwordLength > kPasswordLimit ||
+        uint64_t(passwordLength) * 8 != in.GetNumberOfUnreadBits()) {
+      LogError("Dropped a malformed connection request from " + link.address.ToString());
+      link.stage = Link::kRefused;
+      enet_peer_disconnect_now(p, kRefused);
+      DropLink(p);
+      return;
+    }
+    password.resize(passwordLength);
+    in.ReadBytes(password.data(), passwordLength);
+    link.guid.g = guid;
+    if (NumberOfConnections() >= m_MaxConnections) {
+      refuse(kIdNoFreeIncomingConnections);
+    } else if (!m_IncomingPassword.empty() && !SameSecret(m_IncomingPassword, password)) {
+      refuse(kIdInvalidPassword);
+    } else {
+      BitStream answer;
+      answer.Write(uint8_t(kAccept));
+      answer.Write(m_Guid.g);
+      SendControl(p, answer);
+      link.stage = Link::kConnected;
+      Queue(kIdNewIncomingConnection, link.address, link.guid);
+    }
+    enet_host_flush(m_Host);
+  } else if (kind == kAccept && link.stage == Link::kConnecting && length == 9) {
+    uint64_t guid = 0;
+    in.Read(guid);
+    link.guid.g = guid;
+    link.stage = Link::kConnected;
+    Queue(kIdConnectionRequestAccepted, link.address, link.guid);
+  } else if (kind == kRefuse && link.stage == Link::kConnecting && length == 2) {
+    uint8_t code = 0;
+    in.Read(code);
+    if (code != kIdNoFreeIncomingConnections && code != kIdInvalidPassword)
+      code = kIdConnectionAttemptFailed;
+    link.stage = Link::kRefused;
+    Queue(code, link.address, link.guid);
+  } else {
+    LogError("Dropped an unexpected connection message from " + link.address.ToString());
+  }
+}
+
+Packet* Peer::Next(bool runCalls) {
+  Service();
+  while (!m_Incoming.empty()) {
+    std::unique_ptr<Packet> packet = std::move(m_Incoming.front());
+    m_Incoming.pop_front();
+    packet->data = packet->bytes.data();
+    packet->length = uint32_t(packet->bytes.size());
+    packet->bitSize = packet->length * 8;
+    if (runCalls && packet->length > 0 && packet->data[0] == kIdRemoteProcedureCall) {
+      std::string error = HandleRPCPacket(packet->data, packet->length, packet->systemAddress);
+      if (!error.empty()) LogError(error);
+      continue;
+    }
+    return packet.release();
+  }
+  return nullptr;
+}
+
+Packet* Peer::Receive() { return Next(true); }
+Packet* Peer::ReceiveIgnoreRPC() { return Next(false); }
+void Peer::DeallocatePacket(Packet* packet) { delete packet; }
+
+bool Peer::Send(const BitStream& stream, int priority, int reliability, uint8_t channel,
+                const SystemAddress& address, bool broadcast) {
+  return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), priority, reliability, channel,
+              address, broadcast);
+}
+
+bool Peer::Send(const uint8_t* data, uint32_t length, int, int reliability, uint8_t,
+                const SystemAddress& address, bool broadcast) {
+  if (!m_Host || !data || length == 0) return false;
+  enet_uint32 flags = 0;
+  if (reliability == kUnreliable)
+    flags = ENET_PACKET_FLAG_UNSEQUENCED;
+  else if (reliability >= kReliable)
+    flags = ENET_PACKET_FLAG_RELIABLE;
+  ENetPacket* packet = enet_packet_create(data, length, flags);
+  if (!packet) return false;
+  bool sent = false;
+  for (size_t i = 0; i < m_Host->peerCount; ++i) {
+    ENetPeer* p = &m_Host->peers[i];
+    Link* link = static_cast<Link*>(p->data);
+    if (!link || link->stage != Link::kConnected) continue;
+    if (broadcast ? link->address == address : link->address != address) continue;
+    if (enet_peer_send(p, kDataChannel, packet) == 0) sent = true;
+  }
+  if (packet->referenceCount == 0) enet_packet_destroy(packet);
+  if (sent) enet_host_flush(m_Host);
+  return sent;
+}
+
+void Peer::CloseConnection(const SystemAddress& address, bool sendNotification, uint8_t, int) {
+  if (!m_Host) return;
+  for (size_t i = 0; i < m_Host->peerCount; ++i) {
+    ENetPeer* p = &m_Host->peers[i];
+    Link* link = static_cast<Link*>(p->data);
+    if (!link || link->address != address) continue;
+    if (sendNotification && link->stage == Link::kConnected) {
+      link->stage = Link::kClosing;
+      enet_peer_disconnect(p, kGoodbye);
+      enet_host_flush(m_Host);
+    } else {
+      enet_peer_reset(p);
+      DropLink(p);
+    }
+  }
+}
+
+ConnectionState Peer::GetConnectionState(const SystemAddress& address) const {
+  Link* link = FindLink(address);
+  if (!link) return kIsNotConnected;
+  switch (link->stage) {
+    case Link::kConnecting:
+    case Link::kAuthenticating:
+      return kIsConnecting;
+    case Link::kConnected:
+      return kIsConnected;
+    case Link::kClosing:
+      return kIsDisconnecting;
+    case Link::kRefused:
+      break;
+  }
+  return kIsNotConnected;
+}
+
+SystemAddress Peer::GetOwnAddress() const {
+  if (!m_Host) return kUnassignedSystemAddress;
+  ENetAddress a;
+  if (enet_socket_get_address(m_Host->socket, &a) != 0) return kUnassignedSystemAddress;
+  return FromENet(a);
+}
+
+uint16_t Peer::NumberOfConnections() const {
+  uint16_t n = 0;
+  if (!m_Host) return 0;
+  for (size_t i = 0; i < m_Host->peerCount; ++i) {
+    Link* link = static_cast<Link*>(m_Host->peers[i].data);
+    if (link && link->stage == Link::kConnected) ++n;
+  }
+  return n;
+}
+
+NetGuid Peer::GetGuidFromSystemAddress(const SystemAddress& address) const {
+  Link* link = FindLink(address);
+  return link ? link->guid : kUnassignedGuid;
+}
+
+std::vector<SystemAddress> Peer::GetConnectionList() const {
+  std::vector<SystemAddress> out;
+  if (!m_Host) return out;
+  for (size_t i = 0; i < m_Host->peerCount; ++i) {
+    Link* link = static_cast<Link*>(m_Host->peers[i].data);
+    if (link && link->stage == Link::kConnected) out.push_back(link->address);
+  }
+  return out;
+}
+
+void Peer::SetIncomingPassword(const char* passwordData, int passwordLength) {
+  if (passwordData && passwordLength > 0) {
+    m_IncomingPassword.assign(passwordData, size_t(std::min<int>(passwordLength, kPasswordLimit)));
+  } else {
+    m_IncomingPassword.clear();
+  }
+}
+
+bool Peer::Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnections) {
+  if (!m_Host || !host) return false;
+  ENetAddress address;
+  if (enet_address_set_host_ip(&address, host) != 0) return false;
+  address.port = port;
+  BitStream ping;
+  ping.WriteBytes(kPingMagic, 4);
+  ping.Write(kPingKind);
+  ping.Write(uint8_t(onlyReplyOnAcceptingConnections ? 1 : 0));
+  ping.Write(GetTime());
+  ENetBuffer buffer;
+  buffer.data = const_cast<uint8_t*>(ping.GetData());
+  buffer.dataLength = kPingSize;
+  return enet_socket_send(m_Host->socket, &address, &buffer, 1) == int(kPingSize);
+}
+
+int Peer::Intercept(ENetHost* host) {
+  const uint8_t* data = host->receivedData;
+  if (host->receivedDataLength != kPingSize || std::memcmp(data, kPingMagic, 4) != 0) return 0;
+  BitStream in(data + 4, kPingSize - 4);
+  uint8_t kind = 0, onlyAccepting = 0;
+  uint64_t time = 0;
+  in.Read(kind);
+  in.Read(onlyAccepting);
+  in.Read(time);
+  if (kind == kPingKind) {
+    if (onlyAccepting && NumberOfConnections() >= m_MaxConnections) return 1;
+    uint8_t pong[kPingSize];
+    std::memcpy(pong, data, kPingSize);
+    pong[4] = kPongKind;
+    ENetBuffer buffer;
+    buffer.data = pong;
+    buffer.dataLength = kPingSize;
+    enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+  } else if (kind == kPongKind) {
+    auto packet = std::make_unique<Packet>();
+    BitStream out;
+    out.Write(uint8_t(kIdPong));
+    out.Write(time);
+    packet->bytes.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+    packet->systemAddress = FromENet(host->receivedAddress);
+    packet->guid = kUnassignedGuid;
+    m_Incoming.push_back(std::move(packet));
+  }
+  return 1;
+}
+
+void Peer::RegisterAsRemoteProcedureCall(const std::string& name, RpcHandler handler) {
+  if (name.empty() || name.size() > StringCompressor::kMaxProcedureString) {
+    LogError("A remote procedure name must have 1 to 4096 characters");
+    return;
+  }
+  m_Procedures[name] = std::move(handler);
+}
+
+void Peer::UnregisterAsRemoteProcedureCall(const std::string& name) { m_Procedures.erase(name); }
+
+bool Peer::WriteRPCMessage(BitStream& out, const std::string& name, const BitStream* parameters,
+                           const uint64_t* timestamp) {
+  out.Write(uint8_t(kIdRemoteProcedureCall));
+  if (!StringCompressor::EncodeString(name, StringCompressor::kMaxProcedureString, out))
+    return false;
+  out.Write(timestamp != nullptr);
+  if (timestamp) out.Write(*timestamp);
+  uint32_t bits = parameters ? parameters->GetNumberOfBitsUsed() : 0;
+  out.Write(bits);
+  if (bits) out.WriteBits(parameters->GetData(), bits, false);
+  return true;
+}
+
+bool Peer::RPC(const std::string& name, const BitStream* parameters, int priority, int reliability,
+               uint8_t channel, const SystemAddress& address, bool broadcast,
+               const uint64_t* timestamp) {
+  BitStream message;
+  if (!WriteRPCMessage(message, name, parameters, timestamp)) return false;
+  return Send(message, priority, reliability, channel, address, broadcast);
+}
+
+bool Peer::RPCProxied(const std::string& name, const BitStream* parameters, int priority,
+                      int reliability, uint8_t channel, const SystemAddress& proxy,
+                      const SystemAddress& destination, const uint64_t* timestamp) {
+  BitStream message;
+  message.Write(uint8_t(134));
+  WriteSystemAddress(message, destination);
+  if (!WriteRPCMessage(message, name, parameters, timestamp)) return false;
+  return Send(message, priority, reliability, channel, proxy, false);
+}
+
+std::string Peer::HandleRPCPacket(const uint8_t* data, uint32_t length,
+                                  const SystemAddress& sender) {
+  if (!data || length == 0 || data[0] != kIdRemoteProcedureCall)
+    return "Malformed remote procedure call from " + sender.ToString();
+  BitStream in(data, length);
+  uint8_t id;
+  in.Read(id);
+  RpcParameters call;
+  bool stamped = false;
+  uint32_t bits = 0;
+  if (!StringCompressor::DecodeString(call.functionName, StringCompressor::kMaxProcedureString,
+                                      in) ||
+      !in.Read(stamped) || (stamped && !in.Read(call.remoteTimestamp)) || !in.Read(bits) ||
+      bits > in.GetNumberOfUnreadBits())
+    return "Malformed remote procedure call from " + sender.ToString();
+  auto found = m_Procedures.find(call.functionName);
+  if (found == m_Procedures.end())
+    return "Unknown remote procedure '" + call.functionName + "' called by " + sender.ToString();
+  std::vector<uint8_t> parameters((bits + 7) / 8 + 1, 0);
+  in.ReadBits(parameters.data(), bits, false);
+  call.input = parameters.data();
+  call.numberOfBitsOfData = bits;
+  call.sender = sender;
+  call.recipient = this;
+  RpcHandler handler = found->second;  // the handler may unregister itself
+  handler(call);
+  return {};
+}
+
+}  // namespace NetKit

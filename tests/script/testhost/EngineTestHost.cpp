@@ -328,6 +328,28 @@ void AddGeneratedResources() {
   resources->GetContainer().insert({"korva-testhost/white", PPtr<Object>(white)});
 }
 
+// A bundle carries the game's assemblies, not what the test assembly references besides them
+// (KorvaTestHost.dll, NUnit's framework is found by the runtime): those come from the managed
+// folder. Only names that the bundle does not hold, so that the engine's and the game's
+// assemblies are the bundle's.
+struct ReferenceFolders {
+  std::string bundleManaged;
+  std::string managed;
+};
+ReferenceFolders g_ReferenceFolders;
+
+MonoAssembly* FindTestReference(MonoAssemblyName* name, char**, void*) {
+  const char* simple = mono_assembly_name_get_name(name);
+  if (simple == nullptr) return nullptr;
+  const std::string file = std::string(simple) + ".dll";
+  std::error_code error;
+  if (fs::exists(fs::path(g_ReferenceFolders.bundleManaged) / file, error)) return nullptr;
+  const fs::path path = fs::path(g_ReferenceFolders.managed) / file;
+  if (!fs::exists(path, error)) return nullptr;
+  MonoImageOpenStatus status = MONO_IMAGE_OK;
+  return mono_assembly_open_full(path.c_str(), &status, 0);
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: korva-testhost --bundle DIR | --no-bundle <managed folder> <test assembly> "
@@ -380,6 +402,8 @@ int RunEngineTestHost(int argc, char** argv) {
   int status = 1;
   if (controller.InitializePlayer(bundle)) {
     RegisterEngineHostCalls();
+    g_ReferenceFolders = {bundle + "/Data/Managed", fs::absolute(managedFolder).string()};
+    mono_install_assembly_preload_hook(&FindTestReference, nullptr);
     if (noBundle) {
       LoadEmptyBundleAssemblies(testAssembly);
       AddGeneratedResources();

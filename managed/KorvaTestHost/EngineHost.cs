@@ -58,7 +58,8 @@ namespace KorvaTestHost
             Internal_Accelerate(acceleration.x, acceleration.y, acceleration.z);
         }
 
-        // Types text into the on-screen keyboard's control in use, as the player's typing does.
+        // The player's typing: the open on-screen keyboard's text becomes text (nothing happens
+        // while no keyboard is open).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void TypeKeyboardText(string text);
 

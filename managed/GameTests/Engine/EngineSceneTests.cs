@@ -119,7 +119,7 @@ namespace GameTests.Engine
         }
 
         [Test]
-        public void E_SensorTimeScaleAndSeedsReachTheScripts()
+        public void E_SensorKeyboardTimeScaleAndSeedsReachTheScripts()
         {
             EngineHost.Accelerate(new Vector3(0.25f, -1, 0.5f));
             EngineHost.StepFrames(1);
@@ -130,6 +130,12 @@ namespace GameTests.Engine
             EngineHost.StepFrames(3);
             Assert.AreEqual(0.05f, Time.time - time, 1e-4f);  // 3 frames of 1/30 s at half speed
             EngineHost.SetTimeScale(1);
+
+            TouchScreenKeyboard keyboard =
+                TouchScreenKeyboard.Open("", TouchScreenKeyboardType.Default, false, false, false);
+            EngineHost.TypeKeyboardText("Squad 7");
+            EngineHost.StepFrames(1);
+            Assert.AreEqual("Squad 7", keyboard.text);
 
             EngineHost.Seed(7);
             float first = Random.value;

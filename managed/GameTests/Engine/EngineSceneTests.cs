@@ -23,6 +23,20 @@ namespace GameTests.Engine
         }
 
         [Test]
+        public void A_TheSceneHoldsItsCamerasBodyTextAndSound()
+        {
+            Assert.IsFalse(scene.mainCamera.orthographic);
+            Assert.IsTrue(scene.overlayCamera.orthographic);
+            Assert.AreEqual(5.0f, scene.overlayCamera.orthographicSize);
+            Assert.IsTrue(scene.cube.rigidbody.isKinematic);
+            Assert.AreEqual(new Vector3(1, 1, 1), scene.cube.GetComponent<BoxCollider>().size);
+            Assert.IsNotNull(GameObject.Find("Score").guiText);
+            AudioSource source = GameObject.Find("Speaker").audio;
+            Assert.IsNotNull(source);
+            if (EngineHost.hasBundle) Assert.AreEqual("Beep", source.clip.name);
+        }
+
+        [Test]
         public void A_ScriptFieldsHoldTheirWrittenValues()
         {
             SceneProbe probe = scene.probe;

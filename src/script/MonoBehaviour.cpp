@@ -159,6 +159,9 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance) {
     LogBehaviourWarning("The referenced script on this Behaviour is missing!", this);
     return;
   }
+  // A script read in the same load as its behaviour is awoken only after it: resolve its class
+  // now, so the behaviour's stored fields are read into an instance of it.
+  if (script->GetScriptType() == kScriptTypeNotInitialized) script->ResolveScriptClass();
   const int type = script->GetScriptType();
   const char* format = nullptr;
   std::string argument = script->GetName();

@@ -2,17 +2,38 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include <mono/metadata/class.h>
+
+#include <filesystem>
+
 #include "MeshAuthoring.h"
+#include "ScriptAuthoring.h"
 #include "SerializedFileWriter.h"
 #include "baseclasses/GameManager.h"
 #include "baseclasses/GameObject.h"
+#include "assets/TextAsset.h"
+#include "audio/AudioClip.h"
+#include "audio/AudioSource.h"
 #include "camera/Camera.h"
+#include "dynamics/BoxCollider.h"
+#include "dynamics/CapsuleCollider.h"
+#include "dynamics/CharacterController.h"
+#include "dynamics/MeshCollider.h"
+#include "dynamics/Rigidbody.h"
+#include "dynamics/SphereCollider.h"
+#include "guilayer/GUIText.h"
+#include "guilayer/GUITexture.h"
+#include "resources/ResourceManager.h"
+#include "settings/TagManager.h"
+#include "text/Font.h"
+#include "textmesh/TextMesh.h"
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
 #include "gfx/GfxDevice.h"
@@ -28,6 +49,10 @@
 #include "particles/ParticleSystemRenderer.h"
 #include "player/PreloadData.h"
 #include "resources/BuiltinResourceManager.h"
+#include "script/MonoBehaviour.h"
+#include "script/MonoManager.h"
+#include "script/MonoScript.h"
+#include "script/ScriptObjectQueries.h"
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
 #include "shaderlab/PropertyName.h"
@@ -39,7 +64,8 @@
 
 namespace {
 
-// Splits a line at spaces up to a "#"; "quoted text" is one token. False for an unterminated
+// Splits a line at spaces up to a "#"; "quoted text" is one token. A quote inside a token
+// (name="two words") keeps its quotes and its spaces in the token. False for an unterminated
 // quote.
 bool Tokenize(const std::string& line, std::vector<std::string>* out) {
   std::vector<std::string>& tokens = *out;
@@ -56,10 +82,18 @@ bool Tokenize(const std::string& line, std::vector<std::string>* out) {
       tokens.push_back(line.substr(i + 1, end - i - 1));
       i = end + 1;
     } else {
-      size_t end = line.find_first_of(" \t", i);
-      if (end == std::string::npos) end = line.size();
-      tokens.push_back(line.substr(i, end - i));
-      i = end;
+      std::string token;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+        if (line[i] == '"') {
+          const size_t end = line.find('"', i + 1);
+          if (end == std::string::npos) return false;
+          token += line.substr(i, end - i + 1);
+          i = end + 1;
+        } else {
+          token += line[i++];
+        }
+      }
+      tokens.push_back(token);
     }
   }
   return true;
@@ -69,6 +103,35 @@ bool ParseFloat(const std::string& text, float* value) {
   char* end = nullptr;
   *value = std::strtof(text.c_str(), &end);
   return end != text.c_str() && *end == '\0';
+}
+
+// A mono 16-bit PCM WAV file of a sine tone at half of full scale, fading in and out over
+// 5 ms so that it starts and ends without a click.
+std::string SineWav(float frequency, float seconds, int rate = 44100) {
+  const UInt32 frames = static_cast<UInt32>(seconds * static_cast<float>(rate));
+  std::string bytes;
+  auto put = [&bytes](UInt32 value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  bytes += "RIFF";
+  put(36 + frames * 2, 4);
+  bytes += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(static_cast<UInt32>(rate), 4);
+  put(static_cast<UInt32>(rate) * 2, 4);
+  put(2, 2);
+  put(16, 2);
+  bytes += "data";
+  put(frames * 2, 4);
+  const double fade = 0.005 * rate;
+  for (UInt32 i = 0; i < frames; ++i) {
+    const double edge = std::min({1.0, i / fade, (frames - 1 - i) / fade});
+    const double value = 0.5 * edge * std::sin(2.0 * 3.14159265358979323846 * frequency * i / rate);
+    put(static_cast<UInt32>(static_cast<SInt16>(std::lround(value * 32767.0))), 2);
+  }
+  return bytes;
 }
 
 struct AuthoredFile {
@@ -152,6 +215,8 @@ class DataAuthoring {
     const int level = m_LevelCount++;
     AuthoredFile& file = AddFile(level == 0 ? "mainData" : "level" + std::to_string(level - 1));
     file.isLevel = true;
+    m_LevelFiles.push_back(&file);
+    m_SceneNames.emplace_back();
     if (level == 0) {
       for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot) {
         int classID = GetManagerContext().m_ManagerClassIDs[slot];
@@ -164,6 +229,9 @@ class DataAuthoring {
               Object::LookupInstanceID(file.writer->GetInstanceID(slot + 1)));
         if (classID == ScriptMapper::kClassID)
           m_ScriptMapper = dynamic_cast<ScriptMapper*>(
+              Object::LookupInstanceID(file.writer->GetInstanceID(slot + 1)));
+        if (classID == MonoManager::kClassID)
+          m_MonoManager = dynamic_cast<MonoManager*>(
               Object::LookupInstanceID(file.writer->GetInstanceID(slot + 1)));
       }
       file.nextLocalID = kFirstLevelManagerSlot + 1;
@@ -184,7 +252,10 @@ class DataAuthoring {
       shared.preload = static_cast<PreloadData*>(preload);
     }
     file.assets = &shared;
-    if (level == 0) m_FirstLevelAssets = &shared;
+    if (level == 0) {
+      m_FirstLevelAssets = &shared;
+      m_MainData = &file;
+    }
     return file;
   }
 
@@ -193,7 +264,11 @@ class DataAuthoring {
     if (m_BuildSettings == nullptr) return;
     std::vector<std::string> scenes;
     for (int n = 0; n < m_LevelCount; ++n)
-      scenes.push_back("Assets/Level" + std::to_string(n) + ".unity");
+      scenes.push_back("Assets/" +
+                       (m_SceneNames[static_cast<size_t>(n)].empty()
+                            ? "Level" + std::to_string(n)
+                            : m_SceneNames[static_cast<size_t>(n)]) +
+                       ".unity");
     m_BuildSettings->SetLevels(scenes);
   }
 
@@ -228,7 +303,12 @@ class DataAuthoring {
 
   int LevelCount() const { return m_LevelCount; }
 
-  void AddMesh(const std::string& name, Mesh* mesh) { m_Meshes[name] = mesh; }
+  void AddMesh(const std::string& name, Mesh* mesh) {
+    m_Meshes[name] = mesh;
+    NameAsset(name, mesh);
+  }
+  // An asset that script references may name.
+  void NameAsset(const std::string& name, Object* asset) { m_NamedAssets.emplace(name, asset); }
 
   // A component of classID on a scene object of file, made like the object's own.
   Korva::Component* AddComponent(AuthoredFile& file, Transform& transform, int classID) {
@@ -240,6 +320,18 @@ class DataAuthoring {
     return component;
   }
 
+  // A component attached while its object's subtree is marked inactive, so that nothing of the
+  // running engine (physics shapes, audio channels, script callbacks) is made for it while
+  // authoring; the marks come back afterwards.
+  Korva::Component* AddQuietComponent(AuthoredFile& file, Transform& transform, int classID) {
+    std::vector<std::pair<Korva::GameObject*, bool>> marks;
+    CollectActiveMarks(transform, &marks);
+    transform.GetGameObject().SetActiveFlagRecursively(false);
+    Korva::Component* component = AddComponent(file, transform, classID);
+    for (const auto& [gameObject, active] : marks) gameObject->SetActiveFlagRecursively(active);
+    return component;
+  }
+
   // A camera clearing to a solid colour: "background=r,g,b,a" (default the camera's own).
   bool AddCamera(AuthoredFile& file, Transform& transform, const std::vector<std::string>& options,
                  std::string* error) {
@@ -248,6 +340,25 @@ class DataAuthoring {
     camera->SetClearFlags(Camera::kClearSolidColor);
     for (const std::string& option : options) {
       std::vector<float> numbers;
+      if (option.rfind("orthographic=", 0) == 0) {
+        float size = 0;
+        if (!ParseFloat(option.substr(13), &size) || size <= 0)
+          return Fail(error, "expected orthographic=size (above 0), not " + option);
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(size);
+        continue;
+      }
+      if (option.rfind("depth=", 0) == 0) {
+        float depth = 0;
+        if (!ParseFloat(option.substr(6), &depth)) return Fail(error, "bad camera " + option);
+        camera->SetDepth(depth);
+        continue;
+      }
+      if (option == "clear=depth" || option == "clear=nothing") {
+        camera->SetClearFlags(option == "clear=depth" ? Camera::kClearDepthOnly
+                                                      : Camera::kClearNothing);
+        continue;
+      }
       if (option.rfind("background=", 0) != 0 || !ParseNumbers(option.substr(11), &numbers) ||
           numbers.size() != 4)
         return Fail(error, "expected background=r,g,b,a, not " + option);
@@ -363,6 +474,7 @@ class DataAuthoring {
     if (m_Shaders.count(shader->GetName()) != 0)
       return Fail(error, std::string("shader \"") + shader->GetName() + "\" twice");
     m_Shaders[shader->GetName()] = shader;
+    NameAsset(shader->GetName(), shader);
     // The first level's shaders are read with it before anything asks for a shader by name:
     // the name map lists them.
     if (m_ScriptMapper != nullptr && file.assets == m_FirstLevelAssets)
@@ -423,6 +535,7 @@ class DataAuthoring {
     if (!decoded) return Fail(error, "not a PNG or JPEG picture");
     texture->RebuildMipMap();
     m_Textures[name] = texture;
+    NameAsset(name, texture);
     return true;
   }
 
@@ -438,6 +551,7 @@ class DataAuthoring {
     material->SetName(name.c_str());
     material->SetShader(shader->second);
     m_Materials[name] = material;
+    NameAsset(name, material);
     KorvaPropertySheet& saved = material->GetSavedProperties();
     for (const std::string& value : values) {
       const size_t equals = value.find('=');
@@ -461,27 +575,505 @@ class DataAuthoring {
     return true;
   }
 
-  // Every object exists before any file is written, so references between files in either
-  // direction (a parent in an earlier file has the child in its children) become externals.
-  bool WriteAll(const std::string& outputFolder, std::string* error) {
-    CreateDirectoryRecursive(outputFolder);
-    for (auto& file : m_Files) {
-      const std::string path = JoinPath(outputFolder, file->diskName);
-      if (!file->writer->WriteToFile(path)) {
-        *error = "cannot write " + path;
-        return false;
+  // --- Game scene lines ---
+
+  // A component of a registered class by name, at its defaults ("GUILayer", "AudioListener").
+  bool AddNamedComponent(AuthoredFile& file, Transform& transform, const std::string& className,
+                         std::string* error) {
+    const int classID = Object::StringToClassID(className);
+    if (classID < 0 || !Object::IsDerivedFromClassID(classID, Korva::Component::kClassID) ||
+        classID == Transform::kClassID || classID == MonoBehaviour::kClassID)
+      return Fail(error, "no component class " + className);
+    if (AddQuietComponent(file, transform, classID) == nullptr)
+      return Fail(error, "cannot make " + className + " objects");
+    return true;
+  }
+
+  // "tag Name": the next user tag; "layer N Name": user layer N (8 to 31).
+  bool AddTag(const std::string& name, std::string* error) {
+    if (StringToTag(name) >= 0) return Fail(error, "tag " + name + " twice");
+    RegisterTag(kFirstUserTag + static_cast<UInt32>(m_TagCount++), name);
+    return true;
+  }
+  bool AddLayer(const std::string& number, const std::string& name, std::string* error) {
+    int layer = 0;
+    if (!ParseIntIn(number, kFirstUserLayer, kLayerCount - 1, &layer))
+      return Fail(error, "expected a user layer from 8 to 31, not " + number);
+    if (!LayerToString(layer).empty()) return Fail(error, "layer " + number + " twice");
+    RegisterLayer(static_cast<UInt32>(layer), name);
+    return true;
+  }
+  // "set Obj tag=Name layer=Name|N active=true|false".
+  bool SetObject(Transform& transform, const std::vector<std::string>& options,
+                 std::string* error) {
+    Korva::GameObject& gameObject = transform.GetGameObject();
+    for (const std::string& option : options) {
+      const size_t equals = option.find('=');
+      const std::string key = option.substr(0, equals == std::string::npos ? 0 : equals);
+      const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
+      if (key == "tag") {
+        const int tag = StringToTag(value);
+        if (tag < 0) return Fail(error, "unknown tag " + value);
+        gameObject.SetTag(static_cast<UInt32>(tag));
+      } else if (key == "layer") {
+        int layer = StringToLayer(value);
+        if (layer < 0 && !ParseIntIn(value, 0, kLayerCount - 1, &layer))
+          return Fail(error, "unknown layer " + value);
+        gameObject.SetLayer(layer);
+      } else if (key == "active" && (value == "true" || value == "false")) {
+        gameObject.SetActiveFlagRecursively(value == "true");
+      } else {
+        return Fail(error, "expected tag=, layer= or active=, not " + option);
       }
     }
     return true;
   }
 
+  // Colliders: "box size=x,y,z center=x,y,z", "sphere radius=r center=", "capsule radius= height=
+  // direction=0|1|2 center=", "mesh mesh=Name convex"; each may add "trigger".
+  bool AddCollider(AuthoredFile& file, Transform& transform, const std::vector<std::string>& options,
+                   std::string* error) {
+    static const std::map<std::string, int> kKinds = {{"box", BoxCollider::kClassID},
+                                                      {"sphere", SphereCollider::kClassID},
+                                                      {"capsule", CapsuleCollider::kClassID},
+                                                      {"mesh", MeshCollider::kClassID}};
+    auto kind = kKinds.find(options.empty() ? "" : options[0]);
+    if (kind == kKinds.end())
+      return Fail(error, "expected box, sphere, capsule or mesh, not " +
+                             (options.empty() ? std::string("nothing") : options[0]));
+    auto* collider = dynamic_cast<Collider*>(AddQuietComponent(file, transform, kind->second));
+    if (collider == nullptr) return Fail(error, "cannot make collider objects");
+    for (size_t i = 1; i < options.size(); ++i) {
+      const std::string& option = options[i];
+      const size_t equals = option.find('=');
+      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
+      Vector3f v;
+      float f = 0;
+      int n = 0;
+      bool ok = true;
+      if (key == "trigger" && equals == std::string::npos) {
+        collider->SetIsTrigger(true);
+      } else if (key == "center" && ParseVector(value, &v)) {
+        if (auto* box = dynamic_cast<BoxCollider*>(collider)) box->SetCenter(v);
+        else if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) sphere->SetCenter(v);
+        else if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider)) capsule->SetCenter(v);
+        else ok = false;
+      } else if (key == "size" && ParseVector(value, &v)) {
+        auto* box = dynamic_cast<BoxCollider*>(collider);
+        ok = box != nullptr;
+        if (ok) box->SetSize(v);
+      } else if (key == "radius" && ParseFloat(value, &f) && f > 0) {
+        if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) sphere->SetRadius(f);
+        else if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider)) capsule->SetRadius(f);
+        else ok = false;
+      } else if (key == "height" && ParseFloat(value, &f) && f > 0) {
+        auto* capsule = dynamic_cast<CapsuleCollider*>(collider);
+        ok = capsule != nullptr;
+        if (ok) capsule->SetHeight(f);
+      } else if (key == "direction" && ParseIntIn(value, 0, 2, &n)) {
+        auto* capsule = dynamic_cast<CapsuleCollider*>(collider);
+        ok = capsule != nullptr;
+        if (ok) capsule->SetDirection(n);
+      } else if (key == "mesh") {
+        auto* meshCollider = dynamic_cast<MeshCollider*>(collider);
+        auto mesh = m_Meshes.find(value);
+        if (meshCollider == nullptr) ok = false;
+        else if (mesh == m_Meshes.end()) return Fail(error, "unknown mesh " + value);
+        else meshCollider->SetSharedMesh(mesh->second);
+      } else if (key == "convex" && equals == std::string::npos) {
+        auto* meshCollider = dynamic_cast<MeshCollider*>(collider);
+        ok = meshCollider != nullptr;
+        if (ok) meshCollider->SetConvex(true);
+      } else {
+        ok = false;
+      }
+      if (!ok) return Fail(error, "bad " + options[0] + " collider setting " + option);
+    }
+    return true;
+  }
+
+  // "rigidbody Obj mass=m drag=d angulardrag=d gravity=true|false kinematic".
+  bool AddRigidbody(AuthoredFile& file, Transform& transform,
+                    const std::vector<std::string>& options, std::string* error) {
+    auto* body = dynamic_cast<Rigidbody*>(AddQuietComponent(file, transform, Rigidbody::kClassID));
+    if (body == nullptr) return Fail(error, "cannot make rigidbody objects");
+    for (const std::string& option : options) {
+      const size_t equals = option.find('=');
+      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
+      float f = 0;
+      if (key == "mass" && ParseFloat(value, &f) && f > 0) body->SetMass(f);
+      else if (key == "drag" && ParseFloat(value, &f) && f >= 0) body->SetDrag(f);
+      else if (key == "angulardrag" && ParseFloat(value, &f) && f >= 0) body->SetAngularDrag(f);
+      else if (key == "gravity" && (value == "true" || value == "false"))
+        body->SetUseGravity(value == "true");
+      else if (option == "kinematic") body->SetIsKinematic(true);
+      else return Fail(error, "bad rigidbody setting " + option);
+    }
+    return true;
+  }
+
+  // "charactercontroller Obj height=h radius=r center=x,y,z slope=degrees step=offset".
+  bool AddCharacterController(AuthoredFile& file, Transform& transform,
+                              const std::vector<std::string>& options, std::string* error) {
+    auto* controller = dynamic_cast<CharacterController*>(
+        AddQuietComponent(file, transform, CharacterController::kClassID));
+    if (controller == nullptr) return Fail(error, "cannot make character controller objects");
+    for (const std::string& option : options) {
+      const size_t equals = option.find('=');
+      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
+      float f = 0;
+      Vector3f v;
+      if (key == "height" && ParseFloat(value, &f) && f > 0) controller->SetHeight(f);
+      else if (key == "radius" && ParseFloat(value, &f) && f > 0) controller->SetRadius(f);
+      else if (key == "center" && ParseVector(value, &v)) controller->SetCenter(v);
+      else if (key == "slope" && ParseFloat(value, &f)) controller->SetSlopeLimit(f);
+      else if (key == "step" && ParseFloat(value, &f) && f >= 0) controller->SetStepOffset(f);
+      else return Fail(error, "bad character controller setting " + option);
+    }
+    return true;
+  }
+
+  // "guitext Obj "text" font=Name anchor=0..8 alignment=0..2 offset=x,y size=N", placed at its
+  // transform's viewport position.
+  bool AddGUIText(AuthoredFile& file, Transform& transform, const std::string& text,
+                  const std::vector<std::string>& options, std::string* error) {
+    auto* element = dynamic_cast<GUIText*>(AddQuietComponent(file, transform, GUIText::kClassID));
+    if (element == nullptr) return Fail(error, "cannot make GUI text objects");
+    element->SetText(text);
+    for (const std::string& option : options) {
+      const size_t equals = option.find('=');
+      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
+      int n = 0;
+      std::vector<float> numbers;
+      if (key == "font") {
+        Font* font = FindAsset<Font>(value);
+        if (font == nullptr) return Fail(error, "unknown font " + value);
+        element->m_Font = PPtr<Font>(font);
+      } else if (key == "material") {
+        auto* material = FindAsset<Korva::Material>(value);
+        if (material == nullptr) return Fail(error, "unknown material " + value);
+        element->m_Material = PPtr<Korva::Material>(material);
+      } else if (key == "anchor" && ParseIntIn(value, 0, 8, &n)) {
+        element->m_Anchor = static_cast<int16_t>(n);
+      } else if (key == "alignment" && ParseIntIn(value, 0, 2, &n)) {
+        element->m_Alignment = static_cast<int16_t>(n);
+      } else if (key == "size" && ParseIntIn(value, 0, 1000, &n)) {
+        element->m_FontSize = n;
+      } else if (key == "offset" && ParseList(value, 2, &numbers)) {
+        element->m_PixelOffset = Vector2f(numbers[0], numbers[1]);
+      } else {
+        return Fail(error, "bad guitext setting " + option);
+      }
+    }
+    return true;
+  }
+
+  // "guitexture Obj Texture inset=x,y,w,h color=r,g,b,a".
+  bool AddGUITexture(AuthoredFile& file, Transform& transform, const std::string& textureName,
+                     const std::vector<std::string>& options, std::string* error) {
+    auto* texture = FindAsset<Texture>(textureName);
+    if (texture == nullptr) return Fail(error, "unknown texture " + textureName);
+    auto* element = dynamic_cast<GUITexture*>(AddQuietComponent(file, transform, GUITexture::kClassID));
+    if (element == nullptr) return Fail(error, "cannot make GUI texture objects");
+    element->m_Texture = PPtr<Texture>(texture);
+    for (const std::string& option : options) {
+      std::vector<float> numbers;
+      if (option.rfind("inset=", 0) == 0 && ParseList(option.substr(6), 4, &numbers))
+        element->m_PixelInset = Rectf(numbers[0], numbers[1], numbers[2], numbers[3]);
+      else if (option.rfind("color=", 0) == 0 && ParseList(option.substr(6), 4, &numbers))
+        element->m_Color = ColorRGBAf(numbers[0], numbers[1], numbers[2], numbers[3]);
+      else
+        return Fail(error, "bad guitexture setting " + option);
+    }
+    return true;
+  }
+
+  // "textmesh Obj "text" font=Name size=characterSize anchor=0..8", drawn by a mesh renderer
+  // with the font's material (or material=Name).
+  bool AddTextMesh(AuthoredFile& file, Transform& transform, const std::string& text,
+                   const std::vector<std::string>& options, std::string* error) {
+    auto* mesh = dynamic_cast<TextMesh*>(AddQuietComponent(file, transform, TextMesh::kClassID));
+    if (mesh == nullptr) return Fail(error, "cannot make text mesh objects");
+    mesh->m_Text = text;
+    Korva::Material* material = nullptr;
+    for (const std::string& option : options) {
+      const size_t equals = option.find('=');
+      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
+      float f = 0;
+      int n = 0;
+      if (key == "font") {
+        Font* font = FindAsset<Font>(value);
+        if (font == nullptr) return Fail(error, "unknown font " + value);
+        mesh->m_Font = PPtr<Font>(font);
+        if (material == nullptr) material = font->m_DefaultMaterial;
+      } else if (key == "material") {
+        material = FindAsset<Korva::Material>(value);
+        if (material == nullptr) return Fail(error, "unknown material " + value);
+      } else if (key == "size" && ParseFloat(value, &f) && f > 0) {
+        mesh->m_CharacterSize = f;
+      } else if (key == "anchor" && ParseIntIn(value, 0, 8, &n)) {
+        mesh->m_Anchor = static_cast<int16_t>(n);
+      } else {
+        return Fail(error, "bad textmesh setting " + option);
+      }
+    }
+    auto* renderer =
+        dynamic_cast<MeshRenderer*>(AddQuietComponent(file, transform, MeshRenderer::kClassID));
+    if (renderer == nullptr) return Fail(error, "cannot make mesh renderer objects");
+    if (material != nullptr) {
+      renderer->SetMaterialCount(1);
+      renderer->SetMaterialPPtr(0, PPtr<Korva::Material>(material));
+    }
+    return true;
+  }
+
+  // An audio clip of a WAV or Ogg Vorbis file's bytes (the audio kit decodes them), 2D unless
+  // "3d".
+  bool AddAudioClip(AuthoredFile& file, const std::string& name, const std::string& bytes,
+                    bool is3D, std::string* error) {
+    if (!(bytes.size() > 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0) &&
+        !(bytes.size() > 4 && bytes.compare(0, 4, "OggS") == 0))
+      return Fail(error, "not a WAV or Ogg file");
+    auto* clip = static_cast<AudioClip*>(CreateAsset(file, AudioClip::kClassID));
+    if (clip == nullptr) return Fail(error, "cannot make audio clip objects");
+    clip->Reset();
+    clip->SetName(name.c_str());
+    clip->Set3D(is3D);
+    clip->GetAudioData().assign(reinterpret_cast<const UInt8*>(bytes.data()),
+                                reinterpret_cast<const UInt8*>(bytes.data()) + bytes.size());
+    NameAsset(name, clip);
+    return true;
+  }
+
+  // "audiosource Obj Clip loop volume=v pitch=p playonawake=true|false".
+  bool AddAudioSource(AuthoredFile& file, Transform& transform, const std::string& clipName,
+                      const std::vector<std::string>& options, std::string* error) {
+    auto* clip = FindAsset<AudioClip>(clipName);
+    if (clip == nullptr) return Fail(error, "unknown audio clip " + clipName);
+    auto* source = dynamic_cast<AudioSource*>(AddQuietComponent(file, transform, AudioSource::kClassID));
+    if (source == nullptr) return Fail(error, "cannot make audio source objects");
+    source->SetAudioClip(clip);
+    for (const std::string& option : options) {
+      const size_t equals = option.find('=');
+      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
+      float f = 0;
+      if (option == "loop") source->SetLoop(true);
+      else if (key == "volume" && ParseFloat(value, &f) && f >= 0 && f <= 1) source->SetVolume(f);
+      else if (key == "pitch" && ParseFloat(value, &f)) source->SetPitch(f);
+      else if (key == "playonawake" && (value == "true" || value == "false"))
+        source->SetPlayOnAwake(value == "true");
+      else return Fail(error, "bad audio source setting " + option);
+    }
+    return true;
+  }
+
+  // A text asset of a file's bytes.
+  bool AddTextAsset(AuthoredFile& file, const std::string& name, const std::string& bytes,
+                    std::string* error) {
+    auto* asset = static_cast<TextAsset*>(CreateAsset(file, TextAsset::kClassID));
+    if (asset == nullptr) return Fail(error, "cannot make text asset objects");
+    asset->Reset();
+    asset->SetName(name.c_str());
+    asset->SetScriptText(bytes, true);
+    NameAsset(name, asset);
+    return true;
+  }
+
+  // "font Name Texture Material columns=16 rows=16 start=32 spacing=0.1 kerning=1": a grid
+  // bitmap font, one character per cell in code order from start, top row first.
+  bool AddFont(AuthoredFile& file, const std::string& name, const std::string& textureName,
+               const std::string& materialName, const std::vector<std::string>& options,
+               std::string* error) {
+    auto* texture = FindAsset<Texture>(textureName);
+    if (texture == nullptr) return Fail(error, "unknown texture " + textureName);
+    auto* material = FindAsset<Korva::Material>(materialName);
+    if (material == nullptr) return Fail(error, "unknown material " + materialName);
+    auto* font = static_cast<Font*>(CreateAsset(file, Font::kClassID));
+    if (font == nullptr) return Fail(error, "cannot make font objects");
+    font->Reset();
+    font->SetName(name.c_str());
+    font->m_Texture = PPtr<Texture>(texture);
+    font->m_DefaultMaterial = PPtr<Korva::Material>(material);
+    font->m_GridFont = true;
+    for (const std::string& option : options) {
+      const size_t equals = option.find('=');
+      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
+      int n = 0;
+      float f = 0;
+      if (key == "columns" && ParseIntIn(value, 1, 256, &n)) font->m_FontCountX = n;
+      else if (key == "rows" && ParseIntIn(value, 1, 256, &n)) font->m_FontCountY = n;
+      else if (key == "start" && ParseIntIn(value, 0, 255, &n)) font->m_AsciiStartOffset = n;
+      else if (key == "spacing" && ParseFloat(value, &f)) font->m_LineSpacing = f;
+      else if (key == "kerning" && ParseFloat(value, &f)) font->m_Kerning = f;
+      else return Fail(error, "bad font setting " + option);
+    }
+    NameAsset(name, font);
+    return true;
+  }
+
+  // "resource path Name": Resources.Load(path) finds the named asset (of any class).
+  bool AddResource(const std::string& path, const std::string& name, std::string* error) {
+    auto* resources =
+        dynamic_cast<ResourceManager*>(GetManagerFromContextOfFile(ResourceManager::kClassID));
+    if (resources == nullptr) return Fail(error, "resource before the first level");
+    auto range = m_NamedAssets.equal_range(name);
+    if (range.first == range.second) return Fail(error, "unknown asset " + name);
+    std::string key = path;
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (auto it = range.first; it != range.second; ++it)
+      resources->GetContainer().emplace(key, PPtr<Object>(it->second));
+    return true;
+  }
+
+  // "scene Name": the current level's name in the build list (default Level<n>).
+  bool NameScene(const AuthoredFile& file, const std::string& name, std::string* error) {
+    for (size_t n = 0; n < m_LevelFiles.size(); ++n) {
+      if (m_LevelFiles[n] != &file) continue;
+      if (std::find(m_SceneNames.begin(), m_SceneNames.end(), name) != m_SceneNames.end())
+        return Fail(error, "scene " + name + " twice");
+      m_SceneNames[n] = name;
+      return true;
+    }
+    return Fail(error, "scene outside a level");
+  }
+
+  // "prefab Name x y z": an inactive scene object in the level's shared assets (or the file),
+  // part of no scene: scripts reach it only through references, to instantiate it.
+  Transform* AddPrefab(AuthoredFile& file, const std::string& name, const Vector3f& position) {
+    AuthoredFile& home = *file.assets;
+    Transform* transform = AddSceneObject(home, name, position);
+    transform->GetGameObject().SetActiveFlagRecursively(false);
+    if (&home != &file) file.transforms.emplace(name, transform);
+    return transform;
+  }
+
+  // The folder the files are written to before they move into the output folder.
+  void SetStagingFolder(const std::string& folder) { m_Staging = folder; }
+
+  // A script assembly: listed in the main data after the engine assembly and the editor's slot
+  // (which a player never loads), copied into Managed. path is the file; assemblies named
+  // without a folder that are not beside the description come from managedFolder.
+  bool AddAssembly(const std::string& path, std::string* error) {
+    if (m_ScriptsStarted) return Fail(error, "assembly after the first script");
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name.size() < 5 || name.substr(name.size() - 4) != ".dll")
+      return Fail(error, "expected an assembly file name ending in .dll, not " + path);
+    if (name == kEngineAssembly || name == kEditorAssembly ||
+        std::find(m_AssemblyNames.begin(), m_AssemblyNames.end(), name) != m_AssemblyNames.end())
+      return Fail(error, "assembly " + name + " twice");
+    if (!CopyAssembly(path, name, error)) return false;
+    m_AssemblyNames.push_back(name);
+    return true;
+  }
+
+  void SetManagedFolder(const std::string& folder) { m_ManagedFolder = folder; }
+  void SetSourceFolder(const std::string& folder) { m_SourceFolder = folder; }
+  const std::string& GetSourceFolder() const { return m_SourceFolder; }
+
+  // A script component of a class of the listed assemblies on a scene object. Its field values
+  // are set once every line is read, so that they may name objects of later lines.
+  bool AddScript(AuthoredFile& file, Transform& transform, const std::string& className,
+                 const std::vector<std::string>& fields, int line, std::string* error) {
+    if (m_MainData == nullptr || m_MonoManager == nullptr)
+      return Fail(error, "script before the first level (the main data holds the scripts)");
+    if (!StartScripts(error)) return false;
+    MonoScript* script = FindOrAddScript(className, error);
+    if (script == nullptr) return false;
+    // No script code runs while authoring: the behaviour is not awoken (AddQuietComponent).
+    auto* behaviour =
+        dynamic_cast<MonoBehaviour*>(AddQuietComponent(file, transform, MonoBehaviour::kClassID));
+    if (behaviour == nullptr) return Fail(error, "cannot make script objects");
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    if (behaviour->GetInstance() == nullptr)
+      return Fail(error, "class " + className + " is not a MonoBehaviour that can be made");
+    m_PendingFields.push_back({behaviour, &file, fields, line});
+    return true;
+  }
+
+  // The pending field values; an error names the line of its script.
+  bool ApplyScriptFields(std::string* error) {
+    for (const PendingFields& pending : m_PendingFields) {
+      for (const std::string& assignment : pending.fields) {
+        std::string why;
+        const ScriptReferenceResolver resolve = [this, &pending](const std::string& name,
+                                                                 MonoClass* klass,
+                                                                 std::string* why) {
+          return ResolveReference(*pending.file, name, klass, why);
+        };
+        if (!SetScriptField(*pending.behaviour, assignment, resolve, &why))
+          return Fail(error, "line " + std::to_string(pending.line) + ": " + why);
+      }
+    }
+    return true;
+  }
+
+  // Every object exists before any file is written, so references between files in either
+  // direction (a parent in an earlier file has the child in its children) become externals.
+  // The files go to the staging folder first and move into the output folder only once all of
+  // them are written, so a failure leaves the output folder as it was.
+  bool WriteAll(const std::string& outputFolder, std::string* error) {
+    if (m_MonoManager != nullptr && !m_AssemblyNames.empty() && !m_ScriptsStarted) {
+      std::string why;
+      if (!CopyAssembly(kEngineAssembly, kEngineAssembly, &why)) return Fail(error, why);
+      m_MonoManager->SetAssemblyNames(AllAssemblyNames());
+    }
+    for (auto& file : m_Files) {
+      const std::string path = JoinPath(m_Staging, file->diskName);
+      if (!file->writer->WriteToFile(path)) return Fail(error, "cannot write " + file->diskName);
+    }
+    std::error_code failed;
+    const std::filesystem::path staging(m_Staging);
+    for (auto it = std::filesystem::recursive_directory_iterator(staging, failed);
+         !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed)) {
+      const std::filesystem::path target =
+          std::filesystem::path(outputFolder) / std::filesystem::relative(it->path(), staging);
+      if (it->is_directory()) {
+        std::filesystem::create_directories(target, failed);
+      } else {
+        std::filesystem::create_directories(target.parent_path(), failed);
+        if (!failed) std::filesystem::rename(it->path(), target, failed);
+      }
+      if (failed) return Fail(error, "cannot write " + target.string() + ": " + failed.message());
+    }
+    if (failed) return Fail(error, "cannot write " + outputFolder + ": " + failed.message());
+    return true;
+  }
+
  private:
+  struct PendingFields {
+    MonoBehaviour* behaviour;
+    const AuthoredFile* file;
+    std::vector<std::string> fields;
+    int line;
+  };
+
   std::unique_ptr<PersistentManager> m_OwnManager;
   std::vector<std::unique_ptr<AuthoredFile>> m_Files;
   std::vector<Object*> m_Objects;
   std::vector<Object*> m_SceneObjects;
   BuildSettings* m_BuildSettings = nullptr;
   ScriptMapper* m_ScriptMapper = nullptr;
+  MonoManager* m_MonoManager = nullptr;
+  AuthoredFile* m_MainData = nullptr;
+  std::string m_Staging;
+  std::string m_SourceFolder;
+  std::string m_ManagedFolder;
+  std::vector<std::string> m_AssemblyNames;  // the description's, after the engine's two
+  bool m_ScriptsStarted = false;
+  std::map<std::string, MonoScript*> m_Scripts;  // by the class name the description used
+  std::vector<PendingFields> m_PendingFields;
+  std::multimap<std::string, Object*> m_NamedAssets;  // what references may name
+  int m_TagCount = 0;
+  std::vector<AuthoredFile*> m_LevelFiles;  // by level index
+  std::vector<std::string> m_SceneNames;    // by level index; "" for Level<n>
   AuthoredFile* m_FirstLevelAssets = nullptr;
   int m_LevelCount = 0;
   bool m_HasBuiltinResources = false;
@@ -489,6 +1081,153 @@ class DataAuthoring {
   std::map<std::string, Texture2D*> m_Textures;         // by object name
   std::map<std::string, Korva::Material*> m_Materials;  // by object name
   std::map<std::string, Mesh*> m_Meshes;                // by object name
+
+  static constexpr const char* kEngineAssembly = "KorvaEngine.dll";
+  static constexpr const char* kEditorAssembly = "KorvaEditor.dll";
+
+  template <class T>
+  T* FindAsset(const std::string& name) const {
+    auto range = m_NamedAssets.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+      if (Object::IsDerivedFromClassID(it->second->GetClassIDVirtual(), T::kClassID))
+        return static_cast<T*>(it->second);
+    return nullptr;
+  }
+
+  // The global manager of the class in the main data.
+  Object* GetManagerFromContextOfFile(int classID) const {
+    for (Object* object : m_Objects)
+      if (object->GetClassIDVirtual() == classID) return object;
+    return nullptr;
+  }
+
+  static bool ParseIntIn(const std::string& text, int low, int high, int* value) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || parsed < low || parsed > high) return false;
+    *value = static_cast<int>(parsed);
+    return true;
+  }
+  static bool ParseList(const std::string& text, size_t count, std::vector<float>* numbers) {
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find(',', start);
+      if (end == std::string::npos) end = text.size();
+      float value = 0;
+      if (!ParseFloat(text.substr(start, end - start), &value)) return false;
+      numbers->push_back(value);
+      start = end + 1;
+    }
+    return numbers->size() == count;
+  }
+  static bool ParseVector(const std::string& text, Vector3f* v) {
+    std::vector<float> numbers;
+    if (!ParseList(text, 3, &numbers)) return false;
+    *v = Vector3f(numbers[0], numbers[1], numbers[2]);
+    return true;
+  }
+
+  // The active marks of a subtree, parents before children (the order to restore them in).
+  static void CollectActiveMarks(Transform& transform,
+                                 std::vector<std::pair<Korva::GameObject*, bool>>* marks) {
+    marks->emplace_back(&transform.GetGameObject(), transform.GetGameObject().IsActive());
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+      CollectActiveMarks(transform.GetChild(i), marks);
+  }
+
+  std::vector<std::string> AllAssemblyNames() const {
+    std::vector<std::string> names = {kEngineAssembly, kEditorAssembly};
+    names.insert(names.end(), m_AssemblyNames.begin(), m_AssemblyNames.end());
+    return names;
+  }
+
+  // An assembly file (with its debug symbols when there are any) into the staging Managed
+  // folder: path beside the description when it is there, else in the managed folder.
+  bool CopyAssembly(const std::string& path, const std::string& name, std::string* error) {
+    std::string source = m_SourceFolder.empty() ? path : JoinPath(m_SourceFolder, path);
+    if (!std::filesystem::is_regular_file(source) && !m_ManagedFolder.empty() &&
+        path.find('/') == std::string::npos)
+      source = JoinPath(m_ManagedFolder, path);
+    const std::filesystem::path managed = std::filesystem::path(m_Staging) / "Managed";
+    std::error_code failed;
+    std::filesystem::create_directories(managed, failed);
+    if (!failed)
+      std::filesystem::copy_file(source, managed / name,
+                                 std::filesystem::copy_options::overwrite_existing, failed);
+    if (failed) return Fail(error, "cannot copy assembly " + path + ": " + failed.message());
+    if (std::filesystem::is_regular_file(source + ".mdb"))
+      std::filesystem::copy_file(source + ".mdb", managed / (name + ".mdb"),
+                                 std::filesystem::copy_options::overwrite_existing, failed);
+    return true;
+  }
+
+  // Loads the engine assembly and the listed ones into the runtime, once.
+  bool StartScripts(std::string* error) {
+    if (m_ScriptsStarted) return true;
+    if (!CopyAssembly(kEngineAssembly, kEngineAssembly, error)) return false;
+    m_ScriptsStarted = true;
+    m_MonoManager->SetAssemblyNames(AllAssemblyNames());
+    m_MonoManager->SetBaseFolder(m_Staging);
+    return StartScriptAssemblies(*m_MonoManager, error);
+  }
+
+  // The main data's MonoScript of the class, made and listed by the manager on first use.
+  MonoScript* FindOrAddScript(const std::string& className, std::string* error) {
+    auto found = m_Scripts.find(className);
+    if (found != m_Scripts.end()) return found->second;
+    std::string assembly;
+    MonoClass* klass = FindScriptClass(*m_MonoManager, className, &assembly);
+    if (klass == nullptr) {
+      Fail(error, "no class " + className + " in the listed assemblies");
+      return nullptr;
+    }
+    auto* script = static_cast<MonoScript*>(Create(*m_MainData, MonoScript::kClassID));
+    if (script == nullptr) {
+      Fail(error, "cannot make script objects");
+      return nullptr;
+    }
+    script->Reset();
+    script->Init(mono_class_get_name(klass), mono_class_get_namespace(klass), assembly);
+    script->SetName(mono_class_get_name(klass));
+    script->ResolveScriptClass();
+    m_MonoManager->AddScript(script);
+    m_Scripts[className] = script;
+    return script;
+  }
+
+  // What a reference field of klass names: a scene object (GameObject), one of its components
+  // (the first of the field's class; scripts by their class) or an asset of the field's class.
+  Object* ResolveReference(const AuthoredFile& file, const std::string& name, MonoClass* klass,
+                           std::string* why) {
+    const int classID = GetClassIDForManagedClass(klass);
+    if (classID < 0) {
+      *why = "not an engine object class";
+      return nullptr;
+    }
+    if (classID == Korva::GameObject::kClassID ||
+        Object::IsDerivedFromClassID(classID, Korva::Component::kClassID)) {
+      Transform* transform = FindTransform(file, name);
+      if (transform == nullptr) return nullptr;
+      Korva::GameObject& gameObject = transform->GetGameObject();
+      if (classID == Korva::GameObject::kClassID) return &gameObject;
+      for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+        Korva::Component& component = gameObject.GetComponentAtIndex(i);
+        if (!Object::IsDerivedFromClassID(component.GetClassIDVirtual(), classID)) continue;
+        if (classID == MonoBehaviour::kClassID) {
+          MonoClass* behaviourClass = static_cast<MonoBehaviour&>(component).GetClass();
+          if (behaviourClass == nullptr || !mono_class_is_subclass_of(behaviourClass, klass, 0))
+            continue;
+        }
+        return &component;
+      }
+      *why = "the object has no such component";
+      return nullptr;
+    }
+    auto range = m_NamedAssets.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+      if (Object::IsDerivedFromClassID(it->second->GetClassIDVirtual(), classID)) return it->second;
+    return nullptr;
+  }
 
   static SInt32 BuiltinFileID(const char* className, const std::string& name) {
     for (const BuiltinResourceRow& row : GetBuiltinResourceRows(className))
@@ -538,7 +1277,62 @@ class DataAuthoring {
 
 bool MakeDataFromDescription(const std::string& description, const std::string& outputFolder,
                              std::string* error, const std::string& sourceFolder) {
+  MakeDataOptions options;
+  options.sourceFolder = sourceFolder;
+  return MakeData(description, outputFolder, options, error);
+}
+
+namespace {
+
+// A fresh folder beside the output folder (so that its files move into place by renaming),
+// removed with whatever is left in it.
+class StagingFolder {
+ public:
+  explicit StagingFolder(const std::string& outputFolder) {
+    std::filesystem::path output = std::filesystem::absolute(outputFolder).lexically_normal();
+    if (!output.has_filename()) output = output.parent_path();
+    std::error_code failed;
+    std::filesystem::create_directories(output.parent_path(), failed);
+    std::string pattern = (output.parent_path() / ("." + output.filename().string() +
+                                                    ".mkdata-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
+  }
+  ~StagingFolder() {
+    std::error_code failed;
+    if (!m_Path.empty()) std::filesystem::remove_all(m_Path, failed);
+  }
+  const std::string& Path() const { return m_Path; }
+
+ private:
+  std::string m_Path;
+};
+
+bool ParseDescription(const std::string& description, DataAuthoring& authoring,
+                      std::string* error);
+
+}  // namespace
+
+bool MakeData(const std::string& description, const std::string& outputFolder,
+              const MakeDataOptions& options, std::string* error) {
+  StagingFolder staging(outputFolder);
+  if (staging.Path().empty()) {
+    *error = "cannot make a folder beside " + outputFolder;
+    return false;
+  }
   DataAuthoring authoring;
+  authoring.SetStagingFolder(staging.Path());
+  authoring.SetSourceFolder(options.sourceFolder);
+  authoring.SetManagedFolder(options.managedFolder);
+  if (!ParseDescription(description, authoring, error)) return false;
+  authoring.NameLevels();
+  return authoring.WriteAll(outputFolder, error);
+}
+
+namespace {
+
+bool ParseDescription(const std::string& description, DataAuthoring& authoring,
+                      std::string* error) {
+  const std::string& sourceFolder = authoring.GetSourceFolder();
   AuthoredFile* current = nullptr;
   int wrongClassLocalID = 0;
   std::istringstream lines(description);
@@ -643,13 +1437,111 @@ bool MakeDataFromDescription(const std::string& description, const std::string& 
       if (!authoring.AddMaterial(*current, tokens[1], tokens[2],
                                  std::vector<std::string>(tokens.begin() + 3, tokens.end()), &why))
         return fail(why);
+    } else if (tokens[0] == "tag" && tokens.size() == 2) {
+      std::string why;
+      if (!authoring.AddTag(tokens[1], &why)) return fail(why);
+    } else if (tokens[0] == "layer" && tokens.size() == 3) {
+      std::string why;
+      if (!authoring.AddLayer(tokens[1], tokens[2], &why)) return fail(why);
+    } else if (tokens[0] == "scene" && tokens.size() == 2) {
+      std::string why;
+      if (current == nullptr || !authoring.NameScene(*current, tokens[1], &why))
+        return fail(why.empty() ? "scene outside a level" : why);
+    } else if (tokens[0] == "prefab" && tokens.size() == 5) {
+      if (current == nullptr) return fail("prefab before any file");
+      Vector3f position;
+      if (!ParseFloat(tokens[2], &position.x) || !ParseFloat(tokens[3], &position.y) ||
+          !ParseFloat(tokens[4], &position.z))
+        return fail("bad position");
+      authoring.AddPrefab(*current, tokens[1], position);
+    } else if ((tokens[0] == "audioclip" && (tokens.size() == 3 || tokens.size() == 4)) ||
+               (tokens[0] == "textasset" && tokens.size() == 3)) {
+      if (current == nullptr) return fail(tokens[0] + " before any file");
+      const std::string& source = tokens[2];
+      std::string bytes, why;
+      if (!ReadStringFromFile(&bytes,
+                              sourceFolder.empty() ? source : JoinPath(sourceFolder, source)))
+        return fail("cannot read " + source);
+      if (tokens[0] == "audioclip" && tokens.size() == 4 && tokens[3] != "3d")
+        return fail("expected 3d, not " + tokens[3]);
+      const bool made =
+          tokens[0] == "audioclip"
+              ? authoring.AddAudioClip(*current, tokens[1], bytes, tokens.size() == 4, &why)
+              : authoring.AddTextAsset(*current, tokens[1], bytes, &why);
+      if (!made) return fail(source + ": " + why);
+    } else if (tokens[0] == "tone" && tokens.size() == 4) {
+      if (current == nullptr) return fail("tone before any file");
+      float frequency = 0, seconds = 0;
+      if (!ParseFloat(tokens[2], &frequency) || frequency <= 0 || frequency >= 22050 ||
+          !ParseFloat(tokens[3], &seconds) || seconds <= 0 || seconds > 600)
+        return fail("expected tone \"Name\" hertz seconds");
+      std::string why;
+      if (!authoring.AddAudioClip(*current, tokens[1], SineWav(frequency, seconds), false, &why))
+        return fail(why);
+    } else if (tokens[0] == "font" && tokens.size() >= 4) {
+      if (current == nullptr) return fail("font before any file");
+      std::string why;
+      if (!authoring.AddFont(*current, tokens[1], tokens[2], tokens[3],
+                             std::vector<std::string>(tokens.begin() + 4, tokens.end()), &why))
+        return fail(why);
+    } else if (tokens[0] == "resource" && tokens.size() == 3) {
+      std::string why;
+      if (!authoring.AddResource(tokens[1], tokens[2], &why)) return fail(why);
+    } else if ((tokens[0] == "component" && tokens.size() == 3) ||
+               (tokens[0] == "set" && tokens.size() >= 3) ||
+               (tokens[0] == "collider" && tokens.size() >= 3) ||
+               (tokens[0] == "rigidbody" && tokens.size() >= 2) ||
+               (tokens[0] == "charactercontroller" && tokens.size() >= 2) ||
+               (tokens[0] == "guitext" && tokens.size() >= 3) ||
+               (tokens[0] == "guitexture" && tokens.size() >= 3) ||
+               (tokens[0] == "textmesh" && tokens.size() >= 3) ||
+               (tokens[0] == "audiosource" && tokens.size() >= 3)) {
+      if (current == nullptr) return fail(tokens[0] + " before any file");
+      Transform* transform = authoring.FindTransform(*current, tokens[1]);
+      if (transform == nullptr) return fail("unknown object " + tokens[1]);
+      std::string why;
+      const std::vector<std::string> rest(tokens.begin() + 2, tokens.end());
+      const std::vector<std::string> after(tokens.begin() + 3, tokens.end());
+      bool made = false;
+      if (tokens[0] == "component")
+        made = authoring.AddNamedComponent(*current, *transform, tokens[2], &why);
+      else if (tokens[0] == "set")
+        made = authoring.SetObject(*transform, rest, &why);
+      else if (tokens[0] == "collider")
+        made = authoring.AddCollider(*current, *transform, rest, &why);
+      else if (tokens[0] == "rigidbody")
+        made = authoring.AddRigidbody(*current, *transform, rest, &why);
+      else if (tokens[0] == "charactercontroller")
+        made = authoring.AddCharacterController(*current, *transform, rest, &why);
+      else if (tokens[0] == "guitext")
+        made = authoring.AddGUIText(*current, *transform, tokens[2], after, &why);
+      else if (tokens[0] == "guitexture")
+        made = authoring.AddGUITexture(*current, *transform, tokens[2], after, &why);
+      else if (tokens[0] == "textmesh")
+        made = authoring.AddTextMesh(*current, *transform, tokens[2], after, &why);
+      else
+        made = authoring.AddAudioSource(*current, *transform, tokens[2], after, &why);
+      if (!made) return fail(why);
+    } else if (tokens[0] == "assembly" && tokens.size() == 2) {
+      std::string why;
+      if (!authoring.AddAssembly(tokens[1], &why)) return fail(why);
+    } else if (tokens[0] == "script" && tokens.size() >= 3) {
+      if (current == nullptr) return fail("script before any file");
+      Transform* transform = authoring.FindTransform(*current, tokens[1]);
+      if (transform == nullptr) return fail("unknown object " + tokens[1]);
+      std::string why;
+      if (!authoring.AddScript(*current, *transform, tokens[2],
+                               std::vector<std::string>(tokens.begin() + 3, tokens.end()),
+                               lineNumber, &why))
+        return fail(why);
     } else {
       return fail("cannot read \"" + line + "\"");
     }
   }
-  authoring.NameLevels();
-  return authoring.WriteAll(outputFolder, error);
+  return authoring.ApplyScriptFields(error);
 }
+
+}  // namespace
 
 std::string DescribeDataFolder(const DataFolderOptions& options) {
   std::string description;

@@ -20,6 +20,51 @@
 //     camera "Eye" background=0,0,0.2,1  # a camera on the object, clearing to a solid colour
 //     meshrenderer "Box" "Cube" "Floor"  # a mesh filter with a mesh above and a mesh renderer
 //                                        # with materials above (one per submesh)
+//     assembly Assembly-CSharp.dll       # a script assembly, copied into Managed/ and listed
+//                                        # in mainData after KorvaEngine.dll and the editor's
+//                                        # slot (KorvaEditor.dll, never loaded); a bare name not
+//                                        # beside the description comes from the managed folder
+//     script "Box" Game.Spinner speed=2.5 axis=0,1,0 tint=1,0,0,1 mode=Fast label="a b"
+//            target=Box rigid=Box ring=[Box;Gun] costs=[1;2;3] skin=Checker
+//                                        # a MonoBehaviour of a class of those assemblies (its
+//                                        # MonoScript in mainData, listed by the MonoManager),
+//                                        # with stored field values as ScriptAuthoring.h reads
+//                                        # them; a reference names a scene object, a component
+//                                        # of the field's class on one, or an asset (texture,
+//                                        # material, mesh, shader, ...), also of a later line
+//     tag Enemy                          # a user tag (20000 on, in line order)
+//     layer 8 Ground                     # the name of user layer 8 to 31
+//     set "Box" tag=Enemy layer=Ground active=false   # an object's tag, layer, active mark
+//     scene Menu                         # the current level's name in the build list
+//                                        # (default Level<n>), for loads by name
+//     camera "Eye" orthographic=5 depth=1 clear=depth # also: an orthographic camera, its
+//                                        # depth and what it clears
+//     component "Eye" GUILayer           # a component of a class by name, at its defaults
+//     collider "Box" box size=1,1,1 center=0,0,0 [trigger]   # or sphere radius=, capsule
+//                                        # radius= height= direction=0|1|2, mesh mesh=Name
+//                                        # [convex]
+//     rigidbody "Box" mass=2 drag=0 angulardrag=0.05 gravity=false [kinematic]
+//     charactercontroller "Hero" height=2 radius=0.4 center=0,1,0 slope=45 step=0.3
+//     guitext "Label" "Score" font=Name anchor=0..8 alignment=0..2 offset=x,y size=N
+//     guitexture "Icon" Checker inset=x,y,w,h color=r,g,b,a
+//     textmesh "Sign" "Hi" font=Name size=0.5 anchor=0..8 [material=Name]  # with a renderer
+//     font "Grid" Checker Material columns=16 rows=16 start=32 spacing=0.1 kerning=1
+//                                        # a grid bitmap font of a texture above
+//     audioclip "Music" music.ogg [3d]   # an AudioClip of a WAV or Ogg Vorbis file (2D)
+//     tone "Beep" 440 1.5                # an AudioClip of a generated sine (Hz, seconds)
+//     audiosource "Eye" Beep [loop] volume=0.8 pitch=1 playonawake=false
+//     textasset "Notes" notes.txt        # a TextAsset of a file's bytes
+//     resource "sounds/beep" Beep        # Resources.Load("sounds/beep") finds the asset
+//     prefab "Bullet" 0 0 0              # an inactive object in the level's shared assets,
+//                                        # in no scene: reached by references, to Instantiate
+//
+// Components of the game-scene lines and scripts are attached while their object is marked
+// inactive, so no engine state (physics shapes, channels, script callbacks) is made for them
+// while authoring.
+//
+// A line that cannot be read fails the whole description with its line number and the reason;
+// the files are written to a folder beside the output folder and move into it only when every
+// one is written, so a failure writes nothing.
 //
 // The first level is level 0, in "mainData" after the eighteen global managers (local ids 1 to
 // 18, at their Reset defaults, BuildSettings listing the levels); level n > 0 is the file
@@ -31,6 +76,13 @@
 #pragma once
 
 #include <string>
+
+struct MakeDataOptions {
+  std::string sourceFolder;   // where the description's files are read from
+  std::string managedFolder;  // KorvaEngine.dll, and script assemblies named without a folder
+};
+bool MakeData(const std::string& description, const std::string& outputFolder,
+              const MakeDataOptions& options, std::string* error);
 
 // Writes the described files into outputFolder. The object model must be started, with the
 // classes the description needs (the global and level managers and PreloadData for levels);

@@ -1,6 +1,8 @@
-// korva-mkdata <description> <output folder>: writes the Data folder or files a text
-// description names (see MakeData.h).
+// korva-mkdata [--managed DIR] <description> <output folder>: writes the Data folder or files a
+// text description names (see MakeData.h). The managed folder (default: "managed" beside the
+// tool's own folder, as the build lays it out) holds KorvaEngine.dll and the script assemblies.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "MakeData.h"
@@ -9,23 +11,39 @@
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
 #include "player/PlayerStartup.h"
+#include "script/MonoManager.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: korva-mkdata <description> <output folder>\n");
+  MakeDataOptions options;
+  std::error_code failed;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (!failed) options.managedFolder = (self.parent_path().parent_path() / "managed").string();
+  int first = 1;
+  if (argc == 5 && std::string(argv[1]) == "--managed") {
+    options.managedFolder = argv[2];
+    first = 3;
+  }
+  if (argc - first != 2) {
+    std::fprintf(stderr, "usage: korva-mkdata [--managed DIR] <description> <output folder>\n");
     return 2;
   }
+  const char* descriptionPath = argv[first];
   std::string description;
-  if (!ReadStringFromFile(&description, argv[1])) {
-    std::fprintf(stderr, "korva-mkdata: cannot read %s\n", argv[1]);
+  if (!ReadStringFromFile(&description, descriptionPath)) {
+    std::fprintf(stderr, "korva-mkdata: cannot read %s\n", descriptionPath);
     return 1;
   }
+  options.sourceFolder = PathParentFolder(descriptionPath);
   InitializeEngine();
   Object::CallInitializeClassCallbacks();
   InitializeGameObjectMessageHandlers();
   std::string error;
-  const bool ok = MakeDataFromDescription(description, argv[2], &error, PathParentFolder(argv[1]));
-  if (!ok) std::fprintf(stderr, "korva-mkdata: %s\n", error.c_str());
+  const bool ok = MakeData(description, argv[first + 1], options, &error);
+  // "line N: why" from the description; other errors are about the output.
+  if (!ok)
+    std::fprintf(stderr, "korva-mkdata: %s%s%s\n", error.rfind("line ", 0) == 0 ? descriptionPath : "",
+                 error.rfind("line ", 0) == 0 ? ": " : "", error.c_str());
   ShutdownEngine();
+  CleanupMono();
   return ok ? 0 : 1;
 }

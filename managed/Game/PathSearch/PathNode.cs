@@ -290,9 +290,14 @@ public class PathNode
         List<PathNode> stack = s_WalkStack;
         if (stack == null)
             stack = s_WalkStack = new List<PathNode>();
-        int stamp = Interlocked.Increment(ref s_WalkCounter);
         int bottom = stack.Count;
-        stack.Add(this);
+        RecomputeG();
+        open.Add(this);
+        PushSubtreeChildren(stack);
+        if (stack.Count == bottom)
+            return;
+        int stamp = Interlocked.Increment(ref s_WalkCounter);
+        m_WalkStamp = stamp;
         while (stack.Count > bottom)
         {
             int top = stack.Count - 1;

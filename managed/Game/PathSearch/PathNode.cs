@@ -98,7 +98,14 @@ public class PathNode
     public int F
     {
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        get { return Saturate((long)g + h); }
+        get
+        {
+            // Saturated in 32 bits: the sum overflowed when its sign differs from both terms'.
+            int sum = unchecked(g + h);
+            if (((g ^ sum) & (h ^ sum)) < 0)
+                sum = (g >> 31) ^ int.MaxValue;
+            return sum;
+        }
     }
 
     // Cost sums saturate instead of wrapping, so a huge cost never turns into a cheap one.

@@ -321,6 +321,10 @@ namespace PathSearchTests
             node.penalty = 0;
             node.RecomputeG();
             Assert.AreEqual(int.MinValue, node.g);
+            node.h = -5;
+            Assert.AreEqual(int.MinValue, node.F);
+            node.h = 5;
+            Assert.AreEqual(int.MinValue + 5, node.F);
         }
 
         // The reference order: the node, then each link whose parent is it, depth first.

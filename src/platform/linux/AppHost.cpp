@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "platform/linux/NotificationHub.h"
+
 namespace {
 
 AppHost* g_Current = nullptr;
@@ -91,25 +93,36 @@ void AppHost::PostRegistrationFailure(PlatformError error) {
 
 void AppHost::Deliver(AppEvent event) {
   if (m_Delegate == nullptr) return;
+  // After the delegate, the application's notice goes to every observer of the hub.
+  const char* notice = nullptr;
   switch (event) {
     case AppEvent::kResignActive:
       m_Delegate->WillResignActive();
+      notice = kApplicationWillResignActiveNotification;
       break;
     case AppEvent::kBecomeActive:
       m_Delegate->DidBecomeActive();
+      notice = kApplicationDidBecomeActiveNotification;
       break;
     case AppEvent::kEnterBackground:
       m_Delegate->DidEnterBackground();
+      notice = kApplicationDidEnterBackgroundNotification;
       break;
     case AppEvent::kEnterForeground:
       m_Delegate->WillEnterForeground();
+      notice = kApplicationWillEnterForegroundNotification;
       break;
     case AppEvent::kMemoryWarning:
       m_Delegate->DidReceiveMemoryWarning();
       break;
+    case AppEvent::kSignificantTimeChange:
+      notice = kApplicationSignificantTimeChangeNotification;
+      break;
     case AppEvent::kTerminate:
       m_Delegate->WillTerminate();
+      GetNotificationHub().Post(kApplicationWillTerminateNotification, this);
       Quit(0);
-      break;
+      return;
   }
+  if (notice != nullptr) GetNotificationHub().Post(notice, this);
 }

@@ -36,8 +36,24 @@ enum class AppEvent {
   kEnterBackground,
   kEnterForeground,
   kMemoryWarning,
+  kSignificantTimeChange,  // the date changed (midnight, a time-zone or clock change)
   kTerminate,
 };
+
+// Posted on the notification hub (NotificationHub.h), host as sender, after the delegate's
+// method of the event.
+constexpr const char* kApplicationWillResignActiveNotification =
+    "UIApplicationWillResignActiveNotification";
+constexpr const char* kApplicationDidBecomeActiveNotification =
+    "UIApplicationDidBecomeActiveNotification";
+constexpr const char* kApplicationDidEnterBackgroundNotification =
+    "UIApplicationDidEnterBackgroundNotification";
+constexpr const char* kApplicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
+constexpr const char* kApplicationSignificantTimeChangeNotification =
+    "UIApplicationSignificantTimeChangeNotification";
+constexpr const char* kApplicationWillTerminateNotification =
+    "UIApplicationWillTerminateNotification";
 
 class AppHost {
  public:

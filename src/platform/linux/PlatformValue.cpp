@@ -46,8 +46,66 @@ PlatformValue PlatformValue::Dictionary(std::vector<Entry> entries) {
   return v;
 }
 
+PlatformValue PlatformValue::Data(std::vector<uint8_t> bytes) {
+  PlatformValue v;
+  v.m_Kind = Kind::kData;
+  v.m_Bytes = std::move(bytes);
+  return v;
+}
+
+PlatformValue PlatformValue::Date(double secondsSince2001) {
+  PlatformValue v;
+  v.m_Kind = Kind::kDate;
+  v.m_Number = secondsSince2001;
+  return v;
+}
+
+PlatformValue PlatformValue::Object(std::string className, std::vector<Entry> fields) {
+  PlatformValue v;
+  v.m_Kind = Kind::kObject;
+  v.m_String = std::move(className);
+  for (Entry& entry : fields) v.Set(entry.first, std::move(entry.second));
+  return v;
+}
+
+const std::string& PlatformValue::GetClassName() const {
+  static const std::string kEmpty;
+  return m_Kind == Kind::kObject ? m_String : kEmpty;
+}
+
+double PlatformValue::NumberValue() const {
+  switch (m_Kind) {
+    case Kind::kInteger:
+      return static_cast<double>(m_Integer);
+    case Kind::kNumber:
+    case Kind::kDate:
+      return m_Number;
+    case Kind::kBool:
+      return m_Bool ? 1.0 : 0.0;
+    default:
+      return 0.0;
+  }
+}
+
+PlatformValue* PlatformValue::FindMutable(const std::string& key) {
+  if (m_Kind != Kind::kDictionary && m_Kind != Kind::kObject) return nullptr;
+  for (Entry& entry : m_Entries)
+    if (entry.first == key) return &entry.second;
+  return nullptr;
+}
+
+bool PlatformValue::Remove(const std::string& key) {
+  for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it) {
+    if (it->first == key) {
+      m_Entries.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 void PlatformValue::Set(const std::string& key, PlatformValue value) {
-  if (m_Kind != Kind::kDictionary) return;
+  if (m_Kind != Kind::kDictionary && m_Kind != Kind::kObject) return;
   for (Entry& entry : m_Entries) {
     if (entry.first == key) {
       entry.second = std::move(value);
@@ -58,7 +116,7 @@ void PlatformValue::Set(const std::string& key, PlatformValue value) {
 }
 
 const PlatformValue* PlatformValue::Find(const std::string& key) const {
-  if (m_Kind != Kind::kDictionary) return nullptr;
+  if (m_Kind != Kind::kDictionary && m_Kind != Kind::kObject) return nullptr;
   for (const Entry& entry : m_Entries)
     if (entry.first == key) return &entry.second;
   return nullptr;
@@ -145,6 +203,12 @@ bool PlatformValue::operator==(const PlatformValue& other) const {
       return m_Items == other.m_Items;
     case Kind::kDictionary:
       return m_Entries == other.m_Entries;
+    case Kind::kData:
+      return m_Bytes == other.m_Bytes;
+    case Kind::kDate:
+      return m_Number == other.m_Number;
+    case Kind::kObject:
+      return m_String == other.m_String && m_Entries == other.m_Entries;
   }
   return false;
 }

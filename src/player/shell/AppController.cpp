@@ -23,6 +23,7 @@
 #include "player/GUIManager.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerStartup.h"
+#include "player/shell/AppControllerLantrel.h"
 #include "player/shell/NotificationStore.h"
 #include "player/shell/ShellScreenState.h"
 #include "player/shell/TouchMouseEmulation.h"
@@ -99,6 +100,8 @@ void AppController::DidFailToRegisterForRemoteNotifications(const PlatformError&
 AppController::AppController(AppHost& host, ShellOptions options)
     : m_Host(host), m_Options(std::move(options)) {
   g_Controller = this;
+  // A bundle that configures the player services replaces the launch and activation handlers.
+  m_Lantrel = AppControllerLantrel::ForBundle(*this, host, m_Options.bundlePath);
   m_Layer.view = &m_GLView;
   m_Surface.layer = &m_Layer;
   // The keyboard's text controls and toolbar are hidden while the view rotates and shown (and
@@ -112,6 +115,7 @@ AppController::AppController(AppHost& host, ShellOptions options)
 }
 
 AppController::~AppController() {
+  m_Lantrel.reset();
   if (m_Context != nullptr) {
     DestroySurfaceWithContext(m_Surface);
     if (GetGfxDevicePtr() != nullptr) ShutdownGfxDevice();
@@ -148,6 +152,7 @@ void AppController::FinishRendering() {
 }
 
 bool AppController::DidFinishLaunching() {
+  if (m_Lantrel != nullptr) return m_Lantrel->applicationDidFinishLaunching();
   Print("-> applicationDidFinishLaunching()");
   GetDevice().generatesOrientationNotifications = true;
   StartKorva();
@@ -595,12 +600,14 @@ void AppController::KorvaPause(bool pause) {
 }
 
 void AppController::WillResignActive() {
+  if (m_Lantrel != nullptr) return m_Lantrel->applicationWillResignActive();
   Print("-> applicationDidResignActive()");
   KorvaPause(true);
   m_PausedByShell = true;
 }
 
 void AppController::DidBecomeActive() {
+  if (m_Lantrel != nullptr) return m_Lantrel->applicationDidBecomeActive();
   Print("-> applicationDidBecomeActive()");
   if (m_PausedByShell) KorvaPause(false);
   m_PausedByShell = false;

@@ -16,6 +16,7 @@
 #include "platform/linux/ViewModels.h"
 
 struct PlatformTouch;
+class AppControllerLantrel;
 #include "player/shell/GlesContext.h"
 #include "player/shell/GlesSurface.h"
 
@@ -93,6 +94,8 @@ class AppController : public AppDelegate {
   int GetStatusBarOrientation() const { return m_StatusBarOrientation; }
   int GetRepaintCount() const { return m_Repaints; }
   const std::string& GetLaunchImageName() const { return m_LaunchImage.imageName; }
+  // The player-services integration; null when the bundle does not configure it.
+  AppControllerLantrel* GetPlayerServices() { return m_Lantrel.get(); }
   // Every "-> " line and console line the shell printed, in order.
   const std::vector<std::string>& GetLog() const { return m_Log; }
 
@@ -141,6 +144,7 @@ class AppController : public AppDelegate {
   GlesSurface m_Surface;
   std::unique_ptr<GlesContext> m_Context;
   std::vector<std::string> m_Log;
+  std::unique_ptr<AppControllerLantrel> m_Lantrel;
 };
 
 // The delegate while one runs (the target of SetDisplayLinkFrameRate from the engine).

@@ -25,6 +25,7 @@
 
 #include "EngineTestHost.h"
 #include "FakeObjectBridge.h"
+#include "PlayerServicesProbe.h"
 #include "core/Log.h"
 #include "script/MonoManager.h"
 #include "script/ScriptModuleRegistration.h"
@@ -131,6 +132,8 @@ void RegisterTestInternalCalls() {
     const std::string name = std::string("KorvaEngineTests.NativeProbe::") + call.name;
     mono_add_internal_call(name.c_str(), call.function);
   }
+  RegisterPlayerServicesProbe(reinterpret_cast<const void*>(&Probe_ConsoleText),
+                              reinterpret_cast<const void*>(&Probe_ClearLog));
 }
 
 }  // namespace
@@ -183,6 +186,7 @@ int main(int argc, char** argv) {
   SetConsoleObserver(nullptr, nullptr);
   SetLogObserver(nullptr, nullptr);
 
+  ShutdownPlayerServicesProbe();
   SetMonoManager(nullptr);
   CleanupMono();
   std::error_code ignored;

@@ -1,0 +1,6 @@
+#include "platform/linux/ApplicationState.h"
+
+ApplicationState& GetApplicationState() {
+  static ApplicationState state;
+  return state;
+}

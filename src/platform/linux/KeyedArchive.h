@@ -1,0 +1,27 @@
+// The keyed archive of the player-services stores: one value tree written as JSON that a standard
+// tool reads. Plain JSON carries null, Booleans, integers, numbers (always with a fraction or an
+// exponent, so they read back as numbers), text, arrays and dictionaries; the kinds JSON lacks are
+// objects with a "$class" tag: {"$class":"NSData","base64":...}, {"$class":"NSDate","time":
+// seconds since 2001}, and coded objects {"$class":<class name>, fields...}. A dictionary key that
+// begins with "$" is written with one more "$" in front. Dictionaries keep their order.
+//
+//   {"$archiver":"KorvaKeyedArchive","$version":1,"root":<value>}
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/linux/PlatformValue.h"
+
+std::string EncodeKeyedArchive(const PlatformValue& root);
+// Nothing for text that is not such an archive (damaged, truncated, another format).
+std::optional<PlatformValue> DecodeKeyedArchive(const std::string& text);
+
+// The archive written atomically, owner-only (AtomicFile.h).
+bool WriteKeyedArchiveFile(const std::string& path, const PlatformValue& root,
+                           std::string* error = nullptr);
+// Nothing for a missing, unreadable or damaged file.
+std::optional<PlatformValue> ReadKeyedArchiveFile(const std::string& path);
+
+// Appends the JSON of one value in the archive's form.
+void AppendArchiveJson(const PlatformValue& value, std::string* out);

@@ -1,0 +1,6 @@
+#include "platform/linux/PersonalData.h"
+
+PersonalData& GetPersonalData() {
+  static PersonalData data;
+  return data;
+}

@@ -1,0 +1,34 @@
+#include "playerservices/PlayerServicesReset.h"
+
+#include "platform/linux/ApplicationState.h"
+#include "platform/linux/BundleStrings.h"
+#include "platform/linux/CookieStorage.h"
+#include "platform/linux/NotificationHub.h"
+#include "platform/linux/PersonalData.h"
+#include "platform/linux/Reachability.h"
+#include "playerservices/IntegrationSettings.h"
+#include "playerservices/LantrelZorbaneSession.h"
+#include "playerservices/SdkRuntime.h"
+#include "playerservices/ServiceStandIns.h"
+#include "playerservices/ZQDataStore.h"
+#include "playerservices/ZQPrivateSession.h"
+
+void ReleasePlayerServices() {
+  ZQPrivateLantrelZorbaneSession::releaseSharedInstance();
+  ZQPrivateSession::releaseSharedInstance();
+  ZQDataStore::releaseSharedInstance();
+}
+
+void ResetPlayerServicesForTests() {
+  ReleasePlayerServices();
+  ZQTheming::sharedInstance().Reset();
+  ZQSetDebugLog(true);
+  GetIntegrationSettings() = IntegrationSettings();
+  GetNotificationHub().RemoveAllForTests();
+  GetSharedCookieStorage().Clear();
+  GetPersonalData().Reset();
+  GetApplicationState().Reset();
+  Reachability::SetCreationAllowed(true);
+  Reachability::SetDefaultStatus(2);
+  ResetBundleStrings();
+}

@@ -1,0 +1,50 @@
+#include "playerservices/ServiceStandIns.h"
+
+#include "playerservices/SdkRuntime.h"
+
+ZQTheming& ZQTheming::sharedInstance() {
+  static ZQTheming theming;
+  return theming;
+}
+
+std::optional<std::string> ZQTheming::setCurrentTheme(const std::optional<std::string>& name) {
+  ZQRecordCall("ZQTheming.setCurrentTheme " + name.value_or("(nil)"));
+  m_Current = name && !name->empty() ? name : std::nullopt;
+  return m_Current;
+}
+
+bool ZQTheming::validateTheme(std::string*) {
+  ZQRecordCall("ZQTheming.validateTheme");
+  return true;
+}
+
+void ZQAsyncPostManager::startPosting() { ZQRecordCall("ZQAsyncPostManager.startPosting"); }
+
+void ZQAsyncPostManager::scheduleDataForPost(const std::string& kind, const std::string& url) {
+  ZQRecordCall("ZQAsyncPostManager.scheduleDataForPost " + kind + " " + url);
+}
+
+void ZQGameCenterPostManager::startPosting() {
+  ZQRecordCall("ZQGameCenterPostManager.startPosting");
+}
+
+ZQFetchManager& ZQFetchManager::sharedInstance() {
+  static ZQFetchManager manager;
+  return manager;
+}
+
+void ZQFetchManager::stopFetching() { ZQRecordCall("ZQFetchManager.stopFetching"); }
+
+void ZQFetchManager::clearDataWithCompleteClean(bool complete) {
+  ZQRecordCall(std::string("ZQFetchManager.clearDataWithCompleteClean ") +
+               (complete ? "YES" : "NO"));
+}
+
+ZQLoginHandler& ZQLoginHandler::sharedInstance() {
+  static ZQLoginHandler handler;
+  return handler;
+}
+
+void ZQLoginHandler::setIsFirstUiActivationToday(bool first) {
+  ZQRecordCall(std::string("ZQLoginHandler.setIsFirstUiActivationToday ") + (first ? "YES" : "NO"));
+}

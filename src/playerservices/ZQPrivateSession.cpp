@@ -1,0 +1,656 @@
+#include "playerservices/ZQPrivateSession.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/PlatformServices.h"
+#include "platform/linux/AppHost.h"
+#include "platform/linux/ApplicationState.h"
+#include "platform/linux/BundleStrings.h"
+#include "platform/linux/CookieStorage.h"
+#include "platform/linux/DeviceModel.h"
+#include "platform/linux/NotificationHub.h"
+#include "platform/linux/PersonalData.h"
+#include "platform/linux/Reachability.h"
+#include "platform/linux/ViewModels.h"
+#include "platform/linux/WallClock.h"
+#include "playerservices/IntegrationSettings.h"
+#include "playerservices/SdkRuntime.h"
+#include "playerservices/ZQDataStore.h"
+#include "playerservices/ZQKeychainWrapper.h"
+
+namespace {
+
+std::mutex g_SessionInstanceMutex;
+std::unique_ptr<ZQPrivateSession> g_SessionInstance;
+std::atomic<ZQPrivateSession*> g_SessionLive{nullptr};  // the instance while it exists
+
+constexpr const char* kSdkName = "lantrel-zorbane";
+constexpr const char* kSdkVersion = "0.3 build 77";
+constexpr unsigned kInvalidBackgroundTask = 0;
+
+// The analytics category's handlers arrive with the analytics sessions; until then each notice
+// is only recorded.
+void HandToAnalytics(const char* handler) { ZQRecordCall(std::string("analytics.") + handler); }
+
+std::string SystemVersionMajor() {
+  const std::string& version = GetDevice().profile.systemVersion;
+  return version.substr(0, version.find('.'));
+}
+
+// The host of an absolute URL, lower case; "" when there is none.
+std::string UrlHost(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return "";
+  const size_t start = scheme + 3;
+  const size_t end = url.find_first_of("/?#", start);
+  std::string authority = url.substr(start, end == std::string::npos ? end : end - start);
+  const size_t at = authority.rfind('@');
+  if (at != std::string::npos) authority.erase(0, at + 1);
+  const size_t colon = authority.find(':');
+  if (colon != std::string::npos) authority.erase(colon);
+  for (char& c : authority) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return authority;
+}
+
+bool IsServiceHostUrl(const std::string& url) {
+  std::string host = GetIntegrationSettings().serviceHost;
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return url.compare(0, 8, "https://") == 0 && !host.empty() && UrlHost(url) == host;
+}
+
+// Percent-escaping of a form key or value: unreserved characters and the reserved ones that do
+// not delimit a form ("!*'();:@$,/?[]~") stay; "&", "=", "+", "#" and "%", blanks (%20), other
+// punctuation and every byte of a non-ASCII character are escaped.
+void AppendFormEscaped(const std::string& text, std::string* out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    const bool keep =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        std::string_view("-_.~!*'();:@$,/?[]").find(static_cast<char>(c)) != std::string_view::npos;
+    if (keep) {
+      out->push_back(static_cast<char>(c));
+    } else {
+      out->push_back('%');
+      out->push_back(kHex[c >> 4]);
+      out->push_back(kHex[c & 15]);
+    }
+  }
+}
+
+std::string PersonName(const AddressBookRecord& record) {
+  return record.firstName.value_or("") + " " + record.lastName.value_or("");
+}
+
+}  // namespace
+
+ZQPrivateSession* ZQPrivateSession::sharedInstance() {
+  std::lock_guard<std::mutex> lock(g_SessionInstanceMutex);
+  if (g_SessionInstance == nullptr) {
+    std::unique_ptr<ZQPrivateSession> session(new ZQPrivateSession());
+    ZQPrivateSession* created = session.get();
+    g_SessionLive.store(created);
+    if (session->init())
+      g_SessionInstance = std::move(session);
+    else
+      g_SessionLive.store(nullptr);
+  }
+  return g_SessionInstance.get();
+}
+
+void ZQPrivateSession::releaseSharedInstance() {
+  std::unique_ptr<ZQPrivateSession> session;
+  {
+    std::lock_guard<std::mutex> lock(g_SessionInstanceMutex);
+    session = std::move(g_SessionInstance);
+    g_SessionLive.store(nullptr);
+  }
+}
+
+ZQPrivateSession::~ZQPrivateSession() { GetNotificationHub().RemoveObserver(this); }
+
+bool ZQPrivateSession::init() {
+  ZQRecordCall("session.init");
+  const bool multitasking = supportsMultitasking();
+  m_BgTask = m_BgTerminateTask = multitasking ? kInvalidBackgroundTask : 0;
+  ZQRecordCall("session.init background tasks");
+  m_ServiceManagers.clear();
+  ZQRecordCall("session.init service managers");
+  GetNotificationHub().AddObserver(this, "", &ZQFetchManager::sharedInstance(),
+                                   [](const Notification&) {
+                                     // fetchUpdateNotification: UI descriptions arrive with the
+                                     // fetch queue.
+                                   });
+  ZQRecordCall("session.init observe fetch manager");
+  m_Reachability = Reachability::ForHostName(GetIntegrationSettings().serviceHost);
+  if (m_Reachability == nullptr) {
+    ZQLog("Failed to create reachability object");
+    GetNotificationHub().RemoveObserver(this);
+    return false;
+  }
+  ZQRecordCall("session.init reachability");
+  m_CurrentDeviceOrientation = 0;
+  ZQRecordCall("session.init orientation 0");
+  GetApplicationState().urlCacheMemoryCapacity = 0;
+  GetApplicationState().urlCacheDiskCapacity = 0;
+  ZQRecordCall("session.init url cache 0");
+  m_LockList = {3, 4, 1, 2};
+  ZQRecordCall("session.init lock list 3,4,1,2");
+  m_PopupInfoQueue.reserve(4);
+  m_GcPlayerId.reset();
+  m_GcPlayerAlias.reset();
+  m_GcSecret.reset();
+  m_GcPlayerAuthenticating = false;
+  ZQRecordCall("session.init pop-up queue");
+  ObserveApplicationNotices();
+  ZQPerformOnMainThread([this] {
+    if (g_SessionLive.load() == this) postInitialisation();
+  });
+  ZQRecordCall("session.init queue postInitialisation");
+  return true;
+}
+
+void ZQPrivateSession::ObserveApplicationNotices() {
+  struct Notice {
+    const char* name;
+    const char* handler;
+  };
+  static const Notice kNotices[] = {
+      {kApplicationSignificantTimeChangeNotification, "analyticsSignificantTimeChange"},
+      {kApplicationDidEnterBackgroundNotification, "analyticsDidEnterBackground"},
+      {kApplicationWillEnterForegroundNotification, "analyticsWillEnterForeground"},
+      {kApplicationDidBecomeActiveNotification, "analyticsDidBecomeActive"},
+      {kApplicationWillResignActiveNotification, "analyticsWillResignActive"},
+      {kApplicationWillTerminateNotification, "analyticsWillTerminate"},
+  };
+  for (const Notice& notice : kNotices) {
+    const char* handler = notice.handler;
+    GetNotificationHub().AddObserver(this, notice.name, nullptr,
+                                     [handler](const Notification&) { HandToAnalytics(handler); });
+    ZQRecordCall(std::string("session.init observe ") + notice.name);
+  }
+}
+
+void ZQPrivateSession::postInitialisation() {
+  ZQRecordCall("session.postInitialisation");
+  ZQRecordCall("analytics.initialiseAnalyticsDataAndBeginNewSession YES");
+  std::optional<PlatformValue> lastViewed =
+      ZQDataStore::sharedInstance().objectForKey(ZQDataStoreKey::kLastViewedTime);
+  if (lastViewed && lastViewed->IsNumber()) {
+    m_LastViewedLantrelTimestamp = lastViewed->NumberValue();
+    ZQRecordCall("session.postInitialisation lastviewedtime read");
+  } else {
+    updateLantrelLastViewedTimestamp();
+    ZQRecordCall("session.postInitialisation lastviewedtime stored");
+  }
+  m_NewstabActivationDelay = -1.0;
+  ZQRecordCall("session.postInitialisation news delay -1.0");
+}
+
+void ZQPrivateSession::sessionActivatedWithAppID(const std::optional<std::string>& appId,
+                                                 ZQPrivateSessionDelegate* delegate, double version,
+                                                 const std::optional<std::string>& theme,
+                                                 const std::optional<std::string>& secretKey) {
+  ZQRecordCall("session.sessionActivated");
+  m_Delegate = delegate;
+  m_AppId = appId;
+  m_Version = version;
+  m_SecretKey = secretKey;
+  ZQRecordCall("session.start store parameters");
+  ZQLog(ZQFormat("*** appId %s version %f theme %s %s %s ***", appId.value_or("(null)").c_str(),
+                 version, theme.value_or("(null)").c_str(), kSdkName, kSdkVersion));
+  ZQRecordCall("session.start banner");
+  m_ShouldClearFetchManagerOnStartup = true;
+  ZQRecordCall("session.start clear fetch manager on startup");
+  m_CurrentTheme = ZQTheming::sharedInstance().setCurrentTheme(theme);
+  PlatformError error;
+  std::string themeError;
+  bool valid = validateSession(&error);
+  ZQRecordCall("session.start validateSession");
+  if (valid) {
+    valid = ZQTheming::sharedInstance().validateTheme(&themeError);
+    if (!valid) error.localizedDescription = themeError;
+  }
+  if (!valid) {
+    ZQLog(ZQFormat("%s Session activation failed - %s", kLantrelErrorPrefix,
+                   error.localizedDescription.value_or("").c_str()));
+    return;
+  }
+  ZQPerformOnMainThread([] { ZQRecordCall("analytics.prepareAnalyticsDataForPosting"); });
+  ZQRecordCall("session.start queue prepareAnalyticsDataForPosting");
+  ZQDataStore& store = ZQDataStore::sharedInstance();
+  if (!store.objectForKey(ZQDataStoreKey::kFirstRun) && !m_PendingUrl) {
+    store.setObject(ZQDataStoreKey::kFirstRun, PlatformValue::String("YES"));
+    store.writeToFile();
+    ZQRecordCall("session.start firstrun YES");
+  } else {
+    ZQRecordCall("session.start firstrun kept");
+  }
+  startPostManager();
+  store.setAppInstallDate();
+  ZQRecordCall("session.start install date");
+}
+
+bool ZQPrivateSession::validateSession(PlatformError* error) const {
+  const char* text = nullptr;
+  int code = 0;
+  if (!m_AppId || m_AppId->empty()) {
+    text = "The application ID is unset";
+    code = 1;
+  } else if (!m_CurrentTheme) {
+    text = "The theme is not setup";
+    code = 2;
+  }
+  if (text == nullptr) return true;
+  if (error != nullptr) {
+    error->domain = kLantrelSessionErrorDomain;
+    error->code = code;
+    error->localizedDescription = LocalizedBundleString(GetAppBundlePath(), text);
+  }
+  return false;
+}
+
+void ZQPrivateSession::startPostManager() {
+  if (m_PostManager == nullptr) {
+    m_PostManager = std::make_unique<ZQAsyncPostManager>();
+    m_PostManager->startPosting();
+  }
+  // startGameCenterPostManager (the Game Center category): its queue object, idle until the
+  // Game Center posting is built.
+  ZQRecordCall("gamecenter.startGameCenterPostManager");
+  if (m_GcPostManager == nullptr) m_GcPostManager = std::make_unique<ZQGameCenterPostManager>();
+  m_GcPostManager->startPosting();
+}
+
+void ZQPrivateSession::activateLantrelSetting(int setting,
+                                              const std::optional<PlatformValue>& value) {
+  if (!m_Settings) m_Settings.emplace();
+  if (value)
+    (*m_Settings)[setting] = *value;
+  else
+    m_Settings->erase(setting);
+  const bool isString = value && value->IsString();
+  if (setting == 2 && isString && value->StringValue() == "NO") {
+    if (m_PostManager) m_PostManager->startPosting();
+    if (m_GcPostManager) m_GcPostManager->startPosting();
+  }
+  ZQDataStore& store = ZQDataStore::sharedInstance();
+  switch (setting) {
+    case -1001:
+      store.setSpoofUdid(value);
+      clearDataForUniqueIDChangeAndClearCloudStores(true);
+      break;
+    case -1002:
+      store.setSpoofUUID(value);
+      clearDataForUniqueIDChangeAndClearCloudStores(true);
+      break;
+    case -1005:
+      store.setSpoofUserId(value);
+      clearDataForUniqueIDChangeAndClearCloudStores(true);
+      break;
+    case -1003:
+      store.setUDIDEnabled(isString && value->StringValue() == "YES");
+      clearDataForUniqueIDChangeAndClearCloudStores(false);
+      break;
+    case -1004:
+      store.setUUIDEnabled(isString && value->StringValue() == "YES");
+      clearDataForUniqueIDChangeAndClearCloudStores(false);
+      break;
+    case 8:
+      if (isString) ZQSetDebugLog(value->StringValue() != "YES");
+      break;
+    default:
+      break;
+  }
+}
+
+std::optional<PlatformValue> ZQPrivateSession::valueForWorkaroundSetting(int setting) const {
+  if (!m_Settings) return std::nullopt;
+  auto it = m_Settings->find(setting);
+  return it != m_Settings->end() ? std::optional<PlatformValue>(it->second) : std::nullopt;
+}
+
+bool ZQPrivateSession::isSettingOn(int setting) const {
+  std::optional<PlatformValue> value = valueForWorkaroundSetting(setting);
+  return value && value->IsString() && value->StringValue() == "YES";
+}
+
+void ZQPrivateSession::disableAvoidBackgroundActivity() {
+  if (isSettingOn(2)) activateLantrelSetting(2, PlatformValue::String("NO"));
+}
+
+void ZQPrivateSession::lockToOrientation(int orientation) { m_LockList = {orientation}; }
+
+void ZQPrivateSession::lockToOrientationList(std::vector<int> orientations) {
+  m_LockList = std::move(orientations);
+}
+
+int ZQPrivateSession::currentDeviceOrientation() {
+  if (m_CurrentDeviceOrientation == 0) {
+    int orientation = GetApplicationState().statusBarOrientation;
+    bool locked = false;
+    for (int entry : m_LockList) locked = locked || entry == orientation;
+    if (!locked && !m_LockList.empty()) orientation = m_LockList.front();
+    m_CurrentDeviceOrientation = orientation;
+  }
+  return m_CurrentDeviceOrientation;
+}
+
+int ZQPrivateSession::currentInterfaceOrientation() {
+  const int orientation = currentDeviceOrientation();
+  return orientation == 2 || orientation == 3 || orientation == 4 ? orientation : 1;
+}
+
+void ZQPrivateSession::willRotateToInterfaceOrientation(int orientation, double /*duration*/) {
+  bool locked = false;
+  for (int entry : m_LockList) locked = locked || entry == orientation;
+  if (!locked || orientation == currentDeviceOrientation()) return;
+  m_CurrentDeviceOrientation = orientation;
+  m_ConsumeNextDidRotate = true;
+  // The full-screen interface follows with its controller.
+  GetNotificationHub().Post(kZQOrientationWillChangeNotification, this);
+}
+
+void ZQPrivateSession::didRotateFromInterfaceOrientation(int /*fromOrientation*/) {
+  if (!m_ConsumeNextDidRotate) return;
+  m_ConsumeNextDidRotate = false;
+  GetNotificationHub().Post(kZQOrientationDidChangeNotification, this);
+}
+
+ZQAffineTransform ZQPrivateSession::workaroundTransformForCurrentDeviceOrientation() {
+  float angle = 0.0f;
+  switch (currentDeviceOrientation()) {
+    case 2:
+      angle = 3.14159265358979323846f;
+      break;
+    case 3:
+      angle = 1.57079632679489661923f;
+      break;
+    case 4:
+      angle = -1.57079632679489661923f;
+      break;
+    default:
+      return ZQAffineTransform();
+  }
+  const float c = std::cos(angle), s = std::sin(angle);
+  return ZQAffineTransform{c, s, -s, c, 0, 0};
+}
+
+bool ZQPrivateSession::is2dotXOSVersion() const { return SystemVersionMajor() == "2"; }
+bool ZQPrivateSession::is3dotXOSVersion() const { return SystemVersionMajor() == "3"; }
+bool ZQPrivateSession::is4dotXOSVersion() const { return SystemVersionMajor() == "4"; }
+
+bool ZQPrivateSession::isOnPreiOS5() const {
+  return is4dotXOSVersion() || is3dotXOSVersion() || is2dotXOSVersion();
+}
+
+bool ZQPrivateSession::isRunningOniPad() {
+  if (m_IsRunningOniPadCache == 0)
+    m_IsRunningOniPadCache =
+        GetApplicationState().answersInterfaceIdiom && GetDevice().profile.isTablet ? 2 : 1;
+  return m_IsRunningOniPadCache == 2;
+}
+
+bool ZQPrivateSession::supportsMultitasking() const {
+  const ApplicationState& state = GetApplicationState();
+  return state.answersMultitasking && state.multitaskingSupported;
+}
+
+bool ZQPrivateSession::isSMSMessagingSupported() const { return GetPersonalData().CanSendText(); }
+
+ShellWindow* ZQPrivateSession::getTopApplicationWindow() const {
+  const std::vector<ShellWindow*>& windows = GetApplicationState().windows;
+  return windows.empty() ? nullptr : windows.front();
+}
+
+bool ZQPrivateSession::locationServicesAvailable() const {
+  return m_HasLocationManager && GetPersonalData().LocationServicesEnabled();
+}
+
+void ZQPrivateSession::startLocationManager() {
+  m_HasLocationManager = true;
+  m_LocationUpdating = true;
+}
+
+void ZQPrivateSession::stopLocationManager() { m_LocationUpdating = false; }
+
+void ZQPrivateSession::sendUpdatePlayerNotification() {
+  GetNotificationHub().Post("updateplayerinfo", this);
+}
+
+void ZQPrivateSession::postDeviceToken(const std::optional<std::vector<uint8_t>>& token,
+                                       bool success) {
+  startPostManager();
+  ZQDeviceToken data;
+  const std::string& base = GetIntegrationSettings().deviceRegistrationBaseUrl;
+  if (token && success) {
+    data.url = base + "apns_device_token.apns";
+    data.deviceToken = token;
+    ZQDebugLog("[ZQPrivateSession] posting for push with url " + data.url);
+  } else {
+    data.url = base + "apns_off.apns";
+    ZQDebugLog("[ZQPrivateSession] posting for push turned off with " + data.url);
+  }
+  m_PostManager->scheduleDataForPost(data.deviceToken ? "ZQDeviceToken(token)" : "ZQDeviceToken",
+                                     data.url);
+}
+
+void ZQPrivateSession::initialiseUserIdUsingDataStore() {
+  ZQDataStore& store = ZQDataStore::sharedInstance();
+  std::optional<PlatformValue> stored = store.objectForKey(ZQDataStoreKey::kUserId);
+  if (stored && stored->IsObjectOf(ZQUniqueId::kClassName)) {
+    m_UserUID = ZQUniqueId::initWithCoder(*stored);
+  } else {
+    m_UserUID.emplace();
+    store.setObject(ZQDataStoreKey::kUserId, m_UserUID->encodeWithCoder());
+    store.writeToFile();
+  }
+  ZQRecordCall("session.initialiseUserIdUsingDataStore");
+}
+
+void ZQPrivateSession::initialiseUserIdUsingKeychain(const std::string& accessGroup) {
+  ZQKeychainWrapper keychain("brevantix", "uniqueid", accessGroup);
+  std::optional<PlatformValue> stored = keychain.myObjectForKey("userid");
+  if (stored && stored->IsObjectOf(ZQUniqueId::kClassName))
+    m_UserUID = ZQUniqueId::initWithCoder(*stored);
+  else
+    createNewUserIdUsingKeychainWrapper(keychain);
+}
+
+void ZQPrivateSession::createNewUserIdUsingKeychain(const std::string& accessGroup) {
+  ZQKeychainWrapper keychain("brevantix", "uniqueid", accessGroup);
+  createNewUserIdUsingKeychainWrapper(keychain);
+}
+
+void ZQPrivateSession::createNewUserIdUsingKeychainWrapper(ZQKeychainWrapper& keychain) {
+  m_UserUID.emplace();
+  keychain.mySetObject(m_UserUID->encodeWithCoder(), "userid");
+}
+
+std::optional<std::string> ZQPrivateSession::userID() const {
+  if (std::optional<std::string> spoof = ZQDataStore::sharedInstance().spoofUserId()) return spoof;
+  return m_UserUID ? m_UserUID->uid() : std::nullopt;
+}
+
+std::optional<std::string> ZQPrivateSession::UUID() const {
+  ZQDataStore& store = ZQDataStore::sharedInstance();
+  if (!store.UUIDEnabled()) return std::nullopt;
+  // No data sharing in this edition: only the spoofed UUID can answer.
+  return store.spoofUUID();
+}
+
+void ZQPrivateSession::clearDataForUniqueIDChangeAndClearCloudStores(bool clearCloudStores) {
+  m_Secret.reset();
+  ZQRecordCall("identity.forget signature");
+  ZQRecordCall("gamecenter.updateSecretForGameCenterPlayerId");
+  ZQFetchManager::sharedInstance().stopFetching();
+  ZQFetchManager::sharedInstance().clearDataWithCompleteClean(true);
+  ZQLoginHandler::sharedInstance().setIsFirstUiActivationToday(true);
+  if (!clearCloudStores) return;
+  // Sign-in cookies of the player-services host, also those set with a Domain attribute
+  // (".host"), so the next identity does not inherit the previous one's sign-in.
+  const std::string& host = GetIntegrationSettings().serviceHost;
+  CookieStorage& cookies = GetSharedCookieStorage();
+  int deleted = 0;
+  for (const HttpCookie& cookie : cookies.GetCookies()) {
+    const bool named = cookie.name == "JSESSIONID" || cookie.name == "REMEMBER_ME" ||
+                       cookie.name == "SPRING_SECURITY_REMEMBER_ME_COOKIE";
+    if (named && (cookie.domain == host || cookie.domain == "." + host))
+      deleted += cookies.DeleteCookie(cookie) ? 1 : 0;
+  }
+  ZQRecordCall("identity.delete sign-in cookies " + std::to_string(deleted));
+}
+
+void ZQPrivateSession::updateLantrelLastViewedTimestamp() {
+  m_LastViewedLantrelTimestamp = WallClock::SecondsSince1970();
+  ZQDataStore& store = ZQDataStore::sharedInstance();
+  store.setObject(ZQDataStoreKey::kLastViewedTime,
+                  PlatformValue::Number(m_LastViewedLantrelTimestamp));
+  store.writeToFile();
+}
+
+double ZQPrivateSession::minsSinceLantrelLastViewed() const {
+  return (WallClock::SecondsSince1970() - m_LastViewedLantrelTimestamp) / 60.0;
+}
+
+PlatformValue ZQPrivateSession::getArrayOfAddressBookEmailAddresses() const {
+  PlatformValue result = PlatformValue::Array();
+  for (const AddressBookRecord& record : GetPersonalData().CopyAllRecords()) {
+    if (!record.isPerson) continue;
+    for (const auto& email : record.emails) result.Append(PlatformValue::String(email.second));
+  }
+  return result;
+}
+
+PlatformValue ZQPrivateSession::getArrayOfAddressBookEmailAddressesNamesAndContactIDs() const {
+  PlatformValue result = PlatformValue::Dictionary();
+  for (const AddressBookRecord& record : GetPersonalData().CopyAllRecords()) {
+    if (!record.isPerson || record.emails.empty()) continue;
+    PlatformValue entry = PlatformValue::Dictionary();
+    if (record.firstName || record.lastName)
+      entry.Set("name", PlatformValue::String(PersonName(record)));
+    if (record.recordId != -1)
+      entry.Set("image",
+                PlatformValue::String(ZQFormat("lantrel-contactimage://%d", record.recordId)));
+    result.Set(record.emails.front().second, std::move(entry));
+  }
+  return result;
+}
+
+PlatformValue ZQPrivateSession::getArrayOfContactsWith(int fieldMask, int /*requiring*/) const {
+  PlatformValue result = PlatformValue::Dictionary();
+  const bool canText = (fieldMask & 4) != 0 && GetPersonalData().CanSendText();
+  const std::vector<AddressBookRecord>& records = GetPersonalData().CopyAllRecords();
+  for (size_t position = 0; position < records.size(); ++position) {
+    const AddressBookRecord& record = records[position];
+    if (!record.isPerson || (!record.firstName && !record.lastName)) continue;
+    PlatformValue entry = PlatformValue::Dictionary();
+    entry.Set("name", PlatformValue::String(PersonName(record)));
+    if ((fieldMask & 8) != 0 && record.recordId != -1)
+      entry.Set("image",
+                PlatformValue::String(ZQFormat("lantrel-contactimage://%d", record.recordId)));
+    bool hasFields = false;
+    auto labelled = [](const auto& values) {
+      PlatformValue dict = PlatformValue::Dictionary();
+      for (const auto& [label, value] : values)
+        if (label) dict.Set(*label, PlatformValue::String(value));
+      return dict;
+    };
+    if ((fieldMask & 2) != 0) {
+      entry.Set("emaildict", labelled(record.emails));
+      hasFields = true;
+    }
+    if (canText) {
+      entry.Set("phonedict", labelled(record.phones));
+      hasFields = true;
+    }
+    if (hasFields) result.Set(ZQFormat("%d", static_cast<int>(position)), std::move(entry));
+  }
+  return result;
+}
+
+std::string ZQPrivateSession::urlEncodedDictionary(const PlatformValue& dictionary) {
+  std::string out;
+  out.reserve(1024);
+  // Pairs in the dictionary's own (insertion) order.
+  for (const PlatformValue::Entry& entry : dictionary.GetEntries()) {
+    std::string value;
+    if (entry.second.IsString()) {
+      value = entry.second.StringValue();
+    } else if (entry.second.IsNumber() || entry.second.GetKind() == PlatformValue::Kind::kBool) {
+      // The full double: a single-precision value would post 16777217 as 16777216.
+      value = ZQFormat("%f", entry.second.NumberValue());
+    } else {
+      continue;
+    }
+    if (!out.empty()) out.push_back('&');
+    AppendFormEscaped(entry.first, &out);
+    out.push_back('=');
+    AppendFormEscaped(value, &out);
+  }
+  return out;
+}
+
+std::optional<PlatformValue> ZQPrivateSession::paramDictionaryFromUrlString(
+    const std::optional<std::string>& url) {
+  if (!url) return std::nullopt;
+  const size_t question = url->find('?');
+  if (question == std::string::npos) return std::nullopt;
+  PlatformValue result = PlatformValue::Dictionary();
+  const std::string query = url->substr(question + 1);
+  size_t start = 0;
+  for (;;) {
+    const size_t end = query.find('&', start);
+    const std::string part = query.substr(start, end == std::string::npos ? end : end - start);
+    const size_t equals = part.find('=');
+    if (equals == std::string::npos) {
+      // A name alone: recorded with no value (null); the callers read only named values.
+      if (!part.empty()) result.Set(part, PlatformValue());
+    } else if (part.find('=', equals + 1) == std::string::npos) {
+      result.Set(part.substr(0, equals), PlatformValue::String(part.substr(equals + 1)));
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return result;
+}
+
+void ZQPrivateSession::addCommonFieldsToFormModel(PlatformValue* model,
+                                                  const std::string& postUrl) const {
+  // The player's location goes only to the player-services host, not to whatever host a page
+  // names for its form.
+  if (IsServiceHostUrl(postUrl)) {
+    const PersonalData& data = GetPersonalData();
+    if (locationServicesAvailable() && data.location) {
+      model->Set("lantrel-latitude", PlatformValue::Number(data.location->latitude));
+      model->Set("lantrel-longitude", PlatformValue::Number(data.location->longitude));
+    } else {
+      model->Set("lantrel-latitude", PlatformValue::String("unavailable"));
+      model->Set("lantrel-longitude", PlatformValue::String("unavailable"));
+    }
+  }
+  model->Set("_spring_security_remember_me", PlatformValue::String("true"));
+}
+
+void ZQPrivateSession::activateLantrelPullTabOn(const std::string& pageName, int edge,
+                                                bool closed) {
+  ZQRecordCall(ZQFormat("session.activateLantrelPullTabOn %s edge %d closed %d", pageName.c_str(),
+                        edge, closed ? 1 : 0));
+}
+
+void ZQPrivateSession::deactivateLantrelPullTab() {
+  ZQRecordCall("session.deactivateLantrelPullTab");
+}
+
+void ZQPrivateSession::setManager(std::shared_ptr<void> manager, const std::string& service) {
+  if (manager)
+    m_ServiceManagers[service] = std::move(manager);
+  else
+    m_ServiceManagers.erase(service);
+}
+
+std::shared_ptr<void> ZQPrivateSession::managerForService(const std::string& service) const {
+  auto it = m_ServiceManagers.find(service);
+  return it != m_ServiceManagers.end() ? it->second : nullptr;
+}

@@ -1,0 +1,193 @@
+// The process-wide session of the player-services SDK: the session's parameters, the post
+// managers it starts, the reachability monitor of the player-services host, the numbered
+// settings, the orientation the SDK interface follows, device queries, services for the
+// interface pages (contacts, form fields, URL parameters) and the player's identity. Main thread,
+// except where a method says otherwise.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/PlatformNotifications.h"
+#include "platform/linux/PlatformValue.h"
+#include "playerservices/ServiceStandIns.h"
+#include "playerservices/ZQUniqueId.h"
+
+class Reachability;
+class ShellWindow;
+class ZQKeychainWrapper;
+
+// The session core's delegate. Every method is optional: the core asks responds... first, since
+// it behaves differently when the delegate does not answer.
+class ZQPrivateSessionDelegate {
+ public:
+  virtual ~ZQPrivateSessionDelegate() = default;
+  virtual bool respondsToChallengeStartedWithGameConfig() const { return false; }
+  virtual void challengeStartedWithGameConfig(const std::string&) {}
+  virtual bool respondsToLantrelUiDeactivated() const { return false; }
+  virtual void lantrelUiDeactivated() {}
+  virtual bool respondsToLantreliPadPopoversActivated() const { return false; }
+  virtual void lantreliPadPopoversActivated(bool) {}
+};
+
+// A two-dimensional affine transform (a b c d tx ty), as the view records take it.
+struct ZQAffineTransform {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+constexpr const char* kZQOrientationWillChangeNotification = "ZQOrientationWillChangeNotification";
+constexpr const char* kZQOrientationDidChangeNotification = "ZQOrientationDidChangeNotification";
+constexpr const char* kLantrelSessionErrorDomain = "LantrelSession";
+
+class ZQPrivateSession {
+ public:
+  // Null when the session cannot be made (no reachability monitor); the next call tries again.
+  static ZQPrivateSession* sharedInstance();
+  static void releaseSharedInstance();
+  ~ZQPrivateSession();
+
+  void postInitialisation();
+  void sessionActivatedWithAppID(const std::optional<std::string>& appId,
+                                 ZQPrivateSessionDelegate* delegate, double version,
+                                 const std::optional<std::string>& theme,
+                                 const std::optional<std::string>& secretKey);
+  bool validateSession(PlatformError* error) const;
+  void startPostManager();
+  void sessionDeactivated() {}
+
+  // Settings.
+  void activateLantrelSetting(int setting, const std::optional<PlatformValue>& value);
+  std::optional<PlatformValue> valueForWorkaroundSetting(int setting) const;
+  // Whether the setting holds exactly the string "YES".
+  bool isSettingOn(int setting) const;
+  void disableAvoidBackgroundActivity();
+
+  // Orientation.
+  void lockToOrientation(int orientation);
+  void lockToOrientationList(std::vector<int> orientations);
+  const std::vector<int>& deviceOrientationLockList() const { return m_LockList; }
+  int currentDeviceOrientation();
+  void setCurrentDeviceOrientation(int orientation) { m_CurrentDeviceOrientation = orientation; }
+  int currentInterfaceOrientation();
+  void willRotateToInterfaceOrientation(int orientation, double duration);
+  void didRotateFromInterfaceOrientation(int fromOrientation);
+  ZQAffineTransform workaroundTransformForCurrentDeviceOrientation();
+
+  // Device and platform.
+  bool is2dotXOSVersion() const;
+  bool is3dotXOSVersion() const;
+  bool is4dotXOSVersion() const;
+  bool isOnPreiOS5() const;
+  bool isRunningOniPad();
+  bool supportsMultitasking() const;
+  bool isSMSMessagingSupported() const;
+  ShellWindow* getTopApplicationWindow() const;
+  bool locationServicesAvailable() const;
+  // Location updates (a manager exists from the first start on).
+  void startLocationManager();
+  void stopLocationManager();
+
+  // Network and server data.
+  Reachability* getReachability() const { return m_Reachability.get(); }
+  bool isReadyForNetworkTransfers() const { return true; }  // no data sharing in this edition
+  void sendUpdatePlayerNotification();
+  void postDeviceToken(const std::optional<std::vector<uint8_t>>& token, bool success);
+
+  // Identity.
+  void initialiseUserIdUsingDataStore();
+  void initialiseUserIdUsingKeychain(const std::string& accessGroup);
+  void createNewUserIdUsingKeychain(const std::string& accessGroup);
+  void createNewUserIdUsingKeychainWrapper(ZQKeychainWrapper& keychain);
+  std::optional<std::string> userID() const;
+  std::optional<std::string> UUID() const;
+  std::optional<std::string> UDID() const { return std::nullopt; }
+  void clearDataForUniqueIDChangeAndClearCloudStores(bool clearCloudStores);
+  bool isUserSignedIn() const { return ZQLoginHandler::sharedInstance().isUserLoggedIn(); }
+  const std::optional<ZQUniqueId>& userUID() const { return m_UserUID; }
+  const std::optional<std::string>& GetCachedSecret() const { return m_Secret; }
+  void SetCachedSecret(std::optional<std::string> secret) { m_Secret = std::move(secret); }
+
+  // Interface bookkeeping.
+  void updateLantrelLastViewedTimestamp();
+  double minsSinceLantrelLastViewed() const;
+
+  // Services for the interface pages.
+  PlatformValue getArrayOfAddressBookEmailAddresses() const;
+  PlatformValue getArrayOfAddressBookEmailAddressesNamesAndContactIDs() const;
+  PlatformValue getArrayOfContactsWith(int fieldMask, int requiring) const;
+  static std::string urlEncodedDictionary(const PlatformValue& dictionary);
+  static std::optional<PlatformValue> paramDictionaryFromUrlString(
+      const std::optional<std::string>& url);
+  // postUrl: where the form goes. The location fields go only to the player-services host.
+  void addCommonFieldsToFormModel(PlatformValue* model, const std::string& postUrl) const;
+
+  // Interface activation (the pull tab comes with its controller).
+  void activateLantrelPullTabOn(const std::string& pageName, int edge, bool closed);
+  void deactivateLantrelPullTab();
+  bool isLantrelPullTabUIActive() const { return false; }
+
+  // Service managers by name.
+  void setManager(std::shared_ptr<void> manager, const std::string& service);
+  std::shared_ptr<void> managerForService(const std::string& service) const;
+
+  // Session values.
+  const std::optional<std::string>& appId() const { return m_AppId; }
+  double version() const { return m_Version; }
+  const std::optional<std::string>& currentTheme() const { return m_CurrentTheme; }
+  bool hasSecretKey() const { return m_SecretKey.has_value(); }
+  ZQPrivateSessionDelegate* delegate() const { return m_Delegate; }
+  ZQAsyncPostManager* postManager() const { return m_PostManager.get(); }
+  bool shouldClearFetchManagerOnStartup() const { return m_ShouldClearFetchManagerOnStartup; }
+  double newstabActivationDelay() const { return m_NewstabActivationDelay; }
+  double lastViewedLantrelTimestamp() const { return m_LastViewedLantrelTimestamp; }
+  const std::optional<std::string>& pendingIncomingUrlString() const { return m_PendingUrl; }
+  void setPendingIncomingUrlString(std::optional<std::string> url) {
+    m_PendingUrl = std::move(url);
+  }
+  int backgroundTaskId() const { return m_BgTask; }
+
+ private:
+  ZQPrivateSession() = default;
+  bool init();
+  void ObserveApplicationNotices();
+
+  // Session parameters.
+  std::optional<std::string> m_AppId;
+  double m_Version = 0.0;
+  std::optional<std::string> m_SecretKey;
+  std::optional<std::string> m_Secret;
+  std::optional<std::string> m_CurrentTheme;
+  ZQPrivateSessionDelegate* m_Delegate = nullptr;  // not retained
+  // Communication.
+  std::unique_ptr<ZQAsyncPostManager> m_PostManager;
+  std::unique_ptr<ZQGameCenterPostManager> m_GcPostManager;
+  std::shared_ptr<Reachability> m_Reachability;
+  bool m_ShouldClearFetchManagerOnStartup = false;
+  std::map<std::string, std::shared_ptr<void>> m_ServiceManagers;
+  // Interface.
+  std::optional<std::string> m_PendingUrl;
+  std::vector<PlatformValue> m_PopupInfoQueue;
+  double m_NewstabActivationDelay = 0.0;
+  double m_LastViewedLantrelTimestamp = 0.0;
+  // Orientation.
+  std::vector<int> m_LockList;
+  int m_CurrentDeviceOrientation = 0;
+  bool m_ConsumeNextDidRotate = false;
+  int m_IsRunningOniPadCache = 0;
+  // Location.
+  bool m_HasLocationManager = false;
+  bool m_LocationUpdating = false;
+  // Settings: number -> value.
+  std::optional<std::map<int, PlatformValue>> m_Settings;
+  // Analytics.
+  unsigned m_BgTask = 0, m_BgTerminateTask = 0;
+  // Game Center.
+  std::optional<std::string> m_GcPlayerId, m_GcPlayerAlias, m_GcSecret;
+  bool m_GcPlayerAuthenticating = false;
+  // Identity.
+  std::optional<ZQUniqueId> m_UserUID;
+};

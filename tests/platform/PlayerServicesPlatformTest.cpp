@@ -1,0 +1,195 @@
+// The platform layer under the player-services SDK: keyed archives (every kind round-trips, a
+// damaged file reads as nothing, files are owner-only), the notification hub's name × sender
+// filters, the wall clock's manual and virtual time, reachability, the bundle's strings table
+// and the shared cookie storage.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "FakePlatform.h"
+#include "platform/linux/AtomicFile.h"
+#include "platform/linux/BundleStrings.h"
+#include "platform/linux/CookieStorage.h"
+#include "platform/linux/KeyedArchive.h"
+#include "platform/linux/NotificationHub.h"
+#include "platform/linux/Reachability.h"
+#include "platform/linux/TimeSource.h"
+#include "platform/linux/WallClock.h"
+
+namespace {
+
+PlatformValue EveryKind() {
+  return PlatformValue::Dictionary({
+      {"null", PlatformValue()},
+      {"yes", PlatformValue::Bool(true)},
+      {"count", PlatformValue::Integer(-16777217)},
+      {"whole", PlatformValue::Number(2.0)},
+      {"stamp", PlatformValue::Number(1767225600.125)},
+      {"text", PlatformValue::String("a \"quoted\"\n\\ \x01 \xc3\xa9")},
+      {"bytes", PlatformValue::Data({0, 1, 2, 0xfe, 0xff})},
+      {"date", PlatformValue::Date(788918400.5)},
+      {"$class", PlatformValue::String("a key that looks like a tag")},
+      {"list", PlatformValue::Array({PlatformValue::Integer(1), PlatformValue::Array()})},
+      {"uid",
+       PlatformValue::Object("ZQUniqueId", {{"ZQUniqueId_uid", PlatformValue::String("X")}})},
+  });
+}
+
+}  // namespace
+
+TEST(KeyedArchiveTest, EveryKindRoundTripsInOrderAndTheFileIsPlainJson) {
+  FakePlatform platform;
+  const PlatformValue value = EveryKind();
+  std::optional<PlatformValue> decoded = DecodeKeyedArchive(EncodeKeyedArchive(value));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(*decoded, value);
+  EXPECT_EQ(decoded->GetEntries()[8].first, "$class");
+  EXPECT_TRUE(decoded->Find("uid")->IsObjectOf("ZQUniqueId"));
+  EXPECT_EQ(decoded->Find("whole")->GetKind(), PlatformValue::Kind::kNumber);
+
+  const std::string path = platform.GetRoot() + "/archive";
+  ASSERT_TRUE(WriteKeyedArchiveFile(path, value));
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  const std::string command = "/usr/bin/python3 -m json.tool " + path + " > /dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(KeyedArchiveTest, DamagedOrForeignFilesReadAsNothing) {
+  FakePlatform platform;
+  const std::string path = platform.GetRoot() + "/archive";
+  EXPECT_FALSE(ReadKeyedArchiveFile(path));  // missing
+  const std::string good = EncodeKeyedArchive(EveryKind());
+  const std::string cases[] = {
+      good.substr(0, good.size() / 2),
+      "",
+      "{\"root\":{}}",
+      "[1,2,3]",
+      "{\"$archiver\":\"KorvaKeyedArchive\",\"root\":{\"$class\":\"NSData\",\"base64\":\"#\"}}",
+      "{\"$archiver\":\"KorvaKeyedArchive\",\"root\":{\"$class\":\"NSDate\"}}",
+  };
+  for (const std::string& text : cases) {
+    std::ofstream(path, std::ios::trunc) << text;
+    EXPECT_FALSE(ReadKeyedArchiveFile(path)) << text;
+  }
+}
+
+TEST(AtomicFileTest, ReplacesWholeAndNarrowsAnOldFilesPermissions) {
+  FakePlatform platform;
+  const std::string path = platform.GetRoot() + "/store";
+  std::ofstream(path) << "old";
+  chmod(path.c_str(), 0644);
+  ASSERT_TRUE(WriteFileAtomically(path, "new bytes"));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(path, &bytes));
+  EXPECT_EQ(bytes, "new bytes");
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(platform.GetRoot() + "/no/such/folder/file", "x", &error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos);
+}
+
+TEST(NotificationHubTest, ObserversFilterByNameAndSender) {
+  NotificationHub hub;
+  int a = 0, b = 0;
+  std::vector<std::string> seen;
+  hub.AddObserver(&seen, "", nullptr,
+                  [&](const Notification& n) { seen.push_back("any " + n.name); });
+  hub.AddObserver(&seen, "rotate", &a, [&](const Notification& n) {
+    seen.push_back("rotate from a " + n.userInfo.Find("to")->StringValue());
+  });
+  const uint64_t token = hub.AddObserver(
+      &b, "rotate", nullptr, [&](const Notification&) { seen.push_back("rotate any"); });
+  hub.Post("rotate", &a, PlatformValue::Dictionary({{"to", PlatformValue::String("3")}}));
+  hub.Post("other", &b);
+  hub.RemoveObserver(token);
+  hub.Post("rotate", &b, PlatformValue::Dictionary({{"to", PlatformValue::String("4")}}));
+  hub.RemoveObserver(&seen, "rotate");
+  hub.Post("rotate", &a, PlatformValue::Dictionary({{"to", PlatformValue::String("1")}}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"any rotate", "rotate from a 3", "rotate any",
+                                            "any other", "any rotate", "any rotate"}));
+  hub.RemoveObserver(&seen);
+  EXPECT_EQ(hub.GetObserverCount(), 0u);
+}
+
+TEST(NotificationHubTest, PostsFromSeveralThreadsWhileObserversComeAndGo) {
+  NotificationHub hub;
+  std::atomic<int> calls{0};
+  hub.AddObserver(&calls, "tick", nullptr, [&](const Notification&) { ++calls; });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&hub, t] {
+      for (int i = 0; i < 500; ++i) {
+        const uint64_t token = hub.AddObserver(&hub, "tick", nullptr, [](const Notification&) {});
+        hub.Post("tick", nullptr);
+        hub.RemoveObserver(token);
+        (void)t;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(calls.load(), 2000);
+}
+
+TEST(WallClockTest, ManualTimeWinsAndVirtualTimeStartsAtAFixedDate) {
+  WallClock::SetManual(1000.0);
+  WallClock::AdvanceManual(2.5);
+  EXPECT_EQ(WallClock::SecondsSince1970(), 1002.5);
+  EXPECT_EQ(WallClock::SecondsSince2001(), 1002.5 - 978307200.0);
+  WallClock::ClearManual();
+  TimeSource::UseVirtualClock(true);
+  TimeSource::SetVirtual(3'000'000'000ull);
+  EXPECT_EQ(WallClock::SecondsSince1970(), 1767225600.0 + 3.0);
+  TimeSource::UseVirtualClock(false);
+  EXPECT_GT(WallClock::SecondsSince1970(), 1.6e9);
+}
+
+TEST(ReachabilityTest, StatusChangesPostOnlyOnceTheNotifierRuns) {
+  Reachability::SetCreationAllowed(false);
+  EXPECT_EQ(Reachability::ForHostName("services.example"), nullptr);
+  Reachability::SetCreationAllowed(true);
+  std::shared_ptr<Reachability> monitor = Reachability::ForHostName("services.example");
+  ASSERT_NE(monitor, nullptr);
+  EXPECT_EQ(monitor->GetStatus(), 2);
+  int notices = 0;
+  GetNotificationHub().AddObserver(&notices, kReachabilityChangedNotification, monitor.get(),
+                                   [&](const Notification&) { ++notices; });
+  monitor->SetStatus(1);
+  monitor->StartNotifier();
+  monitor->SetStatus(0);
+  monitor->SetStatus(0);
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(monitor->GetStatus(), 0);
+  GetNotificationHub().RemoveObserver(&notices);
+}
+
+TEST(BundleStringsTest, TableTextsAndKeysWithoutTranslation) {
+  FakePlatform platform;
+  std::ofstream(platform.GetAppBundlePath() + "/Localizable.strings")
+      << "/* session errors */\n\"The theme is not setup\" = \"Kein Thema \\\"da\\\"\";\n"
+         "// no theme\n\"x\"=\"y\";";
+  ResetBundleStrings();
+  EXPECT_EQ(LocalizedBundleString(platform.GetAppBundlePath(), "The theme is not setup"),
+            "Kein Thema \"da\"");
+  EXPECT_EQ(LocalizedBundleString(platform.GetAppBundlePath(), "x"), "y");
+  EXPECT_EQ(LocalizedBundleString(platform.GetAppBundlePath(), "The application ID is unset"),
+            "The application ID is unset");
+  ResetBundleStrings();
+}
+
+TEST(CookieStorageTest, CookiesAreKeptByNameDomainAndPath) {
+  CookieStorage cookies;
+  cookies.SetCookie({"JSESSIONID", "1", "services.example", "/"});
+  cookies.SetCookie({"JSESSIONID", "2", ".services.example", "/"});
+  cookies.SetCookie({"JSESSIONID", "3", "services.example", "/"});
+  ASSERT_EQ(cookies.GetCookies().size(), 2u);
+  EXPECT_EQ(cookies.GetCookies()[0].value, "3");
+  EXPECT_TRUE(cookies.DeleteCookie({"JSESSIONID", "", ".services.example", "/"}));
+  EXPECT_FALSE(cookies.DeleteCookie({"JSESSIONID", "", ".services.example", "/"}));
+  EXPECT_EQ(cookies.GetCookies().size(), 1u);
+}

@@ -1,0 +1,55 @@
+#include "SdkTestFixture.h"
+
+#include "platform/linux/AtomicFile.h"
+#include "platform/linux/TimeSource.h"
+#include "platform/linux/WallClock.h"
+#include "playerservices/LantrelZorbaneSession.h"
+#include "playerservices/PlayerServicesReset.h"
+#include "playerservices/SdkRuntime.h"
+#include "playerservices/ZQDataStore.h"
+
+SdkTest::SdkTest() {
+  ResetPlayerServicesForTests();
+  TimeSource::UseVirtualClock(true);
+  WallClock::SetManual(1767225600.0);
+  ZQSetMainRunLoop(&loop);
+  ZQSetCallRecorder([](const std::string& call) { CallTrace::Record(call); });
+}
+
+SdkTest::~SdkTest() {
+  ResetPlayerServicesForTests();
+  ZQSetCallRecorder(nullptr);
+  ZQSetMainRunLoop(nullptr);
+  WallClock::ClearManual();
+  TimeSource::UseVirtualClock(false);
+}
+
+void SdkTest::Turn() { loop.RunOnce(0.0); }
+
+std::string SdkTest::DataStorePath() const { return ZQDataStore::saveFilePath(); }
+
+bool SdkTest::DataStoreFileContains(const std::string& text) const {
+  std::string bytes;
+  return ReadWholeFile(DataStorePath(), &bytes) && bytes.find(text) != std::string::npos;
+}
+
+std::vector<std::string> SdkTest::Calls(const std::string& prefix) const {
+  std::vector<std::string> calls;
+  for (const std::string& entry : trace.Entries())
+    if (entry.compare(0, prefix.size(), prefix) == 0) calls.push_back(entry);
+  return calls;
+}
+
+std::vector<std::string> SdkTest::LogLines() const {
+  std::vector<std::string> lines;
+  for (const LogRecord& record : log.Records()) lines.push_back(record.message);
+  return lines;
+}
+
+void SdkTest::StartSession(const char* appId, const char* theme) {
+  auto optional = [](const char* text) {
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+  };
+  LantrelZorbaneSession::initWithAppID(optional(appId), nullptr, 1.0, optional(theme),
+                                       std::string("abcdefghijklmnopqrstuvwxyz0123"));
+}

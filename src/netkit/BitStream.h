@@ -51,6 +51,20 @@ class BitStream {
     return true;
   }
 
+  // The next `bits` (1..56) bits without moving the read cursor; false when fewer remain.
+  bool PeekBitsOf(uint64_t& value, unsigned bits) const {
+    if (bits == 0 || bits > 56 || bits > GetNumberOfUnreadBits()) return false;
+    uint64_t word = LoadBig(m_Data.data() + (m_ReadBit >> 3)) << (m_ReadBit & 7);
+    value = word >> (64 - bits);
+    return true;
+  }
+  // Moves the read cursor on by `bits`; false (nothing moved) when fewer remain.
+  bool SkipBits(uint32_t bits) {
+    if (bits > GetNumberOfUnreadBits()) return false;
+    m_ReadBit += bits;
+    return true;
+  }
+
   // `bits` bits of the bytes at `source`: each whole byte in order, most significant bit first;
   // then of the next byte its low bits (right aligned) or its high bits.
   void WriteBits(const uint8_t* source, uint32_t bits, bool rightAligned = true);
@@ -152,7 +166,9 @@ class BitStream {
   void Put(uint64_t value, unsigned bits) {
     uint8_t* p = m_Data.data() + (m_WriteBit >> 3);
     unsigned offset = m_WriteBit & 7;
-    uint64_t word = LoadBig(p);
+    // Only the first byte can hold written bits (every bit past the cursor is zero); loading
+    // just that byte keeps the CPU from stalling on the previous value's wider store.
+    uint64_t word = uint64_t(p[0]) << 56;
     word |= (value << (64 - bits)) >> offset;
     StoreBig(p, word);
     m_WriteBit += bits;

@@ -19,20 +19,16 @@ BitstreamPacker::BitstreamPacker(NetKit::BitStream& stream, std::vector<uint8_t>
       m_PreviousData(previousData),
       m_PreviousSize(previousData ? previousSize : 0),
       m_NewState(newState),
-      m_Reading(reading) {}
-
-template <typename T>
-T BitstreamPacker::PreviousValue() {
-  T value{};
-  int size = int(sizeof(T));
-  if (m_PreviousPosition >= 0 && m_PreviousPosition <= m_PreviousSize - size)
-    std::memcpy(&value, m_PreviousData + m_PreviousPosition, sizeof(T));
-  m_PreviousPosition += size;
-  return value;
+      m_Reading(reading) {
+  // The new state is built from position 0: whatever it held before is not part of it.
+  if (m_NewState) {
+    m_NewState->clear();
+    if (m_NewState->capacity() < size_t(m_PreviousSize))
+      m_NewState->reserve(size_t(m_PreviousSize));
+  }
 }
 
-template <>
-NetworkViewID BitstreamPacker::PreviousValue<NetworkViewID>() {
+NetworkViewID BitstreamPacker::PreviousViewID() {
   NetworkViewID value;
   if (m_PreviousPosition >= 0 && m_PreviousPosition <= m_PreviousSize - kViewIDImageSize) {
     uint32_t fields[3];
@@ -58,118 +54,15 @@ void BitstreamPacker::PreviousBytes(std::string& bytes, bool& present) {
   m_PreviousPosition += 4 + (present ? length : 0);
 }
 
-template <typename T>
-void BitstreamPacker::Append(const T& value) {
-  m_NewState->resize(size_t(m_NewPosition));
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
-  m_NewState->insert(m_NewState->end(), p, p + sizeof(T));
-  m_NewPosition += int(sizeof(T));
-}
-
-template <>
-void BitstreamPacker::Append<NetworkViewID>(const NetworkViewID& value) {
+void BitstreamPacker::AppendViewID(const NetworkViewID& value) {
   uint32_t fields[3] = {value.m_LevelPrefix, value.m_ID, value.m_Type};
-  m_NewState->resize(size_t(m_NewPosition));
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(fields);
-  m_NewState->insert(m_NewState->end(), p, p + kViewIDImageSize);
-  m_NewPosition += kViewIDImageSize;
+  AppendRaw(fields, kViewIDImageSize);
 }
 
 void BitstreamPacker::AppendBytes(const std::string& bytes, int length) {
-  m_NewState->resize(size_t(m_NewPosition));
   int32_t n = length;
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(&n);
-  m_NewState->insert(m_NewState->end(), p, p + 4);
-  m_NewState->insert(m_NewState->end(), bytes.begin(), bytes.begin() + length);
-  m_NewPosition += 4 + length;
-}
-
-void BitstreamPacker::Serialize(bool& value) {
-  if (!IsDelta()) {
-    if (m_Reading) {
-      m_NoError &= m_Stream.Read(value);
-    } else {
-      m_Stream.Write(value);
-      m_Changed = true;
-    }
-    return;
-  }
-  uint8_t previous = PreviousValue<uint8_t>();
-  if (m_Reading) {
-    m_NoError &= m_Stream.Read(value);
-  } else {
-    m_Stream.Write(value);
-    if (value != (previous != 0)) m_Changed = true;
-  }
-  Append<uint8_t>(value ? 1 : 0);
-}
-
-template <typename T>
-void BitstreamPacker::SerializeNumber(T& value, unsigned bits) {
-  if (!IsDelta()) {
-    if (m_Reading) {
-      m_NoError &= m_Stream.Read(value);
-    } else {
-      m_Stream.Write(value);
-      m_Changed = true;
-    }
-    return;
-  }
-  T previous = PreviousValue<T>();
-  if (m_Reading) {
-    bool sent = false;
-    bool ok = m_Stream.Read(sent);
-    if (ok && sent) {
-      ok = m_Stream.Read(value);
-    } else if (ok) {
-      value = previous;
-    }
-    m_NoError &= ok;
-  } else if (value != previous) {
-    m_Stream.Write1();
-    m_Stream.Write(value);
-    m_Changed = true;
-  } else {
-    m_Stream.Write0();
-  }
-  (void)bits;
-  Append<T>(m_Reading || value != previous ? value : previous);
-}
-
-void BitstreamPacker::Serialize(uint8_t& value) { SerializeNumber(value, 8); }
-void BitstreamPacker::Serialize(int32_t& value) { SerializeNumber(value, 32); }
-void BitstreamPacker::Serialize(uint32_t& value) { SerializeNumber(value, 32); }
-
-void BitstreamPacker::Serialize(float& value, float threshold) {
-  if (!IsDelta()) {
-    SerializeNumber(value, 32);
-    return;
-  }
-  float previous = PreviousValue<float>();
-  if (m_Reading) {
-    bool sent = false;
-    bool ok = m_Stream.Read(sent);
-    if (ok && sent) {
-      ok = m_Stream.Read(value);
-    } else if (ok) {
-      value = previous;
-    }
-    m_NoError &= ok;
-    Append(value);
-    return;
-  }
-  // Not below the threshold, or not a number: changed. The reference stays fixed while the
-  // value drifts in smaller steps.
-  bool changed = !(std::fabs(value - previous) < threshold);
-  if (changed) {
-    m_Stream.Write1();
-    m_Stream.Write(value);
-    m_Changed = true;
-    Append(value);
-  } else {
-    m_Stream.Write0();
-    Append(previous);
-  }
+  AppendRaw(&n, 4);
+  AppendRaw(bytes.data(), length);
 }
 
 void BitstreamPacker::Serialize(Vector3f& value, float threshold) {
@@ -200,7 +93,7 @@ void BitstreamPacker::Serialize(NetworkViewID& value) {
     }
     return;
   }
-  NetworkViewID previous = PreviousValue<NetworkViewID>();
+  NetworkViewID previous = PreviousViewID();
   if (m_Reading) {
     bool sent = false;
     bool ok = m_Stream.Read(sent);
@@ -212,21 +105,21 @@ void BitstreamPacker::Serialize(NetworkViewID& value) {
       value = previous;
     }
     m_NoError &= ok;
-    Append(value);
+    AppendViewID(value);
   } else if (value != previous) {
     if (value.EncodedBits() == 0) {
       value.Write(m_Stream);  // reports the id; nothing is written
       m_NoError = false;
-      Append(previous);
+      AppendViewID(previous);
       return;
     }
     m_Stream.Write1();
     value.Write(m_Stream);
     m_Changed = true;
-    Append(value);
+    AppendViewID(value);
   } else {
     m_Stream.Write0();
-    Append(previous);
+    AppendViewID(previous);
   }
 }
 

@@ -4,7 +4,9 @@
 // previous image as one bit.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,9 @@ class BitstreamPacker {
                   const uint8_t* previousData, int previousSize, bool reading);
 
   void Serialize(bool& value);
-  void Serialize(uint8_t& value);
-  void Serialize(int32_t& value);
-  void Serialize(uint32_t& value);
+  void Serialize(uint8_t& value) { SerializeNumber(value); }
+  void Serialize(int32_t& value) { SerializeNumber(value); }
+  void Serialize(uint32_t& value) { SerializeNumber(value); }
   void Serialize(float& value, float threshold = 0.0f);
   void Serialize(Vector3f& value, float threshold = 0.0f);
   void Serialize(Quaternionf& value, float threshold = 0.0f);
@@ -48,12 +50,22 @@ class BitstreamPacker {
   bool IsDelta() const { return m_NewState != nullptr; }
   template <typename T>
   T PreviousValue();
+  NetworkViewID PreviousViewID();
   void PreviousBytes(std::string& bytes, bool& present);
+  // Appends to the new state, which is first sized to exactly the new position.
+  void AppendRaw(const void* data, int size);
   template <typename T>
-  void Append(const T& value);
+  void Append(const T& value) {
+    // The new state always ends at the new position (it is emptied when the packer starts), so
+    // appending at its end is the same as sizing it to the position first.
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
+    for (size_t i = 0; i < sizeof(T); ++i) m_NewState->push_back(p[i]);
+    m_NewPosition += int(sizeof(T));
+  }
+  void AppendViewID(const NetworkViewID& value);
   void AppendBytes(const std::string& bytes, int length);
   template <typename T>
-  void SerializeNumber(T& value, unsigned bits);
+  void SerializeNumber(T& value);
 
   NetKit::BitStream& m_Stream;
   const uint8_t* m_PreviousData = nullptr;
@@ -65,3 +77,102 @@ class BitstreamPacker {
   bool m_Reading;
   bool m_NoError = true;
 };
+
+template <typename T>
+inline T BitstreamPacker::PreviousValue() {
+  T value{};
+  int size = int(sizeof(T));
+  if (m_PreviousPosition >= 0 && m_PreviousPosition <= m_PreviousSize - size)
+    std::memcpy(&value, m_PreviousData + m_PreviousPosition, sizeof(T));
+  m_PreviousPosition += size;
+  return value;
+}
+
+inline void BitstreamPacker::AppendRaw(const void* data, int size) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  m_NewState->insert(m_NewState->end(), p, p + size);
+  m_NewPosition += size;
+}
+
+inline void BitstreamPacker::Serialize(bool& value) {
+  if (!IsDelta()) {
+    if (m_Reading) {
+      m_NoError &= m_Stream.Read(value);
+    } else {
+      m_Stream.Write(value);
+      m_Changed = true;
+    }
+    return;
+  }
+  uint8_t previous = PreviousValue<uint8_t>();
+  if (m_Reading) {
+    m_NoError &= m_Stream.Read(value);
+  } else {
+    m_Stream.Write(value);
+    if (value != (previous != 0)) m_Changed = true;
+  }
+  Append<uint8_t>(value ? 1 : 0);
+}
+
+template <typename T>
+inline void BitstreamPacker::SerializeNumber(T& value) {
+  if (!IsDelta()) {
+    if (m_Reading) {
+      m_NoError &= m_Stream.Read(value);
+    } else {
+      m_Stream.Write(value);
+      m_Changed = true;
+    }
+    return;
+  }
+  T previous = PreviousValue<T>();
+  if (m_Reading) {
+    bool sent = false;
+    bool ok = m_Stream.Read(sent);
+    if (ok && sent) {
+      ok = m_Stream.Read(value);
+    } else if (ok) {
+      value = previous;
+    }
+    m_NoError &= ok;
+  } else if (value != previous) {
+    m_Stream.Write1();
+    m_Stream.Write(value);
+    m_Changed = true;
+  } else {
+    m_Stream.Write0();
+  }
+  Append<T>(m_Reading || value != previous ? value : previous);
+}
+
+inline void BitstreamPacker::Serialize(float& value, float threshold) {
+  if (!IsDelta()) {
+    SerializeNumber(value);
+    return;
+  }
+  float previous = PreviousValue<float>();
+  if (m_Reading) {
+    bool sent = false;
+    bool ok = m_Stream.Read(sent);
+    if (ok && sent) {
+      ok = m_Stream.Read(value);
+    } else if (ok) {
+      value = previous;
+    }
+    m_NoError &= ok;
+    Append(value);
+    return;
+  }
+  // Not below the threshold, or not a number: changed. The reference stays fixed while the
+  // value drifts in smaller steps.
+  bool changed = !(std::fabs(value - previous) < threshold);
+  if (changed) {
+    m_Stream.Write1();
+    m_Stream.Write(value);
+    m_Changed = true;
+    Append(value);
+  } else {
+    m_Stream.Write0();
+    Append(previous);
+  }
+}

@@ -78,6 +78,29 @@ bool NetworkViewID::Write(NetKit::BitStream& stream) const {
 }
 
 bool NetworkViewID::Read(NetKit::BitStream& stream) {
+  // The common case: a whole 32-bit window is there, and the form is decoded from it at once.
+  uint64_t window;
+  if (stream.PeekBitsOf(window, 32)) {
+    uint32_t w = uint32_t(window);
+    if (!(w >> 31)) {
+      if ((w >> 30) & 1) {
+        *this = Allocated(UnpackField((w >> 16) & 0x3FFF, 14));
+      } else {
+        *this = Scene(UnpackField((w >> 16) & 0x3FF, 10), UnpackField((w >> 26) & 0xF, 4));
+      }
+      stream.SkipBits(16);
+      return true;
+    }
+    if (!((w >> 30) & 1)) {
+      if ((w >> 29) & 1) {
+        *this = Allocated(UnpackField(w & 0x1FFFFFFF, 29));
+      } else {
+        *this = Scene(UnpackField(w & 0x3FFF, 14), UnpackField((w >> 14) & 0x7FFF, 15));
+      }
+      stream.SkipBits(32);
+      return true;
+    }
+  }
   *this = NetworkViewID();
   uint32_t start = stream.GetReadOffset();
   if (stream.GetNumberOfUnreadBits() < 16) return false;

@@ -174,3 +174,42 @@ TEST_F(RemoteProcedures, TheProxiedCallPutsTheRelayHeaderInFront) {
   EXPECT_FALSE(a.RPC(std::string(4097, 'n'), nullptr, kHighPriority, kReliable, 0,
                      a.GetConnectionList()[0], false, nullptr));
 }
+
+TEST(PeerStates, ConnectingConnectedDisconnectingAndThePasswordQuery) {
+  Peer server, client;
+  SocketDescriptor local{0, "127.0.0.1"};
+  EXPECT_FALSE(client.IsActive());
+  EXPECT_EQ(client.GetOwnAddress(), kUnassignedSystemAddress);
+  ASSERT_TRUE(server.Startup(2, 0, local));
+  ASSERT_TRUE(client.Startup(1, 0, local));
+  EXPECT_FALSE(server.Startup(2, 0, local));  // already running
+  EXPECT_FALSE(server.HasIncomingPassword());
+  server.SetIncomingPassword("pw", 2);
+  EXPECT_TRUE(server.HasIncomingPassword());
+  EXPECT_EQ(server.GetIncomingPassword(), "pw");
+  SystemAddress at = server.GetOwnAddress();
+  EXPECT_EQ(at.ToString(false), "127.0.0.1");
+  EXPECT_NE(client.GetGuid(), server.GetGuid());
+  ASSERT_TRUE(client.Connect("127.0.0.1", at.port, "pw", 2));
+  EXPECT_EQ(client.GetConnectionState(at), kIsConnecting);
+  EXPECT_EQ(client.NumberOfConnections(), 0);
+  ASSERT_TRUE(PumpUntil({&server, &client}, [&] {
+    return client.NumberOfConnections() == 1 && server.NumberOfConnections() == 1;
+  }));
+  EXPECT_EQ(client.GetConnectionState(at), kIsConnected);
+  EXPECT_EQ(client.GetGuidFromSystemAddress(at), server.GetGuid());
+  EXPECT_EQ(server.GetGuidFromSystemAddress(client.GetOwnAddress()), client.GetGuid());
+  client.CloseConnection(at, true);
+  EXPECT_EQ(client.GetConnectionState(at), kIsDisconnecting);
+  ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return server.NumberOfConnections() == 0; }));
+  EXPECT_FALSE(client.Send(reinterpret_cast<const uint8_t*>("x"), 1, kHighPriority, kReliable, 0,
+                           at, false));
+  // The kit clock counts milliseconds.
+  uint64_t before = GetTime();
+  Sleep(20);
+  EXPECT_GE(GetTime() - before, 20u);
+  EXPECT_LT(GetTime() - before, 2000u);
+  client.Shutdown(0);
+  EXPECT_FALSE(client.IsActive());
+  EXPECT_EQ(client.GetConnectionState(at), kIsNotConnected);
+}

@@ -227,3 +227,34 @@ TEST(PeerProcesses, MalformedDatagramsAreDroppedWithoutEffectOnConnections) {
   EXPECT_EQ(server.Count("event 19 ") + server.Count("event 20 "), 0);
   EXPECT_EQ(client.Count("event 19 ") + client.Count("event 20 "), 0);
 }
+
+// The long soak: ten times the traffic for a few minutes. Not in the default set; run it with
+// korva_netkit_tests --gtest_also_run_disabled_tests --gtest_filter=*Soak*.
+TEST(PeerProcesses, DISABLED_SoakThroughALossyRelay) {
+  PeerProcess server, client;
+  int port = StartPeer(server, 2);
+  StartPeer(client, 1);
+  LossyUdpRelay::Options spoil;
+  spoil.seed = 1740;
+  spoil.loss = 0.10;
+  spoil.duplicate = 0.05;
+  spoil.maxDelayMs = 40;
+  LossyUdpRelay relay(uint16_t(port), spoil);
+  ASSERT_EQ(Connect(client, relay.Port()), "connect 1");
+  ASSERT_FALSE(client.WaitFor("event 14 ", 10000).empty());
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_EQ(client.Ask("send 3 2000 200", "sent", 60000), "sent 2000");
+    ASSERT_EQ(client.Ask("send 1 500 64", "sent", 60000), "sent 500");
+  }
+  std::string report;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < deadline &&
+         report.find(" r3=20000,") == std::string::npos) {
+    report = server.Ask("report", "report");
+    server.Pump(500);
+  }
+  std::cout << "soak: server " << report << std::endl;
+  EXPECT_NE(report.find(" r3=20000,20000,0,0,0"), std::string::npos) << report;
+  EXPECT_NE(report.find(",0 r3="), std::string::npos)
+      << report;  // no sequenced message older after newer
+}

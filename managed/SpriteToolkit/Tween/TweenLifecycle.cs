@@ -1,0 +1,181 @@
+// The life of a tween component: waking, the delay, beginning a pass, steps in Update or
+// FixedUpdate, time keeping, the end of a pass with its repeat, and the messages it sends.
+using System.Collections;
+using KorvaEngine;
+
+public partial class Tween
+{
+    void Awake()
+    {
+        ReadArgs();
+        lastRealTime = Time.realtimeSinceStartup;
+    }
+
+    IEnumerator Start()
+    {
+        if (!argsRead) yield break;
+        if (delay > 0)
+        {
+            delayLeft = delay;
+            yield return StartCoroutine("DelayRoutine");
+            if (isWaiting) yield break;  // a pause stopped the wait; the resume begins the tween
+        }
+        BeginTween();
+    }
+
+    IEnumerator DelayRoutine()
+    {
+        isWaiting = true;
+        delayStartedAt = Time.time;
+        yield return new WaitForSeconds(delayLeft);
+        isWaiting = false;
+        delayLeft = 0;
+        if (resumedFromPause)
+        {
+            resumedFromPause = false;
+            BeginTween();
+        }
+    }
+
+    public void RestartDelay()
+    {
+        StartCoroutine("DelayRoutine");
+    }
+
+    public void BeginTween()
+    {
+        if (!SendCallback(Keys.OnBegin)) return;
+        if (!isRepeatPass)
+        {
+            ResolveConflicts();
+            PrepareTargets();
+        }
+        if (kind == Kinds.PlayClip && audioSource != null) audioSource.PlayOneShot(audioSource.clip);
+        isRunning = true;
+    }
+
+    void Update()
+    {
+        if (!isRunning || usesPhysics) return;
+        StepOrFinish();
+    }
+
+    void FixedUpdate()
+    {
+        if (!isRunning || !usesPhysics) return;
+        StepOrFinish();
+    }
+
+    void StepOrFinish()
+    {
+        bool atEnd = isReversed ? progress <= 0 : progress >= 1;
+        if (atEnd)
+            FinishPass();
+        else
+            StepTween();
+    }
+
+    public void StepTween()
+    {
+        applyFunc();
+        if (!SendCallback(Keys.OnStep)) return;
+        AdvanceTime();
+    }
+
+    public void AdvanceTime()
+    {
+        if (!realTimeDefault)
+            elapsed += Time.deltaTime;
+        else
+            elapsed += Time.realtimeSinceStartup - lastRealTime;
+        // A pass of no length is over at its first advance; dividing would give infinity, or
+        // not-a-number when no time passed, and a pass that never ends.
+        if (duration > 0)
+            progress = isReversed ? 1 - elapsed / duration : elapsed / duration;
+        else
+            progress = isReversed ? 0 : 1;
+        lastRealTime = Time.realtimeSinceStartup;
+    }
+
+    public void FinishPass()
+    {
+        isRunning = false;
+        progress = progress > 0.5f ? 1 : 0;
+        applyFunc();
+        if (kind == Kinds.Value && !SendCallback(Keys.OnStep)) return;
+        if (repeat == RepeatMode.Once)
+            Retire();
+        else
+            RepeatPass();
+        SendCallback(Keys.OnFinish);
+    }
+
+    public void RepeatPass()
+    {
+        switch (repeat)
+        {
+            case RepeatMode.Restart:
+                progress = 0;
+                elapsed = 0;
+                applyFunc();
+                StartCoroutine("RestartRoutine");
+                break;
+            case RepeatMode.Alternate:
+                isReversed = !isReversed;
+                elapsed = 0;
+                StartCoroutine("RestartRoutine");
+                break;
+        }
+    }
+
+    IEnumerator RestartRoutine()
+    {
+        isRepeatPass = true;
+        if (delay > 0)
+        {
+            // The configured delay again for every pass, whatever a pause did to an earlier one.
+            delayLeft = delay;
+            yield return StartCoroutine("DelayRoutine");
+            if (isWaiting) yield break;
+        }
+        BeginTween();
+    }
+
+    void LateUpdate()
+    {
+        if (args == null || !isRunning || !args.Contains(Keys.LookAt)) return;
+        if (kind == Kinds.Move || kind == Kinds.Shake || kind == Kinds.Punch)
+            FollowLook(gameObject, args);
+    }
+
+    void OnEnable()
+    {
+        if (!isPaused) return;
+        isPaused = false;
+        if (isWaiting)
+        {
+            resumedFromPause = true;
+            RestartDelay();
+        }
+    }
+
+    // Sends one of the begin, step and finish messages. False when the table held no method
+    // name there: the tween is then gone (table and component), and the caller stops.
+    public bool SendCallback(string callbackKey)
+    {
+        if (!args.Contains(callbackKey) || args.Contains(Keys.ChildCopy)) return true;
+        string method = args[callbackKey] as string;
+        if (method == null)
+        {
+            Debug.LogError(Messages.CallbackNotText);
+            isRunning = false;
+            RemoveFromRegistry();
+            DestroyImmediate(this);
+            return false;
+        }
+        string hostKey = callbackKey + Keys.Host;
+        GameObject receiver = args.Contains(hostKey) ? (GameObject)args[hostKey] : gameObject;
+        receiver.SendMessage(method, args[callbackKey + Keys.Arg], MessageReceiverOption.DontRequireReceiver);
+        return true;
+    }
+}

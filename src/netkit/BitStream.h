@@ -153,14 +153,14 @@ class BitStream {
   }
   void Grow(size_t need);
 
+  // Unaligned 64-bit accesses through a type of their own: unlike a byte copy, they cannot
+  // alias the cursors, so the compiler keeps those in registers across a run of writes.
+  typedef uint64_t UnalignedWord __attribute__((aligned(1)));
   static uint64_t LoadBig(const uint8_t* p) {
-    uint64_t v = 0;
-    std::memcpy(&v, p, 8);
-    return __builtin_bswap64(v);
+    return __builtin_bswap64(*reinterpret_cast<const UnalignedWord*>(p));
   }
   static void StoreBig(uint8_t* p, uint64_t v) {
-    v = __builtin_bswap64(v);
-    std::memcpy(p, &v, 8);
+    *reinterpret_cast<UnalignedWord*>(p) = __builtin_bswap64(v);
   }
   // bits is 1..56, so the value and the bit offset (0..7) fit one 64-bit word.
   void Put(uint64_t value, unsigned bits) {

@@ -94,7 +94,7 @@ inline void BitstreamPacker::AppendRaw(const void* data, int size) {
   m_NewPosition += size;
 }
 
-inline void BitstreamPacker::Serialize(bool& value) {
+[[gnu::always_inline]] inline void BitstreamPacker::Serialize(bool& value) {
   if (!IsDelta()) {
     if (m_Reading) {
       m_NoError &= m_Stream.Read(value);
@@ -115,7 +115,7 @@ inline void BitstreamPacker::Serialize(bool& value) {
 }
 
 template <typename T>
-inline void BitstreamPacker::SerializeNumber(T& value) {
+[[gnu::always_inline]] inline void BitstreamPacker::SerializeNumber(T& value) {
   if (!IsDelta()) {
     if (m_Reading) {
       m_NoError &= m_Stream.Read(value);
@@ -145,7 +145,7 @@ inline void BitstreamPacker::SerializeNumber(T& value) {
   Append<T>(m_Reading || value != previous ? value : previous);
 }
 
-inline void BitstreamPacker::Serialize(float& value, float threshold) {
+[[gnu::always_inline]] inline void BitstreamPacker::Serialize(float& value, float threshold) {
   if (!IsDelta()) {
     SerializeNumber(value);
     return;

@@ -10,6 +10,9 @@ namespace SpriteToolkitTests
         public const string BeganMethod = "OnTweenBegan";
         public const string SteppedMethod = "OnTweenStepped";
         public const string FinishedMethod = "OnTweenFinished";
+        // The receivers take one argument: the engine calls them only when one is passed.
+        public const string BeganArg = "began";
+        public const string FinishedArg = "finished";
 
         // A float value tween's table reporting to the recorder on its host, as an entry point
         // would hand it to Attach; `more` adds or overrides keys.
@@ -18,7 +21,8 @@ namespace SpriteToolkitTests
             Hashtable table = Tween.MakeArgs(Tween.Keys.From, from, Tween.Keys.To, to,
                                              Tween.Keys.Easing, Tween.EasingKind.Linear,
                                              Tween.Keys.OnBegin, BeganMethod, Tween.Keys.OnStep, SteppedMethod,
-                                             Tween.Keys.OnFinish, FinishedMethod);
+                                             Tween.Keys.OnFinish, FinishedMethod,
+                                             Tween.Keys.OnBeginArg, BeganArg, Tween.Keys.OnFinishArg, FinishedArg);
             for (int i = 0; i + 1 < more.Length; i += 2)
                 table[more[i]] = more[i + 1];
             table = Tween.NormalizeArgs(table);

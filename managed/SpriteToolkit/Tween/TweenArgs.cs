@@ -56,13 +56,21 @@ public partial class Tween
         if (!args.Contains(Keys.TweenId)) args[Keys.TweenId] = NewTweenId();
         if (!args.Contains(Keys.Host)) args[Keys.Host] = target;
         registry.Insert(0, args);
+        // The component must read this very table, not the newest one naming its object: an
+        // inactive object wakes its components only when it is activated, after later attaches.
+        attaching = args;
         Tween tween = (Tween)target.AddComponent(typeof(Tween));
-        if (tween != null) tween.attachedArgs = args;
+        attaching = null;
+        if (tween != null && !tween.argsRead) tween.attachedArgs = args;
     }
+
+    // The table of the component being added, for an Awake that runs inside AddComponent.
+    static Hashtable attaching;
 
     public void ReadArgs()
     {
-        args = attachedArgs;
+        args = attachedArgs ?? attaching;
+        attaching = null;
         if (args == null)
         {
             GameObject self = gameObject;

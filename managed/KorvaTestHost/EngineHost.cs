@@ -78,7 +78,8 @@ namespace KorvaTestHost
                                (byte)((rgba >> 16) & 0xff), (byte)((rgba >> 24) & 0xff));
         }
 
-        // Every message the engine log received since the start or the last ClearLog, one a line.
+        // What the engine printed since the start or the last ClearLog: its log messages, each with
+        // its source line, and its console lines (level loads, assembly loads, ...).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string ReadLog();
 

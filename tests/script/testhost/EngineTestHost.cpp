@@ -90,10 +90,15 @@ struct HostState {
 
 HostState g_Host;
 
-void OnLog(const LogRecord& record, void*) {
-  std::lock_guard<std::mutex> lock(g_Host.logMutex);
-  g_Host.log += record.message;
-  if (record.message.empty() || record.message.back() != '\n') g_Host.log += '\n';
+// Everything the engine prints (its log messages with their source lines, and console lines such
+// as the level loads') is kept for the tests and still reaches standard output.
+void OnConsole(const char* text, void*) {
+  {
+    std::lock_guard<std::mutex> lock(g_Host.logMutex);
+    g_Host.log += text;
+  }
+  std::fputs(text, stdout);
+  std::fflush(stdout);
 }
 
 // The queued finger events reach the tracker as the platform's would, one event each, just
@@ -397,7 +402,7 @@ int RunEngineTestHost(int argc, char** argv) {
   g_Host.hasBundle = !noBundle;
   GetFrameHooks().services.updatePreloadManager = [] { GetPreloadManager().Update(); };
   controller.advanceTouches = &DeliverPendingTouches;
-  SetLogObserver(&OnLog, nullptr);
+  SetConsoleObserver(&OnConsole, nullptr);
 
   int status = 1;
   if (controller.InitializePlayer(bundle)) {
@@ -419,7 +424,7 @@ int RunEngineTestHost(int argc, char** argv) {
     status = failures == 0 ? 0 : 1;
     controller.WillTerminate();
   }
-  SetLogObserver(nullptr, nullptr);
+  SetConsoleObserver(nullptr, nullptr);
   g_Host.controller = nullptr;
   std::error_code ignored;
   fs::remove_all(temp, ignored);

@@ -232,9 +232,11 @@ namespace SpriteToolkitTests
                 string[] specs = (string[])c[1];
                 Tween[] tweens = new Tween[specs.Length];
                 for (int i = 0; i < specs.Length; ++i)
+                    tweens[i] = host.AddComponent<Tween>();  // no table names the object: inert
+                for (int i = 0; i < specs.Length; ++i)
                 {
                     string[] parts = specs[i].Split(' ');
-                    Tween tween = tweens[i] = host.AddComponent<Tween>();  // inert, configured by hand
+                    Tween tween = tweens[i];  // configured by hand
                     tween.kind = parts[0];
                     tween.variant = parts[1];
                     tween.isRunning = parts[2] == "1";

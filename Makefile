@@ -39,15 +39,18 @@ bench: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	scripts/run-benchmarks $(BUILD_DIR)
 
-# The data-folder fuzz target, built with clang's libFuzzer, ASan and UBSan in its own build
-# folder; runs FUZZ_SECONDS on FUZZ_JOBS processes (see tools/fuzz/run-fuzz).
+# A fuzz target, built with clang's libFuzzer, ASan and UBSan in its own build folder; runs
+# FUZZ_SECONDS on FUZZ_JOBS processes (see tools/fuzz/run-fuzz). FUZZ_TARGET picks it: "data"
+# (the whole data folder, the default) or one reader of tools/fuzz/CMakeLists.txt (texture,
+# shader, png, mesh, font, particles, ...).
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
+FUZZ_TARGET ?= data
 fuzz: deps
 	@test -f $(FUZZ_DIR)/build.ninja || CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -G Ninja -DKORVA_SANITIZE=fuzzer
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target korva-fuzz-data korva-mkdata
-	tools/fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target korva-fuzz-$(FUZZ_TARGET) korva-mkdata
+	tools/fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGET)
 
 # The network message readers' fuzz target, in the same build folder.
 fuzz-network: deps

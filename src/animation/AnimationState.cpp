@@ -257,7 +257,9 @@ bool AnimationState::UpdateAnimation(double globalTime, Korva::Component* compon
         w = start + PingPong(static_cast<float>(m_Time) - start, end - start);
         break;
       default:
-        LogAt(kLogModeError, "Unknown wrapMode", LogSite{"AnimationState", 520});
+        if (!m_ReportedWrapMode)
+          LogAt(kLogModeError, "Unknown wrapMode", LogSite{"AnimationState", 520});
+        m_ReportedWrapMode = true;
         w = oldWrapped + delta;
         break;
     }

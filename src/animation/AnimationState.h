@@ -162,6 +162,7 @@ class AnimationState {
   int m_EventIndex = -1;
   int m_DirtyMask = 0;
   int m_WrapMode = 0;
+  bool m_ReportedWrapMode = false;  // an unknown wrap mode is reported once, not every frame
   int m_BlendMode = 0;
   float m_FadeSpeed = 0.0f;
   float m_SavedWrappedTime = 0.0f;

@@ -1,6 +1,9 @@
 #include "dynamics/CollisionMeshData.h"
 
+#include <string>
+
 #include "containers/VertexWelding.h"
+#include "core/Logging.h"
 #include "dynamics/MemoryStream.h"
 #include "dynamics/PhysicsManager.h"
 #include "geometry/TriangleStripifier.h"
@@ -134,12 +137,25 @@ bool CollisionMeshData::Cook(const Mesh& mesh, bool convex, const Matrix4x4f& ma
                              int transformType, NxStream& out) {
   const UInt32 vertexCount = mesh.GetVertexCount();
   if (vertexCount == 0 || vertexCount > 65536) return false;
+  // A stored mesh whose channel mask drops the positions has vertices without data.
+  StrideIterator<Vector3f> source = mesh.GetVertexBegin();
+  if (source.IsNull()) {
+    LogError("Mesh '" + std::string(mesh.GetName()) +
+                 "' has no vertex positions; no collision mesh is made from it",
+             mesh.GetInstanceID());
+    return false;
+  }
   dynamic_array<Vector3f> positions(kMemPhysics);
   positions.resize_uninitialized(vertexCount);
-  StrideIterator<Vector3f> source = mesh.GetVertexBegin();
   for (UInt32 i = 0; i < vertexCount; ++i, ++source) positions[i] = *source;
   dynamic_array<UInt16> indices(kMemPhysics);
-  if (!CollectTriangles(mesh, indices)) return false;
+  if (!CollectTriangles(mesh, indices)) {
+    LogError("Mesh '" + std::string(mesh.GetName()) +
+                 "' has triangles outside its index buffer or vertices; no collision mesh is "
+                 "made from it",
+             mesh.GetInstanceID());
+    return false;
+  }
 
   dynamic_array<UInt16> remap(kMemPhysics);
   WeldVertices(positions, indices, remap);

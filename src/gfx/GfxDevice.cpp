@@ -1,6 +1,8 @@
 #include "gfx/GfxDevice.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Logging.h"
@@ -137,21 +139,32 @@ void GfxDevice::EndRenderTimer() {
   m_FrameStats.renderTime += static_cast<float>(NowSeconds() - m_FrameStats.renderTimeStart);
 }
 
+namespace {
+
+// Counts are added saturating at the int range: corrupt counts (or a very long frame) leave
+// the statistics at their limit instead of overflowing them.
+void AddCount(int32_t& total, int64_t amount) {
+  const int64_t sum = static_cast<int64_t>(total) + amount;
+  total = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void GfxDevice::RecordDrawStats(int triangles, int vertices, int64_t ticks, int trianglesDrawn) {
   DeviceFrameStats& s = m_FrameStats;
-  s.drawCalls += 1;
-  s.triangles += triangles;
-  s.vertices += vertices;
+  AddCount(s.drawCalls, 1);
+  AddCount(s.triangles, triangles);
+  AddCount(s.vertices, vertices);
   s.drawTime += ticks;
-  s.trianglesDrawn += trianglesDrawn > 0 ? trianglesDrawn : triangles;
+  AddCount(s.trianglesDrawn, trianglesDrawn > 0 ? trianglesDrawn : triangles);
 }
 
 void GfxDevice::RecordBatchStats(int triangles, int vertices, int meshes, int64_t ticks) {
   DeviceFrameStats& s = m_FrameStats;
-  s.batches += 1;
-  s.batchedObjects += meshes;
-  s.batchedTriangles += triangles;
-  s.batchedVertices += vertices;
+  AddCount(s.batches, 1);
+  AddCount(s.batchedObjects, meshes);
+  AddCount(s.batchedTriangles, triangles);
+  AddCount(s.batchedVertices, vertices);
   s.batchTime += ticks;
 }
 
@@ -163,11 +176,11 @@ void RecordDeviceDrawStats(GfxDevice& device, int triangles, int vertices, int64
 void RecordDeviceUploadStats(GfxDevice& device, bool vertices, int bytes) {
   DeviceFrameStats& s = device.m_FrameStats;
   if (vertices) {
-    s.vertexUploads += 1;
-    s.vertexUploadBytes += bytes;
+    AddCount(s.vertexUploads, 1);
+    AddCount(s.vertexUploadBytes, bytes);
   } else {
-    s.indexUploads += 1;
-    s.indexUploadBytes += bytes;
+    AddCount(s.indexUploads, 1);
+    AddCount(s.indexUploadBytes, bytes);
   }
 }
 

@@ -140,9 +140,10 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferDat
   // A refused chunk gives nowhere to write: the batch's meshes are skipped.
   if (!s.chunkObtained || s.vertexWrite == nullptr || s.indexWrite == nullptr) return;
   // Meshes that would overflow the chunk the batch asked for are skipped too.
-  const uint32_t extra = s.strip ? 3 : 0;
-  if (s.verticesWritten + vertexCount > s.maxVertices ||
-      s.indicesWritten + indexCount + extra > s.maxIndices)
+  // Counted in 64 bits: a corrupt count near the top of the range must not wrap past the check.
+  const uint64_t extra = s.strip ? 3 : 0;
+  if (static_cast<uint64_t>(s.verticesWritten) + vertexCount > s.maxVertices ||
+      static_cast<uint64_t>(s.indicesWritten) + indexCount + extra > s.maxIndices)
     return;
   const int written = CopyOffsetIndices16(
       s.indexWrite, indices.indices, firstIndexByte, static_cast<int>(indexCount),

@@ -44,10 +44,15 @@ void UnpackColor(uint32_t bits, bool isColorA, int* rgba) {
 
 class PVRTCImage {
  public:
+  // data holds the format's image size for width x height (ComputeImageSize). The block grid
+  // covers every texel and is a power of two each way, which the block order needs; sizes that
+  // are not powers of two need more blocks than that size holds, and those read as zero.
   PVRTCImage(const uint8_t* data, int width, int height, bool twoBpp)
       : m_Data(data), m_TwoBpp(twoBpp), m_BlockWidth(twoBpp ? 8 : 4) {
-    m_BlocksX = std::max(width / m_BlockWidth, 2);
-    m_BlocksY = std::max(height / 4, 2);
+    m_Available = static_cast<size_t>(
+        ComputeImageSize(width, height, twoBpp ? kTexFormatPVRTC2_RGB : kTexFormatPVRTC4_RGB));
+    m_BlocksX = PowerOfTwoAtLeast(std::max((width + m_BlockWidth - 1) / m_BlockWidth, 2));
+    m_BlocksY = PowerOfTwoAtLeast(std::max((height + 3) / 4, 2));
     // Blocks in grid order, read once: the texel loop looks them up by coordinates.
     const size_t count = static_cast<size_t>(m_BlocksX) * m_BlocksY;
     m_Modulation.resize(count);
@@ -142,13 +147,22 @@ class PVRTCImage {
   }
 
  private:
+  static int PowerOfTwoAtLeast(int v) {
+    int p = 1;
+    while (p < v) p <<= 1;
+    return p;
+  }
+
   uint32_t Word(int bx, int by, int offset) const {
-    const uint8_t* p = m_Data + static_cast<size_t>(BlockIndex(bx, by)) * 8 + offset;
+    const size_t at = static_cast<size_t>(BlockIndex(bx, by)) * 8 + offset;
+    if (at + 4 > m_Available) return 0;
+    const uint8_t* p = m_Data + at;
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
   }
 
   const uint8_t* m_Data;
+  size_t m_Available = 0;
   bool m_TwoBpp;
   int m_BlockWidth;
   int m_BlocksX, m_BlocksY;
@@ -321,10 +335,20 @@ void DecompressBlockFormat(int format, const uint8_t* source, int width, int hei
                            uint8_t* rgba) {
   const int blockBytes = (format == kTexFormatDXT1 || format == kTexFormatETC1_RGB) ? 8 : 16;
   const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
+  // The source holds the format's image size, which for ETC1 sides that are not multiples of
+  // four is less than the whole blocks: those blocks are decoded from a zero-padded copy.
+  const size_t available = static_cast<size_t>(ComputeImageSize(width, height, format));
   uint8_t texels[64];
+  uint8_t padded[16];
   for (int by = 0; by < blocksY; ++by) {
     for (int bx = 0; bx < blocksX; ++bx) {
-      const uint8_t* block = source + (static_cast<size_t>(by) * blocksX + bx) * blockBytes;
+      const size_t at = (static_cast<size_t>(by) * blocksX + bx) * blockBytes;
+      const uint8_t* block = source + at;
+      if (at + blockBytes > available) {
+        std::memset(padded, 0, sizeof(padded));
+        if (at < available) std::memcpy(padded, source + at, available - at);
+        block = padded;
+      }
       switch (format) {
         case kTexFormatDXT1:
           DecompressDXT1Block(block, texels);

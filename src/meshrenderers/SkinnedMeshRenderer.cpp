@@ -295,8 +295,10 @@ bool SkinnedMeshRenderer::PrepareSkin(SkinMeshInfo& job, UInt32 requestedChannel
   const int n = static_cast<int>(m_Bones.size());
   // The mesh's bone index check also refuses negative indices (they count as out of range).
   if (static_cast<size_t>(n) != mesh->GetBindPose().size() || mesh->GetMaxBoneIndex() >= n) {
-    LogError("Number of bind poses doesn't match number of bones in skinned mesh.",
-             GetInstanceID());
+    if (!m_ReportedBindPoses)
+      LogError("Number of bind poses doesn't match number of bones in skinned mesh.",
+               GetInstanceID());
+    m_ReportedBindPoses = true;
     return false;
   }
   // Weights that no longer cover every vertex (the vertices were resized since) would be read
@@ -393,7 +395,9 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelBindings& channel
   Mesh* mesh = m_CachedMesh;
   if (mesh == nullptr) return;
   if (!mesh->HasBoneWeights()) {
-    LogError("SkinnedMeshRenderer requires a mesh with skinning information.", GetInstanceID());
+    if (!m_ReportedNoSkin)
+      LogError("SkinnedMeshRenderer requires a mesh with skinning information.", GetInstanceID());
+    m_ReportedNoSkin = true;
     return;
   }
   GfxDevice& device = GetGfxDevice();

@@ -107,6 +107,9 @@ class SkinnedMeshRenderer : public Renderer {
   bool m_SkinVisible = false;
   bool m_MeshChanged = false;
   bool m_NeedsSkin = false;
+  // The stored-data problems this renderer meets every frame are reported once each.
+  bool m_ReportedBindPoses = false;
+  bool m_ReportedNoSkin = false;
   VBO* m_SkinBuffer = nullptr;
   UInt32 m_ChannelMask = 0;
   UInt32 m_MissingChannels = 0;

@@ -5,10 +5,12 @@
 EmissionModule::EmissionModule() : ParticleSystemModule(true) {}
 
 void EmissionModule::CheckConsistency() {
-  rate.SetScalar(std::max(rate.GetScalar(), 0.0f));
+  rate.SetScalar(ClampFinite(rate.GetScalar(), 0.0f, kMaxStoredParticleValue));
   // Stored data may declare more bursts than the four the arrays hold.
   if (m_BurstCount > kMaxBursts) m_BurstCount = kMaxBursts;
-  for (int i = 0; i < m_BurstCount; ++i) burstTime[i] = std::max(burstTime[i], 0.0f);
+  if (m_BurstCount < 0) m_BurstCount = 0;
+  for (int i = 0; i < m_BurstCount; ++i)
+    burstTime[i] = ClampFinite(burstTime[i], 0.0f, kMaxStoredParticleValue);
 }
 
 namespace {
@@ -42,8 +44,12 @@ int EmissionModule::Emit(ParticleEmissionState& state, int& rateCount,
     else
       n = (t1 - t0) * RateAt(settings, t1, duration);
   }
+  // No step emits more than a system can hold: the rest would be lost anyway (and would not
+  // fit an int).
+  n = ClampFinite(n, 0.0f, static_cast<float>(kMaxStoredParticleCapacity));
   state.spawnInterval = n >= 1e-4f ? 1.0f / n : 1.0f;
-  state.accumulator += n;
+  state.accumulator =
+      ClampFinite(state.accumulator + n, 0.0f, static_cast<float>(kMaxStoredParticleCapacity));
   int count = static_cast<int>(state.accumulator);
   state.accumulator -= static_cast<float>(count);
   rateCount = count;

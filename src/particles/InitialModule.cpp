@@ -27,8 +27,9 @@ uint32_t NextShapeModuleSeed() { return ++g_ShapeSeedCounter; }
 InitialModule::InitialModule() : ParticleSystemModule(true) {}
 
 void InitialModule::CheckConsistency() {
-  lifetime.SetScalar(std::max(lifetime.GetScalar(), 0.05f));
-  size.SetScalar(std::max(size.GetScalar(), 0.0f));
+  lifetime.SetScalar(ClampFinite(lifetime.GetScalar(), 0.05f, kMaxStoredParticleValue));
+  size.SetScalar(ClampFinite(size.GetScalar(), 0.0f, kMaxStoredParticleValue));
+  maxNumParticles = std::clamp(maxNumParticles, 0, kMaxStoredParticleCapacity);
 }
 
 void InitialModule::AwakeFromLoad(const ParticleSystemReadOnlyState& ro) {

@@ -36,6 +36,9 @@ class MinMaxCurve {
   float EvaluateCurves(float t, float r) const;
 
   void BuildOptimized();
+  // The scalar and the keys of both curves as read: NaN becomes 0 and every value is kept
+  // within kMaxStoredParticleValue, so that what the modules compute from them stays finite.
+  void MakeStoredValuesFinite();
 
   float GetScalar() const { return scalar; }
   // Sets the multiplier and rebuilds the fast forms.
@@ -64,7 +67,10 @@ class MinMaxCurve {
     transfer.Transfer(minCurve, "minCurve");
     transfer.Transfer(minMaxState, "minMaxState");
     transfer.Align();
-    if constexpr (TransferFunction::IsReading()) BuildOptimized();
+    if constexpr (TransferFunction::IsReading()) {
+      MakeStoredValuesFinite();
+      BuildOptimized();
+    }
   }
 
  private:

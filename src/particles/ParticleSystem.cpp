@@ -26,9 +26,11 @@ ParticleSystem::SystemList& ActiveList() {
 }  // namespace
 
 void ParticleSystemReadOnlyState::CheckConsistency() {
-  lengthInSec = std::max(lengthInSec, 0.1f);
-  startDelay = std::max(startDelay, 0.0f);
-  speed = std::max(speed, 0.0f);
+  // Stored values that are not finite or out of range take the nearest value the update can
+  // run with (NaN the lowest).
+  lengthInSec = ClampFinite(lengthInSec, 0.1f, kMaxStoredParticleValue);
+  startDelay = ClampFinite(startDelay, 0.0f, kMaxStoredParticleValue);
+  speed = ClampFinite(speed, 0.0f, kMaxSimulationSpeed);
 }
 
 void ParticleSystemState::ClearSubEmitterData() {

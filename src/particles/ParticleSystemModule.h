@@ -52,4 +52,13 @@ inline float NormalizedAge(float startLifetime, float lifetime) {
 
 // Clamp helpers of the consistency checks.
 inline float ClampFloat(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// v clamped to [lo, hi], with NaN (which ClampFloat passes through) as lo: for stored values.
+inline float ClampFinite(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+// The largest magnitude a stored particle value (a scalar or a curve key) keeps: products of a
+// few of them stay finite in float arithmetic.
+constexpr float kMaxStoredParticleValue = 1e6f;
+// The largest particle capacity a stored system keeps, and the fastest simulation it keeps:
+// beyond that one frame's fixed steps could not be run in any time that matters.
+constexpr int kMaxStoredParticleCapacity = 1 << 20;
+constexpr float kMaxSimulationSpeed = 100.0f;
 inline int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }

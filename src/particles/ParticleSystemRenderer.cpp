@@ -98,7 +98,8 @@ void WriteCorner(ParticleVertex& out, const Vector3f& position, const ColorRGBA3
 
 void WriteQuad(ParticleVertex* out, const Vector3f corners[4], const ColorRGBA32& color,
                const SheetMapping& sheet, float frame) {
-  const float R = static_cast<float>(sheet.tiles) * frame;
+  float R = static_cast<float>(sheet.tiles) * frame;
+  if (!(R >= 0.0f && R < 4294967040.0f)) R = 0.0f;  // NaN or past what a frame index holds
   const int a = static_cast<int>(static_cast<unsigned>(R));
   const float blend = R - std::floor(R);
   const FrameRect fa = sheet.Rect(a), fb = sheet.Rect(a + 1);

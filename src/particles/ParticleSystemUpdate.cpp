@@ -226,7 +226,8 @@ void ParticleSystem::FixedStepUpdate(float step) {
   const ParticleSystemReadOnlyState& ro = *m_ReadOnlyState;
   ParticleSystemState& s = *m_State;
   ConsumeStartDelay(s.delayT, s.accumulatedDt);
-  const int n = static_cast<int>(s.accumulatedDt / step);
+  const float steps = s.accumulatedDt / step;
+  const int n = steps < 2147483520.0f ? static_cast<int>(steps) : 2147483647;
   while (step <= s.accumulatedDt) {
     const float t0 = s.t;
     s.AdvanceTime(ro, step);
@@ -237,7 +238,9 @@ void ParticleSystem::FixedStepUpdate(float step) {
     }
     UpdateStep(0, step);
     EmitForStep(t0, s.t, step, !s.emitOverDistance && !s.stopEmitting);
-    s.accumulatedDt -= step;
+    const float left = s.accumulatedDt - step;
+    // Time so far beyond the step that subtracting it changes nothing is dropped, not spun on.
+    s.accumulatedDt = left < s.accumulatedDt ? left : 0.0f;
   }
   s.stepsRemaining = 0;
 }

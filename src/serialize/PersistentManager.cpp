@@ -111,6 +111,9 @@ SerializedFile* PersistentManager::OpenSerializedFile(int fileIndex) {
   const std::string* remap = FindPathRemap(pathName);
   const std::string actualPath = remap ? *remap : MakeAbsolutePath(pathName);
   if (!FileExists(actualPath)) return nullptr;
+  StreamNameSpace& slot = m_Streams[fileIndex];
+  const int64_t length = GetFileLength(actualPath);
+  if (slot.failedLength == length && slot.failedPath == actualPath) return nullptr;
   const TransferOptions options = CompareIgnoringCase(pathName, kBuiltinResourcesPath) == 0
                                       ? TransferOptions(kTransferBuiltinResources)
                                       : TransferOptions(0);
@@ -125,8 +128,12 @@ SerializedFile* PersistentManager::OpenSerializedFile(int fileIndex) {
   SerializedFile* file = new SerializedFile();
   if (!file->InitializeRead(actualPath, images, kFileCacheSize, m_CacheCount, options, 0)) {
     delete file;  // and its resource images
+    slot.failedPath = actualPath;
+    slot.failedLength = length;
     return nullptr;
   }
+  slot.failedPath.clear();
+  slot.failedLength = -1;
   m_Streams[fileIndex].stream = file;
   MapExternals(fileIndex);
   return file;

@@ -142,6 +142,10 @@ class PersistentManager : public PersistentObjectSource {
   struct StreamNameSpace {
     SerializedFile* stream = nullptr;
     SInt32 highestID = 0;
+    // The file that last failed to open (it was corrupt) and its length then: it is not read
+    // and reported again, for every object asked of it, until it changes.
+    std::string failedPath;
+    int64_t failedLength = -1;
   };
   struct ThreadedAwakeRecord {
     SInt32 instanceID = 0;

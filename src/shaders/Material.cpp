@@ -107,6 +107,32 @@ void Material::AwakeFromLoad(int mode) {
   UnlinkFromShader();
 }
 
+namespace {
+
+// NaN as 0, infinities as the largest finite value of their sign; true when value changed.
+bool MakeFinite(float& value) {
+  if (std::isfinite(value)) return false;
+  value = std::isnan(value) ? 0.0f : std::copysign(3.40282347e38f, value);
+  return true;
+}
+
+}  // namespace
+
+void Material::MakeSavedValuesFinite() {
+  auto report = [this](const FastPropertyName& name) {
+    LogError("Material '" + std::string(GetName()) + "' has a stored value of '" +
+                 name.name.GetName() + "' that is not a finite number; it is made finite",
+             GetInstanceID());
+  };
+  for (auto& [name, value] : m_SavedProperties.m_Floats)
+    if (MakeFinite(value)) report(name);
+  for (auto& [name, color] : m_SavedProperties.m_Colors) {
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) changed |= MakeFinite(color.GetPtr()[i]);
+    if (changed) report(name);
+  }
+}
+
 void Material::Reset() {
   NamedObject::Reset();
   AwakeFromLoad(kAwakeCreatedAtRuntime);

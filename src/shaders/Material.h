@@ -139,10 +139,15 @@ class Material : public NamedObject {
     Super::Transfer(transfer);
     TRANSFER(m_Shader);
     TRANSFER(m_SavedProperties);
+    if (transfer.IsReading()) MakeSavedValuesFinite();
   }
 
  private:
   void UnlinkFromShader() { m_ShaderUserNode.RemoveFromList(); }
+  // Stored colours and floats that are not finite would reach the device's colour state
+  // (which converts them to bytes): NaN becomes 0 and infinities the largest finite value,
+  // with an error naming the property.
+  void MakeSavedValuesFinite();
   ShaderLab::PropertySheet& EnsureProperties();
 
   PPtr<Shader> m_Shader;

@@ -1,6 +1,9 @@
 #include "text/Font.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/Logging.h"
 #include "shaders/Material.h"
@@ -224,6 +227,18 @@ bool Font::CacheFontForText(const uint16_t* codes, int count, int size, int styl
   if (!FontEngineAvailable()) return true;
   for (int i = 0; i < count; ++i) HasCharacter(codes[i], size, style);
   return true;
+}
+
+int Font::FontSizeFromStored(float stored) const {
+  // Every float in (-2^31, 2^31) truncates to an int.
+  if (std::isfinite(stored) && stored > -2147483648.0f && stored < 2147483648.0f)
+    return static_cast<int>(stored);
+  char value[32];
+  std::snprintf(value, sizeof(value), "%g", static_cast<double>(stored));
+  LogError("Font '" + std::string(GetName()) + "' has a stored font size of " + value +
+               ", which is not a valid size; 0 is used",
+           GetInstanceID());
+  return 0;
 }
 
 void Font::AwakeFromLoad(int mode) {

@@ -106,6 +106,9 @@ class Font : public NamedObject {
 
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer);
+  // The stored size (a float) as the integer it is held in; a value that is not finite or does
+  // not fit is refused with an error and reads as 0 (no nominal size).
+  int FontSizeFromStored(float stored) const;
 
  private:
   // Drops overrides a non-dynamic font cannot honour (with the message); false when the
@@ -153,7 +156,7 @@ void Font::Transfer(TransferFunction& transfer) {
   transfer.Align();
   float fontSize = static_cast<float>(m_FontSize);
   transfer.Transfer(fontSize, "m_FontSize", 1);
-  if (transfer.IsReading()) m_FontSize = static_cast<int>(fontSize);
+  if (transfer.IsReading()) m_FontSize = FontSizeFromStored(fontSize);
   transfer.Transfer(m_Ascent, "m_Ascent", 1);
   transfer.TransferWithTypeString(m_DefaultStyle, "m_DefaultStyle", "unsigned int", 1);
   transfer.Transfer(m_FontNames, "m_FontNames", 1);

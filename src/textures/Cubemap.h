@@ -14,4 +14,8 @@ class Cubemap : public Texture2D {
   // The image count is always 6; faces must be square powers of two.
   bool InitTexture(int width, int height, int format, int flags = 0, int imageCount = 6) override;
   void UploadTexture(bool recreate) override;
+
+ protected:
+  // The Texture2D check, and six square power-of-two faces: the upload reads all six.
+  bool IsStoredDataSizeConsistent(int64_t byteCount) const override;
 };

@@ -100,7 +100,7 @@ class Texture2D : public Texture, public AtlasTexture {
   void ReportNoData() const;
   // Checks what a read gave before its image data is read: false when the stored size does
   // not fit the size, format and mip flag (or these are out of range).
-  bool IsStoredDataSizeConsistent(int64_t byteCount) const;
+  virtual bool IsStoredDataSizeConsistent(int64_t byteCount) const;
 
   uint8_t* m_ImageData = nullptr;
   int m_Width = 0;

@@ -191,8 +191,8 @@ TEST_F(AnimationStateTest, UnstoppedStateAndUnknownMode) {
   LogCapture log;
   odd.UpdateAnimation(0.25, nullptr);
   odd.UpdateAnimation(0.5, nullptr);
-  EXPECT_EQ(log.Count("Unknown wrapMode"), 2);
-  EXPECT_EQ(odd.GetWrappedTime(), 0.5f);  // advances like the default mode
+  EXPECT_EQ(log.Count("Unknown wrapMode"), 1);  // once per state, not every frame
+  EXPECT_EQ(odd.GetWrappedTime(), 0.5f);        // advances like the default mode
   EXPECT_EQ(log.Records()[0].file, "AnimationState");
   EXPECT_EQ(log.Records()[0].line, 520);
 }

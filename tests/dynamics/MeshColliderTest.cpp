@@ -118,6 +118,22 @@ TEST_F(MeshColliderTest, CookingInput) {
   EXPECT_FALSE(CollisionMeshData::Cook(outside, true, Matrix4x4f::kIdentity, 1, stream));
 }
 
+// A stored mesh whose channel mask drops the positions has vertices but no position data: the
+// collider refuses it with a message rather than cook from a null channel.
+TEST_F(MeshColliderTest, MeshWithoutPositionsIsRefused) {
+  Mesh& mesh = Cube();
+  mesh.SetName("Rock");
+  mesh.GetVertexData().Resize(8, 1u << kVertexChannelNormal);
+  ASSERT_EQ(mesh.GetVertexCount(), 8u);
+  ASSERT_FALSE(mesh.IsAvailable(kVertexChannelPosition));
+  EXPECT_FALSE(CookTriangles(mesh).ok);
+  GameObject& object = Make("Holder", {});
+  MeshCollider& collider = AddMeshCollider(object, &mesh);
+  EXPECT_EQ(collider.GetShape(), nullptr);
+  EXPECT_TRUE(
+      m_Log.Contains("Mesh 'Rock' has no vertex positions; no collision mesh is made", true));
+}
+
 TEST_F(MeshColliderTest, ScaleAndMirroring) {
   Mesh& mesh = NewMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2});
   Matrix4x4f scale;

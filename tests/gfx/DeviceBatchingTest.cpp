@@ -193,6 +193,28 @@ TEST_F(DeviceBatching, StatisticsSaveAndRestore) {
   EXPECT_EQ(s.renderTextureBytes, 700);
 }
 
+// Corrupt counts: a mesh whose vertex count wraps the chunk check is skipped, and counts that
+// add past the int range leave the statistics at their limit.
+TEST_F(DeviceBatching, CorruptCountsNeitherWrapTheBatchNorOverflowTheStatistics) {
+  UnitQuad red(255, 0, 0);
+  m_Device->ClearFrameStats();
+  m_Device->BeginDynamicBatching(PositionAndColor(), kShaderChannelMaskVertex, 8, 12, false);
+  m_Device->DynamicBatchMesh(Matrix4x4f(), red.Vertices(), 0, 4, red.Indices(), 0, 6);
+  m_Device->DynamicBatchMesh(Matrix4x4f(), red.Vertices(), 0, 0xFFFFFFFEu, red.Indices(), 0, 6);
+  m_Device->DynamicBatchMesh(Matrix4x4f(), red.Vertices(), 0, 4, red.Indices(), 0, 0xFFFFFFFCu);
+  m_Device->EndDynamicBatching(0, 2);
+  const DeviceFrameStats& s = m_Device->GetFrameStats();
+  EXPECT_EQ(s.batchedObjects, 1);
+  EXPECT_EQ(s.batchedVertices, 4);
+
+  RecordDeviceDrawStats(*m_Device, 0x7FFFFFF0, 0x7FFFFFF0, 0, -1);
+  RecordDeviceDrawStats(*m_Device, 0x7FFFFFF0, 0x7FFFFFF0, 0, 0x7FFFFFF0);
+  EXPECT_EQ(s.triangles, 0x7FFFFFFF);
+  EXPECT_EQ(s.vertices, 0x7FFFFFFF);
+  EXPECT_EQ(s.trianglesDrawn, 0x7FFFFFFF);
+  m_Device->ClearFrameStats();
+}
+
 namespace {
 
 struct FakeRenderer : BatchRenderer {

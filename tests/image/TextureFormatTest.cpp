@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <squish.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <random>
@@ -253,4 +255,59 @@ TEST(TextureFormat, ETC1IndividualAndDifferentialBlocks) {
   EXPECT_EQ(out[1 * 4], 255);
   const int bottom = ((27 << 3) | (27 >> 2)) + 47;
   EXPECT_EQ(out[(3 * 4 + 1) * 4], bottom > 255 ? 255 : bottom);
+}
+
+namespace {
+
+// Bytes that end right before an inaccessible page: a decoder reading past them faults in any
+// build, not only under AddressSanitizer.
+class GuardedBytes {
+ public:
+  explicit GuardedBytes(size_t size, uint8_t fill) : m_Size(size) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    m_Pages = (size + page - 1) / page + 1;
+    m_Base = static_cast<uint8_t*>(::mmap(nullptr, m_Pages * page, PROT_READ | PROT_WRITE,
+                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ::mprotect(m_Base + (m_Pages - 1) * page, page, PROT_NONE);
+    m_Data = m_Base + (m_Pages - 1) * page - size;
+    std::memset(m_Data, fill, size);
+  }
+  ~GuardedBytes() { ::munmap(m_Base, m_Pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE))); }
+  const uint8_t* data() const { return m_Data; }
+
+ private:
+  size_t m_Size, m_Pages;
+  uint8_t* m_Base;
+  uint8_t* m_Data;
+};
+
+}  // namespace
+
+// Every decoder reads no more than the format's image size for the size it is given, whatever
+// that size: sides that are not powers of two (PVRTC) or not multiples of four (ETC1) need more
+// whole blocks than that size holds.
+TEST(TextureFormat, DecodersStayInsideTheImageSize) {
+  struct Case {
+    int format, width, height;
+  } cases[] = {
+      {kTexFormatPVRTC4_RGB, 12, 12}, {kTexFormatPVRTC4_RGBA, 9, 9},
+      {kTexFormatPVRTC4_RGB, 24, 8},  {kTexFormatPVRTC2_RGB, 24, 12},
+      {kTexFormatPVRTC2_RGBA, 17, 3}, {kTexFormatPVRTC4_RGB, 3, 100},
+      {kTexFormatETC1_RGB, 6, 6},     {kTexFormatETC1_RGB, 5, 9},
+      {kTexFormatDXT1, 5, 5},         {kTexFormatDXT5, 7, 3},
+      {kTexFormatDXT3, 1, 13},
+  };
+  for (const Case& c : cases) {
+    const size_t size = static_cast<size_t>(ComputeImageSize(c.width, c.height, c.format));
+    GuardedBytes source(size, 0xA5);
+    std::vector<uint8_t> rgba(static_cast<size_t>(c.width) * c.height * 4, 0);
+    EXPECT_TRUE(
+        DecompressNativeTextureFormat(c.format, c.width, c.height, source.data(), rgba.data()))
+        << c.format << " " << c.width << "x" << c.height;
+  }
+  // Power-of-two PVRTC still reads every stored block (a solid image stays solid).
+  GuardedBytes solid(static_cast<size_t>(ComputeImageSize(16, 16, kTexFormatPVRTC4_RGB)), 0xFF);
+  std::vector<uint8_t> rgba(16 * 16 * 4);
+  DecompressNativeTextureFormat(kTexFormatPVRTC4_RGB, 16, 16, solid.data(), rgba.data());
+  for (size_t i = 0; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i + 3], 255) << i;
 }

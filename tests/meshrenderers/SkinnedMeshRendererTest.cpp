@@ -181,7 +181,7 @@ TEST_F(SkinnedMeshRendererTest, MeshesWhoseBonesDoNotMatchAreRefusedEveryTime) {
     LogCapture log;
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
-    EXPECT_EQ(log.Count(message), 2);
+    EXPECT_EQ(log.Count(message), 1);  // refused every frame, reported once per renderer
     EXPECT_TRUE(SkinnedMeshRenderer::GetSkinnedThisFrame().empty());
     device.draws.clear();
     s.renderer->Render(0, ChannelBindings());
@@ -193,7 +193,8 @@ TEST_F(SkinnedMeshRendererTest, MeshesWhoseBonesDoNotMatchAreRefusedEveryTime) {
   Skinned s = MakeSkinned(plain, 0);
   LogCapture log;
   s.renderer->Render(0, ChannelBindings());
-  EXPECT_TRUE(log.Contains("SkinnedMeshRenderer requires a mesh with skinning information."));
+  s.renderer->Render(0, ChannelBindings());
+  EXPECT_EQ(log.Count("SkinnedMeshRenderer requires a mesh with skinning information."), 1);
   EXPECT_TRUE(device.draws.empty());
 }
 

@@ -326,4 +326,47 @@ TEST_F(ParticleTest, StoredSettingsAreClampedOnReadAndInitialIsWrittenEnabled) {
   EXPECT_FALSE(r.system->GetInitialModule().GetEnabled()) << "a read keeps what the stream holds";
 }
 
+// Stored values that are not finite or do not fit: a simulation speed of 4.3e9 used to spin the
+// fixed step for ever, an emission rate of 2.9e9 overflowed the step's particle count.
+TEST_F(ParticleTest, StoredValuesOutOfRangeAreMadeFiniteAndBounded) {
+  ParticleObject& o = Make();
+  o.system->GetEmissionModule().rate.SetScalar(2.9e9f);
+  o.system->GetInitialModule().maxNumParticles = 0x7FFFFFFF;
+  transfer_test::Bytes bytes = transfer_test::WriteBytes(*o.system);
+  const float defaults[3] = {5.0f, 0.0f, 1.0f}, patched[3] = {NAN, INFINITY, 4.3e9f};
+  size_t at = 0;
+  for (; at + 12 <= bytes.size(); ++at)
+    if (std::memcmp(bytes.data() + at, defaults, 12) == 0) break;
+  ASSERT_LT(at + 12, bytes.size());
+  std::memcpy(bytes.data() + at, patched, 12);
+  ParticleObject& r = Make();
+  transfer_test::ReadBytes(bytes, *r.system);
+  const ParticleSystemReadOnlyState& ro = r.system->GetReadOnlyState();
+  EXPECT_FLOAT_EQ(ro.lengthInSec, 0.1f);
+  EXPECT_FLOAT_EQ(ro.startDelay, 1e6f);
+  EXPECT_FLOAT_EQ(ro.speed, 100.0f);
+  EXPECT_FLOAT_EQ(r.system->GetEmissionModule().rate.GetScalar(), 1e6f);
+  EXPECT_EQ(r.system->GetInitialModule().maxNumParticles, 1 << 20);
+
+  r.system->GetReadOnlyState().startDelay = 0.0f;
+  r.system->GetInitialModule().maxNumParticles = 500;
+  Awake(r);
+  for (int i = 0; i < 3; ++i) Frame(*r.system, 0.1f);
+  EXPECT_EQ(r.system->GetParticleCount(), 500u);
+
+  // Curves: NaN scalars and keys read as 0, infinities as the largest kept value.
+  MinMaxCurve curve;
+  curve.SetScalar(NAN);
+  AnimationCurve::Key keys[2] = {AnimationCurve::Key(0.0f, INFINITY),
+                                 AnimationCurve::Key(NAN, -3.0f)};
+  curve.GetMaxCurve().SetKeysSorted(keys, 2);
+  MinMaxCurve read;
+  transfer_test::ReadBytes(transfer_test::WriteBytes(curve), read);
+  EXPECT_EQ(read.GetScalar(), 0.0f);
+  ASSERT_EQ(read.GetMaxCurve().GetKeyCount(), 2);
+  EXPECT_EQ(read.GetMaxCurve().GetKey(0).value, 1e6f);
+  EXPECT_EQ(read.GetMaxCurve().GetKey(1).time, 0.0f);
+  EXPECT_TRUE(std::isfinite(read.Evaluate(0.5f, 0.5f)));
+}
+
 }  // namespace

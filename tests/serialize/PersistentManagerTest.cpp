@@ -99,6 +99,40 @@ TEST_F(PersistentManagerTest, PathIndicesIgnoreCaseAndMissingFilesLoadNothing) {
   EXPECT_EQ(m_Manager->GetStream(index), nullptr);
 }
 
+// A file whose object table is corrupt is refused, and reported, once: the objects asked of it
+// every frame afterwards do not read it again until it changes.
+TEST_F(PersistentManagerTest, CorruptFileIsReportedOnceUntilItChanges) {
+  SerializedFileWriter writer(*m_Manager, "c.assets");
+  auto* probe = static_cast<SerializedProbe*>(writer.CreateObject(SerializedProbe::kClassID, 1));
+  ASSERT_NE(probe, nullptr);
+  const Bytes written = writer.Write();
+  auto* second = static_cast<SerializedProbe*>(writer.CreateObject(SerializedProbe::kClassID, 2));
+  const Bytes mended = writer.Write();  // another length: the file changed
+  writer.EndAuthoring();
+  for (Object* object : {static_cast<Object*>(probe), static_cast<Object*>(second)}) {
+    Object::SetIsPersistent(object, false);
+    DestroyObjectNow(object);
+  }
+  // The object count follows the version text and the platform, type-tree and long-id words.
+  Bytes corrupt = written;
+  size_t at = 20;
+  while (corrupt[at] != 0) ++at;
+  at += 1 + 12;
+  corrupt[at + 3] = 0x7F;
+  Install("c.assets", corrupt);
+  const std::string path = m_Files.back()->Path();
+  LogCapture log;
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(Load<SerializedProbe>("c.assets", 1), nullptr);
+  EXPECT_EQ(log.Count("Failed to read file '" + path + "' because it is corrupted."), 1);
+  const int index = m_Manager->InsertPathNameImpl("c.assets", false);
+  EXPECT_EQ(m_Manager->GetStream(index), nullptr);
+  EXPECT_EQ(log.Records().size(), 1u);
+  // A mended file is read again.
+  Install("c.assets", mended);
+  ASSERT_NE(m_Manager->GetStream(index), nullptr);
+  EXPECT_EQ(m_Manager->GetStream(index)->GetHighestLocalID(), 2);
+}
+
 TEST_F(PersistentManagerTest, WriterOutputEqualsTheGeneratorsAndReadsBackWithItsReferences) {
   SerializedFileWriter writer(*m_Manager, "a.assets");
   auto* link = static_cast<LinkProbe*>(writer.CreateObject(LinkProbe::kClassID, 1));

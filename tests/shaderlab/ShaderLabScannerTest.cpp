@@ -97,6 +97,27 @@ TEST(ShaderLabScannerTest, DirectivesReportIntoTheErrorList) {
   }
 }
 
+// Directives whose reading ends at the end of the text, with or without a last line break.
+TEST(ShaderLabScannerTest, DirectivesOnTheLastLineEndTheScan) {
+  struct Case {
+    const char* text;
+    const char* tokens;
+    size_t messages;
+  } cases[] = {
+      {"Pass #warning last\n", "Pass@1", 1},   {"Pass #error last\n", "Pass@1", 1},
+      {"Pass #warning last\r\n", "Pass@1", 1}, {"Pass #warning last\r", "Pass@1", 1},
+      {"Pass\n#LINE 5", "Pass@1", 0},          {"Pass #LINE", "Pass@1", 0},
+      {"Pass #LINE 12 \t", "Pass@1", 0},       {"#LINE 3\n#warning w\n", "", 1},
+  };
+  for (const Case& c : cases) {
+    ShaderErrors errors;
+    EXPECT_EQ(c.tokens, Join(ScanShaderTokens(c.text, errors))) << c.text;
+    EXPECT_EQ(c.messages, errors.GetErrors().size()) << c.text;
+  }
+  // The scanner stays usable for the next text.
+  EXPECT_EQ("Pass@1", Scan("Pass"));
+}
+
 TEST(ShaderLabScannerTest, HugeLineNumberSaturates) {
   ShaderErrors errors;
   EXPECT_EQ("Pass@2147483647", Join(ScanShaderTokens("#LINE 99999999999999999999\nPass", errors)));

@@ -2,12 +2,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "LogCapture.h"
 #include "MakeData.h"
 #include "ObjectModelTestSetup.h"
+#include "TransferTestSupport.h"
 #include "assets/AssetClasses.h"
 #include "baseclasses/GameManager.h"
 #include "files/FileUtilities.h"
@@ -230,6 +232,33 @@ TEST_F(ShadersTest, MaterialPropertiesFollowTheSavedValues) {
   EXPECT_EQ(13, fallback->GetHideFlags());
   EXPECT_GT(material->GetRuntimeMemorySize(), static_cast<int>(sizeof(Korva::Material)));
 
+  DestroyObjectNow(copy);
+  DestroyObjectNow(material);
+  DestroyObjectNow(shader);
+}
+
+// Stored colours and floats reach the device's colour state: the read makes them finite.
+TEST_F(ShadersTest, StoredMaterialValuesAreMadeFinite) {
+  Shader* shader = NewShader(kTintShader);
+  Korva::Material* material = Korva::Material::CreateMaterial(*shader, 0);
+  KorvaPropertySheet& saved = material->GetSavedProperties();
+  saved.m_Colors.begin()->second = ColorRGBAf(NAN, INFINITY, -INFINITY, 0.25f);
+  saved.m_Floats.begin()->second = NAN;
+  const transfer_test::Bytes bytes = transfer_test::WriteBytes(*material);
+
+  LogCapture log;
+  Korva::Material* copy = NewObject<Korva::Material>();
+  copy->Reset();
+  transfer_test::ReadBytes(bytes, *copy);
+  const ColorRGBAf color = copy->GetSavedProperties().m_Colors.begin()->second;
+  EXPECT_EQ(0.0f, color.r);
+  EXPECT_EQ(3.40282347e38f, color.g);
+  EXPECT_EQ(-3.40282347e38f, color.b);
+  EXPECT_EQ(0.25f, color.a);
+  EXPECT_EQ(0.0f, copy->GetSavedProperties().m_Floats.begin()->second);
+  EXPECT_TRUE(
+      log.Contains("Material 'Tint' has a stored value of '_Color' that is not a finite", true));
+  EXPECT_TRUE(log.Contains("'_Gloss'", true));
   DestroyObjectNow(copy);
   DestroyObjectNow(material);
   DestroyObjectNow(shader);

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "TextTestKit.h"
 #include "TransferRecorder.h"
 #include "TransferTestSupport.h"
@@ -64,6 +68,34 @@ TEST_F(TextTest, FontSizeIsStoredAsAFloatAndDynamicFontsDropTheirGlyphs) {
   const uint16_t text[] = {65};
   EXPECT_FALSE(dynamic.CacheFontForText(text, 1));
   EXPECT_FALSE(dynamic.HasCharacter(65));
+}
+
+// The stored size is a float held as an int: values no int holds read as 0, with an error.
+TEST_F(TextTest, StoredFontSizesThatNoIntHoldsAreRefused) {
+  Font& font = MakeCharacterFont({{65, 3.0f}});
+  font.SetName("Label");
+  font.m_FontSize = 24;
+  const transfer_test::Bytes bytes = transfer_test::WriteBytes(font);
+  const float stored = 24.0f;
+  const auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const UInt8*>(&stored),
+                              reinterpret_cast<const UInt8*>(&stored) + 4);
+  ASSERT_NE(at, bytes.end());
+  const struct {
+    float value;
+    int size;
+  } cases[] = {{INFINITY, 0}, {-INFINITY, 0},       {NAN, 0},     {2.2e9f, 0},
+               {-3e9f, 0},    {2.0e9f, 2000000000}, {-12.5f, -12}};
+  for (const auto& c : cases) {
+    transfer_test::Bytes forged = bytes;
+    std::memcpy(&forged[static_cast<size_t>(at - bytes.begin())], &c.value, 4);
+    m_Log.Clear();
+    Font& copy = MakeCharacterFont({});
+    transfer_test::ReadBytes(forged, copy);
+    EXPECT_EQ(copy.m_FontSize, c.size) << c.value;
+    EXPECT_EQ(m_Log.Contains("Font 'Label' has a stored font size of", true), c.size == 0)
+        << c.value;
+    ASSERT_EQ(copy.m_CharacterRects.size(), 1u);  // the rest of the font still reads
+  }
 }
 
 TEST_F(TextTest, GridFontCellsAndTheirLimits) {

@@ -341,3 +341,32 @@ TEST_F(Texture2DTest, TexturesPackIntoAnAtlasTexture) {
     EXPECT_EQ(255, p.a) << k;
   }
 }
+
+// A cubemap read from data with fewer than six faces (here a plain one-image texture's) keeps
+// no data, so its upload cannot read six faces from one.
+TEST_F(Texture2DTest, StoredCubemapNeedsSixSquareFaces) {
+  Texture2D* single = Make();
+  ASSERT_TRUE(single->InitTexture(8, 8, kTexFormatRGBA32));
+  single->SetName("sky");
+  Cubemap* whole = Make<Cubemap>();
+  ASSERT_TRUE(whole->InitTexture(8, 8, kTexFormatETC1_RGB));
+  const std::vector<UInt8> six = Write(*whole);
+
+  LogCapture log;
+  Cubemap* cube = Make<Cubemap>();
+  Read(Write(*single), *cube);
+  EXPECT_EQ(cube->GetRawImageData(), nullptr);
+  EXPECT_TRUE(log.Contains("Cubemap 'sky' is stored with 1 images of 8 x 8", true));
+  gGraphicsCaps.hasCubemaps = true;
+  device.uploads.clear();
+  cube->AwakeFromLoad(kAwakeFromLoad);
+  EXPECT_TRUE(device.uploads.empty());
+
+  Cubemap* good = Make<Cubemap>();
+  Read(six, *good);
+  ASSERT_NE(good->GetRawImageData(), nullptr);
+  good->AwakeFromLoad(kAwakeFromLoad);
+  gGraphicsCaps.hasCubemaps = false;
+  ASSERT_EQ(device.uploads.size(), 1u);
+  EXPECT_EQ(device.uploads[0].dataSize, 6 * 32);
+}

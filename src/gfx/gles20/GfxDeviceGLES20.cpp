@@ -1019,7 +1019,8 @@ void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z) {
 void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a) {
   const float c[4] = {r, g, b, a};
   for (int i = 0; i < 4; ++i) {
-    const float v = c[i] < 0.0f ? 0.0f : (c[i] > 1.0f ? 1.0f : c[i]);
+    // Written so that NaN (which fails every comparison) becomes 0.
+    const float v = c[i] > 0.0f ? (c[i] < 1.0f ? c[i] : 1.0f) : 0.0f;
     m_ImmCurrent.color[i] = static_cast<uint8_t>(v * 255.0f);
   }
 }

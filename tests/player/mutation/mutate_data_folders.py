@@ -29,6 +29,11 @@ import pack_data_folder  # noqa: E402
 
 CLEAN_STARTUP_FAILURE = "   engine intialization failed"
 GAME_OBJECT, TRANSFORM, TIME_MANAGER = 1, 4, 5
+MATERIAL, TEXTURE_2D, MESH, SHADER, CUBEMAP, PARTICLE_SYSTEM = 21, 28, 43, 48, 89, 198
+# The classes whose readers came after the base classes: their object data is mutated on its
+# own too (the object table and the base classes are the other mutations' targets).
+READER_CLASSES = (MATERIAL, TEXTURE_2D, MESH, SHADER, CUBEMAP, PARTICLE_SYSTEM, 23, 108, 157,
+                  198, 199)
 # Level files are loaded at frame 100 (and again at 200); the rest at start-up.
 LEVEL_FRAMES, START_FRAMES = 210, 30
 
@@ -83,7 +88,11 @@ def random_mutation(rng, data, layout):
     if layout.ok:
         kinds += ["header", "meta", "table", "data-int", "data-float", "reference", "overlap",
                   "swap-class", "destroyed"]
+        if any(e[4] in READER_CLASSES for e in layout.entries):
+            kinds += ["reader-data"] * 4
     kind = rng.choice(kinds)
+    if kind == "reader-data":
+        return reader_data_mutation(rng, data, layout)
     if kind == "bitflip":
         flips = []
         for _ in range(rng.randint(1, 3)):
@@ -146,6 +155,150 @@ def random_mutation(rng, data, layout):
         return "class ids of %d and %d swapped" % (entry[1], other[1])
     put(data, entry[0] + 18, "<H", 1)
     return "object %d marked destroyed" % entry[1]
+
+
+def reader_data_mutation(rng, data, layout, classes=READER_CLASSES):
+    """Edge values, bit flips or a shorter size in the object data of one object of a reader
+    class (textures, meshes, shaders, materials, particle systems, renderers)."""
+    entries = [e for e in layout.entries if e[4] in classes]
+    if not entries:
+        return "nothing"
+    entry = rng.choice(entries)
+    start, size = layout.data_range(entry)
+    if size < 4:
+        return "nothing"
+    what = rng.choice(["int", "float", "flips", "shorter"])
+    if what == "shorter":
+        cut = rng.randrange(size)
+        put(data, entry[0] + 8, "<i", cut)
+        return "object %d (class %d) cut to %d bytes" % (entry[1], entry[4], cut)
+    if what == "flips":
+        flips = []
+        for _ in range(rng.randint(1, 4)):
+            at = start + rng.randrange(size)
+            if at < len(data):
+                data[at] ^= 1 << rng.randrange(8)
+                flips.append(str(at - start))
+        return "object %d (class %d) bits flipped at %s" % (entry[1], entry[4], " ".join(flips))
+    at = start + 4 * rng.randrange(size // 4)
+    if what == "int":
+        value = rng.choice(INT_EDGES)
+        put(data, at, "<I", value & 0xFFFFFFFF)
+    else:
+        value = rng.choice(FLOAT_EDGES + [4.3e9, 2.9e9, 2.1e9])
+        put(data, at, "<f", value)
+    return "object %d (class %d) %s at %d = %r" % (entry[1], entry[4], what, at - start, value)
+
+
+def replace_object_data(data, layout, entry, object_data):
+    """Points entry at object_data, appended to the file (data, a bytearray, grows)."""
+    while len(data) % 8:
+        data.append(0)
+    start = len(data) - layout.data_offset
+    data.extend(object_data)
+    put(data, entry[0] + 4, "<i", start)
+    put(data, entry[0] + 8, "<i", len(object_data))
+    put(data, 4, ">I", len(data))
+
+
+def string_end(blob, at):
+    """The offset after a stored string at offset at (length, bytes, aligned to 4)."""
+    (length,) = struct.unpack_from("<i", blob, at)
+    end = at + 4 + length
+    return end + (-end % 4)
+
+
+def stored_string(text):
+    blob = struct.pack("<i", len(text)) + text
+    return blob + b"\0" * (-len(blob) % 4)
+
+
+def find_floats(blob, values):
+    needle = struct.pack("<%df" % len(values), *values)
+    return blob.find(needle)
+
+
+def known_reader_cases():
+    """Hand-made mutants of the reader faults found by the fuzz targets: (name, file, mutate)."""
+    cases = []
+
+    def texture_format(texture_format, width, height, image_size):
+        def mutate(data, layout):
+            for entry in layout.objects(TEXTURE_2D):
+                start, size = layout.data_range(entry)
+                blob = bytes(data[start:start + size])
+                fields = string_end(blob, 0)
+                old_image = struct.unpack_from("<i", blob, fields + 8)[0]
+                old_count = struct.unpack_from("<i", blob, fields + 20)[0]
+                tail = size - old_image * old_count
+                settings = blob[fields + 28:tail - 4]
+                # Not mip mapped, readable.
+                new = (blob[:fields] + struct.pack("<iiii", width, height, image_size,
+                                                   texture_format) + b"\0\1\1\0"
+                       + struct.pack("<ii", 1, 2) + settings + struct.pack("<i", image_size)
+                       + bytes((i * 37) & 0xFF for i in range(image_size)))
+                replace_object_data(data, layout, entry, new)
+        return mutate
+
+    # PVRTC sizes that are not powers of two, and ETC1 sides that are not multiples of four,
+    # need more blocks than the format's size holds.
+    for name, fmt, w, h, image in [("PVRTC 4 bpp 12 x 12", 32, 12, 12, 72),
+                                   ("PVRTC 2 bpp 24 x 12", 30, 24, 12, 72),
+                                   ("ETC1 6 x 6", 34, 6, 6, 18),
+                                   ("DXT5 5 x 5", 12, 5, 5, 64)]:
+        cases.append(("texture " + name, "sharedassets0.assets", texture_format(fmt, w, h, image)))
+
+    def texture_as_cubemap(data, layout):
+        for entry in layout.objects(TEXTURE_2D):
+            put(data, entry[0] + 12, "<i", CUBEMAP)
+            put(data, entry[0] + 16, "<h", CUBEMAP)
+    cases.append(("texture stored as a cubemap of one image", "sharedassets0.assets",
+                  texture_as_cubemap))
+
+    def material_colour(value):
+        def mutate(data, layout):
+            for entry in layout.objects(MATERIAL):
+                start, size = layout.data_range(entry)
+                blob = bytes(data[start:start + size])
+                for colour in ((1.0, 0.5, 0.0, 1.0), (1.0, 1.0, 1.0, 1.0)):
+                    at = find_floats(blob, colour)
+                    if at >= 0:
+                        for k in range(4):
+                            put(data, start + at + 4 * k, "<f", value)
+        return mutate
+    cases.append(("material colours NaN", "sharedassets0.assets", material_colour(math.nan)))
+    cases.append(("material colours infinite", "sharedassets0.assets",
+                  material_colour(math.inf)))
+
+    def shader_text_end(ending):
+        def mutate(data, layout):
+            for entry in layout.objects(SHADER):
+                start, size = layout.data_range(entry)
+                blob = bytes(data[start:start + size])
+                script_at = string_end(blob, 0)
+                script_end = string_end(blob, script_at)
+                (length,) = struct.unpack_from("<i", blob, script_at)
+                text = blob[script_at + 4:script_at + 4 + length] + ending
+                new = blob[:script_at] + stored_string(text) + blob[script_end:]
+                replace_object_data(data, layout, entry, new)
+        return mutate
+    for ending in (b"\n#warning last line\n", b"\n#error last line\n", b"\n#LINE 5"):
+        cases.append(("shader text ending in %r" % ending, "sharedassets0.assets",
+                      shader_text_end(ending)))
+
+    def particle_state(values):
+        def mutate(data, layout):
+            for entry in layout.objects(PARTICLE_SYSTEM):
+                start, size = layout.data_range(entry)
+                at = find_floats(bytes(data[start:start + size]), (5.0, 0.0, 1.0))
+                if at >= 0:
+                    for k, value in enumerate(values):
+                        put(data, start + at + 4 * k, "<f", value)
+        return mutate
+    for values in ((5.0, 0.0, 4.3e9), (math.nan, math.inf, math.nan), (5.0, 0.0, -1.0)):
+        cases.append(("particle length, delay and speed %r" % (values,), "mainData",
+                      particle_state(values)))
+    return cases
 
 
 def transform_fields(data, layout, entry):
@@ -236,7 +389,7 @@ def known_cases(base):
                      ("Transform its own child and father", self_child)]:
         for level_file in ("mainData", "level0"):
             cases.append((name + " in " + level_file, *on_transform(level_file, fn)))
-    return cases
+    return cases + known_reader_cases()
 
 
 def run_player(player, bundle, frames, timeout):
@@ -275,6 +428,8 @@ def main(argv):
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--fixtures")
+    # Only mutants of the object data of this class (a stress run per reader class).
+    parser.add_argument("--class-id", type=int)
     parser.add_argument("descriptions", nargs="+")
     args = parser.parse_args(argv[1:])
 
@@ -303,10 +458,20 @@ def main(argv):
                          LEVEL_FRAMES if file_name == "level0" else START_FRAMES))
     for i in range(args.count):
         name, files = rng.choice(bases)
-        index = rng.randrange(len(files))
+        if args.class_id is not None:
+            holders = [k for k, (_, d) in enumerate(files)
+                       if SerializedLayout(d).objects(args.class_id)]
+            if not holders:
+                continue
+            index = rng.choice(holders)
+        else:
+            index = rng.randrange(len(files))
         file, data = files[index]
         data = bytearray(data)
-        what = random_mutation(rng, data, SerializedLayout(bytes(files[index][1])))
+        if args.class_id is not None:
+            what = reader_data_mutation(rng, data, SerializedLayout(bytes(data)), (args.class_id,))
+        else:
+            what = random_mutation(rng, data, SerializedLayout(bytes(files[index][1])))
         mutated = list(files)
         mutated[index] = (file, bytes(data))
         frames = LEVEL_FRAMES if file in ("level0", "sharedassets1.assets") else START_FRAMES

@@ -28,7 +28,7 @@ class AudioClip : public NamedObject {
   AudioClip(MemoryLabel label, ObjectCreationMode mode);
   ~AudioClip() override;
 
-  // Makes the sound, unless the load mode has bit value 2.
+  // Makes the sound, unless the load mode has bit value 2 and the clip already has one.
   void AwakeFromLoad(int mode) override;
   int GetRuntimeMemorySize() const override;
 

@@ -155,6 +155,7 @@ System::System() {
   m_Pumped = settings.pumped;
   m_WavPath = settings.wavPath;
   m_WavFloat = settings.wavFloat;
+  m_Output = settings.output;
 }
 
 System::~System() {}

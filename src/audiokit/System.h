@@ -29,6 +29,8 @@ struct KitSettings {
   int sampleRate = 44100;
   // Mix only in System::mixBlocks, on the caller's thread.
   bool pumped = false;
+  // The output new systems start with (setOutput may change it before init).
+  FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
   // FMOD_OUTPUTTYPE_WAVWRITER writes here.
   std::string wavPath = "korva-audio.wav";
   bool wavFloat = true;

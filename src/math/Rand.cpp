@@ -53,8 +53,19 @@ Rand& ScriptingRandInstance() {
 
 Rand& GetSharedRand(int index) { return SharedRands()[index]; }
 
+namespace {
+uint32_t g_SharedSeedBase = 0;  // SeedRandomGenerators'
+}  // namespace
+
 void ReseedSharedRandomGenerators() {
-  for (int i = 0; i < kSharedRandCount; ++i) SharedRands()[i].SetSeed(static_cast<uint32_t>(i + 1));
+  for (int i = 0; i < kSharedRandCount; ++i)
+    SharedRands()[i].SetSeed(g_SharedSeedBase + static_cast<uint32_t>(i + 1));
+}
+
+void SeedRandomGenerators(uint32_t seed) {
+  g_SharedSeedBase = seed;
+  ReseedSharedRandomGenerators();
+  GetScriptingRand().SetSeed(seed);
 }
 
 Rand& GetScriptingRand() { return ScriptingRandInstance(); }

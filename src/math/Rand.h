@@ -62,6 +62,9 @@ Vector3f RandomUnitVector(Rand& r);
 inline constexpr int kSharedRandCount = 5;
 Rand& GetSharedRand(int index);
 void ReseedSharedRandomGenerators();
+// A recorded run's seed: the script generator is seeded with it, and shared generator i with
+// seed + i + 1 from now on (also at level loads), so seed 0 keeps the start-up seeds.
+void SeedRandomGenerators(uint32_t seed);
 
 // The script API's generator (KorvaEngine.Random), seeded at start-up with the calendar time in
 // whole seconds; the native side of its internal calls.

@@ -8,6 +8,7 @@
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
 #include "serialize/PersistentManager.h"
+#include "settings/BuildSettings.h"
 
 namespace {
 
@@ -299,6 +300,11 @@ void PreloadLevelOperation::IntegrateMainThread() {
         CompleteFirstLevelLoad(level);
         break;
     }
+    // One line per level, so that a recorded run's log shows what its data loaded.
+    const BuildSettings* build = GetBuildSettingsPtr();
+    PrintConsole("Loaded level %d \"%s\"%s\n", m_LevelIndex,
+                 build != nullptr ? build->GetLevelName(m_LevelIndex).c_str() : "",
+                 m_Mode == kLoadLevelAdditive ? " additively" : "");
   } else {
     GetPersistentManager().IntegrateAllThreadedObjects();
   }

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "baseclasses/GameObject.h"
+#include "audio/AudioManager.h"
+#include "audiokit/System.h"
 #include "core/MemoryManager.h"
 #include "core/Ticks.h"
 #include "input/TimeManager.h"
+#include "math/Rand.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/linux/AppHost.h"
 #include "platform/linux/DeviceModel.h"
@@ -24,6 +26,7 @@
 #include "player/PlayerStartup.h"
 #include "player/PreloadManager.h"
 #include "player/shell/AppController.h"
+#include "player/shell/GlesContext.h"
 #include "player/shell/TouchScript.h"
 #include "script/ScriptModuleRegistration.h"
 
@@ -31,13 +34,21 @@ namespace {
 
 constexpr int kDefaultFrames = 300;
 
+bool g_FramesWaitForLoads = false;  // the virtual clock's frames wait for the loading thread
+
 const char kUsage[] =
-    "usage: korva-player [--bundle] DIR [--frames N] [--capture DIR] [--virtual-time]\n"
-    "                    [--profile FILE] [--api 1|2] [--emulate-msaa] [--no-display-link]\n"
-    "                    [--touch-script FILE]\n"
+    "usage: korva-player [--bundle] DIR [--frames N] [--capture DIR] [--capture-frames LIST]\n"
+    "                    [--virtual-time] [--seed N] [--audio-wav FILE] [--profile FILE]\n"
+    "                    [--api 1|2] [--emulate-msaa] [--no-display-link] [--touch-script FILE]\n"
     "  --frames N        play N frames (a positive integer), then quit; default 300\n"
     "  --capture DIR     write every presented frame to DIR/frame-NNNNN.png\n"
-    "  --virtual-time    run on a virtual clock: frames come as fast as they are made\n"
+    "  --capture-frames LIST  only the presented frames of LIST (with --capture), e.g. "
+    "1,60,120-130\n"
+    "  --seed N          seed the engine's and the scripts' random generators with N (0 to "
+    "4294967295)\n"
+    "  --audio-wav FILE  mix the audio into FILE (16-bit WAV) at the frames' pace\n"
+    "  --virtual-time    run on a virtual clock: frames come as fast as they are made, and a\n"
+    "                    frame waits for a level load to finish (so recorded runs repeat)\n"
     "  --profile FILE    device profile (screen size in points, scale, machine, ...)\n"
     "  --api 1|2         use only an OpenGL ES 1.1 or 2.0 context\n"
     "  --emulate-msaa    multisample the surface through OpenGL ES 3 when there is one\n"
@@ -50,54 +61,77 @@ int Usage(int status) {
   return status;
 }
 
-// A positive int in decimal and nothing else.
-bool ParsePositive(const char* text, int* out) {
+// An unsigned decimal number up to max and nothing else.
+bool ParseUnsigned(const char* text, unsigned long long max, unsigned long long* out) {
   if (text == nullptr || *text < '0' || *text > '9') return false;
   errno = 0;
   char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value <= 0 || value > 0x7fffffff) return false;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value > max) return false;
+  *out = value;
+  return true;
+}
+
+// A positive int in decimal and nothing else.
+bool ParsePositive(const char* text, int* out) {
+  unsigned long long value = 0;
+  if (!ParseUnsigned(text, 0x7fffffff, &value) || value == 0) return false;
   *out = static_cast<int>(value);
   return true;
 }
 
-// Plays the part of a game's scripts on the levels korva-mkdata writes: the first level-0
-// object is kept across loads; frame 100 loads level 1 by name, frame 200 adds it again
-// additively; the pause goes to 2 and back to 0 on the last frame.
-Korva::GameObject* FindGameObject(const std::string& name) {
-  std::vector<Object*> objects;
-  Object::FindObjectsOfType(Korva::GameObject::kClassID, &objects, true);
-  for (Object* object : objects)
-    if (name == object->GetName()) return static_cast<Korva::GameObject*>(object);
-  return nullptr;
+// "1,60,120-130": frame numbers (from 1) and inclusive ranges of them.
+bool ParseFrameList(const std::string& text, std::vector<std::pair<uint64_t, uint64_t>>* out) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(start, end - start);
+    const size_t dash = item.find('-');
+    int first = 0, last = 0;
+    if (!ParsePositive(item.substr(0, dash).c_str(), &first)) return false;
+    last = first;
+    if (dash != std::string::npos &&
+        (!ParsePositive(item.substr(dash + 1).c_str(), &last) || last < first))
+      return false;
+    out->emplace_back(first, last);
+    start = end + 1;
+  }
+  return true;
 }
 
-int CountGameObjects() {
-  std::vector<SInt32> ids;
-  return Object::FindAllDerivedObjects(Korva::GameObject::kClassID, &ids, false);
+// A wrong argument: what it was and why, then where the usage is.
+int ArgumentError(const std::string& argument, const std::string& why) {
+  std::fprintf(stderr, "korva-player: %s: %s\n(korva-player --help lists the options)\n",
+               argument.c_str(), why.c_str());
+  return 2;
 }
 
-void ScriptedStandIn(int frame, int frames) {
-  static SInt32 kept = 0;
-  if (frame == 0) {
-    if (Korva::GameObject* object = FindGameObject("Level0 Object 0")) {
-      DontDestroyOnLoad(object);
-      kept = object->GetInstanceID();
-    }
-  }
-  if (frame == 100 || frame == 200) {
-    const bool additive = frame == 200;
-    if (PreloadLevelOperation* operation = LoadLevelAsync("Level1", -1, additive, false)) {
-      while (!operation->IsDone()) GetPreloadManager().Update();
-      operation->Release();
-      std::printf("%s level 1: loaded level %d, %d scene objects, kept object %s\n",
-                  additive ? "Added" : "Loaded", GetLoadedLevelIndex(), CountGameObjects(),
-                  Object::LookupInstanceID(kept) != nullptr ? "alive" : "gone");
-    }
-  }
+// The last frame pauses the player and resumes it, as a device's interruption would.
+void PauseOnLastFrame(int frame, int frames) {
   if (frame == frames - 1) {
     SetPlayerPause(kPlayerPausedInactive);
     SetPlayerPause(kPlayerRunning);
+  }
+}
+
+// With --audio-wav the kit mixes only when asked: after each frame, as many blocks as the
+// frames' clock has advanced, so the file follows game time under a virtual clock too.
+void PumpAudio(uint64_t* mixedFrames) {
+  AudioManager* audio = GetAudioManagerPtr();
+  FMOD::System* system = audio != nullptr ? audio->GetSystem() : nullptr;
+  if (system == nullptr) return;
+  unsigned block = 0;
+  int rate = 0;
+  if (system->getDSPBufferSize(&block, nullptr) != FMOD_OK ||
+      system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr) != FMOD_OK ||
+      block == 0 || rate <= 0)
+    return;
+  const uint64_t due =
+      static_cast<uint64_t>(TimeSource::GetTimeSinceStartup() * static_cast<double>(rate));
+  while (*mixedFrames + block <= due) {
+    if (system->mixBlocks(1) != FMOD_OK) return;
+    *mixedFrames += block;
   }
 }
 
@@ -136,11 +170,22 @@ int main(int argc, char** argv) {
   bool virtualTime = false;
   TouchScript touchScript;
   bool playTouches = false;
+  bool seeded = false;
+  unsigned long long seed = 0;
+  std::string audioWav;
+  std::vector<std::pair<uint64_t, uint64_t>> captureFrames;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (arg == "--help" || arg == "-h") return Usage(0);
     if (arg == "--headless") continue;
+    static const char* const kWithValue[] = {"--frames",         "--api",     "--capture",
+                                             "--capture-frames", "--profile", "--touch-script",
+                                             "--bundle",         "--seed",    "--audio-wav"};
+    bool takesValue = false;
+    for (const char* name : kWithValue) takesValue = takesValue || arg == name;
+    if (takesValue && value == nullptr) return ArgumentError(arg, "needs a value");
+    const std::string given = takesValue ? arg + " " + value : arg;
     if (arg == "--virtual-time") {
       virtualTime = true;
     } else if (arg == "--emulate-msaa") {
@@ -148,28 +193,37 @@ int main(int argc, char** argv) {
     } else if (arg == "--no-display-link") {
       options.displayLinkAvailable = false;
     } else if (arg == "--frames") {
-      if (!ParsePositive(value, &options.frames)) return Usage(2);
+      if (!ParsePositive(value, &options.frames))
+        return ArgumentError(given, "not a positive integer");
       ++i;
     } else if (arg == "--api") {
-      if (value == nullptr || (std::strcmp(value, "1") != 0 && std::strcmp(value, "2") != 0))
-        return Usage(2);
+      if (std::strcmp(value, "1") != 0 && std::strcmp(value, "2") != 0)
+        return ArgumentError(given, "not 1 or 2");
       options.forceAPI = value[0] - '0';
       ++i;
     } else if (arg == "--capture") {
-      if (value == nullptr) return Usage(2);
       options.captureFolder = value;
+      ++i;
+    } else if (arg == "--capture-frames") {
+      captureFrames.clear();
+      if (!ParseFrameList(value, &captureFrames))
+        return ArgumentError(given, "not a list of frame numbers and ranges (1,60,120-130)");
+      ++i;
+    } else if (arg == "--seed") {
+      if (!ParseUnsigned(value, 0xffffffffull, &seed))
+        return ArgumentError(given, "not an integer from 0 to 4294967295");
+      seeded = true;
+      ++i;
+    } else if (arg == "--audio-wav") {
+      if (*value == '\0') return ArgumentError(arg, "needs a file name");
+      audioWav = value;
       ++i;
     } else if (arg == "--profile") {
       std::string error;
-      if (value == nullptr) return Usage(2);
-      if (!GetDevice().profile.LoadFromFile(value, &error)) {
-        std::fprintf(stderr, "korva-player: %s\n", error.c_str());
-        return 2;
-      }
+      if (!GetDevice().profile.LoadFromFile(value, &error)) return ArgumentError(given, error);
       ++i;
     } else if (arg == "--touch-script") {
       std::string error;
-      if (value == nullptr) return Usage(2);
       if (!touchScript.LoadFromFile(value, &error)) {
         std::fprintf(stderr, "korva-player: %s\n", error.c_str());
         return 2;
@@ -177,14 +231,34 @@ int main(int argc, char** argv) {
       playTouches = true;
       ++i;
     } else if (arg == "--bundle") {
-      if (value == nullptr || !bundle.empty()) return Usage(2);
+      if (!bundle.empty()) return ArgumentError(given, "a second bundle");
       bundle = value;
       ++i;
-    } else if (arg[0] == '-' || !bundle.empty()) {
-      return Usage(2);
+    } else if (arg[0] == '-') {
+      return ArgumentError(arg, "not an option");
+    } else if (!bundle.empty()) {
+      return ArgumentError(arg, "a second bundle");
     } else {
       bundle = arg;
     }
+  }
+  if (!captureFrames.empty() && options.captureFolder.empty())
+    return ArgumentError("--capture-frames", "needs --capture DIR");
+  if (!captureFrames.empty())
+    SetCaptureFrameFilter([captureFrames](uint64_t frame) {
+      for (const auto& [first, last] : captureFrames)
+        if (frame >= first && frame <= last) return true;
+      return false;
+    });
+  // Before anything draws: the scripts' generator is otherwise seeded from the calendar time.
+  if (seeded) SeedRandomGenerators(static_cast<uint32_t>(seed));
+  if (!audioWav.empty()) {
+    FMOD::KitSettings& kit = FMOD::GetKitSettings();
+    kit.output = FMOD_OUTPUTTYPE_WAVWRITER;
+    kit.driverCount = 1;  // the file is the one output, so the engine keeps it
+    kit.wavPath = audioWav;
+    kit.wavFloat = false;
+    kit.pumped = true;
   }
   if (!bundle.empty()) GetLinuxPlatform().SetAppBundlePath(bundle);
   options.bundlePath = GetAppBundlePath();
@@ -203,8 +277,20 @@ int main(int argc, char** argv) {
   AppController controller(host, options);
   FrameSummary summary;
   const int frames = options.frames;
-  GetFrameHooks().services.updatePreloadManager = [] { GetPreloadManager().Update(); };
-  controller.beforePlayerFrame = [&summary, frames](int frame) {
+  // On the virtual clock a frame waits for the loading thread, so that a level load finishes in
+  // the same frame of every run (and a recorded run repeats); otherwise loads run beside the
+  // frames and are integrated a step per frame.
+  g_FramesWaitForLoads = virtualTime;
+  GetFrameHooks().services.updatePreloadManager = [] {
+    PreloadManager& preload = GetPreloadManager();
+    if (g_FramesWaitForLoads && preload.IsBusy())
+      preload.WaitForAll();
+    else
+      preload.Update();
+  };
+  uint64_t mixedAudioFrames = 0;
+  const bool pumpAudio = !audioWav.empty();
+  controller.beforePlayerFrame = [&summary, frames, pumpAudio, &mixedAudioFrames](int frame) {
     if (frame == 0) summary.start = GetTicks();
     if (frame > 0) {
       const PlayerFrameTimings& timings = *GetPlayerFrameTimings();
@@ -212,7 +298,8 @@ int main(int argc, char** argv) {
       summary.behaviourTicks += timings.behaviourTime;
       summary.renderTicks += timings.renderTime;
     }
-    ScriptedStandIn(frame, frames);
+    if (pumpAudio) PumpAudio(&mixedAudioFrames);
+    PauseOnLastFrame(frame, frames);
   };
   int touchesBegan = 0, touchesEnded = 0;  // as scripts saw them
   if (playTouches) {
@@ -234,6 +321,9 @@ int main(int argc, char** argv) {
     };
   }
   controller.beforeShutdown = [&] {
+    // A load the last frame started ends before the quit, not at whatever point of it the
+    // loading thread reaches.
+    if (g_FramesWaitForLoads) GetPreloadManager().WaitForAll();
     PrintSummary(summary);
     if (playTouches)
       std::printf("Touch script: %d of %zu events played; scripts saw %d touches begin, %d end\n",

@@ -1,26 +1,25 @@
 #include "MakeData.h"
 
+#include <mono/metadata/class.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
 
-#include <mono/metadata/class.h>
-
-#include <filesystem>
-
 #include "MeshAuthoring.h"
 #include "ScriptAuthoring.h"
 #include "SerializedFileWriter.h"
-#include "baseclasses/GameManager.h"
-#include "baseclasses/GameObject.h"
 #include "assets/TextAsset.h"
 #include "audio/AudioClip.h"
 #include "audio/AudioSource.h"
+#include "baseclasses/GameManager.h"
+#include "baseclasses/GameObject.h"
 #include "camera/Camera.h"
 #include "dynamics/BoxCollider.h"
 #include "dynamics/CapsuleCollider.h"
@@ -28,17 +27,13 @@
 #include "dynamics/MeshCollider.h"
 #include "dynamics/Rigidbody.h"
 #include "dynamics/SphereCollider.h"
-#include "guilayer/GUIText.h"
-#include "guilayer/GUITexture.h"
-#include "resources/ResourceManager.h"
-#include "settings/TagManager.h"
-#include "text/Font.h"
-#include "textmesh/TextMesh.h"
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
+#include "guilayer/GUIText.h"
+#include "guilayer/GUITexture.h"
 #include "input/TimeManager.h"
 #include "lighting/Light.h"
 #include "lighting/RenderSettings.h"
@@ -49,16 +44,20 @@
 #include "particles/ParticleSystemRenderer.h"
 #include "player/PreloadData.h"
 #include "resources/BuiltinResourceManager.h"
+#include "resources/ResourceManager.h"
 #include "script/MonoBehaviour.h"
 #include "script/MonoManager.h"
 #include "script/MonoScript.h"
 #include "script/ScriptObjectQueries.h"
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
+#include "settings/TagManager.h"
 #include "shaderlab/PropertyName.h"
 #include "shaders/Material.h"
 #include "shaders/ScriptMapper.h"
 #include "shaders/Shader.h"
+#include "text/Font.h"
+#include "textmesh/TextMesh.h"
 #include "textures/LoadImageIntoTexture.h"
 #include "textures/Texture2D.h"
 
@@ -631,8 +630,8 @@ class DataAuthoring {
 
   // Colliders: "box size=x,y,z center=x,y,z", "sphere radius=r center=", "capsule radius= height=
   // direction=0|1|2 center=", "mesh mesh=Name convex"; each may add "trigger".
-  bool AddCollider(AuthoredFile& file, Transform& transform, const std::vector<std::string>& options,
-                   std::string* error) {
+  bool AddCollider(AuthoredFile& file, Transform& transform,
+                   const std::vector<std::string>& options, std::string* error) {
     static const std::map<std::string, int> kKinds = {{"box", BoxCollider::kClassID},
                                                       {"sphere", SphereCollider::kClassID},
                                                       {"capsule", CapsuleCollider::kClassID},
@@ -646,7 +645,8 @@ class DataAuthoring {
     for (size_t i = 1; i < options.size(); ++i) {
       const std::string& option = options[i];
       const size_t equals = option.find('=');
-      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string key =
+          option.substr(0, equals == std::string::npos ? option.size() : equals);
       const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
       Vector3f v;
       float f = 0;
@@ -655,18 +655,25 @@ class DataAuthoring {
       if (key == "trigger" && equals == std::string::npos) {
         collider->SetIsTrigger(true);
       } else if (key == "center" && ParseVector(value, &v)) {
-        if (auto* box = dynamic_cast<BoxCollider*>(collider)) box->SetCenter(v);
-        else if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) sphere->SetCenter(v);
-        else if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider)) capsule->SetCenter(v);
-        else ok = false;
+        if (auto* box = dynamic_cast<BoxCollider*>(collider))
+          box->SetCenter(v);
+        else if (auto* sphere = dynamic_cast<SphereCollider*>(collider))
+          sphere->SetCenter(v);
+        else if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider))
+          capsule->SetCenter(v);
+        else
+          ok = false;
       } else if (key == "size" && ParseVector(value, &v)) {
         auto* box = dynamic_cast<BoxCollider*>(collider);
         ok = box != nullptr;
         if (ok) box->SetSize(v);
       } else if (key == "radius" && ParseFloat(value, &f) && f > 0) {
-        if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) sphere->SetRadius(f);
-        else if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider)) capsule->SetRadius(f);
-        else ok = false;
+        if (auto* sphere = dynamic_cast<SphereCollider*>(collider))
+          sphere->SetRadius(f);
+        else if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider))
+          capsule->SetRadius(f);
+        else
+          ok = false;
       } else if (key == "height" && ParseFloat(value, &f) && f > 0) {
         auto* capsule = dynamic_cast<CapsuleCollider*>(collider);
         ok = capsule != nullptr;
@@ -678,9 +685,12 @@ class DataAuthoring {
       } else if (key == "mesh") {
         auto* meshCollider = dynamic_cast<MeshCollider*>(collider);
         auto mesh = m_Meshes.find(value);
-        if (meshCollider == nullptr) ok = false;
-        else if (mesh == m_Meshes.end()) return Fail(error, "unknown mesh " + value);
-        else meshCollider->SetSharedMesh(mesh->second);
+        if (meshCollider == nullptr)
+          ok = false;
+        else if (mesh == m_Meshes.end())
+          return Fail(error, "unknown mesh " + value);
+        else
+          meshCollider->SetSharedMesh(mesh->second);
       } else if (key == "convex" && equals == std::string::npos) {
         auto* meshCollider = dynamic_cast<MeshCollider*>(collider);
         ok = meshCollider != nullptr;
@@ -700,16 +710,22 @@ class DataAuthoring {
     if (body == nullptr) return Fail(error, "cannot make rigidbody objects");
     for (const std::string& option : options) {
       const size_t equals = option.find('=');
-      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string key =
+          option.substr(0, equals == std::string::npos ? option.size() : equals);
       const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
       float f = 0;
-      if (key == "mass" && ParseFloat(value, &f) && f > 0) body->SetMass(f);
-      else if (key == "drag" && ParseFloat(value, &f) && f >= 0) body->SetDrag(f);
-      else if (key == "angulardrag" && ParseFloat(value, &f) && f >= 0) body->SetAngularDrag(f);
+      if (key == "mass" && ParseFloat(value, &f) && f > 0)
+        body->SetMass(f);
+      else if (key == "drag" && ParseFloat(value, &f) && f >= 0)
+        body->SetDrag(f);
+      else if (key == "angulardrag" && ParseFloat(value, &f) && f >= 0)
+        body->SetAngularDrag(f);
       else if (key == "gravity" && (value == "true" || value == "false"))
         body->SetUseGravity(value == "true");
-      else if (option == "kinematic") body->SetIsKinematic(true);
-      else return Fail(error, "bad rigidbody setting " + option);
+      else if (option == "kinematic")
+        body->SetIsKinematic(true);
+      else
+        return Fail(error, "bad rigidbody setting " + option);
     }
     return true;
   }
@@ -722,16 +738,23 @@ class DataAuthoring {
     if (controller == nullptr) return Fail(error, "cannot make character controller objects");
     for (const std::string& option : options) {
       const size_t equals = option.find('=');
-      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string key =
+          option.substr(0, equals == std::string::npos ? option.size() : equals);
       const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
       float f = 0;
       Vector3f v;
-      if (key == "height" && ParseFloat(value, &f) && f > 0) controller->SetHeight(f);
-      else if (key == "radius" && ParseFloat(value, &f) && f > 0) controller->SetRadius(f);
-      else if (key == "center" && ParseVector(value, &v)) controller->SetCenter(v);
-      else if (key == "slope" && ParseFloat(value, &f)) controller->SetSlopeLimit(f);
-      else if (key == "step" && ParseFloat(value, &f) && f >= 0) controller->SetStepOffset(f);
-      else return Fail(error, "bad character controller setting " + option);
+      if (key == "height" && ParseFloat(value, &f) && f > 0)
+        controller->SetHeight(f);
+      else if (key == "radius" && ParseFloat(value, &f) && f > 0)
+        controller->SetRadius(f);
+      else if (key == "center" && ParseVector(value, &v))
+        controller->SetCenter(v);
+      else if (key == "slope" && ParseFloat(value, &f))
+        controller->SetSlopeLimit(f);
+      else if (key == "step" && ParseFloat(value, &f) && f >= 0)
+        controller->SetStepOffset(f);
+      else
+        return Fail(error, "bad character controller setting " + option);
     }
     return true;
   }
@@ -745,7 +768,8 @@ class DataAuthoring {
     element->SetText(text);
     for (const std::string& option : options) {
       const size_t equals = option.find('=');
-      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string key =
+          option.substr(0, equals == std::string::npos ? option.size() : equals);
       const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
       int n = 0;
       std::vector<float> numbers;
@@ -777,7 +801,8 @@ class DataAuthoring {
                      const std::vector<std::string>& options, std::string* error) {
     auto* texture = FindAsset<Texture>(textureName);
     if (texture == nullptr) return Fail(error, "unknown texture " + textureName);
-    auto* element = dynamic_cast<GUITexture*>(AddQuietComponent(file, transform, GUITexture::kClassID));
+    auto* element =
+        dynamic_cast<GUITexture*>(AddQuietComponent(file, transform, GUITexture::kClassID));
     if (element == nullptr) return Fail(error, "cannot make GUI texture objects");
     element->m_Texture = PPtr<Texture>(texture);
     for (const std::string& option : options) {
@@ -802,7 +827,8 @@ class DataAuthoring {
     Korva::Material* material = nullptr;
     for (const std::string& option : options) {
       const size_t equals = option.find('=');
-      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string key =
+          option.substr(0, equals == std::string::npos ? option.size() : equals);
       const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
       float f = 0;
       int n = 0;
@@ -836,7 +862,8 @@ class DataAuthoring {
   // "3d".
   bool AddAudioClip(AuthoredFile& file, const std::string& name, const std::string& bytes,
                     bool is3D, std::string* error) {
-    if (!(bytes.size() > 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0) &&
+    if (!(bytes.size() > 12 && bytes.compare(0, 4, "RIFF") == 0 &&
+          bytes.compare(8, 4, "WAVE") == 0) &&
         !(bytes.size() > 4 && bytes.compare(0, 4, "OggS") == 0))
       return Fail(error, "not a WAV or Ogg file");
     auto* clip = static_cast<AudioClip*>(CreateAsset(file, AudioClip::kClassID));
@@ -855,20 +882,26 @@ class DataAuthoring {
                       const std::vector<std::string>& options, std::string* error) {
     auto* clip = FindAsset<AudioClip>(clipName);
     if (clip == nullptr) return Fail(error, "unknown audio clip " + clipName);
-    auto* source = dynamic_cast<AudioSource*>(AddQuietComponent(file, transform, AudioSource::kClassID));
+    auto* source =
+        dynamic_cast<AudioSource*>(AddQuietComponent(file, transform, AudioSource::kClassID));
     if (source == nullptr) return Fail(error, "cannot make audio source objects");
     source->SetAudioClip(clip);
     for (const std::string& option : options) {
       const size_t equals = option.find('=');
-      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string key =
+          option.substr(0, equals == std::string::npos ? option.size() : equals);
       const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
       float f = 0;
-      if (option == "loop") source->SetLoop(true);
-      else if (key == "volume" && ParseFloat(value, &f) && f >= 0 && f <= 1) source->SetVolume(f);
-      else if (key == "pitch" && ParseFloat(value, &f)) source->SetPitch(f);
+      if (option == "loop")
+        source->SetLoop(true);
+      else if (key == "volume" && ParseFloat(value, &f) && f >= 0 && f <= 1)
+        source->SetVolume(f);
+      else if (key == "pitch" && ParseFloat(value, &f))
+        source->SetPitch(f);
       else if (key == "playonawake" && (value == "true" || value == "false"))
         source->SetPlayOnAwake(value == "true");
-      else return Fail(error, "bad audio source setting " + option);
+      else
+        return Fail(error, "bad audio source setting " + option);
     }
     return true;
   }
@@ -903,16 +936,23 @@ class DataAuthoring {
     font->m_GridFont = true;
     for (const std::string& option : options) {
       const size_t equals = option.find('=');
-      const std::string key = option.substr(0, equals == std::string::npos ? option.size() : equals);
+      const std::string key =
+          option.substr(0, equals == std::string::npos ? option.size() : equals);
       const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
       int n = 0;
       float f = 0;
-      if (key == "columns" && ParseIntIn(value, 1, 256, &n)) font->m_FontCountX = n;
-      else if (key == "rows" && ParseIntIn(value, 1, 256, &n)) font->m_FontCountY = n;
-      else if (key == "start" && ParseIntIn(value, 0, 255, &n)) font->m_AsciiStartOffset = n;
-      else if (key == "spacing" && ParseFloat(value, &f)) font->m_LineSpacing = f;
-      else if (key == "kerning" && ParseFloat(value, &f)) font->m_Kerning = f;
-      else return Fail(error, "bad font setting " + option);
+      if (key == "columns" && ParseIntIn(value, 1, 256, &n))
+        font->m_FontCountX = n;
+      else if (key == "rows" && ParseIntIn(value, 1, 256, &n))
+        font->m_FontCountY = n;
+      else if (key == "start" && ParseIntIn(value, 0, 255, &n))
+        font->m_AsciiStartOffset = n;
+      else if (key == "spacing" && ParseFloat(value, &f))
+        font->m_LineSpacing = f;
+      else if (key == "kerning" && ParseFloat(value, &f))
+        font->m_Kerning = f;
+      else
+        return Fail(error, "bad font setting " + option);
     }
     NameAsset(name, font);
     return true;
@@ -1003,11 +1043,10 @@ class DataAuthoring {
     for (const PendingFields& pending : m_PendingFields) {
       for (const std::string& assignment : pending.fields) {
         std::string why;
-        const ScriptReferenceResolver resolve = [this, &pending](const std::string& name,
-                                                                 MonoClass* klass,
-                                                                 std::string* why) {
-          return ResolveReference(*pending.file, name, klass, why);
-        };
+        const ScriptReferenceResolver resolve =
+            [this, &pending](const std::string& name, MonoClass* klass, std::string* why) {
+              return ResolveReference(*pending.file, name, klass, why);
+            };
         if (!SetScriptField(*pending.behaviour, assignment, resolve, &why))
           return Fail(error, "line " + std::to_string(pending.line) + ": " + why);
       }
@@ -1293,8 +1332,8 @@ class StagingFolder {
     if (!output.has_filename()) output = output.parent_path();
     std::error_code failed;
     std::filesystem::create_directories(output.parent_path(), failed);
-    std::string pattern = (output.parent_path() / ("." + output.filename().string() +
-                                                    ".mkdata-XXXXXX")).string();
+    std::string pattern =
+        (output.parent_path() / ("." + output.filename().string() + ".mkdata-XXXXXX")).string();
     if (mkdtemp(pattern.data()) != nullptr) m_Path = pattern;
   }
   ~StagingFolder() {
@@ -1307,8 +1346,7 @@ class StagingFolder {
   std::string m_Path;
 };
 
-bool ParseDescription(const std::string& description, DataAuthoring& authoring,
-                      std::string* error);
+bool ParseDescription(const std::string& description, DataAuthoring& authoring, std::string* error);
 
 }  // namespace
 

@@ -290,8 +290,9 @@ class FieldWriter {
     if (!SplitArray(text, &elements))
       return Fail(m_Error, "expected [element;element;...] for " + field.name + ", not " + text);
     if (field.arrayKind == ScriptArrayKind::kNested)
-      return Fail(m_Error, "field " + field.name + " holds nested objects, which korva-mkdata "
-                                                   "does not write");
+      return Fail(m_Error, "field " + field.name +
+                               " holds nested objects, which korva-mkdata "
+                               "does not write");
     MonoArray* array = mono_array_new(m_Domain, field.klass, elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
       char* element = mono_array_addr_with_size(array, field.elementSize, i);
@@ -308,9 +309,8 @@ class FieldWriter {
           ok = WriteByte(item, field.isBoolean, field.klass, element);
           break;
         case ScriptArrayKind::kString:
-          mono_gc_wbarrier_set_arrayref(array, element,
-                                        reinterpret_cast<MonoObject*>(
-                                            MonoStringNewFromCpp(Unquote(item))));
+          mono_gc_wbarrier_set_arrayref(
+              array, element, reinterpret_cast<MonoObject*>(MonoStringNewFromCpp(Unquote(item))));
           break;
         case ScriptArrayKind::kValue:
           ok = ParseValue(field.valueKind, item, element) ||
@@ -357,7 +357,8 @@ bool StartScriptAssemblies(MonoManager& manager, std::string* error) {
   const std::string managed = JoinPath(manager.GetBaseFolder(), "Managed");
   if (!IsMonoRunning()) {
     RegisterScriptModules();
-    if (!InitializeMono({managed}, managed)) return Fail(error, "the script runtime does not start");
+    if (!InitializeMono({managed}, managed))
+      return Fail(error, "the script runtime does not start");
   }
   if (GetMonoManager() != &manager) {
     if (GetMonoManager() != nullptr && GetMonoManager()->GetAssemblyCount() > 0)

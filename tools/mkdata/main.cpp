@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   const bool ok = MakeData(description, argv[first + 1], options, &error);
   // "line N: why" from the description; other errors are about the output.
   if (!ok)
-    std::fprintf(stderr, "korva-mkdata: %s%s%s\n", error.rfind("line ", 0) == 0 ? descriptionPath : "",
+    std::fprintf(stderr, "korva-mkdata: %s%s%s\n",
+                 error.rfind("line ", 0) == 0 ? descriptionPath : "",
                  error.rfind("line ", 0) == 0 ? ": " : "", error.c_str());
   ShutdownEngine();
   CleanupMono();

@@ -148,9 +148,22 @@ bool GlesContext::PresentRenderbuffer(unsigned framebuffer) {
   return true;
 }
 
+namespace {
+std::function<bool(uint64_t)>& CaptureFrameFilter() {
+  static std::function<bool(uint64_t)> filter;
+  return filter;
+}
+}  // namespace
+
+void SetCaptureFrameFilter(std::function<bool(uint64_t frame)> accept) {
+  CaptureFrameFilter() = std::move(accept);
+}
+
 FrameSink MakePngFrameSink(const std::string& folder) {
   auto reported = std::make_shared<bool>(false);
-  return [folder, reported](int width, int height, const uint8_t* rgba, uint64_t frame) {
+  return [folder, reported, accept = CaptureFrameFilter()](int width, int height,
+                                                           const uint8_t* rgba, uint64_t frame) {
+    if (accept && !accept(frame)) return;
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05llu.png", static_cast<unsigned long long>(frame));
     if (!WritePng(folder + name, width, height, rgba) && !*reported) {

@@ -64,4 +64,7 @@ class GlesContext {
 };
 
 // A frame sink writing folder/frame-NNNNN.png (libpng); false from the writer is logged once.
+// Only the frames the capture filter accepts are written (every frame without one).
 FrameSink MakePngFrameSink(const std::string& folder);
+// The filter of the sinks made after it (a recorded run's --capture-frames); empty: all.
+void SetCaptureFrameFilter(std::function<bool(uint64_t frame)> accept);

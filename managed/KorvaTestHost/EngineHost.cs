@@ -89,8 +89,8 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetTimeScale(float scale);
 
-        // Seeds the scripts' generator (Random) with seed and the engine's shared generators
-        // with seed + 1 ... seed + 5.
+        // Seeds as korva-player --seed does: the scripts' generator (Random) with seed and the
+        // engine's shared generators with seed + 1 ... seed + 5, also at every later level load.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Seed(int seed);
 

@@ -165,6 +165,7 @@ namespace GameTests.Engine
             Object.DontDestroyOnLoad(scene.probe.gameObject);
             EngineHost.ClearLog();
             Assert.IsTrue(EngineHost.LoadLevel("Level1"));
+            StringAssert.Contains("Loaded level 1 \"Level1\"", EngineHost.ReadLog());
             EngineHost.StepFrames(1);
             Assert.AreEqual(1, Application.loadedLevel);
             Assert.IsTrue(scene.probe != null);

@@ -239,10 +239,8 @@ void Host_ClearLog() {
 
 void Host_SetTimeScale(float scale) { GetTimeManager().SetTimeScale(scale); }
 
-void Host_Seed(int seed) {
-  ScriptingRandom::SetSeed(seed);
-  for (int i = 0; i < kSharedRandCount; ++i) GetSharedRand(i).SetSeed(seed + i + 1);
-}
+// As korva-player --seed: also the seeds the shared generators return to at level loads.
+void Host_Seed(int seed) { SeedRandomGenerators(static_cast<uint32_t>(seed)); }
 
 void RegisterEngineHostCalls() {
   struct Call {

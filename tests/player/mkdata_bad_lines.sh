@@ -36,6 +36,9 @@ check 'layer 3 Low' 'expected a user layer from 8 to 31, not 3'
 check 'tone "Beep" 0 1' 'expected tone "Name" hertz seconds'
 check 'component "Holder" Transform' 'no component class Transform'
 check 'resource "a/b" Nothing' 'unknown asset Nothing'
+check 'key "Nope" "" position 0 1,2,3' 'unknown animation clip Nope'
+check 'animation "Holder" Nope' 'unknown animation clip Nope'
+check 'animclip "Spin" wrap=sometimes' 'expected wrap=default|once|loop|pingpong|clampforever, not wrap=sometimes'
 check 'wobble "Holder"' 'cannot read "wobble "Holder""'
 # An existing output folder keeps what it had when a later line fails.
 mkdir -p "$work/kept/Data" && echo old > "$work/kept/Data/mainData"
@@ -45,5 +48,5 @@ if [ $? -ne 1 ] || [ "$(cat "$work/kept/Data/mainData")" != old ] || [ "$(ls -A 
   echo "FAILED: a failing description changed the output folder"
   failures=$((failures + 1))
 fi
-echo "korva-mkdata bad lines: $failures of 23 checks failing"
+echo "korva-mkdata bad lines: $failures of 26 checks failing"
 [ $failures -eq 0 ]

@@ -15,6 +15,8 @@
 #include "MeshAuthoring.h"
 #include "ScriptAuthoring.h"
 #include "SerializedFileWriter.h"
+#include "animation/Animation.h"
+#include "animation/AnimationClip.h"
 #include "assets/TextAsset.h"
 #include "audio/AudioClip.h"
 #include "audio/AudioSource.h"
@@ -958,6 +960,125 @@ class DataAuthoring {
     return true;
   }
 
+  // "animclip Name wrap=default|once|loop|pingpong|clampforever": an animation clip whose
+  // curves the key lines fill.
+  bool AddAnimationClip(AuthoredFile& file, const std::string& name,
+                        const std::vector<std::string>& options, std::string* error) {
+    int wrap = kWrapDefault;
+    for (const std::string& option : options)
+      if (option.rfind("wrap=", 0) != 0 || !ParseWrapMode(option.substr(5), &wrap))
+        return Fail(error, "expected wrap=default|once|loop|pingpong|clampforever, not " + option);
+    if (FindAsset<AnimationClip>(name) != nullptr)
+      return Fail(error, "animation clip " + name + " twice");
+    auto* clip = static_cast<AnimationClip*>(CreateAsset(file, AnimationClip::kClassID));
+    if (clip == nullptr) return Fail(error, "cannot make animation clip objects");
+    clip->Reset();
+    clip->SetName(name.c_str());
+    clip->SetWrapMode(wrap);
+    NameAsset(name, clip);
+    return true;
+  }
+
+  // "key Clip path position|scale|rotation time x,y,z" (rotation in degrees) or "key Clip path
+  // float Class attribute time value": one key of a transform's or a component property's
+  // curve, of the object at path below the animated one ("" for itself), smoothed.
+  bool AddAnimationKey(const std::vector<std::string>& tokens, std::string* error) {
+    auto* clip = FindAsset<AnimationClip>(tokens[1]);
+    if (clip == nullptr) return Fail(error, "unknown animation clip " + tokens[1]);
+    const std::string& path = tokens[2];
+    const std::string& kind = tokens[3];
+    const bool isFloat = kind == "float";
+    if (tokens.size() != (isFloat ? 8u : 6u))
+      return Fail(error, isFloat ? "expected key Clip path float Class attribute time value"
+                                 : "expected key Clip path position|scale|rotation time x,y,z");
+    float time = 0;
+    if (!ParseFloat(tokens[isFloat ? 6 : 4], &time) || time < 0)
+      return Fail(error, "bad key time " + tokens[isFloat ? 6 : 4]);
+    if (isFloat) {
+      const int classID = Object::StringToClassID(tokens[4]);
+      float value = 0;
+      if (classID < 0) return Fail(error, "no class " + tokens[4]);
+      if (!ParseFloat(tokens[7], &value)) return Fail(error, "bad key value " + tokens[7]);
+      AnimationClip::FloatCurves& curves = clip->GetFloatCurves();
+      auto curve = std::find_if(curves.begin(), curves.end(), [&](const FloatCurve& c) {
+        return c.path == path && c.attribute == tokens[5] && c.classID == classID;
+      });
+      if (curve == curves.end()) {
+        curves.emplace_back();
+        curve = curves.end() - 1;
+        curve->path = path;
+        curve->attribute = tokens[5];
+        curve->classID = classID;
+      }
+      if (curve->curve.AddKeyAndSmooth(time, value) < 0)
+        return Fail(error, "a key at that time twice");
+      return true;
+    }
+    Vector3f v;
+    if (!ParseVector(tokens[5], &v)) return Fail(error, "expected x,y,z, not " + tokens[5]);
+    if (kind == "rotation") {
+      AnimationClip::QuaternionCurves& curves = clip->GetRotationCurves();
+      auto curve = std::find_if(curves.begin(), curves.end(),
+                                [&](const QuaternionCurve& c) { return c.path == path; });
+      if (curve == curves.end()) {
+        curves.emplace_back();
+        curve = curves.end() - 1;
+        curve->path = path;
+      }
+      const float toRadians = 3.14159265358979323846f / 180.0f;
+      if (curve->curve.AddKeyAndSmooth(time, EulerToQuaternion(v * toRadians)) < 0)
+        return Fail(error, "a key at that time twice");
+      return true;
+    }
+    if (kind != "position" && kind != "scale")
+      return Fail(error, "expected position, scale, rotation or float, not " + kind);
+    AnimationClip::Vector3Curves& curves =
+        kind == "position" ? clip->GetPositionCurves() : clip->GetScaleCurves();
+    auto curve = std::find_if(curves.begin(), curves.end(),
+                              [&](const Vector3Curve& c) { return c.path == path; });
+    if (curve == curves.end()) {
+      curves.emplace_back();
+      curve = curves.end() - 1;
+      curve->path = path;
+    }
+    if (curve->curve.AddKeyAndSmooth(time, v) < 0) return Fail(error, "a key at that time twice");
+    return true;
+  }
+
+  // "animation Obj Clip[;Clip...] wrap=... play=false": an Animation component with the clips
+  // (the first is its default clip), playing it automatically unless play=false.
+  bool AddAnimation(AuthoredFile& file, Transform& transform, const std::string& clipNames,
+                    const std::vector<std::string>& options, std::string* error) {
+    Animation::Clips clips;
+    AnimationClip* first = nullptr;
+    size_t start = 0;
+    while (start <= clipNames.size()) {
+      size_t end = clipNames.find(';', start);
+      if (end == std::string::npos) end = clipNames.size();
+      const std::string name = clipNames.substr(start, end - start);
+      auto* clip = FindAsset<AnimationClip>(name);
+      if (clip == nullptr) return Fail(error, "unknown animation clip " + name);
+      clips.push_back(PPtr<AnimationClip>(clip));
+      if (first == nullptr) first = clip;
+      start = end + 1;
+    }
+    auto* animation =
+        dynamic_cast<Animation*>(AddQuietComponent(file, transform, Animation::kClassID));
+    if (animation == nullptr) return Fail(error, "cannot make animation objects");
+    animation->SetClips(clips);
+    animation->SetClip(first);
+    for (const std::string& option : options) {
+      int wrap = 0;
+      if (option.rfind("wrap=", 0) == 0 && ParseWrapMode(option.substr(5), &wrap))
+        animation->SetWrapMode(wrap);
+      else if (option == "play=false" || option == "play=true")
+        animation->SetPlayAutomatically(option == "play=true");
+      else
+        return Fail(error, "bad animation setting " + option);
+    }
+    return true;
+  }
+
   // "resource path Name": Resources.Load(path) finds the named asset (of any class).
   bool AddResource(const std::string& path, const std::string& name, std::string* error) {
     auto* resources =
@@ -1158,6 +1279,17 @@ class DataAuthoring {
       start = end + 1;
     }
     return numbers->size() == count;
+  }
+  static bool ParseWrapMode(const std::string& text, int* mode) {
+    static const std::map<std::string, int> kModes = {{"default", kWrapDefault},
+                                                      {"once", kWrapOnce},
+                                                      {"loop", kWrapLoop},
+                                                      {"pingpong", kWrapPingPong},
+                                                      {"clampforever", kWrapClampForever}};
+    auto found = kModes.find(text);
+    if (found == kModes.end()) return false;
+    *mode = found->second;
+    return true;
   }
   static bool ParseVector(const std::string& text, Vector3f* v) {
     std::vector<float> numbers;
@@ -1522,6 +1654,16 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
       if (!authoring.AddFont(*current, tokens[1], tokens[2], tokens[3],
                              std::vector<std::string>(tokens.begin() + 4, tokens.end()), &why))
         return fail(why);
+    } else if (tokens[0] == "animclip" && tokens.size() >= 2) {
+      if (current == nullptr) return fail("animclip before any file");
+      std::string why;
+      if (!authoring.AddAnimationClip(*current, tokens[1],
+                                      std::vector<std::string>(tokens.begin() + 2, tokens.end()),
+                                      &why))
+        return fail(why);
+    } else if (tokens[0] == "key" && tokens.size() >= 6) {
+      std::string why;
+      if (!authoring.AddAnimationKey(tokens, &why)) return fail(why);
     } else if (tokens[0] == "resource" && tokens.size() == 3) {
       std::string why;
       if (!authoring.AddResource(tokens[1], tokens[2], &why)) return fail(why);
@@ -1533,7 +1675,8 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
                (tokens[0] == "guitext" && tokens.size() >= 3) ||
                (tokens[0] == "guitexture" && tokens.size() >= 3) ||
                (tokens[0] == "textmesh" && tokens.size() >= 3) ||
-               (tokens[0] == "audiosource" && tokens.size() >= 3)) {
+               (tokens[0] == "audiosource" && tokens.size() >= 3) ||
+               (tokens[0] == "animation" && tokens.size() >= 3)) {
       if (current == nullptr) return fail(tokens[0] + " before any file");
       Transform* transform = authoring.FindTransform(*current, tokens[1]);
       if (transform == nullptr) return fail("unknown object " + tokens[1]);
@@ -1557,6 +1700,8 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
         made = authoring.AddGUITexture(*current, *transform, tokens[2], after, &why);
       else if (tokens[0] == "textmesh")
         made = authoring.AddTextMesh(*current, *transform, tokens[2], after, &why);
+      else if (tokens[0] == "animation")
+        made = authoring.AddAnimation(*current, *transform, tokens[2], after, &why);
       else
         made = authoring.AddAudioSource(*current, *transform, tokens[2], after, &why);
       if (!made) return fail(why);

@@ -55,6 +55,14 @@
 //     audiosource "Eye" Beep [loop] volume=0.8 pitch=1 playonawake=false
 //     textasset "Notes" notes.txt        # a TextAsset of a file's bytes
 //     resource "sounds/beep" Beep        # Resources.Load("sounds/beep") finds the asset
+//     animclip "Bob" wrap=loop           # an AnimationClip (wrap default, once, loop,
+//                                        # pingpong or clampforever) for the key lines
+//     key "Bob" "Arm" rotation 0.5 0,90,0       # a smoothed key of the clip's position, scale
+//     key "Bob" "" float Light m_Intensity 1 2  # or rotation (degrees) curve of the object at
+//                                        # a path below the animated one ("" itself), or of a
+//                                        # component property's float curve
+//     animation "Box" Bob;Spin wrap=once play=false   # an Animation with the clips (the first
+//                                        # is its clip), playing automatically unless play=false
 //     prefab "Bullet" 0 0 0              # an inactive object in the level's shared assets,
 //                                        # in no scene: reached by references, to Instantiate
 //

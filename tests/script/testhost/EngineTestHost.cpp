@@ -277,7 +277,10 @@ void RegisterEngineHostCalls() {
 bool MakeEmptyBundle(const std::string& bundle, const std::string& managedFolder) {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  const std::string mkdata = (self.parent_path() / "korva-mkdata").string();
+  // Beside this program, unless the program (a benchmark built elsewhere) names it.
+  const char* named = std::getenv("KORVA_MKDATA");
+  const std::string mkdata =
+      named != nullptr ? std::string(named) : (self.parent_path() / "korva-mkdata").string();
   const std::string description = bundle + "/empty-level.txt";
   const std::string data = bundle + "/Data";
   fs::create_directories(bundle, error);

@@ -1,0 +1,169 @@
+// Tweens on the whole engine. The update loop: one frame with N value-float tweens that report
+// every step by message ("ours") against one behaviour easing N floats with a direct delegate
+// call ("delegate_loop") and a frame with no script work ("empty_frame"); counters give the
+// script bytes allocated per frame. Bursts: n tweens of equal length attached together and run
+// until all have finished, and Stop("move") over n tweens, per tween. The registry alone: the
+// tween list's front insertion and walk-to-retire against a dictionary keyed by id. Easing:
+// ns per call of each curve against plain Math.Pow, Math.Sin and a polynomial.
+//
+// The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
+// benchmarks run, calling the managed loops of TweenBench.dll.
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EngineTestHost.h"
+#include "script/MonoManager.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+typedef int64_t (*LongEntry)(int value, MonoException** exception);
+typedef int (*IntEntry)(int value, MonoException** exception);
+typedef float (*FloatEntry)(int value, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+int g_BenchArgc = 0;
+char** g_BenchArgv = nullptr;
+
+void* Entry(const char* name) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr) {
+    std::fprintf(stderr, "korva_tween_bench: no TweenBenchLoops.%s\n", name);
+    std::abort();
+  }
+  return GetFastCallEntry(method);
+}
+
+template <typename Result>
+Result Call(const char* name, int value) {
+  MonoException* exception = nullptr;
+  Result result = reinterpret_cast<Result (*)(int, MonoException**)>(Entry(name))(value, &exception);
+  if (exception != nullptr) {
+    std::fprintf(stderr, "korva_tween_bench: TweenBenchLoops.%s raised\n", name);
+    std::abort();
+  }
+  return result;
+}
+
+void RunFrames(benchmark::State& state, const char* setup) {
+  const int count = static_cast<int>(state.range(0));
+  Call<int>(setup, count);
+  LongEntry frames = reinterpret_cast<LongEntry>(Entry("Frames"));
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    bytes += frames(1, &exception);
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / state.iterations();
+  state.counters["tweens"] = count;
+  Call<int>("SetupEmpty", 0);
+}
+
+void BM_UpdateOurs(benchmark::State& s) { RunFrames(s, "SetupValueTweens"); }
+void BM_UpdateDelegate(benchmark::State& s) { RunFrames(s, "SetupReference"); }
+void BM_UpdateEmpty(benchmark::State& s) { RunFrames(s, "SetupEmpty"); }
+
+void BM_Burst(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Call<int>("SetupHosts", count);
+  int64_t frames = 0;
+  for (auto _ : state) frames += Call<int64_t>("Burst", count);
+  state.counters["frames"] = static_cast<double>(frames) / state.iterations();
+  state.SetItemsProcessed(state.iterations() * count);
+  Call<int>("SetupEmpty", 0);
+}
+
+void BM_StopByKind(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Call<int>("SetupHosts", count);
+  for (auto _ : state)
+    if (Call<int64_t>("StopByKind", count) != 0) state.SkipWithError("tweens left after the stop");
+  state.SetItemsProcessed(state.iterations() * count);
+  Call<int>("SetupEmpty", 0);
+}
+
+void RunRegistry(benchmark::State& state, const char* loop) {
+  const int count = static_cast<int>(state.range(0));
+  LongEntry entry = reinterpret_cast<LongEntry>(Entry(loop));
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    benchmark::DoNotOptimize(entry(count, &exception));
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_RegistryOurs(benchmark::State& s) { RunRegistry(s, "RegistryList"); }
+void BM_RegistryDictionary(benchmark::State& s) { RunRegistry(s, "RegistryDictionary"); }
+
+constexpr int kEaseCalls = 4096;
+
+void RunEase(benchmark::State& state, const char* loop, int kind) {
+  FloatEntry entry = reinterpret_cast<FloatEntry>(Entry(loop));
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    benchmark::DoNotOptimize(entry(kind, &exception));
+  }
+  state.SetItemsProcessed(state.iterations() * kEaseCalls);
+}
+
+void BM_Ease(benchmark::State& s) { RunEase(s, "Ease", static_cast<int>(s.range(0))); }
+void BM_MathPow(benchmark::State& s) { RunEase(s, "MathPow", 0); }
+void BM_MathSin(benchmark::State& s) { RunEase(s, "MathSin", 0); }
+void BM_Polynomial(benchmark::State& s) { RunEase(s, "Polynomial", 0); }
+
+void RegisterBenchmarks() {
+  for (const char* name : {"BM_TweenUpdate/ours", "BM_TweenUpdate/delegate_loop", "BM_TweenUpdate/empty_frame"}) {
+    auto* function = std::string(name).find("ours") != std::string::npos       ? &BM_UpdateOurs
+                     : std::string(name).find("delegate") != std::string::npos ? &BM_UpdateDelegate
+                                                                              : &BM_UpdateEmpty;
+    benchmark::RegisterBenchmark(name, function)
+        ->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)
+        ->Unit(benchmark::kMillisecond)->MinTime(0.3);
+  }
+  benchmark::RegisterBenchmark("BM_TweenBurst/ours", &BM_Burst)
+      ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+  benchmark::RegisterBenchmark("BM_TweenStopByKind/ours", &BM_StopByKind)
+      ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+  benchmark::RegisterBenchmark("BM_TweenRegistry/ours", &BM_RegistryOurs)
+      ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_TweenRegistry/dictionary", &BM_RegistryDictionary)
+      ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_Easing/ours", &BM_Ease)->DenseRange(0, 31);
+  benchmark::RegisterBenchmark("BM_Easing/math_pow", &BM_MathPow);
+  benchmark::RegisterBenchmark("BM_Easing/math_sin", &BM_MathSin);
+  benchmark::RegisterBenchmark("BM_Easing/polynomial", &BM_Polynomial);
+}
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = GetMonoManager()->FindClass("TweenBenchLoops", "");
+  if (g_Loops == nullptr) {
+    std::fprintf(stderr, "korva_tween_bench: TweenBench.dll did not load\n");
+    return 1;
+  }
+  RegisterBenchmarks();
+  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  g_BenchArgc = argc;
+  g_BenchArgv = argv;
+  std::string managed = KORVA_MANAGED_FOLDER;
+  std::string assembly = managed + "/TweenBench.dll";
+  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
+  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
+                             assembly.data()};
+  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+}

@@ -83,6 +83,40 @@ void BM_SaveRaw(benchmark::State& state) {
   state.counters["bytes"] = double(bytes.size());
 }
 
+// impressionDataIndex: the record of an impression id among records (the index beside them),
+// against finding it in an unordered_map from id to record.
+void BM_IndexOurs(benchmark::State& state) {
+  if (GetHome().folder.empty()) return state.SkipWithError("no temporary folder");
+  const int records = static_cast<int>(state.range(0));
+  ResetPlayerServicesForTests();
+  std::filesystem::remove(ZQDataStore::saveFilePath());
+  ZQDataStore& store = ZQDataStore::sharedInstance();
+  for (int i = 0; i < records; ++i) store.logImpressionData(Impression(i), "item", false);
+  std::vector<PlatformValue> ids;
+  for (int i = 0; i < 256; ++i)
+    ids.push_back(PlatformValue::String("banner-" + std::to_string((i * 7919) % records)));
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store.impressionDataIndex(ids[next]));
+    next = (next + 1) & 255;
+  }
+}
+
+void BM_IndexMap(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  std::unordered_map<std::string, int> index;
+  for (int i = 0; i < records; ++i) index.emplace("banner-" + std::to_string(i), i);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 256; ++i) ids.push_back("banner-" + std::to_string((i * 7919) % records));
+  size_t next = 0;
+  for (auto _ : state) {
+    auto it = index.find(ids[next]);
+    benchmark::DoNotOptimize(it == index.end() ? -1 : it->second);
+    next = (next + 1) & 255;
+  }
+}
+
+// Counting an impression whole: the lookup, the new time stamp and the deferred save's check.
 void BM_ImpressionOurs(benchmark::State& state) {
   if (GetHome().folder.empty()) return state.SkipWithError("no temporary folder");
   const int records = static_cast<int>(state.range(0));
@@ -99,33 +133,30 @@ void BM_ImpressionOurs(benchmark::State& state) {
   }
 }
 
-// The same bookkeeping with a map from id to record beside the records.
+// The same bookkeeping on the same records (seven-slot arrays, the stamps an array of numbers)
+// found through an unordered_map from impression id to record, without the store around them.
 void BM_ImpressionMap(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
-  struct Record {
-    std::vector<std::string> slots;
-    std::vector<double> stamps;
-  };
-  std::vector<Record> stored;
+  std::vector<PlatformValue> stored;
   std::unordered_map<std::string, size_t> index;
   for (int i = 0; i < records; ++i) {
-    const std::string id = "banner-" + std::to_string(i);
-    index.emplace(id, stored.size());
-    stored.push_back(Record{{"lite_banner", id, std::to_string(i % 7), "", "home"}, {0.0}});
+    PlatformValue record = ZQDataStore::nullUsageArray();
+    const PlatformValue impression = Impression(i);
+    for (size_t slot = 0; slot < 5; ++slot)
+      record.GetMutableItems()[slot] = impression.GetItems()[slot];
+    record.GetMutableItems()[5] = PlatformValue::Array({PlatformValue::Number(0.0)});
+    index.emplace(impression.GetItems()[1].StringValue(), stored.size());
+    stored.push_back(std::move(record));
   }
-  std::vector<std::string> ids;
-  for (int i = 0; i < 256; ++i) ids.push_back("banner-" + std::to_string((i * 7919) % records));
+  std::vector<PlatformValue> impressions;
+  for (int i = 0; i < 256; ++i) impressions.push_back(Impression((i * 7919) % records));
   size_t next = 0;
-  double now = 0.0;
   for (auto _ : state) {
-    auto it = index.find(ids[next]);
-    if (it == index.end()) {
-      index.emplace(ids[next], stored.size());
-      stored.push_back(Record{{"lite_banner", ids[next], "", "", ""}, {now}});
-    } else {
-      stored[it->second].stamps.push_back(now);
-    }
-    now += 1.0;
+    const PlatformValue& impression = impressions[next];
+    const double now = WallClock::SecondsSince1970();
+    auto it = index.find(impression.GetItems()[1].StringValue());
+    if (it != index.end())
+      stored[it->second].GetMutableItems()[5].Append(PlatformValue::Number(now));
     next = (next + 1) & 255;
     benchmark::DoNotOptimize(stored.data());
   }
@@ -141,6 +172,7 @@ void BM_BannerMinute(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ResetPlayerServicesForTests();
+    std::filesystem::remove(ZQDataStore::saveFilePath());
     ZQDataStore& store = ZQDataStore::sharedInstance();
     state.ResumeTiming();
     constexpr int kTurns = 60 * 30;
@@ -172,18 +204,28 @@ BENCHMARK(BM_SaveRaw)
     ->Arg(20000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImpressionOurs)
+BENCHMARK(BM_IndexOurs)
     ->Name("BM_ImpressionDataIndex/ours")
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ImpressionMap)
+BENCHMARK(BM_IndexMap)
     ->Name("BM_ImpressionDataIndex/unordered_map")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImpressionOurs)
+    ->Name("BM_ImpressionLog/ours")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImpressionMap)
+    ->Name("BM_ImpressionLog/unordered_map")
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BannerMinute)
     ->Name("BM_DataStoreBannerMinute/ours")
-    ->Iterations(3)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -77,8 +77,11 @@ bool ZQDataStore::writeToFile() {
   std::string bytes;
   {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    bytes = EncodeKeyedArchive(m_Dictionary);
+    // The store grows slowly: the last archive's size plus an eighth saves the regrowth.
+    const size_t last = m_LastArchiveSize.load();
+    bytes = EncodeKeyedArchive(m_Dictionary, last + last / 8);
   }
+  m_LastArchiveSize.store(bytes.size());
   if (!WriteFileAtomically(saveFilePath(), bytes)) return false;
   m_WriteCount.fetch_add(1);
   return true;

@@ -185,6 +185,7 @@ class ZQDataStore : public std::enable_shared_from_this<ZQDataStore> {
   std::mutex m_WriteMutex;  // keeps writes in snapshot order
   std::atomic<bool> m_SavePending{false};
   std::atomic<uint64_t> m_WriteCount{0};
+  std::atomic<size_t> m_LastArchiveSize{0};
   // Impression lookup: a scalar slot value -> the first record of "currentimpressiondata" that
   // holds it. Rebuilt after anything else touched the dictionary.
   bool m_IndexValid = false;

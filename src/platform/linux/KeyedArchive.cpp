@@ -236,8 +236,10 @@ void AppendArchiveJson(const PlatformValue& value, std::string* out) {
   }
 }
 
-std::string EncodeKeyedArchive(const PlatformValue& root) {
-  std::string out = "{\"$archiver\":\"";
+std::string EncodeKeyedArchive(const PlatformValue& root, size_t sizeHint) {
+  std::string out;
+  out.reserve(sizeHint);
+  out += "{\"$archiver\":\"";
   out += kArchiver;
   out += "\",\"$version\":1,\"root\":";
   AppendArchiveJson(root, &out);

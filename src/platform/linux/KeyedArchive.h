@@ -13,7 +13,8 @@
 
 #include "platform/linux/PlatformValue.h"
 
-std::string EncodeKeyedArchive(const PlatformValue& root);
+// sizeHint: the bytes to reserve (the size of the last archive of the same store, say).
+std::string EncodeKeyedArchive(const PlatformValue& root, size_t sizeHint = 0);
 // Nothing for text that is not such an archive (damaged, truncated, another format).
 std::optional<PlatformValue> DecodeKeyedArchive(const std::string& text);
 

@@ -87,14 +87,14 @@ double PlatformValue::NumberValue() const {
   }
 }
 
-PlatformValue* PlatformValue::FindMutable(const std::string& key) {
+PlatformValue* PlatformValue::FindMutable(std::string_view key) {
   if (m_Kind != Kind::kDictionary && m_Kind != Kind::kObject) return nullptr;
   for (Entry& entry : m_Entries)
     if (entry.first == key) return &entry.second;
   return nullptr;
 }
 
-bool PlatformValue::Remove(const std::string& key) {
+bool PlatformValue::Remove(std::string_view key) {
   for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it) {
     if (it->first == key) {
       m_Entries.erase(it);
@@ -115,7 +115,7 @@ void PlatformValue::Set(const std::string& key, PlatformValue value) {
   m_Entries.emplace_back(key, std::move(value));
 }
 
-const PlatformValue* PlatformValue::Find(const std::string& key) const {
+const PlatformValue* PlatformValue::Find(std::string_view key) const {
   if (m_Kind != Kind::kDictionary && m_Kind != Kind::kObject) return nullptr;
   for (const Entry& entry : m_Entries)
     if (entry.first == key) return &entry.second;

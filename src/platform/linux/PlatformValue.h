@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,11 @@ class PlatformValue {
   using Entry = std::pair<std::string, PlatformValue>;
 
   PlatformValue() = default;
+  PlatformValue(const PlatformValue&) = default;
+  PlatformValue& operator=(const PlatformValue&) = default;
+  // Arrays of values grow by moving them.
+  PlatformValue(PlatformValue&&) noexcept = default;
+  PlatformValue& operator=(PlatformValue&&) noexcept = default;
   static PlatformValue Bool(bool value);
   static PlatformValue Integer(int64_t value);
   static PlatformValue Number(double value);
@@ -56,10 +62,10 @@ class PlatformValue {
   // takes the value.
   void Set(const std::string& key, PlatformValue value);
   // The value of key, or null when this is no dictionary (or coded object) or has no such key.
-  const PlatformValue* Find(const std::string& key) const;
-  PlatformValue* FindMutable(const std::string& key);
+  const PlatformValue* Find(std::string_view key) const;
+  PlatformValue* FindMutable(std::string_view key);
   // Removes key; false when it was not there.
-  bool Remove(const std::string& key);
+  bool Remove(std::string_view key);
   const std::vector<Entry>& GetEntries() const { return m_Entries; }
   const std::vector<PlatformValue>& GetItems() const { return m_Items; }
   // Arrays: the items to change in place (empty for other kinds, whose items stay unused).
@@ -84,9 +90,12 @@ class PlatformValue {
 
  private:
   Kind m_Kind = Kind::kNull;
-  bool m_Bool = false;
-  int64_t m_Integer = 0;
-  double m_Number = 0.0;
+  // The scalar of the kind: one of them is in use (dates keep their seconds in m_Number).
+  union {
+    int64_t m_Integer = 0;
+    bool m_Bool;
+    double m_Number;
+  };
   std::string m_String;  // text, or a coded object's class name
   std::vector<PlatformValue> m_Items;
   std::vector<Entry> m_Entries;

@@ -201,6 +201,14 @@ namespace SpriteToolkitTests
             Assert.AreEqual(2, Tween.registry.Count);
             EngineHost.StepFrames(1);
             Assert.AreEqual(2, host.GetComponents<Tween>().Length);
+
+            // two tables under one caller-given identifier: each tween takes out its own
+            Tween older = TweenFixtures.Start(host, TweenFixtures.Waiting("sway", "d", Tween.Keys.TweenId, "shared"));
+            Tween newer = TweenFixtures.Start(host, TweenFixtures.Waiting("sway", "d", Tween.Keys.TweenId, "shared"));
+            older.Retire();
+            Assert.IsTrue(Tween.registry.Contains(newer.args));
+            Assert.IsFalse(Tween.registry.Contains(older.args));
+            Assert.AreEqual(3, Tween.registry.Count);
         }
 
         // Each case: the components of one object in component order (kind, variant, running,

@@ -157,27 +157,21 @@ public static class TweenBenchLoops
         return left;
     }
 
-    // The registry's own work in a burst: n tables inserted newest first, then retired oldest
-    // first by identifier, as Tween keeps them.
+    // The registry's own work in a burst: n tables inserted newest first, then each tween's own
+    // table taken out oldest first, as Tween keeps and retires them.
     public static long RegistryList(int n)
     {
         List<Hashtable> registry = new List<Hashtable>();
-        string[] ids = new string[n];
+        Hashtable[] tables = new Hashtable[n];
         for (int i = 0; i < n; ++i)
         {
-            ids[i] = "id" + i;
-            registry.Insert(0, new Hashtable { { Tween.Keys.TweenId, ids[i] } });
+            tables[i] = new Hashtable { { Tween.Keys.TweenId, "id" + i } };
+            registry.Insert(0, tables[i]);
         }
         for (int i = 0; i < n; ++i)
         {
-            for (int j = 0; j < registry.Count; ++j)
-            {
-                if (string.Equals(registry[j][Tween.Keys.TweenId] as string, ids[i]))
-                {
-                    registry.RemoveAt(j);
-                    break;
-                }
-            }
+            int index = registry.LastIndexOf(tables[i]);
+            if (index >= 0) registry.RemoveAt(index);
         }
         return registry.Count;
     }

@@ -126,16 +126,14 @@ public partial class Tween
         Destroy(this);
     }
 
+    // Takes out exactly this tween's own table. The walk runs from the back: tweens that finish
+    // together retire oldest first, and the oldest tables sit at the back, so a burst of n
+    // finishing tweens costs n short walks instead of n walks across the whole registry.
     void RemoveFromRegistry()
     {
-        for (int i = 0; i < registry.Count; ++i)
-        {
-            if (string.Equals(registry[i][Keys.TweenId] as string, tweenId))
-            {
-                registry.RemoveAt(i);
-                return;
-            }
-        }
+        if (args == null) return;
+        int index = registry.LastIndexOf(args);
+        if (index >= 0) registry.RemoveAt(index);
     }
 
     public void ResolveConflicts()

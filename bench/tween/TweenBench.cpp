@@ -44,7 +44,8 @@ void* Entry(const char* name) {
 template <typename Result>
 Result Call(const char* name, int value) {
   MonoException* exception = nullptr;
-  Result result = reinterpret_cast<Result (*)(int, MonoException**)>(Entry(name))(value, &exception);
+  Result result =
+      reinterpret_cast<Result (*)(int, MonoException**)>(Entry(name))(value, &exception);
   if (exception != nullptr) {
     std::fprintf(stderr, "korva_tween_bench: TweenBenchLoops.%s raised\n", name);
     std::abort();
@@ -119,22 +120,41 @@ void BM_MathSin(benchmark::State& s) { RunEase(s, "MathSin", 0); }
 void BM_Polynomial(benchmark::State& s) { RunEase(s, "Polynomial", 0); }
 
 void RegisterBenchmarks() {
-  for (const char* name : {"BM_TweenUpdate/ours", "BM_TweenUpdate/delegate_loop", "BM_TweenUpdate/empty_frame"}) {
+  for (const char* name :
+       {"BM_TweenUpdate/ours", "BM_TweenUpdate/delegate_loop", "BM_TweenUpdate/empty_frame"}) {
     auto* function = std::string(name).find("ours") != std::string::npos       ? &BM_UpdateOurs
                      : std::string(name).find("delegate") != std::string::npos ? &BM_UpdateDelegate
-                                                                              : &BM_UpdateEmpty;
+                                                                               : &BM_UpdateEmpty;
     benchmark::RegisterBenchmark(name, function)
-        ->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)
-        ->Unit(benchmark::kMillisecond)->MinTime(0.3);
+        ->Arg(10)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Arg(5000)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.3);
   }
   benchmark::RegisterBenchmark("BM_TweenBurst/ours", &BM_Burst)
-      ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+      ->Arg(100)
+      ->Arg(1000)
+      ->Arg(10000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.3);
   benchmark::RegisterBenchmark("BM_TweenStopByKind/ours", &BM_StopByKind)
-      ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+      ->Arg(100)
+      ->Arg(1000)
+      ->Arg(10000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.3);
   benchmark::RegisterBenchmark("BM_TweenRegistry/ours", &BM_RegistryOurs)
-      ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+      ->Arg(100)
+      ->Arg(1000)
+      ->Arg(10000)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_TweenRegistry/dictionary", &BM_RegistryDictionary)
-      ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+      ->Arg(100)
+      ->Arg(1000)
+      ->Arg(10000)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_Easing/ours", &BM_Ease)->DenseRange(0, 31);
   benchmark::RegisterBenchmark("BM_Easing/math_pow", &BM_MathPow);
   benchmark::RegisterBenchmark("BM_Easing/math_sin", &BM_MathSin);

@@ -89,6 +89,23 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetTimeScale(float scale);
 
+        // The gizmo lines scripts drew since the start or the last ClearGizmoLines (the player
+        // shows none), each with the gizmo colour of its call.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GizmoLineCount();
+
+        public static void GizmoLine(int index, out Vector3 from, out Vector3 to, out Color color)
+        {
+            if (!Internal_GizmoLine(index, out from, out to, out color))
+                throw new System.ArgumentOutOfRangeException("index", "no gizmo line " + index);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearGizmoLines();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool Internal_GizmoLine(int index, out Vector3 from, out Vector3 to, out Color color);
+
         // Seeds as korva-player --seed does: the scripts' generator (Random) with seed and the
         // engine's shared generators with seed + 1 ... seed + 5, also at every later level load.
         [MethodImpl(MethodImplOptions.InternalCall)]

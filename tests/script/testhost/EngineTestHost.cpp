@@ -36,6 +36,7 @@
 #include "player/shell/GlesSurface.h"
 #include "player/shell/ShellScreenState.h"
 #include "resources/ResourceManager.h"
+#include "script/GizmoLines.h"
 #include "script/MonoManager.h"
 #include "script/ScriptModuleRegistration.h"
 #include "script/ScriptingUtilities.h"
@@ -86,6 +87,12 @@ struct HostState {
   bool queuedDown[TouchTracker::kRecordCount] = {};
   std::mutex logMutex;
   std::string log;
+  // The gizmo lines scripts drew since the start or the last ClearGizmoLines.
+  struct GizmoLine {
+    Vector3f from, to;
+    ColorRGBAf color;
+  };
+  std::vector<GizmoLine> gizmoLines;
 };
 
 HostState g_Host;
@@ -242,6 +249,24 @@ void Host_SetTimeScale(float scale) { GetTimeManager().SetTimeScale(scale); }
 // As korva-player --seed: also the seeds the shared generators return to at level loads.
 void Host_Seed(int seed) { SeedRandomGenerators(static_cast<uint32_t>(seed)); }
 
+void RecordGizmoLine(const Vector3f& from, const Vector3f& to, const ColorRGBAf& color) {
+  g_Host.gizmoLines.push_back({from, to, color});
+}
+
+int Host_GizmoLineCount() { return static_cast<int>(g_Host.gizmoLines.size()); }
+
+// False when there is no line of that index.
+MonoBoolean Host_Internal_GizmoLine(int index, Vector3f* from, Vector3f* to, ColorRGBAf* color) {
+  if (index < 0 || index >= static_cast<int>(g_Host.gizmoLines.size())) return 0;
+  const HostState::GizmoLine& line = g_Host.gizmoLines[static_cast<size_t>(index)];
+  *from = line.from;
+  *to = line.to;
+  *color = line.color;
+  return 1;
+}
+
+void Host_ClearGizmoLines() { g_Host.gizmoLines.clear(); }
+
 void RegisterEngineHostCalls() {
   struct Call {
     const char* name;
@@ -264,6 +289,9 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("ClearLog", Host_ClearLog),
       KORVA_HOST_CALL("SetTimeScale", Host_SetTimeScale),
       KORVA_HOST_CALL("Seed", Host_Seed),
+      KORVA_HOST_CALL("GizmoLineCount", Host_GizmoLineCount),
+      KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),
+      KORVA_HOST_CALL("ClearGizmoLines", Host_ClearGizmoLines),
   };
 #undef KORVA_HOST_CALL
   for (const Call& call : calls) {
@@ -408,6 +436,7 @@ int RunEngineTestHost(int argc, char** argv) {
   int status = 1;
   if (controller.InitializePlayer(bundle)) {
     RegisterEngineHostCalls();
+    SetGizmoLineObserver(&RecordGizmoLine);
     g_ReferenceFolders = {bundle + "/Data/Managed", fs::absolute(managedFolder).string()};
     mono_install_assembly_preload_hook(&FindTestReference, nullptr);
     if (noBundle) {

@@ -140,15 +140,14 @@ public partial class Tween : MonoBehaviour
         public const string UnknownEasing = "Tween: unknown easing, using the default";
         public const string UnknownCoordSpace = "Tween: unknown coordinate space, using the default";
         public const string CallbackNotText = "Tween: a message key must hold the name of a method";
-    }
-
-    // The curve of path moves; the path functions fill it in.
-    public class CatmullRomPath
-    {
+        public const string PolylineHandlesUnavailable = "Tween.DrawPolylineHandles: editor handles are not available in the game";
+        public const string CurveHandlesUnavailable = "Tween.DrawCurveHandles: editor handles are not available in the game";
     }
 
     // Every live tween's table exactly once, newest first.
     public static List<Hashtable> registry = new List<Hashtable>();
+    // The full-screen object that screen fades colour, or none.
+    public static GameObject screenFadeObject;
 
     public string tweenId;
     public string kind;

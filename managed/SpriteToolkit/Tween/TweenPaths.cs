@@ -1,0 +1,185 @@
+// Catmull-Rom paths: control points with mirrored or wrapped ends, evaluation by one parameter
+// spread evenly over the segments, the path object path moves keep, drawing with gizmo lines,
+// and the curve's length and placement on it.
+using KorvaEngine;
+
+public partial class Tween
+{
+    // How the drawing functions draw: gizmo lines, or editor handles (absent in the game).
+    public enum DrawMethod
+    {
+        Gizmos = 0,
+        Handles = 1
+    }
+
+    const int kCurveStepsPerPoint = 20;
+
+    // The curve of a path move, over its own copy of the control points.
+    public class CatmullRomPath
+    {
+        public Vector3[] controlPoints;
+
+        public CatmullRomPath(Vector3[] controlPoints)
+        {
+            this.controlPoints = new Vector3[controlPoints.Length];
+            System.Array.Copy(controlPoints, this.controlPoints, controlPoints.Length);
+        }
+
+        public Vector3 PointAt(float t)
+        {
+            return CurvePoint(controlPoints, t);
+        }
+    }
+
+    public static Vector3[] BuildControlPoints(Vector3[] path)
+    {
+        int n = path.Length;
+        Vector3[] k = new Vector3[n + 2];
+        System.Array.Copy(path, 0, k, 1, n);
+        k[0] = k[1] + (k[1] - k[2]);
+        k[n + 1] = k[n] + (k[n] - k[n - 1]);
+        if (k[1] == k[n])
+        {
+            // a closed path: the neighbours across the joint, so that its tangents agree
+            k[0] = k[n - 1];
+            k[n + 1] = k[2];
+        }
+        return k;
+    }
+
+    public static Vector3 CurvePoint(Vector3[] controlPoints, float t)
+    {
+        int sections = controlPoints.Length - 3;
+        int i = Mathf.Min(Mathf.FloorToInt(t * sections), sections - 1);
+        float u = t * sections - i;
+        Vector3 a = controlPoints[i], b = controlPoints[i + 1], c = controlPoints[i + 2], d = controlPoints[i + 3];
+        return 0.5f * ((-a + 3f * b - 3f * c + d) * (u * u * u) + (2f * a - 5f * b + 4f * c - d) * (u * u) +
+                       (-a + c) * u + 2f * b);
+    }
+
+    public static Vector3 PointOnCurve(Vector3[] path, float fraction)
+    {
+        return CurvePoint(BuildControlPoints(path), fraction);
+    }
+
+    public static Vector3 PointOnCurve(Transform[] path, float fraction)
+    {
+        return PointOnCurve(WorldPositions(path), fraction);
+    }
+
+    static Vector3[] WorldPositions(Transform[] points)
+    {
+        Vector3[] positions = new Vector3[points.Length];
+        for (int i = 0; i < points.Length; ++i) positions[i] = points[i].position;
+        return positions;
+    }
+
+    public static float CurveLength(Vector3[] points)
+    {
+        Vector3[] controlPoints = BuildControlPoints(points);
+        int steps = kCurveStepsPerPoint * points.Length;
+        Vector3 previous = CurvePoint(controlPoints, 0);
+        float length = 0;
+        for (int i = 1; i <= steps; ++i)
+        {
+            Vector3 point = CurvePoint(controlPoints, (float)i / steps);
+            length += Vector3.Distance(previous, point);
+            previous = point;
+        }
+        return length;
+    }
+
+    public static float CurveLength(Transform[] points)
+    {
+        return CurveLength(WorldPositions(points));
+    }
+
+    public static void PlaceOnCurve(GameObject target, Vector3[] points, float fraction)
+    {
+        PlaceOnCurve(target.transform, points, fraction);
+    }
+
+    public static void PlaceOnCurve(Transform target, Vector3[] points, float fraction)
+    {
+        target.position = PointOnCurve(points, fraction);
+    }
+
+    public static void PlaceOnCurve(GameObject target, Transform[] points, float fraction)
+    {
+        PlaceOnCurve(target.transform, WorldPositions(points), fraction);
+    }
+
+    public static void PlaceOnCurve(Transform target, Transform[] points, float fraction)
+    {
+        PlaceOnCurve(target, WorldPositions(points), fraction);
+    }
+
+    public static void DrawPolyline(Vector3[] points) { DrawPolyline(points, DefaultSettings.drawColor); }
+    public static void DrawPolyline(Vector3[] points, Color color) { DrawPolylineIfAny(points, color, DrawMethod.Gizmos); }
+    public static void DrawPolyline(Transform[] points) { DrawPolyline(points, DefaultSettings.drawColor); }
+    public static void DrawPolyline(Transform[] points, Color color) { DrawPolyline(WorldPositions(points), color); }
+
+    public static void DrawPolylineGizmos(Vector3[] points) { DrawPolyline(points); }
+    public static void DrawPolylineGizmos(Vector3[] points, Color color) { DrawPolyline(points, color); }
+    public static void DrawPolylineGizmos(Transform[] points) { DrawPolyline(points); }
+    public static void DrawPolylineGizmos(Transform[] points, Color color) { DrawPolyline(points, color); }
+
+    public static void DrawPolylineHandles(Vector3[] points) { DrawPolylineHandles(points, DefaultSettings.drawColor); }
+    public static void DrawPolylineHandles(Vector3[] points, Color color) { DrawPolylineIfAny(points, color, DrawMethod.Handles); }
+    public static void DrawPolylineHandles(Transform[] points) { DrawPolylineHandles(points, DefaultSettings.drawColor); }
+    public static void DrawPolylineHandles(Transform[] points, Color color) { DrawPolylineHandles(WorldPositions(points), color); }
+
+    public static void DrawCurve(Vector3[] points) { DrawCurve(points, DefaultSettings.drawColor); }
+    public static void DrawCurve(Vector3[] points, Color color) { DrawCurveIfAny(points, color, DrawMethod.Gizmos); }
+    public static void DrawCurve(Transform[] points) { DrawCurve(points, DefaultSettings.drawColor); }
+    public static void DrawCurve(Transform[] points, Color color) { DrawCurve(WorldPositions(points), color); }
+
+    public static void DrawCurveGizmos(Vector3[] points) { DrawCurve(points); }
+    public static void DrawCurveGizmos(Vector3[] points, Color color) { DrawCurve(points, color); }
+    public static void DrawCurveGizmos(Transform[] points) { DrawCurve(points); }
+    public static void DrawCurveGizmos(Transform[] points, Color color) { DrawCurve(points, color); }
+
+    public static void DrawCurveHandles(Vector3[] points) { DrawCurveHandles(points, DefaultSettings.drawColor); }
+    public static void DrawCurveHandles(Vector3[] points, Color color) { DrawCurveIfAny(points, color, DrawMethod.Handles); }
+    public static void DrawCurveHandles(Transform[] points) { DrawCurveHandles(points, DefaultSettings.drawColor); }
+    public static void DrawCurveHandles(Transform[] points, Color color) { DrawCurveHandles(WorldPositions(points), color); }
+
+    static void DrawPolylineIfAny(Vector3[] points, Color color, DrawMethod method)
+    {
+        if (points.Length > 0) DrawPolylineWith(points, color, method);
+    }
+
+    static void DrawCurveIfAny(Vector3[] points, Color color, DrawMethod method)
+    {
+        if (points.Length > 0) DrawCurveWith(points, color, method);
+    }
+
+    public static void DrawPolylineWith(Vector3[] points, Color color, DrawMethod method)
+    {
+        Gizmos.color = color;
+        for (int i = 0; i < points.Length - 1; ++i)
+        {
+            if (method == DrawMethod.Gizmos)
+                Gizmos.DrawLine(points[i], points[i + 1]);
+            else
+                Debug.LogError(Messages.PolylineHandlesUnavailable);
+        }
+    }
+
+    public static void DrawCurveWith(Vector3[] points, Color color, DrawMethod method)
+    {
+        Vector3[] controlPoints = BuildControlPoints(points);
+        Vector3 previous = CurvePoint(controlPoints, 0);
+        Gizmos.color = color;
+        int steps = points.Length * kCurveStepsPerPoint;
+        for (int i = 1; i <= steps; ++i)
+        {
+            Vector3 current = CurvePoint(controlPoints, (float)i / steps);
+            if (method == DrawMethod.Gizmos)
+                Gizmos.DrawLine(current, previous);
+            else
+                Debug.LogError(Messages.CurveHandlesUnavailable);
+            previous = current;
+        }
+    }
+}

@@ -4,7 +4,11 @@
 // script bytes allocated per frame. Bursts: n tweens of equal length attached together and run
 // until all have finished, and Stop("move") over n tweens, per tween. The registry alone: the
 // tween list's front insertion and walk-to-retire against a dictionary keyed by id. Easing:
-// ns per call of each curve against plain Math.Pow, Math.Sin and a polynomial.
+// ns per call of each curve against plain Math.Pow, Math.Sin and a polynomial. Paths: a point
+// of the path object against a loop over cubic coefficients computed once (and PointOnCurve,
+// which rebuilds its control points), the curve length over 2 to 1,000 points with its bytes,
+// and the solid texture at three screen sizes against a Color32 fill and an upload of the same
+// size, with the managed bytes of each.
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
 // benchmarks run, calling the managed loops of TweenBench.dll.
@@ -119,6 +123,30 @@ void BM_MathPow(benchmark::State& s) { RunEase(s, "MathPow", 0); }
 void BM_MathSin(benchmark::State& s) { RunEase(s, "MathSin", 0); }
 void BM_Polynomial(benchmark::State& s) { RunEase(s, "Polynomial", 0); }
 
+void BM_PathPointAt(benchmark::State& s) { RunEase(s, "PathPointAt", 0); }
+void BM_PathPointOnCurve(benchmark::State& s) { RunEase(s, "PathPointOnCurve", 0); }
+void BM_PathCoefficients(benchmark::State& s) { RunEase(s, "PathCoefficients", 0); }
+
+void BM_CurveLength(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  int64_t result = 0;
+  for (auto _ : state) result = Call<int64_t>("CurveLength", count);
+  state.counters["bytes_per_call"] = static_cast<double>(result >> 32);
+  state.counters["points"] = count;
+}
+
+void RunSolid(benchmark::State& state, const char* loop) {
+  static const int kPixels[] = {480 * 320, 1024 * 768, 2048 * 1536};
+  const int size = static_cast<int>(state.range(0));
+  int64_t bytes = 0;
+  for (auto _ : state) bytes = Call<int64_t>(loop, size);
+  state.counters["managed_bytes"] = static_cast<double>(bytes);
+  state.counters["bytes_per_pixel"] = static_cast<double>(bytes) / kPixels[size];
+}
+
+void BM_SolidOurs(benchmark::State& s) { RunSolid(s, "SolidTexture"); }
+void BM_SolidReference(benchmark::State& s) { RunSolid(s, "SolidTextureReference"); }
+
 void RegisterBenchmarks() {
   for (const char* name :
        {"BM_TweenUpdate/ours", "BM_TweenUpdate/delegate_loop", "BM_TweenUpdate/empty_frame"}) {
@@ -159,6 +187,17 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_Easing/math_pow", &BM_MathPow);
   benchmark::RegisterBenchmark("BM_Easing/math_sin", &BM_MathSin);
   benchmark::RegisterBenchmark("BM_Easing/polynomial", &BM_Polynomial);
+  // A point of a 10-point path per call, kEaseCalls calls.
+  benchmark::RegisterBenchmark("BM_CurvePoint/ours", &BM_PathPointAt);
+  benchmark::RegisterBenchmark("BM_CurvePoint/coefficients", &BM_PathCoefficients);
+  benchmark::RegisterBenchmark("BM_CurvePoint/point_on_curve", &BM_PathPointOnCurve);
+  benchmark::RegisterBenchmark("BM_CurveLength/ours", &BM_CurveLength)
+      ->Arg(2)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+  // 480 x 320, 1024 x 768, 2048 x 1536.
+  benchmark::RegisterBenchmark("BM_SolidTexture/ours", &BM_SolidOurs)
+      ->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SolidTexture/color32_fill", &BM_SolidReference)
+      ->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

@@ -231,4 +231,112 @@ public static class TweenBenchLoops
         }
         return sum;
     }
+
+    // Paths: a 10-point path evaluated at kEaseCalls parameters through the path object, through
+    // PointOnCurve (control points rebuilt per call), and by a loop over cubic coefficients
+    // computed once (no rebuild, no allocation).
+    static Vector3[] BenchPath(int n)
+    {
+        Vector3[] path = new Vector3[n];
+        for (int i = 0; i < n; ++i) path[i] = new Vector3(i, Mathf.Sin(i * 0.7f) * 3, Mathf.Cos(i * 0.3f));
+        return path;
+    }
+
+    static Tween.CatmullRomPath benchPath;
+    static Vector3[] benchPoints;
+    static Vector3[] coefficients;  // per segment: u³, u², u and constant terms
+
+    public static float PathPointAt(int unused)
+    {
+        if (benchPath == null)
+        {
+            benchPoints = BenchPath(10);
+            benchPath = new Tween.CatmullRomPath(Tween.BuildControlPoints(benchPoints));
+        }
+        float sum = 0;
+        for (int i = 0; i < kEaseCalls; ++i) sum += benchPath.PointAt(i * (1f / kEaseCalls)).y;
+        return sum;
+    }
+
+    public static float PathPointOnCurve(int unused)
+    {
+        PathPointAt(0);
+        float sum = 0;
+        for (int i = 0; i < kEaseCalls; ++i) sum += Tween.PointOnCurve(benchPoints, i * (1f / kEaseCalls)).y;
+        return sum;
+    }
+
+    public static float PathCoefficients(int unused)
+    {
+        PathPointAt(0);
+        Vector3[] k = benchPath.controlPoints;
+        int sections = k.Length - 3;
+        if (coefficients == null)
+        {
+            coefficients = new Vector3[sections * 4];
+            for (int s = 0; s < sections; ++s)
+            {
+                Vector3 a = k[s], b = k[s + 1], c = k[s + 2], d = k[s + 3];
+                coefficients[4 * s] = 0.5f * (-a + 3f * b - 3f * c + d);
+                coefficients[4 * s + 1] = 0.5f * (2f * a - 5f * b + 4f * c - d);
+                coefficients[4 * s + 2] = 0.5f * (-a + c);
+                coefficients[4 * s + 3] = b;
+            }
+        }
+        float sum = 0;
+        for (int i = 0; i < kEaseCalls; ++i)
+        {
+            float t = i * (1f / kEaseCalls) * sections;
+            int s = Math.Min((int)t, sections - 1);
+            float u = t - s;
+            int at = 4 * s;
+            sum += ((coefficients[at].y * u + coefficients[at + 1].y) * u + coefficients[at + 2].y) * u +
+                   coefficients[at + 3].y;
+        }
+        return sum;
+    }
+
+    // CurveLength over an n-point path; the bytes it allocates per call are in the result's
+    // upper half, the length's bits in the lower.
+    public static long CurveLength(int n)
+    {
+        Vector3[] path = BenchPath(n);
+        long before = Allocated();
+        float length = Tween.CurveLength(path);
+        long bytes = Allocated() - before;
+        return (bytes << 32) | (uint)BitConverter.ToInt32(BitConverter.GetBytes(length), 0);
+    }
+
+    // A solid texture of one of the sizes (by index); the bytes allocated by the call.
+    static readonly int[,] kTextureSizes = { { 480, 320 }, { 1024, 768 }, { 2048, 1536 } };
+    static Func<int, int, Color, Texture2D> fillSolid;
+
+    public static long SolidTexture(int size)
+    {
+        if (fillSolid == null)
+            fillSolid = (Func<int, int, Color, Texture2D>)Delegate.CreateDelegate(
+                typeof(Func<int, int, Color, Texture2D>),
+                typeof(Tween).GetMethod("FillSolidTexture", System.Reflection.BindingFlags.NonPublic |
+                                                            System.Reflection.BindingFlags.Static));
+        long before = Allocated();
+        Texture2D texture = fillSolid(kTextureSizes[size, 0], kTextureSizes[size, 1], Color.black);
+        long bytes = Allocated() - before;
+        KorvaEngine.Object.DestroyImmediate(texture);
+        return bytes;
+    }
+
+    // The floor: a Color32 array of the same size filled, and one texture of that size uploaded.
+    public static long SolidTextureReference(int size)
+    {
+        int width = kTextureSizes[size, 0], height = kTextureSizes[size, 1];
+        long before = Allocated();
+        Color32[] pixels = new Color32[width * height];
+        Color32 black = new Color32(0, 0, 0, 255);
+        for (int i = 0; i < pixels.Length; ++i) pixels[i] = black;
+        Texture2D texture = new Texture2D(width, height, TextureFormat.ARGB32, false);
+        texture.Apply();
+        long bytes = Allocated() - before;
+        KorvaEngine.Object.DestroyImmediate(texture);
+        return bytes;
+    }
 }

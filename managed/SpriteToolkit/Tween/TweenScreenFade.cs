@@ -52,11 +52,16 @@ public partial class Tween
         screenFadeObject.transform.position = new Vector3(position.x, position.y, depth);
     }
 
-    // A texture of the screen's size in one colour; the caller owns it. Filled a row at a time:
-    // a colour per screen pixel would be tens of megabytes of managed memory on a large screen.
+    // A texture of the screen's size in one colour; the caller owns it.
     public static Texture2D MakeSolidTexture(Color color)
     {
-        int width = Screen.width, height = Screen.height;
+        return FillSolidTexture(Screen.width, Screen.height, color);
+    }
+
+    // Filled a row at a time: a colour per pixel would be tens of megabytes of managed memory on
+    // a large screen, all at once when a screen fade begins.
+    static Texture2D FillSolidTexture(int width, int height, Color color)
+    {
         Texture2D texture = new Texture2D(width, height, TextureFormat.ARGB32, false);
         Color[] row = new Color[width];
         for (int x = 0; x < width; ++x) row[x] = color;

@@ -72,10 +72,16 @@ TexEnv::TexEnv(const ParserTextureProperty& property)
 
 TexEnv::~TexEnv() { m_TextureListNode.RemoveFromList(); }
 
+// A built-in environment's name: an index in the built-in table. The unset name (-1) carries
+// the table's bits too, but names no environment.
+static bool IsBuiltinTexEnv(PropertyName name) {
+  return name.index != -1 && IsBuiltinTexEnvName(name.index) &&
+         GetBuiltinIndex(name.index) < kBuiltinTexEnvCount;
+}
+
 static TexEnv* LookupDefaultEnv(PropertyName defaultName) {
   if (defaultName.index == -1) return nullptr;
-  if (IsBuiltinTexEnvName(defaultName.index))
-    return &BuiltinTexEnvValue(GetBuiltinIndex(defaultName.index));
+  if (IsBuiltinTexEnv(defaultName)) return &BuiltinTexEnvValue(GetBuiltinIndex(defaultName.index));
   if (IsBuiltinName(defaultName.index)) return nullptr;
   return g_GlobalProperties != nullptr ? g_GlobalProperties->GetTexEnv(defaultName) : nullptr;
 }
@@ -267,7 +273,7 @@ static bool Qualifies(const TexEnv* env, int dimension) {
 }
 
 TexEnv* FindTexEnv(const PropertySheet* sheet, PropertyName name, int dimension) {
-  if (IsBuiltinTexEnvName(name.index)) {
+  if (IsBuiltinTexEnv(name)) {
     TexEnv* env = &BuiltinTexEnvValue(GetBuiltinIndex(name.index));
     if (Qualifies(env, dimension)) return env;
   }
@@ -289,7 +295,7 @@ TexEnv* FindTexEnv(const PropertySheet* sheet, PropertyName name, int dimension)
 void GetTexEnvDimension(const PropertySheet* sheet, PropertyName name, int& outDimension,
                         int& outTexGen) {
   const TexEnv* env = nullptr;
-  if (IsBuiltinTexEnvName(name.index)) {
+  if (IsBuiltinTexEnv(name)) {
     env = &BuiltinTexEnvValue(GetBuiltinIndex(name.index));
   } else if (!IsBuiltinName(name.index) && name.index != -1) {
     if (sheet != nullptr) env = sheet->GetTexEnv(name);

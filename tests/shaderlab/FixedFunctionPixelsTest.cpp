@@ -24,6 +24,7 @@
 #include "shaderlab/ShaderConversion.h"
 #include "shaderlab/ShaderErrors.h"
 #include "shaderlab/SubShader.h"
+#include "shaderlab/TexEnv.h"
 #include "shaderlab/gles20/GpuProgramsGLES20.h"
 
 using namespace ShaderLab;
@@ -221,6 +222,52 @@ TEST(FixedFunctionPixels, StagesTheFixedFunctionDeviceCannotRunMakeThePassUnsupp
         EXPECT_TRUE(shader->GetSubShader(0).GetPass(0)->IsSupported(shader->GetProperties()));
       }
     }
+    ShutdownShaderLab();
+    ResetFixedFunctionProgramCachesGLES20();
+    ShutdownGfxDevice();
+    context.Destroy();
+  }
+}
+
+// A texture stage built by hand names no texture (-1, whose bits also mark a built-in name):
+// both devices bind the fallback texture for it instead of reading past the built-in table.
+TEST(FixedFunctionPixels, AStageWithoutATextureNameBindsTheFallback) {
+  for (int version : {1, 2}) {
+    EglHeadlessContext context;
+    ASSERT_TRUE(context.Create(version, kSize, kSize)) << context.GetError();
+    gGraphicsCaps.Reset();
+    ASSERT_TRUE(InitializeGfxDevice(version));
+    StartShaderLab();
+    const char* text =
+        "Shader \"S\" { SubShader { Pass { Cull Off ZTest Always BindChannels { Bind \"Vertex\","
+        " vertex Bind \"Color\", color Bind \"TexCoord\", texcoord } SetTexture [_MainTex]"
+        " { combine primary } } } }";
+    ShaderErrors errors;
+    std::unique_ptr<ParserShader> tree;
+    std::unique_ptr<IntShader> shader(
+        ParseShader(text, std::strlen(text), tree, errors, GetGfxDevice().GetRenderer()));
+    ASSERT_TRUE(shader) << "ES" << version;
+    Pass& pass = *shader->GetSubShader(0).GetPass(0);
+    ASSERT_EQ(1u, pass.GetStages().size());
+    pass.GetStages()[0].texture = -1;
+    EXPECT_EQ(&GetFallbackTexEnv(kTexDimAny),
+              FindTexEnv(shader->GetProperties(), PropertyName(-1), kTexDimAny));
+    int dimension = 0, texGen = 0;
+    GetTexEnvDimension(shader->GetProperties(), PropertyName(-1), dimension, texGen);
+    EXPECT_EQ(-1, dimension);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, kSize, kSize);
+    const float black[4] = {0, 0, 0, 0};
+    device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    device.SetProjectionMatrix(Matrix4x4f());
+    device.SetViewMatrix(Matrix4x4f());
+    device.SetWorldMatrix(Matrix4x4f());
+    pass.ApplyPass(shader->GetProperties());
+    Quad(device, 0, 1, 0, 0, 1, 1);
+    Image pixels(kSize * kSize * 4);
+    device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data());
+    EXPECT_EQ(255, At(pixels, kSize / 2, kSize / 2, 0)) << "ES" << version;
+    shader.reset();
     ShutdownShaderLab();
     ResetFixedFunctionProgramCachesGLES20();
     ShutdownGfxDevice();

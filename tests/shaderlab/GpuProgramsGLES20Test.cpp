@@ -397,3 +397,26 @@ TEST_F(GLES20ProgramTest, ShaderTextDrawsItsPixels) {
 }
 
 }  // namespace
+
+// The fixed-function programs belong to the device's context: shutting the device down empties
+// the caches, so a second device on a new context in the same process compiles and draws with
+// programs of its own, without a reset by hand.
+TEST(GLES20ProgramCaches, ADeviceShutdownClearsWhatBelongsToIt) {
+  InstallGpuProgramsGLES20();
+  for (int round = 0; round < 2; ++round) {
+    EglHeadlessContext context;
+    ASSERT_TRUE(context.Create(2, 8, 8)) << context.GetError();
+    gGraphicsCaps.Reset();
+    ASSERT_TRUE(InitializeGfxDevice(2));
+    FixedFunctionProgramGLES20* program = GetFixedFunctionProgramGLES20(Key(1));
+    ASSERT_NE(nullptr, program);
+    EXPECT_NE(0u, program->GetProgramName()) << "round " << round;
+    int programs = 0, vertexShaders = 0, fragmentShaders = 0;
+    GetFixedFunctionCacheSizesGLES20(programs, vertexShaders, fragmentShaders);
+    EXPECT_EQ(1, programs);
+    ShutdownGfxDevice();
+    GetFixedFunctionCacheSizesGLES20(programs, vertexShaders, fragmentShaders);
+    EXPECT_EQ(0, programs + vertexShaders + fragmentShaders) << "round " << round;
+    context.Destroy();
+  }
+}

@@ -98,6 +98,9 @@ GfxDeviceGLES20::GfxDeviceGLES20() : m_StateObjects(kCompareGLES20, kStencilOpGL
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20() {
+  // The fixed-function programs were compiled on this device's context: a later device (on
+  // another context) compiles its own.
+  if (gProgramHooks.resetProgramCaches != nullptr) gProgramHooks.resetProgramCaches();
   delete m_DynamicVBO;
   if (m_QuadIndexBuffer != 0) gGL.DeleteBuffers(1, &m_QuadIndexBuffer);
   if (m_State.auxFramebuffer != 0) gGL.DeleteFramebuffers(1, &m_State.auxFramebuffer);

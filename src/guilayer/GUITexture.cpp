@@ -20,11 +20,6 @@
 
 IMPLEMENT_OBJECT_CLASS(GUITexture, false)
 
-namespace {
-
-// The text of the built-in "Internal-GUITexture.shader" used when the built-in resources hold
-// none: the texture times twice the vertex colour (the default grey 0.5 draws it unchanged),
-// blended over what is drawn, on top of the scene.
 const char* const kGUITextureShaderText = R"(Shader "Hidden/Korva/GUITexture" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
   SubShader {
@@ -37,6 +32,8 @@ const char* const kGUITextureShaderText = R"(Shader "Hidden/Korva/GUITexture" {
     }
   }
 })";
+
+namespace {
 
 constexpr UInt32 kGUITextureChannels =
     kShaderChannelMaskVertex | kShaderChannelMaskColor | kShaderChannelMaskTexCoord0;

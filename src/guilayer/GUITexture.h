@@ -96,6 +96,10 @@ void BuildGUINineSlice(const Rectf& rect, int textureWidth, int textureHeight, c
                        const GUIBorders& borders, ColorRGBA32 color, GUITextureVertex* vertices,
                        uint16_t* indices);
 
+// The text of the built-in "Internal-GUITexture.shader": the texture times twice the vertex
+// colour (the default grey 0.5 draws it unchanged), blended over what is drawn, on top of the
+// scene. The built-in resources file holds it; without one it is parsed at first need.
+extern const char* const kGUITextureShaderText;
 // The material GUI textures draw with ("Internal-GUITexture.shader"), made on first need.
 Korva::Material* GetGUITextureMaterial();
 

@@ -110,13 +110,17 @@ void DestroyAllObjects() {
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolderGiven,
-                                const std::string& applicationFolder) {
-  // Relative paths resolve against the current directory, which becomes the data folder.
-  std::string dataFolder = dataFolderGiven;
-  if (dataFolder.empty() || dataFolder[0] != '/') {
+                                const std::string& applicationFolderGiven) {
+  // Relative paths resolve against the current directory, which becomes the data folder: the
+  // application folder's too, or the built-in resources would be looked for inside the data
+  // folder.
+  auto absolute = [](const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
     char working[4096];
-    if (::getcwd(working, sizeof working) != nullptr) dataFolder = JoinPath(working, dataFolder);
-  }
+    return ::getcwd(working, sizeof working) != nullptr ? JoinPath(working, path) : path;
+  };
+  const std::string dataFolder = absolute(dataFolderGiven);
+  const std::string applicationFolder = absolute(applicationFolderGiven);
   if (!FileExists(JoinPath(dataFolder, kMainData))) {
     PrintConsole("No mainData file was found, quitting player!\n");
     return false;

@@ -48,28 +48,22 @@ const char* const kFontShaderText = R"(Shader "Korva/Font" {
 
 const char* GetBakedFontFamily() { return kBakedFontFamily; }
 
-Font* GetBakedFont() {
-  if (gFont != nullptr) return gFont;
-  gTexture = NewObject<Texture2D>();
-  gTexture->SetHideFlags(kBakedHiddenRunTimeObject);
-  gTexture->SetName("Font Texture");
-  gTexture->InitTexture(kBakedAtlasWidth, kBakedAtlasHeight, kTexFormatAlpha8);
-  std::memcpy(gTexture->GetRawImageData(), kBakedAtlas, sizeof(kBakedAtlas));
-  gTexture->UpdateImageData();
+void FillBakedFont(Font& font, Texture2D& texture, Korva::Material* material) {
+  texture.SetName("Font Texture");
+  texture.InitTexture(kBakedAtlasWidth, kBakedAtlasHeight, kTexFormatAlpha8);
+  std::memcpy(texture.GetRawImageData(), kBakedAtlas, sizeof(kBakedAtlas));
+  texture.UpdateImageData();
 
-  gFont = NewObject<Font>();
-  gFont->Reset();
-  gFont->SetHideFlags(kBakedHiddenRunTimeObject);
-  gFont->SetName(kBakedFontFamily);
-  gFont->m_GridFont = false;
-  gFont->m_FontSize = kBakedFontSize;
-  gFont->m_LineSpacing = kBakedLineSpacing;
-  gFont->m_Texture = gTexture;
-  gMaterial = CreateBuiltinShaderMaterial("Font.shader", kFontShaderText);
-  if (gMaterial != nullptr) {
-    gMaterial->SetName("Font Material");
-    gMaterial->SetTexture(ShaderLab::PropertyName("_MainTex"), gTexture);
-    gFont->m_DefaultMaterial = gMaterial;
+  font.Reset();
+  font.SetName(kBakedFontFamily);
+  font.m_GridFont = false;
+  font.m_FontSize = kBakedFontSize;
+  font.m_LineSpacing = kBakedLineSpacing;
+  font.m_Texture = &texture;
+  if (material != nullptr) {
+    material->SetName("Font Material");
+    material->SetTexture(ShaderLab::PropertyName("_MainTex"), &texture);
+    font.m_DefaultMaterial = material;
   }
   const float w = static_cast<float>(kBakedAtlasWidth), h = static_cast<float>(kBakedAtlasHeight);
   size_t i = 0;
@@ -79,13 +73,23 @@ Font* GetBakedFont() {
     info.uv = Rectf(g.x / w, g.y / h, g.width / w, g.height / h);
     info.vert = Rectf(g.left, g.top, static_cast<float>(g.width), -static_cast<float>(g.height));
     info.width = kBakedAdvances[i++];
-    gFont->m_CharacterRects.push_back(info);
+    font.m_CharacterRects.push_back(info);
   }
   Font::KerningMap kerning;
   for (int k = 0; k < kBakedKerningCount; ++k)
     kerning[{static_cast<uint16_t>(kBakedKerning[k].left),
              static_cast<uint16_t>(kBakedKerning[k].right)}] = kBakedKerning[k].offset;
-  gFont->SetKerningValues(kerning);
+  font.SetKerningValues(kerning);
+}
+
+Font* GetBakedFont() {
+  if (gFont != nullptr) return gFont;
+  gTexture = NewObject<Texture2D>();
+  gFont = NewObject<Font>();
+  gMaterial = CreateBuiltinShaderMaterial("Font.shader", kFontShaderText);
+  FillBakedFont(*gFont, *gTexture, gMaterial);
+  gTexture->SetHideFlags(kBakedHiddenRunTimeObject);
+  gFont->SetHideFlags(kBakedHiddenRunTimeObject);
   gFont->AwakeFromLoad(kAwakeFromLoad);
   return gFont;
 }

@@ -36,6 +36,7 @@
 #include "graphics/Transform.h"
 #include "guilayer/GUIText.h"
 #include "guilayer/GUITexture.h"
+#include "image/TextureFormat.h"
 #include "input/TimeManager.h"
 #include "lighting/Light.h"
 #include "lighting/RenderSettings.h"
@@ -58,6 +59,7 @@
 #include "shaders/Material.h"
 #include "shaders/ScriptMapper.h"
 #include "shaders/Shader.h"
+#include "text/BakedFont.h"
 #include "text/Font.h"
 #include "textmesh/TextMesh.h"
 #include "textures/LoadImageIntoTexture.h"
@@ -501,22 +503,102 @@ class DataAuthoring {
       if (mesh == nullptr) return Fail(error, "cannot make mesh objects");
       if (!AuthorMeshShape(name, shape, false, *mesh, error)) return false;
     }
-    Shader* diffuse = nullptr;
-    for (const auto& [name, text] : kBuiltinShaders) {
+    std::map<std::string, Shader*> shaders;
+    auto addShader = [&](const char* name, const char* text) {
       file.nextLocalID = BuiltinFileID("Shader", name);
       auto* shader = static_cast<Shader*>(Create(file, Shader::kClassID));
       if (shader == nullptr) return Fail(error, "cannot make shader objects");
       shader->Reset();
       if (!shader->SetScriptText(text)) return Fail(error, std::string(name) + " does not parse");
-      if (diffuse == nullptr) diffuse = shader;
+      shaders[name] = shader;
+      return true;
+    };
+    for (const auto& [name, text] : kBuiltinShaders)
+      if (!addShader(name, text)) return false;
+    // The engine's own texts of the shaders it otherwise parses at run time.
+    if (!addShader("Font.shader", kFontShaderText) ||
+        !addShader("Internal-GUITexture.shader", kGUITextureShaderText))
+      return false;
+    auto addMaterial = [&](const char* name, const char* objectName, const char* shader) {
+      file.nextLocalID = BuiltinFileID("Material", name);
+      auto* material = dynamic_cast<Korva::Material*>(Create(file, Korva::Material::kClassID));
+      if (material != nullptr) {
+        material->Reset();
+        material->SetName(objectName);
+        material->SetShader(shaders[shader]);
+      }
+      return material;
+    };
+    auto addTexture = [&](const char* name) {
+      file.nextLocalID = BuiltinFileID("Texture2D", name);
+      auto* texture = dynamic_cast<Texture2D*>(Create(file, Texture2D::kClassID));
+      if (texture != nullptr) texture->Reset();
+      return texture;
+    };
+    Korva::Material* diffuse =
+        addMaterial("Default-Diffuse.mat", "Default-Diffuse", "Normal-Diffuse.shader");
+    // The text font: the baked face's atlas, glyphs and material, under the names scripts and
+    // text components ask for (a program whose Font class is a stand-in writes none).
+    Texture2D* fontTexture = nullptr;
+    Korva::Material* fontMaterial = nullptr;
+    Font* font = nullptr;
+    const bool withFont = HasRealClass<Font>();
+    if (withFont) {
+      fontTexture = addTexture("Arial.ttf");
+      fontMaterial = addMaterial("Arial.ttf", "Font Material", "Font.shader");
+      file.nextLocalID = BuiltinFileID("Font", "Arial.ttf");
+      font = dynamic_cast<Font*>(Create(file, Font::kClassID));
     }
-    file.nextLocalID = BuiltinFileID("Material", "Default-Diffuse.mat");
-    auto* material = static_cast<Korva::Material*>(Create(file, Korva::Material::kClassID));
-    if (material == nullptr) return Fail(error, "cannot make material objects");
-    material->Reset();
-    material->SetName("Default-Diffuse");
-    material->SetShader(diffuse);
+    // Soft round falloffs: the default spot-light cookie and the default particle.
+    Texture2D* soft = addTexture("Soft.psd");
+    Texture2D* particle = addTexture("Default-Particle.psd");
+    Korva::Material* particleMaterial =
+        addMaterial("Default-Particle.mat", "Default-Particle", "Particle Alpha Blend.shader");
+    if (diffuse == nullptr || soft == nullptr || particle == nullptr ||
+        particleMaterial == nullptr ||
+        (withFont && (fontTexture == nullptr || fontMaterial == nullptr || font == nullptr)))
+      return Fail(error, "cannot make the built-in resources");
+    // Authoring has no device: the textures only have to fit one.
+    const int deviceLimit = gGraphicsCaps.maxTextureSize;
+    if (!IsGfxDevice()) gGraphicsCaps.maxTextureSize = 4096;
+    if (withFont) FillBakedFont(*font, *fontTexture, fontMaterial);
+    FillSoftDisc(*soft, kTexFormatAlpha8, "Soft");
+    FillSoftDisc(*particle, kTexFormatRGBA32, "Default-Particle");
+    gGraphicsCaps.maxTextureSize = deviceLimit;
+    particleMaterial->GetSavedProperties()
+        .m_TexEnvs[FastPropertyName(ShaderLab::PropertyName("_MainTex"))]
+        .m_Texture = PPtr<Texture>(particle);
     return true;
+  }
+
+  // Whether objects of T's class id are T (test programs register stand-ins for some).
+  template <class T>
+  static bool HasRealClass() {
+    Object* probe =
+        Object::CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectLocked);
+    const bool real = dynamic_cast<T*>(probe) != nullptr;
+    if (probe != nullptr) DestroyObjectNow(probe);
+    return real;
+  }
+
+  // A 32 x 32 disc, opaque at the centre and falling off smoothly to nothing at its rim, in
+  // alpha (white in colour), mipmapped.
+  static void FillSoftDisc(Texture2D& texture, int format, const char* name) {
+    constexpr int kSide = 32;
+    texture.SetName(name);
+    texture.InitTexture(kSide, kSide, format, Texture2D::kInitMipMap);
+    const int bytes = GetBytesPerPixel(format);
+    uint8_t* pixels = texture.GetRawImageData();
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const float dx = (x + 0.5f) / kSide * 2.0f - 1.0f, dy = (y + 0.5f) / kSide * 2.0f - 1.0f;
+        const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+        const float falloff = (1.0f - r) * (1.0f - r) * (1.0f + 2.0f * r);  // smoothstep down
+        uint8_t* p = pixels + (static_cast<size_t>(y) * kSide + x) * bytes;
+        for (int c = 0; c + 1 < bytes; ++c) p[c] = 255;
+        p[bytes - 1] = static_cast<uint8_t>(std::lround(falloff * 255.0f));
+      }
+    texture.RebuildMipMap();
   }
 
   // A readable, mipmapped Texture2D of a PNG or JPEG picture.
@@ -1405,8 +1487,9 @@ class DataAuthoring {
       if (name == row.name) return row.fileID;
     return 0;
   }
-  // The built-in shaders written: what primitives draw with (lit by vertex lights, tinted by
-  // its colour; first) and the halos' additive camera-facing discs.
+  // The built-in shaders written from here: what primitives draw with (lit by vertex lights,
+  // tinted by its colour), the halos' additive camera-facing discs, the lens flares' additive
+  // elements, the image filters' plain copy and the default particle's alpha blend.
   static constexpr std::pair<const char*, const char*> kBuiltinShaders[] = {
       {"Normal-Diffuse.shader",
        "Shader \"Diffuse\" {\n"
@@ -1433,6 +1516,49 @@ class DataAuthoring {
        "      BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color "
        "Bind \"TexCoord\", texcoord }\n"
        "      SetTexture [_HaloFalloff] { combine texture * primary }\n"
+       "    }\n"
+       "  }\n"
+       "}\n"},
+      {"Internal-Flare.shader",
+       "Shader \"Hidden/Internal-Flare\" {\n"
+       "  SubShader {\n"
+       "    Tags { \"RenderType\" = \"Overlay\" }\n"
+       "    Pass {\n"
+       "      ZWrite Off ZTest Always Cull Off Fog { Mode Off } Blend One One\n"
+       "      BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color "
+       "Bind \"TexCoord\", texcoord }\n"
+       "      SetTexture [_FlareTexture] { combine texture * primary, texture * primary }\n"
+       "    }\n"
+       "  }\n"
+       "}\n"},
+      {"Internal-BlitCopy.shader",
+       "Shader \"Hidden/BlitCopy\" {\n"
+       "  Properties { _MainTex (\"Texture\", any) = \"\" {} }\n"
+       "  SubShader {\n"
+       "    Pass {\n"
+       "      ZTest Always Cull Off ZWrite Off Fog { Mode Off }\n"
+       "      BindChannels { Bind \"Vertex\", vertex Bind \"TexCoord\", texcoord }\n"
+       "      SetTexture [_MainTex] { combine texture }\n"
+       "    }\n"
+       "  }\n"
+       "}\n"},
+      {"Particle Alpha Blend.shader",
+       "Shader \"Particles/Alpha Blended\" {\n"
+       "  Properties {\n"
+       "    _TintColor (\"Tint Color\", Color) = (0.5, 0.5, 0.5, 0.5)\n"
+       "    _MainTex (\"Particle Texture\", 2D) = \"white\" {}\n"
+       "  }\n"
+       "  SubShader {\n"
+       "    Tags { \"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\" "
+       "\"RenderType\" = \"Transparent\" }\n"
+       "    Pass {\n"
+       "      Lighting Off Cull Off ZWrite Off Fog { Color (0, 0, 0, 0) }\n"
+       "      Blend SrcAlpha OneMinusSrcAlpha\n"
+       "      BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color "
+       "Bind \"TexCoord\", texcoord }\n"
+       "      SetTexture [_MainTex] { constantColor [_TintColor] "
+       "combine constant * primary double }\n"
+       "      SetTexture [_MainTex] { combine texture * previous }\n"
        "    }\n"
        "  }\n"
        "}\n"},

@@ -357,6 +357,27 @@ class DataAuthoring {
         camera->SetDepth(depth);
         continue;
       }
+      // A perspective camera's vertical field of view in degrees, and the clip planes.
+      if (option.rfind("fov=", 0) == 0) {
+        float fov = 0;
+        if (!ParseFloat(option.substr(4), &fov) || fov <= 0 || fov >= 180)
+          return Fail(error, "expected fov=degrees (above 0, below 180), not " + option);
+        camera->SetOrthographic(false);
+        camera->SetFov(fov);
+        continue;
+      }
+      if (option.rfind("near=", 0) == 0 || option.rfind("far=", 0) == 0) {
+        const bool isNear = option[0] == 'n';
+        float plane = 0;
+        if (!ParseFloat(option.substr(isNear ? 5 : 4), &plane) || plane <= 0)
+          return Fail(error, "expected " + std::string(isNear ? "near" : "far") +
+                                 "=distance (above 0), not " + option);
+        if (isNear)
+          camera->SetNear(plane);
+        else
+          camera->SetFar(plane);
+        continue;
+      }
       if (option == "clear=depth" || option == "clear=nothing") {
         camera->SetClearFlags(option == "clear=depth" ? Camera::kClearDepthOnly
                                                       : Camera::kClearNothing);
@@ -367,6 +388,8 @@ class DataAuthoring {
         return Fail(error, "expected background=r,g,b,a, not " + option);
       camera->SetBackgroundColor(ColorRGBAf(numbers[0], numbers[1], numbers[2], numbers[3]));
     }
+    if (camera->GetNear() >= camera->GetFar())
+      return Fail(error, "the camera's near plane must be closer than its far plane");
     return true;
   }
 

@@ -391,25 +391,59 @@ MonoClass* FindScriptClass(const MonoManager& manager, const std::string& fullNa
   return nullptr;
 }
 
+namespace {
+
+// "name=value" or, for a field of a nested object, "name.inner=value": the nested object is made
+// (through its parameterless constructor) when the field holds none yet.
+bool SetFieldOf(MonoObject* instance, const ScriptClassPlan& plan, const std::string& path,
+                const std::string& value, const ScriptReferenceResolver& resolve,
+                std::string* error) {
+  const size_t dot = path.find('.');
+  const std::string name = path.substr(0, dot);
+  // The most derived declaration of a name wins, as C# hides a base field.
+  for (auto field = plan.fields.rbegin(); field != plan.fields.rend(); ++field) {
+    if (field->name != name) continue;
+    if (dot == std::string::npos) {
+      std::string why;
+      FieldWriter writer(resolve, &why);
+      if (!writer.Set(instance, *field, value)) return Fail(error, name + ": " + why);
+      return true;
+    }
+    if (field->kind != ScriptFieldKind::kNested || !field->nestedQualifies)
+      return Fail(error, name + ": not a stored nested object");
+    MonoObject* nested = nullptr;
+    mono_field_get_value(instance, field->field, &nested);
+    const ScriptClassPlan& nestedPlan = GetNestedPlan(*field);
+    if (nested == nullptr) {
+      nested = mono_object_new(mono_domain_get(), field->klass);
+      if (nested == nullptr) return Fail(error, name + ": cannot make the nested object");
+      if (nestedPlan.constructor != nullptr) {
+        MonoObject* thrown = nullptr;
+        mono_runtime_invoke(nestedPlan.constructor, nested, nullptr, &thrown);
+        if (thrown != nullptr) return Fail(error, name + ": the nested object's constructor raised");
+      }
+      mono_field_set_value(instance, field->field, nested);
+    }
+    if (!SetFieldOf(nested, nestedPlan, path.substr(dot + 1), value, resolve, error)) {
+      *error = name + "." + *error;
+      return false;
+    }
+    return true;
+  }
+  return Fail(error, std::string("class ") + mono_class_get_name(plan.klass) +
+                         " has no stored field " + name);
+}
+
+}  // namespace
+
 bool SetScriptField(MonoBehaviour& behaviour, const std::string& assignment,
                     const ScriptReferenceResolver& resolve, std::string* error) {
   const size_t equals = assignment.find('=');
   if (equals == std::string::npos || equals == 0)
     return Fail(error, "expected field=value, not " + assignment);
-  const std::string name = assignment.substr(0, equals);
   MonoObject* instance = behaviour.GetInstance();
   if (instance == nullptr || behaviour.GetClass() == nullptr)
     return Fail(error, "the behaviour has no script instance");
-  const ScriptClassPlan& plan = GetScriptClassPlan(behaviour.GetClass());
-  // The most derived declaration of a name wins, as C# hides a base field.
-  for (auto field = plan.fields.rbegin(); field != plan.fields.rend(); ++field) {
-    if (field->name != name) continue;
-    std::string why;
-    FieldWriter writer(resolve, &why);
-    if (!writer.Set(instance, *field, assignment.substr(equals + 1)))
-      return Fail(error, name + ": " + why);
-    return true;
-  }
-  return Fail(error, std::string("class ") + mono_class_get_name(behaviour.GetClass()) +
-                         " has no stored field " + name);
+  return SetFieldOf(instance, GetScriptClassPlan(behaviour.GetClass()), assignment.substr(0, equals),
+                    assignment.substr(equals + 1), resolve, error);
 }

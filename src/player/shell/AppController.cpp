@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "camera/RenderManager.h"
 #include "core/Log.h"
 #include "core/Logging.h"
 #include "gfx/GLFunctions.h"
@@ -298,6 +299,11 @@ void PublishScreenState() {
   ScreenManager& manager = GetScreenManager();
   manager.SetScreenOrientation(screen.currentOrientation);
   manager.SetWidthHeight(screen.width, screen.height);
+  // Cameras report the new pixel size to scripts at once, not from the next render on.
+  if (RenderManager* render = GetRenderManagerPtr(); render != nullptr && screen.width > 0 &&
+                                                     screen.height > 0)
+    render->SetWindowRectangles(Rectf(0, 0, static_cast<float>(screen.width),
+                                      static_cast<float>(screen.height)));
   PublishKeyboardScreenInfo(manager);
 }
 

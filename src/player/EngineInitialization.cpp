@@ -20,6 +20,7 @@
 #include "graphics/GraphicsClasses.h"
 #include "guilayer/GUILayerClasses.h"
 #include "input/InputClasses.h"
+#include "network/NetworkClasses.h"
 #include "legacyparticles/LegacyParticlesClasses.h"
 #include "legacyparticles/ParticleEmitter.h"
 #include "lighting/LightingClasses.h"
@@ -73,6 +74,7 @@ void RegisterAllAreaClasses() {
   RegisterGraphicsClasses();
   RegisterGameCodeClasses();
   RegisterInputClasses();
+  RegisterNetworkClasses();
   RegisterSettingsClasses();
   RegisterAssetClasses();
   RegisterAnimationClasses();

@@ -1,0 +1,888 @@
+#include "network/NetworkManager.h"
+
+#include <cmath>
+
+#include "core/Logging.h"
+#include "core/Thread.h"
+#include "input/InputManager.h"
+#include "input/TimeManager.h"
+#include "netkit/MessageIdentifiers.h"
+#include "network/ConnectionTester.h"
+#include "network/NetworkMessages.h"
+#include "network/NetworkUtility.h"
+#include "network/Ping.h"
+#include "scene/GameObjectCreation.h"
+#include "strings/StringUtilities.h"
+
+IMPLEMENT_OBJECT_CLASS(NetworkManager, false)
+
+namespace {
+
+using NetKit::SystemAddress;
+
+constexpr double kConnectByPingTimeout = 5.0;  // seconds
+constexpr unsigned kConnectAttempts = 12;
+constexpr unsigned kConnectAttemptIntervalMs = 500;
+constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+
+void DestroyPeer(NetKit::Peer* peer) { NetKit::Peer::DestroyInstance(peer); }
+
+void* RunPingWorker(void* user) { return PingWorker(user); }
+
+}  // namespace
+
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_Peer(NetKit::Peer::GetInstance(), &DestroyPeer) {
+  m_Peer->RegisterAsRemoteProcedureCall(NetworkMessage::kInstantiateProcedure,
+                                        [](const NetKit::RpcParameters&) {});
+  m_Peer->RegisterAsRemoteProcedureCall(
+      NetworkMessage::kReceiveViewIDBatchProcedure,
+      [this](const NetKit::RpcParameters& call) { HandleReceiveViewIDBatch(call); });
+  m_Peer->RegisterAsRemoteProcedureCall(
+      NetworkMessage::kRequestViewIDBatchProcedure,
+      [this](const NetKit::RpcParameters& call) { HandleRequestViewIDBatch(call); });
+  m_Peer->RegisterAsRemoteProcedureCall(NetworkMessage::kDestroyProcedure,
+                                        [](const NetKit::RpcParameters&) {});
+  m_Peer->SetOccasionalPing(true);
+  Disconnect(0, true);
+}
+
+NetworkManager::~NetworkManager() {
+  m_ConnectionTester.reset();
+  m_Peer.reset();
+  for (PingTime* ping : m_PingQueue) ping->Release();
+  m_PingQueue.clear();
+  StopPingThread();
+}
+
+NetworkManager* GetNetworkManagerPtr() {
+  return static_cast<NetworkManager*>(GetManagerFromContext(kNetworkManagerSlot));
+}
+
+void NetworkManager::AwakeFromLoad(int mode) {
+  Super::AwakeFromLoad(mode);
+  if (!std::isfinite(m_Sendrate) || m_Sendrate <= 0.0f) {
+    LogError(FormatString("The network send rate %g is not a positive number; using 15 instead.",
+                          double(m_Sendrate)));
+    m_Sendrate = 15.0f;
+  }
+  m_PrefabToAsset.clear();
+  for (const auto& [guid, prefab] : m_AssetToPrefab) m_PrefabToAsset[prefab] = guid;
+}
+
+void NetworkManager::SetSendRate(float rate) {
+  if (!std::isfinite(rate) || rate <= 0.0f) {
+    LogError(FormatString("The network send rate %g is not a positive number.", double(rate)));
+    return;
+  }
+  m_Sendrate = rate;
+}
+
+void NetworkManager::NetworkError(const std::string& message) const {
+  if (m_DebugLevel >= 0) LogError(message);
+}
+
+void NetworkManager::NetworkLog(int level, const std::string& message) const {
+  if (level > 0 && m_DebugLevel < level) return;
+  LogInfo(message);
+}
+
+void NetworkManager::SendScriptMessage(const MessageIdentifier& message, int argument) {
+  MessageData data = MessageData::Int(argument);
+  if (m_MessageSink)
+    m_MessageSink(message, data);
+  else
+    SendMessageToAllActiveGameObjects(message, data);
+}
+
+void NetworkManager::SendScriptMessage(const MessageIdentifier& message) {
+  MessageData data;
+  if (m_MessageSink)
+    m_MessageSink(message, data);
+  else
+    SendMessageToAllActiveGameObjects(message, data);
+}
+
+double NetworkManager::RealTime() const {
+  if (TimeManager* time = GetTimeManagerPtr()) return time->GetRealtimeSinceStartup();
+  return double(NetKit::GetTime()) / 1000.0;
+}
+
+uint16_t NetworkManager::GetPort() const {
+  return m_Peer->IsActive() ? m_Peer->GetOwnAddress().port : 0;
+}
+
+int32_t NetworkManager::GetPlayerIDForAddress(const SystemAddress& address) const {
+  for (const PlayerEntry& player : m_Players)
+    if (player.address == address) return player.playerID;
+  return -1;
+}
+
+PlayerEntry* NetworkManager::GetPlayer(int32_t playerID) {
+  for (PlayerEntry& player : m_Players)
+    if (player.playerID == playerID) return &player;
+  return nullptr;
+}
+
+PlayerEntry* NetworkManager::GetPlayer(const SystemAddress& address) {
+  for (PlayerEntry& player : m_Players)
+    if (player.address == address) return &player;
+  return nullptr;
+}
+
+bool NetworkManager::IsProxyAddress(const SystemAddress& address) const {
+  return m_UseProxy && address == m_ProxyAddress;
+}
+
+void NetworkManager::SetIncomingPassword(const std::string& password) {
+  m_Peer->SetIncomingPassword(password.data(), int(password.size()));
+}
+
+void NetworkManager::SetProxy(const SystemAddress& address, bool useProxy,
+                              const std::string& password) {
+  m_ProxyAddress = address;
+  m_UseProxy = useProxy;
+  m_ProxyPassword = password;
+}
+
+void NetworkManager::SetConnectionTesterAddress(const SystemAddress& address) {
+  m_TesterAddress = address;
+}
+
+void NetworkManager::SetMasterServerRoute(std::function<bool(const SystemAddress&)> isMaster,
+                                          std::function<void(NetKit::Packet&)> handle) {
+  m_IsMasterServer = std::move(isMaster);
+  m_MasterServerHandler = std::move(handle);
+}
+
+void NetworkManager::SetMasterServerHooks(std::function<void()> unregisterAndShutdown) {
+  m_MasterServerShutdown = std::move(unregisterAndShutdown);
+}
+
+// ---- Start hooks ----
+
+bool NetworkManager::InitializeServer(int maxConnections, uint16_t port) {
+  if (m_Peer->IsActive() || maxConnections < 0 || maxConnections > 0xFFFF) return false;
+  NetKit::SocketDescriptor socket;
+  socket.port = port;
+  socket.hostAddress = m_BindAddress;
+  if (!m_Peer->Startup(uint16_t(maxConnections), 0, socket)) {
+    NetworkError(FormatString("Failed to initialize network interface. Is the listen port "
+                              "already in use?"));
+    return false;
+  }
+  m_MaxConnections = maxConnections;
+  m_PeerType = kServer;
+  m_PlayerID = 0;
+  m_OutgoingGroupMask = kAllOnes;
+  m_Allocator.Configure(m_Allocator.GetBatchSize(), m_MinimumAllocatableViewIDs, 0, 0);
+  return true;
+}
+
+int NetworkManager::Connect(const std::string& host, uint16_t port, const std::string& password) {
+  if (!m_Peer->IsActive()) {
+    NetKit::SocketDescriptor socket;
+    socket.hostAddress = m_BindAddress;
+    if (!m_Peer->Startup(1, 0, socket)) return -3;
+  }
+  return ClientConnect(host, port, password);
+}
+
+bool NetworkManager::ConnectByPing(const std::string& host, uint16_t port,
+                                   const std::string& password) {
+  auto address = SystemAddress::Parse(host);
+  if (!address || !m_Peer->IsActive()) return false;
+  address->port = port;
+  if (!m_Peer->Ping(host.c_str(), port, false)) return false;
+  m_ConnectByPingPending = true;
+  m_ConnectByPingStart = RealTime();
+  m_PingedAddress = *address;
+  m_ConnectionPassword = password;
+  return true;
+}
+
+// ---- The frame ----
+
+void NetworkManager::NetworkUpdate() {
+  m_Packet = nullptr;
+  if (m_MessageQueueRunning) m_Packet = m_Peer->ReceiveIgnoreRPC();
+
+  if (m_ConnectByPingPending && RealTime() - m_ConnectByPingStart > kConnectByPingTimeout) {
+    m_ConnectByPingPending = false;
+    NetworkError("Unable to connect internally to NAT target(s), no response.");
+    SendScriptMessage(kOnFailedToConnect, -5);
+  }
+
+  if (m_ConnectionTester) m_TesterResult = m_ConnectionTester->Update();
+
+  if (!m_PingQueue.empty() && !(m_PingThread && m_PingThread->IsRunning())) StartPingThread();
+
+  while (m_Packet != nullptr) {
+    NetKit::Packet* packet = m_Packet;
+    DispatchPacket(*packet);
+    m_Peer->DeallocatePacket(packet);
+    m_Packet = m_MessageQueueRunning ? m_Peer->ReceiveIgnoreRPC() : nullptr;
+  }
+
+  if (!m_Peer->IsActive()) return;
+
+  double now = RealTime();
+  if (1.0 / m_Sendrate + m_LastSendTime < now && !m_Players.empty()) {
+    // The views' state goes out here once views exist; the tick is taken either way.
+    m_LastSendTime = float(now);
+  }
+  NetKit::Sleep(0);
+}
+
+void NetworkManager::DispatchPacket(NetKit::Packet& packet) {
+  m_Packet = &packet;
+  int id = NetworkMessage::PacketID(packet.data, packet.length);
+  if (id < 0) {
+    m_Packet = nullptr;
+    return;
+  }
+  if (m_IsMasterServer && m_MasterServerHandler && m_IsMasterServer(packet.systemAddress))
+    m_MasterServerHandler(packet);
+  else
+    ProcessPacket(id);
+  m_Packet = nullptr;
+}
+
+void NetworkManager::ProcessPacket(int messageID) {
+  if (m_Packet == nullptr) return;
+  const SystemAddress sender = m_Packet->systemAddress;
+  const std::string from = sender.ToString();
+  auto readAfterID = [&](auto&& read) {
+    NetKit::BitStream stream(m_Packet->data, m_Packet->length);
+    stream.SkipBits(8);
+    return read(stream);
+  };
+  switch (messageID) {
+    case 1:
+      break;
+    case NetKit::kIdRemoteProcedureCall: {
+      std::string error = m_Peer->HandleRPCPacket(m_Packet->data, m_Packet->length, sender);
+      if (!error.empty()) NetworkError(error);
+      break;
+    }
+    case NetKit::kIdConnectionRequestAccepted:
+      ConnectionAccepted(sender);
+      break;
+    case NetKit::kIdConnectionAttemptFailed:
+      NetworkError(FormatString("The connection request to %s failed. Are you sure the server "
+                                "can be connected to?",
+                                from.c_str()));
+      SendScriptMessage(kOnFailedToConnect, messageID);
+      break;
+    case NetKit::kIdAlreadyConnected:
+      NetworkError(FormatString(
+          "Failed to connect to %s because this system is already connected. This can occur "
+          "when the network connection is disconnected too quickly for the remote system to "
+          "receive the disconnect notification, for example when using Network.Disconnect(0).",
+          from.c_str()));
+      SendScriptMessage(kOnFailedToConnect, messageID);
+      break;
+    case NetKit::kIdNewIncomingConnection:
+      NewIncomingConnection(sender);
+      break;
+    case NetKit::kIdNoFreeIncomingConnections:
+      NetworkError("The system we attempted to connect to is not accepting new connections.");
+      SendScriptMessage(kOnFailedToConnect, messageID);
+      break;
+    case NetKit::kIdDisconnectionNotification:
+    case NetKit::kIdConnectionLost:
+      ConnectionEnded(messageID, sender);
+      break;
+    case NetKit::kIdPublicKeyMismatch:
+      NetworkError("We preset an RSA public key which does not match what the system we "
+                   "connected to is using.");
+      SendScriptMessage(kOnFailedToConnect, messageID);
+      break;
+    case NetKit::kIdConnectionBanned:
+      NetworkError("We are banned from the system we attempted to connect to.");
+      SendScriptMessage(kOnFailedToConnect, messageID);
+      break;
+    case NetKit::kIdInvalidPassword:
+      if (sender == m_ProxyAddress)
+        NetworkError("The proxy server is using a password and has refused our connection "
+                     "because we did not set it correctly.");
+      else
+        NetworkError("The remote system is using a password and has refused our connection "
+                     "because we did not set the correct password.");
+      SendScriptMessage(kOnFailedToConnect, messageID);
+      break;
+    case NetKit::kIdModifiedPacket:
+      NetworkError("A packet has been tampered with in transit.");
+      break;
+    case NetKit::kIdPong:
+      NetworkLog(0, FormatString("Received pong from %s", from.c_str()));
+      // Only the pinged host may take the pending connection.
+      if (m_ConnectByPingPending && sender.ip == m_PingedAddress.ip &&
+          sender.port == m_PingedAddress.port) {
+        m_ConnectByPingPending = false;
+        ClientConnect(sender.ToString(false), sender.port, m_ConnectionPassword);
+      }
+      break;
+    case 69:
+    case 71: {
+      NetKit::NetGuid target;
+      if (!readAfterID([&](NetKit::BitStream& s) { return s.Read(target.g); })) {
+        NetworkError(FormatString("Malformed NAT message %d from %s", messageID, from.c_str()));
+        break;
+      }
+      if (messageID == 69)
+        NetworkError(FormatString("NAT target %s not connected to NAT facilitator %s\n",
+                                  target.ToString().c_str(), from.c_str()));
+      else
+        NetworkError(FormatString("Connection to target %s lost\n", target.ToString().c_str()));
+      SendScriptMessage(kOnFailedToConnect, messageID);
+      break;
+    }
+    case 73: {
+      bool initiated = false;
+      if (!readAfterID([&](NetKit::BitStream& s) { return s.Read(initiated); })) {
+        NetworkError(FormatString("Malformed NAT message %d from %s", messageID, from.c_str()));
+        break;
+      }
+      if (initiated) {
+        NetworkError(FormatString("Initiating NAT punchthrough attempt to target %s failed\n",
+                                  m_Packet->guid.ToString().c_str()));
+        SendScriptMessage(kOnFailedToConnect, messageID);
+      } else {
+        NetworkError(FormatString("Receiving NAT punchthrough attempt from target %s failed\n",
+                                  m_Packet->guid.ToString().c_str()));
+      }
+      break;
+    }
+    case 74:
+      if (m_Packet->length > 1 && m_Packet->data[1] != 0) {
+        NetworkLog(1, FormatString("Successfully performed NAT punchthrough to %s\n", from.c_str()));
+        m_ServerAddress = sender;
+        if (!ConnectTo(sender, m_ConnectionPassword))
+          NetworkError("Failed to connect. This is caused by an incorrect parameters, internal "
+                       "error or too many existing connections.");
+      } else {
+        NetworkLog(1, FormatString("Successfully accepted NAT punchthrough connection from %s\n",
+                                   from.c_str()));
+      }
+      break;
+    case NetworkMessage::kStateUpdate:
+    case NetworkMessage::kInitialState:
+      // State updates go to the network views, which this peer does not hold yet.
+      NetworkLog(2, FormatString("State update %d from %s dropped: no network views",
+                                 messageID, from.c_str()));
+      break;
+    case NetworkMessage::kServerInit:
+      ReceiveServerInit();
+      break;
+    case NetworkMessage::kRemoveBufferedCalls:
+      NetworkLog(2, FormatString("Request to remove buffered calls from %s dropped: no calls "
+                                 "are kept",
+                                 from.c_str()));
+      break;
+    case NetworkMessage::kClientInit:
+      AcceptClient(NetKit::kUnassignedSystemAddress);
+      break;
+    case NetworkMessage::kRelayedMessage:
+      RelayedMessage(sender);
+      break;
+    case NetworkMessage::kProxyInit:
+      ProxyInitAnswer(sender);
+      break;
+    default:
+      NetworkError(FormatString("Unhandled message %d from %s", messageID, from.c_str()));
+      break;
+  }
+}
+
+// ---- Connection events ----
+
+bool NetworkManager::ConnectTo(const SystemAddress& address, const std::string& password) {
+  return m_Peer->Connect(address.ToString(false).c_str(), address.port,
+                         password.empty() ? nullptr : password.data(), int(password.size()), 0,
+                         kConnectAttempts, kConnectAttemptIntervalMs);
+}
+
+void NetworkManager::ConnectionAccepted(const SystemAddress& sender) {
+  const std::string from = sender.ToString();
+  if (sender == m_FacilitatorAddress) {
+    if (!m_UseNat) {
+      if (IsServer()) {
+        NetworkLog(1, FormatString("Connected to facilitator at %s\n", from.c_str()));
+        return;
+      }
+    } else {
+      NetworkLog(1, FormatString("Connected to facilitator at %s\n", from.c_str()));
+      if (!IsServer()) {
+        NetworkLog(1, FormatString("Doing NAT punch through to %s using %s\n",
+                                   m_TargetGuid.ToString().c_str(), from.c_str()));
+        // Punch-through needs a facilitator that speaks the kit's NAT messages; without one
+        // the attempt ends with the facilitator's 69/71/73 answers.
+      }
+      return;
+    }
+  }
+  if (sender == m_ProxyAddress && IsServer()) {
+    if (!m_UseProxy) {
+      NetworkError("Connected to proxy server but proxy support not enabled.");
+      return;
+    }
+    NetKit::BitStream request;
+    NetworkMessage::WriteProxyInitRequest(request);
+    if (!m_Peer->Send(request, NetKit::kHighPriority, NetKit::kReliableOrdered, 0, m_ProxyAddress,
+                      false))
+      NetworkError("Failed to send server init to proxy server.");
+    else
+      NetworkLog(1, FormatString("Sending init req. to proxy server at %s", from.c_str()));
+    return;
+  }
+  if (IsServer()) {
+    // Only a connection this peer asked for is accepted; a server asks for none but the
+    // facilitator's and the proxy's.
+    NetworkError(FormatString("Unexpected connection acceptance from %s", from.c_str()));
+    return;
+  }
+  NetKit::BitStream init;
+  bool sent;
+  if (m_UseProxy) {
+    NetworkMessage::ClientInitProxy message;
+    message.server = m_ServerAddress;
+    message.hasPassword = !m_ConnectionPassword.empty();
+    message.password = m_ConnectionPassword;
+    message.useNat = m_UseNat;
+    sent = NetworkMessage::WriteClientInitProxy(init, message) &&
+           m_Peer->Send(init, NetKit::kHighPriority, NetKit::kReliableOrdered, 0, m_ProxyAddress,
+                        false);
+    NetworkLog(1, FormatString("Sending init req. to %s, relayed through proxy",
+                               m_ServerAddress.ToString().c_str()));
+  } else {
+    NetworkMessage::ClientInit message;
+    NetworkMessage::WriteClientInit(init, message);
+    sent = m_Peer->Send(init, NetKit::kHighPriority, NetKit::kReliableOrdered, 0, sender, false);
+    m_ServerAddress = sender;
+  }
+  if (!sent) NetworkError("Failed to send client init to server.");
+  NetworkLog(1, FormatString("Connected to %s\n", from.c_str()));
+}
+
+void NetworkManager::NewIncomingConnection(const SystemAddress& sender) {
+  if (m_ConnectionTester && sender == m_TesterAddress) {
+    m_TesterResult = ConnectionTester::kPublicAddress;
+    m_ConnectionTester->Finish(ConnectionTester::kPublicAddress);
+    return;
+  }
+  if (IsServer()) {
+    NetworkLog(1, FormatString("New connection established (%s)", sender.ToString().c_str()));
+    return;
+  }
+  m_Peer->CloseConnection(sender, true, 0, NetKit::kLowPriority);
+  NetworkError("New incoming connection but not a server.");
+}
+
+void NetworkManager::ConnectionEnded(int id, const SystemAddress& sender) {
+  const std::string from = sender.ToString();
+  if (IsServer() && (sender == m_PreviousMasterServerAddress ||
+                     sender == m_PreviousFacilitatorAddress))
+    return;
+  if (sender == m_TesterAddress) return;
+  if (sender == m_FacilitatorAddress && IsServer()) {
+    if (ConnectTo(m_FacilitatorAddress, std::string()))
+      NetworkLog(0, "Connection lost to NAT facilitator, reconnecting.\n");
+    else
+      NetworkError(FormatString("Failed to reconnect to NAT facilitator at %s\n",
+                                m_FacilitatorAddress.ToString().c_str()));
+    return;
+  }
+  if (sender == m_ProxyAddress) {
+    NetworkLog(2, FormatString("Lost connection to proxy server at %s", from.c_str()));
+    if (IsClient()) SendScriptMessage(kOnDisconnectedFromServer, id);
+    return;
+  }
+  if (IsServer()) {
+    NetworkLog(1, FormatString("A client has disconnected from this server. Player ID %d, IP %s",
+                               GetPlayerIDForAddress(sender), from.c_str()));
+    RemovePlayer(sender);
+    return;
+  }
+  if (IsClient()) {
+    if (sender != m_ServerAddress) {
+      NetworkError(FormatString("Disconnection notice from %s, which is not the server, ignored",
+                                from.c_str()));
+      return;
+    }
+    NetworkLog(0, "The server has disconnected from the client. Most likely the server has shut "
+                  "down.");
+    ServerDisconnected(id);
+  }
+}
+
+void NetworkManager::RelayedMessage(const SystemAddress& sender) {
+  // Only the configured proxy relays; anyone else could speak for any player.
+  if (!IsProxyAddress(sender)) {
+    NetworkError(FormatString("Relayed message from %s, which is not the proxy server, refused",
+                              sender.ToString().c_str()));
+    return;
+  }
+  NetKit::BitStream stream(m_Packet->data, m_Packet->length);
+  NetworkMessage::RelayHeader header;
+  int inner = NetworkMessage::RelayedInnerIDIndex(m_Packet->data, m_Packet->length);
+  if (!NetworkMessage::ReadRelayHeader(stream, header) || inner < 0) {
+    NetworkError(FormatString("Malformed relayed message from %s", sender.ToString().c_str()));
+    return;
+  }
+  const SystemAddress source = header.address;
+  const std::string sourceText = source.ToString();
+  int innerID = m_Packet->data[inner];
+  switch (innerID) {
+    case NetKit::kIdRemoteProcedureCall: {
+      std::string error = m_Peer->HandleRPCPacket(m_Packet->data + 7, m_Packet->length - 7, source);
+      if (!error.empty()) NetworkError(FormatString("Error receiving proxy RPC: %s", error.c_str()));
+      break;
+    }
+    case NetKit::kIdDisconnectionNotification:
+      NetworkLog(1, FormatString("A proxied client has disconnected from this server. Player ID "
+                                 "%d, IP %s",
+                                 GetPlayerIDForAddress(source), sourceText.c_str()));
+      RemovePlayer(source);
+      break;
+    case NetworkMessage::kStateUpdate:
+    case NetworkMessage::kInitialState:
+      NetworkLog(2, FormatString("State update from client %s, through proxy", sourceText.c_str()));
+      break;
+    case NetworkMessage::kClientInit: {
+      uint32_t version = 0;
+      stream.SkipBits(8);
+      if (!stream.Read(version)) {
+        NetworkError(FormatString("Malformed relayed client init from %s", sourceText.c_str()));
+        break;
+      }
+      NetworkLog(2, FormatString("Proxy version %d", int(version)));
+      AcceptClient(source);
+      break;
+    }
+    default:
+      NetworkError(FormatString("Unhandled relayed message %d from %s", innerID,
+                                sender.ToString().c_str()));
+      break;
+  }
+}
+
+void NetworkManager::ProxyInitAnswer(const SystemAddress& sender) {
+  if (!IsProxyAddress(sender)) {
+    NetworkError(FormatString("Proxy init answer from %s, which is not the proxy server, refused",
+                              sender.ToString().c_str()));
+    return;
+  }
+  NetKit::BitStream stream(m_Packet->data, m_Packet->length);
+  NetworkMessage::ProxyInitAnswer answer;
+  if (!NetworkMessage::ReadProxyInitAnswer(stream, answer)) return;
+  NetworkLog(2, FormatString("Proxy version %d", int(answer.version)));
+  if (answer.relayPort != 0) {
+    m_RelayPort = answer.relayPort;
+    NetworkLog(2, FormatString("Successfully initialized relay service from proxy server. Using "
+                               "port %u.",
+                               unsigned(m_RelayPort)));
+    SendScriptMessage(kOnServerInitialized, -2);
+  } else {
+    NetworkLog(2, "Failed to initialize relay service from proxy server. No available ports "
+                  "reported.");
+    SendScriptMessage(kOnServerInitialized, -1);
+  }
+}
+
+// ---- Players ----
+
+int NetworkManager::AllocateScopeIndex() {
+  for (size_t i = 0; i < m_ScopeIndices.size(); ++i) {
+    if (!m_ScopeIndices[i]) {
+      m_ScopeIndices[i] = true;
+      return int(i);
+    }
+  }
+  m_ScopeIndices.push_back(true);
+  return int(m_ScopeIndices.size()) - 1;
+}
+
+void NetworkManager::AcceptClient(const SystemAddress& source) {
+  const SystemAddress sender = m_Packet->systemAddress;
+  if (!IsServer()) {
+    NetworkError(FormatString("Client init from %s refused: this peer is not a server",
+                              sender.ToString().c_str()));
+    return;
+  }
+  const bool proxied = !source.IsUnassigned();
+  const SystemAddress playerAddress = proxied ? source : sender;
+  if (GetPlayer(playerAddress) != nullptr) {
+    NetworkLog(0, FormatString("Client init from %s ignored: it is already a player",
+                               playerAddress.ToString().c_str()));
+    return;
+  }
+  uint32_t version = 0;
+  if (!proxied) {
+    NetKit::BitStream stream(m_Packet->data, m_Packet->length);
+    NetworkMessage::ClientInit init;
+    if (!NetworkMessage::ReadClientInit(stream, init)) return;
+    version = init.version;
+    NetworkLog(2, FormatString("Network protocol version %d connected", int(version)));
+  }
+
+  int32_t id = ++m_PlayerCounter;
+  PlayerEntry entry;
+  entry.playerID = id;
+  entry.scopeIndex = AllocateScopeIndex();
+  entry.guid = m_Packet->guid.ToString();
+  entry.address = playerAddress;
+  entry.proxied = proxied;
+  if (proxied)
+    NetworkLog(1, FormatString("Registering new proxied client %s",
+                               playerAddress.ToString().c_str()));
+  m_Players.push_back(entry);
+
+  NetworkMessage::ServerInit init;
+  init.relayed = proxied;
+  init.client = source;
+  init.serverPlayerID = m_PlayerID;
+  init.newPlayerID = id;
+  init.batchSize = uint32_t(m_Allocator.GetBatchSize());
+  int32_t batches = (m_MinimumAllocatableViewIDs - 1) / m_Allocator.GetBatchSize() + 1;
+  for (int32_t i = 0; i < batches; ++i) {
+    int32_t batch = m_Allocator.AllocateBatch(id);
+    if (batch >= 0) init.batches.push_back(uint32_t(batch));
+  }
+  NetworkLog(2, FormatString("Allocated %d batches of size %d for player %d", batches,
+                             m_Allocator.GetBatchSize(), id));
+  m_Stream.Reset();
+  if (NetworkMessage::WriteServerInit(m_Stream, init) &&
+      m_Peer->Send(m_Stream, NetKit::kHighPriority, NetKit::kReliableOrdered, 0, sender, false))
+    NetworkLog(1, FormatString("Sent initalization to player %d", id));
+  else
+    NetworkError("Failed to send initialization message to new client");
+  // Kept calls are replayed here once remote procedure calls are kept.
+  SendScriptMessage(kOnPlayerConnected, id);
+}
+
+void NetworkManager::ReceiveServerInit() {
+  const SystemAddress sender = m_Packet->systemAddress;
+  // A server init turns this peer into a client: only the server being connected to (or the
+  // proxy relaying it) may send one, and only while no server init has arrived.
+  const bool fromServer = m_UseProxy ? sender == m_ProxyAddress : sender == m_ServerAddress;
+  if (m_PeerType != kDisconnected || !fromServer || m_ServerAddress.IsUnassigned()) {
+    NetworkError(FormatString("Server init from %s refused: this peer is not connecting to it",
+                              sender.ToString().c_str()));
+    return;
+  }
+  NetKit::BitStream stream(m_Packet->data, m_Packet->length);
+  NetworkMessage::ServerInit init;
+  if (!NetworkMessage::ReadServerInit(stream, init)) return;
+  if (init.batchSize == 0 || init.batchSize > 0x7FFFFFFFu) {
+    NetworkError(FormatString("Server init from %s refused: batch size %u",
+                              sender.ToString().c_str(), init.batchSize));
+    return;
+  }
+  m_PlayerID = init.newPlayerID;
+  m_Allocator.Configure(int32_t(init.batchSize), m_MinimumAllocatableViewIDs, init.serverPlayerID,
+                        m_PlayerID);
+  for (uint32_t batch : init.batches) m_Allocator.AddBatch(batch);
+  PlayerEntry server;
+  server.playerID = init.serverPlayerID;
+  server.scopeIndex = 0;
+  server.address = sender;
+  m_Players.push_back(server);
+  m_PeerType = kClient;
+  m_OutgoingGroupMask = kAllOnes;
+  if (m_UseProxy) m_ServerAddress = m_ProxyAddress;
+  SendScriptMessage(kOnConnectedToServer);
+  NetworkLog(1, FormatString("Set player ID to %d\n", m_PlayerID));
+}
+
+void NetworkManager::RemovePlayer(const SystemAddress& address) {
+  int32_t id = GetPlayerIDForAddress(address);
+  if (id == -1) {
+    NetworkError("A client which was not in the connected player list disconnected. ???");
+    return;
+  }
+  PlayerEntry* entry = GetPlayer(id);
+  entry->disconnected = true;
+  SendScriptMessage(kOnPlayerDisconnected, id);
+  // The message's receivers may have changed the list; look the entry up again.
+  for (size_t i = 0; i < m_Players.size(); ++i) {
+    if (m_Players[i].playerID != id) continue;
+    int scope = m_Players[i].scopeIndex;
+    if (scope >= 0 && size_t(scope) < m_ScopeIndices.size()) m_ScopeIndices[scope] = false;
+    m_Players.erase(m_Players.begin() + ptrdiff_t(i));
+    break;
+  }
+  m_RequestedBatches.erase(id);
+}
+
+void NetworkManager::ServerDisconnected(int reason) {
+  SendScriptMessage(kOnDisconnectedFromServer, reason);
+  m_PeerType = kDisconnected;
+  m_Players.clear();
+}
+
+void NetworkManager::Disconnect(uint32_t timeoutMs, bool reset) {
+  if (m_MasterServerShutdown) m_MasterServerShutdown();
+  m_Peer->Shutdown(timeoutMs, 0, NetKit::kLowPriority);
+  if (m_PeerType == kServer || m_PeerType == kClient)
+    SendScriptMessage(kOnDisconnectedFromServer, NetKit::kIdDisconnectionNotification);
+  if (reset) {
+    m_Peer->DisableSecurity();
+    m_Peer->SetIncomingPassword(nullptr, 0);
+  }
+  m_Players.clear();
+  m_PeerType = kDisconnected;
+  m_MessageQueueRunning = true;
+  m_OutgoingGroupMask = 0;
+  m_LevelPrefix = 0;
+  m_ServerAddress = NetKit::kUnassignedSystemAddress;
+  m_ConnectionPassword.clear();
+  m_PlayerID = -1;
+  m_PlayerCounter = 0;
+  m_ConnectByPingPending = false;
+  m_LastSendTime = -1.0f;
+  m_ScopeIndices.clear();
+  m_RequestedBatches.clear();
+  m_RelayPort = 0;
+}
+
+void NetworkManager::NetworkOnApplicationQuit() {
+  InputManager* input = GetInputManagerPtr();
+  if (input == nullptr || !input->ShouldQuit()) return;
+  Disconnect(100, true);
+  m_MinimumAllocatableViewIDs = 100;
+  SetUseNat(false);
+  m_FacilitatorAddress = {0, kFacilitatorPort};
+  m_TesterAddress = {0, kConnectionTesterPort};
+  m_ConnectionTester.reset();
+  m_TesterResult = -1;
+  m_MaxConnections = 0;
+  StopPingThread();
+  m_ProxyAddress = {0, kProxyPort};
+  m_UseProxy = false;
+  m_ProxyPassword.clear();
+}
+
+int NetworkManager::ClientConnect(const std::string& host, uint16_t port,
+                                  const std::string& password) {
+  SetUseNat(false);
+  if (m_UseProxy) {
+    if (m_ProxyAddress.ip == 0 || m_ProxyAddress.IsUnassigned())
+      ResolveAddress(m_ProxyAddress, m_ProxyHostName,
+                     "Cannot resolve proxy address, make sure you are connected to the internet "
+                     "before connecting to a server.");
+    if (!ConnectTo(m_ProxyAddress, m_ProxyPassword)) {
+      NetworkError(FormatString("Failed to connect to proxy server at %s\n",
+                                m_ProxyAddress.ToString().c_str()));
+      return -2;
+    }
+    NetworkLog(1, FormatString("Sent connect request to proxy at %s\n",
+                               m_ProxyAddress.ToString().c_str()));
+    auto server = SystemAddress::Parse(host);
+    m_ServerAddress = server ? SystemAddress{server->ip, port} : NetKit::kUnassignedSystemAddress;
+    if (!password.empty()) m_ConnectionPassword = password;
+  } else {
+    auto server = SystemAddress::Parse(host);
+    if (!server || !m_Peer->Connect(host.c_str(), port,
+                                    password.empty() ? nullptr : password.data(),
+                                    int(password.size()), 0, kConnectAttempts,
+                                    kConnectAttemptIntervalMs)) {
+      NetworkError("Failed to connect. This is caused by an incorrect parameters, internal "
+                   "error or too many existing connections.");
+      return -3;
+    }
+    // The server init is accepted only from the address being connected to.
+    m_ServerAddress = {server->ip, port};
+  }
+  NetworkLog(1, "Running as client. No player ID set yet.");
+  return 0;
+}
+
+void NetworkManager::SetUseNat(bool on) {
+  if (on == m_UseNat) return;
+  m_UseNat = on;
+}
+
+void NetworkManager::SetFacilitator(const SystemAddress& address) {
+  m_Peer->CloseConnection(m_FacilitatorAddress, true, 0, NetKit::kLowPriority);
+  m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+  m_FacilitatorAddress = address;
+  if (m_Peer->GetConnectionState(m_PreviousFacilitatorAddress) == NetKit::kIsConnected &&
+      !ConnectTo(m_FacilitatorAddress, std::string()))
+    NetworkError("Internal problem connecting to new facilitator address");
+}
+
+// ---- View-id batches ----
+
+void NetworkManager::HandleRequestViewIDBatch(const NetKit::RpcParameters& call) {
+  if (!IsServer()) {
+    NetworkError(FormatString("View id batch request from %s refused: this peer is not a server",
+                              call.sender.ToString().c_str()));
+    return;
+  }
+  int32_t player = GetPlayerIDForAddress(call.sender);
+  if (player == -1) {
+    NetworkError("Failed to send RPC batch to because he is not in the player list!");
+    return;
+  }
+  int& handedOut = m_RequestedBatches[player];
+  if (handedOut >= kMaximumBatchesPerPlayer) {
+    NetworkError(FormatString("View id batch request of player %d refused: %d batches were "
+                              "already handed out on request",
+                              player, handedOut));
+    return;
+  }
+  int32_t batch = m_Allocator.AllocateBatch(player);
+  if (batch < 0) return;
+  ++handedOut;
+  NetKit::BitStream parameters;
+  NetworkMessage::WriteReceiveViewIDBatchParameters(parameters, uint32_t(batch));
+  if (m_Peer->RPC(NetworkMessage::kReceiveViewIDBatchProcedure, &parameters,
+                  NetKit::kHighPriority, NetKit::kReliableOrdered, 0, call.sender, false, nullptr))
+    NetworkLog(2, FormatString("Sent batch %d of size %d to %d\n", batch,
+                               m_Allocator.GetBatchSize(), player));
+  else
+    NetworkError("Failed to send RPC batch to client!");
+}
+
+void NetworkManager::HandleReceiveViewIDBatch(const NetKit::RpcParameters& call) {
+  NetKit::BitStream parameters(call.input, (call.numberOfBitsOfData + 7) / 8);
+  uint32_t batch = 0;
+  if (!IsClient() || call.sender != m_ServerAddress ||
+      !NetworkMessage::ReadReceiveViewIDBatchParameters(parameters, batch) ||
+      !m_Allocator.AddBatch(batch)) {
+    NetworkError("Failed receiving RPC batch index");
+    return;
+  }
+  m_Allocator.SetPendingRequests(m_Allocator.GetPendingRequests() - 1);
+}
+
+// ---- Tester and ping ----
+
+void NetworkManager::StartConnectionTest(bool natTest) {
+  m_ConnectionTester = std::make_unique<ConnectionTester>(*this, m_TesterAddress, natTest ? 1 : 2,
+                                                          [this] { return RealTime(); });
+  m_TesterResult = -1;
+  if (!m_ConnectionTester->Begin()) m_TesterResult = m_ConnectionTester->GetResult();
+}
+
+void NetworkManager::QueuePing(PingTime* ping) {
+  ping->Retain();
+  m_PingQueue.push_back(ping);
+}
+
+void NetworkManager::StartPingThread() {
+  if (m_PingThread && !m_PingThread->IsRunning()) m_PingThread->WaitForExit();
+  if (!m_PingThread) m_PingThread = std::make_unique<Thread>();
+  PingTime* ping = m_PingQueue.front();
+  m_PingQueue.pop_front();
+  // The queue's reference passes to the thread.
+  if (!m_PingThread->Run(&RunPingWorker, ping)) {
+    ping->SetIsDone(true);
+    ping->Release();
+  }
+}
+
+void NetworkManager::StopPingThread() {
+  if (m_PingThread) m_PingThread->WaitForExit(true);
+}

@@ -1,0 +1,266 @@
+// NetworkManager (class 149, manager slot 15): the hub of a network game. It owns the kit's peer,
+// the game's network state (disconnected, server or client), the connected players with their
+// scope indices and group masks, the view-id allocator, and the proxy, facilitator and tester
+// settings; once per frame it drains the peer, dispatches every packet and reports the game's
+// network events to the scripts as engine messages.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baseclasses/GameManager.h"
+#include "baseclasses/GameObject.h"
+#include "baseclasses/MessageIdentifier.h"
+#include "baseclasses/PPtr.h"
+#include "baseclasses/Transfer.h"
+#include "netkit/BitStream.h"
+#include "netkit/Peer.h"
+#include "netkit/SystemAddress.h"
+#include "network/NetworkViewIDAllocator.h"
+#include "strings/GUID.h"
+
+class ConnectionTester;
+class PingTime;
+class Thread;
+
+// A GUID is stored as its four words.
+template <>
+struct SerializeTraits<GUID> {
+  static constexpr TransferKind kKind = TransferKind::kStructure;
+  static const char* GetTypeString() { return "GUID"; }
+  static constexpr TransferMetaFlags GetMetaFlags() { return 0; }
+  template <class TransferFunction>
+  static void Transfer(GUID& guid, TransferFunction& transfer) {
+    transfer.Transfer(guid.data[0], "data[0]");
+    transfer.Transfer(guid.data[1], "data[1]");
+    transfer.Transfer(guid.data[2], "data[2]");
+    transfer.Transfer(guid.data[3], "data[3]");
+  }
+};
+
+// The prefab table's keys, met as const while a map is written.
+template <>
+struct SerializeTraits<const GUID> : SerializeTraits<GUID> {
+  template <class TransferFunction>
+  static void Transfer(const GUID& guid, TransferFunction& transfer) {
+    SerializeTraits<GUID>::Transfer(const_cast<GUID&>(guid), transfer);
+  }
+};
+
+// The prefab table's order: the four words compared unsigned, first word first.
+struct GUIDLess {
+  bool operator()(const GUID& a, const GUID& b) const {
+    for (int i = 0; i < 4; ++i)
+      if (a.data[i] != b.data[i]) return a.data[i] < b.data[i];
+    return false;
+  }
+};
+
+struct PlayerEntry {
+  int32_t playerID = -1;  // the server is 0
+  int32_t scopeIndex = 0;
+  NetKit::SystemAddress address;
+  uint32_t receiveGroupMask = 0xFFFFFFFFu;  // groups accepted from this player
+  uint32_t sendGroupMask = 0xFFFFFFFFu;     // groups sent to this player
+  bool disconnected = false;
+  bool proxied = false;  // talks to the server through the proxy server
+  std::string guid;      // the kit's GUID of the connection, as text
+};
+
+class NetworkManager : public GlobalGameManager {
+  DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager, 149)
+ public:
+  typedef std::map<GUID, PPtr<Korva::GameObject>, GUIDLess> AssetToPrefab;
+  enum PeerType { kDisconnected = 0, kServer = 1, kClient = 2 };
+
+  // Default ports of the servers outside the system.
+  static constexpr uint16_t kFacilitatorPort = 50005;
+  static constexpr uint16_t kConnectionTesterPort = 10737;
+  static constexpr uint16_t kProxyPort = 10746;
+  // Batch requests of one player the server answers before it has seen any of its batches in
+  // use; more are refused, since every answer hands out ids for good.
+  static constexpr int kMaximumBatchesPerPlayer = 8;
+
+  NetworkManager(MemoryLabel label, ObjectCreationMode mode);
+  ~NetworkManager() override;
+
+  // Rebuilds the prefab-to-GUID map; a send rate that is not a positive finite number is
+  // refused (logged) and the default 15 kept.
+  void AwakeFromLoad(int mode) override;
+  // The unused-asset collector does not follow the prefab table.
+  bool ShouldIgnoreInReferenceScan() const override { return true; }
+  void NetworkUpdate() override;
+  void OnPlayerQuit() override { NetworkOnApplicationQuit(); }
+  void NetworkOnApplicationQuit();
+
+  // Start hooks for C++ callers (the system has no script operation that starts a peer).
+  // A server on the port (0: any) accepting up to maxConnections players.
+  bool InitializeServer(int maxConnections, uint16_t port);
+  // Starts the peer as a client on any free port and connects; ClientConnect's result, or -3
+  // when the peer cannot start.
+  int Connect(const std::string& host, uint16_t port, const std::string& password);
+
+  // The local address the start hooks bind the peer to (empty: every local address).
+  void SetBindAddress(const std::string& address) { m_BindAddress = address; }
+
+  // Dispatches one packet as NetworkUpdate's step 5 does; the packet is not handed back.
+  void DispatchPacket(NetKit::Packet& packet);
+  void ProcessPacket(int messageID);
+  void AcceptClient(const NetKit::SystemAddress& source);  // unassigned: not proxied
+  void ReceiveServerInit();
+  void RemovePlayer(const NetKit::SystemAddress& address);
+  void ServerDisconnected(int reason);
+  void Disconnect(uint32_t timeoutMs, bool reset = true);
+  // 0; -2 the proxy connection cannot be started; -3 the connection cannot be started.
+  int ClientConnect(const std::string& host, uint16_t port, const std::string& password);
+  void SetUseNat(bool on);
+  void SetFacilitator(const NetKit::SystemAddress& address);
+  int AllocateScopeIndex();
+
+  // A connection by ping: ping the host, and connect to whoever of it answers first; the
+  // attempt gives up after 5 s.
+  bool ConnectByPing(const std::string& host, uint16_t port, const std::string& password);
+
+  // Queries.
+  bool IsServer() const { return m_PeerType == kServer; }
+  bool IsClient() const { return m_PeerType == kClient; }
+  int GetPeerType() const { return m_PeerType; }
+  int32_t GetPlayerID() const { return m_PlayerID; }
+  int GetConnectionCount() const { return int(m_Players.size()); }
+  const std::vector<PlayerEntry>& GetPlayers() const { return m_Players; }
+  int32_t GetPlayerIDForAddress(const NetKit::SystemAddress& address) const;  // -1: none
+  PlayerEntry* GetPlayer(int32_t playerID);
+  PlayerEntry* GetPlayer(const NetKit::SystemAddress& address);
+  int GetMaxConnections() const { return m_MaxConnections; }
+  bool GetUseNat() const { return m_UseNat; }
+  uint16_t GetPort() const;  // the peer's own port while it is active, else 0
+  bool IsPasswordProtected() const { return m_Peer->HasIncomingPassword(); }
+  int GetLevelPrefix() const { return m_LevelPrefix; }
+  NetKit::SystemAddress GetServerAddress() const { return m_ServerAddress; }
+  const std::vector<bool>& GetScopeIndices() const { return m_ScopeIndices; }
+  NetworkViewIDAllocator& GetViewIDAllocator() { return m_Allocator; }
+  uint32_t GetOutgoingGroupMask() const { return m_OutgoingGroupMask; }
+  float GetLastSendTime() const { return m_LastSendTime; }
+  int GetTesterResult() const { return m_TesterResult; }
+  NetKit::Peer& GetPeer() { return *m_Peer; }
+  uint16_t GetRelayPort() const { return m_RelayPort; }
+
+  // Settings.
+  int GetDebugLevel() const { return m_DebugLevel; }
+  void SetDebugLevel(int level) { m_DebugLevel = level; }
+  float GetSendRate() const { return m_Sendrate; }
+  void SetSendRate(float rate);  // refused (error) when not positive and finite
+  void SetIncomingPassword(const std::string& password);
+  void SetProxy(const NetKit::SystemAddress& address, bool useProxy, const std::string& password);
+  void SetProxyHostName(const std::string& name) { m_ProxyHostName = name; }
+  NetKit::SystemAddress GetProxyAddress() const { return m_ProxyAddress; }
+  NetKit::SystemAddress GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+  void SetConnectionTesterAddress(const NetKit::SystemAddress& address);
+  // Runs the connection tester against the tester address: the NAT type test (natTest) or the
+  // port test. Its result is the tester result from then on.
+  void StartConnectionTest(bool natTest);
+  // Queues a ping (the queue takes a reference); the ping thread takes it in NetworkUpdate.
+  void QueuePing(PingTime* ping);
+  // Where the master server's packets go, and how NetworkUpdate recognises them.
+  void SetMasterServerRoute(std::function<bool(const NetKit::SystemAddress&)> isMasterServer,
+                            std::function<void(NetKit::Packet&)> handle);
+  void SetMasterServerHooks(std::function<void()> unregisterAndShutdown);
+
+  const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+  AssetToPrefab& GetAssetToPrefab() { return m_AssetToPrefab; }
+  const std::map<PPtr<Korva::GameObject>, GUID>& GetPrefabToAsset() const {
+    return m_PrefabToAsset;
+  }
+
+  // Where the script messages go: every active game object (the default), or a test's sink.
+  typedef std::function<void(const MessageIdentifier&, MessageData&)> ScriptMessageSink;
+  void SetScriptMessageSink(ScriptMessageSink sink) { m_MessageSink = std::move(sink); }
+
+  // The network log's conventions: an error unless the debug level is negative; a plain line
+  // at a debug level only when the debug level reaches it.
+  void NetworkError(const std::string& message) const;
+  void NetworkLog(int level, const std::string& message) const;
+
+  template <class TransferFunction>
+  void Transfer(TransferFunction& transfer) {
+    Super::Transfer(transfer);
+    transfer.TransferWithTypeString(m_DebugLevel, "m_DebugLevel", "int");
+    TRANSFER(m_Sendrate);
+    TRANSFER(m_AssetToPrefab);
+  }
+
+ private:
+  void SendScriptMessage(const MessageIdentifier& message, int argument);
+  void SendScriptMessage(const MessageIdentifier& message);
+  void ConnectionAccepted(const NetKit::SystemAddress& sender);
+  void NewIncomingConnection(const NetKit::SystemAddress& sender);
+  void ConnectionEnded(int id, const NetKit::SystemAddress& sender);
+  void RelayedMessage(const NetKit::SystemAddress& sender);
+  void ProxyInitAnswer(const NetKit::SystemAddress& sender);
+  void HandleRequestViewIDBatch(const NetKit::RpcParameters& call);
+  void HandleReceiveViewIDBatch(const NetKit::RpcParameters& call);
+  bool ConnectTo(const NetKit::SystemAddress& address, const std::string& password);
+  bool IsProxyAddress(const NetKit::SystemAddress& address) const;
+  double RealTime() const;  // seconds
+  void StartPingThread();
+  void StopPingThread();
+
+  // Stored settings.
+  int m_DebugLevel = 0;
+  float m_Sendrate = 15.0f;
+  AssetToPrefab m_AssetToPrefab;
+  std::map<PPtr<Korva::GameObject>, GUID> m_PrefabToAsset;
+
+  // Run-time state.
+  bool m_MessageQueueRunning = true;
+  float m_LastSendTime = -1.0f;
+  int m_PeerType = kDisconnected;
+  int32_t m_PlayerID = -1;
+  int32_t m_PlayerCounter = 0;
+  int32_t m_MinimumAllocatableViewIDs = 100;
+  std::unique_ptr<NetKit::Peer, void (*)(NetKit::Peer*)> m_Peer;
+  NetKit::Packet* m_Packet = nullptr;
+  int m_LevelPrefix = 0;
+  NetKit::BitStream m_Stream;
+  NetKit::SystemAddress m_ServerAddress;
+  std::string m_ConnectionPassword;
+  NetKit::NetGuid m_TargetGuid;
+  std::vector<PlayerEntry> m_Players;
+  NetworkViewIDAllocator m_Allocator;
+  uint32_t m_OutgoingGroupMask = 0;
+  bool m_UseNat = false;
+  NetKit::SystemAddress m_FacilitatorAddress{0, kFacilitatorPort};
+  bool m_ConnectByPingPending = false;
+  double m_ConnectByPingStart = 0;
+  NetKit::SystemAddress m_PingedAddress;
+  uint16_t m_ConnectByPingPort = 0;
+  NetKit::SystemAddress m_PreviousMasterServerAddress;
+  NetKit::SystemAddress m_PreviousFacilitatorAddress;
+  std::vector<bool> m_ScopeIndices;
+  std::unique_ptr<ConnectionTester> m_ConnectionTester;
+  int m_TesterResult = -1;
+  NetKit::SystemAddress m_TesterAddress{0, kConnectionTesterPort};
+  int m_MaxConnections = 0;
+  std::unique_ptr<Thread> m_PingThread;
+  std::deque<PingTime*> m_PingQueue;
+  NetKit::SystemAddress m_ProxyAddress{0, kProxyPort};
+  std::string m_ProxyHostName;
+  bool m_UseProxy = false;
+  std::string m_ProxyPassword;
+  uint16_t m_RelayPort = 0;
+  // Batches the server handed out per player on request, for the request cap.
+  std::map<int32_t, int> m_RequestedBatches;
+
+  std::string m_BindAddress;
+  ScriptMessageSink m_MessageSink;
+  std::function<bool(const NetKit::SystemAddress&)> m_IsMasterServer;
+  std::function<void(NetKit::Packet&)> m_MasterServerHandler;
+  std::function<void()> m_MasterServerShutdown;
+};
+
+NetworkManager* GetNetworkManagerPtr();

@@ -111,6 +111,11 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Seed(int seed);
 
+        // The device profile's machine ("iPhone4,1" by default): iPhone.generation and the device
+        // model follow it. A test that changes it puts the default back.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetDeviceMachine(string machine);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
 

@@ -147,4 +147,85 @@ public static partial class GameLiterals
     public const string ItemCountKey = "item_count";
     public const string ItemKey = "item";
     public const string ItemLevelKey = "item_level";
+
+    // The nine rank names: the SoldierRank enumerators as the screens show them, also the keys of
+    // the rank entries of the health modifier table.
+    public const string RookieRank = "Rookie";
+    public const string PrivateRank = "Private";
+    public const string CorporalRank = "Corporal";
+    public const string SergeantRank = "Sergeant";
+    public const string LieutenantRank = "Lieutenant";
+    public const string CaptainRank = "Captain";
+    public const string MajorRank = "Major";
+    public const string ColonelRank = "Colonel";
+    public const string GeneralRank = "General";
+
+    // Unit-kind keys of the health modifier table: the five special squad units (the deployment
+    // logic passes the same keys) and the unit the squad event scripts spawn.
+    public const string SpecialUnitAKey = "UnitKindA";
+    public const string SpecialUnitBKey = "UnitKindB";
+    public const string SpecialUnitCKey = "UnitKindC";
+    public const string SpecialUnitDKey = "UnitKindD";
+    public const string SpecialUnitEKey = "UnitKindE";
+    public const string EventUnitKey = "UnitKindEvent";
+
+    // A soldier's skin texture: this prefix followed by the soldier's look number.
+    public const string SoldierSkinPrefix = "Skins/soldier_";
+
+    // The 21 item names of the inventory. The special units' names are also what their scene
+    // objects carry in their names.
+    public const string BaseItemItem = "BaseItem";
+    public const string SpecialUnitAItem = "SpecialUnitA";
+    public const string SpecialUnitBItem = "SpecialUnitB";
+    public const string SpecialUnitCItem = "SpecialUnitC";
+    public const string SpecialUnitDItem = "SpecialUnitD";
+    public const string SpecialUnitEItem = "SpecialUnitE";
+    public const string ExtraSoldierItem = "ExtraSoldier";
+    public const string EquipmentAItem = "EquipmentA";
+    public const string EquipmentBItem = "EquipmentB";
+    public const string EquipmentCItem = "EquipmentC";
+    public const string EquipmentDItem = "EquipmentD";
+    public const string EquipmentEItem = "EquipmentE";
+    public const string Training1Item = "Training1";
+    public const string Training2Item = "Training2";
+    public const string Training3Item = "Training3";
+    public const string Training4Item = "Training4";
+    public const string Training5Item = "Training5";
+    public const string Training6Item = "Training6";
+    public const string Training7Item = "Training7";
+    public const string RewardDoublerItem = "RewardDoubler";
+    public const string ExperienceDoublerItem = "ExperienceDoubler";
+
+    // The HUD texture panel's resource paths: a fixed prefix, this part, the texture's name.
+    public const string HudTexturePathPart = "hud/";
+
+    // Analytics events of the inventory, each with the item's name under the item key; the
+    // second addition form of other items also sends the flag byte under the flag key.
+    public const string ItemAddedEvent = "item_added";
+    public const string TrainingAddedEvent = "training_added";
+    public const string ItemBoughtEvent = "item_bought";
+    public const string TrainingBoughtEvent = "training_bought";
+    public const string ItemLostEvent = "item_lost";
+    public const string ItemNameKey = "item_name";
+    public const string ItemFlagKey = "flag";
+
+    // Errors of the save streams' readers: what was wrong, then the stream part's own words.
+    public const string RosterStreamError = "Roster save stream not loaded: ";
+    public const string InventoryStreamError = "Inventory save fields not loaded: ";
+    public const string MoneyStreamError = "Money save fields not loaded: ";
+    public const string CampaignStreamError = "Campaign save fields not loaded: ";
+    public const string StreamFormatProblem = "format number {0}, not {1}";
+    public const string StreamEndProblem = "the stream ends inside {0}";
+    public const string StreamCountProblem = "{0} count {1} outside 0 to {2}";
+    public const string StreamCountsDifferProblem = "{0} arrays hold different counts ({1})";
+    public const string StreamTableProblem = "collectible table of {0} x {1}, not within {2} x {3} to {4} x {4}";
+    public const string StreamTextProblem = "unreadable text in {0}: {1}";
+    public const string TextLengthPrefix = "a length prefix beyond 31 bits";
+    public const string ReserveBlock = "the Reserve block";
+    public const string FallenBlock = "the Fallen block";
+    public const string InventoryArrays = "the inventory";
+    public const string CollectedTable = "the collectible table";
+    public const string NextLookField = "NextLook";
+    public const string MoneyFields = "the money fields";
+    public const string CampaignFields = "the campaign fields";
 }

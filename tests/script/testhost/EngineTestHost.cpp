@@ -267,6 +267,11 @@ MonoBoolean Host_Internal_GizmoLine(int index, Vector3f* from, Vector3f* to, Col
 
 void Host_ClearGizmoLines() { g_Host.gizmoLines.clear(); }
 
+// The device profile's machine, which the device generation and model follow.
+void Host_SetDeviceMachine(MonoString* machine) {
+  GetDevice().profile.machine = MonoStringToCpp(machine);
+}
+
 void RegisterEngineHostCalls() {
   struct Call {
     const char* name;
@@ -292,6 +297,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("GizmoLineCount", Host_GizmoLineCount),
       KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),
       KORVA_HOST_CALL("ClearGizmoLines", Host_ClearGizmoLines),
+      KORVA_HOST_CALL("SetDeviceMachine", Host_SetDeviceMachine),
   };
 #undef KORVA_HOST_CALL
   for (const Call& call : calls) {

@@ -17,6 +17,9 @@ public static class SaveStreamFields
         public Problem(string message) : base(message) {}
     }
 
+    // The bytes of the text being read, reused from text to text.
+    static byte[] textBuffer = new byte[256];
+
     // The part being read, named in the error when the stream ends inside it.
     static string part = "";
 
@@ -90,8 +93,13 @@ public static class SaveStreamFields
             if ((group & 0x80) == 0) break;
         }
         CheckRemaining(reader, length);
-        byte[] bytes = reader.ReadBytes(length);
-        if (bytes.Length != length) throw new EndOfStreamException();
-        return Encoding.UTF8.GetString(bytes);
+        if (textBuffer.Length < length) textBuffer = new byte[System.Math.Max(length, 2 * textBuffer.Length)];
+        for (int read = 0; read < length;)
+        {
+            int got = reader.Read(textBuffer, read, length - read);
+            if (got <= 0) throw new EndOfStreamException();
+            read += got;
+        }
+        return Encoding.UTF8.GetString(textBuffer, 0, length);
     }
 }

@@ -22,8 +22,8 @@ public static partial class SoldierStorage
     // NextLook 1) takes the place of the old.
     public static bool ReadRosterStream(BinaryReader reader)
     {
-        List<SoldierData> reserve = null;
-        List<SoldierData> fallen = null;
+        SoldierData[] reserve = null;
+        SoldierData[] fallen = null;
         int nextLook = 0;
         bool read = SaveStreamFields.TryRead(GameLiterals.RosterStreamError, () => {
             SaveStreamFields.CheckFormatNumber(reader);
@@ -34,8 +34,8 @@ public static partial class SoldierStorage
         });
         if (!read)
         {
-            reserve = new List<SoldierData>();
-            fallen = new List<SoldierData>();
+            reserve = new SoldierData[0];
+            fallen = reserve;
             nextLook = 1;
         }
         Replace(Reserve, reserve);
@@ -44,7 +44,7 @@ public static partial class SoldierStorage
         return read;
     }
 
-    static void Replace(List<SoldierData> target, List<SoldierData> source)
+    static void Replace(List<SoldierData> target, SoldierData[] source)
     {
         target.Clear();
         target.AddRange(source);
@@ -73,8 +73,8 @@ public static partial class SoldierStorage
         for (int i = 0; i < count; i++) writer.Write(soldiers[i].look);
     }
 
-    // One block into a new list; all nine counts must be equal and within MaxSavedSoldiers.
-    static List<SoldierData> ReadSoldierList(BinaryReader reader, string block)
+    // One block's records; all nine counts must be equal and within MaxSavedSoldiers.
+    static SoldierData[] ReadSoldierList(BinaryReader reader, string block)
     {
         SaveStreamFields.BeginPart(block);
         int count = SaveStreamFields.ReadCount(reader, block, MaxSavedSoldiers, 4);
@@ -96,7 +96,7 @@ public static partial class SoldierStorage
         for (int i = 0; i < count; i++) soldiers[i].kills = reader.ReadInt32();
         ReadEqualCount(reader, block, count, 4);
         for (int i = 0; i < count; i++) soldiers[i].look = reader.ReadInt32();
-        return new List<SoldierData>(soldiers);
+        return soldiers;
     }
 
     static void ReadEqualCount(BinaryReader reader, string block, int first, int elementSize)

@@ -1,0 +1,85 @@
+// The roster save stream of 10 000 soldiers written and read by the roster's own codec (ours)
+// against a raw BinaryWriter/BinaryReader loop over the same fields (reference), both managed
+// and in the same run.
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/Log.h"
+#include "script/MonoManager.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+typedef int (*LoopEntry)(int n, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+constexpr int kSoldiers = 10000;
+
+void Quiet(const char*, void*) {}
+
+LoopEntry FindLoop(const char* name) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr) std::abort();
+  return reinterpret_cast<LoopEntry>(GetFastCallEntry(method));
+}
+
+void RunLoop(benchmark::State& state, const char* name) {
+  MonoException* exception = nullptr;
+  const int bytes = FindLoop("Setup")(kSoldiers, &exception);
+  if (exception != nullptr) std::abort();
+  LoopEntry loop = FindLoop(name);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(loop(kSoldiers, &exception));
+    if (exception != nullptr) std::abort();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+void BM_WriteOurs(benchmark::State& state) { RunLoop(state, "WriteOurs"); }
+void BM_WriteReference(benchmark::State& state) { RunLoop(state, "WriteReference"); }
+void BM_ReadOurs(benchmark::State& state) { RunLoop(state, "ReadOurs"); }
+void BM_ReadReference(benchmark::State& state) { RunLoop(state, "ReadReference"); }
+
+BENCHMARK(BM_WriteOurs)->Name("BM_RosterStreamWrite/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteReference)->Name("BM_RosterStreamWrite/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadOurs)->Name("BM_RosterStreamRead/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadReference)->Name("BM_RosterStreamRead/reference")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string base = std::filesystem::temp_directory_path().string() + "/korva-bench-XXXXXX";
+  if (mkdtemp(base.data()) == nullptr) return 1;
+  std::filesystem::create_directory_symlink(std::string(KORVA_BINARY_DIR) + "/managed",
+                                            base + "/Managed");
+  SetConsoleObserver(&Quiet, nullptr);
+  const std::string managed = base + "/Managed";
+  if (!InitializeMono({managed}, managed)) return 1;
+  {
+    MonoManager manager(base);
+    SetMonoManager(&manager);
+    manager.SetAssemblyNames(
+        {"KorvaEngine.dll", "", "Assembly-CSharp.dll", "KorvaGameDataBench.dll"});
+    manager.AwakeFromLoad();
+    g_Loops = manager.FindClass("RosterStreamLoops", "KorvaGameDataBench");
+    SetConsoleObserver(nullptr, nullptr);
+    if (g_Loops == nullptr) {
+      std::fprintf(stderr, "korva_gamedata_bench: the loop assembly did not load\n");
+      return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SetMonoManager(nullptr);
+  }
+  CleanupMono();
+  std::error_code ignored;
+  std::filesystem::remove_all(base, ignored);
+  return 0;
+}

@@ -192,12 +192,18 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_CurvePoint/coefficients", &BM_PathCoefficients);
   benchmark::RegisterBenchmark("BM_CurvePoint/point_on_curve", &BM_PathPointOnCurve);
   benchmark::RegisterBenchmark("BM_CurveLength/ours", &BM_CurveLength)
-      ->Arg(2)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+      ->Arg(2)
+      ->Arg(10)
+      ->Arg(100)
+      ->Arg(1000)
+      ->Unit(benchmark::kMicrosecond);
   // 480 x 320, 1024 x 768, 2048 x 1536.
   benchmark::RegisterBenchmark("BM_SolidTexture/ours", &BM_SolidOurs)
-      ->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+      ->DenseRange(0, 2)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SolidTexture/color32_fill", &BM_SolidReference)
-      ->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+      ->DenseRange(0, 2)
+      ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

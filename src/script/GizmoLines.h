@@ -6,6 +6,7 @@
 #include "math/Vector3f.h"
 
 // Called for every gizmo line with the gizmo colour current at the call; none by default.
-using GizmoLineObserver = void (*)(const Vector3f& from, const Vector3f& to, const ColorRGBAf& color);
+using GizmoLineObserver = void (*)(const Vector3f& from, const Vector3f& to,
+                                   const ColorRGBAf& color);
 
 void SetGizmoLineObserver(GizmoLineObserver observer);

@@ -112,14 +112,42 @@ public partial class Tween : MonoBehaviour
         public const string From = "from";
         public const string To = "to";
         public const string Speed = "speed";
+        public const string Color = "color";
+        public const string ChannelR = "channelr";
+        public const string ChannelG = "channelg";
+        public const string ChannelB = "channelb";
+        public const string ChannelA = "channela";
+        public const string Amount = "amount";
+        public const string Alpha = "alpha";
+        public const string SoundSource = "soundsource";
+        public const string Volume = "volume";
+        public const string Pitch = "pitch";
+        public const string Clip = "clip";
+        public const string Position = "position";
+        public const string Scale = "scale";
+        public const string Rotation = "rotation";
+        public const string X = "x";
+        public const string Y = "y";
+        public const string Z = "z";
+        public const string Path = "path";
+        public const string FromCurrent = "fromcurrent";
+        public const string FacePath = "facepath";
+        public const string FaceLead = "facelead";
+        public const string UpVector = "upvector";
+        public const string Axis = "axis";
     }
 
     public static class Kinds
     {
         public const string Value = "value";
+        public const string Color = "color";
+        public const string Audio = "audio";
         public const string Move = "move";
+        public const string Scale = "scale";
+        public const string Rotate = "rotate";
         public const string Shake = "shake";
         public const string Punch = "punch";
+        public const string Look = "look";
         public const string PlayClip = "playclip";
     }
 
@@ -130,6 +158,12 @@ public partial class Tween : MonoBehaviour
         public const string Vector3 = "vector3";
         public const string Color = "color";
         public const string Rect = "rect";
+        public const string To = "to";
+        public const string Add = "add";
+        public const string By = "by";
+        public const string Position = "position";
+        public const string Rotation = "rotation";
+        public const string Scale = "scale";
     }
 
     public static class Messages
@@ -140,6 +174,10 @@ public partial class Tween : MonoBehaviour
         public const string UnknownEasing = "Tween: unknown easing, using the default";
         public const string UnknownCoordSpace = "Tween: unknown coordinate space, using the default";
         public const string CallbackNotText = "Tween: a message key must hold the name of a method";
+        public const string NoAudioSource = "Tween: the object has no audio source to tween";
+        public const string LookTargetRequired = "Tween: a look tween needs a look target (lookat)";
+        public const string PathTooShort = "Tween: a path needs at least two points";
+        public const string UnknownKind = "Tween: no tween of this kind and variant";
         public const string PolylineHandlesUnavailable = "Tween.DrawPolylineHandles: editor handles are not available in the game";
         public const string CurveHandlesUnavailable = "Tween.DrawCurveHandles: editor handles are not available in the game";
     }

@@ -48,7 +48,8 @@ public partial class Tween
         if (!isRepeatPass)
         {
             ResolveConflicts();
-            PrepareTargets();
+            // A tween with nothing to drive has retired and must not step before it is gone.
+            if (!PrepareTargets()) return;
         }
         if (kind == Kinds.PlayClip && audioSource != null) audioSource.PlayOneShot(audioSource.clip);
         isRunning = true;

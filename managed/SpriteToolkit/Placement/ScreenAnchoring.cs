@@ -149,6 +149,17 @@ public class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
     public float screenHeight;
     protected bool started;
     protected bool screenSizeCached;
+    Transform own;
+
+    // The object's transform, asked of the engine once: placing runs for many objects at a time.
+    Transform Own
+    {
+        get
+        {
+            if ((object)own == null) own = transform;
+            return own;
+        }
+    }
 
     public bool Started
     {
@@ -178,9 +189,9 @@ public class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
         if (viewCamera == null)
         {
             Debug.LogError("ScreenAnchoring of " + name + " has no camera; its position is kept");
-            return transform.position;
+            return Own.position;
         }
-        Vector3 cur = viewCamera.WorldToScreenPoint(transform.position);
+        Vector3 cur = viewCamera.WorldToScreenPoint(Own.position);
         Vector3 r = s;
         HorizontalAnchor horizontal = relativeTo != null ? relativeTo.horizontal : HorizontalAnchor.LeftEdge;
         VerticalAnchor vertical = relativeTo != null ? relativeTo.vertical : VerticalAnchor.TopEdge;
@@ -209,15 +220,15 @@ public class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
     public void SetPosition()
     {
         if (!started) return;
-        Transform own = transform;
+        Transform placed = Own;
         if (keepDepth && viewCamera != null)
         {
             Transform eye = viewCamera.transform;
-            screenPos.z = new Plane(eye.forward, eye.position).GetDistanceToPoint(own.position);
+            screenPos.z = new Plane(eye.forward, eye.position).GetDistanceToPoint(placed.position);
         }
         Vector3 p = ScreenPosToWorldPos(screenPos);
-        if (keepDepth) p.z = own.position.z;
-        own.position = p;
+        if (keepDepth) p.z = placed.position.z;
+        placed.position = p;
         SendMessage(MovedMessage, MessageReceiverOption.DontRequireReceiver);
     }
 
@@ -259,7 +270,7 @@ public class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
         viewCamera = c;
         screenWidth = c.pixelWidth;
         screenHeight = c.pixelHeight;
-        if (!Application.isPlaying || positionDependencyFirst)
+        if (positionDependencyFirst || !Application.isPlaying)
             PositionOnScreen();
         else
             SetPosition();

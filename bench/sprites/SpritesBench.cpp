@@ -1,0 +1,122 @@
+// The sprite toolkit on the whole engine. The linked list: n insert+remove pairs ("ours")
+// against the class library's LinkedList AddFirst/Remove(node) ("linkedlist"), bytes allocated
+// per pair as a counter; a walk of n items by the built-in position and by a cursor against
+// LinkedList's enumerator, per item. Anchoring: RefreshCamera of n anchored objects against
+// the engine calls a refresh makes issued from C# ("engine_calls"). Screen fit:
+// RepositionDependents over n width-fitted placements against the same engine calls direct.
+//
+// The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
+// benchmarks run, calling the managed loops of SpriteBench.dll.
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EngineTestHost.h"
+#include "script/MonoManager.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+typedef int64_t (*LongEntry)(int value, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+int g_BenchArgc = 0;
+char** g_BenchArgv = nullptr;
+
+LongEntry Entry(const char* name) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr) {
+    std::fprintf(stderr, "korva_sprites_bench: no SpriteBenchLoops.%s\n", name);
+    std::abort();
+  }
+  return reinterpret_cast<LongEntry>(GetFastCallEntry(method));
+}
+
+int64_t Call(const char* name, int value) {
+  MonoException* exception = nullptr;
+  const int64_t result = Entry(name)(value, &exception);
+  if (exception != nullptr) {
+    std::fprintf(stderr, "korva_sprites_bench: SpriteBenchLoops.%s raised\n", name);
+    std::abort();
+  }
+  return result;
+}
+
+// A loop over n items after its setup: items per second, and the loop's own result per item as
+// `counter` when it reports one (bytes allocated).
+void Run(benchmark::State& state, const char* setup, const char* loop, const char* counter) {
+  const int count = static_cast<int>(state.range(0));
+  Call(setup, count);
+  LongEntry entry = Entry(loop);
+  int64_t total = 0;
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    total += entry(count, &exception);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  if (counter != nullptr)
+    state.counters[counter] = static_cast<double>(total) / (state.iterations() * count);
+}
+
+struct Case {
+  const char* name;
+  const char* setup;
+  const char* loop;
+  const char* counter;
+  std::vector<int> sizes;
+  benchmark::TimeUnit unit;
+};
+
+void RegisterBenchmarks() {
+  const Case cases[] = {
+      {"BM_ListInsertRemove/ours", "SetupList", "InsertRemove", "bytes_per_pair", {100, 10000}, benchmark::kMicrosecond},
+      {"BM_ListInsertRemove/linkedlist", "SetupList", "InsertRemoveReference", "bytes_per_pair", {100, 10000}, benchmark::kMicrosecond},
+      {"BM_ListWalk/ours", "SetupList", "Walk", nullptr, {100, 10000}, benchmark::kMicrosecond},
+      {"BM_ListWalk/ours_cursor", "SetupList", "WalkCursor", nullptr, {100, 10000}, benchmark::kMicrosecond},
+      {"BM_ListWalk/linkedlist", "SetupList", "WalkReference", nullptr, {100, 10000}, benchmark::kMicrosecond},
+      {"BM_AnchoringRefresh/ours", "SetupAnchors", "RefreshAnchors", nullptr, {1000}, benchmark::kMicrosecond},
+      {"BM_AnchoringRefresh/engine_calls", "SetupAnchors", "RefreshAnchorsReference", nullptr, {1000}, benchmark::kMicrosecond},
+      {"BM_ScreenFitReposition/ours", "SetupFits", "RepositionFits", nullptr, {1000}, benchmark::kMicrosecond},
+      {"BM_ScreenFitReposition/engine_calls", "SetupFits", "RepositionFitsReference", nullptr, {1000}, benchmark::kMicrosecond},
+  };
+  for (const Case& c : cases) {
+    auto* bench = benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
+      Run(state, c.setup, c.loop, c.counter);
+    });
+    for (int size : c.sizes) bench->Arg(size);
+    bench->Unit(c.unit);
+  }
+}
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = GetMonoManager()->FindClass("SpriteBenchLoops", "");
+  if (g_Loops == nullptr) {
+    std::fprintf(stderr, "korva_sprites_bench: SpriteBench.dll did not load\n");
+    return 1;
+  }
+  RegisterBenchmarks();
+  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  g_BenchArgc = argc;
+  g_BenchArgv = argv;
+  std::string managed = KORVA_MANAGED_FOLDER;
+  std::string assembly = managed + "/SpriteBench.dll";
+  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
+  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
+                             assembly.data()};
+  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+}

@@ -103,6 +103,7 @@ namespace SpriteToolkitTests
         public void OneFadeObjectAtATimeInTheMiddleInFrontAndTransparent()
         {
             byte[] without = CaptureBytes();
+            int guiTextures = KorvaEngine.Object.FindObjectsOfType(typeof(GUITexture)).Length;
             GameObject fade = Tween.ScreenFadeCreate();
             Assert.IsNotNull(fade);
             Assert.AreSame(fade, Tween.screenFadeObject);
@@ -117,7 +118,7 @@ namespace SpriteToolkitTests
             Texture2D other = new Texture2D(4, 4);
             Assert.IsNull(Tween.ScreenFadeCreate(other, 5));
             Assert.IsNull(Tween.ScreenFadeCreate());
-            Assert.AreEqual(1, KorvaEngine.Object.FindObjectsOfType(typeof(GUITexture)).Length);
+            Assert.AreEqual(guiTextures + 1, KorvaEngine.Object.FindObjectsOfType(typeof(GUITexture)).Length);
             Tween.ScreenFadeSetTexture(other);
             Assert.AreSame(other, gui.texture);
             Tween.ScreenFadeSetDepth(7);

@@ -135,6 +135,7 @@ public partial class Tween : MonoBehaviour
         public const string FaceLead = "facelead";
         public const string UpVector = "upvector";
         public const string Axis = "axis";
+        public const string WithChildren = "withchildren";
     }
 
     public static class Kinds
@@ -178,6 +179,10 @@ public partial class Tween : MonoBehaviour
         public const string LookTargetRequired = "Tween: a look tween needs a look target (lookat)";
         public const string PathTooShort = "Tween: a path needs at least two points";
         public const string UnknownKind = "Tween: no tween of this kind and variant";
+        public const string NoScreenFade = "Tween: no screen-fade object; create one with Tween.ScreenFadeCreate";
+        public const string ValueArgumentMissing = "Tween.ValueFromToArgs needs onstep, from and to";
+        public const string ValueWrongType = "Tween.ValueFromToArgs: from must be a float, Vector2, Vector3, Color or Rect";
+        public const string SoundFromNoSource = "Tween.SoundFrom: the object has no audio source";
         public const string PolylineHandlesUnavailable = "Tween.DrawPolylineHandles: editor handles are not available in the game";
         public const string CurveHandlesUnavailable = "Tween.DrawCurveHandles: editor handles are not available in the game";
     }

@@ -25,4 +25,99 @@ public static partial class GameLiterals
     public const string ByteCountMega = " MB";
     public const string ByteCountGiga = " GB";
     public const string ByteCountNumberFormat = "0.##";
+
+    // Graphs (the base of every graph type).
+    public const string GraphCannotScan = "This graph type cannot be scanned: ";
+    public const string GraphNodesReleased = "Released the nodes of a graph";
+    public const string GraphNoSuitableNode = "This graph type cannot search for a suitable node: ";
+
+    // The path finder's serializer preparation logs.
+    public const string PathFinderBusyWhileSerializing = "Graphs are serialized while a path processor is running";
+    public const string SerializerPrepared = "Prepared the graph serializer in ";
+    public const string SerializerMade = "Made the graph serializer in ";
+    public const string SecondsSuffix = " s";
+    public const string NoPathFinderPrefix = "[path finder] ";
+
+    // Graph store: the graph types, graphs and lookups.
+    public const string GraphTypesFoundStart = "Found ";
+    public const string GraphTypesFoundEnd = " graph types";
+    public const string GraphCreatingStart = "Creating a graph of type \"";
+    public const string GraphTypeNameEnd = "\"";
+    public const string GraphTypeUnknownStart = "No graph type is named \"";
+    public const string GraphAddUnknownStart = "Cannot add a graph: no graph type ";
+    public const string GraphAddUnknownMiddle = " among the ";
+    public const string GraphAddUnknownEnd = " known graph types";
+    public const string GraphIndexOutOfRange = "Graph index ";
+    public const string NodeIndexOutOfRange = "Node index ";
+    public const string IndexRangeMiddle = " is out of range (0 to ";
+    public const string IndexRangeEnd = Int3TextClose;
+    public const string GraphNotInStore = "The graph is not in the path finder's graph array";
+    public const string GraphEntryNullStart = "Graph entry ";
+    public const string GraphEntryNullEnd = " is null and was skipped";
+
+    // Graph store: loading and saving.
+    public const string StartupCacheMissing = "No start-up cache of graphs to load";
+    public const string GraphsSavedStart = "Saved the graphs: ";
+    public const string GraphsNothingToLoad = "No graph data to load";
+    public const string GraphsLoading = "Loading the graphs";
+    public const string GraphsLoadedStart = "Loaded the graphs in ";
+    public const string GraphsLoadedEnd = " ms";
+    public const string MillisecondsFormat = "0.00";
+    public const string GraphsOpenFailedStart = "Could not open the graph data (status ";
+    public const string GraphsOpenFailedEnd = Int3TextClose;
+    public const string GraphCountsDifferStart = "The graph data holds two different graph counts (";
+    public const string GraphCountsDifferMiddle = " and ";
+    public const string GraphCountsDifferEnd = Int3TextClose;
+    public const string GraphSettingsMissingStart = "The settings of graph ";
+    public const string GraphSettingsMissingEnd = " are missing from the graph data";
+    public const string GraphAnchorCount = "Anchors in the graph data: ";
+    public const string GraphAnchorName = "  anchor ";
+    public const string GraphTypeNotCreatedStart = "Could not create a graph of the stored type \"";
+    public const string GraphsLoadFailed = "Loading the graphs failed, nothing was loaded: ";
+
+    // Graph data: anchor names and separators (the same in writing and reading).
+    public const string AnchorGraphSettings = "graph";
+    public const string AnchorGraphNodes = "nodes";
+    public const string AnchorNodeSection = "_nodes";
+    public const string AnchorHeader = "header";
+    public const string AnchorNodeDataStart = "node_data";
+    public const string AnchorNodeDataEnd = "node_data_end";
+    public const string AnchorUserLinks = "user_links";
+    public const string KeySeparator = ":";
+    public const string NestedSeparator = ".";
+    public const string HierarchySeparator = "/";
+
+    // Graph serializer logs.
+    public const string SerializerNoAnchors = "The graph data has no anchors to write";
+    public const string SerializerNoHeader = "The graph data has no header";
+    public const string SerializerBadVersion = "The graph data's format version cannot be read";
+    public const string SerializerBadVersionError = "Unreadable graph data version";
+    public const string SerializerNewerVersion = "The graph data was written by a newer format (";
+    public const string SerializerOlderVersion = "The graph data was written by an older format (";
+    public const string SerializerVersionMiddle = ") than this one (";
+    public const string SerializerVersionEnd = Int3TextClose;
+    public const string SerializerNotPersistent = "The graph does not save its settings and nodes: ";
+    public const string SerializerNotReadable = "The graph does not load its settings and nodes: ";
+    public const string SerializerNodeDataAt = "Node data starts at byte ";
+    public const string SerializerNodesReadStart = "Reading ";
+    public const string SerializerNodesReadEnd = " nodes";
+    public const string SerializerNodeDataMissing = "The graph data lacks a node data anchor";
+    public const string SerializerTooManyLinks = "A node has more links than the graph data can hold (255); its links were not saved";
+    public const string SerializerRunStart = "A run of ";
+    public const string SerializerRunEndsAt = " nodes ends at ";
+    public const string SerializerRunSeparator = " of ";
+    public const string SerializerRunNodes = " nodes, starting at ";
+    public const string SerializerEngineObject = "Engine objects are saved as object references, not as settings";
+    public const string SerializerUnsupportedStart = "Settings of this type cannot be saved: ";
+    public const string SerializerUnreadableStart = "Settings of this type cannot be read: ";
+    public const string SerializerTypeEnd = GraphTypeNameEnd;
+    public const string SettingMissingStart = "The graph data has no setting \"";
+    public const string SettingMissingMiddle = "\"; using ";
+    public const string SettingMissingNone = "its default";
+    public const string SettingMissingEnd = GraphCountsDifferEnd;
+    public const string SettingNotStoredStart = "The setting \"";
+    public const string SettingNotStoredEnd = "\" could not be saved; using its fallback";
+    public const string ObjectRefMissingEnd = "\"; using the fallback object";
+    public const string SerializerCountTooLarge = "The graph data holds a count beyond its size: ";
 }
+

@@ -8,6 +8,7 @@ namespace PathSearchTests
     public sealed class LogCapture : IDisposable
     {
         public readonly List<string> messages = new List<string>();
+        public readonly List<LogType> types = new List<LogType>();
 
         public LogCapture()
         {
@@ -17,6 +18,16 @@ namespace PathSearchTests
         void OnLog(string condition, string stackTrace, LogType type)
         {
             messages.Add(condition);
+            types.Add(type);
+        }
+
+        public int CountOf(LogType type)
+        {
+            int n = 0;
+            foreach (LogType t in types)
+                if (t == type)
+                    n++;
+            return n;
         }
 
         public void Dispose()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <queue>
 #include <string>
@@ -24,14 +25,17 @@ namespace {
 typedef int (*LoopEntry)(int n, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
+MonoClass* g_GraphLoops = nullptr;
 
 void Quiet(const char*, void*) {}
 
-LoopEntry FindLoop(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+LoopEntry FindLoopIn(MonoClass* loops, const char* name) {
+  MonoMethod* method = mono_class_get_method_from_name(loops, name, 1);
   if (method == nullptr) std::abort();
   return reinterpret_cast<LoopEntry>(GetFastCallEntry(method));
 }
+
+LoopEntry FindLoop(const char* name) { return FindLoopIn(g_Loops, name); }
 
 int CallManaged(const char* name, int n) {
   MonoException* exception = nullptr;
@@ -295,6 +299,125 @@ void BM_CostLengthCpp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPositions);
 }
 
+// --- Graph store and graph base ---
+
+int CallGraphLoop(const char* name, int n) {
+  MonoException* exception = nullptr;
+  const int result = FindLoopIn(g_GraphLoops, name)(n, &exception);
+  if (exception != nullptr) std::abort();
+  return result;
+}
+
+constexpr int kCacheSide = 1024;
+int g_CacheBytes = 0;
+
+void EnsureCache() {
+  if (g_CacheBytes == 0) g_CacheBytes = CallGraphLoop("SetupCache", kCacheSide);
+}
+
+// A managed loop over the start-up cache, reported as bytes of the block per second, with the
+// collections the runtime made per round.
+void RunCacheLoop(benchmark::State& state, const char* name) {
+  EnsureCache();
+  LoopEntry loop = FindLoopIn(g_GraphLoops, name);
+  const int gen0 = CallGraphLoop("Collections", 0), gen1 = CallGraphLoop("Collections", 1);
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    benchmark::DoNotOptimize(loop(0, &exception));
+    if (exception != nullptr) std::abort();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_CacheBytes));
+  state.counters["minor_gcs"] = benchmark::Counter(CallGraphLoop("Collections", 0) - gen0,
+                                                   benchmark::Counter::kAvgIterations);
+  state.counters["major_gcs"] = benchmark::Counter(CallGraphLoop("Collections", 1) - gen1,
+                                                   benchmark::Counter::kAvgIterations);
+}
+
+void BM_SaveCacheOurs(benchmark::State& state) { RunCacheLoop(state, "SaveCache"); }
+void BM_SaveCacheRaw(benchmark::State& state) { RunCacheLoop(state, "RawWrite"); }
+void BM_LoadCacheOurs(benchmark::State& state) { RunCacheLoop(state, "LoadCache"); }
+void BM_LoadCacheRaw(benchmark::State& state) { RunCacheLoop(state, "RawRead"); }
+
+void BM_CacheMemcpy(benchmark::State& state) {
+  EnsureCache();
+  std::vector<char> from(g_CacheBytes, 1), to(g_CacheBytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_CacheBytes));
+}
+
+void BM_AllocateNodes(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int gen0 = CallGraphLoop("Collections", 0), gen1 = CallGraphLoop("Collections", 1);
+  for (auto _ : state) benchmark::DoNotOptimize(CallGraphLoop("AllocateNodes", n));
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["minor_gcs"] = benchmark::Counter(CallGraphLoop("Collections", 0) - gen0,
+                                                   benchmark::Counter::kAvgIterations);
+  state.counters["major_gcs"] = benchmark::Counter(CallGraphLoop("Collections", 1) - gen1,
+                                                   benchmark::Counter::kAvgIterations);
+}
+
+constexpr int kScattered = 10000;
+constexpr int kQueries = 100;  // the managed loop's kQueries
+
+void BM_NearestNodeOurs(benchmark::State& state) {
+  CallGraphLoop("SetupNearest", kScattered);
+  LoopEntry loop = FindLoopIn(g_GraphLoops, "NearestQueries");
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    benchmark::DoNotOptimize(loop(0, &exception));
+  }
+  state.SetItemsProcessed(state.iterations() * kQueries);
+}
+
+// The same positions and queries from the same generator; the scan converts each position to
+// world units and keeps the nearest node and the nearest walkable one, as the graph base does.
+void BM_NearestNodeCpp(benchmark::State& state) {
+  XorShift random{777u};
+  struct Scattered {
+    int x, y, z;
+    bool walkable;
+  };
+  std::vector<Scattered> nodes(kScattered);
+  for (Scattered& node : nodes) {
+    node.x = static_cast<int>(random.Next() % 100000u);
+    node.y = static_cast<int>(random.Next() % 1000u);
+    node.z = static_cast<int>(random.Next() % 100000u);
+    node.walkable = (random.Next() & 15u) != 0;
+  }
+  std::vector<float> queries(2 * kQueries);
+  for (int q = 0; q < kQueries; ++q) {
+    queries[2 * q] = static_cast<float>(random.Next() % 100000u) * 0.01f;
+    queries[2 * q + 1] = static_cast<float>(random.Next() % 100000u) * 0.01f;
+  }
+  auto world = [](int c) { return static_cast<float>(static_cast<double>(c) * static_cast<double>(0.01f)); };
+  for (auto _ : state) {
+    int check = 0;
+    for (int q = 0; q < kQueries; ++q) {
+      float best = INFINITY, bestAccepted = INFINITY;
+      int nearest = -1, accepted = -1;
+      for (int i = 0; i < kScattered; ++i) {
+        const float dx = queries[2 * q] - world(nodes[i].x), dy = -world(nodes[i].y),
+                    dz = queries[2 * q + 1] - world(nodes[i].z);
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (d < best) {
+          best = d;
+          nearest = i;
+        }
+        if (nodes[i].walkable && d < bestAccepted) {
+          bestAccepted = d;
+          accepted = i;
+        }
+      }
+      check += nodes[accepted >= 0 ? accepted : nearest].x;
+    }
+    benchmark::DoNotOptimize(check);
+  }
+  state.SetItemsProcessed(state.iterations() * kQueries);
+}
+
 BENCHMARK(BM_HeapOurs)->Name("BM_OpenListPushPop/ours")->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_HeapStd)
     ->Name("BM_OpenListPushPop/std_priority_queue")
@@ -310,6 +433,15 @@ BENCHMARK(BM_FromVector3Cpp)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CostLengthOurs)->Name("BM_Int3CostLength/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CostLengthCpp)->Name("BM_Int3CostLength/cpp_nearbyint")->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SaveCacheOurs)->Name("BM_SaveStartupCache/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCacheRaw)->Name("BM_SaveStartupCache/binarywriter_ints")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCacheOurs)->Name("BM_LoadStartupCache/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCacheRaw)->Name("BM_LoadStartupCache/binaryreader_ints")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheMemcpy)->Name("BM_StartupCacheMemcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllocateNodes)->Name("BM_AllocateNodes")->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestNodeOurs)->Name("BM_NearestNode10k/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearestNodeCpp)->Name("BM_NearestNode10k/cpp_linear_scan")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -328,8 +460,9 @@ int main(int argc, char** argv) {
         {"KorvaEngine.dll", "", "Assembly-CSharp.dll", "KorvaPathSearchBench.dll"});
     manager.AwakeFromLoad();
     g_Loops = manager.FindClass("PathSearchLoops", "KorvaPathSearchBench");
+    g_GraphLoops = manager.FindClass("GraphFileLoops", "KorvaPathSearchBench");
     SetConsoleObserver(nullptr, nullptr);
-    if (g_Loops == nullptr) {
+    if (g_Loops == nullptr || g_GraphLoops == nullptr) {
       std::fprintf(stderr, "korva_pathsearch_bench: the loop assembly did not load\n");
       return 1;
     }

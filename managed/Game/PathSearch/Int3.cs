@@ -79,7 +79,9 @@ namespace Pathfinding
 
         const double kRoundingShift = 6755399441055744.0;
 
-        static float ToWorld(int c)
+        // One integer coordinate in world units.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static float ToWorld(int c)
         {
             return (float)((double)(float)c * (double)PrecisionFactor);
         }

@@ -115,10 +115,16 @@ namespace Pathfinding
             float bestAccepted = float.PositiveInfinity;
             PathNode nearest = null;
             PathNode accepted = null;
+            float px = position.x, py = position.y, pz = position.z;
             for (int i = 0; i < nodes.Length; i++)
             {
                 PathNode node = nodes[i];
-                float d = (position - Int3.ToVector3(node.position)).sqrMagnitude;
+                // The squared length of position minus the node's world position, without
+                // vector temporaries: this scan visits every node of the graph.
+                float dx = px - Int3.ToWorld(node.position.x);
+                float dy = py - Int3.ToWorld(node.position.y);
+                float dz = pz - Int3.ToWorld(node.position.z);
+                float d = dx * dx + dy * dy + dz * dz;
                 if (d < best)
                 {
                     best = d;

@@ -127,19 +127,13 @@ namespace KorvaPathSearchBench
 
         // --- Nearest node ---
 
-        static uint s_State;
         static BenchGraph s_Scattered;
         static Vector3[] s_Queries;
         static NodeFilter s_Filter;
 
         static uint Next()
         {
-            uint x = s_State;
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            s_State = x;
-            return x;
+            return PathSearchLoops.Next();
         }
 
         public const int kQueries = 100;
@@ -147,7 +141,7 @@ namespace KorvaPathSearchBench
         // n nodes at random positions in a 1000-unit square, one in 16 unwalkable.
         public static int SetupNearest(int n)
         {
-            s_State = 777u;
+            PathSearchLoops.s_State = 777u;
             s_Scattered = new BenchGraph();
             s_Scattered.nodeArray = s_Scattered.AllocateNodes(n);
             for (int i = 0; i < n; i++)

@@ -9,10 +9,10 @@ namespace KorvaPathSearchBench
 {
     public static class PathSearchLoops
     {
-        static uint s_State;
+        internal static uint s_State;
 
-        // xorshift32, seeded per setup.
-        static uint Next()
+        // xorshift32, seeded per setup; the graph loops draw from it too.
+        internal static uint Next()
         {
             uint x = s_State;
             x ^= x << 13;

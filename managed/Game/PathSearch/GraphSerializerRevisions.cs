@@ -8,20 +8,9 @@ public class GraphSerializerRevisionC : PathGraphSerializer
 {
     public GraphSerializerRevisionC(PathFinder pathFinder) : base(pathFinder) {}
 
-    protected override int UserLinkBytes
+    protected override int UserLinkFields
     {
-        get { return 38; }
-    }
-
-    protected override void ReadUserLink(GraphNodeRecord record)
-    {
-        record.pointA = ReadVector3();
-        record.pointB = ReadVector3();
-        record.useFixedCost = reader.ReadBoolean();
-        record.fixedCost = reader.ReadInt32();
-        record.oneWay = reader.ReadBoolean();
-        record.width = reader.ReadSingle();
-        record.kind = reader.ReadInt32();
+        get { return kUserLinkUpToKind; }
     }
 }
 
@@ -30,19 +19,9 @@ public class GraphSerializerRevisionB : GraphSerializerRevisionC
 {
     public GraphSerializerRevisionB(PathFinder pathFinder) : base(pathFinder) {}
 
-    protected override int UserLinkBytes
+    protected override int UserLinkFields
     {
-        get { return 37; }
-    }
-
-    protected override void ReadUserLink(GraphNodeRecord record)
-    {
-        record.pointA = ReadVector3();
-        record.pointB = ReadVector3();
-        record.fixedCost = reader.ReadInt32();
-        record.oneWay = reader.ReadBoolean();
-        record.width = reader.ReadSingle();
-        record.kind = reader.ReadInt32();
+        get { return kUserLinkWithoutFixedCostSwitch; }
     }
 }
 
@@ -51,17 +30,8 @@ public class GraphSerializerRevisionA : GraphSerializerRevisionB
 {
     public GraphSerializerRevisionA(PathFinder pathFinder) : base(pathFinder) {}
 
-    protected override int UserLinkBytes
+    protected override int UserLinkFields
     {
-        get { return 33; }
-    }
-
-    protected override void ReadUserLink(GraphNodeRecord record)
-    {
-        record.pointA = ReadVector3();
-        record.pointB = ReadVector3();
-        record.fixedCost = reader.ReadInt32();
-        record.oneWay = reader.ReadBoolean();
-        record.width = reader.ReadSingle();
+        get { return kUserLinkWithoutKind; }
     }
 }

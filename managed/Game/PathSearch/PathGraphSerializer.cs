@@ -26,7 +26,6 @@ public static class SerializerStaticData
     public const int MaxLinksPerNode = 255;      // the link count is one byte
     public const int MaxPenaltyRun = 254;
     public const int MaxFlagsRun = 255;
-    public const int UserLinkRecordBytes = 45;
 }
 
 namespace Pathfinding
@@ -284,7 +283,7 @@ namespace Pathfinding
                 throw new InvalidDataException(GameLiterals.SerializerCountTooLarge + count.ToString(CultureInfo.InvariantCulture));
         }
 
-        protected Vector3 ReadVector3()
+        Vector3 ReadVector3()
         {
             float x = reader.ReadSingle();
             float y = reader.ReadSingle();
@@ -648,22 +647,42 @@ namespace Pathfinding
             }
         }
 
-        // The bytes of one user-link record in the block's revision.
-        protected virtual int UserLinkBytes
+        // Which fields the block's user-link records hold, the newest revision holding all.
+        protected const int kUserLinkWithoutKind = 0;
+        protected const int kUserLinkWithoutFixedCostSwitch = 1;
+        protected const int kUserLinkUpToKind = 2;
+        protected const int kUserLinkAll = 3;
+
+        protected virtual int UserLinkFields
         {
-            get { return SerializerStaticData.UserLinkRecordBytes; }
+            get { return kUserLinkAll; }
         }
 
-        // One record in the block's revision; fields it lacks keep the record's defaults.
-        protected virtual void ReadUserLink(GraphNodeRecord record)
+        int UserLinkBytes
         {
+            get
+            {
+                int fields = UserLinkFields;
+                return 24 + (fields >= kUserLinkUpToKind ? 1 : 0) + 9 + (fields >= kUserLinkWithoutFixedCostSwitch ? 4 : 0) +
+                       (fields >= kUserLinkAll ? 7 : 0);
+            }
+        }
+
+        // One record; fields the block's revision lacks keep the record's defaults.
+        void ReadUserLink(GraphNodeRecord record)
+        {
+            int fields = UserLinkFields;
             record.pointA = ReadVector3();
             record.pointB = ReadVector3();
-            record.useFixedCost = reader.ReadBoolean();
+            if (fields >= kUserLinkUpToKind)
+                record.useFixedCost = reader.ReadBoolean();
             record.fixedCost = reader.ReadInt32();
             record.oneWay = reader.ReadBoolean();
             record.width = reader.ReadSingle();
-            record.kind = reader.ReadInt32();
+            if (fields >= kUserLinkWithoutFixedCostSwitch)
+                record.kind = reader.ReadInt32();
+            if (fields < kUserLinkAll)
+                return;
             record.enabled = reader.ReadBoolean();
             record.setsWalkability = reader.ReadBoolean();
             record.setsPenalty = reader.ReadBoolean();

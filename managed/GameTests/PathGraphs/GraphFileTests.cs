@@ -26,13 +26,6 @@ namespace PathGraphTests
             store = finder.graphStore;
         }
 
-        PathGraphStore FreshStore()
-        {
-            PathGraphStore fresh = new PathGraphStore();
-            fresh.CollectGraphTypes();
-            finder.graphStore = fresh;
-            return fresh;
-        }
 
         [Test]
         public void AZeroGraphBlockHoldsTheHeaderTheCountsAndTheUserLinks()
@@ -48,7 +41,7 @@ namespace PathGraphTests
             Assert.AreEqual("0 0", GraphBlockPython.Line(lines, "counts"));
             Assert.IsNull(GraphBlockPython.Line(lines, "userlink"));
 
-            FreshStore().LoadGraphsFromBytes(new PathGraphSerializer(finder), block);
+            PathGraphScene.FreshStore().LoadGraphsFromBytes(new PathGraphSerializer(finder), block);
             Assert.AreEqual(0, finder.graphStore.graphs.Length);
             Assert.AreEqual(0, finder.graphStore.userLinks.Length);
         }
@@ -82,7 +75,7 @@ namespace PathGraphTests
             Assert.AreEqual(graph.GraphId + " v4 canonical " + GraphBlockPython.Hex(graph.graphIdBytes), id,
                             "RFC 4122 text; the stored bytes in the text's order");
 
-            PathGraphStore loaded = FreshStore();
+            PathGraphStore loaded = PathGraphScene.FreshStore();
             loaded.LoadGraphsFromBytes(new PathGraphSerializer(finder), block);
             Assert.AreEqual(2, loaded.graphs.Length);
             TestGraph read = (TestGraph)loaded.graphs[0];
@@ -146,7 +139,7 @@ namespace PathGraphTests
             Assert.AreEqual("node 0 299 29900,0,0 []", nodes[299], "no link array: the count 0");
             Assert.AreEqual("node 1 5 500,0,300 [1.4:100:- 0.0:77:1]", nodes[305]);
 
-            PathGraphStore loaded = FreshStore();
+            PathGraphStore loaded = PathGraphScene.FreshStore();
             loaded.startupCache = store.startupCache;
             loaded.cacheAtStartup = true;
             loaded.LoadOnStartup();
@@ -193,7 +186,7 @@ namespace PathGraphTests
             Assert.IsNull(GraphBlockPython.Line(lines, "penaltyruns"));
             StringAssert.Contains("0 0 0,0,0 5 00800000 [0.1:-:- 1.5:-:1]", string.Join("\n", lines));
 
-            PathGraphStore loaded = FreshStore();
+            PathGraphStore loaded = PathGraphScene.FreshStore();
             loaded.startupCache = store.startupCache;
             loaded.LoadStartupCache();
             PathNode[] ra = loaded.graphs[0].nodeArray;
@@ -240,7 +233,7 @@ namespace PathGraphTests
                     CollectionAssert.AreEqual(new[] { report }, log.types);
             }
 
-            PathGraphStore loaded = FreshStore();
+            PathGraphStore loaded = PathGraphScene.FreshStore();
             loaded.LoadGraphsFromBytes(new PathGraphSerializer(finder), block);
             Assert.AreEqual(2, loaded.graphs.Length);
             Assert.AreEqual(new Guid(ids[1]), loaded.graphs[1].GraphId);
@@ -287,7 +280,7 @@ namespace PathGraphTests
             store.userLinks = new[] { record };
             byte[] block = store.SaveGraphsToBytes(new PathGraphSerializer(finder));
             Assert.AreEqual("1 2 3 -4 5 -6 1 1234 1 2.5 1 0 0 1 -7", GraphBlockPython.Line(GraphBlockPython.Read(block), "userlink"));
-            PathGraphStore loaded = FreshStore();
+            PathGraphStore loaded = PathGraphScene.FreshStore();
             loaded.LoadGraphsFromBytes(new PathGraphSerializer(finder), block);
             GraphNodeRecord read = loaded.userLinks[0];
             Assert.AreEqual(record.pointB, read.pointB);

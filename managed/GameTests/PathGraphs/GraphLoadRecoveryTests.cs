@@ -33,13 +33,6 @@ namespace PathGraphTests
             return finder.graphStore.startupCache;
         }
 
-        PathGraphStore FreshStore()
-        {
-            PathGraphStore store = new PathGraphStore();
-            store.CollectGraphTypes();
-            finder.graphStore = store;
-            return store;
-        }
 
         // Replaces the last occurrence of an ASCII text of the same length (an anchor name in the
         // table, which ends the block) or the first (a text in a section).
@@ -77,7 +70,7 @@ namespace PathGraphTests
             int counts = AnchorPosition(block, GameLiterals.AnchorGraphSettings + "0") - 8;
             byte[] bad = (byte[])block.Clone();
             BitConverter.GetBytes(2).CopyTo(bad, counts + 4);
-            PathGraphStore store = FreshStore();
+            PathGraphStore store = PathGraphScene.FreshStore();
             byte[] earlier = { 1, 2, 3 };
             store.failedDataBackup = earlier;
             using (LogCapture log = new LogCapture())
@@ -95,7 +88,7 @@ namespace PathGraphTests
         {
             byte[] block = Cache(3);
             Guid[] ids = { finder.graphStore.graphs[0].GraphId, finder.graphStore.graphs[2].GraphId };
-            PathGraphStore store = FreshStore();
+            PathGraphStore store = PathGraphScene.FreshStore();
             using (LogCapture log = new LogCapture())
             {
                 store.LoadGraphsFromBytes(new PathGraphSerializer(finder),
@@ -109,7 +102,7 @@ namespace PathGraphTests
             Assert.AreEqual(22, ((TestGraph)store.graphs[1]).count);
             Assert.AreEqual(5, store.graphs[1].nodeArray.Length);
 
-            store = FreshStore();
+            store = PathGraphScene.FreshStore();
             store.LoadGraphsFromBytes(new PathGraphSerializer(finder),
                                       Patch(block, GameLiterals.AnchorGraphNodes + "1", GameLiterals.AnchorGraphNodes + "X", true));
             Assert.AreEqual(3, store.graphs.Length);
@@ -122,7 +115,7 @@ namespace PathGraphTests
         public void AnUnknownGraphTypeLoadsNothingAndBacksUpTheBytesThatWereLoaded()
         {
             byte[] cache = Patch(Cache(1), "TestGraph", "TestGraqh", false);
-            PathGraphStore store = FreshStore();
+            PathGraphStore store = PathGraphScene.FreshStore();
             store.savedData = new byte[] { 9, 9 };
             store.startupCache = cache;
             store.cacheAtStartup = true;
@@ -134,7 +127,7 @@ namespace PathGraphTests
         [Test]
         public void MissingOrEmptyDataLogsAndLoadsNothing()
         {
-            PathGraphStore store = FreshStore();
+            PathGraphStore store = PathGraphScene.FreshStore();
             using (LogCapture log = new LogCapture())
             {
                 store.LoadStartupCache();
@@ -148,7 +141,7 @@ namespace PathGraphTests
 
         void AssertFailsCleanly(byte[] bad, string what)
         {
-            PathGraphStore store = FreshStore();
+            PathGraphStore store = PathGraphScene.FreshStore();
             TestGraph.largestAllocation = 0;
             using (LogCapture log = new LogCapture())
             {

@@ -19,12 +19,19 @@ namespace PathGraphTests
         {
             if (s_Finder == null)
                 s_Finder = EngineHost.hasBundle ? Find() : Build();
-            s_Finder.graphStore = new PathGraphStore();
-            s_Finder.graphStore.CollectGraphTypes();
-            s_Finder.graphStore.userLinks = new GraphNodeRecord[0];
             PathFinder.current = s_Finder;
+            FreshStore().userLinks = new GraphNodeRecord[0];
             PathFinder.processorRunning = false;
             return s_Finder;
+        }
+
+        // A new store for the active path finder, as one that has not loaded yet.
+        public static PathGraphStore FreshStore()
+        {
+            PathGraphStore store = new PathGraphStore();
+            store.CollectGraphTypes();
+            PathFinder.current.graphStore = store;
+            return store;
         }
 
         static PathFinder Find()

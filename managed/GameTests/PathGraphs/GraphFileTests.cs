@@ -263,6 +263,55 @@ namespace PathGraphTests
         }
 
         [Test]
+        public void AnUnreadableVersionRaisesWithStatusTwoAndLoadsNothing()
+        {
+            byte[] block = GraphBlockPython.FromHex(GraphBlockPython.Line(GraphBlockPython.Write("3.x.7", "current"), "hex"));
+            PathGraphSerializer serializer = new PathGraphSerializer(finder);
+            using (LogCapture log = new LogCapture())
+            {
+                Exception raised = null;
+                try
+                {
+                    serializer.BeginRead(block);
+                }
+                catch (Exception e)
+                {
+                    raised = e;
+                }
+                Assert.IsNotNull(raised);
+                Assert.AreEqual(GameLiterals.SerializerBadVersionError, raised.Message);
+                Assert.IsInstanceOf<FormatException>(raised.InnerException);
+                Assert.AreEqual(PathGraphSerializer.kVersionUnreadable, serializer.openStatus);
+                CollectionAssert.AreEqual(new[] { GameLiterals.SerializerBadVersion }, log.messages);
+            }
+            PathGraphStore loaded = PathGraphScene.FreshStore();
+            loaded.LoadGraphsFromBytes(new PathGraphSerializer(finder), block);
+            Assert.AreEqual(0, loaded.graphs.Length);
+            CollectionAssert.AreEqual(block, loaded.failedDataBackup);
+        }
+
+        [Test]
+        public void ANodeWithMoreLinksThanAByteCountsKeepsNoneAndTheBlockStaysReadable()
+        {
+            TestGraph wide = PathGraphScene.LineGraph(300, 0);
+            for (int i = 2; i < 300; i++)
+                wide.nodeArray[0].AddLink(wide.nodeArray[i], 7);
+            Assert.AreEqual(299, wide.nodeArray[0].links.Length);
+            store.AppendGraph(wide);
+            using (LogCapture log = new LogCapture())
+            {
+                store.StoreStartupCache(kAll);
+                CollectionAssert.Contains(log.messages, GameLiterals.SerializerTooManyLinks);
+            }
+            PathGraphStore loaded = PathGraphScene.FreshStore();
+            loaded.startupCache = store.startupCache;
+            loaded.LoadStartupCache();
+            PathNode[] nodes = loaded.graphs[0].nodeArray;
+            Assert.AreEqual(0, nodes[0].links.Length);
+            CollectionAssert.AreEqual(new[] { nodes[0], nodes[2] }, nodes[1].links, "the other nodes keep theirs");
+        }
+
+        [Test]
         public void UserLinksRoundTripInTheCurrentRecord()
         {
             GraphNodeRecord record = new GraphNodeRecord();

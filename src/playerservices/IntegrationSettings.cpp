@@ -1,5 +1,6 @@
 #include "playerservices/IntegrationSettings.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -31,7 +32,25 @@ bool IntegrationSettings::LoadFromFile(const std::string& path, std::string* err
                           : key == "telemetry_host"          ? &loaded.telemetryHost
                           : key == "device_registration_url" ? &loaded.deviceRegistrationBaseUrl
                           : key == "page_base_url"           ? &loaded.pageBaseUrl
+                          : key == "salt_1"                  ? &loaded.salt1
+                          : key == "salt_2"                  ? &loaded.salt2
+                          : key == "salt_3"                  ? &loaded.salt3
+                          : key == "salt_4"                  ? &loaded.salt4
+                          : key == "keychain_group_1"        ? &loaded.keychainGroup1
+                          : key == "keychain_group_2"        ? &loaded.keychainGroup2
+                          : key == "ca_file"                 ? &loaded.caFile
                                                              : nullptr;
+    if (key == "max_response_bytes") {
+      char* end = nullptr;
+      const unsigned long long bytes = std::strtoull(value.c_str(), &end, 10);
+      if (*end != '\0' || bytes == 0 || value[0] == '-') {
+        if (error != nullptr)
+          *error = path + ":" + std::to_string(number) + ": max_response_bytes needs a count";
+        return false;
+      }
+      loaded.maxResponseBytes = static_cast<size_t>(bytes);
+      continue;
+    }
     if (target == nullptr) {
       if (error != nullptr) *error = path + ":" + std::to_string(number) + ": unknown key " + key;
       return false;

@@ -3,6 +3,7 @@
 #include "platform/linux/ApplicationState.h"
 #include "platform/linux/BundleStrings.h"
 #include "platform/linux/CookieStorage.h"
+#include "platform/linux/Keychain.h"
 #include "platform/linux/NotificationHub.h"
 #include "platform/linux/PersonalData.h"
 #include "platform/linux/Reachability.h"
@@ -26,6 +27,7 @@ void ResetPlayerServicesForTests() {
   GetIntegrationSettings() = IntegrationSettings();
   GetNotificationHub().RemoveAllForTests();
   GetSharedCookieStorage().Clear();
+  Keychain::Shared().Reset();
   GetPersonalData().Reset();
   GetApplicationState().Reset();
   Reachability::SetCreationAllowed(true);

@@ -450,7 +450,7 @@ void ZQPrivateSession::initialiseUserIdUsingDataStore() {
 }
 
 void ZQPrivateSession::initialiseUserIdUsingKeychain(const std::string& accessGroup) {
-  ZQKeychainWrapper keychain("brevantix", "uniqueid", accessGroup);
+  ZQKeychainWrapper keychain(kZQKeychainAccount, "uniqueid", accessGroup);
   std::optional<PlatformValue> stored = keychain.myObjectForKey("userid");
   if (stored && stored->IsObjectOf(ZQUniqueId::kClassName))
     m_UserUID = ZQUniqueId::initWithCoder(*stored);
@@ -459,7 +459,7 @@ void ZQPrivateSession::initialiseUserIdUsingKeychain(const std::string& accessGr
 }
 
 void ZQPrivateSession::createNewUserIdUsingKeychain(const std::string& accessGroup) {
-  ZQKeychainWrapper keychain("brevantix", "uniqueid", accessGroup);
+  ZQKeychainWrapper keychain(kZQKeychainAccount, "uniqueid", accessGroup);
   createNewUserIdUsingKeychainWrapper(keychain);
 }
 

@@ -9,6 +9,7 @@
 
 #include "SdkTestFixture.h"
 #include "platform/linux/CookieStorage.h"
+#include "platform/linux/Keychain.h"
 #include "playerservices/IntegrationSettings.h"
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQKeychainWrapper.h"
@@ -127,17 +128,21 @@ TEST_F(IdentityTest, KeychainVariantsKeepTheIdInAnOwnerOnlyItem) {
   session->initialiseUserIdUsingKeychain("group.test");
   const std::optional<std::string> first = session->userID();
   ASSERT_TRUE(first);
-  ZQKeychainWrapper item("brevantix", "uniqueid", "group.test");
   struct stat info;
-  ASSERT_EQ(stat(item.GetFilePath().c_str(), &info), 0);
+  ASSERT_EQ(stat(Keychain::Shared().GetFilePath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   session->initialiseUserIdUsingKeychain("group.test");
   EXPECT_EQ(session->userID(), first);
   session->createNewUserIdUsingKeychain("group.test");
   EXPECT_NE(session->userID(), first);
-  EXPECT_EQ(ZQUniqueId::initWithCoder(*item.myObjectForKey("userid")).uid(), session->userID());
-  // An item without a readable id gets a new one.
-  item.mySetObject(PlatformValue::String("garbage"), "userid");
+  {
+    ZQKeychainWrapper item(kZQKeychainAccount, "uniqueid", "group.test");
+    EXPECT_EQ(ZQUniqueId::initWithCoder(*item.myObjectForKey("userid")).uid(), session->userID());
+    // An item without a readable id gets a new one.
+    item.mySetObject(PlatformValue::String("garbage"), "userid");
+  }
   session->initialiseUserIdUsingKeychain("group.test");
-  EXPECT_TRUE(item.myObjectForKey("userid")->IsObjectOf("ZQUniqueId"));
+  ZQKeychainWrapper reread(kZQKeychainAccount, "uniqueid", "group.test");
+  EXPECT_TRUE(reread.myObjectForKey("userid")->IsObjectOf("ZQUniqueId"));
+  EXPECT_EQ(ZQUniqueId::initWithCoder(*reread.myObjectForKey("userid")).uid(), session->userID());
 }

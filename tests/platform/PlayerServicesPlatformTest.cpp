@@ -17,6 +17,7 @@
 #include "platform/linux/NotificationHub.h"
 #include "platform/linux/Reachability.h"
 #include "platform/linux/TimeSource.h"
+#include "platform/linux/URL.h"
 #include "platform/linux/WallClock.h"
 
 namespace {
@@ -192,4 +193,78 @@ TEST(CookieStorageTest, CookiesAreKeptByNameDomainAndPath) {
   EXPECT_TRUE(cookies.DeleteCookie({"JSESSIONID", "", ".services.example", "/"}));
   EXPECT_FALSE(cookies.DeleteCookie({"JSESSIONID", "", ".services.example", "/"}));
   EXPECT_EQ(cookies.GetCookies().size(), 1u);
+}
+
+TEST(URLTest, PartsResolutionAndLegacyEscapes) {
+  const std::optional<URL> url = URL::Parse("https://Services.Example:8443/lite/a/b.cuid?x=1&y=2");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->scheme(), "https");
+  EXPECT_EQ(url->host(), "services.example");
+  EXPECT_EQ(url->port(), 8443);
+  EXPECT_EQ(url->hostAndPort(), "services.example:8443");
+  EXPECT_EQ(url->path(), "/lite/a/b.cuid");
+  EXPECT_EQ(url->query(), "x=1&y=2");
+  EXPECT_EQ(url->pathComponents(), (std::vector<std::string>{"/", "lite", "a", "b.cuid"}));
+  EXPECT_EQ(URL::Parse("https://h/")->port(), 443);
+  EXPECT_EQ(URL::Parse("https://h/")->hostAndPort(), "h");
+  EXPECT_EQ(URL::Parse("https://h:8443/lite/a/b")->Resolve("../c?z")->absoluteString(),
+            "https://h:8443/lite/c?z");
+  EXPECT_EQ(url->Resolve("https://other/p")->host(), "other");
+  EXPECT_TRUE(URL::Parse("lantrel-contactimage://12"));
+  for (const char* bad : {"", "no scheme", "https://a b/", "/relative"})
+    EXPECT_FALSE(URL::Parse(bad)) << bad;
+  EXPECT_EQ(*URL::Parse("https://a/x"), *URL::Parse("https://a/x"));
+  EXPECT_EQ(HostWithoutPort("Localhost:123"), "localhost");
+  EXPECT_EQ(AddPercentEscapes("a b%&=+/?#\xc3\xa9~"), "a%20b%25&=+/?#%C3%A9~");
+}
+
+TEST(CookieStorageTest, SetCookieLinesMatchRequestsAndPersistWithTheirExpiry) {
+  FakePlatform platform;
+  WallClock::SetManual(1767225600.0);  // 2026-01-01
+  CookieStorage cookies;
+  const std::string file = platform.GetRoot() + "/Library/Cookies";
+  cookies.SetFilePath(file);
+  const URL answered = *URL::Parse("https://www.example.com/lite/page.cuid");
+  cookies.SetCookiesFromResponse(
+      {"JSESSIONID=1; Path=/; HttpOnly", "REMEMBER_ME=2; Max-Age=3600; Domain=.example.com",
+       "Long=3; Expires=Wed, 01 Jan 2031 00:00:00 GMT; Domain=example.com; Path=/lite",
+       "Here=4", "Foreign=5; Domain=other.com", "Secure=6; Secure; Max-Age=60",
+       "Gone=7; Max-Age=0"},
+      answered);
+  auto names = [&](const char* url) {
+    std::vector<std::string> found;
+    for (const HttpCookie& c : cookies.CookiesForURL(*URL::Parse(url))) found.push_back(c.name);
+    return found;
+  };
+  EXPECT_EQ(names("https://www.example.com/lite/x"),
+            (std::vector<std::string>{"JSESSIONID", "REMEMBER_ME", "Long", "Here", "Secure"}));
+  EXPECT_EQ(names("http://api.example.com/lite"), (std::vector<std::string>{"REMEMBER_ME", "Long"}));
+  EXPECT_EQ(names("https://example.com/liter"), (std::vector<std::string>{}));
+  // Without a Path the cookie's path is the request path's folder.
+  EXPECT_EQ(cookies.CookieHeaderForURL(*URL::Parse("https://www.example.com/other")),
+            "JSESSIONID=1");
+  EXPECT_EQ(cookies.CookieHeaderForURL(*URL::Parse("https://www.example.com/lite")),
+            "JSESSIONID=1; REMEMBER_ME=2; Long=3; Here=4; Secure=6");
+  // A restart keeps the cookies with an expiry, from an owner-only file.
+  struct stat info;
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  CookieStorage restarted;
+  restarted.SetFilePath(file);
+  std::vector<std::string> kept;
+  for (const HttpCookie& c : restarted.GetCookies()) kept.push_back(c.name + "@" + c.domain);
+  EXPECT_EQ(kept, (std::vector<std::string>{"REMEMBER_ME@.example.com", "Long@.example.com",
+                                            "Secure@www.example.com"}));
+  EXPECT_EQ(restarted.DeleteCookies("Long", ".example.com"), 1);
+  CookieStorage again;
+  again.SetFilePath(file);
+  EXPECT_EQ(again.GetCookies().size(), 2u);
+  // Expired cookies are neither sent nor loaded; a past expiry deletes.
+  WallClock::AdvanceManual(7200);
+  EXPECT_EQ(names("https://www.example.com/lite/"),
+            (std::vector<std::string>{"JSESSIONID", "Long", "Here"}));
+  cookies.SetCookiesFromResponse({"Here=x; Expires=Thu, 01 Jan 1970 00:00:01 GMT"}, answered);
+  EXPECT_EQ(names("https://www.example.com/lite/"),
+            (std::vector<std::string>{"JSESSIONID", "Long"}));
+  WallClock::ClearManual();
 }

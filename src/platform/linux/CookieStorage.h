@@ -1,18 +1,26 @@
 // The process's shared HTTP cookie storage: cookies by (name, domain, path), in the order they
-// were set. A cookie set with a Domain attribute is stored with its domain as given, usually
-// with a leading "." (".example.com"); one set without keeps the request's host. Safe from any
-// thread.
+// were set. A cookie set with a Domain attribute is stored with a leading "." (".example.com")
+// and goes to that domain and its sub-domains; one set without keeps the request's host and goes
+// to that host only. The URL connection sends the cookies of a request's URL and stores the
+// Set-Cookie lines of every response. Cookies with an expiry are kept in an owner-only file when
+// the storage has one; cookies without one last until the process ends. Safe from any thread.
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+class URL;
 
 struct HttpCookie {
   std::string name;
   std::string value;
   std::string domain;
   std::string path = "/";
+  std::optional<double> expires;  // seconds since 1970; nothing: a session cookie
+  bool secure = false;
+  bool httpOnly = false;
 };
 
 class CookieStorage {
@@ -22,11 +30,29 @@ class CookieStorage {
   std::vector<HttpCookie> GetCookies() const;
   // Deletes the cookie with that name, domain and path; false when there was none.
   bool DeleteCookie(const HttpCookie& cookie);
+  // Deletes every cookie of that name and domain (as stored); the number deleted.
+  int DeleteCookies(const std::string& name, const std::string& domain);
   void Clear();
 
+  // Stores the cookies of a response's Set-Cookie values for the URL that answered. A cookie
+  // whose Domain does not cover the URL's host is refused; Max-Age wins over Expires, and a past
+  // expiry deletes the cookie.
+  void SetCookiesFromResponse(const std::vector<std::string>& setCookieValues, const URL& url);
+  // The unexpired cookies that go with a request for url (domain, path, secure), in order.
+  std::vector<HttpCookie> CookiesForURL(const URL& url) const;
+  // "name=value; name2=value2", or "" when none.
+  std::string CookieHeaderForURL(const URL& url) const;
+
+  // Keeps the cookies with an expiry in path (loaded now, written on every change); "" keeps
+  // them in memory only.
+  void SetFilePath(const std::string& path);
+
  private:
+  void SaveLocked() const;
+
   mutable std::mutex m_Mutex;
   std::vector<HttpCookie> m_Cookies;
+  std::string m_Path;
 };
 
 CookieStorage& GetSharedCookieStorage();

@@ -39,6 +39,8 @@ bool IntegrationSettings::LoadFromFile(const std::string& path, std::string* err
                           : key == "keychain_group_1"        ? &loaded.keychainGroup1
                           : key == "keychain_group_2"        ? &loaded.keychainGroup2
                           : key == "ca_file"                 ? &loaded.caFile
+                          : key == "bundle_name"             ? &loaded.bundleName
+                          : key == "bundle_version"          ? &loaded.bundleVersion
                                                              : nullptr;
     if (key == "max_response_bytes") {
       char* end = nullptr;

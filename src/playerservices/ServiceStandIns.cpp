@@ -1,6 +1,7 @@
 #include "playerservices/ServiceStandIns.h"
 
 #include "playerservices/SdkRuntime.h"
+#include "playerservices/ZQServerDataClasses.h"
 
 ZQTheming& ZQTheming::sharedInstance() {
   static ZQTheming theming;
@@ -20,8 +21,12 @@ bool ZQTheming::validateTheme(std::string*) {
 
 void ZQAsyncPostManager::startPosting() { ZQRecordCall("ZQAsyncPostManager.startPosting"); }
 
-void ZQAsyncPostManager::scheduleDataForPost(const std::string& kind, const std::string& url) {
-  ZQRecordCall("ZQAsyncPostManager.scheduleDataForPost " + kind + " " + url);
+void ZQAsyncPostManager::scheduleDataForPost(const std::shared_ptr<ZQAbstractServerData>& data) {
+  const std::string kind = data->_dataType == ZQDeviceToken::kDataType
+                               ? (data->_postData ? "ZQDeviceToken(token)" : "ZQDeviceToken")
+                               : ZQAbstractServerData::stringFromDataType(data->_dataType);
+  ZQRecordCall("ZQAsyncPostManager.scheduleDataForPost " + kind + " " +
+               (data->_url ? data->_url->absoluteString() : std::string("(null)")));
 }
 
 void ZQGameCenterPostManager::startPosting() {
@@ -38,6 +43,10 @@ void ZQFetchManager::stopFetching() { ZQRecordCall("ZQFetchManager.stopFetching"
 void ZQFetchManager::clearDataWithCompleteClean(bool complete) {
   ZQRecordCall(std::string("ZQFetchManager.clearDataWithCompleteClean ") +
                (complete ? "YES" : "NO"));
+}
+
+void ZQFetchManager::clearUrlFromCache(const std::string& url) {
+  ZQRecordCall("ZQFetchManager.clearUrlFromCache " + url);
 }
 
 ZQLoginHandler& ZQLoginHandler::sharedInstance() {

@@ -5,9 +5,12 @@
 // recorder) and answers what a service that has nothing to do answers.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class ZQAbstractServerData;
 
 class ZQTheming {
  public:
@@ -16,17 +19,24 @@ class ZQTheming {
   std::optional<std::string> setCurrentTheme(const std::optional<std::string>& themeName);
   // YES: the theme's own checks come with the theme archive.
   bool validateTheme(std::string* errorDescription);
-  void Reset() { m_Current.reset(); }
+  // The current theme's capability tokens, comma-separated ("" for none).
+  const std::string& themeCapabilities() const { return m_Capabilities; }
+  void SetCapabilitiesForTests(std::string capabilities) { m_Capabilities = std::move(capabilities); }
+  void Reset() {
+    m_Current.reset();
+    m_Capabilities.clear();
+  }
 
  private:
   std::optional<std::string> m_Current;
+  std::string m_Capabilities;
 };
 
 class ZQAsyncPostManager {
  public:
   void startPosting();
   // Takes a server-data object for posting (its kind and URL are recorded).
-  void scheduleDataForPost(const std::string& kind, const std::string& url);
+  void scheduleDataForPost(const std::shared_ptr<ZQAbstractServerData>& data);
 };
 
 class ZQGameCenterPostManager {
@@ -39,6 +49,8 @@ class ZQFetchManager {
   static ZQFetchManager& sharedInstance();
   void stopFetching();
   void clearDataWithCompleteClean(bool complete);
+  // Drops the cached pages of a URL (the absolute string is recorded).
+  void clearUrlFromCache(const std::string& url);
 };
 
 class ZQLoginHandler {
@@ -48,8 +60,3 @@ class ZQLoginHandler {
   bool isUserLoggedIn() const { return false; }
 };
 
-// A device-token server-data object: the token (nothing when push is off) and its post URL.
-struct ZQDeviceToken {
-  std::optional<std::vector<uint8_t>> deviceToken;
-  std::string url;
-};

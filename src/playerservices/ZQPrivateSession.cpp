@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/PlatformServices.h"
 #include "platform/linux/AppHost.h"
@@ -13,12 +14,16 @@
 #include "platform/linux/NotificationHub.h"
 #include "platform/linux/PersonalData.h"
 #include "platform/linux/Reachability.h"
+#include "platform/linux/URL.h"
+#include "platform/linux/URLConnection.h"
 #include "platform/linux/ViewModels.h"
 #include "platform/linux/WallClock.h"
 #include "playerservices/IntegrationSettings.h"
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQKeychainWrapper.h"
+#include "playerservices/ZQRequestSignatures.h"
+#include "playerservices/ZQServerDataClasses.h"
 
 namespace {
 
@@ -39,25 +44,18 @@ std::string SystemVersionMajor() {
   return version.substr(0, version.find('.'));
 }
 
-// The host of an absolute URL, lower case; "" when there is none.
-std::string UrlHost(const std::string& url) {
-  const size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return "";
-  const size_t start = scheme + 3;
-  const size_t end = url.find_first_of("/?#", start);
-  std::string authority = url.substr(start, end == std::string::npos ? end : end - start);
-  const size_t at = authority.rfind('@');
-  if (at != std::string::npos) authority.erase(0, at + 1);
-  const size_t colon = authority.find(':');
-  if (colon != std::string::npos) authority.erase(colon);
-  for (char& c : authority) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return authority;
+// HTTPS to the host of a host setting ("host" or "host:port"; without a port any port is the
+// host's).
+bool IsHttpsOnHost(const URL& url, const std::string& hostSetting) {
+  if (!url.isHttps() || hostSetting.empty()) return false;
+  if (url.host() != HostWithoutPort(hostSetting)) return false;
+  const size_t colon = hostSetting.rfind(':');
+  return colon == std::string::npos || url.port() == std::atoi(hostSetting.c_str() + colon + 1);
 }
 
 bool IsServiceHostUrl(const std::string& url) {
-  std::string host = GetIntegrationSettings().serviceHost;
-  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return url.compare(0, 8, "https://") == 0 && !host.empty() && UrlHost(url) == host;
+  const std::optional<URL> parsed = URL::Parse(url);
+  return parsed && IsHttpsOnHost(*parsed, GetIntegrationSettings().serviceHost);
 }
 
 // Percent-escaping of a form key or value: unreserved characters and the reserved ones that do
@@ -422,18 +420,20 @@ void ZQPrivateSession::sendUpdatePlayerNotification() {
 void ZQPrivateSession::postDeviceToken(const std::optional<std::vector<uint8_t>>& token,
                                        bool success) {
   startPostManager();
-  ZQDeviceToken data;
   const std::string& base = GetIntegrationSettings().deviceRegistrationBaseUrl;
+  std::string url;
+  std::shared_ptr<ZQDeviceToken> data;
   if (token && success) {
-    data.url = base + "apns_device_token.apns";
-    data.deviceToken = token;
-    ZQDebugLog("[ZQPrivateSession] posting for push with url " + data.url);
+    url = base + "apns_device_token.apns";
+    ZQDebugLog("[ZQPrivateSession] posting for push with url " + url);
+    data = std::make_shared<ZQDeviceToken>(ZQDeviceToken::DescriptionOfToken(*token));
   } else {
-    data.url = base + "apns_off.apns";
-    ZQDebugLog("[ZQPrivateSession] posting for push turned off with " + data.url);
+    url = base + "apns_off.apns";
+    ZQDebugLog("[ZQPrivateSession] posting for push turned off with " + url);
+    data = std::make_shared<ZQDeviceToken>();  // no token: nothing of its own to post
   }
-  m_PostManager->scheduleDataForPost(data.deviceToken ? "ZQDeviceToken(token)" : "ZQDeviceToken",
-                                     data.url);
+  data->_url = URL::Parse(url);
+  m_PostManager->scheduleDataForPost(data);
 }
 
 void ZQPrivateSession::initialiseUserIdUsingDataStore() {
@@ -483,14 +483,14 @@ std::optional<std::string> ZQPrivateSession::UUID() const {
 void ZQPrivateSession::clearDataForUniqueIDChangeAndClearCloudStores(bool clearCloudStores) {
   m_Secret.reset();
   ZQRecordCall("identity.forget signature");
-  ZQRecordCall("gamecenter.updateSecretForGameCenterPlayerId");
+  updateSecretForGameCenterPlayerId();
   ZQFetchManager::sharedInstance().stopFetching();
   ZQFetchManager::sharedInstance().clearDataWithCompleteClean(true);
   ZQLoginHandler::sharedInstance().setIsFirstUiActivationToday(true);
   if (!clearCloudStores) return;
   // Sign-in cookies of the player-services host, also those set with a Domain attribute
   // (".host"), so the next identity does not inherit the previous one's sign-in.
-  const std::string& host = GetIntegrationSettings().serviceHost;
+  const std::string host = HostWithoutPort(GetIntegrationSettings().serviceHost);
   CookieStorage& cookies = GetSharedCookieStorage();
   int deleted = 0;
   for (const HttpCookie& cookie : cookies.GetCookies()) {
@@ -653,4 +653,67 @@ void ZQPrivateSession::setManager(std::shared_ptr<void> manager, const std::stri
 std::shared_ptr<void> ZQPrivateSession::managerForService(const std::string& service) const {
   auto it = m_ServiceManagers.find(service);
   return it != m_ServiceManagers.end() ? it->second : nullptr;
+}
+
+// Requests.
+
+std::string ZQPrivateSession::hexHashForString(const std::string& text) {
+  return ZQHexHashForString(text);
+}
+
+std::string ZQPrivateSession::identity() const {
+  if (std::optional<std::string> user = userID()) return *user;
+  if (std::optional<std::string> uuid = UUID()) return *uuid;
+  if (std::optional<std::string> udid = UDID()) return *udid;
+  return "";
+}
+
+std::string ZQPrivateSession::sessionSignature() {
+  if (!m_Secret)
+    m_Secret = ZQSessionSignature(identity(), m_AppId.value_or(""), m_SecretKey.value_or(""));
+  return *m_Secret;
+}
+
+void ZQPrivateSession::updateSecretForGameCenterPlayerId() {
+  ZQRecordCall("gamecenter.updateSecretForGameCenterPlayerId");
+  if (!m_GcPlayerId) {
+    m_GcSecret.reset();
+    return;
+  }
+  m_GcSecret = ZQGameCenterSignature(*m_GcPlayerId, identity(), m_AppId.value_or(""),
+                                     m_SecretKey.value_or(""));
+}
+
+void ZQPrivateSession::setGameCenterPlayer(std::optional<std::string> playerId,
+                                           std::optional<std::string> alias) {
+  m_GcPlayerId = std::move(playerId);
+  m_GcPlayerAlias = std::move(alias);
+  updateSecretForGameCenterPlayerId();
+}
+
+bool ZQPrivateSession::isSessionHostUrl(const URL& url) {
+  const IntegrationSettings& settings = GetIntegrationSettings();
+  return IsHttpsOnHost(url, settings.serviceHost) || IsHttpsOnHost(url, settings.telemetryHost);
+}
+
+void ZQPrivateSession::addHeadersToURLRequest(URLRequest& request) {
+  if (m_AppId) request.SetHeader("x-lantrel-appid", *m_AppId);
+  if (std::optional<std::string> uuid = UUID()) request.SetHeader("x-lantrel-uuid", *uuid);
+  if (std::optional<std::string> udid = UDID()) request.SetHeader("x-lantrel-udid", *udid);
+  if (std::optional<std::string> user = userID()) request.SetHeader("x-lantrel-userid", *user);
+  request.SetHeader("x-lantrel-uname", GetDevice().profile.machine);
+  request.SetHeader("x-lantrel-secret", sessionSignature());
+  request.SetHeader("x-lantrel-appversion", ZQFormat("%4.4f", m_Version));
+  request.SetHeader("x-lantrel-sdkname", "lantrel-zorbane");
+  request.SetHeader("x-lantrel-lantrelversion", "0.3 build 77");
+  if (isSettingOn(5) && m_GcPlayerId) {
+    request.SetHeader("x-lantrel-gcid", *m_GcPlayerId);
+    if (m_GcPlayerAlias)
+      request.SetHeader("x-lantrel-gcalias", AddPercentEscapes(*m_GcPlayerAlias));
+    if (m_GcSecret) request.SetHeader("x-lantrel-gcsecret", *m_GcSecret);
+  }
+  const std::string& capabilities = ZQTheming::sharedInstance().themeCapabilities();
+  if (!capabilities.empty()) request.SetHeader("x-lantrel-themecaps", capabilities);
+  const int status = m_Reachability ? m_Reachability->GetStatus() : 0;
+  request.SetHeader("x-lantrel-connection", status == 1 ? "cell" : status == 2 ? "wifi" : "none");
 }

@@ -18,6 +18,8 @@
 #include "playerservices/ZQUniqueId.h"
 
 class Reachability;
+class URL;
+struct URLRequest;
 class ShellWindow;
 class ZQKeychainWrapper;
 
@@ -96,6 +98,20 @@ class ZQPrivateSession {
   bool isReadyForNetworkTransfers() const { return true; }  // no data sharing in this edition
   void sendUpdatePlayerNotification();
   void postDeviceToken(const std::optional<std::vector<uint8_t>>& token, bool success);
+
+  // Requests: the header set of every request to the service and telemetry hosts.
+  void addHeadersToURLRequest(URLRequest& request);
+  static std::string hexHashForString(const std::string& text);
+  // The user id, else the UUID, else the device id ("" with none).
+  std::string identity() const;
+  // The session signature, computed on first use and kept until an identity change.
+  std::string sessionSignature();
+  void updateSecretForGameCenterPlayerId();
+  void setGameCenterPlayer(std::optional<std::string> playerId, std::optional<std::string> alias);
+  const std::optional<std::string>& gameCenterSecret() const { return m_GcSecret; }
+  // Whether a request for url may carry the session's headers: HTTPS to the player-services or
+  // the telemetry host. Other hosts (remote images, page links) and plain HTTP get none.
+  static bool isSessionHostUrl(const URL& url);
 
   // Identity.
   void initialiseUserIdUsingDataStore();

@@ -14,6 +14,8 @@ using OrderedJson = nlohmann::ordered_json;
 const char kArchiver[] = "KorvaKeyedArchive";
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+}  // namespace
+
 void AppendJsonString(const std::string& text, std::string* out) {
   out->push_back('"');
   size_t run = 0;
@@ -76,6 +78,8 @@ std::string EncodeBase64(const std::vector<uint8_t>& bytes) {
   }
   return out;
 }
+
+namespace {
 
 bool DecodeBase64(const std::string& text, std::vector<uint8_t>* bytes) {
   if (text.size() % 4 != 0) return false;

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/linux/PlatformValue.h"
 
@@ -23,6 +25,13 @@ bool WriteKeyedArchiveFile(const std::string& path, const PlatformValue& root,
                            std::string* error = nullptr);
 // Nothing for a missing, unreadable or damaged file.
 std::optional<PlatformValue> ReadKeyedArchiveFile(const std::string& path);
+
+// JSON pieces shared with the plain JSON writer: a string with its escapes; the shortest text
+// that reads back as the same double, always with a fraction or exponent (non-finite: null);
+// bytes as base64.
+void AppendJsonString(const std::string& text, std::string* out);
+void AppendJsonDouble(double value, std::string* out);
+std::string EncodeBase64(const std::vector<uint8_t>& bytes);
 
 // Appends the JSON of one value in the archive's form.
 void AppendArchiveJson(const PlatformValue& value, std::string* out);

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineTestHost.h"
@@ -147,6 +148,24 @@ void RunSolid(benchmark::State& state, const char* loop) {
 void BM_SolidOurs(benchmark::State& s) { RunSolid(s, "SolidTexture"); }
 void BM_SolidReference(benchmark::State& s) { RunSolid(s, "SolidTextureReference"); }
 
+void BM_MoveTo(benchmark::State& s) { RunFrames(s, "SetupMoveTo"); }
+void BM_MoveReference(benchmark::State& s) { RunFrames(s, "SetupMoveReference"); }
+void BM_MoveBy(benchmark::State& s) { RunFrames(s, "SetupMoveBy"); }
+void BM_RotateTo(benchmark::State& s) { RunFrames(s, "SetupRotateTo"); }
+void BM_Shake(benchmark::State& s) { RunFrames(s, "SetupShake"); }
+void BM_ColorRenderer(benchmark::State& s) { RunFrames(s, "SetupColor"); }
+
+void RunPathStarts(benchmark::State& state, const char* loop) {
+  Call<int>("SetupHosts", 100);
+  const int points = static_cast<int>(state.range(0));
+  for (auto _ : state) Call<int64_t>(loop, points);
+  state.SetItemsProcessed(state.iterations() * 100);
+  Call<int>("SetupEmpty", 0);
+}
+
+void BM_PathStarts(benchmark::State& s) { RunPathStarts(s, "PathStartsWithSpeed"); }
+void BM_PathStartsWithoutSpeed(benchmark::State& s) { RunPathStarts(s, "PathStartsWithoutSpeed"); }
+
 void RegisterBenchmarks() {
   for (const char* name :
        {"BM_TweenUpdate/ours", "BM_TweenUpdate/delegate_loop", "BM_TweenUpdate/empty_frame"}) {
@@ -187,6 +206,30 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_Easing/math_pow", &BM_MathPow);
   benchmark::RegisterBenchmark("BM_Easing/math_sin", &BM_MathSin);
   benchmark::RegisterBenchmark("BM_Easing/polynomial", &BM_Polynomial);
+  // One frame with N transform or colour tweens stepping; move-to against a hand-written loop
+  // easing N transforms.
+  const std::pair<const char*, void (*)(benchmark::State&)> kinds[] = {
+      {"BM_MoveTo/ours", &BM_MoveTo},       {"BM_MoveTo/hand_loop", &BM_MoveReference},
+      {"BM_MoveBy/ours", &BM_MoveBy},       {"BM_RotateTo/ours", &BM_RotateTo},
+      {"BM_ShakePosition/ours", &BM_Shake}, {"BM_ColorRenderer/ours", &BM_ColorRenderer},
+  };
+  for (const auto& kind : kinds)
+    benchmark::RegisterBenchmark(kind.first, kind.second)
+        ->Arg(10)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Arg(5000)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.3);
+  // Starts of path moves over 10 and 1,000 points, with the speed rule and without.
+  benchmark::RegisterBenchmark("BM_PathStart/ours", &BM_PathStarts)
+      ->Arg(10)
+      ->Arg(1000)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_PathStart/no_speed", &BM_PathStartsWithoutSpeed)
+      ->Arg(10)
+      ->Arg(1000)
+      ->Unit(benchmark::kMicrosecond);
   // A point of a 10-point path per call, kEaseCalls calls.
   benchmark::RegisterBenchmark("BM_CurvePoint/ours", &BM_PathPointAt);
   benchmark::RegisterBenchmark("BM_CurvePoint/coefficients", &BM_PathCoefficients);

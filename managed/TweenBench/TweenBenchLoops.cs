@@ -339,4 +339,90 @@ public static class TweenBenchLoops
         KorvaEngine.Object.DestroyImmediate(texture);
         return bytes;
     }
+
+    // Transform tweens stepped by real frames: N objects, each with one long tween of the kind.
+    static int SetupKind(int n, string kind, string variant, params object[] keys)
+    {
+        Clear();
+        for (int i = 0; i < n; ++i)
+        {
+            GameObject o = kind == Tween.Kinds.Color ? GameObject.CreatePrimitive(PrimitiveShape.Cube) : new GameObject("k" + i);
+            Hashtable table = Tween.NormalizeArgs(Tween.MakeArgs(keys));
+            table[Tween.Keys.Duration] = 1e6f;
+            table[Tween.Keys.Kind] = kind;
+            table[Tween.Keys.Variant] = variant;
+            Tween.Attach(o, table);
+            objects.Add(o);
+        }
+        EngineHost.StepFrames(2);
+        return Tween.Count();
+    }
+
+    public static int SetupMoveTo(int n) { return SetupKind(n, "move", "to", "position", new Vector3(5, 5, 5)); }
+    public static int SetupMoveBy(int n) { return SetupKind(n, "move", "by", "amount", new Vector3(5, 5, 5)); }
+    public static int SetupRotateTo(int n) { return SetupKind(n, "rotate", "to", "rotation", new Vector3(0, 90, 0)); }
+    public static int SetupShake(int n) { return SetupKind(n, "shake", "position", "amount", new Vector3(1, 1, 1)); }
+    public static int SetupColor(int n) { return SetupKind(n, "color", "to", "color", Color.red); }
+
+    // The hand-written reference: one behaviour easing N transforms to a point each frame.
+    public static int SetupMoveReference(int n)
+    {
+        Clear();
+        GameObject o = new GameObject("move reference");
+        TweenBenchMover mover = o.AddComponent<TweenBenchMover>();
+        mover.targets = new Transform[n];
+        mover.starts = new Vector3[n];
+        for (int i = 0; i < n; ++i)
+        {
+            GameObject moved = new GameObject("moved " + i);
+            mover.targets[i] = moved.transform;
+            objects.Add(moved);
+        }
+        objects.Add(o);
+        EngineHost.StepFrames(2);
+        return n;
+    }
+
+    // Starts of 100 path moves over n points, with or without the speed rule (which measures the
+    // curve); the frame that begins them and their stop are part of each start.
+    static long PathStarts(int n, bool speed)
+    {
+        Vector3[] points = BenchPath(n);
+        for (int i = 0; i < 100; ++i)
+        {
+            Hashtable table = Tween.NormalizeArgs(Tween.MakeArgs(Tween.Keys.Path, points, Tween.Keys.Duration, 1e6f));
+            if (speed) table[Tween.Keys.Speed] = 1e-6f;
+            table[Tween.Keys.Kind] = Tween.Kinds.Move;
+            table[Tween.Keys.Variant] = Tween.Variants.To;
+            Tween.Attach(objects[i], table);
+        }
+        EngineHost.StepFrames(1);
+        Tween.Stop();
+        EngineHost.StepFrames(1);
+        return 0;
+    }
+
+    public static long PathStartsWithSpeed(int n) { return PathStarts(n, true); }
+    public static long PathStartsWithoutSpeed(int n) { return PathStarts(n, false); }
+}
+
+public class TweenBenchMover : MonoBehaviour
+{
+    public Transform[] targets;
+    public Vector3[] starts;
+    public float elapsed;
+    static readonly Vector3 kEnd = new Vector3(5, 5, 5);
+
+    static float Ease(float start, float end, float t) { return (end - start) * (1 - Mathf.Pow(2, -10 * t)) + start; }
+
+    void Update()
+    {
+        float t = elapsed / 1e6f;
+        for (int i = 0; i < targets.Length; ++i)
+        {
+            Vector3 s = starts[i];
+            targets[i].position = new Vector3(Ease(s.x, kEnd.x, t), Ease(s.y, kEnd.y, t), Ease(s.z, kEnd.z, t));
+        }
+        elapsed += Time.deltaTime;
+    }
 }

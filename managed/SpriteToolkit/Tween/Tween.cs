@@ -54,14 +54,12 @@ public partial class Tween : MonoBehaviour
         Alternate = 2
     }
 
-    // The material colour properties colour tweens drive, named as the shaders name them.
+    // The material colour properties colour tweens drive, named as the project's shaders declare
+    // them: the main colour, and the tint of the particle shaders.
     public enum ColorProperty
     {
         _Color = 0,
-        _SpecColor = 1,
-        _Emission = 2,
-        _ReflectColor = 3,
-        _TintColor = 4
+        _TintColor = 1
     }
 
     public static class DefaultSettings

@@ -178,6 +178,15 @@ public partial class Tween
         if (progress == 1) WriteColors(1);
     }
 
+    // The shader property names, by value, so that a step builds no text.
+    static readonly string[] kColorPropertyNames = System.Enum.GetNames(typeof(ColorProperty));
+
+    static string ColorPropertyName(ColorProperty property)
+    {
+        int index = (int)property;
+        return index >= 0 && index < kColorPropertyNames.Length ? kColorPropertyNames[index] : property.ToString();
+    }
+
     // Writes column `column` of the colour rows to the first holder the host has.
     void WriteColors(int column)
     {
@@ -198,7 +207,7 @@ public partial class Tween
         {
             // The material list is read once per write, not once per row.
             Material[] materials = holder.materials;
-            string property = colorProperty.ToString();
+            string property = ColorPropertyName(colorProperty);
             int rows = Mathf.Min(colors.GetLength(0), materials.Length);
             for (int i = 0; i < rows; ++i) materials[i].SetColor(property, colors[i, column]);
             return;

@@ -164,7 +164,7 @@ public partial class Tween
         {
             Material[] materials = holder.materials;
             colors = new Color[materials.Length, 3];
-            string property = colorProperty.ToString();
+            string property = ColorPropertyName(colorProperty);
             for (int i = 0; i < materials.Length; ++i)
                 colors[i, 0] = colors[i, 1] = materials[i].GetColor(property);
         }

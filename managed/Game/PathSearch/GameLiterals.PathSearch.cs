@@ -71,7 +71,7 @@ public static partial class GameLiterals
     public const string GraphSettingsMissingStart = "The settings of graph ";
     public const string GraphSettingsMissingEnd = " are missing from the graph data";
     public const string GraphAnchorCount = "Anchors in the graph data: ";
-    public const string GraphAnchorName = "  anchor ";
+    public const string GraphAnchorListEntry = "  anchor ";
     public const string GraphTypeNotCreatedStart = "Could not create a graph of the stored type \"";
     public const string GraphsLoadFailed = "Loading the graphs failed, nothing was loaded: ";
 

@@ -183,7 +183,7 @@ public class PathGraphStore
                 Debug.LogError(GameLiterals.GraphAnchorCount +
                                serializer.namedPositions.Count.ToString(CultureInfo.InvariantCulture));
                 foreach (string name in serializer.AnchorNames())
-                    Debug.LogError(GameLiterals.GraphAnchorName + name);
+                    Debug.LogError(GameLiterals.GraphAnchorListEntry + name);
                 continue;
             }
             string typeName = serializer.ReadString();

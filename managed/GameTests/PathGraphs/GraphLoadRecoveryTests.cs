@@ -94,7 +94,7 @@ namespace PathGraphTests
                 store.LoadGraphsFromBytes(new PathGraphSerializer(finder),
                                           Patch(block, GameLiterals.AnchorGraphSettings + "1", GameLiterals.AnchorGraphSettings + "X", true));
                 StringAssert.StartsWith(GameLiterals.GraphSettingsMissingStart + "1", log.messages.Find(m => m.StartsWith(GameLiterals.GraphSettingsMissingStart)));
-                CollectionAssert.Contains(log.messages, GameLiterals.GraphAnchorName + GameLiterals.AnchorHeader, "the known anchors are listed");
+                CollectionAssert.Contains(log.messages, GameLiterals.GraphAnchorListEntry + GameLiterals.AnchorHeader, "the known anchors are listed");
             }
             Assert.AreEqual(2, store.graphs.Length, "the others load, in their stored order");
             Assert.AreEqual(ids[0], store.graphs[0].GraphId);

@@ -195,6 +195,20 @@ namespace SpriteToolkitTests
             RunToTheEnd(tween);
             Assert.AreEqual(new Color(0, 0, 1, 0.25f), cube.renderer.materials[0].color);
 
+            // a GUI texture before anything else; a GUI text through its material
+            GameObject panel = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+            GUITexture gui = panel.AddComponent<GUITexture>();
+            gui.color = Color.white;
+            Color cubeColour = panel.renderer.material.color;
+            RunToTheEnd(Begin(panel, Table("color", "to", "color", Color.green, "duration", 0.1f)));
+            Assert.AreEqual(Color.green, gui.color);
+            Assert.AreEqual(cubeColour, panel.renderer.material.color);
+            KorvaEngine.Object.Destroy(panel);
+            GameObject label = new GameObject("label");
+            GUIText text = label.AddComponent<GUIText>();
+            RunToTheEnd(Begin(label, Table("color", "to", "alpha", 0.5f, "duration", 0.1f)));
+            Assert.AreEqual(0.5f, text.material.color.a);
+
             GameObject lamp = new GameObject("lamp");
             Light light = lamp.AddComponent<Light>();
             light.color = Color.white;

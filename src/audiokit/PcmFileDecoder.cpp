@@ -1,10 +1,12 @@
 // WAV (RIFF) and AIFF/AIFC readers of our own: uncompressed PCM 8/16/24/32-bit and 32-bit float,
-// including WAVE_FORMAT_EXTENSIBLE, into the kit's little-endian formats (8-bit as signed).
+// including WAVE_FORMAT_EXTENSIBLE, into the kit's little-endian formats (8-bit as signed); IMA
+// ADPCM WAV files go to their block decoder.
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "audiokit/Decoder.h"
+#include "audiokit/ImaAdpcmDecoder.h"
 
 namespace FMOD {
 
@@ -93,8 +95,9 @@ std::unique_ptr<Decoder> OpenWavDecoder(std::unique_ptr<ByteSource>& source, FMO
   const uint64_t size = source->Size();
   uint64_t position = 12;
   bool haveFormat = false;
-  int tag = 0, channels = 0, bits = 0, blockAlign = 0;
+  int tag = 0, channels = 0, bits = 0, blockAlign = 0, samplesPerBlock = 0;
   uint32_t rate = 0;
+  uint64_t factFrames = 0;
   while (position + 8 <= size) {
     uint8_t chunk[8];
     if (source->Read(position, chunk, 8) != 8) return nullptr;
@@ -109,13 +112,26 @@ std::unique_ptr<Decoder> OpenWavDecoder(std::unique_ptr<ByteSource>& source, FMO
       rate = Le32(fmt + 4);
       blockAlign = Le16(fmt + 12);
       bits = Le16(fmt + 14);
+      if (length >= 20) samplesPerBlock = Le16(fmt + 18);  // the extension of ADPCM formats
       if (tag == 0xFFFE) {
         if (length < 40) return nullptr;
         tag = Le16(fmt + 24);  // the sub-format GUID starts with the format tag
       }
       haveFormat = true;
+    } else if (std::memcmp(chunk, "fact", 4) == 0 && length >= 4 && body + 4 <= size) {
+      uint8_t fact[4];
+      source->Read(body, fact, 4);
+      factFrames = Le32(fact);
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return nullptr;
+      if (tag == 0x11) {  // IMA ADPCM
+        if (bits != 4) return nullptr;
+        std::unique_ptr<Decoder> decoder =
+            ImaAdpcmDecoder::Open(source, body, std::min(length, size - body), channels, rate,
+                                  blockAlign, samplesPerBlock, factFrames);
+        if (decoder != nullptr) *result = FMOD_OK;
+        return decoder;
+      }
       FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;
       if (tag == 1) format = IntegerFormat(bits);
       if (tag == 3 && bits == 32) format = FMOD_SOUND_FORMAT_PCMFLOAT;

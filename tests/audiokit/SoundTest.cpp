@@ -71,6 +71,8 @@ TEST_F(SoundTest, PcmFilesDecodeBitExactAgainstSox) {
     FMOD_SOUND_TYPE type;
     FMOD_SOUND_FORMAT format;
     const char* rawEncoding;  // how sox writes the same samples raw
+    // sox decodes the last block whole; the file's fact chunk names the frames that are sound.
+    bool blockPadded = false;
   } cases[] = {
       {"wav", "-b 8 -e unsigned-integer", 1, 22050, FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM8,
        "-b 8 -e signed-integer"},
@@ -84,6 +86,11 @@ TEST_F(SoundTest, PcmFilesDecodeBitExactAgainstSox) {
        "-b 32 -e floating-point"},
       {"aiff", "-b 16 -e signed-integer", 2, 44100, FMOD_SOUND_TYPE_AIFF, FMOD_SOUND_FORMAT_PCM16,
        "-b 16 -e signed-integer"},
+      // IMA ADPCM decodes into 16-bit PCM, as sox decodes it.
+      {"wav", "-e ima-adpcm", 1, 22050, FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16,
+       "-b 16 -e signed-integer", true},
+      {"wav", "-e ima-adpcm", 2, 44100, FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16,
+       "-b 16 -e signed-integer", true},
       {"aiff", "-b 24 -e signed-integer", 1, 22050, FMOD_SOUND_TYPE_AIFF, FMOD_SOUND_FORMAT_PCM24,
        "-b 24 -e signed-integer"},
   };
@@ -110,9 +117,11 @@ TEST_F(SoundTest, PcmFilesDecodeBitExactAgainstSox) {
     unsigned frames = 0, ms = 0;
     sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
     sound->getLength(&ms, FMOD_TIMEUNIT_MS);
-    const std::vector<uint8_t> reference = Bytes(raw);
-    EXPECT_EQ(frames, reference.size() / size_t(c.channels * FMOD_BytesPerSample(c.format)))
-        << file;
+    std::vector<uint8_t> reference = Bytes(raw);
+    const size_t frameBytes = size_t(c.channels * FMOD_BytesPerSample(c.format));
+    if (c.blockPadded && reference.size() > frames * frameBytes)
+      reference.resize(frames * frameBytes);
+    EXPECT_EQ(frames, reference.size() / frameBytes) << file;
     EXPECT_NEAR(frames, c.rate / 4, 1) << file;
     EXPECT_EQ(ms, unsigned(uint64_t(frames) * 1000 / unsigned(c.rate))) << file;
     EXPECT_EQ(Locked(sound), reference) << file;

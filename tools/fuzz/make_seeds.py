@@ -117,6 +117,10 @@ def main(argv):
                     run(["sox", "-n", "-r", "8000", "-c", str(channels), "-b", str(bits),
                          os.path.join(out, "tone-%d-%d.wav" % (bits, channels)), "synth", "0.05",
                          "sine", "440"])
+                for channels in (1, 2):
+                    run(["sox", "-n", "-r", "8000", "-c", str(channels), "-e", "ima-adpcm",
+                         os.path.join(out, "tone-ima-%d.wav" % channels), "synth", "0.05",
+                         "sine", "440"])
             elif reader == "aiff":
                 for bits in (8, 16):
                     run(["sox", "-n", "-r", "8000", "-c", "1", "-b", str(bits),

@@ -10,6 +10,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,3 +80,10 @@ class GLCallRecorder {
   std::vector<std::string> m_Calls;
   GLFunctions m_Saved;
 };
+
+// A vertex attribute's pointer: offset bytes into client memory at base, or, with base null (a
+// buffer object is bound), the offset itself as GL takes it. Computed on integers, since
+// arithmetic on a null pointer is undefined.
+inline void* GLVertexPointer(const void* base, uintptr_t offset) {
+  return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(base) + offset);
+}

@@ -1060,15 +1060,16 @@ void GfxDeviceGLES20::ImmediateEnd() {
   const uint8_t* base = buffer != 0 ? nullptr : static_cast<const uint8_t*>(dst);
   const GLsizei stride = sizeof(ImmediateVertexGLES20);
   gGL.EnableVertexAttribArray(0);
-  gGL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base + 0);
+  gGL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, GLVertexPointer(base, 0));
   gGL.EnableVertexAttribArray(2);
-  gGL.VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, base + 12);
+  gGL.VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, GLVertexPointer(base, 12));
   gGL.EnableVertexAttribArray(1);
-  gGL.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + 24);
+  gGL.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, GLVertexPointer(base, 24));
   for (int unit = 0; unit < gGraphicsCaps.maxTexUnits && unit < 8; ++unit) {
     if (3 + unit >= gGraphicsCaps.maxVertexAttribs) break;
     gGL.EnableVertexAttribArray(3 + unit);
-    gGL.VertexAttribPointer(3 + unit, 3, GL_FLOAT, GL_FALSE, stride, base + 28 + 12 * unit);
+    gGL.VertexAttribPointer(3 + unit, 3, GL_FLOAT, GL_FALSE, stride,
+                            GLVertexPointer(base, 28 + 12 * unit));
   }
   SetVertexColorsPresent(true);
   BeforeDrawCall(true);

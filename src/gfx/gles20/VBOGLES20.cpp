@@ -335,10 +335,9 @@ void GLES2VBO::DrawIndexed(unsigned vertexBuffer, unsigned indexBuffer, const vo
     void* pointers[kShaderChannelCount];
     const uint8_t* base = vertexBuffer != 0 ? nullptr : m_Shadow;
     for (int c = 0; c < kShaderChannelCount; ++c)
-      pointers[c] =
-          m_Layout.channels[c] != nullptr
-              ? const_cast<uint8_t*>(base + reinterpret_cast<uintptr_t>(m_Layout.channels[c]))
-              : nullptr;
+      pointers[c] = m_Layout.channels[c] != nullptr
+                        ? GLVertexPointer(base, reinterpret_cast<uintptr_t>(m_Layout.channels[c]))
+                        : nullptr;
     SetupVertexAttributesGLES20(m_Device, channels, pointers, m_VertexStride, missing);
   }
   m_Device.BeforeDrawCall(false);
@@ -399,7 +398,7 @@ bool GLES2VBO::MapVertexStream(VertexBufferData& out) {
   out = m_Layout;
   for (int c = 0; c < kShaderChannelCount; ++c)
     if (m_Layout.channels[c] != nullptr)
-      out.channels[c] = base + reinterpret_cast<uintptr_t>(m_Layout.channels[c]);
+      out.channels[c] = GLVertexPointer(base, reinterpret_cast<uintptr_t>(m_Layout.channels[c]));
   if (gGraphicsCaps.hasMapBuffer) {
     std::free(m_Shadow);
     m_Shadow = nullptr;
@@ -547,7 +546,7 @@ void DynamicGLES2VBO::ReleaseChunk(uint32_t verticesWritten, uint32_t indicesWri
   size_t offset = 0;
   for (int c = 0; c < kShaderChannelCount; ++c) {
     if (m_LastChunkShaderChannelMask & (1u << c)) {
-      m_ChannelPointers[c] = base + offset;
+      m_ChannelPointers[c] = GLVertexPointer(base, offset);
       offset += GetVertexChannelSize(c);
     } else {
       m_ChannelPointers[c] = nullptr;

@@ -16,6 +16,7 @@
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
 #include "gfx/EglHeadlessContext.h"
+#include "gfx/GfxDevice.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/PlatformServices.h"
 #include "player/FrameHooks.h"
@@ -83,7 +84,9 @@ void Frames(int count) {
 }
 
 void PlayDataFolder(const std::string& data) {
-  if (PlayerInitEngineNoGraphics(data, g_Bundle) && PlayerInitEngineGraphics()) {
+  // As the player starts: the engine, the device on the context, then the engine's graphics.
+  if (PlayerInitEngineNoGraphics(data, g_Bundle) && (IsGfxDevice() || InitializeGfxDevice(2)) &&
+      PlayerInitEngineGraphics()) {
     PlayerLoadFirstLevel();
     Frames(kFramesBeforeLevelLoad);
     if (PreloadLevelOperation* operation = LoadLevelAsync("Level1", -1, false, false)) {

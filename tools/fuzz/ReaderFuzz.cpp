@@ -33,6 +33,7 @@
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
 #include "gfx/EglHeadlessContext.h"
+#include "gfx/GfxDevice.h"
 #include "graphics/Transform.h"
 #include "image/Image.h"
 #include "image/ImageCodecs.h"
@@ -244,7 +245,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   MemoryManagerThreadInitialize(MemoryManager::kMainThreadTempSize);
   GetFrameHooks().services.updatePreloadManager = [] { GetPreloadManager().Update(); };
-  if (!PlayerInitEngineNoGraphics(data, bundle) || !PlayerInitEngineGraphics()) {
+  // As the player starts: the engine, the device on the context, then the engine's graphics.
+  if (!PlayerInitEngineNoGraphics(data, bundle) || !InitializeGfxDevice(2) ||
+      !PlayerInitEngineGraphics()) {
     std::fprintf(stderr, "korva-fuzz: the player did not start on %s\n", dataFolder);
     std::abort();
   }

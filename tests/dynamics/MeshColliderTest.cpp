@@ -1,3 +1,4 @@
+#include <cstring>
 #include <thread>
 
 #include "DynamicsTestSupport.h"
@@ -244,6 +245,26 @@ TEST_F(MeshColliderTest, ScaledTransformCooksAPrivateCopy) {
   EXPECT_EQ(GetPhysicsSDK()->getNbTriangleMeshes(), 2u);  // shared + private
   DestroyObjectImmediate(&collider);
   EXPECT_EQ(GetPhysicsSDK()->getNbTriangleMeshes(), 1u);
+}
+
+// Stored indices past the vertex count (the index buffer of a corrupt mesh) are refused before
+// cooking, with the mesh named, for triangles and convex hulls alike.
+TEST_F(MeshColliderTest, IndicesPastTheVerticesAreRefusedBeforeCooking) {
+  Mesh& mesh = Cube();
+  mesh.SetName("Broken");
+  IndexContainer& indices = mesh.GetIndexBufferMutable();
+  ASSERT_GE(indices.size(), 6u);
+  const UInt16 past = 8;  // the cube has vertices 0 to 7
+  std::memcpy(indices.data() + 4, &past, sizeof past);
+  for (bool convex : {false, true}) {
+    MemoryStream stream(nullptr, 0);
+    EXPECT_FALSE(CollisionMeshData::Cook(mesh, convex, Matrix4x4f::kIdentity, 0, stream));
+  }
+  GameObject& object = Make("Holder", {});
+  MeshCollider& collider = AddMeshCollider(object, &mesh);
+  EXPECT_EQ(collider.GetShape(), nullptr);
+  EXPECT_TRUE(m_Log.Contains("Mesh 'Broken' has triangles outside its index buffer or vertices",
+                             true));
 }
 
 TEST_F(MeshColliderTest, ChangedMeshIsCookedPrivatelyOnTheNextCreate) {

@@ -30,10 +30,14 @@ import pack_data_folder  # noqa: E402
 CLEAN_STARTUP_FAILURE = "   engine intialization failed"
 GAME_OBJECT, TRANSFORM, TIME_MANAGER = 1, 4, 5
 MATERIAL, TEXTURE_2D, MESH, SHADER, CUBEMAP, PARTICLE_SYSTEM = 21, 28, 43, 48, 89, 198
+FONT, AUDIO_CLIP, ANIMATION_CLIP, MESH_COLLIDER, NAV_MESH_SETTINGS = 128, 83, 74, 64, 196
 # The classes whose readers came after the base classes: their object data is mutated on its
-# own too (the object table and the base classes are the other mutations' targets).
-READER_CLASSES = (MATERIAL, TEXTURE_2D, MESH, SHADER, CUBEMAP, PARTICLE_SYSTEM, 23, 108, 157,
-                  198, 199)
+# own too (the object table and the base classes are the other mutations' targets). Besides the
+# assets: mesh renderers, lights, lightmap settings, particle renderers, the animation, text,
+# audio source and physics components (readers.txt holds them).
+READER_CLASSES = (MATERIAL, TEXTURE_2D, MESH, SHADER, CUBEMAP, PARTICLE_SYSTEM, FONT, AUDIO_CLIP,
+                  ANIMATION_CLIP, MESH_COLLIDER, NAV_MESH_SETTINGS, 23, 108, 157, 199, 111, 132,
+                  102, 82, 54, 143)
 # Level files are loaded at frame 100 (and again at 200); the rest at start-up.
 LEVEL_FRAMES, START_FRAMES = 210, 30
 

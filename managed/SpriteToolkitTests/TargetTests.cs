@@ -326,5 +326,60 @@ namespace SpriteToolkitTests
             Assert.AreEqual(0.25f, source.volume);
             Assert.AreEqual(2f, source.pitch);
         }
+
+        [Test]
+        public void PathMovesPrependTheCurrentPositionExtrapolateAndCloseLoops()
+        {
+            Vector3[] line = { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(2, 0, 0) };
+            GameObject mover = new GameObject("path mover");
+            mover.transform.position = new Vector3(5, 0, 0);
+            Tween tween = Begin(mover, Table("move", "to", "path", line, "duration", 100));
+            Assert.AreEqual(new[] { new Vector3(10, 0, 0), new Vector3(5, 0, 0), line[0], line[1], line[2], new Vector3(3, 0, 0) },
+                            tween.vectors3);
+            Assert.AreNotSame(tween.vectors3, tween.path.controlPoints);
+            Tween.Stop(mover);
+
+            mover.transform.position = new Vector3(5, 0, 0);
+            tween = Begin(mover, Table("move", "to", "path", line, "fromcurrent", false, "duration", 100));
+            Assert.AreEqual(5, tween.vectors3.Length);
+            Assert.AreEqual(line[0], tween.vectors3[1]);
+            Assert.AreEqual(line[0], mover.transform.position);  // the first step jumps to the first point
+            Tween.Stop(mover);
+
+            // a loop from where the object stands: the ends wrap
+            Vector3[] loop = { Vector3.zero, new Vector3(1, 0, 0), new Vector3(1, 1, 0), Vector3.zero };
+            mover.transform.position = Vector3.zero;
+            tween = Begin(mover, Table("move", "to", "path", loop, "speed", 2));
+            Assert.AreEqual(6, tween.vectors3.Length);
+            Assert.AreEqual(loop[2], tween.vectors3[0]);
+            Assert.AreEqual(loop[1], tween.vectors3[5]);
+            Assert.AreEqual(Tween.CurveLength(tween.vectors3) / 2, tween.duration, 1e-6f);
+            Tween.Stop(mover);
+
+            // facing along the path: the look point runs ahead by the lead
+            mover.transform.position = Vector3.zero;
+            tween = Begin(mover, Table("move", "to", "path", line, "facepath", true, "facelead", 0.25f,
+                                       "duration", 10, "easing", Tween.EasingKind.Linear));
+            EngineHost.StepFrames(3);
+            Vector3 look = (Vector3)tween.args[Tween.Keys.LookAt];
+            Assert.AreEqual(tween.path.PointAt(Mathf.Min(1, tween.progress - (1f / 30) / 10 + 0.25f)).x, look.x, 1e-3f);
+            Assert.Greater(look.x, mover.transform.position.x + 0.4f);
+        }
+
+        [Test]
+        public void RelativeMovesWithALookTargetTranslateInTheOrientationTheyBeganWith()
+        {
+            GameObject turned = new GameObject("turned");
+            turned.transform.eulerAngles = new Vector3(0, 90, 0);
+            Tween tween = Begin(turned, Table("move", "by", "x", 2, "lookat", new Vector3(0, 0, 100), "duration", 0.3f));
+            while (tween.isRunning)
+            {
+                turned.transform.eulerAngles = Vector3.zero;  // as a look would turn it
+                EngineHost.StepFrames(1);
+            }
+            // self space of the start: +x turned 90 degrees about y is -z
+            Assert.AreEqual(0f, turned.transform.position.x, 1e-4f);
+            Assert.AreEqual(-2f * (1 - 1f / 1024), turned.transform.position.z, 1e-3f);
+        }
     }
 }

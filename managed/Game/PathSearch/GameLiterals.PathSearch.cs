@@ -119,5 +119,33 @@ public static partial class GameLiterals
     public const string SettingNotStoredEnd = "\" could not be saved; using its fallback";
     public const string ObjectRefMissingEnd = "\"; using the fallback object";
     public const string SerializerCountTooLarge = "The graph data holds a count beyond its size: ";
+
+    // The path finder: start-up, scan, areas and teardown.
+    public const string ScanPreProcessing = "Preparing the scan";
+    public const string ScanGraphLabelStart = "Scanning graph ";
+    public const string ScanGraphLabelMiddle = " of ";
+    public const string ScanGraphPreScanSuffix = " (before its scan)";
+    public const string ScanGraphScannedSuffix = " (scanned)";
+    public const string ScanGraphPostScanSuffix = " (after its scan)";
+    public const string ScanPostProcessing = "Finishing the graphs";
+    public const string ScanLinking = "Applying the user links";
+    public const string ScanAreas = "Numbering the areas";
+    public const string ScanFinishing = "Finishing the scan";
+    public const string ScanTimeStart = "Scanned the graphs in ";
+    public const string ScanTimeFormat = "0.0";
+    public const string ScanTimeEnd = GraphsLoadedEnd;
+    public const string AreasGraphWithoutNodesStart = "Graph ";
+    public const string AreasGraphWithoutNodesEnd = " has no nodes to number";
+    public const string AreasTooMany = "More than 255 areas: the remaining walkable nodes keep area 0";
+    public const string AreaTooHigh = "An area number above 255 cannot be given";
+    public const string AreaNegative = "A negative area number cannot be given";
+    public const string AreasSmallMiddle = " small regions (below ";
+    public const string AreasSmallEnd = " nodes) share one area";
+    public const string TeardownStart = "Shutting the path finder down";
+    public const string TeardownWorkerStuck = "The path search thread did not end in time and was stopped";
+    public const string TeardownProcessorStopped = "Path processing stopped";
+    public const string TeardownGraphsReleased = "Released the graphs";
+    public const string TeardownPathsFailed = "Failed the queued paths";
+    public const string PathFinderShuttingDown = "The path finder is shutting down";
 }
 

@@ -141,6 +141,492 @@ public class PathFinder : MonoBehaviour
         }
     }
 
+    const int kSmallRegionArea = 254;
+    const int kMaxArea = 255;
+    const int kFillStackCapacity = 1024;
+    const int kWorkerStopWaitMs = 100;
+
+    // --- Start-up and teardown ---
+
+    void Awake()
+    {
+        current = this;
+        useGUILayout = false;
+        if (PathFinderWaking != null)
+            PathFinderWaking();
+        StartUp();
+        PathGraphStore store = Store;
+        if (scanAtStart && !(store.cacheAtStartup && store.startupCache != null))
+            ScanAllGraphs();
+    }
+
+    public void StartUp()
+    {
+        BindReferences();
+        Store.CollectGraphTypes();
+        openList = new NodeBinaryHeap(openListCapacity);
+        Store.LoadOnStartup();
+        NavGraph[] all = graphs;
+        if (all != null)
+            for (int i = 0; i < all.Length; i++)
+                if (all[i] != null)
+                    all[i].PrepareGraph();
+    }
+
+    public void BindReferences()
+    {
+        current = this;
+        if (Store.userLinks == null)
+            Store.userLinks = new GraphNodeRecord[0];
+        if (debugColorSettings == null)
+            debugColorSettings = new GraphDebugColors();
+        debugColorSettings.ApplyColors();
+    }
+
+    void OnDestroy()
+    {
+        Teardown();
+    }
+
+    void OnApplicationQuit()
+    {
+        AbortWorker();
+    }
+
+    public void Teardown()
+    {
+        Debug.Log(GameLiterals.TeardownStart);
+        acceptingPaths = false;
+        Thread worker = workerThread;
+        if (worker != null)
+        {
+            if (!worker.Join(kWorkerStopWaitMs))
+            {
+                Debug.LogError(GameLiterals.TeardownWorkerStuck);
+                worker.Abort();
+            }
+            workerThread = null;
+        }
+        processorRunning = false;
+        Debug.Log(GameLiterals.TeardownProcessorStopped);
+        if (graphStore != null && graphStore.graphs != null)
+        {
+            NavGraph[] all = graphStore.graphs;
+            for (int i = 0; i < all.Length; i++)
+                if (all[i] != null)
+                    all[i].ReleaseNodes();
+            graphStore.graphs = null;
+            Debug.Log(GameLiterals.TeardownGraphsReleased);
+        }
+        // Every queued path that has not been answered yet fails with the shutdown text; the
+        // path processed last has had its answer and gets no second one.
+        for (Path walk = searchOnWorker ? returnHead : queueHead; walk != null; walk = walk.nextInQueue)
+        {
+            if (!walk.delivered)
+            {
+                walk.failed = true;
+                walk.errorText = GameLiterals.PathFinderShuttingDown;
+                walk.Deliver();
+            }
+            if (walk.nextInQueue == null)
+                break;
+        }
+        if (queueHead != null)
+        {
+            queueHead.nextInQueue = null;
+            queueHead.failed = true;
+            queueHead.completionCallback = null;
+        }
+        Debug.Log(GameLiterals.TeardownPathsFailed);
+        areaFillStack = null;
+        pendingGraphUpdates = null;
+        openList = null;
+        queueTail = null;
+        queueHead = null;
+        returnHead = null;
+        queueHeadConsumed = false;
+        GraphScanStarting = null;
+        GraphScanFinished = null;
+        SearchStarting = null;
+        SearchFinished = null;
+        ScanStarting = null;
+        ScanFinished = null;
+        SearchHook = null;
+        GraphsChanged = null;
+        current = null;
+    }
+
+    public void AbortWorker()
+    {
+        Thread worker = workerThread;
+        if (worker != null)
+            worker.Abort();
+    }
+
+    // --- Scanning ---
+
+    public void ScanAllGraphs()
+    {
+        foreach (Progress step in ScanSteps())
+        {
+        }
+    }
+
+    // Does nothing while the game plays; otherwise rescans when the last scan was quick.
+    public void RescanIfCheap()
+    {
+        if (Application.isPlaying)
+            return;
+        if (lastScanSeconds < 0.11f)
+            ScanAllGraphs();
+    }
+
+    static float ScanProgress(float k)
+    {
+        return Mathf.Clamp01((k - 0.05f) / 0.85f);
+    }
+
+    // Scans all graphs, one step per value taken; nothing happens before the first.
+    public IEnumerable<Progress> ScanSteps()
+    {
+        NavGraph[] all = graphs;
+        if (all == null)
+            yield break;
+        yield return new Progress(0.05f, GameLiterals.ScanPreProcessing);
+        if (ScanStarting != null)
+            ScanStarting(this);
+        long start = DateTime.UtcNow.Ticks;
+        int n = all.Length;
+        for (int i = 0; i < n; i++)
+        {
+            NavGraph graph = all[i];
+            string label = GameLiterals.ScanGraphLabelStart + (i + 1).ToString(CultureInfo.InvariantCulture) +
+                           GameLiterals.ScanGraphLabelMiddle + n.ToString(CultureInfo.InvariantCulture);
+            if (GraphScanStarting != null)
+            {
+                yield return new Progress(ScanProgress((i + 0.5f) / (n + 1)), label + GameLiterals.ScanGraphPreScanSuffix);
+                GraphScanStarting(graph);
+            }
+            yield return new Progress(ScanProgress((i + 1f) / (n + 1)), label);
+            graph.ScanGraph();
+            yield return new Progress(ScanProgress((i + 1.1f) / (n + 1)), label + GameLiterals.ScanGraphScannedSuffix);
+            PathNode[] nodes = graph.nodeArray;
+            if (nodes != null)
+                for (int j = 0; j < nodes.Length; j++)
+                    nodes[j].graphIndex = i;
+            if (GraphScanFinished != null)
+            {
+                yield return new Progress(ScanProgress((i + 1.5f) / (n + 1)), label + GameLiterals.ScanGraphPostScanSuffix);
+                GraphScanFinished(graph);
+            }
+        }
+        yield return new Progress(0.9f, GameLiterals.ScanPostProcessing);
+        if (ScanFinished != null)
+            ScanFinished(this);
+        yield return new Progress(0.9f, GameLiterals.ScanLinking);
+        ApplyUserLinks();
+        yield return new Progress(0.95f, GameLiterals.ScanAreas);
+        NumberAreas();
+        yield return new Progress(0.9f, GameLiterals.ScanFinishing);
+        if (ScanCompleted != null)
+            ScanCompleted(this);
+        lastScanSeconds = (DateTime.UtcNow.Ticks - start) * 1e-7f;
+        Debug.Log(GameLiterals.ScanTimeStart +
+                  (lastScanSeconds * 1000f).ToString(GameLiterals.ScanTimeFormat, CultureInfo.InvariantCulture) +
+                  GameLiterals.ScanTimeEnd);
+    }
+
+    // --- Areas ---
+
+    // The number after the given one; 254 is the small regions' number and never a region's own.
+    static int NextArea(int area)
+    {
+        area++;
+        return area == kSmallRegionArea ? area + 1 : area;
+    }
+
+    // Gives every walkable node the number of its connected region: 1, 2, ... in the order of
+    // the regions' first nodes (254 skipped), 254 for regions below smallAreaLimit.
+    public void NumberAreas()
+    {
+        NavGraph[] all = graphs;
+        if (all == null)
+            return;
+        int area = 0;
+        areaCount = 0;
+        if (areaFillStack == null)
+            areaFillStack = new Stack<PathNode>(kFillStackCapacity);
+        for (int i = 0; i < all.Length; i++)
+        {
+            PathNode[] nodes = all[i] != null ? all[i].nodeArray : null;
+            if (nodes != null)
+                for (int j = 0; j < nodes.Length; j++)
+                    nodes[j].area = 0;
+        }
+        int smallRegions = 0;
+        for (int i = 0; i < all.Length; i++)
+        {
+            PathNode[] nodes = all[i] != null ? all[i].nodeArray : null;
+            if (nodes == null)
+            {
+                Debug.LogWarning(GameLiterals.AreasGraphWithoutNodesStart + i.ToString(CultureInfo.InvariantCulture) +
+                                 GameLiterals.AreasGraphWithoutNodesEnd);
+                continue;
+            }
+            for (int j = 0; j < nodes.Length; j++)
+            {
+                PathNode seed = nodes[j];
+                if (!seed.walkable || seed.area != 0)
+                    continue;
+                int previous = area;
+                area = NextArea(area);
+                if (area > kMaxArea)
+                {
+                    Debug.LogError(GameLiterals.AreasTooMany);
+                    area = previous;
+                    break;
+                }
+                int count = Flood(seed, area, true);
+                if (count < smallAreaLimit)
+                {
+                    Flood(seed, kSmallRegionArea, false);
+                    smallRegions++;
+                    area = previous;
+                }
+            }
+        }
+        areaCount = area;
+        if (smallRegions > 0)
+            LogMessage(smallRegions.ToString(CultureInfo.InvariantCulture) + GameLiterals.AreasSmallMiddle +
+                       smallAreaLimit.ToString(CultureInfo.InvariantCulture) + GameLiterals.AreasSmallEnd);
+    }
+
+    // Floods the seed's region with the area; returns one more than the nodes taken from the
+    // stack when counting (the count the small-region rule compares).
+    int Flood(PathNode seed, int area, bool counting)
+    {
+        Stack<PathNode> stack = areaFillStack;
+        stack.Clear();
+        stack.Push(seed);
+        seed.area = area;
+        int count = 1;
+        while (stack.Count > 0)
+        {
+            count++;
+            stack.Pop().AssignArea(stack, area);
+        }
+        return counting ? count : 0;
+    }
+
+    public void NumberAreaFrom(PathNode seed, int area)
+    {
+        if (area > kMaxArea)
+        {
+            Debug.LogError(GameLiterals.AreaTooHigh);
+            return;
+        }
+        if (area < 0)
+        {
+            Debug.LogError(GameLiterals.AreaNegative);
+            return;
+        }
+        if (areaFillStack == null)
+            areaFillStack = new Stack<PathNode>(kFillStackCapacity);
+        Flood(seed, area, false);
+    }
+
+    public void NumberNewArea(PathNode seed)
+    {
+        int area = NextArea(areaCount);
+        NumberAreaFrom(seed, area);
+        areaCount = area;
+    }
+
+    // --- Queries ---
+
+    // The nearest node over all graphs, each graph's distance weighted by its result's code;
+    // the hint is not used.
+    public NearestNodeResult FindNearestNode(Vector3 position, NodeFilter filter, PathNode hint)
+    {
+        NavGraph[] all = graphs;
+        if (all == null)
+            return new NearestNodeResult();
+        if (filter == null)
+            filter = NodeFilter.AcceptAll;
+        NearestNodeResult best = new NearestNodeResult();
+        float bestDistance = float.PositiveInfinity;
+        int bestGraph = 0;
+        for (int i = 0; i < all.Length; i++)
+        {
+            NavGraph graph = all[i];
+            if (graph == null || !filter.AcceptsGraph(i, graph))
+                continue;
+            NearestNodeResult r = graph.NearestNode(position, filter, null);
+            if (r.node == null)
+                continue;
+            float d = (r.nearestPoint - position).magnitude;
+            if (preferCloseGraph && d < closeGraphDistance)
+            {
+                best = r;
+                bestDistance = d * r.code;
+                bestGraph = i;
+                break;
+            }
+            if (d * r.code < bestDistance)
+            {
+                best = r;
+                bestDistance = d * r.code;
+                bestGraph = i;
+            }
+        }
+        if (best.node != null && !filter.Accepts(best.node))
+        {
+            if (best.acceptedNode != null)
+            {
+                best.node = best.acceptedNode;
+                best.nearestPoint = best.acceptedPoint;
+            }
+            else
+            {
+                NearestNodeResult suitable = all[bestGraph].NearestSuitableNode(position, filter, null);
+                if (suitable.node != null)
+                    best = suitable;
+            }
+        }
+        return best;
+    }
+
+    public NearestNodeResult FindNearestNode(Vector3 position)
+    {
+        return FindNearestNode(position, null, null);
+    }
+
+    // The node nearest to the infinite line (direction of length 1).
+    public PathNode NodeNearestToLine(Vector3 origin, Vector3 direction)
+    {
+        NavGraph[] all = graphs;
+        if (all == null)
+            return null;
+        float bestSq = float.PositiveInfinity;
+        PathNode best = null;
+        for (int i = 0; i < all.Length; i++)
+        {
+            PathNode[] nodes = all[i] != null ? all[i].nodeArray : null;
+            if (nodes == null)
+                continue;
+            for (int j = 0; j < nodes.Length; j++)
+            {
+                Vector3 p = Int3.ToVector3(nodes[j].position);
+                Vector3 q = origin + direction * Vector3.Dot(p - origin, direction);
+                float ex = q.x - p.x, ez = q.z - p.z;
+                if (ex * ex > bestSq || ez * ez > bestSq)
+                    continue;
+                float d = (q - p).sqrMagnitude;
+                if (d < bestSq)
+                {
+                    bestSq = d;
+                    best = nodes[j];
+                }
+            }
+        }
+        return best;
+    }
+
+    // Applies the store's user links and node changes to the graphs.
+    public void ApplyUserLinks()
+    {
+        GraphNodeRecord[] records = Store.userLinks;
+        if (records == null)
+            return;
+        foreach (GraphNodeRecord record in records)
+        {
+            if (record.kind == 0)
+            {
+                PathNode a = FindNearestNode(record.pointA).node;
+                PathNode b = FindNearestNode(record.pointB).node;
+                if (a == null || b == null)
+                    continue;
+                int cost = record.useFixedCost ? record.fixedCost : (a.position - b.position).CostLength;
+                if (record.enabled)
+                {
+                    a.AddLink(b, cost);
+                    if (!record.oneWay)
+                        b.AddLink(a, cost);
+                }
+                else
+                {
+                    a.RemoveLink(b);
+                    if (!record.oneWay)
+                        b.RemoveLink(a);
+                }
+                continue;
+            }
+            PathNode n = FindNearestNode(record.pointA).node;
+            if (n == null)
+                continue;
+            if (record.setsWalkability)
+            {
+                n.walkable = record.enabled;
+                if (!n.walkable)
+                {
+                    n.DropUnwalkableLinksOfNeighbours();
+                    n.DropUnwalkableLinks();
+                }
+            }
+            if (record.setsPenalty)
+                n.penalty = record.penalty;
+        }
+    }
+
+    // --- Logging and drawing ---
+
+    public static void LogMessage(string text)
+    {
+        PathFinder finder = current;
+        if (finder == null)
+            Debug.Log(GameLiterals.NoPathFinderPrefix + text);
+        else if (finder.logDetail != PathLogDetail.Silent && finder.logDetail != PathLogDetail.ErrorsOnly)
+            Debug.Log(text);
+    }
+
+    public static void LogErrorMessage(string text)
+    {
+        PathFinder finder = current;
+        if (finder == null)
+            Debug.Log(GameLiterals.NoPathFinderPrefix + text);
+        else if (finder.logDetail != PathLogDetail.Silent)
+            Debug.LogError(text);
+    }
+
+    void OnDrawGizmos()
+    {
+        if (current == null)
+            current = this;
+        if (current != this)
+            return;
+        NavGraph[] all = graphs;
+        if (all == null)
+            return;
+        for (int i = 0; i < all.Length; i++)
+            if (all[i] != null)
+                all[i].DrawGizmos(drawGraphs);
+        if (drawBlockedNodes && drawGraphs)
+        {
+            Gizmos.color = GraphDebugColors.Applied.unwalkableColor;
+            for (int i = 0; i < all.Length; i++)
+            {
+                PathNode[] nodes = all[i] != null ? all[i].nodeArray : null;
+                if (nodes == null)
+                    continue;
+                for (int j = 0; j < nodes.Length; j++)
+                    if (!nodes[j].walkable)
+                        Gizmos.DrawCube(Int3.ToVector3(nodes[j].position), Vector3.one * 0.3f);
+            }
+        }
+        if (gizmoHook != null)
+            gizmoHook();
+    }
+
     // A serializer for this path finder, with the nodes numbered for its link references. The
     // arguments have no effect.
     public PathGraphSerializer PrepareSerializer(int mask, bool unused)

@@ -111,4 +111,53 @@ namespace PathGraphTests
         }
         public void ApplyRegionUpdate(GraphUpdateRequest request) {}
     }
+
+    // Builds one chain of linked walkable nodes per region size when scanned, region r along x
+    // at z = 10 r (one unit apart), and one unwalkable node after them.
+    public class RegionGraph : NavGraph, IGraphPersistence
+    {
+        public int[] regions = new int[0];
+        public int scans;
+
+        public void WriteSettings(PathGraphSerializer serializer)
+        {
+            serializer.PutSetting("regions", string.Join(",", System.Array.ConvertAll(regions, r => r.ToString())));
+        }
+
+        public void ReadSettings(PathGraphSerializer serializer)
+        {
+            string text = (string)serializer.TakeSetting("regions", typeof(string), "");
+            regions = text.Length == 0 ? new int[0] : System.Array.ConvertAll(text.Split(','), int.Parse);
+        }
+
+        public void WriteNodes(PathNode[] nodes, PathGraphSerializer serializer) {}
+        public void ReadNodes(PathNode[] nodes, PathGraphSerializer serializer) {}
+
+        public override void ScanGraph()
+        {
+            scans++;
+            int total = 1;
+            foreach (int size in regions)
+                total += size;
+            PathNode[] nodes = AllocateNodes(total);
+            int at = 0;
+            for (int r = 0; r < regions.Length; r++)
+            {
+                for (int k = 0; k < regions[r]; k++)
+                {
+                    nodes[at + k].position = new Int3(k * 100, 0, r * 1000);
+                    nodes[at + k].walkable = true;
+                    if (k > 0)
+                    {
+                        nodes[at + k].AddLink(nodes[at + k - 1], 100);
+                        nodes[at + k - 1].AddLink(nodes[at + k], 100);
+                    }
+                }
+                at += regions[r];
+            }
+            nodes[at].position = new Int3(0, 0, -1000);
+            nodeArray = nodes;
+        }
+    }
 }
+

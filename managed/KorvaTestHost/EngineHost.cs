@@ -116,6 +116,22 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetDeviceMachine(string machine);
 
+        // The platform Application.platform reports from now on (the player reports IPhonePlayer),
+        // so that the off-device paths of platform bindings can run here.
+        public static void SetReportedPlatform(RuntimePlatform platform)
+        {
+            Internal_SetReportedPlatform((int)platform);
+        }
+
+        // The player's pause state: 0 running, 1 paused, 2 paused and inactive.
+        public static extern int playerPause
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetReportedPlatform(int platform);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
 

@@ -24,6 +24,8 @@ struct ApplicationHooks {
   int (*getBackgroundLoadingPriority)() = nullptr;  // 2 (normal)
   void (*setBackgroundLoadingPriority)(int priority) = nullptr;
   void (*dontDestroyOnLoad)(Object* object) = nullptr;
+  // The platform Application.platform reports; test hosts also stage the other platforms.
+  int (*getPlatform)() = nullptr;  // 8 (the iPhone player)
 };
 
 ApplicationHooks& GetApplicationHooks();

@@ -15,6 +15,7 @@
 #include "imgui/InputEvent.h"
 #include "input/InputManager.h"
 #include "input/OnScreenKeyboard.h"
+#include "input/TimeManager.h"
 #include "input/TouchTracker.h"
 #include "platform/PlatformServices.h"
 #include "platform/PlayerPrefs.h"
@@ -28,8 +29,11 @@
 #include "player/shell/NotificationStore.h"
 #include "player/shell/ShellScreenState.h"
 #include "player/shell/TouchMouseEmulation.h"
+#include "plugins/PluginEntryPoints.h"
+#include "plugins/PluginStandIn.h"
 #include "screenshot/Screenshot.h"
 #include "script/MonoManager.h"
+#include "script/SendMessageQueue.h"
 #include "settings/PlayerSettings.h"
 #include "settings/QualitySettings.h"
 
@@ -172,6 +176,14 @@ void AppController::StartKorva() {
 }
 
 bool AppController::InitializePlayer(const std::string& bundlePath) {
+  // The plug-in services answer scripts through the send-message queue and pause the player
+  // around their screens.
+  PluginSinks plugins;
+  plugins.sendMessage = &SendMessageFromNative;
+  plugins.pausePlayer = &PausePlayerFromNative;
+  plugins.frameNumber = [] { return GetTimeManager().GetFrameCount(); };
+  SetPluginSinks(plugins);
+  CheckPluginEntryPointsExported();
   const std::string data = bundlePath + "/Data";
   const std::string managed = data + "/Managed";
   auto fail = [this](const char* line) {
@@ -603,6 +615,11 @@ void AppController::DidRotateFromInterfaceOrientation(int fromOrientation) {
 void AppController::KorvaPause(bool pause) {
   SetPlayerPause(pause ? kPlayerPausedInactive : kPlayerRunning);
   PlayerPrefs::Sync();
+}
+
+// Native plug-in services pause the player around their own screens.
+extern "C" __attribute__((visibility("default"))) void PausePlayerFromNative(bool pause) {
+  AppController::KorvaPause(pause);
 }
 
 void AppController::WillResignActive() {

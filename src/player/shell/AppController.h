@@ -156,3 +156,7 @@ ShellView* GetKorvaViewControllerView();
 // Creates the window, context and surface for the graphics device start-up and answers the API
 // version of the device to make (0: none). Installed by the controller.
 int CreatePlatformGfxDevice();
+
+// Exported for the native plug-in services: pause state 2 for true, 0 for false, each followed
+// by writing the player preferences (AppController::KorvaPause).
+extern "C" void PausePlayerFromNative(bool pause);

@@ -122,7 +122,10 @@ MonoBoolean Application_Get_Custom_PropIsPlaying() { return 1; }
 MonoBoolean Application_Get_Custom_PropIsEditor() { return 0; }
 MonoBoolean Application_Get_Custom_PropIsWebPlayer() { return 0; }
 MonoBoolean Application_Get_Custom_PropWebSecurityEnabled() { return 0; }
-int Application_Get_Custom_PropPlatform() { return kIPhonePlayer; }
+int Application_Get_Custom_PropPlatform() {
+  const ApplicationHooks& hooks = GetApplicationHooks();
+  return hooks.getPlatform != nullptr ? hooks.getPlatform() : kIPhonePlayer;
+}
 
 MonoString* Application_Get_Custom_PropDataPath() { return MonoStringNewFromCpp(DataPath()); }
 

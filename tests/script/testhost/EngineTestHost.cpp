@@ -36,6 +36,7 @@
 #include "player/shell/GlesSurface.h"
 #include "player/shell/ShellScreenState.h"
 #include "resources/ResourceManager.h"
+#include "script/ApplicationHooks.h"
 #include "script/GizmoLines.h"
 #include "script/MonoManager.h"
 #include "script/ScriptModuleRegistration.h"
@@ -271,6 +272,14 @@ void Host_ClearGizmoLines() { g_Host.gizmoLines.clear(); }
 void Host_SetDeviceMachine(MonoString* machine) {
   GetDevice().profile.machine = MonoStringToCpp(machine);
 }
+int g_ReportedPlatform = 8;
+
+void Host_SetReportedPlatform(int platform) {
+  g_ReportedPlatform = platform;
+  GetApplicationHooks().getPlatform = [] { return g_ReportedPlatform; };
+}
+
+int Host_GetPlayerPause() { return GetPlayerPause(); }
 
 void RegisterEngineHostCalls() {
   struct Call {
@@ -298,6 +307,8 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),
       KORVA_HOST_CALL("ClearGizmoLines", Host_ClearGizmoLines),
       KORVA_HOST_CALL("SetDeviceMachine", Host_SetDeviceMachine),
+      KORVA_HOST_CALL("Internal_SetReportedPlatform", Host_SetReportedPlatform),
+      KORVA_HOST_CALL("get_playerPause", Host_GetPlayerPause),
   };
 #undef KORVA_HOST_CALL
   for (const Call& call : calls) {

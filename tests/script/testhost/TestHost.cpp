@@ -152,7 +152,10 @@ int RunNUnitConsole(const std::string& testAssembly, const std::vector<std::stri
   return mono_jit_exec(GetRootDomain(), runner, static_cast<int>(pointers.size()), pointers.data());
 }
 
+void EnableCountingFree();  // CountingFree.cpp
+
 int main(int argc, char** argv) {
+  EnableCountingFree();
   if (IsEngineTestHostCommand(argc, argv)) return RunEngineTestHost(argc, argv);
   if (argc < 3) {
     std::fprintf(stderr,

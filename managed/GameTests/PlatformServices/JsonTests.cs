@@ -1,0 +1,464 @@
+// Both JSON codecs: their decode and encode tables, python3's json on generated documents in
+// both directions, and a hostile set that neither reader may throw on, hang on or recurse
+// through.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.Globalization;
+using System.IO;
+using System.Text;
+using System.Threading;
+using NUnit.Framework;
+using PlatformServices;
+
+namespace PlatformServicesTests
+{
+    [TestFixture]
+    public class JsonTests
+    {
+        // A decoded value as one canonical text: dictionaries with sorted keys, numbers with R.
+        static string Show(object value)
+        {
+            if (value == null) return "null";
+            if (value is string) return "'" + value + "'";
+            if (value is double) return ((double)value).ToString("R", CultureInfo.InvariantCulture);
+            if (value is bool) return (bool)value ? "true" : "false";
+            ArrayList list = value as ArrayList;
+            if (list != null)
+            {
+                List<string> parts = new List<string>();
+                foreach (object element in list) parts.Add(Show(element));
+                return "[" + string.Join(",", parts.ToArray()) + "]";
+            }
+            Hashtable table = value as Hashtable;
+            if (table != null)
+            {
+                List<string> keys = new List<string>();
+                foreach (object key in table.Keys) keys.Add((string)key);
+                keys.Sort(string.CompareOrdinal);
+                List<string> parts = new List<string>();
+                foreach (string key in keys) parts.Add("'" + key + "':" + Show(table[key]));
+                return "{" + string.Join(",", parts.ToArray()) + "}";
+            }
+            return "?" + value.GetType().Name;
+        }
+
+        [Test]
+        public void TextParserDecodeTable()
+        {
+            string[][] cases = {
+                new[] { "[1,,2,]", "[1,2]" },
+                new[] { "{}", "{}" },
+                new[] { "", "null" },
+                new[] { " \t\r\n", "null" },
+                new[] { "{\"a\":1} trailing junk", "{'a':1}" },
+                new[] { "truex", "true" },
+                new[] { "fals", "null" },
+                new[] { "nul", "null" },
+                new[] { "\"\\u00e9\"", "'\u00e9'" },
+                new[] { "\"\\ud83d\\ude00\"", "'\U0001F600'" },
+                new[] { "\"\\ud83d x\"", "'\uFFFD x'" },
+                new[] { "\"\\ude00\"", "'\uFFFD'" },
+                new[] { "\"\\u00\"", "null" },
+                new[] { "\"\\uzzzz\"", "null" },
+                new[] { "{\"a\":[1 }", "{'a':null}" },
+                new[] { "{\"a\":}", "null" },
+                new[] { "{\"a\" 1}", "null" },
+                new[] { "{\"a\":1 \"b\":2}", "{'a':1,'b':2}" },
+                new[] { "{\"a\":1,\"a\":2}", "{'a':2}" },
+                new[] { "[\"x\\qy\", \"\\/\\b\\f\\n\\r\\t\\\\\\\"\"]", "['xy','/\b\f\n\r\t\\\"']" },
+                new[] { "\"raw\u0001control\"", "'raw\u0001control'" },
+                new[] { "\"open", "null" },
+                new[] { "[1, \"open]", "null" },
+                new[] { "-1.5e3", "-1500" },
+                new[] { "1e400", "null" },  // out of range of a double: not a number it can read
+                new[] { "--1", "null" },
+                new[] { "[1, 2-3]", "null" },
+                new[] { "+1", "null" },
+                new[] { "[true,false,null]", "[true,false,null]" },
+                new[] { "]", "null" },
+            };
+            foreach (string[] row in cases)
+                Assert.AreEqual(row[1], Show(JsonTextParser.Decode(row[0])), "decode of " + row[0]);
+            Assert.IsNull(JsonTextParser.Decode(null));
+            Assert.IsNull(JsonTextParser.DecodeList("{}"));
+            Assert.IsNull(JsonTextParser.DecodeDictionary("[]"));
+            Assert.IsNull(JsonTextParser.DecodeDictionary("1"));
+            Assert.IsNotNull(JsonTextParser.DecodeList("[]"));
+            Assert.IsInstanceOf<double>(JsonTextParser.Decode("100"));
+        }
+
+        enum Rank { Rookie }
+
+        [Test]
+        public void TextParserEncodeTable()
+        {
+            object[][] cases = {
+                new object[] { null, "null" },
+                new object[] { "line\n\u00e9", "\"line\\n\\u00e9\"" },
+                new object[] { "\"\\/\b\f\r\t\u007f\u0001", "\"\\\"\\\\/\\b\\f\\r\\t\\u007f\\u0001\"" },
+                new object[] { 'x', "\"x\"" },
+                new object[] { 0.5, "0.5" },
+                new object[] { 100, "100" },
+                new object[] { 5.0f, "5" },
+                new object[] { 0.0001, "0.0001" },
+                new object[] { 0.00001, "1E-05" },
+                new object[] { 1e15, "1E+15" },
+                new object[] { 12345678901234567L, "1.23456789012346E+16" },
+                new object[] { (byte)7, "7" },
+                new object[] { ulong.MaxValue, "1.84467440737096E+19" },
+                new object[] { true, "true" },
+                new object[] { new int[] { 1, 2 }, "[1, 2]" },
+                new object[] { new ArrayList { 1, "a", null, new ArrayList() }, "[1, \"a\", null, []]" },
+                new object[] { new Hashtable { { "k", new ArrayList { false } } }, "{\"k\":[false]}" },
+                new object[] { new Dictionary<string, string> { { "a", "b" } }, "{\"a\":\"b\"}" },
+                new object[] { new ArrayList { Rank.Rookie }, null },
+                new object[] { 1.5m, null },
+                new object[] { new List<int> { 1 }, null },
+                new object[] { new Hashtable { { "deep", new ArrayList { new object() } } }, null },
+            };
+            foreach (object[] row in cases)
+                Assert.AreEqual(row[1], JsonTextParser.Encode(row[0]), "encode of " + Show(row[0]));
+        }
+
+        [Test]
+        public void ValueCodecTables()
+        {
+            string[][] decodes = {
+                // text, value, success
+                new[] { "{} junk", "{}", "true" },
+                new[] { "   ", "null", "false" },
+                new[] { "", "null", "false" },
+                new[] { "[1,,2,]", "[1,2]", "true" },
+                new[] { "[1 2]", "[1,2]", "true" },
+                new[] { "{\"a\":1 \"b\":2}", "{'a':1,'b':2}", "true" },
+                new[] { "{\"a\":1,\"a\":2}", "{'a':2}", "true" },
+                new[] { "-", "0", "false" },
+                new[] { "\"\\u00e9\"", "'\u00e9'", "true" },
+                new[] { "\"\\u00\"", "null", "false" },
+                new[] { "\"\\u00zz\"", "''", "false" },
+                new[] { "\"\\q\"", "''", "true" },
+                new[] { "\"\\ud83d\\ude00\"", "'\U0001F600'", "true" },
+                new[] { "\"\\udc00\"", "'\uFFFD'", "true" },
+                new[] { "[\"\\ud800\"]", "['\uFFFD']", "true" },
+                new[] { "{\"a\":[1}", "null", "false" },
+                new[] { "{\"a\" 1}", "null", "false" },
+                new[] { "truex", "true", "true" },
+                new[] { "null", "null", "true" },
+            };
+            foreach (string[] row in decodes)
+            {
+                bool success;
+                object value = JsonValueCodec.Decode(row[0], out success);
+                Assert.AreEqual(row[1], Show(value), "decode of " + row[0]);
+                Assert.AreEqual(bool.Parse(row[2]), success, "success of " + row[0]);
+            }
+            bool ok;
+            Assert.IsNull(JsonValueCodec.Decode(null, out ok));
+            Assert.IsTrue(ok);
+
+            Assert.AreEqual(0, JsonValueCodec.TokenNone);
+            Assert.AreEqual(5, JsonValueCodec.TokenColon);
+            Assert.AreEqual(6, JsonValueCodec.TokenComma);
+            Assert.AreEqual(11, JsonValueCodec.TokenNull);
+            int at = 0;
+            Assert.AreEqual(JsonValueCodec.TokenTrue, JsonValueCodec.TakeToken("truex", ref at));
+            Assert.AreEqual(4, at);
+            Assert.AreEqual(JsonValueCodec.TokenNone, JsonValueCodec.TakeToken("truex", ref at));
+            Assert.AreEqual(4, at);
+
+            object[][] encodes = {
+                new object[] { new Hashtable { { "n", 12 } }, "{\"n\":12}" },
+                new object[] { 0.5, "0.5" },
+                new object[] { "a/b \u00e9", "\"a/b \\u00e9\"" },
+                new object[] { new ArrayList(), "[]" },
+                new object[] { new Hashtable(), "{}" },
+                new object[] { new ArrayList { true, null, "x", 1e-5 }, "[true, null, \"x\", 1E-05]" },
+                new object[] { "12", "\"12\"" },
+                new object[] { new List<int> { 1 }, null },
+                new object[] { new Dictionary<string, object>(), null },
+                new object[] { Rank.Rookie, null },
+                new object[] { 'x', null },
+            };
+            CultureInfo saved = Thread.CurrentThread.CurrentCulture;
+            foreach (string culture in new[] { "en-US", "de-DE" })
+            {
+                Thread.CurrentThread.CurrentCulture = new CultureInfo(culture);
+                try
+                {
+                    foreach (object[] row in encodes)
+                        Assert.AreEqual(row[1], JsonValueCodec.Encode(row[0]), culture + " encode of " + Show(row[0]));
+                }
+                finally
+                {
+                    Thread.CurrentThread.CurrentCulture = saved;
+                }
+            }
+        }
+
+        // ---- generated documents against python3's json
+
+        static object Generate(System.Random random, int depth, bool forValueCodec)
+        {
+            int kind = random.Next(depth >= 20 ? 4 : 6);
+            switch (kind)
+            {
+                case 0: return GenerateText(random);
+                case 1:
+                    // Numbers across the 15-digit range that survive the 15-digit text exactly.
+                    double mantissa = Math.Round(random.NextDouble() * 2e6 - 1e6, random.Next(6));
+                    double number = mantissa * Math.Pow(10, random.Next(-12, 12));
+                    return number == 0 ? 0.0 : number;
+                case 2: return random.Next(2) == 0;
+                case 3: return null;
+                case 4:
+                    ArrayList list = new ArrayList();
+                    int count = random.Next(5);
+                    for (int i = 0; i < count; ++i) list.Add(Generate(random, depth + 1, forValueCodec));
+                    return list;
+                default:
+                    Hashtable table = new Hashtable();
+                    int members = random.Next(5);
+                    for (int i = 0; i < members; ++i) table[GenerateText(random)] = Generate(random, depth + 1, forValueCodec);
+                    return table;
+            }
+        }
+
+        static string GenerateText(System.Random random)
+        {
+            // Every class of UTF-16 code unit: controls, ASCII, escapes, Latin, BMP and pairs.
+            StringBuilder builder = new StringBuilder();
+            int length = random.Next(8);
+            for (int i = 0; i < length; ++i)
+            {
+                switch (random.Next(6))
+                {
+                    case 0: builder.Append((char)random.Next(0, 32)); break;
+                    case 1: builder.Append((char)random.Next(32, 127)); break;
+                    case 2: builder.Append("\"\\/"[random.Next(3)]); break;
+                    case 3: builder.Append((char)random.Next(127, 0x800)); break;
+                    case 4: builder.Append((char)random.Next(0x800, 0xD800)); break;
+                    default: builder.Append(char.ConvertFromUtf32(random.Next(0x10000, 0x110000))); break;
+                }
+            }
+            return builder.ToString();
+        }
+
+        // One document a line in, python's canonical form (sorted keys, repr numbers) a line out.
+        const string kCanonical = @"
+import json, sys
+def text(x): return 'S' + x.encode('utf-16-be', 'surrogatepass').hex()
+def canon(v):
+    if v is None: return 'null'
+    if isinstance(v, bool): return 'true' if v else 'false'
+    if isinstance(v, str): return text(v)
+    if isinstance(v, (int, float)): return 'N%.15g' % float(v)
+    if isinstance(v, list): return '[' + ','.join(canon(x) for x in v) + ']'
+    return '{' + ','.join(text(k) + ':' + canon(v[k]) for k in sorted(v)) + '}'
+";
+
+        static string[] Python(string script, string input)
+        {
+            string file = Path.Combine(Path.GetTempPath(), "korva-json-" + Guid.NewGuid().ToString("N") + ".py");
+            File.WriteAllText(file, script);
+            try
+            {
+                ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "\"" + file + "\"");
+                start.UseShellExecute = false;
+                start.RedirectStandardInput = true;
+                start.RedirectStandardOutput = true;
+                start.RedirectStandardError = true;
+                start.StandardOutputEncoding = Encoding.UTF8;
+                start.EnvironmentVariables["PYTHONIOENCODING"] = "utf-8";
+                using (Process process = Process.Start(start))
+                {
+                    Thread writer = new Thread(() => {
+                        byte[] bytes = new UTF8Encoding(false).GetBytes(input);
+                        process.StandardInput.BaseStream.Write(bytes, 0, bytes.Length);
+                        process.StandardInput.Close();
+                    });
+                    writer.Start();
+                    string errors = null;
+                    Thread errorReader = new Thread(() => { errors = process.StandardError.ReadToEnd(); });
+                    errorReader.Start();
+                    string output = process.StandardOutput.ReadToEnd();
+                    writer.Join();
+                    errorReader.Join();
+                    process.WaitForExit();
+                    Assert.AreEqual(0, process.ExitCode, "python failed: " + errors);
+                    return output.Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
+                }
+            }
+            finally
+            {
+                File.Delete(file);
+            }
+        }
+
+        static List<object> Documents(int seed, int count)
+        {
+            System.Random random = new System.Random(seed);
+            List<object> documents = new List<object>();
+            for (int i = 0; i < count; ++i)
+            {
+                // Nesting to depth 20 in a few of them.
+                object document = Generate(random, 0, false);
+                if (i % 10 == 0)
+                {
+                    for (int d = 0; d < 20; ++d) document = new ArrayList { document };
+                }
+                documents.Add(document);
+            }
+            return documents;
+        }
+
+        [Test]
+        public void OurTextsReadInPythonAsTheValuesWritten()
+        {
+            List<object> documents = Documents(7, 300);
+            StringBuilder input = new StringBuilder();
+            foreach (object document in documents)
+            {
+                string text = JsonTextParser.Encode(document);
+                Assert.IsNotNull(text);
+                Assert.AreEqual(text, JsonValueCodec.Encode(document), "both writers write these kinds alike");
+                input.Append(text).Append('\n');
+                input.Append(JsonValueCodec.Encode(document)).Append('\n');
+            }
+            string[] canon = Python(kCanonical + @"
+for line in sys.stdin:
+    print(canon(json.loads(line)))
+", input.ToString());
+            Assert.AreEqual(documents.Count * 2, canon.Length);
+            for (int i = 0; i < documents.Count; ++i)
+            {
+                string expected = PythonCanon(documents[i]);
+                Assert.AreEqual(expected, canon[2 * i], "JsonTextParser document " + i);
+                Assert.AreEqual(expected, canon[2 * i + 1], "JsonValueCodec document " + i);
+            }
+        }
+
+        // The value as python's canon prints it: numbers with 15 significant digits, keys in code
+        // point order.
+        static string PythonCanon(object value)
+        {
+            if (value is double)
+            {
+                double number = (double)value;
+                return "N" + (number == 0 ? "0" : number.ToString("G15", CultureInfo.InvariantCulture).Replace("E", "e"));
+            }
+            ArrayList list = value as ArrayList;
+            if (list != null)
+            {
+                List<string> parts = new List<string>();
+                foreach (object element in list) parts.Add(PythonCanon(element));
+                return "[" + string.Join(",", parts.ToArray()) + "]";
+            }
+            Hashtable table = value as Hashtable;
+            if (table != null)
+            {
+                List<string> keys = new List<string>();
+                foreach (object key in table.Keys) keys.Add((string)key);
+                keys.Sort(CompareCodePoints);
+                List<string> parts = new List<string>();
+                foreach (string key in keys) parts.Add(Utf16Hex(key) + ":" + PythonCanon(table[key]));
+                return "{" + string.Join(",", parts.ToArray()) + "}";
+            }
+            if (value is string) return Utf16Hex((string)value);
+            return Show(value);
+        }
+
+        static string Utf16Hex(string text)
+        {
+            StringBuilder builder = new StringBuilder("S");
+            foreach (char c in text) builder.Append(((int)c).ToString("x4"));
+            return builder.ToString();
+        }
+
+        // Python sorts strings by code point; UTF-16 ordinal order differs above the surrogates.
+        static int CompareCodePoints(string a, string b)
+        {
+            int i = 0, j = 0;
+            while (i < a.Length && j < b.Length)
+            {
+                int ca = char.ConvertToUtf32(a, i), cb = char.ConvertToUtf32(b, j);
+                if (ca != cb) return ca < cb ? -1 : 1;
+                i += char.IsSurrogatePair(a, i) ? 2 : 1;
+                j += char.IsSurrogatePair(b, j) ? 2 : 1;
+            }
+            return (a.Length - i).CompareTo(b.Length - j);
+        }
+
+        [Test]
+        public void PythonTextsDecodeToTheSameStructureInBothReaders()
+        {
+            List<object> documents = Documents(11, 200);
+            StringBuilder input = new StringBuilder();
+            foreach (object document in documents) input.Append(JsonTextParser.Encode(document)).Append('\n');
+            // python re-writes every document twice: escaped to ASCII and as raw UTF-8, pretty
+            // printed, plus its canonical form.
+            string[] lines = Python(kCanonical + @"
+for line in sys.stdin:
+    v = json.loads(line)
+    print(json.dumps(v, ensure_ascii=True))
+    print(json.dumps(v, ensure_ascii=False, indent=2).replace('\n', ' '))
+    print(canon(v))
+", input.ToString());
+            Assert.AreEqual(documents.Count * 3, lines.Length);
+            for (int i = 0; i < documents.Count; ++i)
+            {
+                for (int form = 0; form < 2; ++form)
+                {
+                    string text = lines[3 * i + form];
+                    Assert.AreEqual(lines[3 * i + 2], PythonCanon(JsonTextParser.Decode(text)), "JsonTextParser form " + form + ": " + text);
+                    bool success;
+                    object value = JsonValueCodec.Decode(text, out success);
+                    Assert.IsTrue(success, text);
+                    Assert.AreEqual(lines[3 * i + 2], PythonCanon(value), "JsonValueCodec form " + form + ": " + text);
+                }
+            }
+        }
+
+        [Test]
+        public void HostileTextsNeverThrowHangOrOverflow()
+        {
+            List<string> hostile = new List<string>();
+            hostile.Add(new string('[', 100000));
+            hostile.Add(new string('{', 1) + string.Concat(System.Linq.Enumerable.Repeat("\"a\":{", 100000)));
+            StringBuilder nested = new StringBuilder();
+            for (int i = 0; i < 100000; ++i) nested.Append("[");
+            for (int i = 0; i < 100000; ++i) nested.Append("]");
+            hostile.Add(nested.ToString());
+            hostile.Add("\"" + new string('x', 1 << 20) + "\"");
+            hostile.Add("\"" + string.Concat(System.Linq.Enumerable.Repeat("\\ud83d", 1000)) + "\"");
+            foreach (string run in new[] { "--", "1e", "1e+", ".", "1.2.3", "-e5", "0x10", "1-2", "+-1", "9e9999", "-" })
+            {
+                hostile.Add(run);
+                hostile.Add("[" + run + "]");
+                hostile.Add("{\"a\":" + run + "}");
+            }
+            string sample = "{\"players\": [{\"alias\": \"R\\u00e9my \\ud83d\\ude00\", \"score\": -12.5e2, \"ok\": true}, null, [\"\\n\", {}]]}";
+            for (int cut = 0; cut <= sample.Length; ++cut) hostile.Add(sample.Substring(0, cut));
+
+            foreach (string text in hostile)
+            {
+                string label = text.Length > 40 ? text.Substring(0, 40) + "..." : text;
+                Assert.DoesNotThrow(() => JsonTextParser.Decode(text), label);
+                bool success = true;
+                Assert.DoesNotThrow(() => JsonValueCodec.Decode(text, out success), label);
+            }
+
+            // Too deep fails the decode as a whole; the limit itself still reads.
+            Assert.IsNull(JsonTextParser.Decode(nested.ToString()));
+            bool deepSuccess;
+            Assert.IsNull(JsonValueCodec.Decode(nested.ToString(), out deepSuccess));
+            Assert.IsFalse(deepSuccess);
+            string limit = new string('[', JsonTextParser.kMaxDepth) + new string(']', JsonTextParser.kMaxDepth);
+            Assert.IsNotNull(JsonTextParser.Decode(limit));
+            Assert.IsNotNull(JsonValueCodec.Decode(limit, out deepSuccess));
+            Assert.IsTrue(deepSuccess);
+            Assert.AreEqual(1 << 20, ((string)JsonTextParser.Decode(hostile[3])).Length);
+        }
+    }
+}

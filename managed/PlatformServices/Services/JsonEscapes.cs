@@ -1,0 +1,118 @@
+// What the two JSON codecs share character for character: the string escapes both write, the
+// \u escape both read (surrogate pairs joined, a lone surrogate as U+FFFD), the run of number
+// characters and the 15-digit invariant number text.
+using System.Globalization;
+using System.Text;
+
+namespace PlatformServices
+{
+    static class JsonEscapes
+    {
+        public enum Escape { Decoded, TooShort, NotHex }
+
+        // Reads the four hex digits at index (just after "\u") and appends their character.
+        public static Escape ReadUnicodeEscape(string text, ref int index, StringBuilder builder)
+        {
+            int code;
+            Escape escape = ReadHex4(text, index, out code);
+            if (escape != Escape.Decoded) return escape;
+            index += 4;
+            if (code >= 0xD800 && code <= 0xDBFF)
+            {
+                // A high surrogate makes a character only with the low surrogate escaped next to it.
+                int low;
+                if (index + 1 < text.Length && text[index] == '\\' && text[index + 1] == 'u' &&
+                    ReadHex4(text, index + 2, out low) == Escape.Decoded && low >= 0xDC00 && low <= 0xDFFF)
+                {
+                    builder.Append((char)code).Append((char)low);
+                    index += 6;
+                }
+                else
+                {
+                    builder.Append('\uFFFD');
+                }
+            }
+            else if (code >= 0xDC00 && code <= 0xDFFF)
+            {
+                builder.Append('\uFFFD');
+            }
+            else
+            {
+                builder.Append((char)code);
+            }
+            return Escape.Decoded;
+        }
+
+        // The reader of the bindings: either failure fails the string.
+        public static bool AppendUnicodeEscape(string text, ref int index, StringBuilder builder)
+        {
+            return ReadUnicodeEscape(text, ref index, builder) == Escape.Decoded;
+        }
+
+        static Escape ReadHex4(string text, int index, out int code)
+        {
+            code = 0;
+            if (text.Length - index < 4) return Escape.TooShort;
+            return int.TryParse(text.Substring(index, 4), NumberStyles.HexNumber, CultureInfo.InvariantCulture, out code)
+                ? Escape.Decoded : Escape.NotHex;
+        }
+
+        // The end (exclusive) of the run of digits, signs, points and exponent letters at start.
+        public static int FindNumberEnd(string text, int start)
+        {
+            int end = start;
+            while (end < text.Length)
+            {
+                char c = text[end];
+                if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) break;
+                ++end;
+            }
+            return end;
+        }
+
+        public static void WriteString(string text, StringBuilder builder)
+        {
+            builder.Append('"');
+            for (int i = 0; i < text.Length; ++i)
+            {
+                char c = text[i];
+                switch (c)
+                {
+                    case '"': builder.Append("\\\""); break;
+                    case '\\': builder.Append("\\\\"); break;
+                    case '\b': builder.Append("\\b"); break;
+                    case '\f': builder.Append("\\f"); break;
+                    case '\n': builder.Append("\\n"); break;
+                    case '\r': builder.Append("\\r"); break;
+                    case '\t': builder.Append("\\t"); break;
+                    default:
+                        if (c >= ' ' && c <= '~')
+                        {
+                            builder.Append(c);
+                        }
+                        else
+                        {
+                            builder.Append("\\u");
+                            AppendHex4(builder, c);
+                        }
+                        break;
+                }
+            }
+            builder.Append('"');
+        }
+
+        static void AppendHex4(StringBuilder builder, int code)
+        {
+            const string digits = "0123456789abcdef";
+            builder.Append(digits[(code >> 12) & 15]).Append(digits[(code >> 8) & 15])
+                   .Append(digits[(code >> 4) & 15]).Append(digits[code & 15]);
+        }
+
+        // General format with at most 15 significant digits and "." whatever the culture: 5, 0.5,
+        // 0.0001, 1E-05, 1E+15.
+        public static string FormatNumber(double value)
+        {
+            return value.ToString("G15", CultureInfo.InvariantCulture);
+        }
+    }
+}

@@ -1,0 +1,335 @@
+// The JSON codec of the player-services facade: result texts into Hashtable, ArrayList, double,
+// string, bool and null, with a success flag in place of null results, and those six kinds
+// (numbers by their invariant text) back into JSON. Not interchangeable with JsonTextParser:
+// this reader accepts missing commas, reports every failure through the flag, and the writer
+// refuses generic collections.
+//
+// Decode never throws: a surrogate escape becomes its character when paired and U+FFFD when
+// alone, and a document nested deeper than kMaxDepth fails with success false.
+using System.Collections;
+using System.Globalization;
+using System.Text;
+
+namespace PlatformServices
+{
+    public static class JsonValueCodec
+    {
+        public const int kMaxDepth = 512;
+
+        public const int TokenNone = 0;
+        public const int TokenObjectOpen = 1;
+        public const int TokenObjectClose = 2;
+        public const int TokenArrayOpen = 3;
+        public const int TokenArrayClose = 4;
+        public const int TokenColon = 5;
+        public const int TokenComma = 6;
+        public const int TokenString = 7;
+        public const int TokenNumber = 8;
+        public const int TokenTrue = 9;
+        public const int TokenFalse = 10;
+        public const int TokenNull = 11;
+
+        const int kBuilderCapacity = 2000;
+
+        public static object Decode(string text)
+        {
+            bool success;
+            return Decode(text, out success);
+        }
+
+        public static object Decode(string text, out bool success)
+        {
+            success = true;
+            if (text == null) return null;
+            int index = 0;
+            int depth = 0;
+            return ReadValue(text, ref index, ref success, ref depth);
+        }
+
+        // The JSON text, or null when the value holds a kind the writer does not take.
+        public static string Encode(object value)
+        {
+            StringBuilder builder = new StringBuilder(kBuilderCapacity);
+            return WriteValue(value, builder, 0) ? builder.ToString() : null;
+        }
+
+        // ---- reading
+
+        static void SkipWhitespace(string text, ref int index)
+        {
+            while (index < text.Length)
+            {
+                char c = text[index];
+                if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+                ++index;
+            }
+        }
+
+        public static int TakeToken(string text, ref int index)
+        {
+            SkipWhitespace(text, ref index);
+            if (index >= text.Length) return TokenNone;
+            char c = text[index++];
+            switch (c)
+            {
+                case '{': return TokenObjectOpen;
+                case '}': return TokenObjectClose;
+                case '[': return TokenArrayOpen;
+                case ']': return TokenArrayClose;
+                case ',': return TokenComma;
+                case '"': return TokenString;
+                case ':': return TokenColon;
+            }
+            if (c == '-' || (c >= '0' && c <= '9')) return TokenNumber;
+            --index;
+            int remaining = text.Length - index;
+            if (remaining >= 5 && string.CompareOrdinal(text, index, "false", 0, 5) == 0)
+            {
+                index += 5;
+                return TokenFalse;
+            }
+            if (remaining >= 4 && string.CompareOrdinal(text, index, "true", 0, 4) == 0)
+            {
+                index += 4;
+                return TokenTrue;
+            }
+            if (remaining >= 4 && string.CompareOrdinal(text, index, "null", 0, 4) == 0)
+            {
+                index += 4;
+                return TokenNull;
+            }
+            return TokenNone;
+        }
+
+        public static int PeekToken(string text, int index)
+        {
+            return TakeToken(text, ref index);
+        }
+
+        static object ReadValue(string text, ref int index, ref bool success, ref int depth)
+        {
+            switch (PeekToken(text, index))
+            {
+                case TokenString: return ReadString(text, ref index, ref success);
+                case TokenNumber: return ReadNumber(text, ref index, ref success);
+                case TokenObjectOpen: return ReadObject(text, ref index, ref success, ref depth);
+                case TokenArrayOpen: return ReadArray(text, ref index, ref success, ref depth);
+                case TokenTrue: TakeToken(text, ref index); return true;
+                case TokenFalse: TakeToken(text, ref index); return false;
+                case TokenNull: TakeToken(text, ref index); return null;
+                default: success = false; return null;
+            }
+        }
+
+        static Hashtable ReadObject(string text, ref int index, ref bool success, ref int depth)
+        {
+            if (++depth > kMaxDepth)
+            {
+                success = false;
+                return null;
+            }
+            Hashtable table = new Hashtable();
+            TakeToken(text, ref index);
+            while (true)
+            {
+                int token = PeekToken(text, index);
+                if (token == TokenNone)
+                {
+                    success = false;
+                    return null;
+                }
+                if (token == TokenComma)
+                {
+                    TakeToken(text, ref index);
+                    continue;
+                }
+                if (token == TokenObjectClose)
+                {
+                    TakeToken(text, ref index);
+                    --depth;
+                    return table;
+                }
+                string name = ReadString(text, ref index, ref success);
+                if (!success) return null;
+                if (TakeToken(text, ref index) != TokenColon)
+                {
+                    success = false;
+                    return null;
+                }
+                object value = ReadValue(text, ref index, ref success, ref depth);
+                if (!success) return null;
+                table[name] = value;
+            }
+        }
+
+        static ArrayList ReadArray(string text, ref int index, ref bool success, ref int depth)
+        {
+            if (++depth > kMaxDepth)
+            {
+                success = false;
+                return null;
+            }
+            ArrayList list = new ArrayList();
+            TakeToken(text, ref index);
+            while (true)
+            {
+                int token = PeekToken(text, index);
+                if (token == TokenNone)
+                {
+                    success = false;
+                    return null;
+                }
+                if (token == TokenComma)
+                {
+                    TakeToken(text, ref index);
+                    continue;
+                }
+                if (token == TokenArrayClose)
+                {
+                    TakeToken(text, ref index);
+                    --depth;
+                    return list;
+                }
+                object value = ReadValue(text, ref index, ref success, ref depth);
+                if (!success) return null;
+                list.Add(value);
+            }
+        }
+
+        static string ReadString(string text, ref int index, ref bool success)
+        {
+            StringBuilder builder = new StringBuilder(kBuilderCapacity);
+            SkipWhitespace(text, ref index);
+            if (index < text.Length) ++index;  // the opening quote, taken unchecked
+            while (index < text.Length)
+            {
+                char c = text[index++];
+                if (c == '"') return builder.ToString();
+                if (c != '\\')
+                {
+                    builder.Append(c);
+                    continue;
+                }
+                if (index >= text.Length) break;
+                char escape = text[index++];
+                switch (escape)
+                {
+                    case '"': builder.Append('"'); break;
+                    case '\\': builder.Append('\\'); break;
+                    case '/': builder.Append('/'); break;
+                    case 'b': builder.Append('\b'); break;
+                    case 'f': builder.Append('\f'); break;
+                    case 'n': builder.Append('\n'); break;
+                    case 'r': builder.Append('\r'); break;
+                    case 't': builder.Append('\t'); break;
+                    case 'u':
+                        JsonEscapes.Escape result = JsonEscapes.ReadUnicodeEscape(text, ref index, builder);
+                        if (result == JsonEscapes.Escape.TooShort)
+                        {
+                            success = false;
+                            return null;
+                        }
+                        if (result == JsonEscapes.Escape.NotHex)
+                        {
+                            success = false;
+                            return "";
+                        }
+                        break;
+                    default: break;  // dropped with its backslash
+                }
+            }
+            success = false;
+            return null;
+        }
+
+        static double ReadNumber(string text, ref int index, ref bool success)
+        {
+            SkipWhitespace(text, ref index);
+            int end = JsonEscapes.FindNumberEnd(text, index);
+            double value;
+            if (!double.TryParse(text.Substring(index, end - index), NumberStyles.Any, CultureInfo.InvariantCulture, out value))
+            {
+                success = false;
+                value = 0;
+            }
+            index = end;
+            return value;
+        }
+
+        // ---- writing
+
+        static bool WriteValue(object value, StringBuilder builder, int depth)
+        {
+            if (depth > kMaxDepth) return false;
+            string text = value as string;
+            if (text != null)
+            {
+                JsonEscapes.WriteString(text, builder);
+                return true;
+            }
+            Hashtable table = value as Hashtable;
+            if (table != null) return WriteObject(table, builder, depth);
+            ArrayList list = value as ArrayList;
+            if (list != null) return WriteArray(list, builder, depth);
+            double number;
+            if (LooksNumeric(value, out number))
+            {
+                builder.Append(JsonEscapes.FormatNumber(number));
+                return true;
+            }
+            if (value is bool)
+            {
+                builder.Append((bool)value ? "true" : "false");
+                return true;
+            }
+            if (value == null)
+            {
+                builder.Append("null");
+                return true;
+            }
+            return false;
+        }
+
+        // Whether the value's text form reads as a number in the current culture (the number read).
+        static bool LooksNumeric(object value, out double number)
+        {
+            number = 0;
+            if (value == null) return false;
+            return double.TryParse(value.ToString(), NumberStyles.Any, CultureInfo.CurrentCulture, out number);
+        }
+
+        public static bool LooksNumeric(object value)
+        {
+            double number;
+            return LooksNumeric(value, out number);
+        }
+
+        static bool WriteObject(Hashtable table, StringBuilder builder, int depth)
+        {
+            builder.Append('{');
+            bool first = true;
+            foreach (DictionaryEntry entry in table)
+            {
+                if (!first) builder.Append(", ");
+                first = false;
+                JsonEscapes.WriteString(entry.Key.ToString(), builder);
+                builder.Append(':');
+                if (!WriteValue(entry.Value, builder, depth + 1)) return false;
+            }
+            builder.Append('}');
+            return true;
+        }
+
+        static bool WriteArray(ArrayList list, StringBuilder builder, int depth)
+        {
+            builder.Append('[');
+            for (int i = 0; i < list.Count; ++i)
+            {
+                if (i > 0) builder.Append(", ");
+                if (!WriteValue(list[i], builder, depth + 1)) return false;
+            }
+            builder.Append(']');
+            return true;
+        }
+    }
+}

@@ -1,0 +1,183 @@
+#include "plugins/PluginEntryPoints.h"
+
+#include <dlfcn.h>
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/Logging.h"
+#include "plugins/PluginStandIn.h"
+
+#define KORVA_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Results go to the script runtime, which releases them with free(). Those of the service
+// entry points are watched; the control calls' are not, so that reading the journal does not
+// count as a service's result.
+char* Copy(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+char* HandOver(const std::string& text) {
+  char* copy = Copy(text);
+  WatchPluginResult(copy);
+  return copy;
+}
+
+std::string Bytes(const char* text) {
+  if (text == nullptr) return "null";
+  std::string hex;
+  char digits[4];
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+    std::snprintf(digits, sizeof digits, "%02x", *c);
+    hex += digits;
+  }
+  return hex;
+}
+
+std::string Number(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Number(const char* format, ...) {
+  char buffer[64];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(buffer, sizeof buffer, format, arguments);
+  va_end(arguments);
+  return buffer;
+}
+
+const PluginCall* JournalEntry(int index) {
+  static thread_local std::vector<PluginCall> snapshot;
+  snapshot = GetPluginJournal();
+  if (index < 0 || index >= static_cast<int>(snapshot.size())) return nullptr;
+  return &snapshot[index];
+}
+
+}  // namespace
+
+KORVA_EXPORT char* _korvaEchoString(const char* text) {
+  PluginEntryPointCalled("_korvaEchoString", {Bytes(text)});
+  return text == nullptr ? nullptr : HandOver(text);
+}
+
+KORVA_EXPORT int _korvaEchoStringBytes(const char* text) {
+  PluginEntryPointCalled("_korvaEchoStringBytes", {Bytes(text)});
+  return text == nullptr ? -1 : static_cast<int>(std::strlen(text));
+}
+
+KORVA_EXPORT void _korvaEchoArguments(const char* text, int flag, int number,
+                                      uint32_t unsignedNumber, float single, double wide,
+                                      int64_t score) {
+  uint32_t singleBits;
+  uint64_t wideBits;
+  std::memcpy(&singleBits, &single, sizeof singleBits);
+  std::memcpy(&wideBits, &wide, sizeof wideBits);
+  PluginEntryPointCalled("_korvaEchoArguments",
+                         {Bytes(text), Number("%d", flag), Number("%d", number),
+                          Number("%" PRIu32, unsignedNumber), Number("%08" PRIx32, singleBits),
+                          Number("%016" PRIx64, wideBits), Number("%" PRId64, score)});
+}
+
+KORVA_EXPORT int _korvaEchoRawBool(int raw) {
+  PluginEntryPointCalled("_korvaEchoRawBool", {Number("%d", raw)});
+  return raw;
+}
+
+KORVA_EXPORT int _korvaEchoBool(int flag) {
+  PluginEntryPointCalled("_korvaEchoBool", {Number("%d", flag)});
+  return flag;
+}
+
+KORVA_EXPORT char* _korvaEchoNullResult() {
+  PluginEntryPointCalled("_korvaEchoNullResult", {});
+  return nullptr;
+}
+
+KORVA_EXPORT void _korvaEchoCall(const char* text) {
+  PluginEntryPointCalled("_korvaEchoCall", {text == nullptr ? std::string() : std::string(text)});
+}
+
+KORVA_EXPORT int _korvaPluginsLoadScript(const char* text) {
+  std::string why;
+  const int rules = LoadPluginResponderScript(text == nullptr ? "" : text, &why);
+  if (rules < 0) LogError("Plug-in responder script refused: " + why);
+  return rules;
+}
+
+KORVA_EXPORT void _korvaPluginsReset() { ResetPluginStandIn(); }
+
+KORVA_EXPORT int _korvaPluginsJournalCount() { return static_cast<int>(GetPluginJournal().size()); }
+
+KORVA_EXPORT char* _korvaPluginsJournalName(int index) {
+  const PluginCall* call = JournalEntry(index);
+  return call == nullptr ? nullptr : Copy(call->name);
+}
+
+KORVA_EXPORT int _korvaPluginsJournalFrame(int index) {
+  const PluginCall* call = JournalEntry(index);
+  return call == nullptr ? -1 : call->frame;
+}
+
+KORVA_EXPORT int _korvaPluginsJournalArgumentCount(int index) {
+  const PluginCall* call = JournalEntry(index);
+  return call == nullptr ? -1 : static_cast<int>(call->arguments.size());
+}
+
+KORVA_EXPORT char* _korvaPluginsJournalArgument(int index, int argument) {
+  const PluginCall* call = JournalEntry(index);
+  if (call == nullptr || argument < 0 || argument >= static_cast<int>(call->arguments.size()))
+    return nullptr;
+  return Copy(call->arguments[argument]);
+}
+
+KORVA_EXPORT int _korvaPluginsPendingAnswers() { return GetPendingPluginAnswerCount(); }
+
+KORVA_EXPORT int _korvaPluginsReleasedResults() {
+  return IsPluginResultCountingEnabled() ? GetReleasedPluginResultCount() : -1;
+}
+
+namespace {
+
+#define KORVA_ENTRY(name) \
+  { #name, reinterpret_cast < const void*>(&name) }
+const PluginEntryPoint kPluginEntryPoints[] = {
+    KORVA_ENTRY(_korvaEchoString),
+    KORVA_ENTRY(_korvaEchoStringBytes),
+    KORVA_ENTRY(_korvaEchoArguments),
+    KORVA_ENTRY(_korvaEchoRawBool),
+    KORVA_ENTRY(_korvaEchoBool),
+    KORVA_ENTRY(_korvaEchoNullResult),
+    KORVA_ENTRY(_korvaEchoCall),
+    KORVA_ENTRY(_korvaPluginsLoadScript),
+    KORVA_ENTRY(_korvaPluginsReset),
+    KORVA_ENTRY(_korvaPluginsJournalCount),
+    KORVA_ENTRY(_korvaPluginsJournalName),
+    KORVA_ENTRY(_korvaPluginsJournalFrame),
+    KORVA_ENTRY(_korvaPluginsJournalArgumentCount),
+    KORVA_ENTRY(_korvaPluginsJournalArgument),
+    KORVA_ENTRY(_korvaPluginsPendingAnswers),
+    KORVA_ENTRY(_korvaPluginsReleasedResults),
+};
+#undef KORVA_ENTRY
+
+}  // namespace
+
+const PluginEntryPoint* GetPluginEntryPoints(size_t* count) {
+  *count = sizeof kPluginEntryPoints / sizeof kPluginEntryPoints[0];
+  return kPluginEntryPoints;
+}
+
+void CheckPluginEntryPointsExported() {
+  void* self = dlopen(nullptr, RTLD_NOW);
+  for (const PluginEntryPoint& entry : kPluginEntryPoints) {
+    if (self == nullptr || dlsym(self, entry.name) != entry.function)
+      LogError(std::string("Native entry point ") + entry.name + " is not exported by the player");
+  }
+  if (self != nullptr) dlclose(self);
+}

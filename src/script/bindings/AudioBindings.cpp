@@ -62,8 +62,11 @@ void AudioClip_CUSTOM_Init_Internal(MonoObject* self, MonoString* name, int leng
                          "AudioClip.Create needs at least one channel and a length it can hold "
                          "(channels %d, length %d)",
                          channels, lengthSamples);
-  clip.InitScriptClip(MonoStringToCpp(name).c_str(), lengthSamples, channels, frequency, is3D != 0,
-                      stream != 0);
+  // A clip made by a script stays across level loads while the game plays, as the player
+  // always does.
+  if (clip.InitScriptClip(MonoStringToCpp(name).c_str(), lengthSamples, channels, frequency,
+                          is3D != 0, stream != 0))
+    KeepAcrossLevelLoad(&clip);
 }
 
 float AudioSource_CUSTOM_get_volume(MonoObject* self) {

@@ -9,6 +9,7 @@
 #include "audio/AudioSource.h"
 #include "audiokit/System.h"
 #include "baseclasses/GameManager.h"
+#include "script/ScriptBindings.h"
 #include "script/ScriptingUtilities.h"
 
 namespace {
@@ -43,6 +44,21 @@ TEST_F(AudioApiTest, ScriptClipsReadTheirSamplesFromTheReaderCallback) {
   // frames.
   EXPECT_EQ(CallStaticText("AudioScripts", "ReadScriptClip", {}), "1000 2 44100 0.5 0.5 50");
   EXPECT_EQ(CallStaticText("AudioScripts", "BadClip", {}), "ArgumentException");
+}
+
+// A clip a script makes is kept across level loads (the player's DontDestroyOnLoadIfPlaying);
+// one whose creation is refused is not.
+TEST_F(AudioApiTest, ScriptClipsAreKeptAcrossLevelLoads) {
+  static std::vector<SInt32> kept;
+  kept.clear();
+  SetKeepAcrossLevelLoadFunction([](Object* object) { kept.push_back(object->GetInstanceID()); });
+  CallStaticText("AudioScripts", "ReadScriptClip", {});
+  CallStaticText("AudioScripts", "BadClip", {});
+  SetKeepAcrossLevelLoadFunction(nullptr);
+  ASSERT_EQ(kept.size(), 1u);
+  auto* clip = dynamic_cast<AudioClip*>(Object::LookupInstanceID(kept[0]));
+  ASSERT_NE(clip, nullptr);
+  EXPECT_STREQ(clip->GetName(), "tone");
 }
 
 TEST_F(AudioApiTest, SourcesClampTheVolumeAndIgnoreANullOneShot) {

@@ -2,6 +2,9 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <cstdio>
+#include <string>
+
 #include "ScriptEngineTestRuntime.h"
 #include "assets/AssetBundle.h"
 #include "assets/TextAsset.h"
@@ -75,11 +78,14 @@ TEST_F(ResourcesApiTest, TextIsCutAtAZeroByteAndInvalidUtf8ReadsEmpty) {
   mono_gchandle_free(handle);
 }
 
+// Counted against what the process holds already (earlier tests may leave text assets).
 TEST_F(ResourcesApiTest, FindObjectsOfTypeAllIncludesAssets) {
+  int loose = 0, all = 0;
+  ASSERT_EQ(std::sscanf(Call("AllOfType", {}).c_str(), "%d|%d", &loose, &all), 2);
   Text("loose", "1");
   TextAsset* stored = Text("stored", "2");
   Object::SetIsPersistent(stored, true);
-  EXPECT_EQ(Call("AllOfType", {}), "1|2");
+  EXPECT_EQ(Call("AllOfType", {}), std::to_string(loose + 1) + "|" + std::to_string(all + 2));
   Object::SetIsPersistent(stored, false);
 }
 

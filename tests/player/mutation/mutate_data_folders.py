@@ -10,7 +10,8 @@ start-up failure; a crash, a sanitizer report, a hang or any other exit fails th
 failing folder is kept (packed) under WORK/failures for the fuzz target and for replay.
 
     mutate_data_folders.py --player P --mkdata M --work DIR [--seed N] [--count N] [--jobs N]
-                           [--timeout S] DESCRIPTION... [--fixtures DIR]
+                           [--timeout S] [--class-id N [--skip-known]] DESCRIPTION...
+                           [--fixtures DIR]
 """
 import argparse
 import concurrent.futures
@@ -434,6 +435,8 @@ def main(argv):
     parser.add_argument("--fixtures")
     # Only mutants of the object data of this class (a stress run per reader class).
     parser.add_argument("--class-id", type=int)
+    # Only the seeded mutants (the hand-made cases already ran in an earlier round).
+    parser.add_argument("--skip-known", action="store_true")
     parser.add_argument("descriptions", nargs="+")
     args = parser.parse_args(argv[1:])
 
@@ -449,7 +452,7 @@ def main(argv):
     runs = []  # (label, files, frames)
     for name, files in bases:
         runs.append(("%s unchanged" % name, files, LEVEL_FRAMES))
-    for case, file_name, mutate in known_cases(bases):
+    for case, file_name, mutate in ([] if args.skip_known else known_cases(bases)):
         for name, files in bases:
             mutated = []
             for file, data in files:
@@ -480,7 +483,7 @@ def main(argv):
         mutated[index] = (file, bytes(data))
         frames = LEVEL_FRAMES if file in ("level0", "sharedassets1.assets") else START_FRAMES
         runs.append(("mutant %d of %s/%s: %s" % (i, name, file, what), mutated, frames))
-    if args.fixtures and os.path.isdir(args.fixtures):
+    if args.fixtures and os.path.isdir(args.fixtures) and not args.skip_known:
         for fixture in sorted(os.listdir(args.fixtures)):
             with open(os.path.join(args.fixtures, fixture), "rb") as f:
                 runs.append(("fixture " + fixture, pack_data_folder.unpack(f.read()), LEVEL_FRAMES))

@@ -198,7 +198,9 @@ namespace PlatformServices
 
         static string ReadString(string text, ref int index, ref bool success)
         {
-            StringBuilder builder = new StringBuilder(kBuilderCapacity);
+            // A builder of its own default size: one of the writer's 2000 characters for every
+            // string read cost a document two hundred times its size in garbage.
+            StringBuilder builder = new StringBuilder();
             SkipWhitespace(text, ref index);
             if (index < text.Length) ++index;  // the opening quote, taken unchecked
             while (index < text.Length)

@@ -1,0 +1,222 @@
+// The plug-in bridge on the whole engine. JSON: decoding generated timelines of about 1 KB,
+// 100 KB and 1 MB with the bindings' reader ("ours") and the facade's codec ("codec") against
+// Mono's System.Json in the same process ("system_json") and python3's C-accelerated json
+// ("python_json", its best time over repeated loads, as manual time); encoding the decoded
+// documents against a StringBuilder appending the same characters ("stringbuilder") and
+// json.dumps. Counters give bytes per second and bytes allocated per input byte. Answers: a
+// burst of N answers queued with SendMessageFromNative and delivered to a manager among 100 or
+// 10,000 scene objects in one frame, per answer, against GameObject.Find of the manager's name;
+// the frame without answers is timed beside them.
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "EngineTestHost.h"
+#include "script/MonoManager.h"
+#include "script/ScriptingUtilities.h"
+#include "script/SendMessageQueue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+typedef int64_t (*LongEntry)(int value, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+int g_BenchArgc = 0;
+char** g_BenchArgv = nullptr;
+std::string g_Folder;
+const char* const kSizeNames[] = {"1KB", "100KB", "1MB"};
+
+void* Entry(const char* name) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr) {
+    std::fprintf(stderr, "korva_plugin_bench: no PluginBenchLoops.%s\n", name);
+    std::abort();
+  }
+  return GetFastCallEntry(method);
+}
+
+int64_t Call(const char* name, int value) {
+  MonoException* exception = nullptr;
+  const int64_t result = reinterpret_cast<LongEntry>(Entry(name))(value, &exception);
+  if (exception != nullptr) {
+    std::fprintf(stderr, "korva_plugin_bench: PluginBenchLoops.%s raised\n", name);
+    std::abort();
+  }
+  return result;
+}
+
+void RunCodec(benchmark::State& state, const char* loop) {
+  const int index = static_cast<int>(state.range(0));
+  LongEntry entry = reinterpret_cast<LongEntry>(Entry(loop));
+  const int64_t length = Call("TextLength", index);
+  int64_t allocated = 0;
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    allocated += entry(index, &exception);
+    if (exception != nullptr) state.SkipWithError("the loop raised");
+  }
+  state.SetBytesProcessed(state.iterations() * length);
+  state.counters["allocated_per_byte"] =
+      static_cast<double>(allocated) / static_cast<double>(state.iterations() * length);
+  state.SetLabel(kSizeNames[index]);
+}
+
+// python3's json on the same document: the best of repeated runs, in seconds per call.
+double PythonSeconds(int index, bool encode) {
+  const std::string file = g_Folder + "/document" + std::to_string(index) + ".json";
+  const std::string script =
+      "import json, sys, timeit\n"
+      "text = open(sys.argv[1], encoding='utf-8').read()\n"
+      "value = json.loads(text)\n"
+      "stmt = (lambda: json.dumps(value)) if sys.argv[2] == 'encode' else (lambda: "
+      "json.loads(text))\n"
+      "n = max(1, int(200000 / len(text)))\n"
+      "print(min(timeit.repeat(stmt, number=n, repeat=5)) / n)\n";
+  const std::string scriptFile = g_Folder + "/time.py";
+  if (FILE* out = std::fopen(scriptFile.c_str(), "w")) {
+    std::fputs(script.c_str(), out);
+    std::fclose(out);
+  }
+  const std::string command =
+      "/usr/bin/python3 " + scriptFile + " " + file + " " + (encode ? "encode" : "decode");
+  double seconds = -1;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
+    pclose(pipe);
+  }
+  return seconds;
+}
+
+void RunPython(benchmark::State& state, bool encode) {
+  const int index = static_cast<int>(state.range(0));
+  const double seconds = PythonSeconds(index, encode);
+  if (seconds <= 0) {
+    state.SkipWithError("python3 could not time json");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(seconds);
+  state.SetBytesProcessed(state.iterations() * Call("TextLength", index));
+  state.SetLabel(kSizeNames[index]);
+}
+
+void BM_DecodeOurs(benchmark::State& s) { RunCodec(s, "DecodeOurs"); }
+void BM_DecodeCodec(benchmark::State& s) { RunCodec(s, "DecodeCodec"); }
+void BM_DecodeSystemJson(benchmark::State& s) { RunCodec(s, "DecodeSystemJson"); }
+void BM_DecodePython(benchmark::State& s) { RunPython(s, false); }
+void BM_EncodeOurs(benchmark::State& s) { RunCodec(s, "EncodeOurs"); }
+void BM_EncodeCodec(benchmark::State& s) { RunCodec(s, "EncodeCodec"); }
+void BM_EncodeStringBuilder(benchmark::State& s) { RunCodec(s, "EncodeStringBuilder"); }
+void BM_EncodePython(benchmark::State& s) { RunPython(s, true); }
+
+constexpr int kBurst = 100;
+
+// One frame delivering a burst of answers, per answer; the empty frame is its own row.
+void RunDelivery(benchmark::State& state, int answers) {
+  const int objects = static_cast<int>(state.range(0));
+  Call("SetupScene", objects);
+  LongEntry step = reinterpret_cast<LongEntry>(Entry("StepFrame"));
+  for (auto _ : state) {
+    for (int i = 0; i < answers; ++i) SendMessageFromNative("BenchManager", "OnAnswer", "payload");
+    MonoException* exception = nullptr;
+    if (step(0, &exception) != answers) state.SkipWithError("answers were lost");
+  }
+  state.SetItemsProcessed(state.iterations() * (answers > 0 ? answers : 1));
+  state.counters["objects"] = objects;
+}
+
+void BM_DeliveryOurs(benchmark::State& s) { RunDelivery(s, kBurst); }
+void BM_DeliveryEmptyFrame(benchmark::State& s) { RunDelivery(s, 0); }
+
+void BM_DeliveryFind(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  Call("SetupScene", objects);
+  for (auto _ : state)
+    if (Call("FindLoop", kBurst) != kBurst) state.SkipWithError("the manager was not found");
+  state.SetItemsProcessed(state.iterations() * kBurst);
+  state.counters["objects"] = objects;
+}
+
+void RegisterBenchmarks() {
+  const std::pair<const char*, void (*)(benchmark::State&)> codecs[] = {
+      {"BM_JsonDecode/ours", &BM_DecodeOurs},
+      {"BM_JsonDecode/codec", &BM_DecodeCodec},
+      {"BM_JsonDecode/system_json", &BM_DecodeSystemJson},
+      {"BM_JsonEncode/ours", &BM_EncodeOurs},
+      {"BM_JsonEncode/codec", &BM_EncodeCodec},
+      {"BM_JsonEncode/stringbuilder", &BM_EncodeStringBuilder},
+  };
+  for (const auto& codec : codecs)
+    benchmark::RegisterBenchmark(codec.first, codec.second)
+        ->DenseRange(0, 2)
+        ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_JsonDecode/python_json", &BM_DecodePython)
+      ->DenseRange(0, 2)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_JsonEncode/python_json", &BM_EncodePython)
+      ->DenseRange(0, 2)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_AnswerDelivery/ours", &BM_DeliveryOurs)
+      ->Arg(100)
+      ->Arg(10000)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_AnswerDelivery/empty_frame", &BM_DeliveryEmptyFrame)
+      ->Arg(100)
+      ->Arg(10000)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_AnswerDelivery/gameobject_find", &BM_DeliveryFind)
+      ->Arg(100)
+      ->Arg(10000)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = GetMonoManager()->FindClass("PluginBenchLoops", "");
+  if (g_Loops == nullptr) {
+    std::fprintf(stderr, "korva_plugin_bench: PlatformServicesBench.dll did not load\n");
+    return 1;
+  }
+  g_Folder = (fs::temp_directory_path() / "korva-plugin-bench").string();
+  fs::create_directories(g_Folder);
+  MonoMethod* setup = mono_class_get_method_from_name(g_Loops, "Setup", 1);
+  void* arguments[] = {MonoStringNewFromCpp(g_Folder)};
+  MonoObject* exception = nullptr;
+  mono_runtime_invoke(setup, nullptr, arguments, &exception);
+  if (exception != nullptr) {
+    std::fprintf(stderr, "korva_plugin_bench: the documents could not be made\n");
+    return 1;
+  }
+  RegisterBenchmarks();
+  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(g_Folder, ignored);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  g_BenchArgc = argc;
+  g_BenchArgv = argv;
+  std::string managed = KORVA_MANAGED_FOLDER;
+  std::string assembly = managed + "/PlatformServicesBench.dll";
+  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
+  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
+                             assembly.data()};
+  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+}

@@ -1,0 +1,156 @@
+// Loops the plug-in bridge benchmark times: decoding and encoding generated documents of about
+// 1 KB, 100 KB and 1 MB with both codecs, Mono's System.Json reading the same texts, a
+// StringBuilder appending the same characters, and answers delivered to a manager among 100 or
+// 10,000 scene objects against GameObject.Find of its name.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using System.IO;
+using System.Text;
+using KorvaEngine;
+using KorvaTestHost;
+using PlatformServices;
+
+public class BenchManager : PluginManager
+{
+    public static int answers;
+
+    public void OnAnswer(string text)
+    {
+        ++answers;
+    }
+}
+
+public static class PluginBenchLoops
+{
+    static readonly int[] kSizes = { 1 << 10, 100 << 10, 1 << 20 };
+    static string[] s_Texts;
+    static object[] s_Decoded;
+    static readonly List<GameObject> s_Objects = new List<GameObject>();
+    static Func<long> s_Allocated;
+
+    static long Allocated()
+    {
+        if (s_Allocated == null)
+            s_Allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>),
+                typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+        return s_Allocated();
+    }
+
+    // A status timeline: entries with a name, numbers, flags, a list and an escaped text.
+    static string MakeDocument(int bytes, System.Random random)
+    {
+        ArrayList entries = new ArrayList();
+        int length = 0;
+        while (length < bytes)
+        {
+            Hashtable entry = new Hashtable();
+            entry["alias"] = "Player " + random.Next(100000) + (random.Next(4) == 0 ? " \u00e9\u00e8" : "");
+            entry["score"] = (double)random.Next(1000000);
+            entry["rank"] = random.NextDouble() * 100;
+            entry["isFriend"] = random.Next(2) == 0;
+            entry["message"] = "Level " + random.Next(40) + " cleared\nwith \"style\"";
+            entry["tags"] = new ArrayList { "a", "bb", (double)random.Next(10) };
+            entries.Add(entry);
+            length += 170;
+        }
+        Hashtable document = new Hashtable();
+        document["timeline"] = entries;
+        return JsonTextParser.Encode(document);
+    }
+
+    // Writes the three documents to folder (for the python reference) and keeps them; returns
+    // the size of document index.
+    public static long Setup(string folder)
+    {
+        System.Random random = new System.Random(5);
+        s_Texts = new string[kSizes.Length];
+        s_Decoded = new object[kSizes.Length];
+        for (int i = 0; i < kSizes.Length; ++i)
+        {
+            s_Texts[i] = MakeDocument(kSizes[i], random);
+            s_Decoded[i] = JsonTextParser.Decode(s_Texts[i]);
+            File.WriteAllText(Path.Combine(folder, "document" + i + ".json"), s_Texts[i], new UTF8Encoding(false));
+        }
+        return s_Texts.Length;
+    }
+
+    public static long TextLength(int index) { return s_Texts[index].Length; }
+
+    // Each returns the bytes it allocated.
+    public static long DecodeOurs(int index)
+    {
+        long before = Allocated();
+        if (JsonTextParser.Decode(s_Texts[index]) == null) throw new Exception("decode failed");
+        return Allocated() - before;
+    }
+
+    public static long DecodeCodec(int index)
+    {
+        long before = Allocated();
+        bool success;
+        JsonValueCodec.Decode(s_Texts[index], out success);
+        if (!success) throw new Exception("decode failed");
+        return Allocated() - before;
+    }
+
+    public static long DecodeSystemJson(int index)
+    {
+        long before = Allocated();
+        System.Json.JsonValue.Parse(s_Texts[index]);
+        return Allocated() - before;
+    }
+
+    public static long EncodeOurs(int index)
+    {
+        long before = Allocated();
+        if (JsonTextParser.Encode(s_Decoded[index]) == null) throw new Exception("encode failed");
+        return Allocated() - before;
+    }
+
+    public static long EncodeCodec(int index)
+    {
+        long before = Allocated();
+        if (JsonValueCodec.Encode(s_Decoded[index]) == null) throw new Exception("encode failed");
+        return Allocated() - before;
+    }
+
+    // The same characters appended one by one to a builder of the same initial capacity.
+    public static long EncodeStringBuilder(int index)
+    {
+        long before = Allocated();
+        string text = s_Texts[index];
+        StringBuilder builder = new StringBuilder(2000);
+        for (int i = 0; i < text.Length; ++i) builder.Append(text[i]);
+        builder.ToString();
+        return Allocated() - before;
+    }
+
+    // A scene of count objects with the manager among them.
+    public static long SetupScene(int count)
+    {
+        foreach (GameObject o in s_Objects) KorvaEngine.Object.DestroyImmediate(o);
+        s_Objects.Clear();
+        for (int i = 0; i < count; ++i) s_Objects.Add(new GameObject("Object " + i));
+        GameObject host = new GameObject("Bench Host");
+        host.AddComponent<BenchManager>();
+        s_Objects.Add(host);
+        EngineHost.StepFrames(1);
+        return s_Objects.Count;
+    }
+
+    public static long StepFrame(int unused)
+    {
+        int before = BenchManager.answers;
+        EngineHost.StepFrames(1);
+        return BenchManager.answers - before;
+    }
+
+    public static long FindLoop(int count)
+    {
+        long found = 0;
+        for (int i = 0; i < count; ++i)
+            if (GameObject.Find("BenchManager") != null) ++found;
+        return found;
+    }
+}

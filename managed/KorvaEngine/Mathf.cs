@@ -131,6 +131,18 @@ namespace KorvaEngine
             return output;
         }
 
+        // No speed limit, over the frame's time.
+        public static float SmoothDamp(float current, float target, ref float currentVelocity, float smoothTime)
+        {
+            return SmoothDamp(current, target, ref currentVelocity, smoothTime, float.PositiveInfinity, Time.deltaTime);
+        }
+
+        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime)
+        {
+            return SmoothDampAngle(current, target, ref currentVelocity, smoothTime, float.PositiveInfinity,
+                                   Time.deltaTime);
+        }
+
         public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime,
                                             float maxSpeed, float deltaTime)
         {

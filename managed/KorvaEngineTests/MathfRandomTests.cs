@@ -93,6 +93,24 @@ namespace KorvaEngineTests
         }
 
         [Test]
+        public void TheFourArgumentSmoothDampsRunUnlimitedOverTheFramesTime()
+        {
+            float dt = Time.deltaTime;
+            var cases = new[] { new[] { 0f, 10f, 0f, 0.05f }, new[] { 3f, -2f, 1.5f, 0.3f }, new[] { 10f, 350f, 0f, 0.05f } };
+            foreach (float[] c in cases)
+            {
+                float v4 = c[2], v6 = c[2];
+                Assert.AreEqual(Mathf.SmoothDamp(c[0], c[1], ref v6, c[3], float.PositiveInfinity, dt),
+                                Mathf.SmoothDamp(c[0], c[1], ref v4, c[3]));
+                Assert.AreEqual(v6, v4);
+                v4 = v6 = c[2];
+                Assert.AreEqual(Mathf.SmoothDampAngle(c[0], c[1], ref v6, c[3], float.PositiveInfinity, dt),
+                                Mathf.SmoothDampAngle(c[0], c[1], ref v4, c[3]));
+                Assert.AreEqual(v6, v4);
+            }
+        }
+
+        [Test]
         public void SmoothDampApproachesAndLandsExactly()
         {
             Assert.AreEqual(0x3EF5C28F, Bits.Of(0.479999989f));

@@ -425,20 +425,13 @@ public partial class Tween
             Retire();
             return false;
         }
-        Vector3 up = args[Keys.UpVector] is Vector3 ? (Vector3)args[Keys.UpVector] : DefaultSettings.upVector;
+        Vector3 up = UpVector(args);
         object target = args[Keys.LookAt];
         if (target is Transform) transform.LookAt((Transform)target, up);
         else if (target is Vector3) transform.LookAt((Vector3)target, up);
         vectors3[1] = transform.eulerAngles;
         transform.eulerAngles = vectors3[0];
-        if (args.Contains(Keys.Axis))
-        {
-            string axis = args[Keys.Axis] as string;
-            Vector3 start = vectors3[0], end = vectors3[1];
-            if (axis == Keys.X) vectors3[1] = new Vector3(end.x, start.y, start.z);
-            else if (axis == Keys.Y) vectors3[1] = new Vector3(start.x, end.y, start.z);
-            else if (axis == Keys.Z) vectors3[1] = new Vector3(start.x, start.y, end.z);
-        }
+        if (args.Contains(Keys.Axis)) vectors3[1] = RestrictToAxis(vectors3[1], vectors3[0], args[Keys.Axis] as string);
         ShortestTurn();
         DurationFromSpeed(Vector3.Distance(vectors3[0], vectors3[1]));
         return true;

@@ -6,6 +6,20 @@ namespace KorvaEngine
 {
     public class GUI
     {
+        static bool s_Enabled = true;
+
+        // When false, controls receive no input (Event.type filters it away) and draw in the
+        // disabled look.
+        public static bool enabled
+        {
+            get { return s_Enabled; }
+            set
+            {
+                s_Enabled = value;
+                Internal_SetEnabled(value);
+            }
+        }
+
         public static extern int depth
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -6,6 +6,23 @@ namespace KorvaEngine
 {
     public class GUIUtility
     {
+        static int s_CapturedControl;
+        static int s_KeyboardControl;
+
+        // The id of the control that owns the mouse; 0 for none.
+        public static int capturedControl
+        {
+            get { return s_CapturedControl; }
+            set { s_CapturedControl = value; }
+        }
+
+        // The id of the control with keyboard focus; 0 for none.
+        public static int keyboardControl
+        {
+            get { return s_KeyboardControl; }
+            set { s_KeyboardControl = value; }
+        }
+
         public static extern string systemCopyBuffer
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

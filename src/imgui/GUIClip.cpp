@@ -6,24 +6,14 @@
 
 #include "camera/CameraUtility.h"
 #include "core/Logging.h"
+#include "gfx/BuiltinShaderParams.h"
 #include "gfx/GfxDevice.h"
 #include "imgui/InputEvent.h"
 #include "platform/ScreenManager.h"
-#include "shaderlab/PropertyName.h"
-#include "shaderlab/PropertySheet.h"
 
 namespace {
 
 Rectf gGUIClipRect;
-// Local GUI coordinates to screen pixels (y down) for the current repaint; set with the pixel
-// projection, cleared when the pass ends.
-Matrix4x4f gLocalToPixel;
-bool gScissoring = false;
-
-void EndScissoring() {
-  if (gScissoring && IsGfxDevice()) GetGfxDevice().DisableScissor();
-  gScissoring = false;
-}
 
 Vector2f PerspectivePoint(const Matrix4x4f& matrix, const Vector2f& point) {
   Vector3f out;
@@ -70,13 +60,9 @@ void GUIClipState::End(int type) {
         std::to_string(type) + ")");
   }
   if (!m_Stack.empty()) m_Stack.pop_back();
-  if (m_Stack.empty()) EndScissoring();
 }
 
-void GUIClipState::EndThroughException() {
-  m_Stack.clear();
-  EndScissoring();
-}
+void GUIClipState::EndThroughException() { m_Stack.clear(); }
 
 void GUIClipState::Push(InputEvent& event, int type, const Rectf& screenRect, Vector2f scrollOffset,
                         Vector2f, bool) {
@@ -184,8 +170,6 @@ void GUIClipState::LoadPixelProjection(const GUIClipRecord& top) const {
   offset.SetTranslate(Vector3f(x0 + top.scrollOffset.x, y0 + top.scrollOffset.y, 0));
   view = m_Matrix;
   view *= offset;
-  gLocalToPixel = view;
-  gScissoring = true;
   SetGUIClipRect(m_VisibleRect);
   projection *= view;
   ApplyTexelCenterOffset(projection, true, device);
@@ -209,44 +193,11 @@ Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect) {
 
 void SetGUIClipRect(const Rectf& rect) {
   gGUIClipRect = rect;
-  if (ShaderLab::g_GlobalProperties != nullptr) {
-    static const ShaderLab::PropertyName name("_GUIClipTextureMatrix");
-    ShaderLab::g_GlobalProperties->SetMatrix(name, CalculateGUIClipTextureMatrix(rect));
-  }
-  if (gScissoring && IsGfxDevice()) {
-    const PixelRect pixels = CalculateGUIScissorRect(rect, gLocalToPixel);
-    const int height = GetScreenManager().GetHeight();
-    // The device counts scissor rows from the bottom of the screen.
-    GetGfxDevice().SetScissorRect(pixels.x, height - pixels.y - pixels.height, pixels.width,
-                                  pixels.height);
-  }
-}
-
-PixelRect CalculateGUIScissorRect(const Rectf& rect, const Matrix4x4f& localToPixel) {
-  if (rect.width <= 0 || rect.height <= 0) return PixelRect();
-  float left = 0, right = 0, top = 0, bottom = 0;
-  const Vector2f corners[4] = {Vector2f(rect.x, rect.y), Vector2f(rect.x + rect.width, rect.y),
-                               Vector2f(rect.x, rect.y + rect.height),
-                               Vector2f(rect.x + rect.width, rect.y + rect.height)};
-  for (int i = 0; i < 4; ++i) {
-    const Vector2f p = PerspectivePoint(localToPixel, corners[i]);
-    left = i == 0 ? p.x : std::min(left, p.x);
-    right = i == 0 ? p.x : std::max(right, p.x);
-    top = i == 0 ? p.y : std::min(top, p.y);
-    bottom = i == 0 ? p.y : std::max(bottom, p.y);
-  }
-  const ScreenManager& screen = GetScreenManager();
-  const float w = static_cast<float>(screen.GetWidth()), h = static_cast<float>(screen.GetHeight());
-  left = std::clamp(std::floor(left + 0.5f), 0.0f, w);
-  right = std::clamp(std::floor(right + 0.5f), 0.0f, w);
-  top = std::clamp(std::floor(top + 0.5f), 0.0f, h);
-  bottom = std::clamp(std::floor(bottom + 0.5f), 0.0f, h);
-  PixelRect out;
-  out.x = static_cast<int>(left);
-  out.y = static_cast<int>(top);
-  out.width = static_cast<int>(right - left);
-  out.height = static_cast<int>(bottom - top);
-  return out;
+  // "_GUIClipTextureMatrix" is one of the device's built-in matrices: shaders and texture
+  // stages that name it read the device's value.
+  if (IsGfxDevice())
+    GetGfxDevice().GetBuiltinParamValues().matrices[kShaderMatGUIClip] =
+        CalculateGUIClipTextureMatrix(rect);
 }
 
 const Rectf& GetGUIClipRect() { return gGUIClipRect; }

@@ -8,7 +8,6 @@
 
 #include <vector>
 
-#include "camera/CameraUtility.h"
 #include "math/Matrix4x4f.h"
 #include "math/Rectf.h"
 #include "math/Vector2f.h"
@@ -72,14 +71,11 @@ class GUIClipState {
 // The process-wide clip state.
 GUIClipState& GetGUIClipState();
 
-// The current GUI clip rectangle (local coordinates of the top entry): stored, turned into the
-// "_GUIClipTextureMatrix" of the global properties that maps the rectangle onto the clip
-// texture's opaque interior (1/16 to 15/16), so whatever lies outside samples its transparent
-// rim, and, during a repaint, made the device's scissor rectangle (its screen bounds), which is
-// what keeps the GUI's own shaders inside it.
+// The current GUI clip rectangle (local coordinates of the top entry): stored and turned into the
+// device's "_GUIClipTextureMatrix" that maps the rectangle onto the clip
+// texture's opaque interior (1/16 to 15/16), so that whatever the GUI shaders draw outside it
+// samples the texture's transparent rim.
 void SetGUIClipRect(const Rectf& rect);
 const Rectf& GetGUIClipRect();
 // The matrix SetGUIClipRect stores for a rectangle.
 Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect);
-// The screen pixels (y down, within the screen) that hold a local rectangle.
-PixelRect CalculateGUIScissorRect(const Rectf& rect, const Matrix4x4f& localToPixel);

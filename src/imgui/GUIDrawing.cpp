@@ -25,37 +25,6 @@ namespace {
 constexpr int kHiddenRunTimeObject = 13;
 constexpr int kClipTextureSize = 16;
 
-// Used when the built-in resources hold no such shaders: the texture times the vertex colour
-// (text: the atlas's alpha times "_Color"). These keep to the device's scissor rectangle, which
-// the clip stack sets to the visible rectangle; the clip texture stays bound for shaders that
-// multiply by it.
-// What follows a shader's name line: the blit and the blend shaders differ only in their names.
-const char* const kTextureShaderBody = R"(
-  Properties { _MainTex ("Texture", 2D) = "white" {} }
-  SubShader {
-    Pass {
-      Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
-      Blend SrcAlpha OneMinusSrcAlpha
-      BindChannels { Bind "Vertex", vertex Bind "Color", color Bind "TexCoord", texcoord }
-      SetTexture [_MainTex] { combine texture * primary }
-    }
-  }
-})";
-const char* const kTextShaderBody = R"(
-  Properties {
-    _MainTex ("Font Texture", 2D) = "white" {}
-    _Color ("Text Color", Color) = (1, 1, 1, 1)
-  }
-  SubShader {
-    Pass {
-      Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
-      Blend SrcAlpha OneMinusSrcAlpha
-      BindChannels { Bind "Vertex", vertex Bind "TexCoord", texcoord }
-      SetTexture [_MainTex] { constantColor [_Color] combine constant, texture * constant }
-    }
-  }
-})";
-
 GUIDrawingState gState;
 PPtr<Texture2D> gClipTexture;
 PPtr<Korva::Material> gBlitMaterial;
@@ -72,12 +41,12 @@ void FillClipTexture(uint8_t* alpha) {
     }
 }
 
-Korva::Material* GUIMaterial(PPtr<Korva::Material>& slot, const char* name, const char* shaderName,
-                             const char* body) {
+// A material on the built-in shader of that name, else on the shader parsed from its text.
+Korva::Material* GUIMaterial(PPtr<Korva::Material>& slot, int shader) {
   Korva::Material* material = slot.Dereference();
   if (material == nullptr) {
-    const std::string text = std::string("Shader \"") + shaderName + "\" {" + body;
-    material = CreateBuiltinShaderMaterial(name, text.c_str());
+    material = CreateBuiltinShaderMaterial(kGUIShaderTexts[shader].name,
+                                           kGUIShaderTexts[shader].text);
     if (material != nullptr) material->SetHideFlags(kHiddenRunTimeObject);
     slot = material;
     InitializeGUIClipTexture();
@@ -109,22 +78,17 @@ void SetGUIDefaultFont(Font* font) {
   gState.defaultFont = font != nullptr ? font : GetBuiltinFont();
 }
 
-Korva::Material* GetGUIBlitMaterial() {
-  return GUIMaterial(gBlitMaterial, "Internal-GUITextureBlit.shader", "Hidden/Korva/GUITextureBlit",
-                     kTextureShaderBody);
-}
+const GUIShaderText kGUIShaderTexts[kGUIShaderCount] = {
+#include "imgui/GUIShaderTexts.inc"
+};
 
-Korva::Material* GetGUIBlendMaterial() {
-  return GUIMaterial(gBlendMaterial, "Internal-GUITextureClip.shader",
-                     "Hidden/Korva/GUITextureClip", kTextureShaderBody);
-}
+Korva::Material* GetGUIBlitMaterial() { return GUIMaterial(gBlitMaterial, kGUIShaderBlit); }
 
-Korva::Material* GetGUITextMaterial() {
-  return GUIMaterial(gTextMaterial, "Internal-GUITextureClipText.shader",
-                     "Hidden/Korva/GUITextureClipText", kTextShaderBody);
-}
+Korva::Material* GetGUIBlendMaterial() { return GUIMaterial(gBlendMaterial, kGUIShaderClip); }
 
-void InitializeGUIClipTexture() {
+Korva::Material* GetGUITextMaterial() { return GUIMaterial(gTextMaterial, kGUIShaderClipText); }
+
+Texture2D* InitializeGUIClipTexture() {
   Texture2D* texture = gClipTexture.Dereference();
   if (texture == nullptr) {
     texture = NewObject<Texture2D>();
@@ -138,16 +102,28 @@ void InitializeGUIClipTexture() {
     texture->UpdateImageData();
     gClipTexture = texture;
   }
-  // Bound once the global properties exist (they may come after the texture).
+  // Bound once the global properties exist (they may come after the texture), and again for a
+  // texture made anew.
   static const ShaderLab::PropertyName name("_GUIClipTexture");
-  if (ShaderLab::g_GlobalProperties == nullptr ||
-      ShaderLab::g_GlobalProperties->GetTexEnv(name) != nullptr)
-    return;
+  if (ShaderLab::g_GlobalProperties == nullptr) return texture;
+  const ShaderLab::TexEnv* bound = ShaderLab::g_GlobalProperties->GetTexEnv(name);
+  if (bound != nullptr && bound->m_TextureID == static_cast<unsigned>(texture->GetTextureID()))
+    return texture;
   if (ShaderLab::TexEnv* env = ShaderLab::g_GlobalProperties->SetTexture(name, texture)) {
     env->m_MatrixName = ShaderLab::PropertyName("_GUIClipTextureMatrix");
     // Eye space is GUI space (the clip stack puts the GUI matrix into the projection).
     env->SetTexGen(kTexGenEyeLinear);
   }
+  return texture;
+}
+
+void CleanupGUIDrawing() {
+  for (PPtr<Korva::Material>* slot : {&gBlitMaterial, &gBlendMaterial, &gTextMaterial}) {
+    if (Korva::Material* material = slot->Dereference()) DestroyObjectNow(material);
+    *slot = nullptr;
+  }
+  if (Texture2D* texture = gClipTexture.Dereference()) DestroyObjectNow(texture);
+  gClipTexture = nullptr;
 }
 
 void DrawGUITextLayout(const GUITextLayout& layout, float offsetX, float offsetY,

@@ -10,6 +10,7 @@
 
 class Font;
 class GUITextLayout;
+class Texture2D;
 namespace Korva {
 class Material;
 }
@@ -36,6 +37,16 @@ Font* GetGUIDefaultFont();
 // Null selects the built-in "Arial.ttf".
 void SetGUIDefaultFont(Font* font);
 
+// The GUI shaders, each the texture (text: the atlas's alpha times "_Color") with its alpha
+// times the clip texture: their built-in resource names and texts (shaders/*.shader), in this
+// order. The engine parses a text when the built-in resources hold no shader of its name.
+struct GUIShaderText {
+  const char* name;
+  const char* text;
+};
+enum { kGUIShaderClip, kGUIShaderClipText, kGUIShaderBlit, kGUIShaderCount };
+extern const GUIShaderText kGUIShaderTexts[kGUIShaderCount];
+
 // "Internal-GUITextureBlit.shader": returned to scripts only.
 Korva::Material* GetGUIBlitMaterial();
 // "Internal-GUITextureClip.shader": backgrounds, images, cursor and selection.
@@ -44,7 +55,11 @@ Korva::Material* GetGUIBlendMaterial();
 Korva::Material* GetGUITextMaterial();
 // The 16×16 alpha clip texture, made once and bound globally as "_GUIClipTexture" with
 // "_GUIClipTextureMatrix" as its matrix, its coordinates taken from the GUI positions.
-void InitializeGUIClipTexture();
+Texture2D* InitializeGUIClipTexture();
+
+// Destroys the GUI materials and the clip texture (shutdown; tests that change devices); the
+// next use makes them again.
+void CleanupGUIDrawing();
 
 // Draws the layout with its anchor at the offset, in the colour, through the text material.
 void DrawGUITextLayout(const GUITextLayout& layout, float offsetX, float offsetY,

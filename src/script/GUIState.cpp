@@ -1,5 +1,11 @@
 #include "script/GUIState.h"
 
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "script/MonoManager.h"
+
 namespace {
 
 int gNextControlID = 1;
@@ -117,6 +123,28 @@ void IDList::SkipToControlID(int id) {
 }
 
 int IDList::PeekNextID() { return gNextControlID; }
+
+IDList& GetInGameWindowsIDList() {
+  static IDList list;
+  return list;
+}
+
+void CreateInGameWindowsIDList(const MonoManager& manager) {
+  ScriptGUIState& state = GetScriptGUIState();
+  const ScriptingGCHandle previous = state.windowsIDList;
+  state.windowsIDList = 0;
+  MonoClass* klass = manager.GetEngineClass("IDList", true);
+  MonoClassField* pointer =
+      klass != nullptr ? mono_class_get_field_from_name(klass, "m_Ptr") : nullptr;
+  if (pointer != nullptr) {
+    MonoObject* list = mono_object_new(mono_domain_get(), klass);
+    void* native = &GetInGameWindowsIDList();
+    mono_field_set_value(list, pointer, &native);
+    state.windowsIDList = mono_gchandle_new(list, 1);
+  }
+  // Freed after the new one is made, so that the new handle never reuses the old one's slot.
+  if (previous != 0) mono_gchandle_free(previous);
+}
 
 std::string& GetSystemCopyBuffer() {
   static std::string buffer;

@@ -47,7 +47,8 @@ class ScriptGUIState {
 
   // The fallback record's mouse-used tracking (the player's manager tracks during repaints).
   bool mouseUsedTracking = false;
-  // The managed list of in-game window ids, held by whoever creates it (0: none).
+  // The pinned managed IDList over the in-game windows list (0: none); made by
+  // CreateInGameWindowsIDList.
   ScriptingGCHandle windowsIDList = 0;
 
  private:
@@ -81,6 +82,13 @@ class IDList {
   int m_Index = 0;
   std::vector<std::pair<int, int>> m_Pairs;  // (hint, id)
 };
+
+// The process's id list of the in-game windows (the windows pass uses it without a script).
+IDList& GetInGameWindowsIDList();
+class MonoManager;
+// After every assembly load: a new managed IDList over the in-game windows list, pinned, its
+// handle kept in windowsIDList; the previous handle is freed. Nothing without an IDList class.
+void CreateInGameWindowsIDList(const MonoManager& manager);
 
 // A process-wide text that scripts copy to and paste from; nothing reaches the system.
 std::string& GetSystemCopyBuffer();

@@ -24,6 +24,7 @@
 #include "files/PathUtilities.h"
 #include "platform/PlatformServices.h"
 #include "script/AnimationScriptHooks.h"
+#include "script/GUIState.h"
 #include "script/InternalCalls.h"
 #include "script/MonoBehaviour.h"
 #include "script/MonoScript.h"
@@ -443,6 +444,7 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
   }
   RebuildClassIDToScriptingClass();
   RefreshCommonScriptingClasses();
+  CreateInGameWindowsIDList(*this);
   // Script objects cannot have survived the detach above; one that did points at old classes.
   if (bridge.CountObjectsOfClass(kMonoBehaviourClassID) != 0) {
     LogAt(kLogModeError, "Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0",

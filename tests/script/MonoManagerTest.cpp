@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
 
 #include "LogCapture.h"
 #include "ScriptTestRuntime.h"
+#include "script/GUIState.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
 
@@ -167,4 +169,31 @@ TEST(MonoManager, PlatformAssembliesAreThoseOfTheSearchFolders) {
                                  c.path + " (this message is harmless)\n";
     EXPECT_EQ(capture.Console(), expected);
   }
+}
+
+// Every assembly load pins a new IDList over the in-game windows list and frees the previous
+// handle.
+TEST(MonoManager, EveryLoadPinsANewInGameWindowsIDList) {
+  MonoManager& runtimeManager = ScriptTestRuntime::Get().Manager();
+  const ScriptingGCHandle first = GetScriptGUIState().windowsIDList;
+  ASSERT_NE(first, 0u) << "made by the runtime's first load";
+  MonoObject* list = mono_gchandle_get_target(first);
+  ASSERT_NE(list, nullptr);
+  MonoClass* klass = mono_object_get_class(list);
+  EXPECT_EQ(klass, runtimeManager.GetEngineClass("IDList"));
+  void* native = nullptr;
+  mono_field_get_value(list, mono_class_get_field_from_name(klass, "m_Ptr"), &native);
+  EXPECT_EQ(native, &GetInGameWindowsIDList());
+
+  MonoManager manager(ScriptTestRuntime::Get().BaseFolder());
+  manager.SetAssemblyNames({"KorvaEngine.dll", "", "KorvaScriptFixtures.dll"});
+  LogCapture capture;
+  manager.ReloadAssembly({true, false, true});
+  const ScriptingGCHandle second = GetScriptGUIState().windowsIDList;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(mono_gchandle_get_target(first), nullptr) << "the old handle is freed";
+  ASSERT_NE(mono_gchandle_get_target(second), nullptr);
+  mono_field_get_value(mono_gchandle_get_target(second),
+                       mono_class_get_field_from_name(klass, "m_Ptr"), &native);
+  EXPECT_EQ(native, &GetInGameWindowsIDList());
 }

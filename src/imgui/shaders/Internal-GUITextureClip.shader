@@ -1,0 +1,55 @@
+// Backgrounds, images, cursors and selections of the immediate-mode GUI: the texture times the
+// vertex colour, its alpha times the clip texture. The clip texture's coordinates are the eye
+// position (GUI coordinates) through "_GUIClipTextureMatrix", so whatever lies outside the clip
+// rectangle samples the texture's transparent rim, whatever the GUI matrix does to the screen.
+Shader "Hidden/Internal-GUITextureClip" {
+  Properties { _MainTex ("Texture", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      Program "vp" { SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _GUIClipTextureMatrix;
+varying lowp vec4 color;
+varying highp vec2 uv;
+varying highp vec2 clipUV;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  color = _glesColor;
+  uv = _glesMultiTexCoord0.xy;
+  clipUV = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _GUIClipTexture;
+varying lowp vec4 color;
+varying highp vec2 uv;
+varying highp vec2 clipUV;
+void main() {
+  lowp vec4 c = texture2D(_MainTex, uv) * color;
+  c.a *= texture2D(_GUIClipTexture, clipUV).a;
+  gl_FragColor = c;
+}
+#endif
+" } }
+    }
+  }
+  // Devices without programs: the clip texture as a second stage, its coordinates generated
+  // from the eye position.
+  SubShader {
+    Pass {
+      Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      BindChannels { Bind "Vertex", vertex Bind "Color", color Bind "TexCoord", texcoord }
+      SetTexture [_MainTex] { combine texture * primary }
+      SetTexture [_GUIClipTexture] { combine previous, previous * texture }
+    }
+  }
+}

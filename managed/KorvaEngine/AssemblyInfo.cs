@@ -1,4 +1,5 @@
-// The GUI's tests reach the clip stack and the other internal classes they drive.
+// The GUI's tests and benchmarks reach the clip stack and the other internal classes they drive.
 using System.Runtime.CompilerServices;
 
 [assembly: InternalsVisibleTo("GUITests")]
+[assembly: InternalsVisibleTo("GUIBench")]

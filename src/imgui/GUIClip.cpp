@@ -9,6 +9,7 @@
 #include "gfx/BuiltinShaderParams.h"
 #include "gfx/GfxDevice.h"
 #include "imgui/InputEvent.h"
+#include "math/VectorKernels.h"
 #include "platform/ScreenManager.h"
 
 namespace {
@@ -142,9 +143,11 @@ Rectf GUIClipState::Unclip(const Rectf& local) const {
 void GUIClipState::Apply(InputEvent& event, int type) {
   if (m_Stack.empty()) return;
   const GUIClipRecord& top = m_Stack.back();
-  event.mousePosition = Clip(m_AbsoluteMousePosition);
-  m_Enabled =
-      Contains(top.absoluteRect, PerspectivePoint(m_InverseMatrix, m_AbsoluteMousePosition));
+  // The mouse through the inverse matrix, once for both the local position and the test.
+  const Vector2f mouse = PerspectivePoint(m_InverseMatrix, m_AbsoluteMousePosition);
+  event.mousePosition = Vector2f(mouse.x - top.absoluteRect.x - top.scrollOffset.x,
+                                 mouse.y - top.absoluteRect.y - top.scrollOffset.y);
+  m_Enabled = Contains(top.absoluteRect, mouse);
   // A scroll wheel's delta is a wheel amount, not a movement.
   if (type != InputEvent::kScrollWheel)
     event.delta = event.mousePosition - Clip(m_LastAbsoluteMousePosition);
@@ -160,18 +163,31 @@ void GUIClipState::LoadPixelProjection(const GUIClipRecord& top) const {
   GfxDevice& device = GetGfxDevice();
   const ScreenManager& screen = GetScreenManager();
   const int width = screen.GetWidth(), height = screen.GetHeight();
-  device.SetViewport(0, 0, width, height);
+  // Every push and pop of a repaint lands here: the viewport is set only when it changes.
+  int viewport[4];
+  device.GetViewport(viewport);
+  if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != width || viewport[3] != height)
+    device.SetViewport(0, 0, width, height);
   // The whole screen in pixels, times the GUI matrix, times the move to the entry's origin;
   // unlike an orthographic box over the entry itself it stays finite for an empty entry.
   const float x0 = std::floor(top.absoluteRect.x + 0.5f);
   const float y0 = std::floor(top.absoluteRect.y + 0.5f);
-  Matrix4x4f projection, offset, view;
-  projection.SetOrtho(0, static_cast<float>(width), static_cast<float>(height), 0, -1, 100);
-  offset.SetTranslate(Vector3f(x0 + top.scrollOffset.x, y0 + top.scrollOffset.y, 0));
-  view = m_Matrix;
-  view *= offset;
+  // The matrix times the move: only the translation column changes.
+  Matrix4x4f view = m_Matrix;
+  const float tx = x0 + top.scrollOffset.x, ty = y0 + top.scrollOffset.y;
+  const float* m = m_Matrix.GetPtr();
+  for (int row = 0; row < 4; ++row)
+    view.GetPtr()[12 + row] = m[row] * tx + m[4 + row] * ty + m[12 + row];
+  static Matrix4x4f screenOrtho;
+  static int orthoWidth = -1, orthoHeight = -1;
+  if (width != orthoWidth || height != orthoHeight) {
+    screenOrtho.SetOrtho(0, static_cast<float>(width), static_cast<float>(height), 0, -1, 100);
+    orthoWidth = width;
+    orthoHeight = height;
+  }
   SetGUIClipRect(m_VisibleRect);
-  projection *= view;
+  Matrix4x4f projection;
+  MultiplyMatrices4x4(&screenOrtho, &view, &projection);
   ApplyTexelCenterOffset(projection, true, device);
   device.SetProjectionMatrix(projection);
   device.SetViewMatrix(Matrix4x4f::kIdentity);

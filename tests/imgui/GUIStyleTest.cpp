@@ -23,6 +23,7 @@
 #include "shaderlab/gles20/GpuProgramsGLES20.h"
 #include "shaders/Shader.h"
 #include "shaders/ShadersClasses.h"
+#include "text/BuiltinShaderMaterial.h"
 #include "text/Font.h"
 #include "text/TextClasses.h"
 #include "text/TextGenerator.h"
@@ -81,6 +82,8 @@ class GUIStyleTest : public testing::Test {
   void TearDown() override {
     for (Object* o : owned) DestroyObjectNow(o);
     GetGUIClipState().EndThroughException();
+    CleanupGUIDrawing();
+    DestroyParsedBuiltinShaders();
     ResetFixedFunctionProgramCachesGLES20();
     CleanupBuiltinTextures();
     ShutdownGfxDevice();

@@ -37,6 +37,7 @@
 #include "guilayer/GUIText.h"
 #include "guilayer/GUITexture.h"
 #include "image/TextureFormat.h"
+#include "imgui/GUIDrawing.h"
 #include "input/TimeManager.h"
 #include "lighting/Light.h"
 #include "lighting/RenderSettings.h"
@@ -542,6 +543,9 @@ class DataAuthoring {
     if (!addShader("Font.shader", kFontShaderText) ||
         !addShader("Internal-GUITexture.shader", kGUITextureShaderText))
       return false;
+    // The immediate-mode GUI's shaders, which clip by the GUI clip texture.
+    for (const GUIShaderText& gui : kGUIShaderTexts)
+      if (!addShader(gui.name, gui.text)) return false;
     auto addMaterial = [&](const char* name, const char* objectName, const char* shader) {
       file.nextLocalID = BuiltinFileID("Material", name);
       auto* material = dynamic_cast<Korva::Material*>(Create(file, Korva::Material::kClassID));

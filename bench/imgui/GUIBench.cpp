@@ -1,0 +1,136 @@
+// The immediate-mode GUI's managed hot paths on the whole engine (booted as korva-testhost
+// --no-bundle boots it), each over 1,000 calls from C#: a clip push and pop in a Layout and in a
+// Repaint event against C++ issuing the repaint's matrix products and device sets directly; the
+// filtered event type and the type one control sees against a plain managed field read; the clip
+// stack's point round trip against a managed static call that does nothing.
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EngineTestHost.h"
+#include "gfx/BuiltinShaderParams.h"
+#include "gfx/GfxDevice.h"
+#include "imgui/GUIClip.h"
+#include "math/Matrix4x4f.h"
+#include "math/VectorKernels.h"
+#include "script/MonoManager.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+constexpr int kCalls = 1000;
+typedef int (*IntEntry)(int value, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+int g_BenchArgc = 0;
+char** g_BenchArgv = nullptr;
+
+IntEntry Entry(const char* name) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr) {
+    std::fprintf(stderr, "korva_gui_bench: no GUIBenchLoops.%s\n", name);
+    std::abort();
+  }
+  return reinterpret_cast<IntEntry>(GetFastCallEntry(method));
+}
+
+int Call(const char* name, int value) {
+  MonoException* exception = nullptr;
+  const int result = Entry(name)(value, &exception);
+  if (exception != nullptr) {
+    std::fprintf(stderr, "korva_gui_bench: GUIBenchLoops.%s raised\n", name);
+    std::abort();
+  }
+  return result;
+}
+
+// `loop` over kCalls calls with the current event of the pass (7 Repaint, 8 Layout).
+void RunLoop(benchmark::State& state, const char* loop, int type) {
+  Call("Begin", type);
+  IntEntry entry = Entry(loop);
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    benchmark::DoNotOptimize(entry(kCalls, &exception));
+  }
+  Call("End", 0);
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_PushPopOurs(benchmark::State& s) {
+  RunLoop(s, "PushPop", static_cast<int>(s.range(0)));
+}
+
+// What a repaint's push and pop each do to the device, issued directly: the view (GUI matrix
+// times the entry's offset), the projection (screen ortho times the view), both set, and the clip
+// texture matrix stored.
+void BM_PushPopReference(benchmark::State& state) {
+  GfxDevice& device = GetGfxDevice();
+  Matrix4x4f screen, gui, offset, view, projection;
+  screen.SetOrtho(0, 640, 960, 0, -1, 100);
+  gui.SetIdentity();
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i)
+      for (int step = 0; step < 2; ++step) {
+        offset.SetTranslate(Vector3f(10.0f + step, 20.0f, 0));
+        MultiplyMatrices4x4(&gui, &offset, &view);
+        MultiplyMatrices4x4(&screen, &view, &projection);
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(Matrix4x4f::kIdentity);
+        device.GetBuiltinParamValues().matrices[kShaderMatGUIClip] =
+            CalculateGUIClipTextureMatrix(Rectf(0, 0, 100, 50));
+      }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_EventTypeOurs(benchmark::State& s) { RunLoop(s, "EventType", 2); }
+void BM_TypeSeenByControl(benchmark::State& s) { RunLoop(s, "TypeSeenByControl", 3); }
+void BM_FieldRead(benchmark::State& s) { RunLoop(s, "FieldRead", 2); }
+void BM_ClipCallOurs(benchmark::State& s) { RunLoop(s, "ClipRoundTrip", 8); }
+void BM_StaticNoOp(benchmark::State& s) { RunLoop(s, "StaticNoOp", 8); }
+
+void RegisterBenchmarks() {
+  // Argument: the event type, 8 Layout, 7 Repaint.
+  benchmark::RegisterBenchmark("BM_GUIClipPushPop/ours", &BM_PushPopOurs)->Arg(8)->Arg(7);
+  benchmark::RegisterBenchmark("BM_GUIClipPushPop/reference", &BM_PushPopReference);
+  // A mouse move (2) for the filtered type, a drag (3) outside no clip for the control's type.
+  benchmark::RegisterBenchmark("BM_GUIEventType/ours", &BM_EventTypeOurs);
+  benchmark::RegisterBenchmark("BM_GUIEventType/type_seen_by_control", &BM_TypeSeenByControl);
+  benchmark::RegisterBenchmark("BM_GUIEventType/field_read", &BM_FieldRead);
+  benchmark::RegisterBenchmark("BM_GUIClipCall/ours", &BM_ClipCallOurs);
+  benchmark::RegisterBenchmark("BM_GUIClipCall/static_noop", &BM_StaticNoOp);
+}
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = GetMonoManager()->FindClass("GUIBenchLoops", "");
+  if (g_Loops == nullptr) {
+    std::fprintf(stderr, "korva_gui_bench: GUIBench.dll did not load\n");
+    return 1;
+  }
+  RegisterBenchmarks();
+  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  g_BenchArgc = argc;
+  g_BenchArgv = argv;
+  std::string managed = KORVA_MANAGED_FOLDER;
+  std::string assembly = managed + "/GUIBench.dll";
+  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
+  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
+                             assembly.data()};
+  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "image/ImageCodecs.h"
+#include "platform/linux/KeyedArchive.h"
 #include "platform/linux/WallClock.h"
 #include "playerservices/IntegrationSettings.h"
 #include "playerservices/SdkRuntime.h"
@@ -79,28 +80,26 @@ std::shared_ptr<ZQAbstractServerData> ZQAbstractServerData::serverDataFromJSONDa
   return data;
 }
 
-PlatformValue ZQAbstractServerData::EnvelopeWithInternal(bool withInternal) const {
-  PlatformValue meta = PlatformValue::Dictionary();
-  meta.Set("type", PlatformValue::String(stringFromDataType(_dataType)));
-  const double stamp = _timeStamp.value_or(0.0);
-  meta.Set("timestamp", PlatformValue::Integer(std::isfinite(stamp)
-                                                   ? static_cast<int64_t>(std::trunc(stamp))
-                                                   : 0));
-  PlatformValue envelope = PlatformValue::Dictionary();
-  envelope.Set("meta", std::move(meta));
-  if (_mainDataDictionary) envelope.Set("data", *_mainDataDictionary);
-  if (withInternal && _url) {
-    PlatformValue internal = PlatformValue::Dictionary();
-    internal.Set("url", PlatformValue::String(_url->absoluteString()));
-    internal.Set("pri", PlatformValue::Integer(_fetchPriority));
-    internal.Set("nocache", PlatformValue::Bool(_doNotCacheOverride));
-    envelope.Set("internal", std::move(internal));
-  }
-  return envelope;
-}
-
+// Written straight to text: the data dictionary is not copied into an envelope value first.
 std::string ZQAbstractServerData::JSONRepresentationWithInternal(bool withInternal) const {
-  return ZQJSONWrite(EnvelopeWithInternal(withInternal));
+  std::string out = "{\"meta\":{\"type\":";
+  AppendJsonString(stringFromDataType(_dataType), &out);
+  const double stamp = _timeStamp.value_or(0.0);
+  out += ",\"timestamp\":";
+  out += std::to_string(std::isfinite(stamp) ? static_cast<int64_t>(std::trunc(stamp)) : 0);
+  out += '}';
+  if (_mainDataDictionary) {
+    out += ",\"data\":";
+    ZQJSONAppend(*_mainDataDictionary, &out);
+  }
+  if (withInternal && _url) {
+    out += ",\"internal\":{\"url\":";
+    AppendJsonString(_url->absoluteString(), &out);
+    out += ",\"pri\":" + std::to_string(_fetchPriority);
+    out += _doNotCacheOverride ? ",\"nocache\":true}" : ",\"nocache\":false}";
+  }
+  out += '}';
+  return out;
 }
 
 std::shared_ptr<ZQAbstractServerData> ZQAbstractServerData::serverDataFromUpdatedData() {

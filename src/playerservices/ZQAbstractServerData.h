@@ -64,7 +64,6 @@ class ZQAbstractServerData : public URLConnectionDelegate,
 
   std::string JSONRepresentation() const { return JSONRepresentationWithInternal(false); }
   std::string JSONRepresentationWithInternal(bool withInternal) const;
-  PlatformValue EnvelopeWithInternal(bool withInternal) const;
   std::shared_ptr<ZQAbstractServerData> serverDataFromUpdatedData();
   bool updatedDataAvailable() const;
   bool dataAvailable() const;

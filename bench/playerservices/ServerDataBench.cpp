@@ -35,8 +35,9 @@ std::string PageEnvelope(int kilobytes) {
     items += "{\"type\":\"link\",\"title\":\"Item " + std::to_string(n) +
              "\",\"url\":\"https://services.lantrel.example/lite/item" + std::to_string(n) +
              ".cuid\",\"image\":\"https://img.example/i" + std::to_string(n) +
-             ".png\",\"badge\":" + std::to_string(n % 9) + ",\"score\":" +
-             std::to_string(n * 1.25) + ",\"new\":" + (n % 2 ? "true" : "false") + "}";
+             ".png\",\"badge\":" + std::to_string(n % 9) +
+             ",\"score\":" + std::to_string(n * 1.25) + ",\"new\":" + (n % 2 ? "true" : "false") +
+             "}";
     ++n;
   }
   return "{\"meta\":{\"type\":\"uidesc\",\"timestamp\":1767225600},\"data\":{\"title\":\"Home\","
@@ -47,8 +48,7 @@ std::string PageEnvelope(int kilobytes) {
 
 void BM_EnvelopeReadOurs(benchmark::State& state) {
   const std::string text = PageEnvelope(static_cast<int>(state.range(0)));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(ZQAbstractServerData::serverDataFromJSONData(text));
+  for (auto _ : state) benchmark::DoNotOptimize(ZQAbstractServerData::serverDataFromJSONData(text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
@@ -59,8 +59,8 @@ void BM_EnvelopeReadLibrary(benchmark::State& state) {
 }
 
 void BM_EnvelopeWriteOurs(benchmark::State& state) {
-  std::shared_ptr<ZQAbstractServerData> page = ZQAbstractServerData::serverDataFromJSONData(
-      PageEnvelope(static_cast<int>(state.range(0))));
+  std::shared_ptr<ZQAbstractServerData> page =
+      ZQAbstractServerData::serverDataFromJSONData(PageEnvelope(static_cast<int>(state.range(0))));
   size_t bytes = 0;
   for (auto _ : state) {
     std::string text = page->JSONRepresentationWithInternal(true);
@@ -88,9 +88,10 @@ std::string QueueArchive() {
   for (int i = 0; i < 500; ++i) {
     auto post = std::make_shared<ZQPlayerData>(
         URL::Parse("https://services.lantrel.example/lite/post" + std::to_string(i)));
-    post->_mainDataDictionary = *ZQJSONRead(
-        "{\"lantreluser\":\"player " + std::to_string(i) + "\",\"goods\":{\"sword\":" +
-        std::to_string(i) + ",\"shield\":2},\"notes\":\"" + std::string(800, 'n') + "\"}");
+    post->_mainDataDictionary =
+        *ZQJSONRead("{\"lantreluser\":\"player " + std::to_string(i) +
+                    "\",\"goods\":{\"sword\":" + std::to_string(i) + ",\"shield\":2},\"notes\":\"" +
+                    std::string(800, 'n') + "\"}");
     queue.Append(post->encodeWithCoder());
   }
   return EncodeKeyedArchive(queue);
@@ -150,9 +151,10 @@ void BM_QueueArchiveWriteLibrary(benchmark::State& state) {
     for (const auto& envelope : envelopes)
       root.push_back({{"$class", "ZQAbstractServerData"},
                       {ZQAbstractServerData::kCodingKey, envelope.dump()}});
-    std::string text =
-        nlohmann::ordered_json{{"$archiver", "KorvaKeyedArchive"}, {"$version", 1}, {"root", root}}
-            .dump();
+    std::string text = nlohmann::ordered_json{
+        {"$archiver", "KorvaKeyedArchive"},
+        {"$version", 1},
+        {"root", root}}.dump();
     bytes = text.size();
     benchmark::DoNotOptimize(text);
   }
@@ -284,7 +286,9 @@ BENCHMARK(BM_QueueArchiveReadOurs)->Name("BM_QueueArchiveRead/ours")->Unit(bench
 BENCHMARK(BM_QueueArchiveReadLibrary)
     ->Name("BM_QueueArchiveRead/nlohmann")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QueueArchiveWriteOurs)->Name("BM_QueueArchiveWrite/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueueArchiveWriteOurs)
+    ->Name("BM_QueueArchiveWrite/ours")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueArchiveWriteLibrary)
     ->Name("BM_QueueArchiveWrite/nlohmann")
     ->Unit(benchmark::kMillisecond);

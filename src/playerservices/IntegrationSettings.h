@@ -6,7 +6,8 @@
 // "PlayerServices.txt" ("key value" lines: app_id, theme, secret_key, salt_1 ... salt_4,
 // service_host, telemetry_host, device_registration_url, page_base_url, keychain_group_1,
 // keychain_group_2, ca_file, max_response_bytes, bundle_name, bundle_version; "#" starts a
-// comment). A bundle without the file has no player-services integration. The secret key and the salts are never logged.
+// comment). A bundle without the file has no player-services integration. The secret key and the
+// salts are never logged.
 #pragma once
 
 #include <string>

@@ -21,7 +21,9 @@ class ZQTheming {
   bool validateTheme(std::string* errorDescription);
   // The current theme's capability tokens, comma-separated ("" for none).
   const std::string& themeCapabilities() const { return m_Capabilities; }
-  void SetCapabilitiesForTests(std::string capabilities) { m_Capabilities = std::move(capabilities); }
+  void SetCapabilitiesForTests(std::string capabilities) {
+    m_Capabilities = std::move(capabilities);
+  }
   void Reset() {
     m_Current.reset();
     m_Capabilities.clear();
@@ -59,4 +61,3 @@ class ZQLoginHandler {
   void setIsFirstUiActivationToday(bool first);
   bool isUserLoggedIn() const { return false; }
 };
-

@@ -14,11 +14,23 @@
 namespace {
 
 // Type numbers 1-17 in order.
-const char* const kTypeStrings[] = {
-    "analytic",  "uidesc",       "image",        "token",       "nullpost",
-    "leaderboard", "gkleaderboard", "gkachievement", "playerdata", "achievement",
-    "affiliate", "configurationdata", "savedata", "summarydata", "messagelist",
-    "socialuserdata", "socialneighboursdata"};
+const char* const kTypeStrings[] = {"analytic",
+                                    "uidesc",
+                                    "image",
+                                    "token",
+                                    "nullpost",
+                                    "leaderboard",
+                                    "gkleaderboard",
+                                    "gkachievement",
+                                    "playerdata",
+                                    "achievement",
+                                    "affiliate",
+                                    "configurationdata",
+                                    "savedata",
+                                    "summarydata",
+                                    "messagelist",
+                                    "socialuserdata",
+                                    "socialneighboursdata"};
 constexpr int kTypeCount = 17;
 constexpr int kNullPostType = 5;
 constexpr int kUIDescriptionType = 2;
@@ -69,7 +81,8 @@ std::shared_ptr<ZQAbstractServerData> ZQAbstractServerData::serverDataFromJSONDa
   const PlatformValue* stamp = meta->Find("timestamp");
   data->_timeStamp = stamp != nullptr ? stamp->NumberValue() : 0.0;
   if (const PlatformValue* internal = envelope->Find("internal")) {
-    if (const PlatformValue* url = internal->Find("url")) data->_url = URL::Parse(url->StringValue());
+    if (const PlatformValue* url = internal->Find("url"))
+      data->_url = URL::Parse(url->StringValue());
     if (const PlatformValue* priority = internal->Find("pri"))
       data->_fetchPriority = static_cast<uint32_t>(priority->IntegerValue());
     if (const PlatformValue* nocache = internal->Find("nocache"))
@@ -108,8 +121,8 @@ std::shared_ptr<ZQAbstractServerData> ZQAbstractServerData::serverDataFromUpdate
     return shared_from_this();
   }
   try {
-    const std::string text = _receivedData ? std::string(_receivedData->begin(), _receivedData->end())
-                                           : std::string();
+    const std::string text =
+        _receivedData ? std::string(_receivedData->begin(), _receivedData->end()) : std::string();
     std::shared_ptr<ZQAbstractServerData> parsed = serverDataFromJSONData(text);
     if (parsed) {
       parsed->_url = _url;
@@ -183,7 +196,8 @@ void ZQAbstractServerData::addUserAgentToHeaders(URLRequest& request) const {
 void ZQAbstractServerData::addContentTypeToHeaders(URLRequest& request) const {
   const bool form =
       !_url || _url->absoluteString().find("j_spring_security_check") != std::string::npos;
-  request.SetHeader("Content-Type", form ? "application/x-www-form-urlencoded" : "application/json");
+  request.SetHeader("Content-Type",
+                    form ? "application/x-www-form-urlencoded" : "application/json");
 }
 
 void ZQAbstractServerData::AddRequestHeaders(URLRequest& request) const {
@@ -239,7 +253,8 @@ void ZQAbstractServerData::StartRequest(const std::string& method,
     _receivedData.emplace();
     return;
   }
-  if (delegate != nullptr) delegate->serverDataFinishedNetworkOpWithStatus(*this, ZQNetworkOpFailed);
+  if (delegate != nullptr)
+    delegate->serverDataFinishedNetworkOpWithStatus(*this, ZQNetworkOpFailed);
 }
 
 void ZQAbstractServerData::clearDelegate() {
@@ -248,8 +263,9 @@ void ZQAbstractServerData::clearDelegate() {
   _httpDelegate = nullptr;
 }
 
-std::optional<URLRequest> ZQAbstractServerData::connectionWillSendRequest(
-    URLConnection&, URLRequest request, const URLResponse&) {
+std::optional<URLRequest> ZQAbstractServerData::connectionWillSendRequest(URLConnection&,
+                                                                          URLRequest request,
+                                                                          const URLResponse&) {
   // The header rule holds for the redirect's target too: a redirect to another host does not
   // take the session's headers with it.
   for (const char* name :
@@ -268,8 +284,8 @@ void ZQAbstractServerData::connectionDidReceiveResponse(URLConnection&,
   if (_receivedData) _receivedData->clear();
 }
 
-void ZQAbstractServerData::connectionDidReceiveData(URLConnection& connection,
-                                                    const uint8_t* data, size_t size) {
+void ZQAbstractServerData::connectionDidReceiveData(URLConnection& connection, const uint8_t* data,
+                                                    size_t size) {
   if (!_receivedData) {
     connection.Cancel();
     _urlConnection.reset();
@@ -283,8 +299,7 @@ void ZQAbstractServerData::connectionDidFailWithError(URLConnection&, const URLE
                          ? ZQNetworkOpNotFound
                          : ZQNetworkOpFailed;
   ZQDebugLog(ZQFormat("[ZQAbstractServerData] request for %s failed: %s",
-                      _url ? _url->absoluteString().c_str() : "(null)",
-                      error.description.c_str()));
+                      _url ? _url->absoluteString().c_str() : "(null)", error.description.c_str()));
   std::shared_ptr<URLConnection> ending = std::move(_urlConnection);  // alive to the end
   _urlResponse.reset();
   _networkOpInProgress = false;
@@ -326,8 +341,8 @@ void ZQAbstractServerData::connectionDidFinishLoading(URLConnection&) {
   _urlResponse.reset();
 }
 
-bool ZQAbstractServerData::connectionCanAuthenticateAgainstProtectionSpace(
-    URLConnection&, ProtectionSpace space) {
+bool ZQAbstractServerData::connectionCanAuthenticateAgainstProtectionSpace(URLConnection&,
+                                                                           ProtectionSpace space) {
   return space == ProtectionSpace::kServerTrust;
 }
 

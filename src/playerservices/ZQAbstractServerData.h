@@ -86,8 +86,7 @@ class ZQAbstractServerData : public URLConnectionDelegate,
   void clearDelegate();
 
   // The connection's events (on the thread that started the request).
-  std::optional<URLRequest> connectionWillSendRequest(URLConnection& connection,
-                                                      URLRequest request,
+  std::optional<URLRequest> connectionWillSendRequest(URLConnection& connection, URLRequest request,
                                                       const URLResponse& redirect) override;
   void connectionDidReceiveResponse(URLConnection& connection,
                                     const URLResponse& response) override;

@@ -145,21 +145,39 @@ int32_t ZQKeychainWrapper::deleteKeychainValue(const std::string&) {
 std::string ZQKeychainWrapper::errorFromOSStatus(int32_t status) {
   const char* text;
   switch (status) {
-    case errSecDecode: text = "Unable to decode the provided data."; break;
+    case errSecDecode:
+      text = "Unable to decode the provided data.";
+      break;
     case errSecInteractionNotAllowed:
       text = "Interaction with the Security Server is not allowed.";
       break;
-    case errSecItemNotFound: text = "The item cannot be found."; break;
-    case errSecDuplicateItem: text = "The item already exists."; break;
-    case errSecAuthFailed: text = "Authorization/Authentication failed."; break;
-    case errSecNotAvailable: text = "No keychain is available."; break;
-    case errSecNoAccessForItem: text = "No access for item."; break;
-    case errSecAllocate: text = "Failed to allocate memory."; break;
+    case errSecItemNotFound:
+      text = "The item cannot be found.";
+      break;
+    case errSecDuplicateItem:
+      text = "The item already exists.";
+      break;
+    case errSecAuthFailed:
+      text = "Authorization/Authentication failed.";
+      break;
+    case errSecNotAvailable:
+      text = "No keychain is available.";
+      break;
+    case errSecNoAccessForItem:
+      text = "No access for item.";
+      break;
+    case errSecAllocate:
+      text = "Failed to allocate memory.";
+      break;
     case errSecParam:
       text = "One or more parameters passed to the function were not valid.";
       break;
-    case errSecUnimplemented: text = "Function or operation not implemented."; break;
-    default: text = "Unknown keychain error"; break;
+    case errSecUnimplemented:
+      text = "Function or operation not implemented.";
+      break;
+    default:
+      text = "Unknown keychain error";
+      break;
   }
   return SystemDescription(status) + " " + text;
 }

@@ -30,8 +30,7 @@ std::optional<std::string> Text(const ZQAbstractServerData& data, const char* ke
                                                : std::nullopt;
 }
 
-std::optional<PlatformValue> NonEmptyDictionary(const ZQAbstractServerData& data,
-                                                const char* key) {
+std::optional<PlatformValue> NonEmptyDictionary(const ZQAbstractServerData& data, const char* key) {
   std::optional<PlatformValue> value = OfKind(data, key, PlatformValue::Kind::kDictionary);
   if (value && value->GetEntries().empty()) return std::nullopt;
   return value;
@@ -41,24 +40,42 @@ std::optional<PlatformValue> NonEmptyDictionary(const ZQAbstractServerData& data
 
 std::shared_ptr<ZQAbstractServerData> ZQMakeServerDataOfType(int type) {
   switch (type) {
-    case 1: return std::make_shared<ZQAnalyticData>();
-    case 2: return std::make_shared<ZQUIDescription>(std::nullopt, 10000, 0);
-    case 3: return std::make_shared<ZQImageData>();
-    case 4: return std::make_shared<ZQDeviceToken>();
-    case 5: return std::make_shared<ZQNullPost>();
-    case 6: return std::make_shared<ZQLeaderboardData>();
-    case 7: return std::make_shared<ZQGameCenterLeaderboardData>();
-    case 8: return std::make_shared<ZQGameCenterAchievementData>();
-    case 9: return std::make_shared<ZQPlayerData>();
-    case 10: return std::make_shared<ZQAchievementData>();
-    case 11: return std::make_shared<ZQAffiliateData>();
-    case 12: return std::make_shared<ZQConfigurationData>();
-    case 13: return std::make_shared<ZQCloudStoreSaveData>();
-    case 14: return std::make_shared<ZQCloudStoreSummaryData>();
-    case 15: return std::make_shared<ZQMessageListData>();
-    case 16: return std::make_shared<ZQSocialPlayerData>();
-    case 17: return std::make_shared<ZQSocialNeighboursData>();
-    default: return nullptr;
+    case 1:
+      return std::make_shared<ZQAnalyticData>();
+    case 2:
+      return std::make_shared<ZQUIDescription>(std::nullopt, 10000, 0);
+    case 3:
+      return std::make_shared<ZQImageData>();
+    case 4:
+      return std::make_shared<ZQDeviceToken>();
+    case 5:
+      return std::make_shared<ZQNullPost>();
+    case 6:
+      return std::make_shared<ZQLeaderboardData>();
+    case 7:
+      return std::make_shared<ZQGameCenterLeaderboardData>();
+    case 8:
+      return std::make_shared<ZQGameCenterAchievementData>();
+    case 9:
+      return std::make_shared<ZQPlayerData>();
+    case 10:
+      return std::make_shared<ZQAchievementData>();
+    case 11:
+      return std::make_shared<ZQAffiliateData>();
+    case 12:
+      return std::make_shared<ZQConfigurationData>();
+    case 13:
+      return std::make_shared<ZQCloudStoreSaveData>();
+    case 14:
+      return std::make_shared<ZQCloudStoreSummaryData>();
+    case 15:
+      return std::make_shared<ZQMessageListData>();
+    case 16:
+      return std::make_shared<ZQSocialPlayerData>();
+    case 17:
+      return std::make_shared<ZQSocialNeighboursData>();
+    default:
+      return nullptr;
   }
 }
 
@@ -138,7 +155,8 @@ std::optional<std::string> ZQPlayerData::lantrelplayerid() const {
   if (value == nullptr) return std::nullopt;
   if (value->GetKind() == PlatformValue::Kind::kNumber) {
     std::string text = ZQJSONWrite(*value);
-    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+      text.resize(text.size() - 2);
     return text;
   }
   return std::to_string(value->IntegerValue());

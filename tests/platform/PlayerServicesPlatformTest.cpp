@@ -227,9 +227,8 @@ TEST(CookieStorageTest, SetCookieLinesMatchRequestsAndPersistWithTheirExpiry) {
   const URL answered = *URL::Parse("https://www.example.com/lite/page.cuid");
   cookies.SetCookiesFromResponse(
       {"JSESSIONID=1; Path=/; HttpOnly", "REMEMBER_ME=2; Max-Age=3600; Domain=.example.com",
-       "Long=3; Expires=Wed, 01 Jan 2031 00:00:00 GMT; Domain=example.com; Path=/lite",
-       "Here=4", "Foreign=5; Domain=other.com", "Secure=6; Secure; Max-Age=60",
-       "Gone=7; Max-Age=0"},
+       "Long=3; Expires=Wed, 01 Jan 2031 00:00:00 GMT; Domain=example.com; Path=/lite", "Here=4",
+       "Foreign=5; Domain=other.com", "Secure=6; Secure; Max-Age=60", "Gone=7; Max-Age=0"},
       answered);
   auto names = [&](const char* url) {
     std::vector<std::string> found;
@@ -238,7 +237,8 @@ TEST(CookieStorageTest, SetCookieLinesMatchRequestsAndPersistWithTheirExpiry) {
   };
   EXPECT_EQ(names("https://www.example.com/lite/x"),
             (std::vector<std::string>{"JSESSIONID", "REMEMBER_ME", "Long", "Here", "Secure"}));
-  EXPECT_EQ(names("http://api.example.com/lite"), (std::vector<std::string>{"REMEMBER_ME", "Long"}));
+  EXPECT_EQ(names("http://api.example.com/lite"),
+            (std::vector<std::string>{"REMEMBER_ME", "Long"}));
   EXPECT_EQ(names("https://example.com/liter"), (std::vector<std::string>{}));
   // Without a Path the cookie's path is the request path's folder.
   EXPECT_EQ(cookies.CookieHeaderForURL(*URL::Parse("https://www.example.com/other")),

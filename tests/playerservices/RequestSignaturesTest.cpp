@@ -1,7 +1,5 @@
 // The header set of a request and the signature recipes, checked against openssl's MD5 of the
 // lower-cased concatenations.
-#include "playerservices/ZQRequestSignatures.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "playerservices/ServiceStandIns.h"
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQPrivateSession.h"
+#include "playerservices/ZQRequestSignatures.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // The server-data envelope: the type table, reading and writing "meta", "data" and "internal",
 // the reader's failures, the archive form, equality and order, and the small data classes.
-#include "playerservices/ZQAbstractServerData.h"
-
 #include <gtest/gtest.h>
 
 #include "SdkTestFixture.h"
@@ -9,6 +7,7 @@
 #include "image/ImageCodecs.h"
 #include "platform/linux/KeyedArchive.h"
 #include "playerservices/SdkRuntime.h"
+#include "playerservices/ZQAbstractServerData.h"
 #include "playerservices/ZQJSON.h"
 #include "playerservices/ZQServerDataClasses.h"
 #include "playerservices/ZQUIDescription.h"
@@ -30,10 +29,23 @@ std::string ReasonOf(const std::optional<std::string>& text) {
 }
 
 TEST_F(ServerDataTest, TheTypeTableIsExactAndCaseSensitive) {
-  const char* names[] = {"analytic",  "uidesc",      "image",        "token",          "nullpost",
-                         "leaderboard", "gkleaderboard", "gkachievement", "playerdata",
-                         "achievement", "affiliate", "configurationdata", "savedata",
-                         "summarydata", "messagelist", "socialuserdata", "socialneighboursdata"};
+  const char* names[] = {"analytic",
+                         "uidesc",
+                         "image",
+                         "token",
+                         "nullpost",
+                         "leaderboard",
+                         "gkleaderboard",
+                         "gkachievement",
+                         "playerdata",
+                         "achievement",
+                         "affiliate",
+                         "configurationdata",
+                         "savedata",
+                         "summarydata",
+                         "messagelist",
+                         "socialuserdata",
+                         "socialneighboursdata"};
   for (int type = 1; type <= 17; ++type) {
     EXPECT_EQ(ZQAbstractServerData::dataTypeFromString(names[type - 1]), type);
     EXPECT_EQ(ZQAbstractServerData::stringFromDataType(type), names[type - 1]);

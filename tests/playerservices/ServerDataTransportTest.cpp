@@ -2,9 +2,9 @@
 // table, bodies and headers as the server received them, redirects, certificates, cookies and
 // bad answers from the server, each ending in exactly one delegate call.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -120,10 +120,10 @@ TEST_F(TransportTest, TheStatusTable) {
     "/lite/huge": {"status": 200, "body_size": 300000},
     "/lite/malformed": {"status": 200, "body_hex": "00ff7b22"}})");
   const std::pair<const char*, int> table[] = {
-      {"/lite/s200", ZQNetworkOpSuccess},     {"/lite/s201", ZQNetworkOpSuccess},
-      {"/lite/s202", ZQNetworkOpSuccess},     {"/lite/s203", ZQNetworkOpServerError},
-      {"/lite/s404", ZQNetworkOpServerError}, {"/lite/s410", ZQNetworkOpGone},
-      {"/lite/s400", ZQNetworkOpServerError}, {"/lite/s500", ZQNetworkOpServerError},
+      {"/lite/s200", ZQNetworkOpSuccess},      {"/lite/s201", ZQNetworkOpSuccess},
+      {"/lite/s202", ZQNetworkOpSuccess},      {"/lite/s203", ZQNetworkOpServerError},
+      {"/lite/s404", ZQNetworkOpServerError},  {"/lite/s410", ZQNetworkOpGone},
+      {"/lite/s400", ZQNetworkOpServerError},  {"/lite/s500", ZQNetworkOpServerError},
       {"/lite/reset404", ZQNetworkOpNotFound}, {"/lite/reset200", ZQNetworkOpFailed},
       {"/lite/short", ZQNetworkOpFailed},      {"/lite/malformed", ZQNetworkOpSuccess},
   };
@@ -185,10 +185,9 @@ TEST_F(TransportTest, FailuresWithoutAServerEndAtOnceOrAsFailed) {
 }
 
 TEST_F(TransportTest, BodiesAndHeadersAsTheServerReceivedThem) {
-  auto post = std::make_shared<ZQNullPost>(At("/lite/challenge_result?challengeID=7&result=" +
-                                               ZQFormatDecimal(2.5) + "&sig=" +
-                                               ZQChallengeResultSignature(2.5, ServicesServer::kAppId,
-                                                                          ServicesServer::kSecretKey)));
+  auto post = std::make_shared<ZQNullPost>(
+      At("/lite/challenge_result?challengeID=7&result=" + ZQFormatDecimal(2.5) + "&sig=" +
+         ZQChallengeResultSignature(2.5, ServicesServer::kAppId, ServicesServer::kSecretKey)));
   post->_fetchPriority = 3;
   EXPECT_EQ(Post(post), ZQNetworkOpSuccess);
   auto form = std::make_shared<ZQNullPost>(At("/lite/j_spring_security_check"));
@@ -223,17 +222,15 @@ TEST_F(TransportTest, BodiesAndHeadersAsTheServerReceivedThem) {
     for (const auto& header : request.headers)
       if (header.first.compare(0, 10, "x-lantrel-") == 0 && header.first != "x-lantrel-uiview")
         lantrel.push_back(header.first);
-    EXPECT_EQ(lantrel, (std::vector<std::string>{"x-lantrel-appid", "x-lantrel-userid",
-                                                 "x-lantrel-uname", "x-lantrel-secret",
-                                                 "x-lantrel-appversion", "x-lantrel-sdkname",
-                                                 "x-lantrel-lantrelversion",
-                                                 "x-lantrel-connection"}));
+    EXPECT_EQ(lantrel, (std::vector<std::string>{
+                           "x-lantrel-appid", "x-lantrel-userid", "x-lantrel-uname",
+                           "x-lantrel-secret", "x-lantrel-appversion", "x-lantrel-sdkname",
+                           "x-lantrel-lantrelversion", "x-lantrel-connection"}));
   }
   // A wrong signature is refused by the server: the URL's "sig" of another value.
-  auto forged = std::make_shared<ZQNullPost>(At("/lite/challenge_result?challengeID=7&result=" +
-                                                 ZQFormatDecimal(9.0) + "&sig=" +
-                                                 ZQChallengeResultSignature(2.5, ServicesServer::kAppId,
-                                                                            ServicesServer::kSecretKey)));
+  auto forged = std::make_shared<ZQNullPost>(
+      At("/lite/challenge_result?challengeID=7&result=" + ZQFormatDecimal(9.0) + "&sig=" +
+         ZQChallengeResultSignature(2.5, ServicesServer::kAppId, ServicesServer::kSecretKey)));
   EXPECT_EQ(Post(forged), ZQNetworkOpServerError);
 }
 
@@ -323,7 +320,8 @@ TEST_F(TransportTest, CookiesComeBackAndSurviveARestart) {
   EXPECT_EQ(restarted.GetCookies().size(), 2u);
   ZQPrivateSession::sharedInstance()->clearDataForUniqueIDChangeAndClearCloudStores(true);
   std::vector<std::string> left;
-  for (const HttpCookie& cookie : GetSharedCookieStorage().GetCookies()) left.push_back(cookie.name);
+  for (const HttpCookie& cookie : GetSharedCookieStorage().GetCookies())
+    left.push_back(cookie.name);
   EXPECT_EQ(left, std::vector<std::string>{"Elsewhere"});
 }
 

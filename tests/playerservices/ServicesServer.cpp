@@ -152,8 +152,8 @@ std::vector<std::string> ServicesServer::IssuedCookies() const {
                       nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 10000);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM cookies ORDER BY id", -1, &statement,
-                           nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT value FROM cookies ORDER BY id", -1, &statement, nullptr) ==
+        SQLITE_OK)
       while (sqlite3_step(statement) == SQLITE_ROW)
         cookies.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);

@@ -1,14 +1,13 @@
 // The keychain wrapper over the headless keychain: the item made on first use, write-through with
 // rollback, the duplicate-item repair, access decided once, the two-group search and the status
 // texts.
-#include "playerservices/ZQKeychainWrapper.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "SdkTestFixture.h"
 #include "platform/linux/Keychain.h"
 #include "playerservices/IntegrationSettings.h"
+#include "playerservices/ZQKeychainWrapper.h"
 
 namespace {
 
@@ -92,7 +91,8 @@ TEST_F(KeychainWrapperTest, AccessIsDecidedOnceAtCreation) {
                    .myObjectForKey("k"));
   bool logged = false;
   for (const std::string& line : LogLines())
-    logged |= line == "Lantrel Error:  [KeychainWrapper] *** Failed to initialise keychain access ***";
+    logged |=
+        line == "Lantrel Error:  [KeychainWrapper] *** Failed to initialise keychain access ***";
   EXPECT_TRUE(logged);
 }
 

@@ -54,8 +54,7 @@ std::optional<URL> URL::Parse(const std::string& text) {
     url.m_Port = std::atoi(port.c_str());
   } else {
     char* defaulted = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_PORT, &defaulted, CURLU_DEFAULT_PORT) ==
-            CURLUE_OK &&
+    if (curl_url_get(handle.get(), CURLUPART_PORT, &defaulted, CURLU_DEFAULT_PORT) == CURLUE_OK &&
         defaulted != nullptr) {
       url.m_Port = std::atoi(defaulted);
       curl_free(defaulted);

@@ -20,9 +20,9 @@ class URL {
   int port() const { return m_Port; }                     // the scheme's port when not given
   // "host" or "host:port" when the URL names a port.
   std::string hostAndPort() const;
-  const std::string& path() const { return m_Path; }      // "/" at least
-  const std::string& query() const { return m_Query; }    // without "?", "" when none
-  std::vector<std::string> pathComponents() const;        // "/" first, as the platform has it
+  const std::string& path() const { return m_Path; }    // "/" at least
+  const std::string& query() const { return m_Query; }  // without "?", "" when none
+  std::vector<std::string> pathComponents() const;      // "/" first, as the platform has it
   bool isHttps() const { return m_Scheme == "https"; }
 
   bool operator==(const URL& other) const { return m_Absolute == other.m_Absolute; }

@@ -214,8 +214,9 @@ struct URLConnection::State {
       }
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(request.body.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
-                       request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
+      curl_easy_setopt(
+          easy, CURLOPT_POSTFIELDS,
+          request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
     }
     bool hasCookie = false;
     for (const auto& [name, value] : request.headers) {
@@ -224,7 +225,8 @@ struct URLConnection::State {
     }
     if (!hasCookie) {
       const std::string cookies = GetSharedCookieStorage().CookieHeaderForURL(request.url);
-      if (!cookies.empty()) headerList = curl_slist_append(headerList, ("Cookie: " + cookies).c_str());
+      if (!cookies.empty())
+        headerList = curl_slist_append(headerList, ("Cookie: " + cookies).c_str());
     }
     headerList = curl_slist_append(headerList, "Expect:");
     if (request.Header("Content-Type") == nullptr && request.method != "GET")
@@ -241,7 +243,8 @@ struct URLConnection::State {
       // A new response begins (after an interim 1xx one as well).
       state->response.headers.clear();
       const size_t blank = line.find(' ');
-      state->response.statusCode = blank == std::string::npos ? 0 : std::atoi(line.c_str() + blank + 1);
+      state->response.statusCode =
+          blank == std::string::npos ? 0 : std::atoi(line.c_str() + blank + 1);
       state->response.isHttp = true;
       return bytes;
     }
@@ -429,9 +432,8 @@ struct URLConnection::State {
     if (cancelled || !connection) return;
     // The server's certificate is always validated; a delegate that takes server-trust
     // challenges can only ask for that normal handling or cancel the request.
-    if (request.url.isHttps() &&
-        delegate->connectionCanAuthenticateAgainstProtectionSpace(*connection,
-                                                                  ProtectionSpace::kServerTrust)) {
+    if (request.url.isHttps() && delegate->connectionCanAuthenticateAgainstProtectionSpace(
+                                     *connection, ProtectionSpace::kServerTrust)) {
       const ChallengeAnswer answer = delegate->connectionDidReceiveAuthenticationChallenge(
           *connection, ProtectionSpace::kServerTrust);
       if (cancelled) return;

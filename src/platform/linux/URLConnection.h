@@ -36,16 +36,25 @@ struct URLRequest {
 };
 
 struct URLResponse {
-  URL url;                 // the URL that answered (the final one after redirects)
-  bool isHttp = true;      // false for a response without an HTTP status
+  URL url;             // the URL that answered (the final one after redirects)
+  bool isHttp = true;  // false for a response without an HTTP status
   int statusCode = 0;
   HttpHeaders headers;
   const std::string* Header(const std::string& name) const;
 };
 
 struct URLError {
-  enum Code { kCannotConnect, kTimedOut, kSecureConnectionFailed, kNetworkLost, kTooLarge,
-              kTooManyRedirects, kBadResponse, kCancelled, kOther };
+  enum Code {
+    kCannotConnect,
+    kTimedOut,
+    kSecureConnectionFailed,
+    kNetworkLost,
+    kTooLarge,
+    kTooManyRedirects,
+    kBadResponse,
+    kCancelled,
+    kOther
+  };
   Code code = kOther;
   std::string description;
 };

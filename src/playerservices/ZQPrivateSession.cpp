@@ -24,6 +24,7 @@
 #include "playerservices/ZQKeychainWrapper.h"
 #include "playerservices/ZQRequestSignatures.h"
 #include "playerservices/ZQServerDataClasses.h"
+#include "playerservices/ZQURLString.h"
 
 namespace {
 
@@ -56,25 +57,6 @@ bool IsHttpsOnHost(const URL& url, const std::string& hostSetting) {
 bool IsServiceHostUrl(const std::string& url) {
   const std::optional<URL> parsed = URL::Parse(url);
   return parsed && IsHttpsOnHost(*parsed, GetIntegrationSettings().serviceHost);
-}
-
-// Percent-escaping of a form key or value: unreserved characters and the reserved ones that do
-// not delimit a form ("!*'();:@$,/?[]~") stay; "&", "=", "+", "#" and "%", blanks (%20), other
-// punctuation and every byte of a non-ASCII character are escaped.
-void AppendFormEscaped(const std::string& text, std::string* out) {
-  static const char kHex[] = "0123456789ABCDEF";
-  for (unsigned char c : text) {
-    const bool keep =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-        std::string_view("-_.~!*'();:@$,/?[]").find(static_cast<char>(c)) != std::string_view::npos;
-    if (keep) {
-      out->push_back(static_cast<char>(c));
-    } else {
-      out->push_back('%');
-      out->push_back(kHex[c >> 4]);
-      out->push_back(kHex[c & 15]);
-    }
-  }
 }
 
 std::string PersonName(const AddressBookRecord& record) {
@@ -585,9 +567,9 @@ std::string ZQPrivateSession::urlEncodedDictionary(const PlatformValue& dictiona
       continue;
     }
     if (!out.empty()) out.push_back('&');
-    AppendFormEscaped(entry.first, &out);
+    ZQAppendQueryEscaped(entry.first, &out);
     out.push_back('=');
-    AppendFormEscaped(value, &out);
+    ZQAppendQueryEscaped(value, &out);
   }
   return out;
 }

@@ -227,6 +227,10 @@ TEST_F(TransportTest, BodiesAndHeadersAsTheServerReceivedThem) {
                            "x-lantrel-secret", "x-lantrel-appversion", "x-lantrel-sdkname",
                            "x-lantrel-lantrelversion", "x-lantrel-connection"}));
   }
+  // Without a URL a post is a form post.
+  URLRequest request;
+  ZQNullPost().addContentTypeToHeaders(request);
+  EXPECT_EQ(*request.Header("Content-Type"), "application/x-www-form-urlencoded");
   // A wrong signature is refused by the server: the URL's "sig" of another value.
   auto forged = std::make_shared<ZQNullPost>(
       At("/lite/challenge_result?challengeID=7&result=" + ZQFormatDecimal(9.0) + "&sig=" +

@@ -1,23 +1,304 @@
-// One path request and its search. Until the path types are built this holds what the graph
-// nodes read during a search step (the heuristic settings and the search's identifier) and what
-// the path finder's queue and teardown use: the queue link, the failure state and the delivery.
+// One path request and, once searched, its result. The path finder queues it and drives its
+// search a slice at a time: PrepareSearch finds and checks the end nodes, BeginSearch opens the
+// start node from the exact start point, SearchStep runs A* within a time budget, and Deliver
+// hands the path to its completion callback.
+using System;
+using System.Globalization;
+using System.Text;
+using KorvaEngine;
+
 namespace Pathfinding
 {
     public class Path
     {
         public PathCallback completionCallback; // invoked with the path when it is delivered
         public string errorText = "";
+        public PathNode[] nodes;                 // the result chain, start to end
+        public Vector3[] points;                 // the nodes' positions in world units
+        public PathNode startNode;
+        public PathNode endNode;
+        public PathNode currentNode;
+        public PathNode startHintNode;
+        public PathNode endHintNode;
+        public NodeBinaryHeap openList;
+        public PathNodeFilter nodeConstraint;
         public Path nextInQueue;                 // link of the path finder's request queue
+        public int[] savedEndCosts;
         public bool failed;
+        public bool reachedEnd;
+        public Vector3 requestedStart;
+        public Vector3 requestedEnd;
+        public Vector3 snappedStart;
+        public Vector3 snappedEnd;
+        public Int3 startInt;
+        public Int3 targetInt;
+        public float searchMilliseconds;
+        public int stepCount;
+        public int expandedCount;
+        public DateTime requestTime;
         public bool delivered;                   // the path finder has finished with this path
         public HeuristicKind heuristicKind = HeuristicKind.Euclidean;
         public float heuristicWeight = 1f;
         public int searchId; // 16-bit search stamp, compared with PathNode.searchId
 
+        static StringBuilder textBuilder = new StringBuilder();
+
+        const int kMaxResultNodes = 1024;
+        const int kClockEvery = 500;
+
+        public Path()
+        {
+            nodeConstraint = PathNodeFilter.Standard;
+            heuristicWeight = 1f;
+        }
+
+        public Path(Vector3 start, Vector3 end, PathCallback callback) : this()
+        {
+            Setup(start, end, callback, false);
+        }
+
         public virtual void Deliver()
         {
             if (completionCallback != null)
                 completionCallback(this);
+        }
+
+        // The result's log text for the mode; empty when the mode logs nothing for this path.
+        public virtual string DescribeResult(PathLogDetail mode)
+        {
+            if (mode == PathLogDetail.Silent || (mode == PathLogDetail.ErrorsOnly && !failed))
+                return "";
+            StringBuilder text = textBuilder;
+            text.Length = 0;
+            bool detailed = mode == PathLogDetail.Full;
+            text.Append(failed ? GameLiterals.PathFailedHeading : GameLiterals.PathCompletedHeading);
+            text.Append(GameLiterals.PathTimeLabel).Append(searchMilliseconds.ToString(
+                detailed ? GameLiterals.PathDetailedNumberFormat : GameLiterals.PathNumberFormat, CultureInfo.InvariantCulture));
+            text.Append(GameLiterals.PathExpandedLabel).Append(expandedCount);
+            if (!failed)
+            {
+                text.Append(GameLiterals.PathLengthLabel);
+                text.Append(nodes == null ? GameLiterals.PathNullWord : nodes.Length.ToString(CultureInfo.InvariantCulture));
+                if (detailed)
+                {
+                    text.Append(GameLiterals.PathStepsLabel).Append(stepCount);
+                    text.Append(GameLiterals.PathEndNodeHeading);
+                    if (endNode != null)
+                    {
+                        text.Append(GameLiterals.PathGLabel).Append(endNode.g);
+                        text.Append(GameLiterals.PathHLabel).Append(endNode.h);
+                        text.Append(GameLiterals.PathFLabel).Append(unchecked(endNode.g + endNode.h));
+                        text.Append(GameLiterals.PathPointLabel).Append(snappedEnd.ToString());
+                        text.Append(GameLiterals.PathGraphLabel).Append(endNode.graphIndex);
+                    }
+                    text.Append(GameLiterals.PathStartNodeHeading);
+                    text.Append(GameLiterals.PathPointLabel).Append(snappedStart.ToString());
+                    if (startNode != null)
+                        text.Append(GameLiterals.PathGraphLabel).Append(startNode.graphIndex);
+                    text.Append(GameLiterals.PathOpenListLabel);
+                    text.Append(openList == null ? GameLiterals.PathNullWord : (openList.count - 2).ToString(CultureInfo.InvariantCulture));
+                }
+            }
+            else
+            {
+                text.Append(GameLiterals.PathErrorLabel).Append(errorText);
+            }
+            text.Append(GameLiterals.PathSearchNumberLabel).Append(searchId);
+            return text.ToString();
+        }
+
+        // The node chain ending at the last node, at most 1025 nodes.
+        public virtual void BuildResult(PathNode last)
+        {
+            int count = 0;
+            for (PathNode n = last; n != null; n = n.parent)
+            {
+                count++;
+                if (count > kMaxResultNodes)
+                {
+                    Debug.LogWarning(GameLiterals.PathTooLong);
+                    break;
+                }
+            }
+            nodes = new PathNode[count];
+            points = new Vector3[count];
+            PathNode at = last;
+            for (int i = count - 1; i >= 0; i--)
+            {
+                nodes[i] = at;
+                points[i] = Int3.ToVector3(at.position);
+                at = at.parent;
+            }
+        }
+
+        // Expands nodes until the end node is taken, the open list runs empty or the budget is
+        // used; the clock is read once every 501 expansions.
+        public virtual float SearchStep(float budgetMs)
+        {
+            long start = DateTime.Now.Ticks;
+            long budget = (long)(budgetMs * 10000f);
+            int counter = 0;
+            while (!reachedEnd && !failed)
+            {
+                expandedCount++;
+                if (currentNode == endNode)
+                {
+                    reachedEnd = true;
+                    break;
+                }
+                currentNode.ExpandNeighbours(openList, targetInt, this);
+                if (openList.count <= 1)
+                {
+                    Fail(GameLiterals.PathOpenListEmpty);
+                    return AddTime(start);
+                }
+                currentNode = openList.RemoveMin();
+                if (counter > kClockEvery)
+                {
+                    if (DateTime.Now.Ticks - start > budget)
+                        return AddTime(start);
+                    counter = 0;
+                }
+                counter++;
+            }
+            if (reachedEnd && !failed)
+                BuildResult(endNode);
+            return AddTime(start);
+        }
+
+        float AddTime(long start)
+        {
+            float ms = (DateTime.Now.Ticks - start) * 0.0001f;
+            searchMilliseconds += ms;
+            return ms;
+        }
+
+        public virtual void BeginSearch()
+        {
+            long start = DateTime.Now.Ticks;
+            openList = PathFinder.current.openList;
+            openList.count = 1;
+            if (startNode == endNode)
+            {
+                endNode.parent = null;
+                endNode.g = 0;
+                endNode.h = 0;
+                BuildResult(endNode);
+                reachedEnd = true;
+                return;
+            }
+            // The end node's links are measured to the exact end point for this search and
+            // given back when the path is delivered.
+            savedEndCosts = endNode.ExpandFromPoint(openList, targetInt, targetInt, this, false);
+            completionCallback += RestoreEndNodeCosts;
+            PathNode.searchingPath = this;
+            startNode.searchId = searchId;
+            startNode.parent = null;
+            startNode.entryCost = 0;
+            startNode.g = startNode.penalty;
+            startNode.ComputeH(targetInt, heuristicKind, heuristicWeight);
+            startNode.ExpandFromPoint(openList, targetInt, startInt, this, true);
+            expandedCount++;
+            if (openList.count <= 1)
+            {
+                Fail(GameLiterals.PathStartOpenedNothing);
+                AddTime(start);
+                return;
+            }
+            currentNode = openList.RemoveMin();
+            AddTime(start);
+        }
+
+        public virtual void PrepareSearch()
+        {
+            long start = DateTime.Now.Ticks;
+            PathFinder finder = PathFinder.current;
+            NearestNodeResult from = finder.FindNearestNode(snappedStart, nodeConstraint, startHintNode);
+            if (nodeConstraint != null)
+                nodeConstraint.TakeStartArea(from.node);
+            NearestNodeResult to = finder.FindNearestNode(snappedEnd, nodeConstraint, endHintNode);
+            snappedStart = from.nearestPoint;
+            snappedEnd = to.nearestPoint;
+            startInt = Int3.FromVector3(snappedStart);
+            targetInt = Int3.FromVector3(snappedEnd);
+            startNode = from.node;
+            endNode = to.node;
+            if (startNode == null || endNode == null)
+            {
+                Fail(GameLiterals.PathNoNodesStart + (startNode != null).ToString() + GameLiterals.PathNoNodesMiddle +
+                     (endNode != null).ToString() + GameLiterals.PathMessageEnd);
+            }
+            else if (!startNode.walkable || !endNode.walkable)
+            {
+                Fail(GameLiterals.PathNotWalkable);
+            }
+            else if (startNode.area != endNode.area)
+            {
+                Fail(GameLiterals.PathUnreachableStart + startNode.area.ToString(CultureInfo.InvariantCulture) +
+                     GameLiterals.PathUnreachableMiddle + endNode.area.ToString(CultureInfo.InvariantCulture) +
+                     GameLiterals.PathMessageEnd);
+            }
+            AddTime(start);
+        }
+
+        public virtual void Setup(Vector3 start, Vector3 end, PathCallback callback, bool clear)
+        {
+            if (clear)
+            {
+                delivered = false;
+                points = null;
+                nodes = null;
+                nextInQueue = null;
+                reachedEnd = false;
+                failed = false;
+                completionCallback = null;
+                currentNode = null;
+                startHintNode = null;
+                endHintNode = null;
+                errorText = "";
+                searchMilliseconds = 0f;
+                stepCount = 0;
+                expandedCount = 0;
+            }
+            requestTime = DateTime.Now;
+            completionCallback = callback;
+            PathFinder finder = PathFinder.current;
+            if (finder == null || finder.graphs == null)
+            {
+                errorText += GameLiterals.PathNoGraphs;
+                if (finder != null && finder.logDetail != PathLogDetail.Silent)
+                    Debug.LogWarning(errorText);
+                failed = true;
+                return;
+            }
+            searchId = finder.NextSearchId();
+            SetEndpoints(start, end);
+            heuristicKind = (HeuristicKind)finder.heuristicKind;
+            heuristicWeight = finder.heuristicWeight;
+        }
+
+        public virtual void SetEndpoints(Vector3 start, Vector3 end)
+        {
+            requestedStart = snappedStart = start;
+            requestedEnd = snappedEnd = end;
+            startInt = Int3.FromVector3(start);
+            targetInt = Int3.FromVector3(end);
+        }
+
+        public void Fail(string message)
+        {
+            failed = true;
+            errorText += message;
+            PathFinder finder = PathFinder.current;
+            if (finder == null || (finder.logDetail != PathLogDetail.Silent && finder.logDetail != PathLogDetail.OnScreen))
+                Debug.LogWarning(message);
+        }
+
+        // Gives the end node its own link costs back, in both directions.
+        public void RestoreEndNodeCosts(Path unused)
+        {
+            if (endNode != null && savedEndCosts != null)
+                endNode.SetLinkCosts(savedEndCosts);
         }
     }
 }

@@ -147,5 +147,51 @@ public static partial class GameLiterals
     public const string TeardownGraphsReleased = "Released the graphs";
     public const string TeardownPathsFailed = "Failed the queued paths";
     public const string PathFinderShuttingDown = "The path finder is shutting down";
+
+    // The path queue.
+    public const string QueueNoPathFinder = "No path finder is active: the path was not queued";
+    public const string QueueNoGraphs = "The path finder has no graphs to search";
+    public const string QueueFirstPath = "The first path is queued";
+    public const string QueueProcessorStarted = "Path processing started";
+    public const string QueueHeadWithoutSuccessor = "The path queue's finished head has no successor";
+    public const string QueueRanPastEnd = "Path processing ran past the end of the queue";
+    public const string QueueAlreadyDelivered = " (this path was queued again after it was answered)";
+    public const string RecycleNoPathFinder = "No path finder is active to take a path from";
+}
+
+// The texts of a path's search and of its result log.
+public static partial class GameLiterals
+{
+    public const string PathNoGraphs = "There are no graphs to search. ";
+    public const string PathNoNodesStart = "No node near the start or the end (start: ";
+    public const string PathNoNodesMiddle = ", end: ";
+    public const string PathMessageEnd = GraphCountsDifferEnd;
+    public const string PathNotWalkable = "The node at the start or the end is not walkable";
+    public const string PathUnreachableStart = "The end cannot be reached from the start (areas ";
+    public const string PathUnreachableMiddle = " and ";
+    public const string PathStartOpenedNothing = "The start node has no walkable neighbour";
+    public const string PathOpenListEmpty = "The search ran out of nodes before reaching the end";
+    public const string PathTooLong = "The path has more than 1024 nodes; only its last 1025 are kept";
+    public const string PathIdsReset = "Search ids ran out: every node's search id was cleared";
+    public const string PathNoGraphsToReset = "No graphs to clear the search ids of";
+    public const string PathFailedHeading = "Path failed";
+    public const string PathCompletedHeading = "Path completed";
+    public const string PathTimeLabel = ", time (ms) ";
+    public const string PathNumberFormat = "0.00";
+    public const string PathDetailedNumberFormat = "0.0000";
+    public const string PathExpandedLabel = ", nodes searched ";
+    public const string PathLengthLabel = ", length ";
+    public const string PathNullWord = "null";
+    public const string PathStepsLabel = ", steps ";
+    public const string PathEndNodeHeading = "\nEnd node";
+    public const string PathStartNodeHeading = "\nStart node";
+    public const string PathGLabel = " G ";
+    public const string PathHLabel = " H ";
+    public const string PathFLabel = " F ";
+    public const string PathPointLabel = " point ";
+    public const string PathGraphLabel = " graph ";
+    public const string PathOpenListLabel = "\nOpen list entries ";
+    public const string PathErrorLabel = "\nError: ";
+    public const string PathSearchNumberLabel = "\nSearch id ";
 }
 

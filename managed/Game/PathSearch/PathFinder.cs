@@ -2,6 +2,7 @@
 // search and debug settings, the path queue's shared state and the events of scans and searches.
 // One path finder is active at a time, reached through PathFinder.current.
 using System;
+using System.Collections;
 using System.Collections.Generic;
 using System.Globalization;
 using System.Threading;
@@ -625,6 +626,211 @@ public class PathFinder : MonoBehaviour
         }
         if (gizmoHook != null)
             gizmoHook();
+    }
+
+    // --- The path queue ---
+
+    const int kMaxSearchId = 65535;
+    const int kIdleFrames = 5000;
+    const int kTakePoolCapacity = 10;
+    const int kRecyclePoolCapacity = 16;
+
+    // Queues the path and makes sure a processor runs. Searches on a worker thread are not built
+    // yet: with searchOnWorker set the frame-sliced processor runs the queue.
+    public static void QueuePath(Path path)
+    {
+        PathFinder finder = current;
+        if (finder == null)
+        {
+            Debug.LogError(GameLiterals.QueueNoPathFinder);
+            return;
+        }
+        if (!finder.acceptingPaths)
+        {
+            path.failed = true;
+            path.errorText += GameLiterals.PathFinderShuttingDown;
+            path.Deliver();
+            return;
+        }
+        NavGraph[] all = finder.graphs;
+        if (all == null || all.Length == 0)
+        {
+            Debug.LogError(GameLiterals.QueueNoGraphs);
+            path.failed = true;
+            path.errorText = GameLiterals.QueueNoGraphs;
+            path.Deliver();
+            return;
+        }
+        if (queueTail == null)
+        {
+            Debug.Log(GameLiterals.QueueFirstPath);
+            queueTail = queueHead = path;
+            if (finder.searchOnWorker)
+                returnHead = path;
+        }
+        else
+        {
+            queueTail.nextInQueue = path;
+            queueTail = path;
+            if (queueHead == null)
+                queueHead = path;
+        }
+        if (processorRunning)
+            return;
+        Debug.Log(GameLiterals.QueueProcessorStarted);
+        processorRunning = true;
+        finder.StartCoroutine(finder.ProcessPathsSliced());
+    }
+
+    // Ids 1 to 65535; when they run out, a reset path that clears every node's id is queued
+    // ahead of the paths that get the new ids.
+    public int NextSearchId()
+    {
+        if (nextSearchId > kMaxSearchId)
+        {
+            nextSearchId = 1;
+            QueuePath(new PathVariantA());
+        }
+        return nextSearchId++;
+    }
+
+    public static Path TakeRecycledPath()
+    {
+        PathFinder finder = current;
+        if (finder == null)
+            throw new NullReferenceException(GameLiterals.RecycleNoPathFinder);
+        if (!finder.recyclePathObjects)
+            return new Path();
+        if (recycledPaths == null)
+        {
+            recycledPaths = new Stack<Path>(kTakePoolCapacity);
+            return new Path();
+        }
+        return recycledPaths.Count > 0 ? recycledPaths.Pop() : new Path();
+    }
+
+    public static void RecyclePath(Path path)
+    {
+        PathFinder finder = current;
+        if (finder == null || !finder.recyclePathObjects)
+            return;
+        if (recycledPaths == null)
+            recycledPaths = new Stack<Path>(kRecyclePoolCapacity);
+        recycledPaths.Push(path);
+    }
+
+    public void ReportPathResult(Path path)
+    {
+        if (logDetail == PathLogDetail.Silent)
+            return;
+        string text = path.DescribeResult(logDetail);
+        if (logDetail == PathLogDetail.OnScreen)
+            inGameLogText = text;
+        else if (text.Length > 0)
+            Debug.Log(text);
+    }
+
+    static void RunIdleWork()
+    {
+        VoidCallback work = IdleWork;
+        if (work == null)
+            return;
+        IdleWork = null;
+        work();
+    }
+
+    // The main-thread processor: searches the queued paths in slices of frameBudgetMs per frame,
+    // answers each once, and ends after 5000 idle frames.
+    public IEnumerator ProcessPathsSliced()
+    {
+        processorRunning = true;
+        float t = 0f;
+        Path p = queueHead;
+        if (queueHeadConsumed)
+        {
+            queueHeadConsumed = false;
+            if (queueHead == null || queueHead.nextInQueue == null)
+            {
+                Debug.LogError(GameLiterals.QueueHeadWithoutSuccessor);
+                processorRunning = false; // or no later QueuePath would start a processor
+                yield break;
+            }
+            queueHead = queueHead.nextInQueue;
+            p = queueHead;
+        }
+        while (p != null)
+        {
+            if (t >= frameBudgetMs)
+            {
+                yield return null;
+                t = 0f;
+            }
+            if (p.delivered)
+            {
+                p.failed = true;
+                p.errorText += GameLiterals.QueueAlreadyDelivered;
+                Debug.LogError(p.errorText);
+            }
+            else
+            {
+                // Each event once per path: SearchStarting before its preparation, SearchFinished
+                // before its delivery.
+                if (SearchStarting != null)
+                    SearchStarting(p);
+                if (SearchHook != null)
+                    SearchHook(p);
+                RunIdleWork();
+                p.PrepareSearch();
+                if (!p.failed)
+                {
+                    lastSearchedPath = p;
+                    p.BeginSearch();
+                    t += p.searchMilliseconds + 0.1f;
+                    if (!p.failed && !p.reachedEnd)
+                    {
+                        t += p.SearchStep(frameBudgetMs - t);
+                        p.stepCount++;
+                        while (!p.reachedEnd && !p.failed)
+                        {
+                            yield return null;
+                            t = p.SearchStep(frameBudgetMs);
+                            p.stepCount++;
+                        }
+                    }
+                }
+                else
+                {
+                    t += p.searchMilliseconds + 0.05f;
+                }
+                if (SearchFinished != null)
+                    SearchFinished(p);
+                p.delivered = true;
+                p.Deliver();
+                ReportPathResult(p);
+            }
+            int idle = 0;
+            while (queueHead.nextInQueue == null)
+            {
+                t = 0f;
+                idle++;
+                RunIdleWork();
+                if (SearchHook != null)
+                    SearchHook(p);
+                if (idle > kIdleFrames)
+                {
+                    queueHeadConsumed = true;
+                    processorRunning = false;
+                    yield break;
+                }
+                yield return null;
+            }
+            Path previous = queueHead;
+            queueHead = previous.nextInQueue;
+            p = queueHead;
+            previous.nextInQueue = null;
+        }
+        Debug.LogError(GameLiterals.QueueRanPastEnd);
+        processorRunning = false;
     }
 
     // A serializer for this path finder, with the nodes numbered for its link references. The

@@ -13,38 +13,18 @@ namespace PathGraphTests
     [TestFixture]
     public class PathFinderTests
     {
-        GameObject holder;
         PathFinder finder;
-
-        // A path finder of its own, started (Awake) on an inactive object after the settings are
-        // given.
-        PathFinder Start(Action<PathFinder> configure)
-        {
-            holder = new GameObject("Test Path Finder");
-            holder.active = false;
-            PathFinder made = holder.AddComponent<PathFinder>();
-            made.graphStore = new PathGraphStore();
-            if (configure != null)
-                configure(made);
-            holder.active = true;
-            return made;
-        }
 
         [SetUp]
         public void SetUp()
         {
-            finder = Start(null);
+            finder = PathGraphScene.StartFinder(null);
         }
 
         [TearDown]
         public void TearDown()
         {
-            if (holder != null)
-            {
-                KorvaEngine.Object.Destroy(holder);
-                EngineHost.StepFrames(1);
-                holder = null;
-            }
+            PathGraphScene.StopFinder(finder);
             PathFinder.PathFinderWaking = null;
             PathGraphScene.Fresh();
         }
@@ -77,13 +57,12 @@ namespace PathGraphTests
             finder.graphStore.graphs[0].ScanGraph();
             finder.graphStore.StoreStartupCache(0x1F);
             byte[] cache = finder.graphStore.startupCache;
-            KorvaEngine.Object.Destroy(holder);
-            EngineHost.StepFrames(1);
+            PathGraphScene.StopFinder(finder);
             Assert.IsNull(PathFinder.current, "the teardown leaves no active path finder");
 
             List<string> order = new List<string>();
             PathFinder.PathFinderWaking = () => order.Add("waking " + (PathFinder.current != null));
-            PathFinder scanned = Start(f => f.graphStore.savedData = settings);
+            PathFinder scanned = finder = PathGraphScene.StartFinder(f => f.graphStore.savedData = settings);
             CollectionAssert.AreEqual(new[] { "waking True" }, order);
             RegionGraph graph = (RegionGraph)scanned.graphs[0];
             Assert.AreEqual(1, graph.scans);
@@ -91,10 +70,9 @@ namespace PathGraphTests
             Assert.AreEqual(1, scanned.areaCount);
             Assert.AreEqual(1, graph.nodeArray[0].area);
             Assert.AreEqual(254, graph.nodeArray[9].area, "4 nodes count 5, below 10");
-            KorvaEngine.Object.Destroy(holder);
-            EngineHost.StepFrames(1);
+            PathGraphScene.StopFinder(finder);
 
-            PathFinder cached = Start(f => {
+            PathFinder cached = finder = PathGraphScene.StartFinder(f => {
                 f.graphStore.startupCache = cache;
                 f.graphStore.cacheAtStartup = true;
             });

@@ -34,6 +34,28 @@ namespace PathGraphTests
             return store;
         }
 
+        // A path finder of its own, started (Awake) on an inactive object after the settings are
+        // given; StopFinder destroys it, and its teardown runs with the next frame.
+        public static PathFinder StartFinder(System.Action<PathFinder> configure)
+        {
+            GameObject holder = new GameObject("Test Path Finder");
+            holder.active = false;
+            PathFinder made = holder.AddComponent<PathFinder>();
+            made.graphStore = new PathGraphStore();
+            if (configure != null)
+                configure(made);
+            holder.active = true;
+            return made;
+        }
+
+        public static void StopFinder(PathFinder finder)
+        {
+            if (finder == null)
+                return;
+            Object.Destroy(finder.gameObject);
+            EngineHost.StepFrames(1);
+        }
+
         static PathFinder Find()
         {
             return GameObject.Find(kFinderName).GetComponent<PathFinder>();

@@ -132,6 +132,25 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_SetReportedPlatform(int platform);
 
+        // The view's multi-touch input (on by default). Off, Input.multiTouchEnabled is false and
+        // scripts read the mouse emulated from the first finger.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetMultiTouch(bool enabled);
+
+        // The device orientation as the accelerometer reports it (Portrait by default).
+        public static void SetDeviceOrientation(DeviceOrientation orientation)
+        {
+            Internal_SetDeviceOrientation((int)orientation);
+        }
+
+        // The system language number Application.systemLanguage answers (10 English, 14 French,
+        // ...); a negative number goes back to the one the environment names.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetSystemLanguage(int language);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetDeviceOrientation(int orientation);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
 

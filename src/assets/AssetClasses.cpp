@@ -10,9 +10,10 @@ namespace {
 constexpr int kShaderClassID = 48;
 constexpr int kMonoScriptClassID = 115;
 
+// A derived class registered first (the shaders area's Shader) registers TextAsset's class info
+// with its own: the passes are still TextAsset's to register, or its text is never stored.
 void RegisterTextAsset() {
-  if (Object::GetClassInfo(TextAsset::kClassID) != nullptr) return;
-  TextAsset::RegisterClass();
+  if (Object::GetClassInfo(TextAsset::kClassID) == nullptr) TextAsset::RegisterClass();
   RegisterObjectTransferFunctions<TextAsset>();
 }
 

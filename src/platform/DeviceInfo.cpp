@@ -51,7 +51,14 @@ int LanguageNumberForCode(const std::string& code) {
   return 40;
 }
 
+namespace {
+int g_SystemLanguageOverride = -1;
+}
+
+void SetSystemLanguage(int number) { g_SystemLanguageOverride = number; }
+
 int GetSystemLanguage() {
+  if (g_SystemLanguageOverride >= 0) return g_SystemLanguageOverride;
   static const int language = [] {
     // LANGUAGE lists the preferred languages, first first; the locale variables name one.
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {

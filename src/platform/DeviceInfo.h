@@ -21,6 +21,9 @@ int LanguageNumberForCode(const std::string& code);
 // The first preferred language of the user (LANGUAGE, else LC_ALL, LC_MESSAGES, LANG) as a
 // language number; computed on the first call.
 int GetSystemLanguage();
+// Replaces what GetSystemLanguage answers (tests); a negative number goes back to the
+// environment's language.
+void SetSystemLanguage(int number);
 
 // The machine name's generation number ("iPhone4,1" 11, any "iPad3," 12, ... unknown 0).
 int DeviceGenerationForMachine(const std::string& machine);

@@ -228,4 +228,26 @@ public static partial class GameLiterals
     public const string NextLookField = "NextLook";
     public const string MoneyFields = "the money fields";
     public const string CampaignFields = "the campaign fields";
+
+    // The six language codes of the text resources; the last has a font of its own.
+    public const string LanguageCodeA = "en";
+    public const string LanguageCodeB = "fr";
+    public const string LanguageCodeC = "de";
+    public const string LanguageCodeD = "it";
+    public const string LanguageCodeE = "es";
+    public const string LanguageCodeF = "zh";
+
+    // The text table: a language's resource is this path followed by its code.
+    public const string LocalizationPathPrefix = "Texts/lang_";
+    public const string MissingTextResourceSuffix = ": no text resource of this language";
+    public const string TextKeyMessagePrefix = "Text key \"";
+    public const string DuplicateTextKeySuffix = "\" stands twice; its last text is kept";
+    public const string MissingTextKeySuffix = "\" has no text in this language";
+
+    // The character collector: its output file and the log line after the characters.
+    public const string CharacterSetFilePath = "CharacterSet.txt";
+    public const string CharacterSetDoneMessage = "Character set written; distinct characters:";
+
+    // The texture an aspect fitter measures on its renderer's material.
+    public const string MainTextureProperty = "_MainTex";
 }

@@ -27,6 +27,7 @@
 #include "math/Rand.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/linux/AppHost.h"
+#include "platform/DeviceInfo.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
 #include "player/FrameHooks.h"
@@ -281,6 +282,16 @@ void Host_SetReportedPlatform(int platform) {
 
 int Host_GetPlayerPause() { return GetPlayerPause(); }
 
+// The GL view's multi-touch switch: off, scripts see the mouse emulated from the first finger.
+void Host_SetMultiTouch(MonoBoolean enabled) {
+  g_Host.controller->GetGLView().multipleTouchEnabled = enabled != 0;
+}
+
+// The device orientation 0-6, as the accelerometer would report it.
+void Host_SetDeviceOrientation(int orientation) { GetDevice().SetOrientation(orientation); }
+
+void Host_SetSystemLanguage(int number) { SetSystemLanguage(number); }
+
 void RegisterEngineHostCalls() {
   struct Call {
     const char* name;
@@ -309,6 +320,9 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("SetDeviceMachine", Host_SetDeviceMachine),
       KORVA_HOST_CALL("Internal_SetReportedPlatform", Host_SetReportedPlatform),
       KORVA_HOST_CALL("get_playerPause", Host_GetPlayerPause),
+      KORVA_HOST_CALL("SetMultiTouch", Host_SetMultiTouch),
+      KORVA_HOST_CALL("Internal_SetDeviceOrientation", Host_SetDeviceOrientation),
+      KORVA_HOST_CALL("SetSystemLanguage", Host_SetSystemLanguage),
   };
 #undef KORVA_HOST_CALL
   for (const Call& call : calls) {

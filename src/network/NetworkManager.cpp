@@ -369,7 +369,8 @@ void NetworkManager::ProcessPacket(int messageID) {
     case NetworkMessage::kStateUpdate:
     case NetworkMessage::kInitialState:
       // State updates go to the network views, which this peer does not hold yet.
-      NetworkLog(2, FormatString("State update %d from %s dropped: no network views",
+      if (m_DebugLevel >= 2)
+        NetworkLog(2, FormatString("State update %d from %s dropped: no network views",
                                  messageID, from.c_str()));
       break;
     case NetworkMessage::kServerInit:

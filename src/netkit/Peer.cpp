@@ -116,7 +116,9 @@ void Peer::Shutdown(uint32_t blockDurationMs, uint8_t, int) {
       DropLink(p);
     } else {
       link->stage = Link::kClosing;
-      enet_peer_disconnect(p, kGoodbye);
+      // After what is still queued for the link: a plain disconnect would make the other side
+      // drop the packets it has not handed out yet.
+      enet_peer_disconnect_later(p, kGoodbye);
       waiting = true;
     }
   }
@@ -386,7 +388,7 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification, 
     if (!link || link->address != address) continue;
     if (sendNotification && link->stage == Link::kConnected) {
       link->stage = Link::kClosing;
-      enet_peer_disconnect(p, kGoodbye);
+      enet_peer_disconnect_later(p, kGoodbye);
       enet_host_flush(m_Host);
     } else {
       enet_peer_reset(p);

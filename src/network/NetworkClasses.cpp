@@ -1,9 +1,13 @@
 #include "network/NetworkClasses.h"
 
+#include "network/MasterServerInterface.h"
 #include "network/NetworkManager.h"
 #include "serialize/TransferFunctions.h"
 
 void RegisterNetworkClasses() {
   Object::ReplaceClassCallbacks(NetworkManager::kClassID,
                                 &RegisterClassWithTransfer<NetworkManager>, nullptr, nullptr);
+  Object::ReplaceClassCallbacks(MasterServerInterface::kClassID,
+                                &RegisterClassWithTransfer<MasterServerInterface>, nullptr,
+                                nullptr);
 }

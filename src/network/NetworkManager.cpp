@@ -8,6 +8,7 @@
 #include "input/TimeManager.h"
 #include "netkit/MessageIdentifiers.h"
 #include "network/ConnectionTester.h"
+#include "network/MasterServerInterface.h"
 #include "network/NetworkMessages.h"
 #include "network/NetworkUtility.h"
 #include "network/Ping.h"
@@ -149,14 +150,8 @@ void NetworkManager::SetConnectionTesterAddress(const SystemAddress& address) {
   m_TesterAddress = address;
 }
 
-void NetworkManager::SetMasterServerRoute(std::function<bool(const SystemAddress&)> isMaster,
-                                          std::function<void(NetKit::Packet&)> handle) {
-  m_IsMasterServer = std::move(isMaster);
-  m_MasterServerHandler = std::move(handle);
-}
-
-void NetworkManager::SetMasterServerHooks(std::function<void()> unregisterAndShutdown) {
-  m_MasterServerShutdown = std::move(unregisterAndShutdown);
+MasterServerInterface* NetworkManager::MasterServer() const {
+  return m_MasterServer != nullptr ? m_MasterServer : GetMasterServerInterfacePtr();
 }
 
 // ---- Start hooks ----
@@ -241,8 +236,9 @@ void NetworkManager::DispatchPacket(NetKit::Packet& packet) {
     m_Packet = nullptr;
     return;
   }
-  if (m_IsMasterServer && m_MasterServerHandler && m_IsMasterServer(packet.systemAddress))
-    m_MasterServerHandler(packet);
+  MasterServerInterface* master = MasterServer();
+  if (master != nullptr && packet.systemAddress == master->GetMasterServerAddress())
+    master->ProcessMasterServerPacket(packet);
   else
     ProcessPacket(id);
   m_Packet = nullptr;
@@ -723,7 +719,10 @@ void NetworkManager::ServerDisconnected(int reason) {
 }
 
 void NetworkManager::Disconnect(uint32_t timeoutMs, bool reset) {
-  if (m_MasterServerShutdown) m_MasterServerShutdown();
+  if (MasterServerInterface* master = MasterServer()) {
+    master->UnregisterHost();
+    master->ShutdownQueryPeer();
+  }
   m_Peer->Shutdown(timeoutMs, 0, NetKit::kLowPriority);
   if (m_PeerType == kServer || m_PeerType == kClient)
     SendScriptMessage(kOnDisconnectedFromServer, NetKit::kIdDisconnectionNotification);

@@ -25,6 +25,7 @@
 #include "strings/GUID.h"
 
 class ConnectionTester;
+class MasterServerInterface;
 class PingTime;
 class Thread;
 
@@ -107,6 +108,7 @@ class NetworkManager : public GlobalGameManager {
 
   // The local address the start hooks bind the peer to (empty: every local address).
   void SetBindAddress(const std::string& address) { m_BindAddress = address; }
+  const std::string& GetBindAddress() const { return m_BindAddress; }
 
   // Dispatches one packet as NetworkUpdate's step 5 does; the packet is not handed back.
   void DispatchPacket(NetKit::Packet& packet);
@@ -166,10 +168,12 @@ class NetworkManager : public GlobalGameManager {
   void StartConnectionTest(bool natTest);
   // Queues a ping (the queue takes a reference); the ping thread takes it in NetworkUpdate.
   void QueuePing(PingTime* ping);
-  // Where the master server's packets go, and how NetworkUpdate recognises them.
-  void SetMasterServerRoute(std::function<bool(const NetKit::SystemAddress&)> isMasterServer,
-                            std::function<void(NetKit::Packet&)> handle);
-  void SetMasterServerHooks(std::function<void()> unregisterAndShutdown);
+  // The master server interface whose packets NetworkUpdate hands over and whose host
+  // Disconnect unregisters; null: the one in manager slot 16.
+  void SetMasterServerInterface(MasterServerInterface* master) { m_MasterServer = master; }
+  void SetPreviousMasterServerAddress(const NetKit::SystemAddress& address) {
+    m_PreviousMasterServerAddress = address;
+  }
 
   const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
   AssetToPrefab& GetAssetToPrefab() { return m_AssetToPrefab; }
@@ -185,6 +189,9 @@ class NetworkManager : public GlobalGameManager {
   // at a debug level only when the debug level reaches it.
   void NetworkError(const std::string& message) const;
   void NetworkLog(int level, const std::string& message) const;
+  // To every active game object (or the sink), with one int argument or none.
+  void SendScriptMessage(const MessageIdentifier& message, int argument);
+  void SendScriptMessage(const MessageIdentifier& message);
 
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
@@ -195,8 +202,7 @@ class NetworkManager : public GlobalGameManager {
   }
 
  private:
-  void SendScriptMessage(const MessageIdentifier& message, int argument);
-  void SendScriptMessage(const MessageIdentifier& message);
+  MasterServerInterface* MasterServer() const;
   void ConnectionAccepted(const NetKit::SystemAddress& sender);
   void NewIncomingConnection(const NetKit::SystemAddress& sender);
   void ConnectionEnded(int id, const NetKit::SystemAddress& sender);
@@ -258,9 +264,7 @@ class NetworkManager : public GlobalGameManager {
 
   std::string m_BindAddress;
   ScriptMessageSink m_MessageSink;
-  std::function<bool(const NetKit::SystemAddress&)> m_IsMasterServer;
-  std::function<void(NetKit::Packet&)> m_MasterServerHandler;
-  std::function<void()> m_MasterServerShutdown;
+  MasterServerInterface* m_MasterServer = nullptr;
 };
 
 NetworkManager* GetNetworkManagerPtr();

@@ -166,6 +166,38 @@ void RunPathStarts(benchmark::State& state, const char* loop) {
 void BM_PathStarts(benchmark::State& s) { RunPathStarts(s, "PathStartsWithSpeed"); }
 void BM_PathStartsWithoutSpeed(benchmark::State& s) { RunPathStarts(s, "PathStartsWithoutSpeed"); }
 
+void BM_MoveLooking(benchmark::State& s) { RunFrames(s, "SetupMoveLooking"); }
+
+MonoClass* g_Follow = nullptr;
+
+// kCalls = 1,000 calls (or 100 starts) per iteration of a TweenBenchFollow loop; its bytes.
+void RunFollow(benchmark::State& state, const char* loop, int calls) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Follow, loop, 1);
+  auto entry = reinterpret_cast<LongEntry>(GetFastCallEntry(method));
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    bytes = entry(0, &exception);
+    if (exception != nullptr) state.SkipWithError(loop);
+  }
+  state.counters["bytes_per_call"] = static_cast<double>(bytes) / calls;
+  state.SetItemsProcessed(state.iterations() * calls);
+}
+
+void BM_FollowRotation(benchmark::State& s) { RunFollow(s, "FollowRotation", 1000); }
+void BM_FollowDirect(benchmark::State& s) { RunFollow(s, "DirectSmoothDamp", 1000); }
+
+void RunStarts(benchmark::State& state, const char* loop) {
+  Call<int>("SetupHosts", 100);
+  RunFollow(state, loop, 100);
+  Call<int>("SetupEmpty", 0);
+}
+
+void BM_StartPositionTo(benchmark::State& s) { RunStarts(s, "StartPositionTo"); }
+void BM_StartPositionFromPath(benchmark::State& s) { RunStarts(s, "StartPositionFromPath"); }
+void BM_StartRotationShake(benchmark::State& s) { RunStarts(s, "StartRotationShake"); }
+void BM_StartAttach(benchmark::State& s) { RunStarts(s, "StartAttachOnly"); }
+
 void RegisterBenchmarks() {
   for (const char* name :
        {"BM_TweenUpdate/ours", "BM_TweenUpdate/delegate_loop", "BM_TweenUpdate/empty_frame"}) {
@@ -221,6 +253,34 @@ void RegisterBenchmarks() {
         ->Arg(5000)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.3);
+  // Move-to tweens facing a look point (the look follow every frame) against the same without.
+  benchmark::RegisterBenchmark("BM_LookFollow/ours", &BM_MoveLooking)
+      ->Arg(10)
+      ->Arg(100)
+      ->Arg(1000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.3);
+  benchmark::RegisterBenchmark("BM_LookFollow/without_lookat", &BM_MoveTo)
+      ->Arg(10)
+      ->Arg(100)
+      ->Arg(1000)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.3);
+  // The camera's follow call against a damped angle written straight to the transform.
+  benchmark::RegisterBenchmark("BM_FollowRotation/ours", &BM_FollowRotation)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_FollowRotation/direct_smoothdamp", &BM_FollowDirect)
+      ->Unit(benchmark::kMicrosecond);
+  // Starts of entry points, each against Attach of a prepared table.
+  for (const auto& start : {std::make_pair("BM_StartPositionTo", &BM_StartPositionTo),
+                            std::make_pair("BM_StartPositionFromPath", &BM_StartPositionFromPath),
+                            std::make_pair("BM_StartRotationShake", &BM_StartRotationShake)}) {
+    benchmark::RegisterBenchmark((std::string(start.first) + "/ours").c_str(), start.second)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string(start.first) + "/attach_only").c_str(),
+                                 &BM_StartAttach)
+        ->Unit(benchmark::kMicrosecond);
+  }
   // Starts of path moves over 10 and 1,000 points, with the speed rule and without.
   benchmark::RegisterBenchmark("BM_PathStart/ours", &BM_PathStarts)
       ->Arg(10)
@@ -258,6 +318,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
     std::fprintf(stderr, "korva_tween_bench: TweenBench.dll did not load\n");
     return 1;
   }
+  g_Follow = GetMonoManager()->FindClass("TweenBenchFollow", "");
   RegisterBenchmarks();
   benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
   benchmark::RunSpecifiedBenchmarks();

@@ -118,6 +118,10 @@ public static class TweenBenchLoops
         return Allocated() - before;
     }
 
+    public static List<GameObject> Hosts() { return objects; }
+
+    public static int SetupMoveLooking(int n) { return SetupKind(n, "move", "to", "position", new Vector3(5, 5, 5), "lookat", new Vector3(0, 0, 50)); }
+
     // Hosts for the bursts, created once.
     public static int SetupHosts(int n)
     {
@@ -404,6 +408,98 @@ public static class TweenBenchLoops
 
     public static long PathStartsWithSpeed(int n) { return PathStarts(n, true); }
     public static long PathStartsWithoutSpeed(int n) { return PathStarts(n, false); }
+}
+
+
+public static class TweenBenchFollow
+{
+    const int kCalls = 1000;
+    static GameObject follower;
+    static readonly Vector3 kGoal = new Vector3(10, 350, 20);
+
+    static GameObject Follower()
+    {
+        if (follower == null) follower = new GameObject("bench follower");
+        return follower;
+    }
+
+    static long Allocated()
+    {
+        return (long)typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread").Invoke(null, null);
+    }
+
+    // kCalls calls of the value overload the game's camera uses; the bytes they allocated.
+    public static long FollowRotation(int unused)
+    {
+        GameObject o = Follower();
+        long before = Allocated();
+        for (int i = 0; i < kCalls; ++i) Tween.FollowRotation(o, kGoal, 1);
+        return Allocated() - before;
+    }
+
+    // The floor: a damped angle per component written straight to the transform.
+    public static long DirectSmoothDamp(int unused)
+    {
+        Transform t = Follower().transform;
+        long before = Allocated();
+        for (int i = 0; i < kCalls; ++i)
+        {
+            Vector3 e = t.eulerAngles;
+            float vx = 0, vy = 0, vz = 0;
+            t.eulerAngles = new Vector3(Mathf.SmoothDampAngle(e.x, kGoal.x, ref vx, 0.05f),
+                                        Mathf.SmoothDampAngle(e.y, kGoal.y, ref vy, 0.05f),
+                                        Mathf.SmoothDampAngle(e.z, kGoal.z, ref vz, 0.05f));
+        }
+        return Allocated() - before;
+    }
+
+    static Vector3[] tenPoints;
+
+    // 100 starts of one entry point on the bench hosts, stopped afterwards; the bytes.
+    static long Starts(Action<GameObject> start, System.Collections.Generic.List<GameObject> hosts)
+    {
+        long before = Allocated();
+        for (int i = 0; i < 100; ++i) start(hosts[i]);
+        long bytes = Allocated() - before;
+        Tween.Stop();
+        EngineHost.StepFrames(1);  // the stopped components go
+        return bytes;
+    }
+
+    public static long StartPositionTo(int unused)
+    {
+        return Starts(o => Tween.PositionTo(o, kGoal, 1), TweenBenchLoops.Hosts());
+    }
+
+    public static long StartPositionFromPath(int unused)
+    {
+        if (tenPoints == null)
+        {
+            tenPoints = new Vector3[10];
+            for (int i = 0; i < 10; ++i) tenPoints[i] = new Vector3(i, i % 3, 0);
+        }
+        return Starts(o => Tween.PositionFromArgs(o, Tween.MakeArgs(Tween.Keys.Path, tenPoints, Tween.Keys.Duration, 1f)),
+                      TweenBenchLoops.Hosts());
+    }
+
+    public static long StartRotationShake(int unused)
+    {
+        return Starts(o => Tween.RotationShake(o, kGoal, 1), TweenBenchLoops.Hosts());
+    }
+
+    // The reference: Attach of a table prepared beforehand (only its identifier and host added).
+    public static long StartAttachOnly(int unused)
+    {
+        Hashtable[] tables = new Hashtable[100];
+        for (int i = 0; i < 100; ++i)
+        {
+            tables[i] = Tween.NormalizeArgs(Tween.MakeArgs(Tween.Keys.Position, kGoal, Tween.Keys.Duration, 1f));
+            tables[i][Tween.Keys.Kind] = Tween.Kinds.Move;
+            tables[i][Tween.Keys.Variant] = Tween.Variants.To;
+        }
+        int next = 0;
+        return Starts(o => Tween.Attach(o, tables[next++]), TweenBenchLoops.Hosts());
+    }
 }
 
 public class TweenBenchMover : MonoBehaviour

@@ -13,13 +13,15 @@ public partial class Tween
     static void FloatNumbersInPlace(Hashtable args)
     {
         List<object> keys = null;
-        foreach (DictionaryEntry entry in args)
+        // The dictionary enumerator hands out keys and values without boxing an entry each.
+        IDictionaryEnumerator entries = args.GetEnumerator();
+        while (entries.MoveNext())
         {
-            object value = entry.Value;
+            object value = entries.Value;
             if (value != null && (value.GetType() == typeof(int) || value.GetType() == typeof(double)))
             {
                 if (keys == null) keys = new List<object>();
-                keys.Add(entry.Key);
+                keys.Add(entries.Key);
             }
         }
         if (keys == null) return;
@@ -200,10 +202,16 @@ public partial class Tween
         FollowLook(target, MakeArgs(Keys.LookAt, point, Keys.Duration, duration));
     }
 
-    // Also the look of running moves, shakes and punches, every frame from their LateUpdate.
     public static void FollowLook(GameObject target, Hashtable args)
     {
         FloatNumbersInPlace(args);
+        FollowLookTurn(target, args);
+    }
+
+    // The look of running moves, shakes and punches, every frame from their LateUpdate: their
+    // tables hold floats already, so there is nothing to normalise.
+    static void FollowLookTurn(GameObject target, Hashtable args)
+    {
         Transform turned = target.transform;
         Vector3 start = turned.eulerAngles;
         if (!args.Contains(Keys.LookAt))
@@ -216,7 +224,7 @@ public partial class Tween
         if (look is Transform) turned.LookAt((Transform)look, up);
         else if (look is Vector3) turned.LookAt((Vector3)look, up);
         Vector3 goal = turned.eulerAngles;
-        turned.eulerAngles = start;
+        // Setting the start back before the damped angles would be overwritten at once.
         turned.eulerAngles = DampAngles(start, goal, LookSmoothingTime(args));
         if (args.Contains(Keys.Axis))
             turned.eulerAngles = RestrictToAxis(turned.eulerAngles, start, args[Keys.Axis] as string);

@@ -146,7 +146,7 @@ public partial class Tween
     {
         if (args == null || !isRunning || !args.Contains(Keys.LookAt)) return;
         if (kind == Kinds.Move || kind == Kinds.Shake || kind == Kinds.Punch)
-            FollowLook(gameObject, args);
+            FollowLookTurn(gameObject, args);
     }
 
     void OnEnable()

@@ -168,10 +168,14 @@ void GameObject::Activate() {
     return;
   }
   m_IsActive = 1;
+  const SInt32 self = GetInstanceID();
   for (int i = 0; i < GetComponentCount(); ++i) {
     Component& component = GetComponentAtIndex(i);
     component.SetGameObjectInternal(this);
     component.AwakeFromLoad(kAwakeActivate);
+    // A script's OnEnable may have destroyed this object, and with it the rest of its
+    // components: nothing of it may be touched then.
+    if (Object::LookupInstanceID(self) != this) return;
   }
   RefileInActiveLists();
 }
@@ -193,11 +197,13 @@ void GameObject::SetActiveFlagRecursively(bool active) {
 void GameObject::SetActiveRecursively(bool active) {
   ForEachChildGameObject(*this,
                          [active](GameObject& child) { child.SetActiveRecursively(active); });
+  const SInt32 self = GetInstanceID();
   for (int i = 0; i < GetComponentCount(); ++i) {
     Component& component = GetComponentAtIndex(i);
     if (active) {
       component.SetGameObjectInternal(this);
       component.AwakeFromLoad(kAwakeActivate);
+      if (Object::LookupInstanceID(self) != this) return;  // destroyed by a script's OnEnable
     } else {
       component.Deactivate(kNormalDeactivate);
     }

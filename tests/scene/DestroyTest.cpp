@@ -217,6 +217,32 @@ TEST_F(DestroyTest, ScriptDestroyingItselfWhileDisabledStopsTheOuterCall) {
   EXPECT_TRUE(m_Log.Records().empty());
 }
 
+// A script that destroys its own scene object in OnEnable ends the activation: the components
+// after it (freed with the object) are not woken and the object is not touched again.
+TEST_F(DestroyTest, ScriptDestroyingItsObjectInOnEnableEndsTheActivation) {
+  TestClass& bomber = m_Host.NewClass("Bomber");
+  Object& bomberScript = m_Host.NewScript("Bomber", &bomber);
+  m_Host.ScriptOf(bomberScript).onEnable = [](TestScriptBehaviour& behaviour) {
+    DestroyObjectImmediate(&behaviour.GetGameObject());
+  };
+  TestClass& bystander = m_Host.NewClass("Bystander");
+  Object& bystanderScript = m_Host.NewScript("Bystander", &bystander);
+  for (bool recursively : {false, true}) {
+    GameObject& gameObject = NewGameObject("Bombed", false);
+    AddScript(gameObject, bomberScript);
+    AddScript(gameObject, bystanderScript);
+    const SInt32 id = gameObject.GetInstanceID();
+    CallTrace trace;
+    if (recursively)
+      gameObject.SetActiveRecursively(true);
+    else
+      gameObject.Activate();
+    EXPECT_FALSE(IsAlive(id));
+    for (const std::string& entry : trace.Entries())
+      EXPECT_NE(entry.rfind("Awake Bystander", 0), 0u) << entry;
+  }
+}
+
 TEST_F(DestroyTest, ComponentsOutsideTheirListOrWithoutGameObject) {
   TestClass& loose = m_Host.NewClass("Loose");
   Object& script = m_Host.NewScript("Loose", &loose);

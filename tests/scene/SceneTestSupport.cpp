@@ -78,6 +78,13 @@ std::string TestScriptBehaviour::Label() const {
   return scriptAsset != nullptr ? scriptAsset->GetName() : "?";
 }
 
+void TestScriptBehaviour::AwakeFromLoad(int mode) {
+  FakeMonoBehaviour::AwakeFromLoad(mode);
+  if ((mode & kAwakeActivate) == 0) return;
+  if (TestScript* script = ScriptRecordOf(*this))
+    if (script->onEnable) script->onEnable(*this);
+}
+
 void TestScriptBehaviour::Deactivate(int mode) {
   FakeMonoBehaviour::Deactivate(mode);
   if (disabled) return;

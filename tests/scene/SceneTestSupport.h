@@ -36,6 +36,8 @@ struct TestScript {
   const TestClass* scriptClass = nullptr;
   FakeScript fake;  // its message methods
   std::function<void(TestScriptBehaviour&)> onDisable, onDestroy;
+  // Runs when the behaviour is woken by its scene object's activation (its OnEnable).
+  std::function<void(TestScriptBehaviour&)> onEnable;
   std::function<void(TestScriptBehaviour&, const std::string&)> onMessage;
 };
 
@@ -49,6 +51,8 @@ class TestScriptBehaviour : public FakeMonoBehaviour {
       : FakeMonoBehaviour(label, mode) {}
   ~TestScriptBehaviour() override;
 
+  // Runs the script's OnEnable on activation.
+  void AwakeFromLoad(int mode) override;
   // Runs the script's OnDisable once; then its OnDestroy.
   void Deactivate(int mode) override;
   void WillDestroyComponent() override;

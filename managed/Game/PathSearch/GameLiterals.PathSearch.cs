@@ -193,5 +193,18 @@ public static partial class GameLiterals
     public const string PathOpenListLabel = "\nOpen list entries ";
     public const string PathErrorLabel = "\nError: ";
     public const string PathSearchNumberLabel = "\nSearch id ";
+
+    // The path requester and the modifier chain.
+    public const string RequestCancelled = "Cancelled by a newer path request of ";
+    public const string ModifierChainStart = "The path modifier chain stops: what ";
+    public const string ModifierChainNoPrevious = "the search";
+    public const string ModifierChainMiddle = " leaves cannot feed ";
+    public const string ModifierChainEnd = "";
+    public const string ModifierCannotConvertStart = "Path data cannot be converted from ";
+    public const string ModifierCannotConvertMiddle = " to ";
+    public const string ModifierNoConversionStart = "No conversion of path data from ";
+    public const string ModifierNoConversionNumber = " #";
+    public const string ModifierNoConversionMiddle = " to ";
+    public const string ModifierNoConversionEnd = " is known";
 }
 

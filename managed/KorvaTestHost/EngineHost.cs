@@ -151,6 +151,12 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_SetDeviceOrientation(int orientation);
 
+        // How often scripts wrote each part of a mesh since it was made: vertices, normals, uv,
+        // uv2, colours, triangles, bone weights, bind poses, clears, bounds and normals
+        // recalculated (in this order).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] MeshWrites(Mesh mesh);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
 

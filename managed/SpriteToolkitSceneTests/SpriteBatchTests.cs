@@ -39,6 +39,22 @@ namespace SpriteToolkitSceneTests
         }
 
         [Test]
+        public void A_TheStoredManagerDrawsItsStoredSprite()
+        {
+            if (!EngineHost.hasBundle) return;
+            SpriteBatchManager manager = GameObject.Find("Batch").GetComponent<SpriteBatchManager>();
+            SingleFrameSprite sprite = GameObject.Find("Stored Sprite").GetComponent<SingleFrameSprite>();
+            Assert.IsTrue(manager.IsInitialized);
+            Assert.AreEqual(4, manager.BlockCount);
+            Assert.IsTrue(manager.ContainsSprite(sprite));
+            BatchedSpriteMesh block = (BatchedSpriteMesh)sprite.MeshImpl;
+            Assert.AreEqual(3, block.drawLayer);
+            Assert.AreEqual(new Vector3(-1, 0.5f, 0), manager.Vertices[block.vertexIndices[0]]);
+            Assert.AreEqual(new Vector3(1, -0.5f, 0), manager.Vertices[block.vertexIndices[2]]);
+            Assert.AreEqual(manager.Vertices, manager.SharedMesh.vertices);
+        }
+
+        [Test]
         public void BlocksGrowByTheStepAndComeBackLastInFirstOut()
         {
             SpriteBatchManager manager = SpriteScene.Manager("growing", material, 10);

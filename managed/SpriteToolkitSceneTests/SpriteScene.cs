@@ -28,6 +28,53 @@ namespace SpriteToolkitSceneTests
             return material;
         }
 
+        // A material whose texture is filled with one colour.
+        public static Material Filled(int width, int height, Color color)
+        {
+            Material material = new Material(ShaderText);
+            Texture2D texture = new Texture2D(width, height);
+            Color[] pixels = new Color[width * height];
+            for (int i = 0; i < pixels.Length; ++i) pixels[i] = color;
+            texture.SetPixels(pixels);
+            texture.Apply();
+            material.mainTexture = texture;
+            return material;
+        }
+
+        // An orthographic camera looking along +z from (0, 0, -10), clearing to black: 5 units
+        // above and below the centre, 96 pixels a unit on the 640 x 960 screen.
+        public static Camera OrthoCamera(string name)
+        {
+            Camera camera = new GameObject(name).AddComponent<Camera>();
+            camera.transform.position = new Vector3(0, 0, -10);
+            camera.orthographic = true;
+            camera.orthographicSize = 5;
+            camera.clearFlags = 2;
+            camera.backgroundColor = new Color(0, 0, 0, 1);
+            return camera;
+        }
+
+        // Switches every other enabled camera off, so that captures show only this one's view;
+        // returns them for Restore.
+        public static Camera[] Solo(Camera keep)
+        {
+            var off = new System.Collections.Generic.List<Camera>();
+            foreach (Object o in Object.FindObjectsOfType(typeof(Camera)))
+            {
+                Camera c = (Camera)o;
+                if (c == keep || !c.enabled) continue;
+                c.enabled = false;
+                off.Add(c);
+            }
+            return off.ToArray();
+        }
+
+        public static void Restore(Camera[] cameras)
+        {
+            foreach (Camera c in cameras)
+                if (c != null) c.enabled = true;
+        }
+
         // A standalone single-frame sprite on the material, started.
         public static SingleFrameSprite Sprite(string name, Material material)
         {

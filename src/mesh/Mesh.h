@@ -243,7 +243,25 @@ class Mesh : public NamedObject, public SubsetDrawableMesh {
   // The triangles of all submeshes, bounded by 65,536 vertices for 16-bit indices.
   static constexpr UInt32 kMaxVertexCountFor16BitIndices = 65536;
 
+  // How often scripts wrote each part of the mesh, so that tests see which arrays an update
+  // uploads (counted by the script bindings; nothing in the engine reads them).
+  struct ScriptWrites {
+    UInt32 vertices = 0;
+    UInt32 normals = 0;
+    UInt32 uv = 0;
+    UInt32 uv2 = 0;
+    UInt32 colors = 0;
+    UInt32 triangles = 0;
+    UInt32 boneWeights = 0;
+    UInt32 bindposes = 0;
+    UInt32 clears = 0;
+    UInt32 recalculatedBounds = 0;
+    UInt32 recalculatedNormals = 0;
+  };
+  ScriptWrites& GetScriptWrites() { return m_ScriptWrites; }
+
  private:
+  ScriptWrites m_ScriptWrites;
   friend class CompressedMesh;
   void ConvertColorsToStoredOrder();
   void ConvertColorsToDeviceOrder();

@@ -31,6 +31,7 @@ check 'script "Holder" MakeDataFixtures.FieldReport count.inner=1' 'count: not a
 check 'camera "Holder" fov=180' 'expected fov=degrees (above 0, below 180), not fov=180'
 check 'camera "Holder" near=0' 'expected near=distance (above 0), not near=0'
 check 'camera "Holder" near=5 far=2' "the camera's near plane must be closer than its far plane"
+check 'skinnedmeshrenderer "Holder" Nothing' 'unknown material Nothing'
 check 'collider "Holder" cone' 'expected box, sphere, capsule or mesh, not cone'
 check 'collider "Holder" box radius=2' 'bad box collider setting radius=2'
 check 'rigidbody "Holder" mass=-1' 'bad rigidbody setting mass=-1'
@@ -52,5 +53,5 @@ if [ $? -ne 1 ] || [ "$(cat "$work/kept/Data/mainData")" != old ] || [ "$(ls -A 
   echo "FAILED: a failing description changed the output folder"
   failures=$((failures + 1))
 fi
-echo "korva-mkdata bad lines: $failures of 30 checks failing"
+echo "korva-mkdata bad lines: $failures of 31 checks failing"
 [ $failures -eq 0 ]

@@ -44,6 +44,7 @@
 #include "mesh/Mesh.h"
 #include "meshrenderers/MeshFilter.h"
 #include "meshrenderers/MeshRenderer.h"
+#include "meshrenderers/SkinnedMeshRenderer.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemRenderer.h"
 #include "player/PreloadData.h"
@@ -481,6 +482,20 @@ class DataAuthoring {
     renderer->SetMaterialCount(static_cast<int>(found.size()));
     for (size_t i = 0; i < found.size(); ++i)
       renderer->SetMaterialPPtr(static_cast<int>(i), PPtr<Korva::Material>(found[i]));
+    return true;
+  }
+
+  // A skinned mesh renderer drawing with one material, without a mesh or bones yet: a sprite
+  // batching manager's object, whose manager makes both at start-up.
+  bool AddSkinnedMeshRenderer(AuthoredFile& file, Transform& transform,
+                              const std::string& materialName, std::string* error) {
+    auto material = m_Materials.find(materialName);
+    if (material == m_Materials.end()) return Fail(error, "unknown material " + materialName);
+    auto* renderer = dynamic_cast<SkinnedMeshRenderer*>(
+        AddComponent(file, transform, SkinnedMeshRenderer::kClassID));
+    if (renderer == nullptr) return Fail(error, "cannot make skinned mesh renderer objects");
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialPPtr(0, PPtr<Korva::Material>(material->second));
     return true;
   }
 
@@ -1724,6 +1739,7 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
                (tokens[0] == "light" && tokens.size() >= 2) ||
                (tokens[0] == "particles" && tokens.size() >= 3) ||
                (tokens[0] == "meshrenderer" && tokens.size() >= 4) ||
+               (tokens[0] == "skinnedmeshrenderer" && tokens.size() == 3) ||
                ((tokens[0] == "rotate" || tokens[0] == "scale") && tokens.size() == 5)) {
       if (current == nullptr) return fail(tokens[0] + " before any file");
       Transform* transform = authoring.FindTransform(*current, tokens[1]);
@@ -1739,6 +1755,9 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
         if (!authoring.AddLight(*current, *transform, options, &why)) return fail(why);
       } else if (tokens[0] == "camera") {
         if (!authoring.AddCamera(*current, *transform, options, &why)) return fail(why);
+      } else if (tokens[0] == "skinnedmeshrenderer") {
+        if (!authoring.AddSkinnedMeshRenderer(*current, *transform, tokens[2], &why))
+          return fail(why);
       } else if (tokens[0] == "meshrenderer") {
         if (!authoring.AddMeshRenderer(*current, *transform, tokens[2],
                                        std::vector<std::string>(tokens.begin() + 3, tokens.end()),

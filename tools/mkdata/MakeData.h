@@ -20,6 +20,8 @@
 //     camera "Eye" background=0,0,0.2,1  # a camera on the object, clearing to a solid colour
 //     meshrenderer "Box" "Cube" "Floor"  # a mesh filter with a mesh above and a mesh renderer
 //                                        # with materials above (one per submesh)
+//     skinnedmeshrenderer "Batch" "Atlas"  # a skinned mesh renderer with a material above and
+//                                        # no mesh (a sprite batching manager makes it)
 //     assembly Assembly-CSharp.dll       # a script assembly, copied into Managed/ and listed
 //                                        # in mainData after KorvaEngine.dll and the editor's
 //                                        # slot (KorvaEditor.dll, never loaded); a bare name not

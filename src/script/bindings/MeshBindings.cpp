@@ -78,13 +78,18 @@ void Mesh_CUSTOM_Internal_Create(MonoObject* mono) {
   mesh->AwakeFromLoad(kAwakeCreatedAtRuntime);
 }
 
-void Mesh_CUSTOM_INTERNAL_CALL_Clear(MonoObject* self) { GetThisOrRaise<Mesh>(self).Clear(); }
+void Mesh_CUSTOM_INTERNAL_CALL_Clear(MonoObject* self) {
+  Mesh& mesh = GetThisOrRaise<Mesh>(self);
+  ++mesh.GetScriptWrites().clears;
+  mesh.Clear();
+}
 
 MonoArray* Mesh_CUSTOM_get_vertices(MonoObject* self) {
   return GetChannel<Vector3f>(self, kVertexChannelPosition,
                               GetMonoManager()->GetCommonClasses().vector3);
 }
 void Mesh_CUSTOM_set_vertices(MonoObject* self, MonoArray* value) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().vertices;
   Mesh& mesh = GetThisOrRaise<Mesh>(self);
   mesh.SetVertices(static_cast<const Vector3f*>(ArrayData(value, sizeof(Vector3f))),
                    static_cast<UInt32>(GetMonoArrayLengthOrZero(value)));
@@ -94,6 +99,7 @@ MonoArray* Mesh_CUSTOM_get_normals(MonoObject* self) {
                               GetMonoManager()->GetCommonClasses().vector3);
 }
 void Mesh_CUSTOM_set_normals(MonoObject* self, MonoArray* value) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().normals;
   SetChannel(self, kVertexChannelNormal, value, sizeof(Vector3f), "normals");
 }
 MonoArray* Mesh_CUSTOM_get_tangents(MonoObject* self) {
@@ -107,6 +113,7 @@ MonoArray* Mesh_CUSTOM_get_uv(MonoObject* self) {
   return GetChannel<Vector2f>(self, kVertexChannelUV, GetMonoManager()->GetCommonClasses().vector2);
 }
 void Mesh_CUSTOM_set_uv(MonoObject* self, MonoArray* value) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().uv;
   SetChannel(self, kVertexChannelUV, value, sizeof(Vector2f), "uv");
 }
 MonoArray* Mesh_CUSTOM_get_uv2(MonoObject* self) {
@@ -114,6 +121,7 @@ MonoArray* Mesh_CUSTOM_get_uv2(MonoObject* self) {
                               GetMonoManager()->GetCommonClasses().vector2);
 }
 void Mesh_CUSTOM_set_uv2(MonoObject* self, MonoArray* value) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().uv2;
   SetChannel(self, kVertexChannelUV2, value, sizeof(Vector2f), "uv2");
 }
 MonoArray* Mesh_CUSTOM_get_colors(MonoObject* self) {
@@ -124,6 +132,7 @@ MonoArray* Mesh_CUSTOM_get_colors(MonoObject* self) {
   return NewArrayFrom(GetMonoManager()->GetCommonClasses().color, colors.data(), colors.size());
 }
 void Mesh_CUSTOM_set_colors(MonoObject* self, MonoArray* value) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().colors;
   SetChannel(self, kVertexChannelColor, value, sizeof(ColorRGBAf), "colors");
 }
 
@@ -149,6 +158,7 @@ MonoArray* Mesh_CUSTOM_get_triangles(MonoObject* self) {
   return IntArray(indices);
 }
 void Mesh_CUSTOM_set_triangles(MonoObject* self, MonoArray* value) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().triangles;
   Mesh& mesh = GetThisOrRaise<Mesh>(self);
   mesh.SetTriangles(static_cast<const SInt32*>(ArrayData(value, 4)),
                     static_cast<UInt32>(GetMonoArrayLengthOrZero(value)));
@@ -159,6 +169,7 @@ MonoArray* Mesh_CUSTOM_GetTriangles(MonoObject* self, int subMesh) {
   return IntArray(indices);
 }
 void Mesh_CUSTOM_SetTriangles(MonoObject* self, MonoArray* triangles, int subMesh) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().triangles;
   SetIndices(self, triangles, subMesh, false, true);
 }
 MonoArray* Mesh_CUSTOM_GetTriangleStrip(MonoObject* self, int subMesh) {
@@ -186,6 +197,7 @@ MonoArray* Mesh_CUSTOM_get_boneWeights(MonoObject* self) {
   return NewArrayFrom(boneWeight, mesh.GetSkin().data(), mesh.GetSkin().size());
 }
 void Mesh_CUSTOM_set_boneWeights(MonoObject* self, MonoArray* value) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().boneWeights;
   GetThisOrRaise<Mesh>(self).SetBoneWeights(
       static_cast<const BoneInfluence*>(ArrayData(value, sizeof(BoneInfluence))),
       static_cast<UInt32>(GetMonoArrayLengthOrZero(value)));
@@ -196,6 +208,7 @@ MonoArray* Mesh_CUSTOM_get_bindposes(MonoObject* self) {
                       mesh.GetBindPose().size());
 }
 void Mesh_CUSTOM_set_bindposes(MonoObject* self, MonoArray* value) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().bindposes;
   GetThisOrRaise<Mesh>(self).SetBindPoses(
       static_cast<const Matrix4x4f*>(ArrayData(value, sizeof(Matrix4x4f))),
       GetMonoArrayLengthOrZero(value));
@@ -208,9 +221,11 @@ void Mesh_CUSTOM_INTERNAL_set_bounds(MonoObject* self, const void* value) {
   GetThisOrRaise<Mesh>(self).SetBounds(*static_cast<const AABB*>(value));
 }
 void Mesh_CUSTOM_INTERNAL_CALL_RecalculateBounds(MonoObject* self) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().recalculatedBounds;
   GetThisOrRaise<Mesh>(self).RecalculateBounds();
 }
 void Mesh_CUSTOM_INTERNAL_CALL_RecalculateNormals(MonoObject* self) {
+  ++GetThisOrRaise<Mesh>(self).GetScriptWrites().recalculatedNormals;
   GetThisOrRaise<Mesh>(self).RecalculateNormals();
 }
 void Mesh_CUSTOM_Optimize(MonoObject* self) { GetThisOrRaise<Mesh>(self).Optimize(); }

@@ -4,6 +4,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "input/TimeManager.h"
 #include "input/TouchTracker.h"
 #include "math/ColorRGBA.h"
+#include "mesh/Mesh.h"
 #include "math/Rand.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/linux/AppHost.h"
@@ -40,6 +42,7 @@
 #include "script/ApplicationHooks.h"
 #include "script/GizmoLines.h"
 #include "script/MonoManager.h"
+#include "script/ScriptBindings.h"
 #include "script/ScriptModuleRegistration.h"
 #include "script/ScriptingUtilities.h"
 #include "textures/Texture2D.h"
@@ -292,6 +295,19 @@ void Host_SetDeviceOrientation(int orientation) { GetDevice().SetOrientation(ori
 
 void Host_SetSystemLanguage(int number) { SetSystemLanguage(number); }
 
+MonoArray* Host_MeshWrites(MonoObject* meshObject) {
+  Mesh* mesh = ScriptingObjectToNative<Mesh>(meshObject);
+  if (mesh == nullptr) return nullptr;
+  const Mesh::ScriptWrites& w = mesh->GetScriptWrites();
+  const UInt32 counts[] = {w.vertices,    w.normals,   w.uv,     w.uv2,
+                           w.colors,      w.triangles, w.boneWeights, w.bindposes,
+                           w.clears,      w.recalculatedBounds, w.recalculatedNormals};
+  const int length = static_cast<int>(sizeof counts / sizeof counts[0]);
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), length);
+  for (int i = 0; i < length; ++i) mono_array_set(array, int32_t, i, static_cast<int32_t>(counts[i]));
+  return array;
+}
+
 void RegisterEngineHostCalls() {
   struct Call {
     const char* name;
@@ -314,6 +330,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("ClearLog", Host_ClearLog),
       KORVA_HOST_CALL("SetTimeScale", Host_SetTimeScale),
       KORVA_HOST_CALL("Seed", Host_Seed),
+      KORVA_HOST_CALL("MeshWrites", Host_MeshWrites),
       KORVA_HOST_CALL("GizmoLineCount", Host_GizmoLineCount),
       KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),
       KORVA_HOST_CALL("ClearGizmoLines", Host_ClearGizmoLines),

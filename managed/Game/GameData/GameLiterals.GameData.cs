@@ -250,4 +250,7 @@ public static partial class GameLiterals
 
     // The texture an aspect fitter measures on its renderer's material.
     public const string MainTextureProperty = "_MainTex";
+
+    // The money display's digit textures: this prefix followed by the digit.
+    public const string DigitTexturePrefix = "Hud/digit_";
 }

@@ -1,6 +1,7 @@
 // The roster save stream of 10 000 soldiers written and read by the roster's own codec (ours)
-// against a raw BinaryWriter/BinaryReader loop over the same fields (reference), both managed
-// and in the same run.
+// against a raw BinaryWriter/BinaryReader loop over the same fields (reference), and 1000 text
+// table lookups against a plain Dictionary<string, string> of the same keys; all managed, in the
+// same run.
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
@@ -19,12 +20,14 @@ namespace {
 typedef int (*LoopEntry)(int n, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
+MonoClass* g_TextLoops = nullptr;
 constexpr int kSoldiers = 10000;
+constexpr int kTextKeys = 1000;
 
 void Quiet(const char*, void*) {}
 
-LoopEntry FindLoop(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+LoopEntry FindLoop(const char* name, MonoClass* loops = g_Loops) {
+  MonoMethod* method = mono_class_get_method_from_name(loops, name, 1);
   if (method == nullptr) std::abort();
   return reinterpret_cast<LoopEntry>(GetFastCallEntry(method));
 }
@@ -41,15 +44,31 @@ void RunLoop(benchmark::State& state, const char* name) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
+void RunTextLoop(benchmark::State& state, const char* name) {
+  MonoException* exception = nullptr;
+  FindLoop("Setup", g_TextLoops)(kTextKeys, &exception);
+  if (exception != nullptr) std::abort();
+  LoopEntry loop = FindLoop(name, g_TextLoops);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(loop(kTextKeys, &exception));
+    if (exception != nullptr) std::abort();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTextKeys);
+}
+
 void BM_WriteOurs(benchmark::State& state) { RunLoop(state, "WriteOurs"); }
 void BM_WriteReference(benchmark::State& state) { RunLoop(state, "WriteReference"); }
 void BM_ReadOurs(benchmark::State& state) { RunLoop(state, "ReadOurs"); }
 void BM_ReadReference(benchmark::State& state) { RunLoop(state, "ReadReference"); }
+void BM_TextGetOurs(benchmark::State& state) { RunTextLoop(state, "GetOurs"); }
+void BM_TextGetReference(benchmark::State& state) { RunTextLoop(state, "GetReference"); }
 
 BENCHMARK(BM_WriteOurs)->Name("BM_RosterStreamWrite/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteReference)->Name("BM_RosterStreamWrite/reference")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadOurs)->Name("BM_RosterStreamRead/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadReference)->Name("BM_RosterStreamRead/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextGetOurs)->Name("BM_LocalizedTextGet/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextGetReference)->Name("BM_LocalizedTextGet/reference")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -68,8 +87,9 @@ int main(int argc, char** argv) {
         {"KorvaEngine.dll", "", "Assembly-CSharp.dll", "KorvaGameDataBench.dll"});
     manager.AwakeFromLoad();
     g_Loops = manager.FindClass("RosterStreamLoops", "KorvaGameDataBench");
+    g_TextLoops = manager.FindClass("TextTableLoops", "KorvaGameDataBench");
     SetConsoleObserver(nullptr, nullptr);
-    if (g_Loops == nullptr) {
+    if (g_Loops == nullptr || g_TextLoops == nullptr) {
       std::fprintf(stderr, "korva_gamedata_bench: the loop assembly did not load\n");
       return 1;
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <queue>
@@ -230,6 +231,20 @@ void BM_GridCpp(benchmark::State& state) {
   state.SetItemsProcessed(expanded);
 }
 
+// The path object's search over the same grid: the reference is the C++ A* above.
+void BM_PathObjectOurs(benchmark::State& state) {
+  CallManaged("SetupGrid", kSide);
+  CallManaged("SetupPathSearch", kSide);
+  LoopEntry loop = FindLoop("PathObjectSearch");
+  int64_t expanded = 0;
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    expanded += loop(kSide, &exception);
+    if (exception != nullptr) std::abort();
+  }
+  state.SetItemsProcessed(expanded);
+}
+
 // --- Integer positions ---
 
 constexpr int kPositions = 1000000;
@@ -359,6 +374,60 @@ void BM_AllocateNodes(benchmark::State& state) {
                                                    benchmark::Counter::kAvgIterations);
 }
 
+// Area numbers of the 1024 x 1024 torus grid of the start-up cache, against a C++ flood fill
+// with an explicit stack over the same adjacency.
+void BM_NumberAreasOurs(benchmark::State& state) {
+  EnsureCache();
+  LoopEntry loop = FindLoopIn(g_GraphLoops, "NumberAreas");
+  for (auto _ : state) {
+    MonoException* exception = nullptr;
+    benchmark::DoNotOptimize(loop(0, &exception));
+    if (exception != nullptr) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kCacheSide * kCacheSide);
+}
+
+void BM_NumberAreasCpp(benchmark::State& state) {
+  const int side = kCacheSide, n = side * side;
+  std::vector<int> links(8 * n);
+  for (int z = 0; z < side; ++z)
+    for (int x = 0; x < side; ++x) {
+      int count = 0;
+      for (int dz = -1; dz <= 1; ++dz)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (dx != 0 || dz != 0)
+            links[8 * (z * side + x) + count++] = ((z + dz + side) % side) * side + (x + dx + side) % side;
+    }
+  std::vector<uint8_t> area(n);
+  std::vector<uint8_t> walkable(n, 1);
+  std::vector<int> stack;
+  stack.reserve(1024);
+  for (auto _ : state) {
+    std::fill(area.begin(), area.end(), 0);
+    int next = 0;
+    for (int seed = 0; seed < n; ++seed) {
+      if (!walkable[seed] || area[seed] != 0) continue;
+      const uint8_t a = static_cast<uint8_t>(++next);
+      stack.clear();
+      stack.push_back(seed);
+      area[seed] = a;
+      while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        for (int l = 0; l < 8; ++l) {
+          const int m = links[8 * at + l];
+          if (walkable[m] && area[m] != a) {
+            area[m] = a;
+            stack.push_back(m);
+          }
+        }
+      }
+    }
+    benchmark::DoNotOptimize(next);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+
 constexpr int kScattered = 10000;
 constexpr int kQueries = 100;  // the managed loop's kQueries
 
@@ -434,6 +503,10 @@ BENCHMARK(BM_FromVector3Cpp)
 BENCHMARK(BM_CostLengthOurs)->Name("BM_Int3CostLength/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CostLengthCpp)->Name("BM_Int3CostLength/cpp_nearbyint")->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_PathObjectOurs)->Name("BM_PathSearch512/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridCpp)->Name("BM_PathSearch512/cpp_astar")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberAreasOurs)->Name("BM_NumberAreas1M/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberAreasCpp)->Name("BM_NumberAreas1M/cpp_flood_fill")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCacheOurs)->Name("BM_SaveStartupCache/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCacheRaw)->Name("BM_SaveStartupCache/binarywriter_ints")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCacheOurs)->Name("BM_LoadStartupCache/ours")->Unit(benchmark::kMillisecond);

@@ -125,6 +125,14 @@ namespace KorvaPathSearchBench
             return GC.CollectionCount(generation);
         }
 
+        // Area numbers over the start-up cache's grid (one region of side x side nodes).
+        public static int NumberAreas(int unused)
+        {
+            PathFinder.current = s_Finder;
+            s_Finder.NumberAreas();
+            return s_Finder.areaCount;
+        }
+
         // --- Nearest node ---
 
         static BenchGraph s_Scattered;

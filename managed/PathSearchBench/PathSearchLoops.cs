@@ -141,6 +141,46 @@ namespace KorvaPathSearchBench
             return expanded;
         }
 
+        // The same search run by a path object: BeginSearch from the start node, SearchStep
+        // without a time limit, and the result chain built; returns the nodes expanded.
+        static PathFinder s_Finder;
+        static Path s_Request;
+
+        public static int SetupPathSearch(int side)
+        {
+            s_Finder = new PathFinder();
+            s_Finder.openList = new NodeBinaryHeap(side * side * 4);
+            PathFinder.current = s_Finder;
+            s_Request = new Path();
+            return side * side;
+        }
+
+        public static int PathObjectSearch(int side)
+        {
+            PathFinder.current = s_Finder;
+            Path path = s_Request;
+            int id = path.searchId + 1;
+            if (id > 65535)
+            {
+                for (int i = 0; i < s_Grid.Length; i++)
+                    s_Grid[i].searchId = 0;
+                id = 1;
+            }
+            path.failed = false;
+            path.reachedEnd = false;
+            path.expandedCount = 0;
+            path.completionCallback = null;
+            path.searchId = id;
+            path.startNode = s_Grid[0];
+            path.endNode = s_Grid[(side / 3) * side + side - 1];
+            path.startInt = path.startNode.position;
+            path.targetInt = path.endNode.position;
+            path.BeginSearch();
+            path.SearchStep(float.MaxValue);
+            path.RestoreEndNodeCosts(path);
+            return path.expandedCount;
+        }
+
         // --- Integer positions ---
 
         static Vector3[] s_Vectors;

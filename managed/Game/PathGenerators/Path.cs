@@ -136,7 +136,8 @@ namespace Pathfinding
         public virtual float SearchStep(float budgetMs)
         {
             long start = DateTime.Now.Ticks;
-            long budget = (long)(budgetMs * 10000f);
+            // A budget too large for the tick count (or infinite) sets no limit.
+            long budget = budgetMs < 9e14f ? (long)(budgetMs * 10000f) : long.MaxValue;
             int counter = 0;
             while (!reachedEnd && !failed)
             {

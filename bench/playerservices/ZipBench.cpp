@@ -77,7 +77,10 @@ void BM_ZipExtractUnzip(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ZipExtractOurs)->Name("BM_ZipExtract/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZipExtractOurs)
+    ->Name("BM_ZipExtract/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ZipExtractUnzip)
     ->Name("BM_ZipExtract/unzip")
     ->Unit(benchmark::kMillisecond)

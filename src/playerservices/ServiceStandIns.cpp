@@ -1,7 +1,7 @@
 #include "playerservices/ServiceStandIns.h"
 
 #include "playerservices/SdkRuntime.h"
-#include "playerservices/ZQServerDataClasses.h"
+#include "playerservices/ZQDataStore.h"
 
 ZQTheming& ZQTheming::sharedInstance() {
   static ZQTheming theming;
@@ -17,16 +17,6 @@ std::optional<std::string> ZQTheming::setCurrentTheme(const std::optional<std::s
 bool ZQTheming::validateTheme(std::string*) {
   ZQRecordCall("ZQTheming.validateTheme");
   return true;
-}
-
-void ZQAsyncPostManager::startPosting() { ZQRecordCall("ZQAsyncPostManager.startPosting"); }
-
-void ZQAsyncPostManager::scheduleDataForPost(const std::shared_ptr<ZQAbstractServerData>& data) {
-  const std::string kind = data->_dataType == ZQDeviceToken::kDataType
-                               ? (data->_postData ? "ZQDeviceToken(token)" : "ZQDeviceToken")
-                               : ZQAbstractServerData::stringFromDataType(data->_dataType);
-  ZQRecordCall("ZQAsyncPostManager.scheduleDataForPost " + kind + " " +
-               (data->_url ? data->_url->absoluteString() : std::string("(null)")));
 }
 
 void ZQGameCenterPostManager::startPosting() {
@@ -56,4 +46,16 @@ ZQLoginHandler& ZQLoginHandler::sharedInstance() {
 
 void ZQLoginHandler::setIsFirstUiActivationToday(bool first) {
   ZQRecordCall(std::string("ZQLoginHandler.setIsFirstUiActivationToday ") + (first ? "YES" : "NO"));
+}
+
+bool ZQLoginHandler::hasActivatedUI() const {
+  std::optional<PlatformValue> value =
+      ZQDataStore::sharedInstance().objectForKey(ZQDataStoreKey::kLoginUiActivated);
+  return value && value->BoolValue();
+}
+
+bool ZQLoginHandler::isUserTOSAccepted() const {
+  std::optional<PlatformValue> value =
+      ZQDataStore::sharedInstance().objectForKey(ZQDataStoreKey::kLoginTosAccepted);
+  return value && value->BoolValue();
 }

@@ -1,5 +1,5 @@
 // The services that session start and the identity change call but that are built later: the
-// theming layer, the post and Game Center post queues, the analytics category, the fetch queue,
+// theming layer, the Game Center post queue, the analytics category, the fetch queue,
 // the login handler, the device-token server data and the core's pull-tab operations. Each has
 // the interface its callers use and no behaviour of its own: it records the call (SdkRuntime's
 // recorder) and answers what a service that has nothing to do answers.
@@ -34,13 +34,6 @@ class ZQTheming {
   std::string m_Capabilities;
 };
 
-class ZQAsyncPostManager {
- public:
-  void startPosting();
-  // Takes a server-data object for posting (its kind and URL are recorded).
-  void scheduleDataForPost(const std::shared_ptr<ZQAbstractServerData>& data);
-};
-
 class ZQGameCenterPostManager {
  public:
   void startPosting();
@@ -60,4 +53,8 @@ class ZQLoginHandler {
   static ZQLoginHandler& sharedInstance();
   void setIsFirstUiActivationToday(bool first);
   bool isUserLoggedIn() const { return false; }
+  // The interface has been opened / the terms were accepted: the data-store entries the login
+  // handler keeps ("loginHandlerUiActivated", "loginHandlerTosAccepted").
+  bool hasActivatedUI() const;
+  bool isUserTOSAccepted() const;
 };

@@ -15,6 +15,7 @@
 #include "platform/linux/PlatformNotifications.h"
 #include "platform/linux/PlatformValue.h"
 #include "playerservices/ServiceStandIns.h"
+#include "playerservices/ZQAsyncPostManager.h"
 #include "playerservices/ZQUniqueId.h"
 
 class Reachability;
@@ -66,6 +67,8 @@ class ZQPrivateSession {
   std::optional<PlatformValue> valueForWorkaroundSetting(int setting) const;
   // Whether the setting holds exactly the string "YES".
   bool isSettingOn(int setting) const;
+  // Analytics records are posted before the terms are accepted (setting 9 "YES").
+  bool alwaysPostAnalytics() const { return isSettingOn(9); }
   void disableAvoidBackgroundActivity();
 
   // Orientation.

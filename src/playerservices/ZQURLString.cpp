@@ -35,7 +35,8 @@ std::optional<std::string> urlStringUsingBaseUrl(const std::string& baseUrl,
       const size_t end = query.find('&', start);
       result += first ? '?' : '&';
       first = false;
-      result += AddPercentEscapes(query.substr(start, end == std::string::npos ? end : end - start));
+      result +=
+          AddPercentEscapes(query.substr(start, end == std::string::npos ? end : end - start));
       if (end == std::string::npos) break;
       start = end + 1;
     }

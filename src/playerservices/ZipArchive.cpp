@@ -83,8 +83,8 @@ bool ZipArchive::UnzipSpecifiedFile(const std::string& name, const std::string& 
     return false;
   }
   std::vector<char> stored(info.size_filename + 1, '\0');
-  unzGetCurrentFileInfo(zip, &info, stored.data(), static_cast<uLong>(stored.size()), nullptr,
-                        0, nullptr, 0);
+  unzGetCurrentFileInfo(zip, &info, stored.data(), static_cast<uLong>(stored.size()), nullptr, 0,
+                        nullptr, 0);
   std::string entry(stored.data(), info.size_filename);
   const bool isDirectory = !entry.empty() && (entry.back() == '/' || entry.back() == '\\');
   for (char& c : entry)
@@ -143,8 +143,8 @@ std::string ZipArchive::rootDirectory() {
     return "";
   }
   std::vector<char> stored(info.size_filename + 1, '\0');
-  unzGetCurrentFileInfo(zip, &info, stored.data(), static_cast<uLong>(stored.size()), nullptr,
-                        0, nullptr, 0);
+  unzGetCurrentFileInfo(zip, &info, stored.data(), static_cast<uLong>(stored.size()), nullptr, 0,
+                        nullptr, 0);
   unzCloseCurrentFile(zip);
   std::string name(stored.data(), info.size_filename);
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) {

@@ -2,6 +2,7 @@
 
 #include "platform/linux/AtomicFile.h"
 #include "platform/linux/TimeSource.h"
+#include "platform/linux/URLConnection.h"
 #include "platform/linux/WallClock.h"
 #include "playerservices/LantrelZorbaneSession.h"
 #include "playerservices/PlayerServicesReset.h"
@@ -10,6 +11,7 @@
 
 SdkTest::SdkTest() {
   ResetPlayerServicesForTests();
+  URLConnection::SetLoopbackOnly(true);
   TimeSource::UseVirtualClock(true);
   WallClock::SetManual(1767225600.0);
   ZQSetMainRunLoop(&loop);

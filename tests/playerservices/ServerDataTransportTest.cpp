@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "SdkTestFixture.h"
-#include "ServicesServer.h"
+#include "ServicesServerTest.h"
 #include "platform/linux/CookieStorage.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
@@ -34,38 +34,12 @@ struct Recorder : ZQServerDataHTTPDelegate {
   std::string body, finalUrl;
 };
 
-class TransportTest : public SdkTest {
+class TransportTest : public ServicesServerTest {
  protected:
-  static void SetUpTestSuite() {
-    char folder[] = "/tmp/korva-services-XXXXXX";
-    if (mkdtemp(folder) != nullptr) {
-      s_Folder = folder;
-      s_Server = new ServicesServer(s_Folder + "/server");
-    }
-  }
-  static void TearDownTestSuite() {
-    delete s_Server;
-    s_Server = nullptr;
-    std::filesystem::remove_all(s_Folder);
-  }
-
-  TransportTest() {
-    TimeSource::UseVirtualClock(false);  // real sockets: the loop waits for them
-  }
-  void SetUp() override {
-    ASSERT_TRUE(s_Server != nullptr && s_Server->IsRunning());
-    s_Server->Configure(GetIntegrationSettings());
-    s_Server->SetScenarios("{}");
-    StartSession();
-    m_Before = s_Server->Requests().size();
-  }
-
   // Turns the loop until the recorder has its call (or 20 s pass), then a little longer, so a
   // second call would show.
   void Finish(Recorder& recorder) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (recorder.statuses.empty() && std::chrono::steady_clock::now() < deadline)
-      loop.RunOnce(0.05);
+    RunUntil([&] { return !recorder.statuses.empty(); });
     for (int i = 0; i < 3; ++i) loop.RunOnce(0.01);
   }
   int Get(const std::shared_ptr<ZQAbstractServerData>& data, Recorder* out = nullptr) {
@@ -84,13 +58,6 @@ class TransportTest : public SdkTest {
     if (out != nullptr) *out = recorder;
     return recorder.statuses.empty() ? -1 : recorder.statuses[0];
   }
-  // The requests the server received since the case began.
-  std::vector<ServicesServer::Request> Received() const {
-    std::vector<ServicesServer::Request> all = s_Server->Requests();
-    return std::vector<ServicesServer::Request>(all.begin() + static_cast<long>(m_Before),
-                                                all.end());
-  }
-  static std::optional<URL> At(const std::string& path) { return URL::Parse(s_Server->Url(path)); }
   // A stopped connection, for calling a delegate's connection events directly.
   std::shared_ptr<URLConnection> IdleConnection() {
     static URLConnectionDelegate idle;
@@ -100,14 +67,7 @@ class TransportTest : public SdkTest {
     connection->Cancel();
     return connection;
   }
-
-  static std::string s_Folder;
-  static ServicesServer* s_Server;
-  size_t m_Before = 0;
 };
-
-std::string TransportTest::s_Folder;
-ServicesServer* TransportTest::s_Server = nullptr;
 
 TEST_F(TransportTest, TheStatusTable) {
   s_Server->SetScenarios(R"({

@@ -23,7 +23,8 @@ TEST(URLStringTest, BaseItemsStayAndStringParametersFollowEscaped) {
       {"https://h/lite/p.cuid?a=1&b=x y",
        "https://h/lite/p.cuid?a=1&b=x%20y&name=Ann%20Bo&q=a%26b%3Dc%2Bd%23e%25f&t=%C3%A9&last=z"},
   };
-  for (const auto& [base, expected] : table) EXPECT_EQ(urlStringUsingBaseUrl(base, params), expected);
+  for (const auto& [base, expected] : table)
+    EXPECT_EQ(urlStringUsingBaseUrl(base, params), expected);
   EXPECT_EQ(urlStringUsingBaseUrl("https://h/a?b?c", params), std::nullopt);
   EXPECT_EQ(urlStringUsingBaseUrl("https://h/a b", std::nullopt), "https://h/a%20b");
   EXPECT_EQ(urlStringUsingDomain("https://h", "/lite/x", *ZQJSONRead(R"({"k":"v"})")),
@@ -41,7 +42,8 @@ class ZipTest : public ::testing::Test, public ZipArchiveDelegate {
   // A zip made by Python's zipfile from (name, text) pairs.
   std::string PythonZip(const std::string& file,
                         const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string script = "import zipfile\nz = zipfile.ZipFile('" + Root() + "/" + file + "', 'w')\n";
+    std::string script =
+        "import zipfile\nz = zipfile.ZipFile('" + Root() + "/" + file + "', 'w')\n";
     for (const auto& [name, text] : entries)
       script += "z.writestr(zipfile.ZipInfo('" + name + "', (2020, 5, 17, 13, 45, 30)), '" + text +
                 "')\n";
@@ -64,7 +66,8 @@ TEST_F(ZipTest, ExtractsOneEntryByNameWithItsDate) {
   std::filesystem::create_directories(Root() + "/src/theme/images");
   std::ofstream(Root() + "/src/theme/images/Button.png") << std::string(10000, 'b');
   std::ofstream(Root() + "/src/theme/skin.txt") << "skin";
-  ASSERT_EQ(Shell("cd '" + Root() + "/src' && touch -t 202001021530.12 theme/skin.txt && "
+  ASSERT_EQ(Shell("cd '" + Root() +
+                  "/src' && touch -t 202001021530.12 theme/skin.txt && "
                   "zip -qr ../theme.zip theme"),
             0);
   ZipArchive zip;
@@ -97,10 +100,12 @@ TEST_F(ZipTest, ExtractsOneEntryByNameWithItsDate) {
 }
 
 TEST_F(ZipTest, BackslashNamesRootlessArchivesAndNamesThatLeaveTheDestination) {
-  const std::string zipPath = PythonZip(
-      "crafted.zip", {{"read.me", "first"}, {"dir\\\\sub\\\\file.txt", "nested"},
-                      {"../escape.txt", "out"}, {"a/../../escape2.txt", "out"},
-                      {"/abs.txt", "out"}, {"ok..name.txt", "fine"}});
+  const std::string zipPath = PythonZip("crafted.zip", {{"read.me", "first"},
+                                                        {"dir\\\\sub\\\\file.txt", "nested"},
+                                                        {"../escape.txt", "out"},
+                                                        {"a/../../escape2.txt", "out"},
+                                                        {"/abs.txt", "out"},
+                                                        {"ok..name.txt", "fine"}});
   ZipArchive zip;
   zip.delegate = this;
   ASSERT_TRUE(zip.UnzipOpenFile(zipPath));

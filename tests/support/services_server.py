@@ -19,7 +19,8 @@ in table posts; Set-Cookie values the server issues in table cookies.
 scenarios.json: {"<path>": {"status": 200, "headers": {...}, "set_cookie": [...],
   "body": "text" | "body_hex": "...", "body_size": N (that many "x"), "content_length": N (sent
   in place of the true one, then the connection closes), "reset_after": N (send N body bytes,
-  then reset the connection), "delay": seconds, "unsigned": true}}
+  then reset the connection), "delay": seconds, "unsigned": true, "fail_first": N (the first N
+  requests for the path are answered 500)}}
 Without a scenario: GET /lite/<name>.cuid answers a "uidesc" envelope, anything else 200 with
 an empty body.
 """
@@ -130,6 +131,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             c.commit()
             c.close()
         scenario = scenarios().get(path, {})
+        if scenario.get("fail_first"):
+            with DB_LOCK:
+                c = db()
+                seen = c.execute("SELECT COUNT(*) FROM requests WHERE path = ?", (path,)).fetchone()[0]
+                c.close()
+            if seen <= int(scenario["fail_first"]):
+                return self.reply(500, {}, [], b"try again")
         if scenario.get("delay"):
             time.sleep(float(scenario["delay"]))
         signed = path.startswith(("/lite/", "/lantrel/", "/analytics/"))

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -13,6 +14,11 @@
 namespace {
 
 constexpr int kMaxRedirects = 16;
+std::atomic<bool> g_LoopbackOnly{false};
+
+bool IsLoopbackHost(const std::string& host) {
+  return host == "localhost" || host == "127.0.0.1" || host == "[::1]" || host == "::1";
+}
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -382,7 +388,8 @@ struct URLConnection::State {
     const URLResponse redirectResponse = response;
     const std::optional<URL> target = request.url.Resolve(*response.Header("Location"));
     if (!target || ++redirects > kMaxRedirects ||
-        (target->scheme() != "http" && target->scheme() != "https")) {
+        (target->scheme() != "http" && target->scheme() != "https") ||
+        (g_LoopbackOnly && !IsLoopbackHost(target->host()))) {
       URLError error;
       error.code = redirects > kMaxRedirects ? URLError::kTooManyRedirects : URLError::kBadResponse;
       error.description = redirects > kMaxRedirects ? "too many redirects" : "unusable redirect";
@@ -465,6 +472,7 @@ std::shared_ptr<URLConnection> URLConnection::Start(URLRequest request,
                                                     RunLoop* loop) {
   if (loop == nullptr || delegate == nullptr) return nullptr;
   if (request.url.scheme() != "http" && request.url.scheme() != "https") return nullptr;
+  if (g_LoopbackOnly && !IsLoopbackHost(request.url.host())) return nullptr;
   InitCurlOnce();
   std::shared_ptr<URLConnection> connection(new URLConnection());
   connection->m_State = std::make_unique<State>();
@@ -488,6 +496,8 @@ std::shared_ptr<URLConnection> URLConnection::Start(URLRequest request,
 }
 
 URLConnection::~URLConnection() = default;
+
+void URLConnection::SetLoopbackOnly(bool on) { g_LoopbackOnly = on; }
 
 void URLConnection::Cancel() {
   if (!m_State || m_State->cancelled) return;

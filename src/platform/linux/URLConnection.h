@@ -97,6 +97,10 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   URLConnection(const URLConnection&) = delete;
   URLConnection& operator=(const URLConnection&) = delete;
 
+  // While on, only requests for this machine (localhost, 127.0.0.1, ::1) get a connection:
+  // tests set it so that no request of theirs can leave the machine.
+  static void SetLoopbackOnly(bool on);
+
   // Stops the request; no delegate call follows. Safe from inside a delegate call.
   void Cancel();
   bool IsRunning() const;

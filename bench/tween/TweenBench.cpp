@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,32 +199,23 @@ void BM_StartPositionFromPath(benchmark::State& s) { RunStarts(s, "StartPosition
 void BM_StartRotationShake(benchmark::State& s) { RunStarts(s, "StartRotationShake"); }
 void BM_StartAttach(benchmark::State& s) { RunStarts(s, "StartAttachOnly"); }
 
+// A frame-timed benchmark over the given counts, each run for at least 0.3 s.
+void Timed(benchmark::internal::Benchmark* benchmark, std::initializer_list<int64_t> counts) {
+  for (int64_t count : counts) benchmark->Arg(count);
+  benchmark->Unit(benchmark::kMillisecond)->MinTime(0.3);
+}
+
 void RegisterBenchmarks() {
   for (const char* name :
        {"BM_TweenUpdate/ours", "BM_TweenUpdate/delegate_loop", "BM_TweenUpdate/empty_frame"}) {
     auto* function = std::string(name).find("ours") != std::string::npos       ? &BM_UpdateOurs
                      : std::string(name).find("delegate") != std::string::npos ? &BM_UpdateDelegate
                                                                                : &BM_UpdateEmpty;
-    benchmark::RegisterBenchmark(name, function)
-        ->Arg(10)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Arg(5000)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.3);
+    Timed(benchmark::RegisterBenchmark(name, function), {10, 100, 1000, 5000});
   }
-  benchmark::RegisterBenchmark("BM_TweenBurst/ours", &BM_Burst)
-      ->Arg(100)
-      ->Arg(1000)
-      ->Arg(10000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.3);
-  benchmark::RegisterBenchmark("BM_TweenStopByKind/ours", &BM_StopByKind)
-      ->Arg(100)
-      ->Arg(1000)
-      ->Arg(10000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.3);
+  Timed(benchmark::RegisterBenchmark("BM_TweenBurst/ours", &BM_Burst), {100, 1000, 10000});
+  Timed(benchmark::RegisterBenchmark("BM_TweenStopByKind/ours", &BM_StopByKind),
+        {100, 1000, 10000});
   benchmark::RegisterBenchmark("BM_TweenRegistry/ours", &BM_RegistryOurs)
       ->Arg(100)
       ->Arg(1000)
@@ -246,26 +238,10 @@ void RegisterBenchmarks() {
       {"BM_ShakePosition/ours", &BM_Shake}, {"BM_ColorRenderer/ours", &BM_ColorRenderer},
   };
   for (const auto& kind : kinds)
-    benchmark::RegisterBenchmark(kind.first, kind.second)
-        ->Arg(10)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Arg(5000)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.3);
+    Timed(benchmark::RegisterBenchmark(kind.first, kind.second), {10, 100, 1000, 5000});
   // Move-to tweens facing a look point (the look follow every frame) against the same without.
-  benchmark::RegisterBenchmark("BM_LookFollow/ours", &BM_MoveLooking)
-      ->Arg(10)
-      ->Arg(100)
-      ->Arg(1000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.3);
-  benchmark::RegisterBenchmark("BM_LookFollow/without_lookat", &BM_MoveTo)
-      ->Arg(10)
-      ->Arg(100)
-      ->Arg(1000)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.3);
+  Timed(benchmark::RegisterBenchmark("BM_LookFollow/ours", &BM_MoveLooking), {10, 100, 1000});
+  Timed(benchmark::RegisterBenchmark("BM_LookFollow/without_lookat", &BM_MoveTo), {10, 100, 1000});
   // The camera's follow call against a damped angle written straight to the transform.
   benchmark::RegisterBenchmark("BM_FollowRotation/ours", &BM_FollowRotation)
       ->Unit(benchmark::kMicrosecond);

@@ -65,36 +65,14 @@ public partial class Tween
         if (!(args.Contains(Keys.WithChildren) && !(bool)args[Keys.WithChildren]))
             foreach (Transform child in target.transform) FollowColor(child.gameObject, args);
 
-        GUITexture guiTexture = target.GetComponent<GUITexture>();
-        GUIText guiText = guiTexture == null ? target.GetComponent<GUIText>() : null;
-        Renderer holder = guiTexture == null && guiText == null ? target.GetComponent<Renderer>() : null;
-        Light lamp = guiTexture == null && guiText == null && holder == null ? target.GetComponent<Light>() : null;
-        Color current = new Color(0, 0, 0, 0);
-        if (guiTexture != null) current = guiTexture.color;
-        else if (guiText != null) current = guiText.material.color;
-        else if (holder != null) current = holder.material.color;
-        else if (lamp != null) current = lamp.color;
-
-        Color goal = current;
-        if (args.Contains(Keys.Color))
-        {
-            goal = (Color)args[Keys.Color];
-        }
-        else
-        {
-            if (args.Contains(Keys.ChannelR)) goal.r = (float)args[Keys.ChannelR];
-            if (args.Contains(Keys.ChannelG)) goal.g = (float)args[Keys.ChannelG];
-            if (args.Contains(Keys.ChannelB)) goal.b = (float)args[Keys.ChannelB];
-            if (args.Contains(Keys.ChannelA)) goal.a = (float)args[Keys.ChannelA];
-        }
+        Color current = MainColor(target);
+        Color goal = ColorFromKeys(args, current);
         float time = SmoothingTime(args);
         float vr = 0, vg = 0, vb = 0, va = 0;
-        Color next = new Color(Mathf.SmoothDamp(current.r, goal.r, ref vr, time), Mathf.SmoothDamp(current.g, goal.g, ref vg, time),
-                               Mathf.SmoothDamp(current.b, goal.b, ref vb, time), Mathf.SmoothDamp(current.a, goal.a, ref va, time));
-        if (guiTexture != null) guiTexture.color = next;
-        else if (guiText != null) guiText.material.color = next;
-        else if (holder != null) holder.material.color = next;
-        else if (lamp != null) lamp.color = next;
+        SetMainColor(target, new Color(Mathf.SmoothDamp(current.r, goal.r, ref vr, time),
+                                       Mathf.SmoothDamp(current.g, goal.g, ref vg, time),
+                                       Mathf.SmoothDamp(current.b, goal.b, ref vb, time),
+                                       Mathf.SmoothDamp(current.a, goal.a, ref va, time)));
     }
 
     public static void FollowAlpha(GameObject target, float alpha, float duration)

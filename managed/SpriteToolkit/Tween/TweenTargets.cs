@@ -179,17 +179,7 @@ public partial class Tween
         }
         for (int i = 0; i < colors.GetLength(0); ++i)
         {
-            if (args.Contains(Keys.Color))
-            {
-                colors[i, 1] = (Color)args[Keys.Color];
-            }
-            else
-            {
-                if (args.Contains(Keys.ChannelR)) colors[i, 1].r = (float)args[Keys.ChannelR];
-                if (args.Contains(Keys.ChannelG)) colors[i, 1].g = (float)args[Keys.ChannelG];
-                if (args.Contains(Keys.ChannelB)) colors[i, 1].b = (float)args[Keys.ChannelB];
-                if (args.Contains(Keys.ChannelA)) colors[i, 1].a = (float)args[Keys.ChannelA];
-            }
+            colors[i, 1] = ColorFromKeys(args, colors[i, 1]);
             if (args.Contains(Keys.Amount))
                 colors[i, 1].a = (float)args[Keys.Amount];
             else if (args.Contains(Keys.Alpha))

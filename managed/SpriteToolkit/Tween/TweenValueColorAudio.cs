@@ -90,28 +90,8 @@ public partial class Tween
         ColorChildren(target, table, ColorFromArgs);
         AddLinearIfNoEasing(table);
 
-        GUITexture guiTexture = target.GetComponent<GUITexture>();
-        GUIText guiText = guiTexture == null ? target.GetComponent<GUIText>() : null;
-        Renderer holder = guiTexture == null && guiText == null ? target.GetComponent<Renderer>() : null;
-        Light lamp = guiTexture == null && guiText == null && holder == null ? target.GetComponent<Light>() : null;
-        Color current = new Color(0, 0, 0, 0);
-        if (guiTexture != null) current = guiTexture.color;
-        else if (guiText != null) current = guiText.material.color;
-        else if (holder != null) current = holder.material.color;
-        else if (lamp != null) current = lamp.color;
-
-        Color shown = current;
-        if (table.Contains(Keys.Color))
-        {
-            shown = (Color)table[Keys.Color];
-        }
-        else
-        {
-            if (table.Contains(Keys.ChannelR)) shown.r = (float)table[Keys.ChannelR];
-            if (table.Contains(Keys.ChannelG)) shown.g = (float)table[Keys.ChannelG];
-            if (table.Contains(Keys.ChannelB)) shown.b = (float)table[Keys.ChannelB];
-            if (table.Contains(Keys.ChannelA)) shown.a = (float)table[Keys.ChannelA];
-        }
+        Color current = MainColor(target);
+        Color shown = ColorFromKeys(table, current);
         if (table.Contains(Keys.Amount))
         {
             shown.a = (float)table[Keys.Amount];
@@ -122,16 +102,64 @@ public partial class Tween
             shown.a = (float)table[Keys.Alpha];
             table.Remove(Keys.Alpha);
         }
-
-        if (guiTexture != null) guiTexture.color = shown;
-        else if (guiText != null) guiText.material.color = shown;
-        else if (holder != null) holder.material.color = shown;
-        else if (lamp != null) lamp.color = shown;
+        SetMainColor(target, shown);
 
         table[Keys.Color] = current;
         table[Keys.Kind] = Kinds.Color;
         table[Keys.Variant] = Variants.To;
         Attach(target, table);
+    }
+
+    // The colour of the first holder an object has, as colour-from and the colour follow read
+    // it: its GUI texture, its GUI text's material, its renderer's material, its light; else
+    // (0, 0, 0, 0).
+    static Color MainColor(GameObject target)
+    {
+        GUITexture guiTexture = target.GetComponent<GUITexture>();
+        if (guiTexture != null) return guiTexture.color;
+        GUIText guiText = target.GetComponent<GUIText>();
+        if (guiText != null) return guiText.material.color;
+        Renderer holder = target.GetComponent<Renderer>();
+        if (holder != null) return holder.material.color;
+        Light lamp = target.GetComponent<Light>();
+        return lamp != null ? lamp.color : new Color(0, 0, 0, 0);
+    }
+
+    // Writes the colour to the holder MainColor reads; nothing without one.
+    static void SetMainColor(GameObject target, Color color)
+    {
+        GUITexture guiTexture = target.GetComponent<GUITexture>();
+        if (guiTexture != null)
+        {
+            guiTexture.color = color;
+            return;
+        }
+        GUIText guiText = target.GetComponent<GUIText>();
+        if (guiText != null)
+        {
+            guiText.material.color = color;
+            return;
+        }
+        Renderer holder = target.GetComponent<Renderer>();
+        if (holder != null)
+        {
+            holder.material.color = color;
+            return;
+        }
+        Light lamp = target.GetComponent<Light>();
+        if (lamp != null) lamp.color = color;
+    }
+
+    // `color` whole when the table has it, else each present channel key over `start`.
+    static Color ColorFromKeys(Hashtable table, Color start)
+    {
+        if (table.Contains(Keys.Color)) return (Color)table[Keys.Color];
+        Color result = start;
+        if (table.Contains(Keys.ChannelR)) result.r = (float)table[Keys.ChannelR];
+        if (table.Contains(Keys.ChannelG)) result.g = (float)table[Keys.ChannelG];
+        if (table.Contains(Keys.ChannelB)) result.b = (float)table[Keys.ChannelB];
+        if (table.Contains(Keys.ChannelA)) result.a = (float)table[Keys.ChannelA];
+        return result;
     }
 
     public static void ScreenFadeFrom(float amount, float duration)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baseclasses/MessageHandler.h"
+#include "camera/GrabPass.h"
 #include "camera/RenderLoop.h"
 #include "camera/RenderManager.h"
 #include "core/Logging.h"
@@ -12,6 +13,7 @@
 #include "serialize/TransferNameConversions.h"
 #include "settings/PlayerSettings.h"
 #include "settings/QualitySettings.h"
+#include "shaderlab/Pass.h"
 #include "textures/RenderBufferManager.h"
 #include "textures/RenderTexture.h"
 
@@ -71,6 +73,7 @@ void Camera::InitializeClass() {
     return true;
   });
   RegisterFieldRename("Camera", "is ortho graphic", "orthographic");
+  ShaderLab::SetGrabPassHandler(&FillGrabPassTexture);
 }
 
 void Camera::Reset() {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "camera/Camera.h"
+#include "camera/GrabPass.h"
 #include "camera/ImageFilters.h"
 #include "camera/RenderLoop.h"
 #include "camera/RenderManager.h"
@@ -311,6 +312,7 @@ void Camera::Render(int flags) {
   device.SetNormalizationMode(0, false);
   if (Object::LookupInstanceID(id) != this) {
     EndRenderingOrCulling();  // destroyed by a render callback
+    ReleaseGrabTextures();
     return;
   }
   if (Korva::GameObject* go = GetGameObjectPtr()) go->SendMessage(kOnPostRender);
@@ -328,6 +330,8 @@ void Camera::Render(int flags) {
   EndRenderingOrCulling();
   m_IntermediateRenderers.ClearFrom(0);
   m_RenderLoop->ReleaseFrameResources();
+  // What grab passes took lives as long as the camera's rendering.
+  ReleaseGrabTextures();
   RenderBufferManager& buffers = GetRenderBufferManager();
   if (m_DepthTexture != nullptr) buffers.ReleaseTempBuffer(m_DepthTexture);
   if (m_DepthNormalsTexture != nullptr) buffers.ReleaseTempBuffer(m_DepthNormalsTexture);

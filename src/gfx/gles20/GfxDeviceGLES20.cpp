@@ -1068,8 +1068,12 @@ void GfxDeviceGLES20::ImmediateEnd() {
   for (int unit = 0; unit < gGraphicsCaps.maxTexUnits && unit < 8; ++unit) {
     if (3 + unit >= gGraphicsCaps.maxVertexAttribs) break;
     gGL.EnableVertexAttribArray(3 + unit);
-    gGL.VertexAttribPointer(3 + unit, 3, GL_FLOAT, GL_FALSE, stride,
-                            GLVertexPointer(base, 28 + 12 * unit));
+    // A unit whose coordinates are generated reads what they are generated from (object and
+    // eye-linear from the position, the reflection modes from the normal), as from a mesh.
+    const uintptr_t source = IsPositionRequiredForTexGenUnit(unit) ? 0
+                             : IsNormalRequiredForTexGenUnit(unit) ? 12
+                                                                   : 28 + 12 * unit;
+    gGL.VertexAttribPointer(3 + unit, 3, GL_FLOAT, GL_FALSE, stride, GLVertexPointer(base, source));
   }
   SetVertexColorsPresent(true);
   BeforeDrawCall(true);

@@ -6,7 +6,9 @@
 // json.dumps. Counters give bytes per second and bytes allocated per input byte. Answers: a
 // burst of N answers queued with SendMessageFromNative and delivered to a manager among 100 or
 // 10,000 scene objects in one frame, per answer, against GameObject.Find of the manager's name;
-// the frame without answers is timed beside them.
+// the frame without answers is timed beside them. Entities: shuffle bag draws against
+// Random.Range alone, and frames with 100 or 200 entities whose death effects have run out
+// against the same entities never hit (materials alive as a counter).
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
@@ -145,7 +147,54 @@ void BM_DeliveryFind(benchmark::State& state) {
   state.counters["objects"] = objects;
 }
 
+MonoClass* g_Entities = nullptr;
+
+int64_t CallEntities(const char* name, int value) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Entities, name, 1);
+  if (method == nullptr) std::abort();
+  MonoException* exception = nullptr;
+  const int64_t result = reinterpret_cast<LongEntry>(GetFastCallEntry(method))(value, &exception);
+  if (exception != nullptr) std::abort();
+  return result;
+}
+
+constexpr int kDraws = 4096;
+
+void BM_ShuffleOurs(benchmark::State& state) {
+  int64_t allocated = 0;
+  for (auto _ : state) allocated += CallEntities("ShuffleNext", kDraws);
+  state.SetItemsProcessed(state.iterations() * kDraws);
+  state.counters["allocated_bytes"] = static_cast<double>(allocated);
+}
+
+void BM_ShuffleRandomRange(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(CallEntities("RandomRange", kDraws));
+  state.SetItemsProcessed(state.iterations() * kDraws);
+}
+
+// A frame with N entities of four parts whose death effects have all run out (the entities left
+// in the scene), against the same entities never hit.
+void RunEntityFrames(benchmark::State& state, const char* setup) {
+  const int count = static_cast<int>(state.range(0));
+  state.counters["materials"] = static_cast<double>(CallEntities(setup, count));
+  for (auto _ : state) CallEntities("Frame", 0);
+  CallEntities("SetupEntitiesIdle", 0);
+}
+
+void BM_DeadEntities(benchmark::State& s) { RunEntityFrames(s, "SetupEntitiesDying"); }
+void BM_IdleEntities(benchmark::State& s) { RunEntityFrames(s, "SetupEntitiesIdle"); }
+
 void RegisterBenchmarks() {
+  benchmark::RegisterBenchmark("BM_ShuffleBagNext/ours", &BM_ShuffleOurs);
+  benchmark::RegisterBenchmark("BM_ShuffleBagNext/random_range", &BM_ShuffleRandomRange);
+  benchmark::RegisterBenchmark("BM_EntityFrame/dead_entities", &BM_DeadEntities)
+      ->Arg(100)
+      ->Arg(200)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_EntityFrame/idle_entities", &BM_IdleEntities)
+      ->Arg(100)
+      ->Arg(200)
+      ->Unit(benchmark::kMicrosecond);
   const std::pair<const char*, void (*)(benchmark::State&)> codecs[] = {
       {"BM_JsonDecode/ours", &BM_DecodeOurs},
       {"BM_JsonDecode/codec", &BM_DecodeCodec},
@@ -191,6 +240,8 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
     std::fprintf(stderr, "korva_plugin_bench: PlatformServicesBench.dll did not load\n");
     return 1;
   }
+  g_Entities = GetMonoManager()->FindClass("EntityBenchLoops", "");
+  if (g_Entities == nullptr) return 1;
   g_Folder = (fs::temp_directory_path() / "korva-plugin-bench").string();
   fs::create_directories(g_Folder);
   MonoMethod* setup = mono_class_get_method_from_name(g_Loops, "Setup", 1);

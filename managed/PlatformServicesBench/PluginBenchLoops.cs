@@ -154,3 +154,80 @@ public static class PluginBenchLoops
         return found;
     }
 }
+
+// The entity root's costs: shuffle bag draws against Random.Range alone, materials and frame time
+// of entities whose death effect has run out without the entity being destroyed.
+public static class EntityBenchLoops
+{
+    static ShuffleBag s_Bag;
+    static readonly List<GameObject> s_Entities = new List<GameObject>();
+    static Func<long> s_Allocated;
+
+    static long Allocated()
+    {
+        if (s_Allocated == null)
+            s_Allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>),
+                typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+        return s_Allocated();
+    }
+
+    // draws from a 60-entry bag; returns the bytes allocated by the draws.
+    public static long ShuffleNext(int draws)
+    {
+        if (s_Bag == null)
+        {
+            s_Bag = new ShuffleBag();
+            s_Bag.Add(1, 20);
+            s_Bag.Add(2, 40);
+        }
+        long before = Allocated();
+        int sum = 0;
+        for (int i = 0; i < draws; ++i) sum += s_Bag.Next();
+        return Allocated() - before + (sum == 0 ? 1 : 0);
+    }
+
+    public static long RandomRange(int draws)
+    {
+        long sum = 0;
+        for (int i = 0; i < draws; ++i) sum += KorvaEngine.Random.Range(0, 60);
+        return sum;
+    }
+
+    // count entities of four parts each; with dying set, each plays its death effect and the
+    // frames run until every blink has ended, the entities left in the scene. Returns the
+    // materials alive afterwards.
+    public static long SetupEntities(int count, bool dying)
+    {
+        foreach (GameObject o in s_Entities) KorvaEngine.Object.DestroyImmediate(o);
+        s_Entities.Clear();
+        for (int i = 0; i < count; ++i)
+        {
+            GameObject body = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+            KorvaEngine.Object.DestroyImmediate(body.collider);
+            for (int p = 0; p < 3; ++p)
+            {
+                GameObject part = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+                KorvaEngine.Object.DestroyImmediate(part.collider);
+                part.transform.parent = body.transform;
+            }
+            body.AddComponent<HitFlashBehaviour>();
+            s_Entities.Add(body);
+        }
+        EngineHost.StepFrames(1);
+        if (dying)
+        {
+            foreach (GameObject o in s_Entities) o.GetComponent<HitFlashBehaviour>().PlayDeathEffect(0.2f, "", false);
+            EngineHost.StepFrames(30 * 4);
+        }
+        return Resources.FindObjectsOfTypeAll(typeof(Material)).Length;
+    }
+
+    public static long SetupEntitiesDying(int count) { return SetupEntities(count, true); }
+    public static long SetupEntitiesIdle(int count) { return SetupEntities(count, false); }
+
+    public static long Frame(int unused)
+    {
+        EngineHost.StepFrames(1);
+        return 0;
+    }
+}

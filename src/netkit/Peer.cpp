@@ -54,6 +54,16 @@ int ENET_CALLBACK InterceptHook(ENetHost* host, ENetEvent*) {
   return t_ServicingPeer ? t_ServicingPeer->Intercept(host) : 0;
 }
 
+// Connection events only the kit itself reports; a peer's packet with such an id (at byte 0, or
+// after a timestamp) would pose as one, e.g. a goodbye that was never said.
+bool ImitatesKitEvent(const uint8_t* data, size_t length) {
+  uint8_t id = data[0];
+  if (id == kIdTimestamp && length > 9) id = data[9];
+  const bool kitEvent = (id >= kIdConnectionRequestAccepted && id <= kIdInvalidPassword) ||
+                        id == kIdModifiedPacket || id == kIdPong;
+  return kitEvent;
+}
+
 bool SameSecret(const std::string& a, const std::string& b) {
   // Compared in time that does not depend on where the two first differ.
   if (a.size() != b.size()) return false;
@@ -251,14 +261,22 @@ void Peer::HandleEvent(ENetEvent& event) {
       if (link && event.channelID == kControlChannel) {
         HandleControl(*link, packet->data, packet->dataLength);
       } else if (link && link->stage == Link::kConnected && event.channelID == kDataChannel &&
-                 packet->dataLength > 0) {
+                 packet->dataLength > 0 && !ImitatesKitEvent(packet->data, packet->dataLength)) {
         auto out = std::make_unique<Packet>();
         out->bytes.assign(packet->data, packet->data + packet->dataLength);
         out->systemAddress = link->address;
         out->guid = link->guid;
         m_Incoming.push_back(std::move(out));
+      } else if (link && event.channelID == kDataChannel && packet->dataLength > 0 &&
+                 ImitatesKitEvent(packet->data, packet->dataLength)) {
+        LogError("Dropped a packet from " + link->address.ToString() +
+                 " that poses as the network kit's connection event " +
+                 std::to_string(packet->data[0] == kIdTimestamp && packet->dataLength > 9
+                                    ? packet->data[9]
+                                    : packet->data[0]));
       }
-      // Anything else (data before the password was checked, an unknown channel) is dropped.
+      // Anything else (data before the password was checked, an unknown channel, data that
+      // poses as one of the kit's own connection events) is dropped.
       enet_packet_destroy(packet);
       break;
     }

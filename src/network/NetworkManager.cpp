@@ -351,6 +351,13 @@ void NetworkManager::ProcessPacket(int messageID) {
       break;
     }
     case 74:
+      // A punch-through only redirects a peer that asked for one: NAT on, not yet in a game.
+      if (!m_UseNat || m_PeerType != kDisconnected) {
+        NetworkError(FormatString("NAT punchthrough notice from %s refused: no punchthrough "
+                                  "is under way",
+                                  from.c_str()));
+        break;
+      }
       if (m_Packet->length > 1 && m_Packet->data[1] != 0) {
         NetworkLog(1, FormatString("Successfully performed NAT punchthrough to %s\n", from.c_str()));
         m_ServerAddress = sender;

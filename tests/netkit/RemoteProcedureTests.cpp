@@ -213,3 +213,24 @@ TEST(PeerStates, ConnectingConnectedDisconnectingAndThePasswordQuery) {
   EXPECT_FALSE(client.IsActive());
   EXPECT_EQ(client.GetConnectionState(at), kIsNotConnected);
 }
+
+// A peer's packets never pose as the kit's own connection events: a forged goodbye or accept,
+// plain or behind a timestamp, is dropped with its line; other packets still arrive.
+TEST_F(RemoteProcedures, PacketsPosingAsConnectionEventsAreDropped) {
+  LogCapture log;
+  const SystemAddress to = a.GetConnectionList()[0];
+  const std::vector<std::vector<uint8_t>> forged = {
+      {19}, {20}, {14}, {17}, {23, 1}, {28, 0, 0}, {27, 0, 0, 0, 0, 0, 0, 0, 1, 19, 0}};
+  for (const auto& bytes : forged)
+    ASSERT_TRUE(a.Send(bytes.data(), uint32_t(bytes.size()), kHighPriority, kReliableOrdered, 0, to,
+                       false));
+  const uint8_t plain[2] = {130, 7};
+  ASSERT_TRUE(a.Send(plain, 2, kHighPriority, kReliableOrdered, 0, to, false));
+  std::vector<std::pair<Peer*, std::vector<uint8_t>>> packets;
+  ASSERT_TRUE(PumpUntil({&server, &a, &b}, [&] { return !packets.empty(); }, &packets));
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].second, (std::vector<uint8_t>{130, 7}));
+  EXPECT_TRUE(log.Contains("Dropped a packet from " + a.GetOwnAddress().ToString() +
+                           " that poses as the network kit's connection event 19"));
+  EXPECT_EQ(server.NumberOfConnections(), 2);
+}

@@ -1,5 +1,6 @@
-// A korva-netkit-peer process started by a test: commands go to its standard input, its output
-// lines are collected and waited for with a deadline. The process is ended when this object goes.
+// A peer process started by a test (korva-netkit-peer unless another program is named):
+// commands go to its standard input, its output lines are collected and waited for with a
+// deadline. The process is ended when this object goes; Kill ends it at once.
 #pragma once
 
 #include <fcntl.h>
@@ -14,7 +15,10 @@
 
 class PeerProcess {
  public:
-  PeerProcess() {
+#ifdef KORVA_NETKIT_PEER
+  PeerProcess() : PeerProcess(KORVA_NETKIT_PEER) {}
+#endif
+  explicit PeerProcess(const char* program, const char* argument = nullptr) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     m_Pid = fork();
@@ -24,7 +28,7 @@ class PeerProcess {
       dup2(out[1], STDERR_FILENO);
       close(in[1]);
       close(out[0]);
-      execl(KORVA_NETKIT_PEER, KORVA_NETKIT_PEER, static_cast<char*>(nullptr));
+      execl(program, program, argument, static_cast<char*>(nullptr));
       _exit(127);
     }
     close(in[0]);
@@ -47,6 +51,15 @@ class PeerProcess {
     kill(m_Pid, SIGKILL);
     waitpid(m_Pid, nullptr, 0);
     close(m_Out);
+  }
+  // Ends the process without a goodbye, as a crash would.
+  void Kill() {
+    if (m_Pid <= 0) return;
+    kill(m_Pid, SIGKILL);
+    waitpid(m_Pid, nullptr, 0);
+    close(m_In);
+    close(m_Out);
+    m_Pid = -1;
   }
   PeerProcess(const PeerProcess&) = delete;
   PeerProcess& operator=(const PeerProcess&) = delete;

@@ -470,6 +470,14 @@ int RunEngineTestHost(int argc, char** argv) {
   GetLinuxPlatform().SetAppBundlePath(bundle);
   TimeSource::UseVirtualClock(true);
 
+  // A device profile file (as korva-player --profile reads it) for tests of other screens.
+  if (const char* profile = std::getenv("KORVA_DEVICE_PROFILE")) {
+    std::string error;
+    if (!GetDevice().profile.LoadFromFile(profile, &error)) {
+      std::fprintf(stderr, "korva-testhost: KORVA_DEVICE_PROFILE: %s\n", error.c_str());
+      return 2;
+    }
+  }
   ShellOptions shell;
   shell.bundlePath = bundle;
   shell.displayLinkAvailable = false;  // the tests step the frames

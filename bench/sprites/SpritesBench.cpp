@@ -4,6 +4,10 @@
 // LinkedList's enumerator, per item. Anchoring: RefreshCamera of n anchored objects against
 // the engine calls a refresh makes issued from C# ("engine_calls"). Screen fit:
 // RepositionDependents over n width-fitted placements against the same engine calls direct.
+// Sprites: a batch's upload of n changed colours or UVs against one set_colors or set_uv of a
+// filled array of that size (bytes allocated per frame as a counter); Resize, ApplyUVs and
+// ApplyTint of a standalone and a batched sprite against the one mesh call each makes; a player
+// frame of n moving batched, standalone sprites and plain mesh renderers.
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
 // benchmarks run, calling the managed loops of SpriteBench.dll.
@@ -29,8 +33,14 @@ MonoClass* g_Loops = nullptr;
 int g_BenchArgc = 0;
 char** g_BenchArgv = nullptr;
 
+MonoClass* g_QuadLoops = nullptr;
+
+typedef int64_t (*SetupEntry)(int count, int kind, MonoException** exception);
+
 LongEntry Entry(const char* name) {
   MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr && g_QuadLoops != nullptr)
+    method = mono_class_get_method_from_name(g_QuadLoops, name, 1);
   if (method == nullptr) {
     std::fprintf(stderr, "korva_sprites_bench: no SpriteBenchLoops.%s\n", name);
     std::abort();
@@ -64,6 +74,34 @@ void Run(benchmark::State& state, const char* setup, const char* loop, const cha
     state.counters[counter] = static_cast<double>(total) / (state.iterations() * count);
 }
 
+// Sprites of a kind (0 standalone, 1 batched, 2 plain mesh renderers), then a loop of `calls`
+// per iteration: items per second counts calls (or sprites for whole-batch loops).
+void RunSprites(benchmark::State& state, int kind, const char* loop, int calls, const char* counter) {
+  const int count = static_cast<int>(state.range(0));
+  MonoMethod* method = mono_class_get_method_from_name(g_QuadLoops, "Setup", 2);
+  MonoException* exception = nullptr;
+  reinterpret_cast<SetupEntry>(GetFastCallEntry(method))(count, kind, &exception);
+  if (exception != nullptr) {
+    state.SkipWithError("the sprites' setup raised");
+    return;
+  }
+  LongEntry entry = Entry(loop);
+  int64_t total = 0;
+  for (auto _ : state) total += entry(calls, &exception);
+  state.SetItemsProcessed(state.iterations() * (calls > 1 ? calls : count));
+  if (counter != nullptr) state.counters[counter] = static_cast<double>(total) / state.iterations();
+}
+
+struct SpriteCase {
+  const char* name;
+  int kind;
+  const char* loop;
+  int calls;
+  const char* counter;
+  std::vector<int> sizes;
+  benchmark::TimeUnit unit;
+};
+
 struct Case {
   const char* name;
   const char* setup;
@@ -85,6 +123,31 @@ void RegisterBenchmarks() {
       {"BM_ScreenFitReposition/ours", "SetupFits", "RepositionFits", nullptr, {1000}, benchmark::kMicrosecond},
       {"BM_ScreenFitReposition/engine_calls", "SetupFits", "RepositionFitsReference", nullptr, {1000}, benchmark::kMicrosecond},
   };
+  const SpriteCase spriteCases[] = {
+      {"BM_BatchColors/ours", 1, "BatchColors", 1, "bytes_per_frame", {1000, 5000}, benchmark::kMillisecond},
+      {"BM_BatchColors/set_colors", 1, "UploadColorsReference", 1, nullptr, {1000, 5000}, benchmark::kMillisecond},
+      {"BM_BatchUVs/ours", 1, "BatchUVs", 1, "bytes_per_frame", {1000, 5000}, benchmark::kMillisecond},
+      {"BM_BatchUVs/set_uv", 1, "UploadUVsReference", 1, nullptr, {1000, 5000}, benchmark::kMillisecond},
+      {"BM_SpriteResize/ours_standalone", 0, "Resizes", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteResize/ours_batched", 1, "Resizes", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteResize/set_vertices", 0, "ResizesReference", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteApplyUVs/ours_standalone", 0, "UVs", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteApplyUVs/ours_batched", 1, "UVs", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteApplyUVs/set_uv", 0, "UVsReference", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteApplyTint/ours_standalone", 0, "Tints", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteApplyTint/ours_batched", 1, "Tints", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteApplyTint/set_colors", 0, "TintsReference", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_MovingSprites/ours_batched", 1, "MovingFrame", 1, nullptr, {1000}, benchmark::kMillisecond},
+      {"BM_MovingSprites/ours_standalone", 0, "MovingFrame", 1, nullptr, {1000}, benchmark::kMillisecond},
+      {"BM_MovingSprites/mesh_renderers", 2, "MovingFrame", 1, nullptr, {1000}, benchmark::kMillisecond},
+  };
+  for (const SpriteCase& c : spriteCases) {
+    auto* bench = benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
+      RunSprites(state, c.kind, c.loop, c.calls, c.counter);
+    });
+    for (int size : c.sizes) bench->Arg(size);
+    bench->Unit(c.unit);
+  }
   for (const Case& c : cases) {
     auto* bench = benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
       Run(state, c.setup, c.loop, c.counter);
@@ -99,6 +162,7 @@ void RegisterBenchmarks() {
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   g_Loops = GetMonoManager()->FindClass("SpriteBenchLoops", "");
+  g_QuadLoops = GetMonoManager()->FindClass("SpriteQuadLoops", "");
   if (g_Loops == nullptr) {
     std::fprintf(stderr, "korva_sprites_bench: SpriteBench.dll did not load\n");
     return 1;

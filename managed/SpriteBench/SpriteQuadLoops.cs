@@ -22,6 +22,7 @@ public static class SpriteQuadLoops
     static SingleFrameSprite[] sprites = new SingleFrameSprite[0];
     static GameObject[] plain = new GameObject[0];
     static Mesh referenceMesh;
+    static GameObject referenceHolder;
     static Vector2[] filledUVs;
     static Color[] filledColors;
     static Vector3[] quad = new Vector3[4];
@@ -105,7 +106,16 @@ public static class SpriteQuadLoops
         referenceMesh.vertices = new Vector3[4 * n];
         filledUVs = new Vector2[4 * n];
         filledColors = new Color[4 * n];
+        // the reference's mesh has the channels of a sprite's own mesh and is drawn
         referenceMesh.vertices = quad;
+        referenceMesh.uv = quadUVs;
+        referenceMesh.colors = quadColors;
+        referenceMesh.triangles = new int[] { 0, 3, 1, 3, 2, 1 };
+        referenceMesh.RecalculateNormals();
+        if (referenceHolder != null) KorvaEngine.Object.Destroy(referenceHolder);
+        referenceHolder = new GameObject("bench reference quad");  // drawn, as a sprite's mesh is
+        referenceHolder.AddComponent<MeshFilter>().sharedMesh = referenceMesh;
+        referenceHolder.AddComponent<MeshRenderer>().sharedMaterial = material;
         EngineHost.StepFrames(2);
         return 0;
     }

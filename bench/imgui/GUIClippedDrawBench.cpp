@@ -16,6 +16,7 @@
 #include "imgui/GUIClip.h"
 #include "imgui/GUIDrawing.h"
 #include "imgui/InputEvent.h"
+#include "mesh/MeshClasses.h"
 #include "platform/ScreenManager.h"
 #include "shaderlab/gles20/GpuProgramsGLES20.h"
 #include "shaders/Shader.h"
@@ -34,6 +35,7 @@ void Run(benchmark::State& state, bool clipped) {
   const int api = static_cast<int>(state.range(0));
   StartObjectModelForTests([] {
     RegisterTexturesClasses();
+    RegisterMeshClasses();
     RegisterShadersClasses();
     RegisterTextClasses();
   });

@@ -7,9 +7,9 @@
 #include "gfx/ChannelBindings.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GfxDeviceTypes.h"
-#include "gfx/VBO.h"
 #include "image/TextureFormat.h"
 #include "imgui/GUITextLayout.h"
+#include "imgui/TextMeshGenerator2.h"
 #include "shaderlab/PropertyName.h"
 #include "shaderlab/PropertySheet.h"
 #include "shaderlab/TexEnv.h"
@@ -126,9 +126,9 @@ void CleanupGUIDrawing() {
   gClipTexture = nullptr;
 }
 
-void DrawGUITextLayout(const GUITextLayout& layout, float offsetX, float offsetY,
-                       const ColorRGBAf& color) {
+void DrawGUIText(TextMeshGenerator2& entry, float offsetX, float offsetY, const ColorRGBAf& color) {
   Korva::Material* material = GetGUITextMaterial();
+  const GUITextLayout& layout = entry.GetLayout();
   Font* font = layout.GetFont();
   if (material == nullptr || font == nullptr || layout.GetIndices().empty() || !IsGfxDevice())
     return;
@@ -148,26 +148,11 @@ void DrawGUITextLayout(const GUITextLayout& layout, float offsetX, float offsetY
   scale.SetScale(Vector3f(1 / g, 1 / g, 1));
   translate *= scale;
   device.SetViewMatrix(translate);
-
-  const auto& vertices = layout.GetVertices();
-  const auto& indices = layout.GetIndices();
-  DynamicVBO& vbo = device.GetDynamicVBO();
-  const uint32_t channels = kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0;
   Shader* shader = material->GetShader();
   const int passes = shader != nullptr ? shader->GetPassCount() : 0;
-  for (int pass = 0; pass < passes; ++pass) {
-    void* vertexMemory = nullptr;
-    void* indexMemory = nullptr;
-    if (!vbo.GetChunk(channels, static_cast<uint32_t>(vertices.size()),
-                      static_cast<uint32_t>(indices.size()), kDrawIndexedTriangles, &vertexMemory,
-                      &indexMemory))
-      break;
-    std::memcpy(vertexMemory, vertices.data(), vertices.size() * sizeof(GUITextVertex));
-    std::memcpy(indexMemory, indices.data(), indices.size() * sizeof(uint16_t));
-    vbo.ReleaseChunk(static_cast<uint32_t>(vertices.size()), static_cast<uint32_t>(indices.size()));
+  for (int pass = 0; pass < passes; ++pass)
     if (const ChannelBindings* bindings = material->SetPassWithShader(pass, shader, 0))
-      vbo.DrawChunk(*bindings, static_cast<uint32_t>(indices.size() / 3));
-  }
+      entry.Draw(*bindings);
   device.SetViewMatrix(savedView);
   device.SetWorldMatrix(savedWorld);
 }

@@ -10,6 +10,7 @@
 
 class Font;
 class GUITextLayout;
+class TextMeshGenerator2;
 class Texture2D;
 namespace Korva {
 class Material;
@@ -61,6 +62,6 @@ Texture2D* InitializeGUIClipTexture();
 // next use makes them again.
 void CleanupGUIDrawing();
 
-// Draws the layout with its anchor at the offset, in the colour, through the text material.
-void DrawGUITextLayout(const GUITextLayout& layout, float offsetX, float offsetY,
-                       const ColorRGBAf& color);
+// Draws the text cache's entry with its anchor at the offset, in the colour, through the text
+// material (its mesh once per pass).
+void DrawGUIText(TextMeshGenerator2& entry, float offsetX, float offsetY, const ColorRGBAf& color);

@@ -9,6 +9,7 @@
 #include "imgui/GUIClip.h"
 #include "imgui/GUIDrawing.h"
 #include "imgui/GUITextLayout.h"
+#include "imgui/TextMeshGenerator2.h"
 #include "text/Font.h"
 #include "textures/BuiltinTextures.h"
 #include "textures/Texture.h"
@@ -21,10 +22,6 @@ namespace {
 constexpr float kTabSize = 16;
 constexpr float kUnwrappedMinimum = 32;
 
-GUITextLayout& SharedLayout() {
-  static GUITextLayout layout;
-  return layout;
-}
 
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b) {
   return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
@@ -88,7 +85,7 @@ GUIStyle::State GUIStyle::ChooseState(bool hover, bool active, bool on, bool key
   return static_cast<State>(candidate);
 }
 
-const GUITextLayout* GUIStyle::LayoutText(const Rectf& rect, const GUIContentView& content) const {
+TextMeshGenerator2* GUIStyle::TextEntry(const Rectf& rect, const GUIContentView& content) const {
   Font* current = GetCurrentFont();
   if (current == nullptr) return nullptr;
   float wrapWidth = 0;
@@ -105,20 +102,23 @@ const GUITextLayout* GUIStyle::LayoutText(const Rectf& rect, const GUIContentVie
     }
     if (font.GetInstanceID() == 0) size = style = 0;
   }
-  GUITextLayout& layout = SharedLayout();
-  layout.Layout(content.text, content.length, *current, alignment, wrapWidth, kTabSize, size,
-                style);
-  return &layout;
+  return TextMeshGenerator2::Get(content.text, content.length, current, alignment, wrapWidth,
+                                 kTabSize, size, style);
+}
+
+const GUITextLayout* GUIStyle::LayoutText(const Rectf& rect, const GUIContentView& content) const {
+  const TextMeshGenerator2* entry = TextEntry(rect, content);
+  return entry != nullptr ? &entry->GetLayout() : nullptr;
 }
 
 const GUITextLayout* GUIStyle::LayoutUnwrapped(const GUIContentView& content) const {
   Font* current = GetCurrentFont();
   if (current == nullptr) return nullptr;
   const bool own = font.GetInstanceID() != 0;
-  GUITextLayout& layout = SharedLayout();
-  layout.Layout(content.text, content.length, *current, alignment, 0, kTabSize, own ? fontSize : 0,
-                own ? fontStyle : 0);
-  return &layout;
+  const TextMeshGenerator2* entry =
+      TextMeshGenerator2::Get(content.text, content.length, current, alignment, 0, kTabSize,
+                              own ? fontSize : 0, own ? fontStyle : 0);
+  return entry != nullptr ? &entry->GetLayout() : nullptr;
 }
 
 void GUIStyle::DrawBackground(const Rectf& rect, State state) const {
@@ -137,10 +137,12 @@ void GUIStyle::DrawBackground(const Rectf& rect, State state) const {
 
 void GUIStyle::DrawContent(const Rectf& r, const GUIContentView& content, State state) const {
   const Rectf c = padding.Remove(r);
+  TextMeshGenerator2* entry = nullptr;
   const GUITextLayout* layout = nullptr;
   float tw = 0, th = 0;
   if (imagePosition != kImageOnly && content.length > 0) {
-    layout = LayoutText(r, content);
+    entry = TextEntry(r, content);
+    layout = entry != nullptr ? &entry->GetLayout() : nullptr;
     if (layout != nullptr) {
       tw = layout->GetBounds().width;
       th = layout->GetBounds().height;
@@ -212,7 +214,7 @@ void GUIStyle::DrawContent(const Rectf& r, const GUIContentView& content, State 
                               c.y + contentOffset.y + clipOffset.y, c.width, c.height));
   if (layout != nullptr && textRect.width > 0) {
     const Vector2f offset = layout->GetTextOffset(textRect);
-    DrawGUITextLayout(*layout, offset.x, offset.y, textColor);
+    DrawGUIText(*entry, offset.x, offset.y, textColor);
   }
   if (content.image != nullptr && imageRect.width > 0)
     DrawGUITexture(imageRect, content.image, ColorRGBA32(imageColor), GetGUIBlendMaterial());

@@ -14,6 +14,7 @@
 class Font;
 class Texture;
 class GUITextLayout;
+class TextMeshGenerator2;
 
 // One interaction state: its background (none: the state is never chosen, except normal) and
 // its text colour.
@@ -101,6 +102,8 @@ class GUIStyle {
   // The text laid out for the rectangle (a shared layout, valid until the next request); null
   // without text or font.
   const GUITextLayout* LayoutText(const Rectf& rect, const GUIContentView& content) const;
+  // The text cache's entry for the content in the rectangle (null: no font, or image only).
+  TextMeshGenerator2* TextEntry(const Rectf& rect, const GUIContentView& content) const;
   // Without wrapping, for the widest line.
   const GUITextLayout* LayoutUnwrapped(const GUIContentView& content) const;
   void DrawBackground(const Rectf& rect, State state) const;

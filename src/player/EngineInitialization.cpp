@@ -19,6 +19,7 @@
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "guilayer/GUILayerClasses.h"
+#include "imgui/TextMeshGenerator2.h"
 #include "input/InputClasses.h"
 #include "network/NetworkClasses.h"
 #include "legacyparticles/LegacyParticlesClasses.h"
@@ -181,6 +182,7 @@ bool InitializeEngine() {
   SetKeepAcrossLevelLoadFunction(&DontDestroyOnLoad);
   GetFrameHooks().services.deliverSendMessages = &DeliverQueuedSendMessages;
   GetFrameHooks().services.deliverGameCenterCallback = &DeliverQueuedGameCenterCallback;
+  GetFrameHooks().services.releaseUnusedGUIText = &TextMeshGenerator2::GarbageCollect;
   GetFrameHooks().rendering.updateVideoTextures = &BaseVideoTexture::UpdateVideoTextures;
   InstallAnimationServices();
   GetFrameHooks().simulation.audioUpdate = [] {

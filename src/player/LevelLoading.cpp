@@ -7,6 +7,7 @@
 #include "baseclasses/GameObject.h"
 #include "baseclasses/MessageHandler.h"
 #include "gamecode/CallDelayed.h"
+#include "imgui/TextMeshGenerator2.h"
 #include "input/OnScreenKeyboard.h"
 #include "input/TimeManager.h"
 #include "math/Rand.h"
@@ -63,6 +64,7 @@ void CompleteFirstLevelLoad(const LoadedLevel& level) {
 
 void CompleteSingleLevelLoad(const LoadedLevel& level) {
   GetOnScreenKeyboard().CloseIfOpen();  // a keyboard never outlives its scene
+  TextMeshGenerator2::CleanupAll();      // nor the GUI's text meshes
   // The kept objects and everything they reference.
   std::set<SInt32> keep;
   for (SInt32 id : GetDontDestroyOnLoadSet()) {

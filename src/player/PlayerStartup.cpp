@@ -14,6 +14,7 @@
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
 #include "graphics/Transform.h"
+#include "imgui/TextMeshGenerator2.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "jobs/JobScheduler.h"
@@ -304,6 +305,7 @@ void PlayerQuit() {
 }
 
 void ShutdownEngine() {
+  TextMeshGenerator2::CleanupAll();
   DestroyAllObjects();
   if (IsEngineInitialized()) {
     Object::CleanupAllClasses();

@@ -25,7 +25,10 @@
 #include "imgui/GUIDrawing.h"
 #include "imgui/GUITextLayout.h"
 #include "imgui/InputEvent.h"
+#include "imgui/TextMeshGenerator2.h"
 #include "math/Quaternionf.h"
+#include "input/InputClasses.h"
+#include "mesh/MeshClasses.h"
 #include "platform/ScreenManager.h"
 #include "shaderlab/gles20/GpuProgramsGLES20.h"
 #include "shaders/Material.h"
@@ -45,8 +48,10 @@ class ClipPixelsEnvironment : public testing::Environment {
   void SetUp() override {
     StartObjectModelForTests([] {
       RegisterTexturesClasses();
+      RegisterMeshClasses();
       RegisterShadersClasses();
       RegisterTextClasses();
+      RegisterInputClasses();
     });
   }
 };
@@ -81,6 +86,7 @@ class GUIClipPixelsTest : public testing::TestWithParam<int> {
     DestroyObjectNow(white);
     GetGUIClipState().EndThroughException();
     // The GUI materials' programs belong to this device.
+    TextMeshGenerator2::CleanupAll();
     CleanupGUIDrawing();
     DestroyParsedBuiltinShaders();
     ResetFixedFunctionProgramCachesGLES20();
@@ -225,11 +231,12 @@ TEST_P(GUIClipPixelsTest, TextAndTheBlitMaterialAreClippedToo) {
   ASSERT_NE(font, nullptr);
   std::vector<uint16_t> text;
   for (int i = 0; i < 20; ++i) text.push_back('M');
-  GUITextLayout layout;
-  layout.Layout(text.data(), static_cast<int>(text.size()), *font, 0, 0, 16, 0, 0);
+  TextMeshGenerator2* entry =
+      TextMeshGenerator2::Get(text.data(), static_cast<int>(text.size()), font, 0, 0, 16, 0, 0);
+  ASSERT_NE(entry, nullptr);
   BeginRepaint();
   Push(Rectf(20, 10, 8, 40));
-  DrawGUITextLayout(layout, -20, 0, ColorRGBAf(1, 1, 1, 1));
+  DrawGUIText(*entry, -20, 0, ColorRGBAf(1, 1, 1, 1));
   const Mask drawn = ReadMask();
   int inside = 0;
   for (int y = 0; y < kHeight; ++y)

@@ -19,6 +19,9 @@
 #include "imgui/GUIStyle.h"
 #include "imgui/GUITextLayout.h"
 #include "imgui/InputEvent.h"
+#include "imgui/TextMeshGenerator2.h"
+#include "input/InputClasses.h"
+#include "mesh/MeshClasses.h"
 #include "platform/ScreenManager.h"
 #include "shaderlab/gles20/GpuProgramsGLES20.h"
 #include "shaders/Shader.h"
@@ -38,8 +41,10 @@ class StyleEnvironment : public testing::Environment {
   void SetUp() override {
     StartObjectModelForTests([] {
       RegisterTexturesClasses();
+      RegisterMeshClasses();
       RegisterShadersClasses();
       RegisterTextClasses();
+      RegisterInputClasses();
     });
   }
 };
@@ -82,6 +87,7 @@ class GUIStyleTest : public testing::Test {
   void TearDown() override {
     for (Object* o : owned) DestroyObjectNow(o);
     GetGUIClipState().EndThroughException();
+    TextMeshGenerator2::CleanupAll();
     CleanupGUIDrawing();
     DestroyParsedBuiltinShaders();
     ResetFixedFunctionProgramCachesGLES20();

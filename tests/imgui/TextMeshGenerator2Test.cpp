@@ -1,0 +1,127 @@
+// The GUI's text cache on the built-in font: one entry and one hidden mesh per request, a new
+// entry per differing setting, the any-alignment request, the six-frame collection on the time
+// manager's frame count, overrides of a font that is not dynamic dropped from the key with the
+// warning once, and CleanupAll.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "LogCapture.h"
+#include "ObjectModelTestSetup.h"
+#include "baseclasses/GameManager.h"
+#include "imgui/GUIDrawing.h"
+#include "imgui/TextMeshGenerator2.h"
+#include "input/InputClasses.h"
+#include "input/TimeManager.h"
+#include "mesh/Mesh.h"
+#include "mesh/MeshClasses.h"
+#include "shaders/ShadersClasses.h"
+#include "text/Font.h"
+#include "text/TextClasses.h"
+#include "textures/TexturesClasses.h"
+
+namespace {
+
+std::vector<uint16_t> CodeUnits(const char* text) {
+  std::vector<uint16_t> units;
+  for (const char* c = text; *c != 0; ++c) units.push_back(static_cast<uint8_t>(*c));
+  return units;
+}
+
+class TextMeshGenerator2Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    StartObjectModelForTests([] {
+      RegisterTexturesClasses();
+      RegisterMeshClasses();
+      RegisterShadersClasses();
+      RegisterTextClasses();
+      RegisterInputClasses();
+    });
+    time = NewObject<TimeManager>();
+    SetManagerInContext(kTimeManagerSlot, time);
+    font = GetGUIDefaultFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_FALSE(font->IsDynamic());
+  }
+  void TearDown() override {
+    TextMeshGenerator2::CleanupAll();
+    SetManagerInContext(kTimeManagerSlot, nullptr);
+    DestroyObjectNow(time);
+  }
+  TextMeshGenerator2* Get(const char* text, int alignment = 0, float wrap = 0, int size = 0) {
+    const std::vector<uint16_t> units = CodeUnits(text);
+    return TextMeshGenerator2::Get(units.data(), static_cast<int>(units.size()), font, alignment,
+                                   wrap, 16, size, 0);
+  }
+  void StepTo(int frame) {
+    while (time->GetFrameCount() < frame) time->Update();
+  }
+
+  TimeManager* time = nullptr;
+  Font* font = nullptr;
+};
+
+TEST_F(TextMeshGenerator2Test, OneEntryAndMeshPerRequest) {
+  TextMeshGenerator2* first = Get("Fire");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Get("Fire"), first);
+  EXPECT_EQ(TextMeshGenerator2::GetEntryCount(), 1u);
+  Mesh* mesh = first->GetMesh();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->GetHideFlags(), 13);
+  EXPECT_EQ(mesh->GetVertexCount(), 4u * 5) << "a quad per code unit and one for the end";
+
+  // A different wrap width, text or alignment: a new entry each.
+  EXPECT_NE(Get("Fire", 0, 100), first);
+  EXPECT_NE(Get("Fir"), first);
+  TextMeshGenerator2* centred = Get("Fire", 4);
+  EXPECT_NE(centred, first);
+  EXPECT_EQ(TextMeshGenerator2::GetEntryCount(), 4u);
+  EXPECT_NE(centred->GetMesh(), mesh);
+  // A null font is the built-in one.
+  const std::vector<uint16_t> units = CodeUnits("Fire");
+  EXPECT_EQ(TextMeshGenerator2::Get(units.data(), 4, nullptr, 0, 0, 16, 0, 0), first);
+
+  TextMeshGenerator2::CleanupAll();
+  EXPECT_EQ(TextMeshGenerator2::GetEntryCount(), 0u);
+}
+
+TEST_F(TextMeshGenerator2Test, AnyAlignmentTakesTheFirstEntryOrLaysOutUpperLeft) {
+  TextMeshGenerator2* centred = Get("Aim", 4);
+  Get("Aim", 2);
+  EXPECT_EQ(Get("Aim", TextMeshGenerator2::kAnyAlignment), centred);
+  TextMeshGenerator2* fresh = Get("Run", TextMeshGenerator2::kAnyAlignment);
+  EXPECT_EQ(fresh->GetLayout().GetBounds().x, 0.0f) << "laid out as the left column";
+  EXPECT_EQ(Get("Run", 0), fresh) << "stored as alignment 0";
+}
+
+TEST_F(TextMeshGenerator2Test, EntriesUnusedForSixFramesAreCollected) {
+  StepTo(3);
+  TextMeshGenerator2* kept = Get("kept");
+  TextMeshGenerator2* once = Get("once");  // new: stamped 0, never asked for again
+  EXPECT_EQ(once->GetLastUsedFrame(), 0);
+  StepTo(10);
+  EXPECT_EQ(Get("kept"), kept);
+  EXPECT_EQ(kept->GetLastUsedFrame(), 10);
+  for (int frame = 10; frame <= 15; ++frame) {
+    StepTo(frame);
+    TextMeshGenerator2::GarbageCollect();
+    ASSERT_EQ(TextMeshGenerator2::GetEntryCount(), 1u) << "frame " << frame;
+  }
+  StepTo(16);
+  TextMeshGenerator2::GarbageCollect();
+  EXPECT_EQ(TextMeshGenerator2::GetEntryCount(), 0u);
+}
+
+TEST_F(TextMeshGenerator2Test, OverridesOfAFixedFontLeaveTheKeyWithOneWarning) {
+  LogCapture log;
+  TextMeshGenerator2* sized = Get("Go", 0, 0, 24);
+  EXPECT_TRUE(log.Contains("Font size and style overrides are only supported for dynamic fonts."));
+  log.Clear();
+  EXPECT_EQ(Get("Go", 0, 0, 0), sized);
+  EXPECT_EQ(Get("Go", 0, 0, 24), sized);
+  EXPECT_FALSE(log.Contains("Font size and style overrides")) << "a hit does not warn";
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "imgui/GUIStyle.h"
 #include "script/GUIState.h"
 #include "script/InternalCalls.h"
+#include "script/MainThreadReleases.h"
 #include "script/ScriptBindings.h"
 #include "text/Font.h"
 #include "textures/Texture.h"
@@ -123,10 +124,14 @@ void GUIStyle_CUSTOM_Init(MonoObject* self) {
   SetBoundRecord(self, new GUIStyle());
 }
 
+// Called by the finaliser, on Mono's finaliser thread: the record is deleted on the main thread,
+// never while a frame may be drawing with it.
 void GUIStyle_CUSTOM_Cleanup(MonoObject* self) {
   if (self == nullptr) return;
-  delete static_cast<GUIStyle*>(GetBoundRecord(self));
+  void* record = GetBoundRecord(self);
   SetBoundRecord(self, nullptr);
+  if (record != nullptr)
+    ReleaseOnMainThread([](void* style) { delete static_cast<GUIStyle*>(style); }, record);
 }
 
 void GUIStyle_CUSTOM_Internal_ApplyToCache(MonoObject* self) {

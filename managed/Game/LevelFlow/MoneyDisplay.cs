@@ -23,6 +23,7 @@ public class MoneyDisplay : MonoBehaviour
     public float anchorX;                      // 0 to 1 across the screen
 
     const int Largest = 99999999;
+    static readonly string[] DigitKeys = { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9" };
 
     void Start()
     {
@@ -35,11 +36,8 @@ public class MoneyDisplay : MonoBehaviour
             digit.enabled = false;
             digits[i] = digit.transform;
         }
-        for (int d = 0; d <= 9; d++)
-        {
-            string text = d.ToString();
-            digitTextures[text] = Resources.Load(GameLiterals.DigitTexturePrefix + text, typeof(Texture)) as Texture;
-        }
+        foreach (string digit in DigitKeys)
+            digitTextures[digit] = Resources.Load(GameLiterals.DigitTexturePrefix + digit, typeof(Texture)) as Texture;
         plateTemplate = (GUITexture)Object.Instantiate(plateTemplate,
             new Vector3(anchorX, 1.0f, GameSettings.HudDepthBase + 0.5f), plateTemplate.transform.rotation);
 
@@ -77,18 +75,22 @@ public class MoneyDisplay : MonoBehaviour
             digits[i].guiTexture.enabled = false;
         if (money < 0)
         {
-            ShowDigit(digitCount - 1, "0");
+            ShowDigit(digitCount - 1, DigitKeys[0]);
         }
         else if (money <= Largest)
         {
-            string text = money.ToString();
-            for (int k = 0; k < text.Length && k < digitCount; k++)
-                ShowDigit(digitCount - 1 - k, text.Substring(text.Length - 1 - k, 1));
+            // The decimal text from its last character leftward, without building the text.
+            int slot = digitCount - 1;
+            do
+            {
+                ShowDigit(slot--, DigitKeys[money % 10]);
+                money /= 10;
+            } while (money > 0 && slot >= 0);
         }
         else
         {
             for (int i = 0; i < digitCount; i++)
-                ShowDigit(i, "9");
+                ShowDigit(i, DigitKeys[9]);
         }
     }
 

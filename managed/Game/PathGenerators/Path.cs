@@ -290,8 +290,11 @@ namespace Pathfinding
         {
             failed = true;
             errorText += message;
+            // A reference test: this also runs on the search thread, where engine objects are
+            // not to be asked whether they still exist.
             PathFinder finder = PathFinder.current;
-            if (finder == null || (finder.logDetail != PathLogDetail.Silent && finder.logDetail != PathLogDetail.OnScreen))
+            if (ReferenceEquals(finder, null) ||
+                (finder.logDetail != PathLogDetail.Silent && finder.logDetail != PathLogDetail.OnScreen))
                 Debug.LogWarning(message);
         }
 

@@ -157,6 +157,8 @@ public static partial class GameLiterals
     public const string QueueRanPastEnd = "Path processing ran past the end of the queue";
     public const string QueueAlreadyDelivered = " (this path was queued again after it was answered)";
     public const string RecycleNoPathFinder = "No path finder is active to take a path from";
+    public const string QueueWorkerIdle = "The path search thread ends: no path for 500 ms";
+    public const string QueueReturnWithoutWorker = "Worker results are returned only when paths are searched on the worker thread";
 }
 
 // The texts of a path's search and of its result log.

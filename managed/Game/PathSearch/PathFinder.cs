@@ -156,6 +156,8 @@ public class PathFinder : MonoBehaviour
         if (PathFinderWaking != null)
             PathFinderWaking();
         StartUp();
+        if (searchOnWorker)
+            StartCoroutine(ReturnThreadedPaths());
         PathGraphStore store = Store;
         if (scanAtStart && !(store.cacheAtStartup && store.startupCache != null))
             ScanAllGraphs();
@@ -221,9 +223,13 @@ public class PathFinder : MonoBehaviour
         }
         // Every queued path that has not been answered yet fails with the shutdown text; the
         // path processed last has had its answer and gets no second one.
-        for (Path walk = searchOnWorker ? returnHead : queueHead; walk != null; walk = walk.nextInQueue)
+        Path first = searchOnWorker ? returnHead : queueHead;
+        for (Path walk = first; walk != null; walk = walk.nextInQueue)
         {
-            if (!walk.delivered)
+            // In worker mode only the return position has had its callback; the worker's
+            // finished paths after it have not.
+            bool answered = walk.delivered && (!searchOnWorker || walk == first);
+            if (!answered)
             {
                 walk.failed = true;
                 walk.errorText = GameLiterals.PathFinderShuttingDown;
@@ -635,8 +641,8 @@ public class PathFinder : MonoBehaviour
     const int kTakePoolCapacity = 10;
     const int kRecyclePoolCapacity = 16;
 
-    // Queues the path and makes sure a processor runs. Searches on a worker thread are not built
-    // yet: with searchOnWorker set the frame-sliced processor runs the queue.
+    // Queues the path and makes sure a processor runs: a coroutine on the main thread, or with
+    // searchOnWorker a worker thread whose results ReturnThreadedPaths hands back.
     public static void QueuePath(Path path)
     {
         PathFinder finder = current;
@@ -670,7 +676,8 @@ public class PathFinder : MonoBehaviour
         }
         else
         {
-            queueTail.nextInQueue = path;
+            // The path is set up before it is linked: the worker may take it at once.
+            Volatile.Write(ref queueTail.nextInQueue, path);
             queueTail = path;
             if (queueHead == null)
                 queueHead = path;
@@ -679,7 +686,16 @@ public class PathFinder : MonoBehaviour
             return;
         Debug.Log(GameLiterals.QueueProcessorStarted);
         processorRunning = true;
-        finder.StartCoroutine(finder.ProcessPathsSliced());
+        if (finder.searchOnWorker)
+        {
+            workerThread = new Thread(finder.ProcessPathsThreaded);
+            workerThread.IsBackground = true;
+            workerThread.Start();
+        }
+        else
+        {
+            finder.StartCoroutine(finder.ProcessPathsSliced());
+        }
     }
 
     // Ids 1 to 65535; when they run out, a reset path that clears every node's id is queued
@@ -831,6 +847,161 @@ public class PathFinder : MonoBehaviour
         }
         Debug.LogError(GameLiterals.QueueRanPastEnd);
         processorRunning = false;
+    }
+
+    const int kWorkerIdleWaits = 500;
+    const int kReturnsBetweenClockChecks = 20;
+
+    // The worker's processor: searches each queued path under pathLock and marks it delivered;
+    // ReturnThreadedPaths calls it back on the main thread. Ends after about 500 ms idle.
+    public void ProcessPathsThreaded()
+    {
+        processorRunning = true;
+        float t = 0f;
+        Path p = queueHead;
+        if (queueHeadConsumed)
+        {
+            queueHeadConsumed = false;
+            if (queueHead == null || Volatile.Read(ref queueHead.nextInQueue) == null)
+            {
+                Debug.LogError(GameLiterals.QueueHeadWithoutSuccessor);
+                processorRunning = false;
+                return;
+            }
+            queueHead = queueHead.nextInQueue;
+            p = queueHead;
+        }
+        while (p != null)
+        {
+            if (!Volatile.Read(ref acceptingPaths))
+                return;
+            if (Volatile.Read(ref p.delivered))
+            {
+                p.failed = true;
+                p.errorText += GameLiterals.QueueAlreadyDelivered;
+                Debug.LogError(p.errorText);
+            }
+            else
+            {
+                if (SearchStarting != null)
+                    SearchStarting(p);
+                if (SearchHook != null)
+                    SearchHook(p);
+                RunIdleWork();
+                lock (pathLock)
+                {
+                    p.PrepareSearch();
+                    if (p.failed)
+                    {
+                        t += p.searchMilliseconds + 0.1f;
+                    }
+                    else
+                    {
+                        lastSearchedPath = p;
+                        p.BeginSearch();
+                        t += p.searchMilliseconds;
+                        if (!p.failed && !p.reachedEnd)
+                        {
+                            t += p.SearchStep(frameBudgetMs - t);
+                            p.stepCount++;
+                            while (!p.reachedEnd && !p.failed)
+                            {
+                                Thread.Sleep(0);
+                                if (!Volatile.Read(ref acceptingPaths))
+                                    return;
+                                t = p.SearchStep(frameBudgetMs);
+                                p.stepCount++;
+                            }
+                        }
+                    }
+                    ReportPathResult(p);
+                    if (SearchFinished != null)
+                        SearchFinished(p);
+                }
+                // Finished before it is handed over.
+                Volatile.Write(ref p.delivered, true);
+            }
+            if (t >= frameBudgetMs)
+            {
+                Thread.Sleep(1);
+                t = 0f;
+            }
+            int waits = 0;
+            while (Volatile.Read(ref queueHead.nextInQueue) == null)
+            {
+                if (!Volatile.Read(ref acceptingPaths))
+                    return;
+                waits++;
+                Thread.Sleep(1);
+                t = 0f;
+                RunIdleWork();
+                if (waits > kWorkerIdleWaits)
+                {
+                    queueHeadConsumed = true;
+                    processorRunning = false;
+                    Debug.Log(GameLiterals.QueueWorkerIdle);
+                    return;
+                }
+            }
+            queueHead = queueHead.nextInQueue;
+            p = queueHead;
+        }
+        Debug.LogError(GameLiterals.QueueRanPastEnd);
+        processorRunning = false;
+    }
+
+    // The main thread's half of worker mode: calls back each path the worker has finished, in
+    // queue order, checking its time budget after every 21 returns; unlinks and recycles a path
+    // one step later.
+    public IEnumerator ReturnThreadedPaths()
+    {
+        Path previous = null;
+        long start = DateTime.UtcNow.Ticks;
+        long budget = (long)(frameBudgetMs * 10000f);
+        int returned = 0;
+        if (!searchOnWorker)
+        {
+            Debug.LogError(GameLiterals.QueueReturnWithoutWorker);
+            yield break;
+        }
+        while (true)
+        {
+            Path head = returnHead;
+            if (head == null || !Volatile.Read(ref head.delivered))
+            {
+                yield return null;
+                start = DateTime.UtcNow.Ticks;
+                budget = (long)(frameBudgetMs * 10000f);
+                continue;
+            }
+            head.Deliver();
+            while (Volatile.Read(ref head.nextInQueue) == null)
+            {
+                yield return null;
+                start = DateTime.UtcNow.Ticks;
+                budget = (long)(frameBudgetMs * 10000f);
+            }
+            if (returned > kReturnsBetweenClockChecks)
+            {
+                returned = 0;
+                if (DateTime.UtcNow.Ticks - start > budget)
+                {
+                    yield return null;
+                    start = DateTime.UtcNow.Ticks;
+                    budget = (long)(frameBudgetMs * 10000f);
+                }
+            }
+            returned++;
+            Path old = previous;
+            previous = returnHead;
+            returnHead = returnHead.nextInQueue;
+            if (old != null)
+            {
+                old.nextInQueue = null;
+                if (old.GetType() == typeof(Path))
+                    RecyclePath(old);
+            }
+        }
     }
 
     // A serializer for this path finder, with the nodes numbered for its link references. The

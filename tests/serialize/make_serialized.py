@@ -126,6 +126,7 @@ def main_data(levels, scene_objects):
         141: bytes(settings.build_settings(levels, (0,) * 6, 1, 0, True, True, "1.6.0", "", ())),
         47: bytes(settings.quality_settings(3, settings.QUALITY_DEFAULTS, 0)),
         147: struct.pack("<ii", 0, 0),                # no container, no dependent assets
+        149: struct.pack("<ifi", 0, 15.0, 0),         # network: debug level, send rate, no prefabs
         116: struct.pack("<ii", 0, 0),                # no scripts, no assembly names
         94: struct.pack("<i", 0),                     # the shader name map holds no shaders
         # LightmapSettings: no light probes, no lightmaps, mode 1, colour space 0, no dual maps

@@ -417,10 +417,24 @@ public class SpriteBatchManager : MonoBehaviour
 
     public virtual void UploadChanges()
     {
+        Upload(false);
+    }
+
+    // Edit time only: the same uploads, without normals and bounds in the full rebuild, and
+    // bounds after every vertex change.
+    public virtual void RefreshInEditor()
+    {
+        if (Application.isPlaying) return;
+        Upload(true);
+    }
+
+    void Upload(bool editing)
+    {
         if (mesh == null) return;
         if (layoutChanged)
         {
-            layoutChanged = verticesChanged = uvsChanged = colorsChanged = boundsRequested = false;
+            layoutChanged = verticesChanged = uvsChanged = colorsChanged = false;
+            if (!editing) boundsRequested = false;
             skinnedRenderer.bones = bones;
             mesh.Clear();
             mesh.vertices = vertices;
@@ -429,6 +443,7 @@ public class SpriteBatchManager : MonoBehaviour
             mesh.uv = uvs;
             mesh.colors = colors;
             mesh.triangles = triangles;
+            if (editing) return;
             mesh.RecalculateNormals();
             if (autoUpdateBounds) mesh.RecalculateBounds();
             return;
@@ -436,47 +451,7 @@ public class SpriteBatchManager : MonoBehaviour
         if (verticesChanged)
         {
             verticesChanged = false;
-            if (autoUpdateBounds) boundsRequested = true;
-            mesh.vertices = vertices;
-        }
-        if (boundsRequested)
-        {
-            mesh.RecalculateBounds();
-            boundsRequested = false;
-        }
-        if (colorsChanged)
-        {
-            colorsChanged = false;
-            mesh.colors = colors;
-        }
-        if (uvsChanged)
-        {
-            uvsChanged = false;
-            mesh.uv = uvs;
-        }
-    }
-
-    // Edit time only: the same uploads without normals and bounds in the full rebuild.
-    public virtual void RefreshInEditor()
-    {
-        if (Application.isPlaying || mesh == null) return;
-        if (layoutChanged)
-        {
-            layoutChanged = verticesChanged = uvsChanged = colorsChanged = false;
-            skinnedRenderer.bones = bones;
-            mesh.Clear();
-            mesh.vertices = vertices;
-            mesh.bindposes = bindPoses;
-            mesh.boneWeights = boneWeights;
-            mesh.uv = uvs;
-            mesh.colors = colors;
-            mesh.triangles = triangles;
-            return;
-        }
-        if (verticesChanged)
-        {
-            verticesChanged = false;
-            boundsRequested = true;
+            if (autoUpdateBounds || editing) boundsRequested = true;
             mesh.vertices = vertices;
         }
         if (boundsRequested)

@@ -2,7 +2,7 @@
 // point-filtered atlas of distinct colour cells. A pixel-exact sprite of a 64-texel frame covers
 // 64 pixels, trims and clips end at the predicted columns, a counter-clockwise sprite is drawn
 // mirrored about its origin, and 100 batched sprites draw exactly what 100 standalone ones
-// draw (ImageMagick's compare counts no differing pixel).
+// draw and numpy predicts (ImageMagick's compare counts no differing pixel).
 using System.Diagnostics;
 using System.IO;
 using KorvaEngine;
@@ -145,6 +145,53 @@ namespace SpriteToolkitSceneTests
             SpriteScene.Destroy(exact, trimmed, clipped, mirrored);
         }
 
+        // numpy's picture of the hundred sprites: 32-pixel squares of their cells' colours on
+        // black, as the 5-6-5 surface stores them.
+        const string kReference = @"
+import sys, zlib, struct
+import numpy as np
+path, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def stored(v, bits):
+    q = int(round(v * ((1 << bits) - 1)))
+    return (q << (8 - bits)) | (q >> (2 * bits - 8))
+image = np.zeros((height, width, 4), dtype=np.uint8)
+image[:, :, 3] = 255
+for i in range(100):
+    row, column = i // 10, i % 10
+    cx, cy = column % 4, row % 4
+    top = height - (900 - 60 * row)
+    left = 20 + 60 * column
+    image[top:top + 32, left:left + 32, 0] = stored(round(cx / 3 * 255) / 255, 5)
+    image[top:top + 32, left:left + 32, 1] = stored(round(cy / 3 * 255) / 255, 6)
+    image[top:top + 32, left:left + 32, 2] = stored(1.0, 5)
+raw = b''.join(b'\x00' + image[y].tobytes() for y in range(height))
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+with open(path, 'wb') as f:
+    f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+print('written')
+";
+
+        static string Reference(string folder)
+        {
+            string script = Path.Combine(folder, "reference.py");
+            string path = Path.Combine(folder, "reference.png");
+            File.WriteAllText(script, kReference);
+            ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "\"" + script + "\" \"" + path + "\" " +
+                                                          Screen.width + " " + Screen.height);
+            start.UseShellExecute = false;
+            start.RedirectStandardOutput = true;
+            start.RedirectStandardError = true;
+            using (Process process = Process.Start(start))
+            {
+                string errors = process.StandardError.ReadToEnd();
+                process.WaitForExit();
+                Assert.AreEqual(0, process.ExitCode, "the reference did not draw: " + errors);
+            }
+            return path;
+        }
+
         static int DifferingPixels(string a, string b)
         {
             ProcessStartInfo start = new ProcessStartInfo("/usr/bin/compare", "-metric AE \"" + a + "\" \"" + b + "\" null:");
@@ -180,6 +227,7 @@ namespace SpriteToolkitSceneTests
                 EngineHost.StepFrames(1);
             }
             Assert.AreEqual(0, DifferingPixels(captures[0], captures[1]));
+            Assert.AreEqual(0, DifferingPixels(captures[1], Reference(folder)), "against numpy's picture");
             SpriteScene.Destroy(manager);
         }
     }

@@ -308,6 +308,19 @@ namespace SpriteToolkitTests
             RunToTheEnd(tween);
             EngineHost.StepFrames(2);
             Assert.AreEqual(4f, body.transform.position.x, 1e-3f);
+
+            // rotations hand over the same way, through the body's move-rotation
+            GameObject turning = new GameObject("turning body");
+            Rigidbody turner = turning.AddComponent<Rigidbody>();
+            turner.isKinematic = true;
+            turner.useGravity = false;
+            Tween turn = Begin(turning, Table("rotate", "to", "y", 90, "duration", 1, "easing", Tween.EasingKind.Linear));
+            for (int i = 0; i < 10; ++i) EngineHost.StepFrames(1);
+            Assert.AreEqual(turn.stepStart.y, turning.transform.eulerAngles.y, 3f);
+            Assert.Greater(turn.stepEnd.y, turn.stepStart.y);
+            RunToTheEnd(turn);
+            EngineHost.StepFrames(2);
+            Assert.AreEqual(90f, turning.transform.eulerAngles.y, 1e-2f);
         }
 
         [Test]

@@ -40,6 +40,38 @@ namespace SpriteToolkitSceneTests
         }
 
         [Test]
+        public void CopyFromTakesTheLookButNotTheFrame()
+        {
+            Material material = SpriteScene.Textured(128, 128);
+            Camera camera = SpriteScene.OrthoCamera("Copy Camera");
+            SingleFrameSprite source = SpriteScene.Sprite("source", material);
+            source.SetCamera(camera);
+            source.plane = QuadPlane.XZPlane;
+            source.anchor = QuadAnchor.BottomRight;
+            source.localOffset = new Vector3(1, 2, 3);
+            source.drawLayer = 4;
+            source.SetRegionOrigin(32, 95);
+            source.SetRegionSize(64, 64);
+            source.Resize(3, 2);
+            source.ApplyTint(new Color(0.25f, 0.5f, 0.75f, 1));
+            SingleFrameSprite copy = SpriteScene.Sprite("copy", null);
+            copy.CopyFrom(source);
+            Assert.AreSame(material, copy.renderer.sharedMaterial);
+            Assert.AreSame(camera, copy.viewCamera);
+            Assert.AreEqual(new Vector2(128, 128), copy.TexturePixels);
+            Assert.AreEqual(QuadPlane.XZPlane, copy.plane);
+            Assert.AreEqual(QuadAnchor.BottomRight, copy.anchor);
+            Assert.AreEqual(new Vector3(1, 2, 3), copy.localOffset);
+            Assert.AreEqual(4, copy.drawLayer);
+            Assert.AreEqual(source.regionOrigin, copy.regionOrigin);
+            Assert.AreEqual(source.UVArea, copy.UVArea);
+            Assert.AreEqual(source.tint, copy.tint);
+            Assert.AreEqual(new Vector3(3, 2, 0), new Vector3(copy.width, copy.height, 0));
+            Assert.AreEqual(source.GetVertices(), copy.GetVertices());
+            SpriteScene.Destroy(source, copy, camera);
+        }
+
+        [Test]
         public void TheFactoriesPlaceTheirObject()
         {
             SingleFrameSprite placed = SingleFrameSprite.Create("placed", new Vector3(1, 2, 3));

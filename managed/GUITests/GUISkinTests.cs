@@ -1,0 +1,72 @@
+// Skins and their settings on the whole engine: slots and custom styles found by name in any
+// case, the one red error style for a name no style has, activation, and the text fields'
+// settings with the platform's flash speed.
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+
+namespace GUITests
+{
+    [TestFixture]
+    public class GUISkinTests
+    {
+        [Test]
+        public void StylesAreFoundByNameInAnyCase()
+        {
+            GUISkin skin = new GUISkin();
+            GUIStyle big = new GUIStyle();
+            big.name = "BigTitle";
+            GUIStyle later = new GUIStyle();
+            later.name = "bigtitle";
+            GUIStyle button = new GUIStyle();
+            button.name = "Button";
+            skin.customStyles = new[] { big, null, later, button };
+            Assert.AreSame(later, skin.LookupStyle("BIGTITLE"), "the later of two names wins");
+            Assert.AreSame(button, skin.LookupStyle("button"), "a custom style replaces the slot");
+            Assert.IsNotNull(skin.box, "empty slots get styles");
+            foreach (string name in new[] { "box", "BOX", "Box" })
+                Assert.AreSame(skin.box, skin.LookupStyle(name));
+            Assert.AreEqual("textfield", skin.textField.name);
+            Assert.AreSame(skin.window, skin.LookupStyle("Window"));
+            Assert.IsNull(skin.LookupStyle("nothing"));
+
+            // Built once: a later slot change does not reach lookups.
+            GUIStyle replaced = new GUIStyle();
+            skin.label = replaced;
+            Assert.AreNotSame(replaced, skin.LookupStyle("label"));
+        }
+
+        [Test]
+        public void AMissingNameGivesTheRedErrorStyleWithAWarning()
+        {
+            GUISkin skin = new GUISkin();
+            EngineHost.ClearLog();
+            GUIStyle first = skin.StyleOrError("no such style");
+            StringAssert.Contains("no such style", EngineHost.ReadLog());
+            Assert.AreSame(GUISkin.error, first);
+            Assert.AreSame(first, skin.StyleOrError("another"));
+            Assert.AreEqual(Color.red, first.normal.textColor);
+            Assert.IsTrue(first.stretchHeight);
+        }
+
+        [Test]
+        public void ActivatingMakesTheSkinCurrent()
+        {
+            GUISkin skin = new GUISkin();
+            skin.Activate();
+            Assert.AreSame(skin, GUISkin.current);
+        }
+
+        [Test]
+        public void SettingsDefaults()
+        {
+            GUISettings settings = new GUISettings();
+            Assert.AreEqual(2.0f, settings.cursorFlashSpeed, "the platform's speed");
+            settings.cursorFlashSpeed = 0;
+            Assert.AreEqual(0f, settings.cursorFlashSpeed, "0 never flashes");
+            Assert.AreEqual(Color.white, settings.cursorColor);
+            Assert.AreEqual(new Color(0.5f, 0.5f, 1, 1), settings.selectionColor);
+            Assert.IsNotNull(new GUISkin().settings);
+        }
+    }
+}

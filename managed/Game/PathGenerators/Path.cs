@@ -3,6 +3,7 @@
 // start node from the exact start point, SearchStep runs A* within a time budget, and Deliver
 // hands the path to its completion callback.
 using System;
+
 using System.Globalization;
 using System.Text;
 using KorvaEngine;
@@ -44,7 +45,16 @@ namespace Pathfinding
         static StringBuilder textBuilder = new StringBuilder();
 
         const int kMaxResultNodes = 1024;
-        const int kClockEvery = 500;
+        protected const int kClockEvery = 500;
+
+        // The search's clock in 100-nanosecond ticks: monotonic, so a wall-clock jump can neither
+        // stretch a slice nor make the search time negative. Tests may replace it.
+        public static Func<long> searchClock = MonotonicTicks;
+
+        static long MonotonicTicks()
+        {
+            return (long)(System.Diagnostics.Stopwatch.GetTimestamp() * (10000000.0 / System.Diagnostics.Stopwatch.Frequency));
+        }
 
         public Path()
         {
@@ -107,17 +117,24 @@ namespace Pathfinding
             return text.ToString();
         }
 
-        // The node chain ending at the last node, at most 1025 nodes.
+        // The node chain ending at the last node, start first. A chain longer than all graphs'
+        // nodes together can only be a parent cycle: the path fails instead of looping.
         public virtual void BuildResult(PathNode last)
         {
             int count = 0;
+            long limit = long.MaxValue;
             for (PathNode n = last; n != null; n = n.parent)
             {
                 count++;
-                if (count > kMaxResultNodes)
+                if (count == kMaxResultNodes + 1)
                 {
                     Debug.LogWarning(GameLiterals.PathTooLong);
-                    break;
+                    limit = TotalNodeCount();
+                }
+                if (count > limit)
+                {
+                    Fail(GameLiterals.PathTooLong);
+                    return;
                 }
             }
             nodes = new PathNode[count];
@@ -131,18 +148,31 @@ namespace Pathfinding
             }
         }
 
-        // Expands nodes until the end node is taken, the open list runs empty or the budget is
-        // used; the clock is read once every 501 expansions.
+        static long TotalNodeCount()
+        {
+            PathFinder finder = PathFinder.current;
+            NavGraph[] graphs = ReferenceEquals(finder, null) ? null : finder.graphs;
+            if (graphs == null)
+                return long.MaxValue;
+            long total = 0;
+            foreach (NavGraph graph in graphs)
+                if (graph != null && graph.nodeArray != null)
+                    total += graph.nodeArray.Length;
+            return total;
+        }
+
+        // Expands nodes until the end is taken, the open list runs empty or the budget is used;
+        // the clock is read once every 501 expansions.
         public virtual float SearchStep(float budgetMs)
         {
-            long start = DateTime.Now.Ticks;
+            long start = searchClock();
             // A budget too large for the tick count (or infinite) sets no limit.
             long budget = budgetMs < 9e14f ? (long)(budgetMs * 10000f) : long.MaxValue;
             int counter = 0;
             while (!reachedEnd && !failed)
             {
                 expandedCount++;
-                if (currentNode == endNode)
+                if (TakesEnd(currentNode))
                 {
                     reachedEnd = true;
                     break;
@@ -150,33 +180,58 @@ namespace Pathfinding
                 currentNode.ExpandNeighbours(openList, targetInt, this);
                 if (openList.count <= 1)
                 {
-                    Fail(GameLiterals.PathOpenListEmpty);
-                    return AddTime(start);
+                    if (!OpenListEmptied())
+                        return AddTime(start);
+                    break;
                 }
                 currentNode = openList.RemoveMin();
                 if (counter > kClockEvery)
                 {
-                    if (DateTime.Now.Ticks - start > budget)
+                    if (searchClock() - start > budget)
                         return AddTime(start);
                     counter = 0;
                 }
                 counter++;
             }
             if (reachedEnd && !failed)
-                BuildResult(endNode);
+                BuildResult(ResultNode);
             return AddTime(start);
         }
 
-        float AddTime(long start)
+        // Whether the node just taken from the open list ends the search.
+        protected virtual bool TakesEnd(PathNode node)
         {
-            float ms = (DateTime.Now.Ticks - start) * 0.0001f;
+            return node == endNode;
+        }
+
+        // The open list ran empty before the end: fails the path (false: return at once) or,
+        // for searches that end there, sets reachedEnd (true).
+        protected virtual bool OpenListEmptied()
+        {
+            Fail(GameLiterals.PathOpenListEmpty);
+            return false;
+        }
+
+        protected virtual PathNode ResultNode
+        {
+            get { return endNode; }
+        }
+
+        protected long ClockTicks()
+        {
+            return searchClock();
+        }
+
+        protected float AddTime(long start)
+        {
+            float ms = (searchClock() - start) * 0.0001f;
             searchMilliseconds += ms;
             return ms;
         }
 
         public virtual void BeginSearch()
         {
-            long start = DateTime.Now.Ticks;
+            long start = searchClock();
             openList = PathFinder.current.openList;
             openList.count = 1;
             if (startNode == endNode)
@@ -192,15 +247,7 @@ namespace Pathfinding
             // given back when the path is delivered.
             savedEndCosts = endNode.ExpandFromPoint(openList, targetInt, targetInt, this, false);
             completionCallback += RestoreEndNodeCosts;
-            PathNode.searchingPath = this;
-            startNode.searchId = searchId;
-            startNode.parent = null;
-            startNode.entryCost = 0;
-            startNode.g = startNode.penalty;
-            startNode.ComputeH(targetInt, heuristicKind, heuristicWeight);
-            startNode.ExpandFromPoint(openList, targetInt, startInt, this, true);
-            expandedCount++;
-            if (openList.count <= 1)
+            if (!OpenStartNode())
             {
                 Fail(GameLiterals.PathStartOpenedNothing);
                 AddTime(start);
@@ -210,9 +257,24 @@ namespace Pathfinding
             AddTime(start);
         }
 
+        // Stamps the start node and opens it from the exact start point; false when that put
+        // nothing in the open list.
+        protected bool OpenStartNode()
+        {
+            PathNode.searchingPath = this;
+            startNode.searchId = searchId;
+            startNode.parent = null;
+            startNode.entryCost = 0;
+            startNode.g = startNode.penalty;
+            startNode.ComputeH(targetInt, heuristicKind, heuristicWeight);
+            startNode.ExpandFromPoint(openList, targetInt, startInt, this, true);
+            expandedCount++;
+            return openList.count > 1;
+        }
+
         public virtual void PrepareSearch()
         {
-            long start = DateTime.Now.Ticks;
+            long start = searchClock();
             PathFinder finder = PathFinder.current;
             NearestNodeResult from = finder.FindNearestNode(snappedStart, nodeConstraint, startHintNode);
             if (nodeConstraint != null)

@@ -173,7 +173,7 @@ public static partial class GameLiterals
     public const string PathUnreachableMiddle = " and ";
     public const string PathStartOpenedNothing = "The start node has no walkable neighbour";
     public const string PathOpenListEmpty = "The search ran out of nodes before reaching the end";
-    public const string PathTooLong = "The path has more than 1024 nodes; only its last 1025 are kept";
+    public const string PathTooLong = "The path has more than 1024 nodes";
     public const string PathIdsReset = "Search ids ran out: every node's search id was cleared";
     public const string PathNoGraphsToReset = "No graphs to clear the search ids of";
     public const string PathFailedHeading = "Path failed";

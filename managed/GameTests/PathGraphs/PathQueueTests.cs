@@ -197,8 +197,9 @@ while at < len(lines) and lines[at]:
             PathFinder.QueuePath(slow);
             RunUntilDelivered(new[] { slow });
             Assert.Greater(slow.stepCount, 1, "sliced over frames");
-            Assert.AreEqual(1025, slow.nodes.Length, "the chain is cut to its last 1025 nodes");
-            Assert.AreSame(slow.endNode, slow.nodes[1024]);
+            Assert.AreEqual(20000, slow.nodes.Length, "the whole chain, however long");
+            Assert.AreSame(slow.startNode, slow.nodes[0]);
+            Assert.AreSame(slow.endNode, slow.nodes[19999]);
             Assert.AreEqual(1999900, slow.endNode.g);
             Assert.AreEqual(2, starting);
         }

@@ -1,6 +1,7 @@
 #include "playerservices/ServiceStandIns.h"
 
 #include "playerservices/SdkRuntime.h"
+#include "playerservices/ZQAbstractServerData.h"
 #include "playerservices/ZQDataStore.h"
 
 ZQTheming& ZQTheming::sharedInstance() {
@@ -37,6 +38,18 @@ void ZQFetchManager::clearDataWithCompleteClean(bool complete) {
 
 void ZQFetchManager::clearUrlFromCache(const std::string& url) {
   ZQRecordCall("ZQFetchManager.clearUrlFromCache " + url);
+}
+
+std::shared_ptr<ZQAbstractServerData> ZQFetchManager::serverDataForURL(const std::string&) {
+  return nullptr;
+}
+
+void ZQFetchManager::queueServerDataForFetchWithPriority(
+    const std::shared_ptr<ZQAbstractServerData>& data, uint32_t priority, uint32_t subPriority) {
+  ZQRecordCall("ZQFetchManager.queueServerData " +
+               ZQAbstractServerData::stringFromDataType(data->_dataType) + " " +
+               (data->_url ? data->_url->absoluteString() : std::string("(null)")) + " " +
+               std::to_string(priority) + "+" + std::to_string(subPriority));
 }
 
 ZQLoginHandler& ZQLoginHandler::sharedInstance() {

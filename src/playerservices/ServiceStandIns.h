@@ -5,6 +5,7 @@
 // recorder) and answers what a service that has nothing to do answers.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ class ZQFetchManager {
   void clearDataWithCompleteClean(bool complete);
   // Drops the cached pages of a URL (the absolute string is recorded).
   void clearUrlFromCache(const std::string& url);
+  // The queued or cached object of a URL: none until the fetch queue exists.
+  std::shared_ptr<ZQAbstractServerData> serverDataForURL(const std::string& url);
+  // queueServerData:forFetchWithPriority:andSubPriority: (the URL and priorities are recorded).
+  void queueServerDataForFetchWithPriority(const std::shared_ptr<ZQAbstractServerData>& data,
+                                           uint32_t priority, uint32_t subPriority);
 };
 
 class ZQLoginHandler {

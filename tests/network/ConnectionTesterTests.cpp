@@ -19,17 +19,15 @@ const NetKit::SystemAddress kTester = NetKit::SystemAddress::FromOctets(127, 0, 
 bool RunTesterUntil(NetworkManager& manager, NetKit::Peer& fake,
                     const std::function<void(NetKit::Packet&)>& onTester,
                     const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    manager.NetworkUpdate();
-    while (NetKit::Packet* p = fake.Receive()) {
-      onTester(*p);
-      fake.DeallocatePacket(p);
-    }
-    if (done()) return true;
-    NetKit::Sleep(1);
-  }
-  return false;
+  return RunFramesUntil(
+      [&] {
+        manager.NetworkUpdate();
+        while (NetKit::Packet* p = fake.Receive()) {
+          onTester(*p);
+          fake.DeallocatePacket(p);
+        }
+      },
+      done);
 }
 
 }  // namespace

@@ -110,15 +110,13 @@ class MasterServerTest : public testing::Test {
     DestroyObjectNow(time);
   }
   bool RunUntil(const std::function<bool()>& done, int ms = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-      network->NetworkUpdate();
-      master->NetworkUpdate();
-      fake.Drain();
-      if (done()) return true;
-      NetKit::Sleep(1);
-    }
-    return false;
+    return RunFramesUntil(
+        [&] {
+          network->NetworkUpdate();
+          master->NetworkUpdate();
+          fake.Drain();
+        },
+        done, ms);
   }
   int Events(int value) const {
     int n = 0;

@@ -2,6 +2,8 @@
 // packets made by hand.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,3 +52,15 @@ inline std::vector<uint8_t> StreamBytes(const NetKit::BitStream& stream) {
   return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
 }
 
+
+// Runs `frame` until `done` holds or the time (ms) is up; whether it held.
+inline bool RunFramesUntil(const std::function<void()>& frame, const std::function<bool()>& done,
+                           int ms = 5000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    frame();
+    if (done()) return true;
+    NetKit::Sleep(1);
+  }
+  return false;
+}

@@ -14,15 +14,12 @@
 namespace {
 
 // Runs every manager's frame until `done` holds or five seconds have passed.
-bool RunFramesUntil(std::vector<RecordedManager*> managers, const std::function<bool()>& done,
-                    int ms = 5000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (RecordedManager* m : managers) m->manager->NetworkUpdate();
-    if (done()) return true;
-    NetKit::Sleep(1);
-  }
-  return false;
+bool RunManagersUntil(std::vector<RecordedManager*> managers, const std::function<bool()>& done) {
+  return RunFramesUntil(
+      [&] {
+        for (RecordedManager* m : managers) m->manager->NetworkUpdate();
+      },
+      done);
 }
 
 bool Received(const RecordedManager& m, const std::string& name, int argument) {
@@ -49,11 +46,11 @@ TEST(NetworkSession, PlayersJoinAndLeaveWithTheirIdsScopeIndicesAndBatches) {
     client->manager->SetDebugLevel(1);
     LogCapture log;
     ASSERT_EQ(client->manager->Connect("127.0.0.1", port, ""), 0);
-    ASSERT_TRUE(RunFramesUntil({&server, &one, &two},
+    ASSERT_TRUE(RunManagersUntil({&server, &one, &two},
                                [&] { return client->manager->IsClient(); }));
     EXPECT_EQ(log.Count("Connected to 127.0.0.1:" + std::to_string(port) + "\n"), 1);
   }
-  ASSERT_TRUE(RunFramesUntil({&server, &one, &two}, [&] { return server->GetConnectionCount() == 2; }));
+  ASSERT_TRUE(RunManagersUntil({&server, &one, &two}, [&] { return server->GetConnectionCount() == 2; }));
   EXPECT_EQ(server->GetPlayers()[0].playerID, 1);
   EXPECT_EQ(server->GetPlayers()[0].scopeIndex, 0);
   EXPECT_EQ(server->GetPlayers()[1].playerID, 2);
@@ -83,20 +80,17 @@ TEST(NetworkSession, PlayersJoinAndLeaveWithTheirIdsScopeIndicesAndBatches) {
   EXPECT_EQ(one.messages.back().argument, 19);
   EXPECT_EQ(CountOf(one, "OnDisconnectedFromServer"), 1);
   EXPECT_EQ(one->GetConnectionCount(), 0);
-  ASSERT_TRUE(RunFramesUntil({&server, &two}, [&] { return server->GetConnectionCount() == 1; }));
+  ASSERT_TRUE(RunManagersUntil({&server, &two}, [&] { return server->GetConnectionCount() == 1; }));
   EXPECT_TRUE(Received(server, "OnPlayerDisconnected", 1));
   RecordedManager three;
   ASSERT_EQ(three->Connect("127.0.0.1", port, ""), 0);
-  ASSERT_TRUE(RunFramesUntil({&server, &two, &three}, [&] { return three->IsClient(); }));
+  ASSERT_TRUE(RunManagersUntil({&server, &two, &three}, [&] { return three->IsClient(); }));
   EXPECT_EQ(three->GetPlayerID(), 3);
   EXPECT_EQ(server->GetPlayer(3)->scopeIndex, 0);
 
   // A client whose link dies without a goodbye is lost (20) for the server.
-  three->GetPeer().CloseConnection(server->GetPlayer(3)->address.port == 0
-                                       ? NetKit::kUnassignedSystemAddress
-                                       : three->GetServerAddress(),
-                                   false);
-  ASSERT_TRUE(RunFramesUntil({&server, &two}, [&] { return Received(server, "OnPlayerDisconnected", 3); }));
+  three->GetPeer().CloseConnection(three->GetServerAddress(), false);
+  ASSERT_TRUE(RunManagersUntil({&server, &two}, [&] { return Received(server, "OnPlayerDisconnected", 3); }));
   EXPECT_EQ(server->GetConnectionCount(), 1);
 }
 
@@ -106,7 +100,7 @@ TEST(NetworkSession, ViewIDBatchRequestsAreAnsweredFromTheServerOnlyAndCapped) {
   server->SetDebugLevel(2);
   RecordedManager client;
   ASSERT_EQ(client->Connect("127.0.0.1", server->GetPort(), ""), 0);
-  ASSERT_TRUE(RunFramesUntil({&server, &client}, [&] { return client->IsClient(); }));
+  ASSERT_TRUE(RunManagersUntil({&server, &client}, [&] { return client->IsClient(); }));
 
   LogCapture log;
   const int requests = NetworkManager::kMaximumBatchesPerPlayer + 2;
@@ -115,7 +109,7 @@ TEST(NetworkSession, ViewIDBatchRequestsAreAnsweredFromTheServerOnlyAndCapped) {
                                       NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
                                       client->GetServerAddress(), false, nullptr));
   const size_t expected = 2 + NetworkManager::kMaximumBatchesPerPlayer;
-  ASSERT_TRUE(RunFramesUntil({&server, &client}, [&] {
+  ASSERT_TRUE(RunManagersUntil({&server, &client}, [&] {
     return client->GetViewIDAllocator().GetReceivedBatches().size() == expected &&
            log.Contains("already handed out on request", true);
   }));
@@ -143,7 +137,7 @@ TEST(NetworkSession, AWrongPasswordFailsTheConnectionWithoutAPlayer) {
   RecordedManager client;
   LogCapture log;
   ASSERT_EQ(client->Connect("127.0.0.1", server->GetPort(), "wrong"), 0);
-  ASSERT_TRUE(RunFramesUntil({&server, &client},
+  ASSERT_TRUE(RunManagersUntil({&server, &client},
                              [&] { return Received(client, "OnFailedToConnect", 23); }));
   EXPECT_EQ(server->GetConnectionCount(), 0);
   EXPECT_FALSE(client->IsClient());

@@ -28,13 +28,8 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
-bool WaitUntilDone(PingTime& ping, int ms = 3000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ping.GetIsDone()) return true;
-    NetKit::Sleep(2);
-  }
-  return false;
+bool WaitUntilDone(PingTime& ping) {
+  return RunFramesUntil([] {}, [&] { return ping.GetIsDone(); }, 3000);
 }
 
 }  // namespace

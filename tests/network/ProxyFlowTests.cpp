@@ -34,14 +34,12 @@ struct FakeProxy {
 };
 
 bool RunProxyUntil(RecordedManager& m, FakeProxy& proxy, const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    m->NetworkUpdate();
-    proxy.Drain();
-    if (done()) return true;
-    NetKit::Sleep(1);
-  }
-  return false;
+  return RunFramesUntil(
+      [&] {
+        m->NetworkUpdate();
+        proxy.Drain();
+      },
+      done);
 }
 
 const NetKit::SystemAddress kProxiedClient = NetKit::SystemAddress::FromOctets(10, 9, 8, 7, 3333);

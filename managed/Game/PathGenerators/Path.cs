@@ -323,21 +323,35 @@ namespace Pathfinding
                 stepCount = 0;
                 expandedCount = 0;
             }
-            requestTime = DateTime.Now;
-            completionCallback = callback;
-            PathFinder finder = PathFinder.current;
-            if (finder == null || finder.graphs == null)
-            {
-                errorText += GameLiterals.PathNoGraphs;
-                if (finder != null && finder.logDetail != PathLogDetail.Silent)
-                    Debug.LogWarning(errorText);
-                failed = true;
+            PathFinder finder = StartRequest(callback, false);
+            if (finder == null)
                 return;
-            }
             searchId = finder.NextSearchId();
             SetEndpoints(start, end);
             heuristicKind = (HeuristicKind)finder.heuristicKind;
             heuristicWeight = finder.heuristicWeight;
+        }
+
+        // Stamps the request time and takes the callback; without a path finder or graphs the
+        // path fails (logged, as an error or a warning, unless the path finder is silent) and
+        // null is returned.
+        protected PathFinder StartRequest(PathCallback callback, bool logAsError)
+        {
+            requestTime = DateTime.Now;
+            completionCallback = callback;
+            PathFinder finder = PathFinder.current;
+            if (finder != null && finder.graphs != null)
+                return finder;
+            errorText += GameLiterals.PathNoGraphs;
+            if (finder != null && finder.logDetail != PathLogDetail.Silent)
+            {
+                if (logAsError)
+                    Debug.LogError(errorText);
+                else
+                    Debug.LogWarning(errorText);
+            }
+            failed = true;
+            return null;
         }
 
         public virtual void SetEndpoints(Vector3 start, Vector3 end)

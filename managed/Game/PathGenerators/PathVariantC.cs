@@ -12,18 +12,10 @@ namespace Pathfinding
 
         public PathVariantC(Vector3 start, int costLimit, PathCallback callback)
         {
-            requestTime = System.DateTime.Now;
-            completionCallback = callback;
             this.costLimit = costLimit;
-            PathFinder finder = PathFinder.current;
-            if (finder == null || finder.graphs == null)
-            {
-                errorText += GameLiterals.PathNoGraphs;
-                if (finder != null && finder.logDetail != PathLogDetail.Silent)
-                    Debug.LogError(errorText);
-                failed = true;
+            PathFinder finder = StartRequest(callback, true);
+            if (finder == null)
                 return;
-            }
             searchId = finder.NextSearchId();
             requestedStart = snappedStart = start;
             requestedEnd = snappedEnd = Vector3.zero;

@@ -7,7 +7,9 @@
 // Sprites: a batch's upload of n changed colours or UVs against one set_colors or set_uv of a
 // filled array of that size (bytes allocated per frame as a counter); Resize, ApplyUVs and
 // ApplyTint of a standalone and a batched sprite against the one mesh call each makes; a player
-// frame of n moving batched, standalone sprites and plain mesh renderers.
+// frame of n moving batched, standalone sprites and plain mesh renderers. Fonts: GetWidth with
+// kerning against a float advance table, and a 256-glyph, 1,000-pair descriptor's load against
+// string.Split of its text.
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
 // benchmarks run, calling the managed loops of SpriteBench.dll.
@@ -34,6 +36,7 @@ int g_BenchArgc = 0;
 char** g_BenchArgv = nullptr;
 
 MonoClass* g_QuadLoops = nullptr;
+MonoClass* g_FontLoops = nullptr;
 
 typedef int64_t (*SetupEntry)(int count, int kind, MonoException** exception);
 
@@ -41,6 +44,8 @@ LongEntry Entry(const char* name) {
   MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
   if (method == nullptr && g_QuadLoops != nullptr)
     method = mono_class_get_method_from_name(g_QuadLoops, name, 1);
+  if (method == nullptr && g_FontLoops != nullptr)
+    method = mono_class_get_method_from_name(g_FontLoops, name, 1);
   if (method == nullptr) {
     std::fprintf(stderr, "korva_sprites_bench: no SpriteBenchLoops.%s\n", name);
     std::abort();
@@ -141,6 +146,27 @@ void RegisterBenchmarks() {
       {"BM_MovingSprites/ours_standalone", 0, "MovingFrame", 1, nullptr, {1000}, benchmark::kMillisecond},
       {"BM_MovingSprites/mesh_renderers", 2, "MovingFrame", 1, nullptr, {1000}, benchmark::kMillisecond},
   };
+  // Fonts: 1,000-character widths per call (items: characters) and descriptor loads.
+  struct FontCase {
+    const char* name;
+    const char* loop;
+    int calls;
+    int items;
+  };
+  const FontCase fontCases[] = {
+      {"BM_FontWidth/ours", "Width", 100, 100 * 1000},
+      {"BM_FontWidth/advance_table", "WidthReference", 100, 100 * 1000},
+      {"BM_FontParse/ours", "Parse", 1, 1},
+      {"BM_FontParse/split", "ParseReference", 1, 1},
+  };
+  for (const FontCase& c : fontCases) {
+    benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
+      LongEntry entry = Entry(c.loop);
+      MonoException* exception = nullptr;
+      for (auto _ : state) benchmark::DoNotOptimize(entry(c.calls, &exception));
+      state.SetItemsProcessed(state.iterations() * c.items);
+    })->Unit(benchmark::kMicrosecond);
+  }
   for (const SpriteCase& c : spriteCases) {
     auto* bench = benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
       RunSprites(state, c.kind, c.loop, c.calls, c.counter);
@@ -163,6 +189,7 @@ void RegisterBenchmarks() {
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   g_Loops = GetMonoManager()->FindClass("SpriteBenchLoops", "");
   g_QuadLoops = GetMonoManager()->FindClass("SpriteQuadLoops", "");
+  g_FontLoops = GetMonoManager()->FindClass("FontLoops", "");
   if (g_Loops == nullptr) {
     std::fprintf(stderr, "korva_sprites_bench: SpriteBench.dll did not load\n");
     return 1;

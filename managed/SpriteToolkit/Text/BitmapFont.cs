@@ -45,6 +45,9 @@ public class BitmapFont
 
     public TextAsset definition;
     protected Dictionary<char, int> charIndex = new Dictionary<char, int>();
+    // The slots of the first 256 characters (-1: none), so that measuring common text looks
+    // nothing up in the map.
+    int[] lowSlots = NoLowSlots();
     protected BitmapFontChar[] chars;
     protected string face;
     protected int lineHeight;
@@ -238,6 +241,14 @@ public class BitmapFont
         char key = (char)c.id;
         if (charIndex.ContainsKey(key)) throw Fault("character id " + c.id + " twice");
         charIndex[key] = slot;
+        if (key < 256) lowSlots[key] = slot;
+    }
+
+    static int[] NoLowSlots()
+    {
+        int[] slots = new int[256];
+        for (int i = 0; i < 256; ++i) slots[i] = -1;
+        return slots;
     }
 
     bool ParseKerningLine(string line)
@@ -265,6 +276,11 @@ public class BitmapFont
 
     public BitmapFontChar GetChar(char c)
     {
+        if (c < 256)
+        {
+            int low = lowSlots[c];
+            return low >= 0 ? chars[low] : null;
+        }
         int slot;
         if (!charIndex.TryGetValue(c, out slot)) return null;
         return chars[slot];

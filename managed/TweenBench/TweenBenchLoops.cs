@@ -52,12 +52,12 @@ public static class TweenBenchLoops
     static void Clear()
     {
         Tween.Stop();
-        foreach (GameObject o in objects) UnityEngine_Destroy(o);
+        foreach (GameObject o in objects) DestroyObject(o);
         objects.Clear();
         EngineHost.StepFrames(1);
     }
 
-    static void UnityEngine_Destroy(GameObject o) { KorvaEngine.Object.Destroy(o); }
+    static void DestroyObject(GameObject o) { KorvaEngine.Object.Destroy(o); }
 
     static Hashtable ValueTable(float from, float to, float duration, bool withStep)
     {

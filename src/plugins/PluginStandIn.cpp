@@ -44,7 +44,7 @@ struct StandIn {
   std::deque<Scheduled> queue;
   bool workerRunning = false;
   int generation = 0;        // a reset drops what the worker was about to send
-  Thread* worker = nullptr;  // kept for the process: the last run is joined by the next
+  Thread* worker = nullptr;  // kept for the process: a run is joined by the next or a reset
 };
 
 StandIn& State() {
@@ -81,6 +81,7 @@ void* WorkerMain(void*) {
     lock.lock();
   }
   state.workerRunning = false;
+  state.wake.notify_all();
   return nullptr;
 }
 
@@ -217,12 +218,16 @@ int LoadPluginResponderScript(const std::string& text, std::string* error) {
 
 void ResetPluginStandIn() {
   StandIn& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
+  std::unique_lock<std::mutex> lock(state.mutex);
   state.rules.clear();
   state.journal.clear();
   state.queue.clear();
   ++state.generation;
   state.wake.notify_all();
+  // The worker finds nothing left and ends; it is joined here so that no thread outlives a
+  // reset. It has let the lock go once it reads as stopped, so the join cannot wait on us.
+  state.wake.wait(lock, [&] { return !state.workerRunning; });
+  if (state.worker != nullptr) state.worker->WaitForExit();
 }
 
 void PluginEntryPointCalled(const char* name, std::initializer_list<std::string> arguments) {

@@ -42,7 +42,8 @@ void PluginEntryPointCalled(const char* name, std::initializer_list<std::string>
 // Rules are tried in the order loaded. Returns the number of rules, or -1 with the reason
 // (file line included) in *error; a bad script changes nothing.
 int LoadPluginResponderScript(const std::string& text, std::string* error);
-void ResetPluginStandIn();  // rules, journal and answers not yet sent are dropped
+// Rules, journal and answers not yet sent are dropped, and the worker thread is joined.
+void ResetPluginStandIn();
 
 std::vector<PluginCall> GetPluginJournal();
 int GetPendingPluginAnswerCount();  // scheduled on the worker, not yet sent

@@ -35,23 +35,24 @@ constexpr int kFramesAfterLevelLoad = 3;
 std::string g_Bundle;
 EglHeadlessContext* g_Gl = nullptr;
 
-// The names a packed folder may hold: the files korva-mkdata writes for up to three levels.
+// The names a packed folder may hold: the files korva-mkdata writes for up to three levels and
+// the built-in resources.
+constexpr const char* kDataFileNames[] = {"mainData",
+                                          "level0",
+                                          "level1",
+                                          "sharedassets0.assets",
+                                          "sharedassets1.assets",
+                                          "sharedassets2.assets",
+                                          "korva default resources"};
+
 bool IsDataFileName(const std::string& name) {
-  static const char* const kNames[] = {"mainData",
-                                       "level0",
-                                       "level1",
-                                       "sharedassets0.assets",
-                                       "sharedassets1.assets",
-                                       "sharedassets2.assets"};
-  for (const char* known : kNames)
+  for (const char* known : kDataFileNames)
     if (name == known) return true;
   return false;
 }
 
 void RemoveDataFiles(const std::string& folder) {
-  for (const char* name : {"mainData", "level0", "level1", "sharedassets0.assets",
-                           "sharedassets1.assets", "sharedassets2.assets"})
-    ::unlink(JoinPath(folder, name).c_str());
+  for (const char* name : kDataFileNames) ::unlink(JoinPath(folder, name).c_str());
 }
 
 // Records of: name (NUL-terminated), size (4 bytes, little-endian), bytes. A record cut short

@@ -10,7 +10,7 @@ import struct
 import sys
 
 DATA_FILES = ("mainData", "level0", "level1", "sharedassets0.assets", "sharedassets1.assets",
-              "sharedassets2.assets")
+              "sharedassets2.assets", "korva default resources")
 
 
 def pack(files):

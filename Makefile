@@ -49,8 +49,7 @@ FUZZ_JOBS ?= 1
 FUZZ_TARGET ?= data
 fuzz: deps
 	@test -f $(FUZZ_DIR)/build.ninja || CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -G Ninja -DKORVA_SANITIZE=fuzzer
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target korva-fuzz-$(FUZZ_TARGET) korva-mkdata \
-	  managed_KorvaEngine managed_SampleScripts
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target korva-fuzz-$(FUZZ_TARGET) sample_data
 	tools/fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGET)
 
 # The network message readers' fuzz target, in the same build folder.

@@ -147,9 +147,15 @@ void CopyCompressedImageBlocks(int format, const uint8_t* source, int sourceWidt
   const int dstBlocksX = (destinationWidth + 3) / 4, dstBlocksY = (destinationHeight + 3) / 4;
   const size_t srcRow = static_cast<size_t>(srcBlocksX) * blockBytes;
   const size_t dstRow = static_cast<size_t>(dstBlocksX) * blockBytes;
+  // The source holds the format's image size, which for sides that are not multiples of four
+  // (ETC1, ATC) is less than its whole blocks: what lies past it is copied as zero.
+  const size_t available = static_cast<size_t>(ComputeImageSize(sourceWidth, sourceHeight, format));
   for (int by = 0; by < srcBlocksY; ++by) {
     uint8_t* to = destination + by * dstRow;
-    std::memcpy(to, source + by * srcRow, srcRow);
+    const size_t at = by * srcRow;
+    const size_t copied = at < available ? std::min(srcRow, available - at) : 0;
+    std::memcpy(to, source + at, copied);
+    std::memset(to + copied, 0, srcRow - copied);
     if (zeroPad) std::memset(to + srcRow, 0, dstRow - srcRow);
   }
   if (zeroPad)

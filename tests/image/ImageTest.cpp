@@ -284,6 +284,19 @@ TEST(ImageBlit, CompressedBlockCopies) {
   EXPECT_EQ(std::memcmp(expanded.data() + 24, source.data() + 8, 8), 0);
 }
 
+// An ETC1 image of 6 x 6 holds 18 bytes by its format's size, less than its four blocks: the
+// copy reads no further than those bytes and zero-fills the blocks' rest.
+TEST(ImageBlit, CompressedBlockCopiesReadOnlyTheFormatsImageSize) {
+  const int size = ComputeImageSize(6, 6, kTexFormatETC1_RGB);
+  ASSERT_LT(size, 4 * 8);
+  std::vector<uint8_t> stored(64, 0xEE);  // what lies beyond the image: never read
+  for (int i = 0; i < size; ++i) stored[i] = static_cast<uint8_t>(i + 1);
+  std::vector<uint8_t> target(4 * 8, 0xAA);
+  CopyCompressedImageBlocks(kTexFormatETC1_RGB, stored.data(), 6, 6, target.data(), 8, 8, true);
+  for (int i = 0; i < size; ++i) EXPECT_EQ(target[i], i + 1) << i;
+  for (size_t i = size; i < target.size(); ++i) EXPECT_EQ(target[i], 0) << i;
+}
+
 TEST(ImagePixels, BlockErrorsReportTheLastFailingTest) {
   LogCapture log;
   uint8_t data[8 * 8 * 4] = {};

@@ -68,5 +68,35 @@ namespace GUITests
             Assert.AreEqual(new Color(0.5f, 0.5f, 1, 1), settings.selectionColor);
             Assert.IsNotNull(new GUISkin().settings);
         }
+
+        [Test]
+        public void NamesConvertThroughTheCurrentSkin()
+        {
+            GUISkin skin = new GUISkin();
+            skin.Activate();
+            GUIStyle byName = "Button";
+            Assert.AreSame(skin.button, byName);
+            GUIStyle missing = "nope";
+            Assert.AreSame(GUISkin.error, missing);
+            Assert.AreSame(GUIStyle.none, GUIStyle.none);
+        }
+
+        [Test]
+        public void ContentTemporariesAndHints()
+        {
+            GUIContentItem a = GUIContentItem.Reuse("Fire");
+            GUIContentItem b = GUIContentItem.Reuse("Hold");
+            Assert.AreSame(a, b, "one shared text temporary");
+            Assert.AreEqual("Hold", b.text);
+            Assert.AreNotSame(a, GUIContentItem.Reuse((Texture)null));
+            Assert.AreEqual("Hold".GetHashCode() * 37, b.GetHashCode());
+            Assert.AreEqual(0, new GUIContentItem().GetHashCode());
+            Assert.AreEqual(0, new GUIContentItem((string)null).GetHashCode());
+            GUIContentItem[] items = GUIContentItem.Reuse(new[] { "a", "b" });
+            Assert.AreNotSame(items[0], items[1]);
+            Assert.AreEqual("", GUIContentItem.empty.text);
+            GUIContentItem copy = new GUIContentItem(new GUIContentItem("t", "tip"));
+            Assert.AreEqual("tip", copy.tooltip);
+        }
     }
 }

@@ -159,6 +159,30 @@ namespace KorvaEngine
             return offsets;
         }
 
+        static GUIStyle s_None;
+
+        // One shared style with the default settings: draws nothing, measures only the content.
+        public static GUIStyle none
+        {
+            get
+            {
+                if (s_None == null)
+                    s_None = new GUIStyle();
+                return s_None;
+            }
+        }
+
+        // The style of that name in the current skin (the error style, logged, without one).
+        public static implicit operator GUIStyle(string name)
+        {
+            if (ReferenceEquals(GUISkin.current, null))
+            {
+                Debug.LogError("Unable to use a named GUIStyle without a current skin. Most likely you need to move your GUIStyle initialization code to OnGUI");
+                return GUISkin.error;
+            }
+            return GUISkin.current.StyleOrError(name);
+        }
+
         internal void Apply()
         {
             Internal_ApplyToCache(this);

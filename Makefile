@@ -42,14 +42,16 @@ bench: deps configure
 # A fuzz target, built with clang's libFuzzer, ASan and UBSan in its own build folder; runs
 # FUZZ_SECONDS on FUZZ_JOBS processes (see tools/fuzz/run-fuzz). FUZZ_TARGET picks it: "data"
 # (the whole data folder, the default) or one reader of tools/fuzz/CMakeLists.txt (texture,
-# shader, png, mesh, font, particles, ...).
+# shader, png, mesh, font, particles, ...). The sample bundle is written by that folder's
+# korva-mkdata, a sanitizer build that would fail at exit on the runtime's own leaks.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
 FUZZ_TARGET ?= data
 fuzz: deps
 	@test -f $(FUZZ_DIR)/build.ninja || CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -G Ninja -DKORVA_SANITIZE=fuzzer
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target korva-fuzz-$(FUZZ_TARGET) sample_data
+	ASAN_OPTIONS=detect_leaks=0 cmake --build $(FUZZ_DIR) -j $(JOBS) --target korva-fuzz-$(FUZZ_TARGET) \
+	  sample_data
 	tools/fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGET)
 
 # The network message readers' fuzz target, in the same build folder.

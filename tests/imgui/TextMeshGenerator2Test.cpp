@@ -124,4 +124,30 @@ TEST_F(TextMeshGenerator2Test, OverridesOfAFixedFontLeaveTheKeyWithOneWarning) {
   EXPECT_FALSE(log.Contains("Font size and style overrides")) << "a hit does not warn";
 }
 
+TEST_F(TextMeshGenerator2Test, MeshesHoldAQuadPerCodeUnitInTheirIndexOrder) {
+  // The empty text: one degenerate quad, no indices, one position.
+  const GUITextLayout& empty = Get("")->GetLayout();
+  EXPECT_EQ(empty.GetVertices().size(), 4u);
+  EXPECT_TRUE(empty.GetIndices().empty());
+  EXPECT_EQ(empty.GetCursorPositions().size(), 1u);
+  EXPECT_EQ(empty.GetBounds(), Rectf(0, 0, 0, empty.GetLineHeight()));
+
+  // "a b": glyph quads 0 and 2, each (b + 1, b + 2, b), (b + 2, b + 3, b); the space's quad 1 has
+  // no indices.
+  TextMeshGenerator2* ab = Get("a b");
+  const std::vector<uint16_t>& indices = ab->GetLayout().GetIndices();
+  const std::vector<uint16_t> expected = {1, 2, 0, 2, 3, 0, 9, 10, 8, 10, 11, 8};
+  EXPECT_EQ(indices, expected);
+  EXPECT_EQ(ab->GetMesh()->GetVertexCount(), 16u);
+
+  // Past 16382 code units the rest is not laid out: 4 · (n + 1) vertices must stay 16-bit.
+  std::vector<uint16_t> longText(20000, 'x');
+  TextMeshGenerator2* cut =
+      TextMeshGenerator2::Get(longText.data(), 20000, font, 0, 0, 16, 0, 0);
+  EXPECT_EQ(cut->GetLayout().GetLaidOutLength(), 16382);
+  EXPECT_EQ(cut->GetLayout().GetVertices().size(), 4u * 16383);
+  EXPECT_EQ(cut->GetLayout().GetCursorPosition(Rectf(0, 0, 0, 0), 19999),
+            cut->GetLayout().GetCursorPosition(Rectf(0, 0, 0, 0), 16382));
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 // archive of 500 objects, against the JSON library alone on the same text; and one request
 // through the transport (200 GETs of a 20 KB page, 200 POSTs of a 2 KB envelope) against the
 // local HTTPS services server, against libcurl's easy interface doing the same requests on the
-// same server (both reusing their connection and TLS session).
+// same server (both reusing their connection and TLS session); and the post queue draining 1000
+// posts against libcurl's multi interface posting the same bodies two at a time.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <stdlib.h>
@@ -20,7 +21,9 @@
 #include "playerservices/LantrelZorbaneSession.h"
 #include "playerservices/PlayerServicesReset.h"
 #include "playerservices/SdkRuntime.h"
+#include "playerservices/ZQAsyncPostManager.h"
 #include "playerservices/ZQJSON.h"
+#include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQServerDataClasses.h"
 #include "playerservices/ZQUIDescription.h"
 
@@ -161,7 +164,7 @@ void BM_QueueArchiveWriteLibrary(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-// The local server, started once for the transport benchmarks.
+// The local server, started once for the transport and queue benchmarks.
 struct Services {
   Services() {
     char pattern[] = "/var/tmp/korva-bench-services-XXXXXX";
@@ -273,6 +276,77 @@ void RunCurl(benchmark::State& state, bool post) {
   curl_easy_cleanup(curl);
 }
 
+// The post queue draining 1000 posts, two at a time, against libcurl's multi interface posting
+// the same 1000 bodies two at a time.
+constexpr int kDrainPosts = 1000;
+
+void BM_PostQueueDrainOurs(benchmark::State& state) {
+  Services& services = GetServices();
+  if (!services.server || !services.server->IsRunning())
+    return state.SkipWithError("no services server");
+  ZQAsyncPostManager* manager = ZQPrivateSession::sharedInstance()->postManager();
+  for (auto _ : state) {
+    manager->stopPosting();
+    for (int i = 0; i < kDrainPosts; ++i) {
+      auto post =
+          std::make_shared<ZQAchievementData>(URL::Parse(services.server->Url("/img/post")));
+      post->_mainDataDictionary = *ZQJSONRead("{\"n\":" + std::to_string(i) + "}");
+      manager->scheduleDataForPost(post);
+    }
+    manager->startPosting();
+    for (int turns = 0; manager->isWaitingForResponsesFromServer() && turns < 10000000; ++turns)
+      services.loop.RunOnce(0.05);
+    if (manager->isWaitingForResponsesFromServer()) return state.SkipWithError("not drained");
+  }
+}
+
+void BM_PostQueueDrainCurl(benchmark::State& state) {
+  Services& services = GetServices();
+  if (!services.server || !services.server->IsRunning())
+    return state.SkipWithError("no services server");
+  const std::string url = services.server->Url("/img/post");
+  std::vector<std::string> bodies;
+  for (int i = 0; i < kDrainPosts; ++i)
+    bodies.push_back(
+        "{\"meta\":{\"type\":\"achievement\",\"timestamp\":1767225600},\"data\":{\"n\":" +
+        std::to_string(i) + "}}");
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  headers = curl_slist_append(headers, "Expect:");
+  for (auto _ : state) {
+    CURLM* multi = curl_multi_init();
+    CURL* handles[2] = {curl_easy_init(), curl_easy_init()};
+    size_t next = 0;
+    int running = 0;
+    auto start = [&](CURL* curl) {
+      curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(curl, CURLOPT_CAINFO, services.server->CertificateFile().c_str());
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+      curl_easy_setopt(curl, CURLOPT_PROXY, "");
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, bodies[next].c_str());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(bodies[next].size()));
+      ++next;
+      curl_multi_add_handle(multi, curl);
+    };
+    for (CURL* curl : handles) start(curl);
+    do {
+      curl_multi_perform(multi, &running);
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURL* done = message->easy_handle;
+        curl_multi_remove_handle(multi, done);
+        if (next < bodies.size()) start(done);
+      }
+      curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+      curl_multi_perform(multi, &running);
+    } while (running > 0 || next < bodies.size());
+    for (CURL* curl : handles) curl_easy_cleanup(curl);
+    curl_multi_cleanup(multi);
+  }
+  curl_slist_free_all(headers);
+}
+
 void BM_TransportGetCurl(benchmark::State& state) { RunCurl(state, false); }
 void BM_TransportPostCurl(benchmark::State& state) { RunCurl(state, true); }
 
@@ -310,6 +384,16 @@ BENCHMARK(BM_TransportPostOurs)
 BENCHMARK(BM_TransportPostCurl)
     ->Name("BM_TransportPost/curl_easy")
     ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostQueueDrainOurs)
+    ->Name("BM_PostQueueDrain/ours")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostQueueDrainCurl)
+    ->Name("BM_PostQueueDrain/curl_multi")
+    ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

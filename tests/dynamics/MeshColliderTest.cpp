@@ -263,8 +263,8 @@ TEST_F(MeshColliderTest, IndicesPastTheVerticesAreRefusedBeforeCooking) {
   GameObject& object = Make("Holder", {});
   MeshCollider& collider = AddMeshCollider(object, &mesh);
   EXPECT_EQ(collider.GetShape(), nullptr);
-  EXPECT_TRUE(m_Log.Contains("Mesh 'Broken' has triangles outside its index buffer or vertices",
-                             true));
+  EXPECT_TRUE(
+      m_Log.Contains("Mesh 'Broken' has triangles outside its index buffer or vertices", true));
 }
 
 TEST_F(MeshColliderTest, ChangedMeshIsCookedPrivatelyOnTheNextCreate) {

@@ -152,6 +152,40 @@ namespace PathGraphTests
         }
 
         [Test]
+        public void EachPassHookRunsOncePerPassBeforeTheModifiers()
+        {
+            List<string> calls = new List<string>();
+            new RecordingModifier("only", 1, calls).Attach(requester);
+            requester.beforeSearchHook = p => calls.Add("hook 0");
+            requester.rawPathHook = p => calls.Add("hook 1");
+            requester.finalPathHook = p => calls.Add("hook 2");
+            Run(requester.RequestPath(Vector3.zero, new Vector3(2f, 0f, 0f), null, -1));
+            CollectionAssert.AreEqual(new[] { "hook 0", "0 only", "hook 1", "1 only", "hook 2", "2 only All" }, calls);
+        }
+
+        [Test]
+        public void AWallBetweenTheLastNodeAndTheRequestedEndClampsTheLastPoint()
+        {
+            GameObject wall = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+            wall.transform.position = new Vector3(3f, 0f, 1.5f);
+            wall.transform.localScale = new Vector3(4f, 4f, 0.2f);
+            EngineHost.StepFrames(2); // the collider takes its place in the physics scene
+            try
+            {
+                requester.defaultModifier.TestPhysicsLines = true;
+                Path path = requester.RequestPath(Vector3.zero, new Vector3(3f, 0f, 3f), null, 1);
+                Run(path);
+                Vector3 last = path.points[path.points.Length - 1];
+                Assert.AreEqual(1.4f, last.z, 1e-3f, "the wall's face, between the last node and the requested end");
+                Assert.AreEqual(3f, last.x, 1e-4f);
+            }
+            finally
+            {
+                Object.Destroy(wall);
+            }
+        }
+
+        [Test]
         public void PathDataConversions()
         {
             Assert.AreEqual(PathDataKind.VectorPath, PathModifierBehaviour.ReachableKinds(PathDataKind.VectorPath));

@@ -63,6 +63,55 @@ namespace PathGraphTests
             Assert.AreEqual(2 + (1999 - 1004 - 1) / 501, reads, "read at entry, every 501 expansions, at the end");
         }
 
+        // Which fields each log mode writes, failed or not.
+        [TestCase(PathLogDetail.Silent, false, "")]
+        [TestCase(PathLogDetail.Silent, true, "")]
+        [TestCase(PathLogDetail.ErrorsOnly, false, "")]
+        [TestCase(PathLogDetail.ErrorsOnly, true, "failed time expanded error search")]
+        [TestCase(PathLogDetail.Basic, false, "completed time expanded length search")]
+        [TestCase(PathLogDetail.Basic, true, "failed time expanded error search")]
+        [TestCase(PathLogDetail.Full, false, "completed time expanded length steps end g h f point graph start point graph open search")]
+        [TestCase(PathLogDetail.Full, true, "failed time expanded error search")]
+        public void ResultTextsFollowTheLogMode(PathLogDetail mode, bool failed, string fields)
+        {
+            Path path = new Path(Vector3.zero, new Vector3(3f, 0f, 0f), null);
+            Begin(path);
+            path.SearchStep(100f);
+            path.failed = failed;
+            string text = path.DescribeResult(mode);
+            string[][] labels = {
+                new[] { "failed", GameLiterals.PathFailedHeading }, new[] { "completed", GameLiterals.PathCompletedHeading },
+                new[] { "time", GameLiterals.PathTimeLabel }, new[] { "expanded", GameLiterals.PathExpandedLabel },
+                new[] { "length", GameLiterals.PathLengthLabel }, new[] { "steps", GameLiterals.PathStepsLabel },
+                new[] { "end", GameLiterals.PathEndNodeHeading }, new[] { "g", GameLiterals.PathGLabel },
+                new[] { "h", GameLiterals.PathHLabel }, new[] { "f", GameLiterals.PathFLabel },
+                new[] { "point", GameLiterals.PathPointLabel }, new[] { "graph", GameLiterals.PathGraphLabel },
+                new[] { "start", GameLiterals.PathStartNodeHeading }, new[] { "open", GameLiterals.PathOpenListLabel },
+                new[] { "error", GameLiterals.PathErrorLabel }, new[] { "search", GameLiterals.PathSearchNumberLabel },
+            };
+            // The labels found, in the order they stand in the text.
+            System.Collections.Generic.List<string> found = new System.Collections.Generic.List<string>();
+            int at = 0;
+            while (at < text.Length)
+            {
+                int best = -1, bestAt = int.MaxValue;
+                for (int i = 0; i < labels.Length; i++)
+                {
+                    int p = text.IndexOf(labels[i][1], at, StringComparison.Ordinal);
+                    if (p >= 0 && (p < bestAt || (p == bestAt && labels[i][1].Length > labels[best][1].Length)))
+                    {
+                        best = i;
+                        bestAt = p;
+                    }
+                }
+                if (best < 0)
+                    break;
+                found.Add(labels[best][0]);
+                at = bestAt + labels[best][1].Length;
+            }
+            Assert.AreEqual(fields, string.Join(" ", found.ToArray()), text);
+        }
+
         [Test]
         public void AParentCycleFailsThePathInsteadOfLooping()
         {

@@ -63,10 +63,15 @@ while at < len(lines) and lines[at]:
         except nx.NetworkXNoPath: print(-1)
 ";
 
-        [Test]
-        public void CostsOfQueuedPathsEqualNetworkxOnRandomGraphs()
+        // Exactly with no heuristic; with the Euclidean and the diagonal estimate within one unit
+        // (100 integer units) per step, since rounded link lengths can make an estimate exceed
+        // the remaining cost.
+        [TestCase(HeuristicKind.None, 0)]
+        [TestCase(HeuristicKind.Euclidean, 100)]
+        [TestCase(HeuristicKind.Diagonal, 100)]
+        public void CostsOfQueuedPathsEqualNetworkxOnRandomGraphs(HeuristicKind heuristic, int slackPerStep)
         {
-            finder.heuristicKind = (int)HeuristicKind.None;
+            finder.heuristicKind = (int)heuristic;
             finder.smallAreaLimit = 0;
             System.Random random = new System.Random(4242);
             StringBuilder input = new StringBuilder();
@@ -132,7 +137,7 @@ while at < len(lines) and lines[at]:
 
             // Each graph is searched on its own: the graphs take turns as the finder's only graph.
             int at = 0;
-            int reached = 0;
+            int reached = 0, differing = 0;
             for (int round = 0; round < graphs.Count; round++)
             {
                 finder.graphs = new NavGraph[] { graphs[round] };
@@ -142,7 +147,10 @@ while at < len(lines) and lines[at]:
                     Pair m = paths[at];
                     Path p = new Path(Int3.ToVector3(graphs[round].nodeArray[m.start].position),
                                       Int3.ToVector3(graphs[round].nodeArray[m.target].position),
-                                      done => m.cost = done.endNode.g); // later searches overwrite g
+                                      done => {
+                                          m.cost = done.endNode.g; // later searches overwrite g
+                                          m.steps = done.nodes != null ? done.nodes.Length - 1 : 0;
+                                      });
                     m.real = p;
                     p.nodeConstraint.checkArea = false; // the end stays on its node, reachable or not
                     PathFinder.QueuePath(p);
@@ -160,16 +168,20 @@ while at < len(lines) and lines[at]:
                     continue;
                 }
                 Assert.IsFalse(m.real.failed, "pair " + i + ": " + m.real.errorText);
-                Assert.AreEqual(cost, m.cost, "pair " + i);
+                Assert.GreaterOrEqual(m.cost, cost, "pair " + i + ": never below the shortest path");
+                Assert.LessOrEqual(m.cost, cost + slackPerStep * m.steps, "pair " + i);
+                if (m.cost != cost)
+                    differing++;
                 reached++;
             }
             Assert.Greater(reached, paths.Count / 2);
+            Console.WriteLine(heuristic + ": " + differing + " of " + reached + " reached pairs above the shortest cost");
         }
 
         // A pair of the cost test, in the order the oracle answers them.
         class Pair
         {
-            public int round, start, target, cost;
+            public int round, start, target, cost, steps;
             public Path real;
         }
 

@@ -26,8 +26,8 @@ CLASS_IDS = {"Texture2D": 28, "Cubemap": 89, "Mesh": 43, "AnimationClip": 74, "F
 
 def run(args, **kwargs):
     try:
-        subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       **kwargs)
+        kwargs.setdefault("stdout", subprocess.DEVNULL)  # pnmtopng writes its picture there
+        subprocess.run(args, check=True, stderr=subprocess.DEVNULL, **kwargs)
         return True
     except (OSError, subprocess.CalledProcessError):
         return False

@@ -68,7 +68,9 @@ BENCHMARK(BM_WriteReference)->Name("BM_RosterStreamWrite/reference")->Unit(bench
 BENCHMARK(BM_ReadOurs)->Name("BM_RosterStreamRead/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadReference)->Name("BM_RosterStreamRead/reference")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextGetOurs)->Name("BM_LocalizedTextGet/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TextGetReference)->Name("BM_LocalizedTextGet/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextGetReference)
+    ->Name("BM_LocalizedTextGet/reference")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -62,9 +62,7 @@ void RunLoop(benchmark::State& state, const char* loop, int type) {
   state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
-void BM_PushPopOurs(benchmark::State& s) {
-  RunLoop(s, "PushPop", static_cast<int>(s.range(0)));
-}
+void BM_PushPopOurs(benchmark::State& s) { RunLoop(s, "PushPop", static_cast<int>(s.range(0))); }
 
 // What a repaint's push and pop each do to the device, issued directly: the view (GUI matrix
 // times the entry's offset), the projection (screen ortho times the view), both set, and the clip

@@ -60,8 +60,8 @@ void BM_HitOurs(benchmark::State& state) {
     TextMeshGenerator2::Get(label.data(), static_cast<int>(label.size()), font, 0, 0, 16, 0, 0);
   for (auto _ : state)
     for (const auto& label : labels)
-      benchmark::DoNotOptimize(TextMeshGenerator2::Get(
-          label.data(), static_cast<int>(label.size()), font, 0, 0, 16, 0, 0));
+      benchmark::DoNotOptimize(TextMeshGenerator2::Get(label.data(), static_cast<int>(label.size()),
+                                                       font, 0, 0, 16, 0, 0));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(labels.size()));
   state.counters["entries"] = static_cast<double>(TextMeshGenerator2::GetEntryCount());
   TextMeshGenerator2::CleanupAll();
@@ -96,7 +96,8 @@ void BM_HitUnorderedMap(benchmark::State& state) {
     map[Key{font->GetInstanceID(), 0, 0, 16, 0, 0, TextHash(label)}] = nullptr;
   for (auto _ : state)
     for (const auto& label : labels)
-      benchmark::DoNotOptimize(map.find(Key{font->GetInstanceID(), 0, 0, 16, 0, 0, TextHash(label)}));
+      benchmark::DoNotOptimize(
+          map.find(Key{font->GetInstanceID(), 0, 0, 16, 0, 0, TextHash(label)}));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(labels.size()));
 }
 
@@ -145,7 +146,11 @@ void BM_MissTextGenerator(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HitOurs)->Name("BM_GUITextCacheHit/ours")->Arg(10)->Arg(100)->Arg(1000);
-BENCHMARK(BM_HitUnorderedMap)->Name("BM_GUITextCacheHit/unordered_map")->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_HitUnorderedMap)
+    ->Name("BM_GUITextCacheHit/unordered_map")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000);
 BENCHMARK(BM_MissLayout)->Name("BM_GUITextLayout/ours");
 BENCHMARK(BM_MissWithMesh)->Name("BM_GUITextLayout/ours_with_mesh");
 BENCHMARK(BM_MissTextGenerator)->Name("BM_GUITextLayout/text_generator");

@@ -6,11 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <queue>
@@ -396,7 +396,8 @@ void BM_NumberAreasCpp(benchmark::State& state) {
       for (int dz = -1; dz <= 1; ++dz)
         for (int dx = -1; dx <= 1; ++dx)
           if (dx != 0 || dz != 0)
-            links[8 * (z * side + x) + count++] = ((z + dz + side) % side) * side + (x + dx + side) % side;
+            links[8 * (z * side + x) + count++] =
+                ((z + dz + side) % side) * side + (x + dx + side) % side;
     }
   std::vector<uint8_t> area(n);
   std::vector<uint8_t> walkable(n, 1);
@@ -461,7 +462,9 @@ void BM_NearestNodeCpp(benchmark::State& state) {
     queries[2 * q] = static_cast<float>(random.Next() % 100000u) * 0.01f;
     queries[2 * q + 1] = static_cast<float>(random.Next() % 100000u) * 0.01f;
   }
-  auto world = [](int c) { return static_cast<float>(static_cast<double>(c) * static_cast<double>(0.01f)); };
+  auto world = [](int c) {
+    return static_cast<float>(static_cast<double>(c) * static_cast<double>(0.01f));
+  };
   for (auto _ : state) {
     int check = 0;
     for (int q = 0; q < kQueries; ++q) {
@@ -506,15 +509,23 @@ BENCHMARK(BM_CostLengthCpp)->Name("BM_Int3CostLength/cpp_nearbyint")->Unit(bench
 BENCHMARK(BM_PathObjectOurs)->Name("BM_PathSearch512/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridCpp)->Name("BM_PathSearch512/cpp_astar")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumberAreasOurs)->Name("BM_NumberAreas1M/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NumberAreasCpp)->Name("BM_NumberAreas1M/cpp_flood_fill")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberAreasCpp)
+    ->Name("BM_NumberAreas1M/cpp_flood_fill")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCacheOurs)->Name("BM_SaveStartupCache/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveCacheRaw)->Name("BM_SaveStartupCache/binarywriter_ints")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCacheRaw)
+    ->Name("BM_SaveStartupCache/binarywriter_ints")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCacheOurs)->Name("BM_LoadStartupCache/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadCacheRaw)->Name("BM_LoadStartupCache/binaryreader_ints")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCacheRaw)
+    ->Name("BM_LoadStartupCache/binaryreader_ints")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheMemcpy)->Name("BM_StartupCacheMemcpy")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllocateNodes)->Name("BM_AllocateNodes")->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestNodeOurs)->Name("BM_NearestNode10k/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NearestNodeCpp)->Name("BM_NearestNode10k/cpp_linear_scan")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearestNodeCpp)
+    ->Name("BM_NearestNode10k/cpp_linear_scan")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

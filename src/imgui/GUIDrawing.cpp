@@ -45,8 +45,8 @@ void FillClipTexture(uint8_t* alpha) {
 Korva::Material* GUIMaterial(PPtr<Korva::Material>& slot, int shader) {
   Korva::Material* material = slot.Dereference();
   if (material == nullptr) {
-    material = CreateBuiltinShaderMaterial(kGUIShaderTexts[shader].name,
-                                           kGUIShaderTexts[shader].text);
+    material =
+        CreateBuiltinShaderMaterial(kGUIShaderTexts[shader].name, kGUIShaderTexts[shader].text);
     if (material != nullptr) material->SetHideFlags(kHiddenRunTimeObject);
     slot = material;
     InitializeGUIClipTexture();

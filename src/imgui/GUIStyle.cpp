@@ -22,7 +22,6 @@ namespace {
 constexpr float kTabSize = 16;
 constexpr float kUnwrappedMinimum = 32;
 
-
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b) {
   return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
 }

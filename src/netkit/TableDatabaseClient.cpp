@@ -92,7 +92,7 @@ bool TableDatabaseClient::WriteRowUpdate(BitStream& out, const std::string& tabl
   out.Write(uint8_t(kIdTableRowUpdate));
   for (uint8_t v : kVersion) out.Write(v);
   if (!StringCompressor::EncodeString(table, StringCompressor::kMaxTableName, out)) return false;
-  out.Write0();  // no update password
+  out.Write0();           // no update password
   out.Write(uint8_t(1));  // update mode
   out.WriteBit(rowID >= 0);
   if (rowID >= 0) out.Write(rowID);
@@ -105,15 +105,14 @@ bool TableDatabaseClient::WriteQuery(BitStream& out, const std::string& table) {
   out.Write(uint8_t(kIdTableQuery));
   for (uint8_t v : kVersion) out.Write(v);
   if (!StringCompressor::EncodeString(table, StringCompressor::kMaxTableName, out)) return false;
-  out.Write0();          // no password
+  out.Write0();           // no password
   out.Write(uint8_t(0));  // columns
   out.Write(uint8_t(0));  // filters
   out.Write(uint8_t(0));  // row ids
   return true;
 }
 
-bool TableDatabaseClient::WriteRowRemoval(BitStream& out, const std::string& table,
-                                          int32_t rowID) {
+bool TableDatabaseClient::WriteRowRemoval(BitStream& out, const std::string& table, int32_t rowID) {
   out.Write(uint8_t(kIdTableRowRemoval));
   if (!StringCompressor::EncodeString(table, StringCompressor::kMaxTableName, out)) return false;
   out.Write0();  // no password
@@ -126,8 +125,8 @@ bool TableDatabaseClient::Send(const BitStream& message, const SystemAddress& se
          m_Peer->Send(message, kHighPriority, kReliableOrdered, 0, server, false);
 }
 
-bool TableDatabaseClient::UpdateRow(const std::string& table, int32_t rowID,
-                                    const TableRow& cells, const SystemAddress& server) {
+bool TableDatabaseClient::UpdateRow(const std::string& table, int32_t rowID, const TableRow& cells,
+                                    const SystemAddress& server) {
   BitStream out;
   return WriteRowUpdate(out, table, rowID, cells) && Send(out, server);
 }

@@ -37,12 +37,18 @@ bool ConnectionTester::Begin() {
 
 int ConnectionTester::ResultOfNatType(int natType) {
   switch (natType) {
-    case 0: return kPublicAddress;
-    case 1: return kFullConeNat;
-    case 2: return kAddressRestrictedNat;
-    case 3: return kPortRestrictedNat;
-    case 4: return kSymmetricNat;
-    default: return kError;
+    case 0:
+      return kPublicAddress;
+    case 1:
+      return kFullConeNat;
+    case 2:
+      return kAddressRestrictedNat;
+    case 3:
+      return kPortRestrictedNat;
+    case 4:
+      return kSymmetricNat;
+    default:
+      return kError;
   }
 }
 
@@ -103,7 +109,8 @@ void ConnectionTester::HandlePacket(const NetKit::Packet& packet) {
     case NetKit::kIdNatTypeDetectionResult: {
       int type = packet.length > 1 ? packet.data[1] : -1;
       m_Result = ResultOfNatType(type);
-      if (m_Result == kError) m_Manager.NetworkError("Connection Tester returned invalid NAT type.");
+      if (m_Result == kError)
+        m_Manager.NetworkError("Connection Tester returned invalid NAT type.");
       m_State = 0;
       m_Peer->Shutdown(200, 0, NetKit::kLowPriority);
       break;

@@ -18,8 +18,8 @@ using NetKit::TableCell;
 constexpr uint8_t kRowIdentifier = 200;
 constexpr uint8_t kRedirect = 201;
 constexpr uint8_t kText = 202;
-constexpr double kRegistrationGap = 2.0;   // seconds
-constexpr double kQueryPeerIdle = 20.0;    // seconds
+constexpr double kRegistrationGap = 2.0;  // seconds
+constexpr double kQueryPeerIdle = 20.0;   // seconds
 constexpr unsigned kMasterConnectAttempts = 12;
 constexpr unsigned kMasterConnectIntervalMs = 500;
 
@@ -39,7 +39,9 @@ TableCell TextCell(const char* column, const std::string& value, TableCell::Type
   return cell;
 }
 
-bool HasText(const TableCell& cell) { return cell.type != TableCell::kNumber && !cell.text.empty(); }
+bool HasText(const TableCell& cell) {
+  return cell.type != TableCell::kNumber && !cell.text.empty();
+}
 
 }  // namespace
 
@@ -104,9 +106,9 @@ bool MasterServerInterface::ConnectToMasterServer() {
     SendScriptMessage(kOnFailedToConnectToMasterServer, -5);
     return false;
   }
-  Log(1, FormatString("Attempting to connect to master server at %s:%d",
-                      m_MasterServerAddress.ToString(false).c_str(),
-                      int(m_MasterServerAddress.port)));
+  Log(1,
+      FormatString("Attempting to connect to master server at %s:%d",
+                   m_MasterServerAddress.ToString(false).c_str(), int(m_MasterServerAddress.port)));
   m_Connecting = true;
   return false;
 }
@@ -140,13 +142,13 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
   BuildHostRow();
   m_LastUpdateTime = now;
   m_RegistrationClient.UpdateRow(m_GameType, -1, m_HostRow, m_MasterServerAddress);
-  Log(2, FormatString("Sent host registration to master server, registering a %sNAT assisted "
-                      "game as\n \"%s\", %d, %d, %s, \"%s\"",
-                      manager->GetUseNat() ? "" : "non-", m_GameName.c_str(),
-                      m_HostRow[2].number, m_HostRow[3].number,
-                      manager->IsPasswordProtected() ? "password protected"
-                                                     : "not password protected",
-                      m_Comment.c_str()));
+  Log(2,
+      FormatString("Sent host registration to master server, registering a %sNAT assisted "
+                   "game as\n \"%s\", %d, %d, %s, \"%s\"",
+                   manager->GetUseNat() ? "" : "non-", m_GameName.c_str(), m_HostRow[2].number,
+                   m_HostRow[3].number,
+                   manager->IsPasswordProtected() ? "password protected" : "not password protected",
+                   m_Comment.c_str()));
   m_Registered = true;
 }
 
@@ -315,8 +317,9 @@ void MasterServerInterface::ProcessMasterServerPacket(NetKit::Packet& packet) {
       m_Registered = false;
       break;
     case NetKit::kIdAlreadyConnected:
-      Error("Already connected to the master server, the server probably hasn't cleaned up "
-            "because of an abrupt disconnection.");
+      Error(
+          "Already connected to the master server, the server probably hasn't cleaned up "
+          "because of an abrupt disconnection.");
       SendScriptMessage(kOnFailedToConnectToMasterServer, 16);
       m_QueryPending = false;
       break;
@@ -369,9 +372,10 @@ void MasterServerInterface::ProcessMasterServerPacket(NetKit::Packet& packet) {
       if (!stream.Read(length)) break;
       // The length comes from the network: nothing is reserved beyond what the message holds.
       if (uint64_t(length) * 8 > stream.GetNumberOfUnreadBits()) {
-        Error(FormatString("Message from master server (%s) refused: its length %u exceeds the "
-                           "message",
-                           from.c_str(), length));
+        Error(
+            FormatString("Message from master server (%s) refused: its length %u exceeds the "
+                         "message",
+                         from.c_str(), length));
         break;
       }
       if (length > 0) {

@@ -52,7 +52,9 @@ class MasterServerInterface : public GlobalGameManager {
 
   // The network manager it works with; null: the one in manager slot 15.
   void SetNetworkManager(NetworkManager* manager) { m_Manager = manager; }
-  void SetMasterServerAddress(const NetKit::SystemAddress& address) { m_MasterServerAddress = address; }
+  void SetMasterServerAddress(const NetKit::SystemAddress& address) {
+    m_MasterServerAddress = address;
+  }
   const NetKit::SystemAddress& GetMasterServerAddress() const { return m_MasterServerAddress; }
   void SetMasterServerHostName(const std::string& name) { m_MasterServerHostName = name; }
   void SetHostUpdateInterval(int seconds) { m_HostUpdateInterval = seconds; }

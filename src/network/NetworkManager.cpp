@@ -162,8 +162,9 @@ bool NetworkManager::InitializeServer(int maxConnections, uint16_t port) {
   socket.port = port;
   socket.hostAddress = m_BindAddress;
   if (!m_Peer->Startup(uint16_t(maxConnections), 0, socket)) {
-    NetworkError(FormatString("Failed to initialize network interface. Is the listen port "
-                              "already in use?"));
+    NetworkError(
+        FormatString("Failed to initialize network interface. Is the listen port "
+                     "already in use?"));
     return false;
   }
   m_MaxConnections = maxConnections;
@@ -265,9 +266,10 @@ void NetworkManager::ProcessPacket(int messageID) {
       ConnectionAccepted(sender);
       break;
     case NetKit::kIdConnectionAttemptFailed:
-      NetworkError(FormatString("The connection request to %s failed. Are you sure the server "
-                                "can be connected to?",
-                                from.c_str()));
+      NetworkError(
+          FormatString("The connection request to %s failed. Are you sure the server "
+                       "can be connected to?",
+                       from.c_str()));
       SendScriptMessage(kOnFailedToConnect, messageID);
       break;
     case NetKit::kIdAlreadyConnected:
@@ -290,8 +292,9 @@ void NetworkManager::ProcessPacket(int messageID) {
       ConnectionEnded(messageID, sender);
       break;
     case NetKit::kIdPublicKeyMismatch:
-      NetworkError("We preset an RSA public key which does not match what the system we "
-                   "connected to is using.");
+      NetworkError(
+          "We preset an RSA public key which does not match what the system we "
+          "connected to is using.");
       SendScriptMessage(kOnFailedToConnect, messageID);
       break;
     case NetKit::kIdConnectionBanned:
@@ -300,11 +303,13 @@ void NetworkManager::ProcessPacket(int messageID) {
       break;
     case NetKit::kIdInvalidPassword:
       if (sender == m_ProxyAddress)
-        NetworkError("The proxy server is using a password and has refused our connection "
-                     "because we did not set it correctly.");
+        NetworkError(
+            "The proxy server is using a password and has refused our connection "
+            "because we did not set it correctly.");
       else
-        NetworkError("The remote system is using a password and has refused our connection "
-                     "because we did not set the correct password.");
+        NetworkError(
+            "The remote system is using a password and has refused our connection "
+            "because we did not set the correct password.");
       SendScriptMessage(kOnFailedToConnect, messageID);
       break;
     case NetKit::kIdModifiedPacket:
@@ -353,17 +358,20 @@ void NetworkManager::ProcessPacket(int messageID) {
     case 74:
       // A punch-through only redirects a peer that asked for one: NAT on, not yet in a game.
       if (!m_UseNat || m_PeerType != kDisconnected) {
-        NetworkError(FormatString("NAT punchthrough notice from %s refused: no punchthrough "
-                                  "is under way",
-                                  from.c_str()));
+        NetworkError(
+            FormatString("NAT punchthrough notice from %s refused: no punchthrough "
+                         "is under way",
+                         from.c_str()));
         break;
       }
       if (m_Packet->length > 1 && m_Packet->data[1] != 0) {
-        NetworkLog(1, FormatString("Successfully performed NAT punchthrough to %s\n", from.c_str()));
+        NetworkLog(1,
+                   FormatString("Successfully performed NAT punchthrough to %s\n", from.c_str()));
         m_ServerAddress = sender;
         if (!ConnectTo(sender, m_ConnectionPassword))
-          NetworkError("Failed to connect. This is caused by an incorrect parameters, internal "
-                       "error or too many existing connections.");
+          NetworkError(
+              "Failed to connect. This is caused by an incorrect parameters, internal "
+              "error or too many existing connections.");
       } else {
         NetworkLog(1, FormatString("Successfully accepted NAT punchthrough connection from %s\n",
                                    from.c_str()));
@@ -373,8 +381,8 @@ void NetworkManager::ProcessPacket(int messageID) {
     case NetworkMessage::kInitialState:
       // State updates go to the network views, which this peer does not hold yet.
       if (m_DebugLevel >= 2)
-        NetworkLog(2, FormatString("State update %d from %s dropped: no network views",
-                                 messageID, from.c_str()));
+        NetworkLog(2, FormatString("State update %d from %s dropped: no network views", messageID,
+                                   from.c_str()));
       break;
     case NetworkMessage::kServerInit:
       ReceiveServerInit();
@@ -485,8 +493,8 @@ void NetworkManager::NewIncomingConnection(const SystemAddress& sender) {
 
 void NetworkManager::ConnectionEnded(int id, const SystemAddress& sender) {
   const std::string from = sender.ToString();
-  if (IsServer() && (sender == m_PreviousMasterServerAddress ||
-                     sender == m_PreviousFacilitatorAddress))
+  if (IsServer() &&
+      (sender == m_PreviousMasterServerAddress || sender == m_PreviousFacilitatorAddress))
     return;
   if (sender == m_TesterAddress) return;
   if (sender == m_FacilitatorAddress && IsServer()) {
@@ -514,8 +522,9 @@ void NetworkManager::ConnectionEnded(int id, const SystemAddress& sender) {
                                 from.c_str()));
       return;
     }
-    NetworkLog(0, "The server has disconnected from the client. Most likely the server has shut "
-                  "down.");
+    NetworkLog(0,
+               "The server has disconnected from the client. Most likely the server has shut "
+               "down.");
     ServerDisconnected(id);
   }
 }
@@ -540,7 +549,8 @@ void NetworkManager::RelayedMessage(const SystemAddress& sender) {
   switch (innerID) {
     case NetKit::kIdRemoteProcedureCall: {
       std::string error = m_Peer->HandleRPCPacket(m_Packet->data + 7, m_Packet->length - 7, source);
-      if (!error.empty()) NetworkError(FormatString("Error receiving proxy RPC: %s", error.c_str()));
+      if (!error.empty())
+        NetworkError(FormatString("Error receiving proxy RPC: %s", error.c_str()));
       break;
     }
     case NetKit::kIdDisconnectionNotification:
@@ -565,8 +575,8 @@ void NetworkManager::RelayedMessage(const SystemAddress& sender) {
       break;
     }
     default:
-      NetworkError(FormatString("Unhandled relayed message %d from %s", innerID,
-                                sender.ToString().c_str()));
+      NetworkError(
+          FormatString("Unhandled relayed message %d from %s", innerID, sender.ToString().c_str()));
       break;
   }
 }
@@ -588,8 +598,9 @@ void NetworkManager::ProxyInitAnswer(const SystemAddress& sender) {
                                unsigned(m_RelayPort)));
     SendScriptMessage(kOnServerInitialized, -2);
   } else {
-    NetworkLog(2, "Failed to initialize relay service from proxy server. No available ports "
-                  "reported.");
+    NetworkLog(2,
+               "Failed to initialize relay service from proxy server. No available ports "
+               "reported.");
     SendScriptMessage(kOnServerInitialized, -1);
   }
 }
@@ -638,8 +649,8 @@ void NetworkManager::AcceptClient(const SystemAddress& source) {
   entry.address = playerAddress;
   entry.proxied = proxied;
   if (proxied)
-    NetworkLog(1, FormatString("Registering new proxied client %s",
-                               playerAddress.ToString().c_str()));
+    NetworkLog(1,
+               FormatString("Registering new proxied client %s", playerAddress.ToString().c_str()));
   m_Players.push_back(entry);
 
   NetworkMessage::ServerInit init;
@@ -790,12 +801,12 @@ int NetworkManager::ClientConnect(const std::string& host, uint16_t port,
     if (!password.empty()) m_ConnectionPassword = password;
   } else {
     auto server = SystemAddress::Parse(host);
-    if (!server || !m_Peer->Connect(host.c_str(), port,
-                                    password.empty() ? nullptr : password.data(),
-                                    int(password.size()), 0, kConnectAttempts,
-                                    kConnectAttemptIntervalMs)) {
-      NetworkError("Failed to connect. This is caused by an incorrect parameters, internal "
-                   "error or too many existing connections.");
+    if (!server ||
+        !m_Peer->Connect(host.c_str(), port, password.empty() ? nullptr : password.data(),
+                         int(password.size()), 0, kConnectAttempts, kConnectAttemptIntervalMs)) {
+      NetworkError(
+          "Failed to connect. This is caused by an incorrect parameters, internal "
+          "error or too many existing connections.");
       return -3;
     }
     // The server init is accepted only from the address being connected to.
@@ -834,9 +845,10 @@ void NetworkManager::HandleRequestViewIDBatch(const NetKit::RpcParameters& call)
   }
   int& handedOut = m_RequestedBatches[player];
   if (handedOut >= kMaximumBatchesPerPlayer) {
-    NetworkError(FormatString("View id batch request of player %d refused: %d batches were "
-                              "already handed out on request",
-                              player, handedOut));
+    NetworkError(
+        FormatString("View id batch request of player %d refused: %d batches were "
+                     "already handed out on request",
+                     player, handedOut));
     return;
   }
   int32_t batch = m_Allocator.AllocateBatch(player);
@@ -844,8 +856,8 @@ void NetworkManager::HandleRequestViewIDBatch(const NetKit::RpcParameters& call)
   ++handedOut;
   NetKit::BitStream parameters;
   NetworkMessage::WriteReceiveViewIDBatchParameters(parameters, uint32_t(batch));
-  if (m_Peer->RPC(NetworkMessage::kReceiveViewIDBatchProcedure, &parameters,
-                  NetKit::kHighPriority, NetKit::kReliableOrdered, 0, call.sender, false, nullptr))
+  if (m_Peer->RPC(NetworkMessage::kReceiveViewIDBatchProcedure, &parameters, NetKit::kHighPriority,
+                  NetKit::kReliableOrdered, 0, call.sender, false, nullptr))
     NetworkLog(2, FormatString("Sent batch %d of size %d to %d\n", batch,
                                m_Allocator.GetBatchSize(), player));
   else

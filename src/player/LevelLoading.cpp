@@ -64,7 +64,7 @@ void CompleteFirstLevelLoad(const LoadedLevel& level) {
 
 void CompleteSingleLevelLoad(const LoadedLevel& level) {
   GetOnScreenKeyboard().CloseIfOpen();  // a keyboard never outlives its scene
-  TextMeshGenerator2::CleanupAll();      // nor the GUI's text meshes
+  TextMeshGenerator2::CleanupAll();     // nor the GUI's text meshes
   // The kept objects and everything they reference.
   std::set<SInt32> keep;
   for (SInt32 id : GetDontDestroyOnLoadSet()) {

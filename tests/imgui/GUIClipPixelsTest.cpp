@@ -26,8 +26,8 @@
 #include "imgui/GUITextLayout.h"
 #include "imgui/InputEvent.h"
 #include "imgui/TextMeshGenerator2.h"
-#include "math/Quaternionf.h"
 #include "input/InputClasses.h"
+#include "math/Quaternionf.h"
 #include "mesh/MeshClasses.h"
 #include "platform/ScreenManager.h"
 #include "shaderlab/gles20/GpuProgramsGLES20.h"
@@ -188,10 +188,10 @@ TEST_P(GUIClipPixelsTest, EmptyClipsDrawNothing) {
     Rectf outer, inner;
   };
   const Row rows[] = {
-      {Rectf(20, 20, 0, 30), Rectf(-50, -50, 200, 200)},   // zero width at x 20
-      {Rectf(0, 20, 60, 0), Rectf(-50, -50, 200, 200)},    // zero height at x 0
-      {Rectf(10, 10, 40, 40), Rectf(60, 0, 30, 30)},       // wholly right of its parent
-      {Rectf(0, 0, 0, 0), Rectf(0, 0, 0, 0)},              // zero everything at the origin
+      {Rectf(20, 20, 0, 30), Rectf(-50, -50, 200, 200)},  // zero width at x 20
+      {Rectf(0, 20, 60, 0), Rectf(-50, -50, 200, 200)},   // zero height at x 0
+      {Rectf(10, 10, 40, 40), Rectf(60, 0, 30, 30)},      // wholly right of its parent
+      {Rectf(0, 0, 0, 0), Rectf(0, 0, 0, 0)},             // zero everything at the origin
   };
   for (const Row& row : rows) {
     BeginRepaint();
@@ -282,8 +282,7 @@ TEST(GUIShaderTextTest, ProgramsCompileUnderGlslang) {
     EXPECT_NE(program.find("_GUIClipTexture"), std::string::npos) << shader.name;
     for (const char* stage : {"VERTEX", "FRAGMENT"}) {
       const bool vertex = std::strcmp(stage, "VERTEX") == 0;
-      const std::string path =
-          folder + "/" + shader.name + (vertex ? ".vert" : ".frag");
+      const std::string path = folder + "/" + shader.name + (vertex ? ".vert" : ".frag");
       std::ofstream(path) << "#version 100\n"
                           << (vertex ? "" : "precision mediump float;\n") << "#define " << stage
                           << "\n"

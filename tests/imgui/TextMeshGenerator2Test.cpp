@@ -142,8 +142,7 @@ TEST_F(TextMeshGenerator2Test, MeshesHoldAQuadPerCodeUnitInTheirIndexOrder) {
 
   // Past 16382 code units the rest is not laid out: 4 · (n + 1) vertices must stay 16-bit.
   std::vector<uint16_t> longText(20000, 'x');
-  TextMeshGenerator2* cut =
-      TextMeshGenerator2::Get(longText.data(), 20000, font, 0, 0, 16, 0, 0);
+  TextMeshGenerator2* cut = TextMeshGenerator2::Get(longText.data(), 20000, font, 0, 0, 16, 0, 0);
   EXPECT_EQ(cut->GetLayout().GetLaidOutLength(), 16382);
   EXPECT_EQ(cut->GetLayout().GetVertices().size(), 4u * 16383);
   EXPECT_EQ(cut->GetLayout().GetCursorPosition(Rectf(0, 0, 0, 0), 19999),

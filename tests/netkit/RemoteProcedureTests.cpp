@@ -227,7 +227,8 @@ TEST_F(RemoteProcedures, PacketsPosingAsConnectionEventsAreDropped) {
   const uint8_t plain[2] = {130, 7};
   ASSERT_TRUE(a.Send(plain, 2, kHighPriority, kReliableOrdered, 0, to, false));
   std::vector<std::pair<Peer*, std::vector<uint8_t>>> packets;
-  ASSERT_TRUE(PumpUntil({&server, &a, &b}, [&] { return !packets.empty(); }, &packets));
+  ASSERT_TRUE(PumpUntil(
+      {&server, &a, &b}, [&] { return !packets.empty(); }, &packets));
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].second, (std::vector<uint8_t>{130, 7}));
   EXPECT_TRUE(log.Contains("Dropped a packet from " + a.GetOwnAddress().ToString() +

@@ -95,32 +95,42 @@ TEST(ConnectionTester, PortTestNatTestAndTheTesterConnectingBack) {
   // The port test: 253 and the manager's port; the tester answers 254.
   m->StartConnectionTest(false);
   uint32_t requestedPort = 0;
-  ASSERT_TRUE(RunTesterUntil(*m.manager, fake, [&](NetKit::Packet& p) {
-    if (p.length == 5 && p.data[0] == 253) {
-      NetKit::BitStream s(p.data, p.length);
-      s.SkipBits(8);
-      s.Read(requestedPort);
-      uint8_t answer = 254;
-      fake.Send(&answer, 1, NetKit::kHighPriority, NetKit::kReliable, 0, p.systemAddress, false);
-    }
-  }, [&] { return m->GetTesterResult() == 3; }));
+  ASSERT_TRUE(RunTesterUntil(
+      *m.manager, fake,
+      [&](NetKit::Packet& p) {
+        if (p.length == 5 && p.data[0] == 253) {
+          NetKit::BitStream s(p.data, p.length);
+          s.SkipBits(8);
+          s.Read(requestedPort);
+          uint8_t answer = 254;
+          fake.Send(&answer, 1, NetKit::kHighPriority, NetKit::kReliable, 0, p.systemAddress,
+                    false);
+        }
+      },
+      [&] { return m->GetTesterResult() == 3; }));
   EXPECT_EQ(requestedPort, m->GetPort());
 
   // The NAT type test: the request, answered with a port-restricted cone.
   m->StartConnectionTest(true);
-  ASSERT_TRUE(RunTesterUntil(*m.manager, fake, [&](NetKit::Packet& p) {
-    if (p.length == 1 && p.data[0] == NetKit::kIdNatTypeDetectionRequest) {
-      uint8_t answer[2] = {NetKit::kIdNatTypeDetectionResult, 3};
-      fake.Send(answer, 2, NetKit::kHighPriority, NetKit::kReliable, 0, p.systemAddress, false);
-    }
-  }, [&] { return m->GetTesterResult() == 5; }));
+  ASSERT_TRUE(RunTesterUntil(
+      *m.manager, fake,
+      [&](NetKit::Packet& p) {
+        if (p.length == 1 && p.data[0] == NetKit::kIdNatTypeDetectionRequest) {
+          uint8_t answer[2] = {NetKit::kIdNatTypeDetectionResult, 3};
+          fake.Send(answer, 2, NetKit::kHighPriority, NetKit::kReliable, 0, p.systemAddress, false);
+        }
+      },
+      [&] { return m->GetTesterResult() == 5; }));
 
   // A port test that the tester answers by connecting to the manager's own peer.
   m->StartConnectionTest(false);
   bool connectedBack = false;
-  ASSERT_TRUE(RunTesterUntil(*m.manager, fake, [&](NetKit::Packet& p) {
-    if (p.length == 5 && p.data[0] == 253 && !connectedBack) {
-      connectedBack = fake.Connect("127.0.0.1", uint16_t(m->GetPort()), nullptr, 0);
-    }
-  }, [&] { return m->GetTesterResult() == 2; }));
+  ASSERT_TRUE(RunTesterUntil(
+      *m.manager, fake,
+      [&](NetKit::Packet& p) {
+        if (p.length == 5 && p.data[0] == 253 && !connectedBack) {
+          connectedBack = fake.Connect("127.0.0.1", uint16_t(m->GetPort()), nullptr, 0);
+        }
+      },
+      [&] { return m->GetTesterResult() == 2; }));
 }

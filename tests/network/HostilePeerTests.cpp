@@ -23,9 +23,12 @@ struct ManagerState {
 };
 
 ManagerState StateOf(NetworkManager& m) {
-  return {m.GetPeerType(), m.GetConnectionCount(), m.GetPlayerID(),
+  return {m.GetPeerType(),
+          m.GetConnectionCount(),
+          m.GetPlayerID(),
           m.GetViewIDAllocator().GetOwners().size(),
-          m.GetViewIDAllocator().GetReceivedBatches().size(), m.GetServerAddress()};
+          m.GetViewIDAllocator().GetReceivedBatches().size(),
+          m.GetServerAddress()};
 }
 
 }  // namespace
@@ -38,8 +41,8 @@ TEST(HostilePeer, NoMessageFromAStrangerChangesTheManager) {
   std::vector<std::vector<uint8_t>> bodies;
   // The kit's connection events (14 to 23, 26, 28) come only from the kit itself: a peer's
   // packet that poses as one is dropped there (RemoteProcedures.PacketsPosingAs...).
-  const int ids[] = {1,  11, 27,  69,  71,  73,  74,  75,  76,  77,  78,  127, 128,
-                     129, 130, 131, 132, 133, 134, 135, 136, 200, 201, 202, 253, 254, 255};
+  const int ids[] = {1,   11,  27,  69,  71,  73,  74,  75,  76,  77,  78,  127, 128, 129,
+                     130, 131, 132, 133, 134, 135, 136, 200, 201, 202, 253, 254, 255};
   for (int id : ids) {
     bodies.push_back({uint8_t(id)});
     for (int n = 0; n < 6; ++n) {

@@ -150,9 +150,10 @@ TEST_F(MasterServerTest, RegistrationRefusalsAndTheRowUpdateAfterTheConnection) 
   EXPECT_TRUE(master->IsConnecting());
   ASSERT_TRUE(RunUntil([&] { return fake.Count(NetKit::kIdTableRowUpdate) == 1; }));
   EXPECT_TRUE(master->IsRegistered());
-  EXPECT_TRUE(log.Contains("Sent host registration to master server, registering a non-NAT "
-                           "assisted game as\n \"Night raid\", 1, 9, not password protected, "
-                           "\"two teams\""));
+  EXPECT_TRUE(
+      log.Contains("Sent host registration to master server, registering a non-NAT "
+                   "assisted game as\n \"Night raid\", 1, 9, not password protected, "
+                   "\"two teams\""));
 
   // The row update: version 2, 0, 0, the table name, no password, mode 1, no row id, 8 cells.
   NetKit::BitStream s(fake.Last(NetKit::kIdTableRowUpdate)->first.data(),
@@ -175,9 +176,9 @@ TEST_F(MasterServerTest, RegistrationRefusalsAndTheRowUpdateAfterTheConnection) 
     ASSERT_TRUE(NetKit::ReadCell(s, cell));
     columns.push_back(cell.column);
   }
-  EXPECT_EQ(columns, (std::vector<std::string>{"NAT", "Game name", "Connected players",
-                                               "Player limit", "Password protected",
-                                               "IP address", "Port", "Comment"}));
+  EXPECT_EQ(columns,
+            (std::vector<std::string>{"NAT", "Game name", "Connected players", "Player limit",
+                                      "Password protected", "IP address", "Port", "Comment"}));
   EXPECT_EQ(cells[1].text, "Night raid");
   EXPECT_EQ(cells[3].number, 9);
   EXPECT_EQ(cells[6].number, network->GetPort());
@@ -200,7 +201,8 @@ TEST_F(MasterServerTest, RegistrationRefusalsAndTheRowUpdateAfterTheConnection) 
   platform.AdvanceTime(11.0);
   RunUntil([] { return false; }, 300);  // nothing to wait for: a few frames
   EXPECT_EQ(fake.Count(NetKit::kIdTableRowUpdate), 1);
-  NetKit::Packet join = MakePacket({131, 0, 0, 0, 1}, NetKit::SystemAddress::FromOctets(127, 0, 0, 1, 40777));
+  NetKit::Packet join =
+      MakePacket({131, 0, 0, 0, 1}, NetKit::SystemAddress::FromOctets(127, 0, 0, 1, 40777));
   network->DispatchPacket(join);
   platform.AdvanceTime(11.0);
   ASSERT_TRUE(RunUntil([&] { return fake.Count(NetKit::kIdTableRowUpdate) == 2; }));
@@ -299,7 +301,8 @@ TEST_F(MasterServerTest, HostListsRowsRedirectsAndTexts) {
     return second.Count(NetKit::kIdTableQuery) == 1;
   }));
   EXPECT_EQ(master->GetMasterServerAddress(), second.Address());
-  EXPECT_EQ(network->GetFacilitatorAddress(), NetKit::SystemAddress::FromOctets(127, 0, 0, 1, 50005));
+  EXPECT_EQ(network->GetFacilitatorAddress(),
+            NetKit::SystemAddress::FromOctets(127, 0, 0, 1, 50005));
 
   // Twenty idle seconds shut the query peer down.
   platform.AdvanceTime(21.0);

@@ -52,7 +52,6 @@ inline std::vector<uint8_t> StreamBytes(const NetKit::BitStream& stream) {
   return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
 }
 
-
 // Runs `frame` until `done` holds or the time (ms) is up; whether it held.
 inline bool RunFramesUntil(const std::function<void()>& frame, const std::function<bool()>& done,
                            int ms = 5000) {

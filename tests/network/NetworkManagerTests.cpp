@@ -8,6 +8,7 @@
 
 #include "FakePlatform.h"
 #include "LogCapture.h"
+#include "NetworkManagerTestKit.h"
 #include "ObjectModelTestSetup.h"
 #include "TransferRecorder.h"
 #include "TransferTestSupport.h"
@@ -18,7 +19,6 @@
 #include "network/NetworkClasses.h"
 #include "network/NetworkManager.h"
 #include "network/NetworkMessages.h"
-#include "NetworkManagerTestKit.h"
 
 using NetKit::SystemAddress;
 using transfer_test::Bytes;
@@ -73,14 +73,14 @@ TEST(NetworkManagerClass, StoredSettingsCreationAndTheSendRateCheck) {
   m->GetAssetToPrefab()[guid] = PPtr<Korva::GameObject>(prefab);
   TransferRecorder recorder;
   m->Transfer(recorder);
-  EXPECT_EQ(recorder.lines,
-            (std::vector<std::string>{"m_DebugLevel int 0x0", "m_Sendrate float 0x0",
-                                      "m_AssetToPrefab map 0x0", "  Array Array 0x0 size 1",
-                                      "    data pair 0x0", "      first GUID 0x0",
-                                      "        data[0] UInt32 0x0", "        data[1] UInt32 0x0",
-                                      "        data[2] UInt32 0x0", "        data[3] UInt32 0x0",
-                                      "      second PPtr<GameObject> 0x0",
-                                      "        m_FileID SInt32 0x1", "        m_PathID SInt32 0x1"}));
+  EXPECT_EQ(
+      recorder.lines,
+      (std::vector<std::string>{
+          "m_DebugLevel int 0x0", "m_Sendrate float 0x0", "m_AssetToPrefab map 0x0",
+          "  Array Array 0x0 size 1", "    data pair 0x0", "      first GUID 0x0",
+          "        data[0] UInt32 0x0", "        data[1] UInt32 0x0", "        data[2] UInt32 0x0",
+          "        data[3] UInt32 0x0", "      second PPtr<GameObject> 0x0",
+          "        m_FileID SInt32 0x1", "        m_PathID SInt32 0x1"}));
   // The remap pass meets the prefab table's references and nothing else.
   EXPECT_EQ(recorder.references, (std::vector<SInt32>{prefab->GetInstanceID()}));
 
@@ -156,74 +156,182 @@ TEST(NetworkManagerPackets, TheTableOfIdsSendersAndStates) {
   const int kInt = kMessageIntParameter;
   const std::vector<Case> cases = {
       {"1 is ignored", {1}, kSomeone, false, 0, "", {}},
-      {"15", {15}, kSomeone, false, 0,
+      {"15",
+       {15},
+       kSomeone,
+       false,
+       0,
        "The connection request to " + someone +
            " failed. Are you sure the server can be connected to?",
        {{"OnFailedToConnect", kInt, 15}}},
-      {"16", {16}, kSomeone, false, 0,
+      {"16",
+       {16},
+       kSomeone,
+       false,
+       0,
        "Failed to connect to " + someone +
            " because this system is already connected. This can occur when the network "
            "connection is disconnected too quickly for the remote system to receive the "
            "disconnect notification, for example when using Network.Disconnect(0).",
        {{"OnFailedToConnect", kInt, 16}}},
-      {"18", {18}, kSomeone, false, 0,
+      {"18",
+       {18},
+       kSomeone,
+       false,
+       0,
        "The system we attempted to connect to is not accepting new connections.",
        {{"OnFailedToConnect", kInt, 18}}},
-      {"21", {21}, kSomeone, false, 0,
+      {"21",
+       {21},
+       kSomeone,
+       false,
+       0,
        "We preset an RSA public key which does not match what the system we connected to is "
        "using.",
        {{"OnFailedToConnect", kInt, 21}}},
-      {"22", {22}, kSomeone, false, 0, "We are banned from the system we attempted to connect to.",
+      {"22",
+       {22},
+       kSomeone,
+       false,
+       0,
+       "We are banned from the system we attempted to connect to.",
        {{"OnFailedToConnect", kInt, 22}}},
-      {"23 from a server", {23}, kSomeone, false, 0,
+      {"23 from a server",
+       {23},
+       kSomeone,
+       false,
+       0,
        "The remote system is using a password and has refused our connection because we did "
        "not set the correct password.",
        {{"OnFailedToConnect", kInt, 23}}},
-      {"23 from the proxy", {23}, kProxy, true, 0,
+      {"23 from the proxy",
+       {23},
+       kProxy,
+       true,
+       0,
        "The proxy server is using a password and has refused our connection because we did not "
        "set it correctly.",
        {{"OnFailedToConnect", kInt, 23}}},
-      {"23 silenced below level 0", {23}, kSomeone, false, -1, "",
+      {"23 silenced below level 0",
+       {23},
+       kSomeone,
+       false,
+       -1,
+       "",
        {{"OnFailedToConnect", kInt, 23}}},
       {"26", {26}, kSomeone, false, 0, "A packet has been tampered with in transit.", {}},
-      {"69", guidBody(69), kSomeone, false, 0,
+      {"69",
+       guidBody(69),
+       kSomeone,
+       false,
+       0,
        "NAT target 77 not connected to NAT facilitator " + someone + "\n",
        {{"OnFailedToConnect", kInt, 69}}},
-      {"71", guidBody(71), kSomeone, false, 0, "Connection to target 77 lost\n",
+      {"71",
+       guidBody(71),
+       kSomeone,
+       false,
+       0,
+       "Connection to target 77 lost\n",
        {{"OnFailedToConnect", kInt, 71}}},
-      {"71 truncated", {71, 0, 0}, kSomeone, false, 0, "Malformed NAT message 71 from " + someone,
+      {"71 truncated",
+       {71, 0, 0},
+       kSomeone,
+       false,
+       0,
+       "Malformed NAT message 71 from " + someone,
        {}},
-      {"73 set", {73, 0x80}, kSomeone, false, 0,
+      {"73 set",
+       {73, 0x80},
+       kSomeone,
+       false,
+       0,
        "Initiating NAT punchthrough attempt to target 1234 failed\n",
        {{"OnFailedToConnect", kInt, 73}}},
-      {"73 clear", {73, 0x00}, kSomeone, false, 0,
-       "Receiving NAT punchthrough attempt from target 1234 failed\n", {}},
-      {"74 without a punchthrough under way", {74, 1}, kSomeone, false, 0,
-       "NAT punchthrough notice from " + someone + " refused: no punchthrough is under way", {}},
-      {"a timestamped state, dropped at level 2", {27, 0, 0, 0, 0, 0, 0, 0, 1, 127}, kSomeone,
-       false, 2, "State update 127 from " + someone + " dropped: no network views", {}},
-      {"129 on a peer that connects nowhere", serverInit(), kSomeone, false, 0,
-       "Server init from " + someone + " refused: this peer is not connecting to it", {}},
-      {"131 on a peer that is not a server", {131, 0, 0, 0, 1}, kSomeone, false, 0,
-       "Client init from " + someone + " refused: this peer is not a server", {}},
-      {"135 from anyone but the proxy", relayed(131), kSomeone, true, 0,
-       "Relayed message from " + someone + ", which is not the proxy server, refused", {}},
-      {"135 without the proxy in use", relayed(131), kProxy, false, 0,
+      {"73 clear",
+       {73, 0x00},
+       kSomeone,
+       false,
+       0,
+       "Receiving NAT punchthrough attempt from target 1234 failed\n",
+       {}},
+      {"74 without a punchthrough under way",
+       {74, 1},
+       kSomeone,
+       false,
+       0,
+       "NAT punchthrough notice from " + someone + " refused: no punchthrough is under way",
+       {}},
+      {"a timestamped state, dropped at level 2",
+       {27, 0, 0, 0, 0, 0, 0, 0, 1, 127},
+       kSomeone,
+       false,
+       2,
+       "State update 127 from " + someone + " dropped: no network views",
+       {}},
+      {"129 on a peer that connects nowhere",
+       serverInit(),
+       kSomeone,
+       false,
+       0,
+       "Server init from " + someone + " refused: this peer is not connecting to it",
+       {}},
+      {"131 on a peer that is not a server",
+       {131, 0, 0, 0, 1},
+       kSomeone,
+       false,
+       0,
+       "Client init from " + someone + " refused: this peer is not a server",
+       {}},
+      {"135 from anyone but the proxy",
+       relayed(131),
+       kSomeone,
+       true,
+       0,
+       "Relayed message from " + someone + ", which is not the proxy server, refused",
+       {}},
+      {"135 without the proxy in use",
+       relayed(131),
+       kProxy,
+       false,
+       0,
        "Relayed message from " + kProxy.ToString() + ", which is not the proxy server, refused",
        {}},
-      {"135 with an unknown inner id", relayed(200), kProxy, true, 0,
-       "Unhandled relayed message 200 from " + kProxy.ToString(), {}},
-      {"136 from anyone but the proxy", proxyAnswer(7000), kSomeone, true, 0,
-       "Proxy init answer from " + someone + ", which is not the proxy server, refused", {}},
-      {"136 with a relay port", proxyAnswer(7000), kProxy, true, 2,
+      {"135 with an unknown inner id",
+       relayed(200),
+       kProxy,
+       true,
+       0,
+       "Unhandled relayed message 200 from " + kProxy.ToString(),
+       {}},
+      {"136 from anyone but the proxy",
+       proxyAnswer(7000),
+       kSomeone,
+       true,
+       0,
+       "Proxy init answer from " + someone + ", which is not the proxy server, refused",
+       {}},
+      {"136 with a relay port",
+       proxyAnswer(7000),
+       kProxy,
+       true,
+       2,
        "Successfully initialized relay service from proxy server. Using port 7000.",
        {{"OnServerInitialized", kInt, -2}}},
-      {"136 without a port", proxyAnswer(0), kProxy, true, 2,
+      {"136 without a port",
+       proxyAnswer(0),
+       kProxy,
+       true,
+       2,
        "Failed to initialize relay service from proxy server. No available ports reported.",
        {{"OnServerInitialized", kInt, -1}}},
-      {"17 on a client", {17}, kSomeone, false, 0, "New incoming connection but not a server.",
-       {}},
-      {"an unknown id", {200, 1, 2}, kSomeone, false, 0, "Unhandled message 200 from " + someone,
+      {"17 on a client", {17}, kSomeone, false, 0, "New incoming connection but not a server.", {}},
+      {"an unknown id",
+       {200, 1, 2},
+       kSomeone,
+       false,
+       0,
+       "Unhandled message 200 from " + someone,
        {}},
   };
   for (const Case& c : cases) {
@@ -257,7 +365,8 @@ TEST(NetworkManagerPackets, AServerAcceptsEachPlayerOnceAndRefusesAServerInit) {
   ASSERT_EQ(server->GetConnectionCount(), 1);
   EXPECT_EQ(server->GetPlayers()[0].playerID, 1);
   EXPECT_EQ(server->GetPlayers()[0].guid, "1234");
-  EXPECT_EQ(server.messages, (std::vector<SentMessage>{{"OnPlayerConnected", kMessageIntParameter, 1}}));
+  EXPECT_EQ(server.messages,
+            (std::vector<SentMessage>{{"OnPlayerConnected", kMessageIntParameter, 1}}));
   // The send went nowhere: the sender is no connection of this peer.
   EXPECT_TRUE(log.Contains("Failed to send initialization message to new client"));
   EXPECT_EQ(server->GetViewIDAllocator().GetOwners(), (std::vector<int32_t>{1, 1}));
@@ -265,8 +374,8 @@ TEST(NetworkManagerPackets, AServerAcceptsEachPlayerOnceAndRefusesAServerInit) {
   // Again from the same address: no second player, no batches.
   server->DispatchPacket(init);
   EXPECT_EQ(server->GetConnectionCount(), 1);
-  EXPECT_TRUE(log.Contains("Client init from " + kSomeone.ToString() +
-                           " ignored: it is already a player"));
+  EXPECT_TRUE(
+      log.Contains("Client init from " + kSomeone.ToString() + " ignored: it is already a player"));
   EXPECT_EQ(server->GetViewIDAllocator().GetOwners().size(), 2u);
 
   // A server init sent to a server would turn it into a client.
@@ -346,7 +455,8 @@ TEST_F(NetworkManagerFrames, AConnectByPingWithoutPongGivesUpAfterFiveSeconds) {
   platform.AdvanceTime(0.2);
   m->NetworkUpdate();
   EXPECT_TRUE(log.Contains("Unable to connect internally to NAT target(s), no response."));
-  EXPECT_EQ(m.messages, (std::vector<SentMessage>{{"OnFailedToConnect", kMessageIntParameter, -5}}));
+  EXPECT_EQ(m.messages,
+            (std::vector<SentMessage>{{"OnFailedToConnect", kMessageIntParameter, -5}}));
   m->NetworkUpdate();
   EXPECT_EQ(m.messages.size(), 1u);
 }

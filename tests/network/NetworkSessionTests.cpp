@@ -46,11 +46,12 @@ TEST(NetworkSession, PlayersJoinAndLeaveWithTheirIdsScopeIndicesAndBatches) {
     client->manager->SetDebugLevel(1);
     LogCapture log;
     ASSERT_EQ(client->manager->Connect("127.0.0.1", port, ""), 0);
-    ASSERT_TRUE(RunManagersUntil({&server, &one, &two},
-                               [&] { return client->manager->IsClient(); }));
+    ASSERT_TRUE(
+        RunManagersUntil({&server, &one, &two}, [&] { return client->manager->IsClient(); }));
     EXPECT_EQ(log.Count("Connected to 127.0.0.1:" + std::to_string(port) + "\n"), 1);
   }
-  ASSERT_TRUE(RunManagersUntil({&server, &one, &two}, [&] { return server->GetConnectionCount() == 2; }));
+  ASSERT_TRUE(
+      RunManagersUntil({&server, &one, &two}, [&] { return server->GetConnectionCount() == 2; }));
   EXPECT_EQ(server->GetPlayers()[0].playerID, 1);
   EXPECT_EQ(server->GetPlayers()[0].scopeIndex, 0);
   EXPECT_EQ(server->GetPlayers()[1].playerID, 2);
@@ -90,7 +91,8 @@ TEST(NetworkSession, PlayersJoinAndLeaveWithTheirIdsScopeIndicesAndBatches) {
 
   // A client whose link dies without a goodbye is lost (20) for the server.
   three->GetPeer().CloseConnection(three->GetServerAddress(), false);
-  ASSERT_TRUE(RunManagersUntil({&server, &two}, [&] { return Received(server, "OnPlayerDisconnected", 3); }));
+  ASSERT_TRUE(RunManagersUntil({&server, &two},
+                               [&] { return Received(server, "OnPlayerDisconnected", 3); }));
   EXPECT_EQ(server->GetConnectionCount(), 1);
 }
 
@@ -138,7 +140,7 @@ TEST(NetworkSession, AWrongPasswordFailsTheConnectionWithoutAPlayer) {
   LogCapture log;
   ASSERT_EQ(client->Connect("127.0.0.1", server->GetPort(), "wrong"), 0);
   ASSERT_TRUE(RunManagersUntil({&server, &client},
-                             [&] { return Received(client, "OnFailedToConnect", 23); }));
+                               [&] { return Received(client, "OnFailedToConnect", 23); }));
   EXPECT_EQ(server->GetConnectionCount(), 0);
   EXPECT_FALSE(client->IsClient());
   EXPECT_FALSE(log.Contains("sesame", true));

@@ -1,7 +1,6 @@
 // The ICMP echo answered by the kernel on 127.0.0.1, the echo request's bytes, and the address
 // utilities checked against the system's own tools.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>

@@ -99,10 +99,12 @@ TEST(ProxyFlow, AServerRegistersWithTheProxyAndServesAProxiedClient) {
   // A relayed goodbye removes the proxied player.
   proxy.Send(Relayed([](NetKit::BitStream& s) { s.Write(uint8_t(19)); }));
   ASSERT_TRUE(RunProxyUntil(server, proxy, [&] { return server->GetConnectionCount() == 0; }));
-  EXPECT_TRUE(log.Contains("Error receiving proxy RPC: Unknown remote procedure 'NoSuchProcedure' "
-                           "called by " + kProxiedClient.ToString()));
-  EXPECT_TRUE(log.Contains("State update from client " + kProxiedClient.ToString() +
-                           ", through proxy"));
+  EXPECT_TRUE(
+      log.Contains("Error receiving proxy RPC: Unknown remote procedure 'NoSuchProcedure' "
+                   "called by " +
+                   kProxiedClient.ToString()));
+  EXPECT_TRUE(
+      log.Contains("State update from client " + kProxiedClient.ToString() + ", through proxy"));
   EXPECT_EQ(server.messages.back().name, "OnPlayerDisconnected");
   EXPECT_EQ(server.messages.back().argument, 1);
 }
@@ -186,7 +188,8 @@ TEST(NatFlow, APunchthroughNoticeCountsOnlyWhileOneIsUnderWay) {
                            target.ToString() + "\n"));
   NetKit::Packet initiated = MakePacket({74, 1}, target);
   m->DispatchPacket(initiated);
-  EXPECT_TRUE(log.Contains("Successfully performed NAT punchthrough to " + target.ToString() + "\n"));
+  EXPECT_TRUE(
+      log.Contains("Successfully performed NAT punchthrough to " + target.ToString() + "\n"));
   EXPECT_EQ(m->GetServerAddress(), target);
   EXPECT_EQ(m->GetPeer().GetConnectionState(target), NetKit::kIsConnecting);
 }

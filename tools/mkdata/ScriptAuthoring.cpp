@@ -420,7 +420,8 @@ bool SetFieldOf(MonoObject* instance, const ScriptClassPlan& plan, const std::st
       if (nestedPlan.constructor != nullptr) {
         MonoObject* thrown = nullptr;
         mono_runtime_invoke(nestedPlan.constructor, nested, nullptr, &thrown);
-        if (thrown != nullptr) return Fail(error, name + ": the nested object's constructor raised");
+        if (thrown != nullptr)
+          return Fail(error, name + ": the nested object's constructor raised");
       }
       mono_field_set_value(instance, field->field, nested);
     }
@@ -444,6 +445,6 @@ bool SetScriptField(MonoBehaviour& behaviour, const std::string& assignment,
   MonoObject* instance = behaviour.GetInstance();
   if (instance == nullptr || behaviour.GetClass() == nullptr)
     return Fail(error, "the behaviour has no script instance");
-  return SetFieldOf(instance, GetScriptClassPlan(behaviour.GetClass()), assignment.substr(0, equals),
-                    assignment.substr(equals + 1), resolve, error);
+  return SetFieldOf(instance, GetScriptClassPlan(behaviour.GetClass()),
+                    assignment.substr(0, equals), assignment.substr(equals + 1), resolve, error);
 }

@@ -8,8 +8,8 @@
 //   {"$archiver":"KorvaKeyedArchive","$version":1,"root":<value>}
 #pragma once
 
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -312,10 +312,10 @@ void PublishScreenState() {
   manager.SetScreenOrientation(screen.currentOrientation);
   manager.SetWidthHeight(screen.width, screen.height);
   // Cameras report the new pixel size to scripts at once, not from the next render on.
-  if (RenderManager* render = GetRenderManagerPtr(); render != nullptr && screen.width > 0 &&
-                                                     screen.height > 0)
-    render->SetWindowRectangles(Rectf(0, 0, static_cast<float>(screen.width),
-                                      static_cast<float>(screen.height)));
+  if (RenderManager* render = GetRenderManagerPtr();
+      render != nullptr && screen.width > 0 && screen.height > 0)
+    render->SetWindowRectangles(
+        Rectf(0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)));
   PublishKeyboardScreenInfo(manager);
 }
 

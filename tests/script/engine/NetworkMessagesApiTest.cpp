@@ -21,9 +21,8 @@ TEST_F(NetworkMessagesApiTest, TheMessagesArriveWithTheirManagedTypes) {
     int argument;
   };
   const Sent sent[] = {
-      {&kOnServerInitialized, -2},      {&kOnPlayerConnected, 3},
-      {&kOnPlayerDisconnected, 1},      {&kOnDisconnectedFromServer, 20},
-      {&kOnFailedToConnect, 23},        {&kOnFailedToConnect, -5},
+      {&kOnServerInitialized, -2},      {&kOnPlayerConnected, 3},   {&kOnPlayerDisconnected, 1},
+      {&kOnDisconnectedFromServer, 20}, {&kOnFailedToConnect, 23},  {&kOnFailedToConnect, -5},
       {&kOnFailedToConnect, 71},        {&kOnMasterServerEvent, 4},
   };
   for (const Sent& s : sent) {

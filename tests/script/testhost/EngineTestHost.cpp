@@ -25,11 +25,11 @@
 #include "input/TimeManager.h"
 #include "input/TouchTracker.h"
 #include "math/ColorRGBA.h"
-#include "mesh/Mesh.h"
 #include "math/Rand.h"
+#include "mesh/Mesh.h"
+#include "platform/DeviceInfo.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/linux/AppHost.h"
-#include "platform/DeviceInfo.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
 #include "player/FrameHooks.h"
@@ -299,12 +299,14 @@ MonoArray* Host_MeshWrites(MonoObject* meshObject) {
   Mesh* mesh = ScriptingObjectToNative<Mesh>(meshObject);
   if (mesh == nullptr) return nullptr;
   const Mesh::ScriptWrites& w = mesh->GetScriptWrites();
-  const UInt32 counts[] = {w.vertices,    w.normals,   w.uv,     w.uv2,
-                           w.colors,      w.triangles, w.boneWeights, w.bindposes,
-                           w.clears,      w.recalculatedBounds, w.recalculatedNormals};
+  const UInt32 counts[] = {
+      w.vertices,           w.normals,     w.uv,        w.uv2,    w.colors,
+      w.triangles,          w.boneWeights, w.bindposes, w.clears, w.recalculatedBounds,
+      w.recalculatedNormals};
   const int length = static_cast<int>(sizeof counts / sizeof counts[0]);
   MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), length);
-  for (int i = 0; i < length; ++i) mono_array_set(array, int32_t, i, static_cast<int32_t>(counts[i]));
+  for (int i = 0; i < length; ++i)
+    mono_array_set(array, int32_t, i, static_cast<int32_t>(counts[i]));
   return array;
 }
 

@@ -52,11 +52,10 @@ std::string Number(const char* format, ...) {
   return buffer;
 }
 
+// One journal entry, copied: the control calls read one field of it at a time.
 const PluginCall* JournalEntry(int index) {
-  static thread_local std::vector<PluginCall> snapshot;
-  snapshot = GetPluginJournal();
-  if (index < 0 || index >= static_cast<int>(snapshot.size())) return nullptr;
-  return &snapshot[index];
+  static thread_local PluginCall entry;
+  return GetPluginJournalEntry(index, &entry) ? &entry : nullptr;
 }
 
 }  // namespace

@@ -264,6 +264,20 @@ std::vector<PluginCall> GetPluginJournal() {
   return state.journal;
 }
 
+int GetPluginJournalCount() {
+  StandIn& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return static_cast<int>(state.journal.size());
+}
+
+bool GetPluginJournalEntry(int index, PluginCall* call) {
+  StandIn& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (index < 0 || index >= static_cast<int>(state.journal.size())) return false;
+  *call = state.journal[static_cast<size_t>(index)];
+  return true;
+}
+
 int GetPendingPluginAnswerCount() {
   StandIn& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);

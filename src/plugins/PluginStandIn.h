@@ -46,6 +46,9 @@ int LoadPluginResponderScript(const std::string& text, std::string* error);
 void ResetPluginStandIn();
 
 std::vector<PluginCall> GetPluginJournal();
+int GetPluginJournalCount();
+// One call of the journal; false past the end.
+bool GetPluginJournalEntry(int index, PluginCall* call);
 int GetPendingPluginAnswerCount();  // scheduled on the worker, not yet sent
 
 // Native results handed to the script runtime, which releases them with free(): a process that

@@ -87,20 +87,12 @@ namespace Pathfinding
             text.Append(GameLiterals.PathExpandedLabel).Append(expandedCount);
             if (!failed)
             {
-                text.Append(GameLiterals.PathLengthLabel);
+                text.Append(LengthLabel);
                 text.Append(nodes == null ? GameLiterals.PathNullWord : nodes.Length.ToString(CultureInfo.InvariantCulture));
                 if (detailed)
                 {
                     text.Append(GameLiterals.PathStepsLabel).Append(stepCount);
-                    text.Append(GameLiterals.PathEndNodeHeading);
-                    if (endNode != null)
-                    {
-                        text.Append(GameLiterals.PathGLabel).Append(endNode.g);
-                        text.Append(GameLiterals.PathHLabel).Append(endNode.h);
-                        text.Append(GameLiterals.PathFLabel).Append(unchecked(endNode.g + endNode.h));
-                        text.Append(GameLiterals.PathPointLabel).Append(snappedEnd.ToString());
-                        text.Append(GameLiterals.PathGraphLabel).Append(endNode.graphIndex);
-                    }
+                    AppendEndDetails(text);
                     text.Append(GameLiterals.PathStartNodeHeading);
                     text.Append(GameLiterals.PathPointLabel).Append(snappedStart.ToString());
                     if (startNode != null)
@@ -115,6 +107,30 @@ namespace Pathfinding
             }
             text.Append(GameLiterals.PathSearchNumberLabel).Append(searchId);
             return text.ToString();
+        }
+
+        protected virtual string LengthLabel
+        {
+            get { return GameLiterals.PathLengthLabel; }
+        }
+
+        // The detailed result's section on where the path ends.
+        protected virtual void AppendEndDetails(StringBuilder text)
+        {
+            text.Append(GameLiterals.PathEndNodeHeading);
+            AppendEndNode(text, endNode);
+        }
+
+        // A node's G, H and F, the snapped end point and the node's graph.
+        protected void AppendEndNode(StringBuilder text, PathNode node)
+        {
+            if (node == null)
+                return;
+            text.Append(GameLiterals.PathGLabel).Append(node.g);
+            text.Append(GameLiterals.PathHLabel).Append(node.h);
+            text.Append(GameLiterals.PathFLabel).Append(unchecked(node.g + node.h));
+            text.Append(GameLiterals.PathPointLabel).Append(snappedEnd.ToString());
+            text.Append(GameLiterals.PathGraphLabel).Append(node.graphIndex);
         }
 
         // The node chain ending at the last node, start first. A chain longer than all graphs'
@@ -172,11 +188,14 @@ namespace Pathfinding
             while (!reachedEnd && !failed)
             {
                 expandedCount++;
-                if (TakesEnd(currentNode))
+                NodeTest test = TestTaken(currentNode);
+                if (test == NodeTest.End)
                 {
                     reachedEnd = true;
                     break;
                 }
+                if (test == NodeTest.Pause)
+                    return AddTime(start);
                 currentNode.ExpandNeighbours(openList, targetInt, this);
                 if (openList.count <= 1)
                 {
@@ -193,9 +212,24 @@ namespace Pathfinding
                 }
                 counter++;
             }
-            if (reachedEnd && !failed)
-                BuildResult(ResultNode);
+            PathNode last = ResultNode;
+            if (reachedEnd && !failed && last != null)
+                BuildResult(last);
             return AddTime(start);
+        }
+
+        // What the node just taken from the open list means: expand it, end the search there,
+        // or end this step and take it up again with the next.
+        protected enum NodeTest
+        {
+            Expand,
+            End,
+            Pause,
+        }
+
+        protected virtual NodeTest TestTaken(PathNode node)
+        {
+            return TakesEnd(node) ? NodeTest.End : NodeTest.Expand;
         }
 
         // Whether the node just taken from the open list ends the search.
@@ -212,6 +246,7 @@ namespace Pathfinding
             return false;
         }
 
+        // The node the result is traced from once the search ends; null: nothing to trace.
         protected virtual PathNode ResultNode
         {
             get { return endNode; }
@@ -372,6 +407,26 @@ namespace Pathfinding
             if (ReferenceEquals(finder, null) ||
                 (finder.logDetail != PathLogDetail.Silent && finder.logDetail != PathLogDetail.OnScreen))
                 Debug.LogWarning(message);
+        }
+
+        // From the point to the end of the path's segment nearest to it (the first on ties);
+        // zero for a path of fewer than two points.
+        public Vector3 VectorToNextPoint(Vector3 point)
+        {
+            if (points == null || points.Length < 2)
+                return Vector3.zero;
+            int best = 0;
+            float bestDistance = float.PositiveInfinity;
+            for (int i = 0; i + 1 < points.Length; i++)
+            {
+                float d = PathGeometry.SegmentDistanceSqr(points[i], points[i + 1], point);
+                if (d < bestDistance)
+                {
+                    bestDistance = d;
+                    best = i;
+                }
+            }
+            return points[best + 1] - point;
         }
 
         // Gives the end node its own link costs back, in both directions.

@@ -196,8 +196,20 @@ public static partial class GameLiterals
     public const string PathErrorLabel = "\nError: ";
     public const string PathSearchNumberLabel = "\nSearch id ";
 
+    // The multi-goal path's own messages and result labels.
+    public const string MultiPathNoTargets = "A multi-goal path was requested without targets. ";
+    public const string MultiPathNoWalkableTarget = "No target of the multi-goal path is on a walkable node";
+    public const string MultiPathNoReachableTarget = "No target of the multi-goal path can be reached from the start";
+    public const string MultiPathWrongPath = "A multi-goal path's target marks were to be cleared after the search of another path";
+    public const string MultiPathLengthLabel = ", last path's length ";
+    public const string MultiPathPathsLabel = "\nPaths (";
+    public const string MultiPathPathsEnd = ")";
+    public const string MultiPathHeading = "\nPath ";
+    public const string MultiPathFoundLabel = " found ";
+
     // The path requester and the modifier chain.
     public const string RequestCancelled = "Cancelled by a newer path request of ";
+    public const string MultiRequestCancelled = "Cancelled by a newer multi-goal path request";
     public const string ModifierChainStart = "The path modifier chain stops: what ";
     public const string ModifierChainNoPrevious = "the search";
     public const string ModifierChainMiddle = " leaves cannot feed ";

@@ -47,14 +47,59 @@ public class PathRequester : MonoBehaviour
         return StartPathRequest(path, callback, graphMask);
     }
 
-    // Multi-goal paths are not built yet; every path is started as a single one.
-    public Path StartPathRequest(Path path, PathCallback callback, int graphMask)
+    // Paths from the start to each of the ends, in one search; searchAll false stops at the
+    // cheapest one.
+    public Path RequestMultiGoalPath(Vector3 start, Vector3[] ends, bool searchAll, PathCallback callback, int graphMask)
+    {
+        MultiGoalPath path = new MultiGoalPath(start, ends, null, null);
+        path.searchAll = searchAll;
+        return StartMultiGoalRequest(path, callback, graphMask);
+    }
+
+    // Paths from each of the starts to the end, searched from the end.
+    public Path RequestMultiStartPath(Vector3[] starts, Vector3 end, bool searchAll, PathCallback callback, int graphMask)
+    {
+        MultiGoalPath path = new MultiGoalPath(starts, end, null, null);
+        path.searchAll = searchAll;
+        return StartMultiGoalRequest(path, callback, graphMask);
+    }
+
+    // Each target's result runs the modifiers without the unit's callback; the unit is called
+    // once, with the whole path, without running them again.
+    public Path StartMultiGoalRequest(MultiGoalPath path, PathCallback callback, int graphMask)
+    {
+        CancelUnanswered(true);
+        int targets = path.targetPoints == null ? 0 : path.targetPoints.Length;
+        path.targetCallbacks = new PathCallback[targets];
+        for (int i = 0; i < targets; i++)
+            path.targetCallbacks[i] = HandlePartialCompletion;
+        path.completionCallback += HandleMultiCompletion;
+        path.nodeConstraint.graphBits = graphMask;
+        currentPath = path;
+        requestCallback = callback;
+        latestRequestId = path.searchId;
+        ApplyModifiers(kBeforeSearch, path);
+        PathFinder.QueuePath(path);
+        return path;
+    }
+
+    // Fails the latest request when it has not been answered yet.
+    void CancelUnanswered(bool multiGoal)
     {
         if (currentPath != null && !currentPath.delivered && latestRequestId == currentPath.searchId)
         {
-            currentPath.errorText += GameLiterals.RequestCancelled + gameObject.name;
+            currentPath.errorText += multiGoal ? GameLiterals.MultiRequestCancelled
+                                               : GameLiterals.RequestCancelled + gameObject.name;
             currentPath.failed = true;
         }
+    }
+
+    public Path StartPathRequest(Path path, PathCallback callback, int graphMask)
+    {
+        // The caller's graph mask holds for a multi-goal path too.
+        if (path.GetType() == typeof(MultiGoalPath))
+            return StartMultiGoalRequest((MultiGoalPath)path, callback, graphMask);
+        CancelUnanswered(false);
         currentPath = path;
         path.completionCallback += HandleCompletion;
         path.nodeConstraint.graphBits = graphMask;

@@ -93,5 +93,36 @@ namespace PathGraphTests
             graph.nodeArray = nodes;
             return graph;
         }
+
+        // A w by h grid of test nodes one unit apart (node x + w z at (x, 0, z)), walkable but
+        // where blocked says, linked both ways to its four neighbours at cost 100 and, when eight
+        // is set, to its diagonal ones at 141.
+        public static TestGraph GridGraph(int w, int h, bool eight, System.Func<int, int, bool> blocked)
+        {
+            TestGraph graph = new TestGraph();
+            graph.pathFinder = PathFinder.current;
+            PathNode[] nodes = graph.AllocateNodes(w * h);
+            for (int z = 0; z < h; z++)
+                for (int x = 0; x < w; x++)
+                {
+                    PathNode node = nodes[x + w * z];
+                    node.position = new Int3(x * 100, 0, z * 100);
+                    node.walkable = blocked == null || !blocked(x, z);
+                }
+            for (int z = 0; z < h; z++)
+                for (int x = 0; x < w; x++)
+                    for (int dz = -1; dz <= 1; dz++)
+                        for (int dx = -1; dx <= 1; dx++)
+                        {
+                            int nx = x + dx, nz = z + dz;
+                            if ((dx == 0 && dz == 0) || nx < 0 || nz < 0 || nx >= w || nz >= h)
+                                continue;
+                            if (dx != 0 && dz != 0 && !eight)
+                                continue;
+                            nodes[x + w * z].AddLink(nodes[nx + w * nz], dx != 0 && dz != 0 ? 141 : 100);
+                        }
+            graph.nodeArray = nodes;
+            return graph;
+        }
     }
 }

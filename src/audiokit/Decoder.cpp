@@ -14,6 +14,8 @@ std::unique_ptr<Decoder> OpenAiffDecoder(std::unique_ptr<ByteSource>& source, FM
 std::unique_ptr<Decoder> OpenVorbisDecoder(std::unique_ptr<ByteSource>& source,
                                            FMOD_RESULT* result);
 std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<ByteSource>& source, FMOD_RESULT* result);
+std::unique_ptr<Decoder> OpenTrackerDecoder(std::unique_ptr<ByteSource>& source,
+                                            FMOD_SOUND_TYPE type, FMOD_RESULT* result);
 
 // ---- byte sources ----
 
@@ -99,9 +101,13 @@ FMOD_SOUND_TYPE DetectSoundType(ByteSource& source) {
   if (at(0, "Extended Module:")) return FMOD_SOUND_TYPE_XM;
   if (at(0, "IMPM")) return FMOD_SOUND_TYPE_IT;
   if (at(44, "SCRM")) return FMOD_SOUND_TYPE_S3M;
-  uint8_t mod[4];
-  if (source.Read(1080, mod, 4) == 4 && std::memcmp(mod, "M.K.", 4) == 0)
-    return FMOD_SOUND_TYPE_MOD;
+  // A 31-sample module names its channel layout after the sample headers and the order table.
+  static const char* const kModTags[] = {"M.K.", "M!K!", "FLT4", "FLT8", "4CHN", "6CHN", "8CHN"};
+  char mod[4];
+  if (source.Read(1080, mod, 4) == 4) {
+    for (const char* tag : kModTags)
+      if (std::memcmp(mod, tag, 4) == 0) return FMOD_SOUND_TYPE_MOD;
+  }
   if (at(0, "ID3")) return FMOD_SOUND_TYPE_MPEG;
   // An MPEG audio frame sync with a valid layer and bitrate.
   if (got >= 4 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0 &&
@@ -123,6 +129,11 @@ std::unique_ptr<Decoder> OpenByType(FMOD_SOUND_TYPE type, std::unique_ptr<ByteSo
       return OpenVorbisDecoder(source, result);
     case FMOD_SOUND_TYPE_MPEG:
       return OpenMpegDecoder(source, result);
+    case FMOD_SOUND_TYPE_MOD:
+    case FMOD_SOUND_TYPE_S3M:
+    case FMOD_SOUND_TYPE_XM:
+    case FMOD_SOUND_TYPE_IT:
+      return OpenTrackerDecoder(source, type, result);
     default:
       *result = FMOD_ERR_FORMAT;
       return nullptr;

@@ -129,6 +129,61 @@ TEST_F(SoundTest, PcmFilesDecodeBitExactAgainstSox) {
   }
 }
 
+TEST_F(SoundTest, TrackerModulesRenderAsOpenmpt123RendersThem) {
+  Run("/usr/bin/python3 " + std::string(KORVA_SOURCE_DIR) +
+      "/tests/audiokit/make_tracker_modules.py " + dir);
+  const struct {
+    const char* file;
+    FMOD_SOUND_TYPE type;
+  } cases[] = {{"song.mod", FMOD_SOUND_TYPE_MOD},
+               {"song.s3m", FMOD_SOUND_TYPE_S3M},
+               {"song.xm", FMOD_SOUND_TYPE_XM},
+               {"song.it", FMOD_SOUND_TYPE_IT}};
+  for (const auto& c : cases) {
+    const std::string file = Path(c.file), raw = Path(std::string(c.file) + ".raw");
+    Run("(openmpt123 --quiet --batch --stdout --samplerate 44100 --channels 2 --float " + file +
+        " > " + raw + ")");
+    std::vector<uint8_t> data = Bytes(file);
+    for (FMOD_MODE mode : {FMOD_MODE(0), FMOD_MODE(FMOD_CREATESTREAM)}) {
+      FMOD_RESULT result;
+      FMOD::Sound* sound = FromMemory(data, mode, FMOD_SOUND_TYPE_UNKNOWN, &result);
+      ASSERT_EQ(result, FMOD_OK) << c.file;
+      FMOD_SOUND_TYPE type;
+      FMOD_SOUND_FORMAT format;
+      int channels = 0;
+      sound->getFormat(&type, &format, &channels, nullptr);
+      EXPECT_EQ(type, c.type) << c.file;
+      EXPECT_EQ(format, FMOD_SOUND_FORMAT_PCMFLOAT) << c.file;
+      EXPECT_EQ(channels, 2) << c.file;
+      unsigned frames = 0;
+      sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
+      // 16 rows at speed 6, tempo 125.
+      EXPECT_EQ(frames, 84672u) << c.file;
+      if (mode == 0) {
+        std::vector<uint8_t> bytes = Locked(sound), reference = Bytes(raw);
+        std::vector<float> ours(bytes.size() / 4), theirs(reference.size() / 4);
+        std::memcpy(ours.data(), bytes.data(), ours.size() * 4);
+        std::memcpy(theirs.data(), reference.data(), theirs.size() * 4);
+        ASSERT_GE(theirs.size(), ours.size()) << c.file;
+        float peak = 0, loudest = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+          peak = std::max(peak, std::fabs(ours[i] - theirs[i]));
+          loudest = std::max(loudest, std::fabs(ours[i]));
+        }
+        EXPECT_LE(peak, 1e-6f) << c.file;
+        EXPECT_GT(loudest, 0.05f) << c.file;  // the song is not silence
+      }
+      sound->release();
+    }
+  }
+  // A module cut short inside its header is refused like any malformed sound.
+  std::vector<uint8_t> xm = Bytes(Path("song.xm"));
+  std::vector<uint8_t> cut(xm.begin(), xm.begin() + 40);
+  FMOD_RESULT result;
+  EXPECT_EQ(FromMemory(cut, 0, FMOD_SOUND_TYPE_XM, &result), nullptr);
+  EXPECT_EQ(result, FMOD_ERR_FORMAT);
+}
+
 TEST_F(SoundTest, PcmFilesDecodeIntoTheAskedFormat) {
   Run("sox -n -r 22050 -c 1 -b 16 " + Path("a.wav") + " synth 0.1 sine 440");
   std::vector<uint8_t> data = Bytes(Path("a.wav"));

@@ -30,10 +30,9 @@ class TrackerDecoder : public Decoder {
     if (source.Read(0, bytes.data(), bytes.size()) != bytes.size()) return false;
     int error = 0;
     // The library's own messages would go to stderr: refusals are the kit's result codes.
-    m_Module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(),
-                                                  openmpt_log_func_silent, nullptr,
-                                                  openmpt_error_func_ignore, nullptr, &error,
-                                                  nullptr, nullptr);
+    m_Module = openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+        nullptr, &error, nullptr, nullptr);
     if (!m_Module) return false;
     // The library reads many more formats than the four the kit names: a file must be what its
     // type says.
@@ -60,8 +59,8 @@ class TrackerDecoder : public Decoder {
     uint64_t done = 0;
     while (done < count) {
       const size_t piece = size_t(std::min<uint64_t>(count - done, 4096));
-      const size_t got =
-          openmpt_module_read_interleaved_float_stereo(m_Module, kTrackerRate, piece, out + 2 * done);
+      const size_t got = openmpt_module_read_interleaved_float_stereo(m_Module, kTrackerRate, piece,
+                                                                      out + 2 * done);
       if (got == 0) break;
       done += got;
     }

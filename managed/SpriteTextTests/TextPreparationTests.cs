@@ -1,0 +1,258 @@
+// From the given text to the displayed one, on a real SpriteText: tabs, decimal and hexadecimal
+// colour tags (in the invariant culture whatever the current one), word wrapping with its
+// records of added breaks, the single-line cut with the ellipsis, and the password mask.
+using System.Globalization;
+using System.Threading;
+using KorvaEngine;
+using NUnit.Framework;
+
+namespace SpriteTextTests
+{
+    [TestFixture]
+    public class TextPreparationTests
+    {
+        SpriteText text;
+
+        [TestFixtureSetUp]
+        public void Open()
+        {
+            text = TextScene.Text("prepared", "");
+        }
+
+        [TestFixtureTearDown]
+        public void Close()
+        {
+            TextScene.Destroy(text);
+        }
+
+        [SetUp]
+        public void Reset()
+        {
+            text.maxWidth = 0;
+            text.multiline = true;
+            text.password = false;
+            text.dropMissingGlyphs = false;
+            text.colorTagsEnabled = true;
+            text.color = Color.white;
+            text.ResetLineBreakCount();
+        }
+
+        // Mesh colours are stored in 8 bits a channel.
+        static void AreNear(Color want, Color got, string what)
+        {
+            Assert.AreEqual(want.r, got.r, 1f / 255, what + " r");
+            Assert.AreEqual(want.g, got.g, 1f / 255, what + " g");
+            Assert.AreEqual(want.b, got.b, 1f / 255, what + " b");
+            Assert.AreEqual(want.a, got.a, 1f / 255, what + " a");
+        }
+
+        Color SlotColor(int k)
+        {
+            return TextScene.MeshOf(text).colors[4 * k];
+        }
+
+        // text, base colour, shown text, the first shown character's colour
+        static readonly object[][] kColourTags = {
+            new object[] { "#rgb(1,0,0,1)AB", new Color(1, 1, 1, 0.5f), "AB", new Color(1, 0, 0, 0.5f) },
+            new object[] { "#rgb(0.5,0.25,1,1)A", new Color(0.5f, 1, 1, 1), "A", new Color(0.25f, 0.25f, 1, 1) },
+            new object[] { "#rgb( 1.5e-1 , 0, +1, 1)A", Color.white, "A", new Color(0.15f, 0, 1, 1) },
+            new object[] { "#rgb(1,0,0)AB", new Color(0, 1, 0, 1), "AB", new Color(0, 1, 0, 1) },        // 3 parts
+            new object[] { "#rgb(1,0,0,1,1)A", new Color(0, 1, 0, 1), "A", new Color(0, 1, 0, 1) },      // 5 parts
+            new object[] { "#rgb(x,0,0,1)AB", new Color(0, 0, 1, 1), "AB", new Color(0, 0, 1, 1) },      // not a number
+            new object[] { "[#FF0000]A", Color.white, "A", new Color(1, 0, 0, 1) },
+            new object[] { "[#00FF001]A", Color.white, "A", new Color(0, 1, 0, 1) },                     // 7th ignored
+            new object[] { "[#0000FF80]A", Color.white, "A", new Color(0, 0, 1, 128 / 255f) },
+            new object[] { "[#0000FF80]A", new Color(1, 1, 0.5f, 0.5f), "A", new Color(0, 0, 0.5f, 64 / 255f) },
+            new object[] { "[#FF00]A", new Color(0, 1, 0, 1), "A", new Color(0, 1, 0, 1) },              // too short
+            new object[] { "[#GG0000]A", new Color(0, 1, 0, 1), "A", new Color(0, 1, 0, 1) },            // not hex
+            new object[] { "[#FF0000A", Color.white, "", new Color(0, 0, 0, 0) },                         // no closer
+        };
+
+        [Test]
+        public void ColourTagsBecomeRunsOfColour()
+        {
+            foreach (object[] c in kColourTags)
+            {
+                string given = (string)c[0];
+                text.color = (Color)c[1];
+                text.SetText(given);
+                Assert.AreEqual((string)c[2], text.DisplayText, given);
+                Assert.AreEqual((string)c[2], text.PlainText, given);
+                if (text.DisplayText.Length > 0) AreNear((Color)c[3], SlotColor(0), given);
+            }
+            // a run lasts to the next tag; the tags take no slot
+            text.SetText("A[#FF0000]B#rgb(0,1,0,1)CA");
+            Assert.AreEqual("ABCA", text.DisplayText);
+            AreNear(Color.white, SlotColor(0), "before the first tag");
+            AreNear(new Color(1, 0, 0, 1), SlotColor(1), "the hexadecimal run");
+            AreNear(new Color(0, 1, 0, 1), SlotColor(2), "the decimal run");
+            AreNear(new Color(0, 1, 0, 1), SlotColor(3), "to the end");
+            TextScene.AreNear(new Vector3(7 + 6 - 1 + 0, -2, 0), TextScene.Quad(text, 2)[0], "C after A and B");
+            // tags off: the markup is text
+            text.colorTagsEnabled = false;
+            text.SetText("[#FF0000]A");
+            Assert.AreEqual("[#FF0000]A", text.DisplayText);
+        }
+
+        [Test]
+        public void DecimalTagsReadTheSameUnderACommaCulture()
+        {
+            CultureInfo was = Thread.CurrentThread.CurrentCulture;
+            Thread.CurrentThread.CurrentCulture = new CultureInfo("de-DE");
+            try
+            {
+                Assert.AreEqual(5f, float.Parse("0.5"), "the runtime's own reading under de-DE");
+                text.SetText("#rgb(0.5,1,1,1)A");
+                AreNear(new Color(0.5f, 1, 1, 1), SlotColor(0), "0.5 stays a half");
+                text.SetText("#rgb(1.000,1,1,1)A");
+                AreNear(Color.white, SlotColor(0), "a thousands separator is not read as one");
+            }
+            finally
+            {
+                Thread.CurrentThread.CurrentCulture = was;
+            }
+        }
+
+        [Test]
+        public void TabsExpandToTheTabSize()
+        {
+            text.SetText("A\tB");
+            Assert.AreEqual("A    B", text.DisplayText);
+            Assert.AreEqual("A\tB", text.Text, "the given text keeps its tab");
+            TextScene.AreNear(new Vector3(7 + 4 * 4 + 1, -2, 0), TextScene.Quad(text, 5)[0], "B after four spaces");
+        }
+
+        [Test]
+        public void WrappingTurnsTheLastSpaceIntoALineFeed()
+        {
+            text.maxWidth = 7.5f;  // just over A's advance
+            text.SetText("A B");
+            Assert.AreEqual("A\nB", text.DisplayText);
+            Assert.AreEqual("A B", text.PlainText);
+            Assert.AreEqual(1, text.NewlineInserts.Count);
+            Assert.AreEqual(1, text.NewlineInserts[0].index);
+            Assert.AreEqual(0, text.NewlineInserts[0].count);
+            for (int i = 0; i < 3; ++i)
+            {
+                Assert.AreEqual(i, text.PlainToShownIndex(i), "identity at " + i);
+                Assert.AreEqual(i, text.ShownToPlainIndex(i));
+            }
+            Assert.AreEqual(1, text.LineBreakCount);
+            TextScene.AreNear(new Vector3(1, -13.2f - 2, 0), TextScene.Quad(text, 2)[0], "B on the second line");
+        }
+
+        [Test]
+        public void AWordWiderThanALineGetsInsertedLineFeeds()
+        {
+            text.maxWidth = 15;  // one W (advance 11), not two
+            text.SetText("WWW");
+            Assert.AreEqual("W\nW\nW", text.DisplayText);
+            Assert.AreEqual(2, text.NewlineInserts.Count);
+            Assert.AreEqual(1, text.NewlineInserts[0].index);
+            Assert.AreEqual(1, text.NewlineInserts[0].count);
+            Assert.AreEqual(2, text.NewlineInserts[1].index);
+            Assert.AreEqual(0, text.PlainToShownIndex(0));
+            Assert.AreEqual(2, text.PlainToShownIndex(1), "one higher after the first break");
+            Assert.AreEqual(4, text.PlainToShownIndex(2));
+            Assert.AreEqual(2, text.ShownToPlainIndex(4));
+            // a tagged text records its forced breaks at plain positions
+            text.SetText("[#FF0000]WW");
+            Assert.AreEqual("W\nW", text.DisplayText);
+            Assert.AreEqual("WW", text.PlainText);
+            Assert.AreEqual(1, text.NewlineInserts[0].index);
+            Assert.AreEqual(1, text.NewlineInserts[0].count);
+            Color red = new Color(1, 0, 0, 1);
+            AreNear(red, SlotColor(0), "first W");
+            AreNear(red, SlotColor(2), "second W");
+        }
+
+        [Test]
+        public void LineFeedsCountAcrossLayoutsUntilReset()
+        {
+            text.maxWidth = 100;
+            text.SetText("\n\n");
+            Assert.AreEqual(2, text.LineBreakCount);
+            text.SetText("\n\n");
+            Assert.AreEqual(4, text.LineBreakCount);
+            text.ResetLineBreakCount();
+            Assert.AreEqual(0, text.LineBreakCount);
+            text.maxWidth = 0;
+            text.SetText("\n\n");
+            Assert.AreEqual(0, text.LineBreakCount, "only wrapping counts them");
+        }
+
+        [Test]
+        public void ASingleLineIsCutWithTheEllipsis()
+        {
+            text.multiline = false;
+            text.SetText("AB\nC");
+            Assert.AreEqual("AB...", text.DisplayText);
+            Assert.AreEqual(1, text.GetLineCount());
+            text.maxWidth = 15;  // AB... is 12 + 6; A... is 7 + 6
+            text.SetText("AB\nC");
+            Assert.AreEqual("A...", text.DisplayText);
+            text.SetText("ABCAB");
+            Assert.AreEqual("A...", text.DisplayText);
+            text.maxWidth = 30;
+            text.SetText("ABCAB");  // 31 wide: ABC (19) and the ellipsis fit
+            Assert.AreEqual("ABC...", text.DisplayText);
+            text.maxWidth = 3;  // nothing fits beside the ellipsis: every character goes
+            text.SetText("ABC");
+            Assert.AreEqual("...", text.DisplayText);
+            text.SetText("#rgb(1,0,0,1)AB\nC");
+            Assert.AreEqual("...", text.DisplayText);
+            text.maxWidth = 0;
+            text.SetText("#rgb(1,0,0,1)AB\nC");
+            Assert.AreEqual("AB...", text.DisplayText);
+            AreNear(new Color(1, 0, 0, 1), SlotColor(3), "the ellipsis takes the run's colour");
+        }
+
+        [Test]
+        public void PasswordsShowTheMask()
+        {
+            text.password = true;
+            text.SetText("A\nB");
+            Assert.AreEqual("***", text.DisplayText, "without wrapping line feeds are masked too");
+            Assert.AreEqual("A\nB", text.PlainText);
+            text.maxWidth = 7.5f;
+            text.SetText("A B");
+            Assert.AreEqual("*\n*", text.DisplayText, "wrapping keeps its line feeds");
+            text.maxWidth = 0;
+            text.SetText("[#FF0000]A(B\nC");
+            Assert.AreEqual("***", text.DisplayText, "a tagged text masks only characters the font has");
+            text.multiline = false;
+            text.SetText("AB\nC");
+            Assert.AreEqual("*****", text.DisplayText, "the ellipsis is masked as well");
+            text.maskString = "";
+            text.multiline = true;
+            text.SetText("AB");
+            Assert.AreEqual("**", text.DisplayText, "an empty mask is the default again");
+            Assert.AreEqual(SpriteText.DefaultMask, text.maskString);
+        }
+
+        [Test]
+        public void TheGlyphFilterKeepsTagsTheFontCanShow()
+        {
+            text.dropMissingGlyphs = true;
+            text.SetText("AxB");
+            Assert.AreEqual("AB", text.DisplayText);
+            Assert.AreEqual("AB", text.Text, "the stored text is the filtered one");
+            // the fixture font has neither r, g nor b: the opener does not survive the filter
+            text.SetText("#rgb(1,0,0,1)A");
+            Assert.AreEqual("#(,,,)A", text.DisplayText);
+            text.SetText("[#]A");
+            Assert.AreEqual("A", text.DisplayText, "the hexadecimal opener survives; its short body is the base colour");
+        }
+
+        // A tag inside another tag's body is swallowed by it; the text after it is still shown.
+        [Test]
+        public void ATagInsideAnotherTagsBodyIsSwallowed()
+        {
+            text.SetText("#rgb(1,0,[#00FF00]0,1)AB");
+            Assert.AreEqual("AB", text.DisplayText);
+            text.maxWidth = 100;
+            text.SetText("[#FF0000#rgb(1,1,1,1)]AB");
+            Assert.AreEqual("AB", text.DisplayText);
+        }
+    }
+}

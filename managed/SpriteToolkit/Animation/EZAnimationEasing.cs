@@ -1,0 +1,474 @@
+// The 42 easing curves of the toolkit's animations, their selector and lookup, and the punch
+// curve. Each curve computes in double precision on its float inputs and answers a float; the
+// normalised time is rounded to float where it is kept in a variable, and every constant is the
+// float value of its decimal, so results are the same on every runtime.
+using System;
+
+public abstract partial class EZAnimation
+{
+    public enum EASING_KIND
+    {
+        Linear = 0,
+        BackIn = 1,
+        BackOut = 2,
+        BackInOut = 3,
+        BackOutIn = 4,
+        BounceIn = 5,
+        BounceOut = 6,
+        BounceInOut = 7,
+        BounceOutIn = 8,
+        CircIn = 9,
+        CircOut = 10,
+        CircInOut = 11,
+        CircOutIn = 12,
+        CubicIn = 13,
+        CubicOut = 14,
+        CubicInOut = 15,
+        CubicOutIn = 16,
+        ElasticIn = 17,
+        ElasticOut = 18,
+        ElasticInOut = 19,
+        ElasticOutIn = 20,
+        ExpoIn = 21,
+        ExpoOut = 22,
+        ExpoInOut = 23,
+        ExpoOutIn = 24,
+        QuadIn = 25,
+        QuadOut = 26,
+        QuadInOut = 27,
+        QuadOutIn = 28,
+        QuartIn = 29,
+        QuartOut = 30,
+        QuartInOut = 31,
+        QuartOutIn = 32,
+        QuintIn = 33,
+        QuintOut = 34,
+        QuintInOut = 35,
+        QuintOutIn = 36,
+        SineIn = 37,
+        SineOut = 38,
+        SineInOut = 39,
+        SineOutIn = 40,
+        Spring = 41
+    }
+
+    const float kOvershoot = 1.70158f;
+    const float kInOutOvershoot = 1.525f;
+    const float kBounce = 7.5625f;
+    const float kBounce1 = 0.36363637f;  // 1 / 2.75
+    const float kBounce2 = 0.72727275f;  // 2 / 2.75
+    const float kBounce3 = 0.90909094f;  // 2.5 / 2.75
+    const float kBounceOffset1 = 0.54545456f;  // 1.5 / 2.75
+    const float kBounceOffset2 = 0.8181818f;  // 2.25 / 2.75
+    const float kBounceOffset3 = 0.95454544f;  // 2.625 / 2.75
+    const float kPeriod = 0.3f;
+    const float kInOutPeriod = 1.5f;
+    const float kHalfPi = 1.5707964f;
+    const float kPi = 3.1415927f;
+    const float kTwoPi = 6.2831855f;
+
+    // A new function for the selector; anything outside the table eases linearly.
+    public static EasingFunction GetInterpolator(EASING_KIND kind)
+    {
+        switch (kind)
+        {
+            case EASING_KIND.BackIn: return new EasingFunction(BackIn);
+            case EASING_KIND.BackOut: return new EasingFunction(BackOut);
+            case EASING_KIND.BackInOut: return new EasingFunction(BackInOut);
+            case EASING_KIND.BackOutIn: return new EasingFunction(BackOutIn);
+            case EASING_KIND.BounceIn: return new EasingFunction(BounceIn);
+            case EASING_KIND.BounceOut: return new EasingFunction(BounceOut);
+            case EASING_KIND.BounceInOut: return new EasingFunction(BounceInOut);
+            case EASING_KIND.BounceOutIn: return new EasingFunction(BounceOutIn);
+            case EASING_KIND.CircIn: return new EasingFunction(CircIn);
+            case EASING_KIND.CircOut: return new EasingFunction(CircOut);
+            case EASING_KIND.CircInOut: return new EasingFunction(CircInOut);
+            case EASING_KIND.CircOutIn: return new EasingFunction(CircOutIn);
+            case EASING_KIND.CubicIn: return new EasingFunction(CubicIn);
+            case EASING_KIND.CubicOut: return new EasingFunction(CubicOut);
+            case EASING_KIND.CubicInOut: return new EasingFunction(CubicInOut);
+            case EASING_KIND.CubicOutIn: return new EasingFunction(CubicOutIn);
+            case EASING_KIND.ElasticIn: return new EasingFunction(ElasticIn);
+            case EASING_KIND.ElasticOut: return new EasingFunction(ElasticOut);
+            case EASING_KIND.ElasticInOut: return new EasingFunction(ElasticInOut);
+            case EASING_KIND.ElasticOutIn: return new EasingFunction(ElasticOutIn);
+            case EASING_KIND.ExpoIn: return new EasingFunction(ExpoIn);
+            case EASING_KIND.ExpoOut: return new EasingFunction(ExpoOut);
+            case EASING_KIND.ExpoInOut: return new EasingFunction(ExpoInOut);
+            case EASING_KIND.ExpoOutIn: return new EasingFunction(ExpoOutIn);
+            case EASING_KIND.QuadIn: return new EasingFunction(QuadIn);
+            case EASING_KIND.QuadOut: return new EasingFunction(QuadOut);
+            case EASING_KIND.QuadInOut: return new EasingFunction(QuadInOut);
+            case EASING_KIND.QuadOutIn: return new EasingFunction(QuadOutIn);
+            case EASING_KIND.QuartIn: return new EasingFunction(QuartIn);
+            case EASING_KIND.QuartOut: return new EasingFunction(QuartOut);
+            case EASING_KIND.QuartInOut: return new EasingFunction(QuartInOut);
+            case EASING_KIND.QuartOutIn: return new EasingFunction(QuartOutIn);
+            case EASING_KIND.QuintIn: return new EasingFunction(QuintIn);
+            case EASING_KIND.QuintOut: return new EasingFunction(QuintOut);
+            case EASING_KIND.QuintInOut: return new EasingFunction(QuintInOut);
+            case EASING_KIND.QuintOutIn: return new EasingFunction(QuintOutIn);
+            case EASING_KIND.SineIn: return new EasingFunction(SineIn);
+            case EASING_KIND.SineOut: return new EasingFunction(SineOut);
+            case EASING_KIND.SineInOut: return new EasingFunction(SineInOut);
+            case EASING_KIND.SineOutIn: return new EasingFunction(SineOutIn);
+            case EASING_KIND.Spring: return new EasingFunction(Spring);
+            default: return new EasingFunction(Linear);
+        }
+    }
+
+    // The out-in forms run the out curve over the first half of the change and the in curve over
+    // the rest.
+    public static float Linear(float t, float b, float c, float d)
+    {
+        return (float)((double)c * t / d + b);
+    }
+
+    public static float BackIn(float t, float b, float c, float d)
+    {
+        return BackIn(t, b, c, d, kOvershoot);
+    }
+
+    public static float BackIn(float t, float b, float c, float d, float s)
+    {
+        float u = (float)((double)t / d);
+        return (float)((double)c * u * u * (((double)s + 1) * u - s) + b);
+    }
+
+    public static float BackOut(float t, float b, float c, float d)
+    {
+        return BackOut(t, b, c, d, kOvershoot);
+    }
+
+    public static float BackOut(float t, float b, float c, float d, float s)
+    {
+        float u = (float)((double)t / d - 1);
+        return (float)((double)c * ((double)u * u * (((double)s + 1) * u + s) + 1) + b);
+    }
+
+    public static float BackInOut(float t, float b, float c, float d)
+    {
+        return BackInOut(t, b, c, d, kOvershoot);
+    }
+
+    public static float BackInOut(float t, float b, float c, float d, float s)
+    {
+        double k = (double)s * kInOutOvershoot;
+        float u = (float)((double)t / ((double)d / 2));
+        if (u < 1) return (float)((double)c / 2 * ((double)u * u * ((k + 1) * u - k)) + b);
+        u = (float)((double)u - 2);
+        return (float)((double)c / 2 * ((double)u * u * ((k + 1) * u + k) + 2) + b);
+    }
+
+    public static float BackOutIn(float t, float b, float c, float d)
+    {
+        return BackOutIn(t, b, c, d, kOvershoot);
+    }
+
+    public static float BackOutIn(float t, float b, float c, float d, float s)
+    {
+        if (t < d / 2) return BackOut(t * 2, b, c / 2, d, s);
+        return BackIn(t * 2 - d, b + c / 2, c / 2, d, s);
+    }
+
+    public static float BounceIn(float t, float b, float c, float d)
+    {
+        return (float)((double)c - BounceOut(d - t, 0, c, d) + b);
+    }
+
+    public static float BounceOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d);
+        if (u < kBounce1) return (float)((double)c * (kBounce * (double)u * u) + b);
+        if (u < kBounce2)
+        {
+            u = (float)((double)u - kBounceOffset1);
+            return (float)((double)c * (kBounce * (double)u * u + 0.75) + b);
+        }
+        if (u < kBounce3)
+        {
+            u = (float)((double)u - kBounceOffset2);
+            return (float)((double)c * (kBounce * (double)u * u + 0.9375) + b);
+        }
+        u = (float)((double)u - kBounceOffset3);
+        return (float)((double)c * (kBounce * (double)u * u + 0.984375) + b);
+    }
+
+    public static float BounceInOut(float t, float b, float c, float d)
+    {
+        if (t < d / 2) return (float)(BounceIn(t * 2, 0, c, d) * 0.5 + b);
+        return (float)(BounceOut(t * 2 - d, 0, c, d) * 0.5 + (double)c * 0.5 + b);
+    }
+
+    public static float BounceOutIn(float t, float b, float c, float d)
+    {
+        if (t < d / 2) return BounceOut(t * 2, b, c / 2, d);
+        return BounceIn(t * 2 - d, b + c / 2, c / 2, d);
+    }
+
+    public static float CircIn(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d);
+        return (float)(-(double)c * (Math.Sqrt(1 - (double)u * u) - 1) + b);
+    }
+
+    public static float CircOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d - 1);
+        return (float)((double)c * Math.Sqrt(1 - (double)u * u) + b);
+    }
+
+    public static float CircInOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / ((double)d / 2));
+        if (u < 1) return (float)(-(double)c / 2 * (Math.Sqrt(1 - (double)u * u) - 1) + b);
+        u = (float)((double)u - 2);
+        return (float)((double)c / 2 * (Math.Sqrt(1 - (double)u * u) + 1) + b);
+    }
+
+    public static float CircOutIn(float t, float b, float c, float d)
+    {
+        if (t < d / 2) return CircOut(t * 2, b, c / 2, d);
+        return CircIn(t * 2 - d, b + c / 2, c / 2, d);
+    }
+
+    public static float CubicIn(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d);
+        return (float)((double)c * u * u * u + b);
+    }
+
+    public static float CubicOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d - 1);
+        return (float)((double)c * ((double)u * u * u + 1) + b);
+    }
+
+    public static float CubicInOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / ((double)d / 2));
+        if (u < 1) return (float)((double)c / 2 * u * u * u + b);
+        u = (float)((double)u - 2);
+        return (float)((double)c / 2 * ((double)u * u * u + 2) + b);
+    }
+
+    public static float CubicOutIn(float t, float b, float c, float d)
+    {
+        if (t < d / 2) return CubicOut(t * 2, b, c / 2, d);
+        return CubicIn(t * 2 - d, b + c / 2, c / 2, d);
+    }
+
+    public static float ElasticIn(float t, float b, float c, float d)
+    {
+        return ElasticIn(t, b, c, d, 0, d * kPeriod);
+    }
+
+    // The amplitude a (below |c|: c itself) and the period p in seconds.
+    public static float ElasticIn(float t, float b, float c, float d, float a, float p)
+    {
+        if (t == 0 || c == 0) return b;
+        float u = (float)((double)t / d);
+        if (u == 1) return b + c;
+        double amplitude, s;
+        ElasticShape(c, a, p, out amplitude, out s);
+        double w = (double)u - 1;
+        return (float)(-(amplitude * Math.Pow(2, 10 * w) * Math.Sin((w * d - s) * kTwoPi / p)) + b);
+    }
+
+    public static float ElasticOut(float t, float b, float c, float d)
+    {
+        return ElasticOut(t, b, c, d, 0, d * kPeriod);
+    }
+
+    public static float ElasticOut(float t, float b, float c, float d, float a, float p)
+    {
+        if (t == 0 || c == 0) return b;
+        float u = (float)((double)t / d);
+        if (u == 1) return b + c;
+        double amplitude, s;
+        ElasticShape(c, a, p, out amplitude, out s);
+        return (float)(amplitude * Math.Pow(2, -10 * (double)u) * Math.Sin(((double)u * d - s) * kTwoPi / p) + c + b);
+    }
+
+    public static float ElasticInOut(float t, float b, float c, float d)
+    {
+        return ElasticInOut(t, b, c, d, 0, d * (kPeriod * kInOutPeriod));
+    }
+
+    public static float ElasticInOut(float t, float b, float c, float d, float a, float p)
+    {
+        if (t == 0 || c == 0) return b;
+        float u = (float)((double)t / ((double)d / 2));
+        if (u == 2) return b + c;
+        double amplitude, s;
+        ElasticShape(c, a, p, out amplitude, out s);
+        double w = (double)u - 1;
+        double wave = Math.Sin((w * d - s) * kTwoPi / p);
+        if (u < 1) return (float)(-0.5 * (amplitude * Math.Pow(2, 10 * w) * wave) + b);
+        return (float)(amplitude * Math.Pow(2, -10 * w) * wave * 0.5 + c + b);
+    }
+
+    public static float ElasticOutIn(float t, float b, float c, float d)
+    {
+        return ElasticOutIn(t, b, c, d, 0, d * kPeriod);
+    }
+
+    public static float ElasticOutIn(float t, float b, float c, float d, float a, float p)
+    {
+        if (t < d / 2) return ElasticOut(t * 2, b, c / 2, d, a, p);
+        return ElasticIn(t * 2 - d, b + c / 2, c / 2, d, a, p);
+    }
+
+    // An amplitude below the change is raised to it, with the quarter-period phase.
+    static void ElasticShape(float c, float a, float p, out double amplitude, out double s)
+    {
+        if (a < Math.Abs(c))
+        {
+            amplitude = c;
+            s = (double)p / 4;
+        }
+        else
+        {
+            amplitude = a;
+            s = (double)p / kTwoPi * Math.Asin((double)c / a);
+        }
+    }
+
+    public static float ExpoIn(float t, float b, float c, float d)
+    {
+        return (float)((double)c * Math.Pow(2, 10 * ((double)t / d - 1)) + b);
+    }
+
+    public static float ExpoOut(float t, float b, float c, float d)
+    {
+        return (float)((double)c * (1 - Math.Pow(2, -10 * (double)t / d)) + b);
+    }
+
+    public static float ExpoInOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / ((double)d / 2));
+        if (u < 1) return (float)((double)c / 2 * Math.Pow(2, 10 * ((double)u - 1)) + b);
+        u = (float)((double)u - 1);
+        return (float)((double)c / 2 * (2 - Math.Pow(2, -10 * (double)u)) + b);
+    }
+
+    public static float ExpoOutIn(float t, float b, float c, float d)
+    {
+        if (t < d / 2) return ExpoOut(t * 2, b, c / 2, d);
+        return ExpoIn(t * 2 - d, b + c / 2, c / 2, d);
+    }
+
+    public static float QuadIn(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d);
+        return (float)((double)c * u * u + b);
+    }
+
+    public static float QuadOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d);
+        return (float)(-(double)c * u * ((double)u - 2) + b);
+    }
+
+    public static float QuadInOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / ((double)d / 2));
+        if (u < 1) return (float)((double)c / 2 * u * u + b);
+        u = (float)((double)u - 1);
+        return (float)(-(double)c / 2 * ((double)u * ((double)u - 2) - 1) + b);
+    }
+
+    public static float QuadOutIn(float t, float b, float c, float d)
+    {
+        if (t < d / 2) return QuadOut(t * 2, b, c / 2, d);
+        return QuadIn(t * 2 - d, b + c / 2, c / 2, d);
+    }
+
+    public static float QuartIn(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d);
+        return (float)((double)c * u * u * u * u + b);
+    }
+
+    public static float QuartOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d - 1);
+        return (float)(-(double)c * ((double)u * u * u * u - 1) + b);
+    }
+
+    public static float QuartInOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / ((double)d / 2));
+        if (u < 1) return (float)((double)c / 2 * u * u * u * u + b);
+        u = (float)((double)u - 2);
+        return (float)(-(double)c / 2 * ((double)u * u * u * u - 2) + b);
+    }
+
+    public static float QuartOutIn(float t, float b, float c, float d)
+    {
+        if (t < d / 2) return QuartOut(t * 2, b, c / 2, d);
+        return QuartIn(t * 2 - d, b + c / 2, c / 2, d);
+    }
+
+    public static float QuintIn(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d);
+        return (float)((double)c * u * u * u * u * u + b);
+    }
+
+    public static float QuintOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / d - 1);
+        return (float)((double)c * ((double)u * u * u * u * u + 1) + b);
+    }
+
+    public static float QuintInOut(float t, float b, float c, float d)
+    {
+        float u = (float)((double)t / ((double)d / 2));
+        if (u < 1) return (float)((double)c / 2 * u * u * u * u * u + b);
+        u = (float)((double)u - 2);
+        return (float)((double)c / 2 * ((double)u * u * u * u * u + 2) + b);
+    }
+
+    public static float QuintOutIn(float t, float b, float c, float d)
+    {
+        if (t < d / 2) return QuintOut(t * 2, b, c / 2, d);
+        return QuintIn(t * 2 - d, b + c / 2, c / 2, d);
+    }
+
+    public static float SineIn(float t, float b, float c, float d)
+    {
+        return (float)(-(double)c * Math.Cos((double)t / d * kHalfPi) + c + b);
+    }
+
+    public static float SineOut(float t, float b, float c, float d)
+    {
+        return (float)((double)c * Math.Sin((double)t / d * kHalfPi) + b);
+    }
+
+    public static float SineInOut(float t, float b, float c, float d)
+    {
+        return (float)(-(double)c / 2 * (Math.Cos(kPi * (double)t / d) - 1) + b);
+    }
+
+    public static float SineOutIn(float t, float b, float c, float d)
+    {
+        if (t < d / 2) return SineOut(t * 2, b, c / 2, d);
+        return SineIn(t * 2 - d, b + c / 2, c / 2, d);
+    }
+
+    public static float Spring(float t, float b, float c, float d)
+    {
+        double n = (double)t / d;
+        float u = (float)(n < 0 ? 0 : (n > 1 ? 1 : n));
+        u = (float)((Math.Sin(u * (double)kPi * (0.2f + 2.5f * (double)u * u * u)) * Math.Pow(1 - (double)u, 2.2f) + u) *
+                    (1 + 1.2f * (1 - (double)u)));
+        return (float)(b + (double)c * u);
+    }
+
+    // The punch kinds' decaying swing: 0 at 0 and at 1.
+    public static float Punch(float amplitude, float value)
+    {
+        return Tween.PunchCurve(amplitude, value);
+    }
+}

@@ -132,6 +132,12 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_SetReportedPlatform(int platform);
 
+        // The device's interruption through the player's pause path: the application resigns
+        // being active (scripts hear OnApplicationPause(true)), the clock moves on by the seconds
+        // without a frame, and it becomes active again (OnApplicationPause(false)).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Interrupt(float seconds);
+
         // The view's multi-touch input (on by default). Off, Input.multiTouchEnabled is false and
         // scripts read the mouse emulated from the first finger.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -285,6 +285,14 @@ void Host_SetReportedPlatform(int platform) {
 
 int Host_GetPlayerPause() { return GetPlayerPause(); }
 
+// The device's interruption: the application resigns being active (the player pauses), the clock
+// moves on by the seconds without a frame, and it becomes active again.
+void Host_Interrupt(float seconds) {
+  g_Host.controller->WillResignActive();
+  TimeSource::Advance(static_cast<uint64_t>(static_cast<double>(seconds) * 1e9));
+  g_Host.controller->DidBecomeActive();
+}
+
 // The GL view's multi-touch switch: off, scripts see the mouse emulated from the first finger.
 void Host_SetMultiTouch(MonoBoolean enabled) {
   g_Host.controller->GetGLView().multipleTouchEnabled = enabled != 0;
@@ -339,6 +347,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("SetDeviceMachine", Host_SetDeviceMachine),
       KORVA_HOST_CALL("Internal_SetReportedPlatform", Host_SetReportedPlatform),
       KORVA_HOST_CALL("get_playerPause", Host_GetPlayerPause),
+      KORVA_HOST_CALL("Interrupt", Host_Interrupt),
       KORVA_HOST_CALL("SetMultiTouch", Host_SetMultiTouch),
       KORVA_HOST_CALL("Internal_SetDeviceOrientation", Host_SetDeviceOrientation),
       KORVA_HOST_CALL("SetSystemLanguage", Host_SetSystemLanguage),

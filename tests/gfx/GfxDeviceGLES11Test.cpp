@@ -80,7 +80,8 @@ TEST_F(GLES11Device, CapsOnMesa) {
     EXPECT_TRUE(c.supportedTextureFormats[34]);
     EXPECT_TRUE(c.supportedTextureFormats[37]);  // EXT_texture_format_BGRA8888
     EXPECT_EQ(c.npotLevel, 2);
-    EXPECT_TRUE(c.gles11.hasVertexArrayObject);
+    // Listed for ES 1.1 contexts, but its entry points fail there: not taken.
+    EXPECT_FALSE(c.gles11.hasVertexArrayObject);
     EXPECT_TRUE(c.gles11.hasDepth24);
     EXPECT_TRUE(c.supportedRenderTextureFormats[4]);
     EXPECT_TRUE(c.supportedRenderTextureFormats[5]);

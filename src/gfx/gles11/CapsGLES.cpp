@@ -8,6 +8,21 @@
 
 namespace {
 
+// Some drivers list GL_OES_vertex_array_object for ES 1.1 contexts without dispatching its entry
+// points there (Mesa answers every call with GL_INVALID_OPERATION): the extension counts only
+// when making a vertex array object works.
+bool VertexArrayObjectsWork() {
+  if (!QueryGLExtension("GL_OES_vertex_array_object") || gGL.GenVertexArraysOES == nullptr)
+    return false;
+  for (int i = 0; i < 16 && gGL.GetError() != GL_NO_ERROR; ++i) {
+  }
+  GLuint vao = 0;
+  gGL.GenVertexArraysOES(1, &vao);
+  const bool works = gGL.GetError() == GL_NO_ERROR && vao != 0;
+  if (vao != 0) gGL.DeleteVertexArraysOES(1, &vao);
+  return works;
+}
+
 bool ProbeRenderTextureFormatOES(GLenum format, GLenum type) {
   GLint oldFramebuffer = 0, oldRenderbuffer = 0;
   gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &oldFramebuffer);
@@ -102,7 +117,7 @@ void InitCapsGLES(DeviceCaps& caps) {
       ProbeRenderTextureFormatOES(GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
   caps.supportedRenderTextureFormats[6] =
       ProbeRenderTextureFormatOES(GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1);
-  caps.gles11.hasVertexArrayObject = QueryGLExtension("GL_OES_vertex_array_object");
+  caps.gles11.hasVertexArrayObject = VertexArrayObjectsWork();
   caps.gles11.hasDepth24 = QueryGLExtension("GL_OES_depth24");
   caps.gles11.isPowerVR = caps.rendererString.find("PowerVR") != std::string::npos;
   caps.useVertexLMRGBM = false;

@@ -492,6 +492,14 @@ int RunEngineTestHost(int argc, char** argv) {
   ShellOptions shell;
   shell.bundlePath = bundle;
   shell.displayLinkAvailable = false;  // the tests step the frames
+  // KORVA_FORCE_API=1 (or 2) runs the tests on that OpenGL ES device only, as korva-player --api.
+  if (const char* api = std::getenv("KORVA_FORCE_API")) {
+    if (std::strcmp(api, "1") != 0 && std::strcmp(api, "2") != 0) {
+      std::fprintf(stderr, "korva-testhost: KORVA_FORCE_API: %s is not 1 or 2\n", api);
+      return 2;
+    }
+    shell.forceAPI = api[0] - '0';
+  }
   AppHost host;
   AppController controller(host, shell);
   g_Host.controller = &controller;

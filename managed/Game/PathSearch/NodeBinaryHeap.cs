@@ -1,6 +1,9 @@
-// The search's open list: a binary min-heap of nodes keyed by F = g + h, read from the node on
-// every comparison. Stored 1-based (root at 1, children of i at 2i and 2i + 1). It never grows:
-// when full, a new node overwrites the last slot. A node may be held more than once.
+// The search's open list: a binary min-heap of nodes keyed by F = g + h as it was when the entry
+// was added. Stored 1-based (root at 1, children of i at 2i and 2i + 1). It never grows: when
+// full, a new node overwrites the last slot. A node may be held more than once: a node whose g
+// improves is added again, and its older entry keeps its older, larger key. Were keys read from
+// the nodes instead, that older entry would sit below entries it is now smaller than, later
+// sifts would stop at it, and the search could take its end before a cheaper way to it.
 using System.Globalization;
 using System.Text;
 using KorvaEngine;
@@ -9,12 +12,14 @@ public class NodeBinaryHeap
 {
     public PathNode[] items;
     public int count; // the next free slot: the heap holds count - 1 entries, 1 means empty
+    int[] keys;       // each entry's key, parallel to items
 
     // A heap of capacity c holds c - 1 entries; a capacity below 2 is raised to 2, since a heap
     // without a single usable slot would overwrite index 0 and never finish its sift.
     public NodeBinaryHeap(int capacity)
     {
         items = new PathNode[capacity < 2 ? 2 : capacity];
+        keys = new int[items.Length];
         count = 2;
     }
 
@@ -34,18 +39,21 @@ public class NodeBinaryHeap
         }
         // Among equal keys the newest entry rises to the top.
         PathNode[] heap = items;
+        int[] key = keys;
         int f = node.F;
         int i = count;
         while (i != 1)
         {
             int p = i / 2;
-            PathNode above = heap[p];
-            if (f > above.F)
+            int above = key[p];
+            if (f > above)
                 break;
-            heap[i] = above;
+            heap[i] = heap[p];
+            key[i] = above;
             i = p;
         }
         heap[i] = node;
+        key[i] = f;
         count++;
     }
 
@@ -59,9 +67,10 @@ public class NodeBinaryHeap
         count--;
         int n = count;
         PathNode[] heap = items;
+        int[] key = keys;
         PathNode result = heap[1];
         PathNode moving = heap[n];
-        int f = moving.F;
+        int f = key[n];
         int i = 1;
         while (true)
         {
@@ -69,8 +78,8 @@ public class NodeBinaryHeap
             int s;
             if (c + 1 <= n)
             {
-                int fc = heap[c].F;
-                int fr = heap[c + 1].F;
+                int fc = key[c];
+                int fr = key[c + 1];
                 if (f >= fc)
                     s = fc >= fr ? c + 1 : c;
                 else if (f >= fr)
@@ -78,7 +87,7 @@ public class NodeBinaryHeap
                 else
                     break;
             }
-            else if (c <= n && f >= heap[c].F)
+            else if (c <= n && f >= key[c])
             {
                 s = c;
             }
@@ -87,27 +96,33 @@ public class NodeBinaryHeap
                 break;
             }
             heap[i] = heap[s];
+            key[i] = key[s];
             i = s;
         }
         heap[i] = moving;
+        key[i] = f;
         return result;
     }
 
-    // Restores the order after the keys of the held nodes changed; here equal keys stop.
+    // Takes every entry's key from its node again and restores the order; here equal keys stop.
     public void Rebuild()
     {
+        for (int i = 1; i < count; i++)
+            keys[i] = items[i].F;
         for (int start = 2; start < count; start++)
         {
             int i = start;
             PathNode node = items[i];
-            int f = node.F;
+            int f = keys[i];
             while (i != 1)
             {
                 int p = i / 2;
-                if (f >= items[p].F)
+                if (f >= keys[p])
                     break;
                 items[i] = items[p];
+                keys[i] = keys[p];
                 items[p] = node;
+                keys[p] = f;
                 i = p;
             }
         }

@@ -58,51 +58,142 @@ while at < len(lines) and lines[at]:
     for _ in range(q):
         s, t, p = map(int, lines[at].split()); at += 1
         # A path whose two ends meet at one node costs 0, its penalty not counted.
-        if s == t: print(0); continue
-        try: print(nx.dijkstra_path_length(g, s, t) + p)
-        except nx.NetworkXNoPath: print(-1)
+        if s == t: print(0, 0); continue
+        try:
+            path = nx.dijkstra_path(g, s, t)
+            print(nx.path_weight(g, path, 'weight') + p, len(path) - 1)
+        except nx.NetworkXNoPath: print(-1, 0)
 ";
 
-        // Exactly with no heuristic; with the Euclidean and the diagonal estimate within one unit
-        // (100 integer units) per step, since rounded link lengths can make an estimate exceed
-        // the remaining cost.
-        [TestCase(HeuristicKind.None, 0)]
-        [TestCase(HeuristicKind.Euclidean, 100)]
-        [TestCase(HeuristicKind.Diagonal, 100)]
-        public void CostsOfQueuedPathsEqualNetworkxOnRandomGraphs(HeuristicKind heuristic, int slackPerStep)
+        // Test graphs of one shape, each with the node pairs to ask for (round r's pairs are
+        // asked on graph r alone).
+        static List<TestGraph> BuildShape(string shape, System.Random random)
+        {
+            List<TestGraph> graphs = new List<TestGraph>();
+            if (shape == "jittered")
+            {
+                // Nodes on a jittered grid, linked to near neighbours both ways by their rounded
+                // distance, with penalties and a few unwalkable nodes, in one or more regions.
+                for (int round = 0; round < 20; round++)
+                {
+                    int n = random.Next(8, 40);
+                    TestGraph graph = new TestGraph();
+                    PathNode[] nodes = graph.AllocateNodes(n);
+                    for (int i = 0; i < n; i++)
+                    {
+                        nodes[i].position = new Int3((i % 6) * 1000 + random.Next(-300, 300), random.Next(0, 200),
+                                                     (i / 6) * 1000 + random.Next(-300, 300));
+                        nodes[i].walkable = random.Next(10) != 0;
+                        nodes[i].penalty = random.Next(3) == 0 ? random.Next(0, 2000) : 0;
+                    }
+                    for (int i = 0; i < n; i++)
+                        for (int j = i + 1; j < n; j++)
+                        {
+                            Int3 d = nodes[i].position - nodes[j].position;
+                            if (d.CostLength > 1500 || random.Next(4) == 0)
+                                continue;
+                            nodes[i].AddLink(nodes[j], d.CostLength);
+                            nodes[j].AddLink(nodes[i], d.CostLength);
+                        }
+                    graph.nodeArray = nodes;
+                    graphs.Add(graph);
+                }
+            }
+            else if (shape == "handbuilt")
+            {
+                // 5 by 5 plain nodes, a few diagonal shortcuts and a one-way long link, and one
+                // island node in its own area.
+                TestGraph graph = PathGraphScene.GridGraph(5, 5, false, null);
+                PathNode[] grid = graph.nodeArray;
+                PathNode[] nodes = graph.AllocateNodes(26);
+                System.Array.Copy(grid, nodes, 25);
+                nodes[25].position = new Int3(1000, 0, 1000);
+                nodes[25].walkable = true;
+                grid[0].AddLink(grid[6], 141);
+                grid[6].AddLink(grid[0], 141);
+                grid[12].AddLink(grid[18], 141);
+                grid[18].AddLink(grid[12], 141);
+                grid[4].AddLink(grid[20], 566); // one way, from one corner to the far side
+                grid[7].walkable = false;
+                graph.nodeArray = nodes;
+                graphs.Add(graph);
+            }
+            else if (shape == "grid4" || shape == "grid8")
+            {
+                graphs.Add(PathGraphScene.GridGraph(64, 64, shape == "grid8", (x, z) => random.Next(5) == 0));
+            }
+            else if (shape == "planar")
+            {
+                // Jittered points on a 16 by 16 lattice, each cell split by one of its diagonals:
+                // no two links cross. Penalties and unwalkable points here and there.
+                const int side = 16;
+                TestGraph graph = new TestGraph();
+                PathNode[] nodes = graph.AllocateNodes(side * side);
+                for (int i = 0; i < nodes.Length; i++)
+                {
+                    nodes[i].position = new Int3((i % side) * 1000 + random.Next(-350, 350), random.Next(0, 300),
+                                                 (i / side) * 1000 + random.Next(-350, 350));
+                    nodes[i].walkable = random.Next(12) != 0;
+                    nodes[i].penalty = random.Next(4) == 0 ? random.Next(0, 1500) : 0;
+                }
+                System.Action<int, int> link = (a, b) => {
+                    int cost = (nodes[a].position - nodes[b].position).CostLength;
+                    nodes[a].AddLink(nodes[b], cost);
+                    nodes[b].AddLink(nodes[a], cost);
+                };
+                for (int z = 0; z < side; z++)
+                    for (int x = 0; x < side; x++)
+                    {
+                        int i = x + side * z;
+                        if (x + 1 < side)
+                            link(i, i + 1);
+                        if (z + 1 < side)
+                            link(i, i + side);
+                        if (x + 1 < side && z + 1 < side)
+                        {
+                            if (random.Next(2) == 0)
+                                link(i, i + side + 1);
+                            else
+                                link(i + 1, i + side);
+                        }
+                    }
+                graph.nodeArray = nodes;
+                graphs.Add(graph);
+            }
+            return graphs;
+        }
+
+        // Every shape with no heuristic: exactly networkx's cost. Manhattan on the four-neighbour
+        // grid and the diagonal estimate on the eight-neighbour one, where they never exceed the
+        // remaining cost: exactly too. The Euclidean estimate: within half a unit per link, what
+        // rounding link lengths to integers can put it above the remaining cost (and half a unit
+        // for its own rounding). The diagonal estimate on jittered graphs, where it can exceed
+        // the remaining cost by more: within one unit per step.
+        [TestCase("jittered", HeuristicKind.None)]
+        [TestCase("jittered", HeuristicKind.Euclidean)]
+        [TestCase("jittered", HeuristicKind.Diagonal)]
+        [TestCase("handbuilt", HeuristicKind.None)]
+        [TestCase("handbuilt", HeuristicKind.Euclidean)]
+        [TestCase("grid4", HeuristicKind.None)]
+        [TestCase("grid4", HeuristicKind.Euclidean)]
+        [TestCase("grid4", HeuristicKind.Manhattan)]
+        [TestCase("grid8", HeuristicKind.Euclidean)]
+        [TestCase("grid8", HeuristicKind.Diagonal)]
+        [TestCase("planar", HeuristicKind.None)]
+        [TestCase("planar", HeuristicKind.Euclidean)]
+        public void CostsOfQueuedPathsEqualNetworkx(string shape, HeuristicKind heuristic)
         {
             finder.heuristicKind = (int)heuristic;
             finder.smallAreaLimit = 0;
             System.Random random = new System.Random(4242);
             StringBuilder input = new StringBuilder();
             List<Pair> paths = new List<Pair>();
-            List<TestGraph> graphs = new List<TestGraph>();
-            for (int round = 0; round < 20; round++)
+            List<TestGraph> graphs = BuildShape(shape, random);
+            for (int round = 0; round < graphs.Count; round++)
             {
-                // Nodes on a jittered grid, linked to near neighbours both ways by their rounded
-                // distance, with penalties and a few unwalkable nodes, in one or more regions.
-                int n = random.Next(8, 40);
-                TestGraph graph = new TestGraph();
-                PathNode[] nodes = graph.AllocateNodes(n);
-                for (int i = 0; i < n; i++)
-                {
-                    nodes[i].position = new Int3((i % 6) * 1000 + random.Next(-300, 300), random.Next(0, 200),
-                                                 (i / 6) * 1000 + random.Next(-300, 300));
-                    nodes[i].walkable = random.Next(10) != 0;
-                    nodes[i].penalty = random.Next(3) == 0 ? random.Next(0, 2000) : 0;
-                }
+                PathNode[] nodes = graphs[round].nodeArray;
+                int n = nodes.Length;
                 List<string> edges = new List<string>();
-                for (int i = 0; i < n; i++)
-                {
-                    for (int j = i + 1; j < n; j++)
-                    {
-                        Int3 d = nodes[i].position - nodes[j].position;
-                        if (d.CostLength > 1500 || random.Next(4) == 0)
-                            continue;
-                        nodes[i].AddLink(nodes[j], d.CostLength);
-                        nodes[j].AddLink(nodes[i], d.CostLength);
-                    }
-                }
                 for (int i = 0; i < n; i++)
                     if (nodes[i].links != null)
                         for (int l = 0; l < nodes[i].links.Length; l++)
@@ -111,17 +202,15 @@ while at < len(lines) and lines[at]:
                             if (nodes[i].walkable && to.walkable)
                                 edges.Add(i + " " + Array.IndexOf(nodes, to) + " " + (nodes[i].linkCosts[l] + to.penalty));
                         }
-                graph.nodeArray = nodes;
-                finder.graphs = new NavGraph[] { graph };
+                finder.graphs = new NavGraph[] { graphs[round] };
                 finder.NumberAreas();
                 finder.graphs = null;
-                graphs.Add(graph);
 
                 List<int> walkable = new List<int>();
                 for (int i = 0; i < n; i++)
                     if (nodes[i].walkable)
                         walkable.Add(i);
-                int queries = Math.Min(8, walkable.Count);
+                int queries = graphs.Count > 1 ? Math.Min(8, walkable.Count) : 200;
                 input.Append(n + " " + edges.Count + " " + queries + "\n");
                 foreach (string edge in edges)
                     input.Append(edge + "\n");
@@ -140,13 +229,14 @@ while at < len(lines) and lines[at]:
             int reached = 0, differing = 0;
             for (int round = 0; round < graphs.Count; round++)
             {
+                PathNode[] nodes = graphs[round].nodeArray;
+                int[][] costsBefore = Array.ConvertAll(nodes, node => node.linkCosts == null ? null : (int[])node.linkCosts.Clone());
                 finder.graphs = new NavGraph[] { graphs[round] };
                 List<Path> queued = new List<Path>();
                 for (; at < paths.Count && paths[at].round == round; at++)
                 {
                     Pair m = paths[at];
-                    Path p = new Path(Int3.ToVector3(graphs[round].nodeArray[m.start].position),
-                                      Int3.ToVector3(graphs[round].nodeArray[m.target].position),
+                    Path p = new Path(Int3.ToVector3(nodes[m.start].position), Int3.ToVector3(nodes[m.target].position),
                                       done => {
                                           m.cost = done.endNode.g; // later searches overwrite g
                                           m.steps = done.nodes != null ? done.nodes.Length - 1 : 0;
@@ -157,11 +247,17 @@ while at < len(lines) and lines[at]:
                     queued.Add(p);
                 }
                 RunUntilDelivered(queued);
+                for (int i = 0; i < nodes.Length; i++)
+                    CollectionAssert.AreEqual(costsBefore[i], nodes[i].linkCosts, "node " + i + ": its link costs are given back");
             }
+            bool exact = heuristic == HeuristicKind.None || (heuristic == HeuristicKind.Manhattan && shape == "grid4") ||
+                         (heuristic == HeuristicKind.Diagonal && shape == "grid8");
             for (int i = 0; i < paths.Count; i++)
             {
                 Pair m = paths[i];
-                int cost = int.Parse(expected[i], CultureInfo.InvariantCulture);
+                string[] answer = expected[i].Split(' ');
+                int cost = int.Parse(answer[0], CultureInfo.InvariantCulture);
+                int shortestSteps = int.Parse(answer[1], CultureInfo.InvariantCulture);
                 if (cost < 0)
                 {
                     Assert.IsTrue(m.real.failed, "unreachable pair " + i);
@@ -169,13 +265,34 @@ while at < len(lines) and lines[at]:
                 }
                 Assert.IsFalse(m.real.failed, "pair " + i + ": " + m.real.errorText);
                 Assert.GreaterOrEqual(m.cost, cost, "pair " + i + ": never below the shortest path");
-                Assert.LessOrEqual(m.cost, cost + slackPerStep * m.steps, "pair " + i);
+                int slack = exact ? 0 : shape == "jittered" && heuristic == HeuristicKind.Diagonal
+                                            ? 100 * m.steps : (Math.Max(m.steps, shortestSteps) + 1) / 2;
+                Assert.LessOrEqual(m.cost, cost + slack, "pair " + i);
                 if (m.cost != cost)
                     differing++;
                 reached++;
             }
-            Assert.Greater(reached, paths.Count / 2);
-            Console.WriteLine(heuristic + ": " + differing + " of " + reached + " reached pairs above the shortest cost");
+            Assert.Greater(reached, paths.Count / 3);
+            Console.WriteLine(shape + " " + heuristic + ": " + differing + " of " + reached + " reached pairs above the shortest cost");
+        }
+
+        [Test]
+        public void TheVectorToTheNextPointAimsAtTheEndOfTheNearestSegment()
+        {
+            Path path = new Path();
+            Vector3 q = new Vector3(1f, 0f, 1f);
+            Assert.AreEqual(Vector3.zero, path.VectorToNextPoint(q), "no points");
+            path.points = new[] { Vector3.zero };
+            Assert.AreEqual(Vector3.zero, path.VectorToNextPoint(q), "one point");
+            path.points = new[] { Vector3.zero, new Vector3(4f, 0f, 0f) };
+            Assert.AreEqual(new Vector3(3f, 0f, -1f), path.VectorToNextPoint(q));
+            // An L: (0,0,0) to (4,0,0) to (4,0,4) to (0,0,4).
+            path.points = new[] { Vector3.zero, new Vector3(4f, 0f, 0f), new Vector3(4f, 0f, 4f), new Vector3(0f, 0f, 4f) };
+            Assert.AreEqual(new Vector3(4f, 0f, 4f) - new Vector3(3.5f, 0f, 2f), path.VectorToNextPoint(new Vector3(3.5f, 0f, 2f)),
+                            "the second segment is nearest");
+            Assert.AreEqual(new Vector3(4f, 0f, 0f) - new Vector3(2f, 0f, 2f), path.VectorToNextPoint(new Vector3(2f, 0f, 2f)),
+                            "equally near to three segments: the first");
+            Assert.AreEqual(new Vector3(-1f, 0f, -1f), path.VectorToNextPoint(new Vector3(1f, 0f, 5f)), "past the last point");
         }
 
         // A pair of the cost test, in the order the oracle answers them.

@@ -215,5 +215,72 @@ for line in sys.stdin:
             for (int i = 0; i < popped.Count; i++)
                 Assert.AreEqual(expected[i], popped[i].ToString(CultureInfo.InvariantCulture), "pop " + i);
         }
+
+        const string kHeapqDecreaseOracle = @"
+import sys, heapq
+heap = []
+for line in sys.stdin.read().split('\n'):
+    if not line: continue
+    w = line.split()
+    if w[0] == 'a': heapq.heappush(heap, (int(w[2]), int(w[1])))
+    else: print(heapq.heappop(heap)[1])
+";
+
+        // The search adds a node again when its g improves while it is held: the entries then
+        // come out by the keys they had when added, as heapq's (key, node) pairs do, however far
+        // below its ancestors the older entry's node has fallen.
+        [Test]
+        public void EntriesOfNodesWhoseKeyDroppedPopByTheKeyTheyWereAddedWith()
+        {
+            Random random = new Random(11);
+            StringBuilder input = new StringBuilder();
+            Dictionary<PathNode, int> ids = new Dictionary<PathNode, int>();
+            List<PathNode> held = new List<PathNode>();
+            List<int> popped = new List<int>();
+            NodeBinaryHeap heap = Empty(5000);
+            HashSet<int> used = new HashSet<int>();
+            Func<int, int> freshKey = below => {
+                int key;
+                do
+                    key = random.Next(-1000000, below);
+                while (!used.Add(key));
+                return key;
+            };
+            for (int step = 0; step < 8000; step++)
+            {
+                int what = random.Next(4);
+                if (heap.count > 1 && (what == 0 || heap.count >= heap.items.Length - 2))
+                {
+                    PathNode node = heap.RemoveMin();
+                    popped.Add(ids[node]);
+                    held.Remove(node);
+                    input.Append("p\n");
+                    continue;
+                }
+                PathNode target;
+                if (what == 1 && held.Count > 0)
+                {
+                    target = held[random.Next(held.Count)];
+                    target.g = freshKey(target.g); // improves, as a search finds a cheaper way
+                }
+                else
+                {
+                    target = Node(freshKey(1000000));
+                    ids.Add(target, ids.Count);
+                }
+                heap.Add(target);
+                held.Add(target);
+                input.Append("a ").Append(ids[target]).Append(' ').Append(target.g.ToString(CultureInfo.InvariantCulture)).Append('\n');
+            }
+            while (heap.count > 1)
+            {
+                popped.Add(ids[heap.RemoveMin()]);
+                input.Append("p\n");
+            }
+            string[] expected = PythonOracle.Run(kHeapqDecreaseOracle, input.ToString());
+            Assert.AreEqual(expected.Length, popped.Count);
+            for (int i = 0; i < popped.Count; i++)
+                Assert.AreEqual(expected[i], popped[i].ToString(CultureInfo.InvariantCulture), "pop " + i);
+        }
     }
 }

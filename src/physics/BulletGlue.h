@@ -110,4 +110,6 @@ struct NxShapeAccess {
   static NxScene& SceneOf(const NxShape& s) { return *s.m_Actor->m_Scene; }
   // World transform of the back-end shape.
   static btTransform ShapeWorld(const NxShape& s);
+  // Whether a point of the back-end shape's own frame lies over a hole of its height field.
+  static bool OverHole(const NxShape& s, const btVector3& local);
 };

@@ -207,6 +207,7 @@ NxShape* NxActor::CreateShapeInternal(const NxShapeDesc& desc, bool report) {
       shape->m_HeightScale = d.heightScale;
       shape->m_RowScale = d.rowScale;
       shape->m_ColumnScale = d.columnScale;
+      shape->m_HoleMaterial = d.holeMaterial;
       shape->m_MeshFlags = d.meshFlags;
       ++d.heightField->m_References;
       break;

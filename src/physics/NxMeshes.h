@@ -120,6 +120,13 @@ class NxHeightField : public NxKitAllocated {
   // Replaces the samples (same or new size); shapes using it see the new heights.
   bool loadFromDesc(const NxHeightFieldDesc& desc);
   NxReal getHeight(NxU32 row, NxU32 column) const { return m_Heights[row * m_Columns + column]; }
+  // The 7-bit material of one of the two triangles of the cell whose first sample is (row,
+  // column): triangle 0 holds the corner (row + 1, column) when the cells are split from (row,
+  // column) to (row + 1, column + 1), else the corner (row, column).
+  NxU8 getTriangleMaterial(NxU32 row, NxU32 column, int triangle) const {
+    return m_Materials[2 * (size_t(row) * m_Columns + column) + (triangle ? 1 : 0)];
+  }
+  bool isTessellated() const { return m_Tessellated; }
   NxU32 getReferenceCount() const { return m_References; }
 
  private:
@@ -130,6 +137,7 @@ class NxHeightField : public NxKitAllocated {
   NxHeightField() = default;
   std::vector<int16_t> m_Samples;  // back-end storage, column-major for the back end
   std::vector<NxReal> m_Heights;   // row-major sample heights
+  std::vector<NxU8> m_Materials;   // row-major, the two triangle materials of each sample
   NxU32 m_Rows = 0, m_Columns = 0;
   // The diagonal every cell is split along: the tessellation flag of the first sample (set,
   // from sample (r, c) to (r + 1, c + 1); clear, the other one).

@@ -367,14 +367,18 @@ bool NxHeightField::loadFromDesc(const NxHeightFieldDesc& desc) {
   m_Columns = desc.nbColumns;
   m_Samples.resize(size_t(m_Rows) * m_Columns);
   m_Heights.resize(m_Samples.size());
+  m_Materials.resize(2 * m_Samples.size());
   const char* base = static_cast<const char*>(desc.samples);
   NxHeightFieldSample first;
   std::memcpy(&first, base, sizeof(first));
   m_Tessellated = first.tessFlag != 0;
   for (NxU32 r = 0; r < m_Rows; ++r)
     for (NxU32 c = 0; c < m_Columns; ++c) {
-      int16_t h;
-      std::memcpy(&h, base + (size_t(r) * m_Columns + c) * desc.sampleStride, sizeof(h));
+      NxHeightFieldSample sample;
+      std::memcpy(&sample, base + (size_t(r) * m_Columns + c) * desc.sampleStride, sizeof(sample));
+      const int16_t h = sample.height;
+      m_Materials[2 * (size_t(r) * m_Columns + c)] = sample.materialIndex0;
+      m_Materials[2 * (size_t(r) * m_Columns + c) + 1] = sample.materialIndex1;
       // The back end reads sample (x, z) at z * width + x, x along the rows.
       m_Samples[size_t(c) * m_Rows + r] = h;
       m_Heights[size_t(r) * m_Columns + c] = NxReal(h);

@@ -27,6 +27,10 @@ struct SingleRayResult : btCollisionWorld::RayResultCallback {
   bool hit = false;
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
     if (result.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    // A ray passes through the holes of a height field.
+    if (m_shape && NxShapeAccess::OverHole(
+                       *m_shape, m_world.inverse() * m_from.lerp(m_to, result.m_hitFraction)))
+      return m_closestHitFraction;
     m_closestHitFraction = result.m_hitFraction;
     normal = normalInWorld ? result.m_hitNormalLocal : m_world.getBasis() * result.m_hitNormalLocal;
     triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
@@ -34,6 +38,8 @@ struct SingleRayResult : btCollisionWorld::RayResultCallback {
     return m_closestHitFraction;
   }
   btTransform m_world;
+  const NxShape* m_shape = nullptr;
+  btVector3 m_from{0, 0, 0}, m_to{0, 0, 0};
 };
 
 // Exact ray tests of the primitive shapes in their own frame (o origin, d unit direction). A ray
@@ -161,6 +167,9 @@ bool RayShape(const NxShape& shape, const btVector3& from, const btVector3& to, 
   SingleRayResult result;
   result.m_world = world;
   result.m_closestHitFraction = fraction;
+  result.m_shape = &shape;
+  result.m_from = from;
+  result.m_to = to;
   result.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   btTransform rayFrom, rayTo;
   rayFrom.setIdentity();

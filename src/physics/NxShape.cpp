@@ -13,7 +13,53 @@ namespace {
 
 bool FiniteShapeValue(NxReal v) { return std::isfinite(v); }
 
+// A height field whose hole triangles never reach contacts or sweeps: every triangle the back
+// end hands out passes a filter on the material of the cell half it lies in. (Rays take another
+// path in the back end; the scene's ray results apply the same test to the hit point.)
+class HoledHeightfieldShape : public btHeightfieldTerrainShape {
+ public:
+  HoledHeightfieldShape(const NxShape& owner, int rows, int columns, const void* samples, bool flip)
+      : btHeightfieldTerrainShape(rows, columns, samples, 1.0f, -32768.0f, 32767.0f, 1, PHY_SHORT,
+                                  flip),
+        m_Owner(owner) {}
+
+  void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                           const btVector3& aabbMax) const override {
+    struct Filter : btTriangleCallback {
+      const NxShape* owner;
+      btTriangleCallback* inner;
+      void processTriangle(btVector3* triangle, int part, int index) override {
+        const btVector3 centre = (triangle[0] + triangle[1] + triangle[2]) / btScalar(3);
+        if (!NxShapeAccess::OverHole(*owner, centre)) inner->processTriangle(triangle, part, index);
+      }
+    } filter;
+    filter.owner = &m_Owner;
+    filter.inner = callback;
+    btHeightfieldTerrainShape::processAllTriangles(&filter, aabbMin, aabbMax);
+  }
+
+ private:
+  const NxShape& m_Owner;
+};
+
 }  // namespace
+
+bool NxShapeAccess::OverHole(const NxShape& s, const btVector3& local) {
+  const NxHeightField* field = s.m_HeightField;
+  if (s.m_Type != NX_SHAPE_HEIGHTFIELD || !field || s.m_HoleMaterial == 0) return false;
+  if (s.m_RowScale == 0 || s.m_ColumnScale == 0) return false;
+  // The back end centres the grid on the shape's origin.
+  const double gx = double(local.x()) / s.m_RowScale + 0.5 * double(field->m_Rows - 1);
+  const double gz = double(local.z()) / s.m_ColumnScale + 0.5 * double(field->m_Columns - 1);
+  if (!(gx >= 0 && gz >= 0 && gx <= double(field->m_Rows - 1) &&
+        gz <= double(field->m_Columns - 1)))
+    return false;
+  const NxU32 row = std::min(NxU32(gx), field->m_Rows - 2);
+  const NxU32 column = std::min(NxU32(gz), field->m_Columns - 2);
+  const double fx = gx - row, fz = gz - column;
+  const int triangle = field->m_Tessellated ? (fx > fz ? 0 : 1) : (fx + fz < 1 ? 0 : 1);
+  return field->getTriangleMaterial(row, column, triangle) == s.m_HoleMaterial;
+}
 
 // ---- descriptors
 // ----------------------------------------------------------------------------------
@@ -92,9 +138,14 @@ void NxShape::RebuildCollisionShape() {
       break;
     case NX_SHAPE_HEIGHTFIELD: {
       btHeightfieldTerrainShape* field =
-          new btHeightfieldTerrainShape(int(m_HeightField->m_Rows), int(m_HeightField->m_Columns),
-                                        m_HeightField->m_Samples.data(), 1.0f, -32768.0f, 32767.0f,
-                                        1, PHY_SHORT, m_HeightField->m_Tessellated);
+          m_HoleMaterial != 0
+              ? new HoledHeightfieldShape(
+                    *this, int(m_HeightField->m_Rows), int(m_HeightField->m_Columns),
+                    m_HeightField->m_Samples.data(), m_HeightField->m_Tessellated)
+              : new btHeightfieldTerrainShape(int(m_HeightField->m_Rows),
+                                              int(m_HeightField->m_Columns),
+                                              m_HeightField->m_Samples.data(), 1.0f, -32768.0f,
+                                              32767.0f, 1, PHY_SHORT, m_HeightField->m_Tessellated);
       field->setLocalScaling(btVector3(m_RowScale, m_HeightScale, m_ColumnScale));
       // The back end centres the field on its bounds; the kit's field starts at the origin.
       m_Offset.t =

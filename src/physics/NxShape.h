@@ -159,6 +159,8 @@ class NxShape : public NxKitAllocated {
   NxTriangleMesh* m_Mesh = nullptr;
   NxHeightField* m_HeightField = nullptr;
   NxReal m_HeightScale = 1, m_RowScale = 1, m_ColumnScale = 1;
+  // Height-field triangles of this 7-bit material are holes; 0 (the default material) marks none.
+  NxU16 m_HoleMaterial = 0;
   NxU32 m_MeshFlags = 0;
   int m_Id = -1;  // slot in the scene's shape table, written into contact points
   btCollisionShape* m_Bullet = nullptr;

@@ -65,6 +65,56 @@ class ControllerTest : public PhysicsTest {
   HitLog hits;
 };
 
+TEST_F(ControllerTest, HeightFieldHolesLetRaysBallsAndControllersThrough) {
+  // A flat 9 x 9 field at y = 5 over the ground; cells 2..5 x 2..5 are holes (material 1), and
+  // of cell (0, 6) only the half on the row side, (x - 0) > (z - 6).
+  NxHeightFieldSample samples[81] = {};
+  for (NxHeightFieldSample& sample : samples) sample.tessFlag = 1;
+  for (int r = 2; r < 6; ++r)
+    for (int c = 2; c < 6; ++c)
+      samples[r * 9 + c].materialIndex0 = samples[r * 9 + c].materialIndex1 = 1;
+  samples[0 * 9 + 6].materialIndex0 = 1;
+  NxHeightFieldDesc fieldDesc;
+  fieldDesc.nbRows = 9;
+  fieldDesc.nbColumns = 9;
+  fieldDesc.samples = samples;
+  NxHeightField* field = sdk->createHeightField(fieldDesc);
+  ASSERT_NE(field, nullptr);
+  NxHeightFieldShapeDesc desc;
+  desc.heightField = field;
+  desc.holeMaterial = 1;
+  NxActorDesc actor;
+  actor.shapes.push_back(&desc);
+  actor.globalPose = At(0, 5, 0);
+  ASSERT_NE(scene->createActor(actor), nullptr);
+
+  const struct {
+    float x, z, y;  // where a ray straight down lands
+  } rays[] = {{4, 4, 0}, {2.5f, 5.5f, 0},   {1, 1, 5},
+              {7, 4, 5}, {0.75f, 6.25f, 0}, {0.25f, 6.75f, 5}};
+  for (const auto& ray : rays) {
+    NxRaycastHit hit;
+    ASSERT_NE(scene->raycastClosestShape(NxRay{NxVec3(ray.x, 10, ray.z), NxVec3(0, -1, 0)},
+                                         NX_ALL_SHAPES, hit),
+              nullptr);
+    EXPECT_NEAR(hit.worldImpact.y, ray.y, 1e-3f) << ray.x << ", " << ray.z;
+  }
+
+  NxActor* overHole = DynamicSphere(0.4f, At(4, 7, 4));
+  NxActor* beside = DynamicSphere(0.4f, At(7, 7, 7));
+  NxController* falling = Make(4, 7.5, 4);
+  NxController* standing = Make(7.5, 7.5, 1);
+  for (int i = 0; i < 150; ++i) {
+    Step();
+    Move(falling, NxVec3(0, -0.2f, 0));
+    Move(standing, NxVec3(0, -0.2f, 0));
+  }
+  EXPECT_NEAR(overHole->getGlobalPosition().y, 0.4f, 0.05f);
+  EXPECT_NEAR(beside->getGlobalPosition().y, 5.4f, 0.05f);
+  EXPECT_NEAR(Position(falling).y, Standing(0), 0.05f);
+  EXPECT_NEAR(Position(standing).y, Standing(5), 0.05f);
+}
+
 TEST_F(ControllerTest, FallingLandsOnTheGroundAndReportsBelow) {
   NxController* c = Make(0, 3, 0);
   ASSERT_NE(c, nullptr);

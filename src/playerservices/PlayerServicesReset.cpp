@@ -12,11 +12,13 @@
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ServiceStandIns.h"
 #include "playerservices/ZQDataStore.h"
+#include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQPrivateSession.h"
 
 void ReleasePlayerServices() {
   ZQPrivateLantrelZorbaneSession::releaseSharedInstance();
   ZQPrivateSession::releaseSharedInstance();
+  ZQFetchManager::releaseSharedInstance();
   ZQDataStore::releaseSharedInstance();
 }
 

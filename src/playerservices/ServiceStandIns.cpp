@@ -24,34 +24,6 @@ void ZQGameCenterPostManager::startPosting() {
   ZQRecordCall("ZQGameCenterPostManager.startPosting");
 }
 
-ZQFetchManager& ZQFetchManager::sharedInstance() {
-  static ZQFetchManager manager;
-  return manager;
-}
-
-void ZQFetchManager::stopFetching() { ZQRecordCall("ZQFetchManager.stopFetching"); }
-
-void ZQFetchManager::clearDataWithCompleteClean(bool complete) {
-  ZQRecordCall(std::string("ZQFetchManager.clearDataWithCompleteClean ") +
-               (complete ? "YES" : "NO"));
-}
-
-void ZQFetchManager::clearUrlFromCache(const std::string& url) {
-  ZQRecordCall("ZQFetchManager.clearUrlFromCache " + url);
-}
-
-std::shared_ptr<ZQAbstractServerData> ZQFetchManager::serverDataForURL(const std::string&) {
-  return nullptr;
-}
-
-void ZQFetchManager::queueServerDataForFetchWithPriority(
-    const std::shared_ptr<ZQAbstractServerData>& data, uint32_t priority, uint32_t subPriority) {
-  ZQRecordCall("ZQFetchManager.queueServerData " +
-               ZQAbstractServerData::stringFromDataType(data->_dataType) + " " +
-               (data->_url ? data->_url->absoluteString() : std::string("(null)")) + " " +
-               std::to_string(priority) + "+" + std::to_string(subPriority));
-}
-
 ZQLoginHandler& ZQLoginHandler::sharedInstance() {
   static ZQLoginHandler handler;
   return handler;

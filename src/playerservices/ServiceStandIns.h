@@ -1,8 +1,8 @@
 // The services that session start and the identity change call but that are built later: the
-// theming layer, the Game Center post queue, the analytics category, the fetch queue,
-// the login handler, the device-token server data and the core's pull-tab operations. Each has
-// the interface its callers use and no behaviour of its own: it records the call (SdkRuntime's
-// recorder) and answers what a service that has nothing to do answers.
+// theming layer, the Game Center post queue, the analytics category, the login handler, the
+// device-token server data and the core's pull-tab operations. Each has the interface its
+// callers use and no behaviour of its own: it records the call (SdkRuntime's recorder) and
+// answers what a service that has nothing to do answers.
 #pragma once
 
 #include <cstdint>
@@ -38,20 +38,6 @@ class ZQTheming {
 class ZQGameCenterPostManager {
  public:
   void startPosting();
-};
-
-class ZQFetchManager {
- public:
-  static ZQFetchManager& sharedInstance();
-  void stopFetching();
-  void clearDataWithCompleteClean(bool complete);
-  // Drops the cached pages of a URL (the absolute string is recorded).
-  void clearUrlFromCache(const std::string& url);
-  // The queued or cached object of a URL: none until the fetch queue exists.
-  std::shared_ptr<ZQAbstractServerData> serverDataForURL(const std::string& url);
-  // queueServerData:forFetchWithPriority:andSubPriority: (the URL and priorities are recorded).
-  void queueServerDataForFetchWithPriority(const std::shared_ptr<ZQAbstractServerData>& data,
-                                           uint32_t priority, uint32_t subPriority);
 };
 
 class ZQLoginHandler {

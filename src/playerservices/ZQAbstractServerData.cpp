@@ -8,6 +8,7 @@
 #include "playerservices/IntegrationSettings.h"
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ServiceStandIns.h"
+#include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQJSON.h"
 #include "playerservices/ZQPrivateSession.h"
 

@@ -21,6 +21,7 @@
 #include "playerservices/IntegrationSettings.h"
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ZQDataStore.h"
+#include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQKeychainWrapper.h"
 #include "playerservices/ZQRequestSignatures.h"
 #include "playerservices/ZQServerDataClasses.h"

@@ -1,6 +1,7 @@
 #include "playerservices/ZQUIDescription.h"
 
 #include "playerservices/ServiceStandIns.h"
+#include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQServerDataClasses.h"
 
 namespace {

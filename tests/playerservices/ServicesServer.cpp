@@ -118,17 +118,20 @@ std::vector<ServicesServer::Request> ServicesServer::Requests() const {
   }
   sqlite3_busy_timeout(db, 10000);
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT listener, method, host, path, query, headers, body FROM requests "
-                         "ORDER BY id",
-                         -1, &statement, nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(
+          db,
+          "SELECT listener, method, host, path, query, headers, body, in_flight FROM "
+          "requests "
+          "ORDER BY id",
+          -1, &statement, nullptr) == SQLITE_OK) {
     auto text = [&](int column) {
       const unsigned char* value = sqlite3_column_text(statement, column);
       return std::string(value != nullptr ? reinterpret_cast<const char*>(value) : "",
                          static_cast<size_t>(sqlite3_column_bytes(statement, column)));
     };
     while (sqlite3_step(statement) == SQLITE_ROW) {
-      Request request{text(0), text(1), text(2), text(3), text(4), {}, {}};
+      Request request{text(0), text(1), text(2), text(3), text(4), {}, {}, 0};
+      request.inFlight = sqlite3_column_int(statement, 7);
       if (std::optional<PlatformValue> headers = ZQJSONRead(text(5)))
         for (const PlatformValue& pair : headers->GetItems())
           if (pair.GetItems().size() == 2)

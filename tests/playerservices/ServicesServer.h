@@ -45,6 +45,7 @@ class ServicesServer {
     std::string listener, method, host, path, query;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    int inFlight = 0;  // requests being answered when it arrived, itself included
     const std::string* Header(const std::string& name) const;
   };
   std::vector<Request> Requests() const;

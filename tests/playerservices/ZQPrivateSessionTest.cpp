@@ -15,6 +15,7 @@
 #include "platform/linux/ViewModels.h"
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ZQDataStore.h"
+#include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQPrivateSession.h"
 
 using SessionTest = SdkTest;
@@ -122,9 +123,11 @@ TEST_F(SessionTest, ActivationFailsWithoutAnIdOrATheme) {
 
 TEST_F(SessionTest, NoReachabilityMonitorMeansNoSession) {
   Reachability::SetCreationAllowed(false);
+  ZQFetchManager::sharedInstance();  // observes reachability itself, with or without a session
+  const size_t observers = GetNotificationHub().GetObserverCount();
   EXPECT_EQ(ZQPrivateSession::sharedInstance(), nullptr);
   EXPECT_TRUE(log.Contains("Failed to create reachability object", true));
-  EXPECT_EQ(GetNotificationHub().GetObserverCount(), 0u);
+  EXPECT_EQ(GetNotificationHub().GetObserverCount(), observers);
   Reachability::SetCreationAllowed(true);
   EXPECT_NE(ZQPrivateSession::sharedInstance(), nullptr);
 }

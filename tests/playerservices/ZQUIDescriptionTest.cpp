@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SdkTestFixture.h"
+#include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQJSON.h"
 #include "playerservices/ZQUIDescription.h"
 
@@ -99,13 +100,14 @@ TEST_F(UIDescriptionTest, PrefetchingQueuesLinkedPagesAndBanners) {
       (std::vector<std::string>{"https://img/1.png", "https://img/2.png", "https://img/4.png"}));
   page.queuePrefetchImageUrlByRowIndex(2);
   page.queuePrefetchImageUrlByRowIndex(40);
-  EXPECT_EQ(
-      Calls("ZQFetchManager.queueServerData"),
-      (std::vector<std::string>{"ZQFetchManager.queueServerData uidesc https://h/lite/a.cuid 100+5",
-                                "ZQFetchManager.queueServerData image https://img/1.png 400+0",
-                                "ZQFetchManager.queueServerData image https://img/2.png 400+1",
-                                "ZQFetchManager.queueServerData image https://img/4.png 400+0",
-                                "ZQFetchManager.queueServerData image https://img/1.png 400+0"}));
+  // The fetch queue, sorted by priority; the repeated banner renewed the queued object.
+  std::vector<std::string> queued;
+  for (const auto& data : ZQFetchManager::sharedInstance().fetchQueue())
+    queued.push_back(ZQAbstractServerData::stringFromDataType(data->_dataType) + " " +
+                     data->_url->absoluteString() + " " + std::to_string(data->_fetchPriority));
+  EXPECT_EQ(queued, (std::vector<std::string>{
+                        "uidesc https://h/lite/a.cuid 105", "image https://img/1.png 400",
+                        "image https://img/4.png 400", "image https://img/2.png 401"}));
   ZQUIDescription empty(URL::Parse("https://h/x.cuid"), 1, 0);
   EXPECT_EQ(empty.queuePrefetchImageUrls(), std::nullopt);
   EXPECT_EQ(Page("{}").queuePrefetchImageUrls(), std::vector<std::string>{});

@@ -10,7 +10,8 @@ player-services host and the telemetry host. The first output line is "<service 
 <telemetry port>". The server ends by itself after LIFETIME seconds (default 300).
 
 Every request is recorded (table requests: listener, method, host, path, query, headers as
-JSON, body, time). Requests under /lite/, /lantrel/ and /analytics/ must carry the session
+JSON, body, time, in_flight: the number of requests being answered when it arrived, itself
+included). Requests under /lite/, /lantrel/ and /analytics/ must carry the session
 signature "x-lantrel-secret" = md5(lower(identity + app id + secret key + salt 1 + salt 2)),
 identity = user id, else UUID, else device id; signed URLs must carry their "sig" by the same
 recipes as the SDK. A wrong or missing signature is answered 403. Received POST bodies are kept
@@ -43,6 +44,8 @@ with open(os.path.join(FOLDER, "settings.json")) as f:
     SETTINGS = json.load(f)
 DB_PATH = os.path.join(FOLDER, "services.sqlite")
 DB_LOCK = threading.Lock()
+IN_FLIGHT_LOCK = threading.Lock()
+IN_FLIGHT = 0
 
 
 def db():
@@ -55,7 +58,8 @@ with DB_LOCK:
     c = db()
     c.executescript("""
         CREATE TABLE IF NOT EXISTS requests (id INTEGER PRIMARY KEY, listener TEXT, method TEXT,
-            host TEXT, path TEXT, query TEXT, headers TEXT, body BLOB, time REAL);
+            host TEXT, path TEXT, query TEXT, headers TEXT, body BLOB, time REAL,
+            in_flight INTEGER);
         CREATE TABLE IF NOT EXISTS posts (id INTEGER PRIMARY KEY, path TEXT, body BLOB);
         CREATE TABLE IF NOT EXISTS cookies (id INTEGER PRIMARY KEY, path TEXT, value TEXT);
     """)
@@ -117,15 +121,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(self.rfile.read(length) if length > 0 else b"")
 
     def answer(self, body):
+        global IN_FLIGHT
+        with IN_FLIGHT_LOCK:
+            IN_FLIGHT += 1
+            in_flight = IN_FLIGHT
+        try:
+            self.answer_counted(body, in_flight)
+        finally:
+            with IN_FLIGHT_LOCK:
+                IN_FLIGHT -= 1
+
+    def answer_counted(self, body, in_flight):
         parts = urllib.parse.urlsplit(self.path)
         path, query_text = parts.path, parts.query
         headers = {k.lower(): v for k, v in self.headers.items()}
         with DB_LOCK:
             c = db()
             c.execute("INSERT INTO requests (listener, method, host, path, query, headers, body,"
-                      " time) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                      " time, in_flight) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       (self.listener, self.command, headers.get("host", ""), path, query_text,
-                       json.dumps(list(self.headers.items())), body, time.time()))
+                       json.dumps(list(self.headers.items())), body, time.time(), in_flight))
             if self.command == "POST":
                 c.execute("INSERT INTO posts (path, body) VALUES (?, ?)", (path, body))
             c.commit()

@@ -84,7 +84,8 @@ void CompleteSingleLevelLoad(const LoadedLevel& level) {
       auto* gameObject = static_cast<Korva::GameObject*>(object);
       if (gameObject->IsActive()) {
         reactivate.push_back(id);
-        gameObject->Deactivate();
+        // The level-load toggle: a kept object's behaviours keep their coroutines running.
+        gameObject->Deactivate(Korva::kDeprecatedDeactivateToggleForLevelLoad);
       }
     }
   }

@@ -129,23 +129,33 @@ int ZQFetchManager::queueServerDataForPost(const std::shared_ptr<ZQAbstractServe
   return statusForURL(keep->_url);
 }
 
-int ZQFetchManager::statusForURL(const std::optional<URL>& url) {
-  if (!url) return 0;
-  const Slots* slots = Lookup(*url);
+int ZQFetchManager::Status(const Slots* slots) {
   if (slots == nullptr ||
       (slots->first[kPermanent] == nullptr && slots->first[kTemporary] == nullptr))
     return 0;
   return slots->first[kQueue] != nullptr ? 2 : 1;
 }
 
-std::shared_ptr<ZQAbstractServerData> ZQFetchManager::serverDataForURL(
-    const std::optional<URL>& url) {
-  if (!url) return nullptr;
-  const Slots* slots = Lookup(*url);
+std::shared_ptr<ZQAbstractServerData> ZQFetchManager::First(const Slots* slots) {
   if (slots == nullptr) return nullptr;
   for (int which = kPermanent; which <= kQueue; ++which)
     if (ZQAbstractServerData* data = slots->first[which]) return data->shared_from_this();
   return nullptr;
+}
+
+int ZQFetchManager::statusForURL(const std::optional<URL>& url) {
+  return url ? Status(Lookup(*url)) : 0;
+}
+
+int ZQFetchManager::statusForURL(const std::string& url) { return Status(LookupText(url)); }
+
+std::shared_ptr<ZQAbstractServerData> ZQFetchManager::serverDataForURL(
+    const std::optional<URL>& url) {
+  return url ? First(Lookup(*url)) : nullptr;
+}
+
+std::shared_ptr<ZQAbstractServerData> ZQFetchManager::serverDataForURL(const std::string& url) {
+  return First(LookupText(url));
 }
 
 void ZQFetchManager::prefetchURL(const std::string& url) {
@@ -172,7 +182,8 @@ void ZQFetchManager::attemptToPrefetchTabs() {
 
 void ZQFetchManager::clearUrlFromCache(const std::string& url) {
   ZQRecordCall("ZQFetchManager.clearUrlFromCache " + url);
-  // The transport renames a redirected page right after this call: the index learns it anew.
+  // A listed object keeps its URL, except a redirected page, which the transport renames right
+  // after this call: the index learns it anew.
   m_IndexValid = false;
   const std::optional<URL> parsed = URL::Parse(url);
   ClearUrl(parsed, kPermanent);
@@ -253,7 +264,8 @@ void ZQFetchManager::processOutstandingFetches() {
   List starting;
   int budget = kFetchBudget;
   for (const std::shared_ptr<ZQAbstractServerData>& data : m_Lists[kQueue]) {
-    if (budget <= 0 && data->_fetchPriority > kUrgentPriority) continue;
+    // Sorted: past the budget, the first object that is not urgent ends the urgent ones.
+    if (budget <= 0 && data->_fetchPriority > kUrgentPriority) break;
     if (data->_networkOpAttemptCount >= kMaxAttempts) continue;
     --budget;
     if (!data->_networkOpInProgress) starting.push_back(data);
@@ -535,15 +547,19 @@ void ZQFetchManager::RebuildIndex() {
 }
 
 const ZQFetchManager::Slots* ZQFetchManager::Lookup(const URL& url) {
+  return LookupAbsolute(url.absoluteString());
+}
+
+const ZQFetchManager::Slots* ZQFetchManager::LookupAbsolute(const std::string& absolute) {
   if (!m_IndexValid) RebuildIndex();
-  for (int pass = 0; pass < 2; ++pass) {
-    auto entry = m_Index.find(url.absoluteString());
-    if (entry == m_Index.end()) return nullptr;
-    bool current = true;
-    for (ZQAbstractServerData* data : entry->second.first)
-      if (data != nullptr && !(data->_url && *data->_url == url)) current = false;
-    if (current) return &entry->second;
-    RebuildIndex();  // an object's URL changed under the index
-  }
-  return nullptr;
+  auto entry = m_Index.find(absolute);
+  return entry != m_Index.end() ? &entry->second : nullptr;
+}
+
+const ZQFetchManager::Slots* ZQFetchManager::LookupText(const std::string& url) {
+  // Every indexed key is an absolute string: text found as it is needs no parsing.
+  if (const Slots* slots = LookupAbsolute(url)) return slots;
+  const std::optional<URL> parsed = URL::Parse(url);
+  if (!parsed || parsed->absoluteString() == url) return nullptr;
+  return Lookup(*parsed);
 }

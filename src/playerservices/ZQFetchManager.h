@@ -44,12 +44,10 @@ class ZQFetchManager : public ZQServerDataHTTPDelegate {
   int queueServerDataForPost(const std::shared_ptr<ZQAbstractServerData>& data);
   // 0 nothing cached, 1 cached, 2 cached and a fetch queued or running.
   int statusForURL(const std::optional<URL>& url);
-  int statusForURL(const std::string& url) { return statusForURL(URL::Parse(url)); }
+  int statusForURL(const std::string& url);
   // The first object of the URL in the permanent cache, the temporary cache, the queue.
   std::shared_ptr<ZQAbstractServerData> serverDataForURL(const std::optional<URL>& url);
-  std::shared_ptr<ZQAbstractServerData> serverDataForURL(const std::string& url) {
-    return serverDataForURL(URL::Parse(url));
-  }
+  std::shared_ptr<ZQAbstractServerData> serverDataForURL(const std::string& url);
   void prefetchURL(const std::string& url);
   void attemptToPrefetchTabs();
   void clearUrlFromCache(const std::string& url);
@@ -105,11 +103,17 @@ class ZQFetchManager : public ZQServerDataHTTPDelegate {
   void ForceNextSave();
 
   // The first object of each list by absolute URL string, kept beside the lists so that the
-  // pages' lookups do not walk them; rebuilt after an order change it cannot follow.
+  // pages' lookups do not walk them; rebuilt after an order change it cannot follow and after
+  // clearUrlFromCache (the one place a listed object's URL changes).
   struct Slots {
     ZQAbstractServerData* first[3] = {nullptr, nullptr, nullptr};
   };
   const Slots* Lookup(const URL& url);
+  const Slots* LookupAbsolute(const std::string& absolute);
+  // A URL as text: its absolute form is looked up as it is, other text after parsing.
+  const Slots* LookupText(const std::string& url);
+  static std::shared_ptr<ZQAbstractServerData> First(const Slots* slots);
+  static int Status(const Slots* slots);
   void RebuildIndex();
 
   List m_Lists[3];

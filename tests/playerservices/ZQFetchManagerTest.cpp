@@ -455,8 +455,8 @@ TEST_F(FetchQueueTest, SavesOnTheVirtualClockAndAcrossARestart) {
 }
 
 TEST_F(FetchQueueTest, LookupsFollowEveryChange) {
-  // The index beside the lists: first match by list order, removal of the first of two,
-  // an object renamed under it.
+  // The index beside the lists: first match by list order, removal of the first of two, a
+  // redirected page renamed.
   Fetched(Page("a.cuid"), Envelope("uidesc", R"({"cache":"basedata"})"));
   Fetched(Page("a.cuid"), Envelope("uidesc"));  // replaces the permanent copy
   EXPECT_TRUE(manager->temporaryDataCache().size() == 1u && manager->permanentDataCache().empty());
@@ -473,7 +473,9 @@ TEST_F(FetchQueueTest, LookupsFollowEveryChange) {
   Complete(post1, ZQNetworkOpFailed);
   manager->clearUrlFromFetchQueue(Url("a.cuid"));
   EXPECT_EQ(manager->serverDataForURL(Url("a.cuid")), nullptr);
+  // The transport renames a redirected page right after clearing its final URL.
   Data moved = Fetched(Page("b.cuid"), Envelope("uidesc"));
+  manager->clearUrlFromCache(Url("c.cuid"));
   moved->_url = URL::Parse(Url("c.cuid"));
   EXPECT_EQ(manager->serverDataForURL(Url("b.cuid")), nullptr);
   EXPECT_EQ(manager->serverDataForURL(Url("c.cuid")), moved);

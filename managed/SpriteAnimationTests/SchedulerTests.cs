@@ -273,6 +273,9 @@ namespace SpriteAnimationTests
             EngineHost.StepFrames(2);
             Assert.AreEqual(at, kept.transform.localPosition);
             Assert.IsTrue(AnimationScheduler.Exists(), "the scheduler survives the load");
+            PositionTween.Do(kept, MODE.To, new Vector3(9, 9, 9), EZAnimation.Linear, 1, 0, null, null);
+            EngineHost.StepFrames(2);
+            Assert.AreNotEqual(at, kept.transform.localPosition, "and so does its loop");
             Object.Destroy(kept);
             subject = new GameObject("Scheduled");
         }

@@ -29,7 +29,7 @@ namespace KorvaBehaviourFixtures
             style.margin.top = 3;
             style.overflow.bottom = 4;
             style.font = font;
-            style.imagePosition = ImagePosition.ImageAbove;
+            style.imagePlacement = ImagePosition.ImageAbove;
             style.alignment = 4;
             style.wordWrap = true;
             style.clipping = TextClipping.Overflow;

@@ -48,6 +48,6 @@ namespace KorvaEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern float Internal_GetCursorFlashSpeed();
+        internal static extern float Internal_GetCursorFlashSpeed();
     }
 }

@@ -163,6 +163,8 @@ namespace KorvaEngine
         // Makes this the current skin; its font (none: the built-in one) becomes the GUI's default.
         internal void Activate()
         {
+            if (m_Styles == null && !IsDestroyed())
+                Apply();
             s_Current = this;
             GUIStyle.SetDefaultFont(m_Font);
         }

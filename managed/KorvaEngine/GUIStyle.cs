@@ -172,6 +172,16 @@ namespace KorvaEngine
             }
         }
 
+        // The style that entries and groups without a style of their own have.
+        public static GUIStyle plain
+        {
+            get { return none; }
+        }
+
+        // Whether controls draw their keyboard-focus look; only the focused window's do while
+        // window functions run.
+        internal static bool markKeyboardFocus = true;
+
         // The style of that name in the current skin (the error style, logged, without one).
         public static implicit operator GUIStyle(string name)
         {
@@ -202,7 +212,7 @@ namespace KorvaEngine
         public EdgeOffsets margin { get { return m_Margin; } }
         public EdgeOffsets overflow { get { return m_Overflow; } }
         public Font font { get { return m_Font; } set { m_Font = value; Apply(); } }
-        public ImagePosition imagePosition { get { return m_ImagePosition; } set { m_ImagePosition = value; Apply(); } }
+        public ImagePosition imagePlacement { get { return m_ImagePosition; } set { m_ImagePosition = value; Apply(); } }
         // 0 upper left ... 8 lower right, row by row.
         public int alignment { get { return m_Alignment; } set { m_Alignment = value; Apply(); } }
         public bool wordWrap { get { return m_WordWrap; } set { m_WordWrap = value; Apply(); } }
@@ -229,6 +239,97 @@ namespace KorvaEngine
         public override string ToString()
         {
             return String.Format("GUIStyle '{0}'", m_Name);
+        }
+
+        public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContentItem.empty, isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, GUIContentItem content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, content.text, content.image, isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void Draw(Rect position, GUIContentItem content, int controlID)
+        {
+            Draw(position, content, controlID, false);
+        }
+
+        // The looks follow the control's id: hover while a touch is down over it and nothing else
+        // owns the mouse, pressed while it owns the mouse, focused while it has the keyboard.
+        public void Draw(Rect position, GUIContentItem content, int controlID, bool on)
+        {
+            Event evt = Event.current;
+            bool candidate = position.Contains(evt.mousePosition) && anyTouchesOnScreen;
+            bool clipEnabled = GUIClip.enabled;
+            int captured = GUIUtility.capturedControl;
+            bool mouseOver = candidate && clipEnabled && (captured == controlID || captured == 0);
+            if (candidate && clipEnabled)
+                GUIUtility.mouseUsed = true;
+            bool pressed = captured == controlID && GUI.enabled && candidate;
+            bool keyboardFocus = GUIUtility.keyboardControl == controlID && GUI.enabled && markKeyboardFocus;
+            Draw(position, content.text, content.image, mouseOver, pressed, on, keyboardFocus);
+        }
+
+        // The skin's cursor colour, or transparent in the second half of every flash period.
+        static Color FlashingCursorColor()
+        {
+            GUISettings settings = !ReferenceEquals(GUISkin.current, null) ? GUISkin.current.settings : null;
+            Color cursor = settings != null ? settings.cursorColor : Color.white;
+            float speed = settings != null ? settings.cursorFlashSpeed : GUISettings.Internal_GetCursorFlashSpeed();
+            if (speed == 0)
+                return cursor;
+            float phase = ((Time.realtimeSinceStartup - cursorFlashOffset) % speed) / speed;
+            return phase < 0.5f ? cursor : new Color(0, 0, 0, 0);
+        }
+
+        public void DrawCursor(Rect position, GUIContentItem content, int controlID, int index)
+        {
+            if (Event.current.type != EventType.Repaint)
+                return;
+            DrawCursor(position, content.text, content.image, index, FlashingCursorColor());
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContentItem content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
+        {
+            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContentItem content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter, bool asComposition)
+        {
+            GUISettings settings = !ReferenceEquals(GUISkin.current, null) ? GUISkin.current.settings : null;
+            Color selection = settings != null ? settings.selectionColor : new Color(0.5f, 0.5f, 1, 1);
+            bool mouseOver = position.Contains(Event.current.mousePosition);
+            bool pressed = GUIUtility.capturedControl == controlID;
+            bool keyboardFocus = GUIUtility.keyboardControl == controlID && markKeyboardFocus;
+            DrawWithTextSelection(position, content.text, content.image, mouseOver, pressed, false, keyboardFocus, asComposition,
+                                  firstSelectedCharacter, lastSelectedCharacter, FlashingCursorColor(), selection);
+        }
+
+        public Vector2 CalcSize(GUIContentItem content)
+        {
+            return CalcSize(content.text, content.image);
+        }
+
+        public float CalcHeight(GUIContentItem content, float width)
+        {
+            return CalcHeight(content.text, content.image, width);
+        }
+
+        public void CalcMinMaxWidth(GUIContentItem content, out float minWidth, out float maxWidth)
+        {
+            CalcMinMaxWidth(content.text, content.image, out minWidth, out maxWidth);
+        }
+
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContentItem content, int cursorStringIndex)
+        {
+            return GetCursorPixelPosition(position, content.text, content.image, cursorStringIndex);
+        }
+
+        public int GetCursorStringIndex(Rect position, GUIContentItem content, Vector2 cursorPixelPosition)
+        {
+            return GetCursorStringIndex(position, content.text, content.image, cursorPixelPosition);
         }
 
         public void Draw(Rect position, string text, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)

@@ -41,6 +41,11 @@ namespace KorvaTestHost
         // one: position in screen pixels from the bottom left, as Input.touches reports them.
         // A finger's events begin with Began and end with Ended or Canceled; anything else is
         // refused with an ArgumentException.
+        // A GUI event (keys from Event.FromKeyDescription, mouse events in GUI pixels from the
+        // top left) handed to OnGUI in the next frame's event pass.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueGUIEvent(Event evt);
+
         public static void Touch(int fingerId, TouchPhase phase, Vector2 position, int tapCount)
         {
             string error = Internal_Touch(fingerId, (int)phase, position.x, position.y, tapCount);

@@ -51,6 +51,7 @@
 #include "script/MonoBehaviour.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptClasses.h"
+#include "script/ScriptGUIDispatch.h"
 #include "script/SendMessageQueue.h"
 #include "script/social/GameCenterBridge.h"
 #include "settings/SettingsClasses.h"
@@ -140,6 +141,14 @@ void InstallGUIStateHooks() {
   };
   hooks.getCursorFlashOffset = [] { return GetGUIManager().GetCursorFlashOffset(); };
   hooks.anyTouchesOnScreen = [] { return GetGUIManager().AnyTouchesOnScreen(); };
+  // The other way: the manager's dispatch reaches the scripts' OnGUI through the script host.
+  FrameHooks::GUI& gui = GetFrameHooks().gui;
+  gui.usesGUILayout = &BehaviourUsesGUILayout;
+  gui.doGUI = &DoBehaviourGUI;
+  gui.doWindows = &DoInGameWindowsGUI;
+  gui.beginTabControlSearch = &BeginGUITabControlSearch;
+  gui.endTabControlSearch = &EndGUITabControlSearch;
+  gui.setKeyboardControl = &SetGUIKeyboardControl;
 }
 
 // What the Application API reaches of the player: levels, the frame rate, the loading thread.

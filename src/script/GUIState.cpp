@@ -138,6 +138,7 @@ void CreateInGameWindowsIDList(const MonoManager& manager) {
       klass != nullptr ? mono_class_get_field_from_name(klass, "m_Ptr") : nullptr;
   if (pointer != nullptr) {
     MonoObject* list = mono_object_new(mono_domain_get(), klass);
+    mono_runtime_object_init(list);  // its focus list
     void* native = &GetInGameWindowsIDList();
     mono_field_set_value(list, pointer, &native);
     state.windowsIDList = mono_gchandle_new(list, 1);

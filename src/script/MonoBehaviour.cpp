@@ -11,7 +11,10 @@
 #include "baseclasses/MessageHandler.h"
 #include "core/Logging.h"
 #include "gamecode/CallDelayed.h"
+#include "imgui/InputEvent.h"
 #include "script/Coroutine.h"
+#include "script/GUIState.h"
+#include "script/ManagedEvent.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
 
@@ -29,6 +32,10 @@ ScriptBehaviourServices g_Services;
 void LogBehaviourWarning(const std::string& message, Object* context) {
   LogAt(kLogModeWarning, message, kBehaviourSite,
         context != nullptr ? context->GetInstanceID() : 0);
+}
+
+void LogBehaviourError(const std::string& message, Object* context) {
+  LogAt(kLogModeError, message, kBehaviourSite, context != nullptr ? context->GetInstanceID() : 0);
 }
 
 // Whether the behaviour of the id still exists and still has its instance: script callbacks may
@@ -89,6 +96,7 @@ MonoBehaviour::~MonoBehaviour() {
   m_GUINode.RemoveFromList();
   m_RenderObjectNode.RemoveFromList();
   m_Coroutines.clear();
+  ReleaseIDList();
 }
 
 void MonoBehaviour::InitializeClass() {
@@ -617,4 +625,128 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, Message
       behaviour->IsInstanceAlive()) {
     behaviour->StartCoroutineManaged(result, method);
   }
+}
+
+// --- The immediate-mode GUI ---------------------------------------------------------------------
+
+namespace {
+
+MonoClassField* IDListPointerField(MonoClass* klass) {
+  return klass != nullptr ? mono_class_get_field_from_name(klass, "m_Ptr") : nullptr;
+}
+
+// A managed list still holding the record; a list the runtime dropped (assemblies reloaded)
+// or one whose pointer was cleared is not.
+bool IsBoundIDList(MonoObject* list, MonoClassField* pointer, const void* record) {
+  if (list == nullptr || pointer == nullptr) return false;
+  void* bound = nullptr;
+  mono_field_get_value(list, pointer, &bound);
+  return bound == record;
+}
+
+bool InvokeGUIMethod(MonoMethod* method, void** arguments, MonoObject** result, int contextID) {
+  MonoObject* thrown = nullptr;
+  MonoObject* value = mono_runtime_invoke(method, nullptr, arguments, &thrown);
+  if (thrown != nullptr) {
+    LogMonoException(reinterpret_cast<MonoException*>(thrown), contextID);
+    return false;
+  }
+  if (result != nullptr) *result = value;
+  return true;
+}
+
+}  // namespace
+
+void MonoBehaviour::ReleaseIDList() {
+  if (m_GUIIDListHandle != 0) {
+    // Calls through a list the script still holds raise instead of reaching freed memory.
+    MonoObject* list = mono_gchandle_get_target(m_GUIIDListHandle);
+    MonoManager* manager = GetMonoManager();
+    MonoClassField* pointer =
+        manager != nullptr ? IDListPointerField(manager->GetCommonClasses().idList) : nullptr;
+    if (list != nullptr && pointer != nullptr) {
+      void* none = nullptr;
+      mono_field_set_value(list, pointer, &none);
+    }
+    mono_gchandle_free(m_GUIIDListHandle);
+    m_GUIIDListHandle = 0;
+  }
+  delete m_GUIIDList;
+  m_GUIIDList = nullptr;
+}
+
+MonoObject* MonoBehaviour::GetIDList() {
+  MonoManager* manager = GetMonoManager();
+  MonoClass* klass = manager != nullptr ? manager->GetCommonClasses().idList : nullptr;
+  MonoClassField* pointer = IDListPointerField(klass);
+  if (pointer == nullptr) return nullptr;
+  if (m_GUIIDList == nullptr) m_GUIIDList = new IDList();
+  if (m_GUIIDListHandle != 0) {
+    MonoObject* list = mono_gchandle_get_target(m_GUIIDListHandle);
+    if (IsBoundIDList(list, pointer, m_GUIIDList)) return list;
+    mono_gchandle_free(m_GUIIDListHandle);
+    m_GUIIDListHandle = 0;
+    LogBehaviourError(std::string("GUI ID List is invalid. Recreating GUI ID List: ") + GetName() +
+                          " class: " + GetScriptFullClassName(),
+                      this);
+  }
+  if (Object::LookupInstanceID(GetInstanceID()) != this)
+    LogBehaviourError("dynamic_instanceID_cast<MonoBehaviour*> (GetInstanceID()) != this", this);
+  MonoObject* list = mono_object_new(mono_domain_get(), klass);
+  mono_runtime_object_init(list);  // its focus list
+  void* record = m_GUIIDList;
+  mono_field_set_value(list, pointer, &record);
+  m_GUIIDListHandle = mono_gchandle_new(list, 0);
+  return list;
+}
+
+bool MonoBehaviour::DoGUI(InputEvent& event, bool layout, bool endLayout, bool endWindows,
+                          int skinMode) {
+  MonoMethod* onGUI = GetCachedMethod(kGUI);
+  if (GetInstance() == nullptr || onGUI == nullptr) return false;
+  CallStartIfNeeded();
+  MonoObject* instance = GetInstance();
+  MonoManager* manager = GetMonoManager();
+  if (instance == nullptr || manager == nullptr) return false;
+  const CommonScriptingClasses& common = manager->GetCommonClasses();
+  if (common.setBeginGUIArguments == nullptr || common.beginGUI == nullptr ||
+      common.endGUI == nullptr)
+    return false;
+  const int instanceID = GetInstanceID();
+  MonoObject* idList = GetIDList();
+  MonoObject* managedEvent = NewManagedEvent(event);
+  // Held by the runtime's stack while the pass runs; the handle keeps it through collections
+  // started from OnGUI all the same.
+  const ScriptingGCHandle eventHandle = mono_gchandle_new(managedEvent, 0);
+  int skin = skinMode;
+  int id = instanceID;
+  MonoBoolean useLayout = layout ? 1 : 0;
+  void* beginArguments[] = {managedEvent, &skin, &id, &useLayout, idList};
+  bool used = false;
+  if (InvokeGUIMethod(common.setBeginGUIArguments, beginArguments, nullptr, instanceID) &&
+      InvokeGUIMethod(common.beginGUI, nullptr, nullptr, instanceID)) {
+    MonoObject* thrown = nullptr;
+    mono_runtime_invoke(onGUI, instance, nullptr, &thrown);
+    if (thrown != nullptr) {
+      MonoObject* quiet = nullptr;
+      void* exceptionArguments[] = {thrown};
+      if (common.endGUIFromException != nullptr &&
+          InvokeGUIMethod(common.endGUIFromException, exceptionArguments, &quiet, instanceID) &&
+          quiet != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(quiet)) != 0) {
+        CopyEventFromManaged(managedEvent, event);
+        used = event.type == InputEvent::kUsed;
+      } else {
+        LogMonoException(reinterpret_cast<MonoException*>(thrown), instanceID);
+      }
+    } else {
+      MonoBoolean doLayout = endLayout ? 1 : 0;
+      MonoBoolean doWindows = endWindows ? 1 : 0;
+      void* endArguments[] = {&doLayout, &doWindows, idList};
+      InvokeGUIMethod(common.endGUI, endArguments, nullptr, instanceID);
+      CopyEventFromManaged(managedEvent, event);
+      used = event.type == InputEvent::kUsed;
+    }
+  }
+  mono_gchandle_free(eventHandle);
+  return used;
 }

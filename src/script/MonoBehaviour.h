@@ -16,6 +16,8 @@
 
 class MonoBehaviour;
 class Coroutine;
+class IDList;
+struct InputEvent;
 
 // What behaviours ask of the render loop, the GUI manager and the audio kit. Subsystems that
 // exist install their parts; a missing part is skipped.
@@ -130,6 +132,13 @@ class MonoBehaviour : public Behaviour {
   static bool CanHandleNotifyMessage(Object* receiver, int messageID, MessageData& data);
 
   ListNode<Behaviour>& GetGUINode() { return m_GUINode; }
+  // One OnGUI pass for the event: the bracket of GUIUtility around the script's OnGUI. layout:
+  // the script uses automatic layout; endLayout and endWindows are EndGUI's flags. Whether the
+  // event ended used.
+  bool DoGUI(InputEvent& event, bool layout, bool endLayout, bool endWindows, int skinMode);
+  // The script's managed control-id list, made on first use and again when its handle no longer
+  // holds a bound list.
+  MonoObject* GetIDList();
   ListNode<Behaviour>& GetRenderObjectNode() { return m_RenderObjectNode; }
 
   // The behaviour's own fields, then the fields of its script instance (when it has one). A
@@ -161,6 +170,7 @@ class MonoBehaviour : public Behaviour {
   void SetScriptWithoutInstance(const PPtr<MonoScript>& script);
   void AddCameraImageFilter(bool add);
   void SetAudioFilterBypass(bool bypass);
+  void ReleaseIDList();
 
   PPtr<MonoScript> m_Script;
   std::string m_Name;
@@ -174,6 +184,8 @@ class MonoBehaviour : public Behaviour {
   BehaviourListNode m_LateUpdateNode;
   ListNode<Behaviour> m_GUINode;
   ListNode<Behaviour> m_RenderObjectNode;
+  IDList* m_GUIIDList = nullptr;
+  ScriptingGCHandle m_GUIIDListHandle = 0;
   int m_ScriptType = kScriptTypeNotInitialized;
   bool m_DidAwake = false;
   bool m_DidStart = false;

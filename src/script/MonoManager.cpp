@@ -213,6 +213,7 @@ const MethodLookup kMethodLookups[] = {
     {&C::setBeginGUIArguments, Lookup::kEngineMethodSilent, "GUIUtility", "SetBeginGUIArguments"},
     {&C::beginGUI, Lookup::kEngineMethodSilent, "GUIUtility", "BeginGUI"},
     {&C::endGUI, Lookup::kEngineMethodSilent, "GUIUtility", "EndGUI"},
+    {&C::endGUIFromException, Lookup::kEngineMethodSilent, "GUIUtility", "EndGUIFromException"},
     {&C::beginTabControlSearch, Lookup::kEngineMethodSilent, "GUIUtility", "BeginTabControlSearch"},
     {&C::endTabControlSearch, Lookup::kEngineMethodSilent, "GUIUtility", "EndTabControlSearch"},
     {&C::getKeyboardControl, Lookup::kEngineMethod, "GUIUtility", "Internal_GetKeyboardControl"},

@@ -99,6 +99,7 @@ struct CommonScriptingClasses {
   MonoMethod* setBeginGUIArguments;
   MonoMethod* beginGUI;
   MonoMethod* endGUI;
+  MonoMethod* endGUIFromException;
   MonoMethod* beginTabControlSearch;
   MonoMethod* endTabControlSearch;
   MonoMethod* getKeyboardControl;

@@ -21,6 +21,7 @@
 
 #include "core/Log.h"
 #include "core/MemoryManager.h"
+#include "imgui/InputEvent.h"
 #include "input/OnScreenKeyboard.h"
 #include "input/TimeManager.h"
 #include "input/TouchTracker.h"
@@ -33,6 +34,7 @@
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
 #include "player/FrameHooks.h"
+#include "player/GUIManager.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadManager.h"
 #include "player/shell/AppController.h"
@@ -41,6 +43,7 @@
 #include "resources/ResourceManager.h"
 #include "script/ApplicationHooks.h"
 #include "script/GizmoLines.h"
+#include "script/ManagedEvent.h"
 #include "script/MonoManager.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptModuleRegistration.h"
@@ -182,6 +185,15 @@ bool Host_LoadLevel(MonoString* name) {
 }
 
 bool Host_LoadLevelAt(int index) { return WaitForLevel(LoadLevelAsync("", index, false, false)); }
+
+// A GUI event (a key, a mouse event) for the next frame's event pass, as the shell queues its own.
+void Host_QueueGUIEvent(MonoObject* managedEvent) {
+  GUIManager* gui = GetGUIManagerPtr();
+  if (gui == nullptr || managedEvent == nullptr) return;
+  InputEvent event;
+  CopyEventFromManaged(managedEvent, event);
+  gui->QueueEvent(event);
+}
 
 MonoString* Host_Internal_Touch(int finger, int phase, float x, float y, int tapCount) {
   const int fingers = TouchTracker::kRecordCount;
@@ -332,6 +344,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("LoadLevel", Host_LoadLevel),
       KORVA_HOST_CALL("LoadLevelAt", Host_LoadLevelAt),
       KORVA_HOST_CALL("Internal_Touch", Host_Internal_Touch),
+      KORVA_HOST_CALL("QueueGUIEvent", Host_QueueGUIEvent),
       KORVA_HOST_CALL("Internal_Accelerate", Host_Internal_Accelerate),
       KORVA_HOST_CALL("TypeKeyboardText", Host_TypeKeyboardText),
       KORVA_HOST_CALL("CaptureFrame", Host_CaptureFrame),

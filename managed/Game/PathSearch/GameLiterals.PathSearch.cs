@@ -220,5 +220,48 @@ public static partial class GameLiterals
     public const string ModifierNoConversionNumber = " #";
     public const string ModifierNoConversionMiddle = " to ";
     public const string ModifierNoConversionEnd = " is known";
+    // The collision tester's saved settings.
+    public const string TesterObstacleLayersKey = "obstacleLayers";
+    public const string TesterShapeDiameterKey = "shapeDiameter";
+    public const string TesterShapeHeightKey = "shapeHeight";
+    public const string TesterShapeKey = "shape";
+    public const string TesterRayModeKey = "rayMode";
+    public const string TesterGroundLayersKey = "groundLayers";
+    public const string TesterProbeHeightKey = "groundProbeHeight";
+    public const string TesterProbeDiameterKey = "thickProbeDiameter";
+    public const string TesterThickProbeKey = "thickProbe";
+    public const string TesterObstacleCheckKey = "obstacleCheck";
+    public const string TesterGroundCheckKey = "groundCheck";
+    public const string TesterBlockWithoutGroundKey = "blockWithoutGround";
+
+    // The grid graph: its errors and warnings and its saved settings.
+    public const string GridTooLarge = "One side of the grid graph has more than 1024 cells; the grid was not scanned";
+    public const string GridUpdateWithoutNodes = "The grid graph has no nodes to update; scan it first";
+    public const string GridNodeOfWrongType = "A loaded node of the grid graph is not a grid node; its cells were not read";
+    public const string GridTextureUnreadable = "The grid graph's texture cannot be read: ";
+    public const string GridRequestedSizeKey = "requestedSize";
+    public const string GridCornerCuttingKey = "allowCornerCutting";
+    public const string GridNeighbourModeKey = "neighbourMode";
+    public const string GridCenterKey = "gridCenter";
+    public const string GridRotationKey = "gridRotation";
+    public const string GridCellSizeKey = "cellSize";
+    public const string GridCollisionKey = "collisionTester";
+    public const string GridClimbLimitKey = "climbLimit";
+    public const string GridClimbAxisKey = "climbAxis";
+    public const string GridSlopeLimitKey = "slopeLimit";
+    public const string GridErosionKey = "erosionPasses";
+    public const string GridAngleCostEnabledKey = "angleCostEnabled";
+    public const string GridAngleCostFactorKey = "angleCostFactor";
+    public const string GridHeightCostEnabledKey = "heightCostEnabled";
+    public const string GridHeightCostOffsetKey = "heightCostOffset";
+    public const string GridHeightCostFactorKey = "heightCostFactor";
+    public const string GridCellAspectKey = "cellAspect";
+    public const string GridTextureSettingsKey = "textureSettings";
+
+    // The grid's texture settings.
+    public const string GridTextureKey = "sourceTexture";
+    public const string GridTextureEnabledKey = "enabled";
+    public const string GridTextureFactorPrefix = "channelFactor";
+    public const string GridTextureRolePrefix = "channelRole";
 }
 

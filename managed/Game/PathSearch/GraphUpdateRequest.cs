@@ -1,5 +1,5 @@
 // A region update of the graphs: a box in world space and what happens to the nodes inside it.
-// Only the fields the graph interfaces name are here until the update requests are built.
+// The record and its one node operation; the scheduling of updates is not built yet.
 using KorvaEngine;
 
 public class GraphUpdateRequest
@@ -10,4 +10,19 @@ public class GraphUpdateRequest
     public int penaltyDelta;
     public bool changeWalkability;
     public bool walkableValue;
+
+    public GraphUpdateRequest() {}
+
+    public GraphUpdateRequest(Bounds bounds)
+    {
+        this.bounds = bounds;
+    }
+
+    // What the request does to one node inside its box: the penalty, then the walkability.
+    public virtual void ApplyToNode(PathNode node)
+    {
+        node.penalty = unchecked(node.penalty + penaltyDelta);
+        if (changeWalkability)
+            node.walkable = walkableValue;
+    }
 }

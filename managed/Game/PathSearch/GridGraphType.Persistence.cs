@@ -1,0 +1,120 @@
+// The grid's saved form: its settings as keyed values and, in its node section, only the node
+// heights, since every node's horizontal position follows from the settings.
+using System.IO;
+using KorvaEngine;
+using Pathfinding;
+
+public partial class GridGraphType
+{
+    const int kShortHeightLimit = 32767;
+
+    public void WriteSettings(PathGraphSerializer serializer)
+    {
+        serializer.nodeDataFlags &= ~SerializerStaticData.CarryPositions;
+        serializer.PutSetting(GameLiterals.GridRequestedSizeKey, requestedSize);
+        serializer.PutSetting(GameLiterals.GridCornerCuttingKey, allowCornerCutting);
+        serializer.PutSetting(GameLiterals.GridNeighbourModeKey, (int)neighbourMode);
+        serializer.PutSetting(GameLiterals.GridCenterKey, gridCenter);
+        serializer.PutSetting(GameLiterals.GridRotationKey, gridRotation);
+        serializer.PutSetting(GameLiterals.GridCellSizeKey, cellSize);
+        serializer.PutSetting(GameLiterals.GridCollisionKey, collisionTester ?? new GraphCollisionTester());
+        serializer.PutSetting(GameLiterals.GridClimbLimitKey, climbLimit);
+        serializer.PutSetting(GameLiterals.GridClimbAxisKey, climbAxis);
+        serializer.PutSetting(GameLiterals.GridSlopeLimitKey, slopeLimit);
+        serializer.PutSetting(GameLiterals.GridErosionKey, erosionPasses);
+        serializer.PutSetting(GameLiterals.GridAngleCostEnabledKey, angleCostEnabled);
+        serializer.PutSetting(GameLiterals.GridAngleCostFactorKey, angleCostFactor);
+        serializer.PutSetting(GameLiterals.GridHeightCostEnabledKey, heightCostEnabled);
+        serializer.PutSetting(GameLiterals.GridHeightCostOffsetKey, heightCostOffset);
+        serializer.PutSetting(GameLiterals.GridHeightCostFactorKey, heightCostFactor);
+        serializer.PutSetting(GameLiterals.GridCellAspectKey, cellAspect);
+        serializer.PutSetting(GameLiterals.GridTextureSettingsKey, textureSettings);
+    }
+
+    public void ReadSettings(PathGraphSerializer serializer)
+    {
+        requestedSize = (Vector2)serializer.TakeSetting(GameLiterals.GridRequestedSizeKey, typeof(Vector2), null);
+        allowCornerCutting = (bool)serializer.TakeSetting(GameLiterals.GridCornerCuttingKey, typeof(bool), null);
+        neighbourMode = (NeighbourMode)(int)serializer.TakeSetting(GameLiterals.GridNeighbourModeKey, typeof(int), null);
+        gridRotation = (Vector3)serializer.TakeSetting(GameLiterals.GridRotationKey, typeof(Vector3), null);
+        cellSize = (float)serializer.TakeSetting(GameLiterals.GridCellSizeKey, typeof(float), null);
+        collisionTester = serializer.TakeSetting(GameLiterals.GridCollisionKey, typeof(GraphCollisionTester), null)
+                          as GraphCollisionTester;
+        gridCenter = (Vector3)serializer.TakeSetting(GameLiterals.GridCenterKey, typeof(Vector3), null);
+        climbLimit = (float)serializer.TakeSetting(GameLiterals.GridClimbLimitKey, typeof(float), null);
+        climbAxis = (int)serializer.TakeSetting(GameLiterals.GridClimbAxisKey, typeof(int), 1);
+        slopeLimit = (float)serializer.TakeSetting(GameLiterals.GridSlopeLimitKey, typeof(float), 90f);
+        erosionPasses = (int)serializer.TakeSetting(GameLiterals.GridErosionKey, typeof(int), null);
+        angleCostEnabled = (bool)serializer.TakeSetting(GameLiterals.GridAngleCostEnabledKey, typeof(bool), null);
+        angleCostFactor = (float)serializer.TakeSetting(GameLiterals.GridAngleCostFactorKey, typeof(float), null);
+        heightCostEnabled = (bool)serializer.TakeSetting(GameLiterals.GridHeightCostEnabledKey, typeof(bool), null);
+        heightCostOffset = (float)serializer.TakeSetting(GameLiterals.GridHeightCostOffsetKey, typeof(float), null);
+        heightCostFactor = (float)serializer.TakeSetting(GameLiterals.GridHeightCostFactorKey, typeof(float), null);
+        cellAspect = (float)serializer.TakeSetting(GameLiterals.GridCellAspectKey, typeof(float), 1f);
+        textureSettings = serializer.TakeSetting(GameLiterals.GridTextureSettingsKey, typeof(GridGraphSettings), null)
+                          as GridGraphSettings ?? new GridGraphSettings();
+        Matrix4x4 before = placementMatrix;
+        UpdatePlacement();
+        BuildNeighbourTables();
+        if (serializer.openedForWriting && placementMatrix != before && nodeArray != null && PathFinder.current != null)
+            PathFinder.current.RescanIfCheap();
+    }
+
+    public void WriteNodes(PathNode[] nodes, PathGraphSerializer serializer)
+    {
+        int highest = 0, lowest = 0;
+        for (int i = 0; i < nodes.Length; i++)
+        {
+            highest = System.Math.Max(highest, nodes[i].position.y);
+            lowest = System.Math.Min(lowest, nodes[i].position.y);
+        }
+        BinaryWriter writer = serializer.writer;
+        bool wide = System.Math.Max((long)highest, -(long)lowest) > kShortHeightLimit;
+        writer.Write((byte)(wide ? 1 : 0));
+        for (int i = 0; i < nodes.Length; i++)
+        {
+            if (wide)
+                writer.Write(nodes[i].position.y);
+            else
+                writer.Write((short)nodes[i].position.y);
+        }
+    }
+
+    // Rebuilds the cells from loaded nodes. A node comes back where it was saved: its cell centre
+    // in cell space, placed by the placement matrix, then moved along the grid's up axis until
+    // its world height is the saved one.
+    public void ReadNodes(PathNode[] nodes, PathGraphSerializer serializer)
+    {
+        UpdatePlacement();
+        BuildNeighbourTables();
+        if (nodes == null || nodes.Length == 0)
+            return;
+        cells = new GridGraphNode[nodes.Length];
+        int g = GridGraphNode.RegisterGraph(this);
+        BinaryReader reader = serializer.reader;
+        bool wide = reader.ReadByte() != 0;
+        Vector3 up = placementMatrix.MultiplyVector(new Vector3(0f, 1f, 0f));
+        for (int z = 0; z < cellsZ; z++)
+        {
+            for (int x = 0; x < cellsX; x++)
+            {
+                int i = z * cellsX + x;
+                GridGraphNode node = i < nodes.Length ? nodes[i] as GridGraphNode : null;
+                if (node == null)
+                {
+                    Debug.LogError(GameLiterals.GridNodeOfWrongType);
+                    return;
+                }
+                cells[i] = node;
+                node.SetCellIndex(i);
+                node.SetRegistryIndex(g);
+                int h = wide ? reader.ReadInt32() : reader.ReadInt16();
+                Vector3 p = placementMatrix.MultiplyPoint3x4(new Vector3(x + 0.5f, 0f, z + 0.5f));
+                if (up.y != 0f)
+                    p += up * ((Int3.ToWorld(h) - p.y) / up.y);
+                node.position = Int3.FromVector3(p);
+                node.position = new Int3(node.position.x, h, node.position.z);
+            }
+        }
+    }
+}

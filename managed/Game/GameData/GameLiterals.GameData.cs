@@ -245,6 +245,12 @@ public static partial class GameLiterals
     public const string MissingTextKeySuffix = "\" has no text in this language";
 
     // The character collector: its output file and the log line after the characters.
+    // The font of the language with its own font, and its two materials.
+    public const string LanguageFontDefinitionPath = "Fonts/language_font";
+    public const string LanguageFontHighlightedMaterialPath = "Fonts/language_font_highlighted";
+    public const string LanguageFontPlainMaterialPath = "Fonts/language_font_plain";
+    public const string WrongResourceKindSuffix = " is not a resource of the expected kind";
+
     public const string CharacterSetFilePath = "CharacterSet.txt";
     public const string CharacterSetDoneMessage = "Character set written; distinct characters:";
 

@@ -22,8 +22,9 @@ public class MoneyDisplay : MonoBehaviour
     public int shownMoney = -1;
     public float anchorX;                      // 0 to 1 across the screen
 
-    const int Largest = 99999999;
-    static readonly string[] DigitKeys = { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9" };
+    // The largest amount a row of eight digits shows; the counters show eight nines above it.
+    public const int Largest = 99999999;
+    public static readonly string[] DigitKeys = { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9" };
 
     void Start()
     {

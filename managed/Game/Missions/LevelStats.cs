@@ -1,10 +1,14 @@
-// What the game counts during one level. Only the level mode value that the roster reads and the
-// money earned that the HUD shows are here yet.
+// What the game counts during one level. Only the level mode value that the roster reads, the
+// money earned that the HUD shows and the level-in-progress flag the button labels read are here
+// yet.
 public static class LevelStats
 {
     // 1 until the start-up screen has run: the level was entered directly, and the roster gains no
     // experience in it.
     public static int DirectStart = 1;
+
+    // From the level's start until its mission ends.
+    public static bool LevelInProgress;
 
     // The sum of the amounts reported since the last reset.
     public static int MoneyEarned;

@@ -134,6 +134,9 @@ void GameObject_CUSTOM_SetActiveRecursively(MonoObject* self, MonoBoolean state)
         gameObject.GetInstanceID());
     return;
   }
+  // The flags of the whole subtree first, so that the components woken or deactivated next see
+  // their objects' new state.
+  gameObject.SetActiveFlagRecursively(state != 0);
   gameObject.SetActiveRecursively(state != 0);
 }
 

@@ -1,12 +1,16 @@
 // The path search's hot operations as managed loops over the game's kernel types (ours) and,
 // in the same binary, the same work in C++: open-list pushes and pops against
 // std::priority_queue, a grid search's node expansion against a C++ relaxation loop over the
-// same adjacency, and integer-position rounding against nearbyint on double.
+// same adjacency, the path object's search against that C++ A* and Boost Graph's astar_search on
+// the same grid and estimate, and integer-position rounding against nearbyint on double.
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
 
 #include <algorithm>
+#include <boost/graph/astar_search.hpp>
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -229,6 +233,80 @@ void BM_GridCpp(benchmark::State& state) {
     expanded += CppGridSearch(grid, searchId, open);
   }
   state.SetItemsProcessed(expanded);
+}
+
+// Boost Graph's A* over the same grid: a compressed sparse row graph of the links into walkable
+// nodes with their integer costs, the same estimate, and the search ended when the target is
+// examined (Boost's way out of a search is an exception from the visitor). Boost initialises
+// every vertex's maps per search, as it is meant to be called.
+struct EdgeCost {
+  int cost;
+};
+using BoostGrid =
+    boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, EdgeCost>;
+
+struct FoundTarget {};
+
+struct TargetVisitor : boost::default_astar_visitor {
+  size_t target;
+  int64_t* examined;
+  template <class G>
+  void examine_vertex(size_t v, const G&) {
+    ++*examined;
+    if (v == target) throw FoundTarget{};
+  }
+};
+
+struct GridEstimate : boost::astar_heuristic<BoostGrid, int> {
+  const Grid* grid;
+  const GridNode* target;
+  int operator()(size_t v) const { return Heuristic(grid->nodes[v], *target, 1.0f); }
+};
+
+void BM_GridBoost(benchmark::State& state) {
+  const Grid grid = MakeGrid(kSide);
+  std::vector<std::pair<size_t, size_t>> edges;
+  std::vector<EdgeCost> costs;
+  for (size_t u = 0; u < grid.nodes.size(); ++u) {
+    const GridNode& node = grid.nodes[u];
+    for (int i = 0; i < node.linkCount; ++i) {
+      const int v = grid.links[node.firstLink + i];
+      if (!grid.nodes[v].walkable) continue;
+      edges.emplace_back(u, static_cast<size_t>(v));
+      costs.push_back(EdgeCost{grid.costs[node.firstLink + i]});
+    }
+  }
+  const BoostGrid graph(boost::edges_are_sorted, edges.begin(), edges.end(), costs.begin(),
+                        grid.nodes.size());
+  const size_t n = grid.nodes.size();
+  const size_t startIndex = 0, targetIndex = (kSide / 3) * kSide + kSide - 1;
+  std::vector<size_t> predecessor(n);
+  std::vector<int> distance(n), rank(n);
+  std::vector<boost::default_color_type> color(n);
+  GridEstimate estimate;
+  estimate.grid = &grid;
+  estimate.target = &grid.nodes[targetIndex];
+  int64_t examined = 0;
+  TargetVisitor visitor;
+  visitor.target = targetIndex;
+  visitor.examined = &examined;
+  for (auto _ : state) {
+    try {
+      boost::astar_search(graph, startIndex, estimate,
+                          boost::predecessor_map(predecessor.data())
+                              .distance_map(distance.data())
+                              .rank_map(rank.data())
+                              .color_map(color.data())
+                              .weight_map(boost::get(&EdgeCost::cost, graph))
+                              .distance_inf(INT_MAX)
+                              .distance_zero(0)
+                              .visitor(visitor));
+    } catch (const FoundTarget&) {
+    }
+    benchmark::DoNotOptimize(distance[targetIndex]);
+  }
+  state.SetItemsProcessed(examined);
+  state.counters["cost"] = distance[targetIndex];
 }
 
 // The path object's search over the same grid: the reference is the C++ A* above.
@@ -508,6 +586,7 @@ BENCHMARK(BM_CostLengthCpp)->Name("BM_Int3CostLength/cpp_nearbyint")->Unit(bench
 
 BENCHMARK(BM_PathObjectOurs)->Name("BM_PathSearch512/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridCpp)->Name("BM_PathSearch512/cpp_astar")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridBoost)->Name("BM_PathSearch512/boost_astar")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumberAreasOurs)->Name("BM_NumberAreas1M/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumberAreasCpp)
     ->Name("BM_NumberAreas1M/cpp_flood_fill")

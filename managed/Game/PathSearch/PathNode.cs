@@ -182,16 +182,19 @@ public class PathNode
     // modulo 256 and compared as stored, so an area of 256 or more cannot refill forever.
     public virtual void AssignArea(Stack<PathNode> stack, int area)
     {
-        if (links == null)
+        PathNode[] nodes = links;
+        if (nodes == null)
             return;
-        int stored = area & 0xFF;
-        for (int i = 0; i < links.Length; i++)
+        // On the flag word directly: this runs once per node of every graph after each scan.
+        uint stored = ((uint)area & 0xFFu) << kAreaShift;
+        for (int i = 0; i < nodes.Length; i++)
         {
-            PathNode n = links[i];
-            if (n.walkable && n.area != stored)
+            PathNode n = nodes[i];
+            uint f = n.flags;
+            if ((f & (1u << kWalkableBit)) != 0 && (f & 0xFF000000u) != stored)
             {
                 stack.Push(n);
-                n.area = stored;
+                n.flags = (f & 0x00FFFFFFu) | stored;
             }
         }
     }

@@ -1,0 +1,247 @@
+// Loops of the path queue benchmark, run on the whole engine's frames: a grid graph with a share
+// of blocked cells and seeded pairs in one area each, paths queued through the path finder and
+// answered on real frames (sliced or on the worker thread), and requesters asking on a schedule
+// with the frames from each request to its callback recorded.
+using System;
+using System.Collections.Generic;
+using KorvaEngine;
+using KorvaTestHost;
+using Pathfinding;
+
+namespace KorvaPathQueueBench
+{
+    // A side x side grid one unit per cell, 8-connected (100 straight, 141 diagonal); the node
+    // of a point is found by its cell, as a grid graph finds it.
+    public class BenchGridGraph : NavGraph
+    {
+        public int side;
+
+        public override NearestNodeResult NearestNode(Vector3 position, NodeFilter filter, PathNode hint)
+        {
+            int x = Mathf.Clamp(Mathf.RoundToInt(position.x), 0, side - 1);
+            int z = Mathf.Clamp(Mathf.RoundToInt(position.z), 0, side - 1);
+            NearestNodeResult result = new NearestNodeResult(nodeArray[z * side + x]);
+            if (filter.Accepts(result.node))
+                result.SetConstrained(result.node, result.nearestPoint);
+            return result;
+        }
+    }
+
+    public static class PathQueueLoops
+    {
+        static uint s_State;
+        static BenchGridGraph s_Graph;
+        static PathFinder s_Finder;
+        static int[] s_Starts, s_Ends;
+
+        static uint Next()
+        {
+            uint x = s_State;
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            s_State = x;
+            return x;
+        }
+
+        public const int kPairs = 200;
+
+        // code = side * 100 + blocked percent: the grid and its pairs (the same for a side and
+        // share in every run).
+        public static long SetupGrid(int code)
+        {
+            int side = code / 100, blocked = code % 100;
+            s_State = 2463534242u;
+            PathNode[] nodes = new PathNode[side * side];
+            for (int z = 0; z < side; z++)
+                for (int x = 0; x < side; x++)
+                {
+                    PathNode node = new PathNode();
+                    node.position = new Int3(x * 100, 0, z * 100);
+                    node.walkable = Next() % 100u >= (uint)blocked;
+                    nodes[z * side + x] = node;
+                }
+            PathNode[] links = new PathNode[8];
+            int[] costs = new int[8];
+            for (int z = 0; z < side; z++)
+                for (int x = 0; x < side; x++)
+                {
+                    int count = 0;
+                    for (int dz = -1; dz <= 1; dz++)
+                        for (int dx = -1; dx <= 1; dx++)
+                        {
+                            int nx = x + dx, nz = z + dz;
+                            if ((dx == 0 && dz == 0) || nx < 0 || nz < 0 || nx >= side || nz >= side)
+                                continue;
+                            links[count] = nodes[nz * side + nx];
+                            costs[count] = dx != 0 && dz != 0 ? 141 : 100;
+                            count++;
+                        }
+                    PathNode node = nodes[z * side + x];
+                    node.links = new PathNode[count];
+                    node.linkCosts = new int[count];
+                    Array.Copy(links, node.links, count);
+                    Array.Copy(costs, node.linkCosts, count);
+                }
+            s_Graph = new BenchGridGraph();
+            s_Graph.side = side;
+            s_Graph.nodeArray = nodes;
+            return side * side;
+        }
+
+        // A path finder of its own on a new object (worker != 0: searching on the worker thread),
+        // holding the grid, its areas numbered, and the pairs: two walkable nodes of one area
+        // numbered as a normal region, drawn from the generator.
+        public static long StartFinder(int worker)
+        {
+            GameObject holder = new GameObject("Bench Path Finder");
+            holder.active = false;
+            PathFinder finder = holder.AddComponent<PathFinder>();
+            finder.graphStore = new PathGraphStore();
+            finder.searchOnWorker = worker != 0;
+            finder.scanAtStart = false;
+            finder.logDetail = PathLogDetail.Silent;
+            finder.openListCapacity = s_Graph.nodeArray.Length * 2;
+            holder.active = true;
+            finder.graphs = new NavGraph[] { s_Graph };
+            s_Graph.pathFinder = finder;
+            finder.NumberAreas();
+            s_Finder = finder;
+            PathNode[] nodes = s_Graph.nodeArray;
+            s_Starts = new int[kPairs];
+            s_Ends = new int[kPairs];
+            int made = 0;
+            for (int tries = 0; made < kPairs && tries < 1000000; tries++)
+            {
+                int s = (int)(Next() % (uint)nodes.Length), t = (int)(Next() % (uint)nodes.Length);
+                PathNode a = nodes[s], b = nodes[t];
+                if (s == t || !a.walkable || !b.walkable || a.area != b.area || a.area == 0 || a.area == 254)
+                    continue;
+                s_Starts[made] = s;
+                s_Ends[made] = t;
+                made++;
+            }
+            return made;
+        }
+
+        public static long StopFinder(int unused)
+        {
+            if (s_Finder != null)
+                KorvaEngine.Object.Destroy(s_Finder.gameObject);
+            s_Finder = null;
+            EngineHost.StepFrames(2);
+            return 0;
+        }
+
+        public static long PairStart(int i) { return s_Starts[i]; }
+        public static long PairEnd(int i) { return s_Ends[i]; }
+        public static long Walkable(int i) { return s_Graph.nodeArray[i].walkable ? 1 : 0; }
+
+        static Vector3 PointOf(int index)
+        {
+            return Int3.ToVector3(s_Graph.nodeArray[index].position);
+        }
+
+        static long s_Expanded;
+        static int s_Answered;
+        static int s_Frames;
+
+        public static long LastFrames(int unused) { return s_Frames; }
+
+        // Queues count paths (the pairs in turn) through the path finder and steps frames until
+        // each is answered; the nodes the searches expanded.
+        public static long QueueAndAnswer(int count)
+        {
+            PathFinder.current = s_Finder;
+            s_Expanded = 0;
+            s_Answered = 0;
+            PathCallback done = p => {
+                s_Answered++;
+                s_Expanded += p.expandedCount;
+            };
+            int first = EngineHost.frameCount;
+            for (int i = 0; i < count; i++)
+            {
+                int k = i % kPairs;
+                Path path = PathFinder.TakeRecycledPath();
+                path.Setup(PointOf(s_Starts[k]), PointOf(s_Ends[k]), done, true);
+                PathFinder.QueuePath(path);
+            }
+            for (int frame = 0; s_Answered < count && frame < 1000000; frame++)
+                EngineHost.StepFrames(1);
+            s_Frames = EngineHost.frameCount - first;
+            return s_Expanded;
+        }
+
+        public static long SetBudget(int microseconds)
+        {
+            s_Finder.frameBudgetMs = microseconds / 1000f;
+            return 0;
+        }
+
+        // Requesters asking for paths on a schedule; the frames from each request to its callback.
+        static List<int> s_Latencies = new List<int>();
+        static int s_Cancelled;
+
+        public static long LatencyPercentile(int percent)
+        {
+            if (s_Latencies.Count == 0)
+                return -1;
+            s_Latencies.Sort();
+            int at = (int)Math.Ceiling(percent / 100.0 * s_Latencies.Count) - 1;
+            return s_Latencies[Math.Max(0, Math.Min(s_Latencies.Count - 1, at))];
+        }
+
+        public static long Cancelled(int unused) { return s_Cancelled; }
+        public static long Answered(int unused) { return s_Latencies.Count; }
+
+        // code = requesters * 100 + frames between a requester's requests; 300 frames (10 s at
+        // 30 frames a second), requesters spread over the interval. Returns the requests made.
+        public static long RunRequesters(int code)
+        {
+            PathFinder.current = s_Finder;
+            int requesters = code / 100, interval = code % 100;
+            s_Latencies.Clear();
+            s_Cancelled = 0;
+            PathRequester[] units = new PathRequester[requesters];
+            int[] askedIn = new int[requesters];
+            Path[] asked = new Path[requesters];
+            for (int r = 0; r < requesters; r++)
+            {
+                GameObject unit = new GameObject("Unit " + r);
+                units[r] = unit.AddComponent<PathRequester>();
+            }
+            int requests = 0;
+            for (int frame = 0; frame < 300; frame++)
+            {
+                for (int r = 0; r < requesters; r++)
+                {
+                    if ((frame + r) % interval != 0)
+                        continue;
+                    int k = (int)(Next() % (uint)kPairs);
+                    int who = r;
+                    if (asked[r] != null && !asked[r].delivered)
+                        s_Cancelled++;
+                    askedIn[r] = EngineHost.frameCount;
+                    asked[r] = units[r].RequestPath(PointOf(s_Starts[k]), PointOf(s_Ends[k]),
+                                                    p => s_Latencies.Add(EngineHost.frameCount - askedIn[who]), -1);
+                    requests++;
+                }
+                EngineHost.StepFrames(1);
+            }
+            for (int frame = 0; frame < 3000; frame++)
+            {
+                bool all = true;
+                foreach (Path p in asked)
+                    all &= p == null || p.delivered;
+                if (all)
+                    break;
+                EngineHost.StepFrames(1);
+            }
+            foreach (PathRequester unit in units)
+                KorvaEngine.Object.Destroy(unit.gameObject);
+            EngineHost.StepFrames(1);
+            return requests;
+        }
+    }
+}

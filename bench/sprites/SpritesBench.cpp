@@ -5,7 +5,7 @@
 // the engine calls a refresh makes issued from C# ("engine_calls"). Screen fit:
 // RepositionDependents over n width-fitted placements against the same engine calls direct.
 // Sprites: a batch's upload of n changed colours or UVs against one set_colors or set_uv of a
-// filled array of that size (bytes allocated per frame as a counter); Resize, ApplyUVs and
+// filled array of that size (bytes allocated per frame as a counter, measured apart); Resize, ApplyUVs and
 // ApplyTint of a standalone and a batched sprite against the one mesh call each makes; a player
 // frame of n moving batched, standalone sprites and plain mesh renderers. Fonts: GetWidth with
 // kerning against a float advance table, and a 256-glyph, 1,000-pair descriptor's load against
@@ -92,10 +92,11 @@ void RunSprites(benchmark::State& state, int kind, const char* loop, int calls,
     return;
   }
   LongEntry entry = Entry(loop);
-  int64_t total = 0;
-  for (auto _ : state) total += entry(calls, &exception);
+  for (auto _ : state) entry(calls, &exception);
   state.SetItemsProcessed(state.iterations() * (calls > 1 ? calls : count));
-  if (counter != nullptr) state.counters[counter] = static_cast<double>(total) / state.iterations();
+  // The loop's own count (bytes allocated) over 100 more frames, outside the timing.
+  if (counter != nullptr)
+    state.counters[counter] = static_cast<double>(entry(-100, &exception)) / 100;
 }
 
 struct SpriteCase {

@@ -120,24 +120,32 @@ public static class SpriteQuadLoops
         return 0;
     }
 
-    // Every batched sprite changes its colour, then the manager's upload runs: bytes allocated.
-    public static long BatchColors(int unused)
+    // Every batched sprite changes its colour, then the manager's upload runs, for n frames. A
+    // negative n measures -n frames' allocated bytes outside the timed runs (asking the collector
+    // costs more than a frame).
+    public static long BatchColors(int frames)
     {
-        long before = GC.GetTotalMemory(false);
-        Color c = (++step & 1) == 0 ? Color.white : new Color(1, 0.5f, 0.5f, 1);
-        for (int i = 0; i < sprites.Length; ++i) sprites[i].ApplyTint(c);
-        manager.UploadChanges();
-        return GC.GetTotalMemory(false) - before;
+        long before = frames < 0 ? GC.GetTotalMemory(false) : 0;
+        for (int f = Math.Abs(frames); f > 0; --f)
+        {
+            Color c = (++step & 1) == 0 ? Color.white : new Color(1, 0.5f, 0.5f, 1);
+            for (int i = 0; i < sprites.Length; ++i) sprites[i].ApplyTint(c);
+            manager.UploadChanges();
+        }
+        return frames < 0 ? GC.GetTotalMemory(false) - before : 0;
     }
 
-    public static long BatchUVs(int unused)
+    public static long BatchUVs(int frames)
     {
-        long before = GC.GetTotalMemory(false);
-        float x = (++step & 1) * 0.5f;
-        Rect area = new Rect(x, 0, 0.5f, 0.5f);
-        for (int i = 0; i < sprites.Length; ++i) sprites[i].SetUVArea(area);
-        manager.UploadChanges();
-        return GC.GetTotalMemory(false) - before;
+        long before = frames < 0 ? GC.GetTotalMemory(false) : 0;
+        for (int f = Math.Abs(frames); f > 0; --f)
+        {
+            float x = (++step & 1) * 0.5f;
+            Rect area = new Rect(x, 0, 0.5f, 0.5f);
+            for (int i = 0; i < sprites.Length; ++i) sprites[i].SetUVArea(area);
+            manager.UploadChanges();
+        }
+        return frames < 0 ? GC.GetTotalMemory(false) - before : 0;
     }
 
     // The marshalling floor: one upload of a filled array of the batch's size.

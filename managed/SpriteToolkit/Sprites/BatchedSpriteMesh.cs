@@ -136,15 +136,25 @@ public class BatchedSpriteMesh : ILinkedItem<BatchedSpriteMesh>, ISpriteMeshBack
     // UVs are pushed even while hidden.
     public virtual void PushUVs()
     {
-        for (int i = 0; i < 4; ++i) sharedUVs[uvIndices[i]] = uvs[i];
-        if (useSecondUVs && sharedUVs2 != null && sharedUVs2.Length == sharedUVs.Length)
-            for (int i = 0; i < 4; ++i) sharedUVs2[uvIndices[i]] = uvs2[i];
+        Vector2[] to = sharedUVs, from = uvs;
+        int[] at = uvIndices;
+        to[at[0]] = from[0];
+        to[at[1]] = from[1];
+        to[at[2]] = from[2];
+        to[at[3]] = from[3];
+        if (useSecondUVs && sharedUVs2 != null && sharedUVs2.Length == to.Length)
+            for (int i = 0; i < 4; ++i) sharedUVs2[at[i]] = uvs2[i];
         manager.uvsChanged = true;
     }
 
     public virtual void PushColors(Color c)
     {
-        for (int i = 0; i < 4; ++i) sharedColors[colorIndices[i]] = c;
+        Color[] to = sharedColors;
+        int[] at = colorIndices;
+        to[at[0]] = c;
+        to[at[1]] = c;
+        to[at[2]] = c;
+        to[at[3]] = c;
         manager.colorsChanged = true;
     }
 

@@ -69,6 +69,9 @@ public abstract class SpriteRoot : MonoBehaviour, ILinkedItem<SpriteRoot>, ICame
     protected bool hidden;
     public bool clipExempt;
     protected Vector2 pixelPointScratch;
+    // Woken outside the player (edit time): the per-frame setters ask this instead of the
+    // engine, which answers the same for a component's whole life.
+    protected bool editing;
 
     // --- links of the frame-animation pump ---
 
@@ -256,7 +259,7 @@ public abstract class SpriteRoot : MonoBehaviour, ILinkedItem<SpriteRoot>, ICame
     {
         currentFrame.frameUV = uvArea = area;
         RefreshBleed();
-        if (!Application.isPlaying) UpdateUnitsPerUV();
+        if (editing) UpdateUnitsPerUV();
         if (resizeWithFrame || pixelExact) ComputeSize();
     }
 
@@ -282,15 +285,25 @@ public abstract class SpriteRoot : MonoBehaviour, ILinkedItem<SpriteRoot>, ICame
     }
 
     // Insets the current UV area by the bleed on every edge, then applies the UVs.
+    // (Per-frame path: scalar arithmetic, no temporary vectors.)
     public void SetBleedPixels(Vector2 v)
     {
         bleedPixels = v;
-        bleedUVOffset = PixelSizeToUV(v);
-        bleedUVSize = bleedUVOffset * -2;
-        uvArea.x += bleedUVOffset.x;
-        uvArea.y += bleedUVOffset.y;
-        uvArea.width += bleedUVSize.x;
-        uvArea.height += bleedUVSize.y;
+        float ox = 0, oy = 0;
+        float tw = texturePixels.x, th = texturePixels.y;
+        if (tw != 0 && th != 0)
+        {
+            ox = v.x / tw;
+            oy = v.y / th;
+        }
+        bleedUVOffset.x = ox;
+        bleedUVOffset.y = oy;
+        bleedUVSize.x = -2 * ox;
+        bleedUVSize.y = -2 * oy;
+        uvArea.x += ox;
+        uvArea.y += oy;
+        uvArea.width -= 2 * ox;
+        uvArea.height -= 2 * oy;
         ApplyUVs();
     }
 
@@ -674,6 +687,26 @@ public abstract class SpriteRoot : MonoBehaviour, ILinkedItem<SpriteRoot>, ICame
         frameExtentScale = currentFrame.extentScale;
         frameTopLeftFactor = currentFrame.topLeftFactor;
         frameBottomRightFactor = currentFrame.bottomRightFactor;
+        if (trimmed || clipped) ApplyTrimAndClipUVs();
+        ISpriteMeshBackEnd back = meshImpl;
+        if (back == null) return;
+        Vector2[] uv = back.UVArray;
+        float x0 = uvArea.x, y0 = uvArea.y;
+        float x1 = x0 + uvArea.width, y1 = y0 + uvArea.height;
+        uv[0].x = x0;
+        uv[0].y = y1;
+        uv[1].x = x0;
+        uv[1].y = y0;
+        uv[2].x = x1;
+        uv[2].y = y0;
+        uv[3].x = x1;
+        uv[3].y = y1;
+        back.PushUVs();
+    }
+
+    // The UV area of the kept part of the frame, bleed included.
+    void ApplyTrimAndClipUVs()
+    {
         Rect f = currentFrame.frameUV;
         if (trimmed)
         {
@@ -693,13 +726,6 @@ public abstract class SpriteRoot : MonoBehaviour, ILinkedItem<SpriteRoot>, ICame
             uvArea.width = Lerp(r.x, r.x + r.width, clipRight) - uvArea.x;
             uvArea.height = Lerp(r.y, r.y + r.height, clipTop) - uvArea.y;
         }
-        if (meshImpl == null) return;
-        Vector2[] uv = meshImpl.UVArray;
-        uv[0] = new Vector2(uvArea.x, uvArea.y + uvArea.height);
-        uv[1] = new Vector2(uvArea.x, uvArea.y);
-        uv[2] = new Vector2(uvArea.x + uvArea.width, uvArea.y);
-        uv[3] = new Vector2(uvArea.x + uvArea.width, uvArea.y + uvArea.height);
-        meshImpl.PushUVs();
     }
 
     static float Lerp(float a, float b, float t)
@@ -809,6 +835,7 @@ public abstract class SpriteRoot : MonoBehaviour, ILinkedItem<SpriteRoot>, ICame
 
     public virtual void Awake()
     {
+        editing = !Application.isPlaying;
         screenSize = Vector2.zero;
         if (name.EndsWith(CopyMarker)) isCopy = true;
         if (!managed)

@@ -5,10 +5,10 @@
 // the engine calls a refresh makes issued from C# ("engine_calls"). Screen fit:
 // RepositionDependents over n width-fitted placements against the same engine calls direct.
 // Sprites: a batch's upload of n changed colours or UVs against one set_colors or set_uv of a
-// filled array of that size (bytes allocated per frame as a counter, measured apart); Resize, ApplyUVs and
-// ApplyTint of a standalone and a batched sprite against the one mesh call each makes; a player
-// frame of n moving batched, standalone sprites and plain mesh renderers. Fonts: GetWidth with
-// kerning against a float advance table, and a 256-glyph, 1,000-pair descriptor's load against
+// filled array of that size (bytes allocated per frame as a counter, measured apart); Resize,
+// ApplyUVs and ApplyTint of a standalone and a batched sprite against the one mesh call each makes;
+// a player frame of n moving batched, standalone sprites and plain mesh renderers. Fonts: GetWidth
+// with kerning against a float advance table, and a 256-glyph, 1,000-pair descriptor's load against
 // string.Split of its text.
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the

@@ -6,10 +6,25 @@
 
 enum { kTextureFormatCount = 41, kRenderTextureFormatCount = 11 };
 
+// What a pass may need of the device, as bits: a pass runs when every bit it requires is among
+// the device's (DeviceCaps::GetCapabilityBits).
+enum DeviceCapabilityBits : unsigned {
+  kCapsGpuPrograms = 1u << 0,        // vertex and fragment programs (GLSL)
+  kCapsRenderToTexture = 1u << 1,    // render textures: grab passes fill one
+  kCapsBlendMinMax = 1u << 2,        // blend operations other than add
+  kCapsSeparateAlphaBlend = 1u << 3  // alpha blended apart from colour
+};
+
 struct DeviceCaps {
   DeviceCaps();
   // Back to the start values (tests that probe more than once per process).
   void Reset() { *this = DeviceCaps(); }
+  unsigned GetCapabilityBits() const {
+    return (hasGLSL && shaderLevel >= 20 ? kCapsGpuPrograms : 0u) |
+           (hasRenderToTexture ? kCapsRenderToTexture : 0u) |
+           (hasBlendMinMax ? kCapsBlendMinMax : 0u) |
+           (hasSeparateAlphaBlend ? kCapsSeparateAlphaBlend : 0u);
+  }
 
   std::string rendererString, vendorString, versionString, driverVersionString;
   int vendorID = 0, rendererID = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Logging.h"
+#include "gfx/GraphicsCaps.h"
 #include "image/ImagePixels.h"
 #include "math/ColorSpace.h"
 #include "shaderlab/IntShader.h"
@@ -359,6 +360,10 @@ const ChannelBindings* Material::SetPassFromScript(int pass) {
         GetInstanceID());
     return nullptr;
   }
+  // A pass the device cannot run is refused quietly: scripts probe passes this way.
+  const unsigned missing =
+      GetShader()->GetPassRequirements(0, pass) & ~gGraphicsCaps.GetCapabilityBits();
+  if (missing != 0) return nullptr;
   return SetPass(pass, 0);
 }
 

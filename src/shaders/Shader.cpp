@@ -175,6 +175,10 @@ const ChannelBindings* Shader::ApplyPass(int subShader, int pass, const Property
   return m_ParsedShader->GetSubShader(subShader).GetPass(pass)->ApplyPass(sheet);
 }
 
+unsigned Shader::GetPassRequirements(int subShader, int pass) const {
+  return m_ParsedShader->GetSubShader(subShader).GetPass(pass)->GetRequirements();
+}
+
 PropertySheet* Shader::MakeProperties() const {
   return m_ParsedShader != nullptr ? m_ParsedShader->CreatePropertiesCopy() : new PropertySheet;
 }

@@ -46,6 +46,8 @@ class Shader : public TextAsset {
   ShaderLab::Pass* GetShadowCollectorPass() const { return m_ShadowCollectorPass; }
   int GetPassCount(int subShader = 0) const;
   const ChannelBindings* ApplyPass(int subShader, int pass, const ShaderLab::PropertySheet* sheet);
+  // The device capabilities a pass needs (DeviceCapabilityBits).
+  unsigned GetPassRequirements(int subShader, int pass) const;
   // A new sheet copied from the defaults; the caller owns its reference.
   ShaderLab::PropertySheet* MakeProperties() const;
   void AddMaterialUser(ListNode<Korva::Material>& node);

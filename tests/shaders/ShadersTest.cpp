@@ -376,6 +376,37 @@ TEST_F(ShadersDrawTest, MaterialColourAndTheErrorShaderReachThePixels) {
   DestroyObjectNow(shader);
 }
 
+// Material.SetPass refuses, without a message, a pass that needs what the device lacks: here a
+// min blend and a GLSL program once the device's profile switches blend min/max and GLSL off.
+TEST_F(ShadersDrawTest, SetPassRefusesQuietlyAPassTheDeviceCannotRun) {
+  Korva::Material* material = Korva::Material::CreateMaterialFromShaderText(
+      "Shader \"Needs\" { SubShader {"
+      " Pass { Color (1, 0, 0, 1) }"
+      " Pass { BlendOp Min Blend One One Color (0, 1, 0, 1) }"
+      " Pass { Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+      "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+      "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+      "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n#endif\n"
+      "\" } } } } }",
+      0);
+  ASSERT_EQ(3, material->GetPassCount());
+  ASSERT_TRUE(gGraphicsCaps.hasBlendMinMax && gGraphicsCaps.hasGLSL);
+  for (int pass = 0; pass < 3; ++pass)
+    EXPECT_NE(nullptr, material->SetPassFromScript(pass)) << pass;
+  const DeviceCaps saved = gGraphicsCaps;
+  gGraphicsCaps.hasBlendMinMax = false;
+  gGraphicsCaps.hasGLSL = false;
+  LogCapture log;
+  EXPECT_NE(nullptr, material->SetPassFromScript(0));
+  EXPECT_EQ(nullptr, material->SetPassFromScript(1));
+  EXPECT_EQ(nullptr, material->SetPassFromScript(2));
+  EXPECT_TRUE(log.Records().empty());
+  gGraphicsCaps = saved;
+  Shader* shader = material->GetShader();
+  DestroyObjectNow(material);
+  DestroyObjectNow(shader);
+}
+
 // A Data file written by korva-mkdata from shader text, a PNG picture, a material naming both and
 // a quad mesh is loaded back and drawn: the pixels are the picture's quadrants tinted by the
 // saved colour.

@@ -13,11 +13,13 @@
 #include "playerservices/ServiceStandIns.h"
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQFetchManager.h"
+#include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQPrivateSession.h"
 
 void ReleasePlayerServices() {
   ZQPrivateLantrelZorbaneSession::releaseSharedInstance();
   ZQPrivateSession::releaseSharedInstance();
+  ZQLoginHandler::releaseSharedInstance();
   ZQFetchManager::releaseSharedInstance();
   ZQDataStore::releaseSharedInstance();
 }

@@ -24,23 +24,6 @@ void ZQGameCenterPostManager::startPosting() {
   ZQRecordCall("ZQGameCenterPostManager.startPosting");
 }
 
-ZQLoginHandler& ZQLoginHandler::sharedInstance() {
-  static ZQLoginHandler handler;
-  return handler;
-}
-
-void ZQLoginHandler::setIsFirstUiActivationToday(bool first) {
-  ZQRecordCall(std::string("ZQLoginHandler.setIsFirstUiActivationToday ") + (first ? "YES" : "NO"));
-}
-
-bool ZQLoginHandler::hasActivatedUI() const {
-  std::optional<PlatformValue> value =
-      ZQDataStore::sharedInstance().objectForKey(ZQDataStoreKey::kLoginUiActivated);
-  return value && value->BoolValue();
-}
-
-bool ZQLoginHandler::isUserTOSAccepted() const {
-  std::optional<PlatformValue> value =
-      ZQDataStore::sharedInstance().objectForKey(ZQDataStoreKey::kLoginTosAccepted);
-  return value && value->BoolValue();
+void ZQGameCenterPostManager::retryAllPosts() {
+  ZQRecordCall("ZQGameCenterPostManager.retryAllPosts");
 }

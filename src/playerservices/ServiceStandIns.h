@@ -1,8 +1,7 @@
 // The services that session start and the identity change call but that are built later: the
-// theming layer, the Game Center post queue, the analytics category, the login handler, the
-// device-token server data and the core's pull-tab operations. Each has the interface its
-// callers use and no behaviour of its own: it records the call (SdkRuntime's recorder) and
-// answers what a service that has nothing to do answers.
+// theming layer and the Game Center post queue. Each has the interface its callers use and no
+// behaviour of its own: it records the call (SdkRuntime's recorder) and answers what a service
+// that has nothing to do answers.
 #pragma once
 
 #include <cstdint>
@@ -38,15 +37,5 @@ class ZQTheming {
 class ZQGameCenterPostManager {
  public:
   void startPosting();
-};
-
-class ZQLoginHandler {
- public:
-  static ZQLoginHandler& sharedInstance();
-  void setIsFirstUiActivationToday(bool first);
-  bool isUserLoggedIn() const { return false; }
-  // The interface has been opened / the terms were accepted: the data-store entries the login
-  // handler keeps ("loginHandlerUiActivated", "loginHandlerTosAccepted").
-  bool hasActivatedUI() const;
-  bool isUserTOSAccepted() const;
+  void retryAllPosts();
 };

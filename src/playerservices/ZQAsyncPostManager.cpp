@@ -11,6 +11,7 @@
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ServiceStandIns.h"
 #include "playerservices/ZQDataStore.h"
+#include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQServerDataClasses.h"
 

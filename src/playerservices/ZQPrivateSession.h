@@ -16,6 +16,7 @@
 #include "platform/linux/PlatformValue.h"
 #include "playerservices/ServiceStandIns.h"
 #include "playerservices/ZQAsyncPostManager.h"
+#include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQUniqueId.h"
 
 class Reachability;
@@ -160,6 +161,7 @@ class ZQPrivateSession {
   bool hasSecretKey() const { return m_SecretKey.has_value(); }
   ZQPrivateSessionDelegate* delegate() const { return m_Delegate; }
   ZQAsyncPostManager* postManager() const { return m_PostManager.get(); }
+  ZQGameCenterPostManager* gameCenterPostManager() const { return m_GcPostManager.get(); }
   bool shouldClearFetchManagerOnStartup() const { return m_ShouldClearFetchManagerOnStartup; }
   double newstabActivationDelay() const { return m_NewstabActivationDelay; }
   double lastViewedLantrelTimestamp() const { return m_LastViewedLantrelTimestamp; }

@@ -6,6 +6,7 @@
 #include "image/Image.h"
 #include "image/ImageCodecs.h"
 #include "platform/linux/KeyedArchive.h"
+#include "platform/linux/WallClock.h"
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ZQAbstractServerData.h"
 #include "playerservices/ZQJSON.h"

@@ -14,6 +14,7 @@
 #include "playerservices/ZQAsyncPostManager.h"
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQJSON.h"
+#include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQServerDataClasses.h"
 
@@ -54,9 +55,6 @@ class PostQueueTest : public SdkTest {
       flags += data->_networkOpInProgress ? 'P' : '-';
     return flags;
   }
-  void Store(const char* key, bool value) {
-    ZQDataStore::sharedInstance().setObject(key, PlatformValue::Bool(value));
-  }
 
   ZQPrivateSession* session = nullptr;
   ZQAsyncPostManager* manager = nullptr;
@@ -90,8 +88,8 @@ TEST_F(PostQueueTest, WhoIsEligible) {
   };
   for (const Case& c : cases) {
     manager->clearData();
-    Store(ZQDataStoreKey::kLoginUiActivated, c.uiActivated);
-    Store(ZQDataStoreKey::kLoginTosAccepted, c.tosAccepted);
+    ZQLoginHandler::sharedInstance().setActivatedUiProxy(c.uiActivated);
+    ZQLoginHandler::sharedInstance().setTosAcceptedProxy(c.tosAccepted);
     session->activateLantrelSetting(9, PlatformValue::String(c.alwaysAnalytics ? "YES" : "NO"));
     session->updateLantrelLastViewedTimestamp();
     WallClock::SetManual(now + c.minutesSinceViewed * 60.0);
@@ -155,7 +153,7 @@ TEST_F(PostQueueTest, CompletionsByStatus) {
   // Success removes the post itself (also one without data) and equal posts to the same URL,
   // never an equal post to another URL.
   auto null = Post<ZQNullPost>("null", nullptr);
-  Store(ZQDataStoreKey::kLoginUiActivated, true);
+  ZQLoginHandler::sharedInstance().setActivatedUiProxy(true);
   session->updateLantrelLastViewedTimestamp();
   auto same = Post("score", "{\"v\":1}"), twin = Post("score", "{\"v\":1}"),
        other = Post("score2", "{\"v\":1}");

@@ -22,10 +22,16 @@ scenarios.json: {"<path>": {"status": 200, "headers": {...}, "set_cookie": [...]
   in place of the true one, then the connection closes), "reset_after": N (send N body bytes,
   then reset the connection), "delay": seconds, "unsigned": true, "fail_first": N (the first N
   requests for the path are answered 500)}}
-Without a scenario: GET /lite/<name>.cuid answers a "uidesc" envelope, anything else 200 with
-an empty body.
+Without a scenario: GET /lite/<name>.cuid answers a "uidesc" envelope; POST
+/lite/j_spring_security_check (the sign-in form: j_username, j_password,
+_spring_security_remember_me) answers a "uidesc" envelope and sets the sign-in cookies
+"JSESSIONID" (for the session) and, with remember-me "on", "SPRING_SECURITY_REMEMBER_ME_COOKIE"
+with Max-Age (the form's "remember_seconds", else 1209600) and the matching Expires, or with
+remember-me "session" the same cookie without an expiry; anything else 200 with an empty body.
 """
+import email.utils
 import hashlib
+import http.cookies
 import http.server
 import json
 import os
@@ -172,6 +178,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(int(scenario.get("status", 200)), scenario.get("headers", {}),
                               scenario.get("set_cookie", []), data,
                               scenario.get("content_length"), scenario.get("reset_after"))
+        if self.command == "POST" and path == "/lite/j_spring_security_check":
+            return self.sign_in(body)
         if self.command == "GET" and path.startswith("/lite/") and path.endswith(".cuid"):
             envelope = {"meta": {"type": "uidesc", "timestamp": int(time.time())},
                         "data": {"title": path.rsplit("/", 1)[-1][:-5], "uitype": "table",
@@ -179,6 +187,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, {"Content-Type": "application/json"}, [],
                               json.dumps(envelope).encode("utf-8"))
         return self.reply(200, {}, [], b"")
+
+    def sign_in(self, body):
+        form = urllib.parse.parse_qs(body.decode("utf-8"), keep_blank_values=True)
+        user = form.get("j_username", [""])[0]
+        cookies = http.cookies.SimpleCookie()
+        cookies["JSESSIONID"] = hashlib.md5(("session" + user).encode()).hexdigest()
+        cookies["JSESSIONID"]["path"] = "/"
+        cookies["JSESSIONID"]["secure"] = True
+        cookies["JSESSIONID"]["httponly"] = True
+        remember = form.get("_spring_security_remember_me", [""])[0]
+        if remember in ("on", "session"):
+            name = "SPRING_SECURITY_REMEMBER_ME_COOKIE"
+            cookies[name] = hashlib.md5(("remember" + user).encode()).hexdigest()
+            cookies[name]["path"] = "/"
+            cookies[name]["secure"] = True
+            if remember == "on":
+                seconds = int(form.get("remember_seconds", ["1209600"])[0])
+                cookies[name]["max-age"] = seconds
+                cookies[name]["expires"] = email.utils.formatdate(time.time() + seconds,
+                                                                  usegmt=True)
+        envelope = {"meta": {"type": "uidesc", "timestamp": int(time.time())},
+                    "data": {"title": "Signed in", "uitype": "plaintable", "groups": []}}
+        values = [morsel.OutputString() for morsel in cookies.values()]
+        return self.reply(200, {"Content-Type": "application/json"}, values,
+                          json.dumps(envelope).encode("utf-8"))
 
     def reply(self, status, headers, set_cookies, data, content_length=None, reset_after=None):
         self.send_response(status)

@@ -101,7 +101,7 @@ public class AudioVolumeFade : EZAnimation
         subject = target.GetComponent(typeof(AudioSource)) as AudioSource;
         if (subject == null) return false;
         CopyRepeatFlags(parms);
-        EasingFunction f = GetInterpolator(parms.easing);
+        EasingFunction f = SharedInterpolator(parms.easing);
         if (parms.mode == VALUE_MODE.FromTo)
             Start(subject, VALUE_MODE.FromTo, parms.value, parms.value2, f, parms.duration, parms.delay, null, parms.OwnerHandler());
         else

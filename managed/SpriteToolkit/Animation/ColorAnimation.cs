@@ -107,7 +107,7 @@ public abstract class ColorAnimation : EZAnimation
     protected void StartColorFromParams(AnimationSettings parms)
     {
         CopyRepeatFlags(parms);
-        EasingFunction f = GetInterpolator(parms.easing);
+        EasingFunction f = SharedInterpolator(parms.easing);
         if (parms.mode == VALUE_MODE.FromTo)
             StartColor(VALUE_MODE.FromTo, parms.color, parms.color2, f, parms.duration, parms.delay, null, parms.OwnerHandler());
         else

@@ -67,6 +67,23 @@ public abstract partial class EZAnimation
     const float kPi = 3.1415927f;
     const float kTwoPi = 6.2831855f;
 
+    // One function per selector, made on first use, for the transitions' starts: starting a
+    // transition's element allocates no function.
+    static readonly EasingFunction[] sharedCurves = new EasingFunction[42];
+
+    protected static EasingFunction SharedInterpolator(EASING_KIND kind)
+    {
+        int index = (int)kind;
+        if (index < 0 || index >= sharedCurves.Length) index = 0;
+        EasingFunction f = sharedCurves[index];
+        if (f == null)
+        {
+            f = GetInterpolator((EASING_KIND)index);
+            sharedCurves[index] = f;
+        }
+        return f;
+    }
+
     // A new function for the selector; anything outside the table eases linearly.
     public static EasingFunction GetInterpolator(EASING_KIND kind)
     {

@@ -113,7 +113,7 @@ public class RotationTween : EZAnimation
     {
         if (target == null) return false;
         CopyRepeatFlags(parms);
-        EasingFunction f = GetInterpolator(parms.easing);
+        EasingFunction f = SharedInterpolator(parms.easing);
         if (parms.mode == VALUE_MODE.FromTo)
             Start(target, VALUE_MODE.FromTo, parms.vector, parms.vector2, f, parms.duration, parms.delay, null, parms.OwnerHandler());
         else

@@ -88,7 +88,7 @@ public abstract class VectorAnimation : EZAnimation
     protected void StartVectorFromParams(AnimationSettings parms)
     {
         CopyRepeatFlags(parms);
-        EasingFunction f = GetInterpolator(parms.easing);
+        EasingFunction f = SharedInterpolator(parms.easing);
         if (parms.mode == VALUE_MODE.FromTo)
             StartVector(VALUE_MODE.FromTo, parms.vector, parms.vector2, f, parms.duration, parms.delay, null, parms.OwnerHandler());
         else

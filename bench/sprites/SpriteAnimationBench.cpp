@@ -112,7 +112,8 @@ float Reference(int kind, float t, float b, float c, float d) {
   switch (kind) {
     case 2:
       u = static_cast<float>(static_cast<double>(t) / d - 1);
-      return static_cast<float>(c * (static_cast<double>(u) * u * ((kOvershoot + 1) * u + kOvershoot) + 1) + b);
+      return static_cast<float>(
+          c * (static_cast<double>(u) * u * ((kOvershoot + 1) * u + kOvershoot) + 1) + b);
     case 6:
       if (u < 0.36363637f) return static_cast<float>(c * (kBounce * u * u) + b);
       if (u < 0.72727275f) {
@@ -139,24 +140,30 @@ float Reference(int kind, float t, float b, float c, float d) {
                                     std::sin((static_cast<double>(u) * d - s) * 6.2831855f / p) +
                                 c + b);
     }
-    case 22: return static_cast<float>(c * (1 - std::pow(2.0, -10.0 * t / d)) + b);
-    case 26: return static_cast<float>(-static_cast<double>(c) * u * (static_cast<double>(u) - 2) + b);
+    case 22:
+      return static_cast<float>(c * (1 - std::pow(2.0, -10.0 * t / d)) + b);
+    case 26:
+      return static_cast<float>(-static_cast<double>(c) * u * (static_cast<double>(u) - 2) + b);
     case 30:
       u = static_cast<float>(static_cast<double>(t) / d - 1);
-      return static_cast<float>(-static_cast<double>(c) * (static_cast<double>(u) * u * u * u - 1) + b);
+      return static_cast<float>(-static_cast<double>(c) * (static_cast<double>(u) * u * u * u - 1) +
+                                b);
     case 34:
       u = static_cast<float>(static_cast<double>(t) / d - 1);
       return static_cast<float>(c * (static_cast<double>(u) * u * u * u * u + 1) + b);
-    case 38: return static_cast<float>(c * std::sin(static_cast<double>(t) / d * 1.5707964f) + b);
+    case 38:
+      return static_cast<float>(c * std::sin(static_cast<double>(t) / d * 1.5707964f) + b);
     case 41: {
       u = u < 0 ? 0 : (u > 1 ? 1 : u);
-      u = static_cast<float>((std::sin(u * 3.1415927f * (0.2f + 2.5f * static_cast<double>(u) * u * u)) *
-                                  std::pow(1 - static_cast<double>(u), 2.2f) +
-                              u) *
-                             (1 + 1.2f * (1 - static_cast<double>(u))));
+      u = static_cast<float>(
+          (std::sin(u * 3.1415927f * (0.2f + 2.5f * static_cast<double>(u) * u * u)) *
+               std::pow(1 - static_cast<double>(u), 2.2f) +
+           u) *
+          (1 + 1.2f * (1 - static_cast<double>(u))));
       return static_cast<float>(b + static_cast<double>(c) * u);
     }
-    default: return static_cast<float>(static_cast<double>(c) * t / d + b);
+    default:
+      return static_cast<float>(static_cast<double>(c) * t / d + b);
   }
 }
 

@@ -1,6 +1,18 @@
-// The controller object's message popup. Only the message at a world position is here yet: it
-// keeps the last one asked for until the popup's own issue shows them.
+// The controller object's message popup. Only the asking is here yet: it records each message
+// asked for (the last placed one, and every tips, numbered and banner message in order) until the
+// popup's own issue shows them. A banner kind is shown at most once per popup.
+using System.Collections.Generic;
 using KorvaEngine;
+
+// The hints a level's tips list; their names make the tips' text keys.
+public enum HintKind
+{
+    Move = 0,
+    Attack = 1,
+    Specials = 2,
+    Pickups = 3,
+    Waves = 4,
+}
 
 public class HintPopup : MonoBehaviour
 {
@@ -13,8 +25,21 @@ public class HintPopup : MonoBehaviour
         public int amount;
     }
 
+    // A tips, numbered or banner message: its kind, how long it shows, the round number of a
+    // numbered one (0 otherwise) and the hints of a tips message (null otherwise).
+    public struct ShownMessage
+    {
+        public int kind;
+        public float duration;
+        public int number;
+        public HintKind[] tips;
+        public bool banner;
+    }
+
     public PlacedMessage lastPlaced;
     public int placedCount;
+    public readonly List<ShownMessage> shown = new List<ShownMessage>();
+    readonly HashSet<int> bannersShown = new HashSet<int>();
 
     public void ShowAt(int kind, float duration, float x, float y, float z, int valueKind, int amount)
     {
@@ -26,5 +51,32 @@ public class HintPopup : MonoBehaviour
         message.amount = amount;
         lastPlaced = message;
         placedCount++;
+    }
+
+    public void ShowTips(int kind, float duration, HintKind[] tips)
+    {
+        Record(kind, duration, 0, tips, false);
+    }
+
+    public void ShowNumbered(int kind, float duration, int number)
+    {
+        Record(kind, duration, number, null, false);
+    }
+
+    public void ShowBanner(int kind, float duration)
+    {
+        if (!bannersShown.Add(kind)) return;
+        Record(kind, duration, 0, null, true);
+    }
+
+    void Record(int kind, float duration, int number, HintKind[] tips, bool banner)
+    {
+        ShownMessage message = new ShownMessage();
+        message.kind = kind;
+        message.duration = duration;
+        message.number = number;
+        message.tips = tips;
+        message.banner = banner;
+        shown.Add(message);
     }
 }

@@ -430,8 +430,9 @@ class DataAuthoring {
     return true;
   }
 
-  // A particle system playing on awake, drawn with a material above: its defaults, or
-  // rate=, speed=, lifetime= and size= (particles a second, units a second, seconds, units).
+  // A particle system drawn with a material above: its defaults, or rate=, speed=, lifetime=
+  // and size= (particles a second, units a second, seconds, units), duration= (seconds of one
+  // cycle) and playonawake=true|false.
   bool AddParticles(AuthoredFile& file, Transform& transform, const std::string& materialName,
                     const std::vector<std::string>& options, std::string* error) {
     auto material = m_Materials.find(materialName);
@@ -450,9 +451,24 @@ class DataAuthoring {
                                                         {"speed", &initial.speed},
                                                         {"lifetime", &initial.lifetime},
                                                         {"size", &initial.size}};
+    ParticleSystemReadOnlyState& settings = system->GetReadOnlyState();
     for (const std::string& option : options) {
       const size_t equals = option.find('=');
-      auto curve = curves.find(option.substr(0, equals));
+      const std::string key = option.substr(0, equals);
+      if (equals != std::string::npos && key == "playonawake") {
+        const std::string flag = option.substr(equals + 1);
+        if (flag != "true" && flag != "false") return Fail(error, "bad particles setting " + option);
+        settings.playOnAwake = flag == "true";
+        continue;
+      }
+      if (equals != std::string::npos && key == "duration") {
+        float seconds = 0;
+        if (!ParseFloat(option.substr(equals + 1), &seconds) || !(seconds > 0))
+          return Fail(error, "bad particles setting " + option);
+        settings.lengthInSec = seconds;
+        continue;
+      }
+      auto curve = curves.find(key);
       float value = 0;
       if (equals == std::string::npos || curve == curves.end() ||
           !ParseFloat(option.substr(equals + 1), &value) || value < 0)
@@ -1240,6 +1256,12 @@ class DataAuthoring {
     return transform;
   }
 
+  // A prefab of the file's assets by name; null for any other object.
+  Transform* FindPrefab(const AuthoredFile& file, const std::string& name) const {
+    auto found = file.assets->transforms.find(name);
+    return found != file.assets->transforms.end() ? found->second : nullptr;
+  }
+
   // The folder the files are written to before they move into the output folder.
   void SetStagingFolder(const std::string& folder) { m_Staging = folder; }
 
@@ -1789,13 +1811,20 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
       std::string why;
       if (current == nullptr || !authoring.NameScene(*current, tokens[1], &why))
         return fail(why.empty() ? "scene outside a level" : why);
-    } else if (tokens[0] == "prefab" && tokens.size() == 5) {
+    } else if (tokens[0] == "prefab" && (tokens.size() == 5 || tokens.size() == 7)) {
       if (current == nullptr) return fail("prefab before any file");
       Vector3f position;
       if (!ParseFloat(tokens[2], &position.x) || !ParseFloat(tokens[3], &position.y) ||
           !ParseFloat(tokens[4], &position.z))
         return fail("bad position");
-      authoring.AddPrefab(*current, tokens[1], position);
+      Transform* parent = nullptr;
+      if (tokens.size() == 7) {
+        if (tokens[5] != "parent") return fail("expected parent");
+        parent = authoring.FindPrefab(*current, tokens[6]);
+        if (parent == nullptr) return fail("unknown prefab " + tokens[6]);
+      }
+      Transform* prefab = authoring.AddPrefab(*current, tokens[1], position);
+      if (parent != nullptr && !prefab->SetParent(parent)) return fail("cannot parent " + tokens[1]);
     } else if ((tokens[0] == "audioclip" && (tokens.size() == 3 || tokens.size() == 4)) ||
                (tokens[0] == "textasset" && tokens.size() == 3)) {
       if (current == nullptr) return fail(tokens[0] + " before any file");

@@ -67,8 +67,11 @@
 //                                        # component property's float curve
 //     animation "Box" Bob;Spin wrap=once play=false   # an Animation with the clips (the first
 //                                        # is its clip), playing automatically unless play=false
+//     particles "Smoke" "Puff" rate=10 lifetime=2 duration=1.5 playonawake=false
+//                                        # a particle system drawn with a material above
 //     prefab "Bullet" 0 0 0              # an inactive object in the level's shared assets,
 //                                        # in no scene: reached by references, to Instantiate
+//     prefab "Barrel" 0 1 0 parent "Bullet"   # a child of a prefab above, part of its copies
 //
 // Components of the game-scene lines and scripts are attached while their object is marked
 // inactive, so no engine state (physics shapes, channels, script callbacks) is made for them

@@ -55,13 +55,20 @@ public static class GameUtility
         if (array == null) throw new ArgumentNullException("array");
         if (array.Length > kMaxShuffleLength)
             throw new ArgumentException("Shuffle takes at most " + kMaxShuffleLength + " elements, not " + array.Length, "array");
+        return ShuffleByKeys(array, kMaxShuffleLength);
+    }
+
+    // The elements ordered by distinct random keys from 1 to maxKey, drawn in element order; a
+    // taken key is drawn again, so maxKey must stay well above the element count.
+    public static T[] ShuffleByKeys<T>(T[] array, int maxKey)
+    {
         SortedDictionary<int, T> byKey = new SortedDictionary<int, T>();
         foreach (T element in array)
         {
             int key;
             do
             {
-                key = KorvaEngine.Random.Range(1, 1000);
+                key = KorvaEngine.Random.Range(1, maxKey + 1);
             } while (byKey.ContainsKey(key));
             byKey.Add(key, element);
         }

@@ -457,7 +457,8 @@ class DataAuthoring {
       const std::string key = option.substr(0, equals);
       if (equals != std::string::npos && key == "playonawake") {
         const std::string flag = option.substr(equals + 1);
-        if (flag != "true" && flag != "false") return Fail(error, "bad particles setting " + option);
+        if (flag != "true" && flag != "false")
+          return Fail(error, "bad particles setting " + option);
         settings.playOnAwake = flag == "true";
         continue;
       }
@@ -1252,7 +1253,8 @@ class DataAuthoring {
     AuthoredFile& home = *file.assets;
     Transform* transform = AddSceneObject(home, name, position);
     transform->GetGameObject().SetActiveFlagRecursively(false);
-    if (&home != &file) file.transforms.emplace(name, transform);
+    // The latest object of a name is the one later lines mean, as for scene objects.
+    if (&home != &file) file.transforms[name] = transform;
     return transform;
   }
 
@@ -1824,7 +1826,8 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
         if (parent == nullptr) return fail("unknown prefab " + tokens[6]);
       }
       Transform* prefab = authoring.AddPrefab(*current, tokens[1], position);
-      if (parent != nullptr && !prefab->SetParent(parent)) return fail("cannot parent " + tokens[1]);
+      if (parent != nullptr && !prefab->SetParent(parent))
+        return fail("cannot parent " + tokens[1]);
     } else if ((tokens[0] == "audioclip" && (tokens.size() == 3 || tokens.size() == 4)) ||
                (tokens[0] == "textasset" && tokens.size() == 3)) {
       if (current == nullptr) return fail(tokens[0] + " before any file");

@@ -26,8 +26,12 @@ public partial class GameFlowController
         for (int i = 0; i < pool.Length; ++i)
         {
             pool[i] = (GameObject)Instantiate(template, parkingPosition, template.transform.rotation);
+            // The copy woke playing; it waits silent until a wave takes it.
             foreach (ParticleSystem system in pool[i].GetComponentsInChildren<ParticleSystem>())
+            {
                 system.playOnAwake = false;
+                system.Stop();
+            }
         }
         return pool;
     }

@@ -14,7 +14,8 @@ namespace GameTests.Flow
         int lastBudget;
         int lastRound;
 
-        void Update()
+        // After the frame's updates and delayed steps, so a change shows in the frame it is made.
+        void LateUpdate()
         {
             if (flow == null)
             {
@@ -29,7 +30,6 @@ namespace GameTests.Flow
             if (flow.GetRound() != lastRound)
                 Debug.Log(string.Format("survival probe: round {0} t={1:F3}", flow.GetRound(), t));
             lastRound = flow.GetRound();
-            // The controller ran before or after this in the frame; both show the same changes.
             if (flow.flowRunning && flow.spawnCheckCountdown > lastCountdown + 1f)
                 Debug.Log(string.Format("survival probe: spawn check t={0:F3}", t));
             lastCountdown = flow.spawnCheckCountdown;

@@ -95,7 +95,7 @@ namespace GameTests.Flow
             Assert.IsTrue(LevelStats.MissionRunning);
             Assert.IsTrue(LevelStats.LevelInProgress);
             Assert.AreEqual(0, LevelScore.Score);
-            Assert.AreEqual(0, On<UIPushButton>("LevelButton").controlState);
+            Assert.AreEqual(0, (int)On<UIPushButton>("LevelButton").ControlState);
             Assert.AreEqual(2, hud.GetComponent<SquadController>().hideStrikeMarkersCount);
             Assert.AreEqual(2, On<SurfaceMarkSpawner>("Main Camera").clearCount);
             Assert.AreEqual(0, On<RollingCounter>("Results").shownAmount);
@@ -402,7 +402,7 @@ namespace GameTests.Flow
                 KorvaEngine.Object.Destroy(soldier);
             StepUntil(() => flow.IsLevelOver(), 1.1f, "the defeat");
             float defeat = Time.time;
-            Assert.AreEqual(GameFlowController.DefeatState, On<UIPushButton>("LevelButton").controlState);
+            Assert.AreEqual(GameFlowController.DefeatState, (int)On<UIPushButton>("LevelButton").ControlState);
             Assert.IsNotNull(GameObject.Find("DefeatBanner(Clone)"));
             Assert.IsFalse(LevelStats.MissionRunning);
             Assert.IsTrue(SceneNavigator.LevelFailed);

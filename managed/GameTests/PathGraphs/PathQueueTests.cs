@@ -101,21 +101,8 @@ while at < len(lines) and lines[at]:
             }
             else if (shape == "handbuilt")
             {
-                // 5 by 5 plain nodes, a few diagonal shortcuts and a one-way long link, and one
-                // island node in its own area.
-                TestGraph graph = PathGraphScene.GridGraph(5, 5, false, null);
-                PathNode[] grid = graph.nodeArray;
-                PathNode[] nodes = graph.AllocateNodes(26);
-                System.Array.Copy(grid, nodes, 25);
-                nodes[25].position = new Int3(1000, 0, 1000);
-                nodes[25].walkable = true;
-                grid[0].AddLink(grid[6], 141);
-                grid[6].AddLink(grid[0], 141);
-                grid[12].AddLink(grid[18], 141);
-                grid[18].AddLink(grid[12], 141);
-                grid[4].AddLink(grid[20], 566); // one way, from one corner to the far side
-                grid[7].walkable = false;
-                graph.nodeArray = nodes;
+                HandBuiltGraph graph = new HandBuiltGraph();
+                graph.ScanGraph();
                 graphs.Add(graph);
             }
             else if (shape == "grid4" || shape == "grid8")

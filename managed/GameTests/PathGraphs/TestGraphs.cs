@@ -159,5 +159,41 @@ namespace PathGraphTests
             nodeArray = nodes;
         }
     }
-}
 
+    // The hand-built graph of the path tests, made when scanned: 5 by 5 plain nodes one unit
+    // apart (node x + 5 z at (x, 0, z)) linked to their four neighbours at cost 100, diagonal
+    // shortcuts 0-6 and 12-18 both ways at 141, a one-way link 4 to 20 at 566, node 7 not
+    // walkable, and an island node 25 at (10, 0, 10) in its own area.
+    public class HandBuiltGraph : TestGraph
+    {
+        public override void ScanGraph()
+        {
+            PathNode[] nodes = AllocateNodes(26);
+            for (int i = 0; i < 25; i++)
+            {
+                nodes[i].position = new Int3((i % 5) * 100, 0, (i / 5) * 100);
+                nodes[i].walkable = i != 7;
+            }
+            for (int i = 0; i < 25; i++)
+            {
+                int x = i % 5, z = i / 5;
+                if (x > 0)
+                    nodes[i].AddLink(nodes[i - 1], 100);
+                if (x < 4)
+                    nodes[i].AddLink(nodes[i + 1], 100);
+                if (z > 0)
+                    nodes[i].AddLink(nodes[i - 5], 100);
+                if (z < 4)
+                    nodes[i].AddLink(nodes[i + 5], 100);
+            }
+            nodes[0].AddLink(nodes[6], 141);
+            nodes[6].AddLink(nodes[0], 141);
+            nodes[12].AddLink(nodes[18], 141);
+            nodes[18].AddLink(nodes[12], 141);
+            nodes[4].AddLink(nodes[20], 566);
+            nodes[25].position = new Int3(1000, 0, 1000);
+            nodes[25].walkable = true;
+            nodeArray = nodes;
+        }
+    }
+}

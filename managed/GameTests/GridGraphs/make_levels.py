@@ -1,6 +1,12 @@
 #!/usr/bin/python3
 # Writes levels.txt, the korva-mkdata description of the grid graph tests' levels, from a seed:
-#   level 0 "GridShell": nothing (tests add their own path finder and fixtures);
+#   level 0 "GridShell": the texture rules' pictures as resources (tests add their own path
+#     finder and fixtures): "grid/tint" of grid.png, made by
+#     convert -size 4x4 xc:'rgb(201,0,255)' -depth 8 $PLAIN PNG24:grid.png
+#     and "grid/ramp" of ramp.png, red from 255 down to 0 over 8 x 1 pixels, made by
+#     convert -size 1x8 gradient:'rgb(255,0,0)-rgb(0,0,0)' -rotate -90 -depth 8 $PLAIN PNG24:ramp.png
+#     with PLAIN='-define png:exclude-chunks=gAMA,cHRM,bKGD,tIME,tEXt,date': without a gamma chunk
+#     the engine reads the bytes as they are (it corrects pictures that carry one)
 #   "GridTerrain": a ground of 4 x 4 box tiles at three heights with one hole, a gentle and a
 #     steep ramp of rotated boxes, and obstacles (boxes, spheres, capsules) on layer "Obstacles";
 #   "GridField": a 128 x 128 ground with about 20 % of its cells under obstacle boxes.
@@ -114,7 +120,11 @@ def main():
            'assembly GameTests.GridGraphs.dll',
            'layer 8 Obstacles',
            'level',
-           'scene GridShell']
+           'scene GridShell',
+           'texture "GridTint" grid.png',
+           'resource "grid/tint" GridTint',
+           'texture "GridRamp" ramp.png',
+           'resource "grid/ramp" GridRamp']
     terrain(rng, out)
     field(rng, out)
     sys.stdout.write('\n'.join(out) + '\n')

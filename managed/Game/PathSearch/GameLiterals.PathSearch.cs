@@ -263,5 +263,14 @@ public static partial class GameLiterals
     public const string GridTextureEnabledKey = "enabled";
     public const string GridTextureFactorPrefix = "channelFactor";
     public const string GridTextureRolePrefix = "channelRole";
+
+    // The point graph's saved settings (its sphere-cast switch shares the tester's thick-probe key).
+    public const string PointRootKey = "rootTransform";
+    public const string PointMaxDistanceKey = "maxLinkDistance";
+    public const string PointAxisLimitsKey = "axisLimits";
+    public const string PointMaskKey = "raycastMask";
+    public const string PointSphereRadiusKey = "sphereCastRadius";
+    public const string PointTagKey = "nodeTag";
+    public const string PointDescendantsKey = "includeDescendants";
 }
 

@@ -393,16 +393,78 @@ MonoClass* FindScriptClass(const MonoManager& manager, const std::string& fullNa
 
 namespace {
 
+// The largest element index a description may name: scene data, not bulk data.
+constexpr long kMaxAuthoredElements = 4096;
+
 // "name=value" or, for a field of a nested object, "name.inner=value": the nested object is made
 // (through its parameterless constructor) when the field holds none yet.
 bool SetFieldOf(MonoObject* instance, const ScriptClassPlan& plan, const std::string& path,
                 const std::string& value, const ScriptReferenceResolver& resolve,
+                std::string* error);
+
+// "name[i].inner=value" of an array of stored nested objects: the array grows to hold element
+// i, every new element made through its class's parameterless constructor.
+bool SetElementFieldOf(MonoObject* instance, const ScriptFieldPlan& field, const std::string& name,
+                       const std::string& indexText, const std::string& rest,
+                       const std::string& value, const ScriptReferenceResolver& resolve,
+                       std::string* error) {
+  char* end = nullptr;
+  const long index = std::strtol(indexText.c_str(), &end, 10);
+  if (indexText.empty() || *end != '\0' || index < 0 || index >= kMaxAuthoredElements)
+    return Fail(error, name + ": bad element index " + indexText);
+  if (field.kind != ScriptFieldKind::kArray || field.arrayKind != ScriptArrayKind::kNested ||
+      !field.nestedQualifies || field.isList)
+    return Fail(error, name + ": not an array of stored nested objects");
+  if (rest.empty()) return Fail(error, name + "[" + indexText + "]: name a field of the element");
+  MonoArray* array = nullptr;
+  mono_field_get_value(instance, field.field, &array);
+  const size_t length = array != nullptr ? mono_array_length(array) : 0;
+  const ScriptClassPlan& nestedPlan = GetNestedPlan(field);
+  if (size_t(index) >= length) {
+    MonoArray* grown = mono_array_new(mono_domain_get(), field.klass, uintptr_t(index) + 1);
+    for (size_t i = 0; i <= size_t(index); ++i) {
+      MonoObject* element = i < length ? mono_array_get(array, MonoObject*, i) : nullptr;
+      if (element == nullptr) {
+        element = mono_object_new(mono_domain_get(), field.klass);
+        if (element == nullptr) return Fail(error, name + ": cannot make an element");
+        if (nestedPlan.constructor != nullptr) {
+          MonoObject* thrown = nullptr;
+          mono_runtime_invoke(nestedPlan.constructor, element, nullptr, &thrown);
+          if (thrown != nullptr) return Fail(error, name + ": the element's constructor raised");
+        }
+      }
+      mono_array_setref(grown, i, element);
+    }
+    mono_field_set_value(instance, field.field, reinterpret_cast<MonoObject*>(grown));
+    array = grown;
+  }
+  MonoObject* element = mono_array_get(array, MonoObject*, size_t(index));
+  if (!SetFieldOf(element, nestedPlan, rest, value, resolve, error)) {
+    *error = name + "[" + indexText + "]." + *error;
+    return false;
+  }
+  return true;
+}
+
+bool SetFieldOf(MonoObject* instance, const ScriptClassPlan& plan, const std::string& path,
+                const std::string& value, const ScriptReferenceResolver& resolve,
                 std::string* error) {
   const size_t dot = path.find('.');
-  const std::string name = path.substr(0, dot);
+  std::string name = path.substr(0, dot);
+  const size_t bracket = name.find('[');
+  std::string indexText;
+  if (bracket != std::string::npos) {
+    if (name.back() != ']') return Fail(error, name + ": expected name[index]");
+    indexText = name.substr(bracket + 1, name.size() - bracket - 2);
+    name.resize(bracket);
+  }
   // The most derived declaration of a name wins, as C# hides a base field.
   for (auto field = plan.fields.rbegin(); field != plan.fields.rend(); ++field) {
     if (field->name != name) continue;
+    if (bracket != std::string::npos)
+      return SetElementFieldOf(instance, *field, name, indexText,
+                               dot == std::string::npos ? std::string() : path.substr(dot + 1),
+                               value, resolve, error);
     if (dot == std::string::npos) {
       std::string why;
       FieldWriter writer(resolve, &why);

@@ -38,6 +38,8 @@ typedef std::function<Object*(const std::string& name, MonoClass* fieldClass, st
 //   Color32       four integers 0..255; LayerMask an integer; Bounds centre and extents (6)
 //   reference     the name of a scene object, component or asset (see the resolver); "null"
 //   array, List   [element;element;...] of the element kind; [] for none
+// An element of an array of stored nested objects is named by index, "states[1].name=Walk"; the
+// array grows to hold it, new elements made through their parameterless constructor.
 // A field of a stored nested object is named by its path, "anchors.horizontal=RightEdge"; the
 // nested object is made through its parameterless constructor when the field holds none.
 bool SetScriptField(MonoBehaviour& behaviour, const std::string& assignment,

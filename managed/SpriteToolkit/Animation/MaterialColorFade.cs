@@ -1,10 +1,8 @@
 // Fades a material's main colour (for a transition: the material of its subject's renderer).
 using KorvaEngine;
 
-public class MaterialColorFade : ColorAnimation
+public class MaterialColorFade : SubjectColorAnimation<Material>
 {
-    protected Material subject;
-
     public MaterialColorFade() : base(ANIM_TYPE.MaterialColorFade, false) {}
 
     public static MaterialColorFade Do(Material material, VALUE_MODE mode, Color start, Color end, EasingFunction f,
@@ -22,34 +20,6 @@ public class MaterialColorFade : ColorAnimation
         return Do(material, mode, material.color, end, f, duration, delay, startDelegate, completionDelegate);
     }
 
-    public void Start(Material material, VALUE_MODE mode, Color start, Color end, EasingFunction f, float duration,
-                      float delay, AnimationCallback startDelegate, AnimationCallback completionDelegate)
-    {
-        subject = material;
-        StartColor(mode, start, end, f, duration, delay, startDelegate, completionDelegate);
-    }
-
-    public void Start(Material material, VALUE_MODE mode, Color end, EasingFunction f, float duration, float delay,
-                      AnimationCallback startDelegate, AnimationCallback completionDelegate)
-    {
-        Start(material, mode, material.color, end, f, duration, delay, startDelegate, completionDelegate);
-    }
-
-    public void Restart()
-    {
-        RestartColor();
-    }
-
-    public override object GetSubject()
-    {
-        return subject;
-    }
-
-    protected override bool SubjectExists()
-    {
-        return subject != null;
-    }
-
     protected override Color ReadColor()
     {
         return subject.color;
@@ -62,10 +32,6 @@ public class MaterialColorFade : ColorAnimation
 
     public override bool StartFromParams(GameObject target, AnimationSettings parms)
     {
-        if (target == null || target.renderer == null) return false;
-        subject = target.renderer.material;
-        if (subject == null) return false;
-        StartColorFromParams(parms);
-        return true;
+        return target != null && target.renderer != null && StartOn(target.renderer.material, parms);
     }
 }

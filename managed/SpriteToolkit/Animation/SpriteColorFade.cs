@@ -1,10 +1,8 @@
 // Fades a sprite's tint.
 using KorvaEngine;
 
-public class SpriteColorFade : ColorAnimation
+public class SpriteColorFade : SubjectColorAnimation<SpriteRoot>
 {
-    protected SpriteRoot subject;
-
     public SpriteColorFade() : base(ANIM_TYPE.SpriteColorFade, false) {}
 
     protected SpriteColorFade(ANIM_TYPE kind, bool alphaOnly) : base(kind, alphaOnly) {}
@@ -24,34 +22,6 @@ public class SpriteColorFade : ColorAnimation
         return Do(sprite, mode, sprite.tint, end, f, duration, delay, startDelegate, completionDelegate);
     }
 
-    public void Start(SpriteRoot sprite, VALUE_MODE mode, Color start, Color end, EasingFunction f, float duration,
-                      float delay, AnimationCallback startDelegate, AnimationCallback completionDelegate)
-    {
-        subject = sprite;
-        StartColor(mode, start, end, f, duration, delay, startDelegate, completionDelegate);
-    }
-
-    public void Start(SpriteRoot sprite, VALUE_MODE mode, Color end, EasingFunction f, float duration, float delay,
-                      AnimationCallback startDelegate, AnimationCallback completionDelegate)
-    {
-        Start(sprite, mode, sprite.tint, end, f, duration, delay, startDelegate, completionDelegate);
-    }
-
-    public void Restart()
-    {
-        RestartColor();
-    }
-
-    public override object GetSubject()
-    {
-        return subject;
-    }
-
-    protected override bool SubjectExists()
-    {
-        return subject != null;
-    }
-
     protected override Color ReadColor()
     {
         return subject.tint;
@@ -64,10 +34,6 @@ public class SpriteColorFade : ColorAnimation
 
     public override bool StartFromParams(GameObject target, AnimationSettings parms)
     {
-        if (target == null) return false;
-        subject = target.GetComponent(typeof(SpriteRoot)) as SpriteRoot;
-        if (subject == null) return false;
-        StartColorFromParams(parms);
-        return true;
+        return target != null && StartOn(target.GetComponent(typeof(SpriteRoot)) as SpriteRoot, parms);
     }
 }

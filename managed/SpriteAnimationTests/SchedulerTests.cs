@@ -48,7 +48,6 @@ namespace SpriteAnimationTests
             Assert.IsNull(scheduler.GetAnimation((ANIM)20));
             for (int kind = 0; kind < 20; ++kind)
             {
-                if (kind == (int)ANIM.TextColorFade || kind == (int)ANIM.TextAlphaFade) continue;  // the text component's
                 EZAnimation a = scheduler.GetAnimation((ANIM)kind);
                 Assert.AreEqual((ANIM)kind, a.Type);
                 Assert.AreEqual(kind != 0 && kind != 6 && kind != 7 && kind != 8 && kind != 13 && kind != 14 && kind != 15 && kind != 16,

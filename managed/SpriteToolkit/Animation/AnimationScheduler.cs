@@ -87,7 +87,7 @@ public class AnimationScheduler : MonoBehaviour
         return Create(kind);
     }
 
-    // A new object of each kind; the two text kinds come with the text component.
+    // A new object of each kind.
     static EZAnimation Create(EZAnimation.ANIM_TYPE kind)
     {
         switch (kind)
@@ -95,6 +95,7 @@ public class AnimationScheduler : MonoBehaviour
             case EZAnimation.ANIM_TYPE.AnimationClipPlay: return new AnimationClipPlay();
             case EZAnimation.ANIM_TYPE.SpriteColorFade: return new SpriteColorFade();
             case EZAnimation.ANIM_TYPE.MaterialColorFade: return new MaterialColorFade();
+            case EZAnimation.ANIM_TYPE.TextColorFade: return new TextColorFade();
             case EZAnimation.ANIM_TYPE.PositionTween: return new PositionTween();
             case EZAnimation.ANIM_TYPE.PositionPunch: return new PositionPunch();
             case EZAnimation.ANIM_TYPE.JitterPosition: return new JitterPosition();
@@ -110,6 +111,7 @@ public class AnimationScheduler : MonoBehaviour
             case EZAnimation.ANIM_TYPE.AudioPitchTune: return new AudioPitchTune();
             case EZAnimation.ANIM_TYPE.ScreenPositionTween: return new ScreenPositionTween();
             case EZAnimation.ANIM_TYPE.SpriteAlphaFade: return new SpriteAlphaFade();
+            case EZAnimation.ANIM_TYPE.TextAlphaFade: return new TextAlphaFade();
             default: return null;
         }
     }

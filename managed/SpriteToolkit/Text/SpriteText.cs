@@ -200,6 +200,13 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
         if (meshRenderer != null) meshRenderer.enabled = !h;
     }
 
+    public virtual void OnDisable()
+    {
+        if (!Application.isPlaying || !AnimationScheduler.Exists()) return;
+        AnimationScheduler.Instance.StopAnimations(gameObject);
+        AnimationScheduler.Instance.StopAnimations(this);
+    }
+
     public virtual void OnDestroy()
     {
         if (!Application.isPlaying) return;

@@ -5,7 +5,8 @@
 // Graph's astar_search on the same graph; the frames from request to callback with 10, 50 and
 // 200 requesters asking every second or every tenth of a second at the 1 ms budget (p50 and p99
 // as counters); and the worker thread's throughput with 1, 10 and 100 queued paths against the
-// sliced processor on the same paths.
+// sliced processor on the same paths; paths per frame at the 1 ms budget against the same paths
+// unsliced, and the basic result log against none.
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
@@ -312,7 +313,39 @@ void RunThroughput(benchmark::State& state, int worker) {
 void BM_ThroughputWorker(benchmark::State& state) { RunThroughput(state, 1); }
 void BM_ThroughputSliced(benchmark::State& state) { RunThroughput(state, 0); }
 
+// 200 paths on the 128² grid with a fifth blocked, answered at a frame budget (microseconds) and
+// a log detail (0 silent, 1 basic): the paths a frame completes as a counter.
+void RunSliced(benchmark::State& state, int budget, int detail) {
+  Call("SetupGrid", 128 * 100 + 20);
+  Call("StartFinder", 0);
+  Call("SetBudget", budget);
+  Call("SetLogDetail", detail);
+  const int paths = PathsPerRound(128);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    Call("QueueAndAnswer", paths);
+    frames += Call("LastFrames", 0);
+  }
+  Call("StopFinder", 0);
+  state.SetItemsProcessed(state.iterations() * paths);
+  state.counters["paths_per_frame"] =
+      static_cast<double>(state.iterations() * paths) / static_cast<double>(frames);
+}
+
+void BM_SlicedOurs(benchmark::State& state) { RunSliced(state, 1000, 0); }
+void BM_SlicedUnsliced(benchmark::State& state) { RunSliced(state, 1000000, 0); }
+void BM_LoggedBasic(benchmark::State& state) { RunSliced(state, 1000, 1); }
+void BM_LoggedSilent(benchmark::State& state) { RunSliced(state, 1000, 0); }
+
 void RegisterBenchmarks() {
+  benchmark::RegisterBenchmark("BM_SlicedPaths/ours", &BM_SlicedOurs)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SlicedPaths/unsliced", &BM_SlicedUnsliced)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PathLogging/ours", &BM_LoggedBasic)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PathLogging/silent", &BM_LoggedSilent)
+      ->Unit(benchmark::kMillisecond);
   const std::pair<const char*, void (*)(benchmark::State&)> searches[] = {
       {"BM_QueuedPaths/ours", &BM_QueuedOurs},
       {"BM_QueuedPaths/cpp_astar", &BM_QueuedCpp},

@@ -173,6 +173,12 @@ namespace KorvaPathQueueBench
             return s_Expanded;
         }
 
+        public static long SetLogDetail(int detail)
+        {
+            s_Finder.logDetail = (PathLogDetail)detail;
+            return 0;
+        }
+
         public static long SetBudget(int microseconds)
         {
             s_Finder.frameBudgetMs = microseconds / 1000f;

@@ -125,5 +125,28 @@ namespace PathGraphTests
             Assert.IsFalse(PathFinder.processorRunning);
             EngineHost.StepFrames(2);
         }
+
+        [Test]
+        public void ATeardownStopsAWorkerThatDoesNotEndWithinItsWait()
+        {
+            int mainThread = Thread.CurrentThread.ManagedThreadId;
+            ManualResetEvent stuck = new ManualResetEvent(false);
+            PathFinder.SearchHook = p => {
+                if (Thread.CurrentThread.ManagedThreadId == mainThread)
+                    return;
+                stuck.Set();
+                Thread.Sleep(60000); // a search that would not end for a minute
+            };
+            PathFinder.QueuePath(new Path(Vector3.zero, new Vector3(39f, 0f, 0f), null));
+            Thread worker = PathFinder.workerThread;
+            Assert.IsTrue(stuck.WaitOne(5000), "the worker is inside its search");
+            EngineHost.ClearLog();
+            finder.Teardown();
+            StringAssert.Contains(GameLiterals.TeardownWorkerStuck, EngineHost.ReadLog());
+            Assert.IsTrue(worker.Join(5000), "the stopped worker has ended");
+            Assert.IsNull(PathFinder.workerThread);
+            PathFinder.SearchHook = null;
+            EngineHost.StepFrames(2);
+        }
     }
 }

@@ -196,12 +196,16 @@ public partial class GridGraphType
         dir = dir / length * step;
         int n = (int)(length / step);
         Vector3 start = a + dir * cellSize * 0.01f;
+        // Sampled without vector temporaries: long lines take many samples.
+        GridGraphNode[] nodes = cells;
+        int lastX = cellsX - 1, lastZ = cellsZ - 1;
         for (int i = 0; i <= n; i++)
         {
-            Vector3 p = start + dir * i;
-            int x = Mathf.Clamp(Mathf.RoundToInt(p.x), 0, cellsX - 1);
-            int z = Mathf.Clamp(Mathf.RoundToInt(p.z), 0, cellsZ - 1);
-            GridGraphNode node = cells[z * cellsX + x];
+            int x = Mathf.RoundToInt(start.x + dir.x * i);
+            int z = Mathf.RoundToInt(start.z + dir.z * i);
+            x = x < 0 ? 0 : x > lastX ? lastX : x;
+            z = z < 0 ? 0 : z > lastZ ? lastZ : z;
+            GridGraphNode node = nodes[z * cellsX + x];
             if (node.walkable)
                 continue;
             Vector3 free = i == 0 ? start : start + dir * (i - 1);

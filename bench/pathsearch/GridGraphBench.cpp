@@ -1,0 +1,411 @@
+// Grid and point graphs on the whole engine (booted as korva-testhost --no-bundle boots it):
+//  - the scan of generated 128² and 512² scenes (a ground box, a fifth of the cells under
+//    obstacle boxes) by the grid graph ("ours") against the same ray and capsule queries issued
+//    natively to the physics manager for every cell (the scan's managed share is the difference);
+//  - searches on 128², 512² and 1024² eight-neighbour grids with 0, 20 and 40 % blocked cells:
+//    the path object over grid nodes against a C++ A* and Boost Graph's astar_search over the
+//    same link bits and estimate;
+//  - the worst ring search (a filter that accepts nothing, 39 rings) and line tests of 10 and 100
+//    cells against a C++ loop sampling the same cells;
+//  - point graph scans of 50, 200 and 500 points against the same casts in a bare loop.
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+
+#include <algorithm>
+#include <boost/graph/astar_search.hpp>
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "EngineTestHost.h"
+#include "dynamics/PhysicsManager.h"
+#include "script/MonoManager.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+typedef int64_t (*LongEntry)(int value, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+int g_BenchArgc = 0;
+char** g_BenchArgv = nullptr;
+
+int64_t Call(const char* name, int value) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr) {
+    std::fprintf(stderr, "korva_gridgraph_bench: no GridGraphLoops.%s\n", name);
+    std::abort();
+  }
+  MonoException* exception = nullptr;
+  const int64_t result = reinterpret_cast<LongEntry>(GetFastCallEntry(method))(value, &exception);
+  if (exception != nullptr) {
+    std::fprintf(stderr, "korva_gridgraph_bench: GridGraphLoops.%s raised\n", name);
+    std::abort();
+  }
+  return result;
+}
+
+constexpr UInt32 kGroundMask = 1;
+constexpr UInt32 kObstacleMask = 1u << 8;
+constexpr float kCapsuleRadius = 0.3f;
+
+// --- Scans ---
+
+void BM_ScanOurs(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  Call("SetupScene", side * 100 + 20);
+  int64_t cells = 0;
+  for (auto _ : state) cells += Call("Scan", 0);
+  state.SetItemsProcessed(cells);
+  state.counters["ms_per_1000_cells"] =
+      benchmark::Counter(static_cast<double>(cells) / 1000.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// What the scan asks of the physics for each cell: the ground ray with its hit from 100 above
+// the cell down to just below it, and the obstacle capsule from the ground point up 2 units.
+void BM_ScanQueries(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  Call("SetupScene", side * 100 + 20);
+  PhysicsManager& physics = GetPhysicsManager();
+  const Vector3f down(0.0f, -1.0f, 0.0f);
+  int64_t cells = 0, free = 0;
+  for (auto _ : state)
+    for (int z = 0; z < side; ++z)
+      for (int x = 0; x < side; ++x) {
+        RaycastHit hit;
+        Vector3f p(x + 0.5f, 0.0f, z + 0.5f);
+        if (physics.Raycast(Vector3f(p.x, 100.0f, p.z), down, 100.005f, kGroundMask, &hit))
+          p = hit.point;
+        free +=
+            physics.CheckCapsule(p, p + Vector3f(0.0f, 2.0f, 0.0f), kCapsuleRadius, kObstacleMask)
+                ? 0
+                : 1;
+        ++cells;
+      }
+  benchmark::DoNotOptimize(free);
+  state.SetItemsProcessed(cells);
+  state.counters["ms_per_1000_cells"] =
+      benchmark::Counter(static_cast<double>(cells) / 1000.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["queries_per_second"] =
+      benchmark::Counter(static_cast<double>(cells * 2), benchmark::Counter::kIsRate);
+}
+
+// --- Searches ---
+
+struct Grid {
+  int side = 0;
+  std::vector<uint8_t> links;
+  std::vector<int> starts, ends;
+};
+
+const int kStepX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+const int kStepZ[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
+
+Grid ReadGrid(int side, int blocked) {
+  Grid g;
+  g.side = side;
+  const int pairs = static_cast<int>(Call("SetupSearchGrid", side * 100 + blocked));
+  g.links.resize(static_cast<size_t>(side) * side);
+  for (int i = 0; i < side * side; ++i) g.links[i] = static_cast<uint8_t>(Call("Links", i));
+  for (int i = 0; i < pairs; ++i) {
+    g.starts.push_back(static_cast<int>(Call("PairStart", i)));
+    g.ends.push_back(static_cast<int>(Call("PairEnd", i)));
+  }
+  return g;
+}
+
+// The Euclidean estimate as the nodes compute it, on cell centres 100 units apart.
+int Estimate(int side, int a, int b) {
+  const double dx = (a % side - b % side) * 100.0, dz = (a / side - b / side) * 100.0;
+  const float length = static_cast<float>(std::sqrt(dx * dx + dz * dz));
+  return static_cast<int>(static_cast<float>(static_cast<double>(length)) + 0.5f);
+}
+
+int PathsPerRound(int side) { return side <= 128 ? 100 : side <= 512 ? 20 : 5; }
+
+void BM_SearchOurs(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
+  Call("SetupSearchGrid", side * 100 + blocked);
+  const int paths = PathsPerRound(side);
+  int64_t expanded = 0;
+  for (auto _ : state) expanded += Call("Search", paths);
+  state.SetItemsProcessed(state.iterations() * paths);
+  state.counters["expansions_per_second"] =
+      benchmark::Counter(static_cast<double>(expanded), benchmark::Counter::kIsRate);
+}
+
+// A* over the link bits with search stamps and lazy duplicates in a binary heap.
+void BM_SearchCpp(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
+  Grid grid = ReadGrid(side, blocked);
+  const size_t n = grid.links.size();
+  std::vector<int> g(n), h(n);
+  std::vector<uint32_t> stamp(n, 0);
+  std::vector<std::pair<int, int>> storage;
+  storage.reserve(n * 2);
+  std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> open(
+      std::greater<>{}, std::move(storage));
+  uint32_t id = 0;
+  const int paths = PathsPerRound(side);
+  int64_t expanded = 0;
+  for (auto _ : state)
+    for (int p = 0; p < paths; ++p) {
+      const int s = grid.starts[p % grid.starts.size()], t = grid.ends[p % grid.ends.size()];
+      ++id;
+      while (!open.empty()) open.pop();
+      stamp[s] = id;
+      g[s] = 0;
+      int current = s;
+      while (current != t) {
+        const uint8_t bits = grid.links[current];
+        for (int d = 0; d < 8; ++d) {
+          if (!(bits >> d & 1)) continue;
+          const int m = current + kStepX[d] + kStepZ[d] * side;
+          const int cost = g[current] + (d < 4 ? 100 : 141);
+          if (stamp[m] != id) {
+            stamp[m] = id;
+            h[m] = Estimate(side, m, t);
+            g[m] = cost;
+            open.push({cost + h[m], m});
+          } else if (cost < g[m]) {
+            g[m] = cost;
+            open.push({cost + h[m], m});
+          }
+        }
+        ++expanded;
+        if (open.empty()) break;
+        current = open.top().second;
+        open.pop();
+      }
+    }
+  state.SetItemsProcessed(state.iterations() * paths);
+  state.counters["expansions_per_second"] =
+      benchmark::Counter(static_cast<double>(expanded), benchmark::Counter::kIsRate);
+}
+
+struct EdgeCost {
+  int cost;
+};
+using BoostGrid =
+    boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, EdgeCost>;
+struct Reached {};
+
+struct StopAtTarget : boost::default_astar_visitor {
+  size_t target = 0;
+  int64_t* examined = nullptr;
+  std::vector<size_t>* touched = nullptr;
+  template <class G>
+  void discover_vertex(size_t v, const G&) {
+    touched->push_back(v);
+  }
+  template <class G>
+  void examine_vertex(size_t v, const G&) {
+    ++*examined;
+    if (v == target) throw Reached{};
+  }
+};
+
+struct GridEstimate : boost::astar_heuristic<BoostGrid, int> {
+  int side = 0;
+  size_t target = 0;
+  int operator()(size_t v) const {
+    return Estimate(side, static_cast<int>(v), static_cast<int>(target));
+  }
+};
+
+// Boost Graph's A* on the graph of the same link bits; only what a search touched is reset.
+void BM_SearchBoost(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
+  Grid grid = ReadGrid(side, blocked);
+  std::vector<std::pair<size_t, size_t>> edges;
+  std::vector<EdgeCost> costs;
+  for (size_t u = 0; u < grid.links.size(); ++u)
+    for (int d = 0; d < 8; ++d)
+      if (grid.links[u] >> d & 1) {
+        edges.emplace_back(u, u + kStepX[d] + kStepZ[d] * side);
+        costs.push_back(EdgeCost{d < 4 ? 100 : 141});
+      }
+  std::vector<size_t> order(edges.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return edges[a].first < edges[b].first; });
+  std::vector<std::pair<size_t, size_t>> sortedEdges;
+  std::vector<EdgeCost> sortedCosts;
+  for (size_t i : order) {
+    sortedEdges.push_back(edges[i]);
+    sortedCosts.push_back(costs[i]);
+  }
+  const size_t n = grid.links.size();
+  const BoostGrid graph(boost::edges_are_sorted, sortedEdges.begin(), sortedEdges.end(),
+                        sortedCosts.begin(), n);
+  std::vector<size_t> predecessor(n);
+  std::vector<int> distance(n, INT_MAX), rank(n, INT_MAX);
+  std::vector<boost::default_color_type> color(n, boost::white_color);
+  for (size_t v = 0; v < n; ++v) predecessor[v] = v;
+  std::vector<size_t> touched;
+  int64_t examined = 0;
+  const int paths = PathsPerRound(side);
+  for (auto _ : state)
+    for (int p = 0; p < paths; ++p) {
+      const size_t s = grid.starts[p % grid.starts.size()], t = grid.ends[p % grid.ends.size()];
+      GridEstimate estimate;
+      estimate.side = side;
+      estimate.target = t;
+      StopAtTarget visitor;
+      visitor.target = t;
+      visitor.examined = &examined;
+      visitor.touched = &touched;
+      touched.clear();
+      touched.push_back(s);
+      distance[s] = 0;
+      rank[s] = estimate(s);
+      try {
+        boost::astar_search_no_init(graph, s, estimate,
+                                    boost::predecessor_map(predecessor.data())
+                                        .distance_map(distance.data())
+                                        .rank_map(rank.data())
+                                        .color_map(color.data())
+                                        .weight_map(boost::get(&EdgeCost::cost, graph))
+                                        .distance_inf(INT_MAX)
+                                        .distance_zero(0)
+                                        .visitor(visitor));
+      } catch (const Reached&) {
+      }
+      benchmark::DoNotOptimize(distance[t]);
+      for (size_t v : touched) {
+        distance[v] = INT_MAX;
+        rank[v] = INT_MAX;
+        color[v] = boost::white_color;
+        predecessor[v] = v;
+      }
+    }
+  state.SetItemsProcessed(state.iterations() * paths);
+  state.counters["expansions_per_second"] =
+      benchmark::Counter(static_cast<double>(examined), benchmark::Counter::kIsRate);
+}
+
+// --- Ring search and line tests ---
+
+void BM_NearestRejected(benchmark::State& state) {
+  Call("SetupSearchGrid", 128 * 100 + 0);
+  for (auto _ : state) benchmark::DoNotOptimize(Call("NearestRejected", 100));
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+
+void BM_LineOurs(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  Call("SetupSearchGrid", 128 * 100 + 0);
+  for (auto _ : state) benchmark::DoNotOptimize(Call("LineTests", cells * 1000 + 100));
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+
+// The same samples as the grid's line test: steps of 0.18 cells from just after the start,
+// each rounded to its cell and looked up in a walkability array.
+void BM_LineCpp(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0)), side = 128;
+  std::vector<uint8_t> walkable(static_cast<size_t>(side) * side, 1);
+  const float step = 0.2f - 0.02f;
+  const int n = static_cast<int>(cells / step);
+  int64_t blocked = 0;
+  for (auto _ : state)
+    for (int line = 0; line < 100; ++line) {
+      float x = 0.0f + step * 0.01f;
+      for (int i = 0; i <= n; ++i, x += step) {
+        const int cx = std::min(std::max(static_cast<int>(std::lround(x)), 0), side - 1);
+        if (!walkable[cx]) {
+          ++blocked;
+          break;
+        }
+      }
+      benchmark::DoNotOptimize(blocked);
+    }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+
+// --- Point graphs ---
+
+void BM_PointScanOurs(benchmark::State& state) {
+  Call("SetupPoints", static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(Call("PointScan", 0));
+}
+
+void BM_PointScanCasts(benchmark::State& state) {
+  Call("SetupPoints", static_cast<int>(state.range(0)));
+  Call("PointScan", 0);
+  for (auto _ : state) benchmark::DoNotOptimize(Call("PointCasts", 0));
+}
+
+void RegisterBenchmarks() {
+  benchmark::RegisterBenchmark("BM_GridScan/ours", &BM_ScanOurs)
+      ->Arg(128)
+      ->Arg(512)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_GridScan/native_queries", &BM_ScanQueries)
+      ->Arg(128)
+      ->Arg(512)
+      ->Unit(benchmark::kMillisecond);
+  const std::pair<const char*, void (*)(benchmark::State&)> searches[] = {
+      {"BM_GridSearch/ours", &BM_SearchOurs},
+      {"BM_GridSearch/cpp_astar", &BM_SearchCpp},
+      {"BM_GridSearch/boost_astar", &BM_SearchBoost},
+  };
+  for (const auto& search : searches)
+    benchmark::RegisterBenchmark(search.first, search.second)
+        ->ArgsProduct({{128, 512, 1024}, {0, 20, 40}})
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_NearestSuitableRejected/ours", &BM_NearestRejected)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_GridTestLine/ours", &BM_LineOurs)
+      ->Arg(10)
+      ->Arg(100)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_GridTestLine/cpp_loop", &BM_LineCpp)
+      ->Arg(10)
+      ->Arg(100)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_PointScan/ours", &BM_PointScanOurs)
+      ->Arg(50)
+      ->Arg(200)
+      ->Arg(500)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PointScan/bare_casts", &BM_PointScanCasts)
+      ->Arg(50)
+      ->Arg(200)
+      ->Arg(500)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = GetMonoManager()->FindClass("GridGraphLoops", "KorvaGridGraphBench");
+  if (g_Loops == nullptr) {
+    std::fprintf(stderr, "korva_gridgraph_bench: KorvaGridGraphBench.dll did not load\n");
+    return 1;
+  }
+  RegisterBenchmarks();
+  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  g_BenchArgc = argc;
+  g_BenchArgv = argv;
+  std::string managed = KORVA_MANAGED_FOLDER;
+  std::string assembly = managed + "/KorvaGridGraphBench.dll";
+  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
+  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
+                             assembly.data()};
+  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+}

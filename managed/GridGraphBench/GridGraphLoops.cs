@@ -1,0 +1,274 @@
+// Loops of the grid graph benchmark, on the whole engine: a generated scene of a ground box and
+// obstacle boxes on their own layer, scanned by a grid graph (and the same physics questions a
+// scan asks, from managed code, for the native reference to mirror); searches on grids with a
+// share of blocked cells; the ring search with a filter that accepts nothing; line tests; and
+// point graph scans against the same casts in a bare loop.
+using System;
+using System.Collections.Generic;
+using KorvaEngine;
+using KorvaTestHost;
+using Pathfinding;
+
+namespace KorvaGridGraphBench
+{
+    class RejectAll : NodeFilter
+    {
+        public override bool Accepts(PathNode node)
+        {
+            return false;
+        }
+    }
+
+    public static class GridGraphLoops
+    {
+        public const int kObstacleLayer = 8;
+        static uint s_State;
+        static PathFinder s_Finder;
+        static GridGraphType s_Grid;
+        static readonly List<GameObject> s_Scene = new List<GameObject>();
+        static int s_Side;
+        static int[] s_Starts, s_Ends;
+        static PointGraphType s_Points;
+
+        static uint Next()
+        {
+            uint x = s_State;
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            s_State = x;
+            return x;
+        }
+
+        static void EnsureFinder()
+        {
+            if (s_Finder != null)
+                return;
+            GameObject holder = new GameObject("Bench Path Finder");
+            holder.active = false;
+            s_Finder = holder.AddComponent<PathFinder>();
+            s_Finder.graphStore = new PathGraphStore();
+            s_Finder.logDetail = PathLogDetail.Silent;
+            s_Finder.scanAtStart = false;
+            s_Finder.openListCapacity = 1 << 22;
+            holder.active = true;
+        }
+
+        static void ClearScene()
+        {
+            foreach (GameObject o in s_Scene)
+                KorvaEngine.Object.Destroy(o);
+            s_Scene.Clear();
+            EngineHost.StepFrames(1);
+        }
+
+        // code = side * 100 + blocked percent: a ground box under side x side cells at the origin
+        // corner and obstacle boxes (1 to 4 cells a side, 2 high) until the share is covered.
+        public static long SetupScene(int code)
+        {
+            EnsureFinder();
+            ClearScene();
+            int side = code / 100, share = code % 100;
+            s_Side = side;
+            s_State = 88172645u;
+            GameObject ground = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+            ground.transform.position = new Vector3(side * 0.5f, -0.5f, side * 0.5f);
+            ground.transform.localScale = new Vector3(side, 1f, side);
+            s_Scene.Add(ground);
+            bool[] covered = new bool[side * side];
+            int count = 0;
+            while (count * 100 < share * side * side)
+            {
+                int w = 1 + (int)(Next() % 4), d = 1 + (int)(Next() % 4);
+                int x = (int)(Next() % (uint)(side - w + 1)), z = (int)(Next() % (uint)(side - d + 1));
+                GameObject box = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+                box.transform.position = new Vector3(x + w * 0.5f, 1f, z + d * 0.5f);
+                box.transform.localScale = new Vector3(w, 2f, d);
+                box.layer = kObstacleLayer;
+                s_Scene.Add(box);
+                for (int a = x; a < x + w; a++)
+                    for (int b = z; b < z + d; b++)
+                        if (!covered[b * side + a])
+                        {
+                            covered[b * side + a] = true;
+                            count++;
+                        }
+            }
+            EngineHost.StepFrames(2);
+            s_Grid = NewGrid(side, true);
+            return s_Scene.Count;
+        }
+
+        static GridGraphType NewGrid(int side, bool physics)
+        {
+            s_Finder.graphStore.graphs = null;
+            GridGraphNode.registeredGraphs = null;
+            GridGraphType grid = (GridGraphType)s_Finder.graphStore.AddGraphOfType(typeof(GridGraphType));
+            grid.gridCenter = new Vector3(side * 0.5f, 0f, side * 0.5f);
+            grid.requestedSize = new Vector2(side, side);
+            grid.collisionTester.obstacleLayers = 1 << kObstacleLayer;
+            grid.collisionTester.groundLayers = 1;
+            grid.collisionTester.shapeDiameter = 0.6f;
+            grid.collisionTester.groundCheck = physics;
+            grid.collisionTester.obstacleCheck = physics;
+            return grid;
+        }
+
+        // One scan of the scene's grid; the cells scanned.
+        public static long Scan(int unused)
+        {
+            s_Grid.ScanGraph();
+            s_Grid.LinkOtherGrids(s_Finder);
+            return s_Grid.cells.Length;
+        }
+
+        // The cell centres the native reference probes, and what the scan found there.
+        public static long CellX(int i) { return i % s_Side; }
+        public static long CellZ(int i) { return i / s_Side; }
+        public static long Walkable(int i) { return s_Grid.cells[i].walkable ? 1 : 0; }
+
+        // code = side * 100 + blocked percent: a grid without physics whose cells are blocked by
+        // the seeded generator and reconnected, 8 neighbours with corner cutting, with seeded
+        // pairs of walkable cells in one area.
+        public static long SetupSearchGrid(int code)
+        {
+            EnsureFinder();
+            int side = code / 100, blocked = code % 100;
+            s_Side = side;
+            s_State = 2463534242u;
+            s_Grid = NewGrid(side, false);
+            s_Grid.ScanGraph();
+            s_Grid.LinkOtherGrids(s_Finder);
+            GridGraphNode[] cells = s_Grid.cells;
+            for (int i = 0; i < cells.Length; i++)
+                cells[i].walkable = Next() % 100 >= (uint)blocked;
+            for (int i = 0; i < cells.Length; i++)
+                s_Grid.ConnectNode(cells, i % side, i / side, cells[i]);
+            foreach (GridGraphNode node in cells)
+                node.graphIndex = 0;
+            s_Finder.smallAreaLimit = 0;
+            s_Finder.NumberAreas();
+            s_Starts = new int[100];
+            s_Ends = new int[100];
+            for (int p = 0; p < 100; p++)
+            {
+                int s, t;
+                do
+                {
+                    s = (int)(Next() % (uint)cells.Length);
+                    t = (int)(Next() % (uint)cells.Length);
+                } while (!cells[s].walkable || !cells[t].walkable || cells[s].area != cells[t].area || s == t);
+                s_Starts[p] = s;
+                s_Ends[p] = t;
+            }
+            return 100;
+        }
+
+        public static long PairStart(int i) { return s_Starts[i]; }
+        public static long PairEnd(int i) { return s_Ends[i]; }
+        public static long Links(int i) { return s_Grid.cells[i].gridLinks; }
+
+        // count searches of the seeded pairs, directly on the path object (no frames); the nodes
+        // expanded in all (a pair the search does not reach counts its expansions too).
+        public static long Search(int count)
+        {
+            long expanded = 0;
+            s_Finder.heuristicKind = (int)HeuristicKind.Euclidean;
+            for (int i = 0; i < count; i++)
+            {
+                int k = i % s_Starts.Length;
+                Path p = new Path(Int3.ToVector3(s_Grid.cells[s_Starts[k]].position),
+                                  Int3.ToVector3(s_Grid.cells[s_Ends[k]].position), null);
+                p.PrepareSearch();
+                p.BeginSearch();
+                p.SearchStep(float.MaxValue);
+                expanded += p.expandedCount;
+                PathFinder.queueHead = null;
+            }
+            return expanded;
+        }
+
+        // count ring searches from the grid's centre with a filter that accepts nothing.
+        public static long NearestRejected(int count)
+        {
+            RejectAll none = new RejectAll();
+            Vector3 centre = s_Grid.gridCenter;
+            long found = 0;
+            for (int i = 0; i < count; i++)
+                found += s_Grid.NearestSuitableNode(centre, none, null).node != null ? 1 : 0;
+            return found;
+        }
+
+        // code = cells * 1000 + count: count line tests along a free row of that many cells.
+        public static long LineTests(int code)
+        {
+            int cells = code / 1000, count = code % 1000;
+            GridGraphNode[] all = s_Grid.cells;
+            for (int i = 0; i < all.Length; i++)
+                all[i].walkable = true;
+            Vector3 from = new Vector3(0.5f, 0f, 0.5f), to = new Vector3(0.5f + cells, 0f, 0.5f);
+            long blocked = 0;
+            for (int i = 0; i < count; i++)
+                blocked += s_Grid.TestLine(from, to) ? 1 : 0;
+            return blocked;
+        }
+
+        // n points in a ring of walls on the ground at x, z 5000: a point graph over them, with
+        // rays both ways.
+        public static long SetupPoints(int n)
+        {
+            EnsureFinder();
+            ClearScene();
+            s_State = 99991u;
+            GameObject root = new GameObject("Bench Points");
+            s_Scene.Add(root);
+            for (int i = 0; i < n; i++)
+            {
+                GameObject point = new GameObject("P");
+                point.transform.position = new Vector3(5000f + Next() % 4000 * 0.01f, 1f, 5000f + Next() % 4000 * 0.01f);
+                point.transform.parent = root.transform;
+            }
+            for (int i = 0; i < 20; i++)
+            {
+                GameObject wall = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+                wall.transform.position = new Vector3(5000f + Next() % 4000 * 0.01f, 1f, 5000f + Next() % 4000 * 0.01f);
+                wall.transform.localScale = new Vector3(3f, 2f, 0.2f);
+                s_Scene.Add(wall);
+            }
+            EngineHost.StepFrames(2);
+            s_Finder.graphStore.graphs = null;
+            s_Points = (PointGraphType)s_Finder.graphStore.AddGraphOfType(typeof(PointGraphType));
+            s_Points.RootTransform = root.transform;
+            s_Points.RaycastMask = -1;
+            return n;
+        }
+
+        public static long PointScan(int unused)
+        {
+            s_Points.ScanGraph();
+            int links = 0;
+            foreach (PathNode node in s_Points.nodeArray)
+                links += node.links.Length;
+            return links;
+        }
+
+        // The point graph's casts alone: every ordered pair, the ray there and the ray back.
+        public static long PointCasts(int unused)
+        {
+            PathNode[] nodes = s_Points.nodeArray;
+            int free = 0;
+            for (int i = 0; i < nodes.Length; i++)
+            {
+                Vector3 a = Int3.ToVector3(nodes[i].position);
+                for (int j = 0; j < nodes.Length; j++)
+                {
+                    Vector3 b = Int3.ToVector3(nodes[j].position);
+                    float distance = (b - a).magnitude;
+                    if (!Physics.Raycast(new Ray(a, b - a), distance, -1) && !Physics.Raycast(new Ray(b, a - b), distance, -1))
+                        free++;
+                }
+            }
+            return free;
+        }
+    }
+}

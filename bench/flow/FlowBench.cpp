@@ -1,0 +1,107 @@
+// The survival level's flow on the whole engine. BM_FlowTagQuery: the tag query of the flow's
+// 1 s and 5 s checks with 200 and 2000 objects, half of them tagged ("ours"), against a managed
+// loop over a cached array of the same objects comparing tags ("reference"). BM_FlowFrame: a
+// frame of the level with a round's waves entering ("ours") against the same level's frame with
+// the flow controller switched off ("reference"); the difference is the flow's share of a frame.
+//
+// The engine starts as korva-testhost --bundle starts it on the survival level's copy; in place of
+// the NUnit run the benchmarks run, calling the managed loops of FlowBench.dll.
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EngineTestHost.h"
+#include "script/MonoManager.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+typedef int (*IntEntry)(int value, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+int g_BenchArgc = 0;
+char** g_BenchArgv = nullptr;
+
+IntEntry Entry(const char* name) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr) {
+    std::fprintf(stderr, "korva_flow_bench: no FlowBenchLoops.%s\n", name);
+    std::abort();
+  }
+  return reinterpret_cast<IntEntry>(GetFastCallEntry(method));
+}
+
+int Call(const char* name, int value) {
+  MonoException* exception = nullptr;
+  const int result = Entry(name)(value, &exception);
+  if (exception != nullptr) std::abort();
+  return result;
+}
+
+void RunLoop(benchmark::State& state, const char* loop) {
+  Call("SetupTagged", static_cast<int>(state.range(0)));
+  IntEntry calls = Entry(loop);
+  MonoException* exception = nullptr;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(calls(1, &exception));
+    if (exception != nullptr) std::abort();
+  }
+}
+
+void RunFrames(benchmark::State& state, const char* setup) {
+  Call(setup, 0);
+  IntEntry frames = Entry("Frames");
+  MonoException* exception = nullptr;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(frames(1, &exception));
+    if (exception != nullptr) std::abort();
+  }
+  Call("SetupIdle", 0);
+}
+
+void BM_TagQueryOurs(benchmark::State& s) { RunLoop(s, "QueryTags"); }
+void BM_TagQueryReference(benchmark::State& s) { RunLoop(s, "LoopCached"); }
+void BM_FrameOurs(benchmark::State& s) { RunFrames(s, "SetupWaves"); }
+void BM_FrameReference(benchmark::State& s) { RunFrames(s, "SetupIdle"); }
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = GetMonoManager()->FindClass("FlowBenchLoops", "");
+  if (g_Loops == nullptr) {
+    std::fprintf(stderr, "korva_flow_bench: FlowBench.dll did not load\n");
+    return 1;
+  }
+  for (int count : {200, 2000}) {
+    benchmark::RegisterBenchmark("BM_FlowTagQuery/ours", &BM_TagQueryOurs)
+        ->Arg(count)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_FlowTagQuery/reference", &BM_TagQueryReference)
+        ->Arg(count)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("BM_FlowFrame/ours", &BM_FrameOurs)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_FlowFrame/reference", &BM_FrameReference)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  g_BenchArgc = argc;
+  g_BenchArgv = argv;
+  std::string managed = KORVA_MANAGED_FOLDER;
+  std::string bundle = KORVA_SURVIVAL_BUNDLE;
+  std::string assembly = managed + "/FlowBench.dll";
+  std::vector<char*> host = {argv[0], const_cast<char*>("--bundle"), bundle.data(), managed.data(),
+                             assembly.data()};
+  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+}

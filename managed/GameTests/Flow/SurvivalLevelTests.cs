@@ -555,6 +555,50 @@ namespace GameTests.Flow
             flow.CollectBonusPoints();
         }
 
+        // The round 4, 8 or 12 cleared with nothing left to fight.
+        void ClearRound(int round)
+        {
+            flow.StopAllCoroutines();
+            foreach (GameObject enemy in Enemies())
+                KorvaEngine.Object.Destroy(enemy);
+            EngineHost.StepFrames(1);
+            flow.round = round;
+            flow.budget = new int[GameFlowController.EnemyTypes];
+            flow.flowRunning = flow.allSpawned = true;
+            flow.checkCountdown = 0;
+            LevelStats.MissionRunning = true;
+            EngineHost.ClearLog();
+        }
+
+        [Test]
+        public void I_ATransitionThatCannotRunGoesOnToTheNextRound()
+        {
+            if (!EngineHost.hasBundle) return;
+            // Without the cut-scene camera there is no flight; the next round comes as after one.
+            Camera cutscene = flow.cutsceneCamera;
+            flow.cutsceneCamera = null;
+            ClearRound(4);
+            EngineHost.StepFrames(1);
+            Assert.IsFalse(flow.flowRunning);
+            float cleared = Time.time;
+            StepUntil(() => flow.GetRound() == 5, 7.6f, "round 5 without the flight");
+            Assert.That(Time.time - cleared, Is.InRange(7.5f - Slack, 7.5f + Slack));
+            StringAssert.Contains(string.Format(GameLiterals.TransitionSkippedWarning, 1, GameLiterals.MissingCutsceneCamera), EngineHost.ReadLog());
+            flow.cutsceneCamera = cutscene;
+
+            // An area without its battle effects: the flight, the announcement, then the next round.
+            GameObject[] effects = flow.areaBattleEffects;
+            flow.areaBattleEffects = effects.Take(1).ToArray();
+            ClearRound(8);
+            EngineHost.StepFrames(1);
+            cleared = Time.time;
+            StepUntil(() => On<AnimatedBarrier>("Barrier2").isOpen, 5.1f, "the second barrier");
+            StepUntil(() => flow.GetRound() == 9, 4.5f + 6.4f + 3f + 0.2f, "round 9 without battle effects");
+            Assert.That(Time.time - cleared, Is.InRange(13.9f - Slack, 13.9f + Slack));
+            StringAssert.Contains(string.Format(GameLiterals.SetPieceSkippedWarning, 2), EngineHost.ReadLog());
+            flow.areaBattleEffects = effects;
+        }
+
         [Test]
         public void Z_QuitLoadsTheMenuScene()
         {

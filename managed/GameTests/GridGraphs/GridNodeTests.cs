@@ -300,5 +300,75 @@ namespace GridGraphTests
             }
             Assert.Greater(reached, 150);
         }
-    }
+    
+        // One multi-goal search over grid nodes to several targets: each target's chain steps
+        // along link bits from the start to its cell; ordered by cost alone (mode Off) each costs
+        // networkx's shortest path, aimed at the targets (the other modes) never less.
+        [TestCase(TargetHeuristicMode.Off)]
+        [TestCase(TargetHeuristicMode.Mean)]
+        [TestCase(TargetHeuristicMode.RollingMean)]
+        [TestCase(TargetHeuristicMode.BoxCentre)]
+        [TestCase(TargetHeuristicMode.RollingBoxCentre)]
+        [TestCase(TargetHeuristicMode.FarthestFirst)]
+        public void MultiGoalSearchesOverGridNodes(TargetHeuristicMode mode)
+        {
+            System.Random random = new System.Random(4848);
+            List<int> blocked = new List<int>();
+            for (int i = 0; i < 48 * 48; i++)
+                if (random.Next(5) == 0)
+                    blocked.Add(i);
+            GridGraphType grid = Open(48, 48, blocked.ToArray());
+            foreach (GridGraphNode node in grid.cells)
+                node.penalty = random.Next(6) == 0 ? random.Next(200) : 0;
+            finder.smallAreaLimit = 0;
+            finder.NumberAreas();
+            int start = 24 * 48 + 24;
+            grid.cells[start].walkable = true;
+            for (int i = 0; i < grid.cells.Length; i++)
+                grid.ConnectNode(grid.cells, i % 48, i / 48, grid.cells[i]);
+            finder.NumberAreas();
+            List<int> targets = new List<int>();
+            while (targets.Count < 6)
+            {
+                int t = random.Next(grid.cells.Length);
+                if (grid.cells[t].walkable && grid.cells[t].area == grid.cells[start].area && t != start && !targets.Contains(t))
+                    targets.Add(t);
+            }
+            StringBuilder input = new StringBuilder(GridScene.LinksText(grid));
+            foreach (int t in targets)
+                input.Append(start).Append(' ').Append(t).Append('\n');
+            string[] expected = GridScene.Oracle("paths 48 48 100 141", input.ToString());
+            Vector3[] points = targets.ConvertAll(t => Int3.ToVector3(grid.cells[t].position)).ToArray();
+            MultiGoalPath path = new MultiGoalPath(Int3.ToVector3(grid.cells[start].position), points, null, null);
+            path.targetHeuristicMode = mode;
+            PathFinder.QueuePath(path);
+            for (int frame = 0; frame < 5000 && !path.delivered; frame++)
+                EngineHost.StepFrames(1);
+            Assert.IsTrue(path.delivered);
+            Assert.IsFalse(path.failed, path.errorText);
+            for (int k = 0; k < targets.Count; k++)
+            {
+                PathNode[] chain = path.targetNodeLists[k];
+                Assert.AreSame(grid.cells[start], chain[0]);
+                Assert.AreSame(grid.cells[targets[k]], chain[chain.Length - 1]);
+                int cost = chain[0].penalty;
+                for (int n = 1; n < chain.Length; n++)
+                {
+                    GridGraphNode from = (GridGraphNode)chain[n - 1];
+                    int d = 0;
+                    while (d < 8 && grid.cells[from.GetCellIndex() + grid.directionIndexSteps[d]] != chain[n])
+                        d++;
+                    Assert.IsTrue(d < 8 && from.GetConnection(d), "target " + k + " step " + n + " follows a link bit");
+                    cost += grid.directionCosts[d] + chain[n].penalty;
+                }
+                int shortest = int.Parse(expected[k], CultureInfo.InvariantCulture);
+                if (mode == TargetHeuristicMode.Off)
+                    Assert.AreEqual(shortest, cost, "target " + k);
+                else
+                    Assert.GreaterOrEqual(cost, shortest, "target " + k);
+            }
+            foreach (GridGraphNode node in grid.cells)
+                Assert.IsFalse(node.targetMark);
+        }
+}
 }

@@ -1,10 +1,8 @@
 // Fades a sprite text's colour: read from its colour, written through SetColor.
 using KorvaEngine;
 
-public class TextColorFade : ColorAnimation
+public class TextColorFade : SubjectColorAnimation<SpriteText>
 {
-    protected SpriteText subject;
-
     public TextColorFade() : base(ANIM_TYPE.TextColorFade, false) {}
 
     protected TextColorFade(ANIM_TYPE kind, bool alphaOnly) : base(kind, alphaOnly) {}
@@ -24,34 +22,6 @@ public class TextColorFade : ColorAnimation
         return Do(text, mode, text.color, end, f, duration, delay, startDelegate, completionDelegate);
     }
 
-    public void Start(SpriteText text, VALUE_MODE mode, Color start, Color end, EasingFunction f, float duration,
-                      float delay, AnimationCallback startDelegate, AnimationCallback completionDelegate)
-    {
-        subject = text;
-        StartColor(mode, start, end, f, duration, delay, startDelegate, completionDelegate);
-    }
-
-    public void Start(SpriteText text, VALUE_MODE mode, Color end, EasingFunction f, float duration, float delay,
-                      AnimationCallback startDelegate, AnimationCallback completionDelegate)
-    {
-        Start(text, mode, text.color, end, f, duration, delay, startDelegate, completionDelegate);
-    }
-
-    public void Restart()
-    {
-        RestartColor();
-    }
-
-    public override object GetSubject()
-    {
-        return subject;
-    }
-
-    protected override bool SubjectExists()
-    {
-        return subject != null;
-    }
-
     protected override Color ReadColor()
     {
         return subject.color;
@@ -64,10 +34,6 @@ public class TextColorFade : ColorAnimation
 
     public override bool StartFromParams(GameObject target, AnimationSettings parms)
     {
-        if (target == null) return false;
-        subject = target.GetComponent(typeof(SpriteText)) as SpriteText;
-        if (subject == null) return false;
-        StartColorFromParams(parms);
-        return true;
+        return target != null && StartOn(target.GetComponent(typeof(SpriteText)) as SpriteText, parms);
     }
 }

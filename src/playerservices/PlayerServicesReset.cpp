@@ -13,6 +13,7 @@
 #include "playerservices/ServiceStandIns.h"
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQFetchManager.h"
+#include "playerservices/ZQGameSession.h"
 #include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQPrivateSession.h"
 
@@ -20,6 +21,7 @@ void ReleasePlayerServices() {
   ZQPrivateLantrelZorbaneSession::releaseSharedInstance();
   ZQPrivateSession::releaseSharedInstance();
   ZQLoginHandler::releaseSharedInstance();
+  ZQGameSession::releaseSharedInstance();
   ZQFetchManager::releaseSharedInstance();
   ZQDataStore::releaseSharedInstance();
 }

@@ -19,15 +19,15 @@ namespace {
 
 constexpr int kFetchBudget = 6;
 constexpr uint32_t kUrgentPriority = 10;
-constexpr int kMaxAttempts = 2;
-constexpr double kSaveDelaySeconds = 3.0;
+constexpr int kMaxFetchAttempts = 2;
+constexpr double kFetchSaveDelaySeconds = 3.0;
 constexpr uint32_t kPrefetchPriority = 100;
 constexpr size_t kInitialCapacity = 15;
 // Beyond this many removals at once the index is rebuilt rather than mended slot by slot.
 constexpr size_t kIndexMendLimit = 8;
 
-std::mutex g_SharedMutex;
-std::unique_ptr<ZQFetchManager> g_Shared;
+std::mutex g_FetchManagerMutex;
+std::unique_ptr<ZQFetchManager> g_FetchManager;
 
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
@@ -44,22 +44,22 @@ bool SameUrlOrVariant(const std::string& candidate, const std::string& url) {
 }  // namespace
 
 ZQFetchManager& ZQFetchManager::sharedInstance() {
-  std::lock_guard<std::mutex> lock(g_SharedMutex);
-  if (!g_Shared) g_Shared = std::make_unique<ZQFetchManager>(true);
-  return *g_Shared;
+  std::lock_guard<std::mutex> lock(g_FetchManagerMutex);
+  if (!g_FetchManager) g_FetchManager = std::make_unique<ZQFetchManager>(true);
+  return *g_FetchManager;
 }
 
 ZQFetchManager& ZQFetchManager::sharedInstanceWithClearDataOnStart() {
-  std::lock_guard<std::mutex> lock(g_SharedMutex);
-  if (!g_Shared) g_Shared = std::make_unique<ZQFetchManager>(false);
-  return *g_Shared;
+  std::lock_guard<std::mutex> lock(g_FetchManagerMutex);
+  if (!g_FetchManager) g_FetchManager = std::make_unique<ZQFetchManager>(false);
+  return *g_FetchManager;
 }
 
 void ZQFetchManager::releaseSharedInstance() {
   std::unique_ptr<ZQFetchManager> released;
   {
-    std::lock_guard<std::mutex> lock(g_SharedMutex);
-    released = std::move(g_Shared);
+    std::lock_guard<std::mutex> lock(g_FetchManagerMutex);
+    released = std::move(g_FetchManager);
   }
   if (released) {
     released->m_Released = true;
@@ -266,13 +266,13 @@ void ZQFetchManager::processOutstandingFetches() {
   for (const std::shared_ptr<ZQAbstractServerData>& data : m_Lists[kQueue]) {
     // Sorted: past the budget, the first object that is not urgent ends the urgent ones.
     if (budget <= 0 && data->_fetchPriority > kUrgentPriority) break;
-    if (data->_networkOpAttemptCount >= kMaxAttempts) continue;
+    if (data->_networkOpAttemptCount >= kMaxFetchAttempts) continue;
     --budget;
     if (!data->_networkOpInProgress) starting.push_back(data);
   }
   for (const std::shared_ptr<ZQAbstractServerData>& data : starting) {
     const List& queue = m_Lists[kQueue];
-    if (data->_networkOpInProgress || data->_networkOpAttemptCount >= kMaxAttempts ||
+    if (data->_networkOpInProgress || data->_networkOpAttemptCount >= kMaxFetchAttempts ||
         std::find(queue.begin(), queue.end(), data) == queue.end())
       continue;
     if (data->_postData)
@@ -306,7 +306,7 @@ void ZQFetchManager::Announce(const std::string& name, PlatformValue info) {
 }
 
 void ZQFetchManager::Failed(ZQAbstractServerData& data) {
-  if (data._networkOpAttemptCount >= kMaxAttempts && data._url) {
+  if (data._networkOpAttemptCount >= kMaxFetchAttempts && data._url) {
     PlatformValue info = PlatformValue::Dictionary();
     info.Set("url", PlatformValue::String(data._url->absoluteString()));
     info.Set("status", PlatformValue::Integer(statusForURL(data._url)));
@@ -425,7 +425,7 @@ void ZQFetchManager::writeToFile() {
   if (!m_IsFetching) {
     m_BackgroundThreadRunning = true;
     m_WriteToFileTimer =
-        ZQPerformAfterDelay(kSaveDelaySeconds, [this] { doWriteToFileFromTimer(); });
+        ZQPerformAfterDelay(kFetchSaveDelaySeconds, [this] { doWriteToFileFromTimer(); });
     if (m_WriteToFileTimer != 0) return;
     // No run loop to wait on: the save is made now.
   }

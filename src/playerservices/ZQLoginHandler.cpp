@@ -18,8 +18,8 @@ namespace {
 constexpr double kActivationPeriodSeconds = 43200.0;
 constexpr const char* kRememberMeCookie = "SPRING_SECURITY_REMEMBER_ME_COOKIE";
 
-std::mutex g_SharedMutex;
-std::unique_ptr<ZQLoginHandler> g_Shared;
+std::mutex g_LoginHandlerMutex;
+std::unique_ptr<ZQLoginHandler> g_LoginHandler;
 
 // The steps of this edition that have no service behind them (the achievement, offer and
 // leaderboard buffers, the data sharing, the pull tab, the Game Center history): recorded so
@@ -29,20 +29,20 @@ void NoServiceStep(const char* step) { ZQRecordCall(std::string("login.") + step
 }  // namespace
 
 ZQLoginHandler& ZQLoginHandler::sharedInstance() {
-  std::lock_guard<std::mutex> lock(g_SharedMutex);
-  if (!g_Shared) g_Shared = std::make_unique<ZQLoginHandler>();
-  return *g_Shared;
+  std::lock_guard<std::mutex> lock(g_LoginHandlerMutex);
+  if (!g_LoginHandler) g_LoginHandler = std::make_unique<ZQLoginHandler>();
+  return *g_LoginHandler;
 }
 
 void ZQLoginHandler::releaseSharedInstance() {
   std::unique_ptr<ZQLoginHandler> released;
-  std::lock_guard<std::mutex> lock(g_SharedMutex);
-  released = std::move(g_Shared);
+  std::lock_guard<std::mutex> lock(g_LoginHandlerMutex);
+  released = std::move(g_LoginHandler);
 }
 
 bool ZQLoginHandler::checkForSharedInstance() {
-  std::lock_guard<std::mutex> lock(g_SharedMutex);
-  return g_Shared != nullptr;
+  std::lock_guard<std::mutex> lock(g_LoginHandlerMutex);
+  return g_LoginHandler != nullptr;
 }
 
 ZQLoginHandler::ZQLoginHandler() {

@@ -159,6 +159,8 @@ class ZQPrivateSession {
   double version() const { return m_Version; }
   const std::optional<std::string>& currentTheme() const { return m_CurrentTheme; }
   bool hasSecretKey() const { return m_SecretKey.has_value(); }
+  // For the signed URLs only; never logged.
+  const std::optional<std::string>& secretKey() const { return m_SecretKey; }
   ZQPrivateSessionDelegate* delegate() const { return m_Delegate; }
   ZQAsyncPostManager* postManager() const { return m_PostManager.get(); }
   ZQGameCenterPostManager* gameCenterPostManager() const { return m_GcPostManager.get(); }

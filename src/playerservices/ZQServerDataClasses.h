@@ -100,9 +100,25 @@ class ZQAffiliateData : public ZQTypedServerData<11> {
   using ZQTypedServerData::ZQTypedServerData;
 };
 
+// A configuration the service chose for the player: "name", "type" (the text's format, "json"
+// for one the game hands in as an object) and "configuration" (the text).
 class ZQConfigurationData : public ZQTypedServerData<12> {
  public:
-  using ZQTypedServerData::ZQTypedServerData;
+  using ZQTypedServerData::ZQTypedServerData;  // initWithUrl:
+  // An empty data dictionary when it has none.
+  void prepareForPost() {
+    if (!_mainDataDictionary) _mainDataDictionary = PlatformValue::Dictionary();
+  }
+  std::optional<std::string> configName() const { return Text("name"); }
+  std::optional<std::string> configDataType() const { return Text("type"); }
+  std::optional<std::string> configData() const { return Text("configuration"); }
+
+ private:
+  std::optional<std::string> Text(const char* key) const {
+    const PlatformValue* value = _mainDataDictionary ? _mainDataDictionary->Find(key) : nullptr;
+    return value != nullptr && value->IsString() ? std::optional<std::string>(value->StringValue())
+                                                 : std::nullopt;
+  }
 };
 
 class ZQCloudStoreSaveData : public ZQTypedServerData<13> {

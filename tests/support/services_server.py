@@ -22,7 +22,9 @@ scenarios.json: {"<path>": {"status": 200, "headers": {...}, "set_cookie": [...]
   in place of the true one, then the connection closes), "reset_after": N (send N body bytes,
   then reset the connection), "delay": seconds, "unsigned": true, "fail_first": N (the first N
   requests for the path are answered 500)}}
-Without a scenario: GET /lite/<name>.cuid answers a "uidesc" envelope; POST
+Without a scenario: GET /lite/<name>.cuid answers a "uidesc" envelope; GET
+/lite/abconfigurations/request a "configurationdata" envelope {"name": "variant-b", "type":
+"json", "configuration": the JSON text of {"speed": 2, "levels": [1, 2]}}; POST
 /lite/j_spring_security_check (the sign-in form: j_username, j_password,
 _spring_security_remember_me) answers a "uidesc" envelope and sets the sign-in cookies
 "JSESSIONID" (for the session) and, with remember-me "on", "SPRING_SECURITY_REMEMBER_ME_COOKIE"
@@ -180,6 +182,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                               scenario.get("content_length"), scenario.get("reset_after"))
         if self.command == "POST" and path == "/lite/j_spring_security_check":
             return self.sign_in(body)
+        if self.command == "GET" and path == "/lite/abconfigurations/request":
+            configuration = json.dumps({"speed": 2, "levels": [1, 2]})
+            envelope = {"meta": {"type": "configurationdata", "timestamp": int(time.time())},
+                        "data": {"name": "variant-b", "type": "json",
+                                 "configuration": configuration}}
+            return self.reply(200, {"Content-Type": "application/json"}, [],
+                              json.dumps(envelope).encode("utf-8"))
         if self.command == "GET" and path.startswith("/lite/") and path.endswith(".cuid"):
             envelope = {"meta": {"type": "uidesc", "timestamp": int(time.time())},
                         "data": {"title": path.rsplit("/", 1)[-1][:-5], "uitype": "table",

@@ -98,5 +98,27 @@ namespace GUITests
             GUIContentItem copy = new GUIContentItem(new GUIContentItem("t", "tip"));
             Assert.AreEqual("tip", copy.tooltip);
         }
+
+        [Test]
+        public void TheBuiltInGameSkinIsReadFromTheBuiltInResources()
+        {
+            GUISkin skin = GUIUtility.BuiltInSkin(0);
+            Assert.IsNotNull(skin, "index 0 is the game skin");
+            Assert.AreSame(skin, GUIUtility.BuiltInSkin(0), "loaded once");
+            Assert.IsNull(GUIUtility.Internal_LoadSkin(1));
+            Assert.AreEqual("GameSkin", skin.name);
+            Texture button = skin.button.normal.background;
+            Assert.IsNotNull(button);
+            Assert.AreEqual("GameSkin/button.png", button.name);
+            Assert.AreEqual(16, button.width);
+            Assert.AreEqual("GameSkin/slidert humb hover.png", skin.horizontalSliderThumb.hover.background.name);
+            Assert.AreEqual(6, skin.button.border.left);
+            Assert.AreEqual(4, skin.button.alignment);
+            Assert.AreEqual(12, skin.horizontalSliderThumb.fixedWidth);
+            Assert.IsTrue(skin.label.wordWrap);
+            Assert.AreEqual(1, skin.customStyles.Length, "the one empty custom style of a new skin");
+            Assert.AreEqual(2.0f, skin.settings.cursorFlashSpeed);
+            Assert.AreSame(skin.button, skin.LookupStyle("Button"));
+        }
     }
 }

@@ -6,6 +6,7 @@ using System.Runtime.CompilerServices;
 namespace KorvaEngine
 {
     [Serializable]
+    [SerializePrivateVariables]
     public sealed class GUISettings
     {
         // Stored with the skin; nothing reads them.

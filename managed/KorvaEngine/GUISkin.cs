@@ -7,6 +7,7 @@ using System.Collections;
 namespace KorvaEngine
 {
     [Serializable]
+    [SerializePrivateVariables]
     public sealed class GUISkin : ScriptableObject
     {
         // Stored fields, in their stored order.
@@ -35,7 +36,7 @@ namespace KorvaEngine
         GUISettings m_Settings = new GUISettings();
 
         // Lower-case name to style, built on the first lookup and kept.
-        Hashtable m_Styles;
+        [NonSerialized] Hashtable m_Styles;
 
         static GUIStyle s_Error;
         static GUISkin s_Current;

@@ -23,11 +23,13 @@ namespace KorvaEngine
     }
 
     // One interaction state of a style: its background image and text colour.
+    [Serializable]
+    [SerializePrivateVariables]
     public sealed class GUIStateAppearance
     {
         internal Texture m_Background;
         internal Color m_TextColor = Color.black;
-        internal GUIStyle m_Owner;
+        [NonSerialized] internal GUIStyle m_Owner;
 
         public Texture background
         {
@@ -49,13 +51,15 @@ namespace KorvaEngine
     }
 
     // Four edges in pixels around a rectangle.
+    [Serializable]
+    [SerializePrivateVariables]
     public sealed class EdgeOffsets
     {
         int m_Left;
         int m_Right;
         int m_Top;
         int m_Bottom;
-        internal GUIStyle m_Owner;
+        [NonSerialized] internal GUIStyle m_Owner;
 
         public EdgeOffsets()
         {
@@ -98,10 +102,12 @@ namespace KorvaEngine
         }
     }
 
+    [Serializable]
+    [SerializePrivateVariables]
     public sealed class GUIStyle
     {
         // The native record; the first field (the engine reads and writes it there).
-        internal IntPtr m_Ptr;
+        [NonSerialized] internal IntPtr m_Ptr;
 
         // Declaration order is what the native cache copy reads.
         string m_Name = "";
@@ -193,8 +199,17 @@ namespace KorvaEngine
             return GUISkin.current.StyleOrError(name);
         }
 
+        // Also after a read, whose states and offsets are new objects that know no owner yet.
         internal void Apply()
         {
+            GUIStateAppearance[] states = { m_Normal, m_Hover, m_Active, m_Focused, m_OnNormal, m_OnHover, m_OnActive, m_OnFocused };
+            foreach (GUIStateAppearance state in states)
+                if (state != null)
+                    state.m_Owner = this;
+            EdgeOffsets[] offsets = { m_Border, m_Padding, m_Margin, m_Overflow };
+            foreach (EdgeOffsets edges in offsets)
+                if (edges != null)
+                    edges.m_Owner = this;
             Internal_ApplyToCache(this);
         }
 

@@ -4,6 +4,7 @@
 #include "script/MonoManager.h"
 #include "script/MonoScript.h"
 #include "serialize/TransferFunctions.h"
+#include "serialize/TransferNameConversions.h"
 
 // Each hook is a fragment under hooks/ naming a `void InstallXxx()` of the script area; the
 // table declares them all, then calls them in fragment order.
@@ -21,4 +22,6 @@ void RegisterScriptClasses() {
                                 nullptr, nullptr);
   Object::ReplaceClassCallbacks(MonoBehaviour::kClassID, &RegisterClassWithTransfer<MonoBehaviour>,
                                 &MonoBehaviour::InitializeClass, nullptr);
+  // Skins stored before the custom styles' field took its current name.
+  RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
 }

@@ -38,6 +38,7 @@
 #include "guilayer/GUITexture.h"
 #include "image/TextureFormat.h"
 #include "imgui/GUIDrawing.h"
+#include "imgui/GameSkinDescription.h"
 #include "input/TimeManager.h"
 #include "lighting/Light.h"
 #include "lighting/RenderSettings.h"
@@ -547,6 +548,7 @@ class DataAuthoring {
     if (m_HasBuiltinResources) return Fail(error, "builtin-resources twice");
     m_HasBuiltinResources = true;
     AuthoredFile& file = AddFile(kBuiltinResourcesFilePath, "korva default resources");
+    m_BuiltinFile = &file;
     for (const BuiltinResourceRow& row : GetBuiltinResourceRows("Mesh")) {
       // "New-Sphere.fbx" and "Sphere.fbx" are both the sphere.
       std::string shape = row.name;
@@ -628,6 +630,122 @@ class DataAuthoring {
         .m_TexEnvs[FastPropertyName(ShaderLab::PropertyName("_MainTex"))]
         .m_Texture = PPtr<Texture>(particle);
     return true;
+  }
+
+  // The built-in game skin of the built-in resources: its nine-patch pictures and the skin, a
+  // script object of the engine's GUISkin class with the fields of skin/GameSkin.txt. The skin
+  // needs the engine assembly; without a managed folder (or without levels, which hold the
+  // script manager) only the pictures are written.
+  bool AddBuiltinSkin(std::string* error) {
+    if (!m_HasBuiltinResources) return true;
+    AuthoredFile* file = m_BuiltinFile;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::map<std::string, Texture2D*> pictures;
+    std::istringstream lines(GetGameSkinDescription());
+    std::string line;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& why) {
+      return Fail(error, "GameSkin.txt line " + std::to_string(lineNumber) + ": " + why);
+    };
+    while (std::getline(lines, line)) {
+      ++lineNumber;
+      std::vector<std::string> tokens;
+      if (!Tokenize(line, &tokens)) return fail("unterminated quote");
+      if (tokens.empty() || tokens[0][0] == '#') continue;
+      if (tokens[0] == "picture" && tokens.size() == 6) {
+        int size = 0, ring = 0;
+        ColorRGBA32 edge, fill;
+        if (!ParseIntIn(tokens[2], 2, 256, &size) || !ParseIntIn(tokens[3], 0, size / 2, &ring) ||
+            !ParseColor32(tokens[4], &edge) || !ParseColor32(tokens[5], &fill))
+          return fail("bad picture");
+        file->nextLocalID = BuiltinFileID("Texture2D", tokens[1].c_str());
+        if (file->nextLocalID == 0) return fail("no built-in texture " + tokens[1]);
+        auto* texture = dynamic_cast<Texture2D*>(Create(*file, Texture2D::kClassID));
+        if (texture == nullptr) return fail("cannot make texture objects");
+        texture->Reset();
+        FillNinePatch(*texture, tokens[1], size, ring, edge, fill);
+        pictures[tokens[1]] = texture;
+      } else if (tokens[0] == "field" && tokens.size() >= 2) {
+        // The value runs to the end of the line: picture names hold spaces.
+        fields.emplace_back(line.substr(line.find("field") + 6), "");
+      } else if (tokens[0] == "offsets" && tokens.size() == 6) {
+        const char* edges[] = {"m_Left", "m_Right", "m_Top", "m_Bottom"};
+        for (int i = 0; i < 4; ++i)
+          fields.emplace_back(tokens[1] + "." + edges[i] + "=" + tokens[2 + i], "");
+      } else {
+        return fail("cannot read \"" + line + "\"");
+      }
+    }
+    if (m_MonoManager == nullptr || m_ManagedFolder.empty()) return true;
+    if (!StartScripts(error)) return false;
+    MonoClass* klass = m_MonoManager->GetEngineClass("GUISkin", true);
+    if (klass == nullptr) return Fail(error, "the engine assembly has no GUISkin");
+    file->nextLocalID = BuiltinFileID("MonoScript", "GUISkin");
+    auto* script = dynamic_cast<MonoScript*>(Create(*file, MonoScript::kClassID));
+    file->nextLocalID = BuiltinFileID("MonoBehaviour", "GameSkin/GameSkin.guiskin");
+    auto* skin = dynamic_cast<MonoBehaviour*>(Create(*file, MonoBehaviour::kClassID));
+    if (script == nullptr || skin == nullptr) return Fail(error, "cannot make the game skin");
+    script->Reset();
+    script->Init(mono_class_get_name(klass), mono_class_get_namespace(klass), kEngineAssembly);
+    script->SetName(mono_class_get_name(klass));
+    script->ResolveScriptClass();
+    skin->Reset();
+    skin->SetName("GameSkin");
+    skin->SetScript(PPtr<MonoScript>(script));
+    if (skin->GetInstance() == nullptr) return Fail(error, "cannot make the game skin's instance");
+    const ScriptReferenceResolver resolve = [&pictures](const std::string& name, MonoClass*,
+                                                        std::string* why) -> Object* {
+      auto found = pictures.find(name);
+      if (found == pictures.end()) *why = "no skin picture " + name;
+      return found != pictures.end() ? found->second : nullptr;
+    };
+    for (const auto& field : fields) {
+      std::string why;
+      if (!SetScriptField(*skin, field.first, resolve, &why))
+        return Fail(error, "GameSkin.txt: " + field.first + ": " + why);
+    }
+    return true;
+  }
+
+  // A square picture of a frame ring pixels wide around a filled middle, unfiltered so that
+  // its frame keeps its texels when the middle stretches; each corner's outermost texel is
+  // darker, so a drawn corner shows which texels it came from.
+  static void FillNinePatch(Texture2D& texture, const std::string& name, int size, int ring,
+                            const ColorRGBA32& edge, const ColorRGBA32& fill) {
+    const int deviceLimit = gGraphicsCaps.maxTextureSize;
+    if (!IsGfxDevice()) gGraphicsCaps.maxTextureSize = 4096;
+    texture.SetName(name.c_str());
+    texture.InitTexture(size, size, kTexFormatRGBA32, 0);
+    texture.GetSettings().m_FilterMode = 0;  // point
+    gGraphicsCaps.maxTextureSize = deviceLimit;
+    uint8_t* pixels = texture.GetRawImageData();
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const bool frame = x < ring || y < ring || x >= size - ring || y >= size - ring;
+        ColorRGBA32 c = frame ? edge : fill;
+        const bool corner = (x == 0 || x == size - 1) && (y == 0 || y == size - 1);
+        if (corner)
+          c = ColorRGBA32(static_cast<uint8_t>(c.r / 2), static_cast<uint8_t>(c.g / 2),
+                          static_cast<uint8_t>(c.b / 2), c.a);
+        uint8_t* p = pixels + (static_cast<size_t>(y) * size + x) * 4;
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
+      }
+  }
+
+  // r,g,b,a in 0..255.
+  static bool ParseColor32(const std::string& text, ColorRGBA32* color) {
+    int parts[4];
+    std::istringstream in(text);
+    std::string part;
+    for (int i = 0; i < 4; ++i) {
+      if (!std::getline(in, part, ',') || !ParseIntIn(part, 0, 255, &parts[i])) return false;
+    }
+    *color = ColorRGBA32(static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]),
+                         static_cast<uint8_t>(parts[2]), static_cast<uint8_t>(parts[3]));
+    return in.peek() == EOF;
   }
 
   // Whether objects of T's class id are T (test programs register stand-ins for some).
@@ -1385,6 +1503,7 @@ class DataAuthoring {
   AuthoredFile* m_FirstLevelAssets = nullptr;
   int m_LevelCount = 0;
   bool m_HasBuiltinResources = false;
+  AuthoredFile* m_BuiltinFile = nullptr;
   std::map<std::string, Shader*> m_Shaders;             // by shader name
   std::map<std::string, Texture2D*> m_Textures;         // by object name
   std::map<std::string, Korva::Material*> m_Materials;  // by object name
@@ -1925,7 +2044,7 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
       return fail("cannot read \"" + line + "\"");
     }
   }
-  return authoring.ApplyScriptFields(error);
+  return authoring.AddBuiltinSkin(error) && authoring.ApplyScriptFields(error);
 }
 
 }  // namespace

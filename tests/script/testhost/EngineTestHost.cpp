@@ -397,6 +397,9 @@ bool MakeEmptyBundle(const std::string& bundle, const std::string& managedFolder
     std::fprintf(stderr, "korva-testhost: %s could not write the empty level\n", mkdata.c_str());
     return false;
   }
+  // The built-in skin's authoring copied the engine assembly in; the link brings it and the
+  // rest of the build's assemblies.
+  fs::remove_all(data + "/Managed", error);
   fs::create_directory_symlink(fs::absolute(managedFolder), data + "/Managed", error);
   if (error) {
     std::fprintf(stderr, "korva-testhost: cannot link %s: %s\n", managedFolder.c_str(),

@@ -338,12 +338,22 @@ public class BitmapFont
     }
 
     // The characters the font has, with line feeds, tabs and the colour markup's "#[](),".
+    // A text that loses nothing is returned as it is, so that texts set every frame allocate nothing.
     public string DropMissingGlyphs(string s)
     {
+        int first = 0;
+        while (first < s.Length && Keeps(s[first])) ++first;
+        if (first == s.Length) return s;
         StringBuilder kept = new StringBuilder(s.Length);
-        foreach (char c in s)
-            if (charIndex.ContainsKey(c) || c == '\n' || c == '\t' || "#[](),".IndexOf(c) >= 0) kept.Append(c);
+        kept.Append(s, 0, first);
+        for (int i = first + 1; i < s.Length; ++i)
+            if (Keeps(s[i])) kept.Append(s[i]);
         return kept.ToString();
+    }
+
+    bool Keeps(char c)
+    {
+        return (c < 256 ? lowSlots[c] >= 0 : charIndex.ContainsKey(c)) || c == '\n' || c == '\t' || "#[](),".IndexOf(c) >= 0;
     }
 
     public void SetPixelScale(float scale)

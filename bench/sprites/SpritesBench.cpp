@@ -36,6 +36,7 @@ int g_BenchArgc = 0;
 char** g_BenchArgv = nullptr;
 
 MonoClass* g_QuadLoops = nullptr;
+MonoClass* g_PumpLoops = nullptr;
 MonoClass* g_FontLoops = nullptr;
 
 typedef int64_t (*SetupEntry)(int count, int kind, MonoException** exception);
@@ -44,6 +45,8 @@ LongEntry Entry(const char* name) {
   MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
   if (method == nullptr && g_QuadLoops != nullptr)
     method = mono_class_get_method_from_name(g_QuadLoops, name, 1);
+  if (method == nullptr && g_PumpLoops != nullptr)
+    method = mono_class_get_method_from_name(g_PumpLoops, name, 1);
   if (method == nullptr && g_FontLoops != nullptr)
     method = mono_class_get_method_from_name(g_FontLoops, name, 1);
   if (method == nullptr) {
@@ -81,10 +84,10 @@ void Run(benchmark::State& state, const char* setup, const char* loop, const cha
 
 // Sprites of a kind (0 standalone, 1 batched, 2 plain mesh renderers), then a loop of `calls`
 // per iteration: items per second counts calls (or sprites for whole-batch loops).
-void RunSprites(benchmark::State& state, int kind, const char* loop, int calls,
+void RunSprites(benchmark::State& state, MonoClass* loops, int kind, const char* loop, int calls,
                 const char* counter) {
   const int count = static_cast<int>(state.range(0));
-  MonoMethod* method = mono_class_get_method_from_name(g_QuadLoops, "Setup", 2);
+  MonoMethod* method = mono_class_get_method_from_name(loops, "Setup", 2);
   MonoException* exception = nullptr;
   reinterpret_cast<SetupEntry>(GetFastCallEntry(method))(count, kind, &exception);
   if (exception != nullptr) {
@@ -101,6 +104,7 @@ void RunSprites(benchmark::State& state, int kind, const char* loop, int calls,
 
 struct SpriteCase {
   const char* name;
+  bool pump;  // PumpLoops (kind: bit 0 batched, bit 1 cross-fading), else SpriteQuadLoops
   int kind;
   const char* loop;
   int calls;
@@ -172,6 +176,7 @@ void RegisterBenchmarks() {
   };
   const SpriteCase spriteCases[] = {
       {"BM_BatchColors/ours",
+       false,
        1,
        "BatchColors",
        1,
@@ -179,6 +184,7 @@ void RegisterBenchmarks() {
        {1000, 5000},
        benchmark::kMillisecond},
       {"BM_BatchColors/set_colors",
+       false,
        1,
        "UploadColorsReference",
        1,
@@ -186,6 +192,7 @@ void RegisterBenchmarks() {
        {1000, 5000},
        benchmark::kMillisecond},
       {"BM_BatchUVs/ours",
+       false,
        1,
        "BatchUVs",
        1,
@@ -193,6 +200,7 @@ void RegisterBenchmarks() {
        {1000, 5000},
        benchmark::kMillisecond},
       {"BM_BatchUVs/set_uv",
+       false,
        1,
        "UploadUVsReference",
        1,
@@ -200,32 +208,71 @@ void RegisterBenchmarks() {
        {1000, 5000},
        benchmark::kMillisecond},
       {"BM_SpriteResize/ours_standalone",
+       false,
        0,
        "Resizes",
        1000,
        nullptr,
        {1},
        benchmark::kMicrosecond},
-      {"BM_SpriteResize/ours_batched", 1, "Resizes", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteResize/ours_batched",
+       false,
+       1,
+       "Resizes",
+       1000,
+       nullptr,
+       {1},
+       benchmark::kMicrosecond},
       {"BM_SpriteResize/set_vertices",
+       false,
        0,
        "ResizesReference",
        1000,
        nullptr,
        {1},
        benchmark::kMicrosecond},
-      {"BM_SpriteApplyUVs/ours_standalone", 0, "UVs", 1000, nullptr, {1}, benchmark::kMicrosecond},
-      {"BM_SpriteApplyUVs/ours_batched", 1, "UVs", 1000, nullptr, {1}, benchmark::kMicrosecond},
-      {"BM_SpriteApplyUVs/set_uv", 0, "UVsReference", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteApplyUVs/ours_standalone",
+       false,
+       0,
+       "UVs",
+       1000,
+       nullptr,
+       {1},
+       benchmark::kMicrosecond},
+      {"BM_SpriteApplyUVs/ours_batched",
+       false,
+       1,
+       "UVs",
+       1000,
+       nullptr,
+       {1},
+       benchmark::kMicrosecond},
+      {"BM_SpriteApplyUVs/set_uv",
+       false,
+       0,
+       "UVsReference",
+       1000,
+       nullptr,
+       {1},
+       benchmark::kMicrosecond},
       {"BM_SpriteApplyTint/ours_standalone",
+       false,
        0,
        "Tints",
        1000,
        nullptr,
        {1},
        benchmark::kMicrosecond},
-      {"BM_SpriteApplyTint/ours_batched", 1, "Tints", 1000, nullptr, {1}, benchmark::kMicrosecond},
+      {"BM_SpriteApplyTint/ours_batched",
+       false,
+       1,
+       "Tints",
+       1000,
+       nullptr,
+       {1},
+       benchmark::kMicrosecond},
       {"BM_SpriteApplyTint/set_colors",
+       false,
        0,
        "TintsReference",
        1000,
@@ -233,6 +280,7 @@ void RegisterBenchmarks() {
        {1},
        benchmark::kMicrosecond},
       {"BM_MovingSprites/ours_batched",
+       false,
        1,
        "MovingFrame",
        1,
@@ -240,6 +288,7 @@ void RegisterBenchmarks() {
        {1000},
        benchmark::kMillisecond},
       {"BM_MovingSprites/ours_standalone",
+       false,
        0,
        "MovingFrame",
        1,
@@ -247,11 +296,76 @@ void RegisterBenchmarks() {
        {1000},
        benchmark::kMillisecond},
       {"BM_MovingSprites/mesh_renderers",
+       false,
        2,
        "MovingFrame",
        1,
        nullptr,
        {1000},
+       benchmark::kMillisecond},
+      {"BM_SpritePump/ours_standalone",
+       true,
+       0,
+       "Pass",
+       1,
+       "bytes_per_frame",
+       {100, 1000, 5000},
+       benchmark::kMillisecond},
+      {"BM_SpritePump/floor_standalone",
+       true,
+       0,
+       "Floor",
+       1,
+       nullptr,
+       {100, 1000, 5000},
+       benchmark::kMillisecond},
+      {"BM_SpritePump/ours_batched",
+       true,
+       1,
+       "Pass",
+       1,
+       "bytes_per_frame",
+       {100, 1000, 5000},
+       benchmark::kMillisecond},
+      {"BM_SpritePump/floor_batched",
+       true,
+       1,
+       "Floor",
+       1,
+       nullptr,
+       {100, 1000, 5000},
+       benchmark::kMillisecond},
+      {"BM_SpritePumpBlend/ours_standalone",
+       true,
+       2,
+       "Pass",
+       1,
+       "bytes_per_frame",
+       {100, 1000, 5000},
+       benchmark::kMillisecond},
+      {"BM_SpritePumpBlend/floor_standalone",
+       true,
+       2,
+       "Floor",
+       1,
+       nullptr,
+       {100, 1000, 5000},
+       benchmark::kMillisecond},
+      {"BM_SpritePumpBlend/ours_batched",
+       true,
+       3,
+       "Pass",
+       1,
+       "bytes_per_frame",
+       {100, 1000, 5000},
+       benchmark::kMillisecond},
+      {"BM_SpritePumpBlend/floor_batched",
+       true,
+       3,
+       "Floor",
+       1,
+       nullptr,
+       {100, 1000, 5000},
        benchmark::kMillisecond},
   };
   // Fonts: 1,000-character widths per call (items: characters) and descriptor loads.
@@ -277,7 +391,7 @@ void RegisterBenchmarks() {
   }
   for (const SpriteCase& c : spriteCases) {
     auto* bench = benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {
-      RunSprites(state, c.kind, c.loop, c.calls, c.counter);
+      RunSprites(state, c.pump ? g_PumpLoops : g_QuadLoops, c.kind, c.loop, c.calls, c.counter);
     });
     for (int size : c.sizes) bench->Arg(size);
     bench->Unit(c.unit);
@@ -297,6 +411,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   g_Loops = GetMonoManager()->FindClass("SpriteBenchLoops", "");
   g_QuadLoops = GetMonoManager()->FindClass("SpriteQuadLoops", "");
   g_FontLoops = GetMonoManager()->FindClass("FontLoops", "");
+  g_PumpLoops = GetMonoManager()->FindClass("PumpLoops", "");
   if (g_Loops == nullptr) {
     std::fprintf(stderr, "korva_sprites_bench: SpriteBench.dll did not load\n");
     return 1;

@@ -8,7 +8,7 @@ using KorvaTestHost;
 
 public static class SpriteQuadLoops
 {
-    const string kShader =
+    public const string ShaderText =
         "Shader \"Bench/Sprite\" {\n" +
         "  Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n" +
         "  SubShader { Pass { Lighting Off Cull Off ZWrite Off\n" +
@@ -46,7 +46,7 @@ public static class SpriteQuadLoops
     static void Prepare()
     {
         if (material != null) return;
-        material = new Material(kShader);
+        material = new Material(ShaderText);
         material.mainTexture = new Texture2D(64, 64);
         camera = new GameObject("Sprite Bench Camera").AddComponent<Camera>();
         camera.transform.position = new Vector3(0, 0, -10);

@@ -280,14 +280,23 @@ namespace SpriteToolkitSceneTests
         public void ATrimmedFramePlacesTheQuadByItsFactors()
         {
             AtlasAnimationSource state = State("Trimmed", 2, 10, FrameAnimEndAction.StayOnLastFrame);
-            // the second frame's picture fills the right half and the lower three quarters
+            // the third frame's picture: extent scale and corner factors of a trimmed picture
             state.frames[1].extentScale = new Vector2(0.25f, 0.375f);
             state.frames[1].topLeftFactor = new Vector2(0, 1f / 3);
             state.frames[1].bottomRightFactor = new Vector2(2, -5f / 3);
+            state.frames = new[] { state.frames[0], state.frames[0], state.frames[1] };
             AtlasSprite sprite = Sprite("trimmed", false, state);
             sprite.PlayAnimation(0);
             Assert.AreEqual(new Vector3(-1, 0.5f, 0), sprite.TopLeftVertex);
+            // a frame of the same shape uploads its UVs alone, a reshaped one its vertices too
+            Mesh mesh = ((StandaloneSpriteMesh)sprite.MeshImpl).Mesh;
+            int[] before = EngineHost.MeshWrites(mesh);
             sprite.AdvanceAnimation(0.1f);
+            int[] after = EngineHost.MeshWrites(mesh);
+            Assert.AreEqual(before[0], after[0], "vertices");
+            Assert.AreEqual(before[2] + 1, after[2], "uv");
+            sprite.AdvanceAnimation(0.1f);
+            Assert.AreEqual(after[0] + 1, EngineHost.MeshWrites(mesh)[0], "vertices of the reshaped frame");
             Assert.AreEqual(0, sprite.TopLeftVertex.x, 1e-6f);
             Assert.AreEqual(0.125f, sprite.TopLeftVertex.y, 1e-6f);
             Assert.AreEqual(1, sprite.BottomRightVertex.x, 1e-6f);

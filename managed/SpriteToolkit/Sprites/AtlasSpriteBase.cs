@@ -366,13 +366,24 @@ public abstract class AtlasSpriteBase : SpriteBase, IAtlasSource
             uv2[3] = new Vector2(b.x + b.width, b.y + b.height);
             ApplyTint(new Color(1, 1, 1, 1 - pendingFrames));
         }
+        // The quad changes with the frame only when the frame's extent scale or corner factors
+        // differ from those in force (a resize delegate still hears of every frame).
+        bool reshaped = FrameShapeDiffers();
         uvArea = currentFrame.frameUV;
         RefreshBleed();
         if (resizeWithFrame || pixelExact)
             ComputeSize();
-        else if (anchor == QuadAnchor.FromFrame)
+        else if (anchor == QuadAnchor.FromFrame && (reshaped || resizeDelegate != null))
             Resize(width, height);
         return true;
+    }
+
+    bool FrameShapeDiffers()
+    {
+        SPRITE_FRAME f = currentFrame;
+        return f.extentScale.x != frameExtentScale.x || f.extentScale.y != frameExtentScale.y ||
+               f.topLeftFactor.x != frameTopLeftFactor.x || f.topLeftFactor.y != frameTopLeftFactor.y ||
+               f.bottomRightFactor.x != frameBottomRightFactor.x || f.bottomRightFactor.y != frameBottomRightFactor.y;
     }
 
     void FinishAnimation(FrameAnimation anim)

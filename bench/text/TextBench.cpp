@@ -1,8 +1,7 @@
 // Sprite texts on the whole engine. SetText of texts of 10, 100 and 1,000 characters, plain,
 // wrapped, colour-tagged and single-line clamped ("ours"), against measuring the same text and
 // uploading one vertex array of its size ("measure_upload"), with the bytes allocated per call
-// as a counter; and the four arrays and bounds every SetText uploads alone ("upload_all"). The
-// clamp of a 1,000-character text that removes nine tenths of it ("ours")
+// as a counter. The clamp of a 1,000-character text that removes nine tenths of it ("ours")
 // against the clamp that measures every shorter prefix again ("quadratic"); wrapping a
 // 1,000-character paragraph against the plain layout of the same text; CaretPosition and
 // NearestCaretIndex on a 1,000-character line against one width of that line.
@@ -80,7 +79,6 @@ void RegisterBenchmarks() {
   const Case cases[] = {
       {"BM_SetTextPlain/ours", kPlain, "SetText", "bytes_per_call", lengths},
       {"BM_SetTextPlain/measure_upload", kPlain, "MeasureAndUpload", "bytes_per_call", lengths},
-      {"BM_SetTextPlain/upload_all", kPlain, "UploadAll", nullptr, lengths},
       {"BM_SetTextWrapped/ours", kWrapped, "SetText", "bytes_per_call", lengths},
       {"BM_SetTextWrapped/measure_upload", kWrapped, "MeasureAndUpload", "bytes_per_call", lengths},
       {"BM_SetTextTagged/ours", kTagged, "SetText", "bytes_per_call", lengths},

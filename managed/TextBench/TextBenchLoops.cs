@@ -114,25 +114,6 @@ public static class TextBenchLoops
         return Allocated() - before + (sum < 0 ? 1 : 0);
     }
 
-    // What every SetText uploads: the four arrays of the text's size and the bounds.
-    public static long UploadAll(int calls)
-    {
-        Mesh mesh = text.GetComponent<MeshFilter>().sharedMesh;
-        Vector3[] vertices = mesh.vertices;
-        Vector2[] uv = mesh.uv;
-        Color[] colors = mesh.colors;
-        int[] triangles = mesh.triangles;
-        for (int i = 0; i < calls; ++i)
-        {
-            mesh.vertices = vertices;
-            mesh.uv = uv;
-            mesh.colors = colors;
-            mesh.triangles = triangles;
-            mesh.RecalculateBounds();
-        }
-        return vertices.Length;
-    }
-
     // The displayed text alone (wrapping, tags, the clamp), without the mesh.
     public static long Layout(int calls)
     {

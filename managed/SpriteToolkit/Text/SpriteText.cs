@@ -875,29 +875,26 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
         CollapseSlots(c);
     }
 
+    // In scalars: this runs for every character of every SetText.
     protected void BuildLineQuads(Vector3 start, string line, int firstSlot)
     {
         if (string.IsNullOrEmpty(line)) return;
-        Vector3 pen = start;
-        float advanceScale = worldUnitsPerTexel * characterSpacing;
-        BitmapFontChar previous = font.GetChar(line[0]);
-        if (previous != null)
-            BuildCharQuad(firstSlot, pen + new Vector3(previous.offset.x, previous.offset.y, 0) * worldUnitsPerTexel, previous);
-        else
-            CollapseSlot(firstSlot);  // no stale geometry of an earlier text in a glyph-less slot
-        for (int j = 1; j < line.Length; ++j)
+        float penX = start.x;
+        float unit = worldUnitsPerTexel;
+        float advanceScale = unit * characterSpacing;
+        BitmapFontChar previous = null;
+        for (int j = 0; j < line.Length; ++j)
         {
-            if (previous != null) pen.x += previous.xAdvance * advanceScale;
+            if (previous != null) penX += previous.xAdvance * advanceScale;
             BitmapFontChar g = font.GetChar(line[j]);
-            if (g != null)
+            if (g == null)
             {
-                pen.x += g.GetKerning(line[j - 1]) * advanceScale;
-                BuildCharQuad(firstSlot + j, pen + new Vector3(g.offset.x, g.offset.y, 0) * worldUnitsPerTexel, g);
+                CollapseSlot(firstSlot + j);  // no stale geometry of an earlier text in a glyph-less slot
+                previous = null;
+                continue;
             }
-            else
-            {
-                CollapseSlot(firstSlot + j);
-            }
+            if (j > 0) penX += g.GetKerning(line[j - 1]) * advanceScale;
+            BuildCharQuad(firstSlot + j, new Vector3(penX + g.offset.x * unit, start.y + g.offset.y * unit, start.z), g);
             previous = g;
         }
     }
@@ -906,12 +903,13 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
     {
         Rect u = g.uvRect;
         int v = 4 * k;
-        Vector3 bl = new Vector3(p.x, p.y - u.height * uvToWorldY, p.z);
-        Vector3 br = bl + new Vector3(u.width * uvToWorldX, 0, 0);
-        vertices[v] = p;
-        vertices[v + 1] = bl;
-        vertices[v + 2] = br;
-        vertices[v + 3] = new Vector3(br.x, p.y, p.z);
+        float bottom = p.y - u.height * uvToWorldY;
+        float right = p.x + u.width * uvToWorldX;
+        Vector3[] corners = vertices;
+        corners[v] = p;
+        corners[v + 1] = new Vector3(p.x, bottom, p.z);
+        corners[v + 2] = new Vector3(right, bottom, p.z);
+        corners[v + 3] = new Vector3(right, p.y, p.z);
         SetQuadColorsAndClip(k, u);
     }
 
@@ -919,12 +917,18 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
     protected void SetQuadColorsAndClip(int k, Rect u)
     {
         int v = 4 * k;
-        uvs[v] = new Vector2(u.x, u.y + u.height);
-        uvs[v + 1] = new Vector2(u.x, u.y);
-        uvs[v + 2] = new Vector2(u.x + u.width, u.y);
-        uvs[v + 3] = new Vector2(u.x + u.width, u.y + u.height);
+        float left = u.x, bottom = u.y, right = left + u.width, top = bottom + u.height;
+        Vector2[] coordinates = uvs;
+        coordinates[v] = new Vector2(left, top);
+        coordinates[v + 1] = new Vector2(left, bottom);
+        coordinates[v + 2] = new Vector2(right, bottom);
+        coordinates[v + 3] = new Vector2(right, top);
         Color c = k < characterColors.Length ? characterColors[k] : color;
-        vertexColors[v] = vertexColors[v + 1] = vertexColors[v + 2] = vertexColors[v + 3] = c;
+        Color[] colours = vertexColors;
+        colours[v] = c;
+        colours[v + 1] = c;
+        colours[v + 2] = c;
+        colours[v + 3] = c;
         if (clipped) ClipQuad(k);
     }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "assets/AssetClasses.h"
 #include "graphics/GraphicsClasses.h"
@@ -20,12 +21,7 @@ void ReplaceClasses() {
   RegisterAssetClasses();
 }
 
-class AssetsEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartObjectModelForTests(&ReplaceClasses); }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new AssetsEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(&ReplaceClasses);
 
 constexpr int kBlockSize = 256;
 

@@ -6,6 +6,7 @@
 
 #include "FakeScriptHost.h"
 #include "LogCapture.h"
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "authorization/UserAuthorizationManager.h"
 #include "baseclasses/GameObject.h"
@@ -28,16 +29,8 @@ void ReplaceClasses() {
   RegisterGraphicsClasses();
 }
 
-class ObjectModelEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests(&ReplaceClasses);
-    InitializeGameObjectUtility();
-  }
-};
-
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new ObjectModelEnvironment());
+[[maybe_unused]] const bool g_Environment =
+    StartObjectModelForBinary(&ReplaceClasses, &InitializeGameObjectUtility);
 
 // A script runtime that knows one script, the built-in dialog, as a plain MonoBehaviour class.
 class DialogScriptHost : public ScriptComponentHost {

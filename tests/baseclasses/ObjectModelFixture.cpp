@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/MessageHandler.h"
 
@@ -15,13 +16,7 @@ void RecordStubCall(Object* receiver, int handlerClassID, int messageID) {
   g_Calls.push_back({receiver, handlerClassID, GetMessageHandler().GetMessageName(messageID)});
 }
 
-class ObjectModelEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartObjectModelForTests(); }
-};
-
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new ObjectModelEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary();
 
 }  // namespace
 

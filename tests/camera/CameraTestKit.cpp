@@ -1,5 +1,6 @@
 #include "CameraTestKit.h"
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/MessageHandler.h"
 #include "camera/CameraClasses.h"
@@ -47,12 +48,7 @@ void RegisterTestClasses() {
                                  &CameraListener::InitializeClass, nullptr);
 }
 
-class CameraEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartObjectModelForTests(&RegisterTestClasses); }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new CameraEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(&RegisterTestClasses);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "DynamicsTestSupport.h"
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/GameManager.h"
 #include "dynamics/DynamicsClasses.h"
@@ -24,16 +25,8 @@ void ReplaceDynamicsClasses() {
   RegisterDynamicsClasses();
 }
 
-class DynamicsEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests(&ReplaceDynamicsClasses);
-    InitializeGameObjectUtility();
-  }
-};
-
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new DynamicsEnvironment());
+[[maybe_unused]] const bool g_Environment =
+    StartObjectModelForBinary(&ReplaceDynamicsClasses, &InitializeGameObjectUtility);
 
 }  // namespace
 

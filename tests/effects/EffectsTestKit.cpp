@@ -1,5 +1,6 @@
 #include "EffectsTestKit.h"
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/GameManager.h"
 #include "camera/CameraClasses.h"
@@ -34,16 +35,8 @@ void ReplaceClasses() {
   RegisterEffectsClasses();
 }
 
-class EffectsEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests(&ReplaceClasses);
-    InitializeGameObjectUtility();
-  }
-};
-
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new EffectsEnvironment());
+[[maybe_unused]] const bool g_Environment =
+    StartObjectModelForBinary(&ReplaceClasses, &InitializeGameObjectUtility);
 
 }  // namespace
 

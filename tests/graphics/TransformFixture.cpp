@@ -1,6 +1,7 @@
 #include "TransformFixture.h"
 
 #include "CallTrace.h"
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/MessageHandler.h"
 #include "graphics/GraphicsClasses.h"
@@ -21,12 +22,7 @@ void RegisterTestClasses() {
                                  &TransformListener::InitializeClass, nullptr);
 }
 
-class GraphicsEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartObjectModelForTests(&RegisterTestClasses); }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new GraphicsEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(&RegisterTestClasses);
 
 void DestroyNodeObjects(TransformNode& node) {
   while (node.gameObject->GetComponentCount() > 0)

@@ -1,5 +1,6 @@
 #include "GUILayerTestKit.h"
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "camera/CameraClasses.h"
 #include "gfx/GfxDevice.h"
@@ -22,10 +23,8 @@ IMPLEMENT_OBJECT_CLASS(RecordingElement, false)
 
 namespace {
 
-class GUILayerEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests([] {
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(
+    [] {
       RegisterGraphicsClasses();
       RegisterTexturesClasses();
       RegisterShadersClasses();
@@ -38,12 +37,8 @@ class GUILayerEnvironment : public testing::Environment {
       Object::RegisterClassCallbacks(RecordingElement::kClassID,
                                      &RegisterClassWithTransfer<RecordingElement>, nullptr,
                                      nullptr);
-    });
-    InitializeGameObjectUtility();
-  }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new GUILayerEnvironment());
+    },
+    &InitializeGameObjectUtility);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GfxDevice.h"
@@ -43,20 +44,13 @@
 
 namespace {
 
-class ClipPixelsEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests([] {
-      RegisterTexturesClasses();
-      RegisterMeshClasses();
-      RegisterShadersClasses();
-      RegisterTextClasses();
-      RegisterInputClasses();
-    });
-  }
-};
-[[maybe_unused]] testing::Environment* const g_ClipPixelsEnvironment =
-    testing::AddGlobalTestEnvironment(new ClipPixelsEnvironment());
+[[maybe_unused]] const bool g_ClipPixelsEnvironment = StartObjectModelForBinary([] {
+  RegisterTexturesClasses();
+  RegisterMeshClasses();
+  RegisterShadersClasses();
+  RegisterTextClasses();
+  RegisterInputClasses();
+});
 
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;

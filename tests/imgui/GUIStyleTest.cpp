@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GfxDevice.h"
@@ -36,20 +37,13 @@
 
 namespace {
 
-class StyleEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests([] {
-      RegisterTexturesClasses();
-      RegisterMeshClasses();
-      RegisterShadersClasses();
-      RegisterTextClasses();
-      RegisterInputClasses();
-    });
-  }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new StyleEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary([] {
+  RegisterTexturesClasses();
+  RegisterMeshClasses();
+  RegisterShadersClasses();
+  RegisterTextClasses();
+  RegisterInputClasses();
+});
 
 std::vector<uint16_t> Units(const char* text) {
   std::vector<uint16_t> units;

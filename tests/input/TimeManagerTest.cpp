@@ -11,6 +11,7 @@
 
 #include "FakePlatform.h"
 #include "LogCapture.h"
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "TransferRecorder.h"
 #include "input/InputClasses.h"
@@ -19,12 +20,7 @@
 
 namespace {
 
-class InputEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartObjectModelForTests(&RegisterInputClasses); }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new InputEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(&RegisterInputClasses);
 
 // A time manager on the manual clock, started at real time 100 s.
 class TimeManagerTest : public testing::Test {

@@ -1,5 +1,6 @@
 #include "LegacyParticlesTestKit.h"
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/GameManager.h"
 #include "camera/CameraClasses.h"
@@ -29,16 +30,8 @@ void ReplaceClasses() {
   RegisterLegacyParticlesClasses();
 }
 
-class LegacyParticlesEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests(&ReplaceClasses);
-    InitializeGameObjectUtility();
-  }
-};
-
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new LegacyParticlesEnvironment());
+[[maybe_unused]] const bool g_Environment =
+    StartObjectModelForBinary(&ReplaceClasses, &InitializeGameObjectUtility);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "LightingTestKit.h"
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/GameManager.h"
 #include "graphics/GraphicsClasses.h"
@@ -19,12 +20,7 @@ void RegisterTestClasses() {
   RegisterLightingClasses();
 }
 
-class LightingEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartObjectModelForTests(&RegisterTestClasses); }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new LightingEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(&RegisterTestClasses);
 
 NodeRenderer gNodeRenderer;
 

@@ -9,6 +9,7 @@
 #include "FakePlatform.h"
 #include "LogCapture.h"
 #include "NetworkManagerTestKit.h"
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "TransferRecorder.h"
 #include "TransferTestSupport.h"
@@ -32,12 +33,8 @@ void ReplaceNetworkTestClasses() {
   RegisterNetworkClasses();
 }
 
-class NetworkEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartObjectModelForTests(&ReplaceNetworkTestClasses); }
-};
-[[maybe_unused]] testing::Environment* const g_NetworkEnvironment =
-    testing::AddGlobalTestEnvironment(new NetworkEnvironment());
+[[maybe_unused]] const bool g_NetworkEnvironment =
+    StartObjectModelForBinary(&ReplaceNetworkTestClasses);
 
 const SystemAddress kSomeone = SystemAddress::FromOctets(127, 0, 0, 1, 40001);
 const SystemAddress kProxy = SystemAddress::FromOctets(127, 0, 0, 1, 40002);

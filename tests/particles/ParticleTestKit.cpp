@@ -1,5 +1,6 @@
 #include "ParticleTestKit.h"
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "graphics/GraphicsClasses.h"
 #include "mesh/MeshClasses.h"
@@ -17,12 +18,7 @@ void RegisterTestClasses() {
   RegisterParticlesClasses();
 }
 
-class ParticleEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartObjectModelForTests(&RegisterTestClasses); }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new ParticleEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(&RegisterTestClasses);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "RendererTestKit.h"
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "animation/AnimationClasses.h"
 #include "baseclasses/MessageHandler.h"
@@ -43,12 +44,7 @@ void RegisterTestClasses() {
                                  &VisibilityListener::InitializeClass, nullptr);
 }
 
-class RendererEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartObjectModelForTests(&RegisterTestClasses); }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new RendererEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(&RegisterTestClasses);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "baseclasses/InstanceIDMap.h"
 #include "baseclasses/MessageHandler.h"
@@ -26,16 +27,8 @@ void ReplaceSceneClasses() {
                                 &TestScriptBehaviour::InitializeClass, nullptr);
 }
 
-class SceneEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests(&ReplaceSceneClasses);
-    InitializeGameObjectUtility();
-  }
-};
-
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new SceneEnvironment());
+[[maybe_unused]] const bool g_Environment =
+    StartObjectModelForBinary(&ReplaceSceneClasses, &InitializeGameObjectUtility);
 
 TestScriptHost& Host() { return *static_cast<TestScriptHost*>(GetScriptComponentHost()); }
 

@@ -1,5 +1,6 @@
 #include "TextTestKit.h"
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "graphics/GraphicsClasses.h"
 #include "shaders/ShadersClasses.h"
@@ -8,20 +9,12 @@
 
 namespace {
 
-class TextEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests([] {
-      RegisterGraphicsClasses();
-      RegisterTexturesClasses();
-      RegisterShadersClasses();
-      RegisterTextClasses();
-    });
-  }
-};
-
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new TextEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary([] {
+  RegisterGraphicsClasses();
+  RegisterTexturesClasses();
+  RegisterShadersClasses();
+  RegisterTextClasses();
+});
 
 }  // namespace
 

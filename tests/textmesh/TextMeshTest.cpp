@@ -3,6 +3,7 @@
 // a mesh renderer added later, and the rebuild of every text mesh after a font reload.
 #include <gtest/gtest.h>
 
+#include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "graphics/GraphicsClasses.h"
 #include "graphics/Transform.h"
@@ -23,10 +24,8 @@
 
 namespace {
 
-class TextMeshEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests([] {
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(
+    [] {
       RegisterGraphicsClasses();
       RegisterTexturesClasses();
       RegisterShadersClasses();
@@ -35,12 +34,8 @@ class TextMeshEnvironment : public testing::Environment {
       RegisterMeshRenderersClasses();
       RegisterTextClasses();
       RegisterTextMeshClasses();
-    });
-    InitializeGameObjectUtility();
-  }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new TextMeshEnvironment());
+    },
+    &InitializeGameObjectUtility);
 
 class TextMeshTest : public testing::Test {
  protected:

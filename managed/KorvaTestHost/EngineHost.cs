@@ -91,6 +91,11 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ClearLog();
 
+        // The addresses scripts opened with Application.OpenURL (the player's opener only records
+        // them), oldest first.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] OpenedURLs();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetTimeScale(float scale);
 

@@ -30,6 +30,7 @@
 #include "mesh/Mesh.h"
 #include "platform/DeviceInfo.h"
 #include "platform/LinuxPlatform.h"
+#include "platform/UrlOpening.h"
 #include "platform/linux/AppHost.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
@@ -256,6 +257,16 @@ MonoString* Host_ReadLog() {
   return MonoStringNewFromCpp(g_Host.log);
 }
 
+// The addresses scripts opened through the player's opener (it only records them), oldest first.
+MonoArray* Host_OpenedURLs() {
+  const std::vector<std::string> urls = GetOpenedURLs();
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(),
+                                    static_cast<uintptr_t>(urls.size()));
+  for (size_t i = 0; i < urls.size(); ++i)
+    mono_array_setref(array, i, MonoStringNewFromCpp(urls[i]));
+  return array;
+}
+
 void Host_ClearLog() {
   std::lock_guard<std::mutex> lock(g_Host.logMutex);
   g_Host.log.clear();
@@ -350,6 +361,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("CaptureFrame", Host_CaptureFrame),
       KORVA_HOST_CALL("Internal_PixelOfPng", Host_Internal_PixelOfPng),
       KORVA_HOST_CALL("ReadLog", Host_ReadLog),
+      KORVA_HOST_CALL("OpenedURLs", Host_OpenedURLs),
       KORVA_HOST_CALL("ClearLog", Host_ClearLog),
       KORVA_HOST_CALL("SetTimeScale", Host_SetTimeScale),
       KORVA_HOST_CALL("Seed", Host_Seed),

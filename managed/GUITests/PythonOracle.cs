@@ -1,13 +1,12 @@
 // Runs an independent computation in Debian's Python (not a PATH shim, which may lack numpy):
-// the script reads the cases on standard input and prints one answer per line. For tests of the
-// whole engine that check what it computed or drew against a reference of their own.
+// the script reads the cases on standard input and prints one answer per line.
 using System;
 using System.Diagnostics;
 using System.IO;
 using System.Text;
 using System.Threading;
 
-namespace KorvaTestHost
+namespace GUITests
 {
     public static class PythonOracle
     {

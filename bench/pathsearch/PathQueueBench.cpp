@@ -11,8 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
 
-#include <boost/graph/astar_search.hpp>
-#include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BoostGrid.h"
 #include "EngineTestHost.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
@@ -183,14 +182,6 @@ void BM_QueuedCpp(benchmark::State& state) {
 // Boost Graph's A* on the same graph: links into walkable cells with their costs, the same
 // estimate, ended when the target is examined. The maps are set up once; after each search only
 // the vertices it discovered are reset, so a search costs what it touches.
-struct EdgeCost {
-  int cost;
-};
-using BoostGrid =
-    boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, EdgeCost>;
-
-struct FoundTarget {};
-
 struct TouchVisitor : boost::default_astar_visitor {
   size_t target = 0;
   int64_t* examined = nullptr;
@@ -293,12 +284,14 @@ void BM_RequestLatency(benchmark::State& state) {
   Call("StopFinder", 0);
 }
 
-// n paths queued at once on the 128² grid at the 1 ms budget, answered by the worker thread
-// (worker) or by the main thread's sliced processor (sliced).
-void RunThroughput(benchmark::State& state, int worker) {
-  const int paths = static_cast<int>(state.range(0));
+// Rounds of paths queued at once on the 128² grid with a fifth blocked, answered by the worker
+// thread or the main thread's sliced processor at a frame budget (microseconds) and a log detail
+// (0 silent, 1 basic); the frames a round takes and the paths a frame completes as counters.
+void RunRounds(benchmark::State& state, int paths, int worker, int budget, int detail) {
   Call("SetupGrid", 128 * 100 + 20);
   Call("StartFinder", worker);
+  Call("SetBudget", budget);
+  Call("SetLogDetail", detail);
   int64_t frames = 0;
   for (auto _ : state) {
     Call("QueueAndAnswer", paths);
@@ -308,34 +301,22 @@ void RunThroughput(benchmark::State& state, int worker) {
   state.SetItemsProcessed(state.iterations() * paths);
   state.counters["frames_per_round"] =
       static_cast<double>(frames) / static_cast<double>(state.iterations());
-}
-
-void BM_ThroughputWorker(benchmark::State& state) { RunThroughput(state, 1); }
-void BM_ThroughputSliced(benchmark::State& state) { RunThroughput(state, 0); }
-
-// 200 paths on the 128² grid with a fifth blocked, answered at a frame budget (microseconds) and
-// a log detail (0 silent, 1 basic): the paths a frame completes as a counter.
-void RunSliced(benchmark::State& state, int budget, int detail) {
-  Call("SetupGrid", 128 * 100 + 20);
-  Call("StartFinder", 0);
-  Call("SetBudget", budget);
-  Call("SetLogDetail", detail);
-  const int paths = PathsPerRound(128);
-  int64_t frames = 0;
-  for (auto _ : state) {
-    Call("QueueAndAnswer", paths);
-    frames += Call("LastFrames", 0);
-  }
-  Call("StopFinder", 0);
-  state.SetItemsProcessed(state.iterations() * paths);
   state.counters["paths_per_frame"] =
       static_cast<double>(state.iterations() * paths) / static_cast<double>(frames);
 }
 
-void BM_SlicedOurs(benchmark::State& state) { RunSliced(state, 1000, 0); }
-void BM_SlicedUnsliced(benchmark::State& state) { RunSliced(state, 1000000, 0); }
-void BM_LoggedBasic(benchmark::State& state) { RunSliced(state, 1000, 1); }
-void BM_LoggedSilent(benchmark::State& state) { RunSliced(state, 1000, 0); }
+// n paths: the worker thread against the sliced processor at the 1 ms budget.
+void BM_ThroughputWorker(benchmark::State& s) {
+  RunRounds(s, static_cast<int>(s.range(0)), 1, 1000, 0);
+}
+void BM_ThroughputSliced(benchmark::State& s) {
+  RunRounds(s, static_cast<int>(s.range(0)), 0, 1000, 0);
+}
+// 200 paths sliced at 1 ms against the same unsliced, and logged against silent.
+void BM_SlicedOurs(benchmark::State& s) { RunRounds(s, PathsPerRound(128), 0, 1000, 0); }
+void BM_SlicedUnsliced(benchmark::State& s) { RunRounds(s, PathsPerRound(128), 0, 1000000, 0); }
+void BM_LoggedBasic(benchmark::State& s) { RunRounds(s, PathsPerRound(128), 0, 1000, 1); }
+void BM_LoggedSilent(benchmark::State& s) { RunRounds(s, PathsPerRound(128), 0, 1000, 0); }
 
 void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_SlicedPaths/ours", &BM_SlicedOurs)

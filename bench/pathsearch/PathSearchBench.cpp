@@ -8,8 +8,6 @@
 #include <mono/metadata/class.h>
 
 #include <algorithm>
-#include <boost/graph/astar_search.hpp>
-#include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BoostGrid.h"
 #include "core/Log.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
@@ -239,14 +238,6 @@ void BM_GridCpp(benchmark::State& state) {
 // nodes with their integer costs, the same estimate, and the search ended when the target is
 // examined (Boost's way out of a search is an exception from the visitor). Boost initialises
 // every vertex's maps per search, as it is meant to be called.
-struct EdgeCost {
-  int cost;
-};
-using BoostGrid =
-    boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, EdgeCost>;
-
-struct FoundTarget {};
-
 struct TargetVisitor : boost::default_astar_visitor {
   size_t target;
   int64_t* examined;

@@ -1,31 +1,43 @@
 """Checks korva-player's log of the start-up path level: every path answered once, in request
-order, each with its result text, within the frames the path finder's 1 ms budget allows (each
-path counts at least 0.1 ms against it, so a frame answers at most 11 of them)."""
+order, each with its result text, and the frames holding as many paths as the 1 ms budget allows.
+The processor counts a path as its search time plus 0.1 ms (0.05 ms when it fails before its
+search; a search's first step counts twice) and yields once the count reaches the budget: a
+frame other than the first and the last ends only when even the highest count reaches 1 ms, and
+goes on past its next-to-last path only while the lowest count is below it. Times are logged to
+0.01 ms."""
 import re
 import sys
 
 log = open(sys.argv[1], encoding="utf-8", errors="replace").read()
 count = int(sys.argv[2])
-requested = [int(m) for m in re.findall(r"^Start-up paths requested in frame (\d+)$", log, re.M)]
+budget = 1.0
+requested = re.findall(r"^Start-up paths requested in frame (\d+)$", log, re.M)
 answers = [(int(k), int(f)) for k, f in re.findall(r"^Start-up path (\d+) answered in frame (\d+)$", log, re.M)]
-results = re.findall(r"^Path (?:completed|failed), time \(ms\) ", log, re.M)
+times = [float(t) for t in re.findall(r"^Path (?:completed|failed), time \(ms\) ([0-9.]+),", log, re.M)]
 errors = []
 if len(requested) != 1:
     errors.append("requested %d times" % len(requested))
 if [k for k, _ in answers] != list(range(count)):
     errors.append("answers out of order or missing: %s" % [k for k, _ in answers])
-if len(results) != count:
-    errors.append("%d result texts for %d paths" % (len(results), count))
-if requested and answers:
+if len(times) != count:
+    errors.append("%d result texts for %d paths" % (len(times), count))
+if not errors:
     frames = [f for _, f in answers]
     if frames != sorted(frames):
         errors.append("answer frames go back: %s" % frames)
-    last = requested[0] + (count - 1 + 10) // 11 + 1
-    if frames[-1] > last:
-        errors.append("last answer in frame %d, after frame %d" % (frames[-1], last))
-    per_frame = max(frames.count(f) for f in set(frames))
-    if per_frame > 11:
-        errors.append("%d answers in one frame" % per_frame)
+    by_frame = {}
+    for (k, f) in answers:
+        by_frame.setdefault(f, []).append(k)
+    order = sorted(by_frame)
+    for f in order:
+        paths = by_frame[f]
+        slack = 0.005 * len(paths)
+        low = sum(times[k] + 0.05 for k in paths[:-1])
+        if low >= budget + slack:
+            errors.append("frame %d went on past the budget: %s" % (f, paths))
+        high = sum(2 * times[k] + 0.1 for k in paths)
+        if f not in (order[0], order[-1]) and high + slack < budget:
+            errors.append("frame %d ended before the budget: %s" % (f, paths))
 if errors:
     print("\n".join(errors))
     sys.exit(1)

@@ -283,7 +283,7 @@ namespace KorvaEngine
         {
             int id = GUIUtility.AllocateControlId(FocusKind.Keyboard, position);
             GUIContentItem temporary = GUIContentItem.Reuse(content.text, content.image);
-            TextFieldCore(position, id, temporary, false, maxLength, style, null);
+            TextFieldCore(position, id, temporary, false, maxLength, style);
             return temporary.text;
         }
 
@@ -291,7 +291,7 @@ namespace KorvaEngine
         {
             int id = GUIUtility.AllocateControlId(FocusKind.Keyboard, position);
             GUIContentItem content = GUIContentItem.Reuse(text);
-            TextFieldCore(position, id, content, multiline, maxLength, style, null);
+            TextFieldCore(position, id, content, multiline, maxLength, style);
             return content.text;
         }
 
@@ -309,7 +309,7 @@ namespace KorvaEngine
             bool saved = s_Changed;
             s_Changed = false;
             int id = GUIUtility.AllocateControlId(FocusKind.Keyboard);
-            TextFieldCore(position, id, content, false, maxLength, style, password);
+            TextFieldCore(position, id, content, false, maxLength, style, password, maskChar);
             string result = s_Changed ? content.text : password;
             s_Changed = s_Changed || saved;
             return result;
@@ -317,12 +317,14 @@ namespace KorvaEngine
 
         internal static void TextFieldCore(Rect position, int id, GUIContentItem content, bool multiline, int maxLength, GUIStyle style)
         {
-            TextFieldCore(position, id, content, multiline, maxLength, style, null);
+            TextFieldCore(position, id, content, multiline, maxLength, style, null, '\0');
         }
 
+
         // Fields edit through the on-screen keyboard: a press opens it, and what was typed shows
-        // from the next repaint on.
-        internal static void TextFieldCore(Rect position, int id, GUIContentItem content, bool multiline, int maxLength, GUIStyle style, string secureText)
+        // from the next repaint on. A secure field (a password) draws what is being typed as its
+        // mask, never in the clear.
+        internal static void TextFieldCore(Rect position, int id, GUIContentItem content, bool multiline, int maxLength, GUIStyle style, string secureText, char maskChar)
         {
             if (maxLength >= 0 && content.text.Length > maxLength)
                 content.text = content.text.Substring(0, maxLength);
@@ -367,6 +369,14 @@ namespace KorvaEngine
                         {
                             state.keyboard = null;
                             s_Changed = true;
+                        }
+                        if (secureText != null)
+                        {
+                            string typed = content.text;
+                            content.text = new string(maskChar, typed.Length);
+                            style.Draw(position, content, id, false);
+                            content.text = typed;
+                            break;
                         }
                     }
                     style.Draw(position, content, id, false);

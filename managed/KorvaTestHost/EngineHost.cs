@@ -65,6 +65,15 @@ namespace KorvaTestHost
 
         // The player's typing: the open on-screen keyboard's text becomes text (nothing happens
         // while no keyboard is open).
+        // The player pressing the open keyboard's Done button.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void PressKeyboardDone();
+
+        // The control the keyboard types into as it was shown: "type=N autocorrection=0|1
+        // multiline=0|1 secure=0|1 alert=0|1 placeholder=... text=...".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string KeyboardControlState();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void TypeKeyboardText(string text);
 

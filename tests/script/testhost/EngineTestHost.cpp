@@ -231,6 +231,23 @@ void Host_TypeKeyboardText(MonoString* text) {
   GetOnScreenKeyboard().TypeText(MonoStringToCpp(text));
 }
 
+// The player pressing the keyboard's Done button.
+void Host_PressKeyboardDone() { GetOnScreenKeyboard().DonePressed(); }
+
+// The control the open keyboard types into, as the platform was asked to show it.
+MonoString* Host_KeyboardControlState() {
+  OnScreenKeyboard& keyboard = GetOnScreenKeyboard();
+  const KeyboardControl& control =
+      keyboard.IsMultiline() ? keyboard.GetTextView() : keyboard.GetTextField();
+  const std::string state = "type=" + std::to_string(control.keyboardType) +
+                            " autocorrection=" + (control.autocorrection ? "1" : "0") +
+                            " multiline=" + (keyboard.IsMultiline() ? "1" : "0") +
+                            " secure=" + (control.secure ? "1" : "0") +
+                            " alert=" + (control.alertAppearance ? "1" : "0") +
+                            " placeholder=" + control.placeholder + " text=" + control.text;
+  return MonoStringNewFromCpp(state);
+}
+
 bool Host_CaptureFrame(MonoString* path) {
   if (g_Host.frame.empty()) return false;
   return WritePngFile(MonoStringToCpp(path), g_Host.frameWidth, g_Host.frameHeight,
@@ -358,6 +375,8 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("QueueGUIEvent", Host_QueueGUIEvent),
       KORVA_HOST_CALL("Internal_Accelerate", Host_Internal_Accelerate),
       KORVA_HOST_CALL("TypeKeyboardText", Host_TypeKeyboardText),
+      KORVA_HOST_CALL("PressKeyboardDone", Host_PressKeyboardDone),
+      KORVA_HOST_CALL("KeyboardControlState", Host_KeyboardControlState),
       KORVA_HOST_CALL("CaptureFrame", Host_CaptureFrame),
       KORVA_HOST_CALL("Internal_PixelOfPng", Host_Internal_PixelOfPng),
       KORVA_HOST_CALL("ReadLog", Host_ReadLog),

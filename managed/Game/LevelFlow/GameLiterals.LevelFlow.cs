@@ -66,4 +66,10 @@ public static partial class GameLiterals
     public const string MissingBarrierComponent = "the barrier has no AnimatedBarrier";
     public const string MissingCutsceneCamera = "no cut-scene camera";
     public const string LevelNumberOutOfRange = "{0}: level number {1} outside {2} to {3}";
+
+    // The squad soldiers' animation clips.
+    public const string IdleAnimation = "idle";
+    public const string RunAnimation = "run";
+    public const string FirstCheerAnimation = "cheer";
+    public const string SecondCheerAnimation = "cheer2";
 }

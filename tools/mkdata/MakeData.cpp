@@ -2035,10 +2035,27 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
       if (current == nullptr) return fail("script before any file");
       Transform* transform = authoring.FindTransform(*current, tokens[1]);
       if (transform == nullptr) return fail("unknown object " + tokens[1]);
+      // A value "@file" is the bytes of a file beside the description, as a byte array.
+      std::vector<std::string> fields(tokens.begin() + 3, tokens.end());
+      for (std::string& field : fields) {
+        const size_t equals = field.find('=');
+        if (equals == std::string::npos || equals + 1 >= field.size() || field[equals + 1] != '@')
+          continue;
+        const std::string source = field.substr(equals + 2);
+        std::string bytes;
+        if (source.empty() ||
+            !ReadStringFromFile(&bytes,
+                                sourceFolder.empty() ? source : JoinPath(sourceFolder, source)))
+          return fail("cannot read " + source);
+        std::string list = "[";
+        for (size_t i = 0; i < bytes.size(); ++i) {
+          if (i > 0) list += ';';
+          list += std::to_string(static_cast<unsigned char>(bytes[i]));
+        }
+        field = field.substr(0, equals + 1) + list + "]";
+      }
       std::string why;
-      if (!authoring.AddScript(*current, *transform, tokens[2],
-                               std::vector<std::string>(tokens.begin() + 3, tokens.end()),
-                               lineNumber, &why))
+      if (!authoring.AddScript(*current, *transform, tokens[2], fields, lineNumber, &why))
         return fail(why);
     } else {
       return fail("cannot read \"" + line + "\"");

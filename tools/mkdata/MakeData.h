@@ -34,6 +34,9 @@
 //                                        # them; a reference names a scene object, a component
 //                                        # of the field's class on one, or an asset (texture,
 //                                        # material, mesh, shader, ...), also of a later line
+//     script "Finder" PathFinder graphStore.savedData=@level.graphs
+//                                        # a byte-array field holding a file's bytes (read
+//                                        # beside the description)
 //     tag Enemy                          # a user tag (20000 on, in line order)
 //     layer 8 Ground                     # the name of user layer 8 to 31
 //     set "Box" tag=Enemy layer=Ground active=false   # an object's tag, layer, active mark

@@ -3,6 +3,8 @@
 // that failed to load); it saves and loads the graphs through the serializer and answers the
 // lookups of nodes and graphs. Every change of the graph array replaces the array, so a holder
 // of the old one keeps a consistent snapshot.
+// The store travels with its path finder in the scene: the level's graph data (savedData) and the
+// start-up cache are stored fields, so a level carries its graphs.
 using System;
 using System.Collections.Generic;
 using System.Globalization;
@@ -10,6 +12,7 @@ using System.Reflection;
 using KorvaEngine;
 using Pathfinding;
 
+[Serializable]
 public class PathGraphStore
 {
     public Type[] graphTypes;

@@ -3,6 +3,7 @@
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 #include <png.h>
@@ -493,8 +494,59 @@ MonoAssembly* FindTestReference(MonoAssemblyName* name, char**, void*) {
 int Usage() {
   std::fprintf(stderr,
                "usage: korva-testhost --bundle DIR | --no-bundle <managed folder> <test assembly> "
-               "[NUnit options]\n");
+               "[NUnit options]\n"
+               "       korva-testhost --bundle DIR --bake Namespace.Type.Method OUT\n");
   return 2;
+}
+
+// Runs a static method of the bundle's script assemblies on the loaded first level and writes
+// the bytes it returns (a level's baked data, such as its graphs) to the output file.
+int RunBake(const std::string& target, const std::string& outputPath) {
+  const size_t methodDot = target.rfind('.');
+  if (methodDot == std::string::npos || methodDot == 0) {
+    std::fprintf(stderr, "korva-testhost: --bake needs Namespace.Type.Method, not %s\n",
+                 target.c_str());
+    return 2;
+  }
+  const std::string typeName = target.substr(0, methodDot),
+                    methodName = target.substr(methodDot + 1);
+  const size_t typeDot = typeName.rfind('.');
+  const std::string nameSpace = typeDot == std::string::npos ? "" : typeName.substr(0, typeDot);
+  const std::string className =
+      typeDot == std::string::npos ? typeName : typeName.substr(typeDot + 1);
+  MonoClass* klass = GetMonoManager()->FindClass(className.c_str(), nameSpace.c_str());
+  MonoMethod* method =
+      klass != nullptr ? mono_class_get_method_from_name(klass, methodName.c_str(), 0) : nullptr;
+  if (method == nullptr) {
+    std::fprintf(stderr, "korva-testhost: no static method %s without arguments\n", target.c_str());
+    return 1;
+  }
+  MonoObject* exception = nullptr;
+  MonoObject* result = mono_runtime_invoke(method, nullptr, nullptr, &exception);
+  if (exception != nullptr) {
+    MonoString* text = mono_object_to_string(exception, nullptr);
+    char* utf8 = text != nullptr ? mono_string_to_utf8(text) : nullptr;
+    std::fprintf(stderr, "korva-testhost: %s raised: %s\n", target.c_str(),
+                 utf8 != nullptr ? utf8 : "");
+    mono_free(utf8);
+    return 1;
+  }
+  MonoClass* bytes = mono_get_byte_class();
+  if (result == nullptr || mono_object_get_class(result) != mono_array_class_get(bytes, 1)) {
+    std::fprintf(stderr, "korva-testhost: %s did not return a byte array\n", target.c_str());
+    return 1;
+  }
+  MonoArray* array = reinterpret_cast<MonoArray*>(result);
+  const size_t length = mono_array_length(array);
+  std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
+  out.write(mono_array_addr(array, char, 0), static_cast<std::streamsize>(length));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "korva-testhost: cannot write %s\n", outputPath.c_str());
+    return 1;
+  }
+  std::printf("korva-testhost: baked %zu bytes into %s\n", length, outputPath.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -508,9 +560,13 @@ int RunEngineTestHost(int argc, char** argv) {
   const bool noBundle = std::strcmp(argv[1], "--no-bundle") == 0;
   const int first = noBundle ? 2 : 3;
   if (argc < first + 2) return Usage();
-  const std::string managedFolder = argv[first];
-  std::string testAssembly = argv[first + 1];
-  std::vector<std::string> options(argv + first + 2, argv + argc);
+  // --bundle DIR --bake Namespace.Type.Method OUT: the bundle's own assemblies, no NUnit run.
+  const bool bake = !noBundle && std::strcmp(argv[3], "--bake") == 0;
+  if (bake && argc != 6) return Usage();
+  const std::string bakeTarget = bake ? argv[4] : "", bakeOutput = bake ? argv[5] : "";
+  const std::string managedFolder = bake ? std::string(argv[2]) + "/Data/Managed" : argv[first];
+  std::string testAssembly = bake ? "" : argv[first + 1];
+  std::vector<std::string> options(argv + (bake ? argc : first + 2), argv + argc);
 
   MemoryManagerThreadInitialize(MemoryManager::kMainThreadTempSize);
   RegisterScriptModules();
@@ -524,7 +580,7 @@ int RunEngineTestHost(int argc, char** argv) {
   // A test assembly that the bundle carries is run from there: the one the engine loads (an
   // empty level's Managed folder is the managed folder itself).
   const fs::path carried = fs::path(bundle) / "Data/Managed" / fs::path(testAssembly).filename();
-  if (fs::exists(carried)) testAssembly = carried.string();
+  if (!bake && fs::exists(carried)) testAssembly = carried.string();
   GetLinuxPlatform().SetAppBundlePath(bundle);
   TimeSource::UseVirtualClock(true);
 
@@ -571,9 +627,13 @@ int RunEngineTestHost(int argc, char** argv) {
       g_Host.frameHeight = height;
     });
     controller.PrepareRunLoop();  // the first level and the player's first two frames
-    const int failures = RunNUnitConsole(testAssembly, options);
-    if (failures != 0) std::fprintf(stderr, "korva-testhost: NUnit reported %d\n", failures);
-    status = failures == 0 ? 0 : 1;
+    if (bake) {
+      status = RunBake(bakeTarget, bakeOutput);
+    } else {
+      const int failures = RunNUnitConsole(testAssembly, options);
+      if (failures != 0) std::fprintf(stderr, "korva-testhost: NUnit reported %d\n", failures);
+      status = failures == 0 ? 0 : 1;
+    }
     controller.WillTerminate();
   }
   SetConsoleObserver(nullptr, nullptr);

@@ -1,0 +1,106 @@
+// A soldier's rank badge: a small square GUI texture of its rank drawn over the soldier, which
+// fades to a faint 0.4 while the soldier's health bar is hidden and out while the bar shows.
+using KorvaEngine;
+
+public class GuiTextureOverlay : MonoBehaviour
+{
+    public Transform anchor;
+    public Transform badge;
+    public Transform healthBarOwner;
+    public HealthBar healthBar;
+    public float sizeFraction = 0.02f;
+    public float fadeInDuration = 0.7f;
+    public float fadeInTimer;
+    public float fadeOutDuration = 0.7f;
+    public float fadeOutTimer;
+    public Color colour;
+    public float maxAlpha = 0.4f;
+    public bool fadingIn;
+    public bool fadingOut;
+
+    static string[] s_Words = new string[0];
+
+    void Awake()
+    {
+        anchor = transform;
+    }
+
+    void Start()
+    {
+        SoldierIdentity identity = anchor.parent.GetComponent<SoldierIdentity>();
+        badge.guiTexture.texture = ResourceLoader.RankTexture(identity.Rank, false);
+        badge = (Transform)Instantiate(badge, badge.position, badge.rotation);
+        float h = Screen.width * sizeFraction;
+        // The whole-number aspect keeps the badge square on landscape screens; a portrait screen's
+        // 0 would give no badge at all, so it counts as 1.
+        float w = h * Mathf.Max(1, Screen.width / Screen.height);
+        badge.guiTexture.pixelInset = new Rect(-w / 2, -h / 2, w, h);
+        Place();
+        healthBar = healthBarOwner.GetComponent<HealthBar>();
+    }
+
+    void Place()
+    {
+        Vector3 screen = Camera.main.WorldToScreenPoint(anchor.position);
+        badge.position = new Vector3(screen.x / Screen.width, screen.y / Screen.height, GameSettings.OverlayDepth);
+    }
+
+    void Update()
+    {
+        Place();
+        float dt = Time.deltaTime;
+        colour = badge.guiTexture.color;
+        bool showing = healthBar != null && healthBar.IsShowing();
+        if (!showing)
+        {
+            if (colour.a < maxAlpha) fadingIn = true;
+            if (fadingIn)
+            {
+                if (fadeInTimer > 0)
+                {
+                    fadeInTimer -= dt;
+                    if (colour.a < maxAlpha) colour.a = Mathf.Min(maxAlpha, colour.a + dt / fadeInDuration);
+                }
+                else
+                {
+                    fadeInTimer = fadeInDuration;
+                    fadingIn = false;
+                }
+            }
+        }
+        else
+        {
+            if (colour.a > 0) fadingOut = true;
+            if (fadingOut)
+            {
+                if (fadeOutTimer > 0)
+                {
+                    fadeOutTimer -= dt;
+                    if (colour.a > 0) colour.a = Mathf.Max(0, colour.a - dt / fadeOutDuration);
+                }
+                else
+                {
+                    fadeOutTimer = fadeOutDuration;
+                    fadingOut = false;
+                }
+            }
+        }
+        badge.guiTexture.color = colour;
+    }
+
+    void OnDestroy()
+    {
+        if (badge != null) Destroy(badge.gameObject);
+    }
+
+    // Splits the localized word list at single spaces.
+    public static void InitWordList()
+    {
+        s_Words = LocalizedText.Get(GameLiterals.MarkerWordListKey).Split(' ');
+    }
+
+    public static string WordAt(int index)
+    {
+        return s_Words[index];
+    }
+}

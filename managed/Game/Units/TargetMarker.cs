@@ -1,0 +1,214 @@
+// The ring under a unit the squad is ordered to attack: it appears with a spin from twice its
+// size, then spins and pulses on the ground below the unit (on the slow surface when the unit
+// walks there, at the unit's own height when it hovers), and shrinks out when unmarked. It goes
+// with its unit's death or the mission's end.
+using KorvaEngine;
+
+public class TargetMarker : MonoBehaviour
+{
+    const float RayRise = 3f;
+    const float RayLength = 50f;
+    const float HoverLimit = 0.5f;
+
+    public Transform target;
+    public Transform marker;
+    public RaycastHit groundHit;
+    public GameObject holder;
+    public UnitBase unit;
+    public MissionController mission;
+    public float heightOffset = 0.2f;
+    public float widthFactor = 1.0f;
+    public bool animating = true;
+    public bool appearing = true;
+    public bool pulseShrinking = true;
+    public float appearScaleFactor = 2.0f;
+    public float pulseMinFactor = 0.8f;
+    public float appearScale;
+    public float baseScale;
+    public float pulseMinScale;
+    public float animDuration = 0.2f;
+    public float appearSpinSpeed = 400f;
+    public float idleSpinSpeed = 100f;
+    public float pulseSpeed = 0.5f;
+    public float animTimer;
+    public Vector3 scale;
+    public float animRate = 0.8f;
+    public Color colour;
+    public float maxAlpha = 1.0f;
+
+    bool started;
+
+    void Awake()
+    {
+        target = transform;
+    }
+
+    void Start()
+    {
+        if (marker == null) return;
+        marker = (Transform)Instantiate(marker, target.position, target.rotation);
+        marker.renderer.enabled = false;
+        scale = marker.localScale;
+        scale.x *= widthFactor;
+        scale.z *= scale.x;
+        marker.localScale = scale;
+        baseScale = marker.localScale.x;
+        pulseMinScale = baseScale * pulseMinFactor;
+        appearScale = baseScale * appearScaleFactor;
+        holder = new GameObject(GameLiterals.MarkerHolderName);
+        holder.transform.position = target.position;
+        marker.parent = holder.transform;
+        unit = target.GetComponent<UnitBase>();
+        GameObject flow = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
+        if (flow != null) mission = flow.GetComponent<MissionController>();
+        started = true;
+    }
+
+    bool HasMarker()
+    {
+        return started && marker != null;
+    }
+
+    void PlaceOn(RaycastHit hit)
+    {
+        holder.transform.position = hit.point + new Vector3(0, heightOffset, 0);
+        holder.transform.rotation = Quaternion.FromToRotation(Vector3.up, hit.normal);
+    }
+
+    void PlaceOnGround(bool marking)
+    {
+        holder.transform.position = target.position;
+        Vector3 from = target.position + new Vector3(0, RayRise, 0);
+        if (!marking && unit != null && unit.onSlowSurface &&
+            Physics.Raycast(from, Vector3.down, out groundHit, RayLength) &&
+            groundHit.collider.gameObject.CompareTag(GameLiterals.SlowSurfaceTag))
+        {
+            PlaceOn(groundHit);
+            return;
+        }
+        if (!Physics.Raycast(from, Vector3.down, out groundHit, RayLength, 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer)))
+            return;
+        if (marking || target.position.y - groundHit.point.y <= HoverLimit)
+        {
+            PlaceOn(groundHit);
+        }
+        else
+        {
+            holder.transform.position = target.position + new Vector3(0, heightOffset, 0);
+            holder.transform.rotation = target.rotation;
+        }
+    }
+
+    void SetAlpha(float alpha)
+    {
+        colour = marker.renderer.material.color;
+        colour.a = alpha;
+        marker.renderer.material.color = colour;
+    }
+
+    void SetWidth(float width)
+    {
+        scale = marker.localScale;
+        scale.x = scale.z = width;
+        marker.localScale = scale;
+    }
+
+    public void Mark()
+    {
+        if (!HasMarker()) return;
+        PlaceOnGround(true);
+        SetAlpha(maxAlpha);
+        SetWidth(appearScale);
+        if (marker.renderer.enabled)
+        {
+            animating = appearing = pulseShrinking = true;
+            animTimer = 0;
+        }
+        marker.renderer.enabled = true;
+    }
+
+    public void Unmark()
+    {
+        if (!HasMarker() || !marker.renderer.enabled || animating || appearing) return;
+        animating = true;
+        appearing = false;
+        animTimer = 0;
+    }
+
+    void Update()
+    {
+        if (!HasMarker()) return;
+        if ((unit != null && unit.isDead && !unit.staysTargetable) || (mission != null && mission.finished))
+        {
+            Destroy(holder);
+            started = false;
+            return;
+        }
+        if (!marker.renderer.enabled) return;
+        PlaceOnGround(false);
+        float dt = Time.deltaTime;
+        if (!animating)
+        {
+            marker.Rotate(0, idleSpinSpeed * dt, 0);
+            float x = marker.localScale.x;
+            if (!pulseShrinking)
+            {
+                x += pulseSpeed * dt;
+                if (x >= baseScale)
+                {
+                    x = baseScale;
+                    pulseShrinking = true;
+                }
+            }
+            else
+            {
+                x -= pulseSpeed * dt;
+                if (x <= pulseMinScale)
+                {
+                    x = pulseMinScale;
+                    pulseShrinking = false;
+                }
+            }
+            SetWidth(x);
+        }
+        else if (!appearing)
+        {
+            animTimer += dt * animRate;
+            if (animTimer < animDuration)
+            {
+                float f = animTimer / animDuration;
+                SetWidth(Mathf.Lerp(baseScale, appearScale, f));
+                SetAlpha(Mathf.Lerp(maxAlpha, 0, f));
+            }
+            else
+            {
+                appearing = true;
+                marker.renderer.enabled = false;
+                animTimer = 0;
+                SetWidth(appearScale);
+                SetAlpha(maxAlpha);
+            }
+        }
+        else
+        {
+            animTimer += dt * animRate;
+            if (animTimer < animDuration)
+            {
+                marker.Rotate(0, appearSpinSpeed * dt, 0);
+                SetWidth(Mathf.Lerp(appearScale, baseScale, animTimer / animDuration));
+            }
+            else
+            {
+                animating = appearing = false;
+                animTimer = 0;
+                SetWidth(baseScale);
+            }
+        }
+    }
+
+    void OnDestroy()
+    {
+        if (marker != null && marker.renderer != null) Destroy(marker.renderer.material);
+        if (holder != null) Destroy(holder);
+    }
+}

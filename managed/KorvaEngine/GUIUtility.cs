@@ -73,7 +73,10 @@ namespace KorvaEngine
             GUI.lastTooltip = "";
             GUI.ResetState();
             GUIClip.Begin();
-            UseIDList(beginIDList, s_CurrentInstanceID, false, Event.current.rawType == EventType.Layout, true);
+            bool layout = Event.current.rawType == EventType.Layout;
+            if (layout && beginIDList != null)
+                beginIDList.BeginCycle();
+            UseIDList(beginIDList, s_CurrentInstanceID, false, layout, true);
             if (useGUILayout)
                 LayoutUtility.BeginLayout(s_CurrentInstanceID);
             GUI.changed = false;

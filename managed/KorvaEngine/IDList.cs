@@ -106,6 +106,13 @@ namespace KorvaEngine
                 focusList.Clear();
         }
 
+        // At the layout rewind of a GUI pass: ids no control asked for since the previous layout
+        // are dropped (the others keep theirs), so changing controls do not grow the list.
+        internal void BeginCycle()
+        {
+            Internal_BeginCycle(m_Ptr);
+        }
+
         internal void ResetIdx()
         {
             ResetIdx(m_Ptr);
@@ -129,5 +136,8 @@ namespace KorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_SkipToControlID(IntPtr list, int id);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_BeginCycle(IntPtr list);
     }
 }

@@ -101,17 +101,40 @@ bool ScriptGUIState::AnyTouchesOnScreen() const {
   return hooks.anyTouchesOnScreen != nullptr && hooks.anyTouchesOnScreen();
 }
 
+void IDList::Reach(size_t pair) {
+  // Pairs may be added from outside (tests); they count as reached when first seen.
+  if (m_Reached.size() < m_Pairs.size()) m_Reached.resize(m_Pairs.size(), m_Cycle);
+  m_Reached[pair] = m_Cycle;
+}
+
 int IDList::CalculateNextFromHintList(int hint) {
   for (size_t i = static_cast<size_t>(m_Index); i < m_Pairs.size(); ++i) {
     if (m_Pairs[i].first != hint) continue;
     m_Index = static_cast<int>(i + 1);
+    Reach(i);
     if (m_Pairs[i].second != 0) return m_Pairs[i].second;
     break;
   }
   const int id = gNextControlID++;
   m_Pairs.push_back({hint, id});
+  Reach(m_Pairs.size() - 1);
   m_Index = static_cast<int>(m_Pairs.size());
   return id;
+}
+
+void IDList::BeginCycle() {
+  if (m_Reached.size() < m_Pairs.size()) m_Reached.resize(m_Pairs.size(), m_Cycle);
+  size_t kept = 0;
+  for (size_t i = 0; i < m_Pairs.size(); ++i) {
+    if (m_Reached[i] != m_Cycle) continue;
+    m_Pairs[kept] = m_Pairs[i];
+    m_Reached[kept] = m_Reached[i];
+    ++kept;
+  }
+  m_Pairs.resize(kept);
+  m_Reached.resize(kept);
+  ++m_Cycle;
+  m_Index = 0;
 }
 
 void IDList::SkipToControlID(int id) {

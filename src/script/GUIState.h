@@ -62,10 +62,15 @@ class ScriptGUIState {
 ScriptGUIState& GetScriptGUIState();
 
 // A control id list: (hint, id) pairs and the position of the next lookup. Ids come from one
-// process-wide counter.
+// process-wide counter. Each pair remembers the last cycle (from one layout rewind to the next)
+// in which a lookup reached it, so that a GUI whose controls change every frame does not grow
+// the list without end.
 class IDList {
  public:
   void ResetIndex() { m_Index = 0; }
+  // A new cycle, at the layout rewind of a script's GUI pass: drops the pairs no lookup reached
+  // since the previous one (the reached ones keep their order, so their ids stay), and rewinds.
+  void BeginCycle();
   // The id of the next pair with this hint from the current position on; a pair found with id 0,
   // or none found, takes a fresh id from the counter in a new pair at the end.
   int CalculateNextFromHintList(int hint);
@@ -79,8 +84,12 @@ class IDList {
   static int PeekNextID();
 
  private:
+  void Reach(size_t pair);
+
   int m_Index = 0;
   std::vector<std::pair<int, int>> m_Pairs;  // (hint, id)
+  std::vector<unsigned> m_Reached;           // per pair: the cycle a lookup last reached it
+  unsigned m_Cycle = 1;
 };
 
 // The process's id list of the in-game windows (the windows pass uses it without a script).

@@ -97,6 +97,8 @@ int IDList_CUSTOM_CalculateNextFromHintList(void* list, int hint) {
   return ListOrRaise(list, "CalculateNextFromHintList").CalculateNextFromHintList(hint);
 }
 
+void IDList_CUSTOM_Internal_BeginCycle(void* list) { ListOrRaise(list, "BeginCycle").BeginCycle(); }
+
 void IDList_CUSTOM_Internal_SkipToControlID(void* list, int id) {
   ListOrRaise(list, "SkipToControlID").SkipToControlID(id);
 }

@@ -26,6 +26,40 @@ TEST_F(GUICallsTest, ControlIdsComeBackByHintAndTheCounterAdvancesOncePerNewPair
   EXPECT_EQ(zero.GetIndex(), 2);
 }
 
+// A B, then A C B: A keeps its id, C and B take fresh ones; the old B, which no lookup of that
+// cycle reached, is dropped at the next cycle, and the ids of the others stay.
+TEST_F(GUICallsTest, CyclesKeepTheReachedIdsAndDropTheRest) {
+  IDList list;
+  auto pass = [&list](std::initializer_list<int> hints) {
+    std::vector<int> ids;
+    list.ResetIndex();
+    for (int hint : hints) ids.push_back(list.CalculateNextFromHintList(hint));
+    return ids;
+  };
+  list.BeginCycle();
+  const std::vector<int> first = pass({1, 2});
+  list.BeginCycle();
+  const std::vector<int> second = pass({1, 3, 2});
+  EXPECT_EQ(second[0], first[0]);
+  EXPECT_NE(second[2], first[1]);
+  EXPECT_EQ(pass({1, 3, 2}), second) << "a second pass of the cycle finds the same ids";
+  EXPECT_EQ(list.GetPairs().size(), 4u);
+  list.BeginCycle();
+  EXPECT_EQ(list.GetPairs().size(), 3u);
+  EXPECT_EQ(pass({1, 3, 2}), second);
+
+  // Rows whose hints change every cycle: the list holds one cycle's rows, not all of them.
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    list.BeginCycle();
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      list.ResetIndex();
+      for (int row = 0; row < 10; ++row) list.CalculateNextFromHintList(1000 + cycle + row);
+    }
+  }
+  list.BeginCycle();
+  EXPECT_EQ(list.GetPairs().size(), 10u);
+}
+
 TEST_F(GUICallsTest, AMissingListRaisesWithTheCallsName) {
   EXPECT_EQ(CallStaticText("GUICalls", "NullList", {}),
             "NullReferenceException: CalculateNextFromHintList accessing GUI state from destroyed "

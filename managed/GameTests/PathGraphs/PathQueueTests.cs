@@ -396,14 +396,27 @@ while at < len(lines) and lines[at]:
         public void SearchIdsWrapWithAResetPathAheadOfTheNewIds()
         {
             TestGraph graph = PathGraphScene.LineGraph(3, 0);
-            finder.graphs = new NavGraph[] { graph };
+            TestGraph other = PathGraphScene.LineGraph(2, 4);
+            finder.graphs = new NavGraph[] { graph, other };
             finder.NumberAreas();
             graph.nodeArray[2].searchId = 77;
+            other.nodeArray[0].searchId = 65535;
             finder.nextSearchId = 65535;
             Assert.AreEqual(65535, finder.NextSearchId());
-            Assert.AreEqual(1, finder.NextSearchId());
+            int answers = 0;
+            Path first = new Path(Vector3.zero, new Vector3(2f, 0f, 0f), p => answers++);
+            Assert.AreEqual(1, first.searchId);
             Assert.AreEqual(0, graph.nodeArray[2].searchId, "the reset path ran");
-            Assert.IsInstanceOf<PathVariantA>(PathFinder.queueHead);
+            Assert.AreEqual(0, other.nodeArray[0].searchId, "on every graph");
+            PathVariantA reset = PathFinder.queueHead as PathVariantA;
+            Assert.IsNotNull(reset, "the reset path is queued ahead of the request that got id 1");
+            Assert.IsTrue(reset.delivered);
+            Assert.IsTrue(reset.failed);
+            Assert.IsNull(reset.completionCallback, "delivered without a callback");
+            Assert.AreEqual(1000f, reset.SearchStep(1f));
+            PathFinder.QueuePath(first);
+            RunUntilDelivered(new[] { first });
+            Assert.AreEqual(1, answers);
             Assert.AreEqual(2, finder.NextSearchId());
         }
 

@@ -231,5 +231,53 @@ namespace PathGraphTests
             Assert.AreEqual(new Vector3(2f, 0f, 0f), path.points[0], "the requested start projected on the first segment");
             Assert.AreEqual(new Vector3(3f, 0f, 0f), path.points[1]);
         }
+
+        // Nodes 1, 2 and 3 of the line, a start asked for beside the first segment and an end
+        // beside the last: each mode's point, set in place or added.
+        [Test, Combinatorial]
+        public void TheDefaultModifiersEndPointTable([Values(false, true)] bool append,
+                                                      [Values(EndPointMode.NodePosition, EndPointMode.Requested, EndPointMode.RequestedProjected)] EndPointMode startMode,
+                                                      [Values(EndPointMode.NodePosition, EndPointMode.Requested, EndPointMode.RequestedProjected)] EndPointMode endMode)
+        {
+            DefaultPathModifier modifier = new DefaultPathModifier();
+            modifier.AppendEndPoints = append;
+            modifier.StartMode = startMode;
+            modifier.EndMode = endMode;
+            PathNode[] line = finder.graphs[0].nodeArray;
+            Path path = new Path();
+            path.nodes = new[] { line[1], line[2], line[3] };
+            path.points = new[] { new Vector3(1f, 0f, 0f), new Vector3(2f, 0f, 0f), new Vector3(3f, 0f, 0f) };
+            path.requestedStart = new Vector3(1.4f, 0f, 0.3f);
+            path.requestedEnd = new Vector3(2.7f, 0f, -0.2f);
+            Dictionary<EndPointMode, Vector3> starts = new Dictionary<EndPointMode, Vector3> {
+                { EndPointMode.NodePosition, new Vector3(1f, 0f, 0f) },
+                { EndPointMode.Requested, path.requestedStart },
+                { EndPointMode.RequestedProjected, new Vector3(1.4f, 0f, 0f) },
+            };
+            Dictionary<EndPointMode, Vector3> ends = new Dictionary<EndPointMode, Vector3> {
+                { EndPointMode.NodePosition, new Vector3(3f, 0f, 0f) },
+                { EndPointMode.Requested, path.requestedEnd },
+                { EndPointMode.RequestedProjected, new Vector3(2.7f, 0f, 0f) },
+            };
+            List<Vector3> expected = new List<Vector3>();
+            if (!append)
+            {
+                expected.AddRange(new[] { starts[startMode], new Vector3(2f, 0f, 0f), ends[endMode] });
+            }
+            else
+            {
+                if (startMode != EndPointMode.NodePosition)
+                    expected.Add(starts[startMode]);
+                expected.AddRange(new[] { new Vector3(1f, 0f, 0f), new Vector3(2f, 0f, 0f), new Vector3(3f, 0f, 0f) });
+                if (endMode != EndPointMode.NodePosition)
+                    expected.Add(ends[endMode]);
+            }
+            modifier.Apply(path, PathDataKind.All);
+            Assert.AreEqual(expected.Count, path.points.Length);
+            for (int i = 0; i < expected.Count; i++)
+                Assert.Less((expected[i] - path.points[i]).magnitude, 1e-5f, "point " + i + ": " + path.points[i]);
+            Assert.AreEqual(append ? PathDataKind.VectorPath : PathDataKind.VectorPathUnmodified | PathDataKind.VectorPath,
+                            modifier.OutputKind);
+        }
     }
 }

@@ -25,7 +25,7 @@ namespace Pathfinding
         public PathCallback[] targetCallbacks; // one per target, called at delivery; may be null
         public PathNode[] targetNodes;
         public bool[] targetDone;              // found, or left out as unusable
-        public Vector3[] targetPoints;         // the caller's array, snapped in place by PrepareSearch
+        public Vector3[] targetPoints;         // a copy of the caller's array, snapped by PrepareSearch
         public Vector3[] requestedTargets;
         public Vector3[][] targetPointLists;
         public PathNode[][] targetNodeLists;
@@ -46,10 +46,12 @@ namespace Pathfinding
             PathFinder finder = PathFinder.current;
             if (finder != null)
                 searchId = finder.NextSearchId();
+            // A missing array is a request without targets. The search snaps its own copy, so
+            // the caller's array keeps the requested points; it is taken before the path finder
+            // is asked, so that a path refused for want of graphs still has its targets.
+            targetPoints = targets != null ? (Vector3[])targets.Clone() : new Vector3[0];
             if (StartRequest(callback, true) == null)
                 return;
-            // A missing array is a request without targets.
-            targetPoints = targets ?? new Vector3[0];
             requestedStart = snappedStart = start;
             startInt = Int3.FromVector3(start);
             if (targetPoints.Length == 0)
@@ -71,6 +73,9 @@ namespace Pathfinding
 
         public override void PrepareSearch()
         {
+            // A path refused at its request (no path finder or no graphs) has nothing to prepare.
+            if (failed)
+                return;
             long start = ClockTicks();
             PathFinder finder = PathFinder.current;
             NearestNodeResult from = finder.FindNearestNode(snappedStart, nodeConstraint, startHintNode);

@@ -338,7 +338,9 @@ namespace GridGraphTests
             foreach (int t in targets)
                 input.Append(start).Append(' ').Append(t).Append('\n');
             string[] expected = GridScene.Oracle("paths 48 48 100 141", input.ToString());
-            Vector3[] points = targets.ConvertAll(t => Int3.ToVector3(grid.cells[t].position)).ToArray();
+            // Requested a little off the cell centres: the search snaps its own copy.
+            Vector3[] points = targets.ConvertAll(t => Int3.ToVector3(grid.cells[t].position) + new Vector3(0.2f, 0f, -0.1f)).ToArray();
+            Vector3[] requested = (Vector3[])points.Clone();
             MultiGoalPath path = new MultiGoalPath(Int3.ToVector3(grid.cells[start].position), points, null, null);
             path.targetHeuristicMode = mode;
             PathFinder.QueuePath(path);
@@ -369,6 +371,29 @@ namespace GridGraphTests
             }
             foreach (GridGraphNode node in grid.cells)
                 Assert.IsFalse(node.targetMark);
+            CollectionAssert.AreEqual(requested, points, "the caller's targets are left as requested");
+            Assert.AreEqual(Int3.ToVector3(grid.cells[targets[0]].position), path.targetPoints[0], "the path's own are snapped");
+        }
+
+        [Test]
+        public void AMultiGoalRequestWithoutGraphsFailsQuietlyInTheQueue()
+        {
+            NavGraph[] none = finder.graphStore.graphs;
+            finder.graphStore.graphs = null;
+            Vector3[] targets = { new Vector3(1f, 0f, 1f), new Vector3(2f, 0f, 2f) };
+            bool answered = false;
+            MultiGoalPath path;
+            using (PathSearchTests.LogCapture log = new PathSearchTests.LogCapture())
+            {
+                path = new MultiGoalPath(Vector3.zero, targets, null, p => answered = true);
+                Assert.IsTrue(path.failed);
+                Assert.AreEqual(2, path.targetPoints.Length, "the targets are kept");
+                path.PrepareSearch();
+                Assert.AreEqual(0, log.CountOf(LogType.Exception));
+            }
+            finder.graphStore.graphs = none;
+            Assert.IsTrue(path.failed);
+            Assert.IsFalse(answered, "not queued: nothing answered");
         }
 }
 }

@@ -3,6 +3,9 @@
 // loop over a cached array of the same objects comparing tags ("reference"). BM_FlowFrame: a
 // frame of the level with a round's waves entering ("ours") against the same level's frame with
 // the flow controller switched off ("reference"); the difference is the flow's share of a frame.
+// BM_TargetMarkerFrame: a frame with 30 shown target rings over the ground ("ours"), the same
+// frame with the same rings drawn still ("without_markers"), and the two rays each ring casts per
+// frame cast for the 30 from a managed loop ("reference", the engine's floor).
 //
 // The engine starts as korva-testhost --bundle starts it on the survival level's copy; in place of
 // the NUnit run the benchmarks run, calling the managed loops of FlowBench.dll.
@@ -64,10 +67,23 @@ void RunFrames(benchmark::State& state, const char* setup) {
   Call("SetupIdle", 0);
 }
 
+void RunMarkers(benchmark::State& state, int withRings, const char* loop) {
+  Call("SetupMarkers", withRings);
+  IntEntry calls = Entry(loop);
+  MonoException* exception = nullptr;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(calls(1, &exception));
+    if (exception != nullptr) std::abort();
+  }
+}
+
 void BM_TagQueryOurs(benchmark::State& s) { RunLoop(s, "QueryTags"); }
 void BM_TagQueryReference(benchmark::State& s) { RunLoop(s, "LoopCached"); }
 void BM_FrameOurs(benchmark::State& s) { RunFrames(s, "SetupWaves"); }
 void BM_FrameReference(benchmark::State& s) { RunFrames(s, "SetupIdle"); }
+void BM_MarkersOurs(benchmark::State& s) { RunMarkers(s, 1, "MarkerFrames"); }
+void BM_MarkersWithout(benchmark::State& s) { RunMarkers(s, 0, "MarkerFrames"); }
+void BM_MarkersReference(benchmark::State& s) { RunMarkers(s, 0, "MarkerRays"); }
 
 }  // namespace
 
@@ -88,6 +104,12 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   }
   benchmark::RegisterBenchmark("BM_FlowFrame/ours", &BM_FrameOurs)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_FlowFrame/reference", &BM_FrameReference)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_TargetMarkerFrame/ours", &BM_MarkersOurs)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_TargetMarkerFrame/without_markers", &BM_MarkersWithout)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_TargetMarkerFrame/reference", &BM_MarkersReference)
       ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
   benchmark::RunSpecifiedBenchmarks();

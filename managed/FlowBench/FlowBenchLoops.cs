@@ -97,4 +97,68 @@ public static class FlowBenchLoops
         }
         return living;
     }
+
+    // Thirty units each with a shown, idle target ring over the level's ground, or the same units
+    // with the same rings drawn and still; the reference casts the two rays a ring casts each
+    // frame from a loop.
+    static readonly List<GameObject> units = new List<GameObject>();
+
+    public static int SetupMarkers(int withRings)
+    {
+        SetupIdle(0);
+        foreach (GameObject o in units) KorvaEngine.Object.Destroy(o);
+        units.Clear();
+        GameObject ring = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+        ring.transform.localScale = new Vector3(2, 0.1f, 2);
+        ring.transform.position = new Vector3(0, -50, 0);
+        units.Add(ring);
+        for (int i = 0; i < 30; ++i)
+        {
+            GameObject unit = new GameObject("Marked " + i);
+            unit.transform.position = new Vector3(i * 3 - 45, 0, 20);
+            UnitBase body = unit.AddComponent<UnitBase>();
+            body.onSlowSurface = true;
+            if (withRings != 0)
+            {
+                unit.AddComponent<TargetMarker>().marker = ring.transform;
+            }
+            else
+            {
+                // The same ring drawn, with its own material, and nothing moving it.
+                GameObject drawn = (GameObject)KorvaEngine.Object.Instantiate(ring, unit.transform.position + new Vector3(0, 0.2f, 0), Quaternion.identity);
+                drawn.renderer.material.color = Color.white;
+                units.Add(drawn);
+            }
+            units.Add(unit);
+        }
+        EngineHost.StepFrames(1);
+        foreach (GameObject unit in units)
+        {
+            TargetMarker marker = unit.GetComponent<TargetMarker>();
+            if (marker != null) marker.Mark();
+        }
+        EngineHost.StepFrames(30);
+        return units.Count;
+    }
+
+    public static int MarkerRays(int n)
+    {
+        int hits = 0;
+        int ground = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
+        RaycastHit hit;
+        foreach (GameObject unit in units)
+        {
+            if (unit.GetComponent<UnitBase>() == null) continue;
+            Vector3 from = unit.transform.position + new Vector3(0, 3, 0);
+            if (Physics.Raycast(from, Vector3.down, out hit, 50f)) hits++;
+            if (Physics.Raycast(from, Vector3.down, out hit, 50f, ground)) hits++;
+        }
+        return hits;
+    }
+
+    public static int MarkerFrames(int n)
+    {
+        EngineHost.StepFrames(n);
+        return n;
+    }
 }

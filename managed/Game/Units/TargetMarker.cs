@@ -37,6 +37,10 @@ public class TargetMarker : MonoBehaviour
     public float maxAlpha = 1.0f;
 
     bool started;
+    // Looked up once: the frame step would otherwise ask the engine for them several times.
+    Renderer ring;
+    Transform holderTransform;
+    int groundMask;
 
     void Awake()
     {
@@ -47,7 +51,8 @@ public class TargetMarker : MonoBehaviour
     {
         if (marker == null) return;
         marker = (Transform)Instantiate(marker, target.position, target.rotation);
-        marker.renderer.enabled = false;
+        ring = marker.renderer;
+        ring.enabled = false;
         scale = marker.localScale;
         scale.x *= widthFactor;
         scale.z *= scale.x;
@@ -56,8 +61,10 @@ public class TargetMarker : MonoBehaviour
         pulseMinScale = baseScale * pulseMinFactor;
         appearScale = baseScale * appearScaleFactor;
         holder = new GameObject(GameLiterals.MarkerHolderName);
-        holder.transform.position = target.position;
-        marker.parent = holder.transform;
+        holderTransform = holder.transform;
+        holderTransform.position = target.position;
+        marker.parent = holderTransform;
+        groundMask = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
         unit = target.GetComponent<UnitBase>();
         GameObject flow = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
         if (flow != null) mission = flow.GetComponent<MissionController>();
@@ -71,14 +78,15 @@ public class TargetMarker : MonoBehaviour
 
     void PlaceOn(RaycastHit hit)
     {
-        holder.transform.position = hit.point + new Vector3(0, heightOffset, 0);
-        holder.transform.rotation = Quaternion.FromToRotation(Vector3.up, hit.normal);
+        holderTransform.position = hit.point + new Vector3(0, heightOffset, 0);
+        holderTransform.rotation = Quaternion.FromToRotation(Vector3.up, hit.normal);
     }
 
     void PlaceOnGround(bool marking)
     {
-        holder.transform.position = target.position;
-        Vector3 from = target.position + new Vector3(0, RayRise, 0);
+        Vector3 at = target.position;
+        holderTransform.position = at;
+        Vector3 from = at + new Vector3(0, RayRise, 0);
         if (!marking && unit != null && unit.onSlowSurface &&
             Physics.Raycast(from, Vector3.down, out groundHit, RayLength) &&
             groundHit.collider.gameObject.CompareTag(GameLiterals.SlowSurfaceTag))
@@ -86,24 +94,24 @@ public class TargetMarker : MonoBehaviour
             PlaceOn(groundHit);
             return;
         }
-        if (!Physics.Raycast(from, Vector3.down, out groundHit, RayLength, 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer)))
-            return;
-        if (marking || target.position.y - groundHit.point.y <= HoverLimit)
+        if (!Physics.Raycast(from, Vector3.down, out groundHit, RayLength, groundMask)) return;
+        if (marking || at.y - groundHit.point.y <= HoverLimit)
         {
             PlaceOn(groundHit);
         }
         else
         {
-            holder.transform.position = target.position + new Vector3(0, heightOffset, 0);
-            holder.transform.rotation = target.rotation;
+            holderTransform.position = at + new Vector3(0, heightOffset, 0);
+            holderTransform.rotation = target.rotation;
         }
     }
 
     void SetAlpha(float alpha)
     {
-        colour = marker.renderer.material.color;
+        Material material = ring.material;
+        colour = material.color;
         colour.a = alpha;
-        marker.renderer.material.color = colour;
+        material.color = colour;
     }
 
     void SetWidth(float width)
@@ -119,17 +127,17 @@ public class TargetMarker : MonoBehaviour
         PlaceOnGround(true);
         SetAlpha(maxAlpha);
         SetWidth(appearScale);
-        if (marker.renderer.enabled)
+        if (ring.enabled)
         {
             animating = appearing = pulseShrinking = true;
             animTimer = 0;
         }
-        marker.renderer.enabled = true;
+        ring.enabled = true;
     }
 
     public void Unmark()
     {
-        if (!HasMarker() || !marker.renderer.enabled || animating || appearing) return;
+        if (!HasMarker() || !ring.enabled || animating || appearing) return;
         animating = true;
         appearing = false;
         animTimer = 0;
@@ -144,7 +152,7 @@ public class TargetMarker : MonoBehaviour
             started = false;
             return;
         }
-        if (!marker.renderer.enabled) return;
+        if (!ring.enabled) return;
         PlaceOnGround(false);
         float dt = Time.deltaTime;
         if (!animating)
@@ -183,7 +191,7 @@ public class TargetMarker : MonoBehaviour
             else
             {
                 appearing = true;
-                marker.renderer.enabled = false;
+                ring.enabled = false;
                 animTimer = 0;
                 SetWidth(appearScale);
                 SetAlpha(maxAlpha);
@@ -208,7 +216,7 @@ public class TargetMarker : MonoBehaviour
 
     void OnDestroy()
     {
-        if (marker != null && marker.renderer != null) Destroy(marker.renderer.material);
+        if (ring != null) Destroy(ring.material);
         if (holder != null) Destroy(holder);
     }
 }

@@ -1,6 +1,7 @@
 #include "playerservices/PlayerServicesReset.h"
 
 #include "platform/linux/ApplicationState.h"
+#include "platform/linux/BackgroundTasks.h"
 #include "platform/linux/BundleStrings.h"
 #include "platform/linux/CookieStorage.h"
 #include "platform/linux/Keychain.h"
@@ -38,5 +39,6 @@ void ResetPlayerServicesForTests() {
   GetApplicationState().Reset();
   Reachability::SetCreationAllowed(true);
   Reachability::SetDefaultStatus(2);
+  BackgroundTasks::Shared().Reset();
   ResetBundleStrings();
 }

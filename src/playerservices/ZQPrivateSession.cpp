@@ -37,10 +37,6 @@ constexpr const char* kSdkName = "lantrel-zorbane";
 constexpr const char* kSdkVersion = "0.3 build 77";
 constexpr unsigned kInvalidBackgroundTask = 0;
 
-// The analytics category's handlers arrive with the analytics sessions; until then each notice
-// is only recorded.
-void HandToAnalytics(const char* handler) { ZQRecordCall(std::string("analytics.") + handler); }
-
 std::string SystemVersionMajor() {
   const std::string& version = GetDevice().profile.systemVersion;
   return version.substr(0, version.find('.'));
@@ -89,7 +85,17 @@ void ZQPrivateSession::releaseSharedInstance() {
   }
 }
 
-ZQPrivateSession::~ZQPrivateSession() { GetNotificationHub().RemoveObserver(this); }
+ZQPrivateSession::~ZQPrivateSession() {
+  GetNotificationHub().RemoveObserver(this);
+  GetNotificationHub().RemoveObserver(&m_AnalyticsObserver);
+  stopAnalyticsTimer();
+  EndBackgroundTask();
+  JoinBackgroundLoop();
+}
+
+bool ZQPrivateSession::IsLive(const ZQPrivateSession* session) {
+  return session != nullptr && g_SessionLive.load() == session;
+}
 
 bool ZQPrivateSession::init() {
   ZQRecordCall("session.init");
@@ -136,19 +142,29 @@ void ZQPrivateSession::ObserveApplicationNotices() {
   struct Notice {
     const char* name;
     const char* handler;
+    void (ZQPrivateSession::*method)();
   };
   static const Notice kNotices[] = {
-      {kApplicationSignificantTimeChangeNotification, "analyticsSignificantTimeChange"},
-      {kApplicationDidEnterBackgroundNotification, "analyticsDidEnterBackground"},
-      {kApplicationWillEnterForegroundNotification, "analyticsWillEnterForeground"},
-      {kApplicationDidBecomeActiveNotification, "analyticsDidBecomeActive"},
-      {kApplicationWillResignActiveNotification, "analyticsWillResignActive"},
-      {kApplicationWillTerminateNotification, "analyticsWillTerminate"},
+      {kApplicationSignificantTimeChangeNotification, "analyticsSignificantTimeChange",
+       &ZQPrivateSession::analyticsSignificantTimeChange},
+      {kApplicationDidEnterBackgroundNotification, "analyticsDidEnterBackground",
+       &ZQPrivateSession::analyticsDidEnterBackground},
+      {kApplicationWillEnterForegroundNotification, "analyticsWillEnterForeground",
+       &ZQPrivateSession::analyticsWillEnterForeground},
+      {kApplicationDidBecomeActiveNotification, "analyticsDidBecomeActive",
+       &ZQPrivateSession::analyticsDidBecomeActive},
+      {kApplicationWillResignActiveNotification, "analyticsWillResignActive",
+       &ZQPrivateSession::analyticsWillResignActive},
+      {kApplicationWillTerminateNotification, "analyticsWillTerminate",
+       &ZQPrivateSession::analyticsWillTerminate},
   };
   for (const Notice& notice : kNotices) {
-    const char* handler = notice.handler;
+    const Notice* entry = &notice;
     GetNotificationHub().AddObserver(this, notice.name, nullptr,
-                                     [handler](const Notification&) { HandToAnalytics(handler); });
+                                     [this, entry](const Notification&) {
+                                       ZQRecordCall(std::string("analytics.") + entry->handler);
+                                       (this->*entry->method)();
+                                     });
     ZQRecordCall(std::string("session.init observe ") + notice.name);
   }
 }
@@ -156,6 +172,7 @@ void ZQPrivateSession::ObserveApplicationNotices() {
 void ZQPrivateSession::postInitialisation() {
   ZQRecordCall("session.postInitialisation");
   ZQRecordCall("analytics.initialiseAnalyticsDataAndBeginNewSession YES");
+  initialiseAnalyticsDataAndBeginNewSession(true);
   std::optional<PlatformValue> lastViewed =
       ZQDataStore::sharedInstance().objectForKey(ZQDataStoreKey::kLastViewedTime);
   if (lastViewed && lastViewed->IsNumber()) {
@@ -198,7 +215,11 @@ void ZQPrivateSession::sessionActivatedWithAppID(const std::optional<std::string
                    error.localizedDescription.value_or("").c_str()));
     return;
   }
-  ZQPerformOnMainThread([] { ZQRecordCall("analytics.prepareAnalyticsDataForPosting"); });
+  ZQPerformOnMainThread([this] {
+    if (!IsLive(this)) return;
+    ZQRecordCall("analytics.prepareAnalyticsDataForPosting");
+    prepareAnalyticsDataForPosting();
+  });
   ZQRecordCall("session.start queue prepareAnalyticsDataForPosting");
   ZQDataStore& store = ZQDataStore::sharedInstance();
   if (!store.objectForKey(ZQDataStoreKey::kFirstRun) && !m_PendingUrl) {

@@ -5,11 +5,13 @@
 // except where a method says otherwise.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/PlatformNotifications.h"
@@ -171,12 +173,62 @@ class ZQPrivateSession {
   void setPendingIncomingUrlString(std::optional<std::string> url) {
     m_PendingUrl = std::move(url);
   }
-  int backgroundTaskId() const { return m_BgTask; }
+  unsigned backgroundTaskId() const { return m_BgTask.load(); }
+  const std::optional<std::string>& gameCenterPlayerId() const { return m_GcPlayerId; }
+
+  // Analytics sessions (ZQPrivateSessionAnalytics.cpp).
+  void initialiseAnalyticsDataAndBeginNewSession(bool beginNewSession);
+  void prepareAnalyticsDataForPosting();
+  void analyticsSignificantTimeChange();
+  void analyticsWillResignActive();
+  void analyticsDidBecomeActive();
+  void analyticsDidEnterBackground();
+  void analyticsWillEnterForeground() {}
+  void analyticsWillTerminate();
+  // The SDK's interface opened or closed (closing makes a record due at the next tick).
+  void setLantrelInterfaceActive(bool active);
+  bool isLantrelInterfaceActive() const { return m_LantrelInterfaceActive; }
+  std::optional<std::string> analyticsSessionId() const;
+  int analyticsMinutesSinceLastSession() const;
+  int analyticsLastSessionDuration() const;
+  int analyticsSessionDuration() const;
+  double analyticsSessionStartTimestamp() const;
+  int analyticsSessionTimeSinceStart() const;
+  bool analyticsIsFinalSessionPost() const { return m_AnalyticsPreviousSessionId.has_value(); }
+  int analyticsSessionPostIndex() const { return m_CurrentSessionPostIndex; }
+  double analyticsSessionCurrentTimestamp() const;
+  // Ceiling of the minutes since the last record; -1 when none was posted.
+  int analyticsMinutesSinceLastSessionData() const;
+  // Whole minutes since the last clock tick, on the real clock; -1 when none was stored.
+  int analyticsMinutesSinceLastStoredData() const;
+  void postPreviousSessionAnalyticsData();
+  void postCurrentSessionAnalyticsData();
+  void postCurrentSessionAnalyticsDataAsFinalData();
+  void postAnalyticSessionData();
+  void doPostAnalyticData(const std::string& url);
+  void analyticsPostUpdateNotification(const PlatformValue& userInfo);
+  void setupAnalyticsTimer();
+  void everyMinuteMethod();
+  void clockSessionMinutes(int minutes);
+  void initialiseAnalyticsSessionId();
+  void analyticsUpdateCurrentSessionDataForNextPost();
+  // The telemetry endpoint: HTTPS to the telemetry host, "/analytics/index.php".
+  static std::string analyticsEndpoint();
+  bool postCurrentSessionAnalytics() const { return m_PostCurrentSessionAnalytics; }
+  int currentSessionMinutes() const { return m_CurrentSessionMinutes; }
+  bool hasPostedAnalyticDataThisSession() const { return m_HasPostedAnalyticDataThisSession; }
+  // Waits for the background loop of the last background stay to end (tests, the release).
+  void JoinBackgroundLoop();
 
  private:
   ZQPrivateSession() = default;
   bool init();
   void ObserveApplicationNotices();
+  // Whether session is the shared instance still (work queued to the main thread checks).
+  static bool IsLive(const ZQPrivateSession* session);
+  void ScheduleNextMinute();
+  void stopAnalyticsTimer();
+  void EndBackgroundTask();
 
   // Session parameters.
   std::optional<std::string> m_AppId;
@@ -207,7 +259,22 @@ class ZQPrivateSession {
   // Settings: number -> value.
   std::optional<std::map<int, PlatformValue>> m_Settings;
   // Analytics.
-  unsigned m_BgTask = 0, m_BgTerminateTask = 0;
+  std::atomic<unsigned> m_BgTask{0}, m_BgTerminateTask{0};
+  std::optional<std::string> m_AnalyticsCurrentSessionId, m_AnalyticsPreviousSessionId;
+  int m_CurrentSessionMinutes = 0;
+  int m_CurrentSessionLastSessionMinutes = -1;
+  int m_CurrentSessionMinsSinceLastSession = -1;
+  int m_PreviousSessionLastSessionMinutes = -1;
+  int m_PreviousSessionMinsSinceLastSession = -1;
+  int m_CurrentSessionPostIndex = 0;
+  double m_CurrentSessionStartTimestamp = 0.0;
+  double m_PreviousSessionStartTimestamp = 0.0;
+  uint64_t m_EveryMinuteTimer = 0;
+  bool m_PostCurrentSessionAnalytics = false;
+  bool m_HasPostedAnalyticDataThisSession = false;
+  bool m_LantrelInterfaceActive = false;
+  int m_AnalyticsObserver = 0;  // the owner of the records' notice observations
+  std::thread m_BackgroundLoop;
   // Game Center.
   std::optional<std::string> m_GcPlayerId, m_GcPlayerAlias, m_GcSecret;
   bool m_GcPlayerAuthenticating = false;

@@ -20,9 +20,13 @@ class ZQTypedServerData : public ZQAbstractServerData {
   }
 };
 
+class ZQPrivateSession;
+
+// An analytics record: the session's state and the waiting usage data (ZQPrivateSessionAnalytics).
 class ZQAnalyticData : public ZQTypedServerData<1> {
  public:
-  ZQAnalyticData() = default;
+  ZQAnalyticData() { _mainDataDictionary = PlatformValue::Dictionary(); }
+  void populateWithCurrentData(ZQPrivateSession& session);
 };
 
 class ZQImageData : public ZQTypedServerData<3> {

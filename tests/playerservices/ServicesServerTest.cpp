@@ -39,9 +39,13 @@ void ServicesServerTest::RunUntil(const std::function<bool()>& done) {
   while (!done() && std::chrono::steady_clock::now() < deadline) loop.RunOnce(0.05);
 }
 
-std::vector<ServicesServer::Request> ServicesServerTest::Received() const {
+std::vector<ServicesServer::Request> ServicesServerTest::ReceivedOn(
+    const std::string& listener) const {
   std::vector<ServicesServer::Request> all = s_Server->Requests();
-  return std::vector<ServicesServer::Request>(all.begin() + static_cast<long>(m_Before), all.end());
+  std::vector<ServicesServer::Request> received;
+  for (size_t i = m_Before; i < all.size(); ++i)
+    if (all[i].listener == listener) received.push_back(std::move(all[i]));
+  return received;
 }
 
 std::optional<URL> ServicesServerTest::At(const std::string& path) {

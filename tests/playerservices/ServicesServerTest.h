@@ -22,8 +22,11 @@ class ServicesServerTest : public SdkTest {
 
   // Turns the main loop until done answers true or 20 s have passed.
   void RunUntil(const std::function<bool()>& done);
-  // The requests the server received since the case began.
-  std::vector<ServicesServer::Request> Received() const;
+  // The requests the service listener received since the case began (the session's analytics
+  // records go to the telemetry listener).
+  std::vector<ServicesServer::Request> Received() const { return ReceivedOn("service"); }
+  std::vector<ServicesServer::Request> ReceivedTelemetry() const { return ReceivedOn("telemetry"); }
+  std::vector<ServicesServer::Request> ReceivedOn(const std::string& listener) const;
   static std::optional<URL> At(const std::string& path);
 
   static std::string s_Folder;

@@ -24,6 +24,7 @@ class PostQueueTest : public SdkTest {
  protected:
   PostQueueTest() {
     StartSession();
+    Turn();  // the session start's own work (the first launch's analytics record)
     session = ZQPrivateSession::sharedInstance();
     manager = session->postManager();
     manager->clearData();
@@ -217,7 +218,8 @@ TEST_F(PostQueueServerTest, TwentyPostsDrainWithOneRetryEach) {
   ZQAsyncPostManager* manager = ZQPrivateSession::sharedInstance()->postManager();
   int accepted = 0;
   GetNotificationHub().AddObserver(this, "", manager, [&](const Notification& notice) {
-    accepted += notice.userInfo.Find("status")->IntegerValue() == 1 ? 1 : 0;
+    if (notice.name.find("achievement_obtained") != std::string::npos)
+      accepted += notice.userInfo.Find("status")->IntegerValue() == 1 ? 1 : 0;
   });
   for (int i = 0; i < 20; ++i)
     manager->scheduleDataForPost(

@@ -17,6 +17,7 @@
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQPrivateSession.h"
+#include "playerservices/ZQRequestSignatures.h"
 
 using SessionTest = SdkTest;
 
@@ -62,15 +63,20 @@ TEST_F(SessionTest, CreationAndSessionStartRunTheirStepsInOrder) {
       "*** appId 1234567890 version 1.000000 theme lantreltheme lantrel-zorbane 0.3 build 77 ***"));
   EXPECT_FALSE(log.Contains("abcdefghijklmnopqrstuvwxyz0123", true));  // the secret key
 
-  // The next turn: postInitialisation, then the queued analytics preparation.
+  // The next turn: postInitialisation, then the queued analytics preparation, which on a first
+  // launch reports the unknown previous session ("-1") at once.
   trace.Clear();
   Turn();
-  EXPECT_EQ(trace.Entries(),
-            (std::vector<std::string>{"session.postInitialisation",
-                                      "analytics.initialiseAnalyticsDataAndBeginNewSession YES",
-                                      "session.postInitialisation lastviewedtime stored",
-                                      "session.postInitialisation news delay -1.0",
-                                      "analytics.prepareAnalyticsDataForPosting"}));
+  EXPECT_EQ(
+      trace.Entries(),
+      (std::vector<std::string>{
+          "session.postInitialisation", "analytics.initialiseAnalyticsDataAndBeginNewSession YES",
+          "session.postInitialisation lastviewedtime stored",
+          "session.postInitialisation news delay -1.0", "analytics.prepareAnalyticsDataForPosting",
+          "gamecenter.startGameCenterPostManager", "ZQGameCenterPostManager.startPosting",
+          "ZQAsyncPostManager.scheduleDataForPost analytic "
+          "https://telemetry.lantrel.example/analytics/index.php?sig=" +
+              ZQAnalyticsSignature("1234567890")}));
   ZQPrivateSession* session = ZQPrivateSession::sharedInstance();
   EXPECT_EQ(session->newstabActivationDelay(), -1.0);
   EXPECT_EQ(ZQDataStore::sharedInstance().objectForKey("lastviewedtime")->NumberValue(),

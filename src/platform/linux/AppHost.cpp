@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "platform/linux/BackgroundTasks.h"
 #include "platform/linux/NotificationHub.h"
 
 namespace {
@@ -101,14 +102,17 @@ void AppHost::Deliver(AppEvent event) {
       notice = kApplicationWillResignActiveNotification;
       break;
     case AppEvent::kBecomeActive:
+      BackgroundTasks::Shared().SetInBackground(false);
       m_Delegate->DidBecomeActive();
       notice = kApplicationDidBecomeActiveNotification;
       break;
     case AppEvent::kEnterBackground:
+      BackgroundTasks::Shared().SetInBackground(true);
       m_Delegate->DidEnterBackground();
       notice = kApplicationDidEnterBackgroundNotification;
       break;
     case AppEvent::kEnterForeground:
+      BackgroundTasks::Shared().SetInBackground(false);
       m_Delegate->WillEnterForeground();
       notice = kApplicationWillEnterForegroundNotification;
       break;

@@ -127,6 +127,19 @@ namespace GridGraphTests
         }
 
         [Test]
+        public void ASingleNodeIsReconnectedInTheGridThatOwnsIt()
+        {
+            Open(2, 2);
+            GridGraphType grid = Open(3, 3);
+            GridGraphNode centre = grid.cells[4];
+            centre.gridLinks = 0;
+            grid.cells[5].walkable = false;
+            GridGraphType.ConnectSingleNode(centre);
+            Assert.AreEqual(0xFF & ~(1 << 1), centre.gridLinks, "the second graph's cells, the blocked one left out");
+            GridGraphType.ConnectSingleNode(new GridGraphNode()); // a node of no graph: nothing
+        }
+
+        [Test]
         public void UnlinkingRemovesTheBitEvenWhenTheGridWouldSetItAgain()
         {
             GridGraphType grid = Open(3, 3);

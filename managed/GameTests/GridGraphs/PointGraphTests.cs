@@ -262,5 +262,85 @@ namespace GridGraphTests
             Assert.IsFalse(empty.IncludeDescendants, "unlike the constructor's true");
             Assert.AreEqual(Vector3.zero, empty.AxisLimits);
         }
-    }
+    
+        // With costs in the positions' units the search's estimate fits the links: searches over
+        // a point graph cost networkx's shortest paths exactly without an estimate, and never less
+        // with the Euclidean one.
+        [TestCase(HeuristicKind.None)]
+        [TestCase(HeuristicKind.Euclidean)]
+        public void PointGraphSearchesCostTheShortestPaths(HeuristicKind heuristic)
+        {
+            System.Random random = new System.Random(121);
+            Vector3[] at = new Vector3[40];
+            for (int i = 0; i < at.Length; i++)
+                at[i] = new Vector3(random.Next(0, 2000) * 0.01f, 60f, random.Next(0, 2000) * 0.01f);
+            PointGraphType graph = Points(at);
+            graph.MaxLinkDistance = 6f;
+            finder.ScanAllGraphs();
+            finder.heuristicKind = (int)heuristic;
+            PathNode[] nodes = graph.nodeArray;
+            List<int[]> pairs = new List<int[]>();
+            for (int q = 0; q < 30; q++)
+                pairs.Add(new[] { random.Next(nodes.Length), random.Next(nodes.Length) });
+            string[] expected = PythonOracle.Run(kDijkstra, Edges(nodes, pairs));
+            Dictionary<Path, int> costs = new Dictionary<Path, int>();
+            List<Path> paths = new List<Path>();
+            foreach (int[] pair in pairs)
+            {
+                Path p = new Path(At(nodes[pair[0]]), At(nodes[pair[1]]), done => costs[done] = done.endNode.g);
+                p.nodeConstraint.checkArea = false;
+                PathFinder.QueuePath(p);
+                paths.Add(p);
+            }
+            for (int frame = 0; frame < 2000 && !paths.TrueForAll(p => p.delivered); frame++)
+                EngineHost.StepFrames(1);
+            int reached = 0;
+            for (int i = 0; i < paths.Count; i++)
+            {
+                int shortest = int.Parse(expected[i], System.Globalization.CultureInfo.InvariantCulture);
+                if (shortest < 0)
+                {
+                    Assert.IsTrue(paths[i].failed);
+                    continue;
+                }
+                if (heuristic == HeuristicKind.None)
+                    Assert.AreEqual(shortest, costs[paths[i]], "pair " + i);
+                else
+                    Assert.GreaterOrEqual(costs[paths[i]], shortest, "pair " + i);
+                reached++;
+            }
+            Assert.Greater(reached, 15);
+        }
+
+        const string kDijkstra = @"
+import sys, networkx as nx
+lines = sys.stdin.read().split('\n')
+n, e, q = map(int, lines[0].split())
+g = nx.DiGraph(); g.add_nodes_from(range(n))
+for a, b, w in (map(int, l.split()) for l in lines[1:1 + e]): g.add_edge(a, b, weight=w)
+for s, t in (map(int, l.split()) for l in lines[1 + e:1 + e + q]):
+    if s == t: print(0); continue
+    try: print(nx.dijkstra_path_length(g, s, t))
+    except nx.NetworkXNoPath: print(-1)
+";
+
+        static string Edges(PathNode[] nodes, List<int[]> pairs)
+        {
+            System.Text.StringBuilder edges = new System.Text.StringBuilder();
+            int count = 0;
+            for (int i = 0; i < nodes.Length; i++)
+                for (int l = 0; l < nodes[i].links.Length; l++)
+                {
+                    edges.Append(i).Append(' ').Append(Array.IndexOf(nodes, nodes[i].links[l])).Append(' ')
+                         .Append(nodes[i].linkCosts[l]).Append('\n');
+                    count++;
+                }
+            System.Text.StringBuilder input = new System.Text.StringBuilder();
+            input.Append(nodes.Length).Append(' ').Append(count).Append(' ').Append(pairs.Count).Append('\n');
+            input.Append(edges);
+            foreach (int[] pair in pairs)
+                input.Append(pair[0]).Append(' ').Append(pair[1]).Append('\n');
+            return input.ToString();
+        }
+}
 }

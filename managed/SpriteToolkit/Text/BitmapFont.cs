@@ -19,11 +19,32 @@ public class BitmapFontChar
     public Vector2 offset;
     public float xAdvance;
 
+    // One bit per first character below 256 that has a pair with this one: most neighbours have
+    // none, and measuring then skips the map.
+    ulong[] lowFirsts;
+
     public float GetKerning(char previous)
     {
+        if (kerning == null) return 0;
+        if (previous < 256 && (lowFirsts == null || (lowFirsts[previous >> 6] & (1UL << (previous & 63))) == 0))
+            return 0;
         float amount;
-        if (kerning == null || !kerning.TryGetValue(previous, out amount)) return 0;
+        if (!kerning.TryGetValue(previous, out amount)) return 0;
         return amount;
+    }
+
+    internal void AddKerning(char previous, float amount)
+    {
+        if (kerning == null)
+        {
+            kerning = new Dictionary<char, float>();
+            kerningUnscaled = new Dictionary<char, float>();
+        }
+        kerning[previous] = amount;
+        kerningUnscaled[previous] = amount;
+        if (previous >= 256) return;
+        if (lowFirsts == null) lowFirsts = new ulong[4];
+        lowFirsts[previous >> 6] |= 1UL << (previous & 63);
     }
 }
 
@@ -262,15 +283,10 @@ public class BitmapFont
             throw Fault("kerning pair " + first + ", " + second + " is beyond 16 bits");
         BitmapFontChar c = GetChar((char)second);
         if (c == null) return true;
-        if (c.kerning == null)
-        {
-            c.kerning = new Dictionary<char, float>();
-            c.kerningUnscaled = new Dictionary<char, float>();
-        }
         char previous = (char)first;
-        if (c.kerningUnscaled.ContainsKey(previous)) throw Fault("kerning pair " + first + ", " + second + " twice");
-        c.kerning[previous] = amount;
-        c.kerningUnscaled[previous] = amount;
+        if (c.kerningUnscaled != null && c.kerningUnscaled.ContainsKey(previous))
+            throw Fault("kerning pair " + first + ", " + second + " twice");
+        c.AddKerning(previous, amount);
         return true;
     }
 

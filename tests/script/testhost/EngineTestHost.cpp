@@ -441,11 +441,12 @@ bool MakeEmptyBundle(const std::string& bundle, const std::string& managedFolder
   return true;
 }
 
-// The empty level's scripts: its main data lists no assembly, so the managed folder's engine,
+// The empty level's scripts: its main data lists no script assembly (at most the engine's, which
+// the built-in skin's authoring needs, and the editor's slot), so the managed folder's engine,
 // firstpass and game assemblies are loaded, and the test assembly with them.
 void LoadEmptyBundleAssemblies(const std::string& testAssembly) {
   MonoManager* manager = GetMonoManager();
-  if (manager == nullptr || manager->GetAssemblyImage(0) != nullptr) return;
+  if (manager == nullptr || manager->GetAssemblyNames().size() > 2) return;
   std::vector<std::string> names(std::begin(kEmptyBundleAssemblies),
                                  std::end(kEmptyBundleAssemblies));
   names.push_back(fs::path(testAssembly).filename().string());

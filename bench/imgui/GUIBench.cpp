@@ -28,11 +28,12 @@ constexpr int kCalls = 1000;
 typedef int (*IntEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
+MonoClass* g_FrameLoops = nullptr;
 int g_BenchArgc = 0;
 char** g_BenchArgv = nullptr;
 
-IntEntry Entry(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+IntEntry Entry(const char* name, MonoClass* klass = nullptr) {
+  MonoMethod* method = mono_class_get_method_from_name(klass != nullptr ? klass : g_Loops, name, 1);
   if (method == nullptr) {
     std::fprintf(stderr, "korva_gui_bench: no GUIBenchLoops.%s\n", name);
     std::abort();
@@ -94,7 +95,28 @@ void BM_FieldRead(benchmark::State& s) { RunLoop(s, "FieldRead", 2); }
 void BM_ClipCallOurs(benchmark::State& s) { RunLoop(s, "ClipRoundTrip", 8); }
 void BM_StaticNoOp(benchmark::State& s) { RunLoop(s, "StaticNoOp", 8); }
 
+// One script's GUI frame (its Layout and Repaint passes) over N labels and buttons, against the
+// same internal calls made directly; per control and frame, with the frame's managed bytes.
+void RunFrame(benchmark::State& state, const char* loop) {
+  IntEntry entry = Entry(loop, g_FrameLoops);
+  IntEntry bytes = Entry("LastBytes", g_FrameLoops);
+  const int controls = static_cast<int>(state.range(0));
+  MonoException* exception = nullptr;
+  entry(controls, &exception);  // warm: the text cache holds the labels from here on
+  for (auto _ : state) benchmark::DoNotOptimize(entry(controls, &exception));
+  if (exception != nullptr) state.SkipWithError("the frame raised");
+  state.SetItemsProcessed(state.iterations() * controls);
+  state.counters["managed_bytes_per_frame"] = bytes(0, &exception);
+}
+void BM_GUIFrameOurs(benchmark::State& s) { RunFrame(s, "Frame"); }
+void BM_GUIFrameDirect(benchmark::State& s) { RunFrame(s, "DirectCalls"); }
+
 void RegisterBenchmarks() {
+  benchmark::RegisterBenchmark("BM_GUIFrame/ours", &BM_GUIFrameOurs)->Arg(10)->Arg(100)->Arg(1000);
+  benchmark::RegisterBenchmark("BM_GUIFrame/direct_calls", &BM_GUIFrameDirect)
+      ->Arg(10)
+      ->Arg(100)
+      ->Arg(1000);
   // Argument: the event type, 8 Layout, 7 Repaint.
   benchmark::RegisterBenchmark("BM_GUIClipPushPop/ours", &BM_PushPopOurs)->Arg(8)->Arg(7);
   benchmark::RegisterBenchmark("BM_GUIClipPushPop/reference", &BM_PushPopReference);
@@ -111,7 +133,8 @@ void RegisterBenchmarks() {
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   g_Loops = GetMonoManager()->FindClass("GUIBenchLoops", "");
-  if (g_Loops == nullptr) {
+  g_FrameLoops = GetMonoManager()->FindClass("GUIFrameLoops", "");
+  if (g_Loops == nullptr || g_FrameLoops == nullptr) {
     std::fprintf(stderr, "korva_gui_bench: GUIBench.dll did not load\n");
     return 1;
   }

@@ -175,9 +175,9 @@ namespace GUITests
         // What the last text field drew: its state's content (the field's own drawing text).
         static string LastFieldText()
         {
-            foreach (System.Collections.DictionaryEntry entry in IDList.stateObjects)
+            foreach (object entry in IDList.stateObjects.Values)
             {
-                TextEditState state = entry.Value as TextEditState;
+                TextEditState state = entry as TextEditState;
                 if (state != null && state.position.y == 200)
                     return state.content.text;
             }

@@ -215,7 +215,8 @@ namespace KorvaEngine
         // The state object of a control: replaced by a new one unless it is exactly of that class.
         public static object StateForControl(Type type, int controlID)
         {
-            object state = IDList.stateObjects[controlID];
+            object state;
+            IDList.stateObjects.TryGetValue(controlID, out state);
             if (state == null || state.GetType() != type)
             {
                 state = Activator.CreateInstance(type);
@@ -226,7 +227,8 @@ namespace KorvaEngine
 
         public static object FindStateForControl(Type type, int controlID)
         {
-            object state = IDList.stateObjects[controlID];
+            object state;
+            IDList.stateObjects.TryGetValue(controlID, out state);
             return state != null && type.IsInstanceOfType(state) ? state : null;
         }
 

@@ -30,7 +30,8 @@ namespace KorvaEngine
         // The keyboard-focusable controls in the order they took their ids in the last key-down.
         internal ArrayList focusList = new ArrayList();
 
-        internal static Hashtable stateObjects = new Hashtable();
+        // Keyed by plain ints: a control asking for its state every event must not box its id.
+        internal static System.Collections.Generic.Dictionary<int, object> stateObjects = new System.Collections.Generic.Dictionary<int, object>();
         internal static Hashtable namedControls = new Hashtable();
         internal static string pendingControlName;
 

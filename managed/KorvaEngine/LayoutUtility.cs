@@ -23,8 +23,9 @@ namespace KorvaEngine
     internal static class LayoutUtility
     {
         internal static LayoutState current = new LayoutState();
-        internal static Hashtable scriptStates = new Hashtable();
-        internal static Hashtable windowStates = new Hashtable();
+        // Keyed by plain ints: a lookup per pass must not box its key.
+        internal static Dictionary<int, LayoutState> scriptStates = new Dictionary<int, LayoutState>();
+        internal static Dictionary<int, LayoutState> windowStates = new Dictionary<int, LayoutState>();
         internal static readonly Rect placeholderRect = new Rect(0, 0, 1, 1);
         static GUIStyle s_SpaceStyle;
 
@@ -50,9 +51,9 @@ namespace KorvaEngine
         // script's own after running its windows.
         internal static LayoutState SelectLayoutState(int id, bool isWindow)
         {
-            Hashtable table = isWindow ? windowStates : scriptStates;
-            LayoutState state = table[id] as LayoutState;
-            if (state == null)
+            Dictionary<int, LayoutState> table = isWindow ? windowStates : scriptStates;
+            LayoutState state;
+            if (!table.TryGetValue(id, out state))
             {
                 state = new LayoutState();
                 table[id] = state;

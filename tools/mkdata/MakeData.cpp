@@ -704,6 +704,13 @@ class DataAuthoring {
       if (!SetScriptField(*skin, field.first, resolve, &why))
         return Fail(error, "GameSkin.txt: " + field.first + ": " + why);
     }
+    // The skin's script names the engine assembly, which every program with scripts lists: a
+    // description without assemblies keeps listing none and ships no Managed folder.
+    if (m_AssemblyNames.empty()) {
+      m_MonoManager->SetAssemblyNames({});
+      std::error_code ignored;
+      std::filesystem::remove_all(std::filesystem::path(m_Staging) / "Managed", ignored);
+    }
     return true;
   }
 

@@ -168,7 +168,7 @@ while at < len(lines) and lines[at]:
         [TestCase("grid8", HeuristicKind.Diagonal)]
         [TestCase("planar", HeuristicKind.None)]
         [TestCase("planar", HeuristicKind.Euclidean)]
-        public void CostsOfQueuedPathsEqualNetworkx(string shape, HeuristicKind heuristic)
+        public void CostsOfRequestedPathsEqualNetworkx(string shape, HeuristicKind heuristic)
         {
             finder.heuristicKind = (int)heuristic;
             finder.smallAreaLimit = 0;
@@ -212,6 +212,8 @@ while at < len(lines) and lines[at]:
             Assert.AreEqual(paths.Count, expected.Length);
 
             // Each graph is searched on its own: the graphs take turns as the finder's only graph.
+            GameObject unit = new GameObject("Unit");
+            PathRequester requester = unit.AddComponent<PathRequester>();
             int at = 0;
             int reached = 0, differing = 0;
             for (int round = 0; round < graphs.Count; round++)
@@ -219,21 +221,21 @@ while at < len(lines) and lines[at]:
                 PathNode[] nodes = graphs[round].nodeArray;
                 int[][] costsBefore = Array.ConvertAll(nodes, node => node.linkCosts == null ? null : (int[])node.linkCosts.Clone());
                 finder.graphs = new NavGraph[] { graphs[round] };
-                List<Path> queued = new List<Path>();
+                // Through a unit's requester, one request after the other: a new request would
+                // cancel the one not answered yet.
                 for (; at < paths.Count && paths[at].round == round; at++)
                 {
                     Pair m = paths[at];
-                    Path p = new Path(Int3.ToVector3(nodes[m.start].position), Int3.ToVector3(nodes[m.target].position),
-                                      done => {
-                                          m.cost = done.endNode.g; // later searches overwrite g
-                                          m.steps = done.nodes != null ? done.nodes.Length - 1 : 0;
-                                      });
+                    Path p = new Path(Int3.ToVector3(nodes[m.start].position), Int3.ToVector3(nodes[m.target].position), null);
                     m.real = p;
                     p.nodeConstraint.checkArea = false; // the end stays on its node, reachable or not
-                    PathFinder.QueuePath(p);
-                    queued.Add(p);
+                    requester.StartPathRequest(p, done => {
+                        m.cost = done.endNode.g; // later searches overwrite g
+                        m.steps = done.nodes != null ? done.nodes.Length - 1 : 0;
+                        m.answers++;
+                    }, -1);
+                    RunUntilDelivered(new[] { p });
                 }
-                RunUntilDelivered(queued);
                 for (int i = 0; i < nodes.Length; i++)
                     CollectionAssert.AreEqual(costsBefore[i], nodes[i].linkCosts, "node " + i + ": its link costs are given back");
             }
@@ -242,6 +244,7 @@ while at < len(lines) and lines[at]:
             for (int i = 0; i < paths.Count; i++)
             {
                 Pair m = paths[i];
+                Assert.AreEqual(1, m.answers, "pair " + i + ": the unit is called back once");
                 string[] answer = expected[i].Split(' ');
                 int cost = int.Parse(answer[0], CultureInfo.InvariantCulture);
                 int shortestSteps = int.Parse(answer[1], CultureInfo.InvariantCulture);
@@ -259,6 +262,7 @@ while at < len(lines) and lines[at]:
                     differing++;
                 reached++;
             }
+            KorvaEngine.Object.Destroy(unit);
             Assert.Greater(reached, paths.Count / 3);
             Console.WriteLine(shape + " " + heuristic + ": " + differing + " of " + reached + " reached pairs above the shortest cost");
         }
@@ -285,7 +289,7 @@ while at < len(lines) and lines[at]:
         // A pair of the cost test, in the order the oracle answers them.
         class Pair
         {
-            public int round, start, target, cost, steps;
+            public int round, start, target, cost, steps, answers;
             public Path real;
         }
 

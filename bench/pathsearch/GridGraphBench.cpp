@@ -13,8 +13,6 @@
 #include <mono/metadata/class.h>
 
 #include <algorithm>
-#include <boost/graph/astar_search.hpp>
-#include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BoostGrid.h"
 #include "EngineTestHost.h"
 #include "dynamics/PhysicsManager.h"
 #include "script/MonoManager.h"
@@ -191,13 +190,6 @@ void BM_SearchCpp(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(expanded), benchmark::Counter::kIsRate);
 }
 
-struct EdgeCost {
-  int cost;
-};
-using BoostGrid =
-    boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, EdgeCost>;
-struct Reached {};
-
 struct StopAtTarget : boost::default_astar_visitor {
   size_t target = 0;
   int64_t* examined = nullptr;
@@ -209,7 +201,7 @@ struct StopAtTarget : boost::default_astar_visitor {
   template <class G>
   void examine_vertex(size_t v, const G&) {
     ++*examined;
-    if (v == target) throw Reached{};
+    if (v == target) throw FoundTarget{};
   }
 };
 
@@ -277,7 +269,7 @@ void BM_SearchBoost(benchmark::State& state) {
                                         .distance_inf(INT_MAX)
                                         .distance_zero(0)
                                         .visitor(visitor));
-      } catch (const Reached&) {
+      } catch (const FoundTarget&) {
       }
       benchmark::DoNotOptimize(distance[t]);
       for (size_t v : touched) {

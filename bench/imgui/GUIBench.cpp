@@ -110,8 +110,18 @@ void RunFrame(benchmark::State& state, const char* loop) {
 }
 void BM_GUIFrameOurs(benchmark::State& s) { RunFrame(s, "Frame"); }
 void BM_GUIFrameDirect(benchmark::State& s) { RunFrame(s, "DirectCalls"); }
+void BM_GUILayoutOurs(benchmark::State& s) { RunFrame(s, "LayoutFrame"); }
+void BM_GUILayoutExplicit(benchmark::State& s) { RunFrame(s, "Frame"); }
+void BM_GUIWindowsOurs(benchmark::State& s) { RunFrame(s, "Windows"); }
+void BM_GUIWindowsGroups(benchmark::State& s) { RunFrame(s, "Groups"); }
 
 void RegisterBenchmarks() {
+  // Automatic layout of 1,000 controls against the same controls at explicit rectangles.
+  benchmark::RegisterBenchmark("BM_GUILayout/ours", &BM_GUILayoutOurs)->Arg(1000);
+  benchmark::RegisterBenchmark("BM_GUILayout/explicit_rects", &BM_GUILayoutExplicit)->Arg(1000);
+  // 50 in-game windows against 50 groups with the same frame and contents.
+  benchmark::RegisterBenchmark("BM_GUIWindowPass/ours", &BM_GUIWindowsOurs)->Arg(50);
+  benchmark::RegisterBenchmark("BM_GUIWindowPass/groups", &BM_GUIWindowsGroups)->Arg(50);
   benchmark::RegisterBenchmark("BM_GUIFrame/ours", &BM_GUIFrameOurs)->Arg(10)->Arg(100)->Arg(1000);
   benchmark::RegisterBenchmark("BM_GUIFrame/direct_calls", &BM_GUIFrameDirect)
       ->Arg(10)

@@ -77,6 +77,76 @@ public static class GUIFrameLoops
         return controls;
     }
 
+    // The same labels and buttons placed by automatic layout (rows of ten), against Frame's
+    // explicit rectangles.
+    public static int LayoutFrame(int controls)
+    {
+        long before = s_Allocated();
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            Event evt = new Event();
+            evt.type = pass == 0 ? EventType.Layout : EventType.Repaint;
+            GUIUtility.SetBeginGUIArguments(evt, 0, 4243, true, List());
+            GUIUtility.BeginGUI();
+            for (int i = 0; i < controls; i += 10)
+            {
+                LayoutGUI.BeginHorizontal();
+                for (int j = i; j < i + 10 && j < controls; j += 2)
+                {
+                    LayoutGUI.Label("label");
+                    LayoutGUI.Button("button");
+                }
+                LayoutGUI.EndHorizontal();
+            }
+            GUIUtility.EndGUI(true, false, List());
+        }
+        s_Bytes = s_Allocated() - before;
+        return controls;
+    }
+
+    static readonly GUI.WindowFunction s_WindowContents = id => GUI.Label(s_Rect, "label");
+
+    // `windows` in-game windows of one label each (declared by the script, laid out and drawn by
+    // the window pass), against as many groups with the same contents.
+    public static int Windows(int windows)
+    {
+        long before = s_Allocated();
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            Event evt = new Event();
+            evt.type = pass == 0 ? EventType.Layout : EventType.Repaint;
+            GUIUtility.SetBeginGUIArguments(evt, 0, 4244, true, List());
+            GUIUtility.BeginGUI();
+            for (int i = 0; i < windows; ++i)
+                GUI.Window(100 + i, new Rect(i * 4, i * 4, 120, 60), s_WindowContents, "window");
+            GUIUtility.EndGUI(true, true, List());
+        }
+        s_Bytes = s_Allocated() - before;
+        return windows;
+    }
+
+    public static int Groups(int groups)
+    {
+        long before = s_Allocated();
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            Event evt = new Event();
+            evt.type = pass == 0 ? EventType.Layout : EventType.Repaint;
+            GUIUtility.SetBeginGUIArguments(evt, 0, 4245, true, List());
+            GUIUtility.BeginGUI();
+            GUIStyle frame = GUI.skin.window;
+            for (int i = 0; i < groups; ++i)
+            {
+                GUI.BeginGroup(new Rect(i * 4, i * 4, 120, 60), "window", frame);
+                GUI.Label(s_Rect, "label");
+                GUI.EndGroup();
+            }
+            GUIUtility.EndGUI(true, false, List());
+        }
+        s_Bytes = s_Allocated() - before;
+        return groups;
+    }
+
     public static int LastBytes(int unused)
     {
         return (int)s_Bytes;

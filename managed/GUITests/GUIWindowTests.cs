@@ -82,7 +82,16 @@ namespace GUITests
         public void DraggingTheDragAreaMovesTheWindow()
         {
             Rect rect = new Rect(10, 10, 200, 100);
-            m_Probe.draw = () => { rect = GUI.Window(1, rect, id => GUI.WindowDragArea(), "drag me"); };
+            int pressedUnder = 0;
+            m_Probe.draw = () =>
+            {
+                rect = GUI.Window(1, rect, id =>
+                {
+                    if (Event.current.rawType == EventType.MouseDown)
+                        pressedUnder = GUIUtility.currentInstanceID;
+                    GUI.WindowDragArea();
+                }, "drag me");
+            };
             EngineHost.StepFrames(1);
             EngineHost.Touch(0, TouchPhase.Began, Screen(50, 20));
             EngineHost.StepFrames(1);
@@ -91,6 +100,7 @@ namespace GUITests
             EngineHost.Touch(0, TouchPhase.Ended, Screen(150, 70));
             EngineHost.StepFrames(1);
             Assert.AreEqual(new Rect(110, 60, 200, 100), rect);
+            Assert.AreEqual(-16789, pressedUnder, "input reaches windows in the windows pass, which no script owns");
             Assert.AreEqual(0, GUIUtility.capturedControl);
 
             m_Probe.draw = () => GUI.WindowDragArea();

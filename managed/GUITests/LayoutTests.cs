@@ -101,6 +101,33 @@ namespace GUITests
         }
 
         [Test]
+        public void UsedEventsReserveNothingAndWindowRootsKeepTheirOptions()
+        {
+            Event.current = new Event();
+            Event.current.type = EventType.Used;
+            try
+            {
+                LayoutGroup top = new LayoutGroup();
+                LayoutUtility.current.topGroup = top;
+                Assert.AreEqual(new Rect(0, 0, 1, 1), LayoutUtility.ReserveRect(10, 10, 10, 10, Fixed(), null));
+                Assert.AreEqual(0, top.entries.Count);
+
+                // A window's root: measured, then clamped to the sizes its options gave.
+                Event.current.type = EventType.Layout;
+                LayoutUtility.BeginWindowLayout(77, new GUIStyle(), new[] { LayoutGUI.Width(150), LayoutGUI.Height(80) });
+                LayoutUtility.ReserveRect(400, 400, 300, 300, new GUIStyle(), null);
+                LayoutUtility.RunLayout();
+                LayoutGroup root = LayoutUtility.current.topGroup;
+                Assert.AreEqual(150, root.rect.width);
+                Assert.AreEqual(80, root.rect.height);
+            }
+            finally
+            {
+                Event.current = null;
+            }
+        }
+
+        [Test]
         public void ReplayingMoreThanWasRecordedFails()
         {
             LayoutGroup group = new LayoutGroup();

@@ -87,6 +87,27 @@ namespace GUITests
         }
 
         [Test]
+        public void AListThatLostItsNativeSideIsMadeAgain()
+        {
+            IDList seen = null, broken = null;
+            m_Probe.draw = () =>
+            {
+                seen = GUIUtility.currentIDList;
+                if (broken == null)
+                {
+                    broken = seen;
+                    seen.m_Ptr = IntPtr.Zero;
+                    GUIUtility.ExitGUI();
+                }
+            };
+            EngineHost.ClearLog();
+            EngineHost.StepFrames(1);
+            StringAssert.Contains("GUI ID List is invalid. Recreating GUI ID List: GUI probe class: GUITests.GUIProbe", EngineHost.ReadLog());
+            Assert.AreNotSame(broken, seen);
+            Assert.AreNotEqual(IntPtr.Zero, seen.m_Ptr);
+        }
+
+        [Test]
         public void ButtonsActOnTheReleaseInside()
         {
             Rect box = new Rect(100, 100, 200, 50);

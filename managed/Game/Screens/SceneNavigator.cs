@@ -19,4 +19,7 @@ public static class SceneNavigator
 
     // Set when a level ends in defeat.
     public static bool LevelFailed;
+
+    // Set to keep achievements from being checked.
+    public static bool AchievementsSuppressed;
 }

@@ -19,6 +19,9 @@ public class UnitBase : HitFlashBehaviour
     public bool isSpecialUnit;    // gets no training or equipment bonuses
     public bool onSlowSurface;
     public int burstSize = 9999;
+    public int shotsLeft;              // shots left of the current order
+    public float shotTimer;            // counts down to the next shot
+    public bool markNextShot;          // the next projectile carries the special mark
     public float shotInterval = 3.0f;  // seconds between shots
     public float moveSpeed = 600f;     // the normal movement speed; the rounds' bonus B adds to it
     public float slowSpeed = 300f;
@@ -46,6 +49,12 @@ public class UnitBase : HitFlashBehaviour
     public void HideHealthBar()
     {
         healthBarShown = false;
+    }
+
+    // Shows the unit's health bar with its fill.
+    public void UpdateHealthBar()
+    {
+        healthBarShown = true;
     }
 
     protected override void Start()

@@ -43,7 +43,7 @@ namespace GameTests.Squad
             {
                 soldiers[i].gameObject.active = i < n;
                 soldiers[i].transform.position = new Vector3(10 * i - 10, 0, 20);
-                soldiers[i].isMoving = soldiers[i].checkArrival = false;
+                soldiers[i].isMoving = soldiers[i].checkArrival = soldiers[i].hasAttackOrder = false;
                 soldiers[i].destination = Vector3.zero;
             }
             EngineHost.StepFrames(1);

@@ -1,0 +1,183 @@
+// Attack orders and special weapons on the squad's test level: a tap on an enemy's hit zone
+// through the main camera, fresh and repeated orders, the rings moving between targets, the
+// alert of nearby enemies, the squad's health bars, and the thrown, launched and barrage weapons
+// fired by a release of the finger, with their charges and the achievement of all three.
+using System.Linq;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+
+namespace GameTests.Squad
+{
+    [TestFixture]
+    public class SquadControllerTests
+    {
+        SquadController squad;
+        SquadSoldier[] soldiers;
+        Camera main;
+
+        [TestFixtureSetUp]
+        public void FindTheController()
+        {
+            if (!EngineHost.hasBundle) return;
+            squad = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<SquadController>();
+            soldiers = new[] { "Soldier A", "Soldier B", "Soldier C" }.Select(n => GameObject.Find(n).GetComponent<SquadSoldier>()).ToArray();
+            main = Camera.main;
+            LevelStats.MissionRunning = true;
+            for (int i = 0; i < 3; ++i)
+            {
+                soldiers[i].gameObject.active = true;
+                soldiers[i].transform.position = new Vector3(10 * i - 10, 0, 20);
+            }
+            EngineHost.StepFrames(1);
+        }
+
+        void Tap(Vector3 world)
+        {
+            Vector2 screen = main.WorldToScreenPoint(world);
+            EngineHost.Touch(0, TouchPhase.Began, screen);
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, screen);
+            EngineHost.StepFrames(1);
+        }
+
+        [Test]
+        public void A_ATapOnAnEnemySendsTheSquadAtItAndAlertsTheEnemiesNearby()
+        {
+            if (!EngineHost.hasBundle) return;
+            Transform enemy = GameObject.Find("Enemy").transform;
+            Tap(enemy.position + new Vector3(0, 1, 0));
+            foreach (SquadSoldier s in soldiers)
+            {
+                Assert.AreSame(enemy, s.target, s.name);
+                Assert.IsTrue(s.hasAttackOrder);
+                Assert.AreEqual(s.burstSize, s.shotsLeft);
+                Assert.That(s.shotTimer, Is.InRange(0f, s.shotInterval));
+                Assert.IsTrue(s.healthBarShown);
+            }
+            Assert.That(soldiers.Count(s => s.shotTimer == 0f), Is.GreaterThanOrEqualTo(1), "the leader fires at once");
+            Assert.IsTrue(enemy.GetComponent<TargetMarker>().marker.renderer.enabled, "marked");
+            Assert.AreEqual(enemy.gameObject, squad.markedTarget);
+            EnemyUnit near = enemy.GetComponent<EnemyUnit>(), far = GameObject.Find("Far Enemy").GetComponent<EnemyUnit>();
+            Assert.IsFalse(near.alertPending, "not before 0.5 s");
+            EngineHost.StepFrames(16);
+            Assert.IsTrue(near.alertPending);
+            CollectionAssert.Contains(soldiers.Select(s => s.transform).ToArray(), near.alerter);
+            Assert.IsFalse(far.alertPending, "beyond its alert radius");
+        }
+
+        [Test]
+        public void B_ARepeatedOrderKeepsTheLeadersTimerAndMovesTheRing()
+        {
+            if (!EngineHost.hasBundle) return;
+            EngineHost.StepFrames(10);  // the first ring has appeared
+            foreach (SquadSoldier s in soldiers)
+                s.shotTimer = 0.77f;
+            Transform second = GameObject.Find("Second Enemy").transform;
+            RaycastHit hit;
+            Assert.IsTrue(Physics.Raycast(main.ScreenPointToRay(main.WorldToScreenPoint(second.position + Vector3.up)), out hit, 1000f,
+                                          1 << LayerMask.NameToLayer(GameLiterals.FirstTargetLayer)));
+            squad.HandleTargetTap(hit);
+            Assert.AreEqual(1, soldiers.Count(s => s.shotTimer == 0.77f), "within a second: the leader keeps its timer");
+            TargetMarker first = GameObject.Find("Enemy").GetComponent<TargetMarker>();
+            Assert.IsTrue(first.animating && !first.appearing, "the old ring hides");
+            TargetMarker ring = second.GetComponent<TargetMarker>();
+            EngineHost.StepFrames(10);
+            squad.HandleTargetTap(hit);
+            Assert.IsTrue(ring.marker.renderer.enabled && ring.appearing, "the same target marked again, not hidden");
+
+            // A tap on a soldier shows the squad's health bars and gives no order.
+            foreach (SquadSoldier s in soldiers)
+                s.healthBarShown = false;
+            Assert.IsTrue(Physics.Raycast(soldiers[1].transform.position + new Vector3(0, 10, 0), Vector3.down, out hit, 20f));
+            squad.HandleTargetTap(hit);
+            Assert.IsTrue(soldiers.All(s => s.healthBarShown));
+        }
+
+        [Test]
+        public void C_SpecialWeaponsFireWhereTheFingerLeavesAndUseTheirCharges()
+        {
+            if (!EngineHost.hasBundle) return;
+            LevelStats.AddCharges(0, 1);
+            LevelStats.AddCharges(1, 1);
+            LevelStats.AddCharges(2, 1);
+            squad.selected = SpecialWeapon.Thrown;
+            GameCenterController.achievementStates[SquadController.AllSpecialsAchievement] = GameCenterController.AchievementState.Locked;
+            Vector3 centre = SquadSoldier.SquadCentre();
+
+            squad.ArmSpecial();
+            Tap(new Vector3(5, 0, 30));
+            Assert.IsFalse(squad.armed, "every release disarms");
+            Assert.AreEqual(0f, Vector3.Distance(centre + new Vector3(0, 6, 0), soldiers[0].lastEjectOrigin), 1e-3f, "thrown from above the centre");
+            Assert.AreEqual(0f, Vector3.Distance(new Vector3(5, 0, 30), soldiers[0].lastTargetPoint), 0.05f);
+            Assert.AreEqual(SpecialWeapon.Launched, squad.selected, "the last thrown charge moves the selection on");
+
+            squad.ArmSpecial();
+            Tap(GameObject.Find("Enemy").transform.position + Vector3.up);
+            Assert.AreEqual(GameObject.Find("Enemy").transform.position, soldiers[0].lastTargetPoint, "a hit zone aims at its unit");
+            Assert.AreEqual(SpecialWeapon.Barrage, squad.selected);
+
+            // Over a hole in the ground the barrage cannot fall: its charge is kept.
+            Vector3[] before = squad.strikeMarkers.Select(m => m.position).ToArray();
+            squad.ArmSpecial();
+            Tap(new Vector3(80, 5.5f, 0));
+            Assert.AreEqual(1, LevelStats.ChargeCounts[2], "no charge used");
+            CollectionAssert.AreEqual(before, squad.strikeMarkers.Select(m => m.position).ToArray());
+            Assert.IsFalse(GameCenterController.IsUnlocked(SquadController.AllSpecialsAchievement));
+
+            Vector3 point = new Vector3(-5, 0, 30);
+            squad.ArmSpecial();
+            Tap(point);
+            Assert.AreEqual(0, LevelStats.ChargeCounts[2]);
+            Assert.AreEqual(SpecialWeapon.None, squad.selected);
+            Assert.IsTrue(GameCenterController.IsUnlocked(SquadController.AllSpecialsAchievement), "all three kinds used");
+            float previous = -1;
+            float seventh = 2 * (float)System.Math.PI / 7;
+            foreach (Transform marker in squad.strikeMarkers)
+            {
+                Vector3 offset = marker.position - point;
+                Assert.AreEqual(0.7f, offset.y, 0.05f, "on the ground");
+                offset.y = 0;
+                Assert.That(offset.magnitude, Is.LessThanOrEqualTo(10.05f));
+                float angle = (float)System.Math.Atan2(offset.x, offset.z);
+                if (previous >= -0.5f && offset.magnitude > 0.5f)
+                {
+                    float step = Mathf.Repeat(angle - previous, 2 * (float)System.Math.PI);
+                    Assert.That(step, Is.InRange(seventh - 0.01f, seventh + 0.36f));
+                }
+                previous = offset.magnitude > 0.5f ? angle : -1;
+            }
+            Transform[] shells = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Where(t => t.name == "Strike Shell(Clone)").ToArray();
+            Assert.AreEqual(5, shells.Length);
+            foreach (Transform shell in shells)
+                Assert.AreSame(soldiers[0].transform, shell.GetComponent<ProjectileImpact>().owner);
+            Assert.IsTrue(shells.All(s => squad.strikeMarkers.Any(m => Vector3.Distance(s.position, m.position + new Vector3(125, 165, 0)) < 1e-3f)));
+            EngineHost.StepFrames(50);
+            Assert.IsTrue(shells.All(s => s.rigidbody.velocity.magnitude > 0.1f), "pushed within 1.5 s");
+        }
+
+        [Test]
+        public void D_CyclingTakesTheNextKindWithCharges()
+        {
+            if (!EngineHost.hasBundle) return;
+            var cases = new[] {
+                new { charges = new[] { 1, 1, 1 }, from = SpecialWeapon.Thrown, to = SpecialWeapon.Launched },
+                new { charges = new[] { 1, 0, 1 }, from = SpecialWeapon.Thrown, to = SpecialWeapon.Barrage },
+                new { charges = new[] { 1, 0, 0 }, from = SpecialWeapon.Barrage, to = SpecialWeapon.Thrown },
+                new { charges = new[] { 0, 0, 1 }, from = SpecialWeapon.Barrage, to = SpecialWeapon.Barrage },
+                new { charges = new[] { 0, 1, 0 }, from = SpecialWeapon.None, to = SpecialWeapon.Launched },
+                new { charges = new[] { 0, 0, 0 }, from = SpecialWeapon.None, to = SpecialWeapon.None },
+            };
+            foreach (var c in cases)
+            {
+                for (int k = 0; k < 3; ++k)
+                    LevelStats.ChargeCounts[k] = c.charges[k];
+                squad.selected = c.from;
+                squad.CycleSpecial();
+                Assert.AreEqual(c.to, squad.selected, string.Join(",", c.charges.Select(n => n.ToString()).ToArray()) + " from " + c.from);
+            }
+            for (int k = 0; k < 3; ++k)
+                LevelStats.ChargeCounts[k] = 0;
+        }
+    }
+}

@@ -149,4 +149,32 @@ TEST_F(TextMeshGenerator2Test, MeshesHoldAQuadPerCodeUnitInTheirIndexOrder) {
             cut->GetLayout().GetCursorPosition(Rectf(0, 0, 0, 0), 16382));
 }
 
+// Character indices from points by binary search over the pen positions: the middle between two
+// pens decides, the line's ends stand against sentinels 10000 pixels out, and a point that no
+// line holds falls back to the last index searched (0 above the text).
+TEST_F(TextMeshGenerator2Test, CursorIndicesComeFromTheNearestPenOnTheLine) {
+  const GUITextLayout& layout = Get("ab\ncd")->GetLayout();
+  const Rectf box(0, 0, 0, 0);
+  const float lh = layout.GetLineHeight();
+  const Vector2f a = layout.GetCursorPosition(box, 0), b = layout.GetCursorPosition(box, 1);
+  const Vector2f c = layout.GetCursorPosition(box, 3);
+  const float line0 = a.y + 0.5f * lh, line1 = c.y + 0.5f * lh;
+  struct Case {
+    Vector2f point;
+    int index;
+  };
+  const Case cases[] = {
+      {{-500, line0}, 0},                    // before the line: its first index
+      {{(a.x + b.x) / 2 - 0.5f, line0}, 0},  // nearer the first pen
+      {{(a.x + b.x) / 2 + 0.5f, line0}, 1},  // nearer the second
+      {{5000, line0}, 2},                    // past the end of line 0: before the line feed
+      {{-500, line1}, 3},
+      {{5000, line1}, 5},  // the end of the text
+      {{0, -10 * lh}, 0},  // above every line
+  };
+  for (const Case& test : cases)
+    EXPECT_EQ(layout.GetCursorIndex(box, test.point), test.index)
+        << "at " << test.point.x << ", " << test.point.y;
+}
+
 }  // namespace

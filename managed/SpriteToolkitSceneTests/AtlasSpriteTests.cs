@@ -277,6 +277,36 @@ namespace SpriteToolkitSceneTests
         }
 
         [Test]
+        public void AtlasToolsGatherFramesAndSizesThroughTheirDelegates()
+        {
+            AtlasAnimationSource walk = State("Walk", 1, 10, FrameAnimEndAction.StayOnLastFrame);
+            walk.sourceImageNames = new[] { "walk-0", "walk-1" };  // no keys yet
+            walk.frames[0].extentScale = new Vector2(0.25f, 0.5f);
+            AtlasSprite sprite = Sprite("tool", false, walk);
+            Texture2D image = new Texture2D(32, 16);
+            var asked = new List<string>();
+            List<StoredFrame> frames = sprite.GatherSourceFrames(n => "key:" + n, k => {
+                asked.Add(k);
+                return k.Substring(4);
+            }, (path, type) => path == "walk-0" ? image : null);
+            Assert.AreEqual(new[] { "key:walk-0", "key:walk-1" }, sprite.states[0].sourceImageKeys);
+            Assert.AreEqual(new[] { "key:walk-0", "key:walk-1" }, asked.ToArray());
+            Assert.AreEqual(2, frames.Count);  // the frames were made again for the keys
+            Assert.AreEqual(2, sprite.GatheredTextures.Length);
+            Assert.AreSame(image, sprite.GatheredTextures[0]);
+            Assert.IsNull(sprite.GatheredTextures[1]);
+            // the whole picture's size from the first image and the default frame's extent scale
+            sprite.states[0].frames[0].extentScale = new Vector2(0.25f, 0.5f);
+            Assert.AreEqual(new Vector2(64, 16), sprite.GetDefaultPixelSize(k => k.Substring(4), (p, t) => image));
+            // without the image: the frame's share of the material's texture (256 x 64)
+            sprite.states[0].frames[0].frameUV = new Rect(0, 0, 0.25f, 0.5f);
+            Assert.AreEqual(new Vector2(64, 32), sprite.GetDefaultPixelSize(k => k, (p, t) => null));
+            AtlasSprite bare = Sprite("no states", false);
+            Assert.AreEqual(Vector2.zero, bare.GetDefaultPixelSize(k => k, (p, t) => image));
+            StringAssert.Contains("no states", EngineHost.ReadLog());
+        }
+
+        [Test]
         public void ATrimmedFramePlacesTheQuadByItsFactors()
         {
             AtlasAnimationSource state = State("Trimmed", 2, 10, FrameAnimEndAction.StayOnLastFrame);

@@ -42,6 +42,18 @@ std::optional<double> NumberFor(const char* key) {
   return value && value->IsNumber() ? std::optional<double>(value->NumberValue()) : std::nullopt;
 }
 
+// The entry under key, moved out of the store.
+std::optional<PlatformValue> TakeFromStore(const char* key) {
+  return ZQDataStore::sharedInstance().withDictionary([key](PlatformValue& dictionary) {
+    std::optional<PlatformValue> taken;
+    if (PlatformValue* value = dictionary.FindMutable(key)) {
+      taken = std::move(*value);
+      dictionary.Remove(key);
+    }
+    return taken;
+  });
+}
+
 double AnalyticsNow() {
   return ZQDataStore::sharedInstance().intervalSince1970WithAnalyticOffset();
 }
@@ -104,13 +116,12 @@ void ZQAnalyticData::populateWithCurrentData(ZQPrivateSession& session) {
   data.Set("connection", PlatformValue::String(status == 1   ? "cell"
                                                : status == 2 ? "wifi"
                                                              : "none"));
-  // The waiting data goes with the record; the store lets it go once the record is queued.
-  if (std::optional<PlatformValue> usage = store.readyToGoLantrelUsageData())
-    data.Set("usage", std::move(*usage));
-  if (std::optional<PlatformValue> impressions = store.readyToGoImpressionData())
-    data.Set("impression", std::move(*impressions));
-  if (std::optional<PlatformValue> gameUsage = store.readyToGoGameUsageData())
-    data.Set("gameusage", std::move(*gameUsage));
+  // The waiting data moves into the record (the caller queues it at once).
+  for (const auto& [field, key] :
+       {std::pair{"usage", Key::kReadyUsage}, std::pair{"impression", Key::kReadyImpression},
+        std::pair{"gameusage", Key::kReadyGameUsage}})
+    if (std::optional<PlatformValue> waiting = TakeFromStore(key))
+      data.Set(field, std::move(*waiting));
   if (session.isSettingOn(5) && session.gameCenterPlayerId())
     data.Set("gkplayerid", PlatformValue::String(*session.gameCenterPlayerId()));
   _mainDataDictionary = std::move(data);
@@ -296,7 +307,7 @@ void ZQPrivateSession::postPreviousSessionAnalyticsData() {
   m_CurrentSessionPostIndex = 0;
   ZQDataStore& store = ZQDataStore::sharedInstance();
   store.setObject(Key::kAnalyticsSessionIdx, PlatformValue::Number(0.0));
-  store.writeToFile();
+  store.scheduleDeferredSave();
 }
 
 void ZQPrivateSession::postAnalyticSessionData() {
@@ -308,9 +319,10 @@ void ZQPrivateSession::doPostAnalyticData(const std::string& url) {
   if (url.empty()) return;
   startPostManager();
   auto record = std::make_shared<ZQAnalyticData>();
-  record->populateWithCurrentData(*this);
   record->_url = URL::Parse(url + "?sig=" + ZQAnalyticsSignature(m_AppId.value_or("")));
   if (!record->_url) return;
+  // Filled only once nothing can stop it being queued: the waiting usage moves into it.
+  record->populateWithCurrentData(*this);
   const std::string name = record->_url->absoluteString();
   GetNotificationHub().AddObserver(
       &m_AnalyticsObserver, name, m_PostManager.get(),
@@ -343,7 +355,9 @@ void ZQPrivateSession::analyticsUpdateCurrentSessionDataForNextPost() {
   ++m_CurrentSessionPostIndex;
   store.setObject(Key::kAnalyticsSessionIdx,
                   PlatformValue::Number(static_cast<double>(m_CurrentSessionPostIndex)));
-  store.writeToFile();
+  // Saved at the end of this turn with the rest of the record's changes: one write of the
+  // store (waiting usage included) per record, not one per step.
+  store.scheduleDeferredSave();
 }
 
 void ZQPrivateSession::postCurrentSessionAnalyticsDataAsFinalData() {

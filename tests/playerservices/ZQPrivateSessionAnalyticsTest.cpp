@@ -196,6 +196,40 @@ TEST_F(AnalyticsTest, TheRecordCarriesEveryField) {
   EXPECT_EQ(Records().back().Find("usage")->GetItems().size(), 1u);
 }
 
+TEST_F(AnalyticsTest, ComebacksAndTheWaysABackgroundTaskEnds) {
+  RunLoopFor(loop, 60.0);  // a tick stores its time
+  const std::string first = *session->analyticsSessionId();
+  const size_t before = Records().size();
+  // Back after 6 minutes: a new session, the previous one reported as final.
+  GetNotificationHub().Post(kApplicationWillResignActiveNotification);
+  WallClock::AdvanceManual(360.0);
+  GetNotificationHub().Post(kApplicationDidBecomeActiveNotification);
+  EXPECT_NE(session->analyticsSessionId(), first);
+  std::vector<PlatformValue> records = Records();
+  ASSERT_EQ(records.size(), before + 1);
+  EXPECT_EQ(records.back().Find("clientsessionid")->StringValue(), first);
+  EXPECT_TRUE(records.back().Find("extrasessiondata")->Find("clientSessionFinalPost")->BoolValue());
+
+  // The grant runs out: the expiry handler ends the task on the main thread.
+  BackgroundTasks& tasks = BackgroundTasks::Shared();
+  tasks.SetInBackground(true);
+  GetNotificationHub().Post(kApplicationDidEnterBackgroundNotification);
+  EXPECT_EQ(tasks.RunningCount(), 1u);
+  tasks.ExpireAll();
+  EXPECT_EQ(tasks.RunningCount(), 1u);
+  Turn();
+  EXPECT_EQ(tasks.RunningCount(), 0u);
+  EXPECT_EQ(session->backgroundTaskId(), BackgroundTasks::kInvalidTask);
+  session->JoinBackgroundLoop();
+  // Termination without a final post ends the running task on the main thread too.
+  GetNotificationHub().Post(kApplicationDidEnterBackgroundNotification);
+  EXPECT_EQ(tasks.RunningCount(), 1u);
+  GetNotificationHub().Post(kApplicationWillTerminateNotification);
+  Turn();
+  EXPECT_EQ(tasks.RunningCount(), 0u);
+  session->JoinBackgroundLoop();
+}
+
 // The scenario against the local server, on the virtual clock: the main loop is turned in
 // millisecond steps while the server answers over real sockets.
 class AnalyticsServerTest : public ServicesServerTest {

@@ -76,11 +76,14 @@ public class PointGraphType : NavGraph, IGraphPersistence, IRegionUpdatable
     }
 
     // Every pair in both orders, each node with itself too (a link of cost 0 that changes
-    // nothing in a search).
+    // nothing in a search). The world positions are converted once for all n² tests.
     void LinkAll()
     {
         List<PathNode> links = new List<PathNode>(kListCapacity);
         List<int> costs = new List<int>(kListCapacity);
+        Vector3[] world = new Vector3[nodeArray.Length];
+        for (int i = 0; i < world.Length; i++)
+            world[i] = Int3.ToVector3(nodeArray[i].position);
         for (int i = 0; i < nodeArray.Length; i++)
         {
             PathNode a = nodeArray[i];
@@ -90,7 +93,7 @@ public class PointGraphType : NavGraph, IGraphPersistence, IRegionUpdatable
             {
                 PathNode b = nodeArray[j];
                 float distance;
-                if (IsValidConnection(a, b, out distance))
+                if (IsValidConnection(a, b, world[i], world[j], out distance))
                 {
                     links.Add(b);
                     costs.Add(LinkCost(a, b));
@@ -109,6 +112,11 @@ public class PointGraphType : NavGraph, IGraphPersistence, IRegionUpdatable
 
     public bool IsValidConnection(PathNode a, PathNode b, out float distance)
     {
+        return IsValidConnection(a, b, Int3.ToVector3(a.position), Int3.ToVector3(b.position), out distance);
+    }
+
+    bool IsValidConnection(PathNode a, PathNode b, Vector3 pa, Vector3 pb, out float distance)
+    {
         distance = 0f;
         if (!a.walkable || !b.walkable)
             return false;
@@ -124,7 +132,6 @@ public class PointGraphType : NavGraph, IGraphPersistence, IRegionUpdatable
             return false;
         if (!UseRaycast)
             return true;
-        Vector3 pa = Int3.ToVector3(a.position), pb = Int3.ToVector3(b.position);
         Ray there = new Ray(pa, pb - pa), back = new Ray(pb, pa - pb);
         if (UseSphereCast)
             return !Physics.SphereCast(there, SphereCastRadius, distance, RaycastMask) &&

@@ -21,6 +21,13 @@ enum MessageID : uint8_t {
   kIdModifiedPacket = 26,
   kIdTimestamp = 27,
   kIdPong = 28,
+  // NAT punch-through (the punch-through client and the facilitator).
+  kIdNatPunchthroughRequest = 68,
+  kIdNatTargetNotConnected = 69,
+  kIdNatConnectAt = 70,
+  kIdNatTargetConnectionLost = 71,
+  kIdNatPunchthroughFailed = 73,
+  kIdNatPunchthroughSucceeded = 74,
   kIdUserPacketEnum = 127,
 };
 

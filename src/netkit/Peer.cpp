@@ -59,8 +59,10 @@ int ENET_CALLBACK InterceptHook(ENetHost* host, ENetEvent*) {
 bool ImitatesKitEvent(const uint8_t* data, size_t length) {
   uint8_t id = data[0];
   if (id == kIdTimestamp && length > 9) id = data[9];
+  // The punch-through outcomes are made by this peer's own punch-through client.
   const bool kitEvent = (id >= kIdConnectionRequestAccepted && id <= kIdInvalidPassword) ||
-                        id == kIdModifiedPacket || id == kIdPong;
+                        id == kIdModifiedPacket || id == kIdPong ||
+                        id == kIdNatPunchthroughFailed || id == kIdNatPunchthroughSucceeded;
   return kitEvent;
 }
 
@@ -87,7 +89,33 @@ void Peer::DestroyInstance(Peer* peer) { delete peer; }
 
 Peer::Peer() { InitializeENet(); }
 
-Peer::~Peer() { Shutdown(0); }
+Peer::~Peer() {
+  Shutdown(0);
+  for (PeerPlugin* plugin : m_Plugins) plugin->m_AttachedPeer = nullptr;
+}
+
+void Peer::AttachPlugin(PeerPlugin* plugin) {
+  if (!plugin || plugin->m_AttachedPeer == this) return;
+  if (plugin->m_AttachedPeer) plugin->m_AttachedPeer->DetachPlugin(plugin);
+  m_Plugins.push_back(plugin);
+  plugin->m_AttachedPeer = this;
+}
+
+void Peer::DetachPlugin(PeerPlugin* plugin) {
+  auto it = std::find(m_Plugins.begin(), m_Plugins.end(), plugin);
+  if (it == m_Plugins.end()) return;
+  m_Plugins.erase(it);
+  plugin->m_AttachedPeer = nullptr;
+}
+
+bool Peer::SendDatagram(const SystemAddress& address, const uint8_t* data, size_t length) {
+  if (!m_Host || address.IsUnassigned()) return false;
+  ENetAddress to = ToENet(address);
+  ENetBuffer buffer;
+  buffer.data = const_cast<uint8_t*>(data);
+  buffer.dataLength = length;
+  return enet_socket_send(m_Host->socket, &to, &buffer, 1) == int(length);
+}
 
 bool Peer::Startup(uint16_t maxConnections, int, const SocketDescriptor& socket) {
   if (m_Host) return false;
@@ -349,12 +377,16 @@ void Peer::HandleControl(Link& link, const uint8_t* data, size_t length) {
 
 Packet* Peer::Next(bool runCalls) {
   Service();
+  for (size_t i = 0; i < m_Plugins.size(); ++i) m_Plugins[i]->Update();
   while (!m_Incoming.empty()) {
     std::unique_ptr<Packet> packet = std::move(m_Incoming.front());
     m_Incoming.pop_front();
     packet->data = packet->bytes.data();
     packet->length = uint32_t(packet->bytes.size());
     packet->bitSize = packet->length * 8;
+    bool taken = false;
+    for (size_t i = 0; i < m_Plugins.size() && !taken; ++i) taken = m_Plugins[i]->OnPacket(*packet);
+    if (taken) continue;
     if (runCalls && packet->length > 0 && packet->data[0] == kIdRemoteProcedureCall) {
       std::string error = HandleRPCPacket(packet->data, packet->length, packet->systemAddress);
       if (!error.empty()) LogError(error);
@@ -490,7 +522,12 @@ bool Peer::Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnec
 
 int Peer::Intercept(ENetHost* host) {
   const uint8_t* data = host->receivedData;
-  if (host->receivedDataLength != kPingSize || std::memcmp(data, kPingMagic, 4) != 0) return 0;
+  if (host->receivedDataLength != kPingSize || std::memcmp(data, kPingMagic, 4) != 0) {
+    const SystemAddress sender = FromENet(host->receivedAddress);
+    for (PeerPlugin* plugin : m_Plugins)
+      if (plugin->OnDatagram(sender, data, host->receivedDataLength)) return 1;
+    return 0;
+  }
   BitStream in(data + 4, kPingSize - 4);
   uint8_t kind = 0, onlyAccepting = 0;
   uint64_t time = 0;

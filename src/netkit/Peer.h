@@ -47,6 +47,24 @@ struct RpcParameters {
 };
 using RpcHandler = std::function<void(const RpcParameters&)>;
 
+class Peer;
+
+// A plug-in of the peer: it sees every packet before the peer hands it out, the unconnected
+// datagrams the peer itself does not read, and runs on every receive.
+class PeerPlugin {
+ public:
+  virtual ~PeerPlugin() = default;
+  // True: the plug-in took the packet and the peer does not hand it out.
+  virtual bool OnPacket(Packet&) { return false; }
+  // True: the datagram was the plug-in's.
+  virtual bool OnDatagram(const SystemAddress&, const uint8_t*, size_t) { return false; }
+  virtual void Update() {}
+
+ protected:
+  friend class Peer;
+  Peer* m_AttachedPeer = nullptr;  // cleared when the peer goes away first
+};
+
 class Peer {
  public:
   static Peer* GetInstance();
@@ -124,6 +142,14 @@ class Peer {
   static bool WriteRPCMessage(BitStream& out, const std::string& name, const BitStream* parameters,
                               const uint64_t* timestamp);
 
+  // Plug-ins, asked in the order they were attached.
+  void AttachPlugin(PeerPlugin* plugin);
+  void DetachPlugin(PeerPlugin* plugin);
+  // One datagram outside every connection, from the peer's socket.
+  bool SendDatagram(const SystemAddress& address, const uint8_t* data, size_t length);
+  // Queues a packet made here (a plug-in's event) as if it had arrived.
+  void PushPacket(std::unique_ptr<Packet> packet) { m_Incoming.push_back(std::move(packet)); }
+
   // Used by ENet's intercept hook.
   int Intercept(_ENetHost* host);
 
@@ -146,6 +172,7 @@ class Peer {
   uint32_t m_TimeoutMs = 10000;
   std::deque<std::unique_ptr<Packet>> m_Incoming;
   std::map<std::string, RpcHandler> m_Procedures;
+  std::vector<PeerPlugin*> m_Plugins;
 };
 
 }  // namespace NetKit

@@ -357,7 +357,9 @@ void NetworkManager::ProcessPacket(int messageID) {
     }
     case 74:
       // A punch-through only redirects a peer that asked for one: NAT on, not yet in a game.
-      if (!m_UseNat || m_PeerType != kDisconnected) {
+      // The accepting side (a server) only logs it.
+      if (!m_UseNat ||
+          (m_PeerType != kDisconnected && m_Packet->length > 1 && m_Packet->data[1] != 0)) {
         NetworkError(
             FormatString("NAT punchthrough notice from %s refused: no punchthrough "
                          "is under way",
@@ -425,11 +427,13 @@ void NetworkManager::ConnectionAccepted(const SystemAddress& sender) {
       }
     } else {
       NetworkLog(1, FormatString("Connected to facilitator at %s\n", from.c_str()));
+      m_NatPunchthrough.SetFacilitator(sender);
       if (!IsServer()) {
         NetworkLog(1, FormatString("Doing NAT punch through to %s using %s\n",
                                    m_TargetGuid.ToString().c_str(), from.c_str()));
-        // Punch-through needs a facilitator that speaks the kit's NAT messages; without one
-        // the attempt ends with the facilitator's 69/71/73 answers.
+        if (!m_NatPunchthrough.OpenNAT(m_TargetGuid, sender))
+          NetworkError(
+              FormatString("Failed to ask facilitator %s for NAT punchthrough", from.c_str()));
       }
       return;
     }
@@ -819,6 +823,25 @@ int NetworkManager::ClientConnect(const std::string& host, uint16_t port,
 void NetworkManager::SetUseNat(bool on) {
   if (on == m_UseNat) return;
   m_UseNat = on;
+  if (on)
+    m_NatPunchthrough.Attach(m_Peer.get());
+  else
+    m_NatPunchthrough.Detach();
+}
+
+bool NetworkManager::ConnectToFacilitator() {
+  if (!m_Peer->IsActive()) {
+    NetKit::SocketDescriptor socket;
+    socket.hostAddress = m_BindAddress;
+    // The facilitator's connection and the one to the punched-through server.
+    if (!m_Peer->Startup(2, 0, socket)) return false;
+  }
+  return ConnectTo(m_FacilitatorAddress, std::string());
+}
+
+void NetworkManager::SetNatTarget(const NetKit::NetGuid& target, const std::string& password) {
+  m_TargetGuid = target;
+  m_ConnectionPassword = password;
 }
 
 void NetworkManager::SetFacilitator(const SystemAddress& address) {

@@ -19,6 +19,7 @@
 #include "baseclasses/PPtr.h"
 #include "baseclasses/Transfer.h"
 #include "netkit/BitStream.h"
+#include "netkit/NatPunchthroughClient.h"
 #include "netkit/Peer.h"
 #include "netkit/SystemAddress.h"
 #include "network/NetworkViewIDAllocator.h"
@@ -105,6 +106,13 @@ class NetworkManager : public GlobalGameManager {
   // Starts the peer as a client on any free port and connects; ClientConnect's result, or -3
   // when the peer cannot start.
   int Connect(const std::string& host, uint16_t port, const std::string& password);
+
+  // Starts the peer (when it does not run) and connects it to the facilitator: a server to be
+  // reachable by punch-through, a client (after SetNatTarget) to punch through to the target.
+  bool ConnectToFacilitator();
+  // The server a client reaches by punch-through, and the password it connects with.
+  void SetNatTarget(const NetKit::NetGuid& target, const std::string& password);
+  NetKit::NatPunchthroughClient& GetNatPunchthroughClient() { return m_NatPunchthrough; }
 
   // The local address the start hooks bind the peer to (empty: every local address).
   void SetBindAddress(const std::string& address) { m_BindAddress = address; }
@@ -240,6 +248,7 @@ class NetworkManager : public GlobalGameManager {
   NetworkViewIDAllocator m_Allocator;
   uint32_t m_OutgoingGroupMask = 0;
   bool m_UseNat = false;
+  NetKit::NatPunchthroughClient m_NatPunchthrough;
   NetKit::SystemAddress m_FacilitatorAddress{0, kFacilitatorPort};
   bool m_ConnectByPingPending = false;
   double m_ConnectByPingStart = 0;

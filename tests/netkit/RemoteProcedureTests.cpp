@@ -220,7 +220,9 @@ TEST_F(RemoteProcedures, PacketsPosingAsConnectionEventsAreDropped) {
   LogCapture log;
   const SystemAddress to = a.GetConnectionList()[0];
   const std::vector<std::vector<uint8_t>> forged = {
-      {19}, {20}, {14}, {17}, {23, 1}, {28, 0, 0}, {27, 0, 0, 0, 0, 0, 0, 0, 1, 19, 0}};
+      {19},    {20},       {14},
+      {17},    {23, 1},    {28, 0, 0},
+      {74, 1}, {73, 0x80}, {27, 0, 0, 0, 0, 0, 0, 0, 1, 19, 0}};
   for (const auto& bytes : forged)
     ASSERT_TRUE(a.Send(bytes.data(), uint32_t(bytes.size()), kHighPriority, kReliableOrdered, 0, to,
                        false));

@@ -331,10 +331,24 @@ public class BitmapFont
         if (last > s.Length - 1) last = s.Length - 1;
         if (last < 0) last = 0;
         float width = GetAdvance(s[first]);
+        int[] low = lowSlots;
+        BitmapFontChar[] table = chars;
+        char previous = s[first];
         for (int i = first + 1; i <= last; ++i)
         {
-            BitmapFontChar c = GetChar(s[i]);
-            if (c != null) width += c.xAdvance + c.GetKerning(s[i - 1]);
+            char ch = s[i];
+            BitmapFontChar c;
+            if (ch < 256)
+            {
+                int slot = low[ch];
+                c = slot >= 0 ? table[slot] : null;
+            }
+            else
+            {
+                c = GetChar(ch);
+            }
+            if (c != null) width += c.xAdvance + c.GetKerning(previous);
+            previous = ch;
         }
         return width;
     }

@@ -315,6 +315,25 @@ namespace PathGraphTests
             PathFinder.SearchFinished = null;
         }
 
+        // A target left out for its area whose node the search reaches all the same (a link
+        // added after the areas were numbered): its mark does not stop the search there.
+        [Test]
+        public void AMarkedNodeOfATargetLeftOutIsSearchedThrough()
+        {
+            PathNode island = finder.graphs[1].nodeArray[0];
+            At(0, 0).AddLink(island, 1);
+            island.AddLink(At(0, 0), 1);
+            MultiGoalPath path = new MultiGoalPath(Vector3.zero, new[] { new Vector3(6f, 0f, 0f), new Vector3(0f, 0f, 40f) }, null, null);
+            path.targetHeuristicMode = TargetHeuristicMode.Off; // the island's node comes first
+            path.nodeConstraint.checkArea = false;
+            PathFinder.QueuePath(path);
+            Run(path);
+            Assert.IsTrue(path.targetDone[1]);
+            Assert.IsNull(path.targetNodeLists[1]);
+            AssertChain(path.targetNodeLists[0], At(0, 0), At(6, 0));
+            Assert.IsFalse(island.targetMark);
+        }
+
         [Test]
         public void TheDetailedResultHasASectionPerTarget()
         {

@@ -15,6 +15,8 @@ import zlib
 
 import numpy as np
 
+from bitmap_font import write_png  # copied beside this script with the fonts
+
 
 def read_png(path):
     # our own atlases: 8-bit RGBA, every row unfiltered
@@ -65,18 +67,6 @@ def stored(values):
         out[:, :, channel] = (q << (8 - bits)) | (q >> (2 * bits - 8))
     out[:, :, 3] = 255
     return out
-
-
-def write_png(path, rgba):
-    height, width = rgba.shape[:2]
-    raw = b''.join(b'\x00' + rgba[y].tobytes() for y in range(height))
-
-    def chunk(kind, body):
-        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
-
-    with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)) +
-                chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
 
 
 def main():

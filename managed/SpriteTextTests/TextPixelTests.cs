@@ -113,6 +113,20 @@ namespace SpriteTextTests
         }
 
         [Test]
+        public void AScreenShareSetsTheWrapWidthAtEveryLayout()
+        {
+            SpriteText text = PixelText("share", "", 20, 600);
+            text.transform.localScale = new Vector3(2, 2, 2);
+            text.maxWidthScreenShare = 25;  // a quarter of the 640-unit view, in the text's scaled space
+            text.SetText("AV");
+            Assert.AreEqual(Screen.width * 0.25f / 2, text.maxWidth, 1e-3f);
+            text.maxWidthScreenShare = 50;
+            text.Refresh();
+            Assert.AreEqual(Screen.width * 0.5f / 2, text.maxWidth, 1e-3f);
+            TextScene.Destroy(text);
+        }
+
+        [Test]
         public void KernedWrappedAndTaggedTextDrawsWhatNumpyComposes()
         {
             const string kerned = "AVATAR. Type 'Wave' To Yvonne";

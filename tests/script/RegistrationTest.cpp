@@ -55,7 +55,7 @@ const std::map<std::string, int> kCallsPerClass = {
     {"GUIText", 2},
     {"GUITexture", 6},
     {"GUIUtility", 16},
-    {"IDList", 3},
+    {"IDList", 4},  // with the cycle start that drops ids no control asked for
     {"Input", 16},
     {"iPhone", 1},
     {"iPhoneKeyboard", 12},

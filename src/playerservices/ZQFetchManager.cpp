@@ -107,26 +107,26 @@ int ZQFetchManager::queueServerDataForFetchWithPriority(
   if (queued != nullptr) {
     queued->_fetchPriority = effective;
     queued->_networkOpAttemptCount = 0;
-  } else {
-    data->_fetchPriority = effective;
-    data->_networkOpAttemptCount = 0;
-    data->_networkOpInProgress = false;
-    Append(kQueue, data);
+    processOutstandingFetches();
+    return statusForURL(data->_url);
   }
-  // Held: a request that fails at once may take the object out of the queue while it runs.
-  std::shared_ptr<ZQAbstractServerData> keep = data;
-  processOutstandingFetches();
-  return statusForURL(keep->_url);
+  return AppendAndProcess(data, effective);
 }
 
 int ZQFetchManager::queueServerDataForPost(const std::shared_ptr<ZQAbstractServerData>& data) {
-  data->_fetchPriority = kUrgentPriority;
+  return AppendAndProcess(data, kUrgentPriority);
+}
+
+int ZQFetchManager::AppendAndProcess(std::shared_ptr<ZQAbstractServerData> data,
+                                     uint32_t priority) {
+  data->_fetchPriority = priority;
   data->_networkOpAttemptCount = 0;
   data->_networkOpInProgress = false;
   Append(kQueue, data);
-  std::shared_ptr<ZQAbstractServerData> keep = data;
+  // Held (data is a copy): a request that fails at once may take the object out of the queue
+  // while it runs.
   processOutstandingFetches();
-  return statusForURL(keep->_url);
+  return statusForURL(data->_url);
 }
 
 int ZQFetchManager::Status(const Slots* slots) {

@@ -86,6 +86,8 @@ class ZQFetchManager : public ZQServerDataHTTPDelegate {
   void ClearUnwantedItems(Which which);
   Which CacheFor(const ZQAbstractServerData& data, bool fromBody) const;
   void Append(Which which, std::shared_ptr<ZQAbstractServerData> data);
+  // Queued with priority, attempts 0, not running; then processed. Answers the URL's status.
+  int AppendAndProcess(std::shared_ptr<ZQAbstractServerData> data, uint32_t priority);
   template <class Pred>
   void EraseIf(Which which, Pred pred);
   void Announce(const std::string& name, PlatformValue info);

@@ -551,13 +551,24 @@ public abstract class SpriteRoot : MonoBehaviour, ILinkedItem<SpriteRoot>, ICame
     protected void BuildQuadXY()
     {
         ComputeCorners();
-        Vector3[] v = meshImpl.VertexArray;
-        Vector3 o = localOffset, tl = cornerTopLeft, br = cornerBottomRight;
-        v[0] = new Vector3(o.x + tl.x, o.y + tl.y, o.z);
-        v[1] = new Vector3(o.x + tl.x, o.y + br.y, o.z);
-        v[2] = new Vector3(o.x + br.x, o.y + br.y, o.z);
-        v[3] = new Vector3(o.x + br.x, o.y + tl.y, o.z);
-        meshImpl.PushVertices();
+        ISpriteMeshBackEnd back = meshImpl;
+        Vector3[] v = back.VertexArray;
+        float left = localOffset.x + cornerTopLeft.x, right = localOffset.x + cornerBottomRight.x;
+        float top = localOffset.y + cornerTopLeft.y, bottom = localOffset.y + cornerBottomRight.y;
+        float z = localOffset.z;
+        v[0].x = left;
+        v[0].y = top;
+        v[0].z = z;
+        v[1].x = left;
+        v[1].y = bottom;
+        v[1].z = z;
+        v[2].x = right;
+        v[2].y = bottom;
+        v[2].z = z;
+        v[3].x = right;
+        v[3].y = top;
+        v[3].z = z;
+        back.PushVertices();
     }
 
     protected void BuildQuadXZ()

@@ -23,17 +23,21 @@
 
 namespace {
 
+void (*g_RegisterMore)() = nullptr;
+
 void ReplaceClasses() {
 #define KORVA_TEST_AREA(area) Register##area##Classes();
 #include "script/engine/TestAreaTable.h"
 #undef KORVA_TEST_AREA
+  if (g_RegisterMore != nullptr) g_RegisterMore();
 }
 
 }  // namespace
 
-MonoManager* StartScriptEngineForTests() {
+MonoManager* StartScriptEngineForTests(void (*registerMore)()) {
   static MonoManager* manager = nullptr;
   if (manager != nullptr) return manager;
+  g_RegisterMore = registerMore;
   StartObjectModelForTests(&ReplaceClasses);
   RegisterCloneTransferFunctions();
   InitializeGameObjectUtility();

@@ -7,4 +7,6 @@
 
 class MonoManager;
 
-MonoManager* StartScriptEngineForTests();
+// registerMore registers the real classes of further areas (a program that needs them) after
+// the table's.
+MonoManager* StartScriptEngineForTests(void (*registerMore)() = nullptr);

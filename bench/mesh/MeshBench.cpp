@@ -1,11 +1,13 @@
 // Mesh hot paths against same-run references: skinning (kernel path, generic loop, a scalar
 // Eigen loop), triangle lookup (against collecting every triangle per call, as a naive lookup
-// does), decompression (against memcpy of the decoded bytes) and editing and combining
-// (against memcpy of the vertex bytes they produce); and a frame's skinning batch on the job
-// scheduler's workers against the same jobs run one after another.
+// does), decompression (against memcpy of the decoded bytes), normal recalculation (against a
+// plain accumulation loop) and combining (against memcpy of the vertex bytes it produces); and a
+// frame's skinning batch on the job scheduler's workers against the same jobs run one after
+// another.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -282,8 +284,32 @@ void BM_RecalculateNormals_ours(benchmark::State& state) {
   Mesh& mesh = Grid100();
   for (auto _ : state) mesh.RecalculateNormals();
 }
+// The plain accumulation loop: the same area-weighted sums over flat position and index arrays
+// into a flat normal array, then normalised.
 void BM_RecalculateNormals_reference(benchmark::State& state) {
-  CopyVertexBytes(state, Grid100(), 1);
+  Mesh& mesh = Grid100();
+  const UInt32 n = mesh.GetVertexCount();
+  std::vector<Vector3f> positions(n), normals(n);
+  for (UInt32 i = 0; i < n; ++i) positions[i] = mesh.GetVertexBegin()[i];
+  const UInt16* indices = reinterpret_cast<const UInt16*>(mesh.GetIndexBuffer().data());
+  const size_t indexCount = mesh.GetIndexBuffer().size() / 2;
+  for (auto _ : state) {
+    for (Vector3f& v : normals) v = Vector3f(0, 0, 0);
+    for (size_t t = 0; t + 2 < indexCount; t += 3) {
+      const UInt32 a = indices[t], b = indices[t + 1], c = indices[t + 2];
+      if (a >= n || b >= n || c >= n) continue;
+      const Vector3f face = Cross(positions[b] - positions[a], positions[c] - positions[a]);
+      normals[a] += face;
+      normals[b] += face;
+      normals[c] += face;
+    }
+    for (Vector3f& v : normals) {
+      const float squared = SqrMagnitude(v);
+      if (squared != 0.0f) v *= 1.0f / std::sqrt(squared);
+    }
+    benchmark::DoNotOptimize(normals.data());
+    benchmark::ClobberMemory();
+  }
 }
 BENCHMARK(BM_RecalculateNormals_ours)->Name("BM_RecalculateNormals/ours");
 BENCHMARK(BM_RecalculateNormals_reference)->Name("BM_RecalculateNormals/reference");

@@ -314,14 +314,35 @@ void Mesh::RecalculateNormals() {
   if (GetVertexCount() != 0) {
     WaitOnPendingFence();
     if (!IsAvailable(kVertexChannelNormal)) SetChannels(GetAvailableChannels() | kNormalMask);
-    TriangleIndices triangles;
-    GetTriangles(triangles);
     StrideIterator<Vector3f> positions = GetVertexBegin();
     StrideIterator<Vector3f> normals = GetNormalBegin();
-    MeshSkinning::RecalculateNormals(
-        static_cast<const UInt8*>(positions.GetPointer()), positions.GetStride(), triangles.data(),
-        GetVertexCount(), static_cast<UInt32>(triangles.size() / 3),
-        static_cast<UInt8*>(normals.GetPointer()), normals.GetStride());
+    const UInt8* p = static_cast<const UInt8*>(positions.GetPointer());
+    UInt8* n = static_cast<UInt8*>(normals.GetPointer());
+    // Triangle lists that follow one another in the index buffer read as one list straight from
+    // it; strips (or lists out of order) are collected into a list first.
+    UInt32 firstByte = 0, indexCount = 0;
+    bool contiguous = true;
+    for (const SubMesh& s : m_SubMeshes) {
+      if (s.indexCount == 0) continue;
+      if (s.isTriStrip || (indexCount != 0 && s.firstByte != firstByte + 2 * indexCount)) {
+        contiguous = false;
+        break;
+      }
+      if (indexCount == 0) firstByte = s.firstByte;
+      indexCount += s.indexCount;
+    }
+    if (contiguous && static_cast<size_t>(firstByte) + 2u * indexCount <= m_IndexBuffer.size()) {
+      MeshSkinning::RecalculateNormals(
+          p, positions.GetStride(),
+          reinterpret_cast<const UInt16*>(m_IndexBuffer.data() + firstByte), GetVertexCount(),
+          indexCount / 3, n, normals.GetStride());
+    } else {
+      TriangleIndices triangles;
+      GetTriangles(triangles);
+      MeshSkinning::RecalculateNormals(p, positions.GetStride(), triangles.data(), GetVertexCount(),
+                                       static_cast<UInt32>(triangles.size() / 3), n,
+                                       normals.GetStride());
+    }
   }
   MarkChanged(kNormalMask, false);
 }

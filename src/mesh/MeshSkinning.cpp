@@ -168,14 +168,18 @@ void FreeSkinMatrices(SkinMeshInfo& job) {
 
 void InstallDeviceSkinning() { SetSkinningJobFuncs(&RunDeviceJob, &FreeSkinMatrices); }
 
-void RecalculateNormals(const UInt8* positions, int positionStride, const UInt32* indices,
-                        UInt32 vertexCount, UInt32 triangleCount, UInt8* normals,
-                        int normalStride) {
+namespace {
+
+template <class Index>
+void AccumulateNormals(const UInt8* positions, int positionStride, const Index* indices,
+                       UInt32 vertexCount, UInt32 triangleCount, UInt8* normals, int normalStride) {
   if (positions == nullptr || normals == nullptr) return;
+  // Positions are read as three floats: copying the 12 bytes through a temporary makes the
+  // compiler store and reload them at mixed widths, which stalls every triangle.
   const auto position = [&](UInt32 i) {
-    Vector3f p;
-    std::memcpy(&p, positions + static_cast<size_t>(i) * positionStride, 12);
-    return p;
+    const float* p =
+        reinterpret_cast<const float*>(positions + static_cast<size_t>(i) * positionStride);
+    return Vector3f(p[0], p[1], p[2]);
   };
   const auto normal = [&](UInt32 i) {
     return reinterpret_cast<Vector3f*>(normals + static_cast<size_t>(i) * normalStride);
@@ -195,6 +199,22 @@ void RecalculateNormals(const UInt8* positions, int positionStride, const UInt32
     const float squared = SqrMagnitude(n);
     if (squared != 0.0f) n *= 1.0f / std::sqrt(squared);
   }
+}
+
+}  // namespace
+
+void RecalculateNormals(const UInt8* positions, int positionStride, const UInt32* indices,
+                        UInt32 vertexCount, UInt32 triangleCount, UInt8* normals,
+                        int normalStride) {
+  AccumulateNormals(positions, positionStride, indices, vertexCount, triangleCount, normals,
+                    normalStride);
+}
+
+void RecalculateNormals(const UInt8* positions, int positionStride, const UInt16* indices,
+                        UInt32 vertexCount, UInt32 triangleCount, UInt8* normals,
+                        int normalStride) {
+  AccumulateNormals(positions, positionStride, indices, vertexCount, triangleCount, normals,
+                    normalStride);
 }
 
 }  // namespace MeshSkinning

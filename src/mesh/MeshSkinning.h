@@ -55,5 +55,8 @@ void InstallDeviceSkinning();
 // Triangles with an index at or past vertexCount are skipped.
 void RecalculateNormals(const UInt8* positions, int positionStride, const UInt32* indices,
                         UInt32 vertexCount, UInt32 triangleCount, UInt8* normals, int normalStride);
+// The same over 16-bit indices, as a mesh's index buffer holds them (no widened copy).
+void RecalculateNormals(const UInt8* positions, int positionStride, const UInt16* indices,
+                        UInt32 vertexCount, UInt32 triangleCount, UInt8* normals, int normalStride);
 
 }  // namespace MeshSkinning

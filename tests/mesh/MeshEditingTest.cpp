@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "LogCapture.h"
 #include "MeshTestSupport.h"
 #include "math/Vector2f.h"
+#include "mesh/MeshSkinning.h"
 
 namespace {
 
@@ -132,6 +135,44 @@ TEST_F(MeshTest, RecalculatedNormalsAreAreaWeightedAndZeroWhenUnused) {
   StrideIterator<Vector3f> n = mesh->GetNormalBegin();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(n[i], Vector3f(0, 0, 1));
   EXPECT_EQ(n[4], Vector3f(0, 0, 0));
+}
+
+// Normals recalculated straight from the index buffer match the sums over the collected
+// triangle list, bit for bit, whatever the sub-meshes are.
+TEST_F(MeshTest, RecalculatedNormalsMatchTheCollectedTriangles) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> coordinate(-4.0f, 4.0f);
+  std::uniform_int_distribution<int> vertex(0, 39);
+  std::vector<Vector3f> positions(40);
+  for (Vector3f& p : positions) p = Vector3f(coordinate(rng), coordinate(rng), coordinate(rng));
+  const auto indices = [&](int count) {
+    std::vector<UInt16> out(static_cast<size_t>(count));
+    for (UInt16& i : out) i = static_cast<UInt16>(vertex(rng));
+    return out;
+  };
+  struct Layout {
+    std::vector<int> counts;  // index count per sub-mesh; negative: a strip
+  } layouts[] = {{{60}}, {{30, 0, 45}}, {{24, -10, 18}}, {{-12}}};
+  for (const Layout& layout : layouts) {
+    MeshPtr mesh = MakeMesh(positions, {0, 1, 2});
+    mesh->SetSubMeshCount(static_cast<UInt32>(layout.counts.size()));
+    for (size_t s = 0; s < layout.counts.size(); ++s) {
+      const int count = layout.counts[s];
+      const std::vector<UInt16> list = indices(count < 0 ? -count : count);
+      ASSERT_TRUE(mesh->SetIndexData(list.data(), static_cast<UInt32>(list.size()),
+                                     static_cast<int>(s), 2, count < 0, true));
+    }
+    TriangleIndices triangles;
+    mesh->GetTriangles(triangles);
+    std::vector<Vector3f> expected(positions.size());
+    MeshSkinning::RecalculateNormals(reinterpret_cast<const UInt8*>(positions.data()), 12,
+                                     triangles.data(), static_cast<UInt32>(positions.size()),
+                                     static_cast<UInt32>(triangles.size() / 3),
+                                     reinterpret_cast<UInt8*>(expected.data()), 12);
+    mesh->RecalculateNormals();
+    StrideIterator<Vector3f> n = mesh->GetNormalBegin();
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(n[i], expected[i]) << i;
+  }
 }
 
 TEST_F(MeshTest, OptimizeStripsOnlyWhatBecomesOneStrip) {

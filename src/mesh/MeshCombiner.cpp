@@ -89,7 +89,13 @@ void CombineMeshes(const std::vector<MeshCombineEntry>& entries, Mesh& destinati
         LogError("Submesh index out of range!", destination.GetInstanceID());
         return;
       }
+      // A triangle list is read straight from its mesh below; only strips are turned into lists.
       lists.emplace_back();
+      const SubMesh& s = e.mesh->GetSubMeshFast(e.subMeshIndex);
+      if (!s.isTriStrip) {
+        listTotal += s.indexCount;
+        continue;
+      }
       e.mesh->GetSubMeshTriangles(lists.back(), e.subMeshIndex);
       listTotal += static_cast<UInt32>(lists.back().size());
     }
@@ -224,19 +230,31 @@ void CombineMeshes(const std::vector<MeshCombineEntry>& entries, Mesh& destinati
         d.firstVertex = vertexBase;
         d.vertexCount = m.GetVertexCount();
       }
-      for (UInt32 i = 0; i < s.indexCount; ++i) out[written++] = static_cast<UInt16>(o + strip[i]);
+      UInt16* to = out + written;
+      for (UInt32 i = 0; i < s.indexCount; ++i) to[i] = static_cast<UInt16>(o + strip[i]);
+      written += s.indexCount;
     } else {
-      const TriangleIndices& list = lists[listIndex++];
+      const TriangleIndices& collected = lists[listIndex++];
+      const SubMesh& s = m.GetSubMeshFast(e.subMeshIndex);
+      const bool direct = !s.isTriStrip;
+      const UInt32 count = direct ? s.indexCount : static_cast<UInt32>(collected.size());
       if (!mergeSubMeshes) {
         SubMesh& d = subs[entryIndex];
         d.firstByte = 2u * written;
-        d.indexCount = static_cast<UInt32>(list.size());
+        d.indexCount = count;
         d.isTriStrip = 0;
-        d.triangleCount = static_cast<UInt32>(list.size() / 3);
+        d.triangleCount = count / 3;
         d.firstVertex = vertexBase;
         d.vertexCount = m.GetVertexCount();
       }
-      for (UInt32 index : list) out[written++] = static_cast<UInt16>(o + index);
+      if (direct) {
+        const UInt16* list = m.GetSubMeshIndices(e.subMeshIndex);
+        UInt16* to = out + written;
+        for (UInt32 i = 0; i < count; ++i) to[i] = static_cast<UInt16>(o + list[i]);
+        written += count;
+      } else {
+        for (UInt32 index : collected) out[written++] = static_cast<UInt16>(o + index);
+      }
     }
     vertexBase += m.GetVertexCount();
     ++entryIndex;

@@ -125,6 +125,25 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool Internal_GizmoLine(int index, out Vector3 from, out Vector3 to, out Color color);
 
+        // The Debug.DrawLine and DrawRay calls scripts made since the start or the last
+        // ClearDebugLines (the player draws none), with their colour, duration and depth test.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DebugLineCount();
+
+        public static void DebugLine(int index, out Vector3 from, out Vector3 to, out Color color,
+                                     out float duration, out bool depthTest)
+        {
+            if (!Internal_DebugLine(index, out from, out to, out color, out duration, out depthTest))
+                throw new System.ArgumentOutOfRangeException("index", "no debug line " + index);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearDebugLines();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool Internal_DebugLine(int index, out Vector3 from, out Vector3 to, out Color color,
+                                              out float duration, out bool depthTest);
+
         // Seeds as korva-player --seed does: the scripts' generator (Random) with seed and the
         // engine's shared generators with seed + 1 ... seed + 5, also at every later level load.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -180,15 +180,32 @@ namespace GridGraphTests
             Bounds twoCells = new Bounds(kGround + new Vector3(1f, 0f, 0.5f), new Vector3(1.8f, 1f, 0.8f));
             GraphUpdateRequest penalty = new GraphUpdateRequest(twoCells);
             penalty.penaltyDelta = 500;
+            EngineHost.ClearDebugLines();
             grid.ApplyRegionUpdate(penalty);
             foreach (GridGraphNode node in grid.cells)
                 Assert.AreEqual(0, node.penalty, "the physics re-scan replaces the request's penalty");
+            // The re-scan widened for the obstacle probe shows as one cyan debug line.
+            Assert.AreEqual(grid.collisionTester.obstacleCheck ? 1 : 0, EngineHost.DebugLineCount());
+            if (grid.collisionTester.obstacleCheck)
+            {
+                Vector3 from, to;
+                Color color;
+                float duration;
+                bool depthTest;
+                EngineHost.DebugLine(0, out from, out to, out color, out duration, out depthTest);
+                Assert.AreEqual(Color.cyan, color);
+                Assert.AreEqual(0f, duration);
+                Assert.IsTrue(depthTest);
+                Assert.Less(from.x, to.x);
+            }
+            EngineHost.ClearDebugLines();
 
             GraphUpdateRequest block = new GraphUpdateRequest(twoCells);
             block.penaltyDelta = 500;
             block.changeWalkability = true;
             block.walkableValue = false;
             grid.ApplyRegionUpdate(block);
+            Assert.AreEqual(0, EngineHost.DebugLineCount(), "a walkability request does not re-scan");
             GridGraphNode a = grid.cells[5 * 10 + 5], b = grid.cells[5 * 10 + 6];
             Assert.IsFalse(a.walkable || b.walkable);
             Assert.AreEqual(new[] { 500, 500 }, new[] { a.penalty, b.penalty });

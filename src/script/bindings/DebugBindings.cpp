@@ -1,17 +1,25 @@
 // Internal calls of KorvaEngine.Debug and KorvaEngine.KorvaLogWriter.
 #include "core/Logging.h"
+#include "script/GizmoLines.h"
 #include "script/InternalCalls.h"
 #include "script/ScriptingUtilities.h"
 
 namespace {
 
 const char* const kDebugBindingFile = "Runtime/ExportGenerated/iPhonePlayer-armv7/KorvaEngineDebug";
+DebugLineObserver g_DebugLineObserver = nullptr;
 
 }  // namespace
 
-// Lines are drawn only in the editor.
-void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const void*, const void*, const void*, float,
-                                         MonoBoolean) {}
+void SetDebugLineObserver(DebugLineObserver observer) { g_DebugLineObserver = observer; }
+
+// Lines are drawn only in the editor; a host may watch them.
+void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const Vector3f* start, const Vector3f* end,
+                                         const ColorRGBAf* color, float duration,
+                                         MonoBoolean depthTest) {
+  if (g_DebugLineObserver != nullptr)
+    g_DebugLineObserver(*start, *end, *color, duration, depthTest != 0);
+}
 
 void Debug_CUSTOM_Break() {}
 

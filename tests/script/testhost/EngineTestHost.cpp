@@ -103,6 +103,14 @@ struct HostState {
     ColorRGBAf color;
   };
   std::vector<GizmoLine> gizmoLines;
+  // The Debug.DrawLine calls since the start or the last ClearDebugLines.
+  struct DebugLine {
+    Vector3f from, to;
+    ColorRGBAf color;
+    float duration;
+    bool depthTest;
+  };
+  std::vector<DebugLine> debugLines;
 };
 
 HostState g_Host;
@@ -313,6 +321,28 @@ MonoBoolean Host_Internal_GizmoLine(int index, Vector3f* from, Vector3f* to, Col
 
 void Host_ClearGizmoLines() { g_Host.gizmoLines.clear(); }
 
+void RecordDebugLine(const Vector3f& from, const Vector3f& to, const ColorRGBAf& color,
+                     float duration, bool depthTest) {
+  g_Host.debugLines.push_back({from, to, color, duration, depthTest});
+}
+
+int Host_DebugLineCount() { return static_cast<int>(g_Host.debugLines.size()); }
+
+// False when there is no line of that index.
+MonoBoolean Host_Internal_DebugLine(int index, Vector3f* from, Vector3f* to, ColorRGBAf* color,
+                                    float* duration, MonoBoolean* depthTest) {
+  if (index < 0 || index >= static_cast<int>(g_Host.debugLines.size())) return 0;
+  const HostState::DebugLine& line = g_Host.debugLines[static_cast<size_t>(index)];
+  *from = line.from;
+  *to = line.to;
+  *color = line.color;
+  *duration = line.duration;
+  *depthTest = line.depthTest ? 1 : 0;
+  return 1;
+}
+
+void Host_ClearDebugLines() { g_Host.debugLines.clear(); }
+
 // The device profile's machine, which the device generation and model follow.
 void Host_SetDeviceMachine(MonoString* machine) {
   GetDevice().profile.machine = MonoStringToCpp(machine);
@@ -389,6 +419,9 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("GizmoLineCount", Host_GizmoLineCount),
       KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),
       KORVA_HOST_CALL("ClearGizmoLines", Host_ClearGizmoLines),
+      KORVA_HOST_CALL("DebugLineCount", Host_DebugLineCount),
+      KORVA_HOST_CALL("Internal_DebugLine", Host_Internal_DebugLine),
+      KORVA_HOST_CALL("ClearDebugLines", Host_ClearDebugLines),
       KORVA_HOST_CALL("SetDeviceMachine", Host_SetDeviceMachine),
       KORVA_HOST_CALL("Internal_SetReportedPlatform", Host_SetReportedPlatform),
       KORVA_HOST_CALL("get_playerPause", Host_GetPlayerPause),
@@ -616,6 +649,7 @@ int RunEngineTestHost(int argc, char** argv) {
   if (controller.InitializePlayer(bundle)) {
     RegisterEngineHostCalls();
     SetGizmoLineObserver(&RecordGizmoLine);
+    SetDebugLineObserver(&RecordDebugLine);
     g_ReferenceFolders = {bundle + "/Data/Managed", fs::absolute(managedFolder).string()};
     mono_install_assembly_preload_hook(&FindTestReference, nullptr);
     if (noBundle) {

@@ -1,5 +1,6 @@
 #include "serialize/PackedBitVector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -26,18 +27,8 @@ void WriteBits(std::vector<UInt8>& data, BitCursor& at, UInt32 value, int bits) 
   }
 }
 
-UInt32 ReadBits(const std::vector<UInt8>& data, BitCursor& at, int bits) {
-  if (at.byte + 8 <= data.size()) {
-    // Away from the end one little-endian word holds the whole item (at most 32 + 7 bits).
-    UInt64 word;
-    std::memcpy(&word, data.data() + at.byte, 8);
-    const UInt64 mask = bits >= 32 ? 0xFFFFFFFFull : (1ull << bits) - 1ull;
-    const UInt32 value = static_cast<UInt32>((word >> at.bit) & mask);
-    const int next = at.bit + bits;
-    at.byte += static_cast<size_t>(next / 8);
-    at.bit = next % 8;
-    return value;
-  }
+// The last few bytes of a stream, where a whole word cannot be read: bit by bit.
+[[gnu::noinline]] UInt32 ReadBitsNearEnd(const std::vector<UInt8>& data, BitCursor& at, int bits) {
   UInt32 value = 0;
   int shift = 0;
   while (shift < bits) {
@@ -52,6 +43,22 @@ UInt32 ReadBits(const std::vector<UInt8>& data, BitCursor& at, int bits) {
     }
   }
   return value;
+}
+
+// Inlined into the load loops: the common case is one unaligned word read and a shift.
+inline UInt32 ReadBits(const std::vector<UInt8>& data, BitCursor& at, int bits) {
+  if (at.byte + 8 <= data.size()) [[likely]] {
+    // Away from the end one little-endian word holds the whole item (at most 32 + 7 bits).
+    UInt64 word;
+    std::memcpy(&word, data.data() + at.byte, 8);
+    const UInt64 mask = bits >= 32 ? 0xFFFFFFFFull : (1ull << bits) - 1ull;
+    const UInt32 value = static_cast<UInt32>((word >> at.bit) & mask);
+    const unsigned next = static_cast<unsigned>(at.bit + bits);
+    at.byte += next >> 3;
+    at.bit = static_cast<int>(next & 7u);
+    return value;
+  }
+  return ReadBitsNearEnd(data, at, bits);
 }
 
 UInt64 BytesFor(UInt64 items, UInt64 bitsPerItem) { return (items * bitsPerItem + 7) / 8; }
@@ -162,6 +169,10 @@ bool PackedIntVector::IsConsistent() const {
 
 bool PackedIntVector::LoadIntegers(UInt32* out) const {
   if (!IsConsistent()) return false;
+  if (m_BitSize == 0) {  // every item is 0 and the stream holds no bytes
+    std::fill(out, out + m_NumItems, 0u);
+    return true;
+  }
   const UInt32 mask = m_BitSize >= 32 ? 0xFFFFFFFFu : (1u << m_BitSize) - 1u;
   BitCursor at;
   for (UInt32 i = 0; i < m_NumItems; ++i) out[i] = ReadBits(m_Data, at, m_BitSize) & mask;

@@ -109,7 +109,7 @@ TEST(PackedBitVector, IntegerBitSizes) {
     packed.StoreIntegers(c.values.data(), static_cast<int>(c.values.size()));
     EXPECT_EQ(packed.m_BitSize, c.bits);
     EXPECT_EQ(packed.m_Data.size(), c.bytes);
-    std::vector<UInt32> back(c.values.size());
+    std::vector<UInt32> back(c.values.size(), 0xDEADBEEFu);  // every item written
     ASSERT_TRUE(packed.LoadIntegers(back.data()));
     EXPECT_EQ(back, c.values);
   }

@@ -50,14 +50,25 @@ void Font::Reset() {
   m_ConvertCase = 0;
 }
 
+namespace {
+
+// The cell of a character code: the stored start offset is outside input, so the difference is
+// taken wide and held to the int range (a cell that far out is no glyph of any table).
+int CellOfCode(int64_t code, int startOffset) {
+  const int64_t cell = code - static_cast<int64_t>(startOffset);
+  return static_cast<int>(std::clamp<int64_t>(cell, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 int Font::ConvertCharacter(uint16_t code) const {
   if (m_ConvertCase == 1 || m_ConvertCase == 2) {
     int c = static_cast<int8_t>(code & 0xFF);
     if (m_ConvertCase == 1 && c >= 97 && c <= 122) c -= 32;
     if (m_ConvertCase == 2 && c >= 65 && c <= 90) c += 32;
-    return c - m_AsciiStartOffset;
+    return CellOfCode(c, m_AsciiStartOffset);
   }
-  return static_cast<int>(code) - m_AsciiStartOffset;
+  return CellOfCode(code, m_AsciiStartOffset);
 }
 
 void Font::CheckOverrides(int& size, int& style) {
@@ -245,7 +256,7 @@ void Font::AwakeFromLoad(int mode) {
   Super::AwakeFromLoad(mode);
   m_CellKerning.clear();
   for (const auto& [code, factor] : m_PerCharacterKerning) {
-    const int cell = code - m_AsciiStartOffset;
+    const int cell = CellOfCode(code, m_AsciiStartOffset);
     auto it = std::lower_bound(m_CellKerning.begin(), m_CellKerning.end(), cell,
                                [](const std::pair<int, float>& e, int c) { return e.first < c; });
     if (it == m_CellKerning.end() || it->first != cell) m_CellKerning.insert(it, {cell, factor});

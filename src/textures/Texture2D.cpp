@@ -19,7 +19,11 @@ IMPLEMENT_OBJECT_CLASS(Texture2D, false)
 
 namespace {
 
-bool IsPowerOfTwoSize(int v) { return (v & (v - 1)) == 0; }
+// Sizes come from stored data: the test runs on the bits, so no value can overflow it.
+bool IsPowerOfTwoSize(int v) {
+  const unsigned bits = static_cast<unsigned>(v);
+  return (bits & (bits - 1u)) == 0;
+}
 
 int NextPowerOfTwoSize(int v) {
   int p = 1;

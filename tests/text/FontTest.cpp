@@ -117,6 +117,17 @@ TEST_F(TextTest, GridFontCellsAndTheirLimits) {
   // Case conversion maps lower case onto the upper-case cells.
   font.m_ConvertCase = 1;
   EXPECT_EQ(font.ConvertCharacter('a'), 33);
+  // A stored start offset at the end of the int range: cells are held to the range instead of
+  // wrapping round into the table.
+  font.m_ConvertCase = 0;
+  font.m_AsciiStartOffset = INT32_MIN;
+  EXPECT_EQ(font.ConvertCharacter('A'), INT32_MAX);
+  font.m_AsciiStartOffset = INT32_MAX;
+  EXPECT_EQ(font.ConvertCharacter(0), -INT32_MAX);
+  font.AwakeFromLoad(kAwakeFromLoad);
+  EXPECT_FALSE(font.HasCharacter('A'));
+  font.m_AsciiStartOffset = 32;
+  font.m_ConvertCase = 1;
   // No cells: no glyphs, and no division by zero.
   font.m_FontCountX = 0;
   font.AwakeFromLoad(kAwakeFromLoad);

@@ -1,0 +1,69 @@
+// The network view's stored fields: their layout after m_Enabled, the binary round trip, the
+// remap pass meeting only the observed reference, and Reset observing the Transform.
+#include <gtest/gtest.h>
+
+#include "TransferRecorder.h"
+#include "TransferTestSupport.h"
+#include "network/NetworkView.h"
+#include "scene/GameObjectUtility.h"
+#include "serialize/TypeTreeTransfer.h"
+
+namespace {
+constexpr int kTransformClassID = 4;
+}  // namespace
+
+TEST(NetworkViewClass, StoredFieldsAndTheObservedTransform) {
+  Korva::GameObject* gameObject = NewObject<Korva::GameObject>();
+  gameObject->Reset();
+  std::string error;
+  Korva::Component* transform = AddComponent(*gameObject, kTransformClassID, nullptr, &error);
+  ASSERT_NE(transform, nullptr) << error;
+  auto* view =
+      static_cast<NetworkView*>(AddComponent(*gameObject, NetworkView::kClassID, nullptr, &error));
+  ASSERT_NE(view, nullptr) << error;
+  EXPECT_EQ(view->GetObserved(), transform);
+  EXPECT_EQ(view->GetStateSynchronization(), 1);
+  EXPECT_TRUE(view->GetViewID().IsUnassigned());
+
+  TransferRecorder recorder;
+  view->Transfer(recorder);
+  const std::vector<std::string> expected = {"m_StateSynchronization int 0x0",
+                                             "m_Observed PPtr<Component> 0x0",
+                                             "  m_FileID SInt32 0x1",
+                                             "  m_PathID SInt32 0x1",
+                                             "m_ViewID NetworkViewID 0x10",
+                                             "  m_ID UInt32 0x0",
+                                             "  m_Type UInt32 0x0"};
+  ASSERT_GE(recorder.lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(recorder.lines.end() - std::ptrdiff_t(expected.size()),
+                                     recorder.lines.end()),
+            expected);
+  // Right after the behaviour's enabled flag and its alignment.
+  ASSERT_GE(recorder.lines.size(), expected.size() + 2);
+  EXPECT_EQ(recorder.lines[recorder.lines.size() - expected.size() - 1], "Align");
+  EXPECT_EQ(recorder.lines[recorder.lines.size() - expected.size() - 2].rfind("m_Enabled ", 0), 0u);
+  // Of the view's own fields the remap pass meets only the observed component.
+  EXPECT_EQ(recorder.references,
+            (std::vector<SInt32>{gameObject->GetInstanceID(), transform->GetInstanceID()}));
+
+  // The type tree: the id is two words (8 bytes) that inherit the field's meta flag.
+  TypeTree tree;
+  GenerateTypeTree(*view, &tree);
+  EXPECT_EQ(tree.m_Type, "NetworkView");
+  const TypeTree& viewID = tree.m_Children.back();
+  EXPECT_EQ(viewID.m_Name, "m_ViewID");
+  EXPECT_EQ(viewID.m_ByteSize, 8);
+  for (const TypeTree& word : viewID.m_Children) EXPECT_EQ(word.m_MetaFlag & 0x10u, 0x10u);
+  const TypeTree& observed = *std::prev(tree.m_Children.end(), 2);
+  EXPECT_EQ(observed.m_Type, "PPtr<Component>");
+  EXPECT_EQ(std::prev(tree.m_Children.end(), 3)->m_Type, "int");
+
+  view->SetStateSynchronization(2);
+  transfer_test::Bytes written = transfer_test::WriteBytes(*view);
+  NetworkView* copy = NewObject<NetworkView>();
+  transfer_test::ReadBytes(written, *copy);
+  EXPECT_EQ(copy->GetStateSynchronization(), 2);
+  EXPECT_EQ(copy->GetObserved(), transform);
+  DestroyObjectNow(copy);
+  DestroyObjectImmediate(gameObject);
+}

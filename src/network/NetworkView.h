@@ -2,8 +2,11 @@
 // a network game: its network id, the component whose state is synchronised and the mode.
 #pragma once
 
+#include <vector>
+
 #include "baseclasses/Behaviour.h"
 #include "baseclasses/GameObject.h"
+#include "netkit/SystemAddress.h"
 #include "network/NetworkViewID.h"
 
 // A view id is stored as its id and type; the level prefix is given at load.
@@ -36,6 +39,17 @@ class NetworkView : public Behaviour {
   int GetStateSynchronization() const { return m_StateSynchronization; }
   void SetStateSynchronization(int mode) { m_StateSynchronization = mode; }
 
+  // Scope and initial-sent bits by player scope index. An index beyond the scope set counts as
+  // in scope; growing the set keeps it so for the new entries.
+  void SetScope(int index, bool inScope);
+  bool IsInScope(int index) const;
+  void SetInitialSent(int index, bool sent);
+  bool GetInitialSent(int index) const;
+  const NetKit::SystemAddress& GetOwnerAddress() const { return m_OwnerAddress; }
+  void SetOwnerAddress(const NetKit::SystemAddress& owner) { m_OwnerAddress = owner; }
+  // When the network game ends: no initial state counts as sent and the view has no owner.
+  void ResetForDisconnect();
+
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
@@ -48,4 +62,7 @@ class NetworkView : public Behaviour {
   int m_StateSynchronization = kReliableDeltaCompressed;
   PPtr<Korva::Component> m_Observed;
   NetworkViewID m_ViewID;
+  NetKit::SystemAddress m_OwnerAddress{0, 0};
+  std::vector<bool> m_Scope;
+  std::vector<bool> m_InitialSent;
 };

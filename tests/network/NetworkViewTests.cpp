@@ -1,9 +1,12 @@
 // The network view's stored fields: their layout after m_Enabled, the binary round trip, the
-// remap pass meeting only the observed reference, and Reset observing the Transform.
+// remap pass meeting only the observed reference, Reset observing the Transform, and the scope
+// and initial-sent sets.
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "TransferRecorder.h"
 #include "TransferTestSupport.h"
+#include "network/NetworkManager.h"
 #include "network/NetworkView.h"
 #include "scene/GameObjectUtility.h"
 #include "serialize/TypeTreeTransfer.h"
@@ -66,4 +69,43 @@ TEST(NetworkViewClass, StoredFieldsAndTheObservedTransform) {
   EXPECT_EQ(copy->GetObserved(), transform);
   DestroyObjectNow(copy);
   DestroyObjectImmediate(gameObject);
+}
+
+TEST(NetworkViewClass, ScopeAndInitialSentGrowAndLogAtLevelOne) {
+  NetworkManager* manager = NewObject<NetworkManager>();
+  SetManagerInContext(kNetworkManagerSlot, manager);
+  manager->SetDebugLevel(1);
+  NetworkView* view = NewObject<NetworkView>();
+  LogCapture log;
+  EXPECT_TRUE(view->IsInScope(3));  // beyond the set
+  view->SetScope(2, false);
+  EXPECT_TRUE(log.Contains("New scope index 2 is now out of scope for AllocatedID: 0"));
+  EXPECT_FALSE(view->IsInScope(2));
+  // The entries the growth added stay in scope, as they counted before.
+  EXPECT_TRUE(view->IsInScope(0));
+  EXPECT_TRUE(view->IsInScope(1));
+  view->SetScope(2, true);
+  EXPECT_TRUE(log.Contains("Scope index 2 is now in scope for AllocatedID: 0"));
+
+  log.Clear();
+  view->SetInitialSent(4, false);  // beyond the set and clearing: nothing grows
+  EXPECT_FALSE(view->GetInitialSent(4));
+  view->SetInitialSent(4, true);  // grows without a line
+  EXPECT_TRUE(view->GetInitialSent(4));
+  EXPECT_FALSE(view->GetInitialSent(3));
+  EXPECT_TRUE(log.Records().empty());
+  view->SetInitialSent(3, true);
+  EXPECT_TRUE(log.Contains("Initial state being sent to index 3"));
+  manager->SetDebugLevel(0);
+  log.Clear();
+  view->SetScope(1, false);
+  EXPECT_TRUE(log.Records().empty());
+
+  view->SetOwnerAddress(NetKit::SystemAddress::FromOctets(127, 0, 0, 1, 5000));
+  view->ResetForDisconnect();
+  EXPECT_FALSE(view->GetInitialSent(4));
+  EXPECT_EQ(view->GetOwnerAddress(), (NetKit::SystemAddress{0, 0}));
+  DestroyObjectNow(view);
+  SetManagerInContext(kNetworkManagerSlot, nullptr);
+  DestroyObjectNow(manager);
 }

@@ -115,6 +115,8 @@ def main():
     seed = int(sys.argv[1]) if len(sys.argv) > 1 else 100
     rng = random.Random(seed)
     out = ['# Written by make_levels.py %d: the grid graph tests\' levels (do not edit by hand).' % seed,
+           '# The primitive meshes and default material that scripts make shapes with.',
+           'builtin-resources',
            'assembly Assembly-CSharp.dll',
            'assembly GameTests.PathSearch.dll',
            'assembly GameTests.GridGraphs.dll',

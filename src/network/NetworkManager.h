@@ -18,6 +18,7 @@
 #include "baseclasses/MessageIdentifier.h"
 #include "baseclasses/PPtr.h"
 #include "baseclasses/Transfer.h"
+#include "containers/LinkedList.h"
 #include "netkit/BitStream.h"
 #include "netkit/NatPunchthroughClient.h"
 #include "netkit/Peer.h"
@@ -27,6 +28,7 @@
 
 class ConnectionTester;
 class MasterServerInterface;
+class NetworkView;
 class PingTime;
 class Thread;
 
@@ -151,6 +153,11 @@ class NetworkManager : public GlobalGameManager {
   uint16_t GetPort() const;  // the peer's own port while it is active, else 0
   bool IsPasswordProtected() const { return m_Peer->HasIncomingPassword(); }
   int GetLevelPrefix() const { return m_LevelPrefix; }
+  // The views that send state (mode not off), the others, and every awake view.
+  typedef List<NetworkView> NetworkViewList;
+  NetworkViewList& GetSynchronizedViews() { return m_Sources; }
+  NetworkViewList& GetUnsynchronizedViews() { return m_NonSyncSources; }
+  NetworkViewList& GetAllViews() { return m_AllSources; }
   NetKit::SystemAddress GetServerAddress() const { return m_ServerAddress; }
   const std::vector<bool>& GetScopeIndices() const { return m_ScopeIndices; }
   NetworkViewIDAllocator& GetViewIDAllocator() { return m_Allocator; }
@@ -240,6 +247,9 @@ class NetworkManager : public GlobalGameManager {
   std::unique_ptr<NetKit::Peer, void (*)(NetKit::Peer*)> m_Peer;
   NetKit::Packet* m_Packet = nullptr;
   int m_LevelPrefix = 0;
+  NetworkViewList m_Sources;
+  NetworkViewList m_NonSyncSources;
+  NetworkViewList m_AllSources;
   NetKit::BitStream m_Stream;
   NetKit::SystemAddress m_ServerAddress;
   std::string m_ConnectionPassword;

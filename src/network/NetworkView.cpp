@@ -9,9 +9,33 @@ namespace {
 constexpr int kTransformClassID = 4;
 }  // namespace
 
-NetworkView::NetworkView(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+NetworkView::NetworkView(MemoryLabel label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_Node(this), m_AllNode(this) {}
 
-NetworkView::~NetworkView() = default;
+NetworkView::~NetworkView() {
+  m_Node.RemoveFromList();
+  m_AllNode.RemoveFromList();
+}
+
+void NetworkView::AwakeFromLoad(int mode) {
+  Super::AwakeFromLoad(mode);
+  NetworkManager* manager = GetNetworkManagerPtr();
+  if (manager == nullptr) return;
+  manager->GetAllViews().push_back(m_AllNode);
+  if ((mode & kAwakeFromLoad) != 0 && m_ViewID.m_Type == NetworkViewID::kScene)
+    m_ViewID.m_LevelPrefix = uint32_t(manager->GetLevelPrefix());
+}
+
+void NetworkView::AddToManager() {
+  NetworkManager* manager = GetNetworkManagerPtr();
+  if (manager == nullptr) return;
+  if (m_StateSynchronization != kOff)
+    manager->GetSynchronizedViews().push_back(m_Node);
+  else
+    manager->GetUnsynchronizedViews().push_back(m_Node);
+}
+
+void NetworkView::RemoveFromManager() { m_Node.RemoveFromList(); }
 
 void NetworkView::Reset() {
   Super::Reset();

@@ -6,6 +6,7 @@
 
 #include "baseclasses/Behaviour.h"
 #include "baseclasses/GameObject.h"
+#include "containers/LinkedList.h"
 #include "netkit/SystemAddress.h"
 #include "network/NetworkViewID.h"
 
@@ -32,6 +33,12 @@ class NetworkView : public Behaviour {
 
   // An empty observed component becomes the object's Transform.
   void Reset() override;
+  // Links into the manager's list of all views; a scene id loaded from disk takes the
+  // manager's current level prefix.
+  void AwakeFromLoad(int mode) override;
+  // Into the synchronised list (mode not off) or the unsynchronised one, and out again.
+  void AddToManager() override;
+  void RemoveFromManager() override;
 
   const NetworkViewID& GetViewID() const { return m_ViewID; }
   Korva::Component* GetObserved() { return m_Observed.Dereference(); }
@@ -65,4 +72,6 @@ class NetworkView : public Behaviour {
   NetKit::SystemAddress m_OwnerAddress{0, 0};
   std::vector<bool> m_Scope;
   std::vector<bool> m_InitialSent;
+  ListNode<NetworkView> m_Node;
+  ListNode<NetworkView> m_AllNode;
 };

@@ -109,3 +109,31 @@ TEST(NetworkViewClass, ScopeAndInitialSentGrowAndLogAtLevelOne) {
   SetManagerInContext(kNetworkManagerSlot, nullptr);
   DestroyObjectNow(manager);
 }
+
+TEST(NetworkViewClass, AwakeAndEnablingLinkIntoTheManagersLists) {
+  NetworkManager* manager = NewObject<NetworkManager>();
+  SetManagerInContext(kNetworkManagerSlot, manager);
+  NetworkView* synced = NewObject<NetworkView>();
+  synced->AwakeFromLoad(kAwakeFromLoad);
+  synced->AddToManager();
+  NetworkView* off = NewObject<NetworkView>();
+  off->SetStateSynchronization(NetworkView::kOff);
+  off->AddToManager();
+  auto count = [](NetworkManager::NetworkViewList& list) {
+    int n = 0;
+    for (auto it = list.begin(); it != list.end(); ++it) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(manager->GetSynchronizedViews()), 1);
+  EXPECT_EQ(count(manager->GetUnsynchronizedViews()), 1);
+  EXPECT_EQ(count(manager->GetAllViews()), 1);
+  synced->RemoveFromManager();
+  EXPECT_EQ(count(manager->GetSynchronizedViews()), 0);
+  EXPECT_EQ(count(manager->GetAllViews()), 1);
+  DestroyObjectNow(off);
+  EXPECT_EQ(count(manager->GetUnsynchronizedViews()), 0);
+  DestroyObjectNow(synced);
+  EXPECT_EQ(count(manager->GetAllViews()), 0);
+  SetManagerInContext(kNetworkManagerSlot, nullptr);
+  DestroyObjectNow(manager);
+}

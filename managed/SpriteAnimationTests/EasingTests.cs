@@ -2,6 +2,7 @@
 // float32 inputs, with the float32 constants and the normalised time rounded to float32 where it
 // is kept, rounded to float32 at the end. Every difference is listed; at most one ulp is allowed.
 // Then the pinned identities, the lookup and the explicit elastic and back forms.
+using KorvaTestHost;
 using System;
 using System.Collections.Generic;
 using System.Globalization;

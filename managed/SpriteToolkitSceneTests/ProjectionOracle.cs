@@ -1,6 +1,7 @@
 // An independent projection in numpy: view and projection matrices built from a camera's
 // settings (position, rotation, orthographic size or field of view, clip planes, pixel size), a
 // world point to screen pixels and its distance in front of the camera, and back.
+using KorvaTestHost;
 using System.Globalization;
 using System.Text;
 using KorvaEngine;
@@ -82,7 +83,7 @@ for line in sys.stdin:
 
         public Vector3[] Answers()
         {
-            string[] lines = SpriteToolkitTests.PythonOracle.Run(kScript, input.ToString());
+            string[] lines = PythonOracle.Run(kScript, input.ToString());
             Vector3[] answers = new Vector3[lines.Length];
             for (int i = 0; i < lines.Length; ++i)
             {

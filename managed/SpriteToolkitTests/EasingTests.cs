@@ -1,5 +1,6 @@
 // The easing curves against numpy's single-precision evaluation of their formulas, the pinned
 // identities, the selection of a curve, the angle interpolation and the punch curve.
+using KorvaTestHost;
 using System;
 using System.Collections.Generic;
 using System.Globalization;

@@ -4,6 +4,7 @@
 // pairs and string widths; the CR-LF copy unix2dos makes loads the same, and scale 2 doubles
 // advances and kerning only. The test run names the folder and the face
 // (SpriteToolkitTests.GeneratedFont); without them the fixture is skipped.
+using KorvaTestHost;
 using System;
 using System.Collections.Generic;
 using System.IO;

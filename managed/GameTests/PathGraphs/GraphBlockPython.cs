@@ -2,6 +2,7 @@
 // time. "read HEX" prints what the block holds, one fact a line; "write VERSION FORMAT" prints a
 // block of two test graphs with nodes and two user links in that user-link format (current, C, B
 // or A), made without any of the serializer's code.
+using KorvaTestHost;
 using System;
 using System.Globalization;
 using System.Text;

@@ -1,4 +1,5 @@
 // Integer positions: rounding, conversions, wrapping arithmetic, lengths, hash and text form.
+using KorvaTestHost;
 using System;
 using System.Globalization;
 using System.Text;

@@ -1,5 +1,6 @@
 // The open list: 1-based min-heap on F with its tie rules, the full-heap overwrite and the
 // null refusal, and pop order against Python's heapq.
+using KorvaTestHost;
 using System;
 using System.Collections.Generic;
 using System.Globalization;

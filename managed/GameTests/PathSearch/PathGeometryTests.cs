@@ -1,4 +1,5 @@
 // Number, vector and curve helpers, each rule as a table.
+using KorvaTestHost;
 using System.Globalization;
 using System.Text;
 using KorvaEngine;

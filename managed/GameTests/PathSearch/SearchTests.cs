@@ -1,6 +1,7 @@
 // The expansion step drives a complete search: pop the open list, expand, stop at the target.
 // On random directed graphs with link costs and node penalties its costs equal networkx's
 // Dijkstra, computed at test time.
+using KorvaTestHost;
 using System.Collections.Generic;
 using System.Globalization;
 using System.Text;

@@ -1,12 +1,12 @@
-// Runs an independent computation in Debian's Python (not a PATH shim): the script reads the
-// cases on standard input and prints one answer per line.
+// Runs an independent computation in Debian's Python (not a PATH shim, which may lack numpy):
+// the script reads the cases on standard input and prints one answer per line.
 using System;
 using System.Diagnostics;
 using System.IO;
 using System.Text;
-using NUnit.Framework;
+using System.Threading;
 
-namespace PathSearchTests
+namespace KorvaTestHost
 {
     public static class PythonOracle
     {
@@ -27,21 +27,20 @@ namespace PathSearchTests
                 using (Process process = Process.Start(start))
                 {
                     // Feed the input while the output is read, so neither pipe fills up.
-                    System.Threading.Thread writer = new System.Threading.Thread(() => {
+                    Thread writer = new Thread(() => {
                         process.StandardInput.Write(input);
                         process.StandardInput.Close();
                     });
                     writer.Start();
                     string errors = null;
-                    System.Threading.Thread errorReader = new System.Threading.Thread(() => {
-                        errors = process.StandardError.ReadToEnd();
-                    });
+                    Thread errorReader = new Thread(() => { errors = process.StandardError.ReadToEnd(); });
                     errorReader.Start();
                     string output = process.StandardOutput.ReadToEnd();
                     writer.Join();
                     errorReader.Join();
                     process.WaitForExit();
-                    Assert.AreEqual(0, process.ExitCode, "the oracle failed: " + errors);
+                    if (process.ExitCode != 0)
+                        throw new InvalidOperationException("the oracle failed: " + errors);
                     return output.Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
                 }
             }

@@ -27,7 +27,16 @@ TEST(NetworkViewClass, StoredFieldsAndTheObservedTransform) {
   EXPECT_EQ(view->GetObserved(), transform);
   EXPECT_EQ(view->GetStateSynchronization(), 1);
   EXPECT_TRUE(view->GetViewID().IsUnassigned());
+  // This binary's Transform is the stand-in, which the hierarchy walk of a scene destroy cannot
+  // read: the object goes without it.
+  DestroyObjectNow(gameObject);
 
+  // The passes on a view of its own, observing a component.
+  Korva::GameObject* owner = NewObject<Korva::GameObject>();
+  owner->Reset();
+  transform = AddComponent(*owner, kTransformClassID, nullptr, &error);
+  view = NewObject<NetworkView>();
+  view->SetObserved(transform);
   TransferRecorder recorder;
   view->Transfer(recorder);
   const std::vector<std::string> expected = {"m_StateSynchronization int 0x0",
@@ -45,9 +54,9 @@ TEST(NetworkViewClass, StoredFieldsAndTheObservedTransform) {
   ASSERT_GE(recorder.lines.size(), expected.size() + 2);
   EXPECT_EQ(recorder.lines[recorder.lines.size() - expected.size() - 1], "Align");
   EXPECT_EQ(recorder.lines[recorder.lines.size() - expected.size() - 2].rfind("m_Enabled ", 0), 0u);
-  // Of the view's own fields the remap pass meets only the observed component.
-  EXPECT_EQ(recorder.references,
-            (std::vector<SInt32>{gameObject->GetInstanceID(), transform->GetInstanceID()}));
+  // Of the view's own fields the remap pass meets only the observed component (the 0 is the
+  // unattached view's scene-object link).
+  EXPECT_EQ(recorder.references, (std::vector<SInt32>{0, transform->GetInstanceID()}));
 
   // The type tree: the id is two words (8 bytes) that inherit the field's meta flag.
   TypeTree tree;
@@ -68,7 +77,8 @@ TEST(NetworkViewClass, StoredFieldsAndTheObservedTransform) {
   EXPECT_EQ(copy->GetStateSynchronization(), 2);
   EXPECT_EQ(copy->GetObserved(), transform);
   DestroyObjectNow(copy);
-  DestroyObjectImmediate(gameObject);
+  DestroyObjectNow(view);
+  DestroyObjectNow(owner);
 }
 
 TEST(NetworkViewClass, ScopeAndInitialSentGrowAndLogAtLevelOne) {

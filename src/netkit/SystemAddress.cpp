@@ -54,7 +54,9 @@ void WriteSystemAddress(BitStream& stream, const SystemAddress& address) {
 
 bool ReadSystemAddress(BitStream& stream, SystemAddress& address) {
   if (stream.GetNumberOfUnreadBits() < 48) return false;
-  uint64_t ip, port;
+  // Zero first: the reads leave a value untouched only when the bits are missing, which the
+  // check above rules out.
+  uint64_t ip = 0, port = 0;
   stream.ReadBitsOf(ip, 32);
   stream.ReadBitsOf(port, 16);
   address.ip = ~uint32_t(ip);

@@ -158,22 +158,32 @@ int Pass::GetLightMode() {
   return mode;
 }
 
+unsigned Pass::GetRequirements() const {
+  if (m_Type == kPassGrab) return kCapsRenderToTexture;
+  if (m_Type != kPassNormal) return 0;
+  const PassState& s = m_State;
+  unsigned bits = 0;
+  if (s.programs[1] != nullptr || s.programs[2] != nullptr) bits |= kCapsGpuPrograms;
+  if (s.blendOp != kBlendOpAdd || s.blendOpAlpha != kBlendOpAdd) bits |= kCapsBlendMinMax;
+  if (s.srcBlend != s.srcBlendAlpha || s.dstBlend != s.dstBlendAlpha || s.blendOp != s.blendOpAlpha)
+    bits |= kCapsSeparateAlphaBlend;
+  return bits;
+}
+
 bool Pass::IsSupported(const PropertySheet* sheet) {
-  if (m_Type == kPassGrab) return gGraphicsCaps.hasRenderToTexture && DeviceNpotLevel() > 0;
+  const unsigned missing = GetRequirements() & ~gGraphicsCaps.GetCapabilityBits();
+  if (m_Type == kPassGrab) return missing == 0 && DeviceNpotLevel() > 0;
   if (m_Type != kPassNormal) return false;
   if (!DeviceHasFixedFunction() &&
       (m_State.programs[1] == nullptr || m_State.programs[2] == nullptr))
     return false;
   const PassState& s = m_State;
+  // Programs are judged by whether they compiled, below; the blend operations by the device.
   if (s.hasUnusableProgram) return false;
   const bool squareBlend = s.srcBlend == kBlendSrcColor || s.srcBlend == kBlendOneMinusSrcColor ||
                            s.dstBlend == kBlendDstColor || s.dstBlend == kBlendOneMinusDstColor;
   if (squareBlend && !DeviceHasBlendSquare()) return false;
-  const bool separate =
-      s.srcBlend != s.srcBlendAlpha || s.dstBlend != s.dstBlendAlpha || s.blendOp != s.blendOpAlpha;
-  if (separate && !DeviceHasSeparateAlphaBlend()) return false;
-  if ((s.blendOp != kBlendOpAdd || s.blendOpAlpha != kBlendOpAdd) && !DeviceHasBlendMinMax())
-    return false;
+  if ((missing & (kCapsBlendMinMax | kCapsSeparateAlphaBlend)) != 0) return false;
   if (m_Combiners != nullptr) return true;
   if (!IsGfxDevice()) return true;
   gCombinerSheet = sheet;

@@ -108,9 +108,9 @@ class Pass {
   const TagMap& GetTags() const { return m_Tags; }
   // -1 when the pass has no such tag.
   int GetTagValue(int tag) const;
-  // The device capabilities the pass needs (DeviceCapabilityBits), set when it is built.
-  unsigned GetRequirements() const { return m_Requirements; }
-  void SetRequirements(unsigned bits) { m_Requirements = bits; }
+  // The device capabilities the pass needs (DeviceCapabilityBits): its programs, its blend
+  // operations, or the render texture a grab fills.
+  unsigned GetRequirements() const;
   int GetGrabTextureName() const { return m_GrabTextureName; }
   void SetGrabTextureName(int name) { m_GrabTextureName = name; }
   TextureCombinersHandle* GetCombiners() const { return m_Combiners; }
@@ -128,7 +128,6 @@ class Pass {
   int m_LightModeAndOptions = 0;
   TagMap m_Tags;
   int m_GrabTextureName = -1;
-  unsigned m_Requirements = 0;
 };
 
 // The stage's texture environment for drawing with sheet; writes the stage's matrix property

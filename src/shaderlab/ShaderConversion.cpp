@@ -144,14 +144,6 @@ Pass* CreatePass(const ParserPass& in, ShaderErrors& errors, std::vector<int>& u
     }
     stages.push_back(stage);
   }
-  const PassState& state = pass->GetState();
-  unsigned requirements = 0;
-  if (in.programs[1] || in.programs[2]) requirements |= kCapsGpuPrograms;
-  if (state.blendOp != kBlendOpAdd || state.blendOpAlpha != kBlendOpAdd)
-    requirements |= kCapsBlendMinMax;
-  if (state.srcBlend != state.srcBlendAlpha || state.dstBlend != state.dstBlendAlpha)
-    requirements |= kCapsSeparateAlphaBlend;
-  pass->SetRequirements(requirements);
   return pass;
 }
 
@@ -160,7 +152,6 @@ Pass* CreateGrabPass(const ParserGrabPass& in) {
   pass->SetName(in.name);
   pass->GetTags() = in.tags;
   pass->SetGrabTextureName(in.textureName.empty() ? -1 : PropertyName(in.textureName).index);
-  pass->SetRequirements(kCapsRenderToTexture);
   return pass;
 }
 

@@ -38,7 +38,7 @@ struct SingleRayResult : btCollisionWorld::RayResultCallback {
     return m_closestHitFraction;
   }
   btTransform m_world;
-  const NxShape* m_shape = nullptr;
+  const NxShape* m_shape = nullptr;  // the height field whose holes the ray passes, else null
   btVector3 m_from{0, 0, 0}, m_to{0, 0, 0};
 };
 
@@ -167,7 +167,8 @@ bool RayShape(const NxShape& shape, const btVector3& from, const btVector3& to, 
   SingleRayResult result;
   result.m_world = world;
   result.m_closestHitFraction = fraction;
-  result.m_shape = &shape;
+  // Only a height field can have holes: other shapes skip the per-hit test.
+  if (shape.getType() == NX_SHAPE_HEIGHTFIELD) result.m_shape = &shape;
   result.m_from = from;
   result.m_to = to;
   result.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;

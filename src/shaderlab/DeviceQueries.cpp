@@ -8,8 +8,6 @@ namespace ShaderLab {
 bool DeviceHas3DTextures() { return gGraphicsCaps.has3DTextures; }
 bool DeviceHasCubemaps() { return gGraphicsCaps.hasCubemaps; }
 bool DeviceHasBlendSquare() { return gGraphicsCaps.hasBlendSquare; }
-bool DeviceHasSeparateAlphaBlend() { return gGraphicsCaps.hasSeparateAlphaBlend; }
-bool DeviceHasBlendMinMax() { return gGraphicsCaps.hasBlendMinMax; }
 bool DeviceHasFixedFunction() { return gGraphicsCaps.hasFixedFunction; }
 int DeviceNpotLevel() { return gGraphicsCaps.npotLevel; }
 int DeviceMaxTexImageUnits() { return gGraphicsCaps.maxTexImageUnits; }

@@ -7,8 +7,6 @@ namespace ShaderLab {
 bool DeviceHas3DTextures();
 bool DeviceHasCubemaps();
 bool DeviceHasBlendSquare();
-bool DeviceHasSeparateAlphaBlend();
-bool DeviceHasBlendMinMax();
 bool DeviceHasFixedFunction();
 int DeviceNpotLevel();
 int DeviceMaxTexImageUnits();

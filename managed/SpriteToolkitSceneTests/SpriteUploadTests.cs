@@ -67,7 +67,8 @@ namespace SpriteToolkitSceneTests
             sprite.Resize(1, 1);
             EngineHost.StepFrames(2);
             Mesh mesh = manager.SharedMesh;
-            string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "korva-sprite-skinning.png");
+            // One file per host process: the test runs in several hosts at once (bundle, ES 1.1).
+            string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "korva-sprite-skinning-" + System.Diagnostics.Process.GetCurrentProcess().Id + ".png");
             Assert.IsTrue(EngineHost.CaptureFrame(path));
             Assert.AreEqual(255, EngineHost.PixelOfPng(path, 320, 480).r, "the quad at the centre");
             Assert.AreEqual(0, EngineHost.PixelOfPng(path, 420, 480).r);

@@ -5,13 +5,14 @@
 # folder, so a new class is one new file and no shared list. REFERENCES are other assemblies of
 # ours (by Name) or framework assemblies (ending in .dll). SOURCE_DIRS (with ALL_SOURCES) adds
 # every .cs file under further folders, relative to this one: one assembly built from several
-# script folders, as the game is.
+# script folders, as the game is. GENERATED adds C# files (absolute paths) that a custom command
+# of the same folder writes.
 
 find_program(MCS_PROGRAM mcs REQUIRED)
 set(KORVA_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed)
 
 function(korva_managed_assembly name)
-  cmake_parse_arguments(A "ALL_SOURCES" "TARGET" "SOURCES;REFERENCES;SOURCE_DIRS" ${ARGN})
+  cmake_parse_arguments(A "ALL_SOURCES" "TARGET" "SOURCES;REFERENCES;SOURCE_DIRS;GENERATED" ${ARGN})
   if(A_ALL_SOURCES)
     set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cs)
     foreach(dir ${A_SOURCE_DIRS})
@@ -42,6 +43,7 @@ function(korva_managed_assembly name)
   foreach(src ${A_SOURCES})
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${src})
   endforeach()
+  list(APPEND sources ${A_GENERATED})
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVA_MANAGED_DIR}

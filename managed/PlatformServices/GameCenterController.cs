@@ -25,6 +25,21 @@ public static class GameCenterController
         achievementStates[index] = AchievementState.Unlocked;
     }
 
+    public const int RepeatedEventAchievement = 7;
+    public const int RepeatedEventThreshold = 9;
+
+    // Kept with the other counters across runs.
+    public static int repeatedEventCount;
+
+    // One more of the repeated events; past the threshold it earns its achievement. The scripted
+    // first level counts nothing.
+    public static void CountAchievement7Step()
+    {
+        if (SceneNavigator.TutorialActive) return;
+        repeatedEventCount++;
+        if (repeatedEventCount > RepeatedEventThreshold) UnlockAchievement(RepeatedEventAchievement);
+    }
+
     // Every state back to Locked.
     public static void ResetCounters()
     {

@@ -3,15 +3,13 @@
 // tests and the level descriptions that korva-mkdata turns into scenes all read these.
 public static partial class GameLiterals
 {
-    // Tags of the squad and of the level's control objects.
+    // Tags of the squad and of the level's control objects (the controller, level-description and
+    // scene-transition tags are with the missions' literals).
     public const string SquadTag = "Squad";
     public const string SecondSquadTag = "SquadAlt";               // also counts as the squad being alive
-    public const string ControllerTag = "Controller";              // TouchCommandInput, SquadController, AreaDamage, ...
     public const string FlowControllerTag = "FlowController";      // GameFlowController
     public const string SquadSpawnerTag = "SquadSpawner";          // ChildPointSpawner
     public const string ResultsPanelHolderTag = "ResultsHolder";
-    public const string LevelDescriptionTag = "LevelDescription";  // LevelDescriptor
-    public const string SceneTransitionTag = "SceneTransition";    // SceneTransition, found by the screens
     public const string TransitionCameraTag = "TransitionCamera";
     public const string InGameMessageTag = "InGameMessage";        // InGameMessageSpawner
     public const string CameraFacingTag = "CameraFacing";          // FaceCamera
@@ -121,8 +119,7 @@ public static partial class GameLiterals
     public const string FourthVictimMarker = ThirdSpecialSoldierFragment;
 
     // Scene names.
-    public const string MenuSceneName = "Menu";
-    public const string SeparateAccountSceneName = "Training";     // money and points of its own
+    public const string SeparateAccountSceneName = ScriptedFirstSceneName;  // money and points of its own
     public const string TrainingAchievementSceneName = "TrainingFinal"; // unlocks an achievement
 
     // Localization keys.

@@ -63,6 +63,11 @@ public class SquadController : MonoBehaviour
     public float reticlePulseSpeed = 250f;
     public Rect reticleInset;
     public SpecialWeapon selected = SpecialWeapon.Thrown;
+    // The special-command label: the text shown for the selection, each type's prefix and the
+    // text shown while no type has charges (written by LevelStats).
+    public string chargeLabel = "";
+    public string[] chargeLabelPrefixes = new string[0];
+    public string noChargeLabel = "";
     public float acknowledgeCooldown = 2.0f;
     public float acknowledgeTimer;
     public float acknowledgeChance = 0.3f;

@@ -1,0 +1,37 @@
+// Moving between the generated scenes in the tests, and reading the engine's log.
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+
+namespace GameTests.Missions
+{
+    public static class MissionScenes
+    {
+        public const string StatsHud = "StatsHud";
+        public const string StatsNoHud = "StatsNoHud";
+        public const string Widgets = "Widgets";
+
+        // The scene loaded, with its Start calls run.
+        public static void Open(string scene)
+        {
+            Assert.IsTrue(EngineHost.LoadLevel(scene), scene);
+            EngineHost.StepFrames(1);
+        }
+
+        public static void StepUntilLoaded(string scene, int frames = 300)
+        {
+            for (int frame = 0; frame < frames && Application.loadedLevelName != scene; frame++)
+                EngineHost.StepFrames(1);
+            Assert.AreEqual(scene, Application.loadedLevelName);
+        }
+
+        public static int CountInLog(string text)
+        {
+            string log = EngineHost.ReadLog();
+            int count = 0;
+            for (int at = log.IndexOf(text); at >= 0; at = log.IndexOf(text, at + text.Length))
+                count++;
+            return count;
+        }
+    }
+}

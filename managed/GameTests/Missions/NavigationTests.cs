@@ -64,6 +64,7 @@ namespace GameTests.Missions
             Assert.IsFalse(SessionOptions.RewardRegistered || SessionOptions.PendingRewardBonus);
             Assert.IsTrue(SceneNavigator.ExternalLinkOpened, "not part of the progress");
             SceneNavigator.ExternalLinkOpened = false;
+            System.IO.File.Delete(CloudSaveManager.ProgressPath());
         }
 
         [Test]

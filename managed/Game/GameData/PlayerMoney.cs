@@ -13,10 +13,21 @@ public static class PlayerMoney
     public const int AchievementThreshold = 200000;
     public const int RichAchievement = 12;
 
+    // The build index whose name was last compared, and the answer: every reward report asks, and
+    // the scene's name is a new string each time it is read.
+    static int checkedLevel = int.MinValue;
+    static bool separateLevel;
+
     // The level with a separate account is the loaded scene of that name.
     public static bool InSeparateAccountLevel()
     {
-        return Application.loadedLevelName == GameLiterals.SeparateAccountSceneName;
+        int level = Application.loadedLevel;
+        if (level != checkedLevel)
+        {
+            separateLevel = Application.loadedLevelName == GameLiterals.SeparateAccountSceneName;
+            checkedLevel = level;
+        }
+        return separateLevel;
     }
 
     public static int Get()

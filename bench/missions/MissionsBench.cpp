@@ -1,0 +1,95 @@
+// The missions' per-event paths on the whole engine, each run 1000 times per iteration: a reward
+// report with a popup target ("ours") against the same report without one, the money alone and a
+// bare counter; a charge use that moves the selection and rebuilds its label; a price look-up
+// hit and miss ("ours") against a dictionary probe of the same key. A counter gives the managed
+// bytes allocated per call.
+//
+// The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
+// benchmarks run, calling the managed loops of MissionsBench.dll.
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EngineTestHost.h"
+#include "script/MonoManager.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+typedef int64_t (*LongEntry)(int count, MonoException** exception);
+
+constexpr int kCalls = 1000;
+MonoClass* g_Loops = nullptr;
+int g_BenchArgc = 0;
+char** g_BenchArgv = nullptr;
+
+void* Entry(const char* name) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr) {
+    std::fprintf(stderr, "korva_missions_bench: no MissionsBenchLoops.%s\n", name);
+    std::abort();
+  }
+  return GetFastCallEntry(method);
+}
+
+void RunLoop(benchmark::State& state, const char* loop) {
+  LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
+  MonoException* exception = nullptr;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    bytes += run(kCalls, &exception);
+    if (exception != nullptr) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+  state.counters["bytes_per_call"] = static_cast<double>(bytes) / (state.iterations() * kCalls);
+}
+
+void Register(const char* name, const char* loop) {
+  benchmark::RegisterBenchmark(name, [loop](benchmark::State& s) {
+    RunLoop(s, loop);
+  })->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = GetMonoManager()->FindClass("MissionsBenchLoops", "");
+  if (g_Loops == nullptr) {
+    std::fprintf(stderr, "korva_missions_bench: MissionsBench.dll did not load\n");
+    return 1;
+  }
+  MonoException* exception = nullptr;
+  reinterpret_cast<LongEntry>(Entry("Setup"))(0, &exception);
+  if (exception != nullptr) return 1;
+  Register("BM_RewardReport/ours", "AddWithPopup");
+  Register("BM_RewardReport/no_popup_target", "AddWithoutPopup");
+  Register("BM_RewardReport/money_alone", "MoneyAlone");
+  Register("BM_RewardReport/bare_counter", "CounterAlone");
+  Register("BM_ChargeUse/ours", "UseChargeMovingSelection");
+  Register("BM_PriceLookup/ours/hit", "PriceHit");
+  Register("BM_PriceLookup/dictionary_probe/hit", "ProbeHit");
+  Register("BM_PriceLookup/ours/miss", "PriceMiss");
+  Register("BM_PriceLookup/dictionary_probe/miss", "ProbeMiss");
+  Register("BM_CanAfford/ours/hit", "AffordHit");
+  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  g_BenchArgc = argc;
+  g_BenchArgv = argv;
+  std::string managed = KORVA_MANAGED_FOLDER;
+  std::string assembly = managed + "/MissionsBench.dll";
+  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
+  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
+                             assembly.data()};
+  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+}

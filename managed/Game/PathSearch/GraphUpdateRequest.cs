@@ -1,5 +1,6 @@
 // A region update of the graphs: a box in world space and what happens to the nodes inside it.
-// The record and its one node operation; the scheduling of updates is not built yet.
+// The path finder queues requests and hands each to every graph that takes region updates; the
+// graph calls ApplyToNode on its nodes inside the box.
 using KorvaEngine;
 
 public class GraphUpdateRequest
@@ -18,10 +19,11 @@ public class GraphUpdateRequest
         this.bounds = bounds;
     }
 
-    // What the request does to one node inside its box: the penalty, then the walkability.
+    // The penalty, then the walkability. The sum saturates and the node keeps its penalty at
+    // least 0, so no delta can wrap a penalty around or make it negative.
     public virtual void ApplyToNode(PathNode node)
     {
-        node.penalty = unchecked(node.penalty + penaltyDelta);
+        node.penalty = PathNode.Saturate((long)node.penalty + penaltyDelta);
         if (changeWalkability)
             node.walkable = walkableValue;
     }

@@ -27,11 +27,11 @@ public enum NodeColorMode
     ByPenalty = 4,
 }
 
-public class PathFinder : MonoBehaviour
+public partial class PathFinder : MonoBehaviour
 {
     public PathGraphStore graphStore;
     public GraphDebugColors debugColorSettings;
-    public Queue<GraphUpdateRequest> pendingGraphUpdates;
+    public Stack<GraphUpdateRequest> pendingGraphUpdates; // newest on top
     public Stack<PathNode> areaFillStack;
     public Path lastSearchedPath;
     public string inGameLogText;

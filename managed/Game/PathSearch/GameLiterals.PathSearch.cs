@@ -238,6 +238,7 @@ public static partial class GameLiterals
     public const string GridTooLarge = "One side of the grid graph has more than 1024 cells; the grid was not scanned";
     public const string GridUpdateWithoutNodes = "The grid graph has no nodes to update; scan it first";
     public const string GridNodeOfWrongType = "A loaded node of the grid graph is not a grid node; its cells were not read";
+    public const string GridNodeCountMismatch = "The grid graph's saved cell counts do not match its saved node count; no nodes were loaded";
     public const string GridTextureUnreadable = "The grid graph's texture cannot be read: ";
     public const string GridRequestedSizeKey = "requestedSize";
     public const string GridCornerCuttingKey = "allowCornerCutting";
@@ -272,5 +273,8 @@ public static partial class GameLiterals
     public const string PointSphereRadiusKey = "sphereCastRadius";
     public const string PointTagKey = "nodeTag";
     public const string PointDescendantsKey = "includeDescendants";
-}
 
+    // The update area on a moving collider.
+    public const string UpdateAreaWithoutCollider = "GraphUpdateArea needs a collider on its object";
+    public const string UpdateAreaNotWatching = "GraphUpdateArea does not watch its bounds: no collider or no active path finder";
+}

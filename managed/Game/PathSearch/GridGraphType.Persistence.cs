@@ -7,6 +7,7 @@ using Pathfinding;
 public partial class GridGraphType
 {
     const int kShortHeightLimit = 32767;
+    const float kUprightLimit = 1e-3f; // |up.y| below this: the grid lies on its side
 
     public void WriteSettings(PathGraphSerializer serializer)
     {
@@ -81,25 +82,36 @@ public partial class GridGraphType
     }
 
     // Rebuilds the cells from loaded nodes. A node comes back where it was saved: its cell centre
-    // in cell space, placed by the placement matrix, then moved along the grid's up axis until
-    // its world height is the saved one.
+    // in cell space, placed by the placement matrix, then moved along the grid's up axis (the
+    // axis the scan probed the ground along) until its world height is the saved one. A grid on
+    // its side has no such point and takes the saved height as its cell-space height.
+    // Settings whose cell counts disagree with the saved node count load no nodes at all, since
+    // the cells would be read from the wrong bytes.
     public void ReadNodes(PathNode[] nodes, PathGraphSerializer serializer)
     {
         UpdatePlacement();
         BuildNeighbourTables();
         if (nodes == null || nodes.Length == 0)
             return;
+        if ((long)cellsX * cellsZ != nodes.Length)
+        {
+            Debug.LogError(GameLiterals.GridNodeCountMismatch);
+            nodeArray = null;
+            cells = null;
+            return;
+        }
         cells = new GridGraphNode[nodes.Length];
         int g = GridGraphNode.RegisterGraph(this);
         BinaryReader reader = serializer.reader;
         bool wide = reader.ReadByte() != 0;
         Vector3 up = placementMatrix.MultiplyVector(new Vector3(0f, 1f, 0f));
+        bool upright = Mathf.Abs(up.y) > kUprightLimit;
         for (int z = 0; z < cellsZ; z++)
         {
             for (int x = 0; x < cellsX; x++)
             {
                 int i = z * cellsX + x;
-                GridGraphNode node = i < nodes.Length ? nodes[i] as GridGraphNode : null;
+                GridGraphNode node = nodes[i] as GridGraphNode;
                 if (node == null)
                 {
                     Debug.LogError(GameLiterals.GridNodeOfWrongType);
@@ -109,11 +121,18 @@ public partial class GridGraphType
                 node.SetCellIndex(i);
                 node.SetRegistryIndex(g);
                 int h = wide ? reader.ReadInt32() : reader.ReadInt16();
-                Vector3 p = placementMatrix.MultiplyPoint3x4(new Vector3(x + 0.5f, 0f, z + 0.5f));
-                if (up.y != 0f)
+                if (upright)
+                {
+                    Vector3 p = placementMatrix.MultiplyPoint3x4(new Vector3(x + 0.5f, 0f, z + 0.5f));
                     p += up * ((Int3.ToWorld(h) - p.y) / up.y);
-                node.position = Int3.FromVector3(p);
-                node.position = new Int3(node.position.x, h, node.position.z);
+                    Int3 q = Int3.FromVector3(p);
+                    node.position = new Int3(q.x, h, q.z);
+                }
+                else
+                {
+                    node.position = Int3.FromVector3(
+                        placementMatrix.MultiplyPoint3x4(new Vector3(x + 0.5f, Int3.ToWorld(h), z + 0.5f)));
+                }
             }
         }
     }

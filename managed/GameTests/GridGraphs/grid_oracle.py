@@ -10,7 +10,11 @@
 #       prints the walkability after that many erosion passes (straight links, no climb limit)
 #   paths W H STRAIGHT DIAGONAL                then H lines of W "bits:penalty", then "s t" pairs:
 #       prints the shortest cost from cell s to cell t over the link bits (-1 when unreachable)
-import math, shlex, sys
+#   heights section                            then the hex bytes of a grid's node data:
+#   heights block GRAPH                        then the hex bytes of a whole graph data block,
+#       whose anchor table locates graph GRAPH's node data: prints the height flag byte, then the
+#       heights (1/100 units) separated by spaces
+import math, shlex, struct, sys
 import networkx as nx
 
 STEP = [(0, -1), (1, 0), (0, 1), (-1, 0), (1, -1), (1, 1), (-1, 1), (-1, -1)]
@@ -208,11 +212,44 @@ def paths(args, lines):
             print(-1)
 
 
+def read_string(d, p):
+    n, shift = 0, 0
+    while True:
+        b = d[p]
+        p += 1
+        n |= (b & 0x7F) << shift
+        shift += 7
+        if not b & 0x80:
+            break
+    return d[p:p + n].decode('utf-8'), p + n
+
+
+def heights(args, lines):
+    d = bytes.fromhex(lines[0])
+    if args[0] == 'block':
+        table = struct.unpack_from('<i', d, 0)[0]
+        count = struct.unpack_from('<i', d, table)[0]
+        p, anchors = table + 4, {}
+        for _ in range(count):
+            name, p = read_string(d, p)
+            anchors[name] = struct.unpack_from('<i', d, p)[0]
+            p += 4
+        d = d[anchors[args[1] + '_nodes:node_data']:anchors[args[1] + '_nodes:node_data_end']]
+    flag = d[0]
+    fmt, size = ('<i', 4) if flag else ('<h', 2)
+    n = (len(d) - 1) // size
+    if 1 + n * size != len(d):
+        raise SystemExit('the node data is %d bytes, not a flag and whole heights' % len(d))
+    print(flag)
+    print(' '.join(str(struct.unpack_from(fmt, d, 1 + k * size)[0]) for k in range(n)))
+
+
 def main():
     data = sys.stdin.read().split('\n')
     head = data[0].split()
     body = [l for l in data[1:] if l.strip()]
-    {'geometry': geometry, 'links': links, 'erode': erode, 'paths': paths}[head[0]](head[1:], body)
+    {'geometry': geometry, 'links': links, 'erode': erode, 'paths': paths,
+     'heights': heights}[head[0]](head[1:], body)
 
 
 main()

@@ -7,7 +7,12 @@
 //    same link bits and estimate;
 //  - the worst ring search (a filter that accepts nothing, 39 rings) and line tests of 10 and 100
 //    cells against a C++ loop sampling the same cells;
-//  - point graph scans of 50, 200 and 500 points against the same casts in a bare loop.
+//  - point graph scans of 50, 200 and 500 points against the same casts in a bare loop;
+//  - region updates of 4 x 4 and 32 x 32 cells of the scanned 128² scene, per cell against the
+//    scan's own per-cell cost (BM_GridScan/ours/128 in the same run);
+//  - a run of graph updates on a 1024² grid (a 4 x 4 walkability request, then every node's
+//    area renumbered) against a C++ flood fill over the same link bits;
+//  - loading a 1024² grid's start-up cache against a bare BinaryReader loop over its bytes.
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
@@ -335,6 +340,84 @@ void BM_PointScanCasts(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Call("PointCasts", 0));
 }
 
+// --- Graph updates ---
+
+void BM_RegionUpdate(benchmark::State& state) {
+  const int box = static_cast<int>(state.range(0));
+  Call("SetupScene", 128 * 100 + 20);
+  Call("Scan", 0);
+  int64_t cells = 0;
+  for (auto _ : state) cells += Call("RegionUpdate", box);
+  state.counters["us_per_update"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_1000_cells"] =
+      benchmark::Counter(static_cast<double>(cells) / 1000.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+constexpr int kUpdateSide = 1024;
+
+void BM_UpdateRunOurs(benchmark::State& state) {
+  Call("SetupSearchGrid", kUpdateSide * 100 + 20);
+  int call = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(Call("UpdateRun", call++));
+  state.SetItemsProcessed(state.iterations() * kUpdateSide * kUpdateSide);
+}
+
+// Area numbers over the same grid's link bits: every walkable node in array order opens a new
+// area unless an earlier flood reached it; the flood keeps an explicit stack.
+void BM_UpdateRunCpp(benchmark::State& state) {
+  Grid grid = ReadGrid(kUpdateSide, 20);
+  const int side = grid.side, n = side * side;
+  std::vector<uint8_t> walkable(n);
+  for (int i = 0; i < n; ++i) walkable[i] = static_cast<uint8_t>(Call("GridWalkable", i));
+  std::vector<uint8_t> area(n);
+  std::vector<int> stack;
+  stack.reserve(n);
+  for (auto _ : state) {
+    std::fill(area.begin(), area.end(), 0);
+    int next = 0;
+    for (int seed = 0; seed < n; ++seed) {
+      if (!walkable[seed] || area[seed] != 0) continue;
+      next = next % 253 + 1;
+      area[seed] = static_cast<uint8_t>(next);
+      stack.push_back(seed);
+      while (!stack.empty()) {
+        const int v = stack.back();
+        stack.pop_back();
+        const uint8_t bits = grid.links[v];
+        for (int d = 0; d < 8; ++d) {
+          if (!(bits >> d & 1)) continue;
+          const int m = v + kStepX[d] + kStepZ[d] * side;
+          if (walkable[m] && area[m] != next) {
+            area[m] = static_cast<uint8_t>(next);
+            stack.push_back(m);
+          }
+        }
+      }
+    }
+    benchmark::DoNotOptimize(area.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// A managed loop over the grid's start-up cache, as bytes of the block per second, with the
+// collections the runtime made per round.
+void RunGridCacheLoop(benchmark::State& state, const char* name) {
+  const int64_t bytes = Call("SetupGridCache", kUpdateSide);
+  const int64_t gen0 = Call("Collections", 0), gen1 = Call("Collections", 1);
+  for (auto _ : state) benchmark::DoNotOptimize(Call(name, 0));
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["minor_gcs"] = benchmark::Counter(
+      static_cast<double>(Call("Collections", 0) - gen0), benchmark::Counter::kAvgIterations);
+  state.counters["major_gcs"] = benchmark::Counter(
+      static_cast<double>(Call("Collections", 1) - gen1), benchmark::Counter::kAvgIterations);
+}
+
+void BM_GridCacheLoadOurs(benchmark::State& state) { RunGridCacheLoop(state, "LoadGridCache"); }
+void BM_GridCacheLoadRaw(benchmark::State& state) { RunGridCacheLoop(state, "RawReadGridCache"); }
+
 void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_GridScan/ours", &BM_ScanOurs)
       ->Arg(128)
@@ -372,6 +455,18 @@ void RegisterBenchmarks() {
       ->Arg(50)
       ->Arg(200)
       ->Arg(500)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_GridRegionUpdate/ours", &BM_RegionUpdate)
+      ->Arg(4)
+      ->Arg(32)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_GraphUpdateRun1024/ours", &BM_UpdateRunOurs)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_GraphUpdateRun1024/cpp_flood", &BM_UpdateRunCpp)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_GridCacheLoad1024/ours", &BM_GridCacheLoadOurs)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_GridCacheLoad1024/raw_reader", &BM_GridCacheLoadRaw)
       ->Unit(benchmark::kMillisecond);
 }
 

@@ -2,9 +2,13 @@
 // obstacle boxes on their own layer, scanned by a grid graph (and the same physics questions a
 // scan asks, from managed code, for the native reference to mirror); searches on grids with a
 // share of blocked cells; the ring search with a filter that accepts nothing; line tests; and
-// point graph scans against the same casts in a bare loop.
+// point graph scans against the same casts in a bare loop; region updates of the scene's grid,
+// runs of graph updates on a large grid (each renumbering every node's area) and loading a
+// grid's start-up cache.
 using System;
 using System.Collections.Generic;
+using MemoryStream = System.IO.MemoryStream;
+using BinaryReader = System.IO.BinaryReader;
 using KorvaEngine;
 using KorvaTestHost;
 using Pathfinding;
@@ -269,6 +273,74 @@ namespace KorvaGridGraphBench
                 }
             }
             return free;
+        }
+   
+        // --- Graph updates ---
+
+        // A re-evaluation of a side x side box of cells at the centre of the scene's grid (the
+        // default request: physics re-scan, then the ring around it reconnected); the cells in
+        // the box.
+        public static long RegionUpdate(int side)
+        {
+            float c = s_Side * 0.5f;
+            Bounds box = new Bounds(new Vector3(c, 1f, c), new Vector3(side - 0.2f, 2f, side - 0.2f));
+            s_Grid.ApplyRegionUpdate(new GraphUpdateRequest(box));
+            return side * side;
+        }
+
+        // One run of graph updates as a destructible's change makes it, on the grid of
+        // SetupSearchGrid: a walkability request over 4 x 4 cells at the centre, blocking on odd
+        // calls and freeing on even ones, applied at once (worker mode, no throttle) and followed
+        // by the renumbering of every node's area; the area count.
+        public static long UpdateRun(int call)
+        {
+            PathFinder.current = s_Finder;
+            s_Finder.searchOnWorker = true;
+            s_Finder.throttleGraphUpdates = false;
+            float c = s_Side * 0.5f;
+            GraphUpdateRequest request = new GraphUpdateRequest(new Bounds(new Vector3(c, 0f, c), new Vector3(3.8f, 1f, 3.8f)));
+            request.changeWalkability = true;
+            request.walkableValue = (call & 1) == 0;
+            s_Finder.QueueGraphUpdate(request);
+            s_Finder.searchOnWorker = false;
+            return s_Finder.areaCount;
+        }
+
+        public static long GridWalkable(int i) { return s_Grid.cells[i].walkable ? 1 : 0; }
+
+        static byte[] s_Cache;
+
+        // The grid of SetupSearchGrid with all its node data as a start-up cache; its bytes.
+        public static long SetupGridCache(int side)
+        {
+            SetupSearchGrid(side * 100 + 20);
+            s_Finder.graphStore.StoreStartupCache(0x1F);
+            s_Cache = s_Finder.graphStore.startupCache;
+            return s_Cache.Length;
+        }
+
+        // Loads the cache into the path finder's store, as a level starts from it.
+        public static long LoadGridCache(int unused)
+        {
+            PathGraphStore store = s_Finder.graphStore;
+            store.LoadGraphsFromBytes(new PathGraphSerializer(s_Finder), s_Cache);
+            return store.graphs[0].nodeArray.Length;
+        }
+
+        // The bare reading loop over as many bytes: 32-bit integers from a BinaryReader.
+        public static long RawReadGridCache(int unused)
+        {
+            int count = s_Cache.Length / 4;
+            BinaryReader reader = new BinaryReader(new MemoryStream(s_Cache, false));
+            int check = 0;
+            for (int i = 0; i < count; i++)
+                check ^= reader.ReadInt32();
+            return check;
+        }
+
+        public static long Collections(int generation)
+        {
+            return GC.CollectionCount(generation);
         }
     }
 }

@@ -348,9 +348,7 @@ void BM_RegionUpdate(benchmark::State& state) {
   Call("Scan", 0);
   int64_t cells = 0;
   for (auto _ : state) cells += Call("RegionUpdate", box);
-  state.counters["us_per_update"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // The time column is the time of one update; the counter is per cell of the box.
   state.counters["ms_per_1000_cells"] =
       benchmark::Counter(static_cast<double>(cells) / 1000.0,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -2,10 +2,12 @@
 // report with a popup target ("ours") against the same report without one, the money alone and a
 // bare counter; a charge use that moves the selection and rebuilds its label; a price look-up
 // hit and miss ("ours") against a dictionary probe of the same key. A counter gives the managed
-// bytes allocated per call.
+// bytes allocated per call. The hand-over of a mission start through the loading scene ("ours")
+// runs against a direct background load of the same scene followed by as many frames as the
+// loading scene's 1.5 s wait takes on the host's clock, each up to the mission's first frame.
 //
-// The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
-// benchmarks run, calling the managed loops of MissionsBench.dll.
+// The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
+// place of the NUnit run the benchmarks run, calling the managed loops of MissionsBench.dll.
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
@@ -49,6 +51,21 @@ void RunLoop(benchmark::State& state, const char* loop) {
   state.counters["bytes_per_call"] = static_cast<double>(bytes) / (state.iterations() * kCalls);
 }
 
+void RunHandOver(benchmark::State& state, const char* loop) {
+  LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
+  LongEntry leave = reinterpret_cast<LongEntry>(Entry("BackToTheMenu"));
+  MonoException* exception = nullptr;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    leave(0, &exception);
+    state.ResumeTiming();
+    frames += run(0, &exception);
+    if (exception != nullptr) std::abort();
+  }
+  state.counters["frames"] = static_cast<double>(frames) / state.iterations();
+}
+
 void Register(const char* name, const char* loop) {
   benchmark::RegisterBenchmark(name, [loop](benchmark::State& s) {
     RunLoop(s, loop);
@@ -77,6 +94,12 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   Register("BM_PriceLookup/ours/miss", "PriceMiss");
   Register("BM_PriceLookup/dictionary_probe/miss", "ProbeMiss");
   Register("BM_CanAfford/ours/hit", "AffordHit");
+  benchmark::RegisterBenchmark("BM_MissionStart/ours", [](benchmark::State& s) {
+    RunHandOver(s, "HandOver");
+  })->Unit(benchmark::kMillisecond)->Iterations(10);
+  benchmark::RegisterBenchmark("BM_MissionStart/direct_load_and_wait", [](benchmark::State& s) {
+    RunHandOver(s, "DirectLoad");
+  })->Unit(benchmark::kMillisecond)->Iterations(10);
   benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -88,8 +111,8 @@ int main(int argc, char** argv) {
   g_BenchArgv = argv;
   std::string managed = KORVA_MANAGED_FOLDER;
   std::string assembly = managed + "/MissionsBench.dll";
-  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
-  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
+  std::string bundle = KORVA_MISSIONS_BUNDLE;
+  std::vector<char*> host = {argv[0], const_cast<char*>("--bundle"), bundle.data(), managed.data(),
                              assembly.data()};
   return RunEngineTestHost(static_cast<int>(host.size()), host.data());
 }

@@ -137,4 +137,42 @@ public static class MissionsBenchLoops
             sink += ItemPriceList.CanAfford(name) ? 1 : 0;
         return Allocated() - before;
     }
+
+    // The mission-start hand-over, from a menu scene to the mission's first frame.
+    public static long BackToTheMenu(int n)
+    {
+        EngineHost.LoadLevel(GameLiterals.OptionsSceneName);
+        EngineHost.StepFrames(1);
+        return 0;
+    }
+
+    const int MissionIndex = GameLiterals.FirstMissionSceneIndex;
+
+    public static long HandOver(int n)
+    {
+        PendingLevel.Request(MissionIndex);
+        return StepToTheMissionsFirstFrame();
+    }
+
+    // The same load without the loading scene, and then as many frames as the loading scene's
+    // wait takes on the host's clock: what is left between the two is the loading scene's cost.
+    public static long DirectLoad(int n)
+    {
+        Application.LoadLevelAsync(MissionIndex);
+        long frames = StepToTheMissionsFirstFrame();
+        int wait = (int)System.Math.Round(LevelLoadingScreen.LoadDelay / (1f / 30f));
+        EngineHost.StepFrames(wait);
+        return frames + wait;
+    }
+
+    // The frames stepped.
+    static long StepToTheMissionsFirstFrame()
+    {
+        int frame = 0;
+        for (; frame < 600 && Application.loadedLevel != MissionIndex; frame++)
+            EngineHost.StepFrames(1);
+        if (Application.loadedLevel != MissionIndex) throw new Exception("the mission did not load");
+        EngineHost.StepFrames(1);
+        return frame + 1;
+    }
 }

@@ -114,13 +114,16 @@ namespace GameTests.Missions
                 LevelLoadingScreen screen = Screen();
                 Assert.IsTrue(screen.Started, "started in its first frame");
                 float first = Time.time;
+                int frames = 0;
                 while (screen.Load == null)
                 {
+                    frames++;
                     Assert.That(Time.time - first, Is.LessThan(1.5f), "scale " + scale + ": the wait ran out without a load");
                     EngineHost.StepFrames(1);
                 }
                 float started = Time.time - first;
                 Assert.That(started, Is.InRange(1.5f - 1e-4f, 1.5f + scale / 30f + 1e-4f), "scale " + scale);
+                Assert.That(frames, Is.InRange(45 / scale - 1, 45 / scale + 1), "scale " + scale + ": frames of 1/30 s");
                 AsyncOperation load = screen.Load;
                 MissionScenes.StepUntilLoaded(GameLiterals.MissionScenePrefix + level.ToString("00"));
                 Assert.IsTrue(load.isDone);

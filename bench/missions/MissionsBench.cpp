@@ -94,12 +94,14 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   Register("BM_PriceLookup/ours/miss", "PriceMiss");
   Register("BM_PriceLookup/dictionary_probe/miss", "ProbeMiss");
   Register("BM_CanAfford/ours/hit", "AffordHit");
-  benchmark::RegisterBenchmark("BM_MissionStart/ours", [](benchmark::State& s) {
-    RunHandOver(s, "HandOver");
-  })->Unit(benchmark::kMillisecond)->Iterations(10);
-  benchmark::RegisterBenchmark("BM_MissionStart/direct_load_and_wait", [](benchmark::State& s) {
-    RunHandOver(s, "DirectLoad");
-  })->Unit(benchmark::kMillisecond)->Iterations(10);
+  benchmark::RegisterBenchmark("BM_MissionStart/ours",
+                               [](benchmark::State& s) { RunHandOver(s, "HandOver"); })
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
+  benchmark::RegisterBenchmark("BM_MissionStart/direct_load_and_wait",
+                               [](benchmark::State& s) { RunHandOver(s, "DirectLoad"); })
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
   benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

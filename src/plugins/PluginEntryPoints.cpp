@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/Logging.h"
+#include "plugins/GameCenterService.h"
 #include "plugins/PluginStandIn.h"
 
 #define KORVA_EXPORT extern "C" __attribute__((visibility("default")))
@@ -162,6 +163,33 @@ const PluginEntryPoint kPluginEntryPoints[] = {
     KORVA_ENTRY(_korvaPluginsJournalArgument),
     KORVA_ENTRY(_korvaPluginsPendingAnswers),
     KORVA_ENTRY(_korvaPluginsReleasedResults),
+    KORVA_ENTRY(_gameCenterIsGameCenterAvailable),
+    KORVA_ENTRY(_gameCenterAuthenticateLocalPlayer),
+    KORVA_ENTRY(_gameCenterIsPlayerAuthenticated),
+    KORVA_ENTRY(_gameCenterPlayerAlias),
+    KORVA_ENTRY(_gameCenterPlayerIdentifier),
+    KORVA_ENTRY(_gameCenterIsUnderage),
+    KORVA_ENTRY(_gameCenterRetrieveFriends),
+    KORVA_ENTRY(_gameCenterLoadPlayerData),
+    KORVA_ENTRY(_gameCenterLoadProfilePhotoForLocalPlayer),
+    KORVA_ENTRY(_gameCenterLoadLeaderboardLeaderboardTitles),
+    KORVA_ENTRY(_gameCenterReportScore),
+    KORVA_ENTRY(_gameCenterShowLeaderboardWithTimeScope),
+    KORVA_ENTRY(_gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId),
+    KORVA_ENTRY(_gameCenterRetrieveScores),
+    KORVA_ENTRY(_gameCenterRetrieveScoresForLeaderboard),
+    KORVA_ENTRY(_gameCenterRetrieveScoresForPlayerId),
+    KORVA_ENTRY(_gameCenterRetrieveScoresForPlayerIdAndLeaderboard),
+    KORVA_ENTRY(_gameCenterReportAchievement),
+    KORVA_ENTRY(_gameCenterGetAchievements),
+    KORVA_ENTRY(_gameCenterResetAchievements),
+    KORVA_ENTRY(_gameCenterShowAchievements),
+    KORVA_ENTRY(_gameCenterRetrieveAchievementMetadata),
+    KORVA_ENTRY(_gameCenterShowCompletionBannerForAchievements),
+    KORVA_ENTRY(_korvaGameCenterConfigure),
+    KORVA_ENTRY(_korvaGameCenterReset),
+    KORVA_ENTRY(_korvaGameCenterWait),
+    KORVA_ENTRY(_korvaGameCenterReceived),
 };
 #undef KORVA_ENTRY
 

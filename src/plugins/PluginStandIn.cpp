@@ -193,6 +193,17 @@ void SetPluginSinks(const PluginSinks& sinks) {
     LogError(std::string("Plug-in responder script ") + path + ": " + why);
 }
 
+void SendPluginAnswer(const std::string& object, const std::string& method,
+                      const std::string& text) {
+  PluginSinks sinks;
+  {
+    StandIn& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    sinks = state.sinks;
+  }
+  Send(sinks, {Answer{object, method, text}});
+}
+
 int LoadPluginResponderScript(const std::string& text, std::string* error) {
   std::vector<Rule> rules;
   std::istringstream lines(text);

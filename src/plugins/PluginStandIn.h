@@ -32,6 +32,11 @@ struct PluginCall {
 // Journals one call of an entry point and answers it as the responder script says.
 void PluginEntryPointCalled(const char* name, std::initializer_list<std::string> arguments);
 
+// Sends one answer of a service through the send-message queue (any thread); dropped until the
+// player has installed its sinks.
+void SendPluginAnswer(const std::string& object, const std::string& method,
+                      const std::string& text);
+
 // Responder scripts: one JSON object a line ("#" lines and blank lines skipped), e.g.
 //   {"on": "_etceteraShowAlert", "answer": {"object": "EtceteraManager",
 //    "method": "alertViewClickedButton", "text": "OK"}, "after_ms": 0, "thread": false,

@@ -42,6 +42,7 @@
 #include "player/shell/AppController.h"
 #include "player/shell/GlesSurface.h"
 #include "player/shell/ShellScreenState.h"
+#include "plugins/PluginStandIn.h"
 #include "resources/ResourceManager.h"
 #include "script/ApplicationHooks.h"
 #include "script/GizmoLines.h"
@@ -55,6 +56,25 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The player-services overlay as this host answers it: no SDK session runs here, so the four
+// calls are journaled with the plug-in services' calls and the overlay is only a flag.
+bool g_OverlayActive = false;
+const PlayerServicesInterface kJournaledOverlay = {
+    [] {
+      PluginEntryPointCalled("activateLantrelUI", {});
+      g_OverlayActive = true;
+    },
+    [] {
+      PluginEntryPointCalled("deactivateLantrelUI", {});
+      g_OverlayActive = false;
+    },
+    [] {
+      PluginEntryPointCalled("isLantrelUIActive", {});
+      return g_OverlayActive;
+    },
+    [] { PluginEntryPointCalled("closeLantrelSession", {}); },
+};
 
 // The empty level of --no-bundle: the global managers at their defaults, the built-in resources
 // (primitive meshes, the built-in shaders and the default material) and one level with nothing
@@ -604,11 +624,15 @@ int RunEngineTestHost(int argc, char** argv) {
 
   MemoryManagerThreadInitialize(MemoryManager::kMainThreadTempSize);
   RegisterScriptModules();
+  SetPlayerServicesInterface(&kJournaledOverlay);
   // Preferences and documents stay inside the run's own folder, so that test processes running
-  // side by side share nothing.
+  // side by side share nothing; KORVA_TESTHOST_HOME names a home folder that two runs in a row
+  // share, for what a device keeps between runs of the game.
   std::string temp = fs::temp_directory_path().string() + "/korva-testhost-XXXXXX";
   if (mkdtemp(temp.data()) == nullptr) return 1;
-  setenv("KORVA_HOME", (temp + "/home").c_str(), 1);
+  const char* sharedHome = std::getenv("KORVA_TESTHOST_HOME");
+  setenv("KORVA_HOME",
+         sharedHome != nullptr && *sharedHome != '\0' ? sharedHome : (temp + "/home").c_str(), 1);
   std::string bundle = noBundle ? temp + "/bundle" : argv[2];
   if (noBundle && !MakeEmptyBundle(bundle, managedFolder)) return 1;
   // A test assembly that the bundle carries is run from there: the one the engine loads (an

@@ -8,7 +8,9 @@
 // 10,000 scene objects in one frame, per answer, against GameObject.Find of the manager's name;
 // the frame without answers is timed beside them. Entities: shuffle bag draws against
 // Random.Range alone, and frames with 100 or 200 entities whose death effects have run out
-// against the same entities never hit (materials alive as a counter).
+// against the same entities never hit (materials alive as a counter). Game Center: a 100-score
+// answer decoded and built into records by the manager against the decode alone and python3's
+// json.loads, and CountEnemyKill below and past its limit against an empty static call.
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
@@ -73,8 +75,7 @@ void RunCodec(benchmark::State& state, const char* loop) {
 }
 
 // python3's json on the same document: the best of repeated runs, in seconds per call.
-double PythonSeconds(int index, bool encode) {
-  const std::string file = g_Folder + "/document" + std::to_string(index) + ".json";
+double PythonSeconds(const std::string& file, bool encode) {
   const std::string script =
       "import json, sys, timeit\n"
       "text = open(sys.argv[1], encoding='utf-8').read()\n"
@@ -100,7 +101,8 @@ double PythonSeconds(int index, bool encode) {
 
 void RunPython(benchmark::State& state, bool encode) {
   const int index = static_cast<int>(state.range(0));
-  const double seconds = PythonSeconds(index, encode);
+  const double seconds =
+      PythonSeconds(g_Folder + "/document" + std::to_string(index) + ".json", encode);
   if (seconds <= 0) {
     state.SkipWithError("python3 could not time json");
     return;
@@ -184,7 +186,66 @@ void RunEntityFrames(benchmark::State& state, const char* setup) {
 void BM_DeadEntities(benchmark::State& s) { RunEntityFrames(s, "SetupEntitiesDying"); }
 void BM_IdleEntities(benchmark::State& s) { RunEntityFrames(s, "SetupEntitiesIdle"); }
 
+MonoClass* g_GameCenter = nullptr;
+int64_t g_ScoresLength = 0;
+
+int64_t CallGameCenter(const char* name, int value) {
+  MonoMethod* method = mono_class_get_method_from_name(g_GameCenter, name, 1);
+  if (method == nullptr) std::abort();
+  MonoException* exception = nullptr;
+  const int64_t result = reinterpret_cast<LongEntry>(GetFastCallEntry(method))(value, &exception);
+  if (exception != nullptr) std::abort();
+  return result;
+}
+
+// A 100-score answer inside the manager's callback (decode and records), per answer, with the
+// bytes it allocates; the decode alone and python3's json.loads of the same text beside it.
+void RunScores(benchmark::State& state, const char* loop) {
+  int64_t allocated = 0;
+  for (auto _ : state) allocated += CallGameCenter(loop, 0);
+  state.SetBytesProcessed(state.iterations() * g_ScoresLength);
+  state.counters["allocated_bytes"] =
+      static_cast<double>(allocated) / static_cast<double>(state.iterations());
+}
+
+void BM_ScoresOurs(benchmark::State& s) { RunScores(s, "DeliverScores"); }
+void BM_ScoresDecodeOnly(benchmark::State& s) { RunScores(s, "DecodeScores"); }
+
+void BM_ScoresPython(benchmark::State& state) {
+  const double seconds = PythonSeconds(g_Folder + "/scores.json", false);
+  if (seconds <= 0) {
+    state.SkipWithError("python3 could not time json");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(seconds);
+  state.SetBytesProcessed(state.iterations() * g_ScoresLength);
+}
+
+constexpr int kCounts = 4096;
+
+void RunCounter(benchmark::State& state, const char* loop) {
+  int64_t allocated = 0;
+  for (auto _ : state) allocated += CallGameCenter(loop, kCounts);
+  state.SetItemsProcessed(state.iterations() * kCounts);
+  state.counters["allocated_bytes"] = static_cast<double>(allocated);
+}
+
+void BM_CountBelowLimit(benchmark::State& s) { RunCounter(s, "CountBelowLimit"); }
+void BM_CountPastLimit(benchmark::State& s) { RunCounter(s, "CountPastLimit"); }
+void BM_CountEmptyCall(benchmark::State& s) { RunCounter(s, "EmptyCalls"); }
+
 void RegisterBenchmarks() {
+  benchmark::RegisterBenchmark("BM_GameCenterScores100/ours", &BM_ScoresOurs)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_GameCenterScores100/decode_only", &BM_ScoresDecodeOnly)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_GameCenterScores100/python_json", &BM_ScoresPython)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_CountEnemyKill/below_limit", &BM_CountBelowLimit);
+  benchmark::RegisterBenchmark("BM_CountEnemyKill/past_limit", &BM_CountPastLimit);
+  benchmark::RegisterBenchmark("BM_CountEnemyKill/empty_static_call", &BM_CountEmptyCall);
   benchmark::RegisterBenchmark("BM_ShuffleBagNext/ours", &BM_ShuffleOurs);
   benchmark::RegisterBenchmark("BM_ShuffleBagNext/random_range", &BM_ShuffleRandomRange);
   benchmark::RegisterBenchmark("BM_EntityFrame/dead_entities", &BM_DeadEntities)
@@ -252,6 +313,17 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
     std::fprintf(stderr, "korva_plugin_bench: the documents could not be made\n");
     return 1;
   }
+  g_GameCenter = GetMonoManager()->FindClass("GameCenterBenchLoops", "");
+  if (g_GameCenter == nullptr) return 1;
+  MonoMethod* scores = mono_class_get_method_from_name(g_GameCenter, "SetupScores", 2);
+  int count = 100;
+  void* scoreArguments[] = {MonoStringNewFromCpp(g_Folder), &count};
+  MonoObject* scoreResult = mono_runtime_invoke(scores, nullptr, scoreArguments, &exception);
+  if (exception != nullptr || scoreResult == nullptr) {
+    std::fprintf(stderr, "korva_plugin_bench: the score answer could not be made\n");
+    return 1;
+  }
+  g_ScoresLength = *static_cast<int64_t*>(mono_object_unbox(scoreResult));
   RegisterBenchmarks();
   benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
   benchmark::RunSpecifiedBenchmarks();

@@ -231,3 +231,95 @@ public static class EntityBenchLoops
         return 0;
     }
 }
+
+// The Game Center answers and counters: a 100-score retrieveScoresDidLoad decoded and built into
+// records inside the manager's callback against the JSON decode alone, and CountEnemyKill below
+// and past its limit against an empty static call.
+public static class GameCenterBenchLoops
+{
+    static string s_Scores;
+    static GameCenterManager s_Manager;
+    static int s_Delivered;
+    static Func<long> s_Allocated;
+
+    static long Allocated()
+    {
+        if (s_Allocated == null)
+            s_Allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>),
+                typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+        return s_Allocated();
+    }
+
+    // count scores as the service writes them (with players loaded), saved for python3 as
+    // folder/scores.json; returns the text's length.
+    public static long SetupScores(string folder, int count)
+    {
+        StringBuilder text = new StringBuilder("[");
+        for (int i = 0; i < count; ++i)
+        {
+            if (i > 0) text.Append(',');
+            text.Append("{\"category\":\"korva.board.survival\",\"date\":1357000000.25,\"formattedValue\":\"")
+                .Append((1000000 - i * 37).ToString("N0", System.Globalization.CultureInfo.InvariantCulture))
+                .Append("\",\"playerId\":\"G:").Append(100000 + i).Append("\",\"rank\":").Append(i + 1)
+                .Append(",\"value\":").Append(1000000 - i * 37).Append(",\"maxRange\":5000,\"alias\":\"Player ")
+                .Append(i).Append("\",\"isFriend\":").Append(i % 3 == 0 ? "true" : "false").Append('}');
+        }
+        s_Scores = text.Append(']').ToString();
+        File.WriteAllText(Path.Combine(folder, "scores.json"), s_Scores, new UTF8Encoding(false));
+        if (s_Manager == null)
+        {
+            GameObject host = new GameObject("Bench Service");
+            s_Manager = host.AddComponent<GameCenterManager>();
+            GameCenterManager.retrieveScoresDidLoadEvent += list => s_Delivered += list.Count;
+        }
+        return s_Scores.Length;
+    }
+
+    public static long DeliverScores(int unused)
+    {
+        long before = Allocated();
+        s_Manager.retrieveScoresDidLoad(s_Scores);
+        return Allocated() - before;
+    }
+
+    public static long DecodeScores(int unused)
+    {
+        long before = Allocated();
+        if (JsonTextParser.DecodeList(s_Scores) == null) throw new Exception("decode failed");
+        return Allocated() - before;
+    }
+
+    // calls of CountEnemyKill with its counter kept below the limit; returns the bytes allocated.
+    public static long CountBelowLimit(int calls)
+    {
+        GameCenterController.counters[5] = 0;
+        GameCenterController.achievementStates[10] = GameCenterController.AchievementState.Locked;
+        long before = Allocated();
+        for (int i = 0; i < calls; ++i)
+        {
+            if (GameCenterController.counters[5] >= 99) GameCenterController.counters[5] = 0;
+            GameCenterController.CountEnemyKill();
+        }
+        return Allocated() - before;
+    }
+
+    // Past the limit every call also asks whether the achievement is earned (it is).
+    public static long CountPastLimit(int calls)
+    {
+        GameCenterController.GetAchievementId(0);  // the identifiers exist
+        GameCenterController.counters[5] = 1000;
+        GameCenterController.achievementStates[10] = GameCenterController.AchievementState.Confirmed;
+        long before = Allocated();
+        for (int i = 0; i < calls; ++i) GameCenterController.CountEnemyKill();
+        return Allocated() - before;
+    }
+
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+    static void Empty() { }
+
+    public static long EmptyCalls(int calls)
+    {
+        for (int i = 0; i < calls; ++i) Empty();
+        return 0;
+    }
+}

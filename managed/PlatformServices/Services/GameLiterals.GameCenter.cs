@@ -1,0 +1,41 @@
+// Texts of the Game Center services: the achievements' identifiers as registered for the game,
+// the localisation prefix of their titles, the names the service addresses, and the log lines.
+public static partial class GameLiterals
+{
+    // Achievement index i is identifier i; the service knows the game's achievements by these.
+    public static readonly string[] AchievementIdentifiers = {
+        "korva.squad.streak",        // 0: three kills of kind 3 within 1.5 s
+        "korva.squad.outfitted",     // 1: item inventory
+        "korva.squad.commander",     // 2: squad command logic
+        "korva.squad.marksman",      // 3: kind-0 kills
+        "korva.squad.demolisher",    // 4: kind-3 kills
+        "korva.squad.sharpshooter",  // 5: kind-1 kills
+        "korva.mission.first",       // 6
+        "korva.level.statistician",  // 7
+        "korva.level.explorer",      // 8
+        "korva.squad.wrecker",       // 9: structures destroyed
+        "korva.squad.centurion",     // 10: every enemy killed
+        "korva.squad.survivor",      // 11: units hit
+        "korva.money.rich",          // 12: money above 200000
+        "korva.squad.collector",     // 13: collectibles
+        "korva.menu.tactician",      // 14: in-game menu actions
+        "korva.squad.heavy",         // 15: kills by kind-4 soldiers
+        "korva.squad.scout",         // 16: kills by kind-1 soldiers
+        "korva.mission.second",      // 17
+        "korva.mission.third",       // 18
+        "korva.mission.final",       // 19
+    };
+
+    public const string AchievementTitleKeyPrefix = "ACHIEVEMENT_TITLE_";
+
+    // The alias of a score whose players the service could not load.
+    public const string GameCenterUnknownAlias = "Anonymous";
+
+    public const string GameCenterSignedInLine = "Game Center: the local player signed in";
+    public const string GameCenterSignInFailedPrefix = "Game Center: sign-in failed: ";
+    public const string GameCenterSignedOutLine = "Game Center: the local player signed out";
+    public const string GameCenterReportedPrefix = "Game Center: achievement reported: ";
+    public const string GameCenterStateCountError = "Game Center state list of {0} entries where 51 are kept; the entries present are taken";
+    public const string GameCenterUnknownStateWarning = "Game Center achievement {0} has the stored state {1}; it is taken as earned and reported again";
+    public const string ServicesBootstrapMissingPrefab = "A service prefab is missing on the bootstrap ";
+}

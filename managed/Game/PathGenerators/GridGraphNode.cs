@@ -158,23 +158,28 @@ public class GridGraphNode : PathNode
     }
 
     // Link bits only ever point into the grid, so the set bits need no bounds test.
+    // On the flag words directly, as the base does: this runs for every node after every scan
+    // and every run of graph updates.
     public override void AssignArea(Stack<PathNode> stack, int area)
     {
-        base.AssignArea(stack, area);
+        if (links != null)
+            base.AssignArea(stack, area);
         GridGraphType grid = Grid;
         GridGraphNode[] cells = grid.cells;
         int[] steps = grid.directionIndexSteps;
         int index = GetCellIndex();
-        int stored = area & 0xFF;
+        uint stored = ((uint)area & 0xFFu) << kAreaShift;
+        uint bits = flags;
         for (int d = 0; d < 8; d++)
         {
-            if (((flags >> d) & 1u) == 0)
+            if (((bits >> d) & 1u) == 0)
                 continue;
             GridGraphNode n = cells[index + steps[d]];
-            if (n.walkable && n.area != stored)
+            uint f = n.flags;
+            if ((f & (1u << kWalkableBit)) != 0 && (f & 0xFF000000u) != stored)
             {
                 stack.Push(n);
-                n.area = stored;
+                n.flags = (f & 0x00FFFFFFu) | stored;
             }
         }
     }

@@ -554,6 +554,9 @@ namespace Pathfinding
             return end;
         }
 
+        static readonly PathNode[] s_NoLinks = new PathNode[0];
+        static readonly int[] s_NoCosts = new int[0];
+
         void TakeLinks(PathNode node, NavGraph[] loaded, int graphIndex, bool costs)
         {
             if (linkScratch == null)
@@ -561,9 +564,16 @@ namespace Pathfinding
                 linkScratch = new List<PathNode>();
                 costScratch = new List<int>();
             }
+            int count = reader.ReadByte();
+            if (count == 0)
+            {
+                // Arrays of no links are never written into, so every such node shares one.
+                node.links = s_NoLinks;
+                node.linkCosts = s_NoCosts;
+                return;
+            }
             linkScratch.Clear();
             costScratch.Clear();
-            int count = reader.ReadByte();
             for (int l = 0; l < count; l++)
             {
                 int reference = reader.ReadInt32();

@@ -39,8 +39,8 @@ public class PathNode
     const int kTargetMarkBit = 8;
     const int kGraphIndexShift = 18;
     const uint kGraphIndexMask = 0x1Fu;
-    const int kWalkableBit = 23;
-    const int kAreaShift = 24;
+    protected const int kWalkableBit = 23;
+    protected const int kAreaShift = 24;
 
     public int searchId
     {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/Logging.h"
+#include "plugins/CloudService.h"
 #include "plugins/GameCenterService.h"
 #include "plugins/PluginStandIn.h"
 
@@ -190,6 +191,28 @@ const PluginEntryPoint kPluginEntryPoints[] = {
     KORVA_ENTRY(_korvaGameCenterReset),
     KORVA_ENTRY(_korvaGameCenterWait),
     KORVA_ENTRY(_korvaGameCenterReceived),
+    KORVA_ENTRY(_iCloudIsiCloudAvailable),
+    KORVA_ENTRY(_iCloudSynchronize),
+    KORVA_ENTRY(_iCloudRemoveObjectForKey),
+    KORVA_ENTRY(_iCloudHasKey),
+    KORVA_ENTRY(_iCloudStringForKey),
+    KORVA_ENTRY(_iCloudSetString),
+    KORVA_ENTRY(_iCloudDictionaryForKey),
+    KORVA_ENTRY(_iCloudSetDictionary),
+    KORVA_ENTRY(_iCloudDoubleForKey),
+    KORVA_ENTRY(_iCloudSetDouble),
+    KORVA_ENTRY(_iCloudIntForKey),
+    KORVA_ENTRY(_iCloudSetInt),
+    KORVA_ENTRY(_iCloudBoolForKey),
+    KORVA_ENTRY(_iCloudSetBool),
+    KORVA_ENTRY(_iCloudDocumentStoreAvailable),
+    KORVA_ENTRY(_iCloudDocumentsDirectory),
+    KORVA_ENTRY(_iCloudIsFileInCloud),
+    KORVA_ENTRY(_iCloudIsFileDownloaded),
+    KORVA_ENTRY(_iCloudAddFile),
+    KORVA_ENTRY(_iCloudEvictFile),
+    KORVA_ENTRY(_korvaCloudConfigure),
+    KORVA_ENTRY(_korvaCloudReset),
 };
 #undef KORVA_ENTRY
 

@@ -252,8 +252,8 @@ public partial class GameFlowController
         UnitHealth health = unit.GetComponent<UnitHealth>();
         if (health != null)
         {
-            health.maxHealth = health.currentHealth + healthBonus;
-            health.currentHealth = health.maxHealth;
+            health.Maximum = health.Current + healthBonus;
+            health.Current = health.Maximum;
         }
     }
 

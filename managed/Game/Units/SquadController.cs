@@ -270,7 +270,7 @@ public class SquadController : MonoBehaviour
     static bool IsAlive(Transform target)
     {
         UnitHealth health = target != null ? target.GetComponent<UnitHealth>() : null;
-        return health != null && health.currentHealth > 0;
+        return health != null && health.Current > 0;
     }
 
     public void HandleTargetTap(RaycastHit hit)

@@ -160,7 +160,7 @@ public class SquadSoldier : UnitBase
                                     float knockUp, bool fromProjectile, int damageKind)
     {
         base.TakeDamage(damage, source, fromBlast, hitPosition, knockBack, knockUp, fromProjectile, damageKind);
-        if (damageFlash != null) damageFlash.Show();
+        if (damageFlash != null) damageFlash.Flash();
     }
 
     public override void EjectRigidbody(Vector3 origin, Transform owner, Vector3 targetPoint, float scale)

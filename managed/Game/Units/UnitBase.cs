@@ -111,8 +111,8 @@ public class UnitBase : HitFlashBehaviour
     {
         UnitHealth health = GetComponent<UnitHealth>();
         if (health == null || isDead) return;
-        health.currentHealth -= damage;
-        if (health.currentHealth <= 0) isDead = true;
+        health.Current -= damage;
+        if (health.Current <= 0) isDead = true;
     }
 
     public virtual void LaunchProjectile(Transform launchPoint, Transform owner, Vector3 targetPoint, float scale)

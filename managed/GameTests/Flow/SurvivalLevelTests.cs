@@ -366,7 +366,7 @@ namespace GameTests.Flow
             GameObject plain = (GameObject)KorvaEngine.Object.Instantiate(flow.enemyPrefab2a, new Vector3(300, 0, 300), Quaternion.identity);
             GameObject creature = (GameObject)KorvaEngine.Object.Instantiate(flow.creaturePrefab, new Vector3(300, 0, 300), Quaternion.identity);
             UnitHealth health = heavy.GetComponent<UnitHealth>();
-            health.currentHealth = 40f;
+            health.Current = 40f;
             flow.ActivateEnemy(heavy, false);
             flow.ActivateEnemy(plain, false);
             flow.ActivateCreature(creature, false);
@@ -374,7 +374,7 @@ namespace GameTests.Flow
             Assert.AreEqual(1, kindOne.kindValue);
             Assert.AreEqual(new[] { 3f, 10f, 600f + flow.statBonusB }, new[] { kindOne.attackValueA, kindOne.attackValueB, kindOne.moveSpeed },
                             "kind 1 gets bonus B but not bonus A");
-            Assert.AreEqual(new[] { 40f + flow.healthBonus, 40f + flow.healthBonus }, new[] { health.maxHealth, health.currentHealth });
+            Assert.AreEqual(new[] { 40f + flow.healthBonus, 40f + flow.healthBonus }, new[] { health.Maximum, health.Current });
             EnemyHeavyUnit other = plain.GetComponent<EnemyHeavyUnit>();
             Assert.AreEqual(new[] { 3f + flow.statBonusA, 10f + flow.statBonusA }, new[] { other.attackValueA, other.attackValueB });
             CreatureChaser chaser = creature.GetComponent<CreatureChaser>();

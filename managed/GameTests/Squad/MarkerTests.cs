@@ -99,11 +99,11 @@ namespace GameTests.Squad
             Assert.AreEqual(GameSettings.OverlayDepth, placed.z);
 
             HealthBar bar = GameObject.Find("Soldier A").GetComponent<HealthBar>();
-            foreach (GUITexture part in new[] { bar.back, bar.fill })
+            foreach (GUITexture part in new[] { bar.Back.guiTexture, bar.Fill.guiTexture })
                 part.color = new Color(1, 1, 1, 0);
             EngineHost.StepFrames(45);
             Assert.AreEqual(0.4f, badge.color.a, 1e-4f, "faint while the bar is hidden");
-            foreach (GUITexture part in new[] { bar.back, bar.fill })
+            foreach (GUITexture part in new[] { bar.Back.guiTexture, bar.Fill.guiTexture })
                 part.color = new Color(1, 1, 1, 1);
             EngineHost.StepFrames(45);
             Assert.AreEqual(0f, badge.color.a, 1e-4f, "gone while the bar shows");

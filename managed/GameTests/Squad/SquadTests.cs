@@ -253,9 +253,9 @@ namespace GameTests.Squad
             Assert.AreEqual(0f, Vector3.Distance(centre + new Vector3(0, 6, 0), soldiers[1].lastEjectOrigin), 1e-4f);
             SquadSoldier flashed = soldiers[0];
             DamageFlashOverlay flash = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<DamageFlashOverlay>();
-            int shown = flash.shownCount;
+            flash.Active = false;
             flashed.TakeDamage(5f, null, false, Vector3.zero, 0, 0, false, 0);
-            Assert.AreEqual(shown + 1, flash.shownCount);
+            Assert.IsTrue(flash.Active, "the hit flashes the screen's border");
 
             Squad(0);
             Assert.AreEqual(Vector3.zero, SquadSoldier.SquadCentre());

@@ -70,5 +70,11 @@ namespace KorvaEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
+
+        public extern NetworkView networkView
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
     }
 }

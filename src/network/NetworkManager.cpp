@@ -1,18 +1,25 @@
 #include "network/NetworkManager.h"
 
 #include <cmath>
+#include <set>
 
+#include "cloning/CloneObject.h"
 #include "core/Logging.h"
+#include "graphics/Transform.h"
 #include "core/Thread.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "netkit/MessageIdentifiers.h"
 #include "network/ConnectionTester.h"
 #include "network/MasterServerInterface.h"
+#include "network/BitstreamPacker.h"
 #include "network/NetworkMessages.h"
+#include "network/NetworkScriptHooks.h"
 #include "network/NetworkUtility.h"
+#include "network/NetworkView.h"
 #include "network/Ping.h"
 #include "scene/GameObjectCreation.h"
+#include "scene/GameObjectUtility.h"
 #include "strings/StringUtilities.h"
 
 IMPLEMENT_OBJECT_CLASS(NetworkManager, false)
@@ -30,20 +37,38 @@ void DestroyPeer(NetKit::Peer* peer) { NetKit::Peer::DestroyInstance(peer); }
 
 void* RunPingWorker(void* user) { return PingWorker(user); }
 
+// The script procedure names met so far, for managers made after their scripts loaded.
+std::set<std::string>& ScriptProcedures() {
+  static std::set<std::string> names;
+  return names;
+}
+
+// A call's parameter bits, exactly as many as arrived.
+NetKit::BitStream CallStream(const NetKit::RpcParameters& call) {
+  NetKit::BitStream stream;
+  if (call.input != nullptr) stream.WriteBits(call.input, call.numberOfBitsOfData, false);
+  return stream;
+}
+
+uint32_t GroupBit(uint32_t group) { return 1u << (group & 31u); }
+
 }  // namespace
 
 NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Peer(NetKit::Peer::GetInstance(), &DestroyPeer) {
-  m_Peer->RegisterAsRemoteProcedureCall(NetworkMessage::kInstantiateProcedure,
-                                        [](const NetKit::RpcParameters&) {});
+  m_Peer->RegisterAsRemoteProcedureCall(
+      NetworkMessage::kInstantiateProcedure,
+      [this](const NetKit::RpcParameters& call) { HandleInstantiate(call); });
   m_Peer->RegisterAsRemoteProcedureCall(
       NetworkMessage::kReceiveViewIDBatchProcedure,
       [this](const NetKit::RpcParameters& call) { HandleReceiveViewIDBatch(call); });
   m_Peer->RegisterAsRemoteProcedureCall(
       NetworkMessage::kRequestViewIDBatchProcedure,
       [this](const NetKit::RpcParameters& call) { HandleRequestViewIDBatch(call); });
-  m_Peer->RegisterAsRemoteProcedureCall(NetworkMessage::kDestroyProcedure,
-                                        [](const NetKit::RpcParameters&) {});
+  m_Peer->RegisterAsRemoteProcedureCall(
+      NetworkMessage::kDestroyProcedure,
+      [this](const NetKit::RpcParameters& call) { HandleDestroy(call); });
+  RegisterScriptProcedures();
   m_Peer->SetOccasionalPing(true);
   Disconnect(0, true);
 }
@@ -79,8 +104,8 @@ void NetworkManager::SetSendRate(float rate) {
   m_Sendrate = rate;
 }
 
-void NetworkManager::NetworkError(const std::string& message) const {
-  if (m_DebugLevel >= 0) LogError(message);
+void NetworkManager::NetworkError(const std::string& message, int context) const {
+  if (m_DebugLevel >= 0) LogError(message, context);
 }
 
 void NetworkManager::NetworkLog(int level, const std::string& message) const {
@@ -224,7 +249,7 @@ void NetworkManager::NetworkUpdate() {
 
   double now = RealTime();
   if (1.0 / m_Sendrate + m_LastSendTime < now && !m_Players.empty()) {
-    // The views' state goes out here once views exist; the tick is taken either way.
+    SendStates();
     m_LastSendTime = float(now);
   }
   NetKit::Sleep(0);
@@ -381,18 +406,13 @@ void NetworkManager::ProcessPacket(int messageID) {
       break;
     case NetworkMessage::kStateUpdate:
     case NetworkMessage::kInitialState:
-      // State updates go to the network views, which this peer does not hold yet.
-      if (m_DebugLevel >= 2)
-        NetworkLog(2, FormatString("State update %d from %s dropped: no network views", messageID,
-                                   from.c_str()));
+      HandleStateMessage(sender, m_Packet->data, m_Packet->length);
       break;
     case NetworkMessage::kServerInit:
       ReceiveServerInit();
       break;
     case NetworkMessage::kRemoveBufferedCalls:
-      NetworkLog(2, FormatString("Request to remove buffered calls from %s dropped: no calls "
-                                 "are kept",
-                                 from.c_str()));
+      HandleRemoveRPCs(sender);
       break;
     case NetworkMessage::kClientInit:
       AcceptClient(NetKit::kUnassignedSystemAddress);
@@ -566,6 +586,7 @@ void NetworkManager::RelayedMessage(const SystemAddress& sender) {
     case NetworkMessage::kStateUpdate:
     case NetworkMessage::kInitialState:
       NetworkLog(2, FormatString("State update from client %s, through proxy", sourceText.c_str()));
+      HandleStateMessage(source, m_Packet->data + inner, m_Packet->length - uint32_t(inner));
       break;
     case NetworkMessage::kClientInit: {
       uint32_t version = 0;
@@ -615,11 +636,18 @@ int NetworkManager::AllocateScopeIndex() {
   for (size_t i = 0; i < m_ScopeIndices.size(); ++i) {
     if (!m_ScopeIndices[i]) {
       m_ScopeIndices[i] = true;
+      // A reused index: its former player's initial states do not count for the new one.
+      for (auto& view : m_AllSources) {
+        view->SetInitialSent(int(i), false);
+        view->SetScope(int(i), true);
+      }
       return int(i);
     }
   }
   m_ScopeIndices.push_back(true);
-  return int(m_ScopeIndices.size()) - 1;
+  const int index = int(m_ScopeIndices.size()) - 1;
+  for (auto& view : m_AllSources) view->SetScope(index, true);
+  return index;
 }
 
 void NetworkManager::AcceptClient(const SystemAddress& source) {
@@ -676,7 +704,7 @@ void NetworkManager::AcceptClient(const SystemAddress& source) {
     NetworkLog(1, FormatString("Sent initalization to player %d", id));
   else
     NetworkError("Failed to send initialization message to new client");
-  // Kept calls are replayed here once remote procedure calls are kept.
+  if (const PlayerEntry* player = GetPlayer(id)) SendBufferedRPCs(*player);
   SendScriptMessage(kOnPlayerConnected, id);
 }
 
@@ -766,6 +794,8 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool reset) {
   m_ScopeIndices.clear();
   m_RequestedBatches.clear();
   m_RelayPort = 0;
+  m_BufferedRPCs.clear();
+  for (auto& view : m_AllSources) view->ResetForDisconnect();
 }
 
 void NetworkManager::NetworkOnApplicationQuit() {
@@ -927,4 +957,489 @@ void NetworkManager::StartPingThread() {
 
 void NetworkManager::StopPingThread() {
   if (m_PingThread) m_PingThread->WaitForExit(true);
+}
+
+// ---- State synchronisation ----
+
+void NetworkManager::SendStates() {
+  // A script packing its state may destroy views: the list is taken first.
+  std::vector<PPtr<NetworkView>> views;
+  for (auto& view : m_Sources) views.push_back(view.GetData());
+  const SystemAddress own = m_Peer->GetOwnAddress();
+  for (PPtr<NetworkView>& reference : views) {
+    NetworkView* view = reference.Dereference();
+    if (view == nullptr || (m_OutgoingGroupMask & GroupBit(uint32_t(view->GetGroup()))) == 0)
+      continue;
+    if (IsServer())
+      view->SendToPlayers(view->GetOwnerAddress(), true);
+    else if (IsClient() && view->GetOwnerAddress() == own)
+      view->SendToPlayers(m_ServerAddress, false);
+  }
+}
+
+NetworkView* NetworkManager::FindView(const NetworkViewID& id) {
+  for (auto& view : m_Sources)
+    if (view->GetViewID() == id) return view.GetData();
+  for (auto& view : m_NonSyncSources)
+    if (view->GetViewID() == id) return view.GetData();
+  NetworkError(FormatString("View ID %s not found during lookup. Strange behaviour may occur",
+                            id.ToString().c_str()));
+  return nullptr;
+}
+
+void NetworkManager::HandleStateMessage(const SystemAddress& sender, const uint8_t* data,
+                                        uint32_t length) {
+  NetKit::BitStream stream(data, length);
+  NetworkMessageInfo info;
+  uint8_t id = 0;
+  bool ok = stream.Read(id);
+  if (ok && id == NetworkMessage::kProxiedClient) ok = stream.Read(id);
+  if (ok && id == NetworkMessage::kTimestamp) {
+    uint64_t time = 0;
+    ok = stream.Read(time) && stream.Read(id);
+    info.timestamp = double(time) / 1000.0;
+  }
+  NetworkViewID viewID;
+  if (!ok || (id != NetworkMessage::kStateUpdate && id != NetworkMessage::kInitialState) ||
+      !viewID.Read(stream)) {
+    NetworkError(FormatString("Malformed state update from %s", sender.ToString().c_str()));
+    return;
+  }
+  info.sender = GetPlayerIDForAddress(sender);
+  info.viewID = viewID;
+  NetworkView* view = FindView(viewID);
+  if (view == nullptr) {
+    NetworkError(FormatString("Received state update for view id' %s' but the NetworkView "
+                              "doesn't exist",
+                              viewID.ToString().c_str()));
+    return;
+  }
+  // A sender without an entry is no player: the sender checks below refuse it.
+  const PlayerEntry* entry = GetPlayer(sender);
+  if (entry != nullptr &&
+      (entry->receiveGroupMask & GroupBit(uint32_t(view->GetGroup()))) == 0) {
+    NetworkLog(1, FormatString("Received state update for view '%s' and ignored it because the "
+                               "channel %d is disabled.\n",
+                               viewID.ToString().c_str(), view->GetGroup()));
+    return;
+  }
+  if (IsClient()) {
+    if (!view->GetOwnerAddress().IsUnassigned() && view->GetOwnerAddress().ip != 0) {
+      NetworkError(
+          "State update for an object this players owns has been received. Packet was "
+          "ignored.");
+      return;
+    }
+    const SystemAddress server = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+    if (sender != server && !(m_UseProxy && sender == m_ServerAddress)) {
+      NetworkError(FormatString("State update was received from someone else than the server. "
+                                "Packet was ignored. Sender was %s",
+                                sender.ToString().c_str()));
+      return;
+    }
+  } else if (IsServer()) {
+    // Only the owner of a view may move it.
+    if (sender != view->GetOwnerAddress()) {
+      NetworkError(FormatString("State update for view '%s' from %s, which does not own it, "
+                                "was ignored",
+                                viewID.ToString().c_str(), sender.ToString().c_str()));
+      return;
+    }
+  } else {
+    return;
+  }
+  view->ReceiveState(stream, info, id);
+}
+
+// ---- Remote procedure calls ----
+
+void NetworkManager::RegisterScriptProcedure(const std::string& name) {
+  if (!ScriptProcedures().insert(name).second) return;
+  if (NetworkManager* manager = GetNetworkManagerPtr()) manager->RegisterScriptProcedures();
+}
+
+void NetworkManager::RegisterScriptProcedures() {
+  for (const std::string& name : ScriptProcedures())
+    m_Peer->RegisterAsRemoteProcedureCall(
+        name, [this](const NetKit::RpcParameters& call) { ReceiveRPC(call); });
+}
+
+bool NetworkManager::MayKeepCall(const std::string& name, const SystemAddress& sender) {
+  if (!IsServer()) return true;
+  const int32_t player = GetPlayerIDForAddress(sender);
+  int kept = 0;
+  for (const BufferedRPC& call : m_BufferedRPCs)
+    if (call.playerID == player) ++kept;
+  if (kept < m_MaximumKeptCallsPerPlayer) return true;
+  NetworkError(FormatString("Buffered call '%s' of player %d refused: it already has %d kept "
+                            "calls",
+                            name.c_str(), player, kept));
+  return false;
+}
+
+void NetworkManager::ReceiveRPC(const NetKit::RpcParameters& call) {
+  NetKit::BitStream parameters = CallStream(call);
+  NetworkMessage::CallBlock block;
+  if (!NetworkMessage::ReadCallBlock(parameters, block)) {
+    NetworkError(FormatString("Malformed RPC '%s' from %s", call.functionName.c_str(),
+                              call.sender.ToString().c_str()));
+    return;
+  }
+  NetworkLog(2, FormatString("Received RPC '%s'- mode %d - sender %s", call.functionName.c_str(),
+                             block.mode & 3, call.sender.ToString().c_str()));
+  if ((block.mode & 3) == NetworkMessage::kOnePlayer && block.relay) {
+    NetworkLog(2, FormatString("Relay RPC to specifc target - player ID %s",
+                               std::to_string(block.target).c_str()));
+    // Only the server relays, and only for its own players.
+    if (!IsServer() || GetPlayer(call.sender) == nullptr) {
+      NetworkError(FormatString("Targeted RPC '%s' from %s refused: only the server relays the "
+                                "calls of its players",
+                                call.functionName.c_str(), call.sender.ToString().c_str()));
+      return;
+    }
+    NetKit::BitStream relayed;
+    if (NetworkMessage::WriteRelayedTargetedCall(relayed, block, parameters))
+      RelayTargetedRPC(call.functionName, relayed, block.target);
+    return;
+  }
+  NetworkView* view = FindView(block.view);
+  if (view == nullptr) {
+    NetworkError(FormatString("Could't invoke RPC function '%s' because the networkView '%s' "
+                              "doesn't exist",
+                              call.functionName.c_str(), block.view.ToString().c_str()));
+    return;
+  }
+  const PlayerEntry* entry = GetPlayer(call.sender);
+  const uint32_t group = uint32_t(view->GetGroup());
+  if (entry == nullptr || (entry->receiveGroupMask & GroupBit(group)) == 0) {
+    NetworkLog(1, FormatString("RPC %s is ignored since the group of the network view is "
+                               "disabled.",
+                               call.functionName.c_str()));
+    return;
+  }
+  if (IsClient() && call.sender != m_ServerAddress) {
+    NetworkError(FormatString("RPC '%s' from %s, which is not the server, refused",
+                              call.functionName.c_str(), call.sender.ToString().c_str()));
+    return;
+  }
+  if ((block.mode & NetworkMessage::kBuffered) != 0 && !MayKeepCall(call.functionName, call.sender))
+    return;
+  const uint32_t afterHeader = parameters.GetReadOffset();
+  parameters.ResetReadPointer();
+  RelayRPC(call.functionName, block.mode, block.view, group, call.remoteTimestamp, call.sender,
+           parameters);
+  parameters.SetReadOffset(afterHeader);
+  NetworkMessageInfo info;
+  info.timestamp = double(call.remoteTimestamp) / 1000.0;
+  info.sender = entry->playerID;
+  info.viewID = block.view;
+  Korva::GameObject* object = view->GetGameObjectPtr();
+  const NetworkScriptHooks& hooks = GetNetworkScriptHooks();
+  if (object != nullptr && hooks.invokeRPC != nullptr)
+    hooks.invokeRPC(*object, call.functionName, parameters, info, *view);
+}
+
+void NetworkManager::RelayRPC(const std::string& name, int mode, const NetworkViewID& view,
+                              uint32_t group, uint64_t timestamp, const SystemAddress& sender,
+                              const NetKit::BitStream& parameters) {
+  if (!IsServer()) return;
+  NetworkLog(2, FormatString("Relay RPC - name: %s - mode %d - sender %s", name.c_str(), mode & 3,
+                             sender.ToString().c_str()));
+  if ((mode & 3) == NetworkMessage::kOthers || (mode & 3) == NetworkMessage::kAll)
+    BroadcastRPC(name, parameters, NetKit::kHighPriority, sender,
+                 timestamp != 0 ? &timestamp : nullptr, group);
+  if ((mode & NetworkMessage::kBuffered) != 0)
+    AddBufferedRPC(name, view, GetPlayerIDForAddress(sender), group, parameters);
+}
+
+void NetworkManager::BroadcastRPC(const std::string& name, const NetKit::BitStream& parameters,
+                                  int priority, const SystemAddress& excluded,
+                                  const uint64_t* timestamp, uint32_t group) {
+  for (const PlayerEntry& player : m_Players) {
+    if (player.address == excluded || player.disconnected ||
+        (player.sendGroupMask & GroupBit(group)) == 0)
+      continue;
+    if (player.proxied) {
+      if (!m_Peer->RPCProxied(name, &parameters, priority, NetKit::kReliableOrdered, 0,
+                              m_ProxyAddress, player.address, timestamp))
+        NetworkError(FormatString("Couldn't send RPC function '%s' through proxy\n", name.c_str()));
+    } else if (!m_Peer->RPC(name, &parameters, priority, NetKit::kReliableOrdered, 0,
+                            player.address, false, timestamp)) {
+      NetworkError(FormatString("Couldn't send RPC function '%s'\n", name.c_str()));
+    }
+  }
+}
+
+void NetworkManager::RelayTargetedRPC(const std::string& name, const NetKit::BitStream& parameters,
+                                      int32_t playerID) {
+  const PlayerEntry* player = GetPlayer(playerID);
+  if (player == nullptr) {
+    NetworkError(FormatString("Couldn't relay RPC call '%s' because the player %d is not "
+                              "connected",
+                              name.c_str(), playerID));
+    return;
+  }
+  const uint64_t now = NetKit::GetTime();
+  bool sent;
+  if (player->proxied) {
+    NetworkLog(2, FormatString("Server sending proxied relay specific target RPC '%s' to %s",
+                               name.c_str(), player->address.ToString().c_str()));
+    sent = m_Peer->RPCProxied(name, &parameters, NetKit::kHighPriority, NetKit::kReliableOrdered,
+                              0, m_ProxyAddress, player->address, &now);
+  } else {
+    sent = m_Peer->RPC(name, &parameters, NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                       player->address, false, &now);
+  }
+  if (!sent) NetworkError(FormatString("Couldn't relay RPC call '%s'", name.c_str()));
+}
+
+void NetworkManager::AddBufferedRPC(const std::string& name, const NetworkViewID& view,
+                                    int32_t playerID, uint32_t group,
+                                    const NetKit::BitStream& parameters) {
+  BufferedRPC call;
+  call.name = name;
+  call.viewID = view;
+  call.playerID = playerID;
+  call.group = group;
+  call.parameters.WriteBits(parameters.GetData(), parameters.GetNumberOfBitsUsed(), false);
+  m_BufferedRPCs.push_back(std::move(call));
+  NetworkLog(1, FormatString("Added RPC '%s' to buffer.", name.c_str()));
+}
+
+void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& view, uint32_t groupMask) {
+  if (IsClient()) {
+    NetKit::BitStream message;
+    NetworkMessage::RemoveBufferedCalls remove;
+    remove.playerID = playerID;
+    remove.view = view;
+    remove.groupMask = groupMask;
+    if (NetworkMessage::WriteRemoveBufferedCalls(message, remove) &&
+        m_Peer->Send(message, NetKit::kHighPriority, NetKit::kReliableOrdered, 0, m_ServerAddress,
+                     false))
+      NetworkLog(1, "Sent remove RPCs player command to server");
+    else
+      NetworkError("Failed to send remove RPCs command to network");
+    return;
+  }
+  int removed = 0;
+  for (size_t i = 0; i < m_BufferedRPCs.size();) {
+    const BufferedRPC& call = m_BufferedRPCs[i];
+    if ((groupMask & GroupBit(call.group & 0xFFu)) != 0 &&
+        (view.IsUnassigned() || call.viewID == view) &&
+        (playerID == -1 || call.playerID == playerID)) {
+      NetworkLog(1, FormatString("RPC %s with %s, player ID %d and group %d, removed from RPC "
+                                 "buffer.",
+                                 call.name.c_str(), call.viewID.ToString().c_str(), call.playerID,
+                                 int(call.group & 0xFFu)));
+      m_BufferedRPCs.erase(m_BufferedRPCs.begin() + ptrdiff_t(i));
+      ++removed;
+    } else {
+      ++i;
+    }
+  }
+  NetworkLog(1, FormatString("%d RPC function were removed with RemoveRPC", removed));
+}
+
+void NetworkManager::HandleRemoveRPCs(const SystemAddress& sender) {
+  // A client never acts on it; the server only for a connected player, and only on that
+  // player's own calls, so no one removes the calls of others.
+  const PlayerEntry* player = IsServer() ? GetPlayer(sender) : nullptr;
+  if (player == nullptr) {
+    NetworkError(FormatString("Request to remove buffered calls from %s refused: it is not a "
+                              "connected player",
+                              sender.ToString().c_str()));
+    return;
+  }
+  NetKit::BitStream stream(m_Packet->data, m_Packet->length);
+  NetworkMessage::RemoveBufferedCalls remove;
+  if (!NetworkMessage::ReadRemoveBufferedCalls(stream, remove)) return;
+  if (remove.playerID != player->playerID)
+    NetworkLog(1, FormatString("Request of player %d to remove the buffered calls of player %d "
+                               "is restricted to its own",
+                               player->playerID, remove.playerID));
+  RemoveRPCs(player->playerID, remove.view, remove.groupMask);
+}
+
+void NetworkManager::SendBufferedRPCs(const PlayerEntry& player) {
+  const uint64_t now = NetKit::GetTime();
+  for (const BufferedRPC& call : m_BufferedRPCs) {
+    if (player.proxied) {
+      if (!m_Peer->RPCProxied(call.name, &call.parameters, NetKit::kHighPriority,
+                              NetKit::kReliableOrdered, 0, m_ProxyAddress, player.address, &now))
+        NetworkError("Couldn't send buffered RPCs to proxied client");
+    } else if (!m_Peer->RPC(call.name, &call.parameters, NetKit::kHighPriority,
+                            NetKit::kReliableOrdered, 0, player.address, false, &now)) {
+      NetworkError("Couldn't send buffered RPCs to client");
+    }
+  }
+}
+
+// ---- Network instantiation and destruction ----
+
+void NetworkManager::HandleInstantiate(const NetKit::RpcParameters& call) {
+  NetKit::BitStream parameters = CallStream(call);
+  int32_t group = 0;
+  if (!parameters.Read(group)) {
+    NetworkError(FormatString("Malformed network instantiation from %s",
+                              call.sender.ToString().c_str()));
+    return;
+  }
+  const PlayerEntry* entry = GetPlayer(call.sender);
+  if (entry == nullptr || (entry->receiveGroupMask & GroupBit(uint32_t(group))) == 0) {
+    NetworkLog(1, "Network.Instantiate was ignored since the group of the network view is "
+                  "disabled.");
+    return;
+  }
+  if (IsClient() && call.sender != m_ServerAddress) {
+    NetworkError(FormatString("Network.Instantiate from %s, which is not the server, refused",
+                              call.sender.ToString().c_str()));
+    return;
+  }
+  parameters.ResetReadPointer();
+  if (IsServer()) {
+    // A player instantiates only with ids of its own batches, and keeps no more calls than
+    // the cap allows.
+    NetworkMessage::InstantiateParameters read;
+    if (!NetworkMessage::ReadInstantiateParameters(parameters, read)) return;
+    parameters.ResetReadPointer();
+    for (const NetworkViewID& id : read.views) {
+      if (id.m_Type != NetworkViewID::kAllocated || m_Allocator.FindOwner(id) != entry->playerID) {
+        NetworkError(FormatString("Network.Instantiate from player %d refused: view ID %s is "
+                                  "not one of its own",
+                                  entry->playerID, id.ToString().c_str()));
+        return;
+      }
+    }
+    if (!MayKeepCall(call.functionName, call.sender)) return;
+  }
+  NetworkInstantiate(parameters, call.sender, call.remoteTimestamp);
+  parameters.ResetReadPointer();
+  RelayRPC(call.functionName, NetworkMessage::kAll | NetworkMessage::kBuffered, NetworkViewID(),
+           uint32_t(group), call.remoteTimestamp, call.sender, parameters);
+}
+
+namespace {
+
+// Depth first: the object's components in order, then each child's object in child order.
+void CollectViews(Korva::GameObject& object, std::vector<NetworkView*>& views) {
+  for (int i = 0; i < object.GetComponentCount(); ++i) {
+    Korva::Component& component = object.GetComponentAtIndex(i);
+    if (Object::IsDerivedFromClassID(component, NetworkView::kClassID))
+      views.push_back(static_cast<NetworkView*>(&component));
+  }
+  Transform* transform = object.QueryComponent<Transform>();
+  if (transform == nullptr) return;
+  for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    if (Korva::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+      CollectViews(*child, views);
+}
+
+}  // namespace
+
+Korva::GameObject* NetworkManager::NetworkInstantiate(NetKit::BitStream& parameters,
+                                                      const SystemAddress& sender,
+                                                      uint64_t timestamp) {
+  NetworkMessage::InstantiateParameters read;
+  if (!NetworkMessage::ReadInstantiateParameters(parameters, read)) return nullptr;
+  GUID guid;
+  for (int i = 0; i < 4; ++i) guid.data[i] = read.prefab[i];
+  auto found = m_AssetToPrefab.find(guid);
+  if (found == m_AssetToPrefab.end()) {
+    NetworkError(
+        "Network.Instantiate on the receiving client failed because the asset couldn't be "
+        "found in the project");
+    return nullptr;
+  }
+  Korva::GameObject* prefab = found->second.Dereference();
+  if (prefab == nullptr) {
+    NetworkError("Network.Instantiate sent component but found asset is not a prefab.");
+    return nullptr;
+  }
+  Object* source = prefab;
+  if (read.componentIndex != NetworkMessage::kWholeObject) {
+    if (read.componentIndex >= prefab->GetComponentCount()) {
+      NetworkError("Network.Instantiate component index is out of bounds.");
+      return nullptr;
+    }
+    source = &prefab->GetComponentAtIndex(read.componentIndex);
+  }
+  TempRemapTable table;
+  Object* clone = CloneObjectImpl(source, read.position, read.rotation, table);
+  if (clone == nullptr) return nullptr;
+  Korva::GameObject* object = nullptr;
+  if (Object::IsDerivedFromClassID(*clone, Korva::GameObject::kClassID))
+    object = static_cast<Korva::GameObject*>(clone);
+  else if (Object::IsDerivedFromClassID(*clone, Korva::Component::kClassID))
+    object = static_cast<Korva::Component*>(clone)->GetGameObjectPtr();
+  if (object == nullptr) {
+    AwakeClonedObjects(table);
+    return nullptr;
+  }
+  std::vector<NetworkView*> views;
+  CollectViews(*object, views);
+  int remaining = int(read.views.size());
+  size_t next = 0;
+  for (NetworkView* view : views) {
+    if (remaining <= 0) {
+      remaining = -1;
+      break;
+    }
+    view->SetViewID(read.views[next++]);
+    --remaining;
+  }
+  if (remaining != 0)
+    NetworkError(
+        "Network.Instantiate received non-matching number of view id's as contained in "
+        "prefab");
+  AwakeClonedObjects(table);
+  NetworkMessageInfo info;
+  info.timestamp = double(timestamp) / 1000.0;
+  info.sender = GetPlayerIDForAddress(sender);
+  const NetworkScriptHooks& hooks = GetNetworkScriptHooks();
+  if (hooks.notifyInstantiated != nullptr) hooks.notifyInstantiated(*object, info);
+  return object;
+}
+
+void NetworkManager::HandleDestroy(const NetKit::RpcParameters& call) {
+  NetKit::BitStream parameters = CallStream(call);
+  NetworkViewID id;
+  if (!NetworkMessage::ReadDestroyParameters(parameters, id)) return;
+  NetworkLog(2, FormatString("Network destroying view ID '%s'", id.ToString().c_str()));
+  if (IsClient() && call.sender != m_ServerAddress) {
+    NetworkError(FormatString("Network.Destroy from %s, which is not the server, refused",
+                              call.sender.ToString().c_str()));
+    return;
+  }
+  if (IsServer() && GetPlayer(call.sender) == nullptr) {
+    NetworkError(FormatString("Network.Destroy from %s, which is not a player, refused",
+                              call.sender.ToString().c_str()));
+    return;
+  }
+  uint32_t group = 0;
+  if (NetworkView* view = FindView(id)) {
+    // A player destroys only the views it owns; the server may destroy any.
+    if (IsServer() && view->GetOwnerAddress() != call.sender) {
+      NetworkError(FormatString("Network.Destroy of view ID %s from %s refused: it does not own "
+                                "the view",
+                                id.ToString().c_str(), call.sender.ToString().c_str()));
+      return;
+    }
+    group = uint32_t(view->GetGroup());
+    const int object = view->GetGameObjectPtr() != nullptr
+                           ? view->GetGameObjectPtr()->GetInstanceID()
+                           : view->GetInstanceID();
+    const NetworkScriptHooks& hooks = GetNetworkScriptHooks();
+    if (hooks.destroyObject != nullptr)
+      hooks.destroyObject(object, -1.0f);
+    else
+      DestroyObjectImmediate(Object::LookupInstanceID(object));
+  } else {
+    NetworkError(FormatString("Couldn't perform remote Network.Destroy because the network view "
+                              "'%s' could not be located.",
+                              id.ToString().c_str()));
+  }
+  if (IsServer()) {
+    parameters.ResetReadPointer();
+    BroadcastRPC(call.functionName, parameters, NetKit::kHighPriority, call.sender, nullptr, group);
+  }
 }

@@ -29,6 +29,7 @@
 class ConnectionTester;
 class MasterServerInterface;
 class NetworkView;
+struct NetworkMessageInfo;
 class PingTime;
 class Thread;
 
@@ -76,6 +77,15 @@ struct PlayerEntry {
   std::string guid;      // the kit's GUID of the connection, as text
 };
 
+// A remote procedure call the server keeps for the players who join later.
+struct BufferedRPC {
+  std::string name;
+  NetworkViewID viewID;  // all zero for a network instantiation
+  int32_t playerID = -1;
+  uint32_t group = 0;  // the low 8 bits hold the group
+  NetKit::BitStream parameters;
+};
+
 class NetworkManager : public GlobalGameManager {
   DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager, 149)
  public:
@@ -89,6 +99,13 @@ class NetworkManager : public GlobalGameManager {
   // Batch requests of one player the server answers before it has seen any of its batches in
   // use; more are refused, since every answer hands out ids for good.
   static constexpr int kMaximumBatchesPerPlayer = 8;
+  // Kept calls (buffered procedures and instantiations) per player by default; beyond it a
+  // player's kept calls are refused, so no peer can grow the buffer without bound.
+  static constexpr int kDefaultMaximumKeptCallsPerPlayer = 1000;
+
+  // A script procedure name (every RPC-attributed method of a loaded script class): registered
+  // with this manager's peer and with every manager made later.
+  static void RegisterScriptProcedure(const std::string& name);
 
   NetworkManager(MemoryLabel label, ObjectCreationMode mode);
   ~NetworkManager() override;
@@ -138,6 +155,42 @@ class NetworkManager : public GlobalGameManager {
   // attempt gives up after 5 s.
   bool ConnectByPing(const std::string& host, uint16_t port, const std::string& password);
 
+  // State synchronisation: every synchronised view whose group is switched on sends its state
+  // (a server to every player but the view's owner, a client its own views to the server).
+  void SendStates();
+  // The state handler of 127 and 128 (relayed ones with the relay's source as sender).
+  void HandleStateMessage(const NetKit::SystemAddress& sender, const uint8_t* data,
+                          uint32_t length);
+  // The view by id: the synchronised list first, then the unsynchronised one. Null (reported)
+  // when there is none.
+  NetworkView* FindView(const NetworkViewID& id);
+  NetKit::BitStream& GetStateStream() { return m_StateStream; }
+
+  // Remote procedure calls.
+  void ReceiveRPC(const NetKit::RpcParameters& call);
+  void RelayRPC(const std::string& name, int mode, const NetworkViewID& view, uint32_t group,
+                uint64_t timestamp, const NetKit::SystemAddress& sender,
+                const NetKit::BitStream& parameters);
+  void BroadcastRPC(const std::string& name, const NetKit::BitStream& parameters, int priority,
+                    const NetKit::SystemAddress& excluded, const uint64_t* timestamp,
+                    uint32_t group);
+  void RelayTargetedRPC(const std::string& name, const NetKit::BitStream& parameters,
+                        int32_t playerID);
+  void AddBufferedRPC(const std::string& name, const NetworkViewID& view, int32_t playerID,
+                      uint32_t group, const NetKit::BitStream& parameters);
+  // A client asks the server (130); the server removes the kept calls of the group mask, the
+  // view (all zero: any) and the player (-1: any).
+  void RemoveRPCs(int32_t playerID, const NetworkViewID& view, uint32_t groupMask);
+  void SendBufferedRPCs(const PlayerEntry& player);
+  const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_BufferedRPCs; }
+  int GetMaximumKeptCallsPerPlayer() const { return m_MaximumKeptCallsPerPlayer; }
+  void SetMaximumKeptCallsPerPlayer(int count) { m_MaximumKeptCallsPerPlayer = count; }
+
+  // Network instantiation: the object made from the parameters (the stream at their start),
+  // or null.
+  Korva::GameObject* NetworkInstantiate(NetKit::BitStream& parameters,
+                                        const NetKit::SystemAddress& sender, uint64_t timestamp);
+
   // Queries.
   bool IsServer() const { return m_PeerType == kServer; }
   bool IsClient() const { return m_PeerType == kClient; }
@@ -176,6 +229,7 @@ class NetworkManager : public GlobalGameManager {
   void SetProxy(const NetKit::SystemAddress& address, bool useProxy, const std::string& password);
   void SetProxyHostName(const std::string& name) { m_ProxyHostName = name; }
   NetKit::SystemAddress GetProxyAddress() const { return m_ProxyAddress; }
+  bool GetUseProxy() const { return m_UseProxy; }
   NetKit::SystemAddress GetFacilitatorAddress() const { return m_FacilitatorAddress; }
   void SetConnectionTesterAddress(const NetKit::SystemAddress& address);
   // Runs the connection tester against the tester address: the NAT type test (natTest) or the
@@ -202,7 +256,7 @@ class NetworkManager : public GlobalGameManager {
 
   // The network log's conventions: an error unless the debug level is negative; a plain line
   // at a debug level only when the debug level reaches it.
-  void NetworkError(const std::string& message) const;
+  void NetworkError(const std::string& message, int context = 0) const;
   void NetworkLog(int level, const std::string& message) const;
   // To every active game object (or the sink), with one int argument or none.
   void SendScriptMessage(const MessageIdentifier& message, int argument);
@@ -225,6 +279,12 @@ class NetworkManager : public GlobalGameManager {
   void ProxyInitAnswer(const NetKit::SystemAddress& sender);
   void HandleRequestViewIDBatch(const NetKit::RpcParameters& call);
   void HandleReceiveViewIDBatch(const NetKit::RpcParameters& call);
+  void HandleInstantiate(const NetKit::RpcParameters& call);
+  void HandleDestroy(const NetKit::RpcParameters& call);
+  void HandleRemoveRPCs(const NetKit::SystemAddress& sender);
+  // On a server: whether the player may keep one more call (reported when not).
+  bool MayKeepCall(const std::string& name, const NetKit::SystemAddress& sender);
+  void RegisterScriptProcedures();
   bool ConnectTo(const NetKit::SystemAddress& address, const std::string& password);
   bool IsProxyAddress(const NetKit::SystemAddress& address) const;
   double RealTime() const;  // seconds
@@ -251,6 +311,9 @@ class NetworkManager : public GlobalGameManager {
   NetworkViewList m_NonSyncSources;
   NetworkViewList m_AllSources;
   NetKit::BitStream m_Stream;
+  NetKit::BitStream m_StateStream;
+  std::vector<BufferedRPC> m_BufferedRPCs;
+  int m_MaximumKeptCallsPerPlayer = kDefaultMaximumKeptCallsPerPlayer;
   NetKit::SystemAddress m_ServerAddress;
   std::string m_ConnectionPassword;
   NetKit::NetGuid m_TargetGuid;

@@ -1,13 +1,30 @@
 #include "network/NetworkView.h"
 
+#include "animation/Animation.h"
+#include "animation/AnimationState.h"
+#include "dynamics/Rigidbody.h"
+#include "graphics/Transform.h"
+#include "netkit/BitStream.h"
+#include "network/BitstreamPacker.h"
 #include "network/NetworkManager.h"
+#include "network/NetworkMessages.h"
+#include "network/NetworkScriptHooks.h"
 #include "strings/StringUtilities.h"
 
 IMPLEMENT_OBJECT_CLASS(NetworkView, false)
 
 namespace {
 constexpr int kTransformClassID = 4;
+constexpr int kMonoBehaviourClassID = 114;
+constexpr float kPositionThreshold = 0.00001f;
+constexpr float kRotationThreshold = 0.0001f;
+constexpr float kAnimationThreshold = 0.01f;
+
+NetworkScriptHooks g_ScriptHooks;
 }  // namespace
+
+void SetNetworkScriptHooks(const NetworkScriptHooks& hooks) { g_ScriptHooks = hooks; }
+const NetworkScriptHooks& GetNetworkScriptHooks() { return g_ScriptHooks; }
 
 NetworkView::NetworkView(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Node(this), m_AllNode(this) {}
@@ -86,4 +103,265 @@ void NetworkView::ResetForDisconnect() {
   m_InitialSent.clear();
   m_InitialSent.shrink_to_fit();
   m_OwnerAddress = NetKit::SystemAddress{0, 0};
+}
+
+void NetworkView::SetViewID(const NetworkViewID& id) {
+  NetworkManager* manager = GetNetworkManagerPtr();
+  if (manager == nullptr) {
+    m_ViewID = id;
+    return;
+  }
+  manager->NetworkLog(2, FormatString("Assigning a view ID: old view ID '%s', new view ID '%s'\n",
+                                      m_ViewID.ToString().c_str(), id.ToString().c_str()));
+  const int32_t owner = manager->GetViewIDAllocator().FindOwner(id);
+  if (owner == manager->GetPlayerID()) {
+    m_OwnerAddress = manager->GetPeer().GetOwnAddress();
+  } else if (manager->IsServer()) {
+    const PlayerEntry* entry = manager->GetPlayer(owner);
+    m_OwnerAddress = entry != nullptr ? entry->address : NetKit::kUnassignedSystemAddress;
+  } else {
+    m_OwnerAddress = NetKit::SystemAddress{0, 0};
+  }
+  const size_t indices = manager->GetScopeIndices().size();
+  if (m_Scope.size() != indices) m_Scope.resize(indices, true);
+  m_ViewID = id;
+}
+
+// ---- Packing ----
+
+NetworkView::SerializeResult NetworkView::SerializeObserved(BitstreamPacker& packer,
+                                                            const NetworkMessageInfo& info) {
+  Korva::Component* observed = m_Observed.Dereference();
+  if (observed == nullptr) return kNothingObserved;
+  const bool reading = packer.IsReading();
+  if (Object::IsDerivedFromClassID(*observed, Rigidbody::kClassID)) {
+    auto& body = static_cast<Rigidbody&>(*observed);
+    Vector3f position = reading ? Vector3f() : body.GetPosition();
+    Quaternionf rotation = reading ? Quaternionf() : body.GetRotation();
+    Vector3f velocity = reading ? Vector3f() : body.GetVelocity();
+    Vector3f angular = reading ? Vector3f() : body.GetAngularVelocity();
+    packer.Serialize(position, kPositionThreshold);
+    packer.Serialize(rotation, kRotationThreshold);
+    packer.Serialize(velocity, kPositionThreshold);
+    packer.Serialize(angular, kPositionThreshold);
+    if (reading && packer.NoError()) {
+      body.SetPosition(position);
+      body.SetRotation(rotation);
+      body.SetVelocity(velocity);
+      body.SetAngularVelocity(angular);
+    }
+    return kPacked;
+  }
+  if (Object::IsDerivedFromClassID(*observed, Transform::kClassID)) {
+    auto& transform = static_cast<Transform&>(*observed);
+    Vector3f position = transform.GetLocalPosition();
+    Quaternionf rotation = transform.GetLocalRotation();
+    Vector3f scale = transform.GetLocalScale();
+    packer.Serialize(position, kPositionThreshold);
+    packer.Serialize(rotation, kRotationThreshold);
+    packer.Serialize(scale, kPositionThreshold);
+    if (reading && packer.NoError()) transform.SetLocalTRS(position, rotation, scale);
+    return kPacked;
+  }
+  if (Object::IsDerivedFromClassID(*observed, Animation::kClassID)) {
+    auto& animation = static_cast<Animation&>(*observed);
+    animation.BuildAnimationStates();
+    for (AnimationState* state : animation.GetStates()) {
+      bool enabled = state->IsEnabled();
+      float weight = state->GetWeight();
+      float time = float(state->GetTime());
+      packer.Serialize(enabled);
+      packer.Serialize(weight, kAnimationThreshold);
+      packer.Serialize(time, kAnimationThreshold);
+      if (reading && packer.NoError()) {
+        state->SetEnabled(enabled);
+        state->SetWeight(weight);
+        state->SetTime(time);
+      }
+    }
+    return kPacked;
+  }
+  if (Object::IsDerivedFromClassID(*observed, kMonoBehaviourClassID)) {
+    if (g_ScriptHooks.serializeScript != nullptr)
+      g_ScriptHooks.serializeScript(*observed, packer, info, *this);
+    return kPacked;
+  }
+  return kUnsupported;
+}
+
+bool NetworkView::Pack(NetKit::BitStream& stream, std::vector<uint8_t>* newState,
+                       const uint8_t* previousData, int previousSize, int messageID) {
+  NetworkManager* manager = GetNetworkManagerPtr();
+  stream.Reset();
+  NetworkMessage::StateHeader header;
+  header.proxied = manager != nullptr && manager->IsClient() && manager->GetUseProxy();
+  header.time = NetKit::GetTime();
+  header.id = uint8_t(messageID);
+  header.view = m_ViewID;
+  if (!NetworkMessage::WriteStateHeader(stream, header)) return false;
+  BitstreamPacker packer(stream, newState, previousData, previousSize, false);
+  NetworkMessageInfo info;
+  info.viewID = m_ViewID;
+  switch (SerializeObserved(packer, info)) {
+    case kPacked:
+      return packer.HasChanged() && packer.NoError();
+    case kUnsupported: {
+      Korva::Component* observed = m_Observed.Dereference();
+      const std::string what = observed != nullptr ? observed->GetClassName() : std::string();
+      if (manager != nullptr)
+        manager->NetworkError(FormatString("Network View synchronization of  %s is not "
+                                           "supported. Pack the state manually from a script.",
+                                           what.c_str()),
+                              GetInstanceID());
+      return false;
+    }
+    case kNothingObserved:
+      break;
+  }
+  return false;
+}
+
+// ---- Sending ----
+
+namespace {
+
+// To one player: directly, or for a proxied one behind the relay header through the proxy.
+bool SendState(NetworkManager& manager, const NetKit::BitStream& state, const PlayerEntry& entry,
+               int reliability, const char* relayedFailure, const char* relayedSent,
+               const char* directFailure) {
+  NetKit::Peer& peer = manager.GetPeer();
+  if (entry.proxied) {
+    NetKit::BitStream relayed;
+    NetworkMessage::WriteRelayHeader(relayed, {NetworkMessage::kRelayHeader, entry.address});
+    relayed.WriteBytes(state.GetData(), state.GetNumberOfBytesUsed());
+    if (!peer.Send(relayed, NetKit::kHighPriority, reliability, 0, manager.GetProxyAddress(),
+                   false)) {
+      manager.NetworkError(relayedFailure);
+      return false;
+    }
+    manager.NetworkLog(2, FormatString(relayedSent, entry.address.ToString().c_str()));
+    return true;
+  }
+  if (!peer.Send(state, NetKit::kHighPriority, reliability, 0, entry.address, false)) {
+    manager.NetworkError(directFailure);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void NetworkView::SendToPlayers(const NetKit::SystemAddress& target, bool broadcast) {
+  NetworkManager* manager = GetNetworkManagerPtr();
+  if (manager == nullptr) return;
+  const uint32_t groupBit = 1u << (uint32_t(m_Group) & 31u);
+  const std::vector<PlayerEntry>& players = manager->GetPlayers();
+  std::vector<const PlayerEntry*> updates, initials;
+  for (const PlayerEntry& entry : players) {
+    bool selected = (broadcast ? entry.address != target : entry.address == target) &&
+                    (entry.sendGroupMask & groupBit) != 0;
+    // A client's list holds only the server.
+    if (!selected && manager->IsClient()) selected = true;
+    if (!selected) continue;
+    if (entry.scopeIndex >= 0 && size_t(entry.scopeIndex) >= m_Scope.size())
+      SetScope(entry.scopeIndex, true);
+    if (!IsInScope(entry.scopeIndex)) continue;
+    if (GetInitialSent(entry.scopeIndex)) {
+      updates.push_back(&entry);
+    } else {
+      initials.push_back(&entry);
+      SetInitialSent(entry.scopeIndex, true);
+    }
+  }
+  const char* broadcastText = broadcast ? "on" : "off";
+  NetKit::BitStream& stream = manager->GetStateStream();
+
+  if (!updates.empty()) {
+    std::vector<uint8_t> newState;
+    bool changed;
+    int reliability;
+    if (m_StateSynchronization == kReliableDeltaCompressed) {
+      newState.reserve(m_LastSent.size());
+      changed = Pack(stream, &newState, m_LastSent.data(), int(m_LastSent.size()),
+                     NetworkMessage::kStateUpdate);
+      reliability = NetKit::kReliableOrdered;
+    } else {
+      changed = Pack(stream, nullptr, nullptr, 0, NetworkMessage::kStateUpdate);
+      reliability = NetKit::kUnreliableSequenced;
+    }
+    if (changed) {
+      for (const PlayerEntry* entry : updates)
+        SendState(*manager, stream, *entry, reliability, "Failed to send relayed state update",
+                  "Sending state update relay message through proxy, destination is %s",
+                  "Failed to send state update");
+      manager->NetworkLog(2, FormatString("Sending generic state update, broadcast %s, view ID "
+                                          "'%s'\n",
+                                          broadcastText, m_ViewID.ToString().c_str()));
+      m_LastSent.swap(newState);
+    }
+  }
+
+  if (!initials.empty()) {
+    std::vector<uint8_t> newState;
+    if (m_StateSynchronization == kReliableDeltaCompressed)
+      Pack(stream, &newState, nullptr, 0, NetworkMessage::kInitialState);
+    else
+      Pack(stream, nullptr, nullptr, 0, NetworkMessage::kInitialState);
+    for (const PlayerEntry* entry : initials)
+      SendState(*manager, stream, *entry, NetKit::kReliableOrdered,
+                "Failed to send relayed initial update",
+                "Sending initial state relay message through proxy, destination is %s",
+                "Failed to send initial update");
+    manager->NetworkLog(2, FormatString("Sending generic initial state update, broadcast %s, "
+                                        "view ID '%s'\n",
+                                        broadcastText, m_ViewID.ToString().c_str()));
+    m_LastSent.swap(newState);
+  }
+}
+
+// ---- Receiving ----
+
+void NetworkView::ReceiveState(NetKit::BitStream& stream, const NetworkMessageInfo& info,
+                               int messageID) {
+  NetworkManager* manager = GetNetworkManagerPtr();
+  if (manager == nullptr) return;
+  if (messageID == NetworkMessage::kInitialState) {
+    m_InitialReceived = true;
+    m_LastReceived.clear();
+  } else if (!m_InitialReceived && m_StateSynchronization == kReliableDeltaCompressed) {
+    manager->NetworkError(FormatString("Received state update for view ID %s but no initial "
+                                       "state has ever been sent. Ignoring message.\n",
+                                       m_ViewID.ToString().c_str()));
+    return;
+  }
+  std::vector<uint8_t> newState;
+  const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+  if (delta) newState.reserve(m_LastReceived.size());
+  BitstreamPacker packer(stream, delta ? &newState : nullptr, m_LastReceived.data(),
+                         int(m_LastReceived.size()), true);
+  const SerializeResult result = SerializeObserved(packer, info);
+  if (!packer.NoError()) {
+    // A truncated state changes nothing that is kept: the last received image stays.
+    manager->NetworkError(FormatString("Received a malformed state update for view ID %s",
+                                       m_ViewID.ToString().c_str()));
+    return;
+  }
+  switch (result) {
+    case kUnsupported:
+      manager->NetworkError(
+          "Network View synchronization error. Received packet but the observed class is not "
+          "supported as a synchronization type",
+          GetInstanceID());
+      break;
+    case kNothingObserved:
+      manager->NetworkLog(0,
+                          "Receiving state for an object whose network view exists but the "
+                          "observed object no longer exists");
+      break;
+    case kPacked:
+      break;
+  }
+  manager->NetworkLog(
+      2, FormatString("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
+  m_LastReceived.swap(newState);
 }

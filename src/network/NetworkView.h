@@ -2,6 +2,7 @@
 // a network game: its network id, the component whose state is synchronised and the mode.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "baseclasses/Behaviour.h"
@@ -9,6 +10,19 @@
 #include "containers/LinkedList.h"
 #include "netkit/SystemAddress.h"
 #include "network/NetworkViewID.h"
+
+class BitstreamPacker;
+namespace NetKit {
+class BitStream;
+}
+
+// What a script hears with a packed state or an arriving call: the sender's time in seconds
+// (-1.0 for none), the sender's player id (-1 for none) and the view.
+struct NetworkMessageInfo {
+  double timestamp = -1.0;
+  int32_t sender = -1;
+  NetworkViewID viewID;
+};
 
 // A view id is stored as its id and type; the level prefix is given at load.
 template <>
@@ -41,6 +55,14 @@ class NetworkView : public Behaviour {
   void RemoveFromManager() override;
 
   const NetworkViewID& GetViewID() const { return m_ViewID; }
+  // Stores the id with its owner: this peer's own address when the allocator says the id is
+  // this peer's, on a server the owning player's address, on a client none. The scope set is
+  // sized to the manager's scope indices with the new entries in scope.
+  void SetViewID(const NetworkViewID& id);
+  // The id alone, as a scene stores it (tests and loaders).
+  void SetViewIDDirect(const NetworkViewID& id) { m_ViewID = id; }
+  int GetGroup() const { return m_Group; }
+  void SetGroup(int group) { m_Group = group; }
   Korva::Component* GetObserved() { return m_Observed.Dereference(); }
   void SetObserved(Korva::Component* observed) { m_Observed = observed; }
   int GetStateSynchronization() const { return m_StateSynchronization; }
@@ -57,6 +79,19 @@ class NetworkView : public Behaviour {
   // When the network game ends: no initial state counts as sent and the view has no owner.
   void ResetForDisconnect();
 
+  // Sends the observed state to the players selected by address (every one but the target
+  // when broadcasting, else the target alone) and group: an initial state (128) to those that
+  // have none yet, an update (127) to the others when anything changed.
+  void SendToPlayers(const NetKit::SystemAddress& target, bool broadcast);
+  // Applies an arrived state (the stream is at the state bits).
+  void ReceiveState(NetKit::BitStream& stream, const NetworkMessageInfo& info, int messageID);
+  // Writes the header and the observed state into the stream; whether anything changed.
+  bool Pack(NetKit::BitStream& stream, std::vector<uint8_t>* newState,
+            const uint8_t* previousData, int previousSize, int messageID);
+  const std::vector<uint8_t>& GetLastSentState() const { return m_LastSent; }
+  const std::vector<uint8_t>& GetLastReceivedState() const { return m_LastReceived; }
+  bool GetInitialReceived() const { return m_InitialReceived; }
+
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {
     Super::Transfer(transfer);
@@ -66,10 +101,18 @@ class NetworkView : public Behaviour {
   }
 
  private:
+  enum SerializeResult { kPacked, kNothingObserved, kUnsupported };
+  // Writes or reads the observed component's state through the packer.
+  SerializeResult SerializeObserved(BitstreamPacker& packer, const NetworkMessageInfo& info);
+
   int m_StateSynchronization = kReliableDeltaCompressed;
   PPtr<Korva::Component> m_Observed;
   NetworkViewID m_ViewID;
   NetKit::SystemAddress m_OwnerAddress{0, 0};
+  int m_Group = 0;
+  bool m_InitialReceived = false;
+  std::vector<uint8_t> m_LastSent;
+  std::vector<uint8_t> m_LastReceived;
   std::vector<bool> m_Scope;
   std::vector<bool> m_InitialSent;
   ListNode<NetworkView> m_Node;

@@ -13,7 +13,15 @@
 #include "ObjectModelTestSetup.h"
 #include "TransferRecorder.h"
 #include "TransferTestSupport.h"
+#include "animation/AnimationClasses.h"
+#include "cloning/CloneObject.h"
+#include "dynamics/DynamicsClasses.h"
+#include "gamecode/GameCodeClasses.h"
+#include "graphics/GraphicsClasses.h"
 #include "input/InputClasses.h"
+#include "mesh/MeshClasses.h"
+#include "scene/GameObjectUtility.h"
+#include "terrain/TerrainClasses.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "netkit/SystemAddress.h"
@@ -30,11 +38,22 @@ namespace {
 
 void ReplaceNetworkTestClasses() {
   RegisterInputClasses();
+  RegisterGameCodeClasses();
+  RegisterGraphicsClasses();
+  RegisterMeshClasses();
+  RegisterTerrainClasses();
+  RegisterDynamicsClasses();
+  RegisterAnimationClasses();
   RegisterNetworkClasses();
 }
 
+void StartNetworkTestUtilities() {
+  InitializeGameObjectUtility();
+  RegisterCloneTransferFunctions();
+}
+
 [[maybe_unused]] const bool g_NetworkEnvironment =
-    StartObjectModelForBinary(&ReplaceNetworkTestClasses);
+    StartObjectModelForBinary(&ReplaceNetworkTestClasses, &StartNetworkTestUtilities);
 
 const SystemAddress kSomeone = SystemAddress::FromOctets(127, 0, 0, 1, 40001);
 const SystemAddress kProxy = SystemAddress::FromOctets(127, 0, 0, 1, 40002);
@@ -259,12 +278,12 @@ TEST(NetworkManagerPackets, TheTableOfIdsSendersAndStates) {
        0,
        "NAT punchthrough notice from " + someone + " refused: no punchthrough is under way",
        {}},
-      {"a timestamped state, dropped at level 2",
+      {"a timestamped state without its view id",
        {27, 0, 0, 0, 0, 0, 0, 0, 1, 127},
        kSomeone,
        false,
        2,
-       "State update 127 from " + someone + " dropped: no network views",
+       "Malformed state update from " + someone,
        {}},
       {"129 on a peer that connects nowhere",
        serverInit(),

@@ -12,6 +12,7 @@
 #include "guilayer/GUIText.h"
 #include "guilayer/GUITexture.h"
 #include "legacyparticles/ParticleEmitter.h"
+#include "network/NetworkView.h"
 #include "lighting/Light.h"
 #include "particles/ParticleSystem.h"
 #include "renderer/Renderer.h"
@@ -33,12 +34,6 @@ template <class T>
 MonoObject* FirstOfClass(GameObject& gameObject) {
   return GetMonoWrapper(gameObject.QueryComponentExact(T::kClassID));
 }
-
-// The network view component has no native class of its own in this program (its class id is
-// registered as a plain behaviour), so it is found by id.
-struct NetworkViewKind {
-  static constexpr int kClassID = 148;
-};
 
 GameObject& Self(MonoObject* self) { return GetThisOrRaise<GameObject>(self); }
 
@@ -64,7 +59,7 @@ KORVA_SHORTCUT(GameObject, Self, guiElement, FirstOfKind, GUIElement)
 KORVA_SHORTCUT(GameObject, Self, guiTexture, FirstOfKind, GUITexture)
 KORVA_SHORTCUT(GameObject, Self, renderer, FirstOfKind, Renderer)
 KORVA_SHORTCUT(GameObject, Self, particleEmitter, FirstOfKind, ParticleEmitter)
-KORVA_SHORTCUT(GameObject, Self, networkView, FirstOfKind, NetworkViewKind)
+KORVA_SHORTCUT(GameObject, Self, networkView, FirstOfKind, NetworkView)
 KORVA_SHORTCUT(GameObject, Self, hingeJoint, FirstOfKind, Korva::HingeJoint)
 KORVA_SHORTCUT(Component, SceneObjectOf, rigidbody, FirstOfKind, Rigidbody)
 KORVA_SHORTCUT(Component, SceneObjectOf, camera, FirstOfKind, Camera)
@@ -77,4 +72,5 @@ KORVA_SHORTCUT(Component, SceneObjectOf, guiTexture, FirstOfKind, GUITexture)
 KORVA_SHORTCUT(Component, SceneObjectOf, renderer, FirstOfKind, Renderer)
 KORVA_SHORTCUT(Component, SceneObjectOf, particleEmitter, FirstOfKind, ParticleEmitter)
 KORVA_SHORTCUT(Component, SceneObjectOf, particleSystem, FirstOfKind, ParticleSystem)
+KORVA_SHORTCUT(Component, SceneObjectOf, networkView, FirstOfKind, NetworkView)
 #undef KORVA_SHORTCUT

@@ -1,0 +1,396 @@
+// Remote procedure calls, network instantiation and destruction between a server and its
+// clients (network managers over UDP on 127.0.0.1, the manager slot switched per turn), with a
+// recording stand-in for the script host: arrival, relaying with the sender's timestamp, kept
+// calls replayed to a late joiner, removal restricted to the sender's own calls, targeted
+// relays, and the refusals of calls and instantiations a player has no right to.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "NetworkManagerTestKit.h"
+#include "graphics/Transform.h"
+#include "network/BitstreamPacker.h"
+#include "network/NetworkMessages.h"
+#include "network/NetworkScriptHooks.h"
+#include "network/NetworkView.h"
+#include "scene/GameObjectCreation.h"
+#include "scene/GameObjectUtility.h"
+
+using Korva::GameObject;
+using NetKit::SystemAddress;
+
+namespace {
+
+struct Invocation {
+  NetworkManager* where;
+  std::string name;
+  std::string object;
+  int32_t argument;
+  NetworkMessageInfo info;
+};
+std::vector<Invocation> g_Invocations;
+std::vector<std::pair<NetworkManager*, std::string>> g_Instantiated;
+
+void RecordRPC(GameObject& object, const std::string& name, NetKit::BitStream& parameters,
+               const NetworkMessageInfo& info, NetworkView&) {
+  int32_t argument = 0;
+  parameters.Read(argument);
+  g_Invocations.push_back({GetNetworkManagerPtr(), name, object.GetName(), argument, info});
+}
+
+void RecordInstantiated(GameObject& object, const NetworkMessageInfo&) {
+  g_Instantiated.push_back({GetNetworkManagerPtr(), object.GetName()});
+}
+
+constexpr uint32_t kPrefabGUID[4] = {1, 2, 3, 0x80000000u};
+
+struct CallSide {
+  RecordedManager manager;
+  std::vector<SInt32> objects;
+  GameObject* prefab = nullptr;
+  void Enter() { SetManagerInContext(kNetworkManagerSlot, manager.manager); }
+  void Frame() {
+    Enter();
+    manager->NetworkUpdate();
+  }
+  GameObject& MakeObject(const char* name) {
+    GameObject& object = CreateGameObject(name, "Transform", nullptr);
+    objects.push_back(object.GetInstanceID());
+    return object;
+  }
+  NetworkView& AddView(GameObject& object, const NetworkViewID& id) {
+    Enter();
+    auto& view = *static_cast<NetworkView*>(AddComponentByName(object, "NetworkView"));
+    view.SetViewIDDirect(id);
+    return view;
+  }
+  // An inactive prefab: a root and two children, each with a view.
+  void MakePrefab() {
+    Enter();
+    prefab = &MakeObject("Squad");
+    for (const char* name : {"Left", "Right"}) {
+      GameObject& child = MakeObject(name);
+      child.QueryComponent<Transform>()->SetParent(prefab->QueryComponent<Transform>());
+      AddView(child, {});
+    }
+    AddView(*prefab, {});
+    GUID guid;
+    for (int i = 0; i < 4; ++i) guid.data[i] = kPrefabGUID[i];
+    manager->GetAssetToPrefab()[guid] = prefab;
+  }
+  ~CallSide() {
+    Enter();
+    for (SInt32 id : objects)
+      if (auto* object = static_cast<GameObject*>(Object::LookupInstanceID(id)))
+        DestroyObjectImmediate(object);
+    // Instantiated copies.
+    for (auto& view : manager->GetAllViews())
+      if (GameObject* object = view->GetGameObjectPtr()) objects.push_back(object->GetInstanceID());
+    for (SInt32 id : objects)
+      if (auto* object = static_cast<GameObject*>(Object::LookupInstanceID(id)))
+        DestroyObjectImmediate(object);
+    SetManagerInContext(kNetworkManagerSlot, nullptr);
+  }
+};
+
+class RemoteCalls : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_Invocations.clear();
+    g_Instantiated.clear();
+    NetworkScriptHooks hooks;
+    hooks.invokeRPC = &RecordRPC;
+    hooks.notifyInstantiated = &RecordInstantiated;
+    SetNetworkScriptHooks(hooks);
+    NetworkManager::RegisterScriptProcedure("Hit");
+    server = std::make_unique<CallSide>();
+    server->manager->SetDebugLevel(1);
+    ASSERT_TRUE(server->manager->InitializeServer(8, 0));
+    server->manager->GetPeer().SetTimeoutTime(2000);
+  }
+  void TearDown() override {
+    clients.clear();
+    server.reset();
+    SetNetworkScriptHooks({});
+  }
+  void Frames() {
+    server->Frame();
+    for (auto& client : clients) client->Frame();
+  }
+  bool RunUntil(const std::function<bool()>& done) {
+    return RunFramesUntil([&] { Frames(); }, done);
+  }
+  void Settle() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    while (std::chrono::steady_clock::now() < until) {
+      Frames();
+      NetKit::Sleep(1);
+    }
+  }
+  // `prepare` makes the newcomer's scene before it connects, as kept calls follow the join.
+  CallSide& Join(const std::function<void(CallSide&)>& prepare = {}) {
+    clients.push_back(std::make_unique<CallSide>());
+    CallSide& client = *clients.back();
+    if (prepare) prepare(client);
+    EXPECT_EQ(client.manager->Connect("127.0.0.1", server->manager->GetPort(), ""), 0);
+    const int players = server->manager->GetConnectionCount() + 1;
+    EXPECT_TRUE(RunUntil([&] {
+      return client.manager->IsClient() && server->manager->GetConnectionCount() == players;
+    }));
+    return client;
+  }
+  // A scene object with the view on every side.
+  void SceneViewEverywhere(uint32_t id) {
+    for (CallSide* side : Sides()) side->AddView(side->MakeObject("Target"), NetworkViewID::Scene(id, 0));
+  }
+  std::vector<CallSide*> Sides() {
+    std::vector<CallSide*> sides{server.get()};
+    for (auto& client : clients) sides.push_back(client.get());
+    return sides;
+  }
+  static bool Call(CallSide& from, const std::string& name, const NetworkMessage::CallBlock& block,
+                   int32_t argument, uint64_t timestamp = 4000) {
+    NetKit::BitStream parameters;
+    NetworkMessage::WriteCallBlock(parameters, block);
+    parameters.Write(argument);
+    return from.manager->GetPeer().RPC(name, &parameters, NetKit::kHighPriority,
+                                       NetKit::kReliableOrdered, 0,
+                                       from.manager->GetServerAddress(), false, &timestamp);
+  }
+  int InvocationsAt(CallSide& side, int32_t argument) {
+    int n = 0;
+    for (const Invocation& i : g_Invocations) n += i.where == side.manager.manager && i.argument == argument;
+    return n;
+  }
+
+  std::unique_ptr<CallSide> server;
+  std::vector<std::unique_ptr<CallSide>> clients;
+};
+
+NetworkMessage::CallBlock Block(uint32_t scene, uint8_t mode) {
+  NetworkMessage::CallBlock block;
+  block.view = NetworkViewID::Scene(scene, 0);
+  block.mode = mode;
+  return block;
+}
+
+}  // namespace
+
+TEST_F(RemoteCalls, CallsRunWhereTheirModeSaysAndKeptOnesReachALateJoiner) {
+  CallSide& one = Join();
+  CallSide& two = Join();
+  SceneViewEverywhere(1);
+  // Mode 1 (others): run on the server and relayed to player two with the sender's time.
+  ASSERT_TRUE(Call(one, "Hit", Block(1, NetworkMessage::kOthers), 11));
+  ASSERT_TRUE(RunUntil([&] { return InvocationsAt(two, 11) == 1; }));
+  Settle();
+  EXPECT_EQ(InvocationsAt(*server, 11), 1);
+  EXPECT_EQ(InvocationsAt(one, 11), 0);
+  for (const Invocation& i : g_Invocations) {
+    EXPECT_DOUBLE_EQ(i.info.timestamp, 4.0);
+    EXPECT_EQ(i.info.viewID, NetworkViewID::Scene(1, 0));
+    EXPECT_EQ(i.object, "Target");
+  }
+  EXPECT_EQ(g_Invocations[0].info.sender, 1);  // on the server: player one
+  // Mode 0 (server only) is not relayed.
+  ASSERT_TRUE(Call(two, "Hit", Block(1, NetworkMessage::kServer), 12));
+  ASSERT_TRUE(RunUntil([&] { return InvocationsAt(*server, 12) == 1; }));
+  Settle();
+  EXPECT_EQ(InvocationsAt(one, 12), 0);
+
+  // Mode 6 (all, buffered) is kept; a player joining later gets it after its server init,
+  // stamped with the replay time.
+  ASSERT_TRUE(Call(one, "Hit", Block(1, NetworkMessage::kAll | NetworkMessage::kBuffered), 13));
+  ASSERT_TRUE(RunUntil([&] { return InvocationsAt(two, 13) == 1; }));
+  ASSERT_EQ(server->manager->GetBufferedRPCs().size(), 1u);
+  EXPECT_EQ(server->manager->GetBufferedRPCs()[0].playerID, 1);
+  const uint64_t beforeJoin = NetKit::GetTime();
+  CallSide& three = Join([](CallSide& side) {
+    side.AddView(side.MakeObject("Target"), NetworkViewID::Scene(1, 0));
+  });
+  ASSERT_TRUE(RunUntil([&] { return InvocationsAt(three, 13) == 1; }));
+  for (const Invocation& i : g_Invocations)
+    if (i.where == three.manager.manager) EXPECT_GE(i.info.timestamp, double(beforeJoin) / 1000.0);
+
+  // A targeted call relayed by the server runs at the target only.
+  NetworkMessage::CallBlock targeted = Block(1, NetworkMessage::kOnePlayer);
+  targeted.relay = true;
+  targeted.target = 2;
+  ASSERT_TRUE(Call(one, "Hit", targeted, 14));
+  ASSERT_TRUE(RunUntil([&] { return InvocationsAt(two, 14) == 1; }));
+  Settle();
+  EXPECT_EQ(InvocationsAt(*server, 14), 0);
+  EXPECT_EQ(InvocationsAt(three, 14), 0);
+}
+
+TEST_F(RemoteCalls, RemovingKeptCallsReachesOnlyTheSendersOwn) {
+  CallSide& one = Join();
+  CallSide& two = Join();
+  SceneViewEverywhere(2);
+  SceneViewEverywhere(3);
+  const uint8_t kept = NetworkMessage::kOthers | NetworkMessage::kBuffered;
+  ASSERT_TRUE(Call(one, "Hit", Block(2, kept), 1));
+  ASSERT_TRUE(Call(one, "Hit", Block(3, kept), 2));
+  ASSERT_TRUE(Call(two, "Hit", Block(2, kept), 3));
+  ASSERT_TRUE(RunUntil([&] { return server->manager->GetBufferedRPCs().size() == 3; }));
+
+  // Player two asks to remove every call of every player: only its own go.
+  LogCapture log;
+  two.Enter();
+  two.manager->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+  ASSERT_TRUE(RunUntil([&] { return server->manager->GetBufferedRPCs().size() == 2; }));
+  EXPECT_TRUE(log.Contains("1 RPC function were removed with RemoveRPC"));
+  for (const BufferedRPC& call : server->manager->GetBufferedRPCs()) EXPECT_EQ(call.playerID, 1);
+  // A client never acts on a removal it receives.
+  one.Enter();
+  NetKit::BitStream remove;
+  NetworkMessage::WriteRemoveBufferedCalls(remove, {});
+  NetKit::Packet packet = MakePacket(StreamBytes(remove), one.manager->GetServerAddress());
+  log.Clear();
+  one.manager->DispatchPacket(packet);
+  EXPECT_TRUE(log.Contains("Request to remove buffered calls from", true));
+
+  // The server itself: by view (zero: any), player (-1: any) and group mask.
+  server->Enter();
+  server->manager->RemoveRPCs(1, NetworkViewID::Scene(3, 0), 0xFFFFFFFFu);
+  ASSERT_EQ(server->manager->GetBufferedRPCs().size(), 1u);
+  server->manager->RemoveRPCs(-1, NetworkViewID(), 0x2u);  // group 0 is not in the mask
+  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), 1u);
+  server->manager->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+  EXPECT_TRUE(server->manager->GetBufferedRPCs().empty());
+
+  // Kept calls are capped per player.
+  server->manager->SetMaximumKeptCallsPerPlayer(1);
+  ASSERT_TRUE(Call(one, "Hit", Block(2, kept), 4));
+  ASSERT_TRUE(Call(one, "Hit", Block(2, kept), 5));
+  ASSERT_TRUE(RunUntil([&] { return InvocationsAt(*server, 4) == 1; }));
+  Settle();
+  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), 1u);
+  EXPECT_EQ(InvocationsAt(*server, 5), 0);
+  EXPECT_TRUE(log.Contains("Buffered call 'Hit' of player 1 refused: it already has 1 kept calls"));
+}
+
+TEST_F(RemoteCalls, CallsForMissingViewsOrDisabledGroupsAreNotInvoked) {
+  CallSide& one = Join();
+  SceneViewEverywhere(4);
+  LogCapture log;
+  ASSERT_TRUE(Call(one, "Hit", Block(99, NetworkMessage::kOthers), 21));
+  ASSERT_TRUE(RunUntil([&] {
+    return log.Contains("Could't invoke RPC function 'Hit' because the networkView 'SceneID: 99 "
+                        "Level Prefix: 0' doesn't exist");
+  }));
+  EXPECT_TRUE(log.Contains(
+      "View ID SceneID: 99 Level Prefix: 0 not found during lookup. Strange behaviour may occur"));
+  server->manager->GetPlayer(1)->receiveGroupMask = 0;
+  ASSERT_TRUE(Call(one, "Hit", Block(4, NetworkMessage::kOthers), 22));
+  ASSERT_TRUE(RunUntil([&] {
+    return log.Contains("RPC Hit is ignored since the group of the network view is disabled.");
+  }));
+  EXPECT_TRUE(g_Invocations.empty());
+}
+
+namespace {
+
+NetKit::BitStream InstantiateCall(std::vector<NetworkViewID> views, uint8_t component = 255,
+                                  int32_t group = 0) {
+  NetworkMessage::InstantiateParameters p;
+  p.group = group;
+  for (int i = 0; i < 4; ++i) p.prefab[i] = kPrefabGUID[i];
+  p.componentIndex = component;
+  p.position = {1, 2, 3};
+  p.views = std::move(views);
+  NetKit::BitStream stream;
+  NetworkMessage::WriteInstantiateParameters(stream, p);
+  return stream;
+}
+
+bool SendToServer(CallSide& from, const char* name, const NetKit::BitStream& parameters) {
+  uint64_t time = 7000;
+  return from.manager->GetPeer().RPC(name, &parameters, NetKit::kHighPriority,
+                                     NetKit::kReliableOrdered, 0, from.manager->GetServerAddress(),
+                                     false, &time);
+}
+
+// The views of the instantiated copies on a side (the prefab's own have no id).
+std::vector<NetworkView*> CopiesOn(CallSide& side) {
+  std::vector<NetworkView*> views;
+  for (auto& view : side.manager->GetAllViews())
+    if (!view->GetViewID().IsUnassigned()) views.push_back(view.GetData());
+  return views;
+}
+
+}  // namespace
+
+TEST_F(RemoteCalls, InstantiationsCarryTheSendersIdsEverywhereAndDestroysNeedTheOwner) {
+  CallSide& one = Join();
+  CallSide& two = Join();
+  for (CallSide* side : Sides()) side->MakePrefab();
+  const int32_t first = one.manager->GetViewIDAllocator().GetAvailableRanges()[0].first;
+  const std::vector<NetworkViewID> ids = {NetworkViewID::Allocated(uint32_t(first + 1)),
+                                          NetworkViewID::Allocated(uint32_t(first + 2)),
+                                          NetworkViewID::Allocated(uint32_t(first + 3))};
+  ASSERT_TRUE(SendToServer(one, NetworkMessage::kInstantiateProcedure, InstantiateCall(ids)));
+  ASSERT_TRUE(RunUntil([&] { return CopiesOn(two).size() == 3; }));
+  EXPECT_EQ(CopiesOn(*server).size(), 3u);
+  ASSERT_EQ(server->manager->GetBufferedRPCs().size(), 1u);
+  // Depth first: the root's view takes the first id, the children the next ones in order.
+  for (CallSide* side : {server.get(), &two}) {
+    side->Enter();
+    NetworkView* root = side->manager->FindView(ids[0]);
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->GetGameObject().GetName(), "Squad(Clone)");
+    EXPECT_EQ(root->GetGameObject().QueryComponent<Transform>()->GetPosition(), Vector3f(1, 2, 3));
+    EXPECT_STREQ(side->manager->FindView(ids[1])->GetGameObject().GetName(), "Left");
+    EXPECT_STREQ(side->manager->FindView(ids[2])->GetGameObject().GetName(), "Right");
+  }
+  // On the server the copy's views belong to player one.
+  EXPECT_EQ(server->manager->FindView(ids[0])->GetOwnerAddress(),
+            server->manager->GetPlayer(1)->address);
+
+  // A late joiner gets the kept instantiation.
+  CallSide& three = Join([](CallSide& side) { side.MakePrefab(); });
+  ASSERT_TRUE(RunUntil([&] { return CopiesOn(three).size() == 3; }));
+
+  // Refused: ids of another player's batch, and any id count mismatch is reported.
+  LogCapture log;
+  const int32_t others = two.manager->GetViewIDAllocator().GetAvailableRanges()[0].first;
+  ASSERT_TRUE(SendToServer(one, NetworkMessage::kInstantiateProcedure,
+                           InstantiateCall({NetworkViewID::Allocated(uint32_t(others))})));
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("is not one of its own", true); }));
+  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), 1u);
+  ASSERT_TRUE(SendToServer(one, NetworkMessage::kInstantiateProcedure,
+                           InstantiateCall({NetworkViewID::Allocated(uint32_t(first + 4)),
+                                            NetworkViewID::Allocated(uint32_t(first + 5))})));
+  ASSERT_TRUE(RunUntil([&] {
+    return log.Contains(
+        "Network.Instantiate received non-matching number of view id's as contained in prefab");
+  }));
+  // An out-of-range component index and an unknown prefab.
+  ASSERT_TRUE(SendToServer(one, NetworkMessage::kInstantiateProcedure, InstantiateCall({}, 5)));
+  ASSERT_TRUE(RunUntil(
+      [&] { return log.Contains("Network.Instantiate component index is out of bounds."); }));
+
+  // Destroy: player two may not destroy player one's copy; player one may.
+  NetKit::BitStream destroy;
+  NetworkMessage::WriteDestroyParameters(destroy, ids[0]);
+  ASSERT_TRUE(SendToServer(two, NetworkMessage::kDestroyProcedure, destroy));
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("it does not own the view", true); }));
+  server->Enter();
+  EXPECT_NE(server->manager->FindView(ids[0]), nullptr);
+  ASSERT_TRUE(SendToServer(one, NetworkMessage::kDestroyProcedure, destroy));
+  ASSERT_TRUE(RunUntil([&] {
+    server->Enter();
+    bool gone = true;
+    for (auto& view : server->manager->GetAllViews()) gone &= view->GetViewID() != ids[0];
+    two.Enter();
+    for (auto& view : two.manager->GetAllViews()) gone &= view->GetViewID() != ids[0];
+    return gone;
+  }));
+  // Destroys are not kept (the kept calls: the first copy, the mismatch and the refused index,
+  // which is relayed like any other).
+  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), 3u);
+}

@@ -62,11 +62,12 @@ namespace KorvaBehaviourFixtures
         public int health;
         public Vector3 where;
         public bool fail;
+        public bool quiet;
         void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
         {
             stream.Serialize(ref health);
             stream.Serialize(ref where);
-            Trace.Add("Serialize " + (stream.isWriting ? "writing" : "reading") + " " + health + " " + info.sender + " " + info.timestamp + " " + info.viewID);
+            if (!quiet) Trace.Add("Serialize " + (stream.isWriting ? "writing" : "reading") + " " + health + " " + info.sender + " " + info.timestamp + " " + info.viewID);
             if (fail) throw new System.InvalidOperationException("packing failed");
         }
     }

@@ -5,14 +5,14 @@
 
 #include "cloning/CloneObject.h"
 #include "core/Logging.h"
-#include "graphics/Transform.h"
 #include "core/Thread.h"
+#include "graphics/Transform.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "netkit/MessageIdentifiers.h"
+#include "network/BitstreamPacker.h"
 #include "network/ConnectionTester.h"
 #include "network/MasterServerInterface.h"
-#include "network/BitstreamPacker.h"
 #include "network/NetworkMessages.h"
 #include "network/NetworkScriptHooks.h"
 #include "network/NetworkUtility.h"
@@ -1009,15 +1009,15 @@ void NetworkManager::HandleStateMessage(const SystemAddress& sender, const uint8
   info.viewID = viewID;
   NetworkView* view = FindView(viewID);
   if (view == nullptr) {
-    NetworkError(FormatString("Received state update for view id' %s' but the NetworkView "
-                              "doesn't exist",
-                              viewID.ToString().c_str()));
+    NetworkError(
+        FormatString("Received state update for view id' %s' but the NetworkView "
+                     "doesn't exist",
+                     viewID.ToString().c_str()));
     return;
   }
   // A sender without an entry is no player: the sender checks below refuse it.
   const PlayerEntry* entry = GetPlayer(sender);
-  if (entry != nullptr &&
-      (entry->receiveGroupMask & GroupBit(uint32_t(view->GetGroup()))) == 0) {
+  if (entry != nullptr && (entry->receiveGroupMask & GroupBit(uint32_t(view->GetGroup()))) == 0) {
     NetworkLog(1, FormatString("Received state update for view '%s' and ignored it because the "
                                "channel %d is disabled.\n",
                                viewID.ToString().c_str(), view->GetGroup()));
@@ -1032,17 +1032,19 @@ void NetworkManager::HandleStateMessage(const SystemAddress& sender, const uint8
     }
     const SystemAddress server = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
     if (sender != server && !(m_UseProxy && sender == m_ServerAddress)) {
-      NetworkError(FormatString("State update was received from someone else than the server. "
-                                "Packet was ignored. Sender was %s",
-                                sender.ToString().c_str()));
+      NetworkError(
+          FormatString("State update was received from someone else than the server. "
+                       "Packet was ignored. Sender was %s",
+                       sender.ToString().c_str()));
       return;
     }
   } else if (IsServer()) {
     // Only the owner of a view may move it.
     if (sender != view->GetOwnerAddress()) {
-      NetworkError(FormatString("State update for view '%s' from %s, which does not own it, "
-                                "was ignored",
-                                viewID.ToString().c_str(), sender.ToString().c_str()));
+      NetworkError(
+          FormatString("State update for view '%s' from %s, which does not own it, "
+                       "was ignored",
+                       viewID.ToString().c_str(), sender.ToString().c_str()));
       return;
     }
   } else {
@@ -1071,9 +1073,10 @@ bool NetworkManager::MayKeepCall(const std::string& name, const SystemAddress& s
   for (const BufferedRPC& call : m_BufferedRPCs)
     if (call.playerID == player) ++kept;
   if (kept < m_MaximumKeptCallsPerPlayer) return true;
-  NetworkError(FormatString("Buffered call '%s' of player %d refused: it already has %d kept "
-                            "calls",
-                            name.c_str(), player, kept));
+  NetworkError(
+      FormatString("Buffered call '%s' of player %d refused: it already has %d kept "
+                   "calls",
+                   name.c_str(), player, kept));
   return false;
 }
 
@@ -1092,9 +1095,10 @@ void NetworkManager::ReceiveRPC(const NetKit::RpcParameters& call) {
                                std::to_string(block.target).c_str()));
     // Only the server relays, and only for its own players.
     if (!IsServer() || GetPlayer(call.sender) == nullptr) {
-      NetworkError(FormatString("Targeted RPC '%s' from %s refused: only the server relays the "
-                                "calls of its players",
-                                call.functionName.c_str(), call.sender.ToString().c_str()));
+      NetworkError(
+          FormatString("Targeted RPC '%s' from %s refused: only the server relays the "
+                       "calls of its players",
+                       call.functionName.c_str(), call.sender.ToString().c_str()));
       return;
     }
     NetKit::BitStream relayed;
@@ -1104,9 +1108,10 @@ void NetworkManager::ReceiveRPC(const NetKit::RpcParameters& call) {
   }
   NetworkView* view = FindView(block.view);
   if (view == nullptr) {
-    NetworkError(FormatString("Could't invoke RPC function '%s' because the networkView '%s' "
-                              "doesn't exist",
-                              call.functionName.c_str(), block.view.ToString().c_str()));
+    NetworkError(
+        FormatString("Could't invoke RPC function '%s' because the networkView '%s' "
+                     "doesn't exist",
+                     call.functionName.c_str(), block.view.ToString().c_str()));
     return;
   }
   const PlayerEntry* entry = GetPlayer(call.sender);
@@ -1174,9 +1179,10 @@ void NetworkManager::RelayTargetedRPC(const std::string& name, const NetKit::Bit
                                       int32_t playerID) {
   const PlayerEntry* player = GetPlayer(playerID);
   if (player == nullptr) {
-    NetworkError(FormatString("Couldn't relay RPC call '%s' because the player %d is not "
-                              "connected",
-                              name.c_str(), playerID));
+    NetworkError(
+        FormatString("Couldn't relay RPC call '%s' because the player %d is not "
+                     "connected",
+                     name.c_str(), playerID));
     return;
   }
   const uint64_t now = NetKit::GetTime();
@@ -1184,8 +1190,8 @@ void NetworkManager::RelayTargetedRPC(const std::string& name, const NetKit::Bit
   if (player->proxied) {
     NetworkLog(2, FormatString("Server sending proxied relay specific target RPC '%s' to %s",
                                name.c_str(), player->address.ToString().c_str()));
-    sent = m_Peer->RPCProxied(name, &parameters, NetKit::kHighPriority, NetKit::kReliableOrdered,
-                              0, m_ProxyAddress, player->address, &now);
+    sent = m_Peer->RPCProxied(name, &parameters, NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                              m_ProxyAddress, player->address, &now);
   } else {
     sent = m_Peer->RPC(name, &parameters, NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
                        player->address, false, &now);
@@ -1245,9 +1251,10 @@ void NetworkManager::HandleRemoveRPCs(const SystemAddress& sender) {
   // player's own calls, so no one removes the calls of others.
   const PlayerEntry* player = IsServer() ? GetPlayer(sender) : nullptr;
   if (player == nullptr) {
-    NetworkError(FormatString("Request to remove buffered calls from %s refused: it is not a "
-                              "connected player",
-                              sender.ToString().c_str()));
+    NetworkError(
+        FormatString("Request to remove buffered calls from %s refused: it is not a "
+                     "connected player",
+                     sender.ToString().c_str()));
     return;
   }
   NetKit::BitStream stream(m_Packet->data, m_Packet->length);
@@ -1280,14 +1287,15 @@ void NetworkManager::HandleInstantiate(const NetKit::RpcParameters& call) {
   NetKit::BitStream parameters = CallStream(call);
   int32_t group = 0;
   if (!parameters.Read(group)) {
-    NetworkError(FormatString("Malformed network instantiation from %s",
-                              call.sender.ToString().c_str()));
+    NetworkError(
+        FormatString("Malformed network instantiation from %s", call.sender.ToString().c_str()));
     return;
   }
   const PlayerEntry* entry = GetPlayer(call.sender);
   if (entry == nullptr || (entry->receiveGroupMask & GroupBit(uint32_t(group))) == 0) {
-    NetworkLog(1, "Network.Instantiate was ignored since the group of the network view is "
-                  "disabled.");
+    NetworkLog(1,
+               "Network.Instantiate was ignored since the group of the network view is "
+               "disabled.");
     return;
   }
   if (IsClient() && call.sender != m_ServerAddress) {
@@ -1304,9 +1312,10 @@ void NetworkManager::HandleInstantiate(const NetKit::RpcParameters& call) {
     parameters.ResetReadPointer();
     for (const NetworkViewID& id : read.views) {
       if (id.m_Type != NetworkViewID::kAllocated || m_Allocator.FindOwner(id) != entry->playerID) {
-        NetworkError(FormatString("Network.Instantiate from player %d refused: view ID %s is "
-                                  "not one of its own",
-                                  entry->playerID, id.ToString().c_str()));
+        NetworkError(
+            FormatString("Network.Instantiate from player %d refused: view ID %s is "
+                         "not one of its own",
+                         entry->playerID, id.ToString().c_str()));
         return;
       }
     }
@@ -1419,9 +1428,10 @@ void NetworkManager::HandleDestroy(const NetKit::RpcParameters& call) {
   if (NetworkView* view = FindView(id)) {
     // A player destroys only the views it owns; the server may destroy any.
     if (IsServer() && view->GetOwnerAddress() != call.sender) {
-      NetworkError(FormatString("Network.Destroy of view ID %s from %s refused: it does not own "
-                                "the view",
-                                id.ToString().c_str(), call.sender.ToString().c_str()));
+      NetworkError(
+          FormatString("Network.Destroy of view ID %s from %s refused: it does not own "
+                       "the view",
+                       id.ToString().c_str(), call.sender.ToString().c_str()));
       return;
     }
     group = uint32_t(view->GetGroup());
@@ -1434,9 +1444,10 @@ void NetworkManager::HandleDestroy(const NetKit::RpcParameters& call) {
     else
       DestroyObjectImmediate(Object::LookupInstanceID(object));
   } else {
-    NetworkError(FormatString("Couldn't perform remote Network.Destroy because the network view "
-                              "'%s' could not be located.",
-                              id.ToString().c_str()));
+    NetworkError(
+        FormatString("Couldn't perform remote Network.Destroy because the network view "
+                     "'%s' could not be located.",
+                     id.ToString().c_str()));
   }
   if (IsServer()) {
     parameters.ResetReadPointer();

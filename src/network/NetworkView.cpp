@@ -329,9 +329,10 @@ void NetworkView::ReceiveState(NetKit::BitStream& stream, const NetworkMessageIn
     m_InitialReceived = true;
     m_LastReceived.clear();
   } else if (!m_InitialReceived && m_StateSynchronization == kReliableDeltaCompressed) {
-    manager->NetworkError(FormatString("Received state update for view ID %s but no initial "
-                                       "state has ever been sent. Ignoring message.\n",
-                                       m_ViewID.ToString().c_str()));
+    manager->NetworkError(
+        FormatString("Received state update for view ID %s but no initial "
+                     "state has ever been sent. Ignoring message.\n",
+                     m_ViewID.ToString().c_str()));
     return;
   }
   std::vector<uint8_t> newState;

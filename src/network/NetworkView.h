@@ -86,8 +86,8 @@ class NetworkView : public Behaviour {
   // Applies an arrived state (the stream is at the state bits).
   void ReceiveState(NetKit::BitStream& stream, const NetworkMessageInfo& info, int messageID);
   // Writes the header and the observed state into the stream; whether anything changed.
-  bool Pack(NetKit::BitStream& stream, std::vector<uint8_t>* newState,
-            const uint8_t* previousData, int previousSize, int messageID);
+  bool Pack(NetKit::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* previousData,
+            int previousSize, int messageID);
   const std::vector<uint8_t>& GetLastSentState() const { return m_LastSent; }
   const std::vector<uint8_t>& GetLastReceivedState() const { return m_LastReceived; }
   bool GetInitialReceived() const { return m_InitialReceived; }

@@ -214,11 +214,11 @@ bool UnpackAndInvoke(MonoBehaviour& behaviour, MonoMethod* method, NetKit::BitSt
   }
   MonoObject* instance = behaviour.GetInstance();
   if (!ok || instance == nullptr) {
-    ReportWithView(FormatString("Failed to invoke arriving RPC method because the parameters "
-                                "didn't match the function declaration. '%s' of '%s'.",
-                                GetMonoMethodName(method).c_str(),
-                                behaviour.GetScriptClassName().c_str()),
-                   view);
+    ReportWithView(
+        FormatString("Failed to invoke arriving RPC method because the parameters "
+                     "didn't match the function declaration. '%s' of '%s'.",
+                     GetMonoMethodName(method).c_str(), behaviour.GetScriptClassName().c_str()),
+        view);
     return false;
   }
   MonoObject* thrown = nullptr;

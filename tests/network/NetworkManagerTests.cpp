@@ -19,15 +19,15 @@
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "input/InputClasses.h"
-#include "mesh/MeshClasses.h"
-#include "scene/GameObjectUtility.h"
-#include "terrain/TerrainClasses.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
+#include "mesh/MeshClasses.h"
 #include "netkit/SystemAddress.h"
 #include "network/NetworkClasses.h"
 #include "network/NetworkManager.h"
 #include "network/NetworkMessages.h"
+#include "scene/GameObjectUtility.h"
+#include "terrain/TerrainClasses.h"
 
 using NetKit::SystemAddress;
 using transfer_test::Bytes;

@@ -361,8 +361,9 @@ TEST_F(NetworkState, ArrivingStatesAreCheckedForViewGroupSenderAndOwner) {
   {
     LogCapture log;
     dispatch(one, StateBody(127, nine, {3, 0, 0}, true), serverAddress);
-    EXPECT_TRUE(log.Contains("Received state update for view 'SceneID: 9 Level Prefix: 0' and "
-                             "ignored it because the channel 0 is disabled.\n"));
+    EXPECT_TRUE(
+        log.Contains("Received state update for view 'SceneID: 9 Level Prefix: 0' and "
+                     "ignored it because the channel 0 is disabled.\n"));
   }
   EXPECT_EQ(TransformOf(scene).GetLocalPosition(), Vector3f(2, 0, 0));
 
@@ -376,6 +377,20 @@ TEST_F(NetworkState, ArrivingStatesAreCheckedForViewGroupSenderAndOwner) {
   onServer.SetOwnerAddress(player);
   dispatch(*server, StateBody(128, nine, {5, 0, 0}, true), player);
   EXPECT_EQ(TransformOf(onServer).GetLocalPosition(), Vector3f(5, 0, 0));
+  // A receiving view whose observed component is not supported, or gone.
+  NetworkView& unsupported = server->MakeView(10, NetworkView::kUnreliable, "BoxCollider");
+  unsupported.SetOwnerAddress(player);
+  log.Clear();
+  dispatch(*server, StateBody(128, NetworkViewID::Scene(10, 0), {}, false), player);
+  EXPECT_TRUE(
+      log.Contains("Network View synchronization error. Received packet but the observed "
+                   "class is not supported as a synchronization type"));
+  DestroyObjectImmediate(unsupported.GetObserved());
+  dispatch(*server, StateBody(128, NetworkViewID::Scene(10, 0), {}, false), player);
+  EXPECT_TRUE(
+      log.Contains("Receiving state for an object whose network view exists but the "
+                   "observed object no longer exists"));
+
   // A truncated state keeps what was received.
   std::vector<uint8_t> cut = StateBody(127, nine, {6, 0, 0}, true);
   cut.resize(cut.size() - 6);

@@ -145,7 +145,8 @@ class RemoteCalls : public testing::Test {
   }
   // A scene object with the view on every side.
   void SceneViewEverywhere(uint32_t id) {
-    for (CallSide* side : Sides()) side->AddView(side->MakeObject("Target"), NetworkViewID::Scene(id, 0));
+    for (CallSide* side : Sides())
+      side->AddView(side->MakeObject("Target"), NetworkViewID::Scene(id, 0));
   }
   std::vector<CallSide*> Sides() {
     std::vector<CallSide*> sides{server.get()};
@@ -163,7 +164,8 @@ class RemoteCalls : public testing::Test {
   }
   int InvocationsAt(CallSide& side, int32_t argument) {
     int n = 0;
-    for (const Invocation& i : g_Invocations) n += i.where == side.manager.manager && i.argument == argument;
+    for (const Invocation& i : g_Invocations)
+      n += i.where == side.manager.manager && i.argument == argument;
     return n;
   }
 
@@ -209,9 +211,8 @@ TEST_F(RemoteCalls, CallsRunWhereTheirModeSaysAndKeptOnesReachALateJoiner) {
   ASSERT_EQ(server->manager->GetBufferedRPCs().size(), 1u);
   EXPECT_EQ(server->manager->GetBufferedRPCs()[0].playerID, 1);
   const uint64_t beforeJoin = NetKit::GetTime();
-  CallSide& three = Join([](CallSide& side) {
-    side.AddView(side.MakeObject("Target"), NetworkViewID::Scene(1, 0));
-  });
+  CallSide& three = Join(
+      [](CallSide& side) { side.AddView(side.MakeObject("Target"), NetworkViewID::Scene(1, 0)); });
   ASSERT_TRUE(RunUntil([&] { return InvocationsAt(three, 13) == 1; }));
   for (const Invocation& i : g_Invocations)
     if (i.where == three.manager.manager) EXPECT_GE(i.info.timestamp, double(beforeJoin) / 1000.0);
@@ -280,8 +281,9 @@ TEST_F(RemoteCalls, CallsForMissingViewsOrDisabledGroupsAreNotInvoked) {
   LogCapture log;
   ASSERT_TRUE(Call(one, "Hit", Block(99, NetworkMessage::kOthers), 21));
   ASSERT_TRUE(RunUntil([&] {
-    return log.Contains("Could't invoke RPC function 'Hit' because the networkView 'SceneID: 99 "
-                        "Level Prefix: 0' doesn't exist");
+    return log.Contains(
+        "Could't invoke RPC function 'Hit' because the networkView 'SceneID: 99 "
+        "Level Prefix: 0' doesn't exist");
   }));
   EXPECT_TRUE(log.Contains(
       "View ID SceneID: 99 Level Prefix: 0 not found during lookup. Strange behaviour may occur"));
@@ -374,6 +376,41 @@ TEST_F(RemoteCalls, InstantiationsCarryTheSendersIdsEverywhereAndDestroysNeedThe
   ASSERT_TRUE(RunUntil(
       [&] { return log.Contains("Network.Instantiate component index is out of bounds."); }));
 
+  // The prefab's second component (its view) copies the whole object; an instantiation in a
+  // group switched off for the sender is neither made nor kept.
+  const size_t keptBefore = server->manager->GetBufferedRPCs().size();
+  const size_t copiesBefore = CopiesOn(two).size();
+  ASSERT_TRUE(SendToServer(one, NetworkMessage::kInstantiateProcedure,
+                           InstantiateCall({NetworkViewID::Allocated(uint32_t(first + 6))}, 1)));
+  ASSERT_TRUE(RunUntil([&] { return CopiesOn(two).size() == copiesBefore + 1; }));
+  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), keptBefore + 1);
+  server->manager->GetPlayer(1)->receiveGroupMask = ~(1u << 2);
+  log.Clear();
+  ASSERT_TRUE(
+      SendToServer(one, NetworkMessage::kInstantiateProcedure,
+                   InstantiateCall({NetworkViewID::Allocated(uint32_t(first + 7))}, 255, 2)));
+  ASSERT_TRUE(RunUntil([&] {
+    return log.Contains(
+        "Network.Instantiate was ignored since the group of the network view is disabled.");
+  }));
+  Settle();
+  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), keptBefore + 1);
+  EXPECT_EQ(CopiesOn(two).size(), copiesBefore + 1);
+  server->manager->GetPlayer(1)->receiveGroupMask = 0xFFFFFFFFu;
+
+  // A destroy of an unknown view is reported, and still relayed (in group 0) to the others.
+  NetKit::BitStream unknown;
+  NetworkMessage::WriteDestroyParameters(unknown, NetworkViewID::Allocated(uint32_t(first + 40)));
+  two.manager->SetDebugLevel(0);
+  log.Clear();
+  ASSERT_TRUE(SendToServer(one, NetworkMessage::kDestroyProcedure, unknown));
+  ASSERT_TRUE(RunUntil([&] {
+    return log.Count(
+               "Couldn't perform remote Network.Destroy because the network view "
+               "'AllocatedID: " +
+               std::to_string(first + 40) + "' could not be located.") == 3;
+  }));
+
   // Destroy: player two may not destroy player one's copy; player one may.
   NetKit::BitStream destroy;
   NetworkMessage::WriteDestroyParameters(destroy, ids[0]);
@@ -390,7 +427,7 @@ TEST_F(RemoteCalls, InstantiationsCarryTheSendersIdsEverywhereAndDestroysNeedThe
     for (auto& view : two.manager->GetAllViews()) gone &= view->GetViewID() != ids[0];
     return gone;
   }));
-  // Destroys are not kept (the kept calls: the first copy, the mismatch and the refused index,
-  // which is relayed like any other).
-  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), 3u);
+  // Destroys are not kept (the kept calls: the first copy, the mismatch, the refused index,
+  // which is relayed like any other, and the copy of the component).
+  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), 4u);
 }

@@ -35,10 +35,14 @@ bool ReadLine(std::string& pending, std::string& line) {
 
 }  // namespace network_peer
 
+// A program's own commands: true when it took the command (the rest of the line in `words`).
+typedef std::function<bool(const std::string& command, std::istringstream& words)> PeerCommands;
+
 // Runs the commands on the standard input against the manager, calling afterUpdate after every
 // NetworkUpdate, until "quit" or the minute is up.
 inline void RunNetworkPeerCommands(NetworkManager* manager,
-                                   const std::function<void()>& afterUpdate = {}) {
+                                   const std::function<void()>& afterUpdate = {},
+                                   const PeerCommands& more = {}) {
   auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   std::string pending, line;
   while (std::chrono::steady_clock::now() < until) {
@@ -67,6 +71,8 @@ inline void RunNetworkPeerCommands(NetworkManager* manager,
       manager->Disconnect(200);
     } else if (command == "quit") {
       break;
+    } else if (more) {
+      more(command, words);
     }
     std::fflush(stdout);
   }

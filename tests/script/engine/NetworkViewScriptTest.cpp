@@ -3,7 +3,6 @@
 // a coroutine, a throwing method), OnNetworkInstantiate, a script packing a view's state
 // through the managed BitStream, and the networkView shortcuts.
 #include <gtest/gtest.h>
-
 #include <mono/metadata/object.h>
 
 #include "LogCapture.h"
@@ -115,9 +114,10 @@ TEST_F(NetworkViewScriptTest, ArgumentsAreUnpackedByTheParameterList) {
   // The three reports of a call that finds no method.
   log.Clear();
   Call(*object, view, "Plain", [](NetKit::BitStream& s) { s.Write(int32_t(1)); });
-  EXPECT_TRUE(log.Contains("RPC call failed because the function 'Plain' in 'NetworkCalls' does "
-                           "not have the RPC attribute. You need to add the RPC attribute in "
-                           "front of the function declaration"));
+  EXPECT_TRUE(
+      log.Contains("RPC call failed because the function 'Plain' in 'NetworkCalls' does "
+                   "not have the RPC attribute. You need to add the RPC attribute in "
+                   "front of the function declaration"));
   Call(*object, view, "Nowhere", {});
   EXPECT_TRUE(log.Contains(std::string("RPC call failed because the function 'Nowhere' does not "
                                        "exist in any script attached to'") +
@@ -181,8 +181,8 @@ TEST_F(NetworkViewScriptTest, AScriptPacksTheViewsStateAndNewCopiesHearOfTheirIn
   otherView.ReceiveState(stream, info, 128);
   EXPECT_EQ(Trace(), "Serialize reading 80 0 1.5 SceneID: 7 Level Prefix: 0");
   int received = 0;
-  mono_field_get_value(receiving->GetInstance(),
-                       mono_class_get_field_from_name(klass, "health"), &received);
+  mono_field_get_value(receiving->GetInstance(), mono_class_get_field_from_name(klass, "health"),
+                       &received);
   EXPECT_EQ(received, 80);
   EXPECT_EQ(otherView.GetLastReceivedState(), image);
 

@@ -1,7 +1,8 @@
 // Three engine processes with the script host on 127.0.0.1, the clients behind seeded lossy
 // relays: a server's moving rigidbody (mode 1), spinning transform (mode 2), animation and
 // script-packed state reach a client that joins early and one that joins late; calls in each
-// mode run once where the mode says, and a kept call reaches the late joiner.
+// mode run once where the mode says, and a kept call and a kept instantiation reach the late
+// joiner.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,24 +59,37 @@ TEST(NetworkSyncProcesses, TheServersStateAndCallsReachAnEarlyAndALateClient) {
     server.Ask("move " + std::to_string(k), "moved ");
     server.Pump(80);
   }
-  // A call to the others and a kept call to everyone, before the second client is there.
+  // A call to the server, one to the others, a kept call to everyone and a kept
+  // instantiation, before the second client is there.
+  ASSERT_EQ(one.Ask("call Count 0 4", "call "), "call 1");
   ASSERT_EQ(one.Ask("call Count 1 5", "call "), "call 1");
   ASSERT_EQ(one.Ask("call Count 6 7", "call "), "call 1");
+  ASSERT_EQ(one.Ask("instantiate", "instantiate "), "instantiate 1");
   ASSERT_TRUE(WaitTraced(server, "Count 7")) << server.All();
+  ASSERT_TRUE(WaitTraced(server, "OnNetworkInstantiate 1")) << server.All();
+  EXPECT_EQ(server.Ask("copies", "copies "), "copies 3");
 
   PeerProcess two(KORVA_NETWORK_SCRIPT_PEER);
   ASSERT_EQ(two.Ask("scene", "scene", 20000), "scene") << two.All();
   ASSERT_EQ(two.Ask("connect " + std::to_string(relayTwo.Port()), "connect "), "connect 0");
   ASSERT_TRUE(WaitTraced(two, "OnConnectedToServer")) << two.All();
   ASSERT_TRUE(WaitTraced(two, "Count 7")) << two.All();
+  ASSERT_TRUE(WaitTraced(two, "OnNetworkInstantiate 0")) << two.All();
+  EXPECT_EQ(two.Ask("copies", "copies "), "copies 3");
   for (int k = 6; k <= 9; ++k) {
     server.Ask("move " + std::to_string(k), "moved ");
     server.Pump(80);
   }
-  // A call to the others now reaches the second client too.
+  // A call to the others now reaches the second client too; one to all as well; a call for
+  // player 2 runs there only.
   ASSERT_EQ(one.Ask("call Count 1 8", "call "), "call 1");
-  ASSERT_TRUE(WaitTraced(two, "Count 8")) << two.All();
-  ASSERT_TRUE(WaitTraced(server, "Count 8")) << server.All();
+  ASSERT_EQ(one.Ask("call Count 2 9", "call "), "call 1");
+  ASSERT_EQ(one.Ask("call Count 3 10", "call "), "call 1");
+  ASSERT_TRUE(WaitTraced(two, "Count 10")) << two.All();
+  for (const char* count : {"Count 8", "Count 9"}) {
+    ASSERT_TRUE(WaitTraced(two, count)) << two.All();
+    ASSERT_TRUE(WaitTraced(server, count)) << server.All();
+  }
 
   // Once the server stands still, both clients show its last state.
   const std::string last = StateOf(server);
@@ -91,11 +105,15 @@ TEST(NetworkSyncProcesses, TheServersStateAndCallsReachAnEarlyAndALateClient) {
   }
   // Each call ran once where its mode says: never on the caller; the early calls on the server
   // and the late one everywhere else.
-  for (const char* count : {"Count 5", "Count 7", "Count 8"})
+  server.Pump(100);
+  for (const char* count : {"Count 4", "Count 5", "Count 7", "Count 8", "Count 9"})
     EXPECT_EQ(Traced(server, count), 1) << count;
+  EXPECT_EQ(Traced(server, "Count 10"), 0);
+  for (const char* count : {"Count 7", "Count 8", "Count 9", "Count 10"})
+    EXPECT_EQ(Traced(two, count), 1) << count;
+  EXPECT_EQ(Traced(two, "Count 4"), 0);
   EXPECT_EQ(Traced(two, "Count 5"), 0);
-  EXPECT_EQ(Traced(two, "Count 7"), 1);
-  EXPECT_EQ(Traced(two, "Count 8"), 1);
   EXPECT_EQ(one.All().find("Count"), std::string::npos);
+  EXPECT_EQ(Traced(one, "OnNetworkInstantiate 0"), 0);  // the sender makes its own copy
   EXPECT_GT(relayOne.GetStats().dropped + relayTwo.GetStats().dropped, 0u);
 }

@@ -9,6 +9,11 @@
 //   move <k>           -> the server's objects take the values of step k; "moved <k>"
 //   state              -> "state <every observed value>"
 //   call <name> <mode> <int>  -> the procedure on view 4 with the int, sent to the server
+//                         (mode 3: to player 2 through the server)
+//   instantiate        -> a network instantiation of the prefab (a root and two children with
+//                         views, the procedures on the root) with the first three ids of this
+//                         client's batches, sent to the server; "instantiate <sent>"
+//   copies             -> "copies <the views with allocated ids>"
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
@@ -89,6 +94,24 @@ struct SyncedScene {
     View(scripted, 4, NetworkView::kReliableDeltaCompressed, packed);
     MonoBoolean quiet = 1;
     mono_field_set_value(packed->GetInstance(), Field("quiet"), &quiet);
+
+    // The prefab: its views synchronise nothing, so that it sends no state of its own.
+    Korva::GameObject& prefab = CreateGameObject("Squad", "Transform", nullptr);
+    AddComponent(prefab, MonoBehaviour::kClassID, LoadScript(mono, "NetworkCalls"));
+    View(prefab, 0, NetworkView::kOff, nullptr).SetViewIDDirect(NetworkViewID());
+    for (const char* name : {"Left", "Right"}) {
+      Korva::GameObject& child = CreateGameObject(name, "Transform", nullptr);
+      child.QueryComponent<Transform>()->SetParent(prefab.QueryComponent<Transform>());
+      View(child, 0, NetworkView::kOff, nullptr).SetViewIDDirect(NetworkViewID());
+    }
+    GetNetworkManagerPtr()->GetAssetToPrefab()[PrefabGUID()] = &prefab;
+  }
+
+  static GUID PrefabGUID() {
+    GUID guid;
+    guid.data[0] = 176;
+    guid.data[3] = 0xFFFFFFFFu;
+    return guid;
   }
 
   MonoClassField* Field(const char* name) {
@@ -137,12 +160,40 @@ bool SendCall(NetworkManager* manager, const std::string& name, int mode, int32_
   NetworkMessage::CallBlock block;
   block.view = NetworkViewID::Scene(4, 0);
   block.mode = uint8_t(mode);
+  if (mode == NetworkMessage::kOnePlayer) {
+    block.relay = true;
+    block.target = 2;
+  }
   NetKit::BitStream parameters;
   NetworkMessage::WriteCallBlock(parameters, block);
   parameters.Write(argument);
   const uint64_t now = NetKit::GetTime();
   return manager->GetPeer().RPC(name, &parameters, NetKit::kHighPriority, NetKit::kReliableOrdered,
                                 0, manager->GetServerAddress(), false, &now);
+}
+
+bool SendInstantiation(NetworkManager* manager) {
+  const auto& ranges = manager->GetViewIDAllocator().GetAvailableRanges();
+  if (ranges.empty()) return false;
+  NetworkMessage::InstantiateParameters p;
+  const GUID guid = SyncedScene::PrefabGUID();
+  for (int i = 0; i < 4; ++i) p.prefab[i] = guid.data[i];
+  p.position = {3, 0, 0};
+  for (int i = 1; i <= 3; ++i)
+    p.views.push_back(NetworkViewID::Allocated(uint32_t(ranges[0].first + i)));
+  NetKit::BitStream parameters;
+  if (!NetworkMessage::WriteInstantiateParameters(parameters, p)) return false;
+  const uint64_t now = NetKit::GetTime();
+  return manager->GetPeer().RPC(NetworkMessage::kInstantiateProcedure, &parameters,
+                                NetKit::kHighPriority, NetKit::kReliableOrdered, 0,
+                                manager->GetServerAddress(), false, &now);
+}
+
+int CountCopies(NetworkManager* manager) {
+  int n = 0;
+  for (auto& view : manager->GetAllViews())
+    n += view->GetViewID().m_Type == NetworkViewID::kAllocated && !view->GetViewID().IsUnassigned();
+  return n;
 }
 
 }  // namespace
@@ -200,6 +251,10 @@ int main() {
           int mode = 0, argument = 0;
           words >> name >> mode >> argument;
           std::printf("call %d\n", int(SendCall(manager, name, mode, argument)));
+        } else if (command == "instantiate") {
+          std::printf("instantiate %d\n", int(SendInstantiation(manager)));
+        } else if (command == "copies") {
+          std::printf("copies %d\n", CountCopies(manager));
         } else {
           return false;
         }

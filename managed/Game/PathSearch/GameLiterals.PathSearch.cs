@@ -277,4 +277,11 @@ public static partial class GameLiterals
     // The update area on a moving collider.
     public const string UpdateAreaWithoutCollider = "GraphUpdateArea needs a collider on its object";
     public const string UpdateAreaNotWatching = "GraphUpdateArea does not watch its bounds: no collider or no active path finder";
+
+    // The mesh graph.
+    public const string MeshCornerOutOfRange = "A triangle node has corners 0, 1 and 2 only";
+    public const string MeshNotTriangleGraph = "Triangle nodes can only be built for a triangle graph";
+    public const string MeshDuplicateTrianglesStart = "The mesh lists triangles twice: ";
+    public const string MeshDuplicateTrianglesEnd = " duplicate pairs, left unlinked";
+    public const string MeshGraphWithoutNodes = "The mesh graph has no nodes; scan it first";
 }

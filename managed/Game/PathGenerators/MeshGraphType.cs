@@ -1,0 +1,351 @@
+// The navigation-mesh graph: one node per triangle of a source mesh, placed in the world by its
+// own offset, rotation and uniform scale, nodes linked across shared edges at the integer distance
+// of their centres. Its static operations (building nodes from vertices and triangles, the box
+// tree, nearest-node and point-in-triangle queries) serve every triangle graph.
+using System.Collections.Generic;
+using System.Globalization;
+using KorvaEngine;
+using Pathfinding;
+
+public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdatable
+{
+    public Mesh SourceMesh;
+    public NodeBoxTree boxTree;
+    public Int3[] vertices;
+    public Vector3[] vertexPositions;
+    public int[] triangles;
+    public Vector3 Offset;
+    public Vector3 Rotation;
+    public float Scale;
+
+    public MeshGraphType()
+    {
+        Scale = 1f;
+    }
+
+    public Int3[] Vertices
+    {
+        get { return vertices; }
+        set { vertices = value; }
+    }
+
+    public NodeBoxTree BoxTree
+    {
+        get { return boxTree; }
+        set { boxTree = value; }
+    }
+
+    public void GenerateMatrix()
+    {
+        placementMatrix = Matrix4x4.TRS(Offset, Quaternion.Euler(Rotation), new Vector3(Scale, Scale, Scale));
+    }
+
+    public override PathNode[] AllocateNodes(int count)
+    {
+        MeshGraphNode[] nodes = new MeshGraphNode[count];
+        for (int i = 0; i < count; i++)
+            nodes[i] = new MeshGraphNode();
+        return nodes;
+    }
+
+    // Without a source mesh nothing happens and the nodes stay as they are.
+    public override void ScanGraph()
+    {
+        if (SourceMesh == null)
+            return;
+        GenerateMatrix();
+        Vector3[] meshVertices = SourceMesh.vertices;
+        triangles = SourceMesh.triangles;
+        GenerateNodes(this, meshVertices, triangles, out vertexPositions, out vertices);
+    }
+
+    // --- Building ---
+
+    sealed class Int3Comparer : IEqualityComparer<Int3>
+    {
+        public bool Equals(Int3 a, Int3 b) { return a == b; }
+        public int GetHashCode(Int3 p) { return unchecked(p.x * 73856093 ^ p.y * 19349663 ^ p.z * 83492791); }
+    }
+
+    static readonly Int3Comparer s_Int3Comparer = new Int3Comparer();
+
+    // The XZ cross product (b - a) x (c - a) in 64 bits, so that no extent of a level overflows
+    // it; negative when a, b, c turn clockwise.
+    public static long Cross(Int3 a, Int3 b, Int3 c)
+    {
+        return ((long)b.x - a.x) * ((long)c.z - a.z) - ((long)c.x - a.x) * ((long)b.z - a.z);
+    }
+
+    public static bool IsClockwise(Int3 a, Int3 b, Int3 c)
+    {
+        return Cross(a, b, c) < 0;
+    }
+
+    // Places the mesh vertices, merges those that land on one integer position, makes one
+    // walkable node per triangle (corners clockwise) and links triangles that share an edge.
+    public static void GenerateNodes(NavGraph graph, Vector3[] meshVertices, int[] tris, out Vector3[] positions,
+                                     out Int3[] verts)
+    {
+        ITriangleMeshGraph triangleGraph = graph as ITriangleMeshGraph;
+        if (triangleGraph == null)
+            Debug.LogError(GameLiterals.MeshNotTriangleGraph);
+        if (triangleGraph == null || meshVertices == null || meshVertices.Length == 0 || tris == null || tris.Length == 0)
+        {
+            positions = meshVertices;
+            verts = new Int3[0];
+            graph.nodeArray = graph.AllocateNodes(0);
+            if (triangleGraph != null)
+                triangleGraph.Vertices = verts;
+            return;
+        }
+        Matrix4x4 matrix = graph.placementMatrix;
+        Int3[] placed = new Int3[meshVertices.Length];
+        for (int i = 0; i < placed.Length; i++)
+            placed[i] = Int3.FromVector3(matrix.MultiplyPoint(meshVertices[i]));
+
+        Dictionary<Int3, int> merged = new Dictionary<Int3, int>(placed.Length, s_Int3Comparer);
+        int[] kept = new int[placed.Length];
+        int count = 0;
+        for (int k = 0; k < placed.Length; k++)
+        {
+            if (merged.ContainsKey(placed[k]))
+                continue;
+            kept[count] = k;
+            merged.Add(placed[k], count);
+            count++;
+        }
+        for (int t = 0; t < tris.Length; t++)
+            tris[t] = merged[placed[tris[t]]];
+        verts = new Int3[count];
+        positions = new Vector3[count];
+        for (int m = 0; m < count; m++)
+        {
+            verts[m] = placed[kept[m]];
+            positions[m] = Int3.ToVector3(verts[m]);
+        }
+        triangleGraph.Vertices = verts;
+
+        int nodeCount = tris.Length / 3;
+        PathNode[] nodes = graph.AllocateNodes(nodeCount);
+        graph.nodeArray = nodes;
+        for (int n = 0; n < nodeCount; n++)
+        {
+            MeshGraphNode node = (MeshGraphNode)nodes[n];
+            node.walkable = true;
+            int t0 = tris[3 * n], t1 = tris[3 * n + 1], t2 = tris[3 * n + 2];
+            node.position = Centre(verts[t0], verts[t1], verts[t2]);
+            node.Vertex0 = t0;
+            node.Vertex1 = t1;
+            node.Vertex2 = t2;
+            if (!IsClockwise(verts[node.Vertex0], verts[node.Vertex1], verts[node.Vertex2]))
+            {
+                node.Vertex0 = t2;
+                node.Vertex2 = t0;
+            }
+            if (Cross(verts[t0], verts[t1], verts[t2]) == 0)
+                DrawTriangle(verts, node.Vertex0, node.Vertex1, node.Vertex1, node.Vertex2, node.Vertex2, node.Vertex0);
+        }
+
+        int duplicates = LinkSharedEdges(nodes, tris, verts, nodeCount);
+        if (duplicates > 0)
+            Debug.LogError(GameLiterals.MeshDuplicateTrianglesStart + duplicates.ToString(CultureInfo.InvariantCulture) +
+                           GameLiterals.MeshDuplicateTrianglesEnd);
+        RebuildBoxTree(graph);
+    }
+
+    static Int3 Centre(Int3 a, Int3 b, Int3 c)
+    {
+        return new Int3(Mathf.RoundToInt((float)(((long)a.x + b.x + c.x) / 3.0)),
+                        Mathf.RoundToInt((float)(((long)a.y + b.y + c.y) / 3.0)),
+                        Mathf.RoundToInt((float)(((long)a.z + b.z + c.z) / 3.0)));
+    }
+
+    // Three edges of a triangle, a-b, c-d and e-f, in red, as a debug aid.
+    static void DrawTriangle(Int3[] verts, int a, int b, int c, int d, int e, int f)
+    {
+        Debug.DrawLine(Int3.ToVector3(verts[a]), Int3.ToVector3(verts[b]), Color.red);
+        Debug.DrawLine(Int3.ToVector3(verts[c]), Int3.ToVector3(verts[d]), Color.red);
+        Debug.DrawLine(Int3.ToVector3(verts[e]), Int3.ToVector3(verts[f]), Color.red);
+    }
+
+    // Every triangle against every other that shares a vertex with it, in triangle order (the
+    // others share no index pair and so neither link nor count): two equal index pairs of the
+    // nine are a shared edge and a link, more are the same triangle twice. Returns the ordered
+    // pairs of duplicates.
+    static int LinkSharedEdges(PathNode[] nodes, int[] tris, Int3[] verts, int nodeCount)
+    {
+        List<int>[] touching = new List<int>[verts.Length];
+        for (int n = 0; n < nodeCount; n++)
+            for (int a = 0; a < 3; a++)
+            {
+                int v = tris[3 * n + a];
+                List<int> list = touching[v] ?? (touching[v] = new List<int>(6));
+                if (list.Count == 0 || list[list.Count - 1] != n)
+                    list.Add(n);
+            }
+        int duplicates = 0;
+        List<int> others = new List<int>();
+        List<PathNode> links = new List<PathNode>();
+        List<int> costs = new List<int>();
+        for (int n = 0; n < nodeCount; n++)
+        {
+            int i = 3 * n;
+            others.Clear();
+            for (int b = 0; b < 3; b++)
+                foreach (int m in touching[tris[i + b]])
+                    if (m != n)
+                        others.Add(m);
+            others.Sort();
+            links.Clear();
+            costs.Clear();
+            int previous = -1;
+            foreach (int m in others)
+            {
+                if (m == previous)
+                    continue;
+                previous = m;
+                int j = 3 * m, shared = 0;
+                for (int a = 0; a < 3; a++)
+                    for (int b = 0; b < 3; b++)
+                        if (tris[j + a] == tris[i + b])
+                            shared++;
+                if (shared > 2)
+                {
+                    duplicates++;
+                    DrawTriangle(verts, tris[j], tris[j + 1], tris[j], tris[j + 2], tris[j + 2], tris[j + 1]);
+                }
+                else if (shared == 2)
+                {
+                    links.Add(nodes[m]);
+                    costs.Add(Mathf.RoundToInt((nodes[n].position - nodes[m].position).Length));
+                }
+            }
+            nodes[n].links = links.ToArray();
+            nodes[n].linkCosts = costs.ToArray();
+        }
+        return duplicates;
+    }
+
+    public static void RebuildBoxTree(NavGraph graph)
+    {
+        ITriangleMeshGraph triangleGraph = (ITriangleMeshGraph)graph;
+        NodeBoxTree tree = new NodeBoxTree(triangleGraph);
+        PathNode[] nodes = graph.nodeArray;
+        if (nodes != null)
+            for (int i = 0; i < nodes.Length; i++)
+                tree.Insert((MeshGraphNode)nodes[i]);
+        triangleGraph.BoxTree = tree;
+    }
+
+    // --- Placement ---
+
+    // Moves the vertices from the old placement to the new one (undoing the old one first, as the
+    // graph base does), then the node centres and the link costs with them.
+    public override void TransformNodes(Matrix4x4 oldMatrix, Matrix4x4 newMatrix)
+    {
+        if (vertices == null || vertices.Length == 0 || vertexPositions == null || vertexPositions.Length != vertices.Length)
+            return;
+        Matrix4x4 inverse = oldMatrix.inverse;
+        for (int j = 0; j < vertices.Length; j++)
+        {
+            vertexPositions[j] = newMatrix.MultiplyPoint3x4(inverse.MultiplyPoint3x4(vertexPositions[j]));
+            vertices[j] = Int3.FromVector3(vertexPositions[j]);
+        }
+        PathNode[] nodes = nodeArray;
+        if (nodes == null)
+            return;
+        foreach (PathNode n in nodes)
+        {
+            MeshGraphNode node = (MeshGraphNode)n;
+            node.position = Centre(vertices[node.Vertex0], vertices[node.Vertex1], vertices[node.Vertex2]);
+        }
+        foreach (PathNode node in nodes)
+            if (node.links != null)
+                for (int j = 0; j < node.links.Length && j < node.linkCosts.Length; j++)
+                    node.linkCosts[j] = Mathf.RoundToInt((node.position - node.links[j].position).Length);
+    }
+
+    public override void DrawGizmos(bool drawNodes)
+    {
+        if (!drawNodes)
+            return;
+        Matrix4x4 before = placementMatrix;
+        GenerateMatrix();
+        if (nodeArray == null)
+            ScanGraph();
+        if (nodeArray == null)
+            return;
+        if (before != placementMatrix)
+            TransformNodes(before, placementMatrix);
+        foreach (PathNode n in nodeArray)
+        {
+            MeshGraphNode node = (MeshGraphNode)n;
+            Gizmos.color = NodeDebugColor(node);
+            Vector3 centre = Int3.ToVector3(node.position);
+            if (node.walkable)
+            {
+                if (node.parent != null)
+                    Gizmos.DrawLine(centre, Int3.ToVector3(node.parent.position));
+                else if (node.links != null)
+                    foreach (PathNode other in node.links)
+                        Gizmos.DrawLine(centre, Int3.ToVector3(other.position));
+                Gizmos.color = GraphDebugColors.Applied.edgeColor;
+            }
+            else
+            {
+                Gizmos.color = Color.red;
+            }
+            Vector3 a = Int3.ToVector3(vertices[node.Vertex0]), b = Int3.ToVector3(vertices[node.Vertex1]),
+                    c = Int3.ToVector3(vertices[node.Vertex2]);
+            Gizmos.DrawLine(a, b);
+            Gizmos.DrawLine(b, c);
+            Gizmos.DrawLine(c, a);
+        }
+    }
+
+    // --- Region updates ---
+
+    // The nodes whose triangles meet the request's box in the ground plane take the request.
+    public void ApplyRegionUpdate(GraphUpdateRequest request)
+    {
+        PathNode[] nodes = nodeArray;
+        if (nodes == null || nodes.Length == 0)
+        {
+            Debug.LogError(GameLiterals.MeshGraphWithoutNodes);
+            return;
+        }
+        Vector3 min = request.bounds.min, max = request.bounds.max;
+        Rect r = Rect.FromMinMax(min.x, min.z, max.x, max.z);
+        Vector3 a = new Vector3(r.xMin, 0f, r.yMin), b = new Vector3(r.xMin, 0f, r.yMax);
+        Vector3 c = new Vector3(r.xMax, 0f, r.yMin), d = new Vector3(r.xMax, 0f, r.yMax);
+        foreach (PathNode n in nodes)
+        {
+            MeshGraphNode node = (MeshGraphNode)n;
+            Vector3 v0 = Int3.ToVector3(vertices[node.Vertex0]), v1 = Int3.ToVector3(vertices[node.Vertex1]),
+                    v2 = Int3.ToVector3(vertices[node.Vertex2]);
+            bool affected = InRect(r, v0) || InRect(r, v1) || InRect(r, v2);
+            if (!affected)
+            {
+                if ((v0.x < r.xMin && v1.x < r.xMin && v2.x < r.xMin) || (v0.x > r.xMax && v1.x > r.xMax && v2.x > r.xMax) ||
+                    (v0.z < r.yMin && v1.z < r.yMin && v2.z < r.yMin) || (v0.z > r.yMax && v1.z > r.yMax && v2.z > r.yMax))
+                    continue;
+                affected = EdgeMeetsRect(v0, v1, a, b, c, d) || EdgeMeetsRect(v1, v2, a, b, c, d) ||
+                           EdgeMeetsRect(v2, v0, a, b, c, d) || ContainsPoint(node, a) || ContainsPoint(node, b) ||
+                           ContainsPoint(node, c) || ContainsPoint(node, d);
+            }
+            if (affected)
+                request.ApplyToNode(node);
+        }
+    }
+
+    static bool InRect(Rect r, Vector3 p)
+    {
+        return r.Contains(new Vector2(p.x, p.z));
+    }
+
+    static bool EdgeMeetsRect(Vector3 s, Vector3 e, Vector3 a, Vector3 b, Vector3 c, Vector3 d)
+    {
+        return PathPolygon.SegmentsIntersectXZ(s, e, a, b) || PathPolygon.SegmentsIntersectXZ(s, e, a, c) ||
+               PathPolygon.SegmentsIntersectXZ(s, e, c, d) || PathPolygon.SegmentsIntersectXZ(s, e, d, b);
+    }
+}

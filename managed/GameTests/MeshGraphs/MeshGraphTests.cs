@@ -1,0 +1,448 @@
+// Mesh graphs built from small meshes through the engine's Mesh API: one node per triangle with
+// clockwise corners, merged vertices and links across shared edges at the integer distance of
+// the centres; duplicated and degenerate triangles with their debug lines and error; the box tree
+// and the nearest-node queries against a brute-force pass; region updates; placement changes;
+// and paths over a floor whose costs are networkx's shortest paths.
+using System;
+using System.Collections.Generic;
+using System.Globalization;
+using System.Text;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+using Pathfinding;
+using PathSearchTests;
+
+namespace MeshGraphTests
+{
+    class RejectAll : NodeFilter
+    {
+        public override bool Accepts(PathNode node) { return false; }
+    }
+
+    class AcceptBelow : NodeFilter
+    {
+        public int height;
+        public override bool Accepts(PathNode node) { return node.position.y < height; }
+    }
+
+    [TestFixture]
+    public class MeshGraphTests
+    {
+        static Mesh MakeMesh(Vector3[] vertices, int[] triangles)
+        {
+            Mesh mesh = new Mesh();
+            mesh.vertices = vertices;
+            mesh.triangles = triangles;
+            return mesh;
+        }
+
+        static MeshGraphType Build(Vector3[] vertices, int[] triangles)
+        {
+            MeshGraphType graph = new MeshGraphType();
+            graph.SourceMesh = MakeMesh(vertices, triangles);
+            graph.ScanGraph();
+            return graph;
+        }
+
+        static Vector3 V(float x, float y, float z) { return new Vector3(x, y, z); }
+
+        static readonly Vector3[] kQuad = { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(1, 0, 0) };
+        static readonly int[] kQuadTriangles = { 0, 1, 2, 0, 2, 3 };
+
+        static MeshGraphNode Node(MeshGraphType graph, int i) { return (MeshGraphNode)graph.nodeArray[i]; }
+
+        // Every link has its way back at the same cost, the rounded integer distance of the centres.
+        static int AssertSymmetricLinks(MeshGraphType graph)
+        {
+            int count = 0;
+            foreach (PathNode node in graph.nodeArray)
+                for (int i = 0; i < node.links.Length; i++)
+                {
+                    PathNode other = node.links[i];
+                    int back = Array.IndexOf(other.links, node);
+                    Assert.GreaterOrEqual(back, 0, "a link back");
+                    Assert.AreEqual(node.linkCosts[i], other.linkCosts[back]);
+                    Assert.AreEqual(Mathf.RoundToInt((node.position - other.position).Length), node.linkCosts[i]);
+                    count++;
+                }
+            return count;
+        }
+
+        [Test]
+        public void AQuadIsTwoClockwiseNodesLinkedBothWaysAtTheDistanceOfTheirCentres()
+        {
+            MeshGraphType graph = Build(kQuad, kQuadTriangles);
+            Assert.AreEqual(2, graph.nodeArray.Length);
+            Assert.AreEqual(new Int3(33, 0, 67), graph.nodeArray[0].position);
+            Assert.AreEqual(new Int3(67, 0, 33), graph.nodeArray[1].position);
+            Assert.AreEqual(new[] { graph.nodeArray[1] }, graph.nodeArray[0].links);
+            Assert.AreEqual(new[] { 48 }, graph.nodeArray[0].linkCosts, "100 is one world unit");
+            Assert.AreEqual(2, AssertSymmetricLinks(graph));
+            Assert.IsTrue(graph.nodeArray[0].walkable && graph.nodeArray[1].walkable);
+            Assert.AreEqual(new[] { 0, 1, 2 }, new[] { Node(graph, 0).Vertex0, Node(graph, 0).Vertex1, Node(graph, 0).Vertex2 });
+            Assert.AreEqual(new Vector3(0f, 0f, 1f), graph.vertexPositions[1]);
+            Assert.AreEqual(1f, new MeshGraphType().Scale);
+            Assert.AreEqual(2, Node(graph, 1).GetVertexIndex(1));
+            Assert.AreEqual(3, Node(graph, 1).GetVertexArrayIndex(2));
+            Assert.Throws<ArgumentException>(() => Node(graph, 1).GetVertexIndex(3));
+        }
+
+        // Name, vertices, triangles, nodes, links in all, vertices after merging, red debug lines,
+        // errors.
+        public static readonly object[] kFixtures = {
+            new object[] { "touching at one vertex", new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(2, 0, 1), V(2, 0, 2) },
+                           new[] { 0, 1, 2, 2, 4, 3 }, 2, 0, 5, 0, 0 },
+            new object[] { "split vertices", new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(0, 0, 0), V(1, 0, 1), V(1, 0, 0) },
+                           new[] { 0, 1, 2, 3, 4, 5 }, 2, 2, 4, 0, 0 },
+            new object[] { "fan of four", new[] { V(0, 0, 0), V(-1, 0, 0), V(0, 0, 1), V(1, 0, 0), V(0, 0, -1) },
+                           new[] { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1 }, 4, 8, 5, 0, 0 },
+            new object[] { "stacked quads", new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(1, 0, 0),
+                                                    V(0, 3, 0), V(0, 3, 1), V(1, 3, 1), V(1, 3, 0) },
+                           new[] { 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7 }, 4, 4, 8, 0, 0 },
+            new object[] { "L-shaped strip", new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(1, 0, 0), V(2, 0, 1), V(2, 0, 0),
+                                                     V(0, 0, 2), V(1, 0, 2) },
+                           new[] { 0, 1, 2, 0, 2, 3, 3, 2, 4, 3, 4, 5, 1, 6, 7, 1, 7, 2 }, 6, 10, 8, 0, 0 },
+            new object[] { "duplicated triangle", kQuad, new[] { 0, 1, 2, 0, 1, 2 }, 2, 0, 4, 6, 1 },
+            new object[] { "one vertex", new[] { V(3, 0, 3) }, new[] { 0, 0, 0 }, 1, 0, 1, 3, 0 },
+            new object[] { "colinear", new[] { V(0, 0, 0), V(1, 0, 0), V(2, 0, 0) }, new[] { 0, 1, 2 }, 1, 0, 3, 3, 0 },
+        };
+
+        [TestCaseSource("kFixtures")]
+        public void SmallMeshesGiveTheirNodesLinksAndDiagnostics(string name, Vector3[] vertices, int[] triangles, int nodes,
+                                                                 int links, int merged, int redLines, int errors)
+        {
+            EngineHost.ClearDebugLines();
+            MeshGraphType graph;
+            using (LogCapture log = new LogCapture())
+            {
+                graph = Build(vertices, (int[])triangles.Clone());
+                Assert.AreEqual(errors, log.CountOf(LogType.Error), name);
+                if (errors > 0)
+                    Assert.AreEqual(GameLiterals.MeshDuplicateTrianglesStart + "2" + GameLiterals.MeshDuplicateTrianglesEnd,
+                                    log.messages[0], "ordered pairs: one duplicate counts twice");
+            }
+            Assert.AreEqual(nodes, graph.nodeArray.Length, name);
+            Assert.AreEqual(links, AssertSymmetricLinks(graph), name);
+            Assert.AreEqual(merged, graph.vertices.Length, name);
+            Assert.AreEqual(merged, graph.vertexPositions.Length, name);
+            Assert.AreEqual(redLines, EngineHost.DebugLineCount(), name);
+            for (int i = 0; i < EngineHost.DebugLineCount(); i++)
+            {
+                Vector3 from, to;
+                Color color;
+                float duration;
+                bool depth;
+                EngineHost.DebugLine(i, out from, out to, out color, out duration, out depth);
+                Assert.AreEqual(Color.red, color);
+            }
+            foreach (PathNode n in graph.nodeArray)
+            {
+                MeshGraphNode node = (MeshGraphNode)n;
+                long cross = MeshGraphType.Cross(graph.vertices[node.Vertex0], graph.vertices[node.Vertex1], graph.vertices[node.Vertex2]);
+                Assert.LessOrEqual(cross, 0, name + ": clockwise or degenerate");
+            }
+            Assert.IsNotNull(graph.boxTree);
+            EngineHost.ClearDebugLines();
+        }
+
+        [Test]
+        public void ACounterClockwiseTriangleSwapsItsFirstAndLastCornerAndEmptyMeshesGiveNoNodes()
+        {
+            MeshGraphType ccw = Build(new[] { V(0, 0, 0), V(1, 0, 0), V(0, 0, 1) }, new[] { 0, 1, 2 });
+            MeshGraphNode node = Node(ccw, 0);
+            Assert.AreEqual(new[] { 2, 1, 0 }, new[] { node.Vertex0, node.Vertex1, node.Vertex2 });
+            MeshGraphType cw = Build(new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 0) }, new[] { 0, 1, 2 });
+            Assert.AreEqual(new[] { 0, 1, 2 }, new[] { Node(cw, 0).Vertex0, Node(cw, 0).Vertex1, Node(cw, 0).Vertex2 });
+
+            MeshGraphType empty = Build(new Vector3[0], new int[0]);
+            Assert.AreEqual(0, empty.nodeArray.Length);
+            Assert.AreEqual(0, empty.vertices.Length);
+            Assert.IsNull(empty.boxTree);
+            MeshGraphType none = new MeshGraphType();
+            none.ScanGraph();
+            Assert.IsNull(none.nodeArray, "no source mesh: nothing happens");
+            using (LogCapture log = new LogCapture())
+            {
+                NearestNodeResult r = none.NearestSuitableNode(Vector3.zero, NodeFilter.Standard, null);
+                Assert.IsNull(r.node);
+                Assert.AreEqual(new[] { GameLiterals.MeshGraphWithoutNodes }, log.messages.ToArray());
+                Assert.IsNull(none.NearestNode(Vector3.zero, null, null).node);
+                none.ApplyRegionUpdate(new GraphUpdateRequest());
+                Assert.AreEqual(3, log.CountOf(LogType.Error));
+            }
+            Vector3[] positions;
+            Int3[] verts;
+            using (LogCapture log = new LogCapture())
+            {
+                PointGraphType notTriangles = new PointGraphType();
+                MeshGraphType.GenerateNodes(notTriangles, kQuad, (int[])kQuadTriangles.Clone(), out positions, out verts);
+                Assert.AreEqual(new[] { GameLiterals.MeshNotTriangleGraph }, log.messages.ToArray());
+                Assert.AreEqual(0, notTriangles.nodeArray.Length);
+            }
+        }
+
+        [Test]
+        public void PlacementAppliesOnBuildAndMovingTheGraphAndBackRestoresEveryVertex()
+        {
+            MeshGraphType graph = new MeshGraphType();
+            graph.SourceMesh = MakeMesh(kQuad, kQuadTriangles);
+            graph.Offset = V(10, 1, 5);
+            graph.Rotation = V(0, 90, 0);
+            graph.Scale = 2f;
+            graph.ScanGraph();
+            Assert.AreEqual(new Int3(1000, 100, 500), graph.vertices[0]);
+            Assert.AreEqual(new Int3(1200, 100, 500), graph.vertices[1], "z turns into x");
+            Int3[] original = (Int3[])graph.vertices.Clone();
+            Int3 centre = graph.nodeArray[0].position;
+
+            graph.Offset = V(13, 1, 1);
+            graph.DrawGizmos(true);
+            for (int i = 0; i < original.Length; i++)
+                Assert.AreEqual(original[i] + new Int3(300, 0, -400), graph.vertices[i], "moved once, vertex " + i);
+            Assert.AreEqual(centre + new Int3(300, 0, -400), graph.nodeArray[0].position);
+            graph.Rotation = V(0, 0, 0);
+            graph.DrawGizmos(true);
+            graph.Rotation = V(0, 90, 0);
+            graph.Offset = V(10, 1, 5);
+            graph.DrawGizmos(true);
+            CollectionAssert.AreEqual(original, graph.vertices, "and back");
+            Assert.AreEqual(centre, graph.nodeArray[0].position);
+            AssertSymmetricLinks(graph);
+        }
+
+        [Test]
+        public void OrientationAndInsideTestsHoldOnATwoKilometreFloor()
+        {
+            MeshGraphType graph = Build(new[] { V(0, 0, 0), V(0, 0, 2000), V(2000, 0, 2000), V(2000, 0, 0) }, kQuadTriangles);
+            Assert.AreEqual(new[] { 0, 1, 2 }, new[] { Node(graph, 0).Vertex0, Node(graph, 0).Vertex1, Node(graph, 0).Vertex2 },
+                            "clockwise already: the 32-bit product would have wrapped and swapped it");
+            NearestNodeResult r = graph.NearestSuitableNode(V(1500, 0, 1000), null, null);
+            Assert.AreSame(graph.nodeArray[1], r.node);
+            Assert.AreEqual(1, r.code, "inside");
+            Assert.AreSame(graph.nodeArray[0], graph.NearestSuitableNode(V(100, 0, 1900), null, null).node);
+        }
+
+        [Test]
+        public void TheBoxTreeTakesNodesByLeastGrowthAndAnswersCirclesAndStackedPoints()
+        {
+            MeshGraphType graph = Build(kQuad, kQuadTriangles);
+            NodeBoxTree tree = new NodeBoxTree(graph);
+            tree.Insert(Node(graph, 0));
+            Assert.IsTrue(tree.root.IsLeaf);
+            Assert.AreEqual(Rect.FromMinMax(0f, 0f, 1f, 1f), tree.root.rect);
+            tree.Insert(Node(graph, 1));
+            Assert.IsFalse(tree.root.IsLeaf);
+            Assert.AreSame(Node(graph, 1), tree.root.child1.node, "the new leaf is child1");
+            Assert.AreSame(Node(graph, 0), tree.root.child2.node);
+
+            Rect unit = Rect.FromMinMax(0f, 0f, 1f, 1f);
+            Assert.IsTrue(NodeBoxTree.RectContains(unit, V(1, 0, 0.5f)), "the border is inside");
+            Assert.IsFalse(NodeBoxTree.RectIntersectsCircle(unit, V(0.5f, 0, -1), 1f), "a tangent does not cross");
+            Assert.IsTrue(NodeBoxTree.RectIntersectsCircle(unit, V(0.5f, 0, -1), 1.01f));
+            Assert.IsFalse(NodeBoxTree.RectIntersectsCircle(unit, V(-1, 0, -1), 1.4f));
+            Assert.IsTrue(NodeBoxTree.RectIntersectsCircle(unit, V(-1, 0, 0.5f), 1.2f));
+            Assert.IsNull(tree.QueryClosest(V(5, 0, 5), 1f, null).node, "a radius that misses every triangle");
+            Assert.AreEqual(NearestNodeResult.kFromNode, new NodeBoxTree(graph).QueryClosest(Vector3.zero, 1f, null).code);
+
+            MeshGraphType stacked = Build(new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(1, 0, 0),
+                                                  V(0, 3, 0), V(0, 3, 1), V(1, 3, 1), V(1, 3, 0) },
+                                          new[] { 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7 });
+            AcceptBelow low = new AcceptBelow();
+            low.height = 100;
+            NearestNodeResult inside = stacked.boxTree.QueryInside(V(0.7f, 2.5f, 0.3f), low);
+            Assert.AreSame(stacked.nodeArray[3], inside.node, "the upper triangle is nearer in height");
+            Assert.AreSame(stacked.nodeArray[1], inside.acceptedNode, "the lower one for the filter");
+            NearestNodeResult closest = stacked.boxTree.QueryClosest(V(0.7f, 2.5f, 0.3f), 0.5f, low);
+            Assert.AreSame(stacked.nodeArray[3], closest.node);
+            Assert.AreSame(stacked.nodeArray[1], closest.acceptedNode);
+        }
+
+        // A floor of n x n unit quads over x, z 0 - n with the listed quads left out.
+        static MeshGraphType Floor(int n, ICollection<int> holes)
+        {
+            List<Vector3> vertices = new List<Vector3>();
+            List<int> triangles = new List<int>();
+            for (int z = 0; z < n; z++)
+                for (int x = 0; x < n; x++)
+                {
+                    if (holes.Contains(z * n + x))
+                        continue;
+                    int at = vertices.Count;
+                    vertices.Add(V(x, 0, z));
+                    vertices.Add(V(x, 0, z + 1));
+                    vertices.Add(V(x + 1, 0, z + 1));
+                    vertices.Add(V(x + 1, 0, z));
+                    triangles.AddRange(new[] { at, at + 1, at + 2, at, at + 2, at + 3 });
+                }
+            return Build(vertices.ToArray(), triangles.ToArray());
+        }
+
+        static readonly int[] kHoles = { 12, 13, 14, 22, 34, 45, 46, 47, 48, 67, 68, 77 };
+
+        [Test]
+        public void NearestNodesMatchABruteForcePassOnAndNearTheFloorAndFarPointsFindNone()
+        {
+            MeshGraphType graph = Floor(10, kHoles);
+            Rect area = graph.boxTree.root.rect;
+            float r0 = (area.width + area.height) * 0.5f * 0.019999999552965164f;
+            System.Random random = new System.Random(101);
+            int found = 0, none = 0;
+            for (int q = 0; q < 400; q++)
+            {
+                float reach = q < 200 ? 0f : 80f * r0;
+                Vector3 p = V((float)(random.NextDouble() * (10 + 2 * reach) - reach), 0f,
+                              (float)(random.NextDouble() * (10 + 2 * reach) - reach));
+                float best = float.PositiveInfinity;
+                foreach (PathNode node in graph.nodeArray)
+                    best = Mathf.Min(best, (MeshGraphType.ClosestPointOnNode((MeshGraphNode)node, graph.vertices, p) - p).sqrMagnitude);
+                best = Mathf.Sqrt(best);
+                NearestNodeResult r = graph.NearestNode(p, null, null);
+                if (Mathf.Abs(best - 64f * r0) < 1e-3f)
+                    continue;
+                if (best > 64f * r0)
+                {
+                    Assert.IsNull(r.node, "beyond 64 r0: " + p);
+                    none++;
+                    continue;
+                }
+                Assert.IsNotNull(r.node, "point " + p);
+                Assert.AreEqual(best, (r.nearestPoint - p).magnitude, 1e-4f, "point " + p);
+                Assert.AreEqual(r.nearestPoint, MeshGraphType.ClosestPointOnNode((MeshGraphNode)r.node, graph.vertices, p),
+                                "refined on its triangle, also when a retry found it");
+                Assert.AreEqual(0, r.code);
+                found++;
+            }
+            Assert.Greater(found, 200);
+            Assert.Greater(none, 20);
+
+            // The exhaustive pass: inside strictly by the integer test, else the nearest centre.
+            NearestNodeResult inside = graph.NearestSuitableNode(V(0.8f, 0f, 0.3f), null, null);
+            Assert.AreEqual(1, inside.code);
+            Assert.IsTrue(graph.ContainsPoint((MeshGraphNode)inside.node, V(0.8f, 0f, 0.3f)));
+            NearestNodeResult onEdge = graph.NearestSuitableNode(V(0.5f, 0f, 0.5f), null, null);
+            Assert.AreEqual(8, onEdge.code, "a point on a shared edge is inside neither");
+            Assert.IsTrue(MeshGraphType.ContainsPoint((MeshGraphNode)graph.nodeArray[0], V(0.5f, 0f, 0.5f), graph.vertices),
+                          "but the inclusive test holds it");
+            Assert.IsFalse(graph.ContainsPoint((MeshGraphNode)graph.nodeArray[0], V(0.5f, 0f, 0.5f)));
+            NearestNodeResult far = graph.NearestSuitableNode(V(-5f, 0f, -5f), new RejectAll(), null);
+            Assert.AreEqual(8, far.code);
+            Assert.IsNotNull(far.node);
+            Assert.IsNull(far.acceptedNode);
+            Assert.AreEqual(Vector3.zero, far.acceptedPoint);
+            Assert.AreEqual(V(0, 0, 0), far.nearestPoint, "the nearest point of the corner triangle");
+            NearestNodeResult treeRejects = graph.NearestNode(V(3.3f, 0f, 3.6f), new RejectAll(), null);
+            Assert.IsNotNull(treeRejects.node);
+            Assert.IsNull(treeRejects.acceptedNode);
+        }
+
+        [Test]
+        public void RegionUpdatesReachTheTrianglesTheBoxMeets()
+        {
+            MeshGraphType graph = Floor(4, new int[0]);
+            GraphUpdateRequest block = new GraphUpdateRequest(new Bounds(V(1.5f, 0f, 1.5f), V(0.4f, 1f, 0.4f)));
+            block.changeWalkability = true;
+            graph.ApplyRegionUpdate(block);
+            List<int> blocked = new List<int>();
+            for (int i = 0; i < graph.nodeArray.Length; i++)
+                if (!graph.nodeArray[i].walkable)
+                    blocked.Add(i);
+            CollectionAssert.AreEqual(new[] { 10, 11 }, blocked, "the two triangles of quad (1, 1), which hold the box");
+            GraphUpdateRequest wide = new GraphUpdateRequest(new Bounds(V(2f, 0f, 0.5f), V(0.2f, 1f, 0.2f)));
+            wide.penaltyDelta = 30;
+            graph.ApplyRegionUpdate(wide);
+            int touched = 0;
+            foreach (PathNode node in graph.nodeArray)
+                touched += node.penalty == 30 ? 1 : 0;
+            Assert.AreEqual(2, touched, "a box over the edge between two quads: the triangle of each it overlaps");
+            Assert.AreEqual(30, graph.nodeArray[3].penalty, "quad (1, 0), lower right half");
+            Assert.AreEqual(30, graph.nodeArray[4].penalty, "quad (2, 0), upper left half");
+            GraphUpdateRequest inner = new GraphUpdateRequest(new Bounds(V(3.3f, 0f, 3.4f), V(0.05f, 1f, 0.05f)));
+            inner.penaltyDelta = 5;
+            graph.ApplyRegionUpdate(inner);
+            Assert.AreEqual(5, graph.nodeArray[30].penalty, "a box inside one triangle");
+        }
+
+        const string kDijkstra = @"
+import sys
+import networkx as nx
+lines = sys.stdin.read().split('\n')
+n = int(lines[0])
+g = nx.DiGraph()
+for i in range(1, n + 1):
+    parts = lines[i].split()
+    for k in range(0, len(parts), 2):
+        g.add_edge(i - 1, int(parts[k]), weight=int(parts[k + 1]))
+for line in lines[n + 1:]:
+    if line.strip():
+        s, t = map(int, line.split())
+        try:
+            print(nx.dijkstra_path_length(g, s, t) if s != t else 0)
+        except (nx.NetworkXNoPath, nx.NodeNotFound):
+            print(-1)
+";
+
+        [Test]
+        public void PathsOverAFloorWithHolesCostNetworkxsShortestPaths()
+        {
+            GameObject holder = new GameObject("Mesh Path Finder");
+            holder.active = false;
+            PathFinder finder = holder.AddComponent<PathFinder>();
+            finder.graphStore = new PathGraphStore();
+            finder.logDetail = PathLogDetail.ErrorsOnly;
+            finder.scanAtStart = false;
+            finder.heuristicKind = (int)HeuristicKind.None;
+            holder.active = true;
+            try
+            {
+                MeshGraphType graph = (MeshGraphType)finder.graphStore.AddGraphOfType(typeof(MeshGraphType));
+                graph.SourceMesh = Floor(10, kHoles).SourceMesh;
+                finder.smallAreaLimit = 0;
+                finder.ScanAllGraphs();
+                PathNode[] nodes = graph.nodeArray;
+                StringBuilder input = new StringBuilder();
+                input.Append(nodes.Length).Append('\n');
+                foreach (PathNode node in nodes)
+                {
+                    for (int i = 0; i < node.links.Length; i++)
+                        input.Append(Array.IndexOf(nodes, node.links[i])).Append(' ').Append(node.linkCosts[i]).Append(' ');
+                    input.Append('\n');
+                }
+                System.Random random = new System.Random(1101);
+                List<int[]> pairs = new List<int[]>();
+                for (int q = 0; q < 60; q++)
+                {
+                    int[] pair = { random.Next(nodes.Length), random.Next(nodes.Length) };
+                    pairs.Add(pair);
+                    input.Append(pair[0]).Append(' ').Append(pair[1]).Append('\n');
+                }
+                string[] expected = PythonOracle.Run(kDijkstra, input.ToString());
+                Dictionary<Path, int> costs = new Dictionary<Path, int>();
+                List<Path> paths = new List<Path>();
+                foreach (int[] pair in pairs)
+                {
+                    Path p = new Path(Int3.ToVector3(nodes[pair[0]].position), Int3.ToVector3(nodes[pair[1]].position),
+                                      done => costs[done] = done.failed ? -1 : done.endNode.g);
+                    PathFinder.QueuePath(p);
+                    paths.Add(p);
+                }
+                for (int frame = 0; frame < 600 && !paths.TrueForAll(p => p.delivered); frame++)
+                    EngineHost.StepFrames(1);
+                int reached = 0;
+                for (int i = 0; i < paths.Count; i++)
+                {
+                    Assert.IsTrue(paths[i].delivered, "pair " + i);
+                    int want = int.Parse(expected[i], CultureInfo.InvariantCulture);
+                    Assert.AreEqual(want, costs[paths[i]], "pair " + i + ": " + paths[i].errorText);
+                    reached += want > 0 ? 1 : 0;
+                }
+                Assert.Greater(reached, 40);
+            }
+            finally
+            {
+                KorvaEngine.Object.Destroy(holder);
+                EngineHost.StepFrames(1);
+            }
+        }
+    }
+}

@@ -17,6 +17,7 @@
 #include "playerservices/ZQGameSession.h"
 #include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQPrivateSession.h"
+#include "playerservices/ui/ZQTheming.h"
 
 void ReleasePlayerServices() {
   ZQPrivateLantrelZorbaneSession::releaseSharedInstance();
@@ -25,11 +26,11 @@ void ReleasePlayerServices() {
   ZQGameSession::releaseSharedInstance();
   ZQFetchManager::releaseSharedInstance();
   ZQDataStore::releaseSharedInstance();
+  ZQTheming::releaseSharedInstance();
 }
 
 void ResetPlayerServicesForTests() {
   ReleasePlayerServices();
-  ZQTheming::sharedInstance().Reset();
   ZQSetDebugLog(true);
   GetIntegrationSettings() = IntegrationSettings();
   GetNotificationHub().RemoveAllForTests();

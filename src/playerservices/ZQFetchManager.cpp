@@ -14,6 +14,7 @@
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQServerDataClasses.h"
 #include "playerservices/ZQUIDescription.h"
+#include "playerservices/ui/ZQTheming.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ void ZQFetchManager::attemptToPrefetchTabs() {
   for (const char* page : {"profile.cuid", "leaderboard.cuid", "achievements.cuid"})
     shared.prefetchURL(base + page);
   // An empty capability string is a theme that declares none: every tab is offered.
-  const std::string& capabilities = ZQTheming::sharedInstance().themeCapabilities();
+  const std::string capabilities = ZQTheming::sharedInstance().themeCapsString().value_or("");
   if (capabilities.empty() || Contains(capabilities, "challengestab"))
     shared.prefetchURL(base + "challenges.cuid");
   if (capabilities.empty() || Contains(capabilities, "giftingtab"))

@@ -26,6 +26,7 @@
 #include "playerservices/ZQRequestSignatures.h"
 #include "playerservices/ZQServerDataClasses.h"
 #include "playerservices/ZQURLString.h"
+#include "playerservices/ui/ZQTheming.h"
 
 namespace {
 
@@ -203,13 +204,9 @@ void ZQPrivateSession::sessionActivatedWithAppID(const std::optional<std::string
   ZQRecordCall("session.start clear fetch manager on startup");
   m_CurrentTheme = ZQTheming::sharedInstance().setCurrentTheme(theme);
   PlatformError error;
-  std::string themeError;
   bool valid = validateSession(&error);
   ZQRecordCall("session.start validateSession");
-  if (valid) {
-    valid = ZQTheming::sharedInstance().validateTheme(&themeError);
-    if (!valid) error.localizedDescription = themeError;
-  }
+  if (valid) valid = ZQTheming::sharedInstance().validateTheme(&error);
   if (!valid) {
     ZQLog(ZQFormat("%s Session activation failed - %s", kLantrelErrorPrefix,
                    error.localizedDescription.value_or("").c_str()));
@@ -716,7 +713,7 @@ void ZQPrivateSession::addHeadersToURLRequest(URLRequest& request) {
       request.SetHeader("x-lantrel-gcalias", AddPercentEscapes(*m_GcPlayerAlias));
     if (m_GcSecret) request.SetHeader("x-lantrel-gcsecret", *m_GcSecret);
   }
-  const std::string& capabilities = ZQTheming::sharedInstance().themeCapabilities();
+  const std::string capabilities = ZQTheming::sharedInstance().themeCapsString().value_or("");
   if (!capabilities.empty()) request.SetHeader("x-lantrel-themecaps", capabilities);
   const int status = m_Reachability ? m_Reachability->GetStatus() : 0;
   request.SetHeader("x-lantrel-connection", status == 1 ? "cell" : status == 2 ? "wifi" : "none");

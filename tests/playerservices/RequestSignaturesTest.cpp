@@ -15,6 +15,7 @@
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQRequestSignatures.h"
+#include "playerservices/ui/ZQTheming.h"
 
 namespace {
 
@@ -84,10 +85,10 @@ TEST_F(RequestSignaturesTest, TheHeaderSetInItsOrder) {
   auto headers = Headers();
   std::vector<std::string> names;
   for (const auto& header : headers) names.push_back(header.first);
-  EXPECT_EQ(names, (std::vector<std::string>{"x-lantrel-appid", "x-lantrel-userid",
-                                             "x-lantrel-uname", "x-lantrel-secret",
-                                             "x-lantrel-appversion", "x-lantrel-sdkname",
-                                             "x-lantrel-lantrelversion", "x-lantrel-connection"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "x-lantrel-appid", "x-lantrel-userid", "x-lantrel-uname", "x-lantrel-secret",
+                       "x-lantrel-appversion", "x-lantrel-sdkname", "x-lantrel-lantrelversion",
+                       "x-lantrel-themecaps", "x-lantrel-connection"}));
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"x-lantrel-appid", "1234567890"},
       {"x-lantrel-userid", user},
@@ -96,6 +97,10 @@ TEST_F(RequestSignaturesTest, TheHeaderSetInItsOrder) {
       {"x-lantrel-appversion", "1.0000"},
       {"x-lantrel-sdkname", "lantrel-zorbane"},
       {"x-lantrel-lantrelversion", "0.3 build 77"},
+      // The test theme has the gifting and challenges tabs, the two-line switch and the
+      // find-friends images, and no group footer.
+      {"x-lantrel-themecaps",
+       "form_switchpicturetwoline,giftingtab,challengestab,findfriendsimages"},
       {"x-lantrel-connection", "wifi"}};
   EXPECT_EQ(headers, expected);
 
@@ -103,7 +108,7 @@ TEST_F(RequestSignaturesTest, TheHeaderSetInItsOrder) {
   session->activateLantrelSetting(-1002, PlatformValue::String("SPOOFED-UUID"));
   ZQDataStore::sharedInstance().setUUIDEnabled(true);
   session->setGameCenterPlayer(std::string("G:42"), std::string("Ann & Bo"));
-  ZQTheming::sharedInstance().SetCapabilitiesForTests("giftingtab,challengestab");
+  ZQTheming::sharedInstance().SetCapsForTests("giftingtab,challengestab");
   EXPECT_EQ(Headers().size(), 10u);  // no Game Center headers without setting 5
   session->activateLantrelSetting(5, PlatformValue::String("YES"));
   session->getReachability()->SetStatus(1);

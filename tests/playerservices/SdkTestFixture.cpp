@@ -1,5 +1,8 @@
 #include "SdkTestFixture.h"
 
+#include <filesystem>
+
+#include "platform/PlatformServices.h"
 #include "platform/linux/AtomicFile.h"
 #include "platform/linux/TimeSource.h"
 #include "platform/linux/URLConnection.h"
@@ -16,6 +19,19 @@ SdkTest::SdkTest() {
   WallClock::SetManual(1767225600.0);
   ZQSetMainRunLoop(&loop);
   ZQSetCallRecorder([](const std::string& call) { CallTrace::Record(call); });
+  InstallTheme("lantreltheme");
+}
+
+std::string SdkTest::ThemeArchivePath(const std::string& name) {
+  return std::string(KORVA_BINARY_DIR) + "/fixtures/themes/" + name + ".lantreltheme";
+}
+
+void SdkTest::InstallTheme(const std::string& name) {
+  std::error_code error;
+  std::filesystem::create_directories(GetAppBundlePath(), error);
+  std::filesystem::copy_file(ThemeArchivePath(name),
+                             GetAppBundlePath() + "/" + name + ".lantreltheme",
+                             std::filesystem::copy_options::overwrite_existing, error);
 }
 
 SdkTest::~SdkTest() {

@@ -27,6 +27,10 @@ class SdkTest : public ::testing::Test {
   std::vector<std::string> LogLines() const;
   // Starts the session as the launch does (edition object, core, user id, session start).
   void StartSession(const char* appId = "1234567890", const char* theme = "lantreltheme");
+  // Copies a test theme ("lantreltheme" is there from the start; "flattheme" has no root
+  // folder) into the bundle folder.
+  static void InstallTheme(const std::string& name);
+  static std::string ThemeArchivePath(const std::string& name);
 
   FakePlatform platform;
   RunLoop loop;

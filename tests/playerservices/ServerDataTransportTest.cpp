@@ -182,10 +182,11 @@ TEST_F(TransportTest, BodiesAndHeadersAsTheServerReceivedThem) {
     for (const auto& header : request.headers)
       if (header.first.compare(0, 10, "x-lantrel-") == 0 && header.first != "x-lantrel-uiview")
         lantrel.push_back(header.first);
-    EXPECT_EQ(lantrel, (std::vector<std::string>{
-                           "x-lantrel-appid", "x-lantrel-userid", "x-lantrel-uname",
-                           "x-lantrel-secret", "x-lantrel-appversion", "x-lantrel-sdkname",
-                           "x-lantrel-lantrelversion", "x-lantrel-connection"}));
+    EXPECT_EQ(lantrel,
+              (std::vector<std::string>{"x-lantrel-appid", "x-lantrel-userid", "x-lantrel-uname",
+                                        "x-lantrel-secret", "x-lantrel-appversion",
+                                        "x-lantrel-sdkname", "x-lantrel-lantrelversion",
+                                        "x-lantrel-themecaps", "x-lantrel-connection"}));
   }
   // Without a URL a post is a form post.
   URLRequest request;

@@ -20,6 +20,7 @@
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQServerDataClasses.h"
 #include "playerservices/ZQUIDescription.h"
+#include "playerservices/ui/ZQTheming.h"
 
 namespace {
 
@@ -386,7 +387,7 @@ TEST_F(FetchQueueTest, CleansAndPrefetches) {
       {"other", three},
   };
   for (const Case& c : cases) {
-    ZQTheming::sharedInstance().SetCapabilitiesForTests(c.capabilities);
+    ZQTheming::sharedInstance().SetCapsForTests(c.capabilities);
     manager->attemptToPrefetchTabs();
     EXPECT_EQ(Names(manager->fetchQueue()), c.pages) << c.capabilities;
     manager->stopFetching();

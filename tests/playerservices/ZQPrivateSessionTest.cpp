@@ -18,6 +18,7 @@
 #include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQRequestSignatures.h"
+#include "playerservices/ui/ZQTheming.h"
 
 using SessionTest = SdkTest;
 
@@ -124,6 +125,8 @@ TEST_F(SessionTest, ActivationFailsWithoutAnIdOrATheme) {
     EXPECT_EQ(ZQPrivateSession::sharedInstance()->postManager(), nullptr);
     trace.Clear();
     log.Clear();
+    // A theme once set stays set when a later start names none: each case starts afresh.
+    ZQTheming::releaseSharedInstance();
   }
 }
 

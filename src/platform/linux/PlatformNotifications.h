@@ -28,4 +28,5 @@ struct PlatformError {
   int code = 0;
   std::optional<std::string> localizedDescription;
   std::optional<std::string> localizedFailureReason;
+  std::optional<std::string> filePath;  // the user information's file path, when it has one
 };

@@ -7,6 +7,7 @@
 
 #include "core/Logging.h"
 #include "platform/linux/RunLoop.h"
+#include "viewkit/Animations.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ std::string ZQFormat(const char* format, ...) {
   return text;
 }
 
-void ZQSetMainRunLoop(RunLoop* loop) { g_MainLoop.store(loop); }
+void ZQSetMainRunLoop(RunLoop* loop) {
+  g_MainLoop.store(loop);
+  // The interface's animations and web views finish on the same loop.
+  viewkit::SetViewKitRunLoop(loop);
+}
 RunLoop* ZQGetMainRunLoop() { return g_MainLoop.load(); }
 
 void ZQPerformOnMainThread(std::function<void()> task) {

@@ -4,6 +4,7 @@
 // the process or a test; every query is counted in the call log, in order.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@ struct AddressBookRecord {
   // (label, value); a label may be absent.
   std::vector<std::pair<std::optional<std::string>, std::string>> emails;
   std::vector<std::pair<std::optional<std::string>, std::string>> phones;
+  std::optional<std::vector<uint8_t>> imageData;  // the person's picture (PNG or JPEG bytes)
 };
 
 struct GeoLocation {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/PlatformServices.h"
 #include "platform/linux/RunLoop.h"
 #include "platform/linux/TimeSource.h"
 #include "platform/linux/URLConnection.h"
@@ -29,6 +30,12 @@ struct Home {
     folder = pattern;
     setenv("KORVA_HOME", pattern, 1);
     std::filesystem::create_directories(folder + "/Documents");
+    // Session start needs its theme archive in the bundle.
+    std::filesystem::create_directories(GetAppBundlePath());
+    std::filesystem::copy_file(
+        std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
+        GetAppBundlePath() + "/lantreltheme.lantreltheme",
+        std::filesystem::copy_options::overwrite_existing);
     TimeSource::UseVirtualClock(true);
     WallClock::SetManual(1767225600.0);
     URLConnection::SetLoopbackOnly(true);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ServicesServer.h"
+#include "platform/PlatformServices.h"
 #include "platform/linux/KeyedArchive.h"
 #include "platform/linux/RunLoop.h"
 #include "platform/linux/WallClock.h"
@@ -172,6 +173,12 @@ struct Services {
     folder = pattern;
     setenv("KORVA_HOME", pattern, 1);
     std::filesystem::create_directories(folder + "/Documents");
+    // Session start needs its theme archive in the bundle.
+    std::filesystem::create_directories(GetAppBundlePath());
+    std::filesystem::copy_file(
+        std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
+        GetAppBundlePath() + "/lantreltheme.lantreltheme",
+        std::filesystem::copy_options::overwrite_existing);
     server = std::make_unique<ServicesServer>(folder + "/server");
     if (!server->IsRunning()) return;
     ResetPlayerServicesForTests();

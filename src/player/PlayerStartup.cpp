@@ -13,6 +13,7 @@
 #include "core/MemoryManager.h"
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
+#include "gfx/GfxDevice.h"
 #include "graphics/Transform.h"
 #include "imgui/TextMeshGenerator2.h"
 #include "input/InputManager.h"
@@ -32,6 +33,7 @@
 #include "settings/BuildSettings.h"
 #include "settings/GlobalManagerLoading.h"
 #include "settings/PlayerSettings.h"
+#include "textures/BuiltinTextures.h"
 
 namespace {
 
@@ -151,6 +153,9 @@ bool InitializeEngineGraphics() {
   Object::CallInitializeClassCallbacks();
   InitializeGameObjectMessageHandlers();
   GetBuiltinResourceManager().InitializeResources();
+  // The white, black, bump and default textures answer texture properties nobody set, and the
+  // GUI draws its cursor, selection and boxes with the white one: they need the device.
+  if (IsGfxDevice()) InitializeBuiltinTextures();
   return true;
 }
 
@@ -306,6 +311,7 @@ void PlayerQuit() {
 
 void ShutdownEngine() {
   TextMeshGenerator2::CleanupAll();
+  CleanupBuiltinTextures();  // a later start in this process makes them anew
   DestroyAllObjects();
   if (IsEngineInitialized()) {
     Object::CleanupAllClasses();

@@ -316,6 +316,13 @@ namespace MeshGraphTests
             Assert.Greater(found, 200);
             Assert.Greater(none, 20);
 
+            // The last search's radius is 64 r0: a point just within it is found, one just beyond
+            // it is not (the floor's corner triangle is nearest to both).
+            Vector3 away = new Vector3(-1f, 0f, -1f).normalized;
+            Assert.IsNotNull(graph.NearestNode(away * (63.5f * r0), null, null).node);
+            Assert.IsNull(graph.NearestNode(away * (64.5f * r0), null, null).node);
+            Assert.IsNotNull(graph.NearestNode(away * (0.9f * r0), null, null).node, "the first radius");
+
             // The exhaustive pass: inside strictly by the integer test, else the nearest centre.
             NearestNodeResult inside = graph.NearestSuitableNode(V(0.8f, 0f, 0.3f), null, null);
             Assert.AreEqual(1, inside.code);
@@ -363,7 +370,7 @@ namespace MeshGraphTests
             Assert.AreEqual(5, graph.nodeArray[30].penalty, "a box inside one triangle");
         }
 
-        const string kDijkstra = @"
+        public const string kDijkstra = @"
 import sys
 import networkx as nx
 lines = sys.stdin.read().split('\n')
@@ -442,6 +449,58 @@ for line in lines[n + 1:]:
             {
                 KorvaEngine.Object.Destroy(holder);
                 EngineHost.StepFrames(1);
+            }
+        }
+   
+        // The level's floor mesh, written by korva-mkdata: 200 seeded paths over the probe's
+        // mesh graph cost networkx's shortest paths. (Named to run before the tests that start
+        // and stop path finders of their own.)
+        [Test]
+        public void ALevelsFloorMeshCarriesPathsThatCostNetworkxsShortestPaths()
+        {
+            if (!EngineHost.hasBundle)
+                Assert.Ignore("the floor mesh is the bundle's");
+            EngineHost.StepFrames(2);
+            MeshGraphType graph = MeshFloorProbe.graph;
+            Assert.IsNotNull(graph, "the probe made its graph");
+            PathFinder finder = GameObject.Find("Path Finder").GetComponent<PathFinder>();
+            Assert.AreSame(finder, PathFinder.current);
+            finder.heuristicKind = (int)HeuristicKind.None;
+            PathNode[] nodes = graph.nodeArray;
+            Assert.AreEqual(200, nodes.Length, "the 10 x 10 plane");
+            AssertSymmetricLinks(graph);
+            StringBuilder input = new StringBuilder();
+            input.Append(nodes.Length).Append('\n');
+            foreach (PathNode node in nodes)
+            {
+                for (int i = 0; i < node.links.Length; i++)
+                    input.Append(Array.IndexOf(nodes, node.links[i])).Append(' ').Append(node.linkCosts[i]).Append(' ');
+                input.Append('\n');
+            }
+            System.Random random = new System.Random(200);
+            List<int[]> pairs = new List<int[]>();
+            for (int q = 0; q < 200; q++)
+            {
+                int[] pair = { random.Next(nodes.Length), random.Next(nodes.Length) };
+                pairs.Add(pair);
+                input.Append(pair[0]).Append(' ').Append(pair[1]).Append('\n');
+            }
+            string[] expected = PythonOracle.Run(kDijkstra, input.ToString());
+            Dictionary<Path, int> costs = new Dictionary<Path, int>();
+            List<Path> paths = new List<Path>();
+            foreach (int[] pair in pairs)
+            {
+                Path p = new Path(Int3.ToVector3(nodes[pair[0]].position), Int3.ToVector3(nodes[pair[1]].position),
+                                  done => costs[done] = done.failed ? -1 : done.endNode.g);
+                PathFinder.QueuePath(p);
+                paths.Add(p);
+            }
+            for (int frame = 0; frame < 2000 && !paths.TrueForAll(p => p.delivered); frame++)
+                EngineHost.StepFrames(1);
+            for (int i = 0; i < paths.Count; i++)
+            {
+                Assert.IsTrue(paths[i].delivered, "pair " + i);
+                Assert.AreEqual(int.Parse(expected[i], CultureInfo.InvariantCulture), costs[paths[i]], "pair " + i);
             }
         }
     }

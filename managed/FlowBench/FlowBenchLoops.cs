@@ -117,7 +117,7 @@ public static class FlowBenchLoops
             GameObject unit = new GameObject("Marked " + i);
             unit.transform.position = new Vector3(i * 3 - 45, 0, 20);
             UnitBase body = unit.AddComponent<UnitBase>();
-            body.onSlowSurface = true;
+            body.slowPace = true;
             if (withRings != 0)
             {
                 unit.AddComponent<TargetMarker>().marker = ring.transform;

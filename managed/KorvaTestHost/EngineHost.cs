@@ -201,6 +201,12 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int[] MeshWrites(Mesh mesh);
 
+        // What scripts can only set on the animation's state of the name: layer, wrap mode, weight,
+        // blend mode, speed, and 1 when the state drives the probe transform (0 when it does not);
+        // null without such a state.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] AnimationStateOf(Animation animation, string name, Transform probe);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
 

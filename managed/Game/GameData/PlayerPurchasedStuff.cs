@@ -275,6 +275,12 @@ public static partial class PlayerPurchasedStuff
         }
     }
 
+    // The bonus of the same kinds by the squad's rank level 1-5; none is bought yet, so 0.
+    public static float GetUpgradeBonusByRank(int level)
+    {
+        return 0f;
+    }
+
     // Bonus kinds: 1 shot interval, 2 shot factor, 3 none, 4 damage, 5 added health.
     public static float GetEquipmentBonus(int kind)
     {

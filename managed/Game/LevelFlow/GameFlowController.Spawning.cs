@@ -248,7 +248,7 @@ public partial class GameFlowController
             heavy.attackValueA += statBonusA;
             heavy.attackValueB += statBonusA;
         }
-        heavy.moveSpeed += statBonusB;
+        heavy.normalSpeed += statBonusB;
         UnitHealth health = unit.GetComponent<UnitHealth>();
         if (health != null)
         {

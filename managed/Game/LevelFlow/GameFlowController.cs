@@ -460,7 +460,7 @@ public partial class GameFlowController : MonoBehaviour
             UnitBase unit = soldier.GetComponent<UnitBase>();
             if (unit == null) continue;
             unit.HideHealthBar();
-            unit.hasAttackOrder = false;
+            unit.engaged = false;
         }
         string missing;
         AnimatedBarrier barrier = TransitionBarrier(out missing);

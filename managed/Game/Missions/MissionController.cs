@@ -1,8 +1,38 @@
-// The campaign mission's script. Only its finished flag is here yet: set when the mission's
-// success or failure sequence starts.
+// The campaign mission's script. Only its finished flag (set when the mission's success or
+// failure sequence starts), its objectives as far as the death handling asks for them and the
+// kill reports of squad losses are here yet.
 using KorvaEngine;
+
+public enum ObjectiveType
+{
+    KillAllEnemies = 0,
+    DestroyAllTargets = 1,
+    ClearBothGroups = 2,
+    KillAllSecondEnemies = 3,
+    RescueHostages = 4,
+    RescueHostagesB = 5,
+    ClearThirdGroup = 6,
+    SurviveWaves = 7,
+    ReachExtraction = 8,
+    DestroyMarkedTargets = 9,
+}
 
 public class MissionController : MonoBehaviour
 {
+    public ObjectiveType[] Objectives = new ObjectiveType[0];
     public bool finished;
+    public int killCount;
+    public string lastKillMessage;
+
+    public bool HasRescueObjective()
+    {
+        return System.Array.IndexOf(Objectives, ObjectiveType.RescueHostages) >= 0;
+    }
+
+    // A squad loss: counted, with the message of how it happened.
+    public void ReportKill(string message)
+    {
+        killCount++;
+        lastKillMessage = message;
+    }
 }

@@ -1,16 +1,16 @@
-// The main camera's follow behaviour. Only the collection of its targets is here yet: it follows
-// the first squad object it finds.
+// The main camera's follow behaviour. Only the collection of its targets is here yet: it focuses
+// on the first squad object it finds.
 using KorvaEngine;
 
 public class BattleCamera : MonoBehaviour
 {
-    public Transform followed;
+    public Transform focus;
     public int collectCount;
 
     public void CollectTargets()
     {
         collectCount++;
         GameObject first = GameObject.FindWithTag(GameLiterals.SquadTag);
-        followed = first != null ? first.transform : null;
+        focus = first != null ? first.transform : null;
     }
 }

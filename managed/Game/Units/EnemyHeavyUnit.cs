@@ -12,6 +12,12 @@ public class EnemyHeavyUnit : UnitBase
     public float attackValueA = 3.0f;
     public float attackValueB = 10.0f;
 
+    // Attack modes: a strike, and the body blast, after which a body with noKillReward is not
+    // pushed back.
+    public const int StrikeMode = 0;
+    public const int BodyBlastMode = 3;
+    public int attackMode;
+
     public Transform moveGoal;          // the transform of the last move order
 
     // Requests a move to the transform's position and remembers the transform as the goal.
@@ -19,6 +25,6 @@ public class EnemyHeavyUnit : UnitBase
     {
         if (goal == null) return;
         moveGoal = goal;
-        isMoving = true;
+        moving = true;
     }
 }

@@ -1,14 +1,28 @@
-// A unit that walks a scripted route once the squad comes near. Only its trigger radius and the
-// count of route starts are here yet.
+// A unit that walks a scripted route once the squad comes near. Only its trigger radius, the
+// count of route starts and the squad and enemy lists it forgets dead targets from are here yet.
 using KorvaEngine;
 
 public class ScriptedUnit : UnitBase
 {
+    public GameObject[] squadList = new GameObject[0];
+    public GameObject[] enemyList = new GameObject[0];
     public float triggerRadius = 20f;
     public int routeStarts;
 
-    public override void StartRoute()
+    public override void MoveToCurrentWaypoint()
     {
         routeStarts++;
+    }
+
+    // A squad member goes from its list once; otherwise the object leaves the enemy list.
+    public void ForgetTarget(GameObject gone)
+    {
+        int index = System.Array.IndexOf(squadList, gone);
+        if (index >= 0)
+        {
+            squadList = GameUtility.RemoveAt(squadList, index);
+            return;
+        }
+        enemyList = System.Array.FindAll(enemyList, o => o != gone);
     }
 }

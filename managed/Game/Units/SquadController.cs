@@ -82,6 +82,11 @@ public class SquadController : MonoBehaviour
     public bool usedThrown;
     public bool usedLaunched;
     public bool usedBarrage;
+    // What the soldiers throw and launch: the charge, the projectile, its push and its life.
+    public Transform explosivePrefab;
+    public Transform projectilePrefab;
+    public float launchForce = 3000f;
+    public float projectileLifetime = 2.0f;
 
     static bool HasCharges(SpecialWeapon kind)
     {
@@ -256,7 +261,7 @@ public class SquadController : MonoBehaviour
         foreach (GameObject o in GameObject.FindGameObjectsWithTag(GameLiterals.FirstScriptedUnitTag))
         {
             ScriptedUnit unit = o.GetComponent<ScriptedUnit>();
-            if (unit != null && Vector3.Distance(o.transform.position, near.position) < unit.triggerRadius) unit.StartRoute();
+            if (unit != null && Vector3.Distance(o.transform.position, near.position) < unit.triggerRadius) unit.MoveToCurrentWaypoint();
         }
     }
 
@@ -280,8 +285,8 @@ public class SquadController : MonoBehaviour
         if (tapped.CompareTag(GameLiterals.UnitHitZoneTag))
         {
             UnitBase unit = parent != null ? parent.GetComponent<UnitBase>() : null;
-            if (unit == null || (unit.isDead && !unit.staysTargetable)) return;
-            OrderAttack(parent, unit.staysTargetable);
+            if (unit == null || (unit.dead && !unit.dying)) return;
+            OrderAttack(parent, unit.dying);
         }
         else if (HasTag(tapped, TargetPartTags))
         {
@@ -321,12 +326,12 @@ public class SquadController : MonoBehaviour
             if (retarget)
             {
                 // A downed unit that stays a target is hit through its hit-box child from now on.
-                soldier.markNextShot = true;
+                soldier.specialShot = true;
                 if (target.collider != null) Destroy(target.collider);
                 Transform hitBox = target.Find(GameLiterals.HitBoxChildName);
                 if (hitBox != null && hitBox.collider != null) hitBox.collider.enabled = true;
             }
-            soldier.hasAttackOrder = true;
+            soldier.engaged = true;
             soldier.shotsLeft = soldier.burstSize;
             if (fresh) soldier.shotTimer = 0;
             if (i != leader) soldier.shotTimer = Random.Range(0f, soldier.shotInterval);
@@ -354,7 +359,7 @@ public class SquadController : MonoBehaviour
         foreach (GameObject o in GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag))
         {
             EnemyUnit enemy = o.GetComponent<EnemyUnit>();
-            if (enemy == null || enemy.isDead || enemy.staysTargetable || enemy.hasAttackOrder || enemy.engaged) continue;
+            if (enemy == null || enemy.dead || enemy.dying || enemy.engaged) continue;
             if (Vector3.Distance(o.transform.position, soldier.position) >= enemy.alertRadius) continue;
             enemy.alertPending = true;
             enemy.alerter = soldier;
@@ -387,7 +392,7 @@ public class SquadController : MonoBehaviour
             {
                 if (!LevelStats.TryUseThrown()) return;
                 Vector3 aim = hitObject.layer == LayerMask.NameToLayer(GameLiterals.ThrownSnapLayer) ? hit.transform.position : hit.point;
-                soldier.EjectRigidbody(first.position, first, aim, 1.0f);
+                soldier.ThrowExplosive(first.position, first, aim, 1);
                 usedThrown = true;
                 break;
             }
@@ -399,7 +404,7 @@ public class SquadController : MonoBehaviour
                     aim = hit.transform.position;
                 else if (HasTag(hitObject, ParentAimTags) && hit.transform.parent != null)
                     aim = hit.transform.parent.position;
-                soldier.LaunchProjectile(first, first, aim, 1.0f);
+                soldier.LaunchProjectile(first, first, aim, 1);
                 usedLaunched = true;
                 break;
             }
@@ -445,8 +450,8 @@ public class SquadController : MonoBehaviour
             Transform projectile = (Transform)Instantiate(strikeProjectilePrefab, Vector3.zero, strikeProjectilePrefab.rotation);
             projectile.position = marker.position + Vector3.right * StrikeRightOffset + Vector3.up * StrikeUpOffset;
             projectile.LookAt(marker);
-            ProjectileImpact impact = projectile.GetComponent<ProjectileImpact>();
-            if (impact != null) impact.owner = owner;
+            StrikeEffect impact = projectile.GetComponent<StrikeEffect>();
+            if (impact != null) impact.SetAttacker(owner);
             float delay = Random.value * 1.5f;
             StartCoroutine(PushStrikeProjectileAfter(delay, projectile));
             StartCoroutine(StopMarkerSmokeAfter(strikeDelay + delay, marker));

@@ -49,8 +49,8 @@ public class SquadFormation : MonoBehaviour
                 }
             }
             if (nearestDistance >= minSeparation) continue;
-            if (battleCamera == null || battleCamera.followed == null) return;
-            OrderMove(battleCamera.followed == squad[i].transform ? squad[nearest] : squad[i]);
+            if (battleCamera == null || battleCamera.focus == null) return;
+            OrderMove(battleCamera.focus == squad[i].transform ? squad[nearest] : squad[i]);
             return;
         }
     }
@@ -59,7 +59,7 @@ public class SquadFormation : MonoBehaviour
     {
         SquadSoldier soldier = member.GetComponent<SquadSoldier>();
         if (soldier == null) return;
-        if (soldier.isMoving)
+        if (soldier.moving)
             soldier.ResumeMoveFrom(RandomStep(false));
         else
             soldier.MoveTo(member.transform.position + RandomStep(true));
@@ -91,7 +91,7 @@ public class SquadFormation : MonoBehaviour
     public void NudgeToFreeSpot(Transform t, bool fromColliderBase)
     {
         SquadSoldier soldier = t.GetComponent<SquadSoldier>();
-        if (soldier == null || soldier.isMoving) return;
+        if (soldier == null || soldier.moving) return;
         Vector3 basePoint = t.position;
         if (fromColliderBase && t.collider != null) basePoint.y -= t.collider.bounds.size.y;
         soldier.MoveTo(basePoint + FreeDirectionStep(t));

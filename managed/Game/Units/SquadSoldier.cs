@@ -28,20 +28,20 @@ public class SquadSoldier : UnitBase
         get { return soldierClass; }
     }
 
-    public override void Cleanup()
+    protected override void OnDestroy()
     {
-        base.Cleanup();
+        base.OnDestroy();
     }
 
-    public override void Setup()
+    protected override void Start()
     {
         arrivalCheckTimer = arrivalCheckInterval;
-        base.Setup();
+        base.Start();
         GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
         if (controller != null) damageFlash = controller.GetComponent<DamageFlashOverlay>();
         Transform heal = transform.Find(GameLiterals.HealEffectChildName);
         if (heal != null) healOverTime = heal.GetComponent<HealOverTime>();
-        if (isSpecialUnit)
+        if (special)
         {
             string objectName = name;
             if (objectName.Contains(GameLiterals.FirstSpecialSoldierFragment)) soldierClass = 3;
@@ -55,21 +55,21 @@ public class SquadSoldier : UnitBase
         base.Awake();
     }
 
-    public override void LeaveSlowSurface()
+    public override void SetNormalPace()
     {
-        base.LeaveSlowSurface();
+        base.SetNormalPace();
     }
 
-    public override void EnterSlowSurface()
+    public override void SetSlowPace()
     {
-        base.EnterSlowSurface();
+        base.SetSlowPace();
     }
 
     public void MoveTo(Vector3 point)
     {
         if (pathRequester == null) return;
-        pathRequester.RequestPath(transform.position, point, OnPathComplete, -1);
-        isMoving = true;
+        RequestPathTo(point);
+        moving = true;
         checkArrival = false;
         destination = point;
     }
@@ -77,14 +77,15 @@ public class SquadSoldier : UnitBase
     // A new path to the same destination, from the soldier's position moved by the offset.
     public void ResumeMoveFrom(Vector3 offset)
     {
+        pathFailed = false;
         if (pathRequester != null) pathRequester.RequestPath(transform.position + offset, destination, OnPathComplete, -1);
-        isMoving = true;
+        moving = true;
         checkArrival = false;
     }
 
     public void SetAttackTarget(Transform attackTarget)
     {
-        hasAttackOrder = true;
+        engaged = true;
         target = attackTarget;
     }
 
@@ -97,14 +98,14 @@ public class SquadSoldier : UnitBase
             SquadSoldier other = member.GetComponent<SquadSoldier>();
             if (other != null) other.checkArrival = true;
         }
-        isMoving = false;
+        moving = false;
     }
 
     protected override void Tick()
     {
         if (celebrating)
         {
-            LeaveSlowSurface();
+            SetNormalPace();
             foreach (GameObject surface in GameObject.FindGameObjectsWithTag(GameLiterals.SlowSurfaceTag))
             {
                 AudioSource source = surface.audio;
@@ -113,10 +114,10 @@ public class SquadSoldier : UnitBase
             return;
         }
         float dt = Time.deltaTime;
-        if (!isDead)
+        if (!dead)
         {
             Animation clips = animation;
-            if (isMoving)
+            if (moving)
             {
                 if (clips != null) clips.CrossFade(GameLiterals.RunAnimation);
                 footstepTimer -= dt;
@@ -131,9 +132,9 @@ public class SquadSoldier : UnitBase
                     }
                 }
             }
-            else if (!hasAttackOrder && clips != null)
+            else if (!engaged && clips != null)
             {
-                clips.CrossFade(idleAnimation);
+                clips.CrossFade(idleClip);
             }
         }
         if (checkArrival) TestArrival(dt);
@@ -151,31 +152,31 @@ public class SquadSoldier : UnitBase
         if (Vector3.Distance(transform.position, destination) < arrivalRadius)
         {
             arrivalCheckTimer = arrivalCheckInterval;
-            isMoving = false;
+            moving = false;
             checkArrival = false;
         }
     }
 
-    public override void TakeDamage(float damage, Transform source, bool fromBlast, Vector3 hitPosition, float knockBack,
-                                    float knockUp, bool fromProjectile, int damageKind)
+    public override void TakeDamage(float damage, Transform attacker, bool showHit, Vector3 source, float pushBack,
+                                    float pushUp, bool faceAttacker, int kind)
     {
-        base.TakeDamage(damage, source, fromBlast, hitPosition, knockBack, knockUp, fromProjectile, damageKind);
+        base.TakeDamage(damage, attacker, showHit, source, pushBack, pushUp, faceAttacker, kind);
         if (damageFlash != null) damageFlash.Flash();
     }
 
-    public override void EjectRigidbody(Vector3 origin, Transform owner, Vector3 targetPoint, float scale)
+    public override void ThrowExplosive(Vector3 from, Transform owner, Vector3 to, int unused)
     {
         if (GetSquad().Length == 0) return;
-        base.EjectRigidbody(SquadCentre() + new Vector3(0, ThrowHeight, 0), owner, targetPoint, scale);
+        base.ThrowExplosive(SquadCentre() + new Vector3(0, ThrowHeight, 0), owner, to, unused);
     }
 
-    public override void LaunchProjectile(Transform launchPoint, Transform owner, Vector3 targetPoint, float scale)
+    public override void LaunchProjectile(Transform origin, Transform owner, Vector3 targetPoint, int unused)
     {
         if (GetSquad().Length == 0) return;
         Transform launch = GameObject.Find(GameLiterals.LaunchPointName).transform;
         launch.position = SquadCentre() + new Vector3(0, LaunchHeight, 0);
         launch.LookAt(targetPoint);
-        base.LaunchProjectile(launch, owner, targetPoint, scale);
+        base.LaunchProjectile(launch, owner, targetPoint, unused);
     }
 
     string CheerAnimation()
@@ -206,7 +207,7 @@ public class SquadSoldier : UnitBase
     {
         yield return new WaitForSeconds(delay);
         Animation clips = animation;
-        string next = celebrationCount % 2 == 0 ? idleAnimation : CheerAnimation();
+        string next = celebrationCount % 2 == 0 ? idleClip : CheerAnimation();
         if (clips != null) clips.CrossFade(next);
         celebrationCount += 1;
         if (celebrationCount < CelebrationSwitches) StartCoroutine(CelebrationStep(Random.value + 1.0f));

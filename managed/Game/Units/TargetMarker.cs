@@ -87,7 +87,7 @@ public class TargetMarker : MonoBehaviour
         Vector3 at = target.position;
         holderTransform.position = at;
         Vector3 from = at + new Vector3(0, RayRise, 0);
-        if (!marking && unit != null && unit.onSlowSurface &&
+        if (!marking && unit != null && unit.slowPace &&
             Physics.Raycast(from, Vector3.down, out groundHit, RayLength) &&
             groundHit.collider.gameObject.CompareTag(GameLiterals.SlowSurfaceTag))
         {
@@ -146,7 +146,7 @@ public class TargetMarker : MonoBehaviour
     void Update()
     {
         if (!HasMarker()) return;
-        if ((unit != null && unit.isDead && !unit.staysTargetable) || (mission != null && mission.finished))
+        if ((unit != null && unit.dead && !unit.dying) || (mission != null && mission.finished))
         {
             Destroy(holder);
             started = false;

@@ -1,42 +1,314 @@
-// The base of every combat unit. Until the units are built this holds what the entity root uses
-// at a unit's death (the ground shadow that follows the unit, switched off, and the dead pose: a
-// cross-fade to the dead-pose clip when the unit's animation has one), the fields the level's
-// flow and the squad set and read, and the virtual operations in their order, with the least of
-// each: no path walking, targeting or firing yet; a path that completes without an error is kept,
-// the damage comes off the unit's health, and the launch and the throw are recorded.
+// The base of every combat unit: the squad's soldiers, the enemies and the scripted units. It owns
+// the unit's state (alive, dying, dead, moving, engaged), the parts of its model it finds at
+// start (gun, muzzle flash, ground flash, voice, health bar, the spawned ground shadow and trail),
+// its patrol and path, and the tuning of firing, walking, dying and the ground effects. Walking
+// and the ground effects are in UnitBase.Movement.cs, firing and damage in UnitBase.Combat.cs;
+// every death is finished by DeathHandler.OnDeath.
+using System.Collections;
 using KorvaEngine;
 using Pathfinding;
 
-public class UnitBase : HitFlashBehaviour
+public partial class UnitBase : HitFlashBehaviour
 {
-    public Transform groundShadow;
+    // One step of FollowPath moves speed x fixed time x this.
+    public const float SpeedScale = 0.025f;
+    public const float IdleSpeedMin = 0.4f;
+    public const float IdleSpeedMax = 1.0f;
 
-    public Transform target;      // what the unit attacks
-    public bool isMoving;         // walking a path
-    public bool hasAttackOrder;   // set with an attack target, cleared when the target is lost
-    public bool isDead;
-    public bool staysTargetable;  // a valid target after it is down
-    public bool isSpecialUnit;    // gets no training or equipment bonuses
-    public bool onSlowSurface;
-    public int burstSize = 9999;
-    public int shotsLeft;              // shots left of the current order
-    public float shotTimer;            // counts down to the next shot
-    public bool markNextShot;          // the next projectile carries the special mark
-    public float shotInterval = 3.0f;  // seconds between shots
-    public float moveSpeed = 600f;     // the normal movement speed; the rounds' bonus B adds to it
-    public float slowSpeed = 300f;
-    public float speed = 600f;         // the current movement speed
-    public bool healthBarShown;        // stands for the unit's health bar until it is built
-    public Vector3 destination;
+    public string[] idleClipNames = new string[0];
+    public SquadController squadController;
+    public Transform bulletPrefab;
+    public Hashtable shotArgs;
+    public Transform gun;
+    public Transform muzzleFlash;
+    public Transform groundFlash;
+    public RaycastHit groundFlashHit;
+    public FloatShuffleBag spreadBag;
+    public Transform target;
+    public AudioClip[] shotSounds = new AudioClip[0];
+    public AudioClip[] deathSounds = new AudioClip[0];
+    public Transform hitEffectPrefab;
+    public AudioClip[] heavyHitSounds = new AudioClip[0];
+    public AudioClip[] hitSounds = new AudioClip[0];
+    public UnitHealth health;
+    public GameObject hitSoundPlayer;
+    public Transform[] waypoints = new Transform[0];
     public PathRequester pathRequester;
-    public string idleAnimation = GameLiterals.IdleAnimation;
     public Path path;
-    public int currentWaypoint;
+    public Transform voice;
+    public AudioClip[] screamSounds = new AudioClip[0];
+    public Transform secondaryChild;
+    public Transform groundShadow;
+    public RaycastHit shadowHit;
+    public HealthBar healthBar;
+    public MissionController missionController;
+    public string idleClip = GameLiterals.IdleAnimation;
+    public Transform trailEmitter;
+    public bool moving;
+    public bool engaged;
+    public bool dead;
+    public bool dying;
+    public bool usesBaseFiring = true;
+    public int burstSize = 9999;
+    public int shotsLeft;
+    public Vector3 destination;
+    public float bulletSpeed = 70.0f;
+    public float bulletLifetime = 1.5f;
+    public float shotInterval = 3.0f;
+    public float shotTimer;
+    public float burstPause;
+    public float fireDelay;
+    public float spread = 7.0f;
+    public float fireClipSpeed = 1.0f;
+    public float muzzleFlashTime = 0.2f;
+    public float groundFlashTime = 0.1f;
+    public float spareTuning = 2.0f;
+    public float corpseDelay = 3.0f;
+    public int reward;
+    public int rewardKind;
+    public bool loopWaypoints;
+    public int waypointIndex;
+    public float walkDelay;
+    public float speed;
+    public float normalSpeed = 600.0f;
+    public float slowSpeed = 300.0f;
+    public float waypointReach = 3.0f;
+    public int pathCornerIndex;
+    public float turnRate = 0.3f;
+    public float walkClipSpeedFactor = 1.0f;
+    public bool special;
+    public float dyingChance = 0.1f;
+    public bool specialShot;
+    public float shadowScale = 1.0f;
+    public Vector3 shadowOffset = new Vector3(0, 0.3f, 0);
+    public Vector3 shadowBaseScale;
+    public float shadowMaxHeight = 53.0f;
+    public float shadowGrowth = 5.0f;
+    public bool shadowPlaced;
+    public bool slowPace;
+    public Vector3 trailOffset = new Vector3(0, 0.2f, 0);
+    public float trailMaxHeight = 2.0f;
+    public bool noKillReward;
 
-    // What the last launch and throw were given.
-    public Transform lastLaunchPoint;
-    public Vector3 lastEjectOrigin;
-    public Vector3 lastTargetPoint;
+    // Set when the answer to the latest move request failed: the walk it asked for never starts.
+    public bool pathFailed;
+
+    protected override void OnDestroy()
+    {
+        if (groundShadow != null)
+        {
+            if (groundShadow.renderer != null) Object.Destroy(groundShadow.renderer.material);
+            Object.Destroy(groundShadow.gameObject);
+        }
+        if (healthBar != null) Object.Destroy(healthBar.gameObject);
+        base.OnDestroy();
+    }
+
+    protected override void Awake()
+    {
+        base.Awake();
+        PickIdleClip();
+    }
+
+    protected override void Start()
+    {
+        Transform self = cachedTransform != null ? cachedTransform : transform;
+        shotsLeft = burstSize;
+        shotArgs = new Hashtable();
+        shotArgs[GameLiterals.ShotSpeedKey] = bulletSpeed;
+        gun = self.Find(GameLiterals.GunChildName);
+        if (gun != null) muzzleFlash = gun.Find(GameLiterals.MuzzleFlashName);
+        groundFlash = self.Find(GameLiterals.GroundFlashChildName);
+        spreadBag = new FloatShuffleBag();
+        if (spread != 0) FillSpreadBag(spreadBag, spread);
+        health = GetComponent<UnitHealth>();
+        FindSquadController();
+        pathRequester = GetComponent<PathRequester>();
+        speed = normalSpeed;
+        reward = GameSettings.GetReward(rewardKind);
+        if (waypoints != null)
+        {
+            foreach (Transform point in waypoints)
+            {
+                if (point == null) continue;
+                WaypointMarker marker = point.GetComponent<WaypointMarker>();
+                if (marker != null) marker.owner = self;
+            }
+        }
+        voice = self.Find(GameLiterals.VoiceChildName);
+        secondaryChild = self.Find(GameLiterals.SecondaryChildName);
+        if (groundShadow != null)
+        {
+            Transform shadow = (Transform)Object.Instantiate(groundShadow, self.position + shadowOffset, self.rotation);
+            Vector3 s = shadow.localScale;
+            shadow.localScale = new Vector3(s.x * shadowScale, s.y, s.x * shadowScale);
+            shadowBaseScale = shadow.localScale;
+            groundShadow = shadow;
+        }
+        SetUpClips(self);
+        if (FindTagged(GameLiterals.FlowControllerTag) != null)
+        {
+            AnimationState idle = animation != null ? animation[idleClip] : null;
+            if (idle != null) idle.speed = Random.Range(IdleSpeedMin, IdleSpeedMax);
+        }
+        Transform bar = self.Find(GameLiterals.HealthBarChildName);
+        if (bar != null) healthBar = bar.GetComponent<HealthBar>();
+        if (trailEmitter != null)
+        {
+            Transform trail = (Transform)Object.Instantiate(trailEmitter, Vector3.zero, trailEmitter.rotation);
+            trail.parent = self;
+            trail.localPosition = Vector3.zero;
+            trailEmitter = trail.childCount > 0 ? trail.GetChild(0) : null;
+        }
+        base.Start();
+        hitSoundPlayer = FindTagged(GameLiterals.HitSoundTag);
+    }
+
+    // The object with the tag, or null; also null in a level that does not declare the tag (the
+    // engine refuses the lookup then), so a unit placed in a bare scene still starts.
+    public static GameObject FindTagged(string tag)
+    {
+        try
+        {
+            return GameObject.FindWithTag(tag);
+        }
+        catch (KorvaException)
+        {
+            return null;
+        }
+    }
+
+    // The clip table: fire and aim move the upper body over the walk, the death and action clips
+    // play over everything, the dead pose over those.
+    void SetUpClips(Transform self)
+    {
+        Animation clips = animation;
+        if (clips == null) return;
+        clips.wrapMode = WrapMode.Loop;
+        Transform upperBody = FindDescendant(self, GameLiterals.UpperBodyBoneName);
+        AnimationState state = clips[GameLiterals.FireClip];
+        if (state != null)
+        {
+            state.wrapMode = WrapMode.Once;
+            state.layer = 1;
+            if (upperBody != null) state.AddMixingTransform(upperBody);
+            state.blendMode = AnimationBlendMode.Blend;
+            state.weight = 1.0f;
+            state.speed = fireClipSpeed;
+        }
+        state = clips[GameLiterals.AimClip];
+        if (state != null)
+        {
+            if (upperBody != null) state.AddMixingTransform(upperBody);
+            state.blendMode = AnimationBlendMode.Blend;
+            state.weight = 0.5f;
+        }
+        foreach (string walk in new[] { GameLiterals.FirstWalkClip, GameLiterals.SecondWalkClip })
+        {
+            state = clips[walk];
+            if (state == null) continue;
+            state.weight = 0.5f;
+            state.speed = state.speed * walkClipSpeedFactor;
+        }
+        SetLayer(clips, GameLiterals.DeathClip, 100, WrapMode.ClampForever);
+        SetLayer(clips, GameLiterals.FirstActionClip, 100, WrapMode.Once);
+        SetLayer(clips, GameLiterals.SecondActionClip, 100, WrapMode.Once);
+        SetLayer(clips, GameLiterals.ThirdActionClip, 100, WrapMode.Once);
+        SetLayer(clips, GameLiterals.FourthActionClip, 100, WrapMode.Once);
+        SetLayer(clips, GameLiterals.ActionLoopClip, 100, WrapMode.Loop);
+        SetLayer(clips, GameLiterals.FifthActionClip, 100, WrapMode.Once);
+        SetLayer(clips, GameLiterals.DeadPoseClip, 101, WrapMode.ClampForever);
+    }
+
+    static void SetLayer(Animation clips, string name, int layer, WrapMode wrap)
+    {
+        AnimationState state = clips[name];
+        if (state == null) return;
+        state.layer = layer;
+        state.wrapMode = wrap;
+    }
+
+    // The bone may sit anywhere in the model, not only right under the unit.
+    static Transform FindDescendant(Transform root, string name)
+    {
+        Transform direct = root.Find(name);
+        if (direct != null) return direct;
+        for (int i = 0; i < root.childCount; ++i)
+        {
+            Transform found = FindDescendant(root.GetChild(i), name);
+            if (found != null) return found;
+        }
+        return null;
+    }
+
+    public void PickIdleClip()
+    {
+        if (idleClipNames != null && idleClipNames.Length > 0)
+            idleClip = idleClipNames[GameUtility.RandomIndex(idleClipNames.Length)];
+        else
+            idleClip = GameLiterals.IdleAnimation;
+    }
+
+    public void FindSquadController()
+    {
+        GameObject controller = FindTagged(GameLiterals.ControllerTag);
+        if (controller != null) squadController = controller.GetComponent<SquadController>();
+    }
+
+    // The fixed step: the path first, then the combat timers.
+    protected override void Tick()
+    {
+        if (dead) return;
+        if (moving) FollowPath();
+        if (!usesBaseFiring || !engaged) return;
+        // A NaN timer counts as running, as any comparison with it fails.
+        if (!(fireDelay <= 0))
+        {
+            fireDelay -= Time.deltaTime;
+            return;
+        }
+        if (target != null) LookAtLevel(target.position);
+        if (!(shotTimer <= 0))
+        {
+            Animation clips = animation;
+            if (clips != null)
+            {
+                if (moving && clips[GameLiterals.WalkingAimClip] != null) clips.CrossFade(GameLiterals.WalkingAimClip);
+                else clips.CrossFade(GameLiterals.AimClip);
+            }
+            shotTimer -= Time.deltaTime;
+            return;
+        }
+        shotTimer = shotInterval;
+        FireStep();
+    }
+
+    // Turns about the vertical only: the point is taken at the unit's own height.
+    void LookAtLevel(Vector3 point)
+    {
+        Transform self = cachedTransform != null ? cachedTransform : transform;
+        point.y = self.position.y;
+        self.LookAt(point);
+    }
+
+    public void ResetState()
+    {
+        moving = false;
+        target = null;
+        if (health != null) health.Current = health.Maximum;
+    }
+
+    public void UpdateHealthBar()
+    {
+        if (healthBar == null) return;
+        healthBar.Show();
+        healthBar.SetFill(health != null ? health.Current / health.Maximum : 1f);
+    }
+
+    public void HideHealthBar()
+    {
+        if (healthBar != null) healthBar.Hide();
+    }
 
     public void PlayDeadPose()
     {
@@ -45,93 +317,27 @@ public class UnitBase : HitFlashBehaviour
             clips.CrossFade(GameLiterals.DeadPoseClip);
     }
 
-    // Hides the unit's health bar if it has one.
-    public void HideHealthBar()
-    {
-        healthBarShown = false;
-    }
-
-    // Shows the unit's health bar with its fill.
-    public void UpdateHealthBar()
-    {
-        healthBarShown = true;
-    }
-
-    protected override void Start()
-    {
-        Setup();
-        base.Start();
-    }
-
-    public virtual void Cleanup()
+    // Slot 12: subclasses walk to their current waypoint.
+    public virtual void MoveToCurrentWaypoint()
     {
     }
 
-    protected override void Tick()
+    public string GetIdleClip() { return idleClip; }
+    public int GetIdleClipCount() { return idleClipNames == null ? 0 : idleClipNames.Length; }
+
+    public void SetBurst(int size, float interval)
     {
+        burstSize = size;
+        shotInterval = interval;
     }
 
-    public virtual void Shoot()
-    {
-    }
-
-    public virtual void Setup()
-    {
-        if (pathRequester == null) pathRequester = GetComponent<PathRequester>();
-    }
-
-    protected override void Awake()
-    {
-        base.Awake();
-    }
-
-    public virtual void LeaveSlowSurface()
-    {
-        onSlowSurface = false;
-        speed = moveSpeed;
-    }
-
-    public virtual void EnterSlowSurface()
-    {
-        onSlowSurface = true;
-        speed = slowSpeed;
-    }
-
-    public virtual void RequestMove()
-    {
-        if (pathRequester != null) pathRequester.RequestPath(transform.position, destination, OnPathComplete, -1);
-    }
-
-    public virtual void StartRoute()
-    {
-    }
-
-    public virtual void TakeDamage(float damage, Transform source, bool fromBlast, Vector3 hitPosition, float knockBack,
-                                   float knockUp, bool fromProjectile, int damageKind)
-    {
-        UnitHealth health = GetComponent<UnitHealth>();
-        if (health == null || isDead) return;
-        health.Current -= damage;
-        if (health.Current <= 0) isDead = true;
-    }
-
-    public virtual void LaunchProjectile(Transform launchPoint, Transform owner, Vector3 targetPoint, float scale)
-    {
-        lastLaunchPoint = launchPoint;
-        lastTargetPoint = targetPoint;
-    }
-
-    public virtual void EjectRigidbody(Vector3 origin, Transform owner, Vector3 targetPoint, float scale)
-    {
-        lastEjectOrigin = origin;
-        lastTargetPoint = targetPoint;
-    }
-
-    // The path callback: a path without an error becomes the unit's, walked from its start.
-    public void OnPathComplete(Path completed)
-    {
-        if (completed == null || completed.failed) return;
-        path = completed;
-        currentWaypoint = 0;
-    }
+    public void SetShotsLeft(int count) { shotsLeft = count; }
+    public void SetDestination(Vector3 point) { destination = point; }
+    public Vector3 GetDestination() { return destination; }
+    public void SetTarget(Transform newTarget) { target = newTarget; }
+    public void SetShotTimer(float time) { shotTimer = time; }
+    public float GetShotTimer() { return shotTimer; }
+    public void RandomizeShotTimer() { shotTimer = Random.value; }
+    public int GetReward() { return reward; }
+    public void SetWalkDelay(float delay) { walkDelay = delay; }
 }

@@ -147,7 +147,7 @@ namespace EntityTests
                 m_Made.Add(body);
                 m_Made.Add(shadow);
                 UnitBase unit = body.AddComponent<UnitBase>();
-                unit.groundShadow = shadow.transform;
+                unit.groundShadow = shadow.transform;  // its start spawns the copy it shows and hides
                 EngineHost.StepFrames(1);
                 float start = Time.time;
                 float markerAt = (float)row[2];
@@ -158,9 +158,9 @@ namespace EntityTests
                 StepTo(start, 0.2f);
                 Assert.IsFalse(Same(kFlash, unit.parts[0].renderer.sharedMaterial.color), "colours back after 0.15 s");
                 StepTo(start, markerAt - kStep);
-                Assert.IsTrue(shadow.renderer.enabled, "marker still on before " + markerAt);
+                Assert.IsTrue(unit.groundShadow.renderer.enabled, "marker still on before " + markerAt);
                 StepTo(start, markerAt + kStep);
-                Assert.IsFalse(shadow.renderer.enabled, "marker off at " + markerAt);
+                Assert.IsFalse(unit.groundShadow.renderer.enabled, "marker off at " + markerAt);
                 Assert.IsTrue(unit.parts[0].renderer.enabled);
                 StepTo(start, markerAt + 0.2f - kStep);
                 Assert.IsTrue(unit.parts[0].renderer.enabled);

@@ -126,7 +126,7 @@ namespace GameTests.Flow
             Assert.AreEqual(-1, flow.extraBattleEffectCountdown);
 
             StepSeconds(0.3f - (Time.time - start) + Frame);
-            Assert.AreEqual(squad[0].transform, On<BattleCamera>("Main Camera").followed, "the camera follows the squad");
+            Assert.AreEqual(squad[0].transform, On<BattleCamera>("Main Camera").focus, "the camera follows the squad");
         }
 
         [Test]
@@ -221,7 +221,7 @@ namespace GameTests.Flow
                     Assert.AreEqual(LayerMask.NameToLayer(GameLiterals.EnemyLayer), unit.layer);
                     Assert.AreEqual(new object[] { true, 0f, 1000f, true },
                                     new object[] { heavy.inCombat, heavy.combatCountdown, heavy.engagementRange, heavy.alerted });
-                    Assert.AreEqual(new[] { 3f, 10f, 600f }, new[] { heavy.attackValueA, heavy.attackValueB, heavy.moveSpeed }, "no bonus in round 1");
+                    Assert.AreEqual(new[] { 3f, 10f, 600f }, new[] { heavy.attackValueA, heavy.attackValueB, heavy.normalSpeed }, "no bonus in round 1");
                 }
             }
             Assert.AreEqual(seen.Count, played.Count, "one pooled effect per unit");
@@ -372,7 +372,7 @@ namespace GameTests.Flow
             flow.ActivateCreature(creature, false);
             EnemyHeavyUnit kindOne = heavy.GetComponent<EnemyHeavyUnit>();
             Assert.AreEqual(1, kindOne.kindValue);
-            Assert.AreEqual(new[] { 3f, 10f, 600f + flow.statBonusB }, new[] { kindOne.attackValueA, kindOne.attackValueB, kindOne.moveSpeed },
+            Assert.AreEqual(new[] { 3f, 10f, 600f + flow.statBonusB }, new[] { kindOne.attackValueA, kindOne.attackValueB, kindOne.normalSpeed },
                             "kind 1 gets bonus B but not bonus A");
             Assert.AreEqual(new[] { 40f + flow.healthBonus, 40f + flow.healthBonus }, new[] { health.Maximum, health.Current });
             EnemyHeavyUnit other = plain.GetComponent<EnemyHeavyUnit>();

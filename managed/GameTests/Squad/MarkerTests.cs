@@ -71,10 +71,10 @@ namespace GameTests.Squad
             EngineHost.StepFrames(1);
             Assert.AreEqual(3.2f, m.holder.transform.position.y, 1e-4f, "more than 0.5 above the ground: at the unit");
             UnitBase unit = m.GetComponent<UnitBase>();
-            unit.isDead = unit.staysTargetable = true;
+            unit.dead = unit.dying = true;
             EngineHost.StepFrames(1);
             Assert.IsTrue(m.holder != null, "a downed unit that stays targetable keeps its ring");
-            unit.staysTargetable = false;
+            unit.dying = false;
             GameObject holder = m.holder;
             EngineHost.StepFrames(2);
             Assert.IsTrue(holder == null, "the ring goes with its unit");

@@ -50,10 +50,10 @@ namespace GameTests.Squad
             foreach (SquadSoldier s in soldiers)
             {
                 Assert.AreSame(enemy, s.target, s.name);
-                Assert.IsTrue(s.hasAttackOrder);
+                Assert.IsTrue(s.engaged);
                 Assert.AreEqual(s.burstSize, s.shotsLeft);
                 Assert.That(s.shotTimer, Is.InRange(0f, s.shotInterval));
-                Assert.IsTrue(s.healthBarShown);
+                Assert.IsTrue(s.healthBar.Visible);
             }
             Assert.That(soldiers.Count(s => s.shotTimer == 0f), Is.GreaterThanOrEqualTo(1), "the leader fires at once");
             Assert.IsTrue(enemy.GetComponent<TargetMarker>().marker.renderer.enabled, "marked");
@@ -88,10 +88,10 @@ namespace GameTests.Squad
 
             // A tap on a soldier shows the squad's health bars and gives no order.
             foreach (SquadSoldier s in soldiers)
-                s.healthBarShown = false;
+                s.healthBar.Visible = false;
             Assert.IsTrue(Physics.Raycast(soldiers[1].transform.position + new Vector3(0, 10, 0), Vector3.down, out hit, 20f));
             squad.HandleTargetTap(hit);
-            Assert.IsTrue(soldiers.All(s => s.healthBarShown));
+            Assert.IsTrue(soldiers.All(s => s.healthBar.Visible));
         }
 
         [Test]
@@ -108,13 +108,18 @@ namespace GameTests.Squad
             squad.ArmSpecial();
             Tap(new Vector3(5, 0, 30));
             Assert.IsFalse(squad.armed, "every release disarms");
-            Assert.AreEqual(0f, Vector3.Distance(centre + new Vector3(0, 6, 0), soldiers[0].lastEjectOrigin), 1e-3f, "thrown from above the centre");
-            Assert.AreEqual(0f, Vector3.Distance(new Vector3(5, 0, 30), soldiers[0].lastTargetPoint), 0.05f);
+            Transform charge = SquadTests.Thrown("Charge");
+            Assert.AreEqual(0f, Vector3.Distance(centre + new Vector3(0, 6, 0), charge.position), 1e-3f, "thrown from above the centre");
+            Assert.AreSame(soldiers[0].transform, charge.GetComponent<StrikeEffect>().attacker);
+            SquadTests.AssertThrownAt(charge, new Vector3(5, 0, 30));
             Assert.AreEqual(SpecialWeapon.Launched, squad.selected, "the last thrown charge moves the selection on");
 
             squad.ArmSpecial();
             Tap(GameObject.Find("Enemy").transform.position + Vector3.up);
-            Assert.AreEqual(GameObject.Find("Enemy").transform.position, soldiers[0].lastTargetPoint, "a hit zone aims at its unit");
+            Transform launch = GameObject.Find(GameLiterals.LaunchPointName).transform;
+            Assert.AreEqual(0f, Vector3.Angle(launch.forward, GameObject.Find("Enemy").transform.position - launch.position), 0.01f,
+                            "a hit zone aims at its unit");
+            Assert.IsNotNull(SquadTests.Thrown("Rocket"), "launched");
             Assert.AreEqual(SpecialWeapon.Barrage, squad.selected);
 
             // Over a hole in the ground the barrage cannot fall: its charge is kept.
@@ -150,7 +155,7 @@ namespace GameTests.Squad
             Transform[] shells = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Where(t => t.name == "Strike Shell(Clone)").ToArray();
             Assert.AreEqual(5, shells.Length);
             foreach (Transform shell in shells)
-                Assert.AreSame(soldiers[0].transform, shell.GetComponent<ProjectileImpact>().owner);
+                Assert.AreSame(soldiers[0].transform, shell.GetComponent<StrikeEffect>().attacker);
             Assert.IsTrue(shells.All(s => squad.strikeMarkers.Any(m => Vector3.Distance(s.position, m.position + new Vector3(125, 165, 0)) < 1e-3f)));
             EngineHost.StepFrames(50);
             Assert.IsTrue(shells.All(s => s.rigidbody.velocity.magnitude > 0.1f), "pushed within 1.5 s");

@@ -43,10 +43,29 @@ namespace GameTests.Squad
             {
                 soldiers[i].gameObject.active = i < n;
                 soldiers[i].transform.position = new Vector3(10 * i - 10, 0, 20);
-                soldiers[i].isMoving = soldiers[i].checkArrival = soldiers[i].hasAttackOrder = false;
+                soldiers[i].moving = soldiers[i].checkArrival = soldiers[i].engaged = false;
                 soldiers[i].destination = Vector3.zero;
             }
             EngineHost.StepFrames(1);
+        }
+
+        // The one clone of the prefab in the level, taken out of it; null when there is none.
+        public static Transform Thrown(string prefab)
+        {
+            Transform clone = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().FirstOrDefault(t => t.name == prefab + "(Clone)");
+            if (clone == null) return null;
+            clone.name = prefab + " (taken)";
+            Object.Destroy(clone.gameObject, 0.5f);
+            return clone;
+        }
+
+        // The throw's force, seen in the charge's velocity after a frame, points as aimed at the point.
+        public static void AssertThrownAt(Transform charge, Vector3 point)
+        {
+            Vector3 from = charge.position;
+            EngineHost.StepFrames(1);
+            Vector3 expected = UnitBase.ThrowForce(from, from, point);
+            Assert.AreEqual(0f, Vector3.Angle(expected, charge.rigidbody.velocity), 0.05f, "thrown at " + point);
         }
 
         Ray RayTo(Vector3 point)
@@ -83,7 +102,7 @@ namespace GameTests.Squad
                 Vector3 offset = soldiers[i].destination - soldiers[0].destination;
                 Assert.AreEqual(4.0f, offset.magnitude, 1e-3f, "soldier " + i + " on the ring");
                 Assert.That(AngleFromZ(offset), Is.InRange((i + 1) * step, 0.7f + (i + 1) * (step + 0.35f)), "soldier " + i);
-                Assert.IsTrue(soldiers[i].isMoving);
+                Assert.IsTrue(soldiers[i].moving);
             }
             Transform[] placed = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Where(t => t.name == "Move Marker(Clone)").ToArray();
             Assert.AreEqual(markers + 1, placed.Length);
@@ -147,7 +166,7 @@ namespace GameTests.Squad
             Squad(3);
             foreach (SquadSoldier s in soldiers)
                 s.transform.position = new Vector3(0, 0, 30);
-            main.GetComponent<BattleCamera>().followed = soldiers[0].transform;
+            main.GetComponent<BattleCamera>().focus = soldiers[0].transform;
             formation.enabled = true;
             int[] before = soldiers.Select(s => s.pathRequester.latestRequestId).ToArray();
             var moves = new List<float>();
@@ -167,11 +186,11 @@ namespace GameTests.Squad
                 Assert.That(moves[i] - moves[i - 1], Is.InRange(0.6f, 0.6f + 2 * Frame));
             formation.enabled = false;
             // A walking soldier moved by spacing keeps its destination; an idle one goes 8 away.
-            soldiers[1].isMoving = true;
+            soldiers[1].moving = true;
             soldiers[1].destination = new Vector3(7, 0, 7);
             formation.OrderMove(soldiers[1].gameObject);
             Assert.AreEqual(new Vector3(7, 0, 7), soldiers[1].destination);
-            soldiers[2].isMoving = false;
+            soldiers[2].moving = false;
             formation.OrderMove(soldiers[2].gameObject);
             Assert.AreEqual(8f, Vector3.Distance(soldiers[2].destination, soldiers[2].transform.position), 1e-3f);
         }
@@ -207,11 +226,11 @@ namespace GameTests.Squad
             Assert.That(differedFromFirstDraw, Is.GreaterThan(0), "the wall turned some steps away");
             t.rotation = Quaternion.identity;
             // A walking soldier is not nudged; an idle one is, from its collider's base.
-            soldiers[0].isMoving = true;
+            soldiers[0].moving = true;
             soldiers[0].destination = Vector3.one;
             formation.NudgeToFreeSpot(t, false);
             Assert.AreEqual(Vector3.one, soldiers[0].destination);
-            soldiers[0].isMoving = false;
+            soldiers[0].moving = false;
             formation.NudgeToFreeSpot(t, true);
             Assert.AreEqual(-2f, soldiers[0].destination.y, 1e-3f, "lowered by the collider's height");
         }
@@ -225,15 +244,15 @@ namespace GameTests.Squad
             soldiers[2].MoveTo(soldiers[2].transform.position + new Vector3(0, 0, 30));  // beyond
             soldiers[0].MoveTo(soldiers[0].transform.position + new Vector3(0, 0, 5));
             soldiers[0].OnDestinationReached();
-            Assert.IsFalse(soldiers[0].isMoving);
+            Assert.IsFalse(soldiers[0].moving);
             Assert.IsFalse(soldiers[0].checkArrival, "not on the one that arrived");
             Assert.IsTrue(soldiers[1].checkArrival && soldiers[2].checkArrival);
             float from = Time.time;
-            while (soldiers[1].isMoving && Time.time - from < 3f)
+            while (soldiers[1].moving && Time.time - from < 3f)
                 EngineHost.StepFrames(1);
             Assert.That(Time.time - from, Is.InRange(1.5f - Frame, 1.5f + 2 * Frame), "the arrival test after its timer");
             Assert.IsFalse(soldiers[1].checkArrival);
-            Assert.IsTrue(soldiers[2].isMoving && soldiers[2].checkArrival, "still walking, tested every frame");
+            Assert.IsTrue(soldiers[2].moving && soldiers[2].checkArrival, "still walking, tested every frame");
         }
 
         [Test]
@@ -244,13 +263,16 @@ namespace GameTests.Squad
             Vector3 centre = (soldiers[0].transform.position + soldiers[1].transform.position) / 2;
             Assert.AreEqual(centre, SquadSoldier.SquadCentre());
             Vector3 aim = new Vector3(30, 0, 40);
-            soldiers[1].LaunchProjectile(null, soldiers[1].transform, aim, 1f);
+            soldiers[1].LaunchProjectile(null, soldiers[1].transform, aim, 1);
             Transform launch = GameObject.Find(GameLiterals.LaunchPointName).transform;
-            Assert.AreSame(launch, soldiers[1].lastLaunchPoint);
+            Transform rocket = Thrown("Rocket");
+            Assert.AreEqual(launch.position, rocket.position, "launched from the launch point");
             Assert.AreEqual(0f, Vector3.Distance(centre + new Vector3(0, 9, 0), launch.position), 1e-4f);
             Assert.AreEqual(0f, Vector3.Angle(launch.forward, aim - launch.position), 0.01f, "looking at the target");
-            soldiers[1].EjectRigidbody(Vector3.zero, soldiers[1].transform, aim, 1f);
-            Assert.AreEqual(0f, Vector3.Distance(centre + new Vector3(0, 6, 0), soldiers[1].lastEjectOrigin), 1e-4f);
+            soldiers[1].ThrowExplosive(Vector3.zero, soldiers[1].transform, aim, 1);
+            Transform charge = Thrown("Charge");
+            Assert.AreEqual(0f, Vector3.Distance(centre + new Vector3(0, 6, 0), charge.position), 1e-4f);
+            AssertThrownAt(charge, aim);
             SquadSoldier flashed = soldiers[0];
             DamageFlashOverlay flash = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<DamageFlashOverlay>();
             flash.Active = false;
@@ -259,9 +281,8 @@ namespace GameTests.Squad
 
             Squad(0);
             Assert.AreEqual(Vector3.zero, SquadSoldier.SquadCentre());
-            soldiers[1].lastEjectOrigin = Vector3.one;
-            soldiers[1].EjectRigidbody(Vector3.zero, null, aim, 1f);
-            Assert.AreEqual(Vector3.one, soldiers[1].lastEjectOrigin, "nothing without a squad");
+            soldiers[1].ThrowExplosive(Vector3.zero, null, aim, 1);
+            Assert.IsNull(Thrown("Charge"), "nothing without a squad");
         }
 
         [Test]
@@ -271,11 +292,11 @@ namespace GameTests.Squad
             Squad(1);
             SurfaceMarkSpawner marks = main.GetComponent<SurfaceMarkSpawner>();
             marks.ClearMarks();
-            soldiers[0].isMoving = true;
+            soldiers[0].moving = true;
             soldiers[0].footstepTimer = 0;
             StepSecondsOf(2f);
             Assert.IsTrue(soldiers[0].animation.IsPlaying(GameLiterals.RunAnimation), "running");
-            soldiers[0].isMoving = false;
+            soldiers[0].moving = false;
             Assert.That(marks.placed.Count, Is.InRange(4, 5), "every 0.5 s for 2 s");
             Assert.IsTrue(marks.placed.All(m => m.kind == 2 && m.position == soldiers[0].transform.position));
             StepSecondsOf(0.5f);

@@ -20,8 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "animation/Animation.h"
+#include "animation/AnimationState.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
+#include "graphics/Transform.h"
 #include "imgui/InputEvent.h"
 #include "input/OnScreenKeyboard.h"
 #include "input/TimeManager.h"
@@ -409,6 +412,30 @@ MonoArray* Host_MeshWrites(MonoObject* meshObject) {
   return array;
 }
 
+// What the script API only sets on an animation state: layer, wrap mode, weight, blend mode and
+// speed, and whether the state drives the probe transform (1 or 0; 1 for a null probe when the
+// state mixes every transform); null without the state.
+MonoArray* Host_AnimationStateOf(MonoObject* animationObject, MonoString* name, MonoObject* probe) {
+  Animation* animation = ScriptingObjectToNative<Animation>(animationObject);
+  if (animation == nullptr || name == nullptr) return nullptr;
+  char* text = mono_string_to_utf8(name);
+  AnimationState* state = animation->GetState(text);
+  mono_free(text);
+  if (state == nullptr) return nullptr;
+  Transform* transform = ScriptingObjectToNative<Transform>(probe);
+  const bool mixes = transform == nullptr || state->ShouldMixTransform(*transform);
+  const float values[] = {static_cast<float>(state->GetLayer()),
+                          static_cast<float>(state->GetWrapMode()),
+                          state->GetWeight(),
+                          static_cast<float>(state->GetBlendMode()),
+                          state->GetSpeed(),
+                          mixes ? 1.0f : 0.0f};
+  const int length = static_cast<int>(sizeof values / sizeof values[0]);
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_single_class(), length);
+  for (int i = 0; i < length; ++i) mono_array_set(array, float, i, values[i]);
+  return array;
+}
+
 void RegisterEngineHostCalls() {
   struct Call {
     const char* name;
@@ -436,6 +463,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("SetTimeScale", Host_SetTimeScale),
       KORVA_HOST_CALL("Seed", Host_Seed),
       KORVA_HOST_CALL("MeshWrites", Host_MeshWrites),
+      KORVA_HOST_CALL("AnimationStateOf", Host_AnimationStateOf),
       KORVA_HOST_CALL("GizmoLineCount", Host_GizmoLineCount),
       KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),
       KORVA_HOST_CALL("ClearGizmoLines", Host_ClearGizmoLines),

@@ -1,0 +1,78 @@
+// Pictures of skinned elements from the test theme, drawn by the raster canvas and compared
+// with the golden PNGs beside this file by ImageMagick's `compare -fuzz`. The pictures are
+// left in <build>/snapshots for a person to open; KORVA_UPDATE_GOLDENS=1 rewrites the goldens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "SdkTestFixture.h"
+#include "platform/linux/AtomicFile.h"
+#include "playerservices/ZQJSON.h"
+#include "playerservices/ui/ZQSkinnedView.h"
+#include "viewkit/CairoCanvas.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SkinSnapshotTest : public SdkTest {
+ protected:
+  SkinSnapshotTest() { StartSession(); }
+  std::shared_ptr<ZQSkinnedView> Make(const std::string& skin, const std::string& element,
+                                      viewkit::Rect frame) {
+    return viewkit::MakeView<ZQSkinnedView>(std::make_shared<PlatformValue>(*ZQJSONRead(element)),
+                                            ZQTheming::sharedInstance().getSkinDescription(skin),
+                                            frame, &form, false);
+  }
+  // Draws the view on a dark ground at double resolution and checks it against its golden.
+  void Check(ZQSkinnedView& view, const std::string& name) {
+    const std::string folder = std::string(KORVA_BINARY_DIR) + "/snapshots";
+    fs::create_directories(folder);
+    viewkit::CairoCanvas canvas(view.bounds().size, 2.0f);
+    canvas.SetFillColor({0.08f, 0.08f, 0.1f, 1});
+    canvas.FillRect(view.bounds());
+    viewkit::RenderViewTree(view, canvas);
+    const std::string picture = folder + "/" + name + ".png";
+    ASSERT_TRUE(canvas.WritePNG(picture));
+    const std::string golden =
+        std::string(KORVA_SOURCE_DIR) + "/tests/playerservices/golden/" + name + ".png";
+    if (std::getenv("KORVA_UPDATE_GOLDENS") != nullptr)
+      fs::copy_file(picture, golden, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(fs::exists(golden)) << golden;
+    // At most 0.5% of the pixels may differ by more than 8% (anti-aliasing of the text).
+    const std::string command = "compare -metric AE -fuzz 8% '" + picture + "' '" + golden +
+                                "' null: 2> '" + picture + ".diff'";
+    const int status = std::system(command.c_str());
+    std::string differing;
+    ReadWholeFile(picture + ".diff", &differing);
+    ASSERT_NE(status, -1);
+    const double pixels = std::atof(differing.c_str());
+    EXPECT_LE(pixels, 0.005 * canvas.Snapshot()->PixelWidth() * canvas.Snapshot()->PixelHeight())
+        << name << ": " << differing;
+  }
+  PlatformValue form = PlatformValue::Dictionary();
+};
+
+}  // namespace
+
+TEST_F(SkinSnapshotTest, TabStripWithAPressedTabAndBadges) {
+  auto strip = Make("globalnav_portrait",
+                    R"({"type": "globalnav_portrait", "hometitle": "Home", "giftingtitle": "Gifts",
+                        "challengestitle": "Challenges", "giftingtab": 3, "challengestab": "12",
+                        "depressedbutton": "hometab"})",
+                    viewkit::Rect(0, 0, 320, 49));
+  strip->_badgesEnabled = true;
+  Check(*strip, "tab_strip");
+}
+
+TEST_F(SkinSnapshotTest, PageCellWithABadgeAndAPressedButton) {
+  auto cell = Make("page_row",
+                   R"({"type": "page_row", "title": "Weekly challenge",
+                       "body": "Beat the squad's best time on the harbour mission.",
+                       "count": 7, "depressedbutton": "go"})",
+                   viewkit::Rect(0, 0, 320, 60));
+  cell->_badgesEnabled = true;
+  cell->setDepressedButton(std::string("go"));
+  Check(*cell, "page_cell");
+}

@@ -212,6 +212,10 @@ TEST_F(ThemingTest, ImagePathsStripTheSchemeAndPickTheVariantForTheScreen) {
   ASSERT_NE(badge, nullptr);
   EXPECT_EQ(badge->sourceName, "images/global_components/badge@2x.png");
   EXPECT_EQ(badge->PixelWidth(), 52);
+  // Decoded once: the same picture comes back without decoding the file again.
+  const size_t decoded = theming().decodedBytes();
+  EXPECT_EQ(theming().getImageFromPath(std::string("images/global_components/badge.png")), badge);
+  EXPECT_EQ(theming().decodedBytes(), decoded);
   EXPECT_EQ(theming().getImageFromPath(std::string("")), nullptr);
   EXPECT_EQ(theming().getImageFromPath(std::nullopt), nullptr);
   EXPECT_EQ(theming().getImageFromPath(std::string("images/none.png")), nullptr);

@@ -152,6 +152,8 @@ bool ZQTheming::openZipTheme(const std::string& name, PlatformError* error) {
     return false;
   }
   m_ZipArchive = std::move(reader);
+  m_ImageCache.clear();
+  m_ImageCachePixelBytes = 0;
   m_ThemeRootDirectory = m_ZipArchive->rootDirectory();
   m_CurrentThemePath.reset();
   return true;
@@ -319,6 +321,8 @@ bool ZQTheming::deviceIsDoubleResolution() {
 
 ZQImage ZQTheming::doGetImageFromPath(const std::string& path, bool autoUnzip, bool reportErrors) {
   if (path.empty()) return nullptr;
+  auto cached = m_ImageCache.find(path);
+  if (cached != m_ImageCache.end()) return cached->second;
   std::optional<std::vector<uint8_t>> bytes =
       getDataFromThemeForFilePath(path, autoUnzip, reportErrors);
   if (!bytes || bytes->empty()) return nullptr;
@@ -326,6 +330,15 @@ ZQImage ZQTheming::doGetImageFromPath(const std::string& path, bool autoUnzip, b
   if (image != nullptr) {
     image->sourceName = path;
     m_DecodedBytes += bytes->size();
+    const size_t pixels = static_cast<size_t>(image->Stride()) * image->PixelHeight();
+    if (m_ImageCachePixelBytes + pixels > kImageCacheBytes) {
+      m_ImageCache.clear();
+      m_ImageCachePixelBytes = 0;
+    }
+    if (pixels <= kImageCacheBytes) {
+      m_ImageCache[path] = image;
+      m_ImageCachePixelBytes += pixels;
+    }
   }
   return image;
 }
@@ -373,6 +386,9 @@ ZQImage ZQTheming::resize2xImage(const viewkit::Bitmap& image) {
 void ZQTheming::resizeThemeImage(const std::string& q, const std::string& d) {
   if (!IsSafeRelativePath(q) || !IsSafeRelativePath(d)) return;
   ZQImage full = doGetImageFromPath(d, true);
+  // Both files change here: the next request reads the plain one from disk.
+  m_ImageCache.clear();
+  m_ImageCachePixelBytes = 0;
   if (full == nullptr) return;
   ZQImage half = resize2xImage(*full);
   std::vector<uint8_t> png;

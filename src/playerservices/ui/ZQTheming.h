@@ -8,6 +8,7 @@
 // without TLS.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,7 +78,8 @@ class ZQTheming {
   // The main-thread step of the single-resolution rule: halves the file for d, writes it for q
   // and, when that worked, deletes d.
   void resizeThemeImage(const std::string& q, const std::string& d);
-  // How many compressed bytes the image loads decoded (the draw benchmark reads it).
+  // How many compressed bytes the image loads decoded (the draw benchmark reads it); a picture
+  // decoded once is kept (see m_ImageCache) until its file changes or the theme does.
   size_t decodedBytes() const { return m_DecodedBytes; }
   // Tests of the request headers and the tab prefetch set the capabilities directly.
   void SetCapsForTests(std::optional<std::string> caps) { m_ThemeCapsCache = std::move(caps); }
@@ -133,4 +135,9 @@ class ZQTheming {
   std::unique_ptr<ZipArchive> m_ZipArchive;
   std::string m_ThemeRootDirectory;
   size_t m_DecodedBytes = 0;
+  // Decoded theme pictures by the path they were read from, up to kImageCacheBytes of pixels:
+  // a page redraws the same few pictures on every pass.
+  static constexpr size_t kImageCacheBytes = 8u << 20;
+  std::map<std::string, ZQImage> m_ImageCache;
+  size_t m_ImageCachePixelBytes = 0;
 };

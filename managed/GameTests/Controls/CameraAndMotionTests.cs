@@ -1,0 +1,151 @@
+// The camera behaviours, the camera rigs and the small motion behaviours: their arithmetic as
+// tables, and their effect on objects of an empty level.
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+
+namespace GameTests.Controls
+{
+    [TestFixture]
+    public class CameraAndMotionTests
+    {
+        [TestCase(370f, 10f)]
+        [TestCase(-400f, -20f)]
+        [TestCase(100f, 80f)]
+        [TestCase(-30f, -20f)]
+        [TestCase(45f, 45f)]
+        public void OrbitPitchClamps(float angle, float expected)
+        {
+            Assert.AreEqual(expected, OrbitCamera.ClampAngle(angle, -20, 80), 1e-5);
+        }
+
+        // 24 cells in one row at 10 cells a second.
+        [TestCase(0f, 0)]
+        [TestCase(0.5f, 5)]
+        [TestCase(2.4f, 0)]
+        public void TheSpriteSheetCellAtATime(float time, int cell)
+        {
+            var go = new GameObject("Sheet");
+            var scroller = go.AddComponent<TextureScroller>();
+            scroller.enabled = false;
+            Assert.AreEqual(cell, scroller.CellIndex(time));
+            Vector2 offset, scale;
+            scroller.CellAt(time, out offset, out scale);
+            Assert.AreEqual(cell / 24f, offset.x, 1e-6);
+            Assert.AreEqual(0, offset.y, 1e-6);
+            Assert.AreEqual(new Vector2(1 / 24f, 1), scale);
+            Object.Destroy(go);
+        }
+
+        [Test]
+        public void ALevelDeviceTiltsNothingAndASidewaysTiltPushesAlongX()
+        {
+            Assert.AreEqual(Vector3.zero, TiltControl.TiltForce(new Vector3(0, 0, -1)));
+            Assert.AreEqual(new Vector3(-0.5f, 0, 0.25f), TiltControl.TiltForce(new Vector3(0.25f, 0.5f, -0.8f)));
+        }
+
+        [Test]
+        public void LayerCullDistancesSetOnlyTheTopFourLayers()
+        {
+            // The camera's distances can only be written: the test reads what the behaviour
+            // handed it.
+            var go = new GameObject("Culling camera");
+            go.AddComponent<Camera>();
+            LayerCullDistances cull = go.AddComponent<LayerCullDistances>();
+            EngineHost.ClearLog();
+            EngineHost.StepFrames(1);
+            float[] distances = cull.distances;
+            Assert.AreEqual(32, distances.Length);
+            for (int i = 0; i < 28; i++)
+                Assert.AreEqual(0, distances[i], "layer " + i);
+            Assert.AreEqual(new float[] { 100, 300, 500, 1000 }, new[] { distances[28], distances[29], distances[30], distances[31] });
+            StringAssert.DoesNotContain("Exception", EngineHost.ReadLog());
+            Object.Destroy(go);
+            EngineHost.StepFrames(1);
+        }
+
+        [TestCase(10f, false)]
+        [TestCase(7.9f, true)]
+        [TestCase(12.1f, true)]
+        public void AFollowerMovesOnlyOutsideItsRange(float away, bool moves)
+        {
+            var target = new GameObject("Followed");
+            target.transform.rotation = Quaternion.Euler(0, 90, 0);
+            var follower = new GameObject("Follower");
+            follower.transform.position = new Vector3(0, 0, -away);
+            follower.AddComponent<FollowCamera>().target = target.transform;
+            EngineHost.StepFrames(2);
+            bool moved = (follower.transform.position - new Vector3(0, 0, -away)).magnitude > 1e-4;
+            Assert.AreEqual(moves, moved);
+            Object.Destroy(target);
+            Object.Destroy(follower);
+            EngineHost.StepFrames(1);
+        }
+
+        [Test]
+        public void ALookAtWithoutSmoothingFacesTheTargetInTheSameFrame()
+        {
+            var target = new GameObject("Looked at");
+            target.transform.position = new Vector3(5, 0, 5);
+            var looker = new GameObject("Looker");
+            LookAtTarget look = looker.AddComponent<LookAtTarget>();
+            look.target = target.transform;
+            look.smooth = false;
+            EngineHost.StepFrames(1);
+            Vector3 forward = looker.transform.forward;
+            Assert.AreEqual(new Vector3(1, 0, 1).normalized.x, forward.x, 1e-4);
+            Assert.AreEqual(new Vector3(1, 0, 1).normalized.z, forward.z, 1e-4);
+            Object.Destroy(target);
+            Object.Destroy(looker);
+            EngineHost.StepFrames(1);
+        }
+
+        [Test]
+        public void ARotationLimiterSnapsBackToTheNearerLimit()
+        {
+            var go = new GameObject("Limited");
+            RotationLimiter limiter = go.AddComponent<RotationLimiter>();
+            limiter.axis = 1;
+            limiter.minimumAngle = -30;
+            limiter.maximumAngle = 30;
+            EngineHost.StepFrames(1);
+            go.transform.localEulerAngles = new Vector3(0, 20, 0);
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(20, go.transform.localEulerAngles.y, 1e-3);
+            go.transform.localEulerAngles = new Vector3(0, 40, 0);
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(30, go.transform.localEulerAngles.y, 1e-3);
+            Object.Destroy(go);
+            EngineHost.StepFrames(1);
+        }
+
+        // The near plane through a point 2 units below a camera at the origin looking along +z:
+        // the hand-derived clip plane is (0, -1, 0, -2) in camera space (the camera looks down -z
+        // there); its scaled copy minus row 3 replaces row 2.
+        [Test]
+        public void AnObliqueNearPlaneRewritesRowTwoOfTheProjection()
+        {
+            Matrix4x4 view = Matrix4x4.identity;
+            view[2, 2] = -1;  // world to camera: z flips
+            float f = 1 / Mathf.Tan(30 * 0.017453292f), near = 0.3f, far = 100;
+            Matrix4x4 projection = Matrix4x4.identity;
+            projection[0, 0] = f / 1.5f;
+            projection[1, 1] = f;
+            projection[2, 2] = (far + near) / (near - far);
+            projection[2, 3] = 2 * far * near / (near - far);
+            projection[3, 2] = -1;
+            projection[3, 3] = 0;
+            Vector3 point = new Vector3(0, -2, 5);
+            Matrix4x4 result = ObliqueClipCamera.ClippedProjection(view, projection, point);
+            Vector4 c = new Vector4(0, -1, 0, -2);
+            Vector4 q = projection.inverse * new Vector4(1, -1, 1, 1);
+            Vector4 scaled = c * (2.0f / Vector4.Dot(c, q));
+            for (int j = 0; j < 4; j++)
+            {
+                Assert.AreEqual(scaled[j] - projection[3, j], result[2, j], 1e-4, "row 2, column " + j);
+                Assert.AreEqual(projection[0, j], result[0, j]);
+                Assert.AreEqual(projection[3, j], result[3, j]);
+            }
+        }
+    }
+}

@@ -57,6 +57,53 @@ namespace KorvaTestHost
             Touch(fingerId, phase, position, 1);
         }
 
+        // Plays the finger events of a touch script (the text korva-player --touch-script reads:
+        // "frame finger phase x y [taps]" lines, x and y in points from the top left), its frame
+        // 0 being the next frame. A malformed script is refused with an ArgumentException.
+        public static void PlayTouchScript(string text)
+        {
+            string error = Internal_PlayTouchScript(text);
+            if (error != null) throw new System.ArgumentException(error);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string Internal_PlayTouchScript(string text);
+
+        // An input manager key (KeyCode; mouse button n is 323 + n) held from now on, or released.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetKey(int key, bool down);
+
+        // The mouse position from now on, in screen pixels from the bottom left.
+        public static void MoveMouse(Vector2 position)
+        {
+            Internal_MoveMouse(position.x, position.y);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_MoveMouse(float x, float y);
+
+        // The mouse wheel's movement in the next frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ScrollWheel(float amount);
+
+        // The characters typed in the next frame (Input.inputString).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void TypeString(string text);
+
+        // The platform hiding the open keyboard without Done (its active flag drops).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void HideKeyboard();
+
+        // What Application.isEditor and Application.isPlaying answer from now on (the player
+        // answers false and true; the editor's edit mode is true and false). A test that changes
+        // them puts the player's answers back.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetEditor(bool isEditor, bool isPlaying);
+
+        // What Application.internetReachability answers from now on; negative: the machine's own.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetReachability(int reachability);
+
         // A sample of the accelerometer, in g, delivered now through the sensor's delegate.
         public static void Accelerate(Vector3 acceleration)
         {

@@ -91,10 +91,8 @@ namespace SpriteToolkitSceneTests
             GameObject ui = new GameObject("UI");
             UIManager manager = ui.AddComponent<UIManager>();
             Camera uiCamera = new GameObject("UI Camera").AddComponent<Camera>();
-            UICameraEntry entry = new UICameraEntry();
-            entry.camera = uiCamera;
-            manager.uiCameras = new[] { entry };
-            Assert.IsTrue(UIManager.Exists());
+            manager.pointerCameras[0].camera = uiCamera;
+            Assert.IsTrue(UIManager.Exists);
             SingleFrameSprite adopting = SpriteScene.Sprite("adopting", null);
             Assert.AreSame(uiCamera, adopting.viewCamera);
             // a sprite set up with its camera keeps it
@@ -107,7 +105,7 @@ namespace SpriteToolkitSceneTests
             EngineHost.StepFrames(1);
             Assert.AreSame(own, keeping.viewCamera);
             SpriteScene.Destroy(adopting, keeping, own, uiCamera, manager);
-            Assert.IsFalse(UIManager.Exists());
+            Assert.IsFalse(UIManager.Exists);
         }
 
         [Test]

@@ -26,6 +26,12 @@ struct ApplicationHooks {
   void (*dontDestroyOnLoad)(Object* object) = nullptr;
   // The platform Application.platform reports; test hosts also stage the other platforms.
   int (*getPlatform)() = nullptr;  // 8 (the iPhone player)
+  // What Application.isEditor and isPlaying answer; test hosts stage the editor and its edit
+  // mode.
+  bool (*isEditor)() = nullptr;   // false
+  bool (*isPlaying)() = nullptr;  // true
+  // Application.internetReachability; test hosts stage a connection state.
+  int (*getInternetReachability)() = nullptr;  // the machine's own answer
 };
 
 ApplicationHooks& GetApplicationHooks();

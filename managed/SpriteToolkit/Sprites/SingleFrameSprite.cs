@@ -113,9 +113,9 @@ public class SingleFrameSprite : SpriteRoot
     {
         if (started) return;
         base.Start();
-        if (UIManager.Exists() && cameraWasMissing)
+        if (cameraWasMissing && UIManager.Exists)
         {
-            UICameraEntry[] cameras = UIManager.instance.uiCameras;
+            UIRayCamera[] cameras = UIManager.Instance.pointerCameras;
             if (cameras != null && cameras.Length > 0 && cameras[0] != null) SetCamera(cameras[0].camera);
         }
     }

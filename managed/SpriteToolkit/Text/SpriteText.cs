@@ -220,11 +220,11 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
     {
         anchoring = GetComponent<ScreenAnchoring>();
         if (anchoring != null) anchoring.SetCamera(viewCamera);
-        if (fontDefinition == null && UIManager.Exists()) fontDefinition = UIManager.instance.defaultFont;
+        if (fontDefinition == null && UIManager.Exists) fontDefinition = UIManager.Instance.fallbackFont;
         if (meshRenderer != null)
         {
-            if (meshRenderer.sharedMaterial == null && UIManager.Exists())
-                meshRenderer.sharedMaterial = UIManager.instance.defaultFontMaterial;
+            if (meshRenderer.sharedMaterial == null && UIManager.Exists)
+                meshRenderer.sharedMaterial = UIManager.Instance.fallbackFontMaterial;
             if (meshRenderer.sharedMaterial != null) texture = meshRenderer.sharedMaterial.mainTexture;
         }
         bool playing = Application.isPlaying;
@@ -253,8 +253,9 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
         }
         if (viewCamera == null)
         {
-            if (UIManager.Exists() && UIManager.instance.uiCameras.Length > 0 && UIManager.instance.uiCameras[0] != null)
-                viewCamera = UIManager.instance.uiCameras[0].camera;
+            UIRayCamera[] cameras = UIManager.Exists ? UIManager.Instance.pointerCameras : null;
+            if (cameras != null && cameras.Length > 0 && cameras[0] != null)
+                viewCamera = cameras[0].camera;
             else
                 viewCamera = Camera.main;
         }

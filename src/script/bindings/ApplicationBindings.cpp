@@ -118,8 +118,14 @@ float Application_CUSTOM_GetStreamProgressForLevel(int index) {
 float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString*) { return 1.0f; }
 
 int Application_Get_Custom_PropStreamedBytes() { return 0; }
-MonoBoolean Application_Get_Custom_PropIsPlaying() { return 1; }
-MonoBoolean Application_Get_Custom_PropIsEditor() { return 0; }
+MonoBoolean Application_Get_Custom_PropIsPlaying() {
+  const ApplicationHooks& hooks = GetApplicationHooks();
+  return hooks.isPlaying == nullptr || hooks.isPlaying() ? 1 : 0;
+}
+MonoBoolean Application_Get_Custom_PropIsEditor() {
+  const ApplicationHooks& hooks = GetApplicationHooks();
+  return hooks.isEditor != nullptr && hooks.isEditor() ? 1 : 0;
+}
 MonoBoolean Application_Get_Custom_PropIsWebPlayer() { return 0; }
 MonoBoolean Application_Get_Custom_PropWebSecurityEnabled() { return 0; }
 int Application_Get_Custom_PropPlatform() {
@@ -199,7 +205,11 @@ void Application_Set_Custom_PropTargetFrameRate(int rate) {
 }
 
 int Application_Get_Custom_PropSystemLanguage() { return GetSystemLanguage(); }
-int Application_Get_Custom_PropInternetReachability() { return GetInternetReachability(); }
+int Application_Get_Custom_PropInternetReachability() {
+  const ApplicationHooks& hooks = GetApplicationHooks();
+  return hooks.getInternetReachability != nullptr ? hooks.getInternetReachability()
+                                                  : GetInternetReachability();
+}
 
 int Application_Get_Custom_PropBackgroundLoadingPriority() {
   const ApplicationHooks& hooks = GetApplicationHooks();

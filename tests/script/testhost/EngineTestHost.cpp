@@ -26,6 +26,7 @@
 #include "core/MemoryManager.h"
 #include "graphics/Transform.h"
 #include "imgui/InputEvent.h"
+#include "input/InputManager.h"
 #include "input/OnScreenKeyboard.h"
 #include "input/TimeManager.h"
 #include "input/TouchTracker.h"
@@ -45,6 +46,7 @@
 #include "player/shell/AppController.h"
 #include "player/shell/GlesSurface.h"
 #include "player/shell/ShellScreenState.h"
+#include "player/shell/TouchScript.h"
 #include "plugins/PluginStandIn.h"
 #include "resources/ResourceManager.h"
 #include "script/ApplicationHooks.h"
@@ -118,6 +120,18 @@ struct HostState {
   std::deque<PlatformTouch> touches;
   PlatformTouch* fingers[TouchTracker::kRecordCount] = {};
   bool queuedDown[TouchTracker::kRecordCount] = {};
+  // A touch script being played: its frame 0 is the host frame firstFrame.
+  TouchScript touchScript;
+  int touchScriptFirstFrame = -1;
+  // Input for the next frame, set in the input manager after the touch step (whose mouse
+  // emulation writes the mouse deltas) and cleared by the frame's end as the player's is.
+  float pendingWheel = 0;
+  std::string pendingInputString;
+  // What Application.isEditor and isPlaying answer, and the staged reachability (-1: the
+  // machine's own).
+  bool editor = false;
+  bool playing = true;
+  int reachability = -1;
   std::mutex logMutex;
   std::string log;
   // The gizmo lines scripts drew since the start or the last ClearGizmoLines.
@@ -175,7 +189,23 @@ void DeliverPendingTouches() {
     if (event.phase >= 3) slot = nullptr;
   }
   g_Host.pending.clear();
+  if (g_Host.touchScriptFirstFrame >= 0) {
+    const int frame = g_Host.controller->GetRepaintCount() - g_Host.touchScriptFirstFrame;
+    g_Host.touchScript.DeliverFrame(
+        frame, now,
+        [&tracker](const std::vector<const PlatformTouch*>& touched,
+                   const std::vector<const PlatformTouch*>& onScreen) {
+          tracker.UpdateTouches(touched, onScreen);
+        });
+  }
   tracker.Advance();
+  if (InputManager* input = GetInputManagerPtr()) {
+    if (g_Host.pendingWheel != 0)
+      input->SetMouseDelta(input->GetMouseDeltaX(), input->GetMouseDeltaY(), g_Host.pendingWheel);
+    if (!g_Host.pendingInputString.empty()) input->SetInputString(g_Host.pendingInputString);
+  }
+  g_Host.pendingWheel = 0;
+  g_Host.pendingInputString.clear();
 }
 
 uint64_t FrameTicks() {
@@ -253,6 +283,48 @@ MonoString* Host_Internal_Touch(int finger, int phase, float x, float y, int tap
   event.tapCount = tapCount;
   g_Host.pending.push_back(event);
   return nullptr;
+}
+
+// The finger events of a touch script (the player's --touch-script text), its frame 0 the next
+// frame; null, or the parse error naming the line.
+MonoString* Host_Internal_PlayTouchScript(MonoString* text) {
+  TouchScript script;
+  std::string error;
+  if (!script.Parse(MonoStringToCpp(text), &error)) return MonoStringNewFromCpp(error);
+  g_Host.touchScript = std::move(script);
+  g_Host.touchScriptFirstFrame = g_Host.controller->GetRepaintCount();
+  return nullptr;
+}
+
+// The input manager's key (mouse button n is 323 + n), held from now on or released.
+void Host_SetKey(int key, MonoBoolean down) {
+  if (InputManager* input = GetInputManagerPtr()) input->SetKeyState(key, down != 0);
+}
+
+// The mouse position in screen pixels from the bottom left, from now on.
+void Host_Internal_MoveMouse(float x, float y) {
+  if (InputManager* input = GetInputManagerPtr()) input->SetMousePosition(x, y);
+}
+
+void Host_ScrollWheel(float amount) { g_Host.pendingWheel = amount; }
+
+void Host_TypeString(MonoString* text) { g_Host.pendingInputString = MonoStringToCpp(text); }
+
+// The platform hiding the keyboard (the player dismissed it without Done).
+void Host_HideKeyboard() { GetOnScreenKeyboard().KeyboardWillHide(); }
+
+void Host_SetEditor(MonoBoolean editor, MonoBoolean playing) {
+  g_Host.editor = editor != 0;
+  g_Host.playing = playing != 0;
+  ApplicationHooks& hooks = GetApplicationHooks();
+  hooks.isEditor = [] { return g_Host.editor; };
+  hooks.isPlaying = [] { return g_Host.playing; };
+}
+
+void Host_SetReachability(int reachability) {
+  g_Host.reachability = reachability;
+  int (*staged)() = [] { return g_Host.reachability; };
+  GetApplicationHooks().getInternetReachability = reachability < 0 ? nullptr : staged;
 }
 
 void Host_Internal_Accelerate(float x, float y, float z) {
@@ -452,6 +524,14 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("Internal_Touch", Host_Internal_Touch),
       KORVA_HOST_CALL("QueueGUIEvent", Host_QueueGUIEvent),
       KORVA_HOST_CALL("Internal_Accelerate", Host_Internal_Accelerate),
+      KORVA_HOST_CALL("Internal_PlayTouchScript", Host_Internal_PlayTouchScript),
+      KORVA_HOST_CALL("SetKey", Host_SetKey),
+      KORVA_HOST_CALL("Internal_MoveMouse", Host_Internal_MoveMouse),
+      KORVA_HOST_CALL("ScrollWheel", Host_ScrollWheel),
+      KORVA_HOST_CALL("TypeString", Host_TypeString),
+      KORVA_HOST_CALL("HideKeyboard", Host_HideKeyboard),
+      KORVA_HOST_CALL("SetEditor", Host_SetEditor),
+      KORVA_HOST_CALL("SetReachability", Host_SetReachability),
       KORVA_HOST_CALL("TypeKeyboardText", Host_TypeKeyboardText),
       KORVA_HOST_CALL("PressKeyboardDone", Host_PressKeyboardDone),
       KORVA_HOST_CALL("KeyboardControlState", Host_KeyboardControlState),

@@ -1,0 +1,103 @@
+// The UI manager's dispatch through the engine's real input path: finger events through the touch
+// tracker (and its mouse emulation), the mouse wheel and mouse moves through the input manager,
+// rays through the physics kit onto trigger boxes. Recording controls assert the exact records
+// each one got, frame by frame.
+using System.Collections.Generic;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+
+namespace SpriteToolkitTests
+{
+    [TestFixture]
+    public class PointerDispatchTests
+    {
+        // On the default screen (320 x 480 points), the camera at the origin sees A at points
+        // 16..112 x 192..288 (centre 64, 240), B beside it at 112..208 (centre 160, 240), the world
+        // box W at 112..208 x 48..144 (centre 160, 96); below them, around (160, 384), is nothing.
+        Camera uiCamera;
+        RecordingControl a, b;
+        GameObject world;
+
+        [TestFixtureSetUp]
+        public void MakeScene()
+        {
+            uiCamera = UIScene.MakeCamera("dispatch camera", 0, 0);
+            a = UIScene.Control("A", -2, 0);
+            b = UIScene.Control("B", 0, 0);
+            world = UIScene.World("W", 0, 3, 0);
+            EngineHost.StepFrames(1);
+        }
+
+        [TestFixtureTearDown]
+        public void DropScene()
+        {
+            UIScene.Destroy(uiCamera, a, b, world);
+        }
+
+        static readonly object[][] kScenarios = {
+            // name, mode, scenario, frames, records of A, records of B
+            new object[] { "8 px on either axis is still a tap", PointerInputMode.TouchOnly,
+                "0 0 began 64 240; 2 0 moved 68 236; 4 0 ended 68 236", 6,
+                "0:Press 1:Idle 2:Drag 3:Idle 4:Tap", "" },
+            new object[] { "9 px on x is a release", PointerInputMode.TouchOnly,
+                "0 0 began 64 240; 2 0 moved 68.5 240; 4 0 ended 68.5 240", 6,
+                "0:Press 1:Idle 2:Drag 3:Idle 4:Release", "" },
+            new object[] { "sliding from A onto B beyond the threshold", PointerInputMode.TouchOnly,
+                "0 0 began 60 240; 1 0 moved 97 242; 2 0 moved 131 239; 4 0 moved 161 241; 5 0 ended 161 241", 7,
+                "0:Press 1-2:Drag 3:Idle 4:Drag 5:ReleaseOutside", "5:Release" },
+            new object[] { "sliding from A onto B within the threshold", PointerInputMode.TouchOnly,
+                "0 0 began 110 240; 2 0 moved 113 241; 3 0 ended 114 241", 5,
+                "0:Press 1:Idle 2:Drag 3:Tap", "" },
+            // held over nothing, the pointer is delivered nowhere; its control still hears the end
+            new object[] { "a touch that slides off keeps its control until it ends", PointerInputMode.TouchOnly,
+                "0 0 began 64 240; 1 0 moved 64 320; 2 0 moved 64 390; 4 0 ended 64 390", 6,
+                "0:Press 1-2:Drag 4:ReleaseOutside", "" },
+            new object[] { "hovering A, then pressing B: no Leave for A", PointerInputMode.MouseOnly,
+                "0 mouse 64 240; 1 mouse 66 241; 3 0 began 160 240; 5 0 ended 160 240", 7,
+                "0-1:Hover 2:Idle", "3:Press 4:Idle 5:Tap 6:Idle" },
+            new object[] { "a mouse moving off a control: hovers, then Leave", PointerInputMode.MouseOnly,
+                "0 mouse 60 240; 1 mouse 66 244; 2 mouse 70 250; 3 mouse 70 384; 4 mouse 72 390", 6,
+                "0-2:Hover 3:Leave", "" },
+            new object[] { "a mouse press released over another control", PointerInputMode.MouseOnly,
+                "0 mouse 160 384; 1 0 began 64 240; 2 0 moved 100 240; 3 0 moved 160 240; 4 0 ended 160 240", 6,
+                "1:Press 2-3:Drag 4:ReleaseOutside", "4:Release 5:Idle" },
+        };
+
+        UIManager manager;
+        int firstFrame;
+
+        void Start(PointerInputMode mode)
+        {
+            EngineHost.MoveMouse(new Vector2(320, 192));  // over nothing
+            manager = UIScene.Manager(mode, uiCamera);
+            manager.warnOnNonUIHits = false;
+            EngineHost.StepFrames(2);
+            a.Clear();
+            b.Clear();
+        }
+
+        [TearDown]
+        public void DropManager()
+        {
+            if (manager != null) UIScene.Destroy(manager);
+            manager = null;
+        }
+
+        [Test]
+        public void ScriptedScenariosGiveEachControlItsRecords()
+        {
+            List<string> failures = new List<string>();
+            foreach (object[] row in kScenarios)
+            {
+                Start((PointerInputMode)row[1]);
+                firstFrame = UIScene.Play((string)row[2], (int)row[3]);
+                string gotA = a.Runs(firstFrame), gotB = b.Runs(firstFrame);
+                if (gotA != (string)row[4] || gotB != (string)row[5])
+                    failures.Add(row[0] + ": A got \"" + gotA + "\", B got \"" + gotB + "\"");
+                DropManager();
+            }
+            Assert.IsEmpty(failures, string.Join("\n", failures.ToArray()));
+        }
+    }
+}

@@ -229,8 +229,15 @@ public partial class UIManager : MonoBehaviour
             Start();
             return;
         }
-        pointers = new POINTER_INFO[pointerCameras.Length, pointerSlots];
-        warnedNonUIHit = new int[pointerCameras.Length, pointerSlots];
+        if (inputMode < PointerInputMode.MouseOnly || inputMode > PointerInputMode.TouchAndRay)
+        {
+            // Everything stays as it was; a manager that never had records gets empty ones, so
+            // that it keeps running.
+            Debug.LogError(ToolkitLiterals.UIMessages.BadInputMode + (int)inputMode);
+            if (pointers == null) MakeRecords();
+            return;
+        }
+        MakeRecords();
         rayWarnedNonUIHit = 0;
         for (int s = 0; s < pointerSlots; ++s) slotFinger[s] = -1;
         if (rayCamera != null)
@@ -269,9 +276,6 @@ public partial class UIManager : MonoBehaviour
                 poller = PollTouchAndRay;
                 SetupRecords(PointerDevice.Touch, 0, pointerCount);
                 break;
-            default:
-                Debug.LogError(ToolkitLiterals.UIMessages.BadInputMode + (int)inputMode);
-                return;
         }
         rayPointer = new POINTER_INFO();
         if (UsesRay(inputMode))
@@ -282,6 +286,12 @@ public partial class UIManager : MonoBehaviour
             rayPointer.rayMask = rayMask;
             rayPointer.camera = rayCamera;
         }
+    }
+
+    void MakeRecords()
+    {
+        pointers = new POINTER_INFO[pointerCameras.Length, pointerSlots];
+        warnedNonUIHit = new int[pointerCameras.Length, pointerSlots];
     }
 
     static bool UsesRay(PointerInputMode mode)

@@ -80,6 +80,7 @@ namespace SpriteToolkitTests
         [TearDown]
         public void DropManager()
         {
+            heard.Clear();
             if (manager != null) UIScene.Destroy(manager);
             manager = null;
         }
@@ -98,6 +99,57 @@ namespace SpriteToolkitTests
                 DropManager();
             }
             Assert.IsEmpty(failures, string.Join("\n", failures.ToArray()));
+        }
+
+        // What a listener heard: "frame:slot:kind" per record.
+        readonly List<string> heard = new List<string>();
+
+        void Hear(POINTER_INFO ptr)
+        {
+            heard.Add(EngineHost.frameCount + ":" + ptr.index + ":" + ptr.eventKind);
+        }
+
+        [Test]
+        public void TheWheelScrollsByTheRealTimeSinceThePreviousPoll()
+        {
+            Start(PointerInputMode.MouseOnly);
+            List<float> scrolls = new List<float>();
+            manager.AddPointerListener(delegate(POINTER_INFO ptr) { scrolls.Add(ptr.delta.z); });
+            firstFrame = UIScene.Play("0 wheel 3", 1);
+            // The default axis reads the wheel at a sensitivity of 0.1.
+            Assert.AreEqual(0.1f * 3 / 30, scrolls[0], 1e-5f);
+            // A query between two polls, after the clock moved on, does not split the interval.
+            EngineHost.Interrupt(0.5f);
+            manager.PointerHitControl(0);
+            UIScene.Play("0 wheel 1", 1);
+            Assert.AreEqual(0.1f * (0.5f + 1f / 30), scrolls[1], 1e-4f);
+        }
+
+        [Test]
+        public void SixFingersOnFiveSlotsEachKeepASlotOfTheirOwn()
+        {
+            Start(PointerInputMode.TouchOnly);
+            Assert.AreEqual(5, manager.PointerCount);
+            manager.AddPointerListener(Hear);
+            // Seven fingers: the tracker numbers them 0-6; the two beyond the slots are left out
+            // until the first five lift, then ids 5 and 6 share no slot.
+            firstFrame = UIScene.Play("0 0 began 30 200; 0 1 began 40 200; 0 2 began 50 200; 0 3 began 60 200; " +
+                                      "0 4 began 70 200; 0 5 began 80 200; 0 6 began 90 200; " +
+                                      "2 0 ended 30 200; 2 1 ended 40 200; 2 2 ended 50 200; 2 3 ended 60 200; " +
+                                      "2 4 ended 70 200; 4 5 ended 80 200; 4 6 ended 90 200", 5);
+            Assert.AreEqual("0:0:Press 0:1:Press 0:2:Press 0:3:Press 0:4:Press", Frame(0));
+            Assert.AreEqual("3:4:Idle 3:0:Idle", Frame(3));
+            Assert.AreEqual("4:4:Tap 4:0:Tap", Frame(4));
+        }
+
+        // The records heard in the scenario's frame, as "frame:slot:kind".
+        string Frame(int frame)
+        {
+            List<string> found = new List<string>();
+            string prefix = (firstFrame + frame) + ":";
+            foreach (string entry in heard)
+                if (entry.StartsWith(prefix)) found.Add(frame + entry.Substring(prefix.Length - 1));
+            return string.Join(" ", found.ToArray());
         }
     }
 }

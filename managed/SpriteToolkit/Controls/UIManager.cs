@@ -396,7 +396,7 @@ public partial class UIManager : MonoBehaviour
                 }
             }
         }
-        if (rayPointer.target == target)
+        if (UsesRay(inputMode) && rayPointer.target == target)
         {
             ptr = rayPointer;
             return true;
@@ -417,7 +417,8 @@ public partial class UIManager : MonoBehaviour
                     if (CameraIsLive(c) && pointers[c, slot].target == oldTarget) pointers[c, slot].target = newTarget;
             }
         }
-        if (rayPointer.target == oldTarget) rayPointer.target = newTarget;
+        // Only a mode with a ray pointer has its record in use.
+        if (UsesRay(inputMode) && rayPointer.target == oldTarget) rayPointer.target = newTarget;
     }
 
     public void ClearPointerTarget(IUIObject target)

@@ -85,6 +85,12 @@ namespace SpriteToolkitTests
         // the host frame of the scenario's frame 0.
         public static int Play(string scenario, int frames)
         {
+            return Play(scenario, frames, null);
+        }
+
+        // The same, calling beforeFrame with the scenario's frame number before each frame.
+        public static int Play(string scenario, int frames, System.Action<int> beforeFrame)
+        {
             List<string> touches = new List<string>();
             List<string[]> others = new List<string[]>();
             foreach (string raw in scenario.Split(new[] { '\n', ';' }, System.StringSplitOptions.RemoveEmptyEntries))
@@ -101,6 +107,7 @@ namespace SpriteToolkitTests
             EngineHost.PlayTouchScript(string.Join("\n", touches.ToArray()));
             for (int f = 0; f < frames; ++f)
             {
+                if (beforeFrame != null) beforeFrame(f);
                 foreach (string[] words in others)
                 {
                     if (int.Parse(words[0], CultureInfo.InvariantCulture) != f) continue;

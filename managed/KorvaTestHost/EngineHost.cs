@@ -94,6 +94,12 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void HideKeyboard();
 
+        // Whether a script's on-screen keyboard is open (shown and not hidden or done).
+        public static extern bool keyboardActive
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
         // What Application.isEditor and Application.isPlaying answer from now on (the player
         // answers false and true; the editor's edit mode is true and false). A test that changes
         // them puts the player's answers back.

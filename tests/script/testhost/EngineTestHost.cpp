@@ -310,6 +310,8 @@ void Host_ScrollWheel(float amount) { g_Host.pendingWheel = amount; }
 
 void Host_TypeString(MonoString* text) { g_Host.pendingInputString = MonoStringToCpp(text); }
 
+bool Host_GetKeyboardActive() { return GetOnScreenKeyboard().IsActive(); }
+
 // The platform hiding the keyboard (the player dismissed it without Done).
 void Host_HideKeyboard() { GetOnScreenKeyboard().KeyboardWillHide(); }
 
@@ -530,6 +532,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("ScrollWheel", Host_ScrollWheel),
       KORVA_HOST_CALL("TypeString", Host_TypeString),
       KORVA_HOST_CALL("HideKeyboard", Host_HideKeyboard),
+      KORVA_HOST_CALL("get_keyboardActive", Host_GetKeyboardActive),
       KORVA_HOST_CALL("SetEditor", Host_SetEditor),
       KORVA_HOST_CALL("SetReachability", Host_SetReachability),
       KORVA_HOST_CALL("TypeKeyboardText", Host_TypeKeyboardText),

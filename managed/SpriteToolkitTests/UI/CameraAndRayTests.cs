@@ -49,6 +49,7 @@ namespace SpriteToolkitTests
 
         void Start(PointerInputMode mode, params Camera[] cameras)
         {
+            if (manager != null) UIScene.Destroy(manager);
             manager = UIScene.Manager(mode, cameras);
             manager.warnOnNonUIHits = false;
             EngineHost.StepFrames(2);
@@ -133,6 +134,7 @@ namespace SpriteToolkitTests
 
         void StartRay()
         {
+            if (manager != null) UIScene.Destroy(manager);
             GameObject holder = new GameObject("UI Manager");
             holder.active = false;
             manager = holder.AddComponent<UIManager>();

@@ -48,7 +48,7 @@ namespace SpriteToolkitTests
         {
             UIManager first = UIScene.Manager(PointerInputMode.TouchOnly, uiCamera);
             EngineHost.ClearLog();
-            UIManager second = UIScene.Manager(PointerInputMode.MouseOnly, uiCamera);
+            UIManager second = UIScene.SecondManager(PointerInputMode.MouseOnly, uiCamera);
             StringAssert.Contains(ToolkitLiterals.UIMessages.SecondManager, EngineHost.ReadLog());
             Assert.AreSame(first, UIManager.Instance);
             EngineHost.StepFrames(2);

@@ -49,8 +49,16 @@ namespace SpriteToolkitTests
             return holder;
         }
 
-        // A manager in the mode with these cameras, set before its awake.
+        // A manager in the mode with these cameras, set before its awake; the scene must have
+        // none yet (one left over by an earlier test would dispatch as well).
         public static UIManager Manager(PointerInputMode mode, params Camera[] cameras)
+        {
+            if (UIManager.Exists) throw new System.InvalidOperationException("a UI manager is left over");
+            return SecondManager(mode, cameras);
+        }
+
+        // The same beside an existing manager.
+        public static UIManager SecondManager(PointerInputMode mode, params Camera[] cameras)
         {
             GameObject holder = new GameObject("UI Manager");
             holder.active = false;

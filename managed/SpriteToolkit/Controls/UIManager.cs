@@ -116,7 +116,8 @@ public partial class UIManager : MonoBehaviour
     {
         get
         {
-            if (s_Instance == null) Search();
+            // The plain reference test first: without a manager no engine call is made for it.
+            if ((object)s_Instance == null || s_Instance == null) Search();
             return s_Instance;
         }
     }
@@ -125,8 +126,8 @@ public partial class UIManager : MonoBehaviour
     {
         get
         {
-            if (s_Instance == null) Search();
-            return s_Instance != null;
+            if ((object)s_Instance == null || s_Instance == null) Search();
+            return (object)s_Instance != null && s_Instance != null;
         }
     }
 

@@ -191,12 +191,11 @@ void DeliverPendingTouches() {
   g_Host.pending.clear();
   if (g_Host.touchScriptFirstFrame >= 0) {
     const int frame = g_Host.controller->GetRepaintCount() - g_Host.touchScriptFirstFrame;
-    g_Host.touchScript.DeliverFrame(
-        frame, now,
-        [&tracker](const std::vector<const PlatformTouch*>& touched,
-                   const std::vector<const PlatformTouch*>& onScreen) {
-          tracker.UpdateTouches(touched, onScreen);
-        });
+    g_Host.touchScript.DeliverFrame(frame, now,
+                                    [&tracker](const std::vector<const PlatformTouch*>& touched,
+                                               const std::vector<const PlatformTouch*>& onScreen) {
+                                      tracker.UpdateTouches(touched, onScreen);
+                                    });
   }
   tracker.Advance();
   if (InputManager* input = GetInputManagerPtr()) {

@@ -77,6 +77,8 @@ namespace KorvaEngine
         public extern int cullingMask
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 

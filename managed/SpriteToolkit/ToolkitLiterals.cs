@@ -23,4 +23,11 @@ public static class ToolkitLiterals
         public const string NotKeyFocusable = "An object that takes focus does not take keyboard text (IKeyFocusable): ";
         public const string NoRayCamera = "The UIManager's ray pointer has no ray camera; it keeps its ray transform";
     }
+
+    // Drag and drop: the message every event is also sent as, to the drop target and the dragged
+    // object's scene object.
+    public static class DragDrop
+    {
+        public const string Message = "OnDragDrop";
+    }
 }

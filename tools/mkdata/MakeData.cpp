@@ -381,6 +381,16 @@ class DataAuthoring {
           camera->SetFar(plane);
         continue;
       }
+      // The layers the camera draws: a 32-bit mask, decimal or 0x hexadecimal.
+      if (option.rfind("mask=", 0) == 0) {
+        const std::string text = option.substr(5);
+        char* end = nullptr;
+        const unsigned long long mask = std::strtoull(text.c_str(), &end, 0);
+        if (text.empty() || *end != '\0' || text[0] == '-' || mask > 0xffffffffull)
+          return Fail(error, "expected mask=layers (a 32-bit mask), not " + option);
+        camera->SetCullingMask(static_cast<UInt32>(mask));
+        continue;
+      }
       if (option == "clear=depth" || option == "clear=nothing") {
         camera->SetClearFlags(option == "clear=depth" ? Camera::kClearDepthOnly
                                                       : Camera::kClearNothing);

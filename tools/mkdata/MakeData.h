@@ -44,6 +44,7 @@
 //                                        # (default Level<n>), for loads by name
 //     camera "Eye" orthographic=5 depth=1 clear=depth # also: an orthographic camera, its
 //                                        # depth and what it clears
+//     camera "Eye" mask=0x100            # the layers it draws (default all)
 //     camera "Eye" fov=40 near=0.5 far=200  # a perspective camera's field of view (degrees)
 //                                        # and clip planes
 //     component "Eye" GUILayer           # a component of a class by name, at its defaults

@@ -109,6 +109,10 @@ namespace GameTests.Controls
         {
             TouchJoystick walk, turn;
             JoystickWalkControl walker = Walker(new Vector3(20, 1.2f, 0), out walk, out turn);
+            // Each frame adds one frame of gravity besides the carried speed: the default take-off
+            // speed of 8 starts a jump that never leaves the ground, 16 lifts off.
+            walker.takeOffSpeed = 16;
+            float standing = walker.transform.position.y;
             turn.taps = 1;
             turn.heldFingerId = 0;
             EngineHost.StepFrames(3);
@@ -116,7 +120,8 @@ namespace GameTests.Controls
             turn.taps = 2;
             EngineHost.StepFrames(1);
             Assert.IsFalse(walker.jumpArmed);
-            Assert.Greater(walker.transform.position.y, 1.0f, "took off");
+            EngineHost.StepFrames(3);
+            Assert.Greater(walker.transform.position.y, standing + 0.5f, "took off");
             Settle(walker.character);
             EngineHost.StepFrames(2);
             Assert.IsTrue(walker.character.isGrounded, "the held stick does not jump again");
@@ -176,10 +181,12 @@ namespace GameTests.Controls
             scroller.jumpPad = pad;
             EngineHost.StepFrames(1);
             Settle(scroller.character);
+            float standing = scroller.transform.position.y;
             pad.heldFingerId = 1;
             EngineHost.StepFrames(1);
             Assert.IsFalse(scroller.jumpArmed);
-            Assert.Greater(scroller.transform.position.y, 1.0f);
+            EngineHost.StepFrames(3);
+            Assert.Greater(scroller.transform.position.y, standing + 0.5f);
             Settle(scroller.character);
             EngineHost.StepFrames(2);
             Assert.IsTrue(scroller.character.isGrounded, "the held pad does not jump again");

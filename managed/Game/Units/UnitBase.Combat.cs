@@ -113,7 +113,7 @@ public partial class UnitBase
         }
         if (groundFlash != null)
         {
-            int mask = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
+            int mask = GroundMask();
             Vector3 from = groundFlash.position + new Vector3(0, GroundFlashRayLift, 0);
             if (Physics.Raycast(from, Vector3.down, out groundFlashHit, GroundFlashRayLength, mask))
                 groundFlash.rotation = Quaternion.FromToRotation(Vector3.up, groundFlashHit.normal);

@@ -139,7 +139,7 @@ public partial class UnitBase
     {
         Vector3 position = self.position;
         groundShadow.position = position + shadowOffset;
-        int mask = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
+        int mask = GroundMask();
         if (!Physics.Raycast(position + new Vector3(0, ShadowRayLift, 0), Vector3.down, out shadowHit, shadowMaxHeight, mask)) return;
         shadowPlaced = true;
         groundShadow.position = shadowHit.point + shadowOffset;
@@ -151,18 +151,44 @@ public partial class UnitBase
             return;
         }
         groundShadow.localScale = shadowBaseScale * (1 + shadowGrowth * d / shadowMaxHeight);
-        Renderer shown = groundShadow.renderer;
-        if (shown == null) return;
-        Color colour = shown.material.color;
+        Material material = ShadowMaterial();
+        if (material == null) return;
+        Color colour = material.color;
         colour.a = 1 - d / shadowMaxHeight;
-        shown.material.color = colour;
+        material.color = colour;
+    }
+
+    // The layer masks, looked up once: the layer names are the build's, the same in every level.
+    static int groundMask;
+    static int trailMask;
+
+    protected static int GroundMask()
+    {
+        if (groundMask == 0) groundMask = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
+        return groundMask;
+    }
+
+    // The shadow's own material copy, taken once: the fade writes it every frame the unit moves.
+    [System.NonSerialized] Material shadowMaterial;
+    [System.NonSerialized] Transform shadowMaterialOf;
+
+    Material ShadowMaterial()
+    {
+        if (shadowMaterialOf != groundShadow || shadowMaterial == null)
+        {
+            Renderer shown = groundShadow.renderer;
+            shadowMaterial = shown != null ? shown.material : null;
+            shadowMaterialOf = groundShadow;
+        }
+        return shadowMaterial;
     }
 
     void PlaceTrail(Transform self)
     {
         Vector3 position = self.position;
         trailEmitter.position = position + trailOffset;
-        int mask = 1 << LayerMask.NameToLayer(GameLiterals.TrailLayer);
+        if (trailMask == 0) trailMask = 1 << LayerMask.NameToLayer(GameLiterals.TrailLayer);
+        int mask = trailMask;
         if (!Physics.Raycast(position + new Vector3(0, TrailRayLift, 0), Vector3.down, out shadowHit, shadowMaxHeight, mask)) return;
         trailEmitter.position = shadowHit.point + trailOffset;
         ParticleEmitter emitter = trailEmitter.particleEmitter;

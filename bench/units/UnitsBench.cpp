@@ -1,0 +1,126 @@
+// The combat units on the whole engine. BM_UnitFrame: a player frame with 10 squad members and
+// n enemies (20, 50, 100) walking long paths and firing at each other ("ours"), the same frame
+// with as many bare objects that one loop moves with the same ground ray, step and turn per fixed
+// step ("reference", the floor of that work), and the frame with neither ("empty"); the units'
+// cost per fixed step is (ours - empty) / 1.67, the frame holding 1/30 s of 0.02 s steps.
+// BM_GroundEffects: the units' per-frame shadow and trail placement of the same walkers at the
+// slow pace ("ours") against their two bare rays each from a managed loop ("reference").
+//
+// The engine starts as korva-testhost --bundle starts it on the units' test level; in place of
+// the NUnit run the benchmarks run, calling the managed loops of GameTests.Units.dll.
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EngineTestHost.h"
+#include "script/MonoManager.h"
+#include "script/ScriptingUtilities.h"
+
+namespace {
+
+typedef int (*IntEntry)(int value, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+int g_BenchArgc = 0;
+char** g_BenchArgv = nullptr;
+
+IntEntry Entry(const char* name) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
+  if (method == nullptr) {
+    std::fprintf(stderr, "korva_units_bench: no UnitBenchLoops.%s\n", name);
+    std::abort();
+  }
+  return reinterpret_cast<IntEntry>(GetFastCallEntry(method));
+}
+
+// A managed exception ends the run with its text.
+void Check(MonoException* exception) {
+  if (exception == nullptr) return;
+  mono_print_unhandled_exception(reinterpret_cast<MonoObject*>(exception));
+  std::abort();
+}
+
+int Call(const char* name, int value) {
+  MonoException* exception = nullptr;
+  const int result = Entry(name)(value, &exception);
+  Check(exception);
+  return result;
+}
+
+void RunLoop(benchmark::State& state, const char* loop) {
+  IntEntry calls = Entry(loop);
+  MonoException* exception = nullptr;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(calls(1, &exception));
+    Check(exception);
+  }
+}
+
+void RunFrames(benchmark::State& state, const char* setup) {
+  Call(setup, static_cast<int>(state.range(0)));
+  Call("Frames", 30);  // past the first bullets' lifetime, so frames hold a steady number of them
+  RunLoop(state, "Frames");
+  Call("SetupNone", 0);
+}
+
+void RunGround(benchmark::State& state, const char* loop) {
+  Call("SetupUnits", static_cast<int>(state.range(0)));
+  Call("SlowPace", 0);
+  RunLoop(state, loop);
+  Call("SetupNone", 0);
+}
+
+void BM_FrameOurs(benchmark::State& s) { RunFrames(s, "SetupUnits"); }
+void BM_FrameReference(benchmark::State& s) { RunFrames(s, "SetupBare"); }
+void BM_FrameEmpty(benchmark::State& s) { RunFrames(s, "SetupNone"); }
+void BM_GroundOurs(benchmark::State& s) { RunGround(s, "UnitFrameTicks"); }
+void BM_GroundReference(benchmark::State& s) { RunGround(s, "GroundRays"); }
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = GetMonoManager()->FindClass("UnitBenchLoops", "GameTests.Units");
+  if (g_Loops == nullptr) {
+    std::fprintf(stderr, "korva_units_bench: GameTests.Units.dll did not load\n");
+    return 1;
+  }
+  for (int enemies : {20, 50, 100}) {
+    benchmark::RegisterBenchmark("BM_UnitFrame/ours", &BM_FrameOurs)
+        ->Arg(enemies)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_UnitFrame/reference", &BM_FrameReference)
+        ->Arg(enemies)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("BM_UnitFrame/empty", &BM_FrameEmpty)
+      ->Arg(0)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_GroundEffects/ours", &BM_GroundOurs)
+      ->Arg(50)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_GroundEffects/reference", &BM_GroundReference)
+      ->Arg(50)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  g_BenchArgc = argc;
+  g_BenchArgv = argv;
+  std::string managed = KORVA_MANAGED_FOLDER;
+  std::string bundle = KORVA_UNITS_BUNDLE;
+  std::string assembly = managed + "/GameTests.Units.dll";
+  std::vector<char*> host = {argv[0], const_cast<char*>("--bundle"), bundle.data(), managed.data(),
+                             assembly.data()};
+  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+}

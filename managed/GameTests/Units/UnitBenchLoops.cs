@@ -1,0 +1,192 @@
+// Loops of the units' benchmark on the units' test level (bench/units): frames with 10 squad
+// members and n enemies of the level's unit prefab walking long paths and firing at each other,
+// frames with as many bare objects that one behaviour moves with the same ground ray, step and
+// turn per fixed step (the floor of that work), and frames with neither; and the ground effects'
+// frame step of n walking units against their bare rays.
+using System.Collections.Generic;
+using KorvaEngine;
+using KorvaTestHost;
+
+namespace GameTests.Units
+{
+    public static class UnitBenchLoops
+    {
+        const int Squad = 10;
+        static readonly List<UnitBase> units = new List<UnitBase>();
+        static readonly List<GameObject> made = new List<GameObject>();
+
+        // Frames without drawing: the level's camera off.
+        static void HideView()
+        {
+            GameObject.Find("Main Camera").camera.enabled = false;
+        }
+
+        static void Clear()
+        {
+            foreach (GameObject o in made)
+                if (o != null) Object.Destroy(o);
+            made.Clear();
+            units.Clear();
+            foreach (Projectile p in Object.FindObjectsOfType(typeof(Projectile)))
+                Object.Destroy(p.gameObject);
+            EngineHost.StepFrames(1);
+        }
+
+        // A zig-zag over the ground that takes a unit minutes to walk.
+        static Vector3[] Corners(float x)
+        {
+            Vector3[] points = new Vector3[400];
+            for (int i = 0; i < points.Length; ++i)
+                points[i] = new Vector3(x + (i % 2 == 0 ? -4 : 4), 0, -35 + (i * 0.5f) % 70);
+            return points;
+        }
+
+        static Vector3 Place(int i, int count)
+        {
+            return new Vector3(-35 + 70f * i / System.Math.Max(1, count), 0, i % 2 == 0 ? -30 : 30);
+        }
+
+        // 10 squad members and n enemies walking and firing; every hit flashes, nobody dies.
+        public static int SetupUnits(int enemies)
+        {
+            Clear();
+            HideView();
+            UnitPrefabs prefabs = UnitScene.Prefabs;
+            int count = Squad + enemies;
+            for (int i = 0; i < count; ++i)
+            {
+                Transform t = (Transform)Object.Instantiate(prefabs.trooper, Place(i, count), Quaternion.identity);
+                t.gameObject.tag = i < Squad ? GameLiterals.SquadTag : GameLiterals.EnemySoldierTag;
+                made.Add(t.gameObject);
+                units.Add(t.GetComponent<UnitBase>());
+            }
+            EngineHost.StepFrames(1);
+            for (int i = 0; i < count; ++i)
+            {
+                UnitBase unit = units[i];
+                unit.health.Current = unit.health.Maximum = 1e9f;
+                unit.path = new Pathfinding.Path();
+                unit.path.points = Corners(unit.transform.position.x);
+                unit.pathCornerIndex = 0;
+                unit.moving = true;
+                unit.target = units[i < Squad ? Squad + i % System.Math.Max(1, enemies) : i % Squad].transform;
+                unit.engaged = true;
+                unit.shotInterval = 0.5f;
+                unit.shotTimer = Random.value * 0.5f;
+            }
+            return count;
+        }
+
+        // As many bare objects as SetupUnits makes units, moved by one bare loop.
+        public static int SetupBare(int enemies)
+        {
+            Clear();
+            HideView();
+            int count = Squad + enemies;
+            GameObject holder = new GameObject("Bare Walkers");
+            made.Add(holder);
+            BareWalkers walkers = holder.AddComponent<BareWalkers>();
+            walkers.bodies = new Transform[count];
+            for (int i = 0; i < count; ++i)
+            {
+                GameObject o = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+                o.transform.position = Place(i, count);
+                made.Add(o);
+                walkers.bodies[i] = o.transform;
+            }
+            walkers.corners = Corners(0);
+            EngineHost.StepFrames(1);
+            return count;
+        }
+
+        public static int SetupNone(int unused)
+        {
+            Clear();
+            HideView();
+            return 0;
+        }
+
+        // Player frames; walkers at the end of their path start it again.
+        public static int Frames(int count)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                EngineHost.StepFrames(1);
+                foreach (UnitBase unit in units)
+                {
+                    if (unit.moving) continue;
+                    unit.pathCornerIndex = 0;
+                    unit.moving = true;
+                }
+            }
+            return count;
+        }
+
+        // The bare rays of the ground effects for n walkers: the shadow's ray and the trail's.
+        public static int GroundRays(int count)
+        {
+            int mask = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
+            int trail = 1 << LayerMask.NameToLayer(GameLiterals.TrailLayer);
+            int hits = 0;
+            RaycastHit hit;
+            foreach (UnitBase unit in units)
+            {
+                Vector3 p = unit.transform.position;
+                if (Physics.Raycast(p + new Vector3(0, 3, 0), Vector3.down, out hit, 53f, mask)) hits++;
+                if (Physics.Raycast(p + new Vector3(0, 10, 0), Vector3.down, out hit, 53f, trail)) hits++;
+            }
+            return hits;
+        }
+
+        // The units' own frame step for the same walkers, at the slow pace so both rays run; the
+        // step is reached through a delegate made once, as the engine calls it.
+        static System.Action[] frameTicks = new System.Action[0];
+
+        public static int SlowPace(int unused)
+        {
+            System.Reflection.MethodInfo tick = typeof(UnitBase).GetMethod(
+                "FrameTick", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic);
+            frameTicks = new System.Action[units.Count];
+            for (int i = 0; i < units.Count; ++i)
+            {
+                units[i].SetSlowPace();
+                frameTicks[i] = (System.Action)System.Delegate.CreateDelegate(typeof(System.Action), units[i], tick);
+            }
+            return units.Count;
+        }
+
+        public static int UnitFrameTicks(int count)
+        {
+            for (int k = 0; k < count; ++k)
+                foreach (System.Action tick in frameTicks) tick();
+            return count;
+        }
+    }
+
+    // The floor of the units' fixed step: per body one ground ray, one step toward the current
+    // corner and one turn, from one loop.
+    public class BareWalkers : MonoBehaviour
+    {
+        public Transform[] bodies = new Transform[0];
+        public Vector3[] corners = new Vector3[0];
+        public int[] next;
+
+        void FixedUpdate()
+        {
+            if (next == null) next = new int[bodies.Length];
+            int mask = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
+            RaycastHit hit;
+            for (int i = 0; i < bodies.Length; ++i)
+            {
+                Transform body = bodies[i];
+                Vector3 p = body.position;
+                Physics.Raycast(p + new Vector3(0, 3, 0), Vector3.down, out hit, 53f, mask);
+                Vector3 corner = corners[next[i]];
+                Vector3 step = (corner - p).normalized * (600f * Time.fixedDeltaTime * 0.025f);
+                body.Rotate(Vector3.up * 1.0f, TransformSpace.Self);
+                body.Translate(step, TransformSpace.World);
+                if (Vector3.Distance(body.position, corner) < 3f) next[i] = (next[i] + 1) % corners.Length;
+            }
+        }
+    }
+}

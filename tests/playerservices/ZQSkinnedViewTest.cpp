@@ -4,16 +4,19 @@
 #include "platform/linux/ApplicationState.h"
 #include "platform/linux/NotificationHub.h"
 #include "platform/linux/PersonalData.h"
+#include "platform/linux/Reachability.h"
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQJSON.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQServerDataClasses.h"
 #include "playerservices/ui/ZQGenericTableViewController.h"
+#include "playerservices/ui/ZQOriginActivityIndicatorView.h"
 #include "playerservices/ui/ZQSkinnedView.h"
 #include "viewkit/Control.h"
 #include "viewkit/Label.h"
 #include "viewkit/RecordingCanvas.h"
+#include "viewkit/ViewTreeDump.h"
 #include "viewkit/Window.h"
 
 using viewkit::DrawRecord;
@@ -402,4 +405,34 @@ TEST_F(SkinnedViewTest, HighlightOverlayAndSizes) {
   EXPECT_TRUE(ZQSkinnedView::pathUrl(std::nullopt, "x"));
   EXPECT_TRUE(ZQSkinnedView::pathUrl(std::string("a lantrel://b"), "lantrel://"));
   EXPECT_FALSE(ZQSkinnedView::pathUrl(std::string("http://b"), "lantrel://"));
+}
+
+TEST_F(SkinnedViewTest, OnlineStatusSpinnerItemsAndTheTreeDump) {
+  const std::string skin = R"({"items": [
+      {"id": "status", "type": "onlinestatus", "x": 0, "y": 0, "w": 20, "h": 20,
+       "onlineimage": "images/rows/switch_on.png", "offlineimage": "images/rows/placeholder.png"},
+      {"id": "busy", "type": "spinner", "x": 100, "y": 0, "w": 60, "h": 40},
+      {"id": "mystery", "type": "sparkles", "x": 0, "y": 0, "w": 5, "h": 5, "themesrc": "images/rows/row.png"}]})";
+  auto view = viewkit::MakeView<ZQSkinnedView>(
+      std::make_shared<PlatformValue>(*ZQJSONRead(R"({"type": "status_row"})")),
+      std::make_shared<PlatformValue>(*ZQJSONRead(skin)), Rect(0, 0, 320, 40), &form, false);
+  window->addSubview(view);
+  ZQPrivateSession::sharedInstance()->getReachability()->SetStatus(2);
+  EXPECT_EQ(Images(*view),
+            (std::vector<std::string>{"image images/rows/switch_on@2x.png {{0, 0}, {20, 20}}"}));
+  ZQPrivateSession::sharedInstance()->getReachability()->SetStatus(0);
+  EXPECT_EQ(Images(*view),
+            (std::vector<std::string>{"image images/rows/placeholder@2x.png {{0, 0}, {20, 20}}"}));
+  // The full test theme gives the themed spinner, centred in the item's size, made once.
+  auto* spinner = dynamic_cast<ZQOriginActivityIndicatorView*>(view->spinner());
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_EQ(spinner->frame(), Rect(0, 0, 60, 40));
+  EXPECT_TRUE(spinner->isAnimating());
+  Draw(*view);
+  EXPECT_EQ(view->subviews().size(), 1u);
+  view->setDepressedButton(std::string("busy"));
+  const std::string dump = viewkit::DumpViewTree(*view, false);
+  EXPECT_NE(dump.find("\"class\": \"ZQSkinnedView\""), std::string::npos);
+  EXPECT_NE(dump.find("\"pressed\": \"busy\""), std::string::npos);
+  EXPECT_NE(dump.find("\"class\": \"ZQOriginActivityIndicatorView\""), std::string::npos);
 }

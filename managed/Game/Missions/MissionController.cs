@@ -1,8 +1,10 @@
 // The campaign mission's script. Only its finished flag (set when the mission's success or
-// failure sequence starts), its objectives as far as the death handling asks for them and the
-// kill reports of squad losses are here yet.
+// failure sequence starts), its objectives as far as the death handling and the tactical map ask
+// for them, the open state of its extraction zone and the kill reports of squad losses are here
+// yet.
 using KorvaEngine;
 
+// The mission's objectives; the value names also form text keys.
 public enum ObjectiveType
 {
     KillAllEnemies = 0,
@@ -20,6 +22,7 @@ public enum ObjectiveType
 public class MissionController : MonoBehaviour
 {
     public ObjectiveType[] Objectives = new ObjectiveType[0];
+    public bool ExtractionActive;
     public bool finished;
     public int killCount;
     public string lastKillMessage;

@@ -1,8 +1,11 @@
-// The controller object's overview map of the battlefield. Its area is the bounding box of the
-// object's collider, with the corner of smallest x and largest z at the object's position. Only
-// the mapping of world positions into the map rectangle and the 4 x 4 cell codes that name places
-// in analytics events are here yet, with the map's open, suspended and shown states and its
-// real-time animation phase.
+// The controller object's overview map of the battlefield, drawn with the immediate-mode GUI:
+// pulsing icons for the squad, the extraction zone and the hostages, icons with a spinning ring
+// for the targets of the objectives and, once revealed, plain icons for enemies, structures and
+// targets. Its area is the bounding box of the object's collider, with the corner of smallest x
+// and largest z at the object's position; positions are taken when the map opens or is revealed.
+// The same area's 4 x 4 cell codes name places in analytics events. The marked targets of
+// objective 9 and the special level's exit are not drawn yet.
+using System.Collections.Generic;
 using KorvaEngine;
 
 public class TacticalMap : MonoBehaviour
@@ -11,6 +14,25 @@ public class TacticalMap : MonoBehaviour
     const float kMargin = 0.02f;  // of the area's size, keeping icons off the map's edge
 
     public Transform CachedTransform;
+    public Texture SquadIcon, HostageIcon, EnemyIcon, RingIcon, StructureIcon, TargetIcon, ExtractionIcon, OtherIcon;
+    public Vector2[] EnemyPoints = new Vector2[0];
+    public Vector2[] SecondEnemyPoints = new Vector2[0];
+    public Vector2[] ThirdGroupPoints = new Vector2[0];
+    public Vector2[] TargetPoints = new Vector2[0];
+    public Vector2[] StructureAPoints = new Vector2[0];
+    public Vector2[] StructureBPoints = new Vector2[0];
+    public Vector2[] OtherPoints = new Vector2[0];
+    public GameObject MissionObject;
+    public MissionController Mission;
+    public float IconWidth;
+    public float IconHeight;
+    public float RingScale = 1.5f;
+    public Vector2 SquadPoint, ExtractionPoint, HostagePointA, HostagePointB;
+    public Rect LastRect;
+    public bool ShowEnemiesFlag;
+    public bool ShowTargets = true;
+    public bool ShowStructures = true;
+    public bool SquadKnown = true;
     public Rect MapRect;
     public bool IsOpen;
     public bool ContentShown;
@@ -25,6 +47,13 @@ public class TacticalMap : MonoBehaviour
         CachedTransform = transform;
     }
 
+    void Start()
+    {
+        IconWidth = 0.08f * Screen.height;
+        IconHeight = 0.08f * Screen.height;
+        FindMission();
+    }
+
     void Update()
     {
         if (IsOpen) Phase = Time.realtimeSinceStartup * PhaseSpeed;
@@ -36,6 +65,171 @@ public class TacticalMap : MonoBehaviour
         MapRect = new Rect(x, y, width, height);
         IsOpen = true;
         ContentShown = true;
+        Refresh();
+    }
+
+    // Reveals the general icon groups; other screens read the flag as the map's revealed state.
+    public void ShowEnemies()
+    {
+        ShowEnemiesFlag = true;
+        Refresh();
+    }
+
+    public void FindMission()
+    {
+        MissionObject = GameObject.Find(GameLiterals.MissionObjectName);
+        if (MissionObject != null) Mission = MissionObject.GetComponent<MissionController>();
+    }
+
+    bool HasObjective(ObjectiveType value)
+    {
+        return Mission != null && System.Array.IndexOf(Mission.Objectives, value) >= 0;
+    }
+
+    Vector2[] PointsOf(string tag)
+    {
+        GameObject[] found = GameObject.FindGameObjectsWithTag(tag);
+        Vector2[] points = new Vector2[found.Length];
+        for (int i = 0; i < found.Length; i++)
+            points[i] = WorldToMap(found[i].transform.position);
+        return points;
+    }
+
+    Vector2 MeanPointOf(string tag)
+    {
+        GameObject[] found = GameObject.FindGameObjectsWithTag(tag);
+        Vector3 sum = Vector3.zero;
+        foreach (GameObject o in found)
+            sum += o.transform.position;
+        return WorldToMap(found.Length > 0 ? sum / found.Length : Vector3.zero);
+    }
+
+    // The snapshot the map draws from.
+    public void Refresh()
+    {
+        Vector3 squad = Vector3.zero;
+        SquadKnown = true;
+        if (GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag).Length > 0) squad = SquadSoldier.SquadCentre();
+        else
+        {
+            GameObject marker = GameObject.FindGameObjectWithTag(GameLiterals.SquadMarkerTag);
+            if (marker != null) squad = marker.transform.position;
+            else SquadKnown = false;
+        }
+        SquadPoint = WorldToMap(squad);
+        if (Mission == null)
+        {
+            FindMission();
+            return;
+        }
+        if (Mission.Objectives.Length == 0) return;
+        if (Mission.ExtractionActive) ExtractionPoint = WorldToMap(MissionObject.transform.position);
+        foreach (ObjectiveType objective in Mission.Objectives)
+        {
+            switch (objective)
+            {
+                case ObjectiveType.DestroyAllTargets: TargetPoints = PointsOf(GameLiterals.ObjectiveTag); break;
+                case ObjectiveType.ClearBothGroups:
+                    StructureAPoints = PointsOf(GameLiterals.FirstStructureTag);
+                    StructureBPoints = PointsOf(GameLiterals.SecondStructureTag);
+                    break;
+                case ObjectiveType.KillAllSecondEnemies: SecondEnemyPoints = PointsOf(GameLiterals.SecondEnemyTag); break;
+                case ObjectiveType.RescueHostages: HostagePointA = MeanPointOf(GameLiterals.HostageTag); break;
+                case ObjectiveType.RescueHostagesB: HostagePointB = MeanPointOf(GameLiterals.HostageTag); break;
+                case ObjectiveType.ClearThirdGroup: ThirdGroupPoints = PointsOf(GameLiterals.ThirdGroupTag); break;
+            }
+        }
+        if (!ShowEnemiesFlag) return;
+        EnemyPoints = PointsOf(GameLiterals.EnemySoldierTag);
+        List<Vector2> others = new List<Vector2>();
+        others.AddRange(PointsOf(GameLiterals.ThirdEnemyTag));
+        others.AddRange(PointsOf(GameLiterals.FirstEmplacementTag));
+        others.AddRange(PointsOf(GameLiterals.SecondEmplacementTag));
+        OtherPoints = others.ToArray();
+        ShowStructures = !HasObjective(ObjectiveType.ClearBothGroups);
+        if (ShowStructures)
+        {
+            StructureAPoints = PointsOf(GameLiterals.FirstStructureTag);
+            StructureBPoints = PointsOf(GameLiterals.SecondStructureTag);
+        }
+        ShowTargets = !HasObjective(ObjectiveType.DestroyAllTargets);
+        if (ShowTargets) TargetPoints = PointsOf(GameLiterals.ObjectiveTag);
+    }
+
+    void Pulsing(Texture icon, Vector2 point)
+    {
+        if (icon == null) return;
+        float f = 1f + 0.1f * Mathf.Sin(Phase);
+        GUI.DrawTexture(new Rect(point.x - IconWidth * f / 2, point.y - IconHeight * f / 2, IconWidth * f, IconHeight * f), icon);
+    }
+
+    void Plain(Texture icon, Vector2[] points)
+    {
+        if (icon == null) return;
+        foreach (Vector2 point in points)
+        {
+            LastRect = new Rect(point.x - IconWidth / 2, point.y - IconHeight / 2, IconWidth, IconHeight);
+            GUI.DrawTexture(LastRect, icon);
+        }
+    }
+
+    // Each point with its icon and a ring turning with the phase.
+    void Ringed(Texture icon, Vector2[] points)
+    {
+        Plain(icon, points);
+        if (RingIcon == null) return;
+        float w = IconWidth * RingScale, h = IconHeight * RingScale;
+        foreach (Vector2 point in points)
+        {
+            LastRect = new Rect(point.x - w / 2, point.y - h / 2, w, h);
+            Vector2 pivot = new Vector2((int)(LastRect.x + w / 2), (int)(LastRect.y + h / 2));
+            Matrix4x4 saved = GUI.matrix;
+            RotateAroundPivot(Phase * 10f, pivot);
+            GUI.DrawTexture(LastRect, RingIcon);
+            GUI.matrix = saved;
+        }
+    }
+
+    // The GUI matrix turned by the angle about the screen point (the managed GUI has no such call
+    // yet).
+    static void RotateAroundPivot(float degrees, Vector2 pivot)
+    {
+        Vector3 at = new Vector3(pivot.x, pivot.y, 0f);
+        Matrix4x4 turn = Matrix4x4.TRS(at, Quaternion.Euler(0f, 0f, degrees), Vector3.one) *
+                         Matrix4x4.TRS(-at, Quaternion.identity, Vector3.one);
+        GUI.matrix = turn * GUI.matrix;
+    }
+
+    void OnGUI()
+    {
+        if (!IsOpen || !ContentShown || Suspended) return;
+        if (SquadKnown) Pulsing(SquadIcon, SquadPoint);
+        if (Mission == null || Mission.Objectives.Length == 0) return;
+        if (Mission.ExtractionActive) Pulsing(ExtractionIcon, ExtractionPoint);
+        foreach (ObjectiveType objective in Mission.Objectives)
+        {
+            switch (objective)
+            {
+                case ObjectiveType.DestroyAllTargets: Ringed(TargetIcon, TargetPoints); break;
+                case ObjectiveType.ClearBothGroups:
+                    Ringed(StructureIcon, StructureAPoints);
+                    Ringed(StructureIcon, StructureBPoints);
+                    break;
+                case ObjectiveType.KillAllSecondEnemies: Ringed(EnemyIcon, SecondEnemyPoints); break;
+                case ObjectiveType.RescueHostages: Pulsing(HostageIcon, HostagePointA); break;
+                case ObjectiveType.RescueHostagesB: Pulsing(HostageIcon, HostagePointB); break;
+                case ObjectiveType.ClearThirdGroup: Ringed(EnemyIcon, ThirdGroupPoints); break;
+            }
+        }
+        if (!ShowEnemiesFlag) return;
+        Plain(EnemyIcon, EnemyPoints);
+        if (ShowStructures)
+        {
+            Plain(StructureIcon, StructureAPoints);
+            Plain(StructureIcon, StructureBPoints);
+        }
+        if (ShowTargets) Plain(TargetIcon, TargetPoints);
+        Plain(OtherIcon, OtherPoints);
     }
 
     public void Close()

@@ -1,5 +1,5 @@
 // The tactical map's area on an object with a box collider: map points with their margins and the
-// flipped z, the cell codes of the grid, and an area without extent.
+// flipped z, the cell codes of the grid, an area without extent, and the real-time animation.
 using KorvaEngine;
 using KorvaTestHost;
 using NUnit.Framework;
@@ -57,7 +57,7 @@ namespace GameTests.Missions
         public void MapPointsKeepTwoPercentInsideAndGrowDownwardsWithDepth()
         {
             TacticalMap map = Map(400, 200);
-            map.Open(100, 50, 200, 100);
+            map.MapRect = new Rect(100, 50, 200, 100);
             var rows = new[] {
                 new { x = 200f, z = -100f, mx = 200f, my = 100f },
                 new { x = -50f, z = -100f, mx = 104f, my = 100f },
@@ -76,9 +76,9 @@ namespace GameTests.Missions
         [Test]
         public void AnAreaWithoutExtentGivesNoPointsWithOneWarning()
         {
-            TacticalMap map = Map(0, 200);
-            map.Open(0, 0, 100, 100);
             EngineHost.ClearLog();
+            TacticalMap map = Map(0, 200);
+            map.MapRect = new Rect(0, 0, 100, 100);
             Assert.AreEqual(Vector2.zero, map.WorldToMap(new Vector3(10, 0, -10)));
             Assert.AreEqual("", map.EncodeCoveredCells(new Vector3(10, 0, -10)));
             Assert.AreEqual(1, MissionScenes.CountInLog(string.Format(GameLiterals.EmptyMapAreaWarning, "Map Area")));
@@ -91,6 +91,7 @@ namespace GameTests.Missions
         [Test]
         public void TheMapAnimatesOnRealTimeWhileOpen()
         {
+            if (!EngineHost.hasBundle) Assert.Ignore("opening takes the snapshot, by the bundle's tags");
             TacticalMap map = Map(100, 100);
             EngineHost.StepFrames(1);
             Assert.AreEqual(0f, map.Phase, "closed: no animation");

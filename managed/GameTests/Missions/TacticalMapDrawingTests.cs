@@ -1,0 +1,98 @@
+// The tactical map on its generated scene: the snapshot taken on opening and on revealing, and
+// the icons drawn where the snapshot says, checked on a rendered frame with solid-colour icons.
+using System;
+using System.IO;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+
+namespace GameTests.Missions
+{
+    [TestFixture]
+    public class TacticalMapDrawingTests
+    {
+        TacticalMap map;
+
+        static Texture2D Solid(Color colour)
+        {
+            Texture2D texture = new Texture2D(4, 4, TextureFormat.RGBA32, false);
+            for (int y = 0; y < 4; y++)
+                for (int x = 0; x < 4; x++)
+                    texture.SetPixel(x, y, colour);
+            texture.Apply();
+            return texture;
+        }
+
+        [SetUp]
+        public void OpenTheScene()
+        {
+            if (!EngineHost.hasBundle) Assert.Ignore("the scene is the bundle's");
+            MissionScenes.Open("MapScene");
+            map = GameObject.Find("Map").GetComponent<TacticalMap>();
+            map.SquadIcon = Solid(Color.red);
+            map.TargetIcon = Solid(Color.green);
+            map.HostageIcon = Solid(Color.blue);
+            map.ExtractionIcon = Solid(new Color(1, 1, 0, 1));
+            map.EnemyIcon = Solid(new Color(1, 0, 1, 1));
+            map.StructureIcon = Solid(new Color(0, 1, 1, 1));
+            map.OtherIcon = Solid(Color.white);
+        }
+
+        [Test]
+        public void TheSnapshotIsTakenOnOpeningAndOnRevealingOnly()
+        {
+            Assert.IsNotNull(map.Mission, "found by the mission object's name");
+            map.Open(100, 200, 400, 400);
+            Assert.AreEqual(new Vector2(100 + 110, 200 + 120), map.SquadPoint, "the squad's mean position");
+            Assert.AreEqual(new Vector2(100 + 350, 200 + 350), map.ExtractionPoint);
+            Assert.AreEqual(new Vector2(100 + 60, 200 + 300), map.HostagePointA, "the hostages' mean");
+            Assert.AreEqual(new[] { new Vector2(100 + 300, 200 + 100) }, map.TargetPoints);
+            Assert.AreEqual(0, map.EnemyPoints.Length, "not revealed");
+            GameObject.Find("Soldier 1").transform.position = new Vector3(300, 0, -300);
+            EngineHost.StepFrames(2);
+            Assert.AreEqual(new Vector2(210, 320), map.SquadPoint, "drawn from the snapshot");
+            map.ShowEnemies();
+            Assert.AreEqual(new Vector2(100 + 210, 200 + 220), map.SquadPoint);
+            Assert.AreEqual(new[] { new Vector2(300, 450) }, map.EnemyPoints);
+            Assert.AreEqual(new[] { new Vector2(480, 220) }, map.OtherPoints);
+            Assert.IsTrue(map.ShowStructures);
+            Assert.AreEqual(new[] { new Vector2(350, 250) }, map.StructureAPoints);
+            Assert.IsFalse(map.ShowTargets, "the targets are the objective's");
+        }
+
+        [Test]
+        public void TheIconsAreDrawnAtTheirPoints()
+        {
+            map.Open(100, 200, 400, 400);
+            map.ShowEnemies();
+            EngineHost.StepFrames(2);
+            string path = Path.Combine(Path.GetTempPath(), "korva-map-" + Guid.NewGuid().ToString("N") + ".png");
+            Assert.IsTrue(EngineHost.CaptureFrame(path));
+            try
+            {
+                var icons = new[] {
+                    new { point = map.SquadPoint, colour = Color.red, what = "squad" },
+                    new { point = map.TargetPoints[0], colour = Color.green, what = "target" },
+                    new { point = map.HostagePointA, colour = Color.blue, what = "hostages" },
+                    new { point = map.ExtractionPoint, colour = new Color(1, 1, 0, 1), what = "extraction" },
+                    new { point = map.EnemyPoints[0], colour = new Color(1, 0, 1, 1), what = "enemy" },
+                    new { point = map.StructureAPoints[0], colour = new Color(0, 1, 1, 1), what = "structure" },
+                    new { point = map.OtherPoints[0], colour = Color.white, what = "other" },
+                };
+                foreach (var icon in icons)
+                {
+                    // GUI points run from the top left, the capture's pixels from the bottom left.
+                    Color32 pixel = EngineHost.PixelOfPng(path, (int)icon.point.x, Screen.height - 1 - (int)icon.point.y);
+                    Assert.AreEqual(icon.colour.r > 0.5f, pixel.r > 128, icon.what + " red " + pixel);
+                    Assert.AreEqual(icon.colour.g > 0.5f, pixel.g > 128, icon.what + " green " + pixel);
+                    Assert.AreEqual(icon.colour.b > 0.5f, pixel.b > 128, icon.what + " blue " + pixel);
+                }
+                map.Close();
+            }
+            finally
+            {
+                File.Delete(path);
+            }
+        }
+    }
+}

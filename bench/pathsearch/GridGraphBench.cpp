@@ -12,7 +12,11 @@
 //    scan's own per-cell cost (BM_GridScan/ours/128 in the same run);
 //  - a run of graph updates on a 1024² grid (a 4 x 4 walkability request, then every node's
 //    area renumbered) against a C++ flood fill over the same link bits;
-//  - loading a 1024² grid's start-up cache against a bare BinaryReader loop over its bytes.
+//  - loading a 1024² grid's start-up cache against a bare BinaryReader loop over its bytes;
+//  - mesh graph builds of floors of 1k to 60k triangles (the box tree on its own too) against a
+//    C++ edge-hash adjacency over the same merged index array, and nearest-node queries on,
+//    near and far from 10k and 50k triangle floors against Detour's findNearestPoly on a nav
+//    mesh of the same triangles.
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
@@ -22,13 +26,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <queue>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "BoostGrid.h"
 #include "EngineTestHost.h"
 #include "dynamics/PhysicsManager.h"
+#include "recastnavigation/DetourNavMesh.h"
+#include "recastnavigation/DetourNavMeshBuilder.h"
+#include "recastnavigation/DetourNavMeshQuery.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
 
@@ -416,6 +425,132 @@ void RunGridCacheLoop(benchmark::State& state, const char* name) {
 void BM_GridCacheLoadOurs(benchmark::State& state) { RunGridCacheLoop(state, "LoadGridCache"); }
 void BM_GridCacheLoadRaw(benchmark::State& state) { RunGridCacheLoop(state, "RawReadGridCache"); }
 
+// --- Mesh graphs ---
+
+void BM_MeshBuildOurs(benchmark::State& state) {
+  const int64_t nodes = Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(Call("MeshGraphMeshBuild", 0));
+  state.SetItemsProcessed(state.iterations() * nodes);
+}
+
+void BM_MeshBoxTreeOurs(benchmark::State& state) {
+  const int64_t nodes = Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(Call("MeshBoxTree", 0));
+  state.SetItemsProcessed(state.iterations() * nodes);
+}
+
+// Triangles that share an edge, through a hash of the edges' sorted vertex pairs, over the
+// build's merged index array; each triangle's neighbours sorted as the graph keeps them.
+void BM_MeshLinksEdgeHash(benchmark::State& state) {
+  Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  const int t = static_cast<int>(Call("MeshTriangleCount", 0));
+  std::vector<int> tris(3 * t);
+  for (int i = 0; i < 3 * t; ++i) tris[i] = static_cast<int>(Call("MeshTriangleIndex", i));
+  std::vector<std::vector<int>> links(t);
+  for (auto _ : state) {
+    std::unordered_map<uint64_t, std::pair<int, int>> edges;
+    edges.reserve(3 * t);
+    for (auto& l : links) l.clear();
+    for (int i = 0; i < t; ++i)
+      for (int a = 0; a < 3; ++a) {
+        const uint32_t u = tris[3 * i + a], v = tris[3 * i + (a + 1) % 3];
+        const uint64_t key = u < v ? (uint64_t(u) << 32 | v) : (uint64_t(v) << 32 | u);
+        auto found = edges.emplace(key, std::make_pair(i, -1));
+        if (!found.second) found.first->second.second = i;
+      }
+    for (const auto& e : edges)
+      if (e.second.second >= 0) {
+        links[e.second.first].push_back(e.second.second);
+        links[e.second.second].push_back(e.second.first);
+      }
+    for (auto& l : links) std::sort(l.begin(), l.end());
+    benchmark::DoNotOptimize(links.data());
+  }
+  state.SetItemsProcessed(state.iterations() * t);
+}
+
+void BM_MeshNearestOurs(benchmark::State& state) {
+  Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  Call("SetupMeshQueries", static_cast<int>(state.range(1)));
+  int64_t found = 0;
+  for (auto _ : state) found += Call("MeshNearest", 0);
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["found_share"] =
+      benchmark::Counter(static_cast<double>(found) / (1000.0 * state.iterations()));
+}
+
+// The same triangles as one Detour tile (three vertices per polygon, no neighbour links, a
+// centimetre grid), queried with a box as wide as the radius our search ends with.
+void BM_MeshNearestDetour(benchmark::State& state) {
+  Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  const int mode = static_cast<int>(state.range(1));
+  Call("SetupMeshQueries", mode);
+  const int nv = static_cast<int>(Call("MeshVertexCount", 0)),
+            nt = static_cast<int>(Call("MeshTriangleCount", 0));
+  std::vector<unsigned short> verts(3 * nv);
+  float bmax[3] = {0, 0.01f, 0};
+  for (int i = 0; i < 3 * nv; ++i) {
+    const int64_t c = Call("MeshVertexCoord", i);
+    verts[i] = static_cast<unsigned short>(c);
+    if (i % 3 != 1) bmax[i % 3] = std::max(bmax[i % 3], c * 0.01f);
+  }
+  std::vector<unsigned short> polys(6 * nt, 0xffff);
+  for (int i = 0; i < nt; ++i)
+    for (int a = 0; a < 3; ++a)
+      polys[6 * i + a] = static_cast<unsigned short>(Call("MeshTriangleIndex", 3 * i + a));
+  std::vector<unsigned short> flags(nt, 1);
+  std::vector<unsigned char> areas(nt, 0);
+  dtNavMeshCreateParams params;
+  std::memset(&params, 0, sizeof params);
+  params.verts = verts.data();
+  params.vertCount = nv;
+  params.polys = polys.data();
+  params.polyFlags = flags.data();
+  params.polyAreas = areas.data();
+  params.polyCount = nt;
+  params.nvp = 3;
+  params.bmin[0] = params.bmin[1] = params.bmin[2] = 0.0f;
+  std::copy(bmax, bmax + 3, params.bmax);
+  params.walkableHeight = 2.0f;
+  params.walkableRadius = 0.3f;
+  params.walkableClimb = 0.5f;
+  params.cs = 0.01f;
+  params.ch = 0.01f;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&params, &data, &size)) {
+    state.SkipWithError("Detour did not build the nav mesh");
+    return;
+  }
+  dtNavMesh* mesh = dtAllocNavMesh();
+  dtNavMeshQuery* query = dtAllocNavMeshQuery();
+  if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA)) ||
+      dtStatusFailed(query->init(mesh, 2048))) {
+    state.SkipWithError("Detour did not take the nav mesh");
+    return;
+  }
+  std::vector<float> points(3000);
+  for (int i = 0; i < 3000; ++i) points[i] = Call("MeshQueryCoord", i) * 0.01f;
+  const float r0 = Call("MeshBaseRadius", 0) * 0.01f;
+  const float reach = mode == 0 ? r0 : mode == 1 ? 3.0f * r0 : 11.0f * r0;
+  const float extents[3] = {reach, 2.0f, reach};
+  dtQueryFilter filter;
+  int64_t found = 0;
+  for (auto _ : state)
+    for (int i = 0; i < 1000; ++i) {
+      dtPolyRef ref = 0;
+      float nearest[3];
+      query->findNearestPoly(&points[3 * i], extents, &filter, &ref, nearest);
+      found += ref != 0 ? 1 : 0;
+    }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["found_share"] =
+      benchmark::Counter(static_cast<double>(found) / (1000.0 * state.iterations()));
+  dtFreeNavMeshQuery(query);
+  dtFreeNavMesh(mesh);
+}
+
 void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_GridScan/ours", &BM_ScanOurs)
       ->Arg(128)
@@ -466,6 +601,22 @@ void RegisterBenchmarks() {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_GridCacheLoad1024/raw_reader", &BM_GridCacheLoadRaw)
       ->Unit(benchmark::kMillisecond);
+  for (const auto& build :
+       {std::make_pair("BM_MeshGraphBuild/ours", &BM_MeshBuildOurs),
+        std::make_pair("BM_MeshGraphBuild/box_tree_only", &BM_MeshBoxTreeOurs),
+        std::make_pair("BM_MeshGraphBuild/cpp_edge_hash_links", &BM_MeshLinksEdgeHash)})
+    benchmark::RegisterBenchmark(build.first, build.second)
+        ->Arg(1000)
+        ->Arg(5000)
+        ->Arg(20000)
+        ->Arg(60000)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_MeshNearest/ours", &BM_MeshNearestOurs)
+      ->ArgsProduct({{10000, 50000}, {0, 1, 2}})
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshNearest/detour", &BM_MeshNearestDetour)
+      ->ArgsProduct({{10000, 50000}, {0, 1, 2}})
+      ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

@@ -342,5 +342,102 @@ namespace KorvaGridGraphBench
         {
             return GC.CollectionCount(generation);
         }
+   
+        // --- Mesh graphs ---
+
+        static Vector3[] s_FloorVertices;
+        static int[] s_FloorTriangles;
+        static MeshGraphType s_Mesh;
+        static Vector3[] s_Queries;
+
+        // A floor of side x side unit quads (two triangles each, about the given count), every
+        // quad with corners of its own and its diagonal alternating, built once; the nodes.
+        public static long SetupMeshFloor(int triangles)
+        {
+            int side = (int)Math.Sqrt(triangles / 2);
+            List<Vector3> v = new List<Vector3>();
+            List<int> t = new List<int>();
+            for (int z = 0; z < side; z++)
+                for (int x = 0; x < side; x++)
+                {
+                    int at = v.Count;
+                    v.Add(new Vector3(x, 0f, z));
+                    v.Add(new Vector3(x, 0f, z + 1));
+                    v.Add(new Vector3(x + 1, 0f, z + 1));
+                    v.Add(new Vector3(x + 1, 0f, z));
+                    if (((x + z) & 1) == 0)
+                        t.AddRange(new[] { at, at + 1, at + 2, at, at + 2, at + 3 });
+                    else
+                        t.AddRange(new[] { at, at + 1, at + 3, at + 1, at + 2, at + 3 });
+                }
+            s_FloorVertices = v.ToArray();
+            s_FloorTriangles = t.ToArray();
+            s_Mesh = new MeshGraphType();
+            s_Mesh.GenerateMatrix();
+            MeshGraphMeshBuild(0);
+            return s_Mesh.nodeArray.Length;
+        }
+
+        // The whole build: placement, merging, nodes, links and the box tree.
+        public static long MeshGraphMeshBuild(int unused)
+        {
+            s_Mesh.triangles = (int[])s_FloorTriangles.Clone();
+            MeshGraphType.GenerateNodes(s_Mesh, s_FloorVertices, s_Mesh.triangles, out s_Mesh.vertexPositions,
+                                        out s_Mesh.vertices);
+            return s_Mesh.nodeArray.Length;
+        }
+
+        public static long MeshBoxTree(int unused)
+        {
+            MeshGraphType.RebuildBoxTree(s_Mesh);
+            return s_Mesh.nodeArray.Length;
+        }
+
+        // The merged build's arrays, for the native references.
+        public static long MeshTriangleIndex(int i) { return s_Mesh.triangles[i]; }
+        public static long MeshTriangleCount(int unused) { return s_Mesh.triangles.Length / 3; }
+        public static long MeshVertexCount(int unused) { return s_Mesh.vertices.Length; }
+        public static long MeshVertexCoord(int i) { return i % 3 == 0 ? s_Mesh.vertices[i / 3].x : i % 3 == 1 ? s_Mesh.vertices[i / 3].y : s_Mesh.vertices[i / 3].z; }
+        public static long MeshBaseRadius(int unused)
+        {
+            Rect r = s_Mesh.boxTree.root.rect;
+            return (long)((r.width + r.height) * 0.5f * 0.019999999552965164f * 100f);
+        }
+
+        // 1000 seeded query points: mode 0 on the floor, 1 within two base radii of its edge,
+        // 2 about ten base radii away.
+        public static long SetupMeshQueries(int mode)
+        {
+            s_State = 362436069u;
+            Rect r = s_Mesh.boxTree.root.rect;
+            float r0 = (r.width + r.height) * 0.5f * 0.019999999552965164f;
+            s_Queries = new Vector3[1000];
+            for (int i = 0; i < s_Queries.Length; i++)
+            {
+                float u = Next() % 10000 * 0.0001f, w = Next() % 10000 * 0.0001f;
+                Vector3 p = new Vector3(r.x + u * r.width, 0f, r.y + w * r.height);
+                if (mode > 0)
+                {
+                    float away = mode == 1 ? (0.5f + u) * r0 : (9.5f + u) * r0;
+                    p = (i & 1) == 0 ? new Vector3(r.x - away, 0f, p.z) : new Vector3(p.x, 0f, r.y + r.height + away);
+                }
+                s_Queries[i] = p;
+            }
+            return s_Queries.Length;
+        }
+
+        public static long MeshQueryCoord(int i)
+        {
+            Vector3 p = s_Queries[i / 3];
+            return Mathf.RoundToInt((i % 3 == 0 ? p.x : i % 3 == 1 ? p.y : p.z) * 100f);
+        }
+
+        public static long MeshNearest(int unused)
+        {
+            long found = 0;
+            for (int i = 0; i < s_Queries.Length; i++)
+                found += s_Mesh.NearestNode(s_Queries[i], null, null).node != null ? 1 : 0;
+            return found;
+        }
     }
 }

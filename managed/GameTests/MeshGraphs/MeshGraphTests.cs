@@ -389,6 +389,49 @@ for line in lines[n + 1:]:
             print(-1)
 ";
 
+        // Seeded pairs of nodes queued as paths on the active path finder: each costs networkx's
+        // shortest path over the exported links. Returns how many pairs are joined.
+        static int AssertPathsCostShortest(PathNode[] nodes, int count, int seed)
+        {
+            StringBuilder input = new StringBuilder();
+            input.Append(nodes.Length).Append('\n');
+            foreach (PathNode node in nodes)
+            {
+                for (int i = 0; i < node.links.Length; i++)
+                    input.Append(Array.IndexOf(nodes, node.links[i])).Append(' ').Append(node.linkCosts[i]).Append(' ');
+                input.Append('\n');
+            }
+            System.Random random = new System.Random(seed);
+            List<int[]> pairs = new List<int[]>();
+            for (int q = 0; q < count; q++)
+            {
+                int[] pair = { random.Next(nodes.Length), random.Next(nodes.Length) };
+                pairs.Add(pair);
+                input.Append(pair[0]).Append(' ').Append(pair[1]).Append('\n');
+            }
+            string[] expected = PythonOracle.Run(kDijkstra, input.ToString());
+            Dictionary<Path, int> costs = new Dictionary<Path, int>();
+            List<Path> paths = new List<Path>();
+            foreach (int[] pair in pairs)
+            {
+                Path p = new Path(Int3.ToVector3(nodes[pair[0]].position), Int3.ToVector3(nodes[pair[1]].position),
+                                  done => costs[done] = done.failed ? -1 : done.endNode.g);
+                PathFinder.QueuePath(p);
+                paths.Add(p);
+            }
+            for (int frame = 0; frame < 2000 && !paths.TrueForAll(p => p.delivered); frame++)
+                EngineHost.StepFrames(1);
+            int reached = 0;
+            for (int i = 0; i < paths.Count; i++)
+            {
+                Assert.IsTrue(paths[i].delivered, "pair " + i);
+                int want = int.Parse(expected[i], CultureInfo.InvariantCulture);
+                Assert.AreEqual(want, costs[paths[i]], "pair " + i + ": " + paths[i].errorText);
+                reached += want > 0 ? 1 : 0;
+            }
+            return reached;
+        }
+
         [Test]
         public void PathsOverAFloorWithHolesCostNetworkxsShortestPaths()
         {
@@ -406,44 +449,7 @@ for line in lines[n + 1:]:
                 graph.SourceMesh = Floor(10, kHoles).SourceMesh;
                 finder.smallAreaLimit = 0;
                 finder.ScanAllGraphs();
-                PathNode[] nodes = graph.nodeArray;
-                StringBuilder input = new StringBuilder();
-                input.Append(nodes.Length).Append('\n');
-                foreach (PathNode node in nodes)
-                {
-                    for (int i = 0; i < node.links.Length; i++)
-                        input.Append(Array.IndexOf(nodes, node.links[i])).Append(' ').Append(node.linkCosts[i]).Append(' ');
-                    input.Append('\n');
-                }
-                System.Random random = new System.Random(1101);
-                List<int[]> pairs = new List<int[]>();
-                for (int q = 0; q < 60; q++)
-                {
-                    int[] pair = { random.Next(nodes.Length), random.Next(nodes.Length) };
-                    pairs.Add(pair);
-                    input.Append(pair[0]).Append(' ').Append(pair[1]).Append('\n');
-                }
-                string[] expected = PythonOracle.Run(kDijkstra, input.ToString());
-                Dictionary<Path, int> costs = new Dictionary<Path, int>();
-                List<Path> paths = new List<Path>();
-                foreach (int[] pair in pairs)
-                {
-                    Path p = new Path(Int3.ToVector3(nodes[pair[0]].position), Int3.ToVector3(nodes[pair[1]].position),
-                                      done => costs[done] = done.failed ? -1 : done.endNode.g);
-                    PathFinder.QueuePath(p);
-                    paths.Add(p);
-                }
-                for (int frame = 0; frame < 600 && !paths.TrueForAll(p => p.delivered); frame++)
-                    EngineHost.StepFrames(1);
-                int reached = 0;
-                for (int i = 0; i < paths.Count; i++)
-                {
-                    Assert.IsTrue(paths[i].delivered, "pair " + i);
-                    int want = int.Parse(expected[i], CultureInfo.InvariantCulture);
-                    Assert.AreEqual(want, costs[paths[i]], "pair " + i + ": " + paths[i].errorText);
-                    reached += want > 0 ? 1 : 0;
-                }
-                Assert.Greater(reached, 40);
+                Assert.Greater(AssertPathsCostShortest(graph.nodeArray, 60, 1101), 40);
             }
             finally
             {
@@ -469,39 +475,7 @@ for line in lines[n + 1:]:
             PathNode[] nodes = graph.nodeArray;
             Assert.AreEqual(200, nodes.Length, "the 10 x 10 plane");
             AssertSymmetricLinks(graph);
-            StringBuilder input = new StringBuilder();
-            input.Append(nodes.Length).Append('\n');
-            foreach (PathNode node in nodes)
-            {
-                for (int i = 0; i < node.links.Length; i++)
-                    input.Append(Array.IndexOf(nodes, node.links[i])).Append(' ').Append(node.linkCosts[i]).Append(' ');
-                input.Append('\n');
-            }
-            System.Random random = new System.Random(200);
-            List<int[]> pairs = new List<int[]>();
-            for (int q = 0; q < 200; q++)
-            {
-                int[] pair = { random.Next(nodes.Length), random.Next(nodes.Length) };
-                pairs.Add(pair);
-                input.Append(pair[0]).Append(' ').Append(pair[1]).Append('\n');
-            }
-            string[] expected = PythonOracle.Run(kDijkstra, input.ToString());
-            Dictionary<Path, int> costs = new Dictionary<Path, int>();
-            List<Path> paths = new List<Path>();
-            foreach (int[] pair in pairs)
-            {
-                Path p = new Path(Int3.ToVector3(nodes[pair[0]].position), Int3.ToVector3(nodes[pair[1]].position),
-                                  done => costs[done] = done.failed ? -1 : done.endNode.g);
-                PathFinder.QueuePath(p);
-                paths.Add(p);
-            }
-            for (int frame = 0; frame < 2000 && !paths.TrueForAll(p => p.delivered); frame++)
-                EngineHost.StepFrames(1);
-            for (int i = 0; i < paths.Count; i++)
-            {
-                Assert.IsTrue(paths[i].delivered, "pair " + i);
-                Assert.AreEqual(int.Parse(expected[i], CultureInfo.InvariantCulture), costs[paths[i]], "pair " + i);
-            }
+            AssertPathsCostShortest(nodes, 200, 200);
         }
     }
 }

@@ -196,6 +196,22 @@ namespace GameTests.Units
             EngineHost.StepFrames(80);
             Assert.IsTrue(body == null, "destroyed after the corpse delay");
 
+            // In the special mode a body that gives no reward gets the extra mark first.
+            SceneNavigator.TutorialActive = true;
+            try
+            {
+                UnitBase unpaid = Unit(GameLiterals.EnemySoldierTag, 5);
+                unpaid.noKillReward = true;
+                marks.ClearMarks();
+                unpaid.TakeDamage(10, null, false, Vector3.zero, 0, 0, false, 0);
+                EngineHost.StepFrames(12);
+                Assert.AreEqual(new[] { 3, 1 }, marks.placed.Select(m => m.kind).ToArray());
+            }
+            finally
+            {
+                SceneNavigator.TutorialActive = false;
+            }
+
             // A hit on a dead unit changes nothing more; one without health none at all.
             UnitBase spare = Unit(GameLiterals.EnemySoldierTag, 5);
             spare.health = null;

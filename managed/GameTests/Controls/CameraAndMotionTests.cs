@@ -147,5 +147,76 @@ namespace GameTests.Controls
                 Assert.AreEqual(projection[3, j], result[3, j]);
             }
         }
+
+        // A rig pivot (the line cast's origin) with the camera 5 units behind it, looking at it.
+        [Test]
+        public void AZoomRigClampsItsZoomSeeksSmoothlyDownAndAtOnceUpAndIgnoresLayersTwoAndEight()
+        {
+            var pivot = new GameObject("Zoom pivot");
+            pivot.transform.position = new Vector3(500, 1, 0);
+            var eye = new GameObject("Zoom camera");
+            eye.transform.parent = pivot.transform;
+            eye.transform.localPosition = new Vector3(0, 0, -5);
+            CameraZoomRig rig = eye.AddComponent<CameraZoomRig>();
+            rig.origin = pivot.transform;
+            EngineHost.StepFrames(2);
+            rig.zoom = 9;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(5, rig.zoom, "clamped");
+            Assert.AreEqual(5, rig.currentZoom, 1e-4, "a larger zoom is taken at once");
+            Assert.AreEqual(0, eye.transform.localPosition.z, 1e-3);
+            rig.zoom = 2;
+            EngineHost.StepFrames(1);
+            Assert.Less(rig.currentZoom, 5);
+            Assert.Greater(rig.currentZoom, 2.5f, "a smaller zoom is sought smoothly");
+            EngineHost.StepFrames(90);
+            Assert.AreEqual(2, rig.currentZoom, 0.05f);
+
+            // A box between the pivot and the wanted place: ignored on layer 8, in the way on 0.
+            GameObject wall = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+            wall.transform.position = new Vector3(500, 1, -2.5f);
+            wall.transform.localScale = new Vector3(4, 4, 0.2f);
+            wall.layer = 8;
+            rig.zoom = 1;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(1, rig.targetZoom, 1e-4, "layer 8 is not cast against");
+            wall.layer = 0;
+            EngineHost.StepFrames(1);
+            // Hit at z = -2.4: its point one unit forward lies 3.6 from the rest place.
+            Assert.AreEqual(3.6f, rig.targetZoom, 1e-3);
+            Assert.AreEqual(3.6f, rig.currentZoom, 1e-3);
+            Object.Destroy(wall);
+            Object.Destroy(pivot);
+            EngineHost.StepFrames(1);
+        }
+
+        [Test]
+        public void FollowersKeepToTheirTargets()
+        {
+            var target = new GameObject("Leader");
+            target.transform.position = new Vector3(3, 4, 5);
+            target.transform.rotation = Quaternion.Euler(0, 90, 0);
+            var exact = new GameObject("Exact follower");
+            TransformFollower follower = exact.AddComponent<TransformFollower>();
+            follower.target = target.transform;
+            follower.followRotation = true;
+            var lagging = new GameObject("Lagging follower");
+            lagging.transform.position = new Vector3(0, 0, -7);
+            lagging.AddComponent<SmoothFollowXY>().target = target.transform;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(target.transform.position, exact.transform.position);
+            Assert.AreEqual(1, exact.transform.forward.x, 1e-4);
+            Vector3 first = lagging.transform.position;
+            Assert.Greater(first.x, 0);
+            Assert.Less(first.x, 3);
+            Assert.AreEqual(-7, first.z, "z stays");
+            EngineHost.StepFrames(90);
+            Assert.AreEqual(3, lagging.transform.position.x, 0.01f);
+            Assert.AreEqual(4, lagging.transform.position.y, 0.01f);
+            Object.Destroy(target);
+            Object.Destroy(exact);
+            Object.Destroy(lagging);
+            EngineHost.StepFrames(1);
+        }
     }
 }

@@ -205,5 +205,29 @@ namespace GameTests.Controls
             Assert.AreEqual(-1, PlatformController.CosineBetween(new Vector2(1e-3f, 1e-20f), new Vector2(-3e7f, -1e-12f)));
             Assert.IsFalse(float.IsNaN(Mathf.Acos(PlatformController.CosineBetween(new Vector2(0.1f, 0.3f), new Vector2(0.1f, 0.3f)))));
         }
+
+        // Backing off slides the pivot back by three quarters of the stick; side-stepping moves it
+        // against the step by half of it.
+        [TestCase(0f, -1f, 0f, -0.75f)]
+        [TestCase(1f, 0f, -0.5f, 0f)]
+        public void AChaseCameraPivotSlidesWithTheStick(float x, float y, float pivotX, float pivotZ)
+        {
+            TouchJoystick walk = IdleStick("Walk stick"), turn = IdleStick("Turn stick");
+            var pivot = new GameObject("Chase pivot");
+            JoystickChaseControl chaser = Character<JoystickChaseControl>(new Vector3(50, 1.2f, 0));
+            chaser.walkStick = walk;
+            chaser.turnStick = turn;
+            chaser.viewPivot = pivot.transform;
+            EngineHost.StepFrames(1);
+            Settle(chaser.character);
+            walk.axes = new Vector2(x, y);
+            EngineHost.StepFrames(90);
+            Assert.AreEqual(pivotX, pivot.transform.localPosition.x, 0.01f);
+            Assert.AreEqual(pivotZ, pivot.transform.localPosition.z, 0.01f);
+            chaser.EndControl();
+            Assert.IsFalse(chaser.enabled);
+            Assert.IsFalse(walk.gameObject.active, "ending control hides the joysticks");
+            Drop(chaser, walk, turn, pivot.transform);
+        }
     }
 }

@@ -143,5 +143,56 @@ namespace GameTests.Controls
             EngineHost.Touch(1, TouchPhase.Ended, a + Turned(new Vector2(240, 0), 30));
             EngineHost.StepFrames(2);
         }
+
+        [Test]
+        public void ATapOnTheJumpButtonJumpsAndSetsNoWalkTarget()
+        {
+            m_Controller.walking = false;
+            m_Controller.takeOffSpeed = 20;  // above the frame of gravity every move adds
+            float standing = m_Controller.transform.position.y;
+            Vector2 button = new Vector2(580, 60);
+            EngineHost.Touch(0, TouchPhase.Began, button);
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, button);
+            EngineHost.StepFrames(4);
+            Assert.Greater(m_Controller.transform.position.y, standing + 0.5f);
+            Assert.IsFalse(m_Controller.walking);
+            m_Controller.takeOffSpeed = 6;
+            for (int i = 0; i < 60 && !m_Controller.character.isGrounded; i++)
+                EngineHost.StepFrames(1);
+        }
+
+        [Test]
+        public void ATargetCloserThanAUnitEndsTheWalkButStillMovesByTheRemainder()
+        {
+            Vector3 start = m_Controller.transform.position;
+            m_Controller.moveTarget = start + new Vector3(0.5f, 0, 0);
+            m_Controller.walking = true;
+            EngineHost.StepFrames(1);
+            Assert.IsFalse(m_Controller.walking);
+            Assert.AreEqual(start.x + 0.5f / 30, m_Controller.transform.position.x, 2e-3);
+        }
+
+        [Test]
+        public void TheRigPivotTurnsTowardsItsYawTargetOverAboutAThirdOfASecond()
+        {
+            m_Controller.rigYawTarget = 90;
+            EngineHost.StepFrames(3);
+            float early = m_Pivot.transform.eulerAngles.y;
+            Assert.Greater(early, 1);
+            Assert.Less(early, 89);
+            EngineHost.StepFrames(60);
+            Assert.AreEqual(90, m_Pivot.transform.eulerAngles.y, 0.5f);
+            m_Controller.rigYawTarget = 0;
+            EngineHost.StepFrames(60);
+        }
+
+        [Test]
+        public void Z_EndControlStopsTheController()
+        {
+            // Last by name: the controller stays off for the rest of the fixture.
+            m_Controller.EndControl();
+            Assert.IsFalse(m_Controller.enabled);
+        }
     }
 }

@@ -198,5 +198,25 @@ namespace GameTests.Controls
             Assert.AreEqual(-1, log.IndexOf(TouchJoystick.ZeroSizeWarning, first + 1));
             Object.Destroy(flat.gameObject);
         }
+
+        // Loads a level: last of the assembly by name. The new level's joysticks are listed
+        // afresh, and none of the old level's is called again.
+        [Test]
+        public void Z_AfterALevelLoadTheNewLevelsJoysticksWork()
+        {
+            Assert.IsTrue(EngineHost.LoadLevel("Level1"));
+            EngineHost.StepFrames(1);
+            m_Stick = MakeJoystick("Knob after the load", new Rect(100, 100, 100, 100), false);
+            EngineHost.StepFrames(1);
+            EngineHost.ClearLog();
+            Press(0, 150, 150);
+            EngineHost.StepFrames(1);
+            Move(0, 250, 150);
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(1, m_Stick.axes.x, 1e-5);
+            StringAssert.DoesNotContain("Exception", EngineHost.ReadLog());
+            Lift(0, 250, 150);
+            EngineHost.StepFrames(1);
+        }
     }
 }

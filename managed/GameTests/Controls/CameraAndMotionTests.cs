@@ -218,5 +218,56 @@ namespace GameTests.Controls
             Object.Destroy(lagging);
             EngineHost.StepFrames(1);
         }
+
+        // The orbit turns by the frame's axis values (the first finger drives the mouse) times
+        // its speeds and the fixed factor 0.02, and keeps its distance from the target.
+        [Test]
+        public void AnOrbitTurnsByTheAxesTimesItsSpeedsAndTheFixedFactor()
+        {
+            var target = new GameObject("Orbited");
+            target.transform.position = new Vector3(700, 0, 0);
+            var eye = new GameObject("Orbit camera");
+            OrbitCamera orbit = eye.AddComponent<OrbitCamera>();
+            orbit.target = target.transform;
+            EngineHost.StepFrames(2);
+            EngineHost.Touch(0, TouchPhase.Began, new Vector2(300, 400));
+            EngineHost.StepFrames(2);  // the mouse jumps to the finger first
+            float yaw = orbit.yaw, pitch = orbit.pitch;
+            EngineHost.Touch(0, TouchPhase.Moved, new Vector2(340, 380));
+            EngineHost.StepFrames(1);
+            float x = Input.GetAxis(OrbitCamera.HorizontalAxis), y = Input.GetAxis(OrbitCamera.VerticalAxis);
+            Assert.AreNotEqual(0, x, "the finger moved the mouse");
+            Assert.AreEqual(yaw + x * 250 * 0.02f, orbit.yaw, 1e-3);
+            Assert.AreEqual(OrbitCamera.ClampAngle(pitch - y * 120 * 0.02f, -20, 80), orbit.pitch, 1e-3);
+            Assert.AreEqual(10, Vector3.Distance(eye.transform.position, target.transform.position), 1e-3);
+            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(340, 380));
+            EngineHost.StepFrames(1);
+            Object.Destroy(target);
+            Object.Destroy(eye);
+            EngineHost.StepFrames(1);
+        }
+
+        [Test]
+        public void ATiltedDevicePushesTheBallAndItRollsByTheDistanceOverItsCircumference()
+        {
+            GameObject ball = GameObject.CreatePrimitive(PrimitiveShape.Sphere);
+            ball.transform.position = new Vector3(800, 5, 0);
+            Rigidbody body = ball.AddComponent<Rigidbody>();
+            body.isKinematic = true;
+            TiltControl tilt = ball.AddComponent<TiltControl>();
+            tilt.forceScale = 10;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(6.2831855f * 0.5f, tilt.circumference, 1e-4);
+            EngineHost.Accelerate(new Vector3(0.25f, 0.5f, -0.8f));
+            ball.transform.position += new Vector3(1, 0, 0);
+            Quaternion before = ball.transform.rotation;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(new Vector3(-0.5f, 0, 0.25f), tilt.force);
+            float rolled = Quaternion.Angle(before, ball.transform.rotation);
+            Assert.AreEqual(360 / tilt.circumference, rolled, 0.01f, "one unit rolled");
+            EngineHost.Accelerate(new Vector3(0, 0, -1));
+            Object.Destroy(ball);
+            EngineHost.StepFrames(1);
+        }
     }
 }

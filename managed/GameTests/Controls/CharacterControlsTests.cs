@@ -229,5 +229,26 @@ namespace GameTests.Controls
             Assert.IsFalse(walk.gameObject.active, "ending control hides the joysticks");
             Drop(chaser, walk, turn, pivot.transform);
         }
+
+        [Test]
+        public void TheTurnStickTurnsThePivotAtItsRatesAndTheWalkerFacesItsTravel()
+        {
+            TouchJoystick walk, turn;
+            JoystickWalkControl walker = Walker(new Vector3(60, 1.2f, 0), out walk, out turn);
+            turn.axes = new Vector2(1, 0.5f);
+            walk.axes = new Vector2(1, 0);
+            EngineHost.StepFrames(3);
+            Vector3 angles = walker.viewPivot.eulerAngles;
+            Assert.AreEqual(3 * 50 * Frame, angles.y, 1e-3, "yaw at 50 degrees a second");
+            Assert.AreEqual(3 * 12.5f * Frame, angles.x, 1e-3, "pitch at 25 degrees a second");
+            turn.axes = Vector2.zero;
+            EngineHost.StepFrames(2);
+            Vector3 velocity = walker.character.velocity;
+            velocity.y = 0;
+            Assert.Greater(velocity.magnitude, CharacterMotion.TurnToTravelSpeed);
+            Assert.AreEqual(velocity.normalized.x, walker.transform.forward.x, 1e-3, "faces its travel");
+            Assert.AreEqual(velocity.normalized.z, walker.transform.forward.z, 1e-3);
+            Drop(walker, walk, turn, walker.viewPivot);
+        }
     }
 }

@@ -10,7 +10,9 @@
 // Random.Range alone, and frames with 100 or 200 entities whose death effects have run out
 // against the same entities never hit (materials alive as a counter). Game Center: a 100-score
 // answer decoded and built into records by the manager against the decode alone and python3's
-// json.loads, and CountEnemyKill below and past its limit against an empty static call.
+// json.loads, and CountEnemyKill below and past its limit against an empty static call. Save
+// files: Save + SaveRoster against File.WriteAllBytes of the same bytes with one fsync each, and
+// Load + LoadRoster of a 100-soldier roster; CloudKeyValueStore.GetInt against PlayerPrefs.GetInt.
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
@@ -234,7 +236,46 @@ void BM_CountBelowLimit(benchmark::State& s) { RunCounter(s, "CountBelowLimit");
 void BM_CountPastLimit(benchmark::State& s) { RunCounter(s, "CountPastLimit"); }
 void BM_CountEmptyCall(benchmark::State& s) { RunCounter(s, "EmptyCalls"); }
 
+MonoClass* g_Saves = nullptr;
+
+int64_t CallSaves(const char* name, int value) {
+  MonoMethod* method = mono_class_get_method_from_name(g_Saves, name, 1);
+  if (method == nullptr) std::abort();
+  MonoException* exception = nullptr;
+  const int64_t result = reinterpret_cast<LongEntry>(GetFastCallEntry(method))(value, &exception);
+  if (exception != nullptr) std::abort();
+  return result;
+}
+
+void RunSaves(benchmark::State& state, const char* loop) {
+  state.counters["bytes"] = static_cast<double>(CallSaves("SetupSaves", 100));
+  for (auto _ : state) CallSaves(loop, 0);
+}
+
+void BM_SaveOurs(benchmark::State& s) { RunSaves(s, "SaveBoth"); }
+void BM_SaveWriteAllBytes(benchmark::State& s) { RunSaves(s, "WriteAllBytesBoth"); }
+void BM_LoadOurs(benchmark::State& s) { RunSaves(s, "LoadBoth"); }
+
+constexpr int kReads = 1024;
+
+void RunReads(benchmark::State& state, const char* loop) {
+  CallSaves("SetupSaves", 1);
+  for (auto _ : state) benchmark::DoNotOptimize(CallSaves(loop, kReads));
+  state.SetItemsProcessed(state.iterations() * kReads);
+}
+
+void BM_GetIntStore(benchmark::State& s) { RunReads(s, "GetIntStore"); }
+void BM_GetIntPrefs(benchmark::State& s) { RunReads(s, "GetIntPrefs"); }
+
 void RegisterBenchmarks() {
+  benchmark::RegisterBenchmark("BM_SaveFiles/save_and_save_roster", &BM_SaveOurs)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_SaveFiles/write_all_bytes_fsync", &BM_SaveWriteAllBytes)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_SaveFiles/load_and_load_roster_100", &BM_LoadOurs)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_CloudKeyValueGetInt/local_store", &BM_GetIntStore);
+  benchmark::RegisterBenchmark("BM_CloudKeyValueGetInt/player_prefs", &BM_GetIntPrefs);
   benchmark::RegisterBenchmark("BM_GameCenterScores100/ours", &BM_ScoresOurs)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_GameCenterScores100/decode_only", &BM_ScoresDecodeOnly)
@@ -313,6 +354,8 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
     std::fprintf(stderr, "korva_plugin_bench: the documents could not be made\n");
     return 1;
   }
+  g_Saves = GetMonoManager()->FindClass("SaveBenchLoops", "");
+  if (g_Saves == nullptr) return 1;
   g_GameCenter = GetMonoManager()->FindClass("GameCenterBenchLoops", "");
   if (g_GameCenter == nullptr) return 1;
   MonoMethod* scores = mono_class_get_method_from_name(g_GameCenter, "SetupScores", 2);

@@ -323,3 +323,70 @@ public static class GameCenterBenchLoops
         return 0;
     }
 }
+
+// The save files and the cloud key-value store: Save + SaveRoster (whole files written beside
+// themselves, flushed to the disk and renamed over the old ones) against File.WriteAllBytes of
+// the same bytes and one flush to the disk; Load + LoadRoster of a 100-soldier roster; and
+// CloudKeyValueStore.GetInt on the local path against PlayerPrefs.GetInt.
+public static class SaveBenchLoops
+{
+    static byte[] s_Progress, s_Roster;
+
+    public static long SetupSaves(int soldiers)
+    {
+        SoldierStorage.Reserve.Clear();
+        for (int i = 0; i < soldiers; i++)
+        {
+            SoldierStorage.SoldierData soldier = new SoldierStorage.SoldierData();
+            soldier.id = i;
+            soldier.name = "Soldier " + i;
+            soldier.experience = i;
+            SoldierStorage.Reserve.Add(soldier);
+        }
+        CloudSaveManager.Save();
+        CloudSaveManager.SaveRoster();
+        s_Progress = CloudSaveManager.EncodeProgress();
+        s_Roster = CloudSaveManager.EncodeRoster();
+        PlayerPrefs.SetInt("bench.int", 5);
+        return s_Progress.Length + s_Roster.Length;
+    }
+
+    public static long SaveBoth(int unused)
+    {
+        CloudSaveManager.Save();
+        CloudSaveManager.SaveRoster();
+        return 0;
+    }
+
+    public static long WriteAllBytesBoth(int unused)
+    {
+        string folder = Application.persistentDataPath;
+        foreach (byte[] bytes in new[] { s_Progress, s_Roster })
+        {
+            string path = Path.Combine(folder, bytes == s_Progress ? "bench.progress" : "bench.roster");
+            File.WriteAllBytes(path, bytes);
+            using (FileStream stream = new FileStream(path, FileMode.Open, FileAccess.ReadWrite)) stream.Flush(true);
+        }
+        return 0;
+    }
+
+    public static long LoadBoth(int unused)
+    {
+        if (!CloudSaveManager.Load() || !CloudSaveManager.LoadRoster()) throw new Exception("the saves did not load");
+        return 0;
+    }
+
+    public static long GetIntStore(int reads)
+    {
+        long sum = 0;
+        for (int i = 0; i < reads; i++) sum += CloudKeyValueStore.GetInt("bench.int");
+        return sum;
+    }
+
+    public static long GetIntPrefs(int reads)
+    {
+        long sum = 0;
+        for (int i = 0; i < reads; i++) sum += PlayerPrefs.GetInt("bench.int");
+        return sum;
+    }
+}

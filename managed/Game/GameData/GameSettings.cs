@@ -84,6 +84,9 @@ public static class GameSettings
     public static readonly float ProjectileStructureDamageFactor = 1.0f;
     public static readonly float EndOfLevelDelay = 8.0f;              // seconds
     public static readonly int LookCount = 31;                        // soldier skin variants
+    // The key the save files' cloud copies are scrambled with. It keeps the copies from being
+    // read at a glance, nothing more: it is no protection, and anyone can edit either file.
+    public static readonly byte[] SaveScrambleKey = { 0x5A, 0x17, 0xC3, 0x8E, 0x21, 0xF4, 0x6B, 0x90, 0x3D, 0xA8, 0x47, 0xE2 };
     public static int NextLook = 1;                                   // saved with the roster
     public static readonly float DeathTime = 10.0f;
     public static readonly float DeathFollowUpFactor = 0.5f;

@@ -39,3 +39,20 @@ public static partial class GameLiterals
     public const string GameCenterUnknownStateWarning = "Game Center achievement {0} has the stored state {1}; it is taken as earned and reported again";
     public const string ServicesBootstrapMissingPrefab = "A service prefab is missing on the bootstrap ";
 }
+
+// Texts of the save files.
+public static partial class GameLiterals
+{
+    public const string NothingSavedRosterMessage = "No saved roster: starting with an empty one";
+    public const string SaveCloudState = "Save files: iCloud available {0}, container \"{1}\", in use {2}";
+    public const string SaveRosterPathLine = "Roster file: {0}";
+    public const string SaveLoadingLine = "Loading {0}";
+    public const string SaveSourceLine = "Loading from the {0}";
+    public const string SaveWriteFailed = "The save file {0} was not written ({1}); the last save is kept";
+    public const string SaveCloudWriteFailed = "The cloud copy {0} was not written ({1})";
+    public const string SaveCloudReadFailed = "The cloud copy {0} could not be read ({1}); the local file is used";
+    public const string SaveUnreadable = "The save file cannot be read ({0}); it is kept as {1}";
+    public const string SaveRosterUnreadable = "the roster is not whole";
+    public const string SaveEndsEarly = "the file ends before its last field";
+    public const string SaveTableProblem = "a flag table of {0} x {1}";
+}

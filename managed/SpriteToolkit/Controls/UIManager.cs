@@ -585,15 +585,7 @@ public partial class UIManager : MonoBehaviour
         {
             if (!p.isDown)
             {
-                p.Reuse(pressCounter);
-                ++pressCounter;
-                p.eventKind = PointerEventKind.Press;
-                p.isDown = true;
-                p.delta = m - p.screenPos;
-                p.pressPos = m;
-                p.stillTap = true;
-                p.pressTime = Time.time;
-                p.target = null;
+                Press(ref p, m);
             }
             else if (m != p.screenPos)
             {
@@ -617,11 +609,35 @@ public partial class UIManager : MonoBehaviour
             p.isDown = false;
             p.pressTime = 0;
         }
-        else if (m != p.screenPos)
+        else
+        {
+            MoveUp(ref p, m);
+        }
+    }
+
+    // A press at the position: a new press number, the pointer down, no target yet (the press
+    // chooses one in dispatch, so an earlier hover target hears no Leave).
+    void Press(ref POINTER_INFO p, Vector3 position)
+    {
+        p.Reuse(pressCounter);
+        ++pressCounter;
+        p.eventKind = PointerEventKind.Press;
+        p.isDown = true;
+        p.delta = position - p.screenPos;
+        p.pressPos = position;
+        p.stillTap = true;
+        p.pressTime = Time.time;
+        p.target = null;
+    }
+
+    // An up pointer: Hover when it moved, else Idle.
+    static void MoveUp(ref POINTER_INFO p, Vector3 position)
+    {
+        if (position != p.screenPos)
         {
             p.eventKind = PointerEventKind.Hover;
-            p.delta = m - p.screenPos;
-            p.screenPos = m;
+            p.delta = position - p.screenPos;
+            p.screenPos = position;
         }
         else
         {
@@ -722,15 +738,8 @@ public partial class UIManager : MonoBehaviour
         switch (touch.phase)
         {
             case TouchPhase.Began:
-                p.Reuse(pressCounter);
-                ++pressCounter;
-                p.eventKind = PointerEventKind.Press;
-                p.isDown = true;
+                Press(ref p, position);
                 p.delta = Vector3.zero;
-                p.pressPos = position;
-                p.stillTap = true;
-                p.pressTime = Time.time;
-                p.target = null;
                 break;
             case TouchPhase.Moved:
                 p.eventKind = PointerEventKind.Drag;
@@ -772,16 +781,8 @@ public partial class UIManager : MonoBehaviour
         {
             if (!rayPointer.isDown)
             {
-                rayPointer.Reuse(pressCounter);
-                ++pressCounter;
-                rayPointer.eventKind = PointerEventKind.Press;
-                rayPointer.isDown = true;
-                rayPointer.pressPos = point;
-                rayPointer.delta = rayPointer.pressPos - rayPointer.screenPos;
-                rayPointer.screenPos = rayPointer.pressPos;
-                rayPointer.stillTap = true;
-                rayPointer.pressTime = Time.time;
-                rayPointer.target = null;
+                Press(ref rayPointer, point);
+                rayPointer.screenPos = point;
             }
             else if (forward == rayPointer.ray.direction && origin == rayPointer.ray.origin)
             {
@@ -806,16 +807,9 @@ public partial class UIManager : MonoBehaviour
             rayPointer.isDown = false;
             rayPointer.pressTime = 0;
         }
-        else if (point != rayPointer.screenPos)
-        {
-            rayPointer.eventKind = PointerEventKind.Hover;
-            rayPointer.delta = point - rayPointer.screenPos;
-            rayPointer.screenPos = point;
-        }
         else
         {
-            rayPointer.eventKind = PointerEventKind.Idle;
-            rayPointer.delta = Vector3.zero;
+            MoveUp(ref rayPointer, point);
         }
         rayPointer.prevRay = rayPointer.ray;
         rayPointer.ray = new Ray(origin, forward);

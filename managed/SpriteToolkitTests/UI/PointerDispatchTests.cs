@@ -59,6 +59,11 @@ namespace SpriteToolkitTests
             new object[] { "a mouse moving off a control: hovers, then Leave", PointerInputMode.MouseOnly,
                 "0 mouse 60 240; 1 mouse 66 244; 2 mouse 70 250; 3 mouse 70 384; 4 mouse 72 390", 6,
                 "0-2:Hover 3:Leave", "" },
+            // a checked-in recording, as a finger moves (the player plays it with --touch-script too)
+            new object[] { "a recorded slide from A onto B, a second finger tapping on nothing", PointerInputMode.TouchOnly,
+                "@slide-a-onto-b.touch", 17,
+                "0:Press 1:Drag 2:Idle 3-4:Drag 5-6:Idle 7:Drag 8:Idle 9:Drag 10-11:Idle 12:Drag 13-14:Idle 15:ReleaseOutside",
+                "15:Release" },
             new object[] { "a mouse press released over another control", PointerInputMode.MouseOnly,
                 "0 mouse 160 384; 1 0 began 64 240; 2 0 moved 100 240; 3 0 moved 160 240; 4 0 ended 160 240", 6,
                 "1:Press 2-3:Drag 4:ReleaseOutside", "4:Release 5:Idle" },
@@ -92,7 +97,11 @@ namespace SpriteToolkitTests
             foreach (object[] row in kScenarios)
             {
                 Start((PointerInputMode)row[1]);
-                firstFrame = UIScene.Play((string)row[2], (int)row[3]);
+                string scenario = (string)row[2];
+                if (scenario.StartsWith("@"))
+                    scenario = System.IO.File.ReadAllText(System.IO.Path.Combine(
+                        System.Environment.GetEnvironmentVariable("KORVA_UI_TOUCH_SCRIPTS"), scenario.Substring(1)));
+                firstFrame = UIScene.Play(scenario, (int)row[3]);
                 string gotA = a.Runs(firstFrame), gotB = b.Runs(firstFrame);
                 if (gotA != (string)row[4] || gotB != (string)row[5])
                     failures.Add(row[0] + ": A got \"" + gotA + "\", B got \"" + gotB + "\"");

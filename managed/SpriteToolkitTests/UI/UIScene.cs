@@ -101,7 +101,10 @@ namespace SpriteToolkitTests
         {
             List<string> touches = new List<string>();
             List<string[]> others = new List<string[]>();
-            foreach (string raw in scenario.Split(new[] { '\n', ';' }, System.StringSplitOptions.RemoveEmptyEntries))
+            List<string> lines = new List<string>();
+            foreach (string fileLine in scenario.Split('\n'))
+                if (!fileLine.TrimStart().StartsWith("#")) lines.AddRange(fileLine.Split(';'));
+            foreach (string raw in lines)
             {
                 string line = raw.Trim();
                 if (line.Length == 0 || line[0] == '#') continue;

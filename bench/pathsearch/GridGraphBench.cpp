@@ -469,15 +469,22 @@ void BM_MeshLinksEdgeHash(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * t);
 }
 
-void BM_MeshNearestOurs(benchmark::State& state) {
+void RunMeshNearest(benchmark::State& state, bool shuffled) {
   Call("SetupMeshFloor", static_cast<int>(state.range(0)));
   Call("SetupMeshQueries", static_cast<int>(state.range(1)));
+  state.counters["tree_depth"] =
+      static_cast<double>(shuffled ? Call("MeshShuffledTree", 0) : Call("MeshTreeDepth", 0));
   int64_t found = 0;
   for (auto _ : state) found += Call("MeshNearest", 0);
   state.SetItemsProcessed(state.iterations() * 1000);
   state.counters["found_share"] =
       benchmark::Counter(static_cast<double>(found) / (1000.0 * state.iterations()));
 }
+
+void BM_MeshNearestOurs(benchmark::State& state) { RunMeshNearest(state, false); }
+
+// The same queries on a tree whose nodes were inserted in a shuffled order.
+void BM_MeshNearestShuffled(benchmark::State& state) { RunMeshNearest(state, true); }
 
 // The same triangles as one Detour tile (three vertices per polygon, no neighbour links, a
 // centimetre grid), queried with a box as wide as the radius our search ends with.
@@ -612,6 +619,9 @@ void RegisterBenchmarks() {
         ->Arg(60000)
         ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_MeshNearest/ours", &BM_MeshNearestOurs)
+      ->ArgsProduct({{10000, 50000}, {0, 1, 2}})
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshNearest/ours_shuffled_tree", &BM_MeshNearestShuffled)
       ->ArgsProduct({{10000, 50000}, {0, 1, 2}})
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_MeshNearest/detour", &BM_MeshNearestDetour)

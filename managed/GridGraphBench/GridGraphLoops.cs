@@ -432,6 +432,38 @@ namespace KorvaGridGraphBench
             return Mathf.RoundToInt((i % 3 == 0 ? p.x : i % 3 == 1 ? p.y : p.z) * 100f);
         }
 
+        // The box tree's depth (a leaf alone is 1).
+        public static long MeshTreeDepth(int unused)
+        {
+            return Depth(s_Mesh.boxTree.root);
+        }
+
+        static int Depth(NodeBoxTreeEntry entry)
+        {
+            if (entry == null)
+                return 0;
+            return entry.IsLeaf ? 1 : 1 + Math.Max(Depth(entry.child1), Depth(entry.child2));
+        }
+
+        // The tree rebuilt with the nodes inserted in a seeded shuffled order instead of mesh order.
+        public static long MeshShuffledTree(int unused)
+        {
+            PathNode[] nodes = (PathNode[])s_Mesh.nodeArray.Clone();
+            s_State = 521288629u;
+            for (int i = nodes.Length - 1; i > 0; i--)
+            {
+                int j = (int)(Next() % (uint)(i + 1));
+                PathNode t = nodes[i];
+                nodes[i] = nodes[j];
+                nodes[j] = t;
+            }
+            NodeBoxTree tree = new NodeBoxTree(s_Mesh);
+            foreach (PathNode node in nodes)
+                tree.Insert((MeshGraphNode)node);
+            s_Mesh.boxTree = tree;
+            return Depth(tree.root);
+        }
+
         public static long MeshNearest(int unused)
         {
             long found = 0;

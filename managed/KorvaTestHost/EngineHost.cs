@@ -260,6 +260,11 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float[] AnimationStateOf(Animation animation, string name, Transform probe);
 
+        // What scripts cannot read back of a rigidbody: mass, gravity on (1 or 0), kinematic (1 or
+        // 0), all rotation frozen (1 or 0), and the angular velocity's x, y and z.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] BodyStateOf(Rigidbody body);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
 

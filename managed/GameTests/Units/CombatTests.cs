@@ -193,6 +193,10 @@ namespace GameTests.Units
             Vector3 expected = UnitBase.ThrowForce(new Vector3(0, 5, -30), new Vector3(0, 5, -30), new Vector3(0, 5, -5)) * (Time.fixedDeltaTime / 2f);  // the charge's mass
             Assert.AreEqual(0f, Vector3.Distance(expected, body.velocity), 0.05f, "v = F dt / m");
             Assert.AreEqual(1763.4f * Time.fixedDeltaTime / 2f, body.velocity.magnitude, 0.05f);
+            // The two torques about the charge's up and left: a ball spins about their sum.
+            float[] state = EngineHost.BodyStateOf(body);
+            Vector3 spin = new Vector3(state[4], state[5], state[6]);
+            Assert.AreEqual(0f, Vector3.Angle(new Vector3(-1, 1, 0), spin), 1f, "spin " + spin);
             while (Time.time - start < 5.9f) EngineHost.StepFrames(1);
             Assert.AreEqual(0, charge.strikeCount);
             EngineHost.StepFrames(6);

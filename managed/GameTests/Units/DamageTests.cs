@@ -128,13 +128,15 @@ namespace GameTests.Units
                     Assert.IsNull(body, "a zero source: no push");
                     continue;
                 }
-                Assert.IsFalse(body.isKinematic, c.ToString());
+                float[] state = EngineHost.BodyStateOf(body);
+                Assert.AreEqual(new[] { 1f, 0f, 1f }, new[] { state[1], state[2], state[3] }, c + ": gravity on, not kinematic, rotation frozen");
                 // Facing the source at its own height: +z; pushed back along -z and up.
                 EngineHost.StepFrames(1);
                 float dt = Time.fixedDeltaTime;
-                Assert.AreEqual(-200 * dt / 1f, body.velocity.z, 1e-3f, "back");
+                float mass = EngineHost.BodyStateOf(body)[0];
+                Assert.AreEqual(-200 * dt / mass, body.velocity.z, 1e-3f, "back");
                 Assert.AreEqual(0f, body.velocity.x, 1e-3f);
-                float up = 100 * dt / 1f;
+                float up = 100 * dt / mass;
                 Assert.That(new[] { 1, 2 }.Any(n => Mathf.Abs(up + Physics.gravity.y * dt * n - body.velocity.y) < 1e-3f),
                             "up by the lift less gravity: " + body.velocity.y);
                 UnitScene.Clear();

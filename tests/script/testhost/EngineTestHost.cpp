@@ -24,6 +24,7 @@
 #include "animation/AnimationState.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
+#include "dynamics/Rigidbody.h"
 #include "graphics/Transform.h"
 #include "imgui/InputEvent.h"
 #include "input/InputManager.h"
@@ -509,6 +510,26 @@ MonoArray* Host_AnimationStateOf(MonoObject* animationObject, MonoString* name, 
   return array;
 }
 
+// What the script API cannot read back of a rigidbody: its mass, gravity and kinematic switches
+// (1 or 0), whether all three rotation axes are frozen (1 or 0), and its angular velocity.
+MonoArray* Host_BodyStateOf(MonoObject* bodyObject) {
+  Rigidbody* body = ScriptingObjectToNative<Rigidbody>(bodyObject);
+  if (body == nullptr) return nullptr;
+  const int frozen = Rigidbody::kFreezeRotationMask;
+  const Vector3f spin = body->GetAngularVelocity();
+  const float values[] = {body->GetMass(),
+                          body->GetUseGravity() ? 1.0f : 0.0f,
+                          body->GetIsKinematic() ? 1.0f : 0.0f,
+                          (body->GetConstraints() & frozen) == frozen ? 1.0f : 0.0f,
+                          spin.x,
+                          spin.y,
+                          spin.z};
+  const int length = static_cast<int>(sizeof values / sizeof values[0]);
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_single_class(), length);
+  for (int i = 0; i < length; ++i) mono_array_set(array, float, i, values[i]);
+  return array;
+}
+
 void RegisterEngineHostCalls() {
   struct Call {
     const char* name;
@@ -546,6 +567,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("Seed", Host_Seed),
       KORVA_HOST_CALL("MeshWrites", Host_MeshWrites),
       KORVA_HOST_CALL("AnimationStateOf", Host_AnimationStateOf),
+      KORVA_HOST_CALL("BodyStateOf", Host_BodyStateOf),
       KORVA_HOST_CALL("GizmoLineCount", Host_GizmoLineCount),
       KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),
       KORVA_HOST_CALL("ClearGizmoLines", Host_ClearGizmoLines),

@@ -269,5 +269,45 @@ namespace GameTests.Controls
             Object.Destroy(ball);
             EngineHost.StepFrames(1);
         }
+
+        [Test]
+        public void AnAxisMoverFollowsTheFirstAxisOnXAndTheSecondOnZ()
+        {
+            var go = new GameObject("Axis mover");
+            go.AddComponent<AxisMover>();
+            EngineHost.StepFrames(1);
+            EngineHost.SetKey((int)KeyCode.RightArrow, true);
+            float moved = 0;
+            for (int i = 0; i < 10; i++)
+            {
+                EngineHost.StepFrames(1);
+                moved += Input.GetAxis(AxisMover.FirstAxis);
+            }
+            EngineHost.SetKey((int)KeyCode.RightArrow, false);
+            Assert.Greater(moved, 0);
+            Assert.AreEqual(moved, go.transform.position.x, 1e-4, "the sum of the frames' axis values");
+            Assert.AreEqual(0, go.transform.position.z, 1e-6);
+            EngineHost.StepFrames(30);
+            Object.Destroy(go);
+            EngineHost.StepFrames(1);
+        }
+
+        [Test]
+        public void ASmoothLookAtTurnsPartOfTheWayEachFrame()
+        {
+            var target = new GameObject("Looked at smoothly");
+            target.transform.position = new Vector3(5, 0, 0);
+            var looker = new GameObject("Smooth looker");
+            looker.AddComponent<LookAtTarget>().target = target.transform;
+            EngineHost.StepFrames(1);
+            float first = Vector3.Angle(looker.transform.forward, Vector3.right);
+            Assert.Greater(first, 1, "not there at once");
+            Assert.Less(first, 89);
+            EngineHost.StepFrames(60);
+            Assert.Less(Vector3.Angle(looker.transform.forward, Vector3.right), 0.5f);
+            Object.Destroy(target);
+            Object.Destroy(looker);
+            EngineHost.StepFrames(1);
+        }
     }
 }

@@ -977,13 +977,21 @@ void NetworkManager::SendStates() {
   }
 }
 
-NetworkView* NetworkManager::FindView(const NetworkViewID& id) {
-  for (auto& view : m_Sources)
-    if (view->GetViewID() == id) return view.GetData();
-  for (auto& view : m_NonSyncSources)
-    if (view->GetViewID() == id) return view.GetData();
-  NetworkError(FormatString("View ID %s not found during lookup. Strange behaviour may occur",
-                            id.ToString().c_str()));
+void NetworkManager::RebuildViewIndex() {
+  m_ViewIndex.clear();
+  for (NetworkViewList* list : {&m_Sources, &m_NonSyncSources})
+    for (auto& view : *list) m_ViewIndex.emplace(view->GetViewID(), view.GetData());
+  m_ViewIndexValid = true;
+}
+
+NetworkView* NetworkManager::FindViewAfterRebuild(const NetworkViewID& id) {
+  if (!m_ViewIndexValid) RebuildViewIndex();
+  // Every linked view reports its changes, so the index holds what a scan of the lists finds.
+  auto found = m_ViewIndex.find(id);
+  if (found != m_ViewIndex.end()) return found->second;
+  if (m_DebugLevel >= 0)
+    NetworkError(FormatString("View ID %s not found during lookup. Strange behaviour may occur",
+                              id.ToString().c_str()));
   return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "baseclasses/GameManager.h"
@@ -163,8 +164,16 @@ class NetworkManager : public GlobalGameManager {
                           uint32_t length);
   // The view by id: the synchronised list first, then the unsynchronised one. Null (reported)
   // when there is none.
-  NetworkView* FindView(const NetworkViewID& id);
+  NetworkView* FindView(const NetworkViewID& id) {
+    if (m_ViewIndexValid) {
+      auto found = m_ViewIndex.find(id);
+      if (found != m_ViewIndex.end()) return found->second;
+    }
+    return FindViewAfterRebuild(id);
+  }
   NetKit::BitStream& GetStateStream() { return m_StateStream; }
+  // A view was linked, unlinked or took another id: the look-up index is rebuilt on next use.
+  void ViewsChanged() { m_ViewIndexValid = false; }
 
   // Remote procedure calls.
   void ReceiveRPC(const NetKit::RpcParameters& call);
@@ -285,6 +294,8 @@ class NetworkManager : public GlobalGameManager {
   // On a server: whether the player may keep one more call (reported when not).
   bool MayKeepCall(const std::string& name, const NetKit::SystemAddress& sender);
   void RegisterScriptProcedures();
+  void RebuildViewIndex();
+  NetworkView* FindViewAfterRebuild(const NetworkViewID& id);
   bool ConnectTo(const NetKit::SystemAddress& address, const std::string& password);
   bool IsProxyAddress(const NetKit::SystemAddress& address) const;
   double RealTime() const;  // seconds
@@ -313,6 +324,15 @@ class NetworkManager : public GlobalGameManager {
   NetKit::BitStream m_Stream;
   NetKit::BitStream m_StateStream;
   std::vector<BufferedRPC> m_BufferedRPCs;
+  // Id -> the first view with it in the order of the two lists, rebuilt after any change the
+  // linked views report.
+  struct ViewIDHash {
+    size_t operator()(const NetworkViewID& id) const {
+      return size_t(id.m_ID) * 0x9E3779B97F4A7C15ull ^ size_t(id.m_LevelPrefix) << 1 ^ id.m_Type;
+    }
+  };
+  std::unordered_map<NetworkViewID, NetworkView*, ViewIDHash> m_ViewIndex;
+  bool m_ViewIndexValid = false;
   int m_MaximumKeptCallsPerPlayer = kDefaultMaximumKeptCallsPerPlayer;
   NetKit::SystemAddress m_ServerAddress;
   std::string m_ConnectionPassword;

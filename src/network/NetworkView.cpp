@@ -30,8 +30,19 @@ NetworkView::NetworkView(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Node(this), m_AllNode(this) {}
 
 NetworkView::~NetworkView() {
+  NotifyLinkedManager();
   m_Node.RemoveFromList();
   m_AllNode.RemoveFromList();
+}
+
+void NetworkView::NotifyLinkedManager() {
+  // The node is unlinked when the manager's lists go, so a linked view's manager still lives.
+  if (m_Node.IsInList() && m_LinkedManager != nullptr) m_LinkedManager->ViewsChanged();
+}
+
+void NetworkView::SetViewIDDirect(const NetworkViewID& id) {
+  m_ViewID = id;
+  NotifyLinkedManager();
 }
 
 void NetworkView::AwakeFromLoad(int mode) {
@@ -39,8 +50,10 @@ void NetworkView::AwakeFromLoad(int mode) {
   NetworkManager* manager = GetNetworkManagerPtr();
   if (manager == nullptr) return;
   manager->GetAllViews().push_back(m_AllNode);
-  if ((mode & kAwakeFromLoad) != 0 && m_ViewID.m_Type == NetworkViewID::kScene)
+  if ((mode & kAwakeFromLoad) != 0 && m_ViewID.m_Type == NetworkViewID::kScene) {
     m_ViewID.m_LevelPrefix = uint32_t(manager->GetLevelPrefix());
+    NotifyLinkedManager();
+  }
 }
 
 void NetworkView::AddToManager() {
@@ -50,9 +63,14 @@ void NetworkView::AddToManager() {
     manager->GetSynchronizedViews().push_back(m_Node);
   else
     manager->GetUnsynchronizedViews().push_back(m_Node);
+  m_LinkedManager = manager;
+  manager->ViewsChanged();
 }
 
-void NetworkView::RemoveFromManager() { m_Node.RemoveFromList(); }
+void NetworkView::RemoveFromManager() {
+  NotifyLinkedManager();
+  m_Node.RemoveFromList();
+}
 
 void NetworkView::Reset() {
   Super::Reset();
@@ -63,8 +81,11 @@ void NetworkView::Reset() {
 
 namespace {
 
-void LogAtLevelOne(const std::string& message) {
-  if (NetworkManager* manager = GetNetworkManagerPtr()) manager->NetworkLog(1, message);
+template <class... Values>
+void LogAtLevelOne(const char* format, Values... values) {
+  NetworkManager* manager = GetNetworkManagerPtr();
+  if (manager != nullptr && manager->GetDebugLevel() >= 1)
+    manager->NetworkLog(1, FormatString(format, values...));
 }
 
 }  // namespace
@@ -75,9 +96,9 @@ void NetworkView::SetScope(int index, bool inScope) {
   // New entries stay in scope, as indices beyond the set counted before it grew.
   if (grown) m_Scope.resize(size_t(index) + 1, true);
   m_Scope[size_t(index)] = inScope;
-  LogAtLevelOne(FormatString(
+  LogAtLevelOne(
       grown ? "New scope index %d is now %s scope for %s" : "Scope index %d is now %s scope for %s",
-      index, inScope ? "in" : "out of", m_ViewID.ToString().c_str()));
+      index, inScope ? "in" : "out of", m_ViewID.ToString().c_str());
 }
 
 bool NetworkView::IsInScope(int index) const {
@@ -88,7 +109,7 @@ void NetworkView::SetInitialSent(int index, bool sent) {
   if (index < 0) return;
   if (size_t(index) < m_InitialSent.size()) {
     m_InitialSent[size_t(index)] = sent;
-    LogAtLevelOne(FormatString("Initial state being sent to index %d", index));
+    LogAtLevelOne("Initial state being sent to index %d", index);
   } else if (sent) {
     m_InitialSent.resize(size_t(index) + 1, false);
     m_InitialSent[size_t(index)] = true;
@@ -125,6 +146,7 @@ void NetworkView::SetViewID(const NetworkViewID& id) {
   const size_t indices = manager->GetScopeIndices().size();
   if (m_Scope.size() != indices) m_Scope.resize(indices, true);
   m_ViewID = id;
+  NotifyLinkedManager();
 }
 
 // ---- Packing ----
@@ -239,7 +261,8 @@ bool SendState(NetworkManager& manager, const NetKit::BitStream& state, const Pl
       manager.NetworkError(relayedFailure);
       return false;
     }
-    manager.NetworkLog(2, FormatString(relayedSent, entry.address.ToString().c_str()));
+    if (manager.GetDebugLevel() >= 2)
+      manager.NetworkLog(2, FormatString(relayedSent, entry.address.ToString().c_str()));
     return true;
   }
   if (!peer.Send(state, NetKit::kHighPriority, reliability, 0, entry.address, false)) {
@@ -256,7 +279,10 @@ void NetworkView::SendToPlayers(const NetKit::SystemAddress& target, bool broadc
   if (manager == nullptr) return;
   const uint32_t groupBit = 1u << (uint32_t(m_Group) & 31u);
   const std::vector<PlayerEntry>& players = manager->GetPlayers();
-  std::vector<const PlayerEntry*> updates, initials;
+  // Main thread only, and never re-entered (a script packing a state sends nothing itself).
+  static std::vector<const PlayerEntry*> updates, initials;
+  updates.clear();
+  initials.clear();
   for (const PlayerEntry& entry : players) {
     bool selected = (broadcast ? entry.address != target : entry.address == target) &&
                     (entry.sendGroupMask & groupBit) != 0;
@@ -277,7 +303,8 @@ void NetworkView::SendToPlayers(const NetKit::SystemAddress& target, bool broadc
   NetKit::BitStream& stream = manager->GetStateStream();
 
   if (!updates.empty()) {
-    std::vector<uint8_t> newState;
+    static std::vector<uint8_t> newState;
+    newState.clear();
     bool changed;
     int reliability;
     if (m_StateSynchronization == kReliableDeltaCompressed) {
@@ -294,15 +321,17 @@ void NetworkView::SendToPlayers(const NetKit::SystemAddress& target, bool broadc
         SendState(*manager, stream, *entry, reliability, "Failed to send relayed state update",
                   "Sending state update relay message through proxy, destination is %s",
                   "Failed to send state update");
-      manager->NetworkLog(2, FormatString("Sending generic state update, broadcast %s, view ID "
-                                          "'%s'\n",
-                                          broadcastText, m_ViewID.ToString().c_str()));
+      if (manager->GetDebugLevel() >= 2)
+        manager->NetworkLog(2, FormatString("Sending generic state update, broadcast %s, view ID "
+                                            "'%s'\n",
+                                            broadcastText, m_ViewID.ToString().c_str()));
       m_LastSent.swap(newState);
     }
   }
 
   if (!initials.empty()) {
-    std::vector<uint8_t> newState;
+    static std::vector<uint8_t> newState;
+    newState.clear();
     if (m_StateSynchronization == kReliableDeltaCompressed)
       Pack(stream, &newState, nullptr, 0, NetworkMessage::kInitialState);
     else
@@ -312,9 +341,10 @@ void NetworkView::SendToPlayers(const NetKit::SystemAddress& target, bool broadc
                 "Failed to send relayed initial update",
                 "Sending initial state relay message through proxy, destination is %s",
                 "Failed to send initial update");
-    manager->NetworkLog(2, FormatString("Sending generic initial state update, broadcast %s, "
-                                        "view ID '%s'\n",
-                                        broadcastText, m_ViewID.ToString().c_str()));
+    if (manager->GetDebugLevel() >= 2)
+      manager->NetworkLog(2, FormatString("Sending generic initial state update, broadcast %s, "
+                                          "view ID '%s'\n",
+                                          broadcastText, m_ViewID.ToString().c_str()));
     m_LastSent.swap(newState);
   }
 }
@@ -362,7 +392,8 @@ void NetworkView::ReceiveState(NetKit::BitStream& stream, const NetworkMessageIn
     case kPacked:
       break;
   }
-  manager->NetworkLog(
-      2, FormatString("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
+  if (manager->GetDebugLevel() >= 2)
+    manager->NetworkLog(
+        2, FormatString("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
   m_LastReceived.swap(newState);
 }

@@ -12,6 +12,7 @@
 #include "network/NetworkViewID.h"
 
 class BitstreamPacker;
+class NetworkManager;
 namespace NetKit {
 class BitStream;
 }
@@ -60,7 +61,7 @@ class NetworkView : public Behaviour {
   // sized to the manager's scope indices with the new entries in scope.
   void SetViewID(const NetworkViewID& id);
   // The id alone, as a scene stores it (tests and loaders).
-  void SetViewIDDirect(const NetworkViewID& id) { m_ViewID = id; }
+  void SetViewIDDirect(const NetworkViewID& id);
   int GetGroup() const { return m_Group; }
   void SetGroup(int group) { m_Group = group; }
   Korva::Component* GetObserved() { return m_Observed.Dereference(); }
@@ -104,6 +105,8 @@ class NetworkView : public Behaviour {
   enum SerializeResult { kPacked, kNothingObserved, kUnsupported };
   // Writes or reads the observed component's state through the packer.
   SerializeResult SerializeObserved(BitstreamPacker& packer, const NetworkMessageInfo& info);
+  // Tells the manager whose list holds the view that its look-up must be rebuilt.
+  void NotifyLinkedManager();
 
   int m_StateSynchronization = kReliableDeltaCompressed;
   PPtr<Korva::Component> m_Observed;
@@ -116,5 +119,6 @@ class NetworkView : public Behaviour {
   std::vector<bool> m_Scope;
   std::vector<bool> m_InitialSent;
   ListNode<NetworkView> m_Node;
+  NetworkManager* m_LinkedManager = nullptr;  // whose list m_Node is in, while it is
   ListNode<NetworkView> m_AllNode;
 };

@@ -147,3 +147,46 @@ TEST(NetworkViewClass, AwakeAndEnablingLinkIntoTheManagersLists) {
   SetManagerInContext(kNetworkManagerSlot, nullptr);
   DestroyObjectNow(manager);
 }
+
+// The manager's look-up answers as its two lists do, in their order, through links, unlinks, id
+// changes and destruction.
+TEST(NetworkViewClass, LookUpAnswersAsTheListsInTheirOrder) {
+  NetworkManager* manager = NewObject<NetworkManager>();
+  SetManagerInContext(kNetworkManagerSlot, manager);
+  manager->SetDebugLevel(-1);
+  std::vector<NetworkView*> views;
+  for (int i = 0; i < 6; ++i) {
+    NetworkView* view = NewObject<NetworkView>();
+    view->SetStateSynchronization(i % 2 == 0 ? NetworkView::kOff : NetworkView::kUnreliable);
+    view->SetViewIDDirect(NetworkViewID::Scene(uint32_t(i % 3), 0));  // each id twice
+    view->AddToManager();
+    views.push_back(view);
+  }
+  auto scan = [&](const NetworkViewID& id) -> NetworkView* {
+    for (auto& v : manager->GetSynchronizedViews())
+      if (v->GetViewID() == id) return v.GetData();
+    for (auto& v : manager->GetUnsynchronizedViews())
+      if (v->GetViewID() == id) return v.GetData();
+    return nullptr;
+  };
+  auto check = [&](const char* when) {
+    for (uint32_t i = 0; i < 5; ++i) {
+      const NetworkViewID id = NetworkViewID::Scene(i, 0);
+      EXPECT_EQ(manager->FindView(id), scan(id)) << when << " id " << i;
+    }
+  };
+  check("at first");
+  views[1]->RemoveFromManager();
+  check("after an unlink");
+  views[3]->SetViewIDDirect(NetworkViewID::Scene(4, 0));
+  check("after an id change");
+  views[1]->AddToManager();
+  check("after a relink");
+  DestroyObjectNow(views[5]);
+  views.pop_back();
+  check("after a destruction");
+  for (NetworkView* view : views) DestroyObjectNow(view);
+  check("with no views");
+  SetManagerInContext(kNetworkManagerSlot, nullptr);
+  DestroyObjectNow(manager);
+}

@@ -1,0 +1,140 @@
+// The send tick: a server with V synchronised views (unreliable mode, so every view sends at
+// every tick) and P connected players over UDP on 127.0.0.1 runs SendStates once per iteration.
+// The reference does the same packing and sends in a plain loop over the player list taken once
+// per tick. The bytes the messages of one tick carry are the reference's counter.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "ObjectModelTestSetup.h"
+#include "graphics/GraphicsClasses.h"
+#include "graphics/Transform.h"
+#include "input/InputClasses.h"
+#include "netkit/Peer.h"
+#include "network/NetworkClasses.h"
+#include "network/NetworkManager.h"
+#include "network/NetworkMessages.h"
+#include "network/NetworkView.h"
+#include "scene/GameObjectCreation.h"
+#include "scene/GameObjectUtility.h"
+
+namespace {
+
+struct Session {
+  Session(int viewCount, int playerCount) {
+    static bool started = false;
+    if (!started) {
+      started = true;
+      StartObjectModelForTests([] {
+        RegisterInputClasses();
+        RegisterGraphicsClasses();
+        RegisterNetworkClasses();
+      });
+      InitializeGameObjectUtility();
+    }
+    server = NewObject<NetworkManager>();
+    server->SetBindAddress("127.0.0.1");
+    server->SetDebugLevel(-1);
+    server->SetSendRate(0.0001f);  // the benchmark's ticks only
+    SetManagerInContext(kNetworkManagerSlot, server);
+    server->InitializeServer(playerCount, 0);
+    for (int i = 0; i < playerCount; ++i) {
+      NetworkManager* client = NewObject<NetworkManager>();
+      client->SetBindAddress("127.0.0.1");
+      client->SetDebugLevel(-1);
+      client->SetSendRate(0.0001f);
+      client->Connect("127.0.0.1", server->GetPort(), "");
+      clients.push_back(client);
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (server->GetConnectionCount() < i + 1 && std::chrono::steady_clock::now() < until) {
+        server->NetworkUpdate();
+        for (NetworkManager* c : clients) c->NetworkUpdate();
+        NetKit::Sleep(1);
+      }
+    }
+    // Each view observes its object's Transform.
+    for (int i = 0; i < viewCount; ++i) {
+      Korva::GameObject& object = CreateGameObject("Synced", "Transform", nullptr);
+      objects.push_back(&object);
+      auto* view = static_cast<NetworkView*>(AddComponentByName(object, "NetworkView"));
+      view->SetStateSynchronization(NetworkView::kUnreliable);
+      view->SetViewIDDirect(NetworkViewID::Scene(uint32_t(i % 1000), uint32_t(i / 1000)));
+      views.push_back(view);
+    }
+  }
+  ~Session() {
+    for (Korva::GameObject* object : objects) DestroyObjectImmediate(object);
+    for (NetworkManager* client : clients) {
+      client->Disconnect(0);
+      DestroyObjectNow(client);
+    }
+    server->Disconnect(0);
+    SetManagerInContext(kNetworkManagerSlot, nullptr);
+    DestroyObjectNow(server);
+  }
+  // The clients' queues are drained between ticks, outside the timing.
+  void Drain() {
+    for (NetworkManager* client : clients) {
+      NetKit::Peer& peer = client->GetPeer();
+      while (NetKit::Packet* packet = peer.ReceiveIgnoreRPC()) peer.DeallocatePacket(packet);
+    }
+  }
+  NetworkManager* server;
+  std::vector<NetworkManager*> clients;
+  std::vector<Korva::GameObject*> objects;
+  std::vector<NetworkView*> views;
+};
+
+void Report(benchmark::State& state, const Session& session, size_t bytesPerTick) {
+  state.counters["players"] = double(session.server->GetConnectionCount());
+  if (bytesPerTick != 0) state.counters["bytes/tick"] = double(bytesPerTick);
+  state.SetItemsProcessed(state.iterations() * int64_t(session.views.size()) *
+                          session.server->GetConnectionCount());
+}
+
+void BM_SendTick_Ours(benchmark::State& state) {
+  Session session(int(state.range(0)), int(state.range(1)));
+  for (auto _ : state) {
+    session.server->SendStates();
+    state.PauseTiming();
+    session.Drain();
+    state.ResumeTiming();
+  }
+  Report(state, session, 0);
+}
+
+void BM_SendTick_Reference(benchmark::State& state) {
+  Session session(int(state.range(0)), int(state.range(1)));
+  NetKit::BitStream stream;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::vector<PlayerEntry>& players = session.server->GetPlayers();
+    bytes = 0;
+    for (NetworkView* view : session.views) {
+      view->Pack(stream, nullptr, nullptr, 0, NetworkMessage::kStateUpdate);
+      bytes += stream.GetNumberOfBytesUsed() * players.size();
+      for (const PlayerEntry& player : players)
+        session.server->GetPeer().Send(stream, NetKit::kHighPriority, NetKit::kUnreliableSequenced,
+                                       0, player.address, false);
+    }
+    state.PauseTiming();
+    session.Drain();
+    state.ResumeTiming();
+  }
+  // The same messages as ours: the bytes the engine puts on the wire per tick (before ENet's
+  // own headers).
+  Report(state, session, bytes);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int views : {100, 1000, 5000})
+    for (int players : {1, 8, 32}) b->Args({views, players});
+}
+
+}  // namespace
+
+BENCHMARK(BM_SendTick_Ours)->Name("BM_SendTick/ours")->Apply(Sizes)->Iterations(20);
+BENCHMARK(BM_SendTick_Reference)->Name("BM_SendTick/reference")->Apply(Sizes)->Iterations(20);
+BENCHMARK_MAIN();

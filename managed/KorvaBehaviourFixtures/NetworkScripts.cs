@@ -72,3 +72,15 @@ namespace KorvaBehaviourFixtures
         }
     }
 }
+
+namespace KorvaBehaviourFixtures
+{
+    // Remote procedures that do next to nothing, for the cost of arrival itself.
+    public class NetworkCallTargets : MonoBehaviour
+    {
+        public static int sum;
+        [RPC] void One(int n) { sum += n; }
+        [RPC] void Three(int n, string text, NetworkMessageInfo info) { sum += n + text.Length + info.sender.Index; }
+        [RPC] void Pose(Vector3 position, Quaternion rotation) { sum += (int)(position.x + rotation.w); }
+    }
+}

@@ -31,6 +31,7 @@
 #include "script/NativeObjectBridge.h"
 #include "script/ScriptFieldPlan.h"
 #include "script/ScriptHosts.h"
+#include "script/ScriptNetworkViews.h"
 #include "script/ScriptObjectQueries.h"
 #include "script/ScriptingUtilities.h"
 
@@ -281,6 +282,7 @@ void CleanupMono() {
   InstallMonoScriptHosts(false);
   ClearScriptClassPlans();
   ForgetAnimationScriptMembers();
+  ForgetNetworkCallPlans();
   mono_jit_cleanup(mono_get_root_domain());
   g_RootDomain = nullptr;
   g_RuntimeState = RuntimeState::kStopped;
@@ -425,6 +427,7 @@ void MonoManager::ReloadAssembly(const std::vector<bool>& mask) {
   m_CommonClasses = CommonScriptingClasses{};
   ClearScriptClassPlans();
   ForgetAnimationScriptMembers();
+  ForgetNetworkCallPlans();
   mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
   LoadAssemblies(mask);
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "baseclasses/GameObject.h"
@@ -38,16 +39,18 @@ static_assert(sizeof(NetworkMessageInfo) == 24 && offsetof(NetworkMessageInfo, s
               offsetof(NetworkMessageInfo, viewID) == 12);
 
 // The storage of one call's unboxed argument values: 1024-byte blocks handed out in order and
-// released together when the call returns.
+// released together when the call returns; the first block lives with the call itself.
 class ArgumentArena {
  public:
   void* Allocate(size_t size) {
     size = (size + 7) & ~size_t(7);
-    if (m_Blocks.empty() || m_Used + size > kArgumentBlockSize) {
+    if (m_Used + size > m_Capacity) {
       m_Blocks.push_back(std::make_unique<uint8_t[]>(std::max(size, kArgumentBlockSize)));
+      m_Current = m_Blocks.back().get();
+      m_Capacity = std::max(size, kArgumentBlockSize);
       m_Used = 0;
     }
-    void* p = m_Blocks.back().get() + m_Used;
+    void* p = m_Current + m_Used;
     m_Used += size;
     return p;
   }
@@ -59,9 +62,33 @@ class ArgumentArena {
   }
 
  private:
-  std::vector<std::unique_ptr<uint8_t[]>> m_Blocks;
+  alignas(8) uint8_t m_First[kArgumentBlockSize];
+  uint8_t* m_Current = m_First;
+  size_t m_Capacity = kArgumentBlockSize;
   size_t m_Used = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> m_Blocks;
 };
+
+// What a method's declaration says about a call, found once per method: the RPC attribute,
+// each parameter's kind and whether the result is an enumerator.
+enum class ArgumentKind : uint8_t {
+  kBool,
+  kInt,
+  kFloat,
+  kString,
+  kBytes,
+  kViewID,
+  kVector3,
+  kQuaternion,
+  kInfo,
+  kUnsupported
+};
+struct CallPlan {
+  bool hasRPCAttribute = false;
+  bool returnsEnumerator = false;
+  std::vector<ArgumentKind> arguments;
+};
+std::unordered_map<MonoMethod*, CallPlan> g_CallPlans;
 
 void ReportWithView(const std::string& message, NetworkView* view) {
   if (NetworkManager* manager = GetNetworkManagerPtr())
@@ -80,54 +107,103 @@ bool IsByteArray(MonoType* type) {
   return array != nullptr && mono_class_get_element_class(array) == mono_get_byte_class();
 }
 
-// One argument of the given type, or false when the type is not supported or the read fails.
-bool UnpackArgument(MonoType* type, BitstreamPacker& packer, NetKit::BitStream& stream,
-                    const NetworkMessageInfo& info, ArgumentArena& arena, void*& argument) {
+ArgumentKind KindOf(MonoType* type) {
   const CommonScriptingClasses& common = GetMonoManager()->GetCommonClasses();
   MonoClass* klass = mono_class_from_mono_type(type);
-  if (klass == mono_get_boolean_class()) {
-    bool value = false;
-    packer.Serialize(value);
-    argument = arena.New<MonoBoolean>(value ? 1 : 0);
-  } else if (klass == mono_get_int32_class() || IsClass(type, common.networkPlayer)) {
-    int32_t value = 0;
-    packer.Serialize(value);
-    argument = arena.New(value);
-  } else if (klass == mono_get_single_class()) {
-    float value = 0;
-    packer.Serialize(value);
-    argument = arena.New(value);
-  } else if (klass == mono_get_string_class()) {
-    std::string text;
-    if (!NetKit::StringCompressor::DecodeString(text, kMaxStringCharacters, stream)) return false;
-    argument = MonoStringNewFromCpp(text);
-  } else if (IsByteArray(type)) {
-    int32_t length = 0;
-    packer.Serialize(length);
-    // The length comes from the peer: nothing is made for more bytes than the call holds.
-    if (!packer.NoError() || length < 0 ||
-        uint64_t(length) * 8 > uint64_t(stream.GetNumberOfUnreadBits()))
+  if (klass == mono_get_boolean_class()) return ArgumentKind::kBool;
+  if (klass == mono_get_int32_class() || IsClass(type, common.networkPlayer))
+    return ArgumentKind::kInt;
+  if (klass == mono_get_single_class()) return ArgumentKind::kFloat;
+  if (klass == mono_get_string_class()) return ArgumentKind::kString;
+  if (IsByteArray(type)) return ArgumentKind::kBytes;
+  if (IsClass(type, common.networkViewID)) return ArgumentKind::kViewID;
+  if (IsClass(type, common.vector3)) return ArgumentKind::kVector3;
+  if (IsClass(type, common.quaternion)) return ArgumentKind::kQuaternion;
+  if (IsClass(type, common.networkMessageInfo)) return ArgumentKind::kInfo;
+  return ArgumentKind::kUnsupported;
+}
+
+const CallPlan& PlanOf(MonoMethod* method) {
+  auto found = g_CallPlans.find(method);
+  if (found != g_CallPlans.end()) return found->second;
+  CallPlan plan;
+  MonoManager* mono = GetMonoManager();
+  plan.hasRPCAttribute = MethodHasAttribute(method, mono->GetCommonClasses().rpc);
+  plan.returnsEnumerator = GetMethodReturnClass(method) == mono->GetCommonClasses().iEnumerator;
+  MonoMethodSignature* signature = mono_method_signature(method);
+  void* iterator = nullptr;
+  for (uint32_t i = 0, n = mono_signature_get_param_count(signature); i < n; ++i) {
+    MonoType* type = mono_signature_get_params(signature, &iterator);
+    plan.arguments.push_back(type != nullptr ? KindOf(type) : ArgumentKind::kUnsupported);
+  }
+  return g_CallPlans.emplace(method, std::move(plan)).first->second;
+}
+
+// One argument of the kind, or false when the kind is not supported or the read fails.
+bool UnpackArgument(ArgumentKind kind, BitstreamPacker& packer, NetKit::BitStream& stream,
+                    const NetworkMessageInfo& info, ArgumentArena& arena, void*& argument) {
+  switch (kind) {
+    case ArgumentKind::kBool: {
+      bool value = false;
+      packer.Serialize(value);
+      argument = arena.New<MonoBoolean>(value ? 1 : 0);
+      break;
+    }
+    case ArgumentKind::kInt: {
+      int32_t value = 0;
+      packer.Serialize(value);
+      argument = arena.New(value);
+      break;
+    }
+    case ArgumentKind::kFloat: {
+      float value = 0;
+      packer.Serialize(value);
+      argument = arena.New(value);
+      break;
+    }
+    case ArgumentKind::kString: {
+      std::string text;
+      if (!NetKit::StringCompressor::DecodeString(text, kMaxStringCharacters, stream)) return false;
+      argument = MonoStringNewFromCpp(text);
+      break;
+    }
+    case ArgumentKind::kBytes: {
+      int32_t length = 0;
+      packer.Serialize(length);
+      // The length comes from the peer: nothing is made for more bytes than the call holds.
+      if (!packer.NoError() || length < 0 ||
+          uint64_t(length) * 8 > uint64_t(stream.GetNumberOfUnreadBits()))
+        return false;
+      MonoArray* bytes =
+          mono_array_new(mono_domain_get(), mono_get_byte_class(), uintptr_t(length));
+      if (length > 0 && !stream.ReadBytes(mono_array_addr_with_size(bytes, 1, 0), size_t(length)))
+        return false;
+      argument = bytes;
+      break;
+    }
+    case ArgumentKind::kViewID: {
+      NetworkViewID value;
+      packer.Serialize(value);
+      argument = arena.New(value);
+      break;
+    }
+    case ArgumentKind::kVector3: {
+      Vector3f value;
+      packer.Serialize(value);
+      argument = arena.New(value);
+      break;
+    }
+    case ArgumentKind::kQuaternion: {
+      Quaternionf value;
+      packer.Serialize(value);
+      argument = arena.New(value);
+      break;
+    }
+    case ArgumentKind::kInfo:
+      argument = arena.New(info);
+      break;
+    case ArgumentKind::kUnsupported:
       return false;
-    MonoArray* bytes = mono_array_new(mono_domain_get(), mono_get_byte_class(), uintptr_t(length));
-    if (length > 0 && !stream.ReadBytes(mono_array_addr_with_size(bytes, 1, 0), size_t(length)))
-      return false;
-    argument = bytes;
-  } else if (IsClass(type, common.networkViewID)) {
-    NetworkViewID value;
-    packer.Serialize(value);
-    argument = arena.New(value);
-  } else if (IsClass(type, common.vector3)) {
-    Vector3f value;
-    packer.Serialize(value);
-    argument = arena.New(value);
-  } else if (IsClass(type, common.quaternion)) {
-    Quaternionf value;
-    packer.Serialize(value);
-    argument = arena.New(value);
-  } else if (IsClass(type, common.networkMessageInfo)) {
-    argument = arena.New(info);
-  } else {
-    return false;
   }
   return packer.NoError();
 }
@@ -201,17 +277,14 @@ void RegisterProcedure(const char* name) { NetworkManager::RegisterScriptProcedu
 
 bool UnpackAndInvoke(MonoBehaviour& behaviour, MonoMethod* method, NetKit::BitStream& parameters,
                      const NetworkMessageInfo& info, NetworkView* view) {
-  MonoMethodSignature* signature = mono_method_signature(method);
-  const uint32_t count = mono_signature_get_param_count(signature);
+  const CallPlan& plan = PlanOf(method);
+  const size_t count = plan.arguments.size();
   ArgumentArena arena;
-  std::vector<void*> arguments(count, nullptr);
+  void** arguments = static_cast<void**>(arena.Allocate(sizeof(void*) * (count + 1)));
   BitstreamPacker packer(parameters, true);
-  void* iterator = nullptr;
   bool ok = true;
-  for (uint32_t i = 0; i < count && ok; ++i) {
-    MonoType* type = mono_signature_get_params(signature, &iterator);
-    ok = type != nullptr && UnpackArgument(type, packer, parameters, info, arena, arguments[i]);
-  }
+  for (size_t i = 0; i < count && ok; ++i)
+    ok = UnpackArgument(plan.arguments[i], packer, parameters, info, arena, arguments[i]);
   MonoObject* instance = behaviour.GetInstance();
   if (!ok || instance == nullptr) {
     ReportWithView(
@@ -223,15 +296,12 @@ bool UnpackAndInvoke(MonoBehaviour& behaviour, MonoMethod* method, NetKit::BitSt
   }
   MonoObject* thrown = nullptr;
   MonoObject* result =
-      mono_runtime_invoke(method, instance, count > 0 ? arguments.data() : nullptr, &thrown);
+      mono_runtime_invoke(method, instance, count > 0 ? arguments : nullptr, &thrown);
   if (thrown != nullptr) {
     LogMonoException(reinterpret_cast<MonoException*>(thrown), behaviour.GetInstanceID());
     return false;
   }
-  MonoManager* mono = GetMonoManager();
-  if (result != nullptr && mono != nullptr &&
-      GetMethodReturnClass(method) == mono->GetCommonClasses().iEnumerator &&
-      behaviour.IsInstanceAlive())
+  if (result != nullptr && plan.returnsEnumerator && behaviour.IsInstanceAlive())
     behaviour.StartCoroutineManaged(result, method);
   return true;
 }
@@ -241,16 +311,29 @@ void InvokeRPC(Korva::GameObject& object, const std::string& name, NetKit::BitSt
   MonoManager* mono = GetMonoManager();
   if (mono == nullptr) return;
   const uint32_t start = parameters.GetReadOffset();
-  // A script may destroy the object: the behaviours are taken first.
-  std::vector<PPtr<MonoBehaviour>> behaviours;
+  // A script may destroy the object: the behaviours are taken first, and each is looked up
+  // again before its turn.
+  SInt32 inline_[8];
+  std::vector<SInt32> more;
+  SInt32* behaviours = inline_;
+  int count = 0;
   for (int i = 0; i < object.GetComponentCount(); ++i) {
-    Korva::Component& component = object.GetComponentAtIndex(i);
-    if (Object::IsDerivedFromClassID(component, MonoBehaviour::kClassID))
-      behaviours.push_back(static_cast<MonoBehaviour*>(&component));
+    if (!Object::IsDerivedFromClassID(object.GetComponentClassIDAtIndex(i),
+                                      MonoBehaviour::kClassID))
+      continue;
+    const SInt32 id = object.GetComponentAtIndex(i).GetInstanceID();
+    if (count < 8) {
+      inline_[count++] = id;
+      continue;
+    }
+    if (more.empty()) more.assign(inline_, inline_ + 8);
+    more.push_back(id);
+    ++count;
   }
+  if (!more.empty()) behaviours = more.data();
   bool found = false;
-  for (PPtr<MonoBehaviour>& reference : behaviours) {
-    MonoBehaviour* behaviour = reference.Dereference();
+  for (int i = 0; i < count; ++i) {
+    auto* behaviour = static_cast<MonoBehaviour*>(Object::LookupInstanceID(behaviours[i]));
     if (behaviour == nullptr) continue;
     MonoMethod* method = behaviour->FindMethod(name.c_str());
     if (method == nullptr) {
@@ -262,7 +345,7 @@ void InvokeRPC(Korva::GameObject& object, const std::string& name, NetKit::BitSt
       return;
     }
     found = true;
-    if (!MethodHasAttribute(method, mono->GetCommonClasses().rpc)) {
+    if (!PlanOf(method).hasRPCAttribute) {
       ReportWithView(FormatString("RPC call failed because the function '%s' in '%s' does not "
                                   "have the RPC attribute. You need to add the RPC attribute in "
                                   "front of the function declaration",
@@ -279,6 +362,8 @@ void InvokeRPC(Korva::GameObject& object, const std::string& name, NetKit::BitSt
                                 name.c_str(), object.GetName()),
                    &view);
 }
+
+void ForgetNetworkCallPlans() { g_CallPlans.clear(); }
 
 void InstallNetworkScriptHooks() {
   SetRPCRegistrationHook(&RegisterProcedure);

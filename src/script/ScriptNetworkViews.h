@@ -21,6 +21,8 @@ class BitStream;
 // Installs the registration hook and the network views' script hooks; called when the script
 // classes register.
 void InstallNetworkScriptHooks();
+// Drops what was learnt about methods, when the runtime or its assemblies go.
+void ForgetNetworkCallPlans();
 
 // Reads one argument per parameter of the method from the stream (plain mode), the
 // NetworkMessageInfo ones from the call info, and invokes it on the behaviour's instance; an

@@ -2,8 +2,11 @@
 // packets made by hand.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,3 +66,67 @@ inline bool RunFramesUntil(const std::function<void()>& frame, const std::functi
   }
   return false;
 }
+
+// One side of a session run in one process: its manager, which takes the manager slot for its
+// turn (the views of a side link into the manager in the slot).
+struct SessionSide {
+  RecordedManager manager;
+  void Enter() { SetManagerInContext(kNetworkManagerSlot, manager.manager); }
+  void Frame() {
+    Enter();
+    manager->NetworkUpdate();
+  }
+};
+
+// A server and the clients that join it, each a Side (derived from SessionSide), over UDP on
+// 127.0.0.1. The frame's own send ticks never come (the send rate is tiny): a test sends.
+template <class Side>
+class SessionTest : public testing::Test {
+ protected:
+  void StartServer() {
+    server = std::make_unique<Side>();
+    ASSERT_TRUE(server->manager->InitializeServer(8, 0));
+    server->manager->GetPeer().SetTimeoutTime(2000);
+    server->manager->SetSendRate(0.0001f);
+  }
+  void StopSession() {
+    clients.clear();
+    server.reset();
+  }
+  void Frames() {
+    server->Frame();
+    for (auto& client : clients) client->Frame();
+  }
+  bool RunUntil(const std::function<bool()>& done) {
+    return RunFramesUntil([&] { Frames(); }, done);
+  }
+  // Runs frames for a while so that nothing in flight is missed.
+  void Settle() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    while (std::chrono::steady_clock::now() < until) {
+      Frames();
+      NetKit::Sleep(1);
+    }
+  }
+  // A new client, joined; `prepare` makes its scene before it connects, as kept calls follow
+  // the join at once.
+  Side& Join(const std::function<void(Side&)>& prepare = {}) {
+    clients.push_back(std::make_unique<Side>());
+    Side& client = *clients.back();
+    if (prepare) prepare(client);
+    EXPECT_EQ(client.manager->Connect("127.0.0.1", server->manager->GetPort(), ""), 0);
+    const int players = server->manager->GetConnectionCount() + 1;
+    EXPECT_TRUE(RunUntil([&] {
+      return client.manager->IsClient() && server->manager->GetConnectionCount() == players;
+    }));
+    return client;
+  }
+  std::vector<Side*> Sides() {
+    std::vector<Side*> sides{server.get()};
+    for (auto& client : clients) sides.push_back(client.get());
+    return sides;
+  }
+
+  std::unique_ptr<Side> server;
+  std::vector<std::unique_ptr<Side>> clients;
+};

@@ -31,14 +31,8 @@ using NetKit::SystemAddress;
 namespace {
 
 // A manager and the scene objects that belong to its side.
-struct StateSide {
-  RecordedManager manager;
+struct StateSide : SessionSide {
   std::vector<SInt32> objects;
-  void Enter() { SetManagerInContext(kNetworkManagerSlot, manager.manager); }
-  void Frame() {
-    Enter();
-    manager->NetworkUpdate();
-  }
   // A scene object with a view of the scene id observing `observed` (a Transform by default).
   NetworkView& MakeView(uint32_t sceneID, int mode, const char* observed = nullptr) {
     Enter();
@@ -68,7 +62,7 @@ Transform& TransformOf(NetworkView& view) {
   return *view.GetGameObject().QueryComponent<Transform>();
 }
 
-class NetworkState : public testing::Test {
+class NetworkState : public SessionTest<StateSide> {
  protected:
   void SetUp() override {
     m_Time = NewObject<TimeManager>();
@@ -76,46 +70,17 @@ class NetworkState : public testing::Test {
     m_Physics = NewObject<PhysicsManager>();
     SetManagerInContext(kPhysicsManagerSlot, m_Physics);
     m_Physics->AwakeFromLoad(kAwakeFromLoad);
-    server = std::make_unique<StateSide>();
-    ASSERT_TRUE(server->manager->InitializeServer(8, 0));
-    server->manager->GetPeer().SetTimeoutTime(2000);
-    // The send ticks are the test's own (SendTick), never the frame's.
-    server->manager->SetSendRate(0.0001f);
+    StartServer();
   }
   void TearDown() override {
-    clients.clear();
-    server.reset();
+    StopSession();
     SetManagerInContext(kPhysicsManagerSlot, nullptr);
     DestroyObjectNow(m_Physics);
     SetManagerInContext(kTimeManagerSlot, nullptr);
     DestroyObjectNow(m_Time);
   }
-
-  void Frames() {
-    server->Frame();
-    for (auto& client : clients) client->Frame();
-  }
-  bool RunUntil(const std::function<bool()>& done) {
-    return RunFramesUntil([&] { Frames(); }, done);
-  }
-  // Runs frames for a while so that nothing in flight is missed.
-  void Settle() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-    while (std::chrono::steady_clock::now() < until) {
-      Frames();
-      NetKit::Sleep(1);
-    }
-  }
   StateSide& Join() {
-    clients.push_back(std::make_unique<StateSide>());
-    StateSide& client = *clients.back();
-    client.manager->SetDebugLevel(2);
-    EXPECT_EQ(client.manager->Connect("127.0.0.1", server->manager->GetPort(), ""), 0);
-    const int players = server->manager->GetConnectionCount() + 1;
-    EXPECT_TRUE(RunUntil([&] {
-      return client.manager->IsClient() && server->manager->GetConnectionCount() == players;
-    }));
-    return client;
+    return SessionTest::Join([](StateSide& side) { side.manager->SetDebugLevel(2); });
   }
   void SendTick() {
     server->Enter();
@@ -124,8 +89,6 @@ class NetworkState : public testing::Test {
 
   TimeManager* m_Time = nullptr;
   PhysicsManager* m_Physics = nullptr;
-  std::unique_ptr<StateSide> server;
-  std::vector<std::unique_ptr<StateSide>> clients;
 };
 
 }  // namespace

@@ -48,15 +48,9 @@ void RecordInstantiated(GameObject& object, const NetworkMessageInfo&) {
 
 constexpr uint32_t kPrefabGUID[4] = {1, 2, 3, 0x80000000u};
 
-struct CallSide {
-  RecordedManager manager;
+struct CallSide : SessionSide {
   std::vector<SInt32> objects;
   GameObject* prefab = nullptr;
-  void Enter() { SetManagerInContext(kNetworkManagerSlot, manager.manager); }
-  void Frame() {
-    Enter();
-    manager->NetworkUpdate();
-  }
   GameObject& MakeObject(const char* name) {
     GameObject& object = CreateGameObject(name, "Transform", nullptr);
     objects.push_back(object.GetInstanceID());
@@ -97,7 +91,7 @@ struct CallSide {
   }
 };
 
-class RemoteCalls : public testing::Test {
+class RemoteCalls : public SessionTest<CallSide> {
  protected:
   void SetUp() override {
     g_Invocations.clear();
@@ -107,51 +101,17 @@ class RemoteCalls : public testing::Test {
     hooks.notifyInstantiated = &RecordInstantiated;
     SetNetworkScriptHooks(hooks);
     NetworkManager::RegisterScriptProcedure("Hit");
-    server = std::make_unique<CallSide>();
+    StartServer();
     server->manager->SetDebugLevel(1);
-    ASSERT_TRUE(server->manager->InitializeServer(8, 0));
-    server->manager->GetPeer().SetTimeoutTime(2000);
   }
   void TearDown() override {
-    clients.clear();
-    server.reset();
+    StopSession();
     SetNetworkScriptHooks({});
-  }
-  void Frames() {
-    server->Frame();
-    for (auto& client : clients) client->Frame();
-  }
-  bool RunUntil(const std::function<bool()>& done) {
-    return RunFramesUntil([&] { Frames(); }, done);
-  }
-  void Settle() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-    while (std::chrono::steady_clock::now() < until) {
-      Frames();
-      NetKit::Sleep(1);
-    }
-  }
-  // `prepare` makes the newcomer's scene before it connects, as kept calls follow the join.
-  CallSide& Join(const std::function<void(CallSide&)>& prepare = {}) {
-    clients.push_back(std::make_unique<CallSide>());
-    CallSide& client = *clients.back();
-    if (prepare) prepare(client);
-    EXPECT_EQ(client.manager->Connect("127.0.0.1", server->manager->GetPort(), ""), 0);
-    const int players = server->manager->GetConnectionCount() + 1;
-    EXPECT_TRUE(RunUntil([&] {
-      return client.manager->IsClient() && server->manager->GetConnectionCount() == players;
-    }));
-    return client;
   }
   // A scene object with the view on every side.
   void SceneViewEverywhere(uint32_t id) {
     for (CallSide* side : Sides())
       side->AddView(side->MakeObject("Target"), NetworkViewID::Scene(id, 0));
-  }
-  std::vector<CallSide*> Sides() {
-    std::vector<CallSide*> sides{server.get()};
-    for (auto& client : clients) sides.push_back(client.get());
-    return sides;
   }
   static bool Call(CallSide& from, const std::string& name, const NetworkMessage::CallBlock& block,
                    int32_t argument, uint64_t timestamp = 4000) {
@@ -168,9 +128,6 @@ class RemoteCalls : public testing::Test {
       n += i.where == side.manager.manager && i.argument == argument;
     return n;
   }
-
-  std::unique_ptr<CallSide> server;
-  std::vector<std::unique_ptr<CallSide>> clients;
 };
 
 NetworkMessage::CallBlock Block(uint32_t scene, uint8_t mode) {

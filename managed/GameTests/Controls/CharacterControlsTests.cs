@@ -122,6 +122,14 @@ namespace GameTests.Controls
             Assert.IsFalse(walker.jumpArmed);
             EngineHost.StepFrames(3);
             Assert.Greater(walker.transform.position.y, standing + 0.5f, "took off");
+            // In the air the stick steers at a quarter of its ground speed.
+            walk.axes = new Vector2(1, 0);
+            EngineHost.StepFrames(1);
+            Vector3 before = walker.transform.position;
+            EngineHost.StepFrames(1);
+            Assert.IsFalse(walker.character.isGrounded);
+            Assert.AreEqual(walker.runSpeed * walker.airControl * Frame, walker.transform.position.x - before.x, 2e-3);
+            walk.axes = Vector2.zero;
             Settle(walker.character);
             EngineHost.StepFrames(2);
             Assert.IsTrue(walker.character.isGrounded, "the held stick does not jump again");

@@ -87,5 +87,35 @@ namespace GameTests.Controls
             Assert.AreEqual(0.05f, body.angularDrag, 1e-6);
             Assert.IsNull(m_Dragger.joint.connectedBody);
         }
+
+        // The spring holds the hit point, or with the option the body's centre of mass: pulled
+        // up by a point off to the side of the crate's front, the crate turns in the first case
+        // and rises without turning in the second.
+        [Test]
+        public void C_TheSpringPullsAtTheHitPointOrAtTheCentreOfMass()
+        {
+            foreach (bool centre in new[] { false, true })
+            {
+                m_Crate.transform.position = new Vector3(300, 1, 0);
+                m_Crate.transform.rotation = Quaternion.identity;
+                EngineHost.StepFrames(2);
+                m_Dragger.attachToCenterOfMass = centre;
+                Vector3 screen = m_Camera.WorldToScreenPoint(m_Crate.transform.position + new Vector3(0.35f, 0, -0.5f));
+                Quaternion before = m_Crate.transform.rotation;
+                EngineHost.Touch(0, TouchPhase.Began, new Vector2(screen.x, screen.y));
+                EngineHost.StepFrames(1);
+                Assert.AreSame(m_Crate.GetComponent<Rigidbody>(), m_Dragger.joint.connectedBody);
+                EngineHost.Touch(0, TouchPhase.Moved, new Vector2(screen.x, screen.y + 80));
+                EngineHost.StepFrames(10);
+                float turned = Quaternion.Angle(before, m_Crate.transform.rotation);
+                Assert.Greater(m_Crate.transform.position.y, 1.05f, "pulled up");
+                if (centre)
+                    Assert.Less(turned, 1, "pulled at its centre of mass");
+                else
+                    Assert.Greater(turned, 3, "pulled off its centre");
+                EngineHost.Touch(0, TouchPhase.Ended, new Vector2(screen.x, screen.y + 80));
+                EngineHost.StepFrames(2);
+            }
+        }
     }
 }

@@ -198,5 +198,19 @@ namespace SpriteToolkitTests
             rayEye.transform.rotation = Quaternion.identity;
             Assert.AreEqual("0:Press 1-2:Drag 3:Release", a.Runs(start));
         }
+
+        [Test]
+        public void TheSearchEndsWithTheRayPointer()
+        {
+            StartRay();
+            POINTER_INFO found;
+            Assert.IsTrue(manager.GetPointerTargeting(a, out found));
+            Assert.AreEqual(PointerDevice.Ray, found.device);
+            Assert.AreEqual(-1, found.index);
+            manager.ReplaceTarget(a, e);
+            Assert.IsTrue(manager.GetPointerTargeting(e, out found));
+            manager.ClearPointerTarget(e);
+            Assert.IsFalse(manager.PointerHitControl(-1));
+        }
     }
 }

@@ -6,6 +6,9 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 out=$1
+# ImageMagick itself, not a stand-in earlier on PATH.
+convert=/usr/bin/convert
+[ -x "$convert" ] || convert=convert
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root="$work/lantreltheme"
@@ -15,7 +18,7 @@ cp "$here"/skins/*.ctd "$root/"
 
 png() {  # png NAME WIDTH HEIGHT SCALE DRAW...
   name=$1; w=$2; h=$3; s=$4; shift 4
-  convert -size "$((w * s))x$((h * s))" "$@" -define png:exclude-chunks=date,time \
+  "$convert" -size "$((w * s))x$((h * s))" "$@" -define png:exclude-chunks=date,time \
     "PNG32:$root/$name"
 }
 both() {  # both PATH-WITHOUT-.png WIDTH HEIGHT DRAW...
@@ -25,7 +28,7 @@ both() {  # both PATH-WITHOUT-.png WIDTH HEIGHT DRAW...
 }
 both images/global_components/badge 26 22 xc:none -fill '#d01010' -draw 'roundrectangle 1,1 24,20 9,9'
 # The double-resolution badge is drawn at its own size so it is not a scaled copy.
-convert -size 52x44 xc:none -fill '#d01010' -draw 'roundrectangle 2,2 49,41 18,18' \
+"$convert" -size 52x44 xc:none -fill '#d01010' -draw 'roundrectangle 2,2 49,41 18,18' \
   -define png:exclude-chunks=date,time "PNG32:$root/images/global_components/badge@2x.png"
 both images/global_components/statusbar 320 20 xc:'#101010'
 both images/global_components/tabbar 320 49 gradient:'#3a4a6a-#10182a'

@@ -41,8 +41,8 @@ class SkinSnapshotTest : public SdkTest {
       fs::copy_file(picture, golden, fs::copy_options::overwrite_existing);
     ASSERT_TRUE(fs::exists(golden)) << golden;
     // At most 0.5% of the pixels may differ by more than 8% (anti-aliasing of the text).
-    const std::string command = "/usr/bin/compare -metric AE -fuzz 8% '" + picture + "' '" + golden +
-                                "' null: 2> '" + picture + ".diff'";
+    const std::string command = "/usr/bin/compare -metric AE -fuzz 8% '" + picture + "' '" +
+                                golden + "' null: 2> '" + picture + ".diff'";
     const int status = std::system(command.c_str());
     std::string differing;
     ReadWholeFile(picture + ".diff", &differing);

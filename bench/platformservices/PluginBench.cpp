@@ -153,14 +153,17 @@ void BM_DeliveryFind(benchmark::State& state) {
 
 MonoClass* g_Entities = nullptr;
 
-int64_t CallEntities(const char* name, int value) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Entities, name, 1);
+// One static loop method of a benchmark class, which must exist and must not raise.
+int64_t CallIn(MonoClass* loops, const char* name, int value) {
+  MonoMethod* method = mono_class_get_method_from_name(loops, name, 1);
   if (method == nullptr) std::abort();
   MonoException* exception = nullptr;
   const int64_t result = reinterpret_cast<LongEntry>(GetFastCallEntry(method))(value, &exception);
   if (exception != nullptr) std::abort();
   return result;
 }
+
+int64_t CallEntities(const char* name, int value) { return CallIn(g_Entities, name, value); }
 
 constexpr int kDraws = 4096;
 
@@ -191,14 +194,7 @@ void BM_IdleEntities(benchmark::State& s) { RunEntityFrames(s, "SetupEntitiesIdl
 MonoClass* g_GameCenter = nullptr;
 int64_t g_ScoresLength = 0;
 
-int64_t CallGameCenter(const char* name, int value) {
-  MonoMethod* method = mono_class_get_method_from_name(g_GameCenter, name, 1);
-  if (method == nullptr) std::abort();
-  MonoException* exception = nullptr;
-  const int64_t result = reinterpret_cast<LongEntry>(GetFastCallEntry(method))(value, &exception);
-  if (exception != nullptr) std::abort();
-  return result;
-}
+int64_t CallGameCenter(const char* name, int value) { return CallIn(g_GameCenter, name, value); }
 
 // A 100-score answer inside the manager's callback (decode and records), per answer, with the
 // bytes it allocates; the decode alone and python3's json.loads of the same text beside it.
@@ -238,14 +234,7 @@ void BM_CountEmptyCall(benchmark::State& s) { RunCounter(s, "EmptyCalls"); }
 
 MonoClass* g_Saves = nullptr;
 
-int64_t CallSaves(const char* name, int value) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Saves, name, 1);
-  if (method == nullptr) std::abort();
-  MonoException* exception = nullptr;
-  const int64_t result = reinterpret_cast<LongEntry>(GetFastCallEntry(method))(value, &exception);
-  if (exception != nullptr) std::abort();
-  return result;
-}
+int64_t CallSaves(const char* name, int value) { return CallIn(g_Saves, name, value); }
 
 void RunSaves(benchmark::State& state, const char* loop) {
   state.counters["bytes"] = static_cast<double>(CallSaves("SetupSaves", 100));

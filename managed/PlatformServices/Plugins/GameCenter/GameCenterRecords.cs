@@ -35,31 +35,29 @@ namespace PlatformServices
             throw Bad(member, value);
         }
 
+        delegate bool Parser<T>(string text, out T value);
+
+        // A number's text form converted by parse; absent: the zero value; anything else fails.
+        static T Number<T>(Hashtable json, string member, Parser<T> parse)
+        {
+            T result = default(T);
+            if (json.ContainsKey(member) && !parse(NumberText(json, member), out result)) throw Bad(member, json[member]);
+            return result;
+        }
+
         public static int Int32(Hashtable json, string member)
         {
-            if (!json.ContainsKey(member)) return 0;
-            int result;
-            if (!int.TryParse(NumberText(json, member), NumberStyles.Integer, CultureInfo.InvariantCulture, out result))
-                throw Bad(member, json[member]);
-            return result;
+            return Number(json, member, (string text, out int value) => int.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value));
         }
 
         public static long Int64(Hashtable json, string member)
         {
-            if (!json.ContainsKey(member)) return 0;
-            long result;
-            if (!long.TryParse(NumberText(json, member), NumberStyles.Integer, CultureInfo.InvariantCulture, out result))
-                throw Bad(member, json[member]);
-            return result;
+            return Number(json, member, (string text, out long value) => long.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value));
         }
 
         public static double Decimal(Hashtable json, string member)
         {
-            if (!json.ContainsKey(member)) return 0.0;
-            double result;
-            if (!double.TryParse(NumberText(json, member), NumberStyles.Float, CultureInfo.InvariantCulture, out result))
-                throw Bad(member, json[member]);
-            return result;
+            return Number(json, member, (string text, out double value) => double.TryParse(text, NumberStyles.Float, CultureInfo.InvariantCulture, out value));
         }
 
         // Seconds since 1970 UTC, fractions kept to the tick.

@@ -77,8 +77,6 @@ namespace KorvaEngine
         public extern int cullingMask
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 

@@ -28,7 +28,6 @@ namespace GameTests.Engine
             Assert.IsFalse(scene.mainCamera.orthographic);
             Assert.IsTrue(scene.overlayCamera.orthographic);
             Assert.AreEqual(5.0f, scene.overlayCamera.orthographicSize);
-            Assert.AreEqual(0, scene.overlayCamera.cullingMask);
             Assert.IsTrue(scene.cube.rigidbody.isKinematic);
             Assert.AreEqual(new Vector3(1, 1, 1), scene.cube.GetComponent<BoxCollider>().size);
             Assert.IsNotNull(GameObject.Find("Score").guiText);

@@ -52,10 +52,6 @@ void Camera_CUSTOM_set_clearFlags(MonoObject* self, int value) {
   This(self).SetClearFlags(static_cast<unsigned>(value));
 }
 
-int Camera_CUSTOM_get_cullingMask(MonoObject* self) {
-  return static_cast<int>(This(self).GetCullingMask());
-}
-
 void Camera_CUSTOM_set_cullingMask(MonoObject* self, int value) {
   This(self).SetCullingMask(static_cast<UInt32>(value));
 }

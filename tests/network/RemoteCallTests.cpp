@@ -255,10 +255,11 @@ TEST_F(RemoteCalls, CallsForMissingViewsOrDisabledGroupsAreNotInvoked) {
 namespace {
 
 NetKit::BitStream InstantiateCall(std::vector<NetworkViewID> views, uint8_t component = 255,
-                                  int32_t group = 0) {
+                                  int32_t group = 0, uint32_t lastGUIDWord = kPrefabGUID[3]) {
   NetworkMessage::InstantiateParameters p;
   p.group = group;
-  for (int i = 0; i < 4; ++i) p.prefab[i] = kPrefabGUID[i];
+  for (int i = 0; i < 3; ++i) p.prefab[i] = kPrefabGUID[i];
+  p.prefab[3] = lastGUIDWord;
   p.componentIndex = component;
   p.position = {1, 2, 3};
   p.views = std::move(views);
@@ -332,6 +333,13 @@ TEST_F(RemoteCalls, InstantiationsCarryTheSendersIdsEverywhereAndDestroysNeedThe
   ASSERT_TRUE(SendToServer(one, NetworkMessage::kInstantiateProcedure, InstantiateCall({}, 5)));
   ASSERT_TRUE(RunUntil(
       [&] { return log.Contains("Network.Instantiate component index is out of bounds."); }));
+  ASSERT_TRUE(SendToServer(one, NetworkMessage::kInstantiateProcedure,
+                           InstantiateCall({}, 255, 0, 0x7FFFFFFFu)));
+  ASSERT_TRUE(RunUntil([&] {
+    return log.Contains(
+        "Network.Instantiate on the receiving client failed because the asset couldn't be found "
+        "in the project");
+  }));
 
   // The prefab's second component (its view) copies the whole object; an instantiation in a
   // group switched off for the sender is neither made nor kept.
@@ -384,7 +392,7 @@ TEST_F(RemoteCalls, InstantiationsCarryTheSendersIdsEverywhereAndDestroysNeedThe
     for (auto& view : two.manager->GetAllViews()) gone &= view->GetViewID() != ids[0];
     return gone;
   }));
-  // Destroys are not kept (the kept calls: the first copy, the mismatch, the refused index,
-  // which is relayed like any other, and the copy of the component).
-  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), 4u);
+  // Destroys are not kept (the kept calls: the first copy, the mismatch, the refused index and
+  // the unknown prefab, which are relayed like any other, and the copy of the component).
+  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), 5u);
 }

@@ -76,7 +76,7 @@ print(results[1])
             EngineHost.StepFrames(2);
             string path = Path.Combine(Path.GetTempPath(), "korva-gui-skin-" + Guid.NewGuid().ToString("N") + ".png");
             Assert.IsTrue(EngineHost.CaptureFrame(path));
-            UnityObjectDestroy(holder);
+            DestroyNow(holder);
             try
             {
                 Assert.AreSame(GUIUtility.BuiltInSkin(0), skin, "OnGUI draws with the built-in skin by default");
@@ -101,7 +101,7 @@ print(results[1])
             }
         }
 
-        static void UnityObjectDestroy(GameObject holder)
+        static void DestroyNow(GameObject holder)
         {
             KorvaEngine.Object.DestroyImmediate(holder);
         }

@@ -158,6 +158,15 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] OpenedURLs();
 
+        // The GUI's cached laid-out texts (each with its hidden mesh) alive now.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GUITextEntryCount();
+
+        // The native records behind managed GUI styles alive now (a finalised style's record goes
+        // on the main thread, at the next frame).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GUIStyleRecordCount();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetTimeScale(float scale);
 

@@ -65,6 +65,9 @@ int CurrentFrame() {
 TextMeshGenerator2* TextMeshGenerator2::Get(const uint16_t* text, int length, Font* font,
                                             int alignment, float wrapWidth, float tabSize,
                                             int fontSize, int fontStyle) {
+  // Entries hold glyph quads of their font: a changed font empties the cache.
+  static const bool listening = (AddFontChangedCallback(&TextMeshGenerator2::CleanupAll), true);
+  (void)listening;
   if (font == nullptr) font = GetBuiltinFont();
   if (font == nullptr) return nullptr;
   if (length < 0 || text == nullptr) length = 0;
@@ -88,9 +91,9 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const uint16_t* text, int length, Fo
   entry->m_FontID = fontID;
   entry->m_FontSize = size;
   entry->m_FontStyle = style;
-  entry->m_Text.assign(text, text + length);
-  entry->m_Layout.Layout(entry->m_Text.data(), length, *font, entry->m_Alignment, wrapWidth,
-                         tabSize, fontSize, fontStyle);
+  entry->m_Text.CopyFrom(text, length);
+  entry->m_Layout.Layout(entry->m_Text.text, length, *font, entry->m_Alignment, wrapWidth, tabSize,
+                         fontSize, fontStyle);
   entry->BuildMesh();
   Cache().push_back(entry);
   Index()[hash].push_back(entry);
@@ -101,9 +104,8 @@ bool TextMeshGenerator2::Matches(int fontID, int alignment, float wrapWidth, flo
                                  const uint16_t* text, int length, int fontSize,
                                  int fontStyle) const {
   return m_FontID == fontID && (alignment == kAnyAlignment || m_Alignment == alignment) &&
-         m_WrapWidth == wrapWidth && m_TabSize == tabSize &&
-         static_cast<int>(m_Text.size()) == length &&
-         (length == 0 || std::memcmp(m_Text.data(), text, length * sizeof(uint16_t)) == 0) &&
+         m_WrapWidth == wrapWidth && m_TabSize == tabSize && m_Text.length == length &&
+         (length == 0 || std::memcmp(m_Text.text, text, length * sizeof(uint16_t)) == 0) &&
          m_FontSize == fontSize && m_FontStyle == fontStyle;
 }
 

@@ -12,6 +12,7 @@
 
 #include "baseclasses/PPtr.h"
 #include "imgui/GUITextLayout.h"
+#include "imgui/TextUtil.h"
 
 class ChannelBindings;
 class Font;
@@ -31,7 +32,7 @@ class TextMeshGenerator2 {
   // key, with the warning when an entry is built.
   static TextMeshGenerator2* Get(const uint16_t* text, int length, Font* font, int alignment,
                                  float wrapWidth, float tabSize, int fontSize, int fontStyle);
-  // Deletes every entry and its mesh.
+  // Deletes every entry and its mesh; also run when a font changes (installed by the first Get).
   static void CleanupAll();
   // The per-frame collection: from the end, every entry used kFramesKept or more frames ago.
   static void GarbageCollect();
@@ -57,7 +58,7 @@ class TextMeshGenerator2 {
   int m_FontID = 0;
   int m_FontSize = 0;
   int m_FontStyle = 0;
-  std::vector<uint16_t> m_Text;  // the entry's own copy
+  UTF16String m_Text;  // the entry's own copy
   GUITextLayout m_Layout;
   PPtr<Mesh> m_Mesh;
   int m_LastUsedFrame = 0;

@@ -18,6 +18,7 @@
 #include "input/TimeManager.h"
 #include "math/Rand.h"
 #include "platform/LinuxPlatform.h"
+#include "platform/UrlOpening.h"
 #include "platform/linux/AppHost.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
@@ -325,6 +326,8 @@ int main(int argc, char** argv) {
     // loading thread reaches.
     if (g_FramesWaitForLoads) GetPreloadManager().WaitForAll();
     PrintSummary(summary);
+    // This player opens no browser: the addresses scripts asked for are reported instead.
+    for (const std::string& url : GetOpenedURLs()) std::printf("Opened URL: %s\n", url.c_str());
     if (playTouches)
       std::printf("Touch script: %d of %zu events played; scripts saw %d touches begin, %d end\n",
                   touchScript.GetDeliveredCount(), touchScript.GetEvents().size(), touchesBegan,

@@ -101,3 +101,7 @@ void CreateInGameWindowsIDList(const MonoManager& manager);
 
 // A process-wide text that scripts copy to and paste from; nothing reaches the system.
 std::string& GetSystemCopyBuffer();
+
+// How many native style records managed GUI styles hold now: made by a style's Init, counted
+// off when its finaliser's release has run on the main thread.
+int GetLiveGUIStyleRecordCount();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/Logging.h"
 #include "shaders/Material.h"
@@ -12,6 +13,11 @@
 namespace {
 
 void (*gRefreshTextMeshes)() = nullptr;
+
+std::vector<void (*)()>& FontChangedCallbacks() {
+  static std::vector<void (*)()> callbacks;
+  return callbacks;
+}
 
 // The process-wide use stamp of glyph records; this program never advances it.
 int gUseStamp = 0;
@@ -31,6 +37,13 @@ IMPLEMENT_OBJECT_CLASS(Font, false)
 
 void RefreshAllTextMeshes() {
   if (gRefreshTextMeshes != nullptr) gRefreshTextMeshes();
+  for (void (*callback)() : FontChangedCallbacks()) callback();
+}
+
+void AddFontChangedCallback(void (*callback)()) {
+  std::vector<void (*)()>& callbacks = FontChangedCallbacks();
+  if (std::find(callbacks.begin(), callbacks.end(), callback) == callbacks.end())
+    callbacks.push_back(callback);
 }
 
 void SetRefreshAllTextMeshesFunction(void (*refresh)()) { gRefreshTextMeshes = refresh; }

@@ -166,3 +166,6 @@ void Font::Transfer(TransferFunction& transfer) {
 void RefreshAllTextMeshes();
 // The text meshes' rebuild, installed by whoever owns them.
 void SetRefreshAllTextMeshesFunction(void (*refresh)());
+// Further work after a font changed (caches of laid-out text), run after the rebuild in the
+// order added; adding one twice runs it once.
+void AddFontChangedCallback(void (*callback)());

@@ -75,6 +75,10 @@ class GUIClipPixelsTest : public testing::TestWithParam<int> {
     std::memset(white->GetRawImageData(), 255, 16);
     white->GetSettings().m_FilterMode = 0;
     white->UpdateImageData();
+    // The built-in font outlives the devices of this binary: its atlas goes up to this one.
+    if (Font* font = GetGUIDefaultFont())
+      if (auto* atlas = dynamic_cast<Texture2D*>(font->m_Texture.Dereference()))
+        atlas->UpdateImageData();
   }
   void TearDown() override {
     DestroyObjectNow(white);

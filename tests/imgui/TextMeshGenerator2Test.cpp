@@ -11,6 +11,7 @@
 #include "baseclasses/GameManager.h"
 #include "imgui/GUIDrawing.h"
 #include "imgui/TextMeshGenerator2.h"
+#include "imgui/TextUtil.h"
 #include "input/InputClasses.h"
 #include "input/TimeManager.h"
 #include "mesh/Mesh.h"
@@ -175,6 +176,42 @@ TEST_F(TextMeshGenerator2Test, CursorIndicesComeFromTheNearestPenOnTheLine) {
   for (const Case& test : cases)
     EXPECT_EQ(layout.GetCursorIndex(box, test.point), test.index)
         << "at " << test.point.x << ", " << test.point.y;
+}
+
+// A changed font (its load hook outside a file load) empties the cache, whose quads it made.
+TEST_F(TextMeshGenerator2Test, AChangedFontEmptiesTheCache) {
+  Get("Fire");
+  Get("Aim", 4);
+  ASSERT_EQ(TextMeshGenerator2::GetEntryCount(), 2u);
+  font->AwakeFromLoad(kAwakeFromLoad);
+  EXPECT_EQ(TextMeshGenerator2::GetEntryCount(), 2u) << "a file load changes no live font";
+  font->AwakeFromLoad(kAwakeCreatedAtRuntime);
+  EXPECT_EQ(TextMeshGenerator2::GetEntryCount(), 0u);
+}
+
+// Texts from managed strings are borrowed; an entry keeps its own copy, 16-byte aligned.
+TEST(UTF16StringTest, BorrowedAndOwnedTexts) {
+  const std::vector<uint16_t> units = CodeUnits("Squad");
+  const UTF16String borrowed(units.data(), 5);
+  EXPECT_EQ(borrowed.text, units.data());
+  EXPECT_EQ(borrowed.length, 5);
+  EXPECT_FALSE(borrowed.owns);
+  for (const UTF16String& empty : {UTF16String(nullptr, 3), UTF16String(units.data(), 0)}) {
+    EXPECT_EQ(empty.text, nullptr);
+    EXPECT_EQ(empty.length, 0);
+    EXPECT_FALSE(UTF16String(empty).owns) << "a copy of the empty text owns nothing";
+  }
+
+  UTF16String copy(borrowed);
+  EXPECT_TRUE(copy.owns);
+  EXPECT_NE(copy.text, units.data());
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(copy.text) % 16, 0u);
+  EXPECT_EQ(std::vector<uint16_t>(copy.text, copy.text + copy.length), units);
+  copy.CopyFrom(copy.text + 1, 3);  // from its own buffer
+  EXPECT_EQ(std::vector<uint16_t>(copy.text, copy.text + copy.length), CodeUnits("qua"));
+  copy = UTF16String();
+  EXPECT_FALSE(copy.owns);
+  EXPECT_EQ(copy.length, 0);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <atomic>
+
 #include "core/Logging.h"
 #include "imgui/GUIDrawing.h"
 #include "imgui/GUIStyle.h"
+#include "imgui/TextUtil.h"
 #include "script/GUIState.h"
 #include "script/InternalCalls.h"
 #include "script/MainThreadReleases.h"
@@ -34,9 +37,12 @@ struct DrawWithTextSelectionArguments {
 
 GUIContentView Content(MonoString* text, MonoObject* image) {
   GUIContentView content;
-  if (text != nullptr && mono_string_length(text) > 0) {
-    content.text = reinterpret_cast<const uint16_t*>(mono_string_chars(text));
-    content.length = mono_string_length(text);
+  if (text != nullptr) {
+    // Borrowed for the call: the managed string outlives it, and a cache entry copies it.
+    const UTF16String borrowed(reinterpret_cast<const uint16_t*>(mono_string_chars(text)),
+                               mono_string_length(text));
+    content.text = borrowed.text;
+    content.length = borrowed.length;
   }
   content.image = ScriptingObjectToNative<Texture>(image);
   return content;
@@ -119,9 +125,23 @@ T ValueField(MonoObject* object, MonoClassField* field) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<int> g_LiveRecords{0};
+
+void DeleteRecord(void* style) {
+  delete static_cast<GUIStyle*>(style);
+  g_LiveRecords.fetch_sub(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+int GetLiveGUIStyleRecordCount() { return g_LiveRecords.load(std::memory_order_relaxed); }
+
 void GUIStyle_CUSTOM_Init(MonoObject* self) {
   if (self == nullptr) RaiseNullException();
   SetBoundRecord(self, new GUIStyle());
+  g_LiveRecords.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Called by the finaliser, on Mono's finaliser thread: the record is deleted on the main thread,
@@ -130,8 +150,7 @@ void GUIStyle_CUSTOM_Cleanup(MonoObject* self) {
   if (self == nullptr) return;
   void* record = GetBoundRecord(self);
   SetBoundRecord(self, nullptr);
-  if (record != nullptr)
-    ReleaseOnMainThread([](void* style) { delete static_cast<GUIStyle*>(style); }, record);
+  if (record != nullptr) ReleaseOnMainThread(&DeleteRecord, record);
 }
 
 void GUIStyle_CUSTOM_Internal_ApplyToCache(MonoObject* self) {

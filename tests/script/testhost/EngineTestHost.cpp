@@ -27,6 +27,7 @@
 #include "dynamics/Rigidbody.h"
 #include "graphics/Transform.h"
 #include "imgui/InputEvent.h"
+#include "imgui/TextMeshGenerator2.h"
 #include "input/InputManager.h"
 #include "input/OnScreenKeyboard.h"
 #include "input/TimeManager.h"
@@ -51,6 +52,7 @@
 #include "plugins/PluginStandIn.h"
 #include "resources/ResourceManager.h"
 #include "script/ApplicationHooks.h"
+#include "script/GUIState.h"
 #include "script/GizmoLines.h"
 #include "script/ManagedEvent.h"
 #include "script/MonoManager.h"
@@ -390,6 +392,10 @@ MonoArray* Host_OpenedURLs() {
   return array;
 }
 
+// The GUI's laid-out texts and the native records of managed GUI styles alive now.
+int Host_GUITextEntryCount() { return static_cast<int>(TextMeshGenerator2::GetEntryCount()); }
+int Host_GUIStyleRecordCount() { return GetLiveGUIStyleRecordCount(); }
+
 void Host_ClearLog() {
   std::lock_guard<std::mutex> lock(g_Host.logMutex);
   g_Host.log.clear();
@@ -562,6 +568,8 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("Internal_PixelOfPng", Host_Internal_PixelOfPng),
       KORVA_HOST_CALL("ReadLog", Host_ReadLog),
       KORVA_HOST_CALL("OpenedURLs", Host_OpenedURLs),
+      KORVA_HOST_CALL("GUITextEntryCount", Host_GUITextEntryCount),
+      KORVA_HOST_CALL("GUIStyleRecordCount", Host_GUIStyleRecordCount),
       KORVA_HOST_CALL("ClearLog", Host_ClearLog),
       KORVA_HOST_CALL("SetTimeScale", Host_SetTimeScale),
       KORVA_HOST_CALL("Seed", Host_Seed),

@@ -1,7 +1,8 @@
 // The GUI's cache of laid-out texts over real player frames: a text drawn in one frame keeps its
 // entry while it is younger than six frames and the player loop's collection drops it in the
 // sixth frame after; a text drawn every frame keeps the same entry. Native records of GUI styles
-// that the finaliser thread lets go are freed on the main thread, with the next frame.
+// that the finaliser thread lets go are freed on the main thread, with the next frame. A level
+// load empties the cache.
 using System.Runtime.CompilerServices;
 using KorvaEngine;
 using KorvaTestHost;
@@ -27,7 +28,8 @@ namespace GUITests
         [TestFixtureTearDown]
         public void DropProbe()
         {
-            Object.DestroyImmediate(m_Object);
+            if (m_Object != null)
+                Object.DestroyImmediate(m_Object);
         }
 
         // Frames without any text until every older entry has been collected.
@@ -91,6 +93,18 @@ namespace GUITests
             Assert.AreEqual(before + 300, EngineHost.GUIStyleRecordCount(), "the finaliser thread frees no record");
             EngineHost.StepFrames(1);
             Assert.Less(EngineHost.GUIStyleRecordCount(), before + 150, "the frame frees what the finalisers handed over");
+        }
+
+        // Last of the fixture (it loads a level): a level load empties the cache.
+        [Test]
+        public void ZALevelLoadEmptiesTheCache()
+        {
+            m_Probe.draw = () => GUI.Label(new Rect(10, 10, 300, 20), "drawn before the load");
+            EngineHost.StepFrames(1);
+            Assert.Greater(EngineHost.GUITextEntryCount(), 0);
+            m_Probe.draw = null;
+            Assert.IsTrue(EngineHost.LoadLevel("Level1"));
+            Assert.AreEqual(0, EngineHost.GUITextEntryCount());
         }
     }
 }

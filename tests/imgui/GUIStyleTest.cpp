@@ -3,6 +3,7 @@
 // fixed sizes, and drawing read back from the device inside the clip stack's projection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -63,8 +64,8 @@ struct Content {
 
 class GUIStyleTest : public testing::Test {
  protected:
-  static constexpr int kWidth = 64;
-  static constexpr int kHeight = 48;
+  static constexpr int kWidth = 128;
+  static constexpr int kHeight = 96;
 
   void SetUp() override {
     ASSERT_TRUE(context.Create(2, kWidth, kHeight)) << context.GetError();
@@ -115,6 +116,24 @@ class GUIStyleTest : public testing::Test {
     uint8_t p[4] = {};
     GetGfxDevice().CaptureScreenshot(x, kHeight - 1 - y, 1, 1, p);
     return {p[0], p[1], p[2], p[3]};
+  }
+
+  // The lit pixels (red above 127) of the whole screen, as their bounding rectangle (x, y down).
+  Rectf LitBounds() {
+    std::vector<uint8_t> screen(kWidth * kHeight * 4);
+    GetGfxDevice().CaptureScreenshot(0, 0, kWidth, kHeight, screen.data());
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+    for (int row = 0; row < kHeight; ++row)
+      for (int x = 0; x < kWidth; ++x)
+        if (screen[(row * kWidth + x) * 4] > 127) {
+          const int y = kHeight - 1 - row;
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    if (right < 0) return Rectf(0, 0, 0, 0);
+    return Rectf(left, top, right - left + 1, bottom - top + 1);
   }
 
   float Advance(char c) { return std::floor(font->GetCharacterWidth(c) + 0.5f); }
@@ -372,6 +391,164 @@ TEST_F(GUIStyleTest, CursorAndSelectionQuads) {
   style.DrawCursor(rect, text.view, 1, ColorRGBAf(1, 1, 1, 1));
   EXPECT_EQ(Pixel(cx, cy)[0], 0);
   GetGUIDrawingState().enabled = true;
+}
+
+// Images shrink to the padded box and never grow: left of no text by the smaller of the two
+// ratios, alone by the width ratio (both at most 1).
+TEST_F(GUIStyleTest, ImagesShrinkToTheBoxAndNeverGrow) {
+  Texture2D& wide = MakeTexture(64, 32, {255, 0, 0, 255});
+  Texture2D& small = MakeTexture(8, 8, {255, 0, 0, 255});
+  struct Case {
+    const char* name;
+    Texture2D* image;
+    int imagePosition;
+    Rectf box;
+    Rectf drawn;
+  };
+  const Case cases[] = {
+      {"64 x 32 left of no text in 40 x 16",
+       &wide,
+       GUIStyle::kImageLeft,
+       {10, 10, 40, 16},
+       {10, 10, 32, 16}},
+      {"8 x 8 in a large box keeps its size",
+       &small,
+       GUIStyle::kImageLeft,
+       {10, 10, 100, 60},
+       {10, 10, 8, 8}},
+      {"64 x 32 alone in 20 x 40: the width ratio",
+       &wide,
+       GUIStyle::kImageOnly,
+       {10, 10, 20, 40},
+       {10, 10, 20, 10}},
+      {"8 x 8 alone in 100 x 60", &small, GUIStyle::kImageOnly, {10, 10, 100, 60}, {10, 10, 8, 8}},
+  };
+  for (const Case& test : cases) {
+    GUIStyle style;
+    style.imagePosition = test.imagePosition;
+    const Content content("", test.image);
+    BeginRepaint();
+    style.Draw(test.box, content.view, false, false, false, false);
+    EXPECT_EQ(LitBounds(), test.drawn) << test.name;
+  }
+}
+
+// Text wider than its box spills over unless the style clips, and only then is the clip narrowed.
+TEST_F(GUIStyleTest, ClippingCutsOnlyContentThatExceedsTheBox) {
+  const Content wide("MMMMMMMMMMMM");
+  for (int clipping : {GUIStyle::kOverflow, GUIStyle::kClip}) {
+    GUIStyle style;
+    style.states[GUIStyle::kNormal].textColor = ColorRGBAf(1, 0, 0, 1);
+    style.clipping = clipping;
+    BeginRepaint();
+    style.Draw(Rectf(10, 10, 30, 24), wide.view, false, false, false, false);
+    const Rectf lit = LitBounds();
+    if (clipping == GUIStyle::kClip)
+      EXPECT_LE(lit.x + lit.width, 40) << "cut at the box";
+    else
+      EXPECT_GT(lit.x + lit.width, 60) << "spills over";
+  }
+}
+
+// Selections: one line is one quad a pixel wider than the span; across lines, the rest of the
+// first line, the full lines between and the start of the last one, which is left out when the
+// selection ends at the start of its line. Disabled drawing shows none.
+TEST_F(GUIStyleTest, SelectionQuadsAcrossLines) {
+  GUIStyle style;
+  style.states[GUIStyle::kNormal].textColor = ColorRGBAf(0, 0, 0, 0);
+  const Content text("ab\ncd\nef");
+  const Rectf rect(4, 4, 100, 80);
+  const float lh = LineHeight();
+  auto select = [&](int first, int last) {
+    BeginRepaint();
+    style.DrawWithTextSelection(rect, text.view, false, false, false, true, false, first, last,
+                                ColorRGBAf(0, 0, 0, 0), ColorRGBAf(1, 0, 0, 1));
+  };
+  auto at = [&](int index) { return style.GetCursorPixelPosition(rect, text.view, index); };
+  auto lit = [&](float x, float y) {
+    return Pixel(static_cast<int>(x), static_cast<int>(y))[0] > 127;
+  };
+
+  select(0, 1);
+  const Vector2f a0 = at(0), a1 = at(1);
+  EXPECT_EQ(LitBounds(), Rectf(a0.x, a0.y, a1.x - a0.x + 1, lh)) << "one line, one pixel wider";
+
+  select(1, 7);
+  const Vector2f b = at(7);
+  const float mid = a1.y + lh + lh / 2;
+  EXPECT_TRUE(lit(a1.x, a1.y + 2)) << "first line from the start";
+  EXPECT_FALSE(lit(a1.x - 1, a1.y + 2)) << "nothing before the start";
+  EXPECT_TRUE(lit(rect.x + rect.width - 1, a1.y + 2)) << "to the box's right edge";
+  EXPECT_TRUE(lit(rect.x, mid)) << "the middle line, full width";
+  EXPECT_TRUE(lit(rect.x + rect.width - 1, mid));
+  EXPECT_TRUE(lit(b.x, b.y + 2)) << "the last line to the end, inclusive";
+  EXPECT_FALSE(lit(b.x + 1, b.y + 2));
+
+  select(1, 6);  // ends at the start of the third line
+  const Vector2f c = at(6);
+  EXPECT_EQ(c.x, rect.x);
+  EXPECT_FALSE(lit(c.x, c.y + 2)) << "no quad for an empty last part";
+  EXPECT_TRUE(lit(rect.x, mid));
+
+  GetGUIDrawingState().enabled = false;
+  select(0, 7);
+  EXPECT_EQ(LitBounds(), Rectf(0, 0, 0, 0)) << "disabled: no selection";
+  GetGUIDrawingState().enabled = true;
+}
+
+// A cursor at the end of a text that reaches the box's right edge is drawn one pixel inside it;
+// a composition is underlined in the text colour, max(0.03 lh, 1) thick at 0.95 lh minus that
+// thickness, from its first pen to one pixel past its last.
+TEST_F(GUIStyleTest, CursorAtTheRightEdgeAndTheCompositionUnderline) {
+  GUIStyle style;
+  style.states[GUIStyle::kNormal].textColor = ColorRGBAf(0, 0, 0, 0);
+  style.alignment = 2;  // upper right: the text ends at the box's edge
+  const Content text("abc");
+  const Rectf rect(4, 4, 60, 30);
+  const Vector2f end = style.GetCursorPixelPosition(rect, text.view, 3);
+  ASSERT_EQ(end.x, rect.x + rect.width);
+  BeginRepaint();
+  style.DrawWithTextSelection(rect, text.view, false, false, false, true, false, 3, 3,
+                              ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 0, 0));
+  const float lh = LineHeight();
+  EXPECT_EQ(LitBounds(), Rectf(end.x - 1, end.y, 1, lh));
+
+  // The text itself is red too, but "abc" leaves the rows below its baseline empty.
+  style.alignment = 0;
+  style.states[GUIStyle::kNormal].textColor = ColorRGBAf(1, 0, 0, 1);
+  const Vector2f a = style.GetCursorPixelPosition(rect, text.view, 0);
+  const Vector2f b = style.GetCursorPixelPosition(rect, text.view, 2);
+  BeginRepaint();
+  style.DrawWithTextSelection(rect, text.view, false, false, false, true, true, 0, 2,
+                              ColorRGBAf(0, 0, 0, 0), ColorRGBAf(0, 0, 0, 0));
+  const float spacing = font->GetLineSpacing();
+  const float thickness = std::max(0.03f * spacing, 1.0f);
+  ASSERT_EQ(thickness, 1.0f) << "the built-in font's lines are under 33 pixels";
+  const int row = static_cast<int>(std::ceil(a.y + 0.95f * spacing - thickness - 0.5f));
+  for (int x = static_cast<int>(a.x); x <= static_cast<int>(b.x); ++x)
+    EXPECT_GT(Pixel(x, row)[0], 127) << "underline at " << x << ", " << row;
+  EXPECT_EQ(Pixel(static_cast<int>(b.x) + 1, row)[0], 0) << "one pixel past the last pen";
+  EXPECT_EQ(Pixel(static_cast<int>(a.x) + 1, row - 1)[0], 0) << "one row thick";
+  EXPECT_EQ(Pixel(static_cast<int>(a.x) + 1, row + 1)[0], 0);
+}
+
+TEST(GUIEdgeOffsetsTest, AddAndRemoveGrowAndShrinkByTheFourEdges) {
+  GUIEdgeOffsets edges;
+  edges.left = 2;
+  edges.right = 3;
+  edges.top = 4;
+  edges.bottom = 5;
+  EXPECT_EQ(edges.Add(Rectf(10, 10, 100, 50)), Rectf(8, 6, 105, 59));
+  EXPECT_EQ(edges.Remove(Rectf(10, 10, 100, 50)), Rectf(12, 14, 95, 41));
+  // Colours reach the device as bytes: clamped, times 255, plus a half, truncated.
+  const ColorRGBA32 bytes(ColorRGBAf(0.5f, 1.2f, -0.1f, 0.998f));
+  EXPECT_EQ(bytes.r, 128);
+  EXPECT_EQ(bytes.g, 255);
+  EXPECT_EQ(bytes.b, 0);
+  EXPECT_EQ(bytes.a, 254);
+  EXPECT_EQ(RoundToPixel(2.5f), 3);
+  EXPECT_EQ(RoundToPixel(-2.5f), -2);
+  EXPECT_EQ(RoundToPixel(4.49f), 4);
 }
 
 }  // namespace

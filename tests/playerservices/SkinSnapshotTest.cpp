@@ -2,7 +2,9 @@
 // with the golden PNGs beside this file by ImageMagick's `compare -fuzz`. The pictures are
 // left in <build>/snapshots for a person to open; KORVA_UPDATE_GOLDENS=1 rewrites the goldens.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -46,7 +48,12 @@ class SkinSnapshotTest : public SdkTest {
     const int status = std::system(command.c_str());
     std::string differing;
     ReadWholeFile(picture + ".diff", &differing);
-    ASSERT_NE(status, -1);
+    // compare exits 0 (alike) or 1 (different) and prints the count; anything else is an error
+    // whose text must not read as a count of 0.
+    ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) <= 1)
+        << name << ": " << differing;
+    ASSERT_TRUE(!differing.empty() && std::isdigit(static_cast<unsigned char>(differing[0])))
+        << name << ": " << differing;
     const double pixels = std::atof(differing.c_str());
     EXPECT_LE(pixels, 0.005 * canvas.Snapshot()->PixelWidth() * canvas.Snapshot()->PixelHeight())
         << name << ": " << differing;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,8 +32,9 @@ TEST(GameCenterServiceTest, PhotoFileNamesKeepOnlySafeCharactersAndRefuseDotsAlo
 }
 
 TEST(GameCenterServiceTest, KeptScoresSurviveAWriteAndIgnoreDamagedEntries) {
-  const std::string home = std::filesystem::temp_directory_path() / "korva-gc-service-test";
-  std::filesystem::remove_all(home);
+  // A folder of this process's own: another test process may run the same test at once.
+  std::string home = (std::filesystem::temp_directory_path() / "korva-gc-service-XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
   setenv("KORVA_HOME", home.c_str(), 1);
   EXPECT_TRUE(gamecenterservice::ReadPendingScores().empty());
   ASSERT_TRUE(gamecenterservice::WritePendingScores({{"board", 5000000000LL}, {"", -1}}));

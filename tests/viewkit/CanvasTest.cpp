@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -137,7 +138,9 @@ TEST(RenderViewTree, DrawsBackgroundsContentAndSubviewsWithTransformsAndAlpha) {
   EXPECT_EQ(grey >> 24, 0xFFu);
   EXPECT_NEAR(static_cast<int>(grey & 0xFF), 128, 1);
   EXPECT_EQ(picture->PixelARGB(55, 55), 0xFFFFFFFFu);  // the hidden view drew nothing
-  const std::string path = testing::TempDir() + "/viewkit-render.png";
+  // Named for this process: another test process may write its own picture at the same time.
+  const std::string path =
+      testing::TempDir() + "/viewkit-render-" + std::to_string(getpid()) + ".png";
   ASSERT_TRUE(raster.WritePNG(path));
   EXPECT_GT(std::filesystem::file_size(path), 0u);
   std::filesystem::remove(path);

@@ -163,6 +163,26 @@ function(korva_benchmark name)
   add_dependencies(benchmarks ${name})
 endfunction()
 
+# A benchmark that boots the whole engine as korva-testhost does and times the loops of managed
+# bench assemblies (bench/support/ManagedBenchHost.h); ASSEMBLIES are the managed targets it
+# loads, without their "managed_" prefix.
+function(korva_managed_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;ASSEMBLIES" ${ARGN})
+  korva_benchmark(${name}
+                  SOURCES ${A_SOURCES} ${CMAKE_SOURCE_DIR}/bench/support/ManagedBenchHost.cpp
+                          ${CMAKE_SOURCE_DIR}/tests/script/testhost/EngineTestHost.cpp
+                  DEPS player)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/script/testhost
+                             ${CMAKE_SOURCE_DIR}/bench/support)
+  target_link_options(${name} PRIVATE -rdynamic)
+  foreach(assembly ${A_ASSEMBLIES})
+    add_dependencies(${name} managed_${assembly})
+  endforeach()
+  add_dependencies(${name} managed_KorvaTestHost korva-mkdata)
+  target_compile_definitions(${name} PRIVATE KORVA_MANAGED_FOLDER="${CMAKE_BINARY_DIR}/managed"
+                             KORVA_MKDATA_PROGRAM="$<TARGET_FILE:korva-mkdata>")
+endfunction()
+
 # Writes build/area-graph.txt: one line per area, "<area>: <areas it may include, itself first>".
 function(korva_write_area_graph)
   get_property(areas GLOBAL PROPERTY KORVA_AREAS)

@@ -11,40 +11,18 @@
 // the NUnit run the benchmarks run, calling the managed loops of FlowBench.dll.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "EngineTestHost.h"
-#include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
+#include "ManagedBenchHost.h"
 
 namespace {
 
 typedef int (*IntEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
-IntEntry Entry(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_flow_bench: no FlowBenchLoops.%s\n", name);
-    std::abort();
-  }
-  return reinterpret_cast<IntEntry>(GetFastCallEntry(method));
-}
+IntEntry Entry(const char* name) { return reinterpret_cast<IntEntry>(BenchEntry(g_Loops, name)); }
 
-int Call(const char* name, int value) {
-  MonoException* exception = nullptr;
-  const int result = Entry(name)(value, &exception);
-  if (exception != nullptr) std::abort();
-  return result;
-}
+int Call(const char* name, int value) { return CallBenchLoop<int>(g_Loops, name, value); }
 
 void RunLoop(benchmark::State& state, const char* loop) {
   Call("SetupTagged", static_cast<int>(state.range(0)));
@@ -89,11 +67,8 @@ void BM_MarkersReference(benchmark::State& s) { RunMarkers(s, 0, "MarkerRays"); 
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("FlowBenchLoops", "");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_flow_bench: FlowBench.dll did not load\n");
-    return 1;
-  }
+  g_Loops = FindBenchLoops("FlowBenchLoops", "", "FlowBench.dll");
+  if (g_Loops == nullptr) return 1;
   for (int count : {200, 2000}) {
     benchmark::RegisterBenchmark("BM_FlowTagQuery/ours", &BM_TagQueryOurs)
         ->Arg(count)
@@ -111,19 +86,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_TargetMarkerFrame/reference", &BM_MarkersReference)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
 int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string bundle = KORVA_SURVIVAL_BUNDLE;
-  std::string assembly = managed + "/FlowBench.dll";
-  std::vector<char*> host = {argv[0], const_cast<char*>("--bundle"), bundle.data(), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+  return RunManagedBenchOnBundle(argc, argv, KORVA_SURVIVAL_BUNDLE, "FlowBench.dll");
 }

@@ -5,22 +5,13 @@
 // stack's point round trip against a managed static call that does nothing.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "EngineTestHost.h"
+#include "ManagedBenchHost.h"
 #include "gfx/BuiltinShaderParams.h"
 #include "gfx/GfxDevice.h"
 #include "imgui/GUIClip.h"
 #include "math/Matrix4x4f.h"
 #include "math/VectorKernels.h"
-#include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
 
 namespace {
 
@@ -29,27 +20,12 @@ typedef int (*IntEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
 MonoClass* g_FrameLoops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
 IntEntry Entry(const char* name, MonoClass* klass = nullptr) {
-  MonoMethod* method = mono_class_get_method_from_name(klass != nullptr ? klass : g_Loops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_gui_bench: no GUIBenchLoops.%s\n", name);
-    std::abort();
-  }
-  return reinterpret_cast<IntEntry>(GetFastCallEntry(method));
+  return reinterpret_cast<IntEntry>(BenchEntry(klass != nullptr ? klass : g_Loops, name));
 }
 
-int Call(const char* name, int value) {
-  MonoException* exception = nullptr;
-  const int result = Entry(name)(value, &exception);
-  if (exception != nullptr) {
-    std::fprintf(stderr, "korva_gui_bench: GUIBenchLoops.%s raised\n", name);
-    std::abort();
-  }
-  return result;
-}
+int Call(const char* name, int value) { return CallBenchLoop<int>(g_Loops, name, value); }
 
 // `loop` over kCalls calls with the current event of the pass (7 Repaint, 8 Layout).
 void RunLoop(benchmark::State& state, const char* loop, int type) {
@@ -142,26 +118,12 @@ void RegisterBenchmarks() {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("GUIBenchLoops", "");
-  g_FrameLoops = GetMonoManager()->FindClass("GUIFrameLoops", "");
-  if (g_Loops == nullptr || g_FrameLoops == nullptr) {
-    std::fprintf(stderr, "korva_gui_bench: GUIBench.dll did not load\n");
-    return 1;
-  }
+  g_Loops = FindBenchLoops("GUIBenchLoops", "", "GUIBench.dll");
+  if (g_Loops == nullptr) return 1;
+  g_FrameLoops = FindBenchLoops("GUIFrameLoops", "", "GUIBench.dll");
+  if (g_FrameLoops == nullptr) return 1;
   RegisterBenchmarks();
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
-int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string assembly = managed + "/GUIBench.dll";
-  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
-  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
-}
+int main(int argc, char** argv) { return RunManagedBenchWithoutBundle(argc, argv, "GUIBench.dll"); }

@@ -10,16 +10,8 @@
 // place of the NUnit run the benchmarks run, calling the managed loops of MissionsBench.dll.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "EngineTestHost.h"
-#include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
+#include "ManagedBenchHost.h"
 
 namespace {
 
@@ -27,17 +19,8 @@ typedef int64_t (*LongEntry)(int count, MonoException** exception);
 
 constexpr int kCalls = 1000;
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
-void* Entry(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_missions_bench: no MissionsBenchLoops.%s\n", name);
-    std::abort();
-  }
-  return GetFastCallEntry(method);
-}
+void* Entry(const char* name) { return BenchEntry(g_Loops, name); }
 
 void RunLoop(benchmark::State& state, const char* loop) {
   LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
@@ -76,11 +59,8 @@ void Register(const char* name, const char* loop) {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("MissionsBenchLoops", "");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_missions_bench: MissionsBench.dll did not load\n");
-    return 1;
-  }
+  g_Loops = FindBenchLoops("MissionsBenchLoops", "", "MissionsBench.dll");
+  if (g_Loops == nullptr) return 1;
   MonoException* exception = nullptr;
   reinterpret_cast<LongEntry>(Entry("Setup"))(0, &exception);
   if (exception != nullptr) return 1;
@@ -102,19 +82,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
                                [](benchmark::State& s) { RunHandOver(s, "DirectLoad"); })
       ->Unit(benchmark::kMillisecond)
       ->Iterations(10);
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
 int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string assembly = managed + "/MissionsBench.dll";
-  std::string bundle = KORVA_MISSIONS_BUNDLE;
-  std::vector<char*> host = {argv[0], const_cast<char*>("--bundle"), bundle.data(), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+  return RunManagedBenchOnBundle(argc, argv, KORVA_MISSIONS_BUNDLE, "MissionsBench.dll");
 }

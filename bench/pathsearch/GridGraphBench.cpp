@@ -19,13 +19,10 @@
 //    mesh of the same triangles.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <queue>
 #include <string>
@@ -33,36 +30,19 @@
 #include <vector>
 
 #include "BoostGrid.h"
-#include "EngineTestHost.h"
+#include "ManagedBenchHost.h"
 #include "dynamics/PhysicsManager.h"
 #include "recastnavigation/DetourNavMesh.h"
 #include "recastnavigation/DetourNavMeshBuilder.h"
 #include "recastnavigation/DetourNavMeshQuery.h"
-#include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
 
 namespace {
 
 typedef int64_t (*LongEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
-int64_t Call(const char* name, int value) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_gridgraph_bench: no GridGraphLoops.%s\n", name);
-    std::abort();
-  }
-  MonoException* exception = nullptr;
-  const int64_t result = reinterpret_cast<LongEntry>(GetFastCallEntry(method))(value, &exception);
-  if (exception != nullptr) {
-    std::fprintf(stderr, "korva_gridgraph_bench: GridGraphLoops.%s raised\n", name);
-    std::abort();
-  }
-  return result;
-}
+int64_t Call(const char* name, int value) { return CallBenchLoop<int64_t>(g_Loops, name, value); }
 
 constexpr UInt32 kGroundMask = 1;
 constexpr UInt32 kObstacleMask = 1u << 8;
@@ -633,25 +613,12 @@ void RegisterBenchmarks() {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("GridGraphLoops", "KorvaGridGraphBench");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_gridgraph_bench: KorvaGridGraphBench.dll did not load\n");
-    return 1;
-  }
+  g_Loops = FindBenchLoops("GridGraphLoops", "KorvaGridGraphBench", "KorvaGridGraphBench.dll");
+  if (g_Loops == nullptr) return 1;
   RegisterBenchmarks();
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
 int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string assembly = managed + "/KorvaGridGraphBench.dll";
-  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
-  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+  return RunManagedBenchWithoutBundle(argc, argv, "KorvaGridGraphBench.dll");
 }

@@ -9,44 +9,24 @@
 // unsliced, and the basic result log against none.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <queue>
 #include <string>
 #include <vector>
 
 #include "BoostGrid.h"
-#include "EngineTestHost.h"
-#include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
+#include "ManagedBenchHost.h"
 
 namespace {
 
 typedef int64_t (*LongEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
-int64_t Call(const char* name, int value) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_pathqueue_bench: no PathQueueLoops.%s\n", name);
-    std::abort();
-  }
-  MonoException* exception = nullptr;
-  const int64_t result = reinterpret_cast<LongEntry>(GetFastCallEntry(method))(value, &exception);
-  if (exception != nullptr) {
-    std::fprintf(stderr, "korva_pathqueue_bench: PathQueueLoops.%s raised\n", name);
-    std::abort();
-  }
-  return result;
-}
+int64_t Call(const char* name, int value) { return CallBenchLoop<int64_t>(g_Loops, name, value); }
 
 // Paths per timed round: fewer on the larger grids, whose searches are longer.
 int PathsPerRound(int side) { return side <= 128 ? 200 : side <= 512 ? 40 : 10; }
@@ -356,25 +336,12 @@ void RegisterBenchmarks() {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("PathQueueLoops", "KorvaPathQueueBench");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_pathqueue_bench: KorvaPathQueueBench.dll did not load\n");
-    return 1;
-  }
+  g_Loops = FindBenchLoops("PathQueueLoops", "KorvaPathQueueBench", "KorvaPathQueueBench.dll");
+  if (g_Loops == nullptr) return 1;
   RegisterBenchmarks();
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
 int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string assembly = managed + "/KorvaPathQueueBench.dll";
-  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
-  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+  return RunManagedBenchWithoutBundle(argc, argv, "KorvaPathQueueBench.dll");
 }

@@ -15,8 +15,6 @@
 // Load + LoadRoster of a 100-soldier roster; CloudKeyValueStore.GetInt against PlayerPrefs.GetInt.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestHost.h"
+#include "ManagedBenchHost.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
 #include "script/SendMessageQueue.h"
@@ -36,29 +34,12 @@ namespace fs = std::filesystem;
 typedef int64_t (*LongEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 std::string g_Folder;
 const char* const kSizeNames[] = {"1KB", "100KB", "1MB"};
 
-void* Entry(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_plugin_bench: no PluginBenchLoops.%s\n", name);
-    std::abort();
-  }
-  return GetFastCallEntry(method);
-}
+void* Entry(const char* name) { return BenchEntry(g_Loops, name); }
 
-int64_t Call(const char* name, int value) {
-  MonoException* exception = nullptr;
-  const int64_t result = reinterpret_cast<LongEntry>(Entry(name))(value, &exception);
-  if (exception != nullptr) {
-    std::fprintf(stderr, "korva_plugin_bench: PluginBenchLoops.%s raised\n", name);
-    std::abort();
-  }
-  return result;
-}
+int64_t Call(const char* name, int value) { return CallBenchLoop<int64_t>(g_Loops, name, value); }
 
 void RunCodec(benchmark::State& state, const char* loop) {
   const int index = static_cast<int>(state.range(0));
@@ -155,12 +136,7 @@ MonoClass* g_Entities = nullptr;
 
 // One static loop method of a benchmark class, which must exist and must not raise.
 int64_t CallIn(MonoClass* loops, const char* name, int value) {
-  MonoMethod* method = mono_class_get_method_from_name(loops, name, 1);
-  if (method == nullptr) std::abort();
-  MonoException* exception = nullptr;
-  const int64_t result = reinterpret_cast<LongEntry>(GetFastCallEntry(method))(value, &exception);
-  if (exception != nullptr) std::abort();
-  return result;
+  return CallBenchLoop<int64_t>(loops, name, value);
 }
 
 int64_t CallEntities(const char* name, int value) { return CallIn(g_Entities, name, value); }
@@ -326,11 +302,8 @@ void RegisterBenchmarks() {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("PluginBenchLoops", "");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_plugin_bench: PlatformServicesBench.dll did not load\n");
-    return 1;
-  }
+  g_Loops = FindBenchLoops("PluginBenchLoops", "", "PlatformServicesBench.dll");
+  if (g_Loops == nullptr) return 1;
   g_Entities = GetMonoManager()->FindClass("EntityBenchLoops", "");
   if (g_Entities == nullptr) return 1;
   g_Folder = (fs::temp_directory_path() / "korva-plugin-bench").string();
@@ -357,21 +330,12 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   }
   g_ScoresLength = *static_cast<int64_t*>(mono_object_unbox(scoreResult));
   RegisterBenchmarks();
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = RunRegisteredBenchmarks();
   std::error_code ignored;
   fs::remove_all(g_Folder, ignored);
-  return 0;
+  return status;
 }
 
 int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string assembly = managed + "/PlatformServicesBench.dll";
-  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
-  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+  return RunManagedBenchWithoutBundle(argc, argv, "PlatformServicesBench.dll");
 }

@@ -11,18 +11,10 @@
 // benchmarks run, calling the managed loops of SpriteAnimationBench.dll.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
 
-#include "EngineTestHost.h"
-#include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
+#include "ManagedBenchHost.h"
 
 namespace {
 
@@ -30,40 +22,15 @@ typedef int64_t (*LongEntry)(int value, MonoException** exception);
 typedef float (*FloatEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
-void* Entry(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_sprite_animation_bench: no AnimationBenchLoops.%s\n", name);
-    std::abort();
-  }
-  return GetFastCallEntry(method);
-}
+void* Entry(const char* name) { return BenchEntry(g_Loops, name); }
 
-int64_t Call(const char* name, int value) {
-  MonoException* exception = nullptr;
-  const int64_t result = reinterpret_cast<LongEntry>(Entry(name))(value, &exception);
-  if (exception != nullptr) {
-    std::fprintf(stderr, "korva_sprite_animation_bench: AnimationBenchLoops.%s raised\n", name);
-    std::abort();
-  }
-  return result;
-}
+int64_t Call(const char* name, int value) { return CallBenchLoop<int64_t>(g_Loops, name, value); }
 
 // One player frame per iteration after the setup; bytes allocated by scripts per frame.
 void RunFrames(benchmark::State& state, const char* setup, int argument) {
-  Call(setup, argument);
-  LongEntry frames = reinterpret_cast<LongEntry>(Entry("Frames"));
-  int64_t bytes = 0;
-  for (auto _ : state) {
-    MonoException* exception = nullptr;
-    bytes += frames(1, &exception);
-  }
-  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / state.iterations();
+  RunBenchFrames(state, g_Loops, setup, argument, "SetupFamily", 5 << 16);
   state.counters["animations"] = static_cast<double>(state.range(0));
-  Call("SetupFamily", 5 << 16);
 }
 
 // Families: 0 position tweens, 1 position punches, 2 material colour fades; their direct loops
@@ -218,25 +185,12 @@ void RegisterBenchmarks() {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("AnimationBenchLoops", "");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_sprite_animation_bench: SpriteAnimationBench.dll did not load\n");
-    return 1;
-  }
+  g_Loops = FindBenchLoops("AnimationBenchLoops", "", "SpriteAnimationBench.dll");
+  if (g_Loops == nullptr) return 1;
   RegisterBenchmarks();
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
 int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string assembly = managed + "/SpriteAnimationBench.dll";
-  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
-  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+  return RunManagedBenchWithoutBundle(argc, argv, "SpriteAnimationBench.dll");
 }

@@ -15,25 +15,18 @@
 // benchmarks run, calling the managed loops of SpriteBench.dll.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <initializer_list>
 #include <vector>
 
-#include "EngineTestHost.h"
+#include "ManagedBenchHost.h"
 #include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
 
 namespace {
 
 typedef int64_t (*LongEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
 MonoClass* g_QuadLoops = nullptr;
 MonoClass* g_PumpLoops = nullptr;
@@ -41,28 +34,18 @@ MonoClass* g_FontLoops = nullptr;
 
 typedef int64_t (*SetupEntry)(int count, int kind, MonoException** exception);
 
+// The loop `name` of the first loops class that has it.
 LongEntry Entry(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
-  if (method == nullptr && g_QuadLoops != nullptr)
-    method = mono_class_get_method_from_name(g_QuadLoops, name, 1);
-  if (method == nullptr && g_PumpLoops != nullptr)
-    method = mono_class_get_method_from_name(g_PumpLoops, name, 1);
-  if (method == nullptr && g_FontLoops != nullptr)
-    method = mono_class_get_method_from_name(g_FontLoops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_sprites_bench: no SpriteBenchLoops.%s\n", name);
-    std::abort();
-  }
-  return reinterpret_cast<LongEntry>(GetFastCallEntry(method));
+  MonoClass* loops = g_Loops;
+  for (MonoClass* next : {g_QuadLoops, g_PumpLoops, g_FontLoops})
+    if (next != nullptr && mono_class_get_method_from_name(loops, name, 1) == nullptr) loops = next;
+  return reinterpret_cast<LongEntry>(BenchEntry(loops, name));
 }
 
 int64_t Call(const char* name, int value) {
   MonoException* exception = nullptr;
   const int64_t result = Entry(name)(value, &exception);
-  if (exception != nullptr) {
-    std::fprintf(stderr, "korva_sprites_bench: SpriteBenchLoops.%s raised\n", name);
-    std::abort();
-  }
+  if (exception != nullptr) BenchLoopRaised(g_Loops, name);
   return result;
 }
 
@@ -87,9 +70,8 @@ void Run(benchmark::State& state, const char* setup, const char* loop, const cha
 void RunSprites(benchmark::State& state, MonoClass* loops, int kind, const char* loop, int calls,
                 const char* counter) {
   const int count = static_cast<int>(state.range(0));
-  MonoMethod* method = mono_class_get_method_from_name(loops, "Setup", 2);
   MonoException* exception = nullptr;
-  reinterpret_cast<SetupEntry>(GetFastCallEntry(method))(count, kind, &exception);
+  reinterpret_cast<SetupEntry>(BenchEntry(loops, "Setup", 2))(count, kind, &exception);
   if (exception != nullptr) {
     state.SkipWithError("the sprites' setup raised");
     return;
@@ -408,28 +390,15 @@ void RegisterBenchmarks() {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("SpriteBenchLoops", "");
+  g_Loops = FindBenchLoops("SpriteBenchLoops", "", "SpriteBench.dll");
+  if (g_Loops == nullptr) return 1;
   g_QuadLoops = GetMonoManager()->FindClass("SpriteQuadLoops", "");
   g_FontLoops = GetMonoManager()->FindClass("FontLoops", "");
   g_PumpLoops = GetMonoManager()->FindClass("PumpLoops", "");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_sprites_bench: SpriteBench.dll did not load\n");
-    return 1;
-  }
   RegisterBenchmarks();
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
 int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string assembly = managed + "/SpriteBench.dll";
-  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
-  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+  return RunManagedBenchWithoutBundle(argc, argv, "SpriteBench.dll");
 }

@@ -11,44 +11,18 @@
 // benchmarks run, calling the managed loops of UIBench.dll.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "EngineTestHost.h"
-#include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
+#include "ManagedBenchHost.h"
 
 namespace {
 
 typedef int64_t (*LongEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
-LongEntry Entry(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_ui_manager_bench: no UIBenchLoops.%s\n", name);
-    std::abort();
-  }
-  return reinterpret_cast<LongEntry>(GetFastCallEntry(method));
-}
+LongEntry Entry(const char* name) { return reinterpret_cast<LongEntry>(BenchEntry(g_Loops, name)); }
 
-int64_t Call(const char* name, int value) {
-  MonoException* exception = nullptr;
-  const int64_t result = Entry(name)(value, &exception);
-  if (exception != nullptr) {
-    std::fprintf(stderr, "korva_ui_manager_bench: UIBenchLoops.%s raised\n", name);
-    std::abort();
-  }
-  return result;
-}
+int64_t Call(const char* name, int value) { return CallBenchLoop<int64_t>(g_Loops, name, value); }
 
 enum Runs { kManager = 0, kBareCasts = 1, kNothing = 2 };
 
@@ -57,17 +31,11 @@ void RunPoll(benchmark::State& state, int runs, bool overWorld) {
   const int touches = static_cast<int>(state.range(0)), cameras = static_cast<int>(state.range(1));
   const int colliders = static_cast<int>(state.range(2)),
             listeners = static_cast<int>(state.range(3));
-  Call("SetupPoll", touches | cameras << 8 | (colliders / 10) << 12 | listeners << 24 | runs << 27 |
-                        (overWorld ? 1 : 0) << 29);
-  LongEntry frames = Entry("Frames");
-  int64_t bytes = 0;
-  for (auto _ : state) {
-    MonoException* exception = nullptr;
-    bytes += frames(1, &exception);
-  }
-  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / state.iterations();
+  RunBenchFrames(state, g_Loops, "SetupPoll",
+                 touches | cameras << 8 | (colliders / 10) << 12 | listeners << 24 | runs << 27 |
+                     (overWorld ? 1 : 0) << 29,
+                 "ClearAll");
   state.counters["ray_casts"] = touches * cameras;
-  Call("ClearAll", 0);
 }
 
 void BM_PollOurs(benchmark::State& s) { RunPoll(s, kManager, false); }
@@ -145,25 +113,10 @@ void RegisterBenchmarks() {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("UIBenchLoops", "");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_ui_manager_bench: UIBench.dll did not load\n");
-    return 1;
-  }
+  g_Loops = FindBenchLoops("UIBenchLoops", "", "UIBench.dll");
+  if (g_Loops == nullptr) return 1;
   RegisterBenchmarks();
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
-int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string assembly = managed + "/UIBench.dll";
-  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
-  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
-}
+int main(int argc, char** argv) { return RunManagedBenchWithoutBundle(argc, argv, "UIBench.dll"); }

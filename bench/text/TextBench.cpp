@@ -10,17 +10,10 @@
 // benchmarks run, calling the managed loops of TextBench.dll.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "EngineTestHost.h"
-#include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
+#include "ManagedBenchHost.h"
 
 namespace {
 
@@ -28,19 +21,10 @@ typedef int64_t (*LoopEntry)(int calls, MonoException** exception);
 typedef int64_t (*SetupEntry)(int count, int kind, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
 enum Kind { kPlain = 0, kWrapped = 1, kTagged = 2, kClamped = 3 };
 
-void* Method(const char* name, int arguments) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, arguments);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_text_bench: no TextBenchLoops.%s\n", name);
-    std::abort();
-  }
-  return GetFastCallEntry(method);
-}
+void* Method(const char* name, int arguments) { return BenchEntry(g_Loops, name, arguments); }
 
 // A text of `count` characters of the kind, then `calls` loop calls per iteration: items count
 // calls; the loop's result per call is `counter` when it reports one (bytes allocated).
@@ -106,25 +90,12 @@ void RegisterBenchmarks() {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("TextBenchLoops", "");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_text_bench: TextBench.dll did not load\n");
-    return 1;
-  }
+  g_Loops = FindBenchLoops("TextBenchLoops", "", "TextBench.dll");
+  if (g_Loops == nullptr) return 1;
   RegisterBenchmarks();
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
 int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string assembly = managed + "/TextBench.dll";
-  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
-  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+  return RunManagedBenchWithoutBundle(argc, argv, "TextBench.dll");
 }

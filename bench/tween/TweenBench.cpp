@@ -14,63 +14,31 @@
 // benchmarks run, calling the managed loops of TweenBench.dll.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "EngineTestHost.h"
-#include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
+#include "ManagedBenchHost.h"
 
 namespace {
 
 typedef int64_t (*LongEntry)(int value, MonoException** exception);
-typedef int (*IntEntry)(int value, MonoException** exception);
 typedef float (*FloatEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
-void* Entry(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_tween_bench: no TweenBenchLoops.%s\n", name);
-    std::abort();
-  }
-  return GetFastCallEntry(method);
-}
+void* Entry(const char* name) { return BenchEntry(g_Loops, name); }
 
 template <typename Result>
 Result Call(const char* name, int value) {
-  MonoException* exception = nullptr;
-  Result result =
-      reinterpret_cast<Result (*)(int, MonoException**)>(Entry(name))(value, &exception);
-  if (exception != nullptr) {
-    std::fprintf(stderr, "korva_tween_bench: TweenBenchLoops.%s raised\n", name);
-    std::abort();
-  }
-  return result;
+  return CallBenchLoop<Result>(g_Loops, name, value);
 }
 
 void RunFrames(benchmark::State& state, const char* setup) {
   const int count = static_cast<int>(state.range(0));
-  Call<int>(setup, count);
-  LongEntry frames = reinterpret_cast<LongEntry>(Entry("Frames"));
-  int64_t bytes = 0;
-  for (auto _ : state) {
-    MonoException* exception = nullptr;
-    bytes += frames(1, &exception);
-  }
-  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / state.iterations();
+  RunBenchFrames(state, g_Loops, setup, count, "SetupEmpty");
   state.counters["tweens"] = count;
-  Call<int>("SetupEmpty", 0);
 }
 
 void BM_UpdateOurs(benchmark::State& s) { RunFrames(s, "SetupValueTweens"); }
@@ -173,8 +141,7 @@ MonoClass* g_Follow = nullptr;
 
 // kCalls = 1,000 calls (or 100 starts) per iteration of a TweenBenchFollow loop; its bytes.
 void RunFollow(benchmark::State& state, const char* loop, int calls) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Follow, loop, 1);
-  auto entry = reinterpret_cast<LongEntry>(GetFastCallEntry(method));
+  auto entry = reinterpret_cast<LongEntry>(BenchEntry(g_Follow, loop));
   int64_t bytes = 0;
   for (auto _ : state) {
     MonoException* exception = nullptr;
@@ -289,26 +256,14 @@ void RegisterBenchmarks() {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("TweenBenchLoops", "");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_tween_bench: TweenBench.dll did not load\n");
-    return 1;
-  }
-  g_Follow = GetMonoManager()->FindClass("TweenBenchFollow", "");
+  g_Loops = FindBenchLoops("TweenBenchLoops", "", "TweenBench.dll");
+  if (g_Loops == nullptr) return 1;
+  g_Follow = FindBenchLoops("TweenBenchFollow", "", "TweenBench.dll");
+  if (g_Follow == nullptr) return 1;
   RegisterBenchmarks();
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
 int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string assembly = managed + "/TweenBench.dll";
-  setenv("KORVA_MKDATA", KORVA_MKDATA_PROGRAM, 1);  // the empty level's writer
-  std::vector<char*> host = {argv[0], const_cast<char*>("--no-bundle"), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+  return RunManagedBenchWithoutBundle(argc, argv, "TweenBench.dll");
 }

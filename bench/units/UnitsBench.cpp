@@ -10,34 +10,18 @@
 // the NUnit run the benchmarks run, calling the managed loops of GameTests.Units.dll.
 
 #include <benchmark/benchmark.h>
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
-#include "EngineTestHost.h"
-#include "script/MonoManager.h"
-#include "script/ScriptingUtilities.h"
+#include "ManagedBenchHost.h"
 
 namespace {
 
 typedef int (*IntEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-int g_BenchArgc = 0;
-char** g_BenchArgv = nullptr;
 
-IntEntry Entry(const char* name) {
-  MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
-  if (method == nullptr) {
-    std::fprintf(stderr, "korva_units_bench: no UnitBenchLoops.%s\n", name);
-    std::abort();
-  }
-  return reinterpret_cast<IntEntry>(GetFastCallEntry(method));
-}
+IntEntry Entry(const char* name) { return reinterpret_cast<IntEntry>(BenchEntry(g_Loops, name)); }
 
 // A managed exception ends the run with its text.
 void Check(MonoException* exception) {
@@ -86,11 +70,8 @@ void BM_GroundReference(benchmark::State& s) { RunGround(s, "GroundRays"); }
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = GetMonoManager()->FindClass("UnitBenchLoops", "GameTests.Units");
-  if (g_Loops == nullptr) {
-    std::fprintf(stderr, "korva_units_bench: GameTests.Units.dll did not load\n");
-    return 1;
-  }
+  g_Loops = FindBenchLoops("UnitBenchLoops", "GameTests.Units", "GameTests.Units.dll");
+  if (g_Loops == nullptr) return 1;
   for (int enemies : {20, 50, 100}) {
     benchmark::RegisterBenchmark("BM_UnitFrame/ours", &BM_FrameOurs)
         ->Arg(enemies)
@@ -108,19 +89,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   benchmark::RegisterBenchmark("BM_GroundEffects/reference", &BM_GroundReference)
       ->Arg(50)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::Initialize(&g_BenchArgc, g_BenchArgv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunRegisteredBenchmarks();
 }
 
 int main(int argc, char** argv) {
-  g_BenchArgc = argc;
-  g_BenchArgv = argv;
-  std::string managed = KORVA_MANAGED_FOLDER;
-  std::string bundle = KORVA_UNITS_BUNDLE;
-  std::string assembly = managed + "/GameTests.Units.dll";
-  std::vector<char*> host = {argv[0], const_cast<char*>("--bundle"), bundle.data(), managed.data(),
-                             assembly.data()};
-  return RunEngineTestHost(static_cast<int>(host.size()), host.data());
+  return RunManagedBenchOnBundle(argc, argv, KORVA_UNITS_BUNDLE, "GameTests.Units.dll");
 }

@@ -101,6 +101,7 @@ std::optional<std::string> ZQTheming::setCurrentTheme(const std::optional<std::s
     PlatformError error;
     if (openZipTheme(*name, &error)) {
       m_CurrentTheme = name;
+      currentThemePath();  // the opened theme's folder is the current theme path from now on
     } else {
       ZQLog(ZQFormat("%s Unable to open the zip for theme '%s' - %s %s", kLantrelErrorPrefix,
                      name->c_str(), error.localizedDescription.value_or("").c_str(),
@@ -165,14 +166,15 @@ bool ZQTheming::isThemeAvailableLocally(const std::string& name) {
 
 std::string ZQTheming::themeRootPath() const { return GetUserCachesFolder() + "/lantrel_themes"; }
 
+// The folder of the named theme; only the current theme's is kept, so that asking about another
+// theme never answers with the current one's folder.
 std::string ZQTheming::themePathWithDirectory(const std::string& name) {
-  if (!m_CurrentThemePath)
-    m_CurrentThemePath = themeRootPath() + "/" + name + "/" + m_ThemeRootDirectory;
-  return *m_CurrentThemePath;
+  return themeRootPath() + "/" + name + "/" + m_ThemeRootDirectory;
 }
 
 std::string ZQTheming::currentThemePath() {
-  return themePathWithDirectory(m_CurrentTheme.value_or(""));
+  if (!m_CurrentThemePath) m_CurrentThemePath = themePathWithDirectory(m_CurrentTheme.value_or(""));
+  return *m_CurrentThemePath;
 }
 
 void ZQTheming::deleteFilesInFolder(const std::string& path) {

@@ -355,10 +355,10 @@ void NetworkView::ReceiveState(NetKit::BitStream& stream, const NetworkMessageIn
                                int messageID) {
   NetworkManager* manager = GetNetworkManagerPtr();
   if (manager == nullptr) return;
-  if (messageID == NetworkMessage::kInitialState) {
-    m_InitialReceived = true;
-    m_LastReceived.clear();
-  } else if (!m_InitialReceived && m_StateSynchronization == kReliableDeltaCompressed) {
+  // An initial state is read against no earlier image; it counts as received only once it has
+  // been read whole.
+  const bool initial = messageID == NetworkMessage::kInitialState;
+  if (!initial && !m_InitialReceived && m_StateSynchronization == kReliableDeltaCompressed) {
     manager->NetworkError(
         FormatString("Received state update for view ID %s but no initial "
                      "state has ever been sent. Ignoring message.\n",
@@ -367,12 +367,16 @@ void NetworkView::ReceiveState(NetKit::BitStream& stream, const NetworkMessageIn
   }
   std::vector<uint8_t> newState;
   const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
-  if (delta) newState.reserve(m_LastReceived.size());
-  BitstreamPacker packer(stream, delta ? &newState : nullptr, m_LastReceived.data(),
-                         int(m_LastReceived.size()), true);
+  const std::vector<uint8_t> noImage;
+  const std::vector<uint8_t>& baseline = initial ? noImage : m_LastReceived;
+  if (delta) newState.reserve(baseline.size());
+  BitstreamPacker packer(stream, delta ? &newState : nullptr, baseline.data(), int(baseline.size()),
+                         true);
   const SerializeResult result = SerializeObserved(packer, info);
   if (!packer.NoError()) {
-    // A truncated state changes nothing that is kept: the last received image stays.
+    // A truncated state keeps the last received image and leaves the initial state unreceived,
+    // so later updates are never read against a broken image; the fields read before the cut
+    // may already have reached the observed object.
     manager->NetworkError(FormatString("Received a malformed state update for view ID %s",
                                        m_ViewID.ToString().c_str()));
     return;
@@ -395,5 +399,6 @@ void NetworkView::ReceiveState(NetKit::BitStream& stream, const NetworkMessageIn
   if (manager->GetDebugLevel() >= 2)
     manager->NetworkLog(
         2, FormatString("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
+  if (initial) m_InitialReceived = true;
   m_LastReceived.swap(newState);
 }

@@ -100,10 +100,11 @@ class SessionTest : public testing::Test {
   bool RunUntil(const std::function<bool()>& done) {
     return RunFramesUntil([&] { Frames(); }, done);
   }
-  // Runs frames for a while so that nothing in flight is missed.
+  // Runs frames for a while so that nothing in flight is missed: for 150 ms and at least 20
+  // frames, so that a slow machine still runs some. What must arrive is waited for with RunUntil.
   void Settle() {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-    while (std::chrono::steady_clock::now() < until) {
+    for (int frames = 0; frames < 20 || std::chrono::steady_clock::now() < until; ++frames) {
       Frames();
       NetKit::Sleep(1);
     }

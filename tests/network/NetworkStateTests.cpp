@@ -137,11 +137,13 @@ TEST_F(NetworkState, ModeTwoSendsEveryTickAndAJoinerGetsTheInitialStateWhileOthe
   ASSERT_TRUE(RunUntil(
       [&] { return unreliableOne.GetInitialReceived() && movingOne.GetInitialReceived(); }));
   LogCapture log;
+  const char* update = "Received state update for view ID SceneID: 2 Level Prefix: 0\n";
   for (int i = 0; i < 3; ++i) {
     SendTick();
-    Settle();
+    ASSERT_TRUE(RunUntil([&] { return log.Count(update) == i + 1; }));
   }
-  EXPECT_EQ(log.Count("Received state update for view ID SceneID: 2 Level Prefix: 0\n"), 3);
+  Settle();
+  EXPECT_EQ(log.Count(update), 3);
   EXPECT_EQ(log.Count("Received state update for view ID SceneID: 3 Level Prefix: 0\n"), 0);
 
   // A second player joins while the object moves: in one tick the first player gets an

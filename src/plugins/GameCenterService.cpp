@@ -336,12 +336,20 @@ T Value(const json& object, const char* key, T fallback) {
 
 }  // namespace
 
+// Letters, digits, '.' and '-' stay; every other byte, '_' included, becomes '_' and two hex
+// digits, so that two players' ids never share a file ("G:1" is "G_3A1", "G_1" is "G_5F1").
 std::string PhotoFileName(const std::string& playerID) {
+  static const char kHex[] = "0123456789ABCDEF";
   std::string name;
   bool meaningful = false;
   for (unsigned char c : playerID) {
-    const bool kept = std::isalnum(c) || c == '.' || c == '_' || c == '-';
-    name += kept ? static_cast<char>(c) : '_';
+    if (std::isalnum(c) || c == '.' || c == '-') {
+      name += static_cast<char>(c);
+    } else {
+      name += '_';
+      name += kHex[c >> 4];
+      name += kHex[c & 15];
+    }
     if (c != '.') meaningful = true;
   }
   // "", "." and ".." (and any run of dots) would name the folder or its parent.

@@ -14,19 +14,20 @@
 
 namespace {
 
-TEST(GameCenterServiceTest, PhotoFileNamesKeepOnlySafeCharactersAndRefuseDotsAlone) {
+TEST(GameCenterServiceTest, PhotoFileNamesKeepOnlySafeCharactersEncodeTheRestAndRefuseDotsAlone) {
   const std::pair<std::string, std::string> cases[] = {
-      {"G:1234", "G_1234"},
-      {"a.b_c-D9", "a.b_c-D9"},
-      {"../x", ".._x"},
-      {"/etc/passwd", "_etc_passwd"},
-      {"a\\b", "a_b"},
-      {"\xc3\xa9", "__"},
+      {"G:1234", "G_3A1234"},
+      {"G_1234", "G_5F1234"},
+      {"a.b-D9", "a.b-D9"},
+      {"../x", ".._2Fx"},
+      {"/etc/passwd", "_2Fetc_2Fpasswd"},
+      {"a\\b", "a_5Cb"},
+      {"\xc3\xa9", "_C3_A9"},
       {"", ""},
       {".", ""},
       {"..", ""},
       {"...", ""},
-      {"a\nb", "a_b"},
+      {"a\nb", "a_0Ab"},
   };
   for (const auto& [id, name] : cases) EXPECT_EQ(name, gamecenterservice::PhotoFileName(id)) << id;
 }

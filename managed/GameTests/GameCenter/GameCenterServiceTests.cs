@@ -110,9 +110,10 @@ namespace GameCenterTests
         {
             string documents = Application.persistentDataPath;
             string[][] cases = {
-                new[] { "G:1", "G_1.png" },
-                new[] { "../escape", ".._escape.png" },
-                new[] { "/etc/passwd", "_etc_passwd.png" },
+                new[] { "G:1", "G_3A1.png" },
+                new[] { "G_1", "G_5F1.png" },
+                new[] { "../escape", ".._2Fescape.png" },
+                new[] { "/etc/passwd", "_2Fetc_2Fpasswd.png" },
             };
             foreach (string[] row in cases)
             {
@@ -133,7 +134,7 @@ namespace GameCenterTests
             GameCenterStandIn.Configure("{'player_id': 'G:1', 'fail': {'photo': 'offline'}}");
             GameCenterBinding.LoadProfilePhotoForLocalPlayer();
             EngineHost.StepFrames(1);
-            Assert.AreEqual(new[] { "text:" + Path.Combine(documents, "G_1.png") }, m_Answers.ToArray());
+            Assert.AreEqual(new[] { "text:" + Path.Combine(documents, "G_3A1.png") }, m_Answers.ToArray());
 
             // An id with nothing left to name a file is refused; a platform failure passes on.
             foreach (string id in new[] { "..", "" })

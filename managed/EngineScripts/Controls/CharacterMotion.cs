@@ -9,11 +9,23 @@ public static class CharacterMotion
     public const string SpawnPointName = "SpawnPoint";
     public const float TurnToTravelSpeed = 0.1f;
 
-    public static void PlaceAtSpawnPoint(Transform character)
+    // What every control takes from its own object at start: the transform and the character
+    // controller; the character then stands at the spawn point when the scene has one.
+    public static CharacterController Attach(MonoBehaviour control, out Transform own)
     {
+        own = control.transform;
         GameObject spawn = GameObject.Find(SpawnPointName);
         if (spawn != null)
-            character.position = spawn.transform.position;
+            own.position = spawn.transform.position;
+        return (CharacterController)control.GetComponent(typeof(CharacterController));
+    }
+
+    // The velocity a jump carries: the character's own, going up at the take-off speed.
+    public static Vector3 TakeOff(CharacterController character, float takeOffSpeed)
+    {
+        Vector3 velocity = character.velocity;
+        velocity.y = takeOffSpeed;
+        return velocity;
     }
 
     // While airborne the carried vertical speed grows by gravity and the horizontal input is

@@ -24,9 +24,7 @@ public class JoystickChaseControl : MonoBehaviour
 
     void Start()
     {
-        ownTransform = transform;
-        character = (CharacterController)GetComponent(typeof(CharacterController));
-        CharacterMotion.PlaceAtSpawnPoint(ownTransform);
+        character = CharacterMotion.Attach(this, out ownTransform);
     }
 
     void Update()
@@ -50,8 +48,7 @@ public class JoystickChaseControl : MonoBehaviour
         {
             if (turnStick.taps == 2)
             {
-                carriedVelocity = character.velocity;
-                carriedVelocity.y = takeOffSpeed;
+                carriedVelocity = CharacterMotion.TakeOff(character, takeOffSpeed);
             }
         }
         else

@@ -24,9 +24,7 @@ public class JoystickFirstPersonControl : MonoBehaviour
 
     void Start()
     {
-        ownTransform = transform;
-        character = (CharacterController)GetComponent(typeof(CharacterController));
-        CharacterMotion.PlaceAtSpawnPoint(ownTransform);
+        character = CharacterMotion.Attach(this, out ownTransform);
     }
 
     void Update()
@@ -43,8 +41,7 @@ public class JoystickFirstPersonControl : MonoBehaviour
                 jumpArmed = true;
             if (jumpArmed && jumpStick.taps > 1)
             {
-                carriedVelocity = character.velocity;
-                carriedVelocity.y = takeOffSpeed;
+                carriedVelocity = CharacterMotion.TakeOff(character, takeOffSpeed);
                 jumpArmed = false;
             }
         }

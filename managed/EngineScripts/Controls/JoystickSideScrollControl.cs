@@ -17,9 +17,7 @@ public class JoystickSideScrollControl : MonoBehaviour
 
     void Start()
     {
-        ownTransform = transform;
-        character = (CharacterController)GetComponent(typeof(CharacterController));
-        CharacterMotion.PlaceAtSpawnPoint(ownTransform);
+        character = CharacterMotion.Attach(this, out ownTransform);
     }
 
     void Update()
@@ -32,8 +30,7 @@ public class JoystickSideScrollControl : MonoBehaviour
                 jumpArmed = true;
             if (jumpArmed && jumpPad.IsHeld())
             {
-                carriedVelocity = character.velocity;
-                carriedVelocity.y = takeOffSpeed;
+                carriedVelocity = CharacterMotion.TakeOff(character, takeOffSpeed);
                 jumpArmed = false;
             }
         }

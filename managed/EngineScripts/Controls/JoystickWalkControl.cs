@@ -19,9 +19,7 @@ public class JoystickWalkControl : MonoBehaviour
 
     void Start()
     {
-        ownTransform = transform;
-        character = (CharacterController)GetComponent(typeof(CharacterController));
-        CharacterMotion.PlaceAtSpawnPoint(ownTransform);
+        character = CharacterMotion.Attach(this, out ownTransform);
     }
 
     void Update()
@@ -37,8 +35,7 @@ public class JoystickWalkControl : MonoBehaviour
                 jumpArmed = true;
             if (jumpArmed && turnStick.taps == 2)
             {
-                carriedVelocity = character.velocity;
-                carriedVelocity.y = takeOffSpeed;
+                carriedVelocity = CharacterMotion.TakeOff(character, takeOffSpeed);
                 jumpArmed = false;
             }
         }

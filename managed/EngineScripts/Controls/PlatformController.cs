@@ -41,12 +41,10 @@ public class PlatformController : MonoBehaviour
 
     void Start()
     {
-        ownTransform = transform;
         rigZoom = (CameraZoomRig)cameraRig.GetComponent(typeof(CameraZoomRig));
         rigCamera = (Camera)cameraRig.GetComponent(typeof(Camera));
-        character = (CharacterController)GetComponent(typeof(CharacterController));
         ResetGesture();
-        CharacterMotion.PlaceAtSpawnPoint(ownTransform);
+        character = CharacterMotion.Attach(this, out ownTransform);
     }
 
     void ResetGesture()
@@ -226,8 +224,7 @@ public class PlatformController : MonoBehaviour
             bool onJump = jumpButton != null && jumpButton.HitTest(screen);
             if (character.isGrounded && onJump)
             {
-                carriedVelocity = character.velocity;
-                carriedVelocity.y = takeOffSpeed;
+                carriedVelocity = CharacterMotion.TakeOff(character, takeOffSpeed);
             }
             else if (!onJump && t.phase != TouchPhase.Began)
             {

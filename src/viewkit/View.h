@@ -118,7 +118,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   virtual void layoutSubviews() {}
   void setNeedsLayout() { m_NeedsLayout = true; }
   void layoutIfNeeded();
-  virtual Size sizeThatFits(Size size) const { return m_Bounds.size; }
+  virtual Size sizeThatFits(Size) const { return m_Bounds.size; }
   void sizeToFit();
 
   // The controller whose view this is (the next responder before the superview).

@@ -1,6 +1,6 @@
 """The player-services launch inside the real headless player.
 
-usage: player_services_launch.py PLAYER GOOD_BUNDLE WORK_DIR (launch|failures|lifecycle)
+usage: player_services_launch.py PLAYER GOOD_BUNDLE WORK_DIR (launch|failures|lifecycle) THEME
 
 launch:    the launch line, the engine start, the session start on the same turn (banner with the
            debug log switched off afterwards), the recorded call order, a second launch that
@@ -19,7 +19,7 @@ import subprocess
 import sys
 import time
 
-PLAYER, GOOD, WORK, MODE = sys.argv[1:5]
+PLAYER, GOOD, WORK, MODE, THEME = sys.argv[1:6]
 
 EXPECTED_LAUNCH = [
     "launch 1 applicationDidFinishLaunching",
@@ -83,6 +83,8 @@ def make_bundle(name, settings):
     data = os.path.join(bundle, "Data")
     if not os.path.exists(data):
         os.symlink(os.path.join(os.path.abspath(GOOD), "Data"), data)
+    # The session opens its theme from the bundle: the test theme the SDK tests zip.
+    shutil.copyfile(THEME, os.path.join(bundle, "lantreltheme.lantreltheme"))
     with open(os.path.join(bundle, "PlayerServices.txt"), "w") as f:
         f.write("# player-services integration of the test bundle\n" + settings)
     return bundle

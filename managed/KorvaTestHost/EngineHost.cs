@@ -274,6 +274,10 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float[] BodyStateOf(Rigidbody body);
 
+        // How many one-shot sounds the source plays now: PlayOneShot adds one until its clip ends.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int OneShotsOf(AudioSource source);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
 

@@ -15,13 +15,27 @@ namespace SpriteTextTests
         public int edgeUpdates;
         public Vector3 edgeTopLeft;
         public Vector3 edgeBottomRight;
+        public AtlasAnimationSource[] states = new AtlasAnimationSource[0];
+        public TransitionSet[] sets = new TransitionSet[0];
 
-        public override void UpdateCollider()
+        public override AtlasAnimationSource[] States
+        {
+            get { return states; }
+            set { states = value; }
+        }
+
+        public override TransitionSet[] TransitionSets
+        {
+            get { return sets; }
+            set { sets = value; }
+        }
+
+        public override void RefitCollider()
         {
             ++colliderUpdates;
         }
 
-        public override void FindOuterEdges()
+        public override void ComputeOuterEdges()
         {
             ++edgeUpdates;
             edgeTopLeft = owned.FullTopLeft;
@@ -208,14 +222,16 @@ namespace SpriteTextTests
         public void OwningControlsFollowEveryUpload()
         {
             SpriteText text = TextScene.Text("owned", "A");
-            RecordingSpriteControl sprite = text.gameObject.AddComponent<RecordingSpriteControl>();
+            // The control draws a sprite of its own: on an object beside the text's.
+            RecordingSpriteControl sprite = new GameObject("owning control").AddComponent<RecordingSpriteControl>();
+            sprite.fitColliderToText = false;
             sprite.owned = text;
             text.Parent = sprite;
             text.SetText("AB");
-            Assert.AreEqual(0, sprite.colliderUpdates, "no automatic collider");
+            Assert.AreEqual(0, sprite.colliderUpdates, "the label is not part of the collider");
             Assert.AreEqual(1, sprite.edgeUpdates);
             TextScene.AreNear(new Vector3(12, -10, 0), sprite.edgeBottomRight, "the edges read the new extents");
-            sprite.autoCollider = true;
+            sprite.fitColliderToText = true;
             text.SetText("ABC");
             Assert.AreEqual(1, sprite.colliderUpdates);
             Assert.AreEqual(2, sprite.edgeUpdates);
@@ -227,6 +243,7 @@ namespace SpriteTextTests
             text.SetText("B");
             Assert.AreEqual(1, meshControl.colliderUpdates);
             TextScene.Destroy(text);
+            Object.Destroy(sprite.gameObject);
         }
     }
 }

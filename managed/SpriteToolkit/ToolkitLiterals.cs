@@ -30,4 +30,29 @@ public static class ToolkitLiterals
     {
         public const string Message = "OnDragDrop";
     }
+
+    // The sprite and mesh controls: the objects they make, the label marker and their messages.
+    public static class Controls
+    {
+        // The child object that carries a control's label.
+        public const string LabelObjectName = "Label";
+        // A state label that leaves the current label as it is; no real label is this text.
+        public const string KeepLabel = "\u0001[keep label]";
+        public const string NoManagerForLabel = "A control's label needs a UIManager in the scene; no label is made for ";
+        public const string NoFontForLabel = "The UIManager has no default font; no label is made for ";
+    }
+
+    // The push button's state animations, transitions and the overlay state names.
+    public static class PushButton
+    {
+        // State animations, by button state (Normal, Highlighted, Pressed, Disabled).
+        public static readonly string[] StateNames = { "Normal", "Over", "Active", "Disabled" };
+        // Transition names, by the state a transition comes from.
+        public static readonly string[] FromStateNames = { "From Normal", "From Over", "From Active", "From Disabled" };
+        // The animations overlay sprites keep per button state.
+        public static readonly string[] OverlayStateNames = { "Overlay Normal", "Overlay Over", "Overlay Active", "Overlay Disabled" };
+        // The missing-overlay error: before and after the button's object name.
+        public const string MissingOverlayBefore = "The push button ";
+        public const string MissingOverlayAfter = " has a missing overlay sprite; it is left out";
+    }
 }

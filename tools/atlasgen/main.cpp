@@ -9,13 +9,14 @@
 // The description, one item a line ("#" starts a comment):
 //
 //     padding 2                                     # texels between packed pictures
+//     field stateAnimations                         # the states' field (default "states")
 //     picture red 16 16 255,0,0,255                 # name, width, height, RGBA colour
 //     picture cut 32 32 0,255,0,255 margins=8,4,0,12  # transparent left, top, right, bottom
 //     state Walk fps=10 loops=0 pingpong=false end=StayOnLastFrame frames=red;cut
 //     line script "Walker" AtlasSprite width=64  # a korva-mkdata line for the states
 //
 // Every `line` becomes one line of the fields file: its text, then states[i].name=...
-// states[i].frames[j].frameUV=... for every state and frame.
+// states[i].frames[j].frameUV=... for every state and frame (under the `field` name).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
   std::vector<State> states;
   std::vector<std::string> prefixes;
   int padding = 0;
+  std::string field = "states";
   std::string line;
   for (int number = 1; std::getline(description, line); ++number) {
     const std::string where = std::string(argv[1]) + ":" + std::to_string(number);
@@ -155,6 +157,10 @@ int main(int argc, char** argv) {
     line = line.substr(0, line.find('#'));
     words = std::stringstream(line);
     words >> kind;
+    if (kind == "field") {
+      if (!(words >> field)) return Fail(where, "expected field NAME");
+      continue;
+    }
     if (kind == "padding") {
       if (!(words >> padding) || padding < 0 || padding > 64) return Fail(where, "bad padding");
     } else if (kind == "picture") {
@@ -202,7 +208,7 @@ int main(int argc, char** argv) {
             s.frames.push_back(name);
           }
         } else if (kFields.count(key)) {
-          s.fields += " states[%d]." + kFields.at(key) + "=" + value;
+          s.fields += " " + field + "[%d]." + kFields.at(key) + "=" + value;
         } else {
           return Fail(where, "unknown setting " + key);
         }
@@ -235,7 +241,7 @@ int main(int argc, char** argv) {
   std::string fields;
   for (size_t i = 0; i < states.size(); ++i) {
     const State& s = states[i];
-    const std::string at = "states[" + std::to_string(i) + "]";
+    const std::string at = field + "[" + std::to_string(i) + "]";
     fields += " " + at + ".name=" + s.name;
     std::string settings = s.fields;
     for (size_t found; (found = settings.find("%d")) != std::string::npos;)

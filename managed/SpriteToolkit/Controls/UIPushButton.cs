@@ -1,5 +1,7 @@
-// The toolkit's push button as far as the game's label tint reads it: its control state. The
-// controls of the interface replace this file in place.
+// The sprite-drawn push button: four visual states with an animation each, transitions chosen by
+// the state that is left, overlay sprites that follow the state, hover and click sounds, and a
+// firing reported in a fixed order: click sound, a method invoked by name after a delay, then the
+// change handlers.
 using KorvaEngine;
 
 public class UIPushButton : UISpriteControl
@@ -12,12 +14,212 @@ public class UIPushButton : UISpriteControl
         Disabled = 3
     }
 
-    protected ButtonState buttonState = ButtonState.Normal;
+    // "Not set yet": OnEnable re-applies the state from it.
+    public const ButtonState UnsetState = (ButtonState)(-1);
+    public const int StateCount = 4;
 
+    public AtlasAnimationSource[] stateAnimations = NamedStates();
+    public TransitionSet[] stateTransitions = DefaultTransitions();
+    protected EZTransition currentTransition;
+    public string[] stateTexts = KeptLabels();
+    public SpriteRoot[] overlaySprites = new SpriteRoot[0];
+    public MonoBehaviour targetScript;
+    public string targetMethod = "";
+    public AudioSource hoverSound;
+    public AudioSource clickSound;
+    protected EZTransition pendingTransition;
+    [System.NonSerialized]
+    protected int[,] overlayAnimIndex;
+    protected ButtonState buttonState = ButtonState.Normal;
+    public PointerEventKind fireOn = PointerEventKind.Tap;
+    public float fireDelay;
+    public bool autoRepeat;
+    public bool holdPressedTransition;
+    protected bool followUpPending;
+    protected ButtonState pendingState = ButtonState.Normal;
+
+    static AtlasAnimationSource[] NamedStates()
+    {
+        AtlasAnimationSource[] states = new AtlasAnimationSource[StateCount];
+        for (int i = 0; i < StateCount; ++i) states[i] = new AtlasAnimationSource(ToolkitLiterals.PushButton.StateNames[i]);
+        return states;
+    }
+
+    static string[] KeptLabels()
+    {
+        string[] labels = new string[StateCount];
+        for (int i = 0; i < StateCount; ++i) labels[i] = ToolkitLiterals.Controls.KeepLabel;
+        return labels;
+    }
+
+    // Per target state, the transitions that lead into it, each named after the state it leaves.
+    static TransitionSet[] DefaultTransitions()
+    {
+        return new TransitionSet[] {
+            Set(ButtonState.Highlighted, ButtonState.Pressed, ButtonState.Disabled),
+            Set(ButtonState.Normal, ButtonState.Pressed),
+            Set(ButtonState.Normal, ButtonState.Highlighted),
+            Set(ButtonState.Normal, ButtonState.Highlighted, ButtonState.Pressed)
+        };
+    }
+
+    static TransitionSet Set(params ButtonState[] from)
+    {
+        EZTransition[] list = new EZTransition[from.Length];
+        for (int i = 0; i < from.Length; ++i) list[i] = new EZTransition(ToolkitLiterals.PushButton.FromStateNames[(int)from[i]]);
+        return new TransitionSet(list);
+    }
+
+    // --- states ---
+
+    // The current state (read only).
     public ButtonState ControlState
     {
         get { return buttonState; }
     }
+
+    public EZTransition CurrentTransition
+    {
+        get { return currentTransition; }
+    }
+
+    public override AtlasAnimationSource[] States
+    {
+        get { return stateAnimations; }
+        set { stateAnimations = value; }
+    }
+
+    public AtlasAnimationSource[] StateAnimations
+    {
+        get { return stateAnimations; }
+        set { stateAnimations = value; }
+    }
+
+    public override TransitionSet[] TransitionSets
+    {
+        get { return stateTransitions; }
+        set { stateTransitions = value; }
+    }
+
+    public override TransitionSet TransitionsOf(int index)
+    {
+        if (stateTransitions == null || index < 0 || index >= stateTransitions.Length) return null;
+        return stateTransitions[index];
+    }
+
+    public override string StateTextOf(int index)
+    {
+        return stateTexts[index];
+    }
+
+    public override void SetStateText(int index, string label)
+    {
+        stateTexts[index] = label;
+        if (index == (int)buttonState) ShowStateText(index);
+    }
+
+    public override bool IsEnabled
+    {
+        get { return isEnabled; }
+        set
+        {
+            bool was = isEnabled;
+            isEnabled = value;
+            if (value && !was) SetButtonState(ButtonState.Normal);
+            if (!value) SetButtonState(ButtonState.Disabled);
+        }
+    }
+
+    // The Normal animation's first frame is the sprite's default frame.
+    public override StoredFrame DefaultFrame
+    {
+        get
+        {
+            AtlasAnimationSource normal = stateAnimations != null && stateAnimations.Length > 0 ? stateAnimations[0] : null;
+            if (normal != null && normal.frames != null && normal.frames.Length > 0) return normal.frames[0];
+            return base.DefaultFrame;
+        }
+    }
+
+    public override string Text
+    {
+        get { return base.Text; }
+        set
+        {
+            bool made = SetLabel(value);
+            if (made && Application.isPlaying) AddSubjectToAll(textMesh.gameObject);
+        }
+    }
+
+    void AddSubjectToAll(GameObject subject)
+    {
+        if (stateTransitions == null) return;
+        foreach (TransitionSet set in stateTransitions)
+        {
+            if (set == null || set.list == null) continue;
+            foreach (EZTransition transition in set.list)
+                if (transition != null) transition.AddExtraSubject(subject);
+        }
+    }
+
+    // --- input ---
+
+    public override void ReceivePointer(ref POINTER_INFO ptr)
+    {
+        if (destroyed) return;
+        if (!isEnabled || IsHidden())
+        {
+            base.ReceivePointer(ref ptr);
+            return;
+        }
+        if (inputHandlers != null) inputHandlers(ref ptr);
+        if (!isEnabled || IsHidden())
+        {
+            base.ReceivePointer(ref ptr);
+            return;
+        }
+        ButtonState before = buttonState;
+        switch (ptr.eventKind)
+        {
+            case PointerEventKind.Hover:
+                if (buttonState != ButtonState.Highlighted)
+                {
+                    if (hoverSound != null) hoverSound.PlayOneShot(hoverSound.clip);
+                    SetButtonState(ButtonState.Highlighted);
+                }
+                break;
+            case PointerEventKind.Press:
+            case PointerEventKind.Drag:
+                SetButtonState(ButtonState.Pressed);
+                break;
+            case PointerEventKind.Release:
+            case PointerEventKind.Tap:
+                bool over = ptr.device != PointerDevice.Touch && ptr.hit.collider != null && ptr.hit.collider == collider;
+                SetButtonState(over ? ButtonState.Highlighted : ButtonState.Normal);
+                break;
+            case PointerEventKind.Leave:
+            case PointerEventKind.ReleaseOutside:
+                SetButtonState(ButtonState.Normal);
+                break;
+        }
+        base.ReceivePointer(ref ptr);
+        if (!Fires(ptr.eventKind, before)) return;
+        if (ptr.eventKind == fireOn && clickSound != null) clickSound.PlayOneShot(clickSound.clip);
+        if (targetScript != null) targetScript.Invoke(targetMethod, fireDelay);
+        if (changeHandlers != null) changeHandlers(this);
+    }
+
+    // Repeating, the button fires on every record while it is held, and on the firing record
+    // that ends the hold: that record has already left Pressed by now, so the state it arrived
+    // in decides (else the firing record would never fire, nor play the click).
+    bool Fires(PointerEventKind kind, ButtonState before)
+    {
+        if (!autoRepeat) return kind == fireOn;
+        if (buttonState == ButtonState.Pressed) return true;
+        return kind == fireOn && before == ButtonState.Pressed;
+    }
+
+    // --- state changes ---
 
     public void SetButtonState(ButtonState state)
     {
@@ -26,6 +228,238 @@ public class UIPushButton : UISpriteControl
 
     public virtual void SetButtonState(ButtonState state, bool instant)
     {
+        if (state == buttonState) return;
+        if (holdPressedTransition && currentTransition != null && IntoPressedIsRunning())
+        {
+            DeferStateChange(state, ButtonState.Pressed, instant);
+            return;
+        }
+        ButtonState old = buttonState;
         buttonState = state;
+        int index = (int)state;
+        if (animations != null && index >= 0 && index < animations.Length && animations[index].FrameCount > 0)
+            SetState(index);
+        ShowStateText(index);
+        isEnabled = state != ButtonState.Disabled;
+        RefitCollider();
+        ShowOverlays(index);
+        if (currentTransition != null) currentTransition.StopRunning();
+        BeginTransition(state, old, instant);
+    }
+
+    bool IntoPressedIsRunning()
+    {
+        EZTransition[] intoPressed = stateTransitions[(int)ButtonState.Pressed].list;
+        bool fromNormalOrHighlighted = currentTransition == intoPressed[0] || currentTransition == intoPressed[1];
+        return fromNormalOrHighlighted && currentTransition.IsRunning();
+    }
+
+    void ShowOverlays(int state)
+    {
+        if (overlayAnimIndex == null || overlaySprites == null) return;
+        for (int i = 0; i < overlaySprites.Length && i < overlayAnimIndex.GetLength(0); ++i)
+        {
+            SpriteRoot overlay = overlaySprites[i];
+            if (overlay == null) continue;
+            int shown = overlayAnimIndex[i, state];
+            if (shown == -1)
+            {
+                overlay.SetHidden(true);
+                continue;
+            }
+            overlay.SetHidden(IsHidden());
+            overlay.SetState(shown);
+        }
+    }
+
+    // The transition into the new state, chosen by the state left.
+    public int PickTransition(ButtonState newState, ButtonState oldState)
+    {
+        switch (newState)
+        {
+            case ButtonState.Normal:
+                switch (oldState)
+                {
+                    case ButtonState.Pressed: return 1;
+                    case ButtonState.Disabled: return 2;
+                }
+                break;
+            case ButtonState.Highlighted:
+                if (oldState == ButtonState.Pressed) return 1;
+                break;
+            case ButtonState.Pressed:
+                if (oldState == ButtonState.Highlighted) return 1;
+                break;
+            case ButtonState.Disabled:
+                switch (oldState)
+                {
+                    case ButtonState.Highlighted: return 1;
+                    case ButtonState.Pressed: return 2;
+                }
+                break;
+        }
+        return 0;
+    }
+
+    public void BeginTransition(ButtonState newState, ButtonState oldState, bool instant)
+    {
+        currentTransition = stateTransitions[(int)newState].list[PickTransition(newState, oldState)];
+        if (currentTransition.animationTypes != null && currentTransition.animationTypes.Length > 0)
+        {
+            currentTransition.Start();
+            if (instant) currentTransition.StopRunningAtEnd();
+        }
+        else
+        {
+            currentTransition = null;
+        }
+    }
+
+    // One change waits for the transition into Pressed to end; a later request replaces it.
+    public void DeferStateChange(ButtonState newState, ButtonState oldState, bool instant)
+    {
+        if (destroyed) return;
+        pendingTransition = stateTransitions[(int)newState].list[PickTransition(newState, oldState)];
+        pendingState = newState;
+        if (instant)
+        {
+            currentTransition.StopRunningAtEnd();
+            // Ending it may have completed an earlier deferral, which leaves nothing to start.
+            if (pendingTransition == null) return;
+            currentTransition = pendingTransition;
+            currentTransition.Start();
+            currentTransition.StopRunningAtEnd();
+            return;
+        }
+        if (!followUpPending) currentTransition.AddEndDelegate(OnPressTransitionDone);
+        followUpPending = true;
+    }
+
+    public void OnPressTransitionDone(EZTransition transition)
+    {
+        if (destroyed)
+        {
+            transition.RemoveEndDelegate(OnPressTransitionDone);
+            return;
+        }
+        currentTransition = null;
+        pendingTransition = null;
+        transition.RemoveEndDelegate(OnPressTransitionDone);
+        followUpPending = false;
+        SetButtonState(pendingState);
+    }
+
+    // --- life cycle ---
+
+    public override void Start()
+    {
+        if (started) return;
+        base.Start();
+        if (Application.isPlaying)
+        {
+            overlayGroups = new SpriteRoot[][] { overlaySprites };
+            foreach (TransitionSet set in stateTransitions)
+            {
+                foreach (EZTransition transition in set.list)
+                {
+                    transition.MainSubject = gameObject;
+                    if (textMesh != null) transition.AddExtraSubject(textMesh.gameObject);
+                }
+            }
+            int overlays = overlaySprites != null ? overlaySprites.Length : 0;
+            overlayAnimIndex = new int[overlays, StateCount];
+            for (int j = 0; j < overlays; ++j) SetUpOverlay(j);
+            if (collider == null) AddCollider();
+            int shown = (int)buttonState;
+            if (animations != null && shown >= 0 && shown < animations.Length) SetState(shown);
+        }
+        if (managed && meshImpl != null && IsHidden()) meshImpl.SetHidden(true);
+    }
+
+    void SetUpOverlay(int j)
+    {
+        SpriteRoot overlay = overlaySprites[j];
+        if (overlay == null)
+        {
+            Debug.LogError(ToolkitLiterals.PushButton.MissingOverlayBefore + name + ToolkitLiterals.PushButton.MissingOverlayAfter);
+            for (int s = 0; s < StateCount; ++s) overlayAnimIndex[j, s] = -1;
+            return;
+        }
+        for (int s = 0; s < StateCount; ++s)
+        {
+            int found = overlay.GetStateIndex(ToolkitLiterals.PushButton.OverlayStateNames[s]);
+            overlayAnimIndex[j, s] = found;
+            if (found == -1) continue;
+            foreach (EZTransition transition in stateTransitions[s].list) transition.AddExtraSubject(overlay.gameObject);
+        }
+        int now = overlayAnimIndex[j, (int)buttonState];
+        if (now == -1)
+            overlay.SetHidden(true);
+        else
+            overlay.SetState(now);
+    }
+
+    public override void OnEnable()
+    {
+        base.OnEnable();
+        if (!Application.isPlaying || !started) return;
+        buttonState = UnsetState;
+        SetButtonState(isEnabled ? ButtonState.Normal : ButtonState.Disabled, true);
+    }
+
+    public override void OnDisable()
+    {
+        base.OnDisable();
+        followUpPending = false;
+        if (!AnimationScheduler.Exists() || destroyed) return;
+        bool held = holdPressedTransition;
+        holdPressedTransition = false;
+        if (currentTransition != null && currentTransition.IsRunning()) currentTransition.StopRunningAtEnd();
+        holdPressedTransition = held;
+        currentTransition = null;
+    }
+
+    // --- copying ---
+
+    public override void CopyFrom(SpriteRoot s, int flags)
+    {
+        base.CopyFrom(s, flags);
+        UIPushButton b = s as UIPushButton;
+        if (b == null) return;
+        if ((flags & CopyState) != 0)
+        {
+            currentTransition = b.currentTransition;
+            if (Application.isPlaying) SetButtonState(b.buttonState);
+        }
+        if ((flags & CopyHandlers) != 0)
+        {
+            targetScript = b.targetScript;
+            targetMethod = b.targetMethod;
+            fireOn = b.fireOn;
+            fireDelay = b.fireDelay;
+        }
+        if ((flags & CopySounds) != 0)
+        {
+            hoverSound = b.hoverSound;
+            clickSound = b.clickSound;
+        }
+        if ((flags & CopyReleaseOnDisable) != 0) autoRepeat = b.autoRepeat;
+    }
+
+    // --- making buttons ---
+
+    public static UIPushButton Spawn(string name, Vector3 position)
+    {
+        GameObject holder = new GameObject(name);
+        holder.transform.position = position;
+        return holder.AddComponent<UIPushButton>();
+    }
+
+    public static UIPushButton Spawn(string name, Vector3 position, Quaternion rotation)
+    {
+        GameObject holder = new GameObject(name);
+        holder.transform.position = position;
+        holder.transform.rotation = rotation;
+        return holder.AddComponent<UIPushButton>();
     }
 }

@@ -1,22 +1,908 @@
-// A control drawn by a sprite, as far as the sprites and texts use it: its hidden state, its
-// automatic collider and its outer edges, which its owned texts report after every upload.
+// The base of every control drawn as an atlas sprite: an atlas sprite that is also a UI object.
+// It adds a label drawn by a child text mesh, the automatic trigger box the UI manager's rays hit,
+// overlay sprites that follow the control, the relay of every pointer record to the container,
+// input and change handlers, the drag settings with their drag controller, and copying settings
+// between controls.
 using KorvaEngine;
 
-public class UISpriteControl : MonoBehaviour
+public abstract class UISpriteControl : AtlasSpriteBase, IUIObject, IControlStateInfo, IDragDropObject
 {
-    public bool autoCollider;
-    protected bool hidden;
+    // Parts of a control that CopyFrom (source, flags) copies; each control class copies its own
+    // fields under the same bits.
+    public const int CopySprite = 0x01;
+    public const int CopySounds = 0x02;
+    public const int CopyLabel = 0x04;
+    public const int CopyUserData = 0x08;
+    public const int CopyState = 0x10;
+    public const int CopyTransitions = 0x20;
+    public const int CopyHandlers = 0x40;
+    public const int CopyReleaseOnDisable = 0x80;
+    public const int CopyDragSettings = 0x100;
+    public const int CopyEverything = 0xFFFF;
+    // The depth of the box that stands for a source without a collider when copying.
+    public const float CopiedBoxDepth = 0.001f;
 
-    public bool IsHidden()
+    public string text;
+    public SpriteText textMesh;
+    [System.NonSerialized]
+    public object userData;
+    [System.NonSerialized]
+    protected SpriteRoot[][] overlayGroups;
+    protected IControlContainer container;
+    protected InputHandler inputHandlers;
+    protected ChangeHandler changeHandlers;
+    protected DragDropController dragControl;
+    protected bool cameraUnset;
+    public float textDepthOffset = -0.1f;
+    public bool fitColliderToText = true;
+    public int textAnchor = (int)TextMeshAnchor.MiddleCenter;
+    public int textAlignment = (int)TextMeshAlignment.Center;
+    public bool releaseOnDisable;
+    protected bool hasOwnCollider;
+    protected Vector3 savedColliderSize;
+    protected Vector2 upperLeftExtent;
+    protected Vector2 lowerRightExtent;
+    public bool isEnabled = true;
+    public bool canDrag;
+    public int dropLayers = -1;
+    public float dragLift = float.NaN;
+    public int returnEasing = -1;
+    public float returnDuration = -1.0f;
+    [System.NonSerialized]
+    protected ControlSnapshot controlMirror;
+
+    protected UISpriteControl()
     {
-        return hidden;
+        dragControl = new DragDropController(this);
     }
 
-    public virtual void UpdateCollider()
+    // What the edit-time refresh remembers of a control besides its sprite settings.
+    public class ControlSnapshot : SpriteRootSnapshot
+    {
+        public string text;
+        public float textDepthOffset;
+
+        public override void TakeSnapshot(SpriteRoot s)
+        {
+            base.TakeSnapshot(s);
+            UISpriteControl control = (UISpriteControl)s;
+            text = control.text;
+            textDepthOffset = control.textDepthOffset;
+        }
+    }
+
+    // --- the transitions and states, per control class ---
+
+    public abstract TransitionSet[] TransitionSets { get; set; }
+
+    public virtual TransitionSet TransitionsOf(int state)
+    {
+        return null;
+    }
+
+    public virtual string[] ListStates()
+    {
+        AtlasAnimationSource[] states = States;
+        if (states == null) return new string[0];
+        string[] names = new string[states.Length];
+        for (int i = 0; i < states.Length; ++i) names[i] = states[i] != null ? states[i].name : null;
+        return names;
+    }
+
+    public virtual string StateTextOf(int state)
+    {
+        return null;
+    }
+
+    public virtual void SetStateText(int state, string label)
     {
     }
 
-    public virtual void FindOuterEdges()
+    public virtual StateDescription DescribeState(int state)
     {
+        FrameAnimation shown = animations != null && state >= 0 && state < animations.Length ? animations[state] : null;
+        return new StateDescription(shown, TransitionsOf(state), StateTextOf(state));
+    }
+
+    public virtual void DrawInvokeTargetEditor()
+    {
+    }
+
+    public virtual int DrawStateNameEditor(int state)
+    {
+        return 0;
+    }
+
+    public virtual int DrawStateListEditor(int state)
+    {
+        return 0;
+    }
+
+    public object UserData
+    {
+        get { return userData; }
+        set { userData = value; }
+    }
+
+    // Shows the state's label unless it keeps the current one (or is empty while there is none).
+    public void ShowStateText(int state)
+    {
+        string label = StateTextOf(state);
+        if (label == ToolkitLiterals.Controls.KeepLabel) return;
+        if (label == "" && textMesh == null) return;
+        Text = label;
+    }
+
+    // --- pointers ---
+
+    public virtual IUIObject ControlFor(ref POINTER_INFO ptr)
+    {
+        return this;
+    }
+
+    public virtual bool IsEnabled
+    {
+        get { return isEnabled; }
+        set { isEnabled = value; }
+    }
+
+    public virtual bool ReleaseOnDisable
+    {
+        get { return releaseOnDisable; }
+        set { releaseOnDisable = value; }
+    }
+
+    // Moving the control's overlays and label along with it between containers.
+    public virtual IControlContainer Container
+    {
+        get { return container; }
+        set
+        {
+            if (container != null)
+            {
+                ForEachPart(delegate(GameObject part) { container.DetachChild(part); });
+            }
+            if (value != null)
+            {
+                ForEachPart(delegate(GameObject part) { value.AttachChild(part); });
+            }
+            container = value;
+        }
+    }
+
+    void ForEachPart(System.Action<GameObject> act)
+    {
+        if (overlayGroups != null)
+        {
+            foreach (SpriteRoot[] group in overlayGroups)
+            {
+                if (group == null) continue;
+                foreach (SpriteRoot overlay in group)
+                    if (overlay != null) act(overlay.gameObject);
+            }
+        }
+        if (textMesh != null) act(textMesh.gameObject);
+    }
+
+    // The container is accepted when it is the nearest ancestor carrying a container component.
+    public bool AcceptContainer(IControlContainer candidate)
+    {
+        Component owner = candidate as Component;
+        if (owner == null) return false;
+        for (Transform t = transform.parent; t != null; t = t.parent)
+        {
+            if (t == owner.transform)
+            {
+                Container = candidate;
+                return true;
+            }
+            if (t.gameObject.GetComponent(typeof(IControlContainer)) != null) return false;
+        }
+        return false;
+    }
+
+    public virtual bool TakesFocus()
+    {
+        return false;
+    }
+
+    public virtual void ReceivePointer(POINTER_INFO ptr)
+    {
+        ReceivePointer(ref ptr);
+    }
+
+    // What every control does last with a record: its container hears of it, marked relayed.
+    public virtual void ReceivePointer(ref POINTER_INFO ptr)
+    {
+        if (container == null) return;
+        ptr.relayed = true;
+        ((IUIObject)container).ReceivePointer(ptr);
+    }
+
+    public virtual void SetInputHandler(InputHandler handler)
+    {
+        inputHandlers = handler;
+    }
+
+    public virtual void AddInputHandler(InputHandler handler)
+    {
+        inputHandlers += handler;
+    }
+
+    public virtual void RemoveInputHandler(InputHandler handler)
+    {
+        inputHandlers -= handler;
+    }
+
+    public virtual void SetChangeHandler(ChangeHandler handler)
+    {
+        changeHandlers = handler;
+    }
+
+    public virtual void AddChangeHandler(ChangeHandler handler)
+    {
+        changeHandlers += handler;
+    }
+
+    public virtual void RemoveChangeHandler(ChangeHandler handler)
+    {
+        changeHandlers -= handler;
+    }
+
+    // --- the label ---
+
+    public virtual string Text
+    {
+        get { return text; }
+        set { SetLabel(value); }
+    }
+
+    // Sets the label and answers whether this call made the text mesh.
+    protected bool SetLabel(string value)
+    {
+        text = value;
+        bool made = false;
+        if (textMesh == null)
+        {
+            if (value == "") return false;
+            if (!UIManager.Exists)
+            {
+                Debug.LogWarning(ToolkitLiterals.Controls.NoManagerForLabel + name);
+                return false;
+            }
+            UIManager manager = UIManager.Instance;
+            if (manager.fallbackFont == null)
+            {
+                Debug.LogWarning(ToolkitLiterals.Controls.NoFontForLabel + name);
+                return false;
+            }
+            MakeTextMesh(manager);
+            made = true;
+        }
+        textMesh.SetText(value);
+        text = textMesh.Text;
+        if (fitColliderToText) RefitCollider();
+        return made;
+    }
+
+    void MakeTextMesh(UIManager manager)
+    {
+        GameObject holder = new GameObject(ToolkitLiterals.Controls.LabelObjectName);
+        holder.layer = gameObject.layer;
+        holder.transform.parent = transform;
+        holder.transform.localPosition = Vector3.zero;
+        holder.transform.localRotation = Quaternion.identity;
+        holder.AddComponent<MeshFilter>();
+        MeshRenderer drawn = holder.AddComponent<MeshRenderer>();
+        drawn.sharedMaterial = manager.fallbackFontMaterial;
+        textMesh = holder.AddComponent<SpriteText>();
+        textMesh.fontDefinition = manager.fallbackFont;
+        textMesh.depthOffset = textDepthOffset;
+        textMesh.persistent = persistent;
+        textMesh.Parent = this;
+        textMesh.anchor = (TextMeshAnchor)textAnchor;
+        textMesh.alignment = (TextMeshAlignment)textAlignment;
+        textMesh.pixelExact = true;
+        textMesh.ViewCamera = ViewCamera;
+        if (Application.isPlaying) textMesh.SetPersistent(persistent);
+        textMesh.Init();
+    }
+
+    public virtual bool FitColliderToText
+    {
+        get { return fitColliderToText; }
+        set
+        {
+            fitColliderToText = value;
+            RefitCollider();
+        }
+    }
+
+    // --- the collider and the outer edges ---
+
+    public virtual void AddCollider()
+    {
+        if (!Application.isPlaying || !started || hasOwnCollider) return;
+        BoxCollider box = gameObject.AddComponent<BoxCollider>();
+        box.isTrigger = true;
+        if (IsHidden())
+            box.size = Vector3.zero;
+        else
+            RefitCollider();
+    }
+
+    // The trigger box from the sprite's minimum to its maximum corner, widened by the label.
+    public virtual void RefitCollider()
+    {
+        if (destroyed || meshImpl == null || IsHidden() || hasOwnCollider) return;
+        BoxCollider box = collider as BoxCollider;
+        if (box == null) return;
+        Vector3[] quad = meshImpl.VertexArray;
+        Vector3 a = quad[1], b = quad[3];
+        if (fitColliderToText && textMesh != null)
+        {
+            Vector3 topLeft = LocalOf(textMesh, textMesh.TopLeft);
+            Vector3 bottomRight = LocalOf(textMesh, textMesh.BottomRight);
+            if (bottomRight.x - topLeft.x != 0 && topLeft.y - bottomRight.y != 0)
+            {
+                a.x = Mathf.Min(a.x, topLeft.x);
+                a.y = Mathf.Min(a.y, bottomRight.y);
+                b.x = Mathf.Max(b.x, bottomRight.x);
+                b.y = Mathf.Max(b.y, topLeft.y);
+            }
+        }
+        Vector3 size = b - a;
+        box.size = size;
+        box.center = a + size * 0.5f;
+        box.isTrigger = true;
+    }
+
+    Vector3 LocalOf(Component part, Vector3 point)
+    {
+        return transform.InverseTransformPoint(part.transform.TransformPoint(point));
+    }
+
+    public virtual void ComputeOuterEdges()
+    {
+        if (destroyed) return;
+        if (!started) Start();
+        Vector3 topLeft = RawTopLeft, bottomRight = RawBottomRight;
+        upperLeftExtent = new Vector2(topLeft.x, topLeft.y);
+        lowerRightExtent = new Vector2(bottomRight.x, bottomRight.y);
+        if (textMesh != null) Widen(LocalOf(textMesh, textMesh.FullTopLeft), LocalOf(textMesh, textMesh.FullBottomRight));
+        if (overlayGroups == null) return;
+        foreach (SpriteRoot[] group in overlayGroups)
+        {
+            if (group == null) continue;
+            foreach (SpriteRoot overlay in group)
+            {
+                if (overlay == null || overlay.IsHidden() || !overlay.gameObject.active) continue;
+                Widen(LocalOf(overlay, overlay.RawTopLeft), LocalOf(overlay, overlay.RawBottomRight));
+            }
+        }
+    }
+
+    void Widen(Vector3 topLeft, Vector3 bottomRight)
+    {
+        upperLeftExtent.x = Mathf.Min(upperLeftExtent.x, topLeft.x);
+        upperLeftExtent.y = Mathf.Max(upperLeftExtent.y, topLeft.y);
+        lowerRightExtent.x = Mathf.Max(lowerRightExtent.x, bottomRight.x);
+        lowerRightExtent.y = Mathf.Min(lowerRightExtent.y, bottomRight.y);
+    }
+
+    public Vector2 UpperLeftExtent
+    {
+        get { return upperLeftExtent; }
+    }
+
+    public Vector2 LowerRightExtent
+    {
+        get { return lowerRightExtent; }
+    }
+
+    // --- the sprite's life cycle ---
+
+    public override void Awake()
+    {
+        base.Awake();
+        if (dragControl == null)
+            dragControl = new DragDropController(this);
+        else
+            dragControl.host = this;
+        if (collider != null) hasOwnCollider = true;
+        Setup();
+        AddSpriteResizedDelegate(RefitOnResize);
+    }
+
+    void RefitOnResize(float newWidth, float newHeight, SpriteRoot sprite)
+    {
+        RefitCollider();
+    }
+
+    public override void Setup()
+    {
+        cameraUnset = viewCamera == null;
+        base.Setup();
+    }
+
+    public override void Start()
+    {
+        if (started) return;
+        base.Start();
+        if (UIManager.Exists)
+        {
+            UIManager manager = UIManager.Instance;
+            if (cameraUnset && manager.pointerCameras != null && manager.pointerCameras.Length > 0 &&
+                manager.pointerCameras[0] != null && manager.pointerCameras[0].camera != null)
+                SetCamera(manager.pointerCameras[0].camera);
+            if (Application.isPlaying)
+            {
+                if (returnEasing == -1) returnEasing = manager.defaultDragEasing;
+                if (returnDuration == -1.0f) returnDuration = manager.defaultDragDuration;
+                if (float.IsNaN(dragLift)) dragLift = manager.defaultDragLift;
+            }
+        }
+        if (textMesh != null)
+        {
+            textMesh.SetPersistent(persistent);
+            textMesh.Parent = this;
+        }
+    }
+
+    public override void OnDisable()
+    {
+        base.OnDisable();
+        if (!Application.isPlaying) return;
+        if (AnimationScheduler.Exists())
+        {
+            AnimationScheduler.Instance.StopAnimations(gameObject);
+            AnimationScheduler.Instance.StopAnimations(this);
+        }
+        if (releaseOnDisable && UIManager.Exists) UIManager.Instance.ClearPointerTarget(this);
+    }
+
+    public override void OnEnable()
+    {
+        base.OnEnable();
+        // A batched block shows again when its sprite is re-attached: hide it once more.
+        if (managed && meshImpl != null && IsHidden()) meshImpl.SetHidden(true);
+    }
+
+    // --- showing, clipping, sizes and cameras follow to the label and the overlays ---
+
+    public override void SetHidden(bool hide)
+    {
+        if (!started) Start();
+        BoxCollider box = collider as BoxCollider;
+        if (Application.isPlaying && box != null)
+        {
+            if (hide && !IsHidden())
+            {
+                savedColliderSize = box.size;
+                box.size = Vector3.zero;
+            }
+            else if (!hide && IsHidden())
+            {
+                box.size = savedColliderSize;
+            }
+        }
+        base.SetHidden(hide);
+        ForEachOverlay(delegate(SpriteRoot overlay) { overlay.SetHidden(hide); });
+        if (textMesh != null) textMesh.Hide(hide);
+        if (!hide) RefitCollider();
+    }
+
+    void ForEachOverlay(System.Action<SpriteRoot> act)
+    {
+        if (overlayGroups == null) return;
+        foreach (SpriteRoot[] group in overlayGroups)
+        {
+            if (group == null) continue;
+            foreach (SpriteRoot overlay in group)
+                if (overlay != null) act(overlay);
+        }
+    }
+
+    public override bool ClipEnabled
+    {
+        get { return base.ClipEnabled; }
+        set
+        {
+            if (clipExempt) return;
+            base.ClipEnabled = value;
+            if (textMesh != null) textMesh.Clipped = value;
+            ForEachOverlay(delegate(SpriteRoot overlay) { overlay.ClipEnabled = value; });
+            RefitCollider();
+        }
+    }
+
+    public override Rect3D ClipArea
+    {
+        get { return base.ClipArea; }
+        set
+        {
+            if (clipExempt) return;
+            base.ClipArea = value;
+            if (textMesh != null) textMesh.ClipArea = value;
+            ForEachOverlay(delegate(SpriteRoot overlay) { overlay.ClipArea = value; });
+            RefitCollider();
+        }
+    }
+
+    public override void RemoveClipping()
+    {
+        if (clipExempt) return;
+        base.RemoveClipping();
+        if (textMesh != null) textMesh.Unclip();
+        ForEachOverlay(delegate(SpriteRoot overlay) { overlay.RemoveClipping(); });
+        RefitCollider();
+    }
+
+    public override void Resize(float newWidth, float newHeight)
+    {
+        base.Resize(newWidth, newHeight);
+        ForEachOverlay(delegate(SpriteRoot overlay) { overlay.Resize(newWidth, newHeight); });
+    }
+
+    public override void SetCamera(Camera c)
+    {
+        base.SetCamera(c);
+        if (textMesh != null) textMesh.SetCamera(c);
+        if (pixelExact) RefitCollider();
+    }
+
+    public override Camera ViewCamera
+    {
+        get { return base.ViewCamera; }
+        set
+        {
+            base.ViewCamera = value;
+            if (textMesh != null) textMesh.ViewCamera = value;
+        }
+    }
+
+    // --- copying ---
+
+    public override void CopyFrom(SpriteRoot s)
+    {
+        CopyFrom(s, CopyEverything);
+    }
+
+    void IControlStateInfo.CopyFrom(object source)
+    {
+        UISpriteControl control = source as UISpriteControl;
+        if (control != null) CopyFrom(control);
+    }
+
+    void IControlStateInfo.CopyFrom(object source, int flags)
+    {
+        UISpriteControl control = source as UISpriteControl;
+        if (control != null) CopyFrom(control, flags);
+    }
+
+    public virtual void CopyFrom(SpriteRoot s, int flags)
+    {
+        if ((flags & CopySprite) != 0) CopySpriteSettings(s);
+        UISpriteControl c = s as UISpriteControl;
+        if (c == null)
+        {
+            if ((flags & CopySprite) != 0) Resize(s.width, s.height);
+            return;
+        }
+        if ((flags & CopyTransitions) != 0) CopyTransitionSets(c);
+        if ((flags & CopyLabel) != 0) CopyLabelFrom(c);
+        if ((flags & CopyUserData) != 0) userData = c.userData;
+        if ((flags & CopySprite) != 0) CopyColliderFrom(c);
+        if ((flags & CopyDragSettings) != 0)
+        {
+            canDrag = c.canDrag;
+            dragLift = c.dragLift;
+            returnEasing = c.returnEasing;
+            returnDuration = c.returnDuration;
+        }
+        if ((flags & CopyReleaseOnDisable) != 0) releaseOnDisable = c.releaseOnDisable;
+        if ((flags & CopyHandlers) != 0)
+        {
+            changeHandlers = c.changeHandlers;
+            inputHandlers = c.inputHandlers;
+        }
+        if ((flags & (CopyState | CopySprite)) != 0) CopyStateFrom(c);
+    }
+
+    // The full copy while editing or from a source that has not started; the run-time one else.
+    void CopySpriteSettings(SpriteRoot s)
+    {
+        base.CopyFrom(s);
+        if (Application.isPlaying && s.HasStarted) return;
+        AtlasSpriteBase other = s as AtlasSpriteBase;
+        if (other == null || other.States == null) return;
+        AtlasAnimationSource[] copied = new AtlasAnimationSource[other.States.Length];
+        for (int i = 0; i < copied.Length; ++i)
+        {
+            copied[i] = new AtlasAnimationSource();
+            copied[i].CopySettingsFrom(other.States[i]);
+        }
+        States = copied;
+    }
+
+    void CopyTransitionSets(UISpriteControl c)
+    {
+        TransitionSet[] from = c.TransitionSets;
+        if (from == null) return;
+        if (!Application.isPlaying || c.CopiesTransitionsAsNew)
+        {
+            TransitionSet[] made = new TransitionSet[from.Length];
+            for (int i = 0; i < from.Length; ++i)
+            {
+                made[i] = new TransitionSet();
+                if (from[i] != null) from[i].CopyToNew(made[i], true);
+            }
+            TransitionSets = made;
+            return;
+        }
+        TransitionSet[] own = TransitionSets;
+        if (own == null) return;
+        for (int i = 0; i < from.Length && i < own.Length; ++i)
+            if (from[i] != null) from[i].CopyTo(own[i], true);
+    }
+
+    // A source whose transition sets are copied into new sets even while playing (state toggles,
+    // whose sets differ in length from other controls').
+    protected virtual bool CopiesTransitionsAsNew
+    {
+        get { return false; }
+    }
+
+    void CopyLabelFrom(UISpriteControl c)
+    {
+        if (textMesh == null && c.textMesh != null)
+        {
+            Transform sourceLabel = c.textMesh.transform;
+            GameObject copy = (GameObject)Instantiate(c.textMesh.gameObject);
+            copy.transform.parent = transform;
+            copy.transform.localPosition = sourceLabel.localPosition;
+            copy.transform.localScale = sourceLabel.localScale;
+            copy.transform.localRotation = sourceLabel.localRotation;
+            textMesh = copy.GetComponent<SpriteText>();
+            if (textMesh != null) textMesh.Parent = this;
+        }
+        if (textMesh != null && c.textMesh != null) textMesh.Copy(c.textMesh);
+        text = c.text;
+        textDepthOffset = c.textDepthOffset;
+        fitColliderToText = c.fitColliderToText;
+    }
+
+    void CopyColliderFrom(UISpriteControl c)
+    {
+        Collider from = c.collider;
+        if (from != null)
+        {
+            if (from is BoxCollider)
+            {
+                BoxCollider box = Own<BoxCollider>();
+                box.size = ((BoxCollider)from).size;
+                box.center = ((BoxCollider)from).center;
+            }
+            else if (from is SphereCollider)
+            {
+                SphereCollider sphere = Own<SphereCollider>();
+                sphere.radius = ((SphereCollider)from).radius;
+                sphere.center = ((SphereCollider)from).center;
+            }
+            else if (from is CapsuleCollider)
+            {
+                CapsuleCollider capsule = Own<CapsuleCollider>(), other = (CapsuleCollider)from;
+                capsule.center = other.center;
+                capsule.radius = other.radius;
+                capsule.height = other.height;
+                capsule.direction = other.direction;
+            }
+            else if (from is MeshCollider)
+            {
+                MeshCollider mesh = Own<MeshCollider>(), other = (MeshCollider)from;
+                mesh.smoothSphereCollisions = other.smoothSphereCollisions;
+                mesh.convex = other.convex;
+                mesh.sharedMesh = other.sharedMesh;
+            }
+            return;
+        }
+        if (!Application.isPlaying) return;
+        BoxCollider own = collider as BoxCollider;
+        if (own == null)
+        {
+            own = gameObject.AddComponent<BoxCollider>();
+            own.isTrigger = true;
+        }
+        own.size = new Vector3(c.width, c.height, CopiedBoxDepth);
+    }
+
+    T Own<T>() where T : Collider
+    {
+        T found = GetComponent<T>();
+        return found != null ? found : gameObject.AddComponent<T>();
+    }
+
+    void CopyStateFrom(UISpriteControl c)
+    {
+        Container = c.Container;
+        if (Application.isPlaying)
+        {
+            IsEnabled = c.IsEnabled;
+            SetHidden(c.IsHidden());
+        }
+        FrameAnimation shown = c.CurrentAnimation;
+        if (shown == null)
+        {
+            if (animations != null && animations.Length > 0) SetState(0);
+        }
+        else if (shown.index == -1)
+            StartAnimation(shown.Clone());
+        else
+            SetState(shown.index);
+    }
+
+    // --- the edit-time refresh ---
+
+    public override void RefreshFromInspector()
+    {
+        if (Application.isPlaying) return;
+        if (width == 0 || height == 0) Start();
+        if (controlMirror == null)
+        {
+            controlMirror = new ControlSnapshot();
+            controlMirror.TakeSnapshot(this);
+        }
+        controlMirror.CheckSettings(this);
+        bool changed;
+        if (text != controlMirror.text)
+        {
+            Text = text;
+            changed = true;
+        }
+        else if (textDepthOffset != controlMirror.textDepthOffset)
+        {
+            if (textMesh != null) textMesh.depthOffset = textDepthOffset;
+            changed = true;
+        }
+        else
+        {
+            changed = controlMirror.Differs(this);
+        }
+        if (!changed) return;
+        Setup();
+        controlMirror.TakeSnapshot(this);
+    }
+
+    // --- drag and drop, carried out by the drag controller ---
+
+    public bool CanDrag
+    {
+        get { return canDrag; }
+        set { canDrag = value; }
+    }
+
+    public LayerMask DropLayers
+    {
+        get { return dropLayers; }
+        set { dropLayers = value; }
+    }
+
+    // Changing the lift during a drag moves the control to the new lift at once.
+    public float DragLift
+    {
+        get { return dragLift; }
+        set
+        {
+            dragLift = value;
+            if (!dragControl.DragInProgress || !UIManager.Exists) return;
+            POINTER_INFO ptr;
+            if (UIManager.Instance.GetPointerTargeting(this, out ptr)) dragControl.StepDragPosition(ptr);
+        }
+    }
+
+    public int ReturnEasing
+    {
+        get { return returnEasing; }
+        set { returnEasing = value; }
+    }
+
+    public float ReturnDuration
+    {
+        get { return returnDuration; }
+        set { returnDuration = value; }
+    }
+
+    public bool DragInProgress
+    {
+        get { return dragControl.DragInProgress; }
+        set { dragControl.DragInProgress = value; }
+    }
+
+    public GameObject DropCandidate
+    {
+        get { return dragControl.DropCandidate; }
+        set { dragControl.DropCandidate = value; }
+    }
+
+    public bool DropAccepted
+    {
+        get { return dragControl.DropAccepted; }
+        set { dragControl.DropAccepted = value; }
+    }
+
+    public void StepDragPosition(POINTER_INFO ptr)
+    {
+        dragControl.StepDragPosition(ptr);
+    }
+
+    public void AbortDrag()
+    {
+        dragControl.AbortDrag();
+    }
+
+    public void HandleDragDropEvent(EZDragDropParams parms)
+    {
+        dragControl.HandleDragDropEvent(parms);
+    }
+
+    public void AddDragDropHandler(DragDropHandler handler)
+    {
+        dragControl.AddDragDropHandler(handler);
+    }
+
+    public void RemoveDragDropHandler(DragDropHandler handler)
+    {
+        dragControl.RemoveDragDropHandler(handler);
+    }
+
+    public void SetDragDropHandler(DragDropHandler handler)
+    {
+        dragControl.SetDragDropHandler(handler);
+    }
+
+    public void SetDragDropHook(DragDropHook hook)
+    {
+        dragControl.SetDragDropHook(hook);
+    }
+
+    public void AddDragDropHook(DragDropHook hook)
+    {
+        dragControl.AddDragDropHook(hook);
+    }
+
+    public void RemoveDragDropHook(DragDropHook hook)
+    {
+        dragControl.RemoveDragDropHook(hook);
+    }
+
+    public DragDropHook GetDragDropHook()
+    {
+        return dragControl.GetDragDropHook();
+    }
+
+    public void DefaultDragUpdatePosition(POINTER_INFO ptr)
+    {
+        dragControl.DefaultDragUpdatePosition(ptr);
+    }
+
+    public void SetPositionUpdater(DragPositionUpdater updater)
+    {
+        dragControl.SetPositionUpdater(updater);
+    }
+
+    public bool UseDefaultReturn
+    {
+        get { return dragControl.UseDefaultReturn; }
+        set { dragControl.UseDefaultReturn = value; }
+    }
+
+    public void ReturnFinished()
+    {
+        dragControl.ReturnFinished();
+    }
+
+    public void DoDefaultReturn()
+    {
+        dragControl.DoDefaultReturn();
     }
 }

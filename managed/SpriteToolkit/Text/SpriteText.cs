@@ -789,8 +789,8 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
         UISpriteControl spriteControl = parentControl as UISpriteControl;
         if (spriteControl != null)
         {
-            if (spriteControl.autoCollider) spriteControl.UpdateCollider();
-            spriteControl.FindOuterEdges();
+            if (spriteControl.fitColliderToText) spriteControl.RefitCollider();
+            spriteControl.ComputeOuterEdges();
         }
         UIMeshControl meshControl = parentControl as UIMeshControl;
         if (meshControl != null && meshControl.autoCollider) meshControl.UpdateCollider();

@@ -22,6 +22,7 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationState.h"
+#include "audio/AudioSource.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "dynamics/Rigidbody.h"
@@ -536,6 +537,14 @@ MonoArray* Host_BodyStateOf(MonoObject* bodyObject) {
   return array;
 }
 
+// How many one-shot sounds the audio source plays now (each PlayOneShot adds one until its clip
+// ends); -1 for no source.
+int Host_OneShotsOf(MonoObject* sourceObject) {
+  AudioSource* source = ScriptingObjectToNative<AudioSource>(sourceObject);
+  if (source == nullptr) return -1;
+  return static_cast<int>(source->GetOneShots().size());
+}
+
 void RegisterEngineHostCalls() {
   struct Call {
     const char* name;
@@ -576,6 +585,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("MeshWrites", Host_MeshWrites),
       KORVA_HOST_CALL("AnimationStateOf", Host_AnimationStateOf),
       KORVA_HOST_CALL("BodyStateOf", Host_BodyStateOf),
+      KORVA_HOST_CALL("OneShotsOf", Host_OneShotsOf),
       KORVA_HOST_CALL("GizmoLineCount", Host_GizmoLineCount),
       KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),
       KORVA_HOST_CALL("ClearGizmoLines", Host_ClearGizmoLines),

@@ -1,0 +1,206 @@
+// The push button benchmark's loops. The drag frame: what the UI manager does each frame for a
+// dragged button (its position step on the drag plane, RaycastAll for the drop target, the
+// candidate, the Update event with its two messages by name), against the same RaycastAll and a
+// direct delegate call. Record handling: a record through a push button and a chain of 1 to 4
+// containers that relay it on, against direct calls passing the record by reference as deep.
+// Each loop answers the script bytes it allocated.
+using System;
+using KorvaEngine;
+
+// A container that relays what it hears to its own container, as lists, panels and the panel
+// switcher do.
+public class BenchContainer : MonoBehaviour, IUIObject, IControlContainer
+{
+    public static long heard;
+    public BenchContainer next;
+    public bool IsEnabled { get { return true; } set {} }
+    public bool ReleaseOnDisable { get { return false; } set {} }
+    public IControlContainer Container { get { return next; } set {} }
+    public IUIObject ControlFor(ref POINTER_INFO ptr) { return this; }
+    public bool AcceptContainer(IControlContainer container) { return false; }
+    public bool TakesFocus() { return false; }
+
+    public void ReceivePointer(POINTER_INFO ptr)
+    {
+        ++heard;
+        if (next == null) return;
+        ptr.relayed = true;
+        next.ReceivePointer(ptr);
+    }
+
+    public void SetInputHandler(InputHandler handler) {}
+    public void AddInputHandler(InputHandler handler) {}
+    public void RemoveInputHandler(InputHandler handler) {}
+    public void SetChangeHandler(ChangeHandler handler) {}
+    public void AddChangeHandler(ChangeHandler handler) {}
+    public void RemoveChangeHandler(ChangeHandler handler) {}
+    public void AttachChild(GameObject obj) {}
+    public void DetachChild(GameObject obj) {}
+    public void AttachSubject(GameObject obj) {}
+    public void DetachSubject(GameObject obj) {}
+}
+
+// A drop target's script, as a game's would be.
+public class BenchDropTarget : MonoBehaviour
+{
+    public static long heard;
+
+    void OnDragDrop(EZDragDropParams parms) { ++heard; }
+}
+
+// The reference's receiver of records by reference.
+public class DirectReceiver
+{
+    public static long heard;
+    public DirectReceiver next;
+
+    public void Receive(ref POINTER_INFO ptr)
+    {
+        ++heard;
+        if (next != null) next.Receive(ref ptr);
+    }
+}
+
+public static class ButtonBenchLoops
+{
+    static GameObject[] objects = new GameObject[0];
+    static UIPushButton button;
+    static Camera camera;
+    static POINTER_INFO ptr;
+    static DirectReceiver direct;
+    static Func<long> allocated;
+    static Action<EZDragDropParams> update = delegate(EZDragDropParams p) { ++BenchDropTarget.heard; };
+
+    static long Allocated()
+    {
+        if (allocated == null)
+            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>), typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+        return allocated();
+    }
+
+    static void Clear()
+    {
+        foreach (GameObject o in objects) KorvaEngine.Object.Destroy(o);
+        objects = new GameObject[0];
+        KorvaTestHost.EngineHost.StepFrames(2);
+    }
+
+    static GameObject Made(string name)
+    {
+        GameObject o = new GameObject(name);
+        Array.Resize(ref objects, objects.Length + 1);
+        objects[objects.Length - 1] = o;
+        return o;
+    }
+
+    // A camera, a 2 x 2 button dragged from (-2, 0) and a drop target behind the plane at (2, 0);
+    // depth: the containers the button's records pass through.
+    public static long Setup(int depth)
+    {
+        Clear();
+        GameObject eye = Made("button bench camera");
+        eye.transform.position = new Vector3(0, 0, -10);
+        camera = eye.AddComponent<Camera>();
+        camera.orthographic = true;
+        camera.orthographicSize = 5;
+        GameObject holder = Made("bench button");
+        holder.active = false;
+        holder.transform.position = new Vector3(-2, 0, 0);
+        button = holder.AddComponent<UIPushButton>();
+        button.width = button.height = 2;
+        holder.active = true;
+        GameObject target = Made("bench drop target");
+        target.transform.position = new Vector3(2, 0, 2);
+        target.AddComponent<BoxCollider>().size = new Vector3(2, 2, 1);
+        target.AddComponent<BenchDropTarget>();
+        BenchContainer first = null, last = null;
+        direct = new DirectReceiver();
+        DirectReceiver lastDirect = direct;
+        for (int d = 0; d < depth; ++d)
+        {
+            BenchContainer c = Made("bench container " + d).AddComponent<BenchContainer>();
+            if (last != null) last.next = c; else first = c;
+            last = c;
+            lastDirect.next = new DirectReceiver();
+            lastDirect = lastDirect.next;
+        }
+        KorvaTestHost.EngineHost.StepFrames(2);
+        button.Container = first;
+        button.DragLift = 0;
+        ptr = new POINTER_INFO();
+        ptr.device = PointerDevice.Touch;
+        ptr.camera = camera;
+        ptr.eventKind = PointerEventKind.Idle;
+        ptr.ray = camera.ScreenPointToRay(camera.WorldToScreenPoint(holder.transform.position));
+        ptr.rayLength = float.PositiveInfinity;
+        ptr.rayMask = -1;
+        return objects.Length;
+    }
+
+    public static long ClearAll(int unused)
+    {
+        Clear();
+        return 0;
+    }
+
+    // Starts a drag over the drop target, as the manager does on the first moved record.
+    public static long BeginDrag(int unused)
+    {
+        button.canDrag = true;
+        ptr.eventKind = PointerEventKind.Drag;
+        button.HandleDragDropEvent(new EZDragDropParams(EZDragDropEvent.Begin, button, ptr));
+        ptr.ray = camera.ScreenPointToRay(camera.WorldToScreenPoint(new Vector3(2, 0, 0)));
+        return 0;
+    }
+
+    // n drag frames of the manager's drag step on the button.
+    public static long DragFrames(int n)
+    {
+        long before = Allocated();
+        Transform own = button.transform;
+        for (int i = 0; i < n; ++i)
+        {
+            button.StepDragPosition(ptr);
+            RaycastHit[] hits = Physics.RaycastAll(ptr.ray, ptr.rayLength, ptr.rayMask & button.DropLayers);
+            int nearest = -1;
+            for (int h = 0; h < hits.Length; ++h)
+            {
+                if (hits[h].transform == own) continue;
+                if (nearest < 0 || hits[h].distance < hits[nearest].distance) nearest = h;
+            }
+            button.DropCandidate = nearest < 0 ? null : hits[nearest].collider.gameObject;
+            button.HandleDragDropEvent(new EZDragDropParams(EZDragDropEvent.Update, button, ptr));
+        }
+        return Allocated() - before;
+    }
+
+    // The floor: the same RaycastAll and one direct delegate call a frame.
+    public static long BareDragFrames(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; ++i)
+        {
+            RaycastHit[] hits = Physics.RaycastAll(ptr.ray, ptr.rayLength, ptr.rayMask);
+            if (hits.Length > 0) update(new EZDragDropParams(EZDragDropEvent.Update, button, ptr));
+        }
+        return Allocated() - before;
+    }
+
+    // n idle records through the button (and its containers).
+    public static long Records(int n)
+    {
+        long before = Allocated();
+        ptr.eventKind = PointerEventKind.Idle;
+        IUIObject target = button;
+        for (int i = 0; i < n; ++i) target.ReceivePointer(ptr);
+        return Allocated() - before;
+    }
+
+    // The reference: a direct call by reference per level (the button's and each container's).
+    public static long DirectRecords(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; ++i) direct.Receive(ref ptr);
+        return Allocated() - before;
+    }
+}

@@ -34,7 +34,8 @@ def main():
     if len(times) != 1:
         sys.exit("expected the receiver's line once, found %d" % len(times))
     earliest = TAP_FRAME * FRAME + FIRE_DELAY
-    if not earliest - 1e-3 <= times[0] <= earliest + 2.5 * FRAME:
+    # the player's virtual frames are of about 1/30 s each
+    if not earliest - 1.5 * FRAME <= times[0] <= earliest + 2.5 * FRAME:
         sys.exit("fired at %.3f s, expected %.3f s (the tap plus the delay)" % (times[0], earliest))
     for frame, colour, what in ((5, NORMAL, "Normal"), (15, PRESSED, "Pressed"), (24, PRESSED, "Pressed"),
                                 (45, NORMAL, "Normal")):

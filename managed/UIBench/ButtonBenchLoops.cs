@@ -23,7 +23,7 @@ public class BenchContainer : MonoBehaviour, IUIObject, IControlContainer
     public void ReceivePointer(POINTER_INFO ptr)
     {
         ++heard;
-        if (next == null) return;
+        if ((object)next == null) return;  // a plain reference test, as the controls make
         ptr.relayed = true;
         next.ReceivePointer(ptr);
     }

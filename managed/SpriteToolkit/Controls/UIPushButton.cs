@@ -45,7 +45,8 @@ public class UIPushButton : UISpriteControl
         return states;
     }
 
-    static string[] KeptLabels()
+    // Four keep markers: no state changes the label.
+    public static string[] KeptLabels()
     {
         string[] labels = new string[StateCount];
         for (int i = 0; i < StateCount; ++i) labels[i] = ToolkitLiterals.Controls.KeepLabel;
@@ -53,7 +54,7 @@ public class UIPushButton : UISpriteControl
     }
 
     // Per target state, the transitions that lead into it, each named after the state it leaves.
-    static TransitionSet[] DefaultTransitions()
+    public static TransitionSet[] DefaultTransitions()
     {
         return new TransitionSet[] {
             Set(ButtonState.Highlighted, ButtonState.Pressed, ButtonState.Disabled),
@@ -275,6 +276,12 @@ public class UIPushButton : UISpriteControl
     // The transition into the new state, chosen by the state left.
     public int PickTransition(ButtonState newState, ButtonState oldState)
     {
+        return TransitionIndex(newState, oldState);
+    }
+
+    // The index into the new state's set by the state left; 0 for any other pair (unset too).
+    public static int TransitionIndex(ButtonState newState, ButtonState oldState)
+    {
         switch (newState)
         {
             case ButtonState.Normal:
@@ -371,7 +378,8 @@ public class UIPushButton : UISpriteControl
             for (int j = 0; j < overlays; ++j) SetUpOverlay(j);
             if (collider == null) AddCollider();
             int shown = (int)buttonState;
-            if (animations != null && shown >= 0 && shown < animations.Length) SetState(shown);
+            if (animations != null && shown >= 0 && shown < animations.Length && animations[shown].FrameCount > 0)
+                SetState(shown);
         }
         if (managed && meshImpl != null && IsHidden()) meshImpl.SetHidden(true);
     }

@@ -49,7 +49,7 @@ namespace SpriteToolkitTests
             Assert.IsNotNull(button.clickSound);
             string script = File.ReadAllText(Path.Combine(System.Environment.GetEnvironmentVariable("KORVA_BUTTON_SAMPLE"),
                                                           "tap.touch"));
-            int[] shown = new int[40];
+            int[] shown = new int[48];
             int clicksAtHandlers = -1, firedAtHandlers = -1, clicksBefore = EngineHost.OneShotsOf(button.clickSound);
             float handlersTime = 0;
             button.SetChangeHandler(delegate(IUIObject o) {
@@ -57,9 +57,9 @@ namespace SpriteToolkitTests
                 firedAtHandlers = Fired();
                 handlersTime = Time.time;
             });
-            UIScene.Play(script, 40, delegate(int f) { shown[f] = Shown(); });
+            UIScene.Play(script, 48, delegate(int f) { shown[f] = Shown(); });
             button.SetChangeHandler(null);
-            for (int f = 0; f < 40; ++f)
+            for (int f = 0; f < 48; ++f)
             {
                 // the finger is down from frame 10 to frame 25, seen in those frames
                 int expected = f >= 11 && f <= 25 ? (int)UIPushButton.ButtonState.Pressed : (int)UIPushButton.ButtonState.Normal;

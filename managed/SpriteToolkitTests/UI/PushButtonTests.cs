@@ -99,7 +99,7 @@ namespace SpriteToolkitTests
             Assert.AreEqual(UIPushButton.ButtonState.Pressed, states[3]);
             Assert.AreEqual(UIPushButton.ButtonState.Highlighted, states[5], "a mouse release over the button");
             Assert.AreEqual(UIPushButton.ButtonState.Normal, states[8], "left");
-            Assert.AreEqual(1, recorder.order.Count, "the tap fired");
+            Assert.AreEqual(new[] { "handlers", "invoked" }, recorder.order.ToArray(), "the tap fired");
         }
 
         // The event table, for a button starting in each state (Disabled aside).

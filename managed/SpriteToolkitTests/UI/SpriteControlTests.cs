@@ -122,9 +122,8 @@ namespace SpriteToolkitTests
             holder.transform.parent = button.transform;
             holder.transform.localPosition = new Vector3(2, 0, 0);
             AtlasSprite overlay = holder.AddComponent<AtlasSprite>();
-            overlay.width = 2;
-            overlay.height = 4;
             EngineHost.StepFrames(1);
+            overlay.Resize(2, 4);
             button.overlaySprites = new SpriteRoot[] { overlay };
             SetOverlays(button, overlay);
             button.ComputeOuterEdges();
@@ -226,14 +225,20 @@ namespace SpriteToolkitTests
             button.Container = container;
             button.releaseOnDisable = true;
             EZTransition intoPressed = ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Pressed, 0), 1);
-            UIScene.Play("0 0 began 64 240", 2);
-            Assert.IsTrue(intoPressed.IsRunning());
-            POINTER_INFO ptr;
-            Assert.IsTrue(manager.GetPointerTargeting(button, out ptr));
-            button.enabled = false;
-            Assert.IsFalse(manager.GetPointerTargeting(button, out ptr), "forgotten by the pointer");
-            Assert.IsFalse(intoPressed.IsRunning(), "its animations stopped");
-            UIScene.Play("0 0 ended 64 240 1", 2);
+            bool wasTargeted = false, stillTargeted = true, wasRunning = false, stillRunning = true;
+            UIScene.Play("0 0 began 64 240; 4 0 ended 64 240 1", 6, delegate(int f) {
+                if (f != 2) return;
+                POINTER_INFO ptr;
+                wasRunning = intoPressed.IsRunning();
+                wasTargeted = manager.GetPointerTargeting(button, out ptr);
+                button.enabled = false;
+                stillTargeted = manager.GetPointerTargeting(button, out ptr);
+                stillRunning = intoPressed.IsRunning();
+            });
+            Assert.IsTrue(wasRunning && wasTargeted, "pressed");
+            Assert.IsFalse(stillTargeted, "forgotten by the pointer");
+            Assert.IsFalse(stillRunning, "its animations stopped");
+            Assert.Greater(container.received.Count, 0);
             foreach (POINTER_INFO heard in container.received)
                 Assert.AreNotEqual(PointerEventKind.ReleaseOutside, heard.eventKind);
             button.enabled = true;

@@ -4,7 +4,8 @@
 // against the same RaycastAll plus one direct delegate call ("raycastall_and_delegate"). Record
 // handling: an idle record through a push button and 1 to 4 containers relaying it on (relay
 // depths 1 to 4: control, container, list, panel, switcher; "ours") against a direct call by
-// reference per level, the button's and each container's ("direct_by_ref"). Script bytes allocated per frame or record are counters.
+// reference per level, the button's and each container's ("direct_by_ref"). Script bytes allocated
+// per frame or record are counters.
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
 // benchmarks run, calling the managed loops of UIBench.dll.
@@ -43,17 +44,22 @@ void RunLoop(benchmark::State& state, int depth, bool drag, const char* loop) {
 
 void BM_DragOurs(benchmark::State& s) { RunLoop(s, 0, true, "DragFrames"); }
 void BM_DragBare(benchmark::State& s) { RunLoop(s, 0, true, "BareDragFrames"); }
-void BM_RecordOurs(benchmark::State& s) { RunLoop(s, static_cast<int>(s.range(0)), false, "Records"); }
+void BM_RecordOurs(benchmark::State& s) {
+  RunLoop(s, static_cast<int>(s.range(0)), false, "Records");
+}
 void BM_RecordDirect(benchmark::State& s) {
   RunLoop(s, static_cast<int>(s.range(0)), false, "DirectRecords");
 }
 
 void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_ButtonDragFrame/ours", &BM_DragOurs)->MinTime(0.2);
-  benchmark::RegisterBenchmark("BM_ButtonDragFrame/raycastall_and_delegate", &BM_DragBare)->MinTime(0.2);
+  benchmark::RegisterBenchmark("BM_ButtonDragFrame/raycastall_and_delegate", &BM_DragBare)
+      ->MinTime(0.2);
   for (int depth = 1; depth <= 4; ++depth) {
     benchmark::RegisterBenchmark("BM_ButtonRecord/ours", &BM_RecordOurs)->Arg(depth)->MinTime(0.2);
-    benchmark::RegisterBenchmark("BM_ButtonRecord/direct_by_ref", &BM_RecordDirect)->Arg(depth)->MinTime(0.2);
+    benchmark::RegisterBenchmark("BM_ButtonRecord/direct_by_ref", &BM_RecordDirect)
+        ->Arg(depth)
+        ->MinTime(0.2);
   }
 }
 

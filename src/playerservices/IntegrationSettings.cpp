@@ -42,6 +42,19 @@ bool IntegrationSettings::LoadFromFile(const std::string& path, std::string* err
                           : key == "bundle_name"             ? &loaded.bundleName
                           : key == "bundle_version"          ? &loaded.bundleVersion
                                                              : nullptr;
+    if (key == "affiliate_click_hosts") {
+      loaded.affiliateClickHosts.clear();
+      size_t start = 0;
+      for (;;) {
+        const size_t comma = value.find(',', start);
+        const std::string host =
+            value.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (!host.empty()) loaded.affiliateClickHosts.push_back(host);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      continue;
+    }
     if (key == "max_response_bytes") {
       char* end = nullptr;
       const unsigned long long bytes = std::strtoull(value.c_str(), &end, 10);

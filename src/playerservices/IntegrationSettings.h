@@ -5,12 +5,13 @@
 // authorities trusted for HTTPS and the largest response body accepted. Read from the bundle's
 // "PlayerServices.txt" ("key value" lines: app_id, theme, secret_key, salt_1 ... salt_4,
 // service_host, telemetry_host, device_registration_url, page_base_url, keychain_group_1,
-// keychain_group_2, ca_file, max_response_bytes, bundle_name, bundle_version; "#" starts a
-// comment). A bundle without the file has no player-services integration. The secret key and the
-// salts are never logged.
+// keychain_group_2, ca_file, max_response_bytes, affiliate_click_hosts, bundle_name,
+// bundle_version; "#" starts a comment). A bundle without the file has no player-services
+// integration. The secret key and the salts are never logged.
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct IntegrationSettings {
   std::string appId;
@@ -25,6 +26,9 @@ struct IntegrationSettings {
   std::string keychainGroup2 = "team.shared";
   std::string caFile;  // empty: the system's certificate authorities
   size_t maxResponseBytes = 16u << 20;
+  // The affiliate networks' click hosts: a "lantrel-http://" link to one of them is followed
+  // through its redirects to the store link ("affiliate_click_hosts", comma-separated).
+  std::vector<std::string> affiliateClickHosts;
   // The application bundle's name and version ("CFBundleName", "CFBundleVersion").
   std::string bundleName = "KorvaPlayer";
   std::string bundleVersion = "1.0";

@@ -11,3 +11,8 @@ void ZQGameCenterPostManager::startPosting() {
 void ZQGameCenterPostManager::retryAllPosts() {
   ZQRecordCall("ZQGameCenterPostManager.retryAllPosts");
 }
+
+bool ZQTwitterServiceManager::canSendTweet() {
+  ZQRecordCall("ZQTwitterServiceManager.canSendTweet");
+  return false;
+}

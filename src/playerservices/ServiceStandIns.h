@@ -12,6 +12,12 @@
 
 class ZQAbstractServerData;
 
+// The Twitter service manager: this device has no tweet composer.
+class ZQTwitterServiceManager {
+ public:
+  static bool canSendTweet();
+};
+
 class ZQGameCenterPostManager {
  public:
   void startPosting();

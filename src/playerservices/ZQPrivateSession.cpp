@@ -617,6 +617,8 @@ std::optional<PlatformValue> ZQPrivateSession::paramDictionaryFromUrlString(
   return result;
 }
 
+bool ZQPrivateSession::isServiceHostUrl(const std::string& url) { return IsServiceHostUrl(url); }
+
 void ZQPrivateSession::addCommonFieldsToFormModel(PlatformValue* model,
                                                   const std::string& postUrl) const {
   // The player's location goes only to the player-services host, not to whatever host a page

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 
 #include "platform/linux/PlatformNotifications.h"
 #include "platform/linux/PlatformValue.h"
+#include "platform/linux/URL.h"
 #include "playerservices/ServiceStandIns.h"
 #include "playerservices/ZQAsyncPostManager.h"
 #include "playerservices/ZQLoginHandler.h"
@@ -26,6 +28,9 @@ class URL;
 struct URLRequest;
 class ShellWindow;
 class ZQKeychainWrapper;
+namespace viewkit {
+class Window;
+}
 
 // The session core's delegate. Every method is optional: the core asks responds... first, since
 // it behaves differently when the delegate does not answer.
@@ -94,6 +99,10 @@ class ZQPrivateSession {
   bool supportsMultitasking() const;
   bool isSMSMessagingSupported() const;
   ShellWindow* getTopApplicationWindow() const;
+  // The view-toolkit window the SDK's interface is shown in: the application's top window as
+  // the interface sees it (the host or a test sets it). Not retained.
+  viewkit::Window* interfaceWindow() const { return m_InterfaceWindow; }
+  void setInterfaceWindow(viewkit::Window* window) { m_InterfaceWindow = window; }
   bool locationServicesAvailable() const;
   // Location updates (a manager exists from the first start on).
   void startLocationManager();
@@ -118,6 +127,9 @@ class ZQPrivateSession {
   // Whether a request for url may carry the session's headers: HTTPS to the player-services or
   // the telemetry host. Other hosts (remote images, page links) and plain HTTP get none.
   static bool isSessionHostUrl(const URL& url);
+  // Whether a URL is HTTPS on the player-services host (the one host that receives the common
+  // form fields and the address book).
+  static bool isServiceHostUrl(const std::string& url);
 
   // Identity.
   void initialiseUserIdUsingDataStore();
@@ -132,6 +144,29 @@ class ZQPrivateSession {
   const std::optional<ZQUniqueId>& userUID() const { return m_UserUID; }
   const std::optional<std::string>& GetCachedSecret() const { return m_Secret; }
   void SetCachedSecret(std::optional<std::string> secret) { m_Secret = std::move(secret); }
+
+  // Game Center (ZQPrivateSessionGameCenter.cpp). Support is on only with the service on the
+  // device and setting 5 "YES"; this edition never sets it.
+  bool isGameCenterAvailableOnDevice() const;
+  bool isGameCenterSupportEnabled() const;
+  bool isLocalPlayerAuthenticated() const;
+  // The handler runs on the main thread; it is not called at all while support is off.
+  void authenticateGameCenterLocalPlayer(
+      std::function<void(const std::optional<PlatformError>&)> handler);
+  // The local player's friends as (player id, alias), on the main thread.
+  void getGameCenterLocalPlayerFriendsListWithCompletionHandler(
+      std::function<void(const std::vector<std::pair<std::string, std::string>>&,
+                         const std::optional<PlatformError>&)>
+          handler);
+  void showGameCenterAchievements();
+  void showGameCenterLeaderboards(const std::optional<std::string>& category);
+  void doGameCenterSync();
+  // Image picker sources: 0 photo library, 1 camera, 2 saved-photos album.
+  bool isImagePickerSourceTypeAvailable(int type) const;
+
+  // Challenges (ZQPrivateSessionDialogs.cpp).
+  static std::optional<URL> startChallengeURLForChallengeId(const std::string& challengeId);
+  std::optional<URL> notifyStartChallengeWithUrlString(const std::string& link);
 
   // Interface bookkeeping.
   void updateLantrelLastViewedTimestamp();
@@ -244,6 +279,7 @@ class ZQPrivateSession {
   bool m_ShouldClearFetchManagerOnStartup = false;
   std::map<std::string, std::shared_ptr<void>> m_ServiceManagers;
   // Interface.
+  viewkit::Window* m_InterfaceWindow = nullptr;
   std::optional<std::string> m_PendingUrl;
   std::vector<PlatformValue> m_PopupInfoQueue;
   double m_NewstabActivationDelay = 0.0;

@@ -11,6 +11,9 @@
 #include "SdkTestFixture.h"
 #include "platform/linux/AtomicFile.h"
 #include "playerservices/ZQJSON.h"
+#include "playerservices/ZQUIDescription.h"
+#include "playerservices/ui/ZQGenericTableView.h"
+#include "playerservices/ui/ZQGenericTableViewController.h"
 #include "playerservices/ui/ZQSkinnedView.h"
 #include "viewkit/CairoCanvas.h"
 
@@ -28,7 +31,7 @@ class SkinSnapshotTest : public SdkTest {
                                             frame, &form, false);
   }
   // Draws the view on a dark ground at double resolution and checks it against its golden.
-  void Check(ZQSkinnedView& view, const std::string& name) {
+  void Check(viewkit::View& view, const std::string& name) {
     const std::string folder = std::string(KORVA_BINARY_DIR) + "/snapshots";
     fs::create_directories(folder);
     viewkit::CairoCanvas canvas(view.bounds().size, 2.0f);
@@ -82,4 +85,21 @@ TEST_F(SkinSnapshotTest, PageCellWithABadgeAndAPressedButton) {
   cell->_badgesEnabled = true;
   cell->setDepressedButton(std::string("go"));
   Check(*cell, "page_cell");
+}
+
+TEST_F(SkinSnapshotTest, GroupedPageWithABannerAndStretchyRows) {
+  auto description =
+      std::make_shared<ZQUIDescription>(URL::Parse("https://localhost:1/lite/home.cuid"), 10, 0);
+  description->_mainDataDictionary = *ZQJSONRead(R"({"title": "Home", "uitype": "groupedtable",
+      "groups": [{"title": "Today", "items": [{"type": "lite_banner"},
+        {"type": "stretchy_row", "text": "First row"},
+        {"type": "stretchy_row", "text": "A second row whose text runs long enough to wrap onto a second and a third line of the row"},
+        {"type": "page_row", "title": "Weekly challenge", "body": "Harbour mission"}]}]})");
+  auto model = std::make_shared<PlatformValue>(PlatformValue::Dictionary());
+  auto page = ZQGenericTableViewController::initWithUIDescription(
+      description, model, nullptr, std::nullopt, std::nullopt, false);
+  page->view()->setFrame(viewkit::Rect(0, 0, 320, 360));
+  page->tableView()->reloadData();
+  page->tableView()->layoutIfNeeded();
+  Check(*page->view(), "grouped_page");
 }

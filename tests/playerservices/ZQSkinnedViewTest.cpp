@@ -141,7 +141,8 @@ TEST_F(SkinnedViewTest, RemoteImagesAreQueuedWithThePlaceholderThenDrawnFromTheC
   const std::string url = "https://localhost:1/img/icon.png";
   auto view = Make("page_row",
                    R"({"type": "page_row", "icon": ")" + url + R"(", "impression": [7, "row"]})");
-  auto page = std::make_shared<ZQGenericTableViewController>();
+  auto page = ZQGenericTableViewController::initWithUIDescription(
+      nullptr, nullptr, nullptr, std::nullopt, std::nullopt, false);
   view->setDelegate(page.get());
   view->setDisabledItem(std::string("go"));
   EXPECT_EQ(Images(*view)[1], "image images/rows/placeholder@2x.png {{8, 8}, {44, 44}}");
@@ -160,7 +161,7 @@ TEST_F(SkinnedViewTest, RemoteImagesAreQueuedWithThePlaceholderThenDrawnFromTheC
   fetches.serverDataFinishedNetworkOpWithStatus(*queued, ZQNetworkOpSuccess);
   EXPECT_GT(view->displayRequests(), before);
   EXPECT_EQ(Images(*view)[1], "image " + url + " {{8, 8}, {44, 44}}");
-  EXPECT_EQ(page->rowsReady(), 1);
+  EXPECT_TRUE(page->_rowReadyForDisplay);
   EXPECT_GE(ZQDataStore::sharedInstance().impressionDataIndex(PlatformValue::String("row")), 0);
 }
 

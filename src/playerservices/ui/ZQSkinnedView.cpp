@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <typeinfo>
 
 #include "platform/UrlOpening.h"
@@ -29,13 +31,13 @@ namespace {
 const char* const kWebViewScheme = "lantrel-uiwebview://";
 const char* const kContactImageScheme = "lantrel-contactimage://";
 
-std::optional<std::string> StringOf(const PlatformValue* value) {
+std::optional<std::string> SkinnedStringOf(const PlatformValue* value) {
   if (value == nullptr || !value->IsString()) return std::nullopt;
   return value->StringValue();
 }
 
 std::optional<std::string> ItemString(const PlatformValue& item, const char* key) {
-  return item.IsDictionary() ? StringOf(item.Find(key)) : std::nullopt;
+  return item.IsDictionary() ? SkinnedStringOf(item.Find(key)) : std::nullopt;
 }
 
 bool IsSwitchType(const std::string& type) {
@@ -72,7 +74,7 @@ std::shared_ptr<viewkit::Bitmap> BitmapFromImageData(ZQAbstractServerData& data)
 
 }  // namespace
 
-ZQSkinnedView::ZQSkinnedView(const Rect& frame) : View(frame) {}
+ZQSkinnedView::ZQSkinnedView(const Rect& frame) : View(frame) { Register(); }
 
 ZQSkinnedView::ZQSkinnedView(std::shared_ptr<PlatformValue> element, ZQSkin skin, const Rect& frame,
                              PlatformValue* formModel, bool shouldCache)
@@ -81,6 +83,7 @@ ZQSkinnedView::ZQSkinnedView(std::shared_ptr<PlatformValue> element, ZQSkin skin
       _skinDescription(std::move(skin)),
       _formModel(formModel),
       _shouldCache(shouldCache) {
+  Register();
   backgroundColor = viewkit::Color::Clear();
   opaque = false;
   syncFormModelAndDefaults();
@@ -89,7 +92,32 @@ ZQSkinnedView::ZQSkinnedView(std::shared_ptr<PlatformValue> element, ZQSkin skin
   syncImageActivationFromUIElement();
 }
 
-ZQSkinnedView::~ZQSkinnedView() { GetNotificationHub().RemoveObserver(this); }
+namespace {
+std::mutex g_LiveViewsMutex;
+std::set<const void*>& LiveViews() {
+  static std::set<const void*> views;
+  return views;
+}
+}  // namespace
+
+void ZQSkinnedView::Register() {
+  std::lock_guard<std::mutex> lock(g_LiveViewsMutex);
+  LiveViews().insert(this);
+}
+
+ZQSkinnedView* ZQSkinnedView::viewForObject(const void* object) {
+  std::lock_guard<std::mutex> lock(g_LiveViewsMutex);
+  if (object == nullptr || LiveViews().count(object) == 0) return nullptr;
+  return static_cast<ZQSkinnedView*>(const_cast<void*>(object));
+}
+
+ZQSkinnedView::~ZQSkinnedView() {
+  {
+    std::lock_guard<std::mutex> lock(g_LiveViewsMutex);
+    LiveViews().erase(this);
+  }
+  GetNotificationHub().RemoveObserver(this);
+}
 
 void ZQSkinnedView::updateWithUIElement(std::shared_ptr<PlatformValue> element,
                                         PlatformValue* formModel, bool shouldCache) {
@@ -108,7 +136,7 @@ const PlatformValue* ZQSkinnedView::ElementValue(const std::string& key) const {
 }
 
 std::optional<std::string> ZQSkinnedView::ElementString(const std::string& key) const {
-  return StringOf(ElementValue(key));
+  return SkinnedStringOf(ElementValue(key));
 }
 
 std::string ZQSkinnedView::ElementType() const { return ElementString("type").value_or(""); }
@@ -219,7 +247,8 @@ void ZQSkinnedView::syncFormModelToUI() {
     const bool password = type == "form_passwordinput";
     if (password) setModelData(PlatformValue::String(""));
     value = modelData();
-    setupTextFieldWithItem(item, value != nullptr ? StringOf(value) : std::nullopt, password);
+    setupTextFieldWithItem(item, value != nullptr ? SkinnedStringOf(value) : std::nullopt,
+                           password);
   } else if (value != nullptr && value->IsString()) {
     _textField->text = value->StringValue();
   }
@@ -345,7 +374,7 @@ void ZQSkinnedView::DrawThemeImage(viewkit::Canvas& canvas, const PlatformValue&
 void ZQSkinnedView::DrawImageItem(viewkit::Canvas& canvas, const PlatformValue& item, size_t index,
                                   const PlatformValue* value) {
   const std::optional<std::string> id = ItemString(item, "id");
-  std::optional<std::string> source = StringOf(value);
+  std::optional<std::string> source = SkinnedStringOf(value);
   if (id) {
     auto activation = _uiActivations.find(*id);
     if (activation != _uiActivations.end() && activation->second.size() >= 2)
@@ -434,7 +463,8 @@ void ZQSkinnedView::drawRect(viewkit::Canvas& canvas, const Rect&) {
       const Rect itemRect = ItemRect(item);
       auto text = [&]() -> std::optional<std::string> {
         if (id && replacements)
-          if (const PlatformValue* replaced = replacements->Find(*id)) return StringOf(replaced);
+          if (const PlatformValue* replaced = replacements->Find(*id))
+            return SkinnedStringOf(replaced);
         return ZQSkinnedItemRenderer::textFromValue(value);
       };
       if (type == "image") {

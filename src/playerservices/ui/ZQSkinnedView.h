@@ -61,6 +61,8 @@ class ZQSkinnedView : public viewkit::View,
   ZQSkinnedView(std::shared_ptr<PlatformValue> element, ZQSkin skin, const viewkit::Rect& frame,
                 PlatformValue* formModel, bool shouldCache);
   ~ZQSkinnedView() override;
+  // The skinned view whose address a notice carries as its sender, or null.
+  static ZQSkinnedView* viewForObject(const void* object);
   std::string ClassName() const override { return "ZQSkinnedView"; }
 
   void updateWithUIElement(std::shared_ptr<PlatformValue> element, PlatformValue* formModel,
@@ -128,6 +130,7 @@ class ZQSkinnedView : public viewkit::View,
   bool _shouldHighlightOnTouch = false;
 
  private:
+  void Register();
   const PlatformValue* ElementValue(const std::string& key) const;
   std::optional<std::string> ElementString(const std::string& key) const;
   std::string ElementType() const;

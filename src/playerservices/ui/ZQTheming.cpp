@@ -28,7 +28,7 @@ std::unique_ptr<ZQTheming> gTheming;
 
 const char* const kThemeScheme = "theme://";
 
-std::optional<std::string> StringOf(const PlatformValue* value) {
+std::optional<std::string> ThemeStringOf(const PlatformValue* value) {
   if (value == nullptr || !value->IsString()) return std::nullopt;
   return value->StringValue();
 }
@@ -268,7 +268,7 @@ const PlatformValue* ZQTheming::itemForId(const std::string& itemId, const Platf
   const PlatformValue* items = skin->Find("items");
   if (items == nullptr || !items->IsArray()) return nullptr;
   for (const PlatformValue& item : items->GetItems())
-    if (StringOf(item.IsDictionary() ? item.Find("id") : nullptr) == itemId) return &item;
+    if (ThemeStringOf(item.IsDictionary() ? item.Find("id") : nullptr) == itemId) return &item;
   return nullptr;
 }
 
@@ -277,7 +277,7 @@ bool ZQTheming::itemIsStretchy(const PlatformValue* skin) {
   const PlatformValue* items = skin->Find("items");
   if (items == nullptr || !items->IsArray()) return false;
   for (const PlatformValue& item : items->GetItems())
-    if (item.IsDictionary() && StringOf(item.Find("type")) == "stretchytext") return true;
+    if (item.IsDictionary() && ThemeStringOf(item.Find("type")) == "stretchytext") return true;
   return false;
 }
 
@@ -428,24 +428,26 @@ std::optional<viewkit::Color> ZQTheming::getMasterConfigShortcutColorFromId(
     const std::string& key) {
   ZQSkin master = getMasterDictionary();
   if (master == nullptr) return std::nullopt;
-  std::optional<std::string> value = StringOf(master->Find(key));
+  std::optional<std::string> value = ThemeStringOf(master->Find(key));
   if (!value) return std::nullopt;
   return uiColorFromRGBString(*value);
 }
 
 viewkit::Color ZQTheming::getMasterConfigTableBackgroundColour() {
   ZQSkin master = getMasterDictionary();
-  return uiColorFromString(master ? StringOf(master->Find("tablebackgroundcolor")) : std::nullopt);
+  return uiColorFromString(master ? ThemeStringOf(master->Find("tablebackgroundcolor"))
+                                  : std::nullopt);
 }
 
 viewkit::Color ZQTheming::getMasterConfigTableHeaderColour() {
   ZQSkin master = getMasterDictionary();
-  return uiColorFromString(master ? StringOf(master->Find("tablegroupheadercolor")) : std::nullopt);
+  return uiColorFromString(master ? ThemeStringOf(master->Find("tablegroupheadercolor"))
+                                  : std::nullopt);
 }
 
 viewkit::Color ZQTheming::getMasterConfigTableItemSeparatorColor() {
   ZQSkin master = getMasterDictionary();
-  return uiColorFromString(master ? StringOf(master->Find("tableitemseparatorcolor"))
+  return uiColorFromString(master ? ThemeStringOf(master->Find("tableitemseparatorcolor"))
                                   : std::nullopt);
 }
 
@@ -468,7 +470,7 @@ int ZQTheming::getMasterConfigTableHeaderHeight() {
 int ZQTheming::getMasterConfigScrollIndicatorStyle() {
   ZQSkin master = getMasterDictionary();
   std::optional<std::string> value =
-      master ? StringOf(master->Find("tablescrollindicatorcolor")) : std::nullopt;
+      master ? ThemeStringOf(master->Find("tablescrollindicatorcolor")) : std::nullopt;
   const PlatformValue* raw = master ? master->Find("tablescrollindicatorcolor") : nullptr;
   if (raw == nullptr || value == "white") return 2;
   return 1;
@@ -488,8 +490,8 @@ ZQImage ZQTheming::getThemeBackgroundFromPath(const std::string& skinId,
   const PlatformValue* items = skin->Find("items");
   if (items == nullptr || !items->IsArray()) return nullptr;
   for (const PlatformValue& item : items->GetItems()) {
-    if (!item.IsDictionary() || StringOf(item.Find("id")) != itemId) continue;
-    if (std::optional<std::string> source = StringOf(item.Find("themesrc")))
+    if (!item.IsDictionary() || ThemeStringOf(item.Find("id")) != itemId) continue;
+    if (std::optional<std::string> source = ThemeStringOf(item.Find("themesrc")))
       return getImageFromPath(source);
   }
   return nullptr;
@@ -610,7 +612,7 @@ std::shared_ptr<ZQUIDescription> ZQTheming::uiDescriptionForNoConnection() {
 void ZQTheming::addBackButttonBarToUiDescription(ZQUIDescription* description) {
   if (description == nullptr || description->numberOfGroups() == 0) return;
   const PlatformValue* first = description->elementForItem(0, 0);
-  if (first != nullptr && first->IsDictionary() && StringOf(first->Find("type")) == "back_bar")
+  if (first != nullptr && first->IsDictionary() && ThemeStringOf(first->Find("type")) == "back_bar")
     return;
   description->insertElement(
       PlatformValue::Dictionary({{"type", PlatformValue::String("back_bar")},

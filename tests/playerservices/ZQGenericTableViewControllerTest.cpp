@@ -14,6 +14,7 @@
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQJSON.h"
+#include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQServerDataClasses.h"
 #include "playerservices/ui/ZQGenericTableView.h"
@@ -439,4 +440,41 @@ TEST_F(TablePageTest, RedirectsAndImagePrefetchAreDeferredToTheNextTurn) {
   EXPECT_EQ(nav->calls.front(), "noprefetch");
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0].Find("url")->StringValue(), PageUrl("next.cuid"));
+}
+
+TEST_F(TablePageTest, PlayerDataMarksAndTheGameServiceFriendsLink) {
+  StartSession();
+  std::vector<std::string> notices;
+  GetNotificationHub().AddObserver(this, "", nullptr, [&](const Notification& n) {
+    if (n.name == "updateplayerinfo" || n.name == kZQUserChangeNotification)
+      notices.push_back(n.name);
+  });
+  Open(Description(PageUrl("me.cuid"),
+                   R"({"cache": "update_user_data switched_user", "groups": []})"));
+  EXPECT_EQ(notices, (std::vector<std::string>{"updateplayerinfo", kZQUserChangeNotification}));
+  GetNotificationHub().RemoveObserver(this);
+
+  WatchLinks();
+  const char* friends = R"({"groups": [{"items": [{"type": "page_row",
+      "formid": "getGameCenterFriends", "href": "https://localhost:1/lite/friends.cuid"}]}]})";
+  Open(Description(PageUrl("friends_in.cuid"), friends));
+  page->didSelectRowAtIndexPath(*page->tableView(), {0, 0});
+  Advance(0.1);
+  EXPECT_TRUE(links.empty());  // support off: nothing at all
+  ZQPrivateSession::sharedInstance()->activateLantrelSetting(5, PlatformValue::String("YES"));
+  FakeGameKit& kit = GetGameKit();
+  kit.completeOnWorkerThread = false;
+  kit.authenticated = true;
+  kit.playerID = "G:me";
+  kit.friendIDs = {"G:2"};
+  kit.players["G:2"] = GameKitPlayer{std::string("Ria"), std::string("G:2"), true, {}};
+  page->didSelectRowAtIndexPath(*page->tableView(), {0, 0});
+  Turn();
+  Advance(0.01);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_NE(links[0].Find("formsubmit"), nullptr);
+  EXPECT_EQ(*form->Find("gcfriends"), *ZQJSONRead(R"({"G:2": "Ria"})"));
+  kit.friendIDs.clear();
+  kit.players.clear();
+  kit.completeOnWorkerThread = true;
 }

@@ -373,10 +373,10 @@ public partial class GameFlowController
         lastPickupKind = pickupBag != null ? pickupBag.Next() : 0;
         if (controllerObject == null || pickupPoints.Length == 0) return;
         LootMarker loot = controllerObject.GetComponent<LootMarker>();
-        GameObject template = loot != null ? loot.GetPickupTemplate(lastPickupKind) : null;
+        Transform template = loot != null ? loot.GetPrefab(lastPickupKind) : null;
         GameObject point = pickupPoints[Random.Range(0, pickupPoints.Length)];
         if (template == null || point == null) return;
-        GameObject pickup = (GameObject)Instantiate(template, point.transform.position + pickupOffset, transform.rotation);
+        GameObject pickup = ((Transform)Instantiate(template, point.transform.position + pickupOffset, transform.rotation)).gameObject;
         if (!pickup.CompareTag(GameLiterals.PickupTag)) pickup.tag = GameLiterals.PickupTag;
         HealthPickup health = pickup.GetComponent<HealthPickup>();
         if (health != null) health.Activate(true);

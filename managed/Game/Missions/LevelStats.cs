@@ -31,6 +31,14 @@ public static class LevelStats
 
     public static bool BonusAwarded;
 
+    // The chosen difficulty, 1 (easy) to 3 (hard), set before a level; 2 scales nothing.
+    public static int Difficulty = 2;
+
+    // The level's three bonus item counters.
+    public static int BonusA;
+    public static int BonusB;
+    public static int BonusC;
+
     // Per reward kind; only the counted kinds ever move.
     static readonly int[] kindCounts = new int[KindCount];
     static readonly int[] supplyCounts = new int[SupplyKindCount];
@@ -124,6 +132,10 @@ public static class LevelStats
         if (popup != null)
             popup.ShowAt(CampaignPointMessage, GameSettings.PickupMessageTime, position.x, position.y, position.z, 0, 1);
     }
+
+    public static void AddBonusA(int amount) { BonusA += amount; }
+    public static void AddBonusB(int amount) { BonusB += amount; }
+    public static void AddBonusC(int amount) { BonusC += amount; }
 
     public static int GetMoneyEarned() { return MoneyEarned; }
     public static int GetSelectedMission() { return SelectedMission; }

@@ -1,59 +1,84 @@
-// The collected sets the save file keeps: which of the 52 named items were picked up (A), and
-// three sets of 512 flags by id (C and E picked up, D destroyed scene objects). Only what the
-// save file uses is here yet.
-public sealed class CollectedFlags
+// The collected sets the save file keeps from one launch to the next: which of the 52 named
+// items were picked up (A), which numbered collectibles of the two other kinds (C and E), and
+// which scene objects were destroyed for good (D). Ids outside a set are ignored when marked and
+// read as not collected.
+public static class CollectedFlags
 {
-    bool[] flags;
+    public static void Mark(bool[] flags, int id)
+    {
+        if (id >= 0 && id < flags.Length) flags[id] = true;
+    }
 
-    public CollectedFlags(int count) { flags = new bool[count]; }
+    public static bool IsCollected(bool[] flags, int id)
+    {
+        return id >= 0 && id < flags.Length && flags[id];
+    }
 
-    public bool[] GetFlags() { return flags; }
-    public void SetFlags(bool[] source) { flags = (bool[])source.Clone(); }
-    public void Reset(int count) { flags = new bool[count]; }
-    public void Mark(int id) { if (id >= 0 && id < flags.Length) flags[id] = true; }
-    public bool IsCollected(int id) { return id >= 0 && id < flags.Length && flags[id]; }
+    // A copy of the given flags, of their length.
+    public static bool[] Copy(bool[] source)
+    {
+        bool[] copy = new bool[source.Length];
+        System.Array.Copy(source, copy, source.Length);
+        return copy;
+    }
+}
+
+// The 52 items of set A, by id.
+public enum CollectedItemA
+{
+    Compass, FieldMap, Canteen, Binoculars, DogTag, Lighter, PocketWatch, Harmonica,
+    Medal, Photograph, Letter, Diary, Flag, Helmet, Badge, Whistle,
+    Flashlight, Knife, Radio, Codebook, Cipher, Key, Ring, Locket,
+    Coin, Banknote, Stamp, Postcard, Ticket, Button, Buckle, Patch,
+    Goggles, Scarf, Glove, Boot, Bayonet, Shell, Ration, Matchbox,
+    Pipe, Cards, Dice, Chess, Book, Pen, Ink, Spoon,
+    Cup, Mirror, Comb, Razor,
 }
 
 public static class CollectedSetA
 {
     public const int Count = 52;
-    static readonly CollectedFlags set = new CollectedFlags(Count);
+    public static bool[] flags = new bool[Count];
 
-    public static bool[] GetFlags() { return set.GetFlags(); }
-    public static void SetFlags(bool[] source) { set.SetFlags(source); }
-    public static void Mark(int id) { set.Mark(id); }
-    public static bool IsCollected(int id) { return set.IsCollected(id); }
+    public static void Mark(int id) { CollectedFlags.Mark(flags, id); }
+    public static bool IsCollected(int id) { return CollectedFlags.IsCollected(flags, id); }
+    public static void SetFlags(bool[] source) { flags = CollectedFlags.Copy(source); }
+    public static bool[] GetFlags() { return flags; }
+    public static string ItemName(int id) { return ((CollectedItemA)id).ToString(); }
 }
 
 public static class CollectedSetC
 {
     public static int capacity = 512;
-    public static readonly CollectedFlags set = new CollectedFlags(capacity);
+    public static bool[] flags = new bool[capacity];
 
-    public static bool[] GetFlags() { return set.GetFlags(); }
-    public static void SetFlags(bool[] source) { set.SetFlags(source); }
-    public static void Reset() { set.Reset(capacity); }
-    public static void Mark(int id) { set.Mark(id); }
+    public static void Mark(int id) { CollectedFlags.Mark(flags, id); }
+    public static bool IsCollected(int id) { return CollectedFlags.IsCollected(flags, id); }
+    public static void SetFlags(bool[] source) { flags = CollectedFlags.Copy(source); }
+    public static bool[] GetFlags() { return flags; }
+    public static void Reset() { flags = new bool[capacity]; }
 }
 
 public static class CollectedSetD
 {
     public static int capacity = 512;
-    public static readonly CollectedFlags set = new CollectedFlags(capacity);
+    public static bool[] flags = new bool[capacity];
 
-    public static bool[] GetFlags() { return set.GetFlags(); }
-    public static void SetFlags(bool[] source) { set.SetFlags(source); }
-    public static void Reset() { set.Reset(capacity); }
-    public static void Mark(int id) { set.Mark(id); }
+    public static void Mark(int id) { CollectedFlags.Mark(flags, id); }
+    public static bool IsCollected(int id) { return CollectedFlags.IsCollected(flags, id); }
+    public static void SetFlags(bool[] source) { flags = CollectedFlags.Copy(source); }
+    public static bool[] GetFlags() { return flags; }
+    public static void Reset() { flags = new bool[capacity]; }
 }
 
 public static class CollectedSetE
 {
     public static int capacity = 512;
-    public static readonly CollectedFlags set = new CollectedFlags(capacity);
+    public static bool[] flags = new bool[capacity];
 
-    public static bool[] GetFlags() { return set.GetFlags(); }
-    public static void SetFlags(bool[] source) { set.SetFlags(source); }
-    public static void Reset() { set.Reset(capacity); }
-    public static void Mark(int id) { set.Mark(id); }
+    public static void Mark(int id) { CollectedFlags.Mark(flags, id); }
+    public static bool IsCollected(int id) { return CollectedFlags.IsCollected(flags, id); }
+    public static void SetFlags(bool[] source) { flags = CollectedFlags.Copy(source); }
+    public static bool[] GetFlags() { return flags; }
+    public static void Reset() { flags = new bool[capacity]; }
 }

@@ -1,5 +1,5 @@
-// An enemy that blows itself up. Only the delayed explosion that its death asks for is here yet:
-// it is recorded, and the body is removed when it goes off.
+// An enemy that blows itself up. Only the delayed explosion that its death asks for is here yet
+// (recorded; the body is removed when it goes off) and the charge target an alarm gives it.
 using System.Collections;
 using KorvaEngine;
 
@@ -8,6 +8,8 @@ public class EnemyExploder : EnemyUnit
     public bool exploded;
     public float explodeDelay = -1;  // the delay of the last ExplodeAfter; -1 before any
     public bool reportsDeath;
+    public Transform chargeTarget;
+    public bool charging;
 
     public void ExplodeAfter(bool reportDeath, float delay)
     {

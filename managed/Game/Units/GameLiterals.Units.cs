@@ -31,10 +31,19 @@ public static partial class GameLiterals
     public const string FifthActionClip = "action5";
     public const string ActionLoopClip = "actionloop";
     public const string DyingClip = "dying";
+    public const string HeavyWalkClip = FirstWalkClip;  // the heavy's and the chasing gunner's walk
 
     // The ground effects' raycast layers: the shadow and the ground flash lie on the ground layer,
     // the slow pace's trail on its own.
     public const string TrailLayer = "TrailLayer";
+
+    // Enemies whose name holds one of these keep their burst size and bullet speed at every
+    // difficulty.
+    public const string FirstDifficultyExemption = "Veteran";
+    public const string SecondDifficultyExemption = "Marksman";
+
+    // The level the bonus pickups and campaign collectibles advance the tutorial in is the
+    // scripted first level (ScriptedFirstSceneName).
 
     // The key of the one entry of a unit's shot arguments.
     public const string ShotSpeedKey = "speed";

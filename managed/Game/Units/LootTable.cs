@@ -1,5 +1,5 @@
-// The level's shared bag of loot kinds: 0 no loot, 1-4 the loot marker's pickup slots. The
-// no-loot share follows the training's loot bonus at each refill.
+// The level's shared bag of loot kinds: 0 no loot, 1-4 the loot marker's pickup slots. Each
+// refill builds a fresh bag whose no-loot share follows the training's loot bonus.
 public static class LootTable
 {
     public static ShuffleBag bag;
@@ -25,8 +25,10 @@ public static class LootTable
         Refill();
     }
 
+    // A draw before any level's marker filled the bag fills it first.
     public static int NextKind()
     {
-        return bag != null ? bag.Next() : 0;
+        if (bag == null) Refill();
+        return bag.Next();
     }
 }

@@ -7,6 +7,9 @@ public class ScriptedUnit : UnitBase
     public GameObject[] squadList = new GameObject[0];
     public GameObject[] enemyList = new GameObject[0];
     public float triggerRadius = 20f;
+    // Set once the unit has started moving, been hit or been sent on; enemies target a follower
+    // only from then on.
+    public bool activated;
     public int routeStarts;
 
     public override void MoveToCurrentWaypoint()

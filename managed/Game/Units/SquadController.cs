@@ -360,7 +360,7 @@ public class SquadController : MonoBehaviour
         {
             EnemyUnit enemy = o.GetComponent<EnemyUnit>();
             if (enemy == null || enemy.dead || enemy.dying || enemy.engaged) continue;
-            if (Vector3.Distance(o.transform.position, soldier.position) >= enemy.alertRadius) continue;
+            if (Vector3.Distance(o.transform.position, soldier.position) >= enemy.spareRange) continue;
             enemy.alertPending = true;
             enemy.alerter = soldier;
         }

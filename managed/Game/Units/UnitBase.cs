@@ -178,6 +178,19 @@ public partial class UnitBase : HitFlashBehaviour
         }
     }
 
+    // Every object with the tag; none in a level that does not declare it.
+    public static GameObject[] FindAllTagged(string tag)
+    {
+        try
+        {
+            return GameObject.FindGameObjectsWithTag(tag) ?? new GameObject[0];
+        }
+        catch (KorvaException)
+        {
+            return new GameObject[0];
+        }
+    }
+
     // The clip table: fire and aim move the upper body over the walk, the death and action clips
     // play over everything, the dead pose over those.
     void SetUpClips(Transform self)

@@ -37,8 +37,8 @@ namespace GameTests.Units
                 simple = Add<SimpleUnit>(GameLiterals.SimpleUnitTag);
                 turret = Add<WeaponAudio>(GameLiterals.FirstWeaponTag);
                 secondTurret = Add<WeaponAudio>(GameLiterals.SecondWeaponTag);
-                enemy.targets.Add(victim);
-                secondEnemy.targets.Add(victim);
+                enemy.targets = new[] { victim };
+                secondEnemy.targets = new[] { victim };
                 // A squad member stands twice in the scripted unit's squad list, anyone in its enemy list.
                 scripted.squadList = victim.tag == GameLiterals.SquadTag ? new[] { victim, victim } : new GameObject[0];
                 scripted.enemyList = new[] { victim, victim };
@@ -112,6 +112,122 @@ namespace GameTests.Units
         }
 
         [Test]
+        public void InTheSpecialModeASquadLossReachesTheGameFlowAndEarnsNoCredit()
+        {
+            if (!EngineHost.hasBundle) return;
+            GameObject mission = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
+            GameFlowController flow = mission.AddComponent<GameFlowController>();
+            flow.enabled = false;  // no level start: only the loss report is read
+            UnitBase victim = UnitScene.Spawn(new Vector3(10, 0, -10), GameLiterals.SquadTag);
+            victim.name = "Trooper " + GameLiterals.FirstVictimMarker;
+            int money = LevelStats.MoneyEarned;
+            SceneNavigator.TutorialActive = true;
+            try
+            {
+                DeathHandler.OnDeath(victim.gameObject, 1f, false, 3);
+            }
+            finally
+            {
+                SceneNavigator.TutorialActive = false;
+                Object.Destroy(flow);
+            }
+            Assert.AreEqual(flow.battleEffectDelayRounds, flow.extraBattleEffectCountdown, "the victim's name armed its effect");
+            Assert.AreEqual(money, LevelStats.MoneyEarned, "no credit in the special mode");
+            Assert.AreEqual(DeathHandler.CorpseLayer, victim.gameObject.layer, "the rest of the loss still runs");
+        }
+
+        [Test]
+        public void WithTheLevelMusicAFallenSoldierPlaysTheCueAndIsRetagged()
+        {
+            if (!EngineHost.hasBundle) return;
+            MusicPlayer music = GameObject.FindWithTag(GameLiterals.ControllerTag).AddComponent<MusicPlayer>();
+            try
+            {
+                UnitBase soldier = UnitScene.Spawn(new Vector3(10, 0, -10), GameLiterals.SquadTag);
+                DeathHandler.OnDeath(soldier.gameObject, 1f, false, 3);
+                Assert.AreEqual(1, music.cuesPlayed);
+                Assert.AreEqual(GameLiterals.DeadSquadTag, soldier.tag);
+
+                // Something with the squad's tag that is no unit: no cue, the tag stays.
+                GameObject decoy = UnitScene.Tagged("Decoy", GameLiterals.SquadTag, new Vector3(12, 0, -10));
+                DeathHandler.OnDeath(decoy, 1f, false, 3);
+                Assert.AreEqual(1, music.cuesPlayed);
+                Assert.AreEqual(GameLiterals.SquadTag, decoy.tag);
+            }
+            finally
+            {
+                Object.Destroy(music);
+            }
+            // Without the music the soldier keeps the squad's tag.
+            UnitBase other = UnitScene.Spawn(new Vector3(14, 0, -10), GameLiterals.SquadTag);
+            DeathHandler.OnDeath(other.gameObject, 1f, false, 3);
+            Assert.AreEqual(GameLiterals.SquadTag, other.tag);
+        }
+
+        static ScriptedUnitVariant Follower(string name, GameObject leader, bool assigned)
+        {
+            ScriptedUnitVariant follower = UnitScene.Tagged(name, GameLiterals.SecondScriptedUnitTag, new Vector3(0, -100, 0))
+                                               .AddComponent<ScriptedUnitVariant>();
+            follower.leader = leader;
+            follower.leaderAssigned = assigned;
+            return follower;
+        }
+
+        [Test]
+        public void WithARescueObjectiveFollowersOfTheFallenTakeANewLeader()
+        {
+            if (!EngineHost.hasBundle) return;
+            MissionController mission = DeathHandler.missionController;
+            Assert.IsNotNull(mission, "the level's mission controller");
+            ObjectiveType[] objectives = mission.Objectives;
+            try
+            {
+                foreach (bool rescue in new[] { false, true })
+                {
+                    mission.Objectives = rescue ? new[] { ObjectiveType.KillAllEnemies, ObjectiveType.RescueHostages }
+                                                : new[] { ObjectiveType.KillAllEnemies };
+                    string label = rescue ? "rescue: " : "no rescue: ";
+
+                    // A soldier falls: whoever had no leader or followed the soldier takes the first
+                    // one alive; a follower of another soldier keeps its leader.
+                    UnitBase victim = UnitScene.Spawn(new Vector3(10, 0, -10), GameLiterals.SquadTag);
+                    UnitBase alive = UnitScene.Spawn(new Vector3(14, 0, -10), GameLiterals.SquadTag);
+                    GameObject other = UnitScene.Tagged("Someone else", UnitScene.Stranger, new Vector3(18, 0, -10));
+                    victim.health.Current = 0;
+                    ScriptedUnitVariant ofVictim = Follower("Of victim", victim.gameObject, true);
+                    ScriptedUnitVariant leaderless = Follower("Leaderless", null, false);
+                    ScriptedUnitVariant ofOther = Follower("Of other", other, true);
+                    EngineHost.StepFrames(1);
+                    DeathHandler.OnDeath(victim.gameObject, 1f, false, 3);
+                    GameObject expected = rescue ? alive.gameObject : victim.gameObject;
+                    Assert.AreSame(expected, ofVictim.leader, label + "the victim's follower");
+                    Assert.AreEqual(!rescue, ofVictim.leaderAssigned, label + "found, not assigned");
+                    Assert.AreSame(rescue ? alive.gameObject : null, leaderless.leader, label + "the leaderless follower");
+                    Assert.AreSame(other, ofOther.leader, label + "the other soldier's follower");
+
+                    // A follower falls: its followers follow its own assigned leader, or look for one
+                    // when it had only found its leader itself.
+                    ScriptedUnitVariant head = Follower("Head", other, true);
+                    ScriptedUnitVariant behindHead = Follower("Behind head", head.gameObject, true);
+                    ScriptedUnitVariant loose = Follower("Loose", other, false);
+                    ScriptedUnitVariant behindLoose = Follower("Behind loose", loose.gameObject, true);
+                    EngineHost.StepFrames(1);
+                    DeathHandler.OnDeath(head.gameObject, 1f, false, 3);
+                    DeathHandler.OnDeath(loose.gameObject, 1f, false, 3);
+                    Assert.AreSame(rescue ? other : head.gameObject, behindHead.leader, label + "handed to the assigned leader");
+                    Assert.AreEqual(true, behindHead.leaderAssigned, label);
+                    Assert.AreSame(rescue ? alive.gameObject : loose.gameObject, behindLoose.leader, label + "a leader found anew");
+                    Assert.AreEqual(!rescue, behindLoose.leaderAssigned, label);
+                    UnitScene.Clear();
+                }
+            }
+            finally
+            {
+                mission.Objectives = objectives;
+            }
+        }
+
+        [Test]
         public void EnemiesScriptedUnitsFollowersAndObjectsAreFinishedByTheirTags()
         {
             if (!EngineHost.hasBundle) return;
@@ -161,16 +277,16 @@ namespace GameTests.Units
             LevelStats.DirectStart = 0;
             SoldierStorage.Roster = new[] { new SoldierStorage.SoldierData { id = 1 } };
             EnemyUnit enemy = UnitScene.Tagged("Enemy", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyUnit>();
-            enemy.bonusValue = 12.9f;
             EngineHost.StepFrames(1);
+            enemy.bonusValue = 12.9f;
             int money = LevelStats.MoneyEarned;
             DeathHandler.OnDeath(enemy.gameObject, 1f, false, 0);
             Assert.AreEqual(12f, SoldierStorage.Roster[0].experience, "the bonus, truncated");
 
             EnemyUnit unpaid = UnitScene.Tagged("Unpaid", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyUnit>();
-            unpaid.bonusValue = 5;
             unpaid.noKillReward = true;
             EngineHost.StepFrames(1);
+            unpaid.bonusValue = 5;
             money = LevelStats.MoneyEarned;
             DeathHandler.OnDeath(unpaid.gameObject, 1f, false, 0);
             Assert.AreEqual(12f, SoldierStorage.Roster[0].experience);

@@ -1,5 +1,5 @@
 // Hands the tests the level's prefabs: the unit, the squad's charge and projectile, the target
-// ring.
+// ring, the pickups and the four collectibles, the bombardment's marker and shell.
 using KorvaEngine;
 
 namespace GameTests.Units
@@ -10,5 +10,9 @@ namespace GameTests.Units
         public Transform charge;
         public Transform rocket;
         public Transform ring;
+        public Transform healthPack;
+        public Transform bonus;
+        public Transform itemA, itemB, itemC, itemD;
+        public Transform bombMarker, shell;
     }
 }

@@ -68,6 +68,13 @@ namespace GameTests.Units
             finder.ScanAllGraphs();
         }
 
+        // Something a test made that Clear removes too.
+        public static T Track<T>(T made) where T : Component
+        {
+            spawned.Add(made.gameObject);
+            return made;
+        }
+
         // A plain object with a tag, for the death dispatch's lists.
         public static GameObject Tagged(string name, string tag, Vector3 at)
         {

@@ -13,6 +13,7 @@ public partial class UnitBase
     public const float DefaultHitHeight = 1.2f;
     public const float DetonateDelay = 6.0f;
     public const int HeavyHitKind = 13;
+    public const int StreamImmuneKind = 9;  // the stream gunners take no damage of this kind
     public const int UpgradeLevel = 4;
 
     // The yaw offsets of one cycle of shots: straight shots the most, the full spread the least.

@@ -32,6 +32,8 @@ public static partial class GameLiterals
     public const string ActionLoopClip = "actionloop";
     public const string DyingClip = "dying";
     public const string HeavyWalkClip = FirstWalkClip;  // the heavy's and the chasing gunner's walk
+    public const string ThrowClip = "throw";            // the grenadier's throw
+    public const string FuseChildName = "Fuse";         // the grenadier's lit fuse, whose hiss it enables
 
     // The ground effects' raycast layers: the shadow and the ground flash lie on the ground layer,
     // the slow pace's trail on its own.

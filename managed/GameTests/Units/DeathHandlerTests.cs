@@ -306,7 +306,23 @@ namespace GameTests.Units
             EnemyExploder exploder = UnitScene.Tagged("Exploder", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyExploder>();
             EngineHost.StepFrames(1);
             DeathHandler.OnDeath(exploder.gameObject, 2f, false, 0);
-            Assert.AreEqual(new object[] { false, 1f }, new object[] { exploder.reportsDeath, exploder.explodeDelay });
+            EngineHost.StepFrames(27);
+            Assert.IsFalse(exploder.exploded, "not before half the delay");
+            GameObject body = exploder.gameObject;
+            EngineHost.StepFrames(6);
+            Assert.IsTrue(body == null, "the explosion removed the body after 1 s");
+
+            // One that has gone off already is removed after the delay, without a second explosion.
+            EnemyExploder spent = UnitScene.Tagged("Spent", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyExploder>();
+            EngineHost.StepFrames(1);
+            spent.exploded = true;
+            AreaDamage blasts = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<AreaDamage>();
+            int count = blasts != null ? blasts.blasts.Count : 0;
+            DeathHandler.OnDeath(spent.gameObject, 0.2f, false, 0);
+            body = spent.gameObject;
+            EngineHost.StepFrames(8);
+            Assert.IsTrue(body == null);
+            Assert.AreEqual(count, blasts != null ? blasts.blasts.Count : 0);
         }
     }
 }

@@ -2,7 +2,8 @@
 // members and n enemies of the level's unit prefab walking long paths and firing at each other,
 // frames with as many bare objects that one behaviour moves with the same ground ray, step and
 // turn per fixed step (the floor of that work), and frames with neither; and the ground effects'
-// frame step of n walking units against their bare rays.
+// frame step of n walking units against their bare rays; and the enemies' target decisions and
+// alarms against the same rays and tag lookups from bare loops, with the bytes each allocates.
 using System.Collections.Generic;
 using KorvaEngine;
 using KorvaTestHost;
@@ -160,6 +161,101 @@ namespace GameTests.Units
             for (int k = 0; k < count; ++k)
                 foreach (System.Action tick in frameTicks) tick();
             return count;
+        }
+    }
+
+    // n enemies in a row facing 10 squad members 45 away, beyond their 35 of sight but within
+    // their sight angle: each decision tests every soldier with one ray that finds nothing.
+    public static class TargetingBenchLoops
+    {
+        static readonly List<EnemyUnit> enemies = new List<EnemyUnit>();
+        static readonly List<Transform> squad = new List<Transform>();
+        static readonly List<GameObject> made = new List<GameObject>();
+        static readonly System.Func<long> allocated = (System.Func<long>)System.Delegate.CreateDelegate(
+            typeof(System.Func<long>), typeof(System.GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+        public static long lastBytes;
+
+        static GameObject Body(string name, string tag, Vector3 at)
+        {
+            GameObject o = new GameObject(name);
+            o.tag = tag;
+            o.transform.position = at;
+            BoxCollider body = o.AddComponent<BoxCollider>();
+            body.size = new Vector3(1, 2, 1);
+            body.center = new Vector3(0, 1, 0);
+            o.AddComponent<UnitHealth>().Current = 10;
+            made.Add(o);
+            return o;
+        }
+
+        public static int SetupTargeting(int count)
+        {
+            foreach (GameObject o in made)
+                if (o != null) Object.Destroy(o);
+            made.Clear();
+            enemies.Clear();
+            squad.Clear();
+            GameObject.Find("Main Camera").camera.enabled = false;
+            for (int i = 0; i < 10; ++i)
+                squad.Add(Body("Soldier", GameLiterals.SquadTag, new Vector3(-20 + 4 * i, 0, 15)).AddComponent<SquadSoldier>().transform);
+            for (int i = 0; i < count; ++i)
+            {
+                EnemyUnit enemy = Body("Enemy", GameLiterals.EnemySoldierTag, new Vector3(-35 + 70f * i / count, 0, -30)).AddComponent<EnemyUnit>();
+                enemy.sightAngle = 180;
+                enemies.Add(enemy);
+            }
+            EngineHost.StepFrames(17);  // targets ready
+            return count;
+        }
+
+        // One target decision of every enemy; the bytes they allocated are kept.
+        public static int Decisions(int unused)
+        {
+            long before = allocated();
+            int found = 0;
+            foreach (EnemyUnit enemy in enemies)
+                if (enemy.FindTarget() != null) found++;
+            lastBytes = allocated() - before;
+            return found;
+        }
+
+        // The same rays from a bare loop: eye to eye, the sight range long.
+        public static int BareSightRays(int unused)
+        {
+            Vector3 eye = new Vector3(0, UnitBase.EyeHeight, 0);
+            RaycastHit hit;
+            int hits = 0;
+            foreach (EnemyUnit enemy in enemies)
+            {
+                Vector3 from = enemy.transform.position + eye;
+                foreach (Transform soldier in squad)
+                    if (Physics.Raycast(from, soldier.position + eye - from, out hit, 35f)) hits++;
+            }
+            return hits;
+        }
+
+        // One alarm of the first enemy over all of them.
+        public static int Alarm(int unused)
+        {
+            long before = allocated();
+            enemies[0].AlertAllies();
+            lastBytes = allocated() - before;
+            return 1;
+        }
+
+        // The alarm's three tag lookups alone.
+        public static int TagLookups(int unused)
+        {
+            long before = allocated();
+            int n = UnitBase.FindAllTagged(GameLiterals.EnemySoldierTag).Length + UnitBase.FindAllTagged(GameLiterals.SecondEnemyTag).Length +
+                    UnitBase.FindAllTagged(GameLiterals.SimpleUnitTag).Length;
+            lastBytes = allocated() - before;
+            return n;
+        }
+
+        public static int LastBytes(int unused)
+        {
+            return (int)lastBytes;
         }
     }
 

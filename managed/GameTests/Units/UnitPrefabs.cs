@@ -1,5 +1,6 @@
 // Hands the tests the level's prefabs: the unit, the squad's charge and projectile, the target
-// ring, the pickups and the four collectibles, the bombardment's marker and shell.
+// ring, the pickups and the four collectibles, the bombardment's marker and shell,
+// a plain enemy, a heavy and a grenadier.
 using KorvaEngine;
 
 namespace GameTests.Units
@@ -14,5 +15,6 @@ namespace GameTests.Units
         public Transform bonus;
         public Transform itemA, itemB, itemC, itemD;
         public Transform bombMarker, shell;
+        public Transform grunt, heavy, grenadier;
     }
 }

@@ -1,0 +1,239 @@
+// The triangle family's line test: from the triangle that holds the start it steps across the
+// edges the line crosses, triangle to triangle, until a triangle holds the end (clear) or the line
+// leaves the walkable triangles (blocked, with the blocking edge in the hit record).
+using System.Globalization;
+using KorvaEngine;
+using Pathfinding;
+
+public partial class MeshGraphType : ILineTestable
+{
+    const int kLinecastStepLimit = 200;
+    const int kLinecastDirectionLength = 1000; // integer units: ten world units
+    const int kLinecastFirstReportedStep = 70;
+    const float kLinecastGiveUpLineLength = 100f;
+
+    // The start node is the nearest one of any kind, walkable or not.
+    public bool TestLine(Vector3 from, Vector3 to)
+    {
+        PathNode hint = NearestNode(from, NodeFilter.AcceptAll, null).node;
+        return TestLine(from, to, hint);
+    }
+
+    public bool TestLine(Vector3 from, Vector3 to, PathNode hint)
+    {
+        GraphHitInfo hit;
+        return LinecastOnMesh(this, from, to, hint, false, 0f, out hit);
+    }
+
+    public bool TestLine(Vector3 from, Vector3 to, PathNode hint, out GraphHitInfo hit)
+    {
+        return LinecastOnMesh(this, from, to, hint, false, 0f, out hit);
+    }
+
+    // True when the line from startPoint to endPoint leaves the walkable triangles. In thick mode
+    // the line must also pass every corner of a crossed edge at the given distance.
+    public static bool LinecastOnMesh(ITriangleMeshGraph graph, Vector3 startPoint, Vector3 endPoint, PathNode hint,
+                                      bool thick, float thickness, out GraphHitInfo hit)
+    {
+        Int3 end = Int3.FromVector3(endPoint);
+        Int3 start = Int3.FromVector3(startPoint);
+        if (thickness <= 0f)
+            thick = false;
+        hit = new GraphHitInfo();
+        MeshGraphNode hintNode = hint as MeshGraphNode;
+        if (hintNode == null)
+        {
+            Debug.LogError(GameLiterals.LinecastHintNotTriangle);
+            return true;
+        }
+        if (start == end)
+        {
+            hit.node = hint;
+            return false;
+        }
+        Int3[] verts = graph.Vertices;
+        start = Int3.FromVector3(hintNode.ClosestPointOnTriangle(verts, startPoint));
+        Vector3 startWorld = Int3.ToVector3(start), endWorld = Int3.ToVector3(end);
+        hit.origin = startWorld;
+
+        Vector3 dir = endWorld - startWorld;
+        Vector3 dirN = dir.normalized;
+        Int3 dirI = Int3.FromVector3(dirN * 10f);
+        Vector3 up = Vector3.up;
+        if (thick)
+        {
+            Vector3 side = Vector3.Cross(dir, up).normalized;
+            Debug.DrawLine(startWorld + side * thickness, endWorld + side * thickness, Color.black);
+            Debug.DrawLine(startWorld - side * thickness, endWorld - side * thickness, Color.black);
+        }
+        else
+        {
+            Debug.DrawLine(startWorld - up, endWorld - up, Color.black);
+        }
+
+        Int3 current = start;
+        int step = 0;
+        MeshGraphNode previous = null;
+        MeshGraphNode node = hintNode;
+        if (!node.walkable)
+        {
+            hit.point = startWorld;
+            hit.edgePoint = startWorld;
+            return true;
+        }
+        int[] corners = new int[3];
+        long[] sides = new long[3];
+        while (true)
+        {
+            step++;
+            if (current == end)
+                break;
+            if (ContainsPoint(node, endWorld, verts))
+                break;
+            if (step > kLinecastStepLimit)
+            {
+                Debug.DrawLine(startWorld, startWorld + dirN * kLinecastGiveUpLineLength, Color.cyan);
+                Debug.DrawLine(Int3.ToVector3(current), Int3.ToVector3(current) + dirN * kLinecastGiveUpLineLength,
+                               Color.cyan);
+                Debug.LogError(GameLiterals.LinecastTooManySteps);
+                Debug.Break();
+                return true;
+            }
+
+            corners[0] = node.Vertex0;
+            corners[1] = node.Vertex1;
+            corners[2] = node.Vertex2;
+            for (int i = 0; i < 3; i++)
+            {
+                Int3 corner = verts[corners[i]];
+                sides[i] = corner == current ? 0 : Int3.Dot((corner - current).ScaleToLength(kLinecastDirectionLength), dirI);
+            }
+            int best = 0;
+            if (sides[0] < sides[1])
+                best = 1;
+            if (sides[best] < sides[2])
+                best = 2;
+            int a = corners[best];
+            if (step == kLinecastFirstReportedStep || step == kLinecastFirstReportedStep + 1)
+                Debug.Log(GameLiterals.LinecastStepStart + step.ToString(CultureInfo.InvariantCulture) +
+                          GameLiterals.LinecastStepAt + node.position.ToString() + GameLiterals.LinecastStepSides +
+                          sides[0].ToString(CultureInfo.InvariantCulture) + GameLiterals.LinecastStepSeparator +
+                          sides[1].ToString(CultureInfo.InvariantCulture) + GameLiterals.LinecastStepSeparator +
+                          sides[2].ToString(CultureInfo.InvariantCulture));
+
+            // The second corner of the crossed edge lies on the other side of the line; the corners
+            // run clockwise, so the side of the first tells which neighbour it is.
+            long o = Cross(current, current + dirI, verts[a]);
+            int second;
+            if (o < 0)
+                second = best == 0 ? 2 : best - 1;
+            else if (o > 0)
+                second = best == 2 ? 0 : best + 1;
+            else
+            {
+                int first = best == 0 ? 1 : 0, other = 3 - best - first;
+                second = sides[other] > sides[first] ? other : first;
+            }
+            int b = corners[second];
+            bool ok = true;
+            // The crossing is taken on the line from the start, not from the rounded position
+            // reached: the position is rounded to the integer grid at every step, and a line
+            // pivoting on each rounded position would drift from the tested line.
+            Vector3 aWorld = Int3.ToVector3(verts[a]), bWorld = Int3.ToVector3(verts[b]);
+            Vector3 point;
+            if (thick)
+            {
+                float t = PathPolygon.SegmentIntersectionFactor(aWorld, bWorld, startWorld, endWorld);
+                if (t < 0f || t > 1f)
+                {
+                    Debug.LogError(GameLiterals.LinecastCrossingOutsideEdge);
+                    hit.point = t >= 0f ? bWorld : aWorld;
+                    return true;
+                }
+                point = aWorld + (bWorld - aWorld) * t;
+                float edge = (bWorld - aWorld).magnitude;
+                float along = t * edge;
+                if (along - thickness < 0f)
+                {
+                    hit.point = aWorld;
+                    return true;
+                }
+                if (edge < along + thickness)
+                {
+                    hit.point = bWorld;
+                    return true;
+                }
+            }
+            else
+            {
+                float t = PathPolygon.SegmentIntersectionFactor(aWorld, bWorld, startWorld, endWorld);
+                if (t == -1f)
+                    ok = false;
+                t = PathGeometry.Clamp01(t);
+                point = Int3.ToVector3(verts[a] + (verts[b] - verts[a]) * t);
+                if (!ok)
+                {
+                    if ((verts[a] - current).LengthSquared < (end - current).LengthSquared)
+                    {
+                        point = aWorld;
+                        b = corners[3 - best - second];
+                        bWorld = Int3.ToVector3(verts[b]);
+                        ok = true;
+                    }
+                    else
+                    {
+                        point = endWorld;
+                        break;
+                    }
+                }
+                if (PathGeometry.ProjectionFactor(startWorld, endWorld, point) > 1f)
+                    ok = false;
+            }
+
+            Debug.DrawLine(aWorld + up * step, bWorld + up * step, Color.magenta);
+            MeshGraphNode next = null;
+            bool backStep = false;
+            PathNode[] links = node.links;
+            if (links != null)
+                for (int l = 0; l < links.Length; l++)
+                {
+                    MeshGraphNode other = links[l] as MeshGraphNode;
+                    if (other == null || other == node)
+                        continue;
+                    int shared = 0;
+                    if (other.Vertex0 == a || other.Vertex0 == b)
+                        shared++;
+                    if (other.Vertex1 == a || other.Vertex1 == b)
+                        shared++;
+                    if (other.Vertex2 == a || other.Vertex2 == b)
+                        shared++;
+                    if (shared != 2)
+                        continue;
+                    if (other == previous)
+                        backStep = true;
+                    else
+                        next = other;
+                    break;
+                }
+            if (backStep)
+                break;
+            if (next == null || !ok || !next.walkable)
+            {
+                Debug.DrawLine(startWorld, point, Color.red);
+                hit.edgePoint = aWorld;
+                hit.edgeVector = bWorld - aWorld;
+                hit.point = point;
+                hit.node = node;
+                return true;
+            }
+            Debug.DrawLine(Int3.ToVector3(node.position) + up * step, Int3.ToVector3(next.position) + up * (step + 1),
+                           Color.green);
+            previous = node;
+            node = next;
+            current = Int3.FromVector3(point);
+        }
+        Debug.DrawLine(startWorld, endWorld, Color.green);
+        hit.node = node;
+        return false;
+    }
+}

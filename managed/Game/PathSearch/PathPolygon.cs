@@ -21,6 +21,12 @@ public static class PathPolygon
         return (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
     }
 
+    // The same area formed in double precision, as the funnel compares it.
+    public static float Area2Precise(Vector3 a, Vector3 b, Vector3 c)
+    {
+        return (float)(((double)b.x - a.x) * ((double)c.z - a.z) - ((double)c.x - a.x) * ((double)b.z - a.z));
+    }
+
     public static bool IsRight(Int3 a, Int3 b, Int3 c) { return Area2(a, b, c) < 0; }
     public static bool IsRight(Vector3 a, Vector3 b, Vector3 c) { return Area2(a, b, c) < 0f; }
     public static bool IsRightOrOn(Int3 a, Int3 b, Int3 c) { return Area2(a, b, c) <= 0; }

@@ -285,3 +285,11 @@ public static partial class GameLiterals
     public const string MeshDuplicateTrianglesEnd = " duplicate pairs, left unlinked";
     public const string MeshGraphWithoutNodes = "The mesh graph has no nodes; scan it first";
 }
+
+// The path-following behaviours and movement clamps.
+public static partial class GameLiterals
+{
+    public const string ClampRescanned = "The graphs were scanned again: the clamp finds its triangle anew";
+    public const string ClampWithoutController = "The clamp moves its object with a character controller, and the object has none";
+    public const string MoverCannotMove = "The path mover has neither a mesh clamp nor a character controller and does not move: ";
+}

@@ -1,0 +1,115 @@
+// A 4 x 4 float matrix for placing graph geometry, apart from the engine's matrix type: column
+// by column (row r, column c at index c * 4 + r), so the translation sits at 12, 13 and 14.
+using KorvaEngine;
+
+public class GraphMatrix
+{
+    const float kDegreesToRadians = 0.0174532924f;
+
+    public float[] m;
+
+    public GraphMatrix()
+    {
+        SetIdentity();
+    }
+
+    public void SetIdentity()
+    {
+        m = new float[16];
+        m[0] = m[5] = m[10] = m[15] = 1f;
+    }
+
+    public static GraphMatrix Translation(float x, float y, float z)
+    {
+        GraphMatrix t = new GraphMatrix();
+        t.m[12] = x;
+        t.m[13] = y;
+        t.m[14] = z;
+        return t;
+    }
+
+    public GraphMatrix SetTranslation(float x, float y, float z)
+    {
+        m[12] = x;
+        m[13] = y;
+        m[14] = z;
+        return this;
+    }
+
+    // Right-handed about the axis; exactly the identity at 0 degrees.
+    public static GraphMatrix RotationX(float degrees)
+    {
+        GraphMatrix r = new GraphMatrix();
+        if (degrees == 0f)
+            return r;
+        float c = Mathf.Cos(degrees * kDegreesToRadians), s = Mathf.Sin(degrees * kDegreesToRadians);
+        r.m[5] = c;
+        r.m[6] = s;
+        r.m[9] = -s;
+        r.m[10] = c;
+        return r;
+    }
+
+    public static GraphMatrix RotationY(float degrees)
+    {
+        GraphMatrix r = new GraphMatrix();
+        if (degrees == 0f)
+            return r;
+        float c = Mathf.Cos(degrees * kDegreesToRadians), s = Mathf.Sin(degrees * kDegreesToRadians);
+        r.m[0] = c;
+        r.m[2] = -s;
+        r.m[8] = s;
+        r.m[10] = c;
+        return r;
+    }
+
+    public static GraphMatrix RotationZ(float degrees)
+    {
+        GraphMatrix r = new GraphMatrix();
+        if (degrees == 0f)
+            return r;
+        float c = Mathf.Cos(degrees * kDegreesToRadians), s = Mathf.Sin(degrees * kDegreesToRadians);
+        r.m[0] = c;
+        r.m[1] = s;
+        r.m[4] = -s;
+        r.m[5] = c;
+        return r;
+    }
+
+    public static GraphMatrix Scale(float s)
+    {
+        return Scale(s, s, s);
+    }
+
+    public static GraphMatrix Scale(float x, float y, float z)
+    {
+        GraphMatrix r = new GraphMatrix();
+        r.m[0] = x;
+        r.m[5] = y;
+        r.m[10] = z;
+        return r;
+    }
+
+    // The point with w = 1; the bottom row is not used.
+    public Vector3 TransformPoint(Vector3 v)
+    {
+        return new Vector3(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+                           m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
+    }
+
+    // A x B: a point transformed by the product goes through B first, then A.
+    public static GraphMatrix Multiply(GraphMatrix a, GraphMatrix b)
+    {
+        GraphMatrix p = new GraphMatrix();
+        float[] am = a.m, bm = b.m, pm = p.m;
+        for (int c = 0; c < 4; c++)
+            for (int r = 0; r < 4; r++)
+            {
+                float sum = 0f;
+                for (int k = 0; k < 4; k++)
+                    sum += am[k * 4 + r] * bm[c * 4 + k];
+                pm[c * 4 + r] = sum;
+            }
+        return p;
+    }
+}

@@ -4,8 +4,9 @@
 // against the same RaycastAll plus one direct delegate call ("raycastall_and_delegate"). Record
 // handling: an idle record through a push button and 1 to 4 containers relaying it on (relay
 // depths 1 to 4: control, container, list, panel, switcher; "ours") against a direct call by
-// reference per level, the button's and each container's ("direct_by_ref"). Script bytes allocated
-// per frame or record are counters.
+// reference per level, the button's and each container's ("direct_by_ref"); the same records
+// through a mesh button ("mesh_button") and a mesh state toggle ("mesh_state_toggle"). Script bytes
+// allocated per frame or record are counters.
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
 // benchmarks run, calling the managed loops of UIBench.dll.
@@ -47,6 +48,12 @@ void BM_DragBare(benchmark::State& s) { RunLoop(s, 0, true, "BareDragFrames"); }
 void BM_RecordOurs(benchmark::State& s) {
   RunLoop(s, static_cast<int>(s.range(0)), false, "Records");
 }
+void BM_RecordMeshButton(benchmark::State& s) {
+  RunLoop(s, static_cast<int>(s.range(0)) | 1 << 8, false, "Records");
+}
+void BM_RecordMeshToggle(benchmark::State& s) {
+  RunLoop(s, static_cast<int>(s.range(0)) | 2 << 8, false, "Records");
+}
 void BM_RecordDirect(benchmark::State& s) {
   RunLoop(s, static_cast<int>(s.range(0)), false, "DirectRecords");
 }
@@ -57,6 +64,12 @@ void RegisterBenchmarks() {
       ->MinTime(0.2);
   for (int depth = 1; depth <= 4; ++depth) {
     benchmark::RegisterBenchmark("BM_ButtonRecord/ours", &BM_RecordOurs)->Arg(depth)->MinTime(0.2);
+    benchmark::RegisterBenchmark("BM_ButtonRecord/mesh_button", &BM_RecordMeshButton)
+        ->Arg(depth)
+        ->MinTime(0.2);
+    benchmark::RegisterBenchmark("BM_ButtonRecord/mesh_state_toggle", &BM_RecordMeshToggle)
+        ->Arg(depth)
+        ->MinTime(0.2);
     benchmark::RegisterBenchmark("BM_ButtonRecord/direct_by_ref", &BM_RecordDirect)
         ->Arg(depth)
         ->MinTime(0.2);

@@ -46,8 +46,25 @@ namespace SpriteTextTests
     public class RecordingMeshControl : UIMeshControl
     {
         public int colliderUpdates;
+        public TransitionSet[] sets = new TransitionSet[0];
 
-        public override void UpdateCollider()
+        public override string[] GetStateNames()
+        {
+            return new string[0];
+        }
+
+        public override TransitionSet TransitionsOf(int index)
+        {
+            return null;
+        }
+
+        public override TransitionSet[] TransitionSets
+        {
+            get { return sets; }
+            set { sets = value; }
+        }
+
+        public override void RefitCollider()
         {
             ++colliderUpdates;
         }
@@ -239,7 +256,7 @@ namespace SpriteTextTests
             text.Parent = meshControl;
             text.SetText("A");
             Assert.AreEqual(0, meshControl.colliderUpdates);
-            meshControl.autoCollider = true;
+            meshControl.fitColliderToText = true;
             text.SetText("B");
             Assert.AreEqual(1, meshControl.colliderUpdates);
             TextScene.Destroy(text);

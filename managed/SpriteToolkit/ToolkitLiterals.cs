@@ -55,4 +55,17 @@ public static class ToolkitLiterals
         public const string MissingOverlayBefore = "The push button ";
         public const string MissingOverlayAfter = " has a missing overlay sprite; it is left out";
     }
+
+    // The state toggles' default states and transitions, the added-state pattern, the message.
+    public static class Toggle
+    {
+        // The first default state; the second is the push button's Disabled name.
+        public const string FirstStateName = "On";
+        public const string FirstTransitionName = "Into On";
+        public const string DisabledTransitionName = "Into Disabled";
+        // A state an editing tool adds, by its number.
+        public const string AddedStatePattern = "State {0}";
+        public const string MissingOverlayBefore = "The state toggle ";
+        public const string MissingOverlayAfter = " has a missing overlay sprite; it is left out";
+    }
 }

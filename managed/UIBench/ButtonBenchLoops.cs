@@ -1,9 +1,9 @@
 // The push button benchmark's loops. The drag frame: what the UI manager does each frame for a
 // dragged button (its position step on the drag plane, RaycastAll for the drop target, the
 // candidate, the Update event with its two messages by name), against the same RaycastAll and a
-// direct delegate call. Record handling: a record through a push button and a chain of 1 to 4
-// containers that relay it on, against direct calls passing the record by reference as deep.
-// Each loop answers the script bytes it allocated.
+// direct delegate call. Record handling: a record through a push button (a mesh button, a mesh
+// state toggle) and a chain of 1 to 4 containers that relay it on, against direct calls passing
+// the record by reference as deep. Each loop answers the script bytes it allocated.
 using System;
 using KorvaEngine;
 
@@ -65,6 +65,7 @@ public static class ButtonBenchLoops
 {
     static GameObject[] objects = new GameObject[0];
     static UIPushButton button;
+    static IUIObject receiver;
     static Camera camera;
     static POINTER_INFO ptr;
     static DirectReceiver direct;
@@ -94,10 +95,12 @@ public static class ButtonBenchLoops
     }
 
     // A camera, a 2 x 2 button dragged from (-2, 0) and a drop target behind the plane at (2, 0);
-    // depth: the containers the button's records pass through.
-    public static long Setup(int depth)
+    // packed: the containers the records pass through (bits 0-7) and the control that receives
+    // them (bits 8-9: 0 the push button, 1 a mesh button, 2 a mesh state toggle).
+    public static long Setup(int packed)
     {
         Clear();
+        int depth = packed & 0xff, kind = packed >> 8;
         GameObject eye = Made("button bench camera");
         eye.transform.position = new Vector3(0, 0, -10);
         camera = eye.AddComponent<Camera>();
@@ -124,8 +127,18 @@ public static class ButtonBenchLoops
             lastDirect.next = new DirectReceiver();
             lastDirect = lastDirect.next;
         }
+        receiver = button;
+        if (kind != 0)
+        {
+            GameObject meshHolder = Made("bench mesh control");
+            meshHolder.AddComponent<BoxCollider>();
+            if (kind == 1)
+                receiver = meshHolder.AddComponent<UIMeshButton>();
+            else
+                receiver = meshHolder.AddComponent<UIMeshStateToggle>();
+        }
         KorvaTestHost.EngineHost.StepFrames(2);
-        button.Container = first;
+        receiver.Container = first;
         button.DragLift = 0;
         ptr = new POINTER_INFO();
         ptr.device = PointerDevice.Touch;
@@ -186,12 +199,12 @@ public static class ButtonBenchLoops
         return Allocated() - before;
     }
 
-    // n idle records through the button (and its containers).
+    // n idle records through the control (and its containers).
     public static long Records(int n)
     {
         long before = Allocated();
         ptr.eventKind = PointerEventKind.Idle;
-        IUIObject target = button;
+        IUIObject target = receiver;
         for (int i = 0; i < n; ++i) target.ReceivePointer(ptr);
         return Allocated() - before;
     }

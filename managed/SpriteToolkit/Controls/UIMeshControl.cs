@@ -1,11 +1,596 @@
-// A control drawn by a mesh of its own, as far as the texts use it: its automatic collider.
+// The base of every control whose look comes from its own scene object (its mesh, model or child
+// objects) instead of an atlas sprite: a label drawn by a child text mesh made on demand, an
+// automatic box collider optionally stretched over the label, the enabled flag, the container
+// link and relay, handler lists, drag settings forwarded to a drag controller, state labels and
+// copying. It draws nothing and has no states of its own.
 using KorvaEngine;
 
-public class UIMeshControl : MonoBehaviour
+public abstract class UIMeshControl : MonoBehaviour, IUIObject, IControlStateInfo, IDragDropObject
 {
-    public bool autoCollider;
-
-    public virtual void UpdateCollider()
+    // What the edit-time check last saw of the control.
+    public class EditSnapshot
     {
+        public string text;
+        public float depthOffset;
+    }
+
+    [System.NonSerialized]
+    protected EditSnapshot editSnapshot;
+    public string text;
+    public SpriteText textMesh;
+    [System.NonSerialized]
+    public object userData;
+    protected IControlContainer container;
+    protected InputHandler inputHandlers;
+    protected ChangeHandler changeHandlers;
+    protected DragDropController dragControl;
+    public float textDepthOffset = -0.1f;
+    public bool fitColliderToText;
+    public int textAnchor = (int)TextMeshAnchor.MiddleCenter;
+    public int textAlignment = (int)TextMeshAlignment.Center;
+    protected bool destroyed;
+    public bool releaseOnDisable;
+    protected bool hasOwnCollider;
+    public bool isEnabled = true;
+    public bool canDrag;
+    public int dropLayers;
+    public float dragLift = float.NaN;
+    public int returnEasing = -1;
+    public float returnDuration = -1.0f;
+
+    protected UIMeshControl()
+    {
+        dragControl = new DragDropController();
+    }
+
+    // --- the label and the collider ---
+
+    public virtual string Text
+    {
+        get { return text; }
+        set { SetLabel(value); }
+    }
+
+    // Sets the label and answers whether this call made the text mesh.
+    protected bool SetLabel(string value)
+    {
+        text = value;
+        bool made = false;
+        if (textMesh == null)
+        {
+            if (value == "") return false;
+            if (!UIManager.Exists)
+            {
+                Debug.LogWarning(ToolkitLiterals.Controls.NoManagerForLabel + name);
+                return false;
+            }
+            UIManager manager = UIManager.Instance;
+            if (manager.fallbackFont == null)
+            {
+                Debug.LogWarning(ToolkitLiterals.Controls.NoFontForLabel + name);
+                return false;
+            }
+            GameObject holder = new GameObject(ToolkitLiterals.Controls.LabelObjectName);
+            holder.layer = gameObject.layer;
+            holder.transform.parent = transform;
+            holder.transform.localPosition = Vector3.zero;
+            holder.transform.localRotation = Quaternion.identity;
+            holder.AddComponent<MeshFilter>();
+            holder.AddComponent<MeshRenderer>().sharedMaterial = manager.fallbackFontMaterial;
+            textMesh = holder.AddComponent<SpriteText>();
+            textMesh.SetFont(manager.fallbackFont, manager.fallbackFontMaterial);
+            textMesh.depthOffset = textDepthOffset;
+            textMesh.Parent = this;
+            textMesh.anchor = (TextMeshAnchor)textAnchor;
+            textMesh.alignment = (TextMeshAlignment)textAlignment;
+            textMesh.pixelExact = true;
+            textMesh.Start();
+            made = true;
+        }
+        textMesh.SetText(value);
+        text = textMesh.Text;
+        if (fitColliderToText) RefitCollider();
+        return made;
+    }
+
+    public virtual bool FitColliderToText
+    {
+        get { return fitColliderToText; }
+        set
+        {
+            fitColliderToText = value;
+            RefitCollider();
+        }
+    }
+
+    public virtual void AddCollider()
+    {
+        if (hasOwnCollider) return;
+        gameObject.AddComponent<BoxCollider>();
+        RefitCollider();
+    }
+
+    // Stretches the box over the label: the box's own extent and the label's corners, taken into
+    // the control's space, as they are (a refit with unchanged inputs leaves the box as it was).
+    public virtual void RefitCollider()
+    {
+        if (hasOwnCollider) return;
+        BoxCollider box = collider as BoxCollider;
+        if (box == null) return;
+        if (fitColliderToText && textMesh != null)
+        {
+            Bounds bounds = new Bounds(box.center, box.size);
+            Matrix4x4 toLocal = transform.worldToLocalMatrix * textMesh.transform.localToWorldMatrix;
+            bounds.Encapsulate(toLocal.MultiplyPoint3x4(textMesh.TopLeft));
+            bounds.Encapsulate(toLocal.MultiplyPoint3x4(textMesh.BottomRight));
+            box.size = bounds.size;
+            box.center = bounds.center;
+        }
+        box.isTrigger = true;
+    }
+
+    // Shows the state's label unless it keeps the current one (or is empty while there is none).
+    public void ShowStateText(int state)
+    {
+        string label = StateTextOf(state);
+        if (label == ToolkitLiterals.Controls.KeepLabel) return;
+        if (label == "" && textMesh == null) return;
+        Text = label;
+    }
+
+    // --- pointers ---
+
+    public virtual bool IsEnabled
+    {
+        get { return isEnabled; }
+        set { isEnabled = value; }
+    }
+
+    public virtual bool ReleaseOnDisable
+    {
+        get { return releaseOnDisable; }
+        set { releaseOnDisable = value; }
+    }
+
+    public virtual IControlContainer Container
+    {
+        get { return container; }
+        set
+        {
+            if (container != null && textMesh != null) container.DetachChild(textMesh.gameObject);
+            if (value != null && textMesh != null) value.AttachChild(textMesh.gameObject);
+            container = value;
+        }
+    }
+
+    // The container is accepted when it is the nearest ancestor carrying a container component.
+    public bool AcceptContainer(IControlContainer candidate)
+    {
+        Component owner = candidate as Component;
+        if (owner == null) return false;
+        for (Transform t = transform.parent; t != null; t = t.parent)
+        {
+            if (t == owner.transform)
+            {
+                Container = candidate;
+                return true;
+            }
+            if (t.gameObject.GetComponent(typeof(IControlContainer)) != null) return false;
+        }
+        return false;
+    }
+
+    public virtual bool TakesFocus()
+    {
+        return false;
+    }
+
+    public IUIObject ControlFor(ref POINTER_INFO ptr)
+    {
+        return this;
+    }
+
+    public virtual void SetInputHandler(InputHandler handler)
+    {
+        inputHandlers = handler;
+    }
+
+    public virtual void AddInputHandler(InputHandler handler)
+    {
+        inputHandlers += handler;
+    }
+
+    public virtual void RemoveInputHandler(InputHandler handler)
+    {
+        inputHandlers -= handler;
+    }
+
+    public virtual void SetChangeHandler(ChangeHandler handler)
+    {
+        changeHandlers = handler;
+    }
+
+    public virtual void AddChangeHandler(ChangeHandler handler)
+    {
+        changeHandlers += handler;
+    }
+
+    public virtual void RemoveChangeHandler(ChangeHandler handler)
+    {
+        changeHandlers -= handler;
+    }
+
+    public virtual void ReceivePointer(POINTER_INFO ptr)
+    {
+        ReceivePointer(ref ptr);
+    }
+
+    // What every mesh control does last with a record: its container hears of it, marked relayed.
+    public virtual void ReceivePointer(ref POINTER_INFO ptr)
+    {
+        if (container == null) return;
+        ptr.relayed = true;
+        ((IUIObject)container).ReceivePointer(ptr);
+    }
+
+    // --- life cycle ---
+
+    public virtual void Awake()
+    {
+        if (collider != null) hasOwnCollider = true;
+        if (dragControl != null)
+            dragControl.host = this;
+        else
+            dragControl = new DragDropController(this);
+    }
+
+    public virtual void Start()
+    {
+        if (textMesh != null) textMesh.Parent = this;
+        if (!UIManager.Exists || !Application.isPlaying) return;
+        UIManager manager = UIManager.Instance;
+        if (returnEasing == -1) returnEasing = manager.defaultDragEasing;
+        if (returnDuration == -1.0f) returnDuration = manager.defaultDragDuration;
+        if (float.IsNaN(dragLift)) dragLift = manager.defaultDragLift;
+    }
+
+    public virtual void OnEnable()
+    {
+    }
+
+    public virtual void OnDisable()
+    {
+        if (Application.isPlaying && AnimationScheduler.Exists())
+        {
+            AnimationScheduler.Instance.StopAnimations(gameObject);
+            AnimationScheduler.Instance.StopAnimations(this);
+        }
+        if (releaseOnDisable && UIManager.Exists) UIManager.Instance.ClearPointerTarget(this);
+    }
+
+    public virtual void OnDestroy()
+    {
+        destroyed = true;
+    }
+
+    public bool IsDestroyed
+    {
+        get { return destroyed; }
+    }
+
+    // --- copying ---
+
+    public virtual void CopyFrom(object source)
+    {
+        CopyFrom(source, UISpriteControl.CopyEverything);
+    }
+
+    // A source whose transition sets are copied into new sets (mesh state toggles, whose sets
+    // differ in length from other controls').
+    protected virtual bool CopiesTransitionsAsNew
+    {
+        get { return false; }
+    }
+
+    public virtual void CopyFrom(object source, int flags)
+    {
+        UIMeshControl c = source as UIMeshControl;
+        if (c == null) return;
+        if ((flags & UISpriteControl.CopyTransitions) != 0) CopyTransitionSets(c);
+        if ((flags & UISpriteControl.CopyLabel) != 0)
+        {
+            if (textMesh == null && c.textMesh != null)
+            {
+                Transform sourceLabel = c.textMesh.transform;
+                GameObject copy = (GameObject)Instantiate(c.textMesh.gameObject);
+                copy.transform.parent = transform;
+                copy.transform.localPosition = sourceLabel.localPosition;
+                copy.transform.localScale = sourceLabel.localScale;
+                copy.transform.localRotation = sourceLabel.localRotation;
+                textMesh = copy.GetComponent<SpriteText>();
+                if (textMesh != null) textMesh.Parent = this;
+            }
+            Text = c.Text;
+        }
+        if ((flags & UISpriteControl.CopySprite) != 0) CopyColliderFrom(c);
+        if ((flags & UISpriteControl.CopyHandlers) != 0)
+        {
+            changeHandlers = c.changeHandlers;
+            inputHandlers = c.inputHandlers;
+        }
+        if ((flags & UISpriteControl.CopyState) != 0)
+        {
+            Container = c.Container;
+            if (Application.isPlaying) IsEnabled = c.IsEnabled;
+        }
+    }
+
+    void CopyTransitionSets(UIMeshControl c)
+    {
+        TransitionSet[] from = c.TransitionSets;
+        if (c.CopiesTransitionsAsNew && from != null)
+        {
+            TransitionSet[] made = new TransitionSet[from.Length];
+            for (int i = 0; i < from.Length; ++i)
+            {
+                made[i] = new TransitionSet();
+                if (from[i] != null) from[i].CopyToNew(made[i], true);
+            }
+            TransitionSets = made;
+            return;
+        }
+        TransitionSet[] own = TransitionSets;
+        if (from == null || own == null) return;
+        for (int i = 0; i < from.Length && i < own.Length; ++i)
+            if (from[i] != null) from[i].CopyTo(own[i], true);
+    }
+
+    // Only between colliders of the same kind, then the trigger flag.
+    void CopyColliderFrom(UIMeshControl c)
+    {
+        Collider from = c.collider, to = collider;
+        if (from == null || to == null || from.GetType() != to.GetType()) return;
+        if (from is BoxCollider)
+        {
+            ((BoxCollider)to).center = ((BoxCollider)from).center;
+            ((BoxCollider)to).size = ((BoxCollider)from).size;
+        }
+        else if (from is SphereCollider)
+        {
+            ((SphereCollider)to).center = ((SphereCollider)from).center;
+            ((SphereCollider)to).radius = ((SphereCollider)from).radius;
+        }
+        else if (from is CapsuleCollider)
+        {
+            CapsuleCollider a = (CapsuleCollider)to, b = (CapsuleCollider)from;
+            a.center = b.center;
+            a.radius = b.radius;
+            a.height = b.height;
+            a.direction = b.direction;
+        }
+        else if (from is MeshCollider)
+        {
+            MeshCollider a = (MeshCollider)to, b = (MeshCollider)from;
+            a.smoothSphereCollisions = b.smoothSphereCollisions;
+            a.convex = b.convex;
+            a.sharedMesh = b.sharedMesh;
+        }
+        to.isTrigger = from.isTrigger;
+    }
+
+    // --- states, per control class ---
+
+    public abstract string[] GetStateNames();
+
+    public virtual string[] ListStates()
+    {
+        return GetStateNames();
+    }
+
+    public abstract TransitionSet TransitionsOf(int index);
+
+    public abstract TransitionSet[] TransitionSets { get; set; }
+
+    public virtual string StateTextOf(int index)
+    {
+        return null;
+    }
+
+    public virtual void SetStateText(int index, string label)
+    {
+    }
+
+    public virtual StateDescription DescribeState(int index)
+    {
+        return new StateDescription(null, TransitionsOf(index), StateTextOf(index));
+    }
+
+    public virtual void DrawInvokeTargetEditor()
+    {
+    }
+
+    public virtual int DrawStateListEditor(int state)
+    {
+        return 0;
+    }
+
+    public virtual int DrawStateNameEditor(int state)
+    {
+        return 0;
+    }
+
+    public object UserData
+    {
+        get { return userData; }
+        set { userData = value; }
+    }
+
+    // --- the edit-time check ---
+
+    public virtual void OnDrawGizmos()
+    {
+        DetectEditChanges();
+    }
+
+    // Answers whether an editor changed the label or its depth since the last look.
+    public virtual bool DetectEditChanges()
+    {
+        if (Application.isPlaying) return false;
+        if (editSnapshot == null)
+        {
+            editSnapshot = new EditSnapshot();
+            editSnapshot.text = text;
+            editSnapshot.depthOffset = textDepthOffset;
+        }
+        bool changed = false;
+        if (editSnapshot.text != text)
+        {
+            Text = text;
+            changed = true;
+        }
+        else if (editSnapshot.depthOffset != textDepthOffset)
+        {
+            if (textMesh != null) textMesh.depthOffset = textDepthOffset;
+            changed = true;
+        }
+        if (changed)
+        {
+            editSnapshot.text = text;
+            editSnapshot.depthOffset = textDepthOffset;
+        }
+        return changed;
+    }
+
+    // --- drag and drop, carried out by the drag controller ---
+
+    public bool CanDrag
+    {
+        get { return canDrag; }
+        set { canDrag = value; }
+    }
+
+    public LayerMask DropLayers
+    {
+        get { return dropLayers; }
+        set { dropLayers = value; }
+    }
+
+    // Changing the lift during a drag moves the control to the new lift at once.
+    public float DragLift
+    {
+        get { return dragLift; }
+        set
+        {
+            dragLift = value;
+            if (!dragControl.DragInProgress || !UIManager.Exists) return;
+            POINTER_INFO ptr;
+            if (UIManager.Instance.GetPointerTargeting(this, out ptr)) dragControl.StepDragPosition(ptr);
+        }
+    }
+
+    public int ReturnEasing
+    {
+        get { return returnEasing; }
+        set { returnEasing = value; }
+    }
+
+    public float ReturnDuration
+    {
+        get { return returnDuration; }
+        set { returnDuration = value; }
+    }
+
+    public bool DragInProgress
+    {
+        get { return dragControl.DragInProgress; }
+        set { dragControl.DragInProgress = value; }
+    }
+
+    public GameObject DropCandidate
+    {
+        get { return dragControl.DropCandidate; }
+        set { dragControl.DropCandidate = value; }
+    }
+
+    public bool DropAccepted
+    {
+        get { return dragControl.DropAccepted; }
+        set { dragControl.DropAccepted = value; }
+    }
+
+    public void StepDragPosition(POINTER_INFO ptr)
+    {
+        dragControl.StepDragPosition(ptr);
+    }
+
+    public void AbortDrag()
+    {
+        dragControl.AbortDrag();
+    }
+
+    public void HandleDragDropEvent(EZDragDropParams parms)
+    {
+        dragControl.HandleDragDropEvent(parms);
+    }
+
+    public void AddDragDropHandler(DragDropHandler handler)
+    {
+        dragControl.AddDragDropHandler(handler);
+    }
+
+    public void RemoveDragDropHandler(DragDropHandler handler)
+    {
+        dragControl.RemoveDragDropHandler(handler);
+    }
+
+    public void SetDragDropHandler(DragDropHandler handler)
+    {
+        dragControl.SetDragDropHandler(handler);
+    }
+
+    public void SetDragDropHook(DragDropHook hook)
+    {
+        dragControl.SetDragDropHook(hook);
+    }
+
+    public void AddDragDropHook(DragDropHook hook)
+    {
+        dragControl.AddDragDropHook(hook);
+    }
+
+    public void RemoveDragDropHook(DragDropHook hook)
+    {
+        dragControl.RemoveDragDropHook(hook);
+    }
+
+    public DragDropHook GetDragDropHook()
+    {
+        return dragControl.GetDragDropHook();
+    }
+
+    public void DefaultDragUpdatePosition(POINTER_INFO ptr)
+    {
+        dragControl.DefaultDragUpdatePosition(ptr);
+    }
+
+    public void SetPositionUpdater(DragPositionUpdater updater)
+    {
+        dragControl.SetPositionUpdater(updater);
+    }
+
+    public bool UseDefaultReturn
+    {
+        get { return dragControl.UseDefaultReturn; }
+        set { dragControl.UseDefaultReturn = value; }
+    }
+
+    public void ReturnFinished()
+    {
+        dragControl.ReturnFinished();
+    }
+
+    public void DoDefaultReturn()
+    {
+        dragControl.DoDefaultReturn();
     }
 }

@@ -793,7 +793,7 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
             spriteControl.ComputeOuterEdges();
         }
         UIMeshControl meshControl = parentControl as UIMeshControl;
-        if (meshControl != null && meshControl.autoCollider) meshControl.UpdateCollider();
+        if (meshControl != null && meshControl.fitColliderToText) meshControl.RefitCollider();
     }
 
     void ClearMesh(ref bool reallocated)

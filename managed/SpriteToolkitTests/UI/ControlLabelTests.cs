@@ -139,5 +139,37 @@ namespace SpriteToolkitTests
             target.Container = container;
             Assert.AreEqual(new[] { target.textMesh.gameObject }, container.children.ToArray());
         }
+
+        [Test]
+        public void AMeshButtonsBoxIsStretchedOverItsLabelAndStaysPutOverRefits()
+        {
+            GameObject holder = new GameObject("mesh label");
+            holder.transform.position = new Vector3(0, -300, 0);
+            UIMeshButton button = holder.AddComponent<UIMeshButton>();
+            made.Add(holder);
+            EngineHost.StepFrames(1);
+            BoxCollider box = (BoxCollider)button.collider;
+            box.size = new Vector3(20, 20, 1);
+            box.center = Vector3.zero;
+            button.fitColliderToText = true;
+            button.Text = "A label wider than the button";
+            Assert.AreEqual(1, holder.transform.childCount);
+            Vector3 size = box.size, center = box.center;
+            Assert.Greater(size.x, 100);
+            Assert.AreEqual(20, size.y, 1e-3f, "the box's own height stays");
+            for (int i = 0; i < 10; ++i) button.RefitCollider();
+            Assert.AreEqual(size, box.size, "a refit with the same inputs leaves the box");
+            Assert.AreEqual(center, box.center);
+            // rays just inside the label's corners and the box's own corners hit the box
+            SpriteText label = button.textMesh;
+            Vector3 topLeft = label.transform.TransformPoint(label.TopLeft), bottomRight = label.transform.TransformPoint(label.BottomRight);
+            Vector3 inward = new Vector3(0.5f, -0.5f, 0);
+            Vector3[] points = { topLeft + inward, bottomRight - inward, new Vector3(-9.5f, -290.5f, 0), new Vector3(9.5f, -309.5f, 0) };
+            foreach (Vector3 p in points)
+            {
+                RaycastHit hit;
+                Assert.IsTrue(box.Raycast(new Ray(new Vector3(p.x, p.y, -10), Vector3.forward), out hit, 100), "through " + p);
+            }
+        }
     }
 }

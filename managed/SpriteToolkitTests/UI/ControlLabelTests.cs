@@ -171,5 +171,64 @@ namespace SpriteToolkitTests
                 Assert.IsTrue(box.Raycast(new Ray(new Vector3(p.x, p.y, -10), Vector3.forward), out hit, 100), "through " + p);
             }
         }
+
+        [Test]
+        public void AMeshControlsLabelIsOneChildThatCopiesOnceAndFollowsEdits()
+        {
+            GameObject holder = new GameObject("mesh labelled");
+            holder.transform.position = new Vector3(0, -200, 0);
+            holder.layer = 5;
+            UIMeshButton button = holder.AddComponent<UIMeshButton>();
+            made.Add(holder);
+            EngineHost.StepFrames(1);
+            button.Text = "Mesh";
+            SpriteText label = button.textMesh;
+            Assert.AreEqual(ToolkitLiterals.Controls.LabelObjectName, label.name);
+            Assert.AreEqual(5, label.gameObject.layer);
+            Assert.AreSame(holder.transform, label.transform.parent);
+            Assert.AreEqual(Vector3.zero, label.transform.localPosition);
+            Assert.AreSame(manager.fallbackFontMaterial, label.GetComponent<MeshRenderer>().sharedMaterial);
+            Assert.AreSame(manager.fallbackFont, label.fontDefinition);
+            Assert.AreEqual(-0.1f, label.depthOffset);
+            Assert.AreEqual(TextMeshAnchor.MiddleCenter, label.anchor);
+            Assert.AreEqual(TextMeshAlignment.Center, label.alignment);
+            Assert.IsTrue(label.pixelExact);
+            Assert.AreSame(button, label.Parent);
+            Assert.AreEqual("Mesh", label.Text);
+            foreach (TransitionSet set in button.stateTransitions)
+                foreach (EZTransition t in set.list) Assert.AreEqual(1, t.ExtraSubjects.Count, "the label is a subject");
+            button.Text = "";
+            Assert.AreEqual("", label.Text, "an empty text clears the label");
+            button.Text = "Copied";
+
+            GameObject other = new GameObject("mesh copy");
+            UIMeshButton copy = other.AddComponent<UIMeshButton>();
+            made.Add(other);
+            copy.CopyFrom(button, UISpriteControl.CopyLabel);
+            copy.CopyFrom(button, UISpriteControl.CopyLabel);
+            Assert.AreEqual(1, other.transform.childCount, "one text child");
+            Assert.AreEqual("Copied", copy.textMesh.Text);
+
+            // the edit-time check, in the editor's edit mode
+            EngineHost.SetEditor(true, false);
+            try
+            {
+                Assert.IsFalse(button.DetectEditChanges(), "the first look only remembers");
+                button.text = "Edited";
+                button.OnDrawGizmos();
+                Assert.AreEqual("Edited", label.Text);
+                button.textDepthOffset = -0.3f;
+                Assert.IsTrue(button.DetectEditChanges());
+                Assert.AreEqual(-0.3f, label.depthOffset);
+                Assert.IsFalse(button.DetectEditChanges());
+            }
+            finally
+            {
+                EngineHost.SetEditor(false, true);
+            }
+            button.text = "Playing";
+            Assert.IsFalse(button.DetectEditChanges(), "nothing while playing");
+            Assert.AreEqual("Edited", label.Text);
+        }
     }
 }

@@ -436,5 +436,39 @@ namespace SpriteToolkitTests
             toggle.IsEnabled = true;
             Assert.AreSame(toggle.stateTransitions[1].list[0], toggle.CurrentTransition);
         }
+
+        [Test]
+        public void OverlaysOfASpriteToggleShowHoverAndPressLooks()
+        {
+            UIStateToggle toggle = Toggle("overlaid toggle", 3, false);
+            GameObject overlayHolder = new GameObject("toggle overlay");
+            overlayHolder.transform.parent = toggle.transform;
+            overlayHolder.active = false;
+            AtlasSprite overlay = overlayHolder.AddComponent<AtlasSprite>();
+            AtlasAnimationSource[] looks = ButtonScene.QuarterStates();
+            looks[0].name = "state 0";
+            looks[1].name = "state 1";
+            looks[2].name = ToolkitLiterals.PushButton.StateNames[(int)UIPushButton.ButtonState.Highlighted];
+            looks[3].name = ToolkitLiterals.PushButton.StateNames[(int)UIPushButton.ButtonState.Pressed];
+            overlay.states = looks;
+            overlay.width = overlay.height = 1;
+            overlayHolder.active = true;
+            toggle.overlaySprites = new SpriteRoot[] { overlay };
+            toggle.gameObject.active = true;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(0, ButtonScene.ShownState(overlay), "the state's look");
+            toggle.ReceivePointer(ButtonScene.Record(PointerEventKind.Hover, PointerDevice.Mouse));
+            Assert.AreEqual(2, ButtonScene.ShownState(overlay), "hovering");
+            toggle.ReceivePointer(ButtonScene.Record(PointerEventKind.Press, PointerDevice.Mouse));
+            Assert.AreEqual(3, ButtonScene.ShownState(overlay), "pressed");
+            toggle.ReceivePointer(ButtonScene.Record(PointerEventKind.Leave, PointerDevice.Mouse));
+            Assert.AreEqual(0, ButtonScene.ShownState(overlay), "moving off restores the state's look");
+            toggle.ReceivePointer(ButtonScene.Record(PointerEventKind.Tap, PointerDevice.Touch));
+            Assert.AreEqual(1, toggle.StateIndex);
+            Assert.AreEqual(1, ButtonScene.ShownState(overlay));
+            toggle.noOverlayFeedback = true;
+            toggle.ReceivePointer(ButtonScene.Record(PointerEventKind.Hover, PointerDevice.Mouse));
+            Assert.AreEqual(1, ButtonScene.ShownState(overlay), "no feedback");
+        }
     }
 }

@@ -65,6 +65,10 @@ public static class ToolkitLiterals
         public const string DisabledTransitionName = "Into Disabled";
         // A state an editing tool adds, by its number.
         public const string AddedStatePattern = "State {0}";
+        // The editing hooks' captions.
+        public const string AddStateCaption = "Add state";
+        public const string RemoveStateCaption = "Remove state";
+        public const string StateNameCaption = "State name";
         public const string MissingOverlayBefore = "The state toggle ";
         public const string MissingOverlayAfter = " has a missing overlay sprite; it is left out";
     }

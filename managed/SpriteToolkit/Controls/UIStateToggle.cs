@@ -382,6 +382,92 @@ public class UIStateToggle : UISpriteControl
         if ((flags & CopySounds) != 0) toggleSound = t.toggleSound;
     }
 
+    // --- editing tools ---
+
+    // The rows the editing hooks draw are this many units high.
+    public const int StateListRowHeight = 14;
+    public const int StateNameRowHeight = 28;
+
+    // One row: a button that adds a state before the disabled look and, while more than two
+    // states remain and the selected one is not the disabled look, one that removes it.
+    public override int DrawStateListEditor(int selected)
+    {
+        LayoutGUI.BeginHorizontal();
+        if (LayoutGUI.Button(ToolkitLiterals.Toggle.AddStateCaption)) AddState();
+        if (Count > 2 && selected != Count - 1 && LayoutGUI.Button(ToolkitLiterals.Toggle.RemoveStateCaption))
+            RemoveState(selected);
+        LayoutGUI.EndHorizontal();
+        return StateListRowHeight;
+    }
+
+    // The selected state's name in a labelled field; the disabled look keeps its name.
+    public override int DrawStateNameEditor(int selected)
+    {
+        LayoutGUI.Space(20);
+        LayoutGUI.BeginHorizontal();
+        LayoutGUI.Label(ToolkitLiterals.Toggle.StateNameCaption);
+        string edited = LayoutGUI.TextField(StateNameOf(selected));
+        LayoutGUI.EndHorizontal();
+        if (selected >= 0 && selected < Count - 1) RenameState(selected, edited);
+        return StateNameRowHeight;
+    }
+
+    // A new state just before the disabled look: a name from the pattern, a set of one
+    // transition named like the first state's, a label that keeps the current one.
+    public void AddState()
+    {
+        int at = Count - 1;
+        InsertState(at, string.Format(ToolkitLiterals.Toggle.AddedStatePattern, at));
+        stateTransitions = Inserted(stateTransitions, at,
+                                    new TransitionSet(new[] { new EZTransition(ToolkitLiterals.Toggle.FirstTransitionName) }));
+        stateTexts = Inserted(stateTexts, at, ToolkitLiterals.Controls.KeepLabel);
+    }
+
+    // Removes a state (never below two, never the disabled look).
+    public void RemoveState(int index)
+    {
+        if (Count <= 2 || index < 0 || index >= Count - 1) return;
+        DeleteState(index);
+        stateTransitions = Removed(stateTransitions, index);
+        if (index < stateTexts.Length) stateTexts = Removed(stateTexts, index);
+        defaultState = defaultState % Count;
+    }
+
+    static T[] Inserted<T>(T[] items, int at, T item)
+    {
+        T[] grown = new T[items.Length + 1];
+        for (int i = 0, j = 0; i < grown.Length; ++i) grown[i] = i == at ? item : items[j++];
+        return grown;
+    }
+
+    static T[] Removed<T>(T[] items, int at)
+    {
+        T[] shrunk = new T[items.Length - 1];
+        for (int i = 0, j = 0; i < items.Length; ++i)
+            if (i != at) shrunk[j++] = items[i];
+        return shrunk;
+    }
+
+    string StateNameOf(int index)
+    {
+        return index >= 0 && index < Count ? stateAnimations[index].name : "";
+    }
+
+    void RenameState(int index, string stateName)
+    {
+        stateAnimations[index].name = stateName;
+    }
+
+    void InsertState(int at, string stateName)
+    {
+        stateAnimations = Inserted(stateAnimations, at, new AtlasAnimationSource(stateName));
+    }
+
+    void DeleteState(int index)
+    {
+        stateAnimations = Removed(stateAnimations, index);
+    }
+
     public static UIStateToggle Spawn(string name, Vector3 position)
     {
         return Spawn(name, position, Quaternion.identity);

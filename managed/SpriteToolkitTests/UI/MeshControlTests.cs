@@ -470,5 +470,55 @@ namespace SpriteToolkitTests
             toggle.ReceivePointer(ButtonScene.Record(PointerEventKind.Hover, PointerDevice.Mouse));
             Assert.AreEqual(1, ButtonScene.ShownState(overlay), "no feedback");
         }
+
+        [Test]
+        public void TheEditingHooksAddStatesBeforeTheDisabledLookAndRemoveDownToTwo()
+        {
+            UIStateToggle toggle = Toggle("edited toggle", 2, true);
+            toggle.AddState();
+            Assert.AreEqual(new[] { "state 0", string.Format(ToolkitLiterals.Toggle.AddedStatePattern, 1), "state 1" },
+                            new[] { toggle.stateAnimations[0].name, toggle.stateAnimations[1].name, toggle.stateAnimations[2].name });
+            Assert.AreEqual(3, toggle.stateTransitions.Length);
+            Assert.AreEqual(ToolkitLiterals.Toggle.FirstTransitionName, toggle.stateTransitions[1].list[0].name);
+            Assert.AreEqual(5, toggle.stateTexts.Length);
+            Assert.AreEqual(ToolkitLiterals.Controls.KeepLabel, toggle.stateTexts[1]);
+            toggle.defaultState = 1;
+            toggle.RemoveState(2);
+            Assert.AreEqual(3, toggle.stateAnimations.Length, "the disabled look stays");
+            toggle.RemoveState(0);
+            Assert.AreEqual(2, toggle.stateAnimations.Length);
+            Assert.AreEqual("state 1", toggle.stateAnimations[1].name);
+            Assert.AreEqual(1, toggle.defaultState, "modulo the new count");
+            toggle.RemoveState(0);
+            Assert.AreEqual(2, toggle.stateAnimations.Length, "never below two");
+
+            UIMeshStateToggle meshToggle = Control<UIMeshStateToggle>("edited mesh toggle", 2, 0, true);
+            meshToggle.AddState();
+            Assert.AreEqual(new[] { ToolkitLiterals.Toggle.FirstStateName, string.Format(ToolkitLiterals.Toggle.AddedStatePattern, 1),
+                                    ToolkitLiterals.PushButton.StateNames[3] }, meshToggle.stateNames);
+            // the hooks draw in a GUI pass and answer their rows' heights
+            ToggleHookProbe probe = toggle.gameObject.AddComponent<ToggleHookProbe>();
+            probe.sprite = toggle;
+            probe.mesh = meshToggle;
+            EngineHost.StepFrames(2);
+            Assert.AreEqual(new[] { 14, 28, 14, 28 }, probe.answers);
+            Assert.AreEqual(string.Format(ToolkitLiterals.Toggle.AddedStatePattern, 1), toggle.stateAnimations[0].name, "an unedited field keeps the name");
+        }
+    }
+
+    // Calls the toggles' editing hooks in its GUI pass.
+    public class ToggleHookProbe : MonoBehaviour
+    {
+        public UIStateToggle sprite;
+        public UIMeshStateToggle mesh;
+        public int[] answers = { -1, -1, -1, -1 };
+
+        void OnGUI()
+        {
+            answers[0] = sprite.DrawStateListEditor(0);
+            answers[1] = sprite.DrawStateNameEditor(0);
+            answers[2] = mesh.DrawStateListEditor(0);
+            answers[3] = mesh.DrawStateNameEditor(0);
+        }
     }
 }

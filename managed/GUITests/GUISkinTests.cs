@@ -39,22 +39,52 @@ namespace GUITests
         [Test]
         public void AMissingNameGivesTheRedErrorStyleWithAWarning()
         {
-            GUISkin skin = new GUISkin();
+            GUISkin skin = GUIUtility.BuiltInSkin(0);
             EngineHost.ClearLog();
             GUIStyle first = skin.StyleOrError("no such style");
-            StringAssert.Contains("no such style", EngineHost.ReadLog());
+            string log = EngineHost.ReadLog();
+            StringAssert.Contains("no such style", log);
+            StringAssert.Contains("'GameSkin'", log, "the warning names the skin");
+            StringAssert.Contains("outside OnGUI", log, "and that no event is being handled");
             Assert.AreSame(GUISkin.error, first);
             Assert.AreSame(first, skin.StyleOrError("another"));
             Assert.AreEqual(Color.red, first.normal.textColor);
             Assert.IsTrue(first.stretchHeight);
+
+            // Inside a GUI pass the warning names the event being handled.
+            GameObject holder = new GameObject("skin warning probe");
+            GUIProbe probe = holder.AddComponent<GUIProbe>();
+            probe.skin = new GUISkin();
+            GUIStyle inRepaint = null;
+            probe.draw = () =>
+            {
+                if (Event.current.type == EventType.Repaint)
+                    inRepaint = skin.StyleOrError("missing in repaint");
+            };
+            EngineHost.ClearLog();
+            EngineHost.StepFrames(1);
+            Object.DestroyImmediate(holder);
+            log = EngineHost.ReadLog();
+            Assert.AreSame(first, inRepaint);
+            StringAssert.Contains("'missing in repaint' in skin 'GameSkin' Repaint", log);
         }
 
         [Test]
-        public void ActivatingMakesTheSkinCurrent()
+        public void ActivatingMakesTheSkinCurrentAndItsFontTheDefault()
         {
             GUISkin skin = new GUISkin();
             skin.Activate();
             Assert.AreSame(skin, GUISkin.current);
+            // A skin without a font measures with the built-in one.
+            float builtIn = new GUIStyle().lineHeight;
+            Assert.Greater(builtIn, 0);
+            Object[] fonts = Resources.FindObjectsOfTypeAll(typeof(Font));
+            Assert.IsNotEmpty(fonts, "the built-in font is loaded");
+            skin.font = (Font)fonts[0];
+            skin.Activate();
+            Assert.AreEqual(builtIn, new GUIStyle().lineHeight);
+            new GUISkin().Activate();
+            Assert.AreEqual(builtIn, new GUIStyle().lineHeight, "none selects the built-in font again");
         }
 
         [Test]

@@ -1,6 +1,5 @@
 #include "imgui/GUIDrawing.h"
 
-#include <cstring>
 #include <string>
 
 #include "core/Logging.h"
@@ -18,7 +17,6 @@
 #include "text/BuiltinShaderMaterial.h"
 #include "text/Font.h"
 #include "text/TextGenerator.h"
-#include "textures/BuiltinTextures.h"
 #include "textures/Texture2D.h"
 
 namespace {
@@ -28,7 +26,6 @@ constexpr int kClipTextureSize = 16;
 
 GUIDrawingState gState;
 PPtr<Texture2D> gClipTexture;
-PPtr<Texture2D> gWhiteTexture;  // only where the built-in one is missing
 PPtr<Korva::Material> gBlitMaterial;
 PPtr<Korva::Material> gBlendMaterial;
 PPtr<Korva::Material> gTextMaterial;
@@ -119,31 +116,13 @@ Texture2D* InitializeGUIClipTexture() {
   return texture;
 }
 
-Texture2D* GetGUIWhiteTexture() {
-  if (Texture2D* builtin = GetWhiteTexture()) return builtin;
-  Texture2D* texture = gWhiteTexture.Dereference();
-  if (texture == nullptr) {
-    texture = NewObject<Texture2D>();
-    texture->Reset();
-    texture->SetHideFlags(kHiddenRunTimeObject);
-    texture->SetName("GUIWhiteTexture");
-    texture->InitTexture(4, 4, kTexFormatRGBA32);
-    std::memset(texture->GetRawImageData(), 255, 4 * 4 * 4);
-    texture->UpdateImageData();
-    gWhiteTexture = texture;
-  }
-  return texture;
-}
-
 void CleanupGUIDrawing() {
   for (PPtr<Korva::Material>* slot : {&gBlitMaterial, &gBlendMaterial, &gTextMaterial}) {
     if (Korva::Material* material = slot->Dereference()) DestroyObjectNow(material);
     *slot = nullptr;
   }
-  for (PPtr<Texture2D>* slot : {&gClipTexture, &gWhiteTexture}) {
-    if (Texture2D* texture = slot->Dereference()) DestroyObjectNow(texture);
-    *slot = nullptr;
-  }
+  if (Texture2D* texture = gClipTexture.Dereference()) DestroyObjectNow(texture);
+  gClipTexture = nullptr;
 }
 
 void DrawGUIText(TextMeshGenerator2& entry, float offsetX, float offsetY, const ColorRGBAf& color) {

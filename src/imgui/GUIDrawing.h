@@ -58,13 +58,8 @@ Korva::Material* GetGUITextMaterial();
 // "_GUIClipTextureMatrix" as its matrix, its coordinates taken from the GUI positions.
 Texture2D* InitializeGUIClipTexture();
 
-// The white texture of cursor, selection and composition quads: the engine's built-in white
-// texture, or, where the device's built-in textures were not made (the player), a hidden 4 x 4
-// white texture of the GUI's own, made once.
-Texture2D* GetGUIWhiteTexture();
-
-// Destroys the GUI materials, the clip texture and the GUI's own white texture (shutdown; tests
-// that change devices); the next use makes them again.
+// Destroys the GUI materials and the clip texture (shutdown; tests that change devices); the next
+// use makes them again.
 void CleanupGUIDrawing();
 
 // Draws the text cache's entry with its anchor at the offset, in the colour, through the text

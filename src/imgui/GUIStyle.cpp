@@ -281,7 +281,7 @@ void GUIStyle::DrawSelection(const Rectf& r, const GUIContentView& content, int 
   ClipScope scope(clipping == kClip, TextClipRect(box));
   auto at = [&](int index) { return CursorInClip(r, content, index); };
   const ColorRGBAf color = Multiply(given, GetGUIDrawingState().color());
-  Texture* white = GetGUIWhiteTexture();
+  Texture* white = GetWhiteTexture();
   if (first == last) {
     Vector2f p = at(first);
     // The cursor at the very end stays visible inside the rectangle.
@@ -313,7 +313,7 @@ void GUIStyle::DrawComposition(const Rectf& r, const GUIContentView& content, in
   const Vector2f b = at(std::max(first, last));
   const float thickness = std::max(lh * 0.03f, 1.0f);
   const float offset = lh * 0.95f - thickness;
-  Texture* white = GetGUIWhiteTexture();
+  Texture* white = GetWhiteTexture();
   float x = a.x, y = a.y;
   while (static_cast<double>(y) < static_cast<double>(b.y) - 0.01) {
     DrawQuad(Rectf(x, y + offset, box.x + box.width - x + 1, thickness), white, color);
@@ -327,7 +327,7 @@ void GUIStyle::DrawCursor(const Rectf& position, const GUIContentView& content, 
                           const ColorRGBAf& cursorColor) const {
   if (!GetGUIDrawingState().enabled || !IsGfxDevice()) return;
   const Vector2f p = GetCursorPixelPosition(position, content, index);
-  DrawQuad(Rectf(p.x - clipOffset.x, p.y - clipOffset.y, 1, GetLineHeight()), GetGUIWhiteTexture(),
+  DrawQuad(Rectf(p.x - clipOffset.x, p.y - clipOffset.y, 1, GetLineHeight()), GetWhiteTexture(),
            Multiply(cursorColor, GetGUIDrawingState().color()));
 }
 

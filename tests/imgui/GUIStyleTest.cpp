@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
@@ -282,6 +283,25 @@ TEST_F(GUIStyleTest, MeasuringAddsPaddingAndHonoursFixedSizes) {
   style.CalcMinMaxWidth(sentence.view, minWidth, maxWidth);
   EXPECT_EQ(minWidth, 32 + 8);
   EXPECT_GT(maxWidth, 100);
+  // A word of exactly 300 pixels: one glyph without kerning against itself, repeated.
+  char repeated = 0;
+  for (const char c : std::string("0123456789mnoxMW_"))
+    if (Advance(c) > 0 && 300 % static_cast<int>(Advance(c)) == 0 &&
+        font->FindKerningPair(c, c) == nullptr) {
+      repeated = c;
+      break;
+    }
+  ASSERT_NE(repeated, 0) << "no glyph of the built-in font divides 300 pixels";
+  const std::string word(300 / static_cast<int>(Advance(repeated)), repeated);
+  const Content wide(word.c_str());
+  float wideMin = 0, wideMax = 0;
+  style.CalcMinMaxWidth(wide.view, wideMin, wideMax);
+  EXPECT_EQ(wideMin, 32 + 8);
+  EXPECT_EQ(wideMax, 300 + 8);
+  style.wordWrap = false;
+  style.CalcMinMaxWidth(wide.view, wideMin, wideMax);
+  EXPECT_EQ(wideMin, 300 + 8) << "without wrapping the text's width is the least too";
+  style.wordWrap = true;
   const float oneLine = style.CalcHeight(sentence.view, maxWidth);
   EXPECT_EQ(oneLine, LineHeight() + 6);
   EXPECT_GT(style.CalcHeight(sentence.view, maxWidth / 2), oneLine);
@@ -552,3 +572,24 @@ TEST(GUIEdgeOffsetsTest, AddAndRemoveGrowAndShrinkByTheFourEdges) {
 }
 
 }  // namespace
+
+// What a skin's activation sets: styles naming no font measure with the GUI's default font, and
+// a default of none is the built-in font again.
+TEST_F(GUIStyleTest, StylesWithoutAFontFollowTheDefaultFontAndNoneIsTheBuiltInOne) {
+  Font* other = NewObject<Font>();
+  owned.push_back(other);
+  other->Reset();
+  other->m_LineSpacing = 33;
+  other->RebuildTables();
+  GUIStyle style;
+  SetGUIDefaultFont(other);
+  EXPECT_EQ(style.GetCurrentFont(), other);
+  EXPECT_EQ(style.GetLineHeight(), 33);
+  GUIStyle own;
+  own.font = font;
+  EXPECT_EQ(own.GetCurrentFont(), font) << "a style's own font wins over the default";
+
+  SetGUIDefaultFont(nullptr);
+  EXPECT_EQ(style.GetCurrentFont(), GetBuiltinFont());
+  EXPECT_EQ(style.GetLineHeight(), font->GetLineSpacing());
+}

@@ -19,9 +19,11 @@
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
 #include "graphics/Transform.h"
+#include "imgui/TextMeshGenerator2.h"
 #include "input/InputClasses.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
+#include "mesh/MeshClasses.h"
 #include "player/LevelLoading.h"
 #include "player/PlayerClasses.h"
 #include "player/PlayerStartup.h"
@@ -34,6 +36,8 @@
 #include "serialize/PersistentManager.h"
 #include "settings/GlobalManagerLoading.h"
 #include "settings/SettingsClasses.h"
+#include "text/Font.h"
+#include "text/TextClasses.h"
 #include "textures/LightmapSettings.h"
 #include "textures/TexturesClasses.h"
 
@@ -48,6 +52,8 @@ void ReplaceClasses() {
   RegisterResourcesClasses();
   RegisterTexturesClasses();
   RegisterRendererClasses();
+  RegisterTextClasses();
+  RegisterMeshClasses();
 }
 
 struct Scripted {
@@ -393,8 +399,17 @@ TEST(PlayerQuitTest, QuitTellsTheScriptsSavesThePreferencesAndShutsTheEngineDown
   gameObject->AttachComponent(*behaviour);
   gameObject->Activate();
   const int syncs = platform.GetSyncCount();
+  // A laid-out GUI text, whose hidden mesh the shutdown frees with the cache.
+  Font* font = NewObject<Font>();
+  font->Reset();
+  font->RebuildTables();
+  const uint16_t text[] = {'o', 'k'};
+  ASSERT_NE(TextMeshGenerator2::Get(text, 2, font, 0, 0, 16, 0, 0), nullptr);
+  EXPECT_EQ(TextMeshGenerator2::GetEntryCount(), 1u);
 
   PlayerQuit();
+
+  EXPECT_EQ(TextMeshGenerator2::GetEntryCount(), 0u);
 
   EXPECT_EQ(received, (std::vector<std::string>{"OnApplicationQuit"}));
   EXPECT_EQ(GetPlayerPause(), kPlayerPausedInactive);

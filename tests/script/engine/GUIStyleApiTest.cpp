@@ -1,5 +1,6 @@
 // GUI styles from scripts: the managed settings copied into the native record field by field,
-// measuring through the calls against the native style, the default font and a freed record.
+// measuring through the calls against the native style, the default font and a freed record, and
+// the skin's renamed field.
 #include <cstdlib>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "imgui/GUIDrawing.h"
 #include "imgui/GUIStyle.h"
 #include "script/ScriptingUtilities.h"
+#include "serialize/TransferNameConversions.h"
 #include "text/Font.h"
 #include "text/TextGenerator.h"
 #include "textures/Texture2D.h"
@@ -91,6 +93,15 @@ TEST_F(GUIStyleApiTest, FreedRecordRaisesAndNullDefaultFontIsTheBuiltInOne) {
   CallStatic("GUIStyleCalls", "DefaultFont", {nullptr});
   EXPECT_EQ(GetGUIDrawingState().defaultFont.GetInstanceID(), font->GetInstanceID());
   EXPECT_EQ(CallStaticText("GUIStyleCalls", "Flags", {}), "0 False");
+}
+
+// Skins stored before the custom styles' field took its current name read into it: the binary
+// reader goes by position, and the rename is on record for readers that go by name.
+TEST_F(GUIStyleApiTest, TheSkinsOlderCustomStylesNameIsOnRecord) {
+  const auto& renames = TransferNameConversions::Get().GetRenameMap();
+  auto found = renames.find({"GUISkin", "m_CustomStyles"});
+  ASSERT_NE(renames.end(), found);
+  EXPECT_EQ(1u, found->second.count("customStyles"));
 }
 
 }  // namespace

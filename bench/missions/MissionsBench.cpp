@@ -5,6 +5,11 @@
 // bytes allocated per call. The hand-over of a mission start through the loading scene ("ours")
 // runs against a direct background load of the same scene followed by as many frames as the
 // loading scene's 1.5 s wait takes on the host's clock, each up to the mission's first frame.
+// The mission control paths, 100 rounds per iteration: a tag search of the mission checks in a
+// scene of 100, 1000 and 10000 objects (5 % tagged) against counting a kept list of the same
+// objects; a frame step of 50 shown health bars against setting their 150 elements' positions;
+// one repaint pass of the tactical map with 100 icons and 10 rings against 110 plain texture
+// draws in the same pass.
 //
 // The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
 // place of the NUnit run the benchmarks run, calling the managed loops of MissionsBench.dll.
@@ -49,6 +54,28 @@ void RunHandOver(benchmark::State& state, const char* loop) {
   state.counters["frames"] = static_cast<double>(frames) / state.iterations();
 }
 
+// A loop after a set-up entry that runs once, before the loop's first iteration.
+void RunPrepared(benchmark::State& state, const char* prepare, int size, const char* loop) {
+  MonoException* exception = nullptr;
+  reinterpret_cast<LongEntry>(Entry(prepare))(size, &exception);
+  if (exception != nullptr) std::abort();
+  LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
+  int64_t bytes = 0;
+  constexpr int kRounds = 100;
+  for (auto _ : state) {
+    bytes += run(kRounds, &exception);
+    if (exception != nullptr) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kRounds);
+  state.counters["bytes_per_call"] = static_cast<double>(bytes) / (state.iterations() * kRounds);
+}
+
+void RegisterPrepared(const char* name, const char* prepare, int size, const char* loop) {
+  benchmark::RegisterBenchmark(name, [prepare, size, loop](benchmark::State& s) {
+    RunPrepared(s, prepare, size, loop);
+  })->Unit(benchmark::kMicrosecond);
+}
+
 void Register(const char* name, const char* loop) {
   benchmark::RegisterBenchmark(name, [loop](benchmark::State& s) {
     RunLoop(s, loop);
@@ -74,6 +101,19 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   Register("BM_PriceLookup/ours/miss", "PriceMiss");
   Register("BM_PriceLookup/dictionary_probe/miss", "ProbeMiss");
   Register("BM_CanAfford/ours/hit", "AffordHit");
+  // The mission checks' tag searches by scene size (5 % tagged), a kept list as the floor; one
+  // item is one call.
+  RegisterPrepared("BM_TagSearch/ours/100", "Populate", 100, "TagSearch");
+  RegisterPrepared("BM_TagSearch/kept_list/100", "Populate", 100, "KeptList");
+  RegisterPrepared("BM_TagSearch/ours/1000", "Populate", 1000, "TagSearch");
+  RegisterPrepared("BM_TagSearch/kept_list/1000", "Populate", 1000, "KeptList");
+  RegisterPrepared("BM_TagSearch/ours/10000", "Populate", 10000, "TagSearch");
+  RegisterPrepared("BM_TagSearch/kept_list/10000", "Populate", 10000, "KeptList");
+  // One item is a frame of 50 shown bars; one GUI repaint pass of the map.
+  RegisterPrepared("BM_HealthBars/ours", "SetUpBars", 0, "BarFrames");
+  RegisterPrepared("BM_HealthBars/positions_alone", "Populate", 0, "PositionsAlone");
+  RegisterPrepared("BM_MapPass/ours", "SetUpMap", 0, "MapPasses");
+  RegisterPrepared("BM_MapPass/plain_draws", "Populate", 0, "PlainDrawPasses");
   benchmark::RegisterBenchmark("BM_MissionStart/ours",
                                [](benchmark::State& s) { RunHandOver(s, "HandOver"); })
       ->Unit(benchmark::kMillisecond)

@@ -8,7 +8,7 @@ using System.Collections.Generic;
 using KorvaEngine;
 using KorvaTestHost;
 
-public static class MissionsBenchLoops
+public static partial class MissionsBenchLoops
 {
     static Func<long> allocated;
     static GameObject hud;

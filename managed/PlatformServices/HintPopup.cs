@@ -1,6 +1,6 @@
 // The controller object's message popup. Only the asking is here yet: it records each message
-// asked for (the last placed one, and every tips, numbered and banner message in order) until the
-// popup's own issue shows them. A banner kind is shown at most once per popup.
+// asked for (the last placed one, and every tips, numbered, banner and mission message in order)
+// until the popup's own issue shows them. A banner kind is shown at most once per popup.
 using System.Collections.Generic;
 using KorvaEngine;
 
@@ -34,6 +34,8 @@ public class HintPopup : MonoBehaviour
         public int number;
         public HintKind[] tips;
         public bool banner;
+        public ObjectiveType[] objectives;  // of the briefing (null otherwise)
+        public bool timed;                  // an extraction-style message with an index
     }
 
     public PlacedMessage lastPlaced;
@@ -67,6 +69,43 @@ public class HintPopup : MonoBehaviour
     {
         if (!bannersShown.Add(kind)) return;
         Record(kind, duration, 0, null, true);
+    }
+
+    public void ShowMessage(int kind, float duration)
+    {
+        Record(kind, duration, 0, null, false);
+    }
+
+    public void ShowMessageAt(int kind, float duration, Vector3 position)
+    {
+        ShowAt(kind, duration, position.x, position.y, position.z, 0, 0);
+    }
+
+    public void ShowObjectives(int kind, float duration, ObjectiveType[] objectives)
+    {
+        Record(kind, duration, 0, null, false);
+        ShownMessage last = shown[shown.Count - 1];
+        last.objectives = objectives;
+        shown[shown.Count - 1] = last;
+    }
+
+    // The objective's value as the number.
+    public void ShowObjectiveDone(int kind, float duration, int objective)
+    {
+        Record(kind, duration, objective, null, false);
+    }
+
+    public void ShowTimedMessage(int kind, float duration, int index)
+    {
+        Record(kind, duration, index, null, false);
+        ShownMessage last = shown[shown.Count - 1];
+        last.timed = true;
+        shown[shown.Count - 1] = last;
+    }
+
+    public void ShowReward(int kind, float duration, Vector3 position, int valueKind, int amount)
+    {
+        ShowAt(kind, duration, position.x, position.y, position.z, valueKind, amount);
     }
 
     void Record(int kind, float duration, int number, HintKind[] tips, bool banner)

@@ -195,6 +195,12 @@ public static class GameSettings
         return !SpecialButtonRect.Contains(point) && !HudRectB.Contains(point) && !HudRectA.Contains(point);
     }
 
+    // What every living squad member earns for a completed mission: the experience of kind 9.
+    public static int CompletionExperience()
+    {
+        return ExperienceValues[9];
+    }
+
     // Generations 1-9 are the oldest models; 0 is a model the engine does not know.
     public static bool IsLowEndDevice()
     {

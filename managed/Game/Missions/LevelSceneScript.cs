@@ -1,5 +1,6 @@
 // The script of the scripted first level, which leads the player through steps 0 to 16. Only
-// the step number and the advance that other behaviours ask for are here yet.
+// the step number, the advance that other behaviours ask for and the state of its exit (the
+// tactical map shows the exit once it is open) are here yet.
 using KorvaEngine;
 
 public class LevelSceneScript : MonoBehaviour
@@ -8,10 +9,16 @@ public class LevelSceneScript : MonoBehaviour
 
     public int Step;
     public int advances;  // how often another behaviour moved the level on
+    public bool ExitOpen;
 
     public int GetStep()
     {
         return Step;
+    }
+
+    public bool IsExitOpen()
+    {
+        return ExitOpen;
     }
 
     public void NextStep()

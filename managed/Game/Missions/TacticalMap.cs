@@ -3,8 +3,8 @@
 // for the targets of the objectives and, once revealed, plain icons for enemies, structures and
 // targets. Its area is the bounding box of the object's collider, with the corner of smallest x
 // and largest z at the object's position; positions are taken when the map opens or is revealed.
-// The same area's 4 x 4 cell codes name places in analytics events. The marked targets of
-// objective 9 and the special level's exit are not drawn yet.
+// The same area's 4 x 4 cell codes name places in analytics events. In the tutorial level the
+// open exit is drawn like an extraction zone.
 using System.Collections.Generic;
 using KorvaEngine;
 
@@ -21,6 +21,7 @@ public class TacticalMap : MonoBehaviour
     public Vector2[] TargetPoints = new Vector2[0];
     public Vector2[] StructureAPoints = new Vector2[0];
     public Vector2[] StructureBPoints = new Vector2[0];
+    public Vector2[] MarkedTargetPoints = new Vector2[0];
     public Vector2[] OtherPoints = new Vector2[0];
     public GameObject MissionObject;
     public MissionController Mission;
@@ -41,6 +42,8 @@ public class TacticalMap : MonoBehaviour
     public float PhaseSpeed = 8.0f;
 
     bool warnedEmptyArea;
+    bool inSpecialLevel;
+    LevelSceneScript exitScript;
 
     void Awake()
     {
@@ -51,6 +54,7 @@ public class TacticalMap : MonoBehaviour
     {
         IconWidth = 0.08f * Screen.height;
         IconHeight = 0.08f * Screen.height;
+        inSpecialLevel = Application.loadedLevelName == GameLiterals.ScriptedFirstSceneName;
         FindMission();
     }
 
@@ -95,6 +99,36 @@ public class TacticalMap : MonoBehaviour
         return points;
     }
 
+    static bool IsMarked(GameObject target)
+    {
+        ObjectiveTarget objective = target.GetComponent<ObjectiveTarget>();
+        return objective != null && objective.statKind == ObjectiveTarget.MarkedKind;
+    }
+
+    // The objective targets that are (or are not) marked ones.
+    Vector2[] TargetPointsOf(bool marked)
+    {
+        List<Vector2> points = new List<Vector2>();
+        foreach (GameObject target in GameObject.FindGameObjectsWithTag(GameLiterals.ObjectiveTag))
+            if (IsMarked(target) == marked) points.Add(WorldToMap(target.transform.position));
+        return points.ToArray();
+    }
+
+    // In the tutorial level: whether its script has opened the exit. The script is looked up at
+    // each refresh, so that the drawing asks it without a search.
+    bool ExitOpenInSpecialLevel()
+    {
+        return exitScript != null && exitScript.IsExitOpen();
+    }
+
+    void FindExitScript()
+    {
+        exitScript = null;
+        if (!inSpecialLevel) return;
+        GameObject holder = UnitBase.FindTagged(GameLiterals.FlowControllerTag);
+        if (holder != null) exitScript = holder.GetComponent<LevelSceneScript>();
+    }
+
     Vector2 MeanPointOf(string tag)
     {
         GameObject[] found = GameObject.FindGameObjectsWithTag(tag);
@@ -117,6 +151,8 @@ public class TacticalMap : MonoBehaviour
             else SquadKnown = false;
         }
         SquadPoint = WorldToMap(squad);
+        FindExitScript();
+        if (ExitOpenInSpecialLevel() && MissionObject != null) ExtractionPoint = WorldToMap(MissionObject.transform.position);
         if (Mission == null)
         {
             FindMission();
@@ -137,6 +173,7 @@ public class TacticalMap : MonoBehaviour
                 case ObjectiveType.RescueHostages: HostagePointA = MeanPointOf(GameLiterals.HostageTag); break;
                 case ObjectiveType.RescueHostagesB: HostagePointB = MeanPointOf(GameLiterals.HostageTag); break;
                 case ObjectiveType.ClearThirdGroup: ThirdGroupPoints = PointsOf(GameLiterals.ThirdGroupTag); break;
+                case ObjectiveType.DestroyMarkedTargets: MarkedTargetPoints = TargetPointsOf(true); break;
             }
         }
         if (!ShowEnemiesFlag) return;
@@ -153,7 +190,10 @@ public class TacticalMap : MonoBehaviour
             StructureBPoints = PointsOf(GameLiterals.SecondStructureTag);
         }
         ShowTargets = !HasObjective(ObjectiveType.DestroyAllTargets);
-        if (ShowTargets) TargetPoints = PointsOf(GameLiterals.ObjectiveTag);
+        if (!ShowTargets) return;
+        // The marked targets are drawn by their own objective, with a ring, and only there.
+        if (HasObjective(ObjectiveType.DestroyMarkedTargets)) TargetPoints = TargetPointsOf(false);
+        else TargetPoints = PointsOf(GameLiterals.ObjectiveTag);
     }
 
     void Pulsing(Texture icon, Vector2 point)
@@ -204,6 +244,7 @@ public class TacticalMap : MonoBehaviour
     {
         if (!IsOpen || !ContentShown || Suspended) return;
         if (SquadKnown) Pulsing(SquadIcon, SquadPoint);
+        if (ExitOpenInSpecialLevel()) Pulsing(ExtractionIcon, ExtractionPoint);
         if (Mission == null || Mission.Objectives.Length == 0) return;
         if (Mission.ExtractionActive) Pulsing(ExtractionIcon, ExtractionPoint);
         foreach (ObjectiveType objective in Mission.Objectives)
@@ -219,6 +260,7 @@ public class TacticalMap : MonoBehaviour
                 case ObjectiveType.RescueHostages: Pulsing(HostageIcon, HostagePointA); break;
                 case ObjectiveType.RescueHostagesB: Pulsing(HostageIcon, HostagePointB); break;
                 case ObjectiveType.ClearThirdGroup: Ringed(EnemyIcon, ThirdGroupPoints); break;
+                case ObjectiveType.DestroyMarkedTargets: Ringed(TargetIcon, MarkedTargetPoints); break;
             }
         }
         if (!ShowEnemiesFlag) return;

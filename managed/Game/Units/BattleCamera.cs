@@ -5,6 +5,7 @@ using KorvaEngine;
 public class BattleCamera : MonoBehaviour
 {
     public Transform focus;
+    public float lookAhead = 20.0f;  // along the focus's forward; 0 once the mission is won
     public int collectCount;
 
     public void CollectTargets()

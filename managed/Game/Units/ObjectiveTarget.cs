@@ -4,4 +4,7 @@ using KorvaEngine;
 
 public class ObjectiveTarget : MonoBehaviour
 {
+    public const int MarkedKind = 19;  // the statistics kind of an objective's marked targets
+
+    public int statKind;
 }

@@ -11,6 +11,7 @@ public class ScriptedUnit : UnitBase
     // only from then on.
     public bool activated;
     public int routeStarts;
+    public bool safe;  // a hostage that reached the extraction zone
 
     public override void MoveToCurrentWaypoint()
     {

@@ -7,6 +7,20 @@ public class ScriptedUnitVariant : ScriptedUnit
     public GameObject leader;
     public UnitBase leaderUnit;
     public bool leaderAssigned;
+    public bool following;
+    public bool secured;  // handed over at the extraction zone
+
+    public void StartFollowing()
+    {
+        following = true;
+        if (!leaderAssigned) FindLeader();
+    }
+
+    public void StopFollowing()
+    {
+        following = false;
+        MoveToCurrentWaypoint();
+    }
 
     // The first squad member still alive becomes the leader; with none the leader stays.
     public void FindLeader()

@@ -143,10 +143,18 @@ public class TargetMarker : MonoBehaviour
         animTimer = 0;
     }
 
+    // The mission is over: a shown ring starts hiding. True when it was hidden or hiding already.
+    public bool Retire()
+    {
+        bool already = !HasMarker() || !ring.enabled || (animating && !appearing);
+        Unmark();
+        return already;
+    }
+
     void Update()
     {
         if (!HasMarker()) return;
-        if ((unit != null && unit.dead && !unit.dying) || (mission != null && mission.finished))
+        if ((unit != null && unit.dead && !unit.dying) || (mission != null && mission.IsEnded()))
         {
             Destroy(holder);
             started = false;

@@ -312,7 +312,7 @@ public partial class UnitBase
             {
                 GameObject mission = FindTagged(GameLiterals.FlowControllerTag);
                 if (mission != null) missionController = mission.GetComponent<MissionController>();
-                if (missionController != null) missionController.ReportKill(KillMessage(kind));
+                if (missionController != null) missionController.ReportSoldierLost(KillMessage(kind));
             }
         }
         AudioClip clip = RandomClip(deathSounds);

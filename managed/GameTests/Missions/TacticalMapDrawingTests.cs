@@ -2,6 +2,7 @@
 // the icons drawn where the snapshot says, checked on a rendered frame with solid-colour icons.
 using System;
 using System.IO;
+using Object = KorvaEngine.Object;
 using KorvaEngine;
 using KorvaTestHost;
 using NUnit.Framework;
@@ -93,6 +94,58 @@ namespace GameTests.Missions
             {
                 File.Delete(path);
             }
+        }
+        [Test]
+        public void MarkedTargetsAreDrawnOnceByTheirOwnObjectiveWithARing()
+        {
+            GameObject marked = new GameObject("Marked Target");
+            marked.tag = GameLiterals.ObjectiveTag;
+            marked.transform.position = new Vector3(100, 0, -350);
+            marked.AddComponent<ObjectiveTarget>().statKind = ObjectiveTarget.MarkedKind;
+            map.Mission.Objectives = new[] { ObjectiveType.DestroyMarkedTargets };
+            map.RingIcon = Solid(new Color(0.5f, 0.5f, 0.5f, 1));
+            map.Open(100, 200, 400, 400);
+            map.ShowEnemies();
+            Assert.AreEqual(new[] { new Vector2(200, 550) }, map.MarkedTargetPoints);
+            Assert.IsTrue(map.ShowTargets);
+            Assert.AreEqual(new[] { new Vector2(400, 300) }, map.TargetPoints, "the unmarked target only");
+            EngineHost.StepFrames(2);
+            string path = Path.Combine(Path.GetTempPath(), "korva-map-" + Guid.NewGuid().ToString("N") + ".png");
+            Assert.IsTrue(EngineHost.CaptureFrame(path));
+            try
+            {
+                Color32 ring = EngineHost.PixelOfPng(path, 200, Screen.height - 1 - 550);
+                Color32 plain = EngineHost.PixelOfPng(path, 400, Screen.height - 1 - 300);
+                Assert.IsTrue(ring.r > 90 && ring.r < 160 && ring.g > 90 && ring.g < 160, "the ring over the marked target " + ring);
+                Assert.IsTrue(plain.g > 128 && plain.r < 128 && plain.b < 128, "the plain target icon " + plain);
+            }
+            finally
+            {
+                File.Delete(path);
+                map.Close();
+                Object.Destroy(marked);
+            }
+        }
+
+        [Test]
+        public void TheOpenExitOfTheTutorialLevelIsShownAsTheExtraction()
+        {
+            MissionScenes.Open(GameLiterals.ScriptedFirstSceneName);
+            GameObject flow = new GameObject(GameLiterals.MissionObjectName);
+            flow.tag = GameLiterals.FlowControllerTag;
+            flow.transform.position = new Vector3(300, 0, -100);
+            LevelSceneScript script = flow.AddComponent<LevelSceneScript>();
+            GameObject area = new GameObject("Map");
+            BoxCollider box = area.AddComponent<BoxCollider>();
+            box.size = new Vector3(400, 10, 400);
+            box.center = new Vector3(200, 0, -200);
+            TacticalMap tutorialMap = area.AddComponent<TacticalMap>();
+            EngineHost.StepFrames(1);
+            tutorialMap.Open(0, 0, 400, 400);
+            Assert.AreEqual(Vector2.zero, tutorialMap.ExtractionPoint, "the exit is closed");
+            script.ExitOpen = true;
+            tutorialMap.Open(0, 0, 400, 400);
+            Assert.AreEqual(new Vector2(300, 100), tutorialMap.ExtractionPoint);
         }
     }
 }

@@ -225,13 +225,13 @@ namespace GameTests.Units
         public void AFallenSquadMemberReportsItsKillMessageOnceAndNeverDies()
         {
             if (!EngineHost.hasBundle) return;
-            MissionController mission = GameObject.FindWithTag(GameLiterals.FlowControllerTag).GetComponent<MissionController>();
-            int kills = mission.killCount;
+            AnalyticsRecorder.Clear();
             UnitBase soldier = Unit(GameLiterals.SquadTag, 5);
             soldier.dyingChance = 1;
             soldier.TakeDamage(10, null, false, Vector3.zero, 0, 0, false, 9);
-            Assert.AreEqual(kills + 1, mission.killCount);
-            Assert.AreEqual(GameLiterals.KillMessage1, mission.lastKillMessage);
+            var lost = AnalyticsRecorder.events.FindAll(e => e.name == GameLiterals.SoldierLostEvent);
+            Assert.AreEqual(1, lost.Count);
+            Assert.AreEqual(GameLiterals.KillMessage1, lost[0].parameters[0].Value);
             Assert.IsFalse(soldier.dying, "a squad member never enters the dying state");
             Assert.IsTrue(soldier.dead);
         }

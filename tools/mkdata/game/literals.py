@@ -3,17 +3,23 @@
 
   literals.py cs LITERALS BUILDLIST OUT.cs
       the GameLiterals constants of every literal and the build index of every listed scene
-  literals.py describe LITERALS BUILDLIST OUT_DIR [--assembly NAME]... [--append FILE]...
+  literals.py describe LITERALS BUILDLIST OUT_DIR [--assembly NAME]... [--append FILE]... [--templates DIR]
       OUT_DIR/game.txt, the korva-mkdata description of the build list (each scene's body from
       its template beside the build list, @Role@ filled with the literal's text, @SCENE@ with the
       scene's name, @LEVEL@ with a mission's level, @SOURCE@ with the templates' folder and @OUT@
       with the output folder, both relative to the output folder), the
-      assemblies' lines after the game's own, the appended files' lines (filled the same way,
-      @HERE@ with the file's folder) at the end; and the text tables of texts.tsv as OUT_DIR/lang_<code>.txt
+      assemblies' lines after the game's own (the templates, texts.tsv, icons.txt and missions.txt
+      are read beside the build list, or in the --templates folder), the appended files' lines (filled the same way,
+      @HERE@ with the file's folder) at the end; the text tables of texts.tsv as
+      OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png;
+      and a mission's row of missions.txt as @OBJECTIVES@, @END_WITHOUT_EXTRACTION@,
+      @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@ and @WAVE_OBJECTS@ (its spawners' lines)
 """
 import os
 import re
+import struct
 import sys
+import zlib
 
 KINDS = ("scene", "tag", "layer", "resource", "text")
 LINE = re.compile(r'^(\w+)\s+(\w+)\s+"((?:[^"\\]|\\.)*)"\s*$')
@@ -122,10 +128,91 @@ def write_texts(table, out_dir):
                 f.write(row[0] + "\n" + row[column] + "\n")
 
 
+def write_png(path, size, rgba):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\0" + bytes(rgba) * size for _ in range(size))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(rows)))
+        f.write(chunk(b"IEND", b""))
+
+
+def write_icons(table, out_dir):
+    """Each line: name r g b (0-255), a square texture of that opaque colour."""
+    folder = os.path.join(out_dir, "icons")
+    os.makedirs(folder, exist_ok=True)
+    with open(table, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            parts = line.split()
+            if len(parts) != 4 or not all(p.isdigit() and int(p) < 256 for p in parts[1:]):
+                fail("%s:%d" % (table, number), "expected: name r g b")
+            write_png(os.path.join(folder, parts[0] + ".png"), 8, [int(p) for p in parts[1:]] + [255])
+
+
+OBJECTIVES = ("KillAllEnemies", "DestroyAllTargets", "ClearBothGroups", "KillAllSecondEnemies",
+              "RescueHostages", "RescueHostagesB", "ClearThirdGroup", "SurviveWaves",
+              "ReachExtraction", "DestroyMarkedTargets")
+
+
+def read_missions(table):
+    """{level: values}: level, objectives (comma-separated names or -), end mode (direct or
+    extraction), finish delay in seconds, wave delays (comma-separated seconds or -), one spawner
+    per delay."""
+    missions = {}
+    with open(table, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            where = "%s:%d" % (table, number)
+            parts = line.split()
+            if len(parts) != 5 or not parts[0].isdigit() or parts[2] not in ("direct", "extraction"):
+                fail(where, "expected: level objectives direct|extraction finish-delay wave-delays")
+            level = int(parts[0])
+            objectives = [] if parts[1] == "-" else parts[1].split(",")
+            for objective in objectives:
+                if objective not in OBJECTIVES:
+                    fail(where, "unknown objective " + objective)
+            delays = [] if parts[4] == "-" else parts[4].split(",")
+            try:
+                float(parts[3])
+                [float(d) for d in delays]
+            except ValueError:
+                fail(where, "delays are seconds")
+            objects = []
+            for wave in range(len(delays)):
+                name = "Wave%d" % (wave + 1)
+                x = 260 + 20 * wave
+                objects += [
+                    'object "%s" %d 0 -360' % (name, x),
+                    'script "%s" EffectTrigger spawners=[%sPoint]' % (name, name),
+                    'object "%sPoint" %d 0 -360' % (name, x),
+                    'script "%sPoint" EffectAtPosition prefab="Wave Enemy"' % name,
+                ]
+            if level in missions:
+                fail(where, "level %d listed twice" % level)
+            missions[level] = {
+                "OBJECTIVES": "[" + ";".join(objectives) + "]",
+                "END_WITHOUT_EXTRACTION": "true" if parts[2] == "direct" else "false",
+                "FINISH_DELAY": parts[3],
+                "WAVE_DELAYS": "[" + ";".join(delays) + "]",
+                "WAVE_SPAWNERS": "[" + ";".join("Wave%d" % (w + 1) for w in range(len(delays))) + "]",
+                "WAVE_OBJECTS": "\n".join(objects),
+            }
+    return missions
+
+
 def describe(literals, scenes, source, out_dir, assemblies, appended):
     texts = {role: text for kind, role, text in literals}
     os.makedirs(out_dir, exist_ok=True)
     write_texts(os.path.join(source, "texts.tsv"), out_dir)
+    write_icons(os.path.join(source, "icons.txt"), out_dir)
+    missions = read_missions(os.path.join(source, "missions.txt"))
     extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": "."}
     header = open(os.path.join(source, "header.scene"), encoding="utf-8").read()
     lines = [fill(header, texts, "header.scene", extra).rstrip("\n")]
@@ -135,6 +222,10 @@ def describe(literals, scenes, source, out_dir, assemblies, appended):
         if not os.path.exists(template):
             fail(template, "no such scene body")
         values = dict(extra, SCENE=name, LEVEL=str(level or 0), INDEX=str(index))
+        if level is not None:
+            if level not in missions:
+                fail(os.path.join(source, "missions.txt"), "no row for mission level %d" % level)
+            values.update(missions[level])
         lines.append("# build index %d" % index)
         lines.append("level")
         lines.append("scene " + name)
@@ -157,17 +248,20 @@ def main(argv):
         write_cs(literals, scenes, argv[4])
         return 0
     assemblies, appended = [], []
+    source = os.path.dirname(os.path.abspath(argv[3]))
     rest = argv[5:]
     while rest:
         if rest[0] == "--assembly" and len(rest) > 1:
             assemblies.append(rest[1])
         elif rest[0] == "--append" and len(rest) > 1:
             appended.append(rest[1])
+        elif rest[0] == "--templates" and len(rest) > 1:
+            source = os.path.abspath(rest[1])
         else:
             sys.stderr.write(__doc__)
             return 2
         rest = rest[2:]
-    describe(literals, scenes, os.path.dirname(os.path.abspath(argv[3])), argv[4], assemblies, appended)
+    describe(literals, scenes, source, argv[4], assemblies, appended)
     return 0
 
 

@@ -1,0 +1,187 @@
+// Loops of the mission's per-frame and per-check paths: the tag searches of the mission checks
+// over a scene of a given size (5 % tagged) against reading a kept list of the same objects; 50
+// shown health bars' frame step against setting their 150 elements' positions alone; one repaint
+// pass of the tactical map with 100 icons and 10 rings against as many plain texture draws. Each
+// returns the managed bytes it allocated.
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using KorvaEngine;
+
+public static partial class MissionsBenchLoops
+{
+    const string Tag = "EnemySoldier";
+    const int Bars = 50;
+
+    static readonly List<GameObject> population = new List<GameObject>();
+    static readonly List<GameObject> tagged = new List<GameObject>();
+    static readonly List<Action> barSteps = new List<Action>();
+    static readonly List<Transform> barElements = new List<Transform>();
+    static readonly List<HealthBar> bars = new List<HealthBar>();
+    static TacticalMap map;
+    static Action mapPass;
+    static Texture icon;
+
+    static Action Message(MonoBehaviour behaviour, string name)
+    {
+        MethodInfo method = behaviour.GetType().GetMethod(name, BindingFlags.Instance | BindingFlags.NonPublic | BindingFlags.Public);
+        return (Action)Delegate.CreateDelegate(typeof(Action), behaviour, method);
+    }
+
+    // Grows the scene to n objects, every twentieth with the enemy tag.
+    public static long Populate(int n)
+    {
+        while (population.Count < n)
+        {
+            GameObject o = new GameObject("Filler");
+            if (population.Count % 20 == 0)
+            {
+                o.tag = Tag;
+                tagged.Add(o);
+            }
+            population.Add(o);
+        }
+        return 0;
+    }
+
+    public static long TagSearch(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+            sink += GameObject.FindGameObjectsWithTag(Tag).Length;
+        return Allocated() - before;
+    }
+
+    public static long KeptList(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+        {
+            int count = 0;
+            for (int k = 0; k < tagged.Count; k++)
+                if (tagged[k] != null) count++;
+            sink += count;
+        }
+        return Allocated() - before;
+    }
+
+    static Transform Element(string name)
+    {
+        GameObject o = new GameObject(name);
+        o.AddComponent<GUITexture>().color = new Color(1f, 0f, 0f, 1f);
+        barElements.Add(o.transform);
+        return o.transform;
+    }
+
+    public static long SetUpBars(int n)
+    {
+        if (Camera.main == null)
+        {
+            GameObject eye = new GameObject("Eye");
+            eye.transform.position = new Vector3(0, 0, -10);
+            eye.AddComponent<Camera>();
+            eye.tag = "MainCamera";
+        }
+        for (int i = 0; i < Bars; i++)
+        {
+            GameObject owner = new GameObject("Bar Owner");
+            owner.transform.position = new Vector3(i % 10 - 5, i / 10 - 2, 0);
+            HealthBar bar = owner.AddComponent<HealthBar>();
+            bar.Back = Element("Back");
+            bar.Fill = Element("Fill");
+            bar.Frame = Element("Frame");
+            bar.AlwaysVisible = true;
+            bars.Add(bar);
+            barSteps.Add(Message(bar, "Update"));
+        }
+        KorvaTestHost.EngineHost.StepFrames(2);
+        foreach (HealthBar bar in bars)
+            bar.Show();
+        return 0;
+    }
+
+    // n frames of the 50 bars' step.
+    public static long BarFrames(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+            for (int k = 0; k < barSteps.Count; k++)
+                barSteps[k]();
+        return Allocated() - before;
+    }
+
+    public static long PositionsAlone(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+            for (int k = 0; k < barElements.Count; k++)
+                barElements[k].position = new Vector3(0.01f * k, 0.1f * (i & 7), 2000f);
+        return Allocated() - before;
+    }
+
+    // A map of 10 ringed objective targets and 90 revealed enemies, opened once.
+    public static long SetUpMap(int n)
+    {
+        Texture2D white = new Texture2D(4, 4, TextureFormat.RGBA32, false);
+        white.Apply();
+        icon = white;
+        GameObject zone = new GameObject(GameLiterals.MissionObjectName);
+        zone.AddComponent<MissionController>().Objectives = new[] { ObjectiveType.DestroyAllTargets };
+        GameObject area = new GameObject("Map Area");
+        BoxCollider box = area.AddComponent<BoxCollider>();
+        box.size = new Vector3(400, 10, 400);
+        box.center = new Vector3(200, 0, -200);
+        map = area.AddComponent<TacticalMap>();
+        map.TargetIcon = map.EnemyIcon = map.RingIcon = map.OtherIcon = map.StructureIcon = icon;
+        for (int i = 0; i < 100; i++)
+        {
+            GameObject unit = new GameObject("Map Unit");
+            unit.tag = i < 10 ? GameLiterals.ObjectiveTag : GameLiterals.EnemySoldierTag;
+            unit.transform.position = new Vector3(4 * i, 0, -2 * i);
+        }
+        KorvaTestHost.EngineHost.StepFrames(1);
+        map.Open(0, 0, 320, 320);
+        map.ShowEnemies();
+        mapPass = Message(map, "OnGUI");
+        return 0;
+    }
+
+    static IDList List()
+    {
+        return (IDList)GUIUtility.GetInGameWindowsIDList();
+    }
+
+    static void Repaint(Action draw)
+    {
+        Event evt = new Event();
+        evt.type = EventType.Repaint;
+        GUIUtility.SetBeginGUIArguments(evt, 0, 4300, false, List());
+        GUIUtility.BeginGUI();
+        draw();
+        GUIUtility.EndGUI(false, false, List());
+    }
+
+    static readonly Action plainDraws = () => {
+        Rect rect = new Rect(10, 10, 25, 25);
+        for (int i = 0; i < 110; i++)
+            GUI.DrawTexture(rect, icon);
+    };
+
+    // The map's pass: 10 targets with a ring each, then the 90 enemies (110 textures; the targets
+    // are not drawn again, their objective draws them).
+    public static long MapPasses(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+            Repaint(mapPass);
+        return Allocated() - before;
+    }
+
+    public static long PlainDrawPasses(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+            Repaint(plainDraws);
+        return Allocated() - before;
+    }
+}

@@ -161,10 +161,13 @@ public static partial class MissionsBenchLoops
         GUIUtility.EndGUI(false, false, List());
     }
 
+    // As many draws of the map's sizes: 100 icons and 10 rings 1.5 times as large.
     static readonly Action plainDraws = () => {
-        Rect rect = new Rect(10, 10, 25, 25);
-        for (int i = 0; i < 110; i++)
-            GUI.DrawTexture(rect, icon);
+        float w = map.IconWidth, h = map.IconHeight;
+        for (int i = 0; i < 100; i++)
+            GUI.DrawTexture(new Rect(4 * i, 2 * i, w, h), icon);
+        for (int i = 0; i < 10; i++)
+            GUI.DrawTexture(new Rect(4 * i, 2 * i, 1.5f * w, 1.5f * h), icon);
     };
 
     // The map's pass: 10 targets with a ring each, then the 90 enemies (110 textures; the targets

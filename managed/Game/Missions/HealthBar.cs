@@ -117,9 +117,10 @@ public class HealthBar : MonoBehaviour
     void Update()
     {
         float depth = GameSettings.HealthBarDepth;
-        if (Visible && Camera.main != null)
+        Camera main = Visible ? Camera.main : null;
+        if (main != null)
         {
-            Vector3 screen = Camera.main.WorldToScreenPoint(Anchor.position);
+            Vector3 screen = main.WorldToScreenPoint(Anchor.position);
             float x = screen.x / Screen.width;
             float y = screen.y / Screen.height;
             if (Fill != null) Fill.position = new Vector3(x, y, depth + FillDepthOffset);

@@ -28,12 +28,14 @@ namespace GameTests.Levels
                 .ToDictionary(f => f.Name, f => (string)f.GetRawConstantValue());
         }
 
-        // Object and child names the scene holds; scene names and the object the localization
-        // creates at run time are not scene objects.
+        // Object and child names the scene holds; scene names, the object the localization
+        // creates at run time and the mesh a loaded graph rebuilds are not scene objects.
+        static readonly string[] MadeAtRunTime = { "LocalizationObjectName", "MeshRebuiltName" };
+
         static Dictionary<string, string> SceneObjectNames()
         {
             return Literals("Name")
-                .Where(p => !p.Key.EndsWith("SceneName") && p.Key != "LocalizationObjectName")
+                .Where(p => !p.Key.EndsWith("SceneName") && !MadeAtRunTime.Contains(p.Key))
                 .ToDictionary(p => p.Key, p => p.Value);
         }
 

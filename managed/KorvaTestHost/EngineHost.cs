@@ -278,6 +278,29 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int OneShotsOf(AudioSource source);
 
+        // The render-texture pool between frames: the taken and free counts, then the width and
+        // height of every free temporary in the order they were given back.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] TemporaryPool();
+
+        // Destroys the pool's buffers so that the next frame's temporaries are all new; false
+        // while one is taken.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool EmptyTemporaryPool();
+
+        // A render texture's pixels, RGBA bytes with rows from the bottom (null when unreadable).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern byte[] TargetPixels(RenderTexture texture);
+
+        // What scripts can only set on an object: its hide flags (-1 for none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int HideFlagsOf(Object obj);
+
+        // The capability record's support of a render-texture format (1: depth), for a device that
+        // lacks one.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetRenderTextureFormatSupport(int format, bool supported);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
 

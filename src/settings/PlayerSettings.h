@@ -84,6 +84,7 @@ class PlayerSettings : public GlobalGameManager {
   int GetIOSShowActivityIndicatorOnLoading() const { return m_IOSShowActivityIndicatorOnLoading; }
   bool GetUseOSAutorotation() const { return m_UseOSAutorotation; }
   bool GetUse32BitDisplayBuffer() const { return m_Use32BitDisplayBuffer; }
+  void SetUse32BitDisplayBuffer(bool use32) { m_Use32BitDisplayBuffer = use32; }
   bool GetUse24BitDepthBuffer() const { return m_Use24BitDepthBuffer; }
   bool GetDefaultIsFullScreen() const { return m_DefaultIsFullScreen; }
   bool GetCaptureSingleScreen() const { return m_CaptureSingleScreen; }

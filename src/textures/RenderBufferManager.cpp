@@ -38,6 +38,12 @@ int RenderBufferManager::GetFreeCount() {
   return count;
 }
 
+std::vector<int> RenderBufferManager::GetFreeInstanceIDs() {
+  std::vector<int> ids;
+  for (auto it = m_Free.begin(); it != m_Free.end(); ++it) ids.push_back(it->GetData()->instanceID);
+  return ids;
+}
+
 void RenderBufferManager::RemoveEntry(Entry* entry) {
   entry->~Entry();  // leaves the list
   m_EntryPool.Deallocate(entry);

@@ -33,6 +33,8 @@ class RenderBufferManager {
   void Cleanup();
 
   int GetFreeCount();
+  // The instance ids of the free buffers, in the order they were released.
+  std::vector<int> GetFreeInstanceIDs();
   int GetTakenCount() const { return static_cast<int>(m_Taken.size()); }
   int GetFrame() const { return m_Frame; }
 

@@ -57,6 +57,7 @@
 #include "script/ScriptObjectQueries.h"
 #include "serialize/PersistentManager.h"
 #include "settings/BuildSettings.h"
+#include "settings/PlayerSettings.h"
 #include "settings/TagManager.h"
 #include "shaderlab/PropertyName.h"
 #include "shaders/Material.h"
@@ -232,6 +233,9 @@ class DataAuthoring {
         if (Object* manager = Create(file, classID)) manager->Reset();
         if (classID == BuildSettings::kClassID)
           m_BuildSettings = dynamic_cast<BuildSettings*>(
+              Object::LookupInstanceID(file.writer->GetInstanceID(slot + 1)));
+        if (classID == PlayerSettings::kClassID)
+          m_PlayerSettings = dynamic_cast<PlayerSettings*>(
               Object::LookupInstanceID(file.writer->GetInstanceID(slot + 1)));
         if (classID == ScriptMapper::kClassID)
           m_ScriptMapper = dynamic_cast<ScriptMapper*>(
@@ -1419,6 +1423,13 @@ class DataAuthoring {
   }
 
   void SetManagedFolder(const std::string& folder) { m_ManagedFolder = folder; }
+  // The screen's colour buffer: 8 bits a channel, or the device's default 5-6-5.
+  bool SetDisplayBuffer(bool use32) {
+    if (m_PlayerSettings == nullptr) return false;
+    m_PlayerSettings->SetUse32BitDisplayBuffer(use32);
+    return true;
+  }
+
   void SetSourceFolder(const std::string& folder) { m_SourceFolder = folder; }
   const std::string& GetSourceFolder() const { return m_SourceFolder; }
 
@@ -1503,6 +1514,7 @@ class DataAuthoring {
   std::vector<Object*> m_Objects;
   std::vector<Object*> m_SceneObjects;
   BuildSettings* m_BuildSettings = nullptr;
+  PlayerSettings* m_PlayerSettings = nullptr;
   ScriptMapper* m_ScriptMapper = nullptr;
   MonoManager* m_MonoManager = nullptr;
   AuthoredFile* m_MainData = nullptr;
@@ -1887,6 +1899,11 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
     } else if (tokens[0] == "builtin-resources" && tokens.size() == 1) {
       std::string why;
       if (!authoring.AddBuiltinResources(&why)) return fail(why);
+    } else if (tokens[0] == "display" && tokens.size() == 2) {
+      if (tokens[1] != "32bit" && tokens[1] != "16bit")
+        return fail("expected display 32bit or 16bit, not " + tokens[1]);
+      if (!authoring.SetDisplayBuffer(tokens[1] == "32bit"))
+        return fail("display before the first level");
     } else if (tokens[0] == "ambient" && tokens.size() == 2) {
       std::vector<float> numbers;
       if (current == nullptr || current->renderSettings == nullptr)

@@ -40,6 +40,8 @@
 //     tag Enemy                          # a user tag (20000 on, in line order)
 //     layer 8 Ground                     # the name of user layer 8 to 31
 //     set "Box" tag=Enemy layer=Ground active=false   # an object's tag, layer, active mark
+//     display 32bit                      # the screen's colour buffer (after the first level
+//                                        # line): 32bit, or the default 16bit (5-6-5)
 //     scene Menu                         # the current level's name in the build list
 //                                        # (default Level<n>), for loads by name
 //     camera "Eye" orthographic=5 depth=1 clear=depth # also: an orthographic camera, its

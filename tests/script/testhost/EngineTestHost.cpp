@@ -26,6 +26,7 @@
 #include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "dynamics/Rigidbody.h"
+#include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
 #include "imgui/InputEvent.h"
 #include "imgui/TextMeshGenerator2.h"
@@ -52,6 +53,7 @@
 #include "player/shell/TouchScript.h"
 #include "plugins/PluginStandIn.h"
 #include "resources/ResourceManager.h"
+#include "screenshot/GLScreenshotCapture.h"
 #include "script/ApplicationHooks.h"
 #include "script/GUIState.h"
 #include "script/GizmoLines.h"
@@ -60,6 +62,8 @@
 #include "script/ScriptBindings.h"
 #include "script/ScriptModuleRegistration.h"
 #include "script/ScriptingUtilities.h"
+#include "textures/RenderBufferManager.h"
+#include "textures/RenderTexture.h"
 #include "textures/Texture2D.h"
 
 namespace fs = std::filesystem;
@@ -545,6 +549,58 @@ int Host_OneShotsOf(MonoObject* sourceObject) {
   return static_cast<int>(source->GetOneShots().size());
 }
 
+// The render-texture pool between frames: how many temporaries are taken and free, then the
+// width and height of each free one in the order they were given back.
+MonoArray* Host_TemporaryPool() {
+  RenderBufferManager& pool = GetRenderBufferManager();
+  std::vector<int> values = {pool.GetTakenCount(), pool.GetFreeCount()};
+  for (int id : pool.GetFreeInstanceIDs()) {
+    RenderTexture* texture = dynamic_cast<RenderTexture*>(Object::LookupInstanceID(id));
+    values.push_back(texture != nullptr ? texture->GetWidth() : 0);
+    values.push_back(texture != nullptr ? texture->GetHeight() : 0);
+  }
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), values.size());
+  for (size_t i = 0; i < values.size(); ++i) mono_array_set(array, int32_t, i, values[i]);
+  return array;
+}
+
+// Destroys the pool's buffers, so that the next frame's temporaries are all new; refused (false)
+// while one is taken.
+MonoBoolean Host_EmptyTemporaryPool() {
+  RenderBufferManager& pool = GetRenderBufferManager();
+  if (pool.GetTakenCount() != 0) return false;
+  pool.Cleanup();
+  return true;
+}
+
+// A render texture's pixels as RGBA bytes, rows from the bottom; null when it cannot be read.
+MonoArray* Host_TargetPixels(MonoObject* textureObject) {
+  RenderTexture* texture = ScriptingObjectToNative<RenderTexture>(textureObject);
+  if (texture == nullptr || !texture->IsCreated()) return nullptr;
+  const int width = texture->GetWidth(), height = texture->GetHeight();
+  std::vector<UInt8> pixels(static_cast<size_t>(width) * height * 4);
+  RenderTexture* previous = RenderTexture::GetActive();
+  RenderTexture::SetActive(texture);
+  const bool read = ReadPixelsFromCurrentGLContext(0, 0, width, height, pixels.data());
+  RenderTexture::SetActive(previous);
+  if (!read) return nullptr;
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_byte_class(), pixels.size());
+  std::memcpy(mono_array_addr(array, UInt8, 0), pixels.data(), pixels.size());
+  return array;
+}
+
+// What scripts can only set on an object: its hide flags (-1 for no object).
+int Host_HideFlagsOf(MonoObject* objectHandle) {
+  Object* object = ScriptingObjectToNative<Object>(objectHandle);
+  return object != nullptr ? static_cast<int>(object->GetHideFlags()) : -1;
+}
+
+// A device that lacks (or has again) a render-texture format, as the capability record says.
+void Host_SetRenderTextureFormatSupport(int format, MonoBoolean supported) {
+  if (format >= 0 && format < kRenderTextureFormatCount)
+    gGraphicsCaps.supportedRenderTextureFormats[format] = supported != 0;
+}
+
 void RegisterEngineHostCalls() {
   struct Call {
     const char* name;
@@ -599,6 +655,11 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("SetMultiTouch", Host_SetMultiTouch),
       KORVA_HOST_CALL("Internal_SetDeviceOrientation", Host_SetDeviceOrientation),
       KORVA_HOST_CALL("SetSystemLanguage", Host_SetSystemLanguage),
+      KORVA_HOST_CALL("TemporaryPool", Host_TemporaryPool),
+      KORVA_HOST_CALL("HideFlagsOf", Host_HideFlagsOf),
+      KORVA_HOST_CALL("EmptyTemporaryPool", Host_EmptyTemporaryPool),
+      KORVA_HOST_CALL("TargetPixels", Host_TargetPixels),
+      KORVA_HOST_CALL("SetRenderTextureFormatSupport", Host_SetRenderTextureFormatSupport),
   };
 #undef KORVA_HOST_CALL
   for (const Call& call : calls) {

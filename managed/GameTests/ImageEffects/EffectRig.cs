@@ -37,7 +37,12 @@ namespace GameTests.ImageEffects
 
         public T Add<T>() where T : Component
         {
-            T effect = (T)camera.gameObject.AddComponent(typeof(T));
+            return (T)Add<Component>(typeof(T));
+        }
+
+        public T Add<T>(System.Type type) where T : Component
+        {
+            T effect = (T)camera.gameObject.AddComponent(type);
             added.Add(effect);
             return effect;
         }

@@ -54,6 +54,8 @@ TEST(MakeDataTest, MalformedDescriptionsNameTheirLine) {
       {"file a\nobject \"A\" 0 0 0 parent \"B\"\n", "line 2: unknown parent B"},
       {"file a\nfrobnicate\n", "line 2: cannot read \"frobnicate\""},
       {"wrong-manager-at 19\n", "line 1: bad local id 19"},
+      {"display 32bit\n", "line 1: display before the first level"},
+      {"display 24bit\n", "line 1: expected display 32bit or 16bit, not 24bit"},
   };
   for (const auto& [description, message] : cases) {
     std::string error;

@@ -64,7 +64,7 @@ namespace GameTests.ImageEffects
             }
             Assert.AreEqual(0, EngineHost.TemporaryPool()[0]);
             foreach (PostEffectBase effect in effects)
-                UnityDestroy(effect);
+                Drop(effect);
             rig.Dispose();
         }
 
@@ -89,11 +89,11 @@ namespace GameTests.ImageEffects
                 Assert.AreEqual(Array.IndexOf(kDepthEffects, effect.GetType()) < 0, effect.enabled, effect.GetType().Name);
             EffectRig.AssertPoolBalanced();
             foreach (PostEffectBase effect in effects)
-                UnityDestroy(effect);
+                Drop(effect);
             rig.Dispose();
         }
 
-        static void UnityDestroy(PostEffectBase effect)
+        static void Drop(PostEffectBase effect)
         {
             if (effect)
                 KorvaEngine.Object.DestroyImmediate(effect);

@@ -636,16 +636,6 @@ void ZQPrivateSession::addCommonFieldsToFormModel(PlatformValue* model,
   model->Set("_spring_security_remember_me", PlatformValue::String("true"));
 }
 
-void ZQPrivateSession::activateLantrelPullTabOn(const std::string& pageName, int edge,
-                                                bool closed) {
-  ZQRecordCall(ZQFormat("session.activateLantrelPullTabOn %s edge %d closed %d", pageName.c_str(),
-                        edge, closed ? 1 : 0));
-}
-
-void ZQPrivateSession::deactivateLantrelPullTab() {
-  ZQRecordCall("session.deactivateLantrelPullTab");
-}
-
 void ZQPrivateSession::setManager(std::shared_ptr<void> manager, const std::string& service) {
   if (manager)
     m_ServiceManagers[service] = std::move(manager);

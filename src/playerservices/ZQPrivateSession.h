@@ -22,6 +22,8 @@
 #include "playerservices/ZQAsyncPostManager.h"
 #include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQUniqueId.h"
+#include "playerservices/ui/ZQEmbeddedViewController.h"
+#include "playerservices/ui/ZQPullTabViewController.h"
 
 class Reachability;
 class URL;
@@ -54,12 +56,13 @@ constexpr const char* kZQOrientationWillChangeNotification = "ZQOrientationWillC
 constexpr const char* kZQOrientationDidChangeNotification = "ZQOrientationDidChangeNotification";
 constexpr const char* kLantrelSessionErrorDomain = "LantrelSession";
 
-class ZQPrivateSession {
+class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
+                         public ZQEmbeddedViewControllerDelegate {
  public:
   // Null when the session cannot be made (no reachability monitor); the next call tries again.
   static ZQPrivateSession* sharedInstance();
   static void releaseSharedInstance();
-  ~ZQPrivateSession();
+  ~ZQPrivateSession() override;
 
   void postInitialisation();
   void sessionActivatedWithAppID(const std::optional<std::string>& appId,
@@ -182,10 +185,48 @@ class ZQPrivateSession {
   // postUrl: where the form goes. The location fields go only to the player-services host.
   void addCommonFieldsToFormModel(PlatformValue* model, const std::string& postUrl) const;
 
-  // Interface activation (the pull tab comes with its controller).
+  // Interface activation (ZQPrivateSessionInterface.cpp): at most one controller of each
+  // presentation, full screen, pull tab and embedded.
+  void activateMainUIOnTabId(const std::string& tabId,
+                             const std::optional<std::string>& urlString = std::nullopt,
+                             bool loginRequired = false);
+  void activateLantrelUIOnTabId(const std::string& tabId,
+                                const std::optional<std::string>& urlString = std::nullopt,
+                                bool loginRequired = true);
+  void activateLantrelUIAtLeaderboardWithId(const std::string& gameConfigId);
+  bool isLantrelUIActive() const { return m_RootViewController != nullptr; }
+  void deactivateLantrelUI();
+  void deactivateLantrelUISecondStage();
   void activateLantrelPullTabOn(const std::string& pageName, int edge, bool closed);
-  void deactivateLantrelPullTab();
-  bool isLantrelPullTabUIActive() const { return false; }
+  void activateLantrelPullTabOnLeaderboardWithId(const std::string& leaderboardId, int edge,
+                                                 bool closed);
+  void activateLantrelPullTabOnTabs(const std::vector<std::string>& tabIds,
+                                    const std::optional<std::string>& leaderboardId, int edge,
+                                    bool closed);
+  bool isLantrelPullTabUIActive() const { return m_PullTabController != nullptr; }
+  void deactivateLantrelPullTab() { deactivateLantrelPullTabWithAnimation(true); }
+  void deactivateLantrelPullTabWithAnimation(bool animated);
+  void resetLantrelPullTabState();
+  void onPullTabViewControllerDeactivated() override;
+  // Whether the news banner may open by itself now.
+  bool activateNewsTab();
+  void setNewstabActivationDelay(double delay) { m_NewstabActivationDelay = delay; }
+  static std::string edgeStringFromEdge(int edge);
+  static std::string cuidForTabIdString(const std::string& tabId);
+  static std::string baseImageForTabIdString(const std::string& tabId);
+  void activateLantrelEmbeddedUIOnPage(const std::string& pageName, viewkit::View* parentView,
+                                       const viewkit::Rect& frame);
+  bool isLantrelEmbeddedUIActive() const { return m_EmbeddedViewController != nullptr; }
+  void deactivateLantrelEmbeddedUI();
+  void onEmbeddedViewControllerDeactivated() override { m_EmbeddedViewController = nullptr; }
+  void onEmbeddedViewControllerFailedToLoadPage() override {}
+  void tellClientiPadPopoversActivated(bool activated);
+  void ensureNotTopWindowDelegate();
+  ZQPullTabViewController* pullTabController() const { return m_PullTabController.get(); }
+  ZQNavControllerBase* rootViewController() const { return m_RootViewController.get(); }
+  ZQEmbeddedViewController* embeddedViewController() const {
+    return m_EmbeddedViewController.get();
+  }
 
   // Service managers by name.
   void setManager(std::shared_ptr<void> manager, const std::string& service);
@@ -280,6 +321,9 @@ class ZQPrivateSession {
   std::map<std::string, std::shared_ptr<void>> m_ServiceManagers;
   // Interface.
   viewkit::Window* m_InterfaceWindow = nullptr;
+  std::shared_ptr<ZQNavControllerBase> m_RootViewController;
+  std::shared_ptr<ZQPullTabViewController> m_PullTabController;
+  std::shared_ptr<ZQEmbeddedViewController> m_EmbeddedViewController;
   std::optional<std::string> m_PendingUrl;
   std::vector<PlatformValue> m_PopupInfoQueue;
   double m_NewstabActivationDelay = 0.0;

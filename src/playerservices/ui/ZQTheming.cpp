@@ -244,11 +244,12 @@ bool ZQTheming::unzipThemeItemToLocalStore(const std::string& entryPath, Platfor
 
 // Skins --------------------------------------------------------------------------------------
 
-ZQSkin ZQTheming::getSkinDescription(const std::string& skinId, bool) {
+ZQSkin ZQTheming::getSkinDescription(const std::string& skinId, bool reportErrors) {
   if (!m_CurrentTheme) return nullptr;
   for (const auto& [id, skin] : m_SkinDescriptionCache)
     if (id == skinId) return skin;
-  std::optional<std::vector<uint8_t>> bytes = getDataFromThemeForFilePath(skinId + ".ctd", true);
+  std::optional<std::vector<uint8_t>> bytes =
+      getDataFromThemeForFilePath(skinId + ".ctd", true, reportErrors);
   if (!bytes || bytes->empty()) return nullptr;
   std::string error;
   std::optional<PlatformValue> parsed =

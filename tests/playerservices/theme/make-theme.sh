@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 root="$work/lantreltheme"
 mkdir -p "$root/images/global_components" "$root/images/tabs" "$root/images/rows" \
          "$root/images/ipad_specific"
-cp "$here"/skins/*.ctd "$root/"
+cp -R "$here"/skins/. "$root/"
 
 png() {  # png NAME WIDTH HEIGHT SCALE DRAW...
   name=$1; w=$2; h=$3; s=$4; shift 4

@@ -1,0 +1,10 @@
+#include "playerservices/ui/ZQPadTabController.h"
+
+std::shared_ptr<ZQPadTabController> ZQPadTabController::initWithDefaultTabId(
+    const std::optional<std::string>& tabId, const std::optional<std::string>& urlString,
+    bool loginRequired) {
+  auto controller = std::make_shared<ZQPadTabController>();
+  controller->Record("initWithDefaultTabId " + tabId.value_or("(nil)") + " " +
+                     urlString.value_or("(nil)") + " " + (loginRequired ? "1" : "0"));
+  return controller;
+}

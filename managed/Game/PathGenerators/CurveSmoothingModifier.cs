@@ -96,20 +96,25 @@ public class CurveSmoothingModifier : PathModifierBehaviour
         int n = p.Length;
         int k = (int)Mathf.Pow(2f, SubdivisionLevel);
         Vector3[] q = new Vector3[(n - 1) * k + 1];
+        bool draw = Application.isEditor; // the construction is drawn for the editor's views only
         for (int i = 0; i < n - 1; i++)
         {
             Vector3 leaving = i == 0 ? p[i + 1] - p[i] : p[i + 1] - p[i - 1];
             Vector3 arriving = i == n - 2 ? p[i] - p[i + 1] : p[i] - p[i + 2];
             Vector3 c1 = p[i] + leaving * CurveArmLength;
             Vector3 c2 = p[i + 1] + arriving * CurveArmLength;
-            Debug.DrawLine(p[i], p[i + 1], Color.black);
-            Debug.DrawLine(p[i], c1, Color.red);
-            Debug.DrawLine(p[i + 1], c2, Color.red);
+            if (draw)
+            {
+                Debug.DrawLine(p[i], p[i + 1], Color.black);
+                Debug.DrawLine(p[i], c1, Color.red);
+                Debug.DrawLine(p[i + 1], c2, Color.red);
+            }
             for (int j = 0; j < k; j++)
             {
                 float t = (float)j / k;
                 q[i * k + j] = PathGeometry.CubicBezier(p[i], c1, c2, p[i + 1], t);
-                Debug.DrawLine(Vector3.Lerp(p[i], p[i + 1], t), q[i * k + j], Color.blue);
+                if (draw)
+                    Debug.DrawLine(Vector3.Lerp(p[i], p[i + 1], t), q[i * k + j], Color.blue);
             }
         }
         q[q.Length - 1] = p[n - 1];

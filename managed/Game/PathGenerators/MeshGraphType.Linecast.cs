@@ -30,6 +30,23 @@ public partial class MeshGraphType : ILineTestable
         return LinecastOnMesh(this, from, to, hint, false, 0f, out hit);
     }
 
+    // How far along the walk direction a corner lies, by the direction to it rescaled to the
+    // walk direction's length; 0 for the corner the walk stands on.
+    static long Side(Int3 corner, Int3 current, Int3 dirI)
+    {
+        return corner == current ? 0 : Int3.Dot((corner - current).ScaleToLength(kLinecastDirectionLength), dirI);
+    }
+
+    static int Pick(int i, int v0, int v1, int v2)
+    {
+        return i == 0 ? v0 : i == 1 ? v1 : v2;
+    }
+
+    static long Pick(int i, long v0, long v1, long v2)
+    {
+        return i == 0 ? v0 : i == 1 ? v1 : v2;
+    }
+
     // True when the line from startPoint to endPoint leaves the walkable triangles. In thick mode
     // the line must also pass every corner of a crossed edge at the given distance.
     public static bool LinecastOnMesh(ITriangleMeshGraph graph, Vector3 startPoint, Vector3 endPoint, PathNode hint,
@@ -56,11 +73,16 @@ public partial class MeshGraphType : ILineTestable
         Vector3 startWorld = Int3.ToVector3(start), endWorld = Int3.ToVector3(end);
         hit.origin = startWorld;
 
+        // The walk is drawn where it can be seen: in the editor.
+        bool draw = Application.isEditor;
         Vector3 dir = endWorld - startWorld;
         Vector3 dirN = dir.normalized;
         Int3 dirI = Int3.FromVector3(dirN * 10f);
         Vector3 up = Vector3.up;
-        if (thick)
+        if (!draw)
+        {
+        }
+        else if (thick)
         {
             Vector3 side = Vector3.Cross(dir, up).normalized;
             Debug.DrawLine(startWorld + side * thickness, endWorld + side * thickness, Color.black);
@@ -81,8 +103,8 @@ public partial class MeshGraphType : ILineTestable
             hit.edgePoint = startWorld;
             return true;
         }
-        int[] corners = new int[3];
-        long[] sides = new long[3];
+        int c0, c1, c2;
+        long s0, s1, s2;
         while (true)
         {
             step++;
@@ -92,34 +114,35 @@ public partial class MeshGraphType : ILineTestable
                 break;
             if (step > kLinecastStepLimit)
             {
-                Debug.DrawLine(startWorld, startWorld + dirN * kLinecastGiveUpLineLength, Color.cyan);
-                Debug.DrawLine(Int3.ToVector3(current), Int3.ToVector3(current) + dirN * kLinecastGiveUpLineLength,
-                               Color.cyan);
+                if (draw)
+                {
+                    Debug.DrawLine(startWorld, startWorld + dirN * kLinecastGiveUpLineLength, Color.cyan);
+                    Debug.DrawLine(Int3.ToVector3(current), Int3.ToVector3(current) + dirN * kLinecastGiveUpLineLength,
+                                   Color.cyan);
+                }
                 Debug.LogError(GameLiterals.LinecastTooManySteps);
                 Debug.Break();
                 return true;
             }
 
-            corners[0] = node.Vertex0;
-            corners[1] = node.Vertex1;
-            corners[2] = node.Vertex2;
-            for (int i = 0; i < 3; i++)
-            {
-                Int3 corner = verts[corners[i]];
-                sides[i] = corner == current ? 0 : Int3.Dot((corner - current).ScaleToLength(kLinecastDirectionLength), dirI);
-            }
+            c0 = node.Vertex0;
+            c1 = node.Vertex1;
+            c2 = node.Vertex2;
+            s0 = Side(verts[c0], current, dirI);
+            s1 = Side(verts[c1], current, dirI);
+            s2 = Side(verts[c2], current, dirI);
             int best = 0;
-            if (sides[0] < sides[1])
+            if (s0 < s1)
                 best = 1;
-            if (sides[best] < sides[2])
+            if ((best == 0 ? s0 : s1) < s2)
                 best = 2;
-            int a = corners[best];
+            int a = Pick(best, c0, c1, c2);
             if (step == kLinecastFirstReportedStep || step == kLinecastFirstReportedStep + 1)
                 Debug.Log(GameLiterals.LinecastStepStart + step.ToString(CultureInfo.InvariantCulture) +
                           GameLiterals.LinecastStepAt + node.position.ToString() + GameLiterals.LinecastStepSides +
-                          sides[0].ToString(CultureInfo.InvariantCulture) + GameLiterals.LinecastStepSeparator +
-                          sides[1].ToString(CultureInfo.InvariantCulture) + GameLiterals.LinecastStepSeparator +
-                          sides[2].ToString(CultureInfo.InvariantCulture));
+                          s0.ToString(CultureInfo.InvariantCulture) + GameLiterals.LinecastStepSeparator +
+                          s1.ToString(CultureInfo.InvariantCulture) + GameLiterals.LinecastStepSeparator +
+                          s2.ToString(CultureInfo.InvariantCulture));
 
             // The second corner of the crossed edge lies on the other side of the line; the corners
             // run clockwise, so the side of the first tells which neighbour it is.
@@ -132,9 +155,9 @@ public partial class MeshGraphType : ILineTestable
             else
             {
                 int first = best == 0 ? 1 : 0, other = 3 - best - first;
-                second = sides[other] > sides[first] ? other : first;
+                second = Pick(other, s0, s1, s2) > Pick(first, s0, s1, s2) ? other : first;
             }
-            int b = corners[second];
+            int b = Pick(second, c0, c1, c2);
             bool ok = true;
             // The crossing is taken on the line from the start, not from the rounded position
             // reached: the position is rounded to the integer grid at every step, and a line
@@ -176,7 +199,7 @@ public partial class MeshGraphType : ILineTestable
                     if ((verts[a] - current).LengthSquared < (end - current).LengthSquared)
                     {
                         point = aWorld;
-                        b = corners[3 - best - second];
+                        b = Pick(3 - best - second, c0, c1, c2);
                         bWorld = Int3.ToVector3(verts[b]);
                         ok = true;
                     }
@@ -190,7 +213,8 @@ public partial class MeshGraphType : ILineTestable
                     ok = false;
             }
 
-            Debug.DrawLine(aWorld + up * step, bWorld + up * step, Color.magenta);
+            if (draw)
+                Debug.DrawLine(aWorld + up * step, bWorld + up * step, Color.magenta);
             MeshGraphNode next = null;
             bool backStep = false;
             PathNode[] links = node.links;
@@ -219,20 +243,23 @@ public partial class MeshGraphType : ILineTestable
                 break;
             if (next == null || !ok || !next.walkable)
             {
-                Debug.DrawLine(startWorld, point, Color.red);
+                if (draw)
+                    Debug.DrawLine(startWorld, point, Color.red);
                 hit.edgePoint = aWorld;
                 hit.edgeVector = bWorld - aWorld;
                 hit.point = point;
                 hit.node = node;
                 return true;
             }
-            Debug.DrawLine(Int3.ToVector3(node.position) + up * step, Int3.ToVector3(next.position) + up * (step + 1),
-                           Color.green);
+            if (draw)
+                Debug.DrawLine(Int3.ToVector3(node.position) + up * step,
+                               Int3.ToVector3(next.position) + up * (step + 1), Color.green);
             previous = node;
             node = next;
             current = Int3.FromVector3(point);
         }
-        Debug.DrawLine(startWorld, endWorld, Color.green);
+        if (draw)
+            Debug.DrawLine(startWorld, endWorld, Color.green);
         hit.node = node;
         return false;
     }

@@ -1,8 +1,8 @@
 // The line test over triangles: the cases of a two-quad strip (same triangle, leaving through a
 // boundary edge, ending on a shared edge, an unwalkable neighbour, start at the end, a wrong
 // hint, an unwalkable start, thick mode at a corner, a step back into the triangle just left),
-// the 200-step limit with its diagnostics, and 1,000 seeded lines over a floor with holes whose
-// answers and hit points shapely gives.
+// the walk drawn in the editor and not in the player, the 200-step limit with its diagnostics,
+// and 1,000 seeded lines over a floor with holes whose answers and hit points shapely gives.
 using System;
 using System.Collections.Generic;
 using System.Globalization;
@@ -19,6 +19,19 @@ namespace TriangleGraphTests
     [TestFixture]
     public class LinecastTests
     {
+        // The walk is drawn in the editor only: these tests run as the editor's play mode.
+        [SetUp]
+        public void AsEditor()
+        {
+            EngineHost.SetEditor(true, true);
+        }
+
+        [TearDown]
+        public void AsPlayer()
+        {
+            EngineHost.SetEditor(false, true);
+        }
+
         static void AssertNear(Vector3 want, Vector3 got, float tolerance, string what)
         {
             Assert.LessOrEqual((want - got).magnitude, tolerance, what + ": want " + want + ", got " + got);
@@ -95,6 +108,17 @@ namespace TriangleGraphTests
             Node(graph, 0).walkable = true;
             Assert.IsFalse(graph.TestLine(V(-0.5f, 0.5f), V(0.1f, 0.9f), Node(graph, 0), out hit));
             AssertNear(V(0f, 0.5f), hit.origin, 1e-5f, "origin on the triangle");
+        }
+
+        [Test]
+        public void ThePlayerDrawsNoWalk()
+        {
+            MeshGraphType graph = Strip();
+            EngineHost.SetEditor(false, true);
+            EngineHost.ClearDebugLines();
+            GraphHitInfo hit;
+            Assert.IsTrue(graph.TestLine(V(0.2f, 0.8f), V(2.5f, 0.3f), Node(graph, 0), out hit));
+            Assert.AreEqual(0, EngineHost.DebugLineCount());
         }
 
         [Test]

@@ -97,19 +97,20 @@ public class GraphMatrix
                            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
     }
 
-    // A x B: a point transformed by the product goes through B first, then A.
+    // A x B: a point transformed by the product goes through B first, then A. Element c * 4 + r
+    // is the sum over k of A[k * 4 + r] * B[c * 4 + k], added in order of k.
     public static GraphMatrix Multiply(GraphMatrix a, GraphMatrix b)
     {
         GraphMatrix p = new GraphMatrix();
-        float[] am = a.m, bm = b.m, pm = p.m;
-        for (int c = 0; c < 4; c++)
-            for (int r = 0; r < 4; r++)
-            {
-                float sum = 0f;
-                for (int k = 0; k < 4; k++)
-                    sum += am[k * 4 + r] * bm[c * 4 + k];
-                pm[c * 4 + r] = sum;
-            }
+        float[] x = a.m, y = b.m, z = p.m;
+        for (int c = 0; c < 16; c += 4)
+        {
+            float y0 = y[c], y1 = y[c + 1], y2 = y[c + 2], y3 = y[c + 3];
+            z[c] = x[0] * y0 + x[4] * y1 + x[8] * y2 + x[12] * y3;
+            z[c + 1] = x[1] * y0 + x[5] * y1 + x[9] * y2 + x[13] * y3;
+            z[c + 2] = x[2] * y0 + x[6] * y1 + x[10] * y2 + x[14] * y3;
+            z[c + 3] = x[3] * y0 + x[7] * y1 + x[11] * y2 + x[15] * y3;
+        }
         return p;
     }
 }

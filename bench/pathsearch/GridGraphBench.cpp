@@ -16,7 +16,14 @@
 //  - mesh graph builds of floors of 1k to 60k triangles (the box tree on its own too) against a
 //    C++ edge-hash adjacency over the same merged index array, and nearest-node queries on,
 //    near and far from 10k and 50k triangle floors against Detour's findNearestPoly on a nav
-//    mesh of the same triangles.
+//    mesh of the same triangles;
+//  - line tests over a 10k-triangle floor (1,000 short and 1,000 long lines) against Detour's
+//    raycast on the same triangles, and reading the floor's saved node block (with its box tree)
+//    against a plain read of the same bytes;
+//  - the funnel over 1,000 seeded corridors of that floor against Detour's findStraightPath on
+//    the same corridors, and the turn arcs, curve smoothing and route variation over them;
+//  - the mesh clamp's moves on that floor against Detour's moveAlongSurface, and the graph
+//    matrix's products and point transforms against the engine's Matrix4x4.
 
 #include <benchmark/benchmark.h>
 
@@ -538,6 +545,267 @@ void BM_MeshNearestDetour(benchmark::State& state) {
   dtFreeNavMesh(mesh);
 }
 
+// --- Mesh line tests and saved nodes ---
+
+void BM_MeshLinecastOurs(benchmark::State& state) {
+  Call("SetupMeshFloor", 10000);
+  Call("SetupMeshLines", static_cast<int>(state.range(0)));
+  int64_t blocked = 0;
+  for (auto _ : state) blocked += Call("MeshLinecasts", 0);
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["blocked_share"] =
+      benchmark::Counter(static_cast<double>(blocked) / (1000.0 * state.iterations()));
+}
+
+// The mesh floor as one Detour tile whose triangles keep our corner order and know their
+// neighbours across shared edges; false when Detour refuses it.
+struct LinkedNavMesh {
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtPolyRef base = 0;
+  ~LinkedNavMesh() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+  }
+  bool Build() {
+    const int nv = static_cast<int>(Call("MeshVertexCount", 0)),
+              nt = static_cast<int>(Call("MeshTriangleCount", 0));
+    std::vector<unsigned short> verts(3 * nv);
+    float bmax[3] = {0, 0.01f, 0};
+    for (int i = 0; i < 3 * nv; ++i) {
+      const int64_t c = Call("MeshVertexCoord", i);
+      verts[i] = static_cast<unsigned short>(c);
+      if (i % 3 != 1) bmax[i % 3] = std::max(bmax[i % 3], c * 0.01f);
+    }
+    std::vector<unsigned short> polys(6 * nt, 0xffff);
+    for (int i = 0; i < nt; ++i)
+      for (int a = 0; a < 3; ++a) {
+        polys[6 * i + a] = static_cast<unsigned short>(Call("MeshNodeCorner", 3 * i + a));
+        const int64_t n = Call("MeshNodeNeighbour", 3 * i + a);
+        polys[6 * i + 3 + a] = n < 0 ? 0xffff : static_cast<unsigned short>(n);
+      }
+    std::vector<unsigned short> flags(nt, 1);
+    std::vector<unsigned char> areas(nt, 0);
+    dtNavMeshCreateParams params;
+    std::memset(&params, 0, sizeof params);
+    params.verts = verts.data();
+    params.vertCount = nv;
+    params.polys = polys.data();
+    params.polyFlags = flags.data();
+    params.polyAreas = areas.data();
+    params.polyCount = nt;
+    params.nvp = 3;
+    std::copy(bmax, bmax + 3, params.bmax);
+    params.walkableHeight = 2.0f;
+    params.walkableRadius = 0.3f;
+    params.walkableClimb = 0.5f;
+    params.cs = 0.01f;
+    params.ch = 0.01f;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size)) return false;
+    mesh = dtAllocNavMesh();
+    query = dtAllocNavMeshQuery();
+    if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA)) ||
+        dtStatusFailed(query->init(mesh, 2048)))
+      return false;
+    base = mesh->getPolyRefBase(mesh->getTileAt(0, 0, 0));
+    return true;
+  }
+};
+
+// The same lines from the same start triangles through dtNavMeshQuery::raycast.
+void BM_MeshLinecastDetour(benchmark::State& state) {
+  Call("SetupMeshFloor", 10000);
+  Call("SetupMeshLines", static_cast<int>(state.range(0)));
+  LinkedNavMesh nav;
+  if (!nav.Build()) {
+    state.SkipWithError("Detour did not take the nav mesh");
+    return;
+  }
+  std::vector<float> lines(6000);
+  std::vector<dtPolyRef> starts(1000);
+  for (int i = 0; i < 1000; ++i) {
+    lines[6 * i + 0] = Call("MeshLineValue", 5 * i + 0) * 0.01f;
+    lines[6 * i + 1] = 0.0f;
+    lines[6 * i + 2] = Call("MeshLineValue", 5 * i + 1) * 0.01f;
+    lines[6 * i + 3] = Call("MeshLineValue", 5 * i + 2) * 0.01f;
+    lines[6 * i + 4] = 0.0f;
+    lines[6 * i + 5] = Call("MeshLineValue", 5 * i + 3) * 0.01f;
+    starts[i] = nav.base | static_cast<dtPolyRef>(Call("MeshLineValue", 5 * i + 4));
+  }
+  dtQueryFilter filter;
+  dtPolyRef visited[256];
+  int64_t blocked = 0;
+  for (auto _ : state)
+    for (int i = 0; i < 1000; ++i) {
+      float t = 0.0f, normal[3];
+      int count = 0;
+      nav.query->raycast(starts[i], &lines[6 * i], &lines[6 * i + 3], &filter, &t, normal, visited,
+                         &count, 256);
+      blocked += t <= 1.0f ? 1 : 0;
+    }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["blocked_share"] =
+      benchmark::Counter(static_cast<double>(blocked) / (1000.0 * state.iterations()));
+}
+
+// --- Path modifiers over the mesh floor ---
+
+void BM_MeshFunnelOurs(benchmark::State& state) {
+  Call("SetupMeshFloor", 10000);
+  Call("SetupMeshCorridors", 0);
+  int64_t points = 0;
+  for (auto _ : state) points += Call("MeshFunnels", 0);
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["points_per_path"] =
+      benchmark::Counter(static_cast<double>(points) / (1000.0 * state.iterations()));
+  state.counters["gc0_total"] = static_cast<double>(Call("Collections", 0));
+}
+
+// The same corridors, start and end points through dtNavMeshQuery::findStraightPath.
+void BM_MeshFunnelDetour(benchmark::State& state) {
+  Call("SetupMeshFloor", 10000);
+  const int flatCount = static_cast<int>(Call("SetupMeshCorridors", 0));
+  LinkedNavMesh nav;
+  if (!nav.Build()) {
+    state.SkipWithError("Detour did not take the nav mesh");
+    return;
+  }
+  std::vector<dtPolyRef> refs;
+  std::vector<int> offsets, counts;
+  std::vector<float> ends;
+  for (int i = 0; i < flatCount;) {
+    const int n = static_cast<int>(Call("MeshCorridorFlat", i++));
+    offsets.push_back(static_cast<int>(refs.size()));
+    counts.push_back(n);
+    int first = -1, last = -1;
+    for (int k = 0; k < n; ++k) {
+      last = static_cast<int>(Call("MeshCorridorFlat", i++));
+      if (k == 0) first = last;
+      refs.push_back(nav.base | static_cast<dtPolyRef>(last));
+    }
+    for (int node : {first, last})
+      for (int a = 0; a < 3; ++a) ends.push_back(Call("MeshNodePosition", 3 * node + a) * 0.01f);
+  }
+  std::vector<float> straight(3 * 256);
+  std::vector<unsigned char> flags(256);
+  std::vector<dtPolyRef> straightRefs(256);
+  int64_t points = 0;
+  for (auto _ : state)
+    for (size_t c = 0; c < counts.size(); ++c) {
+      int count = 0;
+      nav.query->findStraightPath(&ends[6 * c], &ends[6 * c + 3], &refs[offsets[c]], counts[c],
+                                  straight.data(), flags.data(), straightRefs.data(), &count, 256);
+      points += count;
+    }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["points_per_path"] =
+      benchmark::Counter(static_cast<double>(points) / (1000.0 * state.iterations()));
+}
+
+void BM_MeshTurnSmoothing(benchmark::State& state) {
+  Call("SetupMeshFloor", 10000);
+  Call("SetupMeshCorridors", 0);
+  Call("MeshFunnels", 0);
+  int64_t points = 0;
+  for (auto _ : state) points += Call("MeshTurnSmoothing", 0);
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["points_per_path"] =
+      benchmark::Counter(static_cast<double>(points) / (1000.0 * state.iterations()));
+}
+
+void BM_MeshCurveSmoothing(benchmark::State& state) {
+  Call("SetupMeshFloor", 10000);
+  Call("SetupMeshCorridors", 0);
+  int64_t points = 0;
+  for (auto _ : state) points += Call("MeshCurveSmoothing", static_cast<int>(state.range(0)));
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["points_per_path"] =
+      benchmark::Counter(static_cast<double>(points) / (1000.0 * state.iterations()));
+}
+
+void BM_MeshRouteVariation(benchmark::State& state) {
+  Call("SetupMeshFloor", 10000);
+  Call("SetupMeshCorridors", 0);
+  for (auto _ : state) benchmark::DoNotOptimize(Call("MeshRouteVariation", 0));
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+void BM_MeshNodeBlockLoadOurs(benchmark::State& state) {
+  Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  const int64_t bytes = Call("SetupMeshNodeBlock", 0);
+  for (auto _ : state) benchmark::DoNotOptimize(Call("MeshNodeBlockLoad", 0));
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_MeshNodeBlockPlainRead(benchmark::State& state) {
+  Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  const int64_t bytes = Call("SetupMeshNodeBlock", 0);
+  for (auto _ : state) benchmark::DoNotOptimize(Call("MeshNodeBlockPlainRead", 0));
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// --- Movement clamps and the graph matrix ---
+
+void BM_MeshClampOurs(benchmark::State& state) {
+  Call("SetupMeshFloor", 10000);
+  Call("SetupMeshClamps", 0);
+  int64_t moved = 0;
+  for (auto _ : state) moved += Call("MeshClamps", 0);
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["clamped_share"] =
+      benchmark::Counter(static_cast<double>(moved) / (1000.0 * state.iterations()));
+}
+
+// The same moves from the same start triangles through dtNavMeshQuery::moveAlongSurface.
+void BM_MeshClampDetour(benchmark::State& state) {
+  Call("SetupMeshFloor", 10000);
+  Call("SetupMeshClamps", 0);
+  LinkedNavMesh nav;
+  if (!nav.Build()) {
+    state.SkipWithError("Detour did not take the nav mesh");
+    return;
+  }
+  std::vector<float> moves(6000);
+  std::vector<dtPolyRef> starts(1000);
+  for (int i = 0; i < 1000; ++i) {
+    moves[6 * i + 0] = Call("MeshClampValue", 5 * i + 0) * 0.01f;
+    moves[6 * i + 1] = 0.0f;
+    moves[6 * i + 2] = Call("MeshClampValue", 5 * i + 1) * 0.01f;
+    moves[6 * i + 3] = Call("MeshClampValue", 5 * i + 2) * 0.01f;
+    moves[6 * i + 4] = 0.0f;
+    moves[6 * i + 5] = Call("MeshClampValue", 5 * i + 3) * 0.01f;
+    starts[i] = nav.base | static_cast<dtPolyRef>(Call("MeshClampValue", 5 * i + 4));
+  }
+  dtQueryFilter filter;
+  dtPolyRef visited[16];
+  int64_t moved = 0;
+  for (auto _ : state)
+    for (int i = 0; i < 1000; ++i) {
+      float result[3];
+      int count = 0;
+      nav.query->moveAlongSurface(starts[i], &moves[6 * i], &moves[6 * i + 3], &filter, result,
+                                  visited, &count, 16);
+      moved += (result[0] != moves[6 * i + 3] || result[2] != moves[6 * i + 5]) ? 1 : 0;
+    }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["clamped_share"] =
+      benchmark::Counter(static_cast<double>(moved) / (1000.0 * state.iterations()));
+}
+
+template <const char* kLoop>
+void BM_MatrixLoop(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Call(kLoop, 100000));
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+constexpr char kGraphProducts[] = "GraphMatrixProducts";
+constexpr char kEngineProducts[] = "EngineMatrixProducts";
+constexpr char kGraphPoints[] = "GraphMatrixPoints";
+constexpr char kEnginePoints[] = "EngineMatrixPoints";
+
 void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_GridScan/ours", &BM_ScanOurs)
       ->Arg(128)
@@ -607,6 +875,43 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_MeshNearest/detour", &BM_MeshNearestDetour)
       ->ArgsProduct({{10000, 50000}, {0, 1, 2}})
       ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshLinecast/ours", &BM_MeshLinecastOurs)
+      ->Arg(0)
+      ->Arg(1)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshLinecast/detour_raycast", &BM_MeshLinecastDetour)
+      ->Arg(0)
+      ->Arg(1)
+      ->Unit(benchmark::kMicrosecond);
+  for (const auto& load :
+       {std::make_pair("BM_MeshNodeBlockLoad/ours", &BM_MeshNodeBlockLoadOurs),
+        std::make_pair("BM_MeshNodeBlockLoad/plain_read", &BM_MeshNodeBlockPlainRead),
+        std::make_pair("BM_MeshNodeBlockLoad/box_tree_only", &BM_MeshBoxTreeOurs)})
+    benchmark::RegisterBenchmark(load.first, load.second)
+        ->Arg(10000)
+        ->Arg(50000)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_MeshFunnel/ours", &BM_MeshFunnelOurs)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshFunnel/detour_straight_path", &BM_MeshFunnelDetour)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshTurnSmoothing/ours", &BM_MeshTurnSmoothing)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshCurveSmoothing/ours", &BM_MeshCurveSmoothing)
+      ->Arg(0)
+      ->Arg(1)
+      ->Arg(2)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshRouteVariation/ours", &BM_MeshRouteVariation)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshClamp/ours", &BM_MeshClampOurs)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MeshClamp/detour_move_along_surface", &BM_MeshClampDetour)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_MatrixMultiply/graph_matrix", &BM_MatrixLoop<kGraphProducts>);
+  benchmark::RegisterBenchmark("BM_MatrixMultiply/engine_matrix", &BM_MatrixLoop<kEngineProducts>);
+  benchmark::RegisterBenchmark("BM_MatrixPoint/graph_matrix", &BM_MatrixLoop<kGraphPoints>);
+  benchmark::RegisterBenchmark("BM_MatrixPoint/engine_matrix", &BM_MatrixLoop<kEnginePoints>);
 }
 
 }  // namespace

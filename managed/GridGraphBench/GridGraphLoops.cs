@@ -471,5 +471,352 @@ namespace KorvaGridGraphBench
                 found += s_Mesh.NearestNode(s_Queries[i], null, null).node != null ? 1 : 0;
             return found;
         }
+
+        // --- Line tests and saved nodes of the mesh floor ---
+
+        static Vector3[] s_LineStarts, s_LineEnds;
+        static PathNode[] s_LineHints;
+        static byte[] s_NodeBlock;
+        static int[] s_PlainInts;
+
+        // 1000 seeded lines from inside the floor: mode 0 of 1 to 3 units, mode 1 of 10 to 30, in
+        // every direction (some leave the floor); the start triangles found once.
+        public static long SetupMeshLines(int mode)
+        {
+            s_State = 88675123u;
+            Rect r = s_Mesh.boxTree.root.rect;
+            s_LineStarts = new Vector3[1000];
+            s_LineEnds = new Vector3[1000];
+            s_LineHints = new PathNode[1000];
+            for (int i = 0; i < 1000; i++)
+            {
+                float u = Next() % 10000 * 0.0001f, w = Next() % 10000 * 0.0001f;
+                float angle = Next() % 10000 * 0.0001f * 6.2831853f;
+                float length = mode == 0 ? 1f + Next() % 10000 * 0.0002f : 10f + Next() % 10000 * 0.002f;
+                Vector3 p = Int3.ToVector3(Int3.FromVector3(new Vector3(r.x + 0.5f + u * (r.width - 1f), 0f, r.y + 0.5f + w * (r.height - 1f))));
+                s_LineStarts[i] = p;
+                s_LineEnds[i] = Int3.ToVector3(Int3.FromVector3(p + new Vector3(Mathf.Cos(angle), 0f, Mathf.Sin(angle)) * length));
+                s_LineHints[i] = s_Mesh.NearestNode(p, NodeFilter.AcceptAll, null).node;
+            }
+            return s_LineStarts.Length;
+        }
+
+        public static long MeshLinecasts(int unused)
+        {
+            long blocked = 0;
+            GraphHitInfo hit;
+            for (int i = 0; i < s_LineStarts.Length; i++)
+                blocked += MeshGraphType.LinecastOnMesh(s_Mesh, s_LineStarts[i], s_LineEnds[i], s_LineHints[i], false, 0f, out hit) ? 1 : 0;
+            return blocked;
+        }
+
+        // Start x, z, end x, z (integer units) and the start node's index, five per line.
+        public static long MeshLineValue(int i)
+        {
+            int line = i / 5, k = i % 5;
+            if (k == 4)
+                return Array.IndexOf(s_Mesh.nodeArray, s_LineHints[line]);
+            Vector3 p = k < 2 ? s_LineStarts[line] : s_LineEnds[line];
+            return Mathf.RoundToInt(((k & 1) == 0 ? p.x : p.z) * 100f);
+        }
+
+        // Corner c of node n in the node's own (clockwise) order, and the node across the edge
+        // from corner c to corner c + 1 (-1 on the floor's border).
+        public static long MeshNodeCorner(int i)
+        {
+            return ((MeshGraphNode)s_Mesh.nodeArray[i / 3]).GetVertexIndex(i % 3);
+        }
+
+        public static long MeshNodeNeighbour(int i)
+        {
+            MeshGraphNode node = (MeshGraphNode)s_Mesh.nodeArray[i / 3];
+            int a = node.GetVertexIndex(i % 3), b = node.GetVertexIndex((i + 1) % 3);
+            foreach (PathNode link in node.links)
+            {
+                MeshGraphNode other = (MeshGraphNode)link;
+                int shared = 0;
+                for (int c = 0; c < 3; c++)
+                    if (other.GetVertexIndex(c) == a || other.GetVertexIndex(c) == b)
+                        shared++;
+                if (shared == 2)
+                    return Array.IndexOf(s_Mesh.nodeArray, link);
+            }
+            return -1;
+        }
+
+        // The floor's node block as the graph saves it; its size in bytes.
+        public static long SetupMeshNodeBlock(int unused)
+        {
+            PathGraphSerializer serializer = new PathGraphSerializer(null);
+            serializer.BeginWrite();
+            long start = serializer.writer.BaseStream.Position;
+            MeshGraphType.SerializeMeshNodes(s_Mesh, s_Mesh.nodeArray, serializer);
+            serializer.writer.Flush();
+            byte[] all = ((MemoryStream)serializer.writer.BaseStream).ToArray();
+            s_NodeBlock = new byte[all.Length - start];
+            Array.Copy(all, start, s_NodeBlock, 0, s_NodeBlock.Length);
+            s_PlainInts = new int[s_NodeBlock.Length / 4];
+            return s_NodeBlock.Length;
+        }
+
+        // The graph's own reading of the block into the floor's nodes, with the box tree.
+        public static long MeshNodeBlockLoad(int unused)
+        {
+            PathGraphSerializer serializer = new PathGraphSerializer(null);
+            serializer.reader = new BinaryReader(new MemoryStream(s_NodeBlock));
+            MeshGraphType.DeserializeMeshNodes(s_Mesh, s_Mesh.nodeArray, serializer);
+            return s_Mesh.vertices.Length;
+        }
+
+        // The same bytes read plainly into an int array.
+        public static long MeshNodeBlockPlainRead(int unused)
+        {
+            BinaryReader reader = new BinaryReader(new MemoryStream(s_NodeBlock));
+            for (int i = 0; i < s_PlainInts.Length; i++)
+                s_PlainInts[i] = reader.ReadInt32();
+            return s_PlainInts.Length;
+        }
+
+        // --- Path modifiers over the mesh floor ---
+
+        static PathNode[][] s_Corridors;
+        static Vector3[][] s_CorridorPoints;
+        static int[] s_CorridorFlat;
+        static readonly List<Vector3> s_Output = new List<Vector3>(), s_Left = new List<Vector3>(), s_Right = new List<Vector3>();
+        static Vector3[][] s_Funnelled;
+
+        // 1000 seeded corridors: breadth-first node paths between node pairs 20 to 60 units
+        // apart; flattened as count, node indices, ... for the native reference.
+        public static long SetupMeshCorridors(int unused)
+        {
+            s_State = 19790515u;
+            PathNode[] nodes = s_Mesh.nodeArray;
+            Dictionary<PathNode, int> index = new Dictionary<PathNode, int>();
+            for (int i = 0; i < nodes.Length; i++)
+                index[nodes[i]] = i;
+            s_Corridors = new PathNode[1000][];
+            s_CorridorPoints = new Vector3[1000][];
+            List<int> flat = new List<int>();
+            int[] parent = new int[nodes.Length];
+            Queue<int> open = new Queue<int>();
+            for (int c = 0; c < 1000;)
+            {
+                int a = (int)(Next() % (uint)nodes.Length), b = (int)(Next() % (uint)nodes.Length);
+                float apart = (nodes[a].position - nodes[b].position).WorldLength;
+                if (apart < 20f || apart > 60f)
+                    continue;
+                for (int i = 0; i < parent.Length; i++)
+                    parent[i] = -1;
+                parent[a] = a;
+                open.Clear();
+                open.Enqueue(a);
+                while (open.Count > 0 && parent[b] == -1)
+                {
+                    int n = open.Dequeue();
+                    foreach (PathNode link in nodes[n].links)
+                    {
+                        int k = index[link];
+                        if (parent[k] != -1)
+                            continue;
+                        parent[k] = n;
+                        open.Enqueue(k);
+                    }
+                }
+                if (parent[b] == -1)
+                    continue;
+                List<int> way = new List<int>();
+                for (int n = b; n != a; n = parent[n])
+                    way.Add(n);
+                way.Add(a);
+                way.Reverse();
+                s_Corridors[c] = new PathNode[way.Count];
+                s_CorridorPoints[c] = new Vector3[way.Count];
+                flat.Add(way.Count);
+                for (int k = 0; k < way.Count; k++)
+                {
+                    s_Corridors[c][k] = nodes[way[k]];
+                    s_CorridorPoints[c][k] = Int3.ToVector3(nodes[way[k]].position);
+                    flat.Add(way[k]);
+                }
+                c++;
+            }
+            s_CorridorFlat = flat.ToArray();
+            s_Funnelled = new Vector3[1000][];
+            return s_CorridorFlat.Length;
+        }
+
+        public static long MeshCorridorFlat(int i) { return s_CorridorFlat[i]; }
+
+        public static long MeshNodePosition(int i)
+        {
+            Int3 p = s_Mesh.nodeArray[i / 3].position;
+            return i % 3 == 0 ? p.x : i % 3 == 1 ? p.y : p.z;
+        }
+
+        // The funnel of every corridor; the points it made.
+        public static long MeshFunnels(int unused)
+        {
+            long points = 0;
+            for (int c = 0; c < s_Corridors.Length; c++)
+            {
+                s_Output.Clear();
+                NavMeshPathModifier.FunnelSegment(s_Mesh, s_CorridorPoints[c], s_Corridors[c], 0, s_Corridors[c].Length - 1,
+                                                  s_Output, s_Left, s_Right);
+                points += s_Output.Count;
+                s_Funnelled[c] = s_Output.ToArray();
+            }
+            return points;
+        }
+
+        static AdvancedSmooth s_Turns;
+        static CurveSmoothingModifier s_Curves;
+
+        // Turn arcs (radius 1) over every funnelled corridor; the points made.
+        public static long MeshTurnSmoothing(int unused)
+        {
+            if (s_Turns == null)
+                s_Turns = new GameObject("Bench Turns").AddComponent<AdvancedSmooth>();
+            long points = 0;
+            Path path = new Path();
+            for (int c = 0; c < s_Funnelled.Length; c++)
+            {
+                path.points = s_Funnelled[c];
+                s_Turns.Apply(path, PathDataKind.VectorPath);
+                points += path.points.Length;
+            }
+            return points;
+        }
+
+        // One curve smoothing method over every corridor's node points.
+        public static long MeshCurveSmoothing(int method)
+        {
+            if (s_Curves == null)
+                s_Curves = new GameObject("Bench Curves").AddComponent<CurveSmoothingModifier>();
+            s_Curves.SmoothingMethod = (CurveSmoothingKind)method;
+            long points = 0;
+            Path path = new Path();
+            for (int c = 0; c < s_CorridorPoints.Length; c++)
+            {
+                path.points = s_CorridorPoints[c];
+                s_Curves.Apply(path, PathDataKind.All);
+                points += path.points.Length;
+            }
+            return points;
+        }
+
+        static SeededRandomModifier s_Variation;
+
+        // The route variation's work for each corridor: remembering it and, at the next search,
+        // taking back the old selection's penalty and adding the new one's.
+        public static long MeshRouteVariation(int unused)
+        {
+            if (s_Variation == null)
+                s_Variation = new GameObject("Bench Variation").AddComponent<SeededRandomModifier>();
+            Path path = new Path();
+            for (int c = 0; c < s_Corridors.Length; c++)
+            {
+                path.nodes = s_Corridors[c];
+                s_Variation.Apply(path, PathDataKind.All);
+                s_Variation.OnNextPathSearch(path);
+            }
+            return s_Corridors.Length;
+        }
+
+        // --- Movement clamps and the graph matrix ---
+
+        static MeshClampMover s_Clamp;
+        static Vector3[] s_ClampStarts, s_ClampEnds;
+        static PathNode[] s_ClampNodes;
+
+        // 1000 seeded moves of up to a unit from points of the floor (the floor is the bench path
+        // finder's one graph meanwhile), their start triangles found once.
+        public static long SetupMeshClamps(int unused)
+        {
+            EnsureFinder();
+            s_Finder.graphStore.graphs = new NavGraph[] { s_Mesh };
+            foreach (PathNode node in s_Mesh.nodeArray)
+                node.graphIndex = 0;
+            if (s_Clamp == null)
+                s_Clamp = new GameObject("Bench Clamp").AddComponent<MeshClampMover>();
+            s_State = 1234567u;
+            Rect r = s_Mesh.boxTree.root.rect;
+            s_ClampStarts = new Vector3[1000];
+            s_ClampEnds = new Vector3[1000];
+            s_ClampNodes = new PathNode[1000];
+            for (int i = 0; i < 1000; i++)
+            {
+                float u = Next() % 10000 * 0.0001f, w = Next() % 10000 * 0.0001f;
+                float angle = Next() % 10000 * 0.0001f * 6.2831853f, length = Next() % 10000 * 0.0001f;
+                Vector3 p = Int3.ToVector3(Int3.FromVector3(new Vector3(r.x + 0.1f + u * (r.width - 0.2f), 0f, r.y + 0.1f + w * (r.height - 0.2f))));
+                s_ClampStarts[i] = p;
+                s_ClampEnds[i] = Int3.ToVector3(Int3.FromVector3(p + new Vector3(Mathf.Cos(angle), 0f, Mathf.Sin(angle)) * length));
+                s_ClampNodes[i] = s_Mesh.NearestNode(p, NodeFilter.AcceptAll, null).node;
+            }
+            return 1000;
+        }
+
+        public static long MeshClamps(int unused)
+        {
+            long moved = 0;
+            Vector3 c;
+            for (int i = 0; i < s_ClampStarts.Length; i++)
+            {
+                s_Clamp.ClampAlongMesh(s_ClampStarts[i], s_ClampNodes[i], s_ClampEnds[i], out c);
+                moved += c == s_ClampEnds[i] ? 0 : 1;
+            }
+            return moved;
+        }
+
+        // Start x, z, end x, z (integer units) and the start node's index, five per move.
+        public static long MeshClampValue(int i)
+        {
+            int move = i / 5, k = i % 5;
+            if (k == 4)
+                return Array.IndexOf(s_Mesh.nodeArray, s_ClampNodes[move]);
+            Vector3 p = k < 2 ? s_ClampStarts[move] : s_ClampEnds[move];
+            return Mathf.RoundToInt(((k & 1) == 0 ? p.x : p.z) * 100f);
+        }
+
+        static GraphMatrix s_GraphA = GraphMatrix.Multiply(GraphMatrix.RotationY(30f), GraphMatrix.Scale(2f)).SetTranslation(1f, 2f, 3f);
+        static GraphMatrix s_GraphB = GraphMatrix.RotationX(15f);
+        static Matrix4x4 s_EngineA = Matrix4x4.TRS(new Vector3(1f, 2f, 3f), Quaternion.Euler(0f, 30f, 0f), new Vector3(2f, 2f, 2f));
+        static Matrix4x4 s_EngineB = Matrix4x4.TRS(Vector3.zero, Quaternion.Euler(15f, 0f, 0f), Vector3.one);
+        static float s_Sink;
+
+        public static long GraphMatrixProducts(int count)
+        {
+            GraphMatrix p = s_GraphA;
+            for (int i = 0; i < count; i++)
+                p = GraphMatrix.Multiply(s_GraphA, s_GraphB);
+            s_Sink += p.m[0];
+            return count;
+        }
+
+        public static long EngineMatrixProducts(int count)
+        {
+            Matrix4x4 p = s_EngineA;
+            for (int i = 0; i < count; i++)
+                p = s_EngineA * s_EngineB;
+            s_Sink += p.m00;
+            return count;
+        }
+
+        public static long GraphMatrixPoints(int count)
+        {
+            Vector3 q = new Vector3(1f, 2f, 3f);
+            for (int i = 0; i < count; i++)
+                q = s_GraphA.TransformPoint(q) * 0.5f;
+            s_Sink += q.x;
+            return count;
+        }
+
+        public static long EngineMatrixPoints(int count)
+        {
+            Vector3 q = new Vector3(1f, 2f, 3f);
+            for (int i = 0; i < count; i++)
+                q = s_EngineA.MultiplyPoint3x4(q) * 0.5f;
+            s_Sink += q.x;
+            return count;
+        }
     }
 }

@@ -72,4 +72,13 @@ public static class ToolkitLiterals
         public const string MissingOverlayBefore = "The state toggle ";
         public const string MissingOverlayAfter = " has a missing overlay sprite; it is left out";
     }
+
+    // The panels' transitions by role: the four that show and hide every panel, then the input
+    // panel's state transitions.
+    public static class Panels
+    {
+        public static readonly string[] ShowHideNames = { "Bring In Forward", "Bring In Back", "Dismiss Forward", "Dismiss Back" };
+        public static readonly string[] InputStateNames = { "Normal from Over", "Normal from Other", "Over from Normal",
+                                                            "Over from Other", "Dragging" };
+    }
 }

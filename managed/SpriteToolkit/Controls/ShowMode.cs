@@ -8,9 +8,11 @@ public enum ShowMode
     ExitBackward = 3
 }
 
+// Onward brings in forward and dismisses forward, Homeward the backward variants; ByOrder picks one
+// by the panels' order.
 public enum NavigationDirection
 {
-    Forward = 0,
-    Backward = 1,
-    Homeward = 2
+    Onward = 0,
+    Homeward = 1,
+    ByOrder = 2
 }

@@ -100,8 +100,8 @@ namespace SpriteToolkitTests
                             "boxMin:Vector3 boxMax:Vector3", Fields(typeof(UIInputPanel)));
             Assert.AreEqual(new[] { 0, 1, 2, 3 }, new[] { (int)ShowMode.EnterForward, (int)ShowMode.EnterBackward,
                                                           (int)ShowMode.ExitForward, (int)ShowMode.ExitBackward });
-            Assert.AreEqual(new[] { 0, 1, 2 }, new[] { (int)NavigationDirection.Forward, (int)NavigationDirection.Backward,
-                                                       (int)NavigationDirection.Homeward });
+            Assert.AreEqual(new[] { 0, 1, 2 }, new[] { (int)NavigationDirection.Onward, (int)NavigationDirection.Homeward,
+                                                       (int)NavigationDirection.ByOrder });
             Assert.AreEqual(new[] { 0, 1 }, new[] { (int)UITwoStatePanel.PanelState.Shown, (int)UITwoStatePanel.PanelState.Hidden });
             Assert.AreEqual(new[] { 0, 1, 2 }, new[] { (int)UIInputPanel.InputState.Normal, (int)UIInputPanel.InputState.Over,
                                                        (int)UIInputPanel.InputState.Dragging });

@@ -23,7 +23,9 @@
 //  - the funnel over 1,000 seeded corridors of that floor against Detour's findStraightPath on
 //    the same corridors, and the turn arcs, curve smoothing and route variation over them;
 //  - the mesh clamp's moves on that floor against Detour's moveAlongSurface, and the graph
-//    matrix's products and point transforms against the engine's Matrix4x4.
+//    matrix's products and point transforms against the engine's Matrix4x4;
+//  - the line-of-sight modifier over 200 paths in the 128² scene against its two passes with
+//    the engine's line casts called directly.
 
 #include <benchmark/benchmark.h>
 
@@ -806,6 +808,21 @@ constexpr char kEngineProducts[] = "EngineMatrixProducts";
 constexpr char kGraphPoints[] = "GraphMatrixPoints";
 constexpr char kEnginePoints[] = "EngineMatrixPoints";
 
+// --- Line of sight ---
+
+void RunSight(benchmark::State& state, const char* loop) {
+  Call("SetupScene", 128 * 100 + 20);
+  Call("SetupSightPaths", 0);
+  int64_t points = 0;
+  for (auto _ : state) points += Call(loop, 0);
+  state.SetItemsProcessed(state.iterations() * 200);
+  state.counters["points_per_path"] =
+      benchmark::Counter(static_cast<double>(points) / (200.0 * state.iterations()));
+}
+
+void BM_SightOurs(benchmark::State& state) { RunSight(state, "SightModifier"); }
+void BM_SightBare(benchmark::State& state) { RunSight(state, "SightBareCasts"); }
+
 void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_GridScan/ours", &BM_ScanOurs)
       ->Arg(128)
@@ -912,6 +929,9 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_MatrixMultiply/engine_matrix", &BM_MatrixLoop<kEngineProducts>);
   benchmark::RegisterBenchmark("BM_MatrixPoint/graph_matrix", &BM_MatrixLoop<kGraphPoints>);
   benchmark::RegisterBenchmark("BM_MatrixPoint/engine_matrix", &BM_MatrixLoop<kEnginePoints>);
+  benchmark::RegisterBenchmark("BM_LineOfSight/ours", &BM_SightOurs)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_LineOfSight/bare_casts", &BM_SightBare)
+      ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

@@ -818,5 +818,69 @@ namespace KorvaGridGraphBench
             s_Sink += q.x;
             return count;
         }
+
+        // --- Line of sight over the physics scene ---
+
+        static RaycastPathModifier s_Sight;
+        static Vector3[][] s_SightPaths;
+        static readonly List<Vector3> s_SightPoints = new List<Vector3>();
+
+        // 200 seeded paths of 8 points at half a unit above the scene's ground.
+        public static long SetupSightPaths(int unused)
+        {
+            if (s_Sight == null)
+            {
+                s_Sight = new GameObject("Bench Sight").AddComponent<RaycastPathModifier>();
+                s_Sight.CastLayers = 1 << kObstacleLayer;
+            }
+            s_State = 3141592u;
+            s_SightPaths = new Vector3[200][];
+            for (int p = 0; p < s_SightPaths.Length; p++)
+            {
+                s_SightPaths[p] = new Vector3[8];
+                for (int i = 0; i < 8; i++)
+                    s_SightPaths[p][i] = new Vector3(Next() % 10000 * 0.0001f * s_Side, 0.5f, Next() % 10000 * 0.0001f * s_Side);
+            }
+            return s_SightPaths.Length;
+        }
+
+        public static long SightModifier(int unused)
+        {
+            long points = 0;
+            Path path = new Path();
+            for (int p = 0; p < s_SightPaths.Length; p++)
+            {
+                path.points = s_SightPaths[p];
+                s_Sight.Apply(path, PathDataKind.VectorPath);
+                points += path.points.Length;
+            }
+            return points;
+        }
+
+        // The modifier's two passes with the engine's line casts called directly.
+        public static long SightBareCasts(int unused)
+        {
+            long points = 0;
+            int mask = 1 << kObstacleLayer;
+            RaycastHit hit;
+            for (int p = 0; p < s_SightPaths.Length; p++)
+            {
+                s_SightPoints.Clear();
+                s_SightPoints.AddRange(s_SightPaths[p]);
+                for (int pass = 0; pass < 2; pass++)
+                {
+                    int i = 0;
+                    while (i < s_SightPoints.Count - 2)
+                    {
+                        if (!Physics.Linecast(s_SightPoints[i], s_SightPoints[i + 2], out hit, mask))
+                            s_SightPoints.RemoveAt(i + 1);
+                        else
+                            i++;
+                    }
+                }
+                points += s_SightPoints.ToArray().Length;
+            }
+            return points;
+        }
     }
 }

@@ -62,6 +62,12 @@ public class LocalizedText : MonoBehaviour
         return true;
     }
 
+    // Whether the loaded table holds the key (nothing is logged).
+    public static bool Has(string key)
+    {
+        return table != null && key != null && table.ContainsKey(key);
+    }
+
     // The empty text for a key the language lacks (with an error) or before any load (silently).
     public static string Get(string key)
     {

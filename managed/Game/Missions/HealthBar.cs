@@ -114,10 +114,25 @@ public class HealthBar : MonoBehaviour
         }
     }
 
+    // The main camera, looked up once a frame for all bars: the lookup searches the scene's tags.
+    static Camera frameCamera;
+    static int cameraFrame = -1;
+
+    static Camera MainCamera()
+    {
+        int frame = Time.frameCount;
+        if (frame != cameraFrame || frameCamera == null)
+        {
+            frameCamera = Camera.main;
+            cameraFrame = frame;
+        }
+        return frameCamera;
+    }
+
     void Update()
     {
         float depth = GameSettings.HealthBarDepth;
-        Camera main = Visible ? Camera.main : null;
+        Camera main = Visible ? MainCamera() : null;
         if (main != null)
         {
             Vector3 screen = main.WorldToScreenPoint(Anchor.position);

@@ -80,5 +80,7 @@ public static class ToolkitLiterals
         public static readonly string[] ShowHideNames = { "Bring In Forward", "Bring In Back", "Dismiss Forward", "Dismiss Back" };
         public static readonly string[] InputStateNames = { "Normal from Over", "Normal from Other", "Over from Normal",
                                                             "Over from Other", "Dragging" };
+        // The panel switcher's warning, before the index asked for.
+        public const string NoPanelWithIndex = "The panel switcher has no panel with the index ";
     }
 }

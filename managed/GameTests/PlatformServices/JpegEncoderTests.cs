@@ -38,7 +38,7 @@ print(numpy.clip(img, 0, 255).astype(numpy.uint8).tobytes().hex())
 
         // Checks a file against the tools: prints jpeginfo's and djpeg's verdict, Pillow's size,
         // the PSNR of the decode against the source pixels, and the same for cjpeg's file.
-        const string kCheck = @"
+        internal const string kCheck = @"
 import io, math, os, subprocess, sys, tempfile
 import numpy
 from PIL import Image
@@ -96,7 +96,7 @@ while True:
 print(' '.join(out)); print(at)
 ";
 
-        static string Hex(byte[] bytes)
+        internal static string Hex(byte[] bytes)
         {
             StringBuilder text = new StringBuilder(bytes.Length * 2);
             foreach (byte b in bytes)
@@ -113,13 +113,13 @@ print(' '.join(out)); print(at)
         }
 
         // The RGB bytes of a generated image, rows from the top.
-        static byte[] Image(string kind, int width, int height)
+        internal static byte[] Image(string kind, int width, int height)
         {
             return FromHex(PythonOracle.Run(kImages, kind + " " + width + " " + height)[0]);
         }
 
         // A texture of those pixels (its rows from the bottom).
-        static Texture2D Texture(byte[] rgb, int width, int height)
+        internal static Texture2D Texture(byte[] rgb, int width, int height)
         {
             Texture2D texture = new Texture2D(width, height, TextureFormat.ARGB32, false);
             Color[] colors = new Color[width * height];
@@ -202,6 +202,7 @@ print(' '.join(out)); print(at)
         [TestCase("photo", 480, 320, 90)]
         [TestCase("photo", 64, 48, 10)]
         [TestCase("gradient", 33, 17, 1)]
+        [TestCase("noise", 40, 24, 25)]
         [TestCase("checker", 24, 24, 100)]
         public void DebiansToolsReadTheFilesAndCjpegAgreesOnTheTables(string kind, int width, int height, int quality)
         {
@@ -300,7 +301,7 @@ print(' '.join(out)); print(at)
             Drop(texture);
         }
 
-        static void Drop(KorvaEngine.Object o)
+        internal static void Drop(KorvaEngine.Object o)
         {
             KorvaEngine.Object.DestroyImmediate(o);
         }

@@ -116,23 +116,22 @@ public static class JpegTables
         return divisors;
     }
 
-    // The canonical codes of a specification: code and length per symbol (256 entries each).
-    public static void HuffmanCodes(byte[] counts, byte[] symbols, out int[] codes, out int[] lengths)
+    // The canonical codes of a specification, indexed by symbol (256 entries).
+    public static HuffmanCode[] HuffmanCodes(byte[] counts, byte[] symbols)
     {
-        codes = new int[256];
-        lengths = new int[256];
+        HuffmanCode[] codes = new HuffmanCode[256];
         int code = 0, k = 0;
         for (int length = 1; length <= 16; length++)
         {
             for (int i = 0; i < counts[length - 1]; i++)
             {
-                codes[symbols[k]] = code;
-                lengths[symbols[k]] = length;
+                codes[symbols[k]] = new HuffmanCode(length, code);
                 code++;
                 k++;
             }
             code <<= 1;
         }
+        return codes;
     }
 
     // The scaled floating-point forward DCT of one block in place: rows, then columns.

@@ -1,0 +1,29 @@
+// The bytes of a file being written: an in-memory stream and a binary writer on it.
+using System.IO;
+
+public class EncoderByteSink
+{
+    readonly MemoryStream stream = new MemoryStream();
+    readonly BinaryWriter writer;
+
+    public EncoderByteSink()
+    {
+        writer = new BinaryWriter(stream);
+    }
+
+    public void WriteByte(byte value)
+    {
+        writer.Write(value);
+    }
+
+    // The whole content, from the start.
+    public byte[] GetAllBytes()
+    {
+        writer.Flush();
+        byte[] bytes = new byte[stream.Length];
+        stream.Position = 0;
+        stream.Read(bytes, 0, bytes.Length);
+        stream.Position = stream.Length;
+        return bytes;
+    }
+}

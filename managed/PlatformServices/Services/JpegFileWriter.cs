@@ -1,0 +1,231 @@
+// Writes one baseline JPEG file (JFIF 1.01/1.1 header bytes 1, 1; 8-bit samples; three
+// components without subsampling; the example Huffman tables; no restart markers) from pixels
+// with rows from the bottom. Blocks go left to right, then top to bottom; those past the right
+// or bottom edge repeat the edge pixels. The tables are built for every file.
+using KorvaEngine;
+
+public class JpegFileWriter
+{
+    readonly EncoderByteSink output;
+    readonly Color[] pixels;
+    readonly int width;
+    readonly int height;
+    int pendingByte;
+    int freeBits = 7;
+
+    int[] luminanceQuantisation, chrominanceQuantisation;
+    float[] luminanceDivisors, chrominanceDivisors;
+    HuffmanCode[] dcLuminance, acLuminance, dcChrominance, acChrominance;
+    // Per coefficient value from -32767 to 32767 (index value + 32767): its size category and
+    // the bits that follow the category's code.
+    int[] categories;
+    int[] magnitudes;
+    readonly int[] zigZagged = new int[64];
+
+    JpegFileWriter(EncoderByteSink output, Color[] pixels, int width, int height)
+    {
+        this.output = output;
+        this.pixels = pixels;
+        this.width = width;
+        this.height = height;
+    }
+
+    public static void Write(EncoderByteSink output, Color[] pixels, int width, int height, int qualityScale)
+    {
+        JpegFileWriter writer = new JpegFileWriter(output, pixels, width, height);
+        writer.BuildTables(qualityScale);
+        writer.WriteHeaders();
+        writer.WriteScan();
+        writer.WriteMarker(0xD9);
+    }
+
+    void BuildTables(int qualityScale)
+    {
+        dcLuminance = JpegTables.HuffmanCodes(JpegTables.LuminanceDcCounts, JpegTables.LuminanceDcSymbols);
+        acLuminance = JpegTables.HuffmanCodes(JpegTables.LuminanceAcCounts, JpegTables.LuminanceAcSymbols);
+        dcChrominance = JpegTables.HuffmanCodes(JpegTables.ChrominanceDcCounts, JpegTables.ChrominanceDcSymbols);
+        acChrominance = JpegTables.HuffmanCodes(JpegTables.ChrominanceAcCounts, JpegTables.ChrominanceAcSymbols);
+        categories = new int[65535];
+        magnitudes = new int[65535];
+        int low = 1, high = 2;
+        for (int category = 1; category <= 15; category++)
+        {
+            for (int v = low; v < high && v <= 32767; v++)
+            {
+                categories[32767 + v] = category;
+                magnitudes[32767 + v] = v;
+                categories[32767 - v] = category;
+                magnitudes[32767 - v] = high - 1 - v;
+            }
+            low <<= 1;
+            high <<= 1;
+        }
+        luminanceQuantisation = JpegTables.ScaledQuantisation(JpegTables.LuminanceQuantisation, qualityScale);
+        chrominanceQuantisation = JpegTables.ScaledQuantisation(JpegTables.ChrominanceQuantisation, qualityScale);
+        luminanceDivisors = JpegTables.Divisors(luminanceQuantisation);
+        chrominanceDivisors = JpegTables.Divisors(chrominanceQuantisation);
+    }
+
+    void WriteMarker(int marker)
+    {
+        output.WriteByte(0xFF);
+        output.WriteByte((byte)marker);
+    }
+
+    void WriteWord(int value)
+    {
+        output.WriteByte((byte)(value >> 8));
+        output.WriteByte((byte)value);
+    }
+
+    void WriteBytes(params int[] values)
+    {
+        foreach (int value in values)
+            output.WriteByte((byte)value);
+    }
+
+    void WriteHeaders()
+    {
+        WriteMarker(0xD8);
+        WriteMarker(0xE0);
+        WriteWord(16);
+        WriteBytes(0x4A, 0x46, 0x49, 0x46, 0x00, 1, 1, 0);
+        WriteWord(1);
+        WriteWord(1);
+        WriteBytes(0, 0);
+
+        WriteMarker(0xDB);
+        WriteWord(132);
+        output.WriteByte(0);
+        foreach (int q in luminanceQuantisation)
+            output.WriteByte((byte)q);
+        output.WriteByte(1);
+        foreach (int q in chrominanceQuantisation)
+            output.WriteByte((byte)q);
+
+        WriteMarker(0xC0);
+        WriteWord(17);
+        output.WriteByte(8);
+        WriteWord(height);
+        WriteWord(width);
+        WriteBytes(3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1);
+
+        WriteMarker(0xC4);
+        WriteWord(418);
+        WriteHuffman(0x00, JpegTables.LuminanceDcCounts, JpegTables.LuminanceDcSymbols);
+        WriteHuffman(0x10, JpegTables.LuminanceAcCounts, JpegTables.LuminanceAcSymbols);
+        WriteHuffman(0x01, JpegTables.ChrominanceDcCounts, JpegTables.ChrominanceDcSymbols);
+        WriteHuffman(0x11, JpegTables.ChrominanceAcCounts, JpegTables.ChrominanceAcSymbols);
+
+        WriteMarker(0xDA);
+        WriteWord(12);
+        WriteBytes(3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0);
+    }
+
+    void WriteHuffman(int classAndId, byte[] counts, byte[] symbols)
+    {
+        output.WriteByte((byte)classAndId);
+        foreach (byte b in counts)
+            output.WriteByte(b);
+        foreach (byte b in symbols)
+            output.WriteByte(b);
+    }
+
+    void WriteScan()
+    {
+        float[] y = new float[64], cb = new float[64], cr = new float[64];
+        int previousY = 0, previousCb = 0, previousCr = 0;
+        pendingByte = 0;
+        freeBits = 7;
+        for (int top = 0; top < height; top += 8)
+            for (int left = 0; left < width; left += 8)
+            {
+                for (int row = 0; row < 8; row++)
+                {
+                    // Image row top + row, counted from the top, is texture row height - 1 - it.
+                    int imageRow = top + row < height ? top + row : height - 1;
+                    int rowStart = (height - 1 - imageRow) * width;
+                    for (int column = 0; column < 8; column++)
+                    {
+                        int x = left + column < width ? left + column : width - 1;
+                        Color c = pixels[rowStart + x];
+                        float r = c.r * 255, g = c.g * 255, b = c.b * 255;
+                        int i = row * 8 + column;
+                        y[i] = 0.299f * r + 0.587f * g + 0.114f * b - 128;
+                        cb[i] = -0.16874f * r - 0.33126f * g + 0.5f * b;
+                        cr[i] = 0.5f * r - 0.41869f * g - 0.08131f * b;
+                    }
+                }
+                previousY = CodeBlock(y, luminanceDivisors, previousY, dcLuminance, acLuminance);
+                previousCb = CodeBlock(cb, chrominanceDivisors, previousCb, dcChrominance, acChrominance);
+                previousCr = CodeBlock(cr, chrominanceDivisors, previousCr, dcChrominance, acChrominance);
+            }
+        // The last byte is completed with 1 bits.
+        if (freeBits < 7)
+            WriteBits((1 << (freeBits + 1)) - 1, freeBits + 1);
+    }
+
+    // Codes one block; returns its DC value, the next block's prediction.
+    int CodeBlock(float[] block, float[] divisors, int previousDc, HuffmanCode[] dc, HuffmanCode[] ac)
+    {
+        JpegTables.ForwardDct(block);
+        // Halves go to the even neighbour.
+        for (int i = 0; i < 64; i++)
+            zigZagged[JpegTables.ZigZag[i]] = (int)Mathf.Round(block[i] * divisors[i]);
+        int value = zigZagged[0];
+        int difference = value - previousDc;
+        int category = categories[32767 + difference];
+        WriteCode(dc[category]);
+        if (category > 0)
+            WriteBits(magnitudes[32767 + difference], category);
+        int last = 63;
+        while (last > 0 && zigZagged[last] == 0)
+            last--;
+        int run = 0;
+        for (int i = 1; i <= last; i++)
+        {
+            int coefficient = zigZagged[i];
+            if (coefficient == 0)
+            {
+                run++;
+                continue;
+            }
+            while (run >= 16)
+            {
+                WriteCode(ac[0xF0]);
+                run -= 16;
+            }
+            category = categories[32767 + coefficient];
+            WriteCode(ac[(run << 4) | category]);
+            WriteBits(magnitudes[32767 + coefficient], category);
+            run = 0;
+        }
+        if (last != 63)
+            WriteCode(ac[0x00]);
+        return value;
+    }
+
+    void WriteCode(HuffmanCode code)
+    {
+        WriteBits(code.Value, code.Length);
+    }
+
+    // Most significant bit first; a completed 0xFF byte is followed by a 0x00 byte.
+    void WriteBits(int bits, int count)
+    {
+        for (int bit = count - 1; bit >= 0; bit--)
+        {
+            if (((bits >> bit) & 1) != 0)
+                pendingByte |= 1 << freeBits;
+            freeBits--;
+            if (freeBits < 0)
+            {
+                output.WriteByte((byte)pendingByte);
+                if (pendingByte == 0xFF)
+                    output.WriteByte(0);
+                pendingByte = 0;
+                freeBits = 7;
+            }
+        }
+    }
+}

@@ -68,14 +68,20 @@ void RunCjpeg(benchmark::State& state, bool simd) {
       WritePattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<std::string> words = {"cjpeg", "-baseline", "-quality",    "75",       "-dct",
                                     "float", "-sample",   "1x1,1x1,1x1", "-outfile", "/dev/null"};
-  if (!simd) words.push_back("-nosimd");
   words.push_back(input);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // libjpeg-turbo's switch for its plain C code paths.
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  if (!simd) environment.emplace_back("JSIMD_FORCENONE=1");
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   for (auto _ : state) {
     pid_t child = 0;
-    if (posix_spawnp(&child, "cjpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawnp(&child, "cjpeg", nullptr, nullptr, argv.data(), envp.data()) != 0) {
       state.SkipWithError("cjpeg did not start");
       break;
     }
@@ -111,6 +117,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
     for (const auto& run : runs)
       benchmark::RegisterBenchmark(run.first, run.second)
           ->Args({size[0], size[1]})
+          ->UseRealTime()
           ->Unit(benchmark::kMillisecond);
   const int result = RunRegisteredBenchmarks();
   rmdir(folder);

@@ -2,7 +2,8 @@
 // --no-bundle boots it), each over 1,000 calls from C#: a clip push and pop in a Layout and in a
 // Repaint event against C++ issuing the repaint's matrix products and device sets directly; the
 // filtered event type and the type one control sees against a plain managed field read; the clip
-// stack's point round trip against a managed static call that does nothing.
+// stack's point round trip against a managed static call that does nothing; sliders, scroll
+// views and text editing against their references (GUIEditLoops.cs says which).
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@ typedef int (*IntEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
 MonoClass* g_FrameLoops = nullptr;
+MonoClass* g_EditLoops = nullptr;
 
 IntEntry Entry(const char* name, MonoClass* klass = nullptr) {
   return reinterpret_cast<IntEntry>(BenchEntry(klass != nullptr ? klass : g_Loops, name));
@@ -91,7 +93,72 @@ void BM_GUILayoutExplicit(benchmark::State& s) { RunFrame(s, "Frame"); }
 void BM_GUIWindowsOurs(benchmark::State& s) { RunFrame(s, "Windows"); }
 void BM_GUIWindowsGroups(benchmark::State& s) { RunFrame(s, "Groups"); }
 
+// Sliders, scroll views and text editing (GUIEditLoops): kCalls calls per iteration, or one
+// pass over the nesting depth for the scroll views.
+void RunEditLoop(benchmark::State& state, const char* loop, int value, int items) {
+  IntEntry entry = Entry(loop, g_EditLoops);
+  MonoException* exception = nullptr;
+  entry(value, &exception);  // warm
+  for (auto _ : state) benchmark::DoNotOptimize(entry(value, &exception));
+  if (exception != nullptr) state.SkipWithError("the loop raised");
+  state.SetItemsProcessed(state.iterations() * items);
+}
+void RunEditCalls(benchmark::State& s, const char* loop) { RunEditLoop(s, loop, kCalls, kCalls); }
+void RunInPass(benchmark::State& s, const char* loop, int type) {
+  CallBenchLoop<int>(g_EditLoops, "BeginPass", type);
+  RunEditCalls(s, loop);
+  CallBenchLoop<int>(g_EditLoops, "EndPass", 0);
+}
+void BM_WordRight(benchmark::State& s) { RunEditCalls(s, "WordRight"); }
+void BM_WordRightReference(benchmark::State& s) { RunEditCalls(s, "WordRightReference"); }
+void BM_SelectAll(benchmark::State& s) { RunEditCalls(s, "SelectAll"); }
+void BM_SelectAllReference(benchmark::State& s) { RunEditCalls(s, "SelectAllReference"); }
+void BM_DeleteWord(benchmark::State& s) { RunEditCalls(s, "DeleteWord"); }
+void BM_DeleteWordReference(benchmark::State& s) { RunEditCalls(s, "DeleteWordReference"); }
+void BM_Paste(benchmark::State& s) { RunEditCalls(s, "Paste"); }
+void BM_PasteReference(benchmark::State& s) { RunEditCalls(s, "PasteReference"); }
+void BM_HandleEditKey(benchmark::State& s) { RunEditCalls(s, "HandleEditKey"); }
+void BM_DictionaryLookup(benchmark::State& s) { RunEditCalls(s, "DictionaryLookup"); }
+void BM_SliderEvents(benchmark::State& s) { RunInPass(s, "SliderEvents", 7); }
+void BM_SliderDraws(benchmark::State& s) { RunInPass(s, "SliderDraws", 7); }
+void RunNested(benchmark::State& s, const char* loop) {
+  const int depth = static_cast<int>(s.range(0));
+  RunEditLoop(s, loop, depth, depth);
+}
+void BM_ScrollViewsLayout(benchmark::State& s) { RunNested(s, "ScrollViewsLayout"); }
+void BM_ScrollViewsRepaint(benchmark::State& s) { RunNested(s, "ScrollViewsRepaint"); }
+void BM_GroupsLayout(benchmark::State& s) { RunNested(s, "GroupsLayout"); }
+void BM_GroupsRepaint(benchmark::State& s) { RunNested(s, "GroupsRepaint"); }
+
+void RegisterEditBenchmarks() {
+  // Editing a 10,000-character text against the string operations alone.
+  benchmark::RegisterBenchmark("BM_TextEditWordRight/ours", &BM_WordRight);
+  benchmark::RegisterBenchmark("BM_TextEditWordRight/letter_scan", &BM_WordRightReference);
+  benchmark::RegisterBenchmark("BM_TextEditSelectAll/ours", &BM_SelectAll);
+  benchmark::RegisterBenchmark("BM_TextEditSelectAll/index_sets", &BM_SelectAllReference);
+  benchmark::RegisterBenchmark("BM_TextEditDeleteWord/ours", &BM_DeleteWord);
+  benchmark::RegisterBenchmark("BM_TextEditDeleteWord/string_remove", &BM_DeleteWordReference);
+  benchmark::RegisterBenchmark("BM_TextEditPaste/ours", &BM_Paste);
+  benchmark::RegisterBenchmark("BM_TextEditPaste/string_insert", &BM_PasteReference);
+  // A bound key (cursor left) through the key map against one dictionary look-up of it.
+  benchmark::RegisterBenchmark("BM_TextEditKey/ours", &BM_HandleEditKey);
+  benchmark::RegisterBenchmark("BM_TextEditKey/dictionary", &BM_DictionaryLookup);
+  // A slider's press, drag, release and repaint against the repaint's two style draws.
+  benchmark::RegisterBenchmark("BM_GUISlider/ours", &BM_SliderEvents);
+  benchmark::RegisterBenchmark("BM_GUISlider/two_style_draws", &BM_SliderDraws);
+  // Nested scroll views (1 and 8 deep) in a Layout and a Repaint pass against groups.
+  benchmark::RegisterBenchmark("BM_GUIScrollViewLayout/ours", &BM_ScrollViewsLayout)
+      ->Arg(1)
+      ->Arg(8);
+  benchmark::RegisterBenchmark("BM_GUIScrollViewLayout/groups", &BM_GroupsLayout)->Arg(1)->Arg(8);
+  benchmark::RegisterBenchmark("BM_GUIScrollViewRepaint/ours", &BM_ScrollViewsRepaint)
+      ->Arg(1)
+      ->Arg(8);
+  benchmark::RegisterBenchmark("BM_GUIScrollViewRepaint/groups", &BM_GroupsRepaint)->Arg(1)->Arg(8);
+}
+
 void RegisterBenchmarks() {
+  RegisterEditBenchmarks();
   // Automatic layout of 1,000 controls against the same controls at explicit rectangles.
   benchmark::RegisterBenchmark("BM_GUILayout/ours", &BM_GUILayoutOurs)->Arg(1000);
   benchmark::RegisterBenchmark("BM_GUILayout/explicit_rects", &BM_GUILayoutExplicit)->Arg(1000);
@@ -122,6 +189,8 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   if (g_Loops == nullptr) return 1;
   g_FrameLoops = FindBenchLoops("GUIFrameLoops", "", "GUIBench.dll");
   if (g_FrameLoops == nullptr) return 1;
+  g_EditLoops = FindBenchLoops("GUIEditLoops", "", "GUIBench.dll");
+  if (g_EditLoops == nullptr || CallBenchLoop<int>(g_EditLoops, "Setup", 10000) != 0) return 1;
   RegisterBenchmarks();
   return RunRegisteredBenchmarks();
 }

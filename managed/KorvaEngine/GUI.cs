@@ -30,7 +30,9 @@ namespace KorvaEngine
         internal static float scrollStepSize = 10f;
         internal static int scrollControlID;
         internal static int hotTextField = -1;
-        static DateTime s_PageRepeatTime = DateTime.Now;
+        // Milliseconds on the engine's real-time clock: monotonic, so a change of the wall clock
+        // (daylight saving, a clock step) neither stalls nor bursts the repeats.
+        static double s_PageRepeatTime;
         static int s_PageRepeatSide;
         internal static System.Collections.Generic.Stack<ScrollViewState> scrollViewStates = new System.Collections.Generic.Stack<ScrollViewState>();
 
@@ -136,10 +138,17 @@ namespace KorvaEngine
             set { GUIClip.SetMatrix(value); }
         }
 
-        internal static DateTime pageRepeatTime
+        // The earliest moment of the next slider page step or scrollbar arrow step.
+        internal static double pageRepeatTime
         {
             get { return s_PageRepeatTime; }
             set { s_PageRepeatTime = value; }
+        }
+
+        // The clock of the repeats, in milliseconds.
+        internal static double RepeatClockNow()
+        {
+            return Time.realtimeSinceStartup * 1000.0;
         }
 
         internal static int pageRepeatSide

@@ -336,6 +336,8 @@ namespace KorvaEngine
             state.style = style;
             state.multiline = multiline;
             state.controlId = id;
+            // A password never reaches the copy buffer, and its state forgets it with the focus.
+            state.isPassword = secureText != null;
             state.ClampIndexes();
             if (state.pendingText != null)
             {

@@ -130,6 +130,15 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void TypeKeyboardText(string text);
 
+        // An input method's pending composition, as Input.compositionString reports it (this
+        // machine has no input method); "" for none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetCompositionString(string text);
+
+        // Where scripts last put the input method's candidate window (Input.compositionCursorPos).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] CompositionCursor();
+
         // Writes the last presented frame as a PNG file (the surface's pixel size); false when no
         // frame was presented yet or the file cannot be written.
         [MethodImpl(MethodImplOptions.InternalCall)]

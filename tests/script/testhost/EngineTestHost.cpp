@@ -347,6 +347,21 @@ void Host_TypeKeyboardText(MonoString* text) {
 // The player pressing the keyboard's Done button.
 void Host_PressKeyboardDone() { GetOnScreenKeyboard().DonePressed(); }
 
+// An input method's pending composition (this machine has none), and where scripts last put its
+// candidate window.
+void Host_SetCompositionString(MonoString* text) {
+  if (InputManager* input = GetInputManagerPtr())
+    input->SetCompositionString(MonoStringToCpp(text));
+}
+MonoArray* Host_CompositionCursor() {
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_single_class(), 2);
+  if (InputManager* input = GetInputManagerPtr()) {
+    mono_array_set(array, float, 0, input->GetCompositionCursorX());
+    mono_array_set(array, float, 1, input->GetCompositionCursorY());
+  }
+  return array;
+}
+
 // The control the open keyboard types into, as the platform was asked to show it.
 MonoString* Host_KeyboardControlState() {
   OnScreenKeyboard& keyboard = GetOnScreenKeyboard();
@@ -628,6 +643,8 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("SetReachability", Host_SetReachability),
       KORVA_HOST_CALL("TypeKeyboardText", Host_TypeKeyboardText),
       KORVA_HOST_CALL("PressKeyboardDone", Host_PressKeyboardDone),
+      KORVA_HOST_CALL("SetCompositionString", Host_SetCompositionString),
+      KORVA_HOST_CALL("CompositionCursor", Host_CompositionCursor),
       KORVA_HOST_CALL("KeyboardControlState", Host_KeyboardControlState),
       KORVA_HOST_CALL("CaptureFrame", Host_CaptureFrame),
       KORVA_HOST_CALL("Internal_PixelOfPng", Host_Internal_PixelOfPng),

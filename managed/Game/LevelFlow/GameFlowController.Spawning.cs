@@ -238,15 +238,15 @@ public partial class GameFlowController
         EnemyHeavyUnit heavy = unit != null ? unit.GetComponent<EnemyHeavyUnit>() : null;
         if (heavy == null) return;
         unit.layer = LayerMask.NameToLayer(GameLiterals.EnemyLayer);
-        heavy.inCombat = true;
-        heavy.combatCountdown = 0;
-        heavy.engagementRange = EngagedRange;
+        heavy.aiActive = true;
+        heavy.retargetTimer = 0;
+        heavy.closeRange = EngagedRange;
         heavy.alerted = true;
         if (round < escalationStartRound) return;
-        if (heavy.kindValue != 1)
+        if (heavy.attackMode != EnemyHeavyUnit.FlameMode)
         {
-            heavy.attackValueA += statBonusA;
-            heavy.attackValueB += statBonusA;
+            heavy.meleeDamage += statBonusA;
+            heavy.blastDamage += statBonusA;
         }
         heavy.normalSpeed += statBonusB;
         UnitHealth health = unit.GetComponent<UnitHealth>();

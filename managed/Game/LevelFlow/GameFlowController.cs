@@ -565,7 +565,7 @@ public partial class GameFlowController : MonoBehaviour
         {
             GameObject point = retreatPoints.Length > 0 ? retreatPoints[GameUtility.RandomIndex(retreatPoints.Length)] : null;
             EnemyHeavyUnit heavy = enemy.GetComponent<EnemyHeavyUnit>();
-            if (heavy != null && point != null) heavy.MoveToTransform(point.transform);
+            if (heavy != null && point != null) heavy.ChargeAt(point.transform);
         }
 
         RecordDefeatCells();

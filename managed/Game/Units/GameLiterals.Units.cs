@@ -33,6 +33,16 @@ public static partial class GameLiterals
     public const string DyingClip = "dying";
     public const string HeavyWalkClip = FirstWalkClip;  // the heavy's and the chasing gunner's walk
     public const string ThrowClip = "throw";            // the grenadier's throw
+    public const string HeavyAlternativeWalkClip = "walk2";
+    public const string HeavyChargeWalkClip = RunAnimation;  // attack mode 2's, and the grenadier's run
+    public const string HeavyAttackClip1 = "attack1";
+    public const string HeavyAttackClip2 = "attack2";
+    public const string HeavyAttackClip3 = "attack3";
+    public const string HeavyArrivalClip = "arrive";
+    public const string HeavyFollowUpClip = "roar";
+    public const string StrikeChildName = "StrikePoint";
+    public const string FlameChildName = "FlameMount";
+    public const string BlastChildName = "BlastPoint";
     public const string FuseChildName = "Fuse";         // the grenadier's lit fuse, whose hiss it enables
 
     // The ground effects' raycast layers: the shadow and the ground flash lie on the ground layer,

@@ -193,7 +193,7 @@ namespace GameTests.Flow
                         Assert.AreEqual(0, unit.layer, unit.name + " on its layer before it is switched on");
                     }
                     if (reveal.enabled && !revealed.ContainsKey(unit)) revealed[unit] = Time.time;
-                    bool on = creature ? unit.GetComponent<CreatureChaser>().active : unit.GetComponent<EnemyHeavyUnit>().inCombat;
+                    bool on = creature ? unit.GetComponent<CreatureChaser>().active : unit.GetComponent<EnemyHeavyUnit>().aiActive;
                     if (on && !active.ContainsKey(unit)) active[unit] = Time.time;
                 }
                 foreach (GameObject effect in enemyPool.Concat(creaturePool))
@@ -220,8 +220,8 @@ namespace GameTests.Flow
                     EnemyHeavyUnit heavy = unit.GetComponent<EnemyHeavyUnit>();
                     Assert.AreEqual(LayerMask.NameToLayer(GameLiterals.EnemyLayer), unit.layer);
                     Assert.AreEqual(new object[] { true, 0f, 1000f, true },
-                                    new object[] { heavy.inCombat, heavy.combatCountdown, heavy.engagementRange, heavy.alerted });
-                    Assert.AreEqual(new[] { 3f, 10f, 600f }, new[] { heavy.attackValueA, heavy.attackValueB, heavy.normalSpeed }, "no bonus in round 1");
+                                    new object[] { heavy.aiActive, heavy.retargetTimer, heavy.closeRange, heavy.alerted });
+                    Assert.AreEqual(new[] { 3f, 10f, 600f }, new[] { heavy.meleeDamage, heavy.blastDamage, heavy.normalSpeed }, "no bonus in round 1");
                 }
             }
             Assert.AreEqual(seen.Count, played.Count, "one pooled effect per unit");
@@ -371,12 +371,12 @@ namespace GameTests.Flow
             flow.ActivateEnemy(plain, false);
             flow.ActivateCreature(creature, false);
             EnemyHeavyUnit kindOne = heavy.GetComponent<EnemyHeavyUnit>();
-            Assert.AreEqual(1, kindOne.kindValue);
-            Assert.AreEqual(new[] { 3f, 10f, 600f + flow.statBonusB }, new[] { kindOne.attackValueA, kindOne.attackValueB, kindOne.normalSpeed },
+            Assert.AreEqual(EnemyHeavyUnit.FlameMode, kindOne.attackMode);
+            Assert.AreEqual(new[] { 3f, 10f, 600f + flow.statBonusB }, new[] { kindOne.meleeDamage, kindOne.blastDamage, kindOne.normalSpeed },
                             "kind 1 gets bonus B but not bonus A");
             Assert.AreEqual(new[] { 40f + flow.healthBonus, 40f + flow.healthBonus }, new[] { health.Maximum, health.Current });
             EnemyHeavyUnit other = plain.GetComponent<EnemyHeavyUnit>();
-            Assert.AreEqual(new[] { 3f + flow.statBonusA, 10f + flow.statBonusA }, new[] { other.attackValueA, other.attackValueB });
+            Assert.AreEqual(new[] { 3f + flow.statBonusA, 10f + flow.statBonusA }, new[] { other.meleeDamage, other.blastDamage });
             CreatureChaser chaser = creature.GetComponent<CreatureChaser>();
             Assert.AreEqual(new[] { 2.5f + flow.statBonusA, 300f + flow.statBonusB }, new[] { chaser.attackDelay, chaser.chaseSpeed });
             foreach (GameObject o in new[] { heavy, plain, creature })
@@ -409,7 +409,7 @@ namespace GameTests.Flow
             Assert.IsTrue(SceneNavigator.LevelFailed);
             Transform retreat = Find("Retreat").transform;
             foreach (GameObject enemy in GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag))
-                Assert.AreEqual(retreat, enemy.GetComponent<EnemyHeavyUnit>().moveGoal, enemy.name + " retreats");
+                Assert.AreEqual(retreat, enemy.GetComponent<EnemyHeavyUnit>().target, enemy.name + " retreats");
             Assert.AreEqual("c" + GameLiterals.MapCellSeparator + "3", flow.defeatCells, "the cell around (5, 0, -5)");
             Assert.IsFalse(On<ObjectiveTarget>("Objective").enabled);
 

@@ -219,8 +219,9 @@ namespace GameTests.Flow
                     Assert.That(active[unit] - seen[unit], Is.InRange(1.2f - Slack, 1.2f + Slack), "after the entrance clip");
                     EnemyHeavyUnit heavy = unit.GetComponent<EnemyHeavyUnit>();
                     Assert.AreEqual(LayerMask.NameToLayer(GameLiterals.EnemyLayer), unit.layer);
-                    Assert.AreEqual(new object[] { true, 0f, 1000f, true },
-                                    new object[] { heavy.aiActive, heavy.retargetTimer, heavy.closeRange, heavy.alerted });
+                    Assert.AreEqual(new object[] { true, 1000f, true }, new object[] { heavy.aiActive, heavy.closeRange, heavy.alerted });
+                    // Its decision timer was reset to 0, so it has decided since and counts the next one down.
+                    Assert.That(heavy.retargetTimer, Is.InRange(0f, heavy.retargetInterval));
                     Assert.AreEqual(new[] { 3f, 10f, 600f }, new[] { heavy.meleeDamage, heavy.blastDamage, heavy.normalSpeed }, "no bonus in round 1");
                 }
             }

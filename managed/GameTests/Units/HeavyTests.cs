@@ -69,6 +69,31 @@ namespace GameTests.Units
         }
 
         [Test]
+        public void TheArrivalSoundIsSetByTheSquadsDistanceAndGoesAfterItsClipAndGrowlsFollowTheirTimer()
+        {
+            if (!EngineHost.hasBundle) return;
+            Soldier(Post + new Vector3(0, 0, 30));
+            EnemyHeavyUnit heavy = Brute(Post, EnemyHeavyUnit.StrikeMode);
+            GameObject arrival = new GameObject("Arrival");
+            arrival.transform.parent = heavy.transform;
+            AudioSource sound = arrival.AddComponent<AudioSource>();
+            sound.clip = heavy.transform.Find(GameLiterals.GunChildName).audio.clip;  // 0.2 s
+            heavy.spawnSoundSource = arrival.transform;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(1f - 30f / 75f, sound.volume, 1e-4f, "1 - d / 75 toward the first squad member");
+            EngineHost.StepFrames(8);
+            Assert.IsTrue(arrival == null, "removed after its clip");
+
+            LevelStats.MissionRunning = true;
+            heavy.voiceTimer = 0.05f;
+            AudioSource voice = heavy.voiceSource.audio;
+            EngineHost.StepFrames(3);
+            Assert.IsTrue(voice.isPlaying, "a growl");
+            Assert.AreEqual(0.5f, voice.volume, 1e-5f, "half the base without a target");
+            Assert.That(heavy.voiceTimer, Is.InRange(8f - 0.1f, 12f), "the next in 8 to 12 s");
+        }
+
+        [Test]
         public void VolumesFallOffWithDistanceUnclampedWhileTheEngineClampsWhatItPlays()
         {
             if (!EngineHost.hasBundle) return;

@@ -200,11 +200,15 @@ namespace GameTests.Units
                 squad.Add(Body("Soldier", GameLiterals.SquadTag, new Vector3(-20 + 4 * i, 0, 15)).AddComponent<SquadSoldier>().transform);
             for (int i = 0; i < count; ++i)
             {
-                EnemyUnit enemy = Body("Enemy", GameLiterals.EnemySoldierTag, new Vector3(-35 + 70f * i / count, 0, -30)).AddComponent<EnemyUnit>();
+                EnemyUnit enemy = Body("Enemy", GameLiterals.EnemySoldierTag, new Vector3(-75 + 150f * i / count, 0, -30)).AddComponent<EnemyUnit>();
                 enemy.sightAngle = 180;
                 enemies.Add(enemy);
             }
             EngineHost.StepFrames(17);  // targets ready
+            int ready = 0;
+            foreach (EnemyUnit enemy in enemies)
+                if (enemy.targetsReady && enemy.targets.Length == squad.Count) ready++;
+            if (ready != count) throw new System.InvalidOperationException(ready + " of " + count + " enemies have their targets");
             return count;
         }
 
@@ -222,6 +226,7 @@ namespace GameTests.Units
         // The same rays from a bare loop: eye to eye, the sight range long.
         public static int BareSightRays(int unused)
         {
+            long before = allocated();
             Vector3 eye = new Vector3(0, UnitBase.EyeHeight, 0);
             RaycastHit hit;
             int hits = 0;
@@ -231,6 +236,7 @@ namespace GameTests.Units
                 foreach (Transform soldier in squad)
                     if (Physics.Raycast(from, soldier.position + eye - from, out hit, 35f)) hits++;
             }
+            lastBytes = allocated() - before;
             return hits;
         }
 

@@ -204,6 +204,47 @@ namespace GameTests.Units
         }
 
         [Test]
+        public void InTheSpecialModePickupsReportTheirFlowEvents()
+        {
+            if (!EngineHost.hasBundle) return;
+            GameFlowController flow = GameObject.FindWithTag(GameLiterals.FlowControllerTag).AddComponent<GameFlowController>();
+            flow.enabled = false;  // no level start: only the events are read
+            try
+            {
+                SquadSoldier walker = Walker(Field + new Vector3(-5, 0, 0));
+                BonusPickup bonus = Place(UnitScene.Prefabs.bonus, Field).GetComponent<BonusPickup>();
+                HealthPickup plain = Place(UnitScene.Prefabs.healthPack, Field + new Vector3(0, 0, 3)).GetComponent<HealthPickup>();
+                HealthPickup flowPack = Place(UnitScene.Prefabs.healthPack, Field + new Vector3(0, 0, 6)).GetComponent<HealthPickup>();
+                plain.pickupKind = flowPack.pickupKind = 1;
+                flowPack.flowPickup = true;
+                EngineHost.StepFrames(1);
+                flow.bonusSpawnPending = false;
+                plain.SetFlowEvent(2);
+                Assert.IsFalse(flow.bonusSpawnPending, "only a flow pickup asks the flow controller");
+                bonus.SetFlowEvent(0);
+                Assert.AreEqual(0, bonus.flowEventId);
+
+                SceneNavigator.TutorialActive = true;
+                WalkThrough(walker.transform, Field + new Vector3(5, 0, 0));
+                Assert.IsTrue(flow.bonusSpawnPending, "the bonus pickup raised its event");
+                flow.bonusSpawnPending = false;
+                walker.transform.position = Field + new Vector3(-5, 0, 3);
+                EngineHost.StepFrames(1);
+                WalkThrough(walker.transform, Field + new Vector3(5, 0, 3));
+                Assert.IsFalse(flow.bonusSpawnPending, "an ordinary health pickup raises none");
+                walker.transform.position = Field + new Vector3(-5, 0, 6);
+                EngineHost.StepFrames(1);
+                WalkThrough(walker.transform, Field + new Vector3(5, 0, 6));
+                Assert.IsTrue(flow.bonusSpawnPending, "a flow health pickup raises its event");
+            }
+            finally
+            {
+                SceneNavigator.TutorialActive = false;
+                Object.Destroy(flow);
+            }
+        }
+
+        [Test]
         public void AHealthPickupAppliesItsKindOnceWhenASquadSoldierWalksIn()
         {
             if (!EngineHost.hasBundle) return;

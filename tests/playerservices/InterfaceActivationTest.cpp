@@ -2,6 +2,7 @@
 
 #include "SdkTestFixture.h"
 #include "platform/linux/DeviceModel.h"
+#include "platform/linux/TimeSource.h"
 #include "platform/linux/WallClock.h"
 #include "playerservices/IntegrationSettings.h"
 #include "playerservices/ZQDataStore.h"
@@ -39,6 +40,8 @@ class ActivationTest : public SdkTest {
     ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
     session.deactivateLantrelPullTab();
     EXPECT_TRUE(session.isLantrelPullTabUIActive());  // until the controller has gone
+    TimeSource::Advance(150000000);                   // the 0.15 s "deactivate" move
+    Turn();
     Turn();
     EXPECT_FALSE(session.isLantrelPullTabUIActive());
   }

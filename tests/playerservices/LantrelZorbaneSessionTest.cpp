@@ -49,8 +49,10 @@ TEST_F(PublicApiTest, ActivationsRecordUsageAndReachThePullTab) {
       log.Count("Lantrel Error:  Invalid screen edge requested for Lantrel Zorbane tab overlay"),
       1);
   const std::string pullTab = "UI_START LANTRELZORBANE_PULLTAB";
-  EXPECT_EQ(UsageTypes(), (std::vector<std::string>{pullTab, pullTab, pullTab, pullTab, pullTab,
-                                                    "UI_START DEACTIVATED_PULLTAB", pullTab}));
+  // The first activation opens the pull tab on its first tab; the others find it open.
+  EXPECT_EQ(UsageTypes(),
+            (std::vector<std::string>{pullTab, "TAB_ACT newstab", pullTab, pullTab, pullTab,
+                                      pullTab, "UI_START DEACTIVATED_PULLTAB", pullTab}));
 }
 
 TEST_F(PublicApiTest, PublicSettingOneIsTheDebugLogAndTracesNeedIt) {

@@ -1,8 +1,9 @@
 // The pull tab's navigation controller: the overlay that comes in from a screen edge over the
-// running game with a strip of tabs, a banner row or a full page. Built so far: its creation
-// with the theme data the session hands it, its closing handshake with the session, and the
-// banner entries of a newsfeed page whose heights override the lite-banner rows; its overlay
-// states, geometry and content are still the stand-in's recorded calls.
+// running game with a strip of tabs (drawn from the theme's tab skins), one banner row or a full
+// page. It slides between four states with the theme's geometry, squeezes its page for the
+// keyboard, follows rotations and closes on request; touches outside its visible parts fall
+// through to the game. What a tab opens (the tab pages, their history, links, fetch notices and
+// the banner rotation) is still the stand-in's recorded calls.
 #pragma once
 
 #include <optional>
@@ -10,8 +11,11 @@
 
 #include "platform/linux/PlatformValue.h"
 #include "playerservices/ui/ZQNavControllerStandIn.h"
+#include "playerservices/ui/ZQSkinnedView.h"
 #include "playerservices/ui/ZQTheming.h"
+#include "viewkit/ImageView.h"
 
+class ZQGenericTableViewController;
 class ZQUIDescription;
 
 class ZQPullTabViewControllerDelegate {
@@ -21,22 +25,99 @@ class ZQPullTabViewControllerDelegate {
   virtual void onPullTabViewControllerDeactivated() = 0;
 };
 
-class ZQPullTabViewController : public ZQNavControllerStandIn {
+// The overlay's root view, as large as the screen: it takes a point only where a visible
+// subview does.
+class ZQPullTabView : public viewkit::View {
+ public:
+  using View::View;
+  std::string ClassName() const override { return "ZQPullTabView"; }
+  bool pointInside(viewkit::Point point) const override;
+};
+
+enum ZQPullTabState {
+  kPullTabOffscreen = 0,
+  kPullTabTabVisible = 1,
+  kPullTabBanner = 2,
+  kPullTabFull = 3,
+};
+
+class ZQPullTabViewController : public ZQNavControllerStandIn, public ZQSkinnedViewDelegate {
  public:
   ZQPullTabViewController() : ZQNavControllerStandIn("ZQPullTabViewController") {}
+  ~ZQPullTabViewController() override;
   // initWithDelegate:andLandscapeView:andPortraitView:parentView:fromScreenEdge:withState:
   // withLaunchUrl:withFrameData:andConfigData:. The delegate and the parent view are not
-  // retained; the launch URL is not used.
+  // retained; the launch URL is not used. The overlay is in the parent view on return.
   static std::shared_ptr<ZQPullTabViewController> initWithDelegate(
       ZQPullTabViewControllerDelegate* delegate, const std::string& landscapeSkinId,
       const std::string& portraitSkinId, viewkit::View* parentView, int edge, int state,
       const std::optional<std::string>& launchUrl, ZQSkin frameData, ZQSkin configData);
 
-  // Closing: the overlay goes (on the next turn while its animations are not built) and then
-  // tells the delegate.
+  void loadView() override;
+  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+
+  // Closing.
   void deactivateWithAnimation(bool animated);
   void doDeactivation();
+  void cleanUp();
+  void removePrimaryView();
+
+  // The state machine.
+  void showPullTab();
+  void changeState();
+  void changeStateFrom(int from, int to, double duration,
+                       const std::optional<std::string>& animRef);
+  void pullTabStateChangeComplete(const std::string& animRef);
   void resetLantrelPullTabState();
+  viewkit::Point offsetForState(int state);
+
+  // Theme geometry.
+  const PlatformValue* configDataFromThemeFile() const;
+  viewkit::Rect contentRectFromThemeFile() const;
+  float borderSizeFromThemeFile() const;
+  float tabSizeFromThemeFile() const;
+  float borderAndTabSizeFromThemeFile() const;
+  viewkit::Rect fullContentRect() const;
+  const PlatformValue* translationsFromThemeFile() const;
+  const PlatformValue* keyboardDataFromThemeFileForOrientation(int orientation) const;
+  viewkit::Rect rectFromThemeFileWithOrientation(const std::string& name) const;
+  viewkit::Rect rectForOrientation(int orientation) const;
+  viewkit::AffineTransform transformForAnimation(bool shown) const;
+  float getHeightOfCurrentRow();
+  void setHeightAndTransformForBanner();
+
+  // The tab strip.
+  void usePullTabWithPortraitSkin(const std::string& portrait, const std::string& landscape);
+  const PlatformValue* skinItemForId(const std::string& itemId, bool inPortrait,
+                                     const std::optional<std::string>& suffix) const;
+  void attachOverlay();
+  void setBackButtonDisabled(bool disabled, bool lazy);
+  void skinnedViewButtonPressedWithId(ZQSkinnedView& view, const std::string& itemId,
+                                      const std::string& itemType,
+                                      const std::optional<std::string>& themeUrl) override;
+  bool respondsToNormalImageForTabOrButton() const override { return true; }
+  std::optional<std::string> normalImageForTabOrButton(const PlatformValue& item,
+                                                       const std::string& itemId) override;
+  bool respondsToDepressedImageForTabOrButton() const override { return true; }
+  std::optional<std::string> depressedImageForTabOrButton(const PlatformValue&,
+                                                          const std::string&) override {
+    return std::nullopt;
+  }
+
+  // Rotation and keyboard.
+  void willRotate();
+  void didRotate();
+  void keyboardWillAppearNotification(const Notification& notification);
+  void keyboardWillDisappearNotification(const Notification& notification);
+  void closeKeyboard();
+  float keyboardSquishAmountForTableView();
+
+  // The content's steps (the tab pages and the banner rotation), stand-ins for now.
+  void doOpenUrlOnTab(const std::string& href);
+  void initBannerScroll();
+  void endBannerScroll();
+  void doBannerScroll();
+  double bannerItemDelay() const { return 5.0; }
 
   // The banner entries of a newsfeed page: {"elementIndex", "height" (half the row's),
   // "delay", "bannerType"} and "bannerId" for a lite banner; none for other pages.
@@ -52,22 +133,57 @@ class ZQPullTabViewController : public ZQNavControllerStandIn {
   void setLeaderboardId(std::optional<std::string> id) { _leaderboardId = std::move(id); }
   int fromEdge() const { return _fromEdge; }
   int initialState() const { return _initialState; }
+  void setInitialState(int state) { _initialState = state; }
   const std::string& portraitPullTabLaunchString() const { return _portraitPullTabLaunchString; }
   const std::string& landscapePullTabLaunchString() const { return _landscapePullTabLaunchString; }
   const ZQSkin& frameData() const { return _frameData; }
   const ZQSkin& configData() const { return m_ConfigData; }
+  ZQSkinnedView* portraitPullTabView() const { return _portraitPullTabView.get(); }
+  ZQSkinnedView* landscapePullTabView() const { return _landscapePullTabView.get(); }
+  // The page on display (the content puts it there).
+  void setPrimaryViewController(std::shared_ptr<ZQGenericTableViewController> page);
+  ZQGenericTableViewController* primaryViewController() const {
+    return _primaryViewController.get();
+  }
+  const std::optional<std::string>& selectedTabId() const { return _selectedTabId; }
+  viewkit::Point offset() const { return _offset; }
+  viewkit::Point keyboardViewOffset() const { return _keyboardViewOffset; }
+  float keyboardSquishAmount() const { return _keyboardSquishAmount; }
 
   std::optional<PlatformValue> _bannerOverrides;
-  int _state = 0;
+  int _state = kPullTabOffscreen;
+  int _currentBannerRow = 0;
+  bool _backButtonPressed = false;
+  bool _bannerTouchActivation = false;
+  bool _isDragging = false;
+  bool _userScrollEnabled = true;
+  std::string minsSinceInstall;
+  std::optional<std::string> lastBannerId;
 
  private:
+  float Translation(const char* key) const;
+  bool NaturalOrientation() const;
+  ZQSkinnedView* ShownTabView() const;
+  viewkit::View* PageView() const;
+  void TranslateTabViews(float dx, float dy);
+  void PlaceRootView();
+
   ZQPullTabViewControllerDelegate* _delegate = nullptr;  // not retained
   viewkit::View* _parentView = nullptr;                  // not retained
   int _initialState = 0;
   int _fromEdge = 0;
   bool _twoStageMode = false;
-  bool m_Deactivating = false;
   std::optional<std::string> _leaderboardId;
   std::string _portraitPullTabLaunchString, _landscapePullTabLaunchString;
   ZQSkin _frameData, m_ConfigData;
+  ZQSkin _portraitSkin, _landscapeSkin;
+  std::shared_ptr<ZQSkinnedView> _portraitPullTabView, _landscapePullTabView;
+  std::shared_ptr<viewkit::ImageView> _portraitOverlay, _landscapeOverlay;
+  std::shared_ptr<ZQGenericTableViewController> _primaryViewController, _incomingViewController;
+  std::optional<std::string> _selectedTabId;
+  ZQSkinnedView* _currentEditingItem = nullptr;
+  viewkit::Point _offset, _keyboardViewOffset;
+  float _keyboardSquishAmount = 0;
+  uint64_t m_BannerStep = 0;
+  uint64_t m_ResetTimer = 0;
 };

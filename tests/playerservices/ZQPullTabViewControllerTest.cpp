@@ -279,3 +279,31 @@ TEST_F(PullTabTest, BackButtonTabImagesAndTheLiteBanner) {
   EXPECT_EQ(tab->_state, 1);
   EXPECT_EQ(LastAnimation(), "pull_contract 15");
 }
+
+TEST_F(PullTabTest, RotationKeepsTheBannerRowAndReappliesTheFullPage) {
+  ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
+  session.lockToOrientationList({1, 3});
+  Open(0, 1);
+  std::shared_ptr<ZQGenericTableViewController> page = Page(R"([{"type": "page_row"}])");
+  tab->changeState();  // the banner
+  session.willRotateToInterfaceOrientation(3, 0.3);
+  EXPECT_TRUE(tab->view()->hidden);
+  session.didRotateFromInterfaceOrientation(1);
+  EXPECT_FALSE(tab->view()->hidden);
+  EXPECT_TRUE(tab->portraitPullTabView()->hidden);
+  EXPECT_FALSE(tab->landscapePullTabView()->hidden);
+  EXPECT_EQ(page->view()->superview(), tab->landscapePullTabView());
+  EXPECT_EQ(tab->offset(), tab->offsetForState(2));
+  EXPECT_FLOAT_EQ(tab->landscapePullTabView()->transform().ty, -tab->offset().y);
+  EXPECT_FLOAT_EQ(page->view()->bounds().size.height, 60.0f);  // the banner row geometry
+  // In the full state the shown page transform comes back.
+  tab->setTwoStageMode(true);
+  tab->changeState();
+  tab->changeState();
+  ASSERT_EQ(tab->_state, 3);
+  session.willRotateToInterfaceOrientation(1, 0.3);
+  session.didRotateFromInterfaceOrientation(3);
+  EXPECT_EQ(page->view()->transform(), tab->transformForAnimation(true));
+  EXPECT_TRUE(tab->shouldAutorotateToInterfaceOrientation(3));
+  EXPECT_FALSE(tab->shouldAutorotateToInterfaceOrientation(2));
+}

@@ -283,6 +283,23 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float[] BodyStateOf(Rigidbody body);
 
+        // Detour's moveAlongSurface over a nav mesh of the given triangles: vertices as x, y, z in
+        // centimetres (0 to 65535), triangles as three vertex indices and then the triangle across
+        // each edge (corner i to i + 1; -1 for none), from the start triangle. The point reached.
+        public static Vector3 DetourMoveAlongSurface(int[] vertices, int[] triangles, int startTriangle, Vector3 start,
+                                                     Vector3 end)
+        {
+            float[] p = Internal_DetourMoveAlongSurface(vertices, triangles, startTriangle, start.x, start.y, start.z,
+                                                        end.x, end.y, end.z);
+            if (p == null)
+                throw new System.ArgumentException("Detour refused the triangles");
+            return new Vector3(p[0], p[1], p[2]);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float[] Internal_DetourMoveAlongSurface(int[] vertices, int[] triangles, int startTriangle, float sx,
+                                                              float sy, float sz, float ex, float ey, float ez);
+
         // How many one-shot sounds the source plays now: PlayOneShot adds one until its clip ends.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int OneShotsOf(AudioSource source);

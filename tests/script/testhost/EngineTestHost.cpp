@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,9 @@
 #include "player/shell/ShellScreenState.h"
 #include "player/shell/TouchScript.h"
 #include "plugins/PluginStandIn.h"
+#include "recastnavigation/DetourNavMesh.h"
+#include "recastnavigation/DetourNavMeshBuilder.h"
+#include "recastnavigation/DetourNavMeshQuery.h"
 #include "resources/ResourceManager.h"
 #include "screenshot/GLScreenshotCapture.h"
 #include "script/ApplicationHooks.h"
@@ -556,6 +560,70 @@ MonoArray* Host_BodyStateOf(MonoObject* bodyObject) {
   return array;
 }
 
+// Detour's moveAlongSurface over a nav mesh of the given triangles, the reference for clamped
+// moves: vertices as x, y, z in centimetres (0 to 65535), triangles as their three vertex indices
+// followed by the triangle across each edge (corner i to corner i + 1; -1 for none), the start
+// triangle's index and the move's ends in world units. The point reached, x, y, z, or null when
+// Detour refuses the mesh.
+MonoArray* Host_DetourMoveAlongSurface(MonoArray* vertices, MonoArray* triangles, int startTriangle,
+                                       float sx, float sy, float sz, float ex, float ey, float ez) {
+  if (vertices == nullptr || triangles == nullptr) return nullptr;
+  const int nv = static_cast<int>(mono_array_length(vertices)) / 3;
+  const int nt = static_cast<int>(mono_array_length(triangles)) / 6;
+  std::vector<unsigned short> verts(3 * nv);
+  float bmax[3] = {0.0f, 0.01f, 0.0f};
+  for (int i = 0; i < 3 * nv; ++i) {
+    const int c = mono_array_get(vertices, int, i);
+    verts[i] = static_cast<unsigned short>(c);
+    bmax[i % 3] = std::max(bmax[i % 3], c * 0.01f);
+  }
+  std::vector<unsigned short> polys(6 * nt);
+  for (int i = 0; i < 6 * nt; ++i) {
+    const int v = mono_array_get(triangles, int, i);
+    polys[i] = v < 0 ? 0xffff : static_cast<unsigned short>(v);
+  }
+  std::vector<unsigned short> flags(nt, 1);
+  std::vector<unsigned char> areas(nt, 0);
+  dtNavMeshCreateParams params;
+  std::memset(&params, 0, sizeof params);
+  params.verts = verts.data();
+  params.vertCount = nv;
+  params.polys = polys.data();
+  params.polyFlags = flags.data();
+  params.polyAreas = areas.data();
+  params.polyCount = nt;
+  params.nvp = 3;
+  std::copy(bmax, bmax + 3, params.bmax);
+  params.walkableHeight = 2.0f;
+  params.walkableRadius = 0.3f;
+  params.walkableClimb = 0.5f;
+  params.cs = 0.01f;
+  params.ch = 0.01f;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&params, &data, &size)) return nullptr;
+  dtNavMesh* mesh = dtAllocNavMesh();
+  dtNavMeshQuery* query = dtAllocNavMeshQuery();
+  MonoArray* result = nullptr;
+  if (dtStatusSucceed(mesh->init(data, size, DT_TILE_FREE_DATA)) &&
+      dtStatusSucceed(query->init(mesh, 256))) {
+    const dtPolyRef start =
+        mesh->getPolyRefBase(mesh->getTileAt(0, 0, 0)) | static_cast<dtPolyRef>(startTriangle);
+    const float from[3] = {sx, sy, sz}, to[3] = {ex, ey, ez};
+    float reached[3] = {sx, sy, sz};
+    dtPolyRef visited[64];
+    int count = 0;
+    dtQueryFilter filter;
+    query->moveAlongSurface(start, from, to, &filter, reached, visited, &count, 64);
+    result = mono_array_new(mono_domain_get(), mono_get_single_class(), 3);
+    for (int i = 0; i < 3; ++i) mono_array_set(result, float, i, reached[i]);
+  }
+  dtFreeNavMeshQuery(query);
+  dtFreeNavMesh(mesh);
+  return result;
+}
+
 // How many one-shot sounds the audio source plays now (each PlayOneShot adds one until its clip
 // ends); -1 for no source.
 int Host_OneShotsOf(MonoObject* sourceObject) {
@@ -658,6 +726,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("MeshWrites", Host_MeshWrites),
       KORVA_HOST_CALL("AnimationStateOf", Host_AnimationStateOf),
       KORVA_HOST_CALL("BodyStateOf", Host_BodyStateOf),
+      KORVA_HOST_CALL("Internal_DetourMoveAlongSurface", Host_DetourMoveAlongSurface),
       KORVA_HOST_CALL("OneShotsOf", Host_OneShotsOf),
       KORVA_HOST_CALL("GizmoLineCount", Host_GizmoLineCount),
       KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),

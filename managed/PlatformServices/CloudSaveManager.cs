@@ -41,9 +41,26 @@ public static class CloudSaveManager
     // Counts beyond these are corrupt, whatever bytes follow.
     const int MaxListLength = 1 << 20;
 
+    // The documents folder beside the application: on the device the data path is
+    // <home>/<name>.app/Data, so two steps up is the home, whose documents folder is the one the
+    // engine's persistent data path names (the test host lays its bundles out the same way).
+    public const string DocumentsFolderSuffix = "/Documents/";
+
     public static string SaveFolder()
     {
-        return Application.persistentDataPath + "/";
+        return SaveFolderOf(Application.dataPath);
+    }
+
+    // Whatever the data path ends in; one without two folders above it falls back to the
+    // persistent data path rather than to a folder of the working directory.
+    public static string SaveFolderOf(string dataPath)
+    {
+        string data = (dataPath ?? "").TrimEnd('/');
+        string application = data.Length > 0 ? Path.GetDirectoryName(data) : null;
+        string home = !string.IsNullOrEmpty(application) ? Path.GetDirectoryName(application) : null;
+        home = home == null ? "" : home.TrimEnd('/');
+        if (home.Length == 0) return Application.persistentDataPath + "/";
+        return home + DocumentsFolderSuffix;
     }
 
     public static string ProgressPath()
@@ -104,6 +121,7 @@ public static class CloudSaveManager
     {
         try
         {
+            Directory.CreateDirectory(Path.GetDirectoryName(path));
             CloudFileStore.WriteReplacing(path, bytes);
             return true;
         }
@@ -212,7 +230,12 @@ public static class CloudSaveManager
         int nextLook = GameSettings.NextLook;
         using (BinaryReader reader = new BinaryReader(new MemoryStream(bytes)))
         {
-            if (SoldierStorage.ReadRosterStream(reader)) return true;
+            if (SoldierStorage.ReadRosterStream(reader))
+            {
+                // New recruits count on from the loaded roster.
+                SquadDeathVoice.InitRecruitNames();
+                return true;
+            }
         }
         KeepUnreadable(unreadablePath, bytes, GameLiterals.SaveRosterUnreadable);
         if (IsFormat(bytes))
@@ -334,6 +357,7 @@ public static class CloudSaveManager
     {
         SoldierStorage.Reserve.Clear();
         SoldierStorage.Fallen.Clear();
+        SquadDeathVoice.InitRecruitNames();
         GameSettings.NextLook = 1;
     }
 

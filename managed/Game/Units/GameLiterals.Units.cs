@@ -9,6 +9,9 @@ public static partial class GameLiterals
     public const string DeadEnemyTag = "DeadEnemy";                // an enemy's body
     public const string DeadSquadTag = "DeadSquad";                // a squad member's body
 
+    // The localised list of the names new recruits get, one space between two names.
+    public const string RecruitNamesKey = "recruit_names";
+
     // Children of a unit model.
     public const string GunChildName = "Gun";
     public const string GroundFlashChildName = "GroundFlash";

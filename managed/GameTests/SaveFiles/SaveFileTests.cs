@@ -63,8 +63,9 @@ namespace SaveFileTests
             byte[] progress = File.ReadAllBytes(CloudSaveManager.ProgressPath());
             byte[] roster = File.ReadAllBytes(CloudSaveManager.RosterPath());
             int rewardBytes = System.Text.Encoding.UTF8.GetByteCount(SessionOptions.RewardCode);
-            int types = PlayerPurchasedStuff.RegisteredTypes.Count;
-            Assert.AreEqual(2282 + rewardBytes - 8 * (22 - types), progress.Length, "2282 + L with 22 item types; " + types + " are registered");
+            // The inventory registers 21 item types (0 to 20): 2106 + 8 * 21 + L bytes.
+            Assert.AreEqual(21, PlayerPurchasedStuff.RegisteredTypes.Count);
+            Assert.AreEqual(2274 + rewardBytes, progress.Length);
             Assert.AreEqual(new byte[] { 0x29, 0, 0, 0 }, progress.Take(4).ToArray());
             Assert.AreEqual(80, roster.Length);
             Assert.AreEqual(Python(SaveState.ProgressDescription()), SaveState.Hex(progress));
@@ -113,6 +114,94 @@ namespace SaveFileTests
             StringAssert.Contains(GameLiterals.NothingSavedRosterMessage, log);
             Assert.AreEqual(before, SaveState.ProgressDescription(), "every value keeps what it holds");
             Assert.AreEqual(0, Directory.GetFiles(Folder).Length, "no file until the first save");
+        }
+
+        // A file that lists an item type this build does not register (a 22nd, type 21) loads
+        // whole: that pair is granted to nobody, every other field is taken.
+        [Test]
+        public void AFileWithAnItemTypeThisBuildDoesNotRegisterLoadsTheRest()
+        {
+            SaveState.SetAwayFromDefaults();
+            string expected = SaveState.ProgressDescription();
+            System.Collections.Hashtable file = JsonTextParser.DecodeDictionary(expected);
+            ((System.Collections.ArrayList)file["types"]).Add(21.0);
+            ((System.Collections.ArrayList)file["counts"]).Add(4.0);
+            string hex = Python(JsonTextParser.Encode(file));
+            byte[] bytes = Enumerable.Range(0, hex.Length / 2).Select(i => Convert.ToByte(hex.Substring(2 * i, 2), 16)).ToArray();
+            File.WriteAllBytes(CloudSaveManager.ProgressPath(), bytes);
+            PlayerMoney.Money = 1;
+            PlayerPurchasedStuff.Counts[PlayerPurchasedStuff.ItemType.BaseItem] = 0;
+            Assert.IsTrue(CloudSaveManager.Load());
+            SaveState.AssertSameState(expected, SaveState.ProgressDescription());
+            Assert.IsFalse(PlayerPurchasedStuff.Counts.ContainsKey((PlayerPurchasedStuff.ItemType)21));
+        }
+
+        // The documents folder is two folders above the data path, as on the device, and the
+        // test host lays its bundle out so that it is the persistent data path.
+        [Test]
+        public void TheSaveFolderIsTheHomesDocumentsFolder()
+        {
+            Assert.AreEqual(Application.persistentDataPath + "/", CloudSaveManager.SaveFolder());
+            Assert.AreEqual(Application.persistentDataPath + "/" + GameLiterals.ProgressSaveFile, CloudSaveManager.ProgressPath());
+            string fallback = Application.persistentDataPath + "/";
+            string[,] cases = {
+                { "/var/mobile/Applications/A1/Game.app/Data", "/var/mobile/Applications/A1/Documents/" },
+                { "/home/u/Game.app/Data/", "/home/u/Documents/" },
+                { "/home/u/Game.app/Resources", "/home/u/Documents/" },   // not five characters
+                { "/Game.app/Data", fallback },                          // no home above
+                { "Data", fallback },
+                { "", fallback },
+                { null, fallback },
+            };
+            for (int i = 0; i < cases.GetLength(0); i++)
+                Assert.AreEqual(cases[i, 1], CloudSaveManager.SaveFolderOf(cases[i, 0]), cases[i, 0] ?? "null");
+        }
+
+        // Recruits count on from the roster: after a reset from 0, after a load from its size.
+        [Test]
+        public void TheRecruitNamesCountOnFromTheRoster()
+        {
+            SaveState.SetAwayFromDefaults();
+            CloudSaveManager.SaveRoster();
+            CloudSaveManager.ResetRoster();
+            Assert.AreEqual(0, SquadDeathVoice.RecruitNameCounter());
+            SaveState.SetAwayFromDefaults();
+            CloudSaveManager.SaveRoster();
+            SoldierStorage.Reserve.Clear();
+            Assert.IsTrue(CloudSaveManager.LoadRoster());
+            Assert.AreEqual(3, SquadDeathVoice.RecruitNameCounter(), "two living soldiers and one fallen");
+        }
+
+        // The keyed form of the roster: the format number under its key, nine columns under the
+        // caller's prefix, read back record by record; unequal columns leave the target alone.
+        [Test]
+        public void TheKeyedRosterFormRoundTripsAndRefusesUnequalColumns()
+        {
+            SaveState.SetAwayFromDefaults();
+            var info = new System.Runtime.Serialization.SerializationInfo(typeof(RosterSerializer), new System.Runtime.Serialization.FormatterConverter());
+            new RosterSerializer().GetObjectData(info, new System.Runtime.Serialization.StreamingContext());
+            Assert.AreEqual(41, info.GetInt32(RosterSerializer.VersionKey));
+            RosterSerializer.AddSoldierList(info, "living.", SoldierStorage.Reserve);
+            RosterSerializer.AddSoldierList(info, "fallen.", SoldierStorage.Fallen);
+            Assert.AreEqual(new[] { 1, 2 }, (int[])info.GetValue("living." + RosterSerializer.IdColumn, typeof(int[])));
+            var living = new List<SoldierStorage.SoldierData>();
+            var fallen = new List<SoldierStorage.SoldierData> { SaveState.Soldier(9, "old", false) };
+            RosterSerializer.GetSoldierList(info, "living.", living);
+            RosterSerializer.GetSoldierList(info, "fallen.", fallen);
+            Assert.AreEqual(SoldierStorage.Reserve, living);
+            Assert.AreEqual(SoldierStorage.Fallen, fallen);
+
+            var uneven = new System.Runtime.Serialization.SerializationInfo(typeof(RosterSerializer), new System.Runtime.Serialization.FormatterConverter());
+            RosterSerializer.AddSoldierList(uneven, "", SoldierStorage.Reserve);
+            uneven.AddValue("x" + RosterSerializer.IdColumn, new int[0]);
+            foreach (string column in new[] { RosterSerializer.DeadColumn, RosterSerializer.NameColumn, RosterSerializer.ExperienceColumn,
+                                              RosterSerializer.BurstSizeColumn, RosterSerializer.ShotIntervalColumn, RosterSerializer.HealthColumn,
+                                              RosterSerializer.KillsColumn, RosterSerializer.LookColumn })
+                uneven.AddValue("x" + column, uneven.GetValue(column, typeof(object)));
+            var kept = new List<SoldierStorage.SoldierData> { SaveState.Soldier(9, "kept", false) };
+            Assert.Throws<System.Runtime.Serialization.SerializationException>(() => RosterSerializer.GetSoldierList(uneven, "x", kept));
+            Assert.AreEqual(1, kept.Count);
+            Assert.AreEqual("kept", kept[0].name);
         }
 
         [Test]

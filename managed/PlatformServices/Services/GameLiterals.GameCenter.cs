@@ -55,4 +55,5 @@ public static partial class GameLiterals
     public const string SaveRosterUnreadable = "the roster is not whole";
     public const string SaveEndsEarly = "the file ends before its last field";
     public const string SaveTableProblem = "a flag table of {0} x {1}";
+    public const string RosterColumnsDiffer = "The soldier columns \"{0}\" differ in length: {1} ids, a column of {2}";
 }

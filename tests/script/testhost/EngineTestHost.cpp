@@ -928,10 +928,26 @@ int RunEngineTestHost(int argc, char** argv) {
   std::string temp = fs::temp_directory_path().string() + "/korva-testhost-XXXXXX";
   if (mkdtemp(temp.data()) == nullptr) return 1;
   const char* sharedHome = std::getenv("KORVA_TESTHOST_HOME");
-  setenv("KORVA_HOME",
-         sharedHome != nullptr && *sharedHome != '\0' ? sharedHome : (temp + "/home").c_str(), 1);
-  std::string bundle = noBundle ? temp + "/bundle" : argv[2];
-  if (noBundle && !MakeEmptyBundle(bundle, managedFolder)) return 1;
+  const std::string home =
+      sharedHome != nullptr && *sharedHome != '\0' ? std::string(sharedHome) : temp + "/home";
+  setenv("KORVA_HOME", home.c_str(), 1);
+  // The bundle lies in the home as on a device (home/App.app/Data), so that the documents folder
+  // the game derives from its data path is the persistent data path: the empty level is written
+  // there, a named bundle is linked there.
+  const std::string bundle = home + "/App.app";
+  std::error_code layout;
+  fs::create_directories(home, layout);
+  fs::remove_all(bundle, layout);  // an earlier run's, in a shared home (a link is not followed)
+  if (noBundle) {
+    if (!MakeEmptyBundle(bundle, managedFolder)) return 1;
+  } else {
+    fs::create_directory_symlink(fs::absolute(argv[2]), bundle, layout);
+    if (layout) {
+      std::fprintf(stderr, "korva-testhost: cannot link the bundle %s: %s\n", argv[2],
+                   layout.message().c_str());
+      return 1;
+    }
+  }
   // A test assembly that the bundle carries is run from there: the one the engine loads (an
   // empty level's Managed folder is the managed folder itself).
   const fs::path carried = fs::path(bundle) / "Data/Managed" / fs::path(testAssembly).filename();

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "core/Logging.h"
+#include "plugins/AnalyticsService.h"
 #include "plugins/CloudService.h"
 #include "plugins/GameCenterService.h"
 #include "plugins/PluginStandIn.h"
+#include "plugins/SocialService.h"
 
 #define KORVA_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -213,6 +215,63 @@ const PluginEntryPoint kPluginEntryPoints[] = {
     KORVA_ENTRY(_iCloudEvictFile),
     KORVA_ENTRY(_korvaCloudConfigure),
     KORVA_ENTRY(_korvaCloudReset),
+    KORVA_ENTRY(_facebookInit),
+    KORVA_ENTRY(_facebookIsLoggedIn),
+    KORVA_ENTRY(_facebookGetFacebookAccessToken),
+    KORVA_ENTRY(_facebookExtendAccessToken),
+    KORVA_ENTRY(_facebookLogin),
+    KORVA_ENTRY(_facebookLoginWithRequestedPermissions),
+    KORVA_ENTRY(_facebookLogout),
+    KORVA_ENTRY(_facebookGetLoggedinUsersName),
+    KORVA_ENTRY(_facebookPostMessage),
+    KORVA_ENTRY(_facebookPostMessageWithLink),
+    KORVA_ENTRY(_facebookPostMessageWithLinkAndLinkToImage),
+    KORVA_ENTRY(_facebookPostImage),
+    KORVA_ENTRY(_facebookPostImageInAlbum),
+    KORVA_ENTRY(_facebookGetFriends),
+    KORVA_ENTRY(_facebookShowPostMessageDialog),
+    KORVA_ENTRY(_facebookShowPostMessageDialogWithOptions),
+    KORVA_ENTRY(_facebookShowPostMessageDialogWithCustomOptions),
+    KORVA_ENTRY(_facebookShowDialog),
+    KORVA_ENTRY(_facebookGraphRequest),
+    KORVA_ENTRY(_facebookRestRequest),
+    KORVA_ENTRY(_twitterInit),
+    KORVA_ENTRY(_twitterIsLoggedIn),
+    KORVA_ENTRY(_twitterLoggedInUsername),
+    KORVA_ENTRY(_twitterLogin),
+    KORVA_ENTRY(_twitterShowOauthLoginDialog),
+    KORVA_ENTRY(_twitterLogout),
+    KORVA_ENTRY(_twitterPostStatusUpdate),
+    KORVA_ENTRY(_twitterPostStatusUpdateWithImage),
+    KORVA_ENTRY(_twitterGetHomeTimeline),
+    KORVA_ENTRY(_twitterPerformRequest),
+    KORVA_ENTRY(_twitterIsTweetSheetSupported),
+    KORVA_ENTRY(_twitterCanUserTweet),
+    KORVA_ENTRY(_twitterShowTweetComposer),
+    KORVA_ENTRY(_korvaSocialConfigure),
+    KORVA_ENTRY(_korvaSocialReset),
+    KORVA_ENTRY(_korvaSocialFinishLogin),
+    KORVA_ENTRY(_flurryStartSession),
+    KORVA_ENTRY(_flurryLogEvent),
+    KORVA_ENTRY(_flurryLogEventWithParameters),
+    KORVA_ENTRY(_flurryEndTimedEvent),
+    KORVA_ENTRY(_flurrySetAge),
+    KORVA_ENTRY(_flurrySetGender),
+    KORVA_ENTRY(_flurrySetSessionReportsOnCloseEnabled),
+    KORVA_ENTRY(_flurrySetSessionReportsOnPauseEnabled),
+    KORVA_ENTRY(_flurrySetAppCircleEnabled),
+    KORVA_ENTRY(_flurryGetHook),
+    KORVA_ENTRY(_flurryUpdateHook),
+    KORVA_ENTRY(_flurryRemoveHook),
+    KORVA_ENTRY(_flurryOpenCatalog),
+    KORVA_ENTRY(_flurryOpenTakeover),
+    KORVA_ENTRY(_flurryGetOffer),
+    KORVA_ENTRY(_flurryGetOfferCount),
+    KORVA_ENTRY(_korvaAnalyticsConfigure),
+    KORVA_ENTRY(_korvaAnalyticsReset),
+    KORVA_ENTRY(_korvaAnalyticsReceivedCount),
+    KORVA_ENTRY(_korvaAnalyticsReceived),
+    KORVA_ENTRY(_korvaAnalyticsRaiseUncaught),
 };
 #undef KORVA_ENTRY
 

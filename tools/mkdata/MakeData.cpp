@@ -1394,6 +1394,8 @@ class DataAuthoring {
     transform->GetGameObject().SetActiveFlagRecursively(false);
     // The latest object of a name is the one later lines mean, as for scene objects.
     if (&home != &file) file.transforms[name] = transform;
+    // A resource line may name it, so that Resources.Load finds the prefab's object.
+    NameAsset(name, &transform->GetGameObject());
     return transform;
   }
 

@@ -64,7 +64,8 @@
 //     tone "Beep" 440 1.5                # an AudioClip of a generated sine (Hz, seconds)
 //     audiosource "Eye" Beep [loop] volume=0.8 pitch=1 playonawake=false
 //     textasset "Notes" notes.txt        # a TextAsset of a file's bytes
-//     resource "sounds/beep" Beep        # Resources.Load("sounds/beep") finds the asset
+//     resource "sounds/beep" Beep        # Resources.Load("sounds/beep") finds the asset (or a
+//                                        # prefab below: its object)
 //     animclip "Bob" wrap=loop           # an AnimationClip (wrap default, once, loop,
 //                                        # pingpong or clampforever) for the key lines
 //     key "Bob" "Arm" rotation 0.5 0,90,0       # a smoothed key of the clip's position, scale

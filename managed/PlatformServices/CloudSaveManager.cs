@@ -46,9 +46,19 @@ public static class CloudSaveManager
     // engine's persistent data path names (the test host lays its bundles out the same way).
     public const string DocumentsFolderSuffix = "/Documents/";
 
+    // Made when missing, as the persistent data path is.
     public static string SaveFolder()
     {
-        return SaveFolderOf(Application.dataPath);
+        string folder = SaveFolderOf(Application.dataPath);
+        try
+        {
+            Directory.CreateDirectory(folder);
+        }
+        catch (Exception e)
+        {
+            Debug.LogError(string.Format(GameLiterals.SaveWriteFailed, folder, e.Message));
+        }
+        return folder;
     }
 
     // Whatever the data path ends in; one without two folders above it falls back to the
@@ -121,7 +131,6 @@ public static class CloudSaveManager
     {
         try
         {
-            Directory.CreateDirectory(Path.GetDirectoryName(path));
             CloudFileStore.WriteReplacing(path, bytes);
             return true;
         }

@@ -15,6 +15,8 @@
 // Load + LoadRoster of a 100-soldier roster; CloudKeyValueStore.GetInt against PlayerPrefs.GetInt.
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,9 @@
 #include <vector>
 
 #include "ManagedBenchHost.h"
+#include "plugins/AnalyticsService.h"
+#include "plugins/PluginEntryPoints.h"
+#include "plugins/SocialService.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
 #include "script/SendMessageQueue.h"
@@ -232,7 +237,102 @@ void RunReads(benchmark::State& state, const char* loop) {
 void BM_GetIntStore(benchmark::State& s) { RunReads(s, "GetIntStore"); }
 void BM_GetIntPrefs(benchmark::State& s) { RunReads(s, "GetIntPrefs"); }
 
+MonoClass* g_Social = nullptr;
+int64_t g_TimelineLength = 0;
+
+int64_t CallSocial(const char* name, int value) { return CallIn(g_Social, name, value); }
+
+// A 200-status home timeline inside its callback with one subscriber, per answer; Mono's
+// System.Json reading the same text beside it.
+void RunTimeline(benchmark::State& state, const char* loop) {
+  for (auto _ : state) benchmark::DoNotOptimize(CallSocial(loop, 0));
+  state.SetBytesProcessed(state.iterations() * g_TimelineLength);
+}
+
+void BM_TimelineOurs(benchmark::State& s) { RunTimeline(s, "DeliverTimeline"); }
+void BM_TimelineSystemJson(benchmark::State& s) { RunTimeline(s, "DecodeTimelineSystemJson"); }
+
+constexpr int kSocialCalls = 1024;
+
+void RunSocialCalls(benchmark::State& state, const char* loop) {
+  for (auto _ : state) benchmark::DoNotOptimize(CallSocial(loop, kSocialCalls));
+  state.SetItemsProcessed(state.iterations() * kSocialCalls);
+}
+
+void BM_UnheardAnswer(benchmark::State& s) { RunSocialCalls(s, "UnheardAnswers"); }
+void BM_UnheardEmptyCall(benchmark::State& s) { RunSocialCalls(s, "EmptyCalls"); }
+void BM_AnalyticsJoin(benchmark::State& s) { RunSocialCalls(s, "JoinEntries"); }
+
+// Four pairs through the binding, the entry point and the stand-in's decoding and journal; what
+// the stand-in kept is dropped between rounds, outside the timing.
+void BM_AnalyticsEvent(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CallSocial("LogEvents", kSocialCalls));
+    state.PauseTiming();
+    _korvaAnalyticsReset();
+    _korvaPluginsReset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kSocialCalls);
+}
+
+void RunPendingFrames(benchmark::State& state, const char* setup) {
+  CallSocial(setup, static_cast<int>(state.range(0)));
+  for (auto _ : state) CallSocial("Frame", 0);
+  CallSocial("ClearPending", 0);
+}
+
+void BM_PendingPosts(benchmark::State& s) { RunPendingFrames(s, "SetupPending"); }
+void BM_EmptyUpdates(benchmark::State& s) { RunPendingFrames(s, "SetupEmptyUpdates"); }
+
+// The status network's OAuth 1.0 signature of a 280-character status: the base string, HMAC-SHA1
+// and Base64, against OpenSSL's HMAC-SHA1 of the finished base string alone.
+const socialservice::Parameters& StatusParameters() {
+  static const socialservice::Parameters parameters = {
+      {"status", std::string(280, 'x')}, {"oauth_consumer_key", "ck-bench"},
+      {"oauth_nonce", "korva42"},        {"oauth_signature_method", "HMAC-SHA1"},
+      {"oauth_timestamp", "1700000000"}, {"oauth_token", "tok-bench"},
+      {"oauth_version", "1.0"}};
+  return parameters;
+}
+
+void BM_SignatureOurs(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(socialservice::Signature(
+        socialservice::SignatureBaseString("POST", "https://127.0.0.1/1.1/statuses/update.json",
+                                           StatusParameters()),
+        "cs-bench", "ts-bench"));
+}
+
+void BM_SignatureHmacOnly(benchmark::State& state) {
+  const std::string base = socialservice::SignatureBaseString(
+      "POST", "https://127.0.0.1/1.1/statuses/update.json", StatusParameters());
+  const std::string key = "cs-bench&ts-bench";
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
+                                  reinterpret_cast<const unsigned char*>(base.data()), base.size(),
+                                  digest, &length));
+}
+
 void RegisterBenchmarks() {
+  benchmark::RegisterBenchmark("BM_HomeTimeline200/ours", &BM_TimelineOurs)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_HomeTimeline200/system_json", &BM_TimelineSystemJson)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_UnheardAnswer1MB/ours", &BM_UnheardAnswer);
+  benchmark::RegisterBenchmark("BM_UnheardAnswer1MB/empty_call", &BM_UnheardEmptyCall);
+  benchmark::RegisterBenchmark("BM_AnalyticsEvent4Pairs/ours", &BM_AnalyticsEvent);
+  benchmark::RegisterBenchmark("BM_AnalyticsEvent4Pairs/string_join", &BM_AnalyticsJoin);
+  benchmark::RegisterBenchmark("BM_PendingPostFrame/pending_posts", &BM_PendingPosts)
+      ->Arg(50)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_PendingPostFrame/empty_updates", &BM_EmptyUpdates)
+      ->Arg(50)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_StatusSignature280/ours", &BM_SignatureOurs);
+  benchmark::RegisterBenchmark("BM_StatusSignature280/hmac_only", &BM_SignatureHmacOnly);
   benchmark::RegisterBenchmark("BM_SaveFiles/save_and_save_roster", &BM_SaveOurs)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_SaveFiles/write_all_bytes_fsync", &BM_SaveWriteAllBytes)
@@ -320,6 +420,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   if (g_Saves == nullptr) return 1;
   g_GameCenter = GetMonoManager()->FindClass("GameCenterBenchLoops", "");
   if (g_GameCenter == nullptr) return 1;
+  g_Social = GetMonoManager()->FindClass("SocialBenchLoops", "");
+  if (g_Social == nullptr) return 1;
+  g_TimelineLength = CallSocial("SetupSocial", 200);
   MonoMethod* scores = mono_class_get_method_from_name(g_GameCenter, "SetupScores", 2);
   int count = 100;
   void* scoreArguments[] = {MonoStringNewFromCpp(g_Folder), &count};

@@ -390,3 +390,144 @@ public static class SaveBenchLoops
         return sum;
     }
 }
+
+// The social manager's answers (a 200-status timeline delivered to one subscriber; a 1 MB answer
+// nobody listens to, against an empty method call), analytics events of four pairs through the
+// binding and the stand-in's journal against joining the same entries, and frames with 50
+// pending posts against 50 behaviours with an empty Update.
+public class EmptyUpdate : MonoBehaviour
+{
+    void Update()
+    {
+    }
+}
+
+public static class SocialBenchLoops
+{
+    static SocialNetworkingManager s_Manager;
+    static BenchManager s_Empty;
+    static string s_Timeline, s_Megabyte;
+    static int s_Statuses;
+    static readonly Dictionary<string, string> s_Pairs = new Dictionary<string, string> {
+        { "level", "Level07" }, { "result", "won" }, { "squad", "5" }, { "time", "312" } };
+    static readonly List<GameObject> s_Objects = new List<GameObject>();
+
+    public static long SetupSocial(int statuses)
+    {
+        GameObject host = new GameObject("Social Bench");
+        s_Manager = host.AddComponent<SocialNetworkingManager>();
+        s_Empty = host.AddComponent<BenchManager>();
+        ArrayList timeline = new ArrayList();
+        System.Random random = new System.Random(7);
+        for (int i = 0; i < statuses; i++)
+        {
+            Hashtable status = new Hashtable();
+            status["id"] = (double)(1000000000 + i);
+            status["text"] = "Squad report " + i + ": " + new string('x', 100 + random.Next(40));
+            status["created_at"] = "Wed Dec 16 10:00:" + (i % 60).ToString("00") + " +0000 2026";
+            Hashtable user = new Hashtable();
+            user["screen_name"] = "player_" + random.Next(100000);
+            user["followers_count"] = (double)random.Next(5000);
+            user["description"] = "Commander of squad " + random.Next(100) + " \u00e9";
+            status["user"] = user;
+            status["retweeted"] = random.Next(2) == 0;
+            status["entities"] = new ArrayList { "tag" + i, (double)i };
+            timeline.Add(status);
+        }
+        s_Timeline = JsonTextParser.Encode(timeline);
+        StringBuilder big = new StringBuilder("{\"data\": [");
+        while (big.Length < (1 << 20)) big.Append("{\"name\": \"friend\", \"id\": \"12345\"},");
+        s_Megabyte = big.Append("{}]}").ToString();
+        SocialNetworkingManager.twitterHomeTimelineDidFinishEvent += list => s_Statuses = list.Count;
+        return s_Timeline.Length;
+    }
+
+    public static long DeliverTimeline(int unused)
+    {
+        s_Statuses = 0;
+        s_Manager.twitterHomeTimelineDidFinish(s_Timeline);
+        if (s_Statuses == 0) throw new Exception("the timeline did not arrive");
+        return s_Statuses;
+    }
+
+    public static long DecodeTimelineSystemJson(int unused)
+    {
+        return System.Json.JsonValue.Parse(s_Timeline).Count;
+    }
+
+    public static long UnheardAnswers(int calls)
+    {
+        for (int i = 0; i < calls; i++) s_Manager.facebookDidReceiveFriends(s_Megabyte);
+        return calls;
+    }
+
+    public static long EmptyCalls(int calls)
+    {
+        for (int i = 0; i < calls; i++) s_Empty.OnAnswer(s_Megabyte);
+        return calls;
+    }
+
+    public static long LogEvents(int calls)
+    {
+        for (int i = 0; i < calls; i++) FlurryBinding.LogEventWithParameters("Level End", s_Pairs, false);
+        return calls;
+    }
+
+    public static long JoinEntries(int calls)
+    {
+        long length = 0;
+        string[] entries = new string[4];
+        for (int i = 0; i < calls; i++)
+        {
+            int n = 0;
+            foreach (KeyValuePair<string, string> pair in s_Pairs) entries[n++] = pair.Key + "||" + pair.Value;
+            length += string.Join("|||", entries).Length;
+        }
+        return length;
+    }
+
+    public static long SetupPending(int count)
+    {
+        ClearPending(0);
+        for (int i = 0; i < count; i++)
+        {
+            GameObject pending = new GameObject("Pending " + i);
+            pending.AddComponent<PendingTwitterPost>().SetText("waiting " + i);
+            s_Objects.Add(pending);
+        }
+        // Started, then waiting far beyond the run: every frame is the common, checking-free one.
+        EngineHost.StepFrames(1);
+        foreach (GameObject pending in s_Objects) pending.GetComponent<PendingTwitterPost>().nextCheckTime = float.MaxValue;
+        return count;
+    }
+
+    public static long SetupEmptyUpdates(int count)
+    {
+        ClearPending(0);
+        for (int i = 0; i < count; i++)
+        {
+            GameObject plain = new GameObject("Plain " + i);
+            plain.AddComponent<EmptyUpdate>();
+            s_Objects.Add(plain);
+        }
+        return count;
+    }
+
+    public static long ClearPending(int unused)
+    {
+        foreach (GameObject o in s_Objects) UnityObjectDestroy(o);
+        s_Objects.Clear();
+        return 0;
+    }
+
+    static void UnityObjectDestroy(GameObject o)
+    {
+        KorvaEngine.Object.DestroyImmediate(o);
+    }
+
+    public static long Frame(int unused)
+    {
+        EngineHost.StepFrames(1);
+        return 0;
+    }
+}

@@ -2,6 +2,7 @@
 // that tests sharing one host process start alike and leave nothing behind.
 using System.Collections.Generic;
 using KorvaEngine;
+using KorvaTestHost;
 
 namespace GameDataTests
 {
@@ -38,7 +39,6 @@ namespace GameDataTests
             LevelStats.DirectStart = 1;
             GameCenterController.ResetCounters();
             AnalyticsRecorder.Clear();
-            AnalyticsRecorder.filePath = null;
             LootTable.bag = null;
         }
 

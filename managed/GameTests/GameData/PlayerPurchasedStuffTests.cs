@@ -5,6 +5,7 @@ using System.Linq;
 using NUnit.Framework;
 using ItemType = PlayerPurchasedStuff.ItemType;
 using ItemClass = PlayerPurchasedStuff.ItemClass;
+using KorvaTestHost;
 
 namespace GameDataTests
 {
@@ -254,31 +255,21 @@ namespace GameDataTests
         [Test]
         public void AdditionsAreReportedByKindInBothForms()
         {
-            string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "korva-analytics-" + System.Guid.NewGuid().ToString("N") + ".jsonl");
-            AnalyticsRecorder.filePath = path;
-            try
-            {
-                PlayerPurchasedStuff.ReportAddition(ItemType.Training5);
-                PlayerPurchasedStuff.ReportAddition(ItemType.EquipmentA);
-                PlayerPurchasedStuff.ReportAddition(ItemType.Training2, 7);
-                PlayerPurchasedStuff.ReportAddition(ItemType.RewardDoubler, 7);
-                string key = GameLiterals.ItemNameKey + "=";
-                Assert.AreEqual(new[] {
-                    GameLiterals.TrainingAddedEvent + " " + key + GameLiterals.Training5Item,
-                    GameLiterals.ItemAddedEvent + " " + key + GameLiterals.EquipmentAItem,
-                    GameLiterals.TrainingBoughtEvent + " " + key + GameLiterals.Training2Item,
-                    GameLiterals.ItemBoughtEvent + " " + key + GameLiterals.RewardDoublerItem + " " + GameLiterals.ItemFlagKey + "=7",
-                }, Events());
-                string[] lines = System.IO.File.ReadAllLines(path);
-                Assert.AreEqual(4, lines.Length);
-                Assert.AreEqual("{\"event\":\"" + GameLiterals.ItemBoughtEvent + "\",\"parameters\":{\"" + GameLiterals.ItemNameKey +
-                                "\":\"" + GameLiterals.RewardDoublerItem + "\",\"" + GameLiterals.ItemFlagKey + "\":\"7\"},\"timed\":false}", lines[3]);
-            }
-            finally
-            {
-                AnalyticsRecorder.filePath = null;
-                System.IO.File.Delete(path);
-            }
+            PlayerPurchasedStuff.ReportAddition(ItemType.Training5);
+            PlayerPurchasedStuff.ReportAddition(ItemType.EquipmentA);
+            PlayerPurchasedStuff.ReportAddition(ItemType.Training2, 7);
+            PlayerPurchasedStuff.ReportAddition(ItemType.RewardDoubler, 7);
+            string key = GameLiterals.ItemNameKey + "=";
+            Assert.AreEqual(new[] {
+                GameLiterals.TrainingAddedEvent + " " + key + GameLiterals.Training5Item,
+                GameLiterals.ItemAddedEvent + " " + key + GameLiterals.EquipmentAItem,
+                GameLiterals.TrainingBoughtEvent + " " + key + GameLiterals.Training2Item,
+                GameLiterals.ItemBoughtEvent + " " + key + GameLiterals.RewardDoublerItem + " " + GameLiterals.ItemFlagKey + "=7",
+            }, Events());
+            // As the analytics service received it: the parameters decoded from the one text.
+            Assert.AreEqual("{\"kind\":\"event\",\"name\":\"" + GameLiterals.ItemBoughtEvent + "\",\"parameters\":[[\"" + GameLiterals.ItemNameKey +
+                            "\",\"" + GameLiterals.RewardDoublerItem + "\"],[\"" + GameLiterals.ItemFlagKey + "\",\"7\"]],\"timed\":false}",
+                            AnalyticsRecorder.ReceivedText(AnalyticsRecorder.Received().Count - 1));
         }
     }
 }

@@ -2,6 +2,7 @@
 // first: the fixtures run in name order).
 using KorvaEngine;
 using NUnit.Framework;
+using KorvaTestHost;
 
 namespace GameTests.Missions
 {

@@ -4,6 +4,7 @@ using System.Collections.Generic;
 using System.Linq;
 using KorvaEngine;
 using NUnit.Framework;
+using KorvaTestHost;
 
 namespace GameTests.Missions
 {

@@ -1,17 +1,27 @@
 // A behaviour only the headless campaign run's results scene carries: when the scene starts it
 // logs the time, whether the mission's bonus was paid and the analytics events sent so far.
-using System.Linq;
+using System.Collections.Generic;
+using System.Runtime.InteropServices;
 using KorvaEngine;
 
 namespace GameTests.Missions
 {
     public class ResultsProbe : MonoBehaviour
     {
+        // What the analytics service received, as the plug-in stand-in of the player reports it.
+        [DllImport("__Internal")] static extern int _korvaAnalyticsReceivedCount();
+        [DllImport("__Internal")] static extern string _korvaAnalyticsReceived(int index);
+
         void Start()
         {
+            List<string> names = new List<string>();
+            for (int i = 0; i < _korvaAnalyticsReceivedCount(); i++)
+            {
+                System.Collections.Hashtable entry = PlatformServices.JsonTextParser.DecodeDictionary(_korvaAnalyticsReceived(i));
+                if ((string)entry["kind"] == "event") names.Add((string)entry["name"]);
+            }
             Debug.Log(string.Format("results probe: t={0:F3} scene={1} bonus={2} events={3}", Time.time,
-                                    Application.loadedLevelName, LevelStats.BonusAwarded,
-                                    string.Join(",", AnalyticsRecorder.events.Select(e => e.name).ToArray())));
+                                    Application.loadedLevelName, LevelStats.BonusAwarded, string.Join(",", names.ToArray())));
         }
     }
 }

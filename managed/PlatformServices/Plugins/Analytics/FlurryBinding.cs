@@ -3,6 +3,7 @@
 // recommendations (banner hooks, catalog, takeover, offers). The service never answers scripts;
 // only the two offer queries return, at once. Off the device every operation calls nothing and
 // answers its default.
+using System;
 using System.Collections;
 using System.Collections.Generic;
 using System.Runtime.InteropServices;
@@ -132,7 +133,7 @@ public static class FlurryBinding
         foreach (KeyValuePair<string, string> pair in parameters)
         {
             string value = pair.Value ?? "";
-            if (pair.Key.Contains(PairSeparator) || value.Contains(PairSeparator) || pair.Key.EndsWith("|") || value.EndsWith("|") || pair.Key.StartsWith("|") || value.StartsWith("|"))
+            if (TouchesSeparator(pair.Key) || TouchesSeparator(value))
             {
                 Debug.LogWarning(string.Format(GameLiterals.AnalyticsPairLeftOut, pair.Key));
                 continue;
@@ -141,5 +142,12 @@ public static class FlurryBinding
             text.Append(pair.Key).Append(PairSeparator).Append(value);
         }
         return text.ToString();
+    }
+
+    // Holds "||", or starts or ends with "|" (which would join a separator into "|||").
+    static bool TouchesSeparator(string text)
+    {
+        int last = text.Length - 1;
+        return last >= 0 && (text[0] == '|' || text[last] == '|' || text.IndexOf(PairSeparator, StringComparison.Ordinal) >= 0);
     }
 }

@@ -9,7 +9,8 @@
 // scene of 100, 1000 and 10000 objects (5 % tagged) against counting a kept list of the same
 // objects; a frame step of 50 shown health bars against setting their 150 elements' positions;
 // one repaint pass of the tactical map with 100 icons and 10 rings against 110 plain texture
-// draws in the same pass.
+// draws in the same pass; a frame of 50 picture and 50 text popups following world points
+// against 50 world-to-screen conversions and 50 empty updates.
 //
 // The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
 // place of the NUnit run the benchmarks run, calling the managed loops of MissionsBench.dll.
@@ -114,6 +115,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   RegisterPrepared("BM_HealthBars/positions_alone", "Populate", 0, "PositionsAlone");
   RegisterPrepared("BM_MapPass/ours", "SetUpMap", 0, "MapPasses");
   RegisterPrepared("BM_MapPass/plain_draws", "Populate", 0, "PlainDrawPasses");
+  // One item is a frame of 50 picture and 50 text popups following their world points.
+  RegisterPrepared("BM_Popups/ours", "SetUpPopups", 0, "PopupFrames");
+  RegisterPrepared("BM_Popups/conversions_and_empty_updates", "Populate", 0, "ConversionsAndEmptyUpdates");
   benchmark::RegisterBenchmark("BM_MissionStart/ours",
                                [](benchmark::State& s) { RunHandOver(s, "HandOver"); })
       ->Unit(benchmark::kMillisecond)

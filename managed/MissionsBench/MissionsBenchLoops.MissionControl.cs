@@ -187,4 +187,60 @@ public static partial class MissionsBenchLoops
             Repaint(plainDraws);
         return Allocated() - before;
     }
+
+    static readonly List<Action> popupSteps = new List<Action>();
+    static readonly List<Action> emptySteps = new List<Action>();
+    static readonly Vector3[] popupPoints = new Vector3[50];
+
+    // 50 picture and 50 text popups following world points (mode 1), held long enough to outlive
+    // the run, and 50 behaviours with an empty update.
+    public static long SetUpPopups(int n)
+    {
+        Camera main = Camera.main;
+        for (int i = 0; i < 50; i++)
+        {
+            popupPoints[i] = new Vector3(i % 10 - 5, i / 10 - 2, 0);
+            GameObject picture = new GameObject("Picture Popup");
+            picture.AddComponent<GUITexture>().pixelInset = new Rect(-20, -10, 40, 20);
+            GuiTextureTracker tracker = picture.AddComponent<GuiTextureTracker>();
+            tracker.mode = 1;
+            tracker.worldPosition = popupPoints[i];
+            tracker.holdTime = 1e6f;
+            popupSteps.Add(Message(tracker, "Update"));
+            GameObject text = new GameObject("Text Popup");
+            text.AddComponent<SpriteText>().ViewCamera = main;
+            WorldToScreenFollower follower = text.AddComponent<WorldToScreenFollower>();
+            follower.mode = 1;
+            follower.worldPosition = popupPoints[i];
+            follower.holdTime = 1e6f;
+            popupSteps.Add(Message(follower, "Update"));
+            emptySteps.Add(Message(new GameObject("Idle").AddComponent<IdleBehaviour>(), "Update"));
+        }
+        KorvaTestHost.EngineHost.StepFrames(2);
+        return 0;
+    }
+
+    public static long PopupFrames(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+            for (int k = 0; k < popupSteps.Count; k++)
+                popupSteps[k]();
+        return Allocated() - before;
+    }
+
+    // The same frames' 50 world-to-screen conversions and 50 empty updates.
+    public static long ConversionsAndEmptyUpdates(int n)
+    {
+        Camera main = Camera.main;
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+        {
+            for (int k = 0; k < popupPoints.Length; k++)
+                sink += (int)main.WorldToScreenPoint(popupPoints[k]).x;
+            for (int k = 0; k < emptySteps.Count; k++)
+                emptySteps[k]();
+        }
+        return Allocated() - before;
+    }
 }

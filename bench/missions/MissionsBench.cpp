@@ -117,7 +117,8 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   RegisterPrepared("BM_MapPass/plain_draws", "Populate", 0, "PlainDrawPasses");
   // One item is a frame of 50 picture and 50 text popups following their world points.
   RegisterPrepared("BM_Popups/ours", "SetUpPopups", 0, "PopupFrames");
-  RegisterPrepared("BM_Popups/conversions_and_empty_updates", "Populate", 0, "ConversionsAndEmptyUpdates");
+  RegisterPrepared("BM_Popups/conversions_and_empty_updates", "Populate", 0,
+                   "ConversionsAndEmptyUpdates");
   benchmark::RegisterBenchmark("BM_MissionStart/ours",
                                [](benchmark::State& s) { RunHandOver(s, "HandOver"); })
       ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,6 @@
 #include "baseclasses/GameObject.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -74,13 +75,33 @@ ActiveGameObjectLists& GetActiveGameObjectLists() {
   return *lists;
 }
 
+List<GameObject>* ActiveGameObjectLists::WithTag(int tag) {
+  if (tag <= 0 || tag > 0xFFFF) return nullptr;
+  auto found = byTag.find(static_cast<UInt16>(tag));
+  return found != byTag.end() ? &found->second : nullptr;
+}
+
+List<GameObject>* ActiveGameObjectLists::Named(bool tagged, std::string_view firstSegment) {
+  NameIndex& index = byName[tagged ? 0 : 1];
+  auto found = index.find(firstSegment);
+  return found != index.end() ? &found->second : nullptr;
+}
+
+std::string_view FirstNameSegment(std::string_view name) {
+  return name.substr(0, std::min(name.find('/'), name.size()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // GameObject
 
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
-    : EditorExtension(label, mode), m_Component(kMemBaseObject), m_ActiveListNode(this) {}
+    : EditorExtension(label, mode),
+      m_Component(kMemBaseObject),
+      m_ActiveListNode(this),
+      m_TagListNode(this),
+      m_NameListNode(this) {}
 
-GameObject::~GameObject() { m_ActiveListNode.RemoveFromList(); }
+GameObject::~GameObject() { RemoveFromActiveLists(); }
 
 void GameObject::InitializeClass() {}
 
@@ -97,7 +118,34 @@ void GameObject::Reset() {
   m_Tag = 0;
 }
 
-void GameObject::SetName(const char* name) { m_Name = name != nullptr ? name : ""; }
+void GameObject::SetName(const char* name) {
+  if (!m_NameListNode.IsInList()) {
+    m_Name = name != nullptr ? name : "";
+    return;
+  }
+  // Still active: only the name list changes; the object keeps its place in the others.
+  UnfileName();
+  m_Name = name != nullptr ? name : "";
+  FileByName();
+}
+
+void GameObject::FileByName() {
+  ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+  ActiveGameObjectLists::NameIndex& index = lists.byName[m_Tag != 0 ? 0 : 1];
+  std::string_view key = FirstNameSegment(m_Name);
+  auto found = index.find(key);
+  if (found == index.end()) found = index.try_emplace(std::string(key)).first;
+  List<GameObject>& named = found->second;
+  // Usually the newest filing and so the last; a renamed object goes back to its filing's place.
+  auto position = named.end();
+  while (position != named.begin()) {
+    auto before = position;
+    --before;
+    if (before->GetData()->m_FilingNumber < m_FilingNumber) break;
+    position = before;
+  }
+  named.insert(position, m_NameListNode);
+}
 
 void GameObject::ResetHideFlagsAndLinks() {
   Super::ResetHideFlagsAndLinks();
@@ -185,7 +233,7 @@ void GameObject::Deactivate(int mode) {
   m_IsActive = 0;
   m_SupportedMessages = kSupportsAllMessages;
   for (int i = 0; i < GetComponentCount(); ++i) GetComponentAtIndex(i).Deactivate(mode);
-  m_ActiveListNode.RemoveFromList();
+  RemoveFromActiveLists();
 }
 
 void GameObject::SetActiveFlagRecursively(bool active) {
@@ -212,7 +260,7 @@ void GameObject::SetActiveRecursively(bool active) {
     RefileInActiveLists();
   } else {
     m_SupportedMessages = kSupportsAllMessages;
-    m_ActiveListNode.RemoveFromList();
+    RemoveFromActiveLists();
   }
 }
 
@@ -257,11 +305,37 @@ void GameObject::UpdateSupportedMessages() {
     GetComponentAtIndex(i).SupportedMessagesDidChange(mask);
 }
 
-void GameObject::RefileInActiveLists() {
+void GameObject::RemoveFromActiveLists() {
   m_ActiveListNode.RemoveFromList();
+  m_TagListNode.RemoveFromList();
+  UnfileName();
+}
+
+void GameObject::UnfileName() {
+  if (!m_NameListNode.IsInList()) return;
+  m_NameListNode.RemoveFromList();
+  ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+  const bool tagged = m_Tag != 0;
+  // The tag may have changed since the filing: look in both halves for the emptied list.
+  for (bool half : {tagged, !tagged}) {
+    ActiveGameObjectLists::NameIndex& index = lists.byName[half ? 0 : 1];
+    auto found = index.find(FirstNameSegment(m_Name));
+    if (found != index.end() && found->second.empty()) index.erase(found);
+  }
+}
+
+void GameObject::RefileInActiveLists() {
+  RemoveFromActiveLists();
   if (!IsActive()) return;
   ActiveGameObjectLists& lists = GetActiveGameObjectLists();
-  (m_Tag != 0 ? lists.tagged : lists.untagged).push_back(m_ActiveListNode);
+  m_FilingNumber = ++lists.filed;
+  if (m_Tag == 0) {
+    lists.untagged.push_back(m_ActiveListNode);
+  } else {
+    lists.tagged.push_back(m_ActiveListNode);
+    lists.byTag[m_Tag].push_back(m_TagListNode);
+  }
+  FileByName();
 }
 
 void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data) {

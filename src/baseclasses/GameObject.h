@@ -3,7 +3,10 @@
 // object reach its components through the message handler's bit matrix.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,11 +38,33 @@ enum DeactivateOperation {
   kWillDestroyGameObjectDeactivate = 3,         // destruction
 };
 
-// The two process-wide lists of active scene objects, each appended at the end.
+// The two process-wide lists of active scene objects, each appended at the end, and the tagged
+// objects once more per tag: each tag's list is the tagged list's objects of that tag in the
+// same order, so a tag look-up does not walk every tagged object.
 struct ActiveGameObjectLists {
   List<GameObject> tagged;    // tag not 0
   List<GameObject> untagged;  // tag 0
+  // Node-based, so a list's head never moves once made; an emptied list stays for its tag.
+  std::unordered_map<UInt16, List<GameObject>> byTag;
+  // The active objects by their name's first segment (up to the first '/'), the tagged ones
+  // ([0]) and the untagged ones ([1]) apart, each list in its main list's order: a path look-up
+  // tries only the objects whose name can start the path. An emptied list is dropped.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  typedef std::unordered_map<std::string, List<GameObject>, NameHash, std::equal_to<>> NameIndex;
+  NameIndex byName[2];
+  UInt64 filed = 0;  // objects filed so far: each filing's number orders the name lists
+
+  // The active objects of a tag not 0 in tagged-list order, or null when none has it.
+  List<GameObject>* WithTag(int tag);
+  // The active tagged or untagged objects whose name's first segment is the given one.
+  List<GameObject>* Named(bool tagged, std::string_view firstSegment);
 };
+
+// A name's or a path's first segment: everything before its first '/'.
+std::string_view FirstNameSegment(std::string_view name);
 ActiveGameObjectLists& GetActiveGameObjectLists();
 
 // What scene objects need of their Transform (class 4): its ordered children. The graphics area
@@ -124,7 +149,13 @@ class GameObject : public EditorExtension {
   void UpdateSupportedMessages();
   void RefileInActiveLists();
   const ListNode<GameObject>& GetActiveListNode() const { return m_ActiveListNode; }
+  void RemoveFromActiveLists();
 
+ private:
+  void FileByName();
+  void UnfileName();  // drops an emptied name list too
+
+ public:
   // Scene objects are never static here.
   bool IsStatic() const { return false; }
   void SetIsStatic(bool) {}
@@ -152,6 +183,9 @@ class GameObject : public EditorExtension {
   UInt32 m_SupportedMessages = 0;
   std::string m_Name;
   ListNode<GameObject> m_ActiveListNode;
+  ListNode<GameObject> m_TagListNode;   // in the tag's own list while active and tagged
+  ListNode<GameObject> m_NameListNode;  // in its name's list while active
+  UInt64 m_FilingNumber = 0;            // when it last joined the active lists
 };
 
 class Component : public EditorExtension {

@@ -733,9 +733,14 @@ Transform* FindTransformByPath(const char* path) {
   bool rootOnly = path[0] == '/';
   if (rootOnly) ++path;
   if (*path == '\0') return nullptr;
+  // Only an object whose name's first segment is the path's can start it; the tagged objects
+  // come first, each half in its list's order, as a walk of the two lists would meet them.
   Korva::ActiveGameObjectLists& lists = Korva::GetActiveGameObjectLists();
-  for (List<Korva::GameObject>* list : {&lists.tagged, &lists.untagged}) {
-    for (auto it = list->begin(); it != list->end(); ++it) {
+  const std::string_view firstSegment = Korva::FirstNameSegment(path);
+  for (bool tagged : {true, false}) {
+    List<Korva::GameObject>* named = lists.Named(tagged, firstSegment);
+    if (named == nullptr) continue;
+    for (auto it = named->begin(); it != named->end(); ++it) {
       if (Transform* found = FindTransformInRootGameObject(path, **it, rootOnly)) return found;
     }
   }

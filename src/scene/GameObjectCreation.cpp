@@ -81,14 +81,15 @@ void ResetAndAwakeObject(Object& object) {
 
 GameObject* FindGameObjectWithTag(int tag) {
   // Untagged objects are never filed in the tagged list, so tag 0 finds nothing.
-  for (ListNode<GameObject>& node : Korva::GetActiveGameObjectLists().tagged)
-    if (node->GetTag() == tag) return node.GetData();
-  return nullptr;
+  List<GameObject>* withTag = Korva::GetActiveGameObjectLists().WithTag(tag);
+  if (withTag == nullptr || withTag->empty()) return nullptr;
+  return withTag->front().GetData();
 }
 
 void FindGameObjectsWithTag(int tag, std::vector<GameObject*>* result) {
-  for (ListNode<GameObject>& node : Korva::GetActiveGameObjectLists().tagged)
-    if (node->GetTag() == tag) result->push_back(node.GetData());
+  List<GameObject>* withTag = Korva::GetActiveGameObjectLists().WithTag(tag);
+  if (withTag == nullptr) return;
+  for (ListNode<GameObject>& node : *withTag) result->push_back(node.GetData());
 }
 
 Behaviour* FindMainCamera() {

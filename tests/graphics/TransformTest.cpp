@@ -444,6 +444,53 @@ TEST_F(TransformTest, RelativeAndAbsolutePaths) {
   EXPECT_EQ(FindTransformInRootGameObject("Other", otherObject, true), other.transform);
 }
 
+// The name index against the walk of both active lists it replaces, over a generated run of
+// renames (names with slashes and empty ones too), retags, activations and deactivations.
+TEST_F(TransformTest, PathLookUpByNameIndexAnswersAsTheListWalk) {
+  const char* names[] = {"a", "b", "a/b", "", "c", "b/a", "/a"};
+  const char* paths[] = {"a", "a/b", "a/b/c", "/a",  "/a/b", "b/a", "b/a/c", "",
+                         "/", "//a", "/b/a",  "c/a", "a/a",  "b",   "c",     "a/b/a"};
+  unsigned seed = 777;
+  auto next = [&seed](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  std::vector<TransformNode*> made;
+  for (int i = 0; i < 30; ++i) {
+    TransformNode* parent = i < 8 ? nullptr : made[next(static_cast<unsigned>(made.size()))];
+    made.push_back(&Make(names[next(7)], parent, kActive));
+  }
+  auto walk = [](const char* path) -> Transform* {
+    bool rootOnly = path[0] == '/';
+    if (rootOnly) ++path;
+    if (*path == '\0') return nullptr;
+    Korva::ActiveGameObjectLists& lists = Korva::GetActiveGameObjectLists();
+    for (List<Korva::GameObject>* list : {&lists.tagged, &lists.untagged})
+      for (auto it = list->begin(); it != list->end(); ++it)
+        if (Transform* found = FindTransformInRootGameObject(path, **it, rootOnly)) return found;
+    return nullptr;
+  };
+  for (int step = 0; step < 1500; ++step) {
+    Korva::GameObject& object = *made[next(static_cast<unsigned>(made.size()))]->gameObject;
+    switch (next(4)) {
+      case 0:
+        object.SetName(names[next(7)]);
+        break;
+      case 1:
+        object.SetTag(next(3));
+        break;
+      case 2:
+        object.Activate();
+        break;
+      default:
+        object.Deactivate();
+        break;
+    }
+    for (const char* path : paths)
+      ASSERT_EQ(FindTransformByPath(path), walk(path)) << "step " << step << ", " << path;
+  }
+}
+
 TEST_F(TransformTest, PathNestingStopsAt2000) {
   std::vector<TransformNode*> chain{&Make("n", nullptr, kActive)};
   for (int i = 0; i < 2001; ++i) chain.push_back(&Make("n", chain.back(), kActive));

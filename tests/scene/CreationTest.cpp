@@ -144,6 +144,53 @@ TEST_F(CreationTest, TagLookupWalksOnlyActiveTaggedObjectsInFilingOrder) {
   EXPECT_EQ(found, (std::vector<GameObject*>{&untagged, &second, &first}));
 }
 
+// The per-tag index against a walk of the whole tagged list, over a generated run of
+// activations, deactivations, retags and destructions.
+TEST_F(CreationTest, TagIndexAnswersAsTheTaggedListWalkDoes) {
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 40; ++i) objects.push_back(&NewGameObject("Object" + std::to_string(i)));
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  auto walk = [](int tag) {
+    std::vector<GameObject*> found;
+    for (ListNode<GameObject>& node : Korva::GetActiveGameObjectLists().tagged)
+      if (node->GetTag() == tag) found.push_back(node.GetData());
+    return found;
+  };
+  for (int step = 0; step < 2000; ++step) {
+    size_t index = next(static_cast<unsigned>(objects.size()));
+    GameObject* object = objects[index];
+    switch (next(5)) {
+      case 0:
+      case 1:
+        object->SetTag(next(4));
+        break;
+      case 2:
+        object->Activate();
+        break;
+      case 3:
+        object->Deactivate();
+        break;
+      default:
+        if (next(8) == 0) {
+          DestroyObjectImmediate(object);
+          objects[index] = &NewGameObject("Replacement" + std::to_string(step), next(2) == 0);
+        }
+        break;
+    }
+    for (int tag = 0; tag < 5; ++tag) {
+      std::vector<GameObject*> expected = walk(tag);
+      std::vector<GameObject*> found;
+      FindGameObjectsWithTag(tag, &found);
+      ASSERT_EQ(found, expected) << "step " << step << ", tag " << tag;
+      ASSERT_EQ(FindGameObjectWithTag(tag), expected.empty() ? nullptr : expected.front());
+    }
+  }
+}
+
 TEST_F(CreationTest, MainCameraIsTheFirstEnabledCameraTaggedMainCamera) {
   auto camera = [&](const char* name, int tag, bool enabled) -> Behaviour* {
     GameObject& gameObject = NewGameObject(name);

@@ -94,7 +94,7 @@ namespace GUITests
             Assert.AreEqual(new Rect(0, 0, 85, 85), clip, "the vertical bar narrows the view, which then needs the horizontal bar");
             Assert.AreEqual(new Rect(0, 0, 85, 85), visible);
 
-            // The bars' margins are added to the visible rectangle, as specified.
+            // The bars' margins are added to the visible rectangle.
             m_Vertical.margin.left = 4;
             m_Pass.InRepaint(() =>
             {

@@ -118,6 +118,10 @@ TEST_F(NavBaseTest, TheDispatcherRulesInTheirOrder) {
        {"affiliate http://click.example/x?to=http"}},
       {"lantrel-http://shop.example/item", "{}", {"open http://shop.example/item"}},
       {"lantrel-http://clicks.aff.example/z", "{}", {"affiliate http://clicks.aff.example/z"}},
+      // A host that only starts like a click host is an ordinary link.
+      {"lantrel-http://clicks.aff.example.other.net/z",
+       "{}",
+       {"open http://clicks.aff.example.other.net/z"}},
       {"lantrel://gamecenterlogin", "{}", {"clearselection"}},
       {"lantrel://gamecenterachievements", "{}", {"clearselection"}},
       {"lantrel://gamecenterleaderboards/weekly", "{}", {"clearselection"}},
@@ -247,6 +251,19 @@ TEST_F(NavBaseTest, EarnRedirectsArePostedWithoutAPush) {
   EXPECT_TRUE(post->_postData.has_value());
   EXPECT_EQ(Posted(*post).Find("offer")->StringValue(), "9");
   EXPECT_NE(Posted(*post).Find("_spring_security_remember_me"), nullptr);
+}
+
+TEST_F(NavBaseTest, EarnRedirectsElsewhereCarryNoAddressBookNorFriends) {
+  TopPage("offers.cuid", R"({"offer": "9", "contacts": ["a"], "gcfriends": ["G:1"]})");
+  Dispatch("lantrel-earnvc://offers.example/earn?o=9");
+  const std::string url = "https://offers.example/earn?o=9";
+  auto post = std::dynamic_pointer_cast<ZQUIDescription>(
+      ZQFetchManager::sharedInstance().serverDataForURL(url));
+  ASSERT_NE(post, nullptr);
+  EXPECT_EQ(Posted(*post).Find("offer")->StringValue(), "9");
+  EXPECT_EQ(Posted(*post).Find("contacts"), nullptr);
+  EXPECT_EQ(Posted(*post).Find("gcfriends"), nullptr);
+  EXPECT_EQ(Posted(*post).Find("_spring_security_remember_me"), nullptr);
 }
 
 TEST_F(NavBaseTest, PicturePostsPickTheirSource) {

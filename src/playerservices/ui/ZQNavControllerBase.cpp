@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/UrlOpening.h"
 #include "playerservices/IntegrationSettings.h"
@@ -67,10 +68,22 @@ Rect LinkRectFromString(const std::string& text) {
 }
 
 // The affiliate networks' click hosts behind "lantrel-http://" (configuration).
+// The host must be the whole host: "click.example.com.other.net" is not "click.example.com".
 bool IsAffiliateLink(const std::string& link) {
-  for (const std::string& host : GetIntegrationSettings().affiliateClickHosts)
-    if (!host.empty() && LinkBeginsWith(link, "lantrel-http://" + host)) return true;
+  for (const std::string& host : GetIntegrationSettings().affiliateClickHosts) {
+    const std::string prefix = "lantrel-http://" + host;
+    if (host.empty() || !LinkBeginsWith(link, prefix)) continue;
+    if (link.size() == prefix.size() || std::strchr("/?#:", link[prefix.size()]) != nullptr)
+      return true;
+  }
   return false;
+}
+
+// What a form model holds of the player beyond the page's own fields: the address book and the
+// game service's friends. Only the player-services host receives them.
+void RemovePrivateFields(PlatformValue& model) {
+  model.Remove("contacts");
+  model.Remove("gcfriends");
 }
 
 }  // namespace
@@ -418,7 +431,7 @@ void ZQNavControllerBase::EarnRedirectPost(const std::string& link, const Platfo
   if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance();
       session != nullptr && ZQPrivateSession::isServiceHostUrl(target))
     session->addCommonFieldsToFormModel(&model, target);
-  if (!ZQPrivateSession::isServiceHostUrl(target)) model.Remove("contacts");
+  if (!ZQPrivateSession::isServiceHostUrl(target)) RemovePrivateFields(model);
   const std::string json = ZQJSONWrite(model);
   description->_postData = std::vector<uint8_t>(json.begin(), json.end());
   if (std::optional<std::string> source = LinkStringAt(info, "sourceurl"))
@@ -456,10 +469,7 @@ void ZQNavControllerBase::PageLinkSteps(const std::string& link, const PlatformV
     const bool serviceHost = ZQPrivateSession::isServiceHostUrl(target);
     if (serviceHost && session != nullptr) session->addCommonFieldsToFormModel(model.get(), target);
     PlatformValue sent = *model;
-    if (!serviceHost) {
-      sent.Remove("contacts");
-      sent.Remove("gcfriends");
-    }
+    if (!serviceHost) RemovePrivateFields(sent);
     const std::string body =
         json ? ZQJSONWrite(sent) : ZQPrivateSession::urlEncodedDictionary(sent);
     description->_postData = std::vector<uint8_t>(body.begin(), body.end());

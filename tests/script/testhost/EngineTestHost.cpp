@@ -606,8 +606,10 @@ MonoArray* Host_DetourMoveAlongSurface(MonoArray* vertices, MonoArray* triangles
   dtNavMesh* mesh = dtAllocNavMesh();
   dtNavMeshQuery* query = dtAllocNavMeshQuery();
   MonoArray* result = nullptr;
-  if (dtStatusSucceed(mesh->init(data, size, DT_TILE_FREE_DATA)) &&
-      dtStatusSucceed(query->init(mesh, 256))) {
+  // The mesh frees the data only once it has taken the tile.
+  const bool tileTaken = dtStatusSucceed(mesh->init(data, size, DT_TILE_FREE_DATA));
+  if (!tileTaken) dtFree(data);
+  if (tileTaken && dtStatusSucceed(query->init(mesh, 256))) {
     const dtPolyRef start =
         mesh->getPolyRefBase(mesh->getTileAt(0, 0, 0)) | static_cast<dtPolyRef>(startTriangle);
     const float from[3] = {sx, sy, sz}, to[3] = {ex, ey, ez};

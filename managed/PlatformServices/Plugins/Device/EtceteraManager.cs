@@ -144,7 +144,7 @@ namespace PlatformServices
                     yield break;
                 }
                 Texture2D texture = request.texture;
-                if (texture != null) onTexture(texture);
+                if (texture != null && onTexture != null) onTexture(texture);
             }
         }
 

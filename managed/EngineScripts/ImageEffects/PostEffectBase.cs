@@ -107,4 +107,14 @@ public class PostEffectBase : MonoBehaviour
         if (material && madeMaterials.Remove(material))
             DestroyImmediate(material);
     }
+
+    // The materials an effect made are kept out of the scene's unloading, so they go with the
+    // effect; one a scene set is not the effect's.
+    protected virtual void OnDestroy()
+    {
+        foreach (Material made in madeMaterials)
+            if (made)
+                DestroyImmediate(made);
+        madeMaterials.Clear();
+    }
 }

@@ -55,6 +55,18 @@ namespace GameTests.ImageEffects
         }
 
         [Test]
+        public void ADestroyedEffectTakesTheMaterialsItMadeWithIt()
+        {
+            Material made = effect.AcquireMaterial(rig.shelf.Mark("Mark1Tag1"), null);
+            Material scene = new Material(rig.shelf.Mark("Mark1Tag2"));
+            Assert.AreSame(scene, effect.AcquireMaterial(scene.shader, scene));
+            Object.DestroyImmediate(effect);
+            Assert.IsFalse(made, "the effect's own material is destroyed with it");
+            Assert.IsTrue(scene, "a material it did not make stays");
+            Object.DestroyImmediate(scene);
+        }
+
+        [Test]
         public void AMaterialSetInTheSceneIsNotTheEffectsToDestroy()
         {
             Material scene = new Material(rig.shelf.Mark("Mark1Tag1"));

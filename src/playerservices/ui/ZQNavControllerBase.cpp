@@ -68,12 +68,14 @@ Rect LinkRectFromString(const std::string& text) {
 }
 
 // The affiliate networks' click hosts behind "lantrel-http://" (configuration).
-// The host must be the whole host: "click.example.com.other.net" is not "click.example.com".
+// The host must be the whole host: "click.example.com.other.net" is not "click.example.com",
+// nor is "click.example.com:@other.net" (a user name before another host). A click host with a
+// port names it in its setting.
 bool IsAffiliateLink(const std::string& link) {
   for (const std::string& host : GetIntegrationSettings().affiliateClickHosts) {
     const std::string prefix = "lantrel-http://" + host;
     if (host.empty() || !LinkBeginsWith(link, prefix)) continue;
-    if (link.size() == prefix.size() || std::strchr("/?#:", link[prefix.size()]) != nullptr)
+    if (link.size() == prefix.size() || std::strchr("/?#", link[prefix.size()]) != nullptr)
       return true;
   }
   return false;

@@ -131,10 +131,12 @@ void GameObject::SetName(const char* name) {
 
 void GameObject::FileByName() {
   ActiveGameObjectLists& lists = GetActiveGameObjectLists();
-  ActiveGameObjectLists::NameIndex& index = lists.byName[m_Tag != 0 ? 0 : 1];
+  m_NameHalf = m_Tag != 0 ? 0 : 1;
+  ActiveGameObjectLists::NameIndex& index = lists.byName[m_NameHalf];
   std::string_view key = FirstNameSegment(m_Name);
   auto found = index.find(key);
   if (found == index.end()) found = index.try_emplace(std::string(key)).first;
+  m_NameEntry = &*found;  // entries of a node-based map stay where they are until erased
   List<GameObject>& named = found->second;
   // Usually the newest filing and so the last; a renamed object goes back to its filing's place.
   auto position = named.end();
@@ -314,14 +316,11 @@ void GameObject::RemoveFromActiveLists() {
 void GameObject::UnfileName() {
   if (!m_NameListNode.IsInList()) return;
   m_NameListNode.RemoveFromList();
-  ActiveGameObjectLists& lists = GetActiveGameObjectLists();
-  const bool tagged = m_Tag != 0;
-  // The tag may have changed since the filing: look in both halves for the emptied list.
-  for (bool half : {tagged, !tagged}) {
-    ActiveGameObjectLists::NameIndex& index = lists.byName[half ? 0 : 1];
-    auto found = index.find(FirstNameSegment(m_Name));
-    if (found != index.end() && found->second.empty()) index.erase(found);
+  if (m_NameEntry->second.empty()) {
+    ActiveGameObjectLists::NameIndex& index = GetActiveGameObjectLists().byName[m_NameHalf];
+    index.erase(index.find(m_NameEntry->first));
   }
+  m_NameEntry = nullptr;
 }
 
 void GameObject::RefileInActiveLists() {

@@ -186,6 +186,10 @@ class GameObject : public EditorExtension {
   ListNode<GameObject> m_TagListNode;   // in the tag's own list while active and tagged
   ListNode<GameObject> m_NameListNode;  // in its name's list while active
   UInt64 m_FilingNumber = 0;            // when it last joined the active lists
+  // The name list it is filed in and its half, kept so that unfiling needs neither the name nor
+  // the tag it had then.
+  ActiveGameObjectLists::NameIndex::value_type* m_NameEntry = nullptr;
+  UInt8 m_NameHalf = 0;
 };
 
 class Component : public EditorExtension {

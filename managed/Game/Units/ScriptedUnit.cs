@@ -13,6 +13,17 @@ public class ScriptedUnit : UnitBase
     public int routeStarts;
     public bool safe;  // a hostage that reached the extraction zone
 
+    public bool listsReady;
+
+    // The squad and the first enemies, each in a random order; also asked for by the deployment
+    // once the squad is placed.
+    public void RebuildLists()
+    {
+        squadList = GameUtility.Shuffle(FindAllTagged(GameLiterals.SquadTag));
+        enemyList = GameUtility.Shuffle(FindAllTagged(GameLiterals.EnemySoldierTag));
+        listsReady = true;
+    }
+
     public override void MoveToCurrentWaypoint()
     {
         routeStarts++;

@@ -7,6 +7,18 @@ public class SimpleUnit : UnitBase
 {
     public GameObject[] targets = new GameObject[0];
 
+    // The squad first, then the followers, in a random order; also asked for by the deployment
+    // once the squad is placed.
+    public void RebuildTargets()
+    {
+        GameObject[] squad = FindAllTagged(GameLiterals.SquadTag);
+        GameObject[] followers = FindAllTagged(GameLiterals.SecondScriptedUnitTag);
+        GameObject[] all = new GameObject[squad.Length + followers.Length];
+        squad.CopyTo(all, 0);
+        followers.CopyTo(all, squad.Length);
+        targets = GameUtility.Shuffle(all);
+    }
+
     public void ForgetTarget(GameObject gone)
     {
         targets = System.Array.FindAll(targets, o => o != gone);

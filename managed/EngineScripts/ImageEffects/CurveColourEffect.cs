@@ -1,5 +1,6 @@
 // Colour correction by curves baked into lookup textures: per channel, optionally by depth, and
 // optionally only for one selected colour.
+using System.Collections.Generic;
 using KorvaEngine;
 
 public class CurveColourEffect : PostEffectBase
@@ -28,20 +29,40 @@ public class CurveColourEffect : PostEffectBase
     public Color selectToColour = Color.white;
     public bool texturesDirty = true;
 
+    readonly List<Texture2D> madeLookups = new List<Texture2D>();
+
     public virtual void CreateMaterials()
     {
         simpleMaterial = AcquireMaterial(simpleShader, simpleMaterial);
         depthMaterial = AcquireMaterial(depthShader, depthMaterial);
         selectiveMaterial = AcquireMaterial(selectiveShader, selectiveMaterial);
         if (!rgbLookup)
-            rgbLookup = new Texture2D(256, 4, TextureFormat.ARGB32, false);
+            rgbLookup = NewLookup(4);
         if (!depthRgbLookup)
-            depthRgbLookup = new Texture2D(256, 4, TextureFormat.ARGB32, false);
+            depthRgbLookup = NewLookup(4);
         if (!depthLookup)
-            depthLookup = new Texture2D(256, 1, TextureFormat.ARGB32, false);
+            depthLookup = NewLookup(1);
         Clamped(rgbLookup);
         Clamped(depthRgbLookup);
         Clamped(depthLookup);
+    }
+
+    Texture2D NewLookup(int rows)
+    {
+        Texture2D made = new Texture2D(256, rows, TextureFormat.ARGB32, false);
+        madeLookups.Add(made);
+        return made;
+    }
+
+    // Lookups the effect baked are kept out of the scene's unloading like its materials, so they
+    // go with it; one a scene set stays.
+    protected override void OnDestroy()
+    {
+        base.OnDestroy();
+        foreach (Texture2D made in madeLookups)
+            if (made)
+                DestroyImmediate(made);
+        madeLookups.Clear();
     }
 
     static void Clamped(Texture2D lookup)

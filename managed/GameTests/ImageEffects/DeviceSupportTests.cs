@@ -73,6 +73,7 @@ namespace GameTests.ImageEffects
         {
             if (!SystemInfo.supportsImageEffects || !RealShaders.Supported(ShaderShelf.Find()))
                 Assert.Ignore("this device runs no image effect");
+            bool depthSupported = SystemInfo.SupportsRenderTextureFormat(1);
             EngineHost.SetRenderTextureFormatSupport(1, false);
             EffectRig rig = EffectRig.Scene(64, 64);
             List<PostEffectBase> effects;
@@ -83,7 +84,7 @@ namespace GameTests.ImageEffects
             }
             finally
             {
-                EngineHost.SetRenderTextureFormatSupport(1, true);
+                EngineHost.SetRenderTextureFormatSupport(1, depthSupported);
             }
             foreach (PostEffectBase effect in effects)
                 Assert.AreEqual(Array.IndexOf(kDepthEffects, effect.GetType()) < 0, effect.enabled, effect.GetType().Name);

@@ -67,6 +67,22 @@ namespace GameTests.ImageEffects
         }
 
         [Test]
+        public void ACurveEffectTakesTheLookupsItBakedButNotOneTheSceneSet()
+        {
+            var curves = rig.Add<CurveColourEffect>();
+            Texture2D scene = new Texture2D(256, 4, TextureFormat.ARGB32, false);
+            curves.rgbLookup = scene;
+            curves.CreateMaterials();
+            Texture2D depthRgb = curves.depthRgbLookup, depth = curves.depthLookup;
+            Assert.IsTrue(depthRgb && depth);
+            Object.DestroyImmediate(curves);
+            Assert.IsFalse(depthRgb, "a baked lookup goes with the effect");
+            Assert.IsFalse(depth, "a baked lookup goes with the effect");
+            Assert.IsTrue(scene, "a lookup the scene set stays");
+            Object.DestroyImmediate(scene);
+        }
+
+        [Test]
         public void AMaterialSetInTheSceneIsNotTheEffectsToDestroy()
         {
             Material scene = new Material(rig.shelf.Mark("Mark1Tag1"));
@@ -117,6 +133,7 @@ namespace GameTests.ImageEffects
         [Test]
         public void WithoutTheDepthFormatOnlyADepthNeedFails()
         {
+            bool depthSupported = SystemInfo.SupportsRenderTextureFormat(1);
             EngineHost.SetRenderTextureFormatSupport(1, false);
             try
             {
@@ -128,7 +145,7 @@ namespace GameTests.ImageEffects
             }
             finally
             {
-                EngineHost.SetRenderTextureFormatSupport(1, true);
+                EngineHost.SetRenderTextureFormatSupport(1, depthSupported);
             }
         }
 

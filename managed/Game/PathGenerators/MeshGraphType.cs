@@ -48,6 +48,19 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         return nodes;
     }
 
+    // Reads the source mesh from an OBJ file and scans it.
+    public void ScanFromMeshSource(string source)
+    {
+        Mesh mesh = GraphMeshBuilder.ImportFile(source);
+        if (mesh == null)
+        {
+            Debug.LogError(GameLiterals.MeshSourceUnreadable + source + GameLiterals.MeshFileEnd);
+            return;
+        }
+        SourceMesh = mesh;
+        ScanGraph();
+    }
+
     // Without a source mesh nothing happens and the nodes stay as they are.
     public override void ScanGraph()
     {

@@ -1,0 +1,66 @@
+// The texts of the path search's utilities: the profilers' reports and messages, the Huffman
+// coder, the OBJ mesh reader and the debug meshes.
+public static partial class GameLiterals
+{
+    // Timer reports: "Path timings\n  Search took 12.5 ms, 3 calls, average 4.17 ms per call\n
+    // Measured for 2.5 s". The slot report's total format and the named report's average format
+    // are the byte counts' number format.
+    public const string ProfileHeader = "Path timings";
+    public const string ProfileLineLead = "\n  ";
+    public const string ProfileTookLabel = " took ";
+    public const string ProfileSlotTookLabel = ": ";
+    public const string ProfileTotalFormat = "0.0";
+    public const string ProfileSlotTotalFormat = ByteCountNumberFormat;
+    public const string ProfileCountLabel = " ms, ";
+    public const string ProfileCallsLabel = " call";
+    public const string ProfilePluralSuffix = "s";
+    public const string ProfileAverageLabel = ", average ";
+    public const string ProfileSlotAverageLabel = ", mean ";
+    public const string ProfileAverageFormat = ByteCountNumberFormat;
+    public const string ProfileSlotAverageFormat = "0.000";
+    public const string ProfilePerCallSuffix = " ms per call";
+    public const string ProfileFooterLabel = "\nMeasured for ";
+    public const string ProfileSecondsFormat = "0.0";
+    public const string ProfileSecondsSuffix = SecondsSuffix;
+    // "The profiler has no timer (Search)"
+    public const string ProfileNoTimer = "The profiler has no timer (";
+
+    // Byte counters: "Saved sizes\nnodes: 1.5 kB\n".
+    public const string SizeHeader = "Saved sizes\n";
+    public const string SizeSeparator = ": ";
+    public const string SizeLineEnd = "\n";
+    public const string SizeAlreadyOpen = "The byte counter was begun again before its end (";
+    public const string SizeUnknownName = "There is no byte counter (";
+    public const string SizeNotOpen = "The byte counter was ended without a begin (";
+
+    // The Huffman coder.
+    public const string HuffmanBuildingTree = "Building the Huffman tree";
+    // Symbol, code in binary digits, code length.
+    public const string HuffmanCodeLine = "{0}: {1} ({2} bits)\n";
+    public const string HuffmanCodeTooLong = "The data's Huffman codes would be longer than 31 bits; it cannot be coded";
+    public const string HuffmanBlockTooShort = "The Huffman block is shorter than its header and code table";
+    public const string HuffmanBadLength = "The Huffman block's length does not fit its packed bits";
+    public const string HuffmanBadMarker = "The Huffman block has no marker after its code table";
+    public const string HuffmanBadBits = "The Huffman block's packed bits do not decode to its length";
+
+    // The OBJ mesh reader: "No mesh file at \"path\"", "Mesh file \"path\", line 7: ...".
+    public const string MeshFileMissing = "No mesh file at \"";
+    public const string MeshFileEnd = "\"";
+    public const string MeshFileErrorStart = "Mesh file \"";
+    public const string MeshFileErrorLine = "\", line ";
+    public const string MeshFileBadNumber = ": not a number: ";
+    public const string MeshFileBadFace = ": a face needs three vertex references of the forms v, v/vt, v//vn or v/vt/vn";
+    public const string MeshFileBadIndex = ": a face refers to a record the file does not have: ";
+    // The mesh graph's: "No mesh was read from \"path\"".
+    public const string MeshSourceUnreadable = "No mesh was read from \"";
+
+    // The debug meshes.
+    public const string DebugColumnsMismatch = "Columns need as many tops, bottoms and colours";
+    public const string DebugMeshObjectName = "Debug mesh";
+    public const string DebugColumnMeshName = "Debug columns";
+
+    // The voxel stopwatches: "Rasterise took 12.50 ms".
+    public const string VoxelTimerTook = " took ";
+    public const string VoxelTimerMs = " ms";
+    public const string VoxelTimerFormat = "0.00";
+}

@@ -1,0 +1,183 @@
+// The Huffman block: the exact bytes of a small input, the lone symbol, repeatable encoding, round
+// trips of real files, random and empty data and of codes longer than 16 bits, the coded length
+// against heapq's optimum, and crafted blocks refused before anything large is allocated.
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Text;
+using NUnit.Framework;
+
+namespace PathUtilityTests
+{
+    [TestFixture]
+    public class HuffmanTests
+    {
+        static long Entry(byte[] block, int at)
+        {
+            return BitConverter.ToInt64(block, at);
+        }
+
+        [Test]
+        public void TwoOfOneByteAndOneOfAnotherGiveTheDocumentedBlock()
+        {
+            byte[] block = new Huffman(new byte[] { 97, 97, 98 }).Encode();
+            Assert.AreEqual(8 + 1 + 16 + 3 + 1, block.Length);
+            Assert.AreEqual(3L, Entry(block, 0));
+            Assert.AreEqual(1, block[8]);
+            // Symbol in bits 56-63, length in 48-55, code in 0-47.
+            Assert.AreEqual((97L << 56) | (1L << 48) | 1L, Entry(block, 9));
+            Assert.AreEqual((98L << 56) | (2L << 48) | 1L, Entry(block, 17));
+            Assert.AreEqual(new byte[] { 0x42, 0x43, 0x44, 0xD0 }, new[] { block[25], block[26], block[27], block[28] });
+            Assert.AreEqual(new byte[] { 97, 97, 98 }, Huffman.Decode(block));
+        }
+
+        [Test]
+        public void ALoneSymbolGetsCodeOneAndEncodingRepeats()
+        {
+            Huffman coder = new Huffman("zzzz");
+            string table;
+            byte[] first = coder.EncodeWithTable(out table);
+            Assert.AreEqual(((long)'z' << 56) | (1L << 48) | 1L, Entry(first, 9));
+            Assert.AreEqual("122: 1 (1 bits)\n", table);
+            Assert.AreEqual(0, first[8]);
+            Assert.AreEqual(new byte[] { 0xF0 }, new[] { first[20] });
+            Assert.AreEqual(first, coder.Encode());
+            Assert.AreEqual(Encoding.ASCII.GetBytes("zzzz"), Huffman.Decode(first));
+            coder.Dispose();
+        }
+
+        [Test]
+        public void EmptyInputRoundTrips()
+        {
+            byte[] block = new Huffman(new byte[0]).Encode();
+            Assert.AreEqual(12, block.Length);
+            Assert.AreEqual(0L, Entry(block, 0));
+            Assert.AreEqual(255, block[8]);
+            Assert.AreEqual(new byte[] { 0x42, 0x43, 0x44 }, new[] { block[9], block[10], block[11] });
+            Assert.AreEqual(new byte[0], Huffman.Decode(block));
+        }
+
+        static IEnumerable<byte[]> Inputs()
+        {
+            foreach (string file in Directory.GetFiles("/usr/share/common-licenses"))
+                if (!Directory.Exists(file))
+                    yield return File.ReadAllBytes(file);
+            byte[] random = new byte[65536];
+            new Random(7).NextBytes(random);
+            yield return random;
+            yield return Fibonacci();
+        }
+
+        // Byte k occurs Fib(k) times: the tree degenerates into a chain whose deepest codes are
+        // longer than 16 bits.
+        static byte[] Fibonacci()
+        {
+            List<byte> bytes = new List<byte>();
+            long a = 1, b = 1;
+            for (int symbol = 0; symbol < 20; symbol++)
+            {
+                for (long i = 0; i < a; i++)
+                    bytes.Add((byte)(symbol + 40));
+                long next = a + b;
+                a = b;
+                b = next;
+            }
+            // Interleave so that long and short codes follow each other.
+            Random shuffle = new Random(3);
+            byte[] array = bytes.ToArray();
+            for (int i = array.Length - 1; i > 0; i--)
+            {
+                int j = shuffle.Next(i + 1);
+                byte t = array[i];
+                array[i] = array[j];
+                array[j] = t;
+            }
+            return array;
+        }
+
+        [Test]
+        public void RealFilesRandomAndSkewedDataRoundTripAtTheOptimalLength()
+        {
+            int files = 0, longCodes = 0;
+            foreach (byte[] input in Inputs())
+            {
+                files++;
+                byte[] block = new Huffman(input).Encode();
+                Assert.AreEqual(input, Huffman.Decode(block), "round trip " + files);
+                // The coded bits against heapq's optimum: the all-zero path pays one more bit per
+                // occurrence (no code may be 0), and its code is the longest code of value 1.
+                long[] counts = new long[256];
+                foreach (byte b in input)
+                    counts[b]++;
+                int entries = block[8] + 1;
+                long bits = 0, bonus = 0;
+                int bonusLength = 0;
+                StringBuilder frequencies = new StringBuilder();
+                for (int e = 0; e < entries; e++)
+                {
+                    long entry = Entry(block, 9 + 8 * e);
+                    int symbol = (int)((entry >> 56) & 0xFF), length = (int)((entry >> 48) & 0xFF), code = (int)entry;
+                    bits += counts[symbol] * length;
+                    if (length > 16)
+                        longCodes++;
+                    if (code == 1 && length > bonusLength)
+                    {
+                        bonusLength = length;
+                        bonus = counts[symbol];
+                    }
+                    frequencies.Append(symbol).Append(' ').Append(counts[symbol]).Append(' ');
+                }
+                long optimal = long.Parse(UtilityOracle.Run("huffman", frequencies.ToString())[0]);
+                Assert.AreEqual(optimal + bonus, bits, "coded bits " + files);
+                Assert.AreEqual(12 + 8 * entries + (bits + 7) / 8, block.Length, "block size " + files);
+            }
+            Assert.Greater(files, 5);
+            Assert.Greater(longCodes, 0, "the skewed input has codes beyond 16 bits");
+        }
+
+        static byte[] Valid()
+        {
+            return new Huffman(Encoding.ASCII.GetBytes("abracadabra")).Encode();
+        }
+
+        static void AssertRefused(byte[] block, string message, string what)
+        {
+            InvalidDataException e = Assert.Throws<InvalidDataException>(() => Huffman.Decode(block), what);
+            Assert.AreEqual(message, e.Message, what);
+        }
+
+        [Test]
+        public void CraftedHeadersAreRefused()
+        {
+            byte[] good = Valid();
+            Assert.AreEqual(Encoding.ASCII.GetBytes("abracadabra"), Huffman.Decode(good));
+
+            byte[] huge = new byte[12];
+            BitConverter.GetBytes((long)int.MaxValue).CopyTo(huge, 0);
+            huge[8] = 255; // announces 256 entries in 12 bytes
+            AssertRefused(huge, GameLiterals.HuffmanBlockTooShort, "2 GiB in 12 bytes");
+
+            byte[] longer = (byte[])good.Clone();
+            BitConverter.GetBytes(1L << 31).CopyTo(longer, 0);
+            AssertRefused(longer, GameLiterals.HuffmanBadLength, "a length beyond 32 bits");
+            BitConverter.GetBytes(-5L).CopyTo(longer, 0);
+            AssertRefused(longer, GameLiterals.HuffmanBadLength, "a negative length");
+            BitConverter.GetBytes(1000000L).CopyTo(longer, 0);
+            AssertRefused(longer, GameLiterals.HuffmanBadLength, "more symbols than bits");
+            BitConverter.GetBytes(20L).CopyTo(longer, 0);
+            AssertRefused(longer, GameLiterals.HuffmanBadBits, "more symbols than the bits decode to");
+            BitConverter.GetBytes(5L).CopyTo(longer, 0);
+            AssertRefused(longer, GameLiterals.HuffmanBadBits, "fewer symbols than the bits decode to");
+
+            byte[] count = (byte[])good.Clone();
+            count[8] = 200;
+            AssertRefused(count, GameLiterals.HuffmanBlockTooShort, "a table beyond the block");
+
+            byte[] marker = (byte[])good.Clone();
+            marker[9 + 8 * (good[8] + 1) + 1] = 0x58;
+            AssertRefused(marker, GameLiterals.HuffmanBadMarker, "a wrong marker");
+
+            AssertRefused(new byte[5], GameLiterals.HuffmanBlockTooShort, "no header");
+        }
+    }
+}

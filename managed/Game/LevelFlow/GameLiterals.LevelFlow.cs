@@ -72,8 +72,4 @@ public static partial class GameLiterals
     public const string RunAnimation = "run";
     public const string FirstCheerAnimation = "cheer";
     public const string SecondCheerAnimation = "cheer2";
-
-    // The rank badges' textures: this prefix and the rank 0 to 8, or the default.
-    public const string RankTexturePrefix = "Ranks/rank_";
-    public const string DefaultRankTexture = "Ranks/rank_default";
 }

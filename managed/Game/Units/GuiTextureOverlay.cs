@@ -28,7 +28,7 @@ public class GuiTextureOverlay : MonoBehaviour
     void Start()
     {
         SoldierIdentity identity = anchor.parent.GetComponent<SoldierIdentity>();
-        badge.guiTexture.texture = ResourceLoader.RankTexture(identity.Rank, false);
+        badge.guiTexture.texture = ResourceLoader.GetRankTexture(identity.Rank, false);
         badge = (Transform)Instantiate(badge, badge.position, badge.rotation);
         float h = Screen.width * sizeFraction;
         // The whole-number aspect keeps the badge square on landscape screens; a portrait screen's

@@ -83,4 +83,28 @@ public static class ToolkitLiterals
         // The panel switcher's warning, before the index asked for.
         public const string NoPanelWithIndex = "The panel switcher has no panel with the index ";
     }
+    // The methods the action buttons invoke by name after their firing delay.
+    public static class ButtonActions
+    {
+        public const string LoadSceneMethod = "LoadSceneSoon";
+        public const string OpenLinkMethod = "OpenLink";
+    }
+
+    // The radio buttons' states, overlays and transitions; the disabled ones are the push button's.
+    public static class Radio
+    {
+        // State animations, by state (checked, unchecked, disabled).
+        public static readonly string[] StateNames = { "Checked", "Unchecked", PushButton.StateNames[3] };
+        // Overlay animations, by overlay state (checked, unchecked, disabled, hover, pressed).
+        public static readonly string[] OverlayNames = { "Overlay Checked", "Overlay Unchecked", PushButton.OverlayStateNames[3],
+                                                         PushButton.OverlayStateNames[1], PushButton.OverlayStateNames[2] };
+        // Transition names, by the state a transition comes from.
+        public static readonly string[] FromStateNames = { "From Checked", "From Unchecked", PushButton.FromStateNames[3] };
+    }
+
+    // The render-texture proxy's error, before the object's name.
+    public static class TextureProxy
+    {
+        public const string NoCollider = "A render-texture proxy needs a collider to be hit; it has none: ";
+    }
 }

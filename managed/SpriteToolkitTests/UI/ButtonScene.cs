@@ -26,10 +26,16 @@ namespace SpriteToolkitTests
         // the frame this steps.
         public static UIPushButton Button(string name, float x, float y)
         {
+            return Button<UIPushButton>(name, x, y);
+        }
+
+        // The same for a push button's subclass.
+        public static T Button<T>(string name, float x, float y) where T : UIPushButton
+        {
             GameObject holder = new GameObject(name);
             holder.active = false;
             holder.transform.position = new Vector3(x, y, 0);
-            UIPushButton button = holder.AddComponent<UIPushButton>();
+            T button = holder.AddComponent<T>();
             button.stateAnimations = QuarterStates();
             button.width = 2;
             button.height = 2;

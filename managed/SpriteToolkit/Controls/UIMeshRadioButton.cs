@@ -1,0 +1,272 @@
+// A radio button drawn by its own scene object: the sprite radio button's value, group and
+// states, shown only through transitions and state labels (no overlays, no highlight).
+using KorvaEngine;
+
+public class UIMeshRadioButton : UIMeshControl, IRadioMember
+{
+    protected RadioButtonGroup owningGroup;
+    public string[] stateNames = (string[])ToolkitLiterals.Radio.StateNames.Clone();
+    public TransitionSet[] stateTransitions = UIRadioButton.DefaultTransitions();
+    protected EZTransition currentTransition;
+    public string[] stateTexts = UIRadioButton.KeptLabels();
+    public MonoBehaviour targetScript;
+    public string targetMethod = "";
+    public AudioSource clickSound;
+    protected int currentState;
+    protected bool checkedValue;
+    public bool groupByParent = true;
+    public int groupId;
+    public bool startChecked;
+    protected bool refreshOnEnable;
+    public PointerEventKind fireOn = PointerEventKind.Tap;
+    public float fireDelay;
+
+    // --- value ---
+
+    public virtual bool Value
+    {
+        get { return checkedValue; }
+        set { SetChecked(value); }
+    }
+
+    public void SetChecked(bool value)
+    {
+        bool old = checkedValue;
+        checkedValue = value;
+        if (value && owningGroup != null)
+            foreach (object member in owningGroup.OthersThan(this)) ((UIMeshRadioButton)member).Value = false;
+        ApplyState();
+        if (old != value && changeHandlers != null) changeHandlers(this);
+    }
+
+    public RadioButtonGroup OwningGroup
+    {
+        get { return owningGroup; }
+    }
+
+    public int CurrentState
+    {
+        get { return currentState; }
+    }
+
+    public EZTransition CurrentTransition
+    {
+        get { return currentTransition; }
+    }
+
+    // --- groups ---
+
+    public void JoinGroup(int id)
+    {
+        groupId = id;
+        owningGroup = RadioButtonGroup.Move(owningGroup, this, id);
+        if (checkedValue)
+            foreach (object member in owningGroup.OthersThan(this)) ((UIMeshRadioButton)member).Value = false;
+    }
+
+    public void JoinGroup(GameObject go)
+    {
+        JoinGroup(go.transform.GetInstanceID());
+    }
+
+    public void JoinGroup(Transform t)
+    {
+        JoinGroup(t.GetInstanceID());
+    }
+
+    // --- states ---
+
+    int StateFor()
+    {
+        if (!isEnabled) return UIRadioButton.DisabledState;
+        return checkedValue ? UIRadioButton.CheckedState : UIRadioButton.UncheckedState;
+    }
+
+    public virtual void ApplyState()
+    {
+        int old = currentState;
+        currentState = StateFor();
+        if (!gameObject.active)
+        {
+            refreshOnEnable = true;
+            return;
+        }
+        ShowStateText(currentState);
+        if (currentTransition != null) currentTransition.StopRunning();
+        PlayStateTransition(currentState, old);
+    }
+
+    void PlayStateTransition(int newState, int oldState)
+    {
+        if (oldState == newState)
+        {
+            currentTransition = null;
+            return;
+        }
+        currentTransition = stateTransitions[newState].list[UIRadioButton.TransitionIndex(newState, oldState)];
+        currentTransition.Start();
+    }
+
+    public void ShowDisabled()
+    {
+        ShowStateText(UIRadioButton.DisabledState);
+        if (currentTransition != null) currentTransition.StopRunning();
+        PlayStateTransition(UIRadioButton.DisabledState, currentState);
+        currentState = UIRadioButton.DisabledState;
+    }
+
+    public override bool IsEnabled
+    {
+        get { return isEnabled; }
+        set
+        {
+            isEnabled = value;
+            if (value)
+                ApplyState();
+            else
+                ShowDisabled();
+        }
+    }
+
+    public override string[] GetStateNames()
+    {
+        return stateNames;
+    }
+
+    public override TransitionSet[] TransitionSets
+    {
+        get { return stateTransitions; }
+        set { stateTransitions = value; }
+    }
+
+    public override TransitionSet TransitionsOf(int index)
+    {
+        if (stateTransitions == null || index < 0 || index >= UIRadioButton.StateCount || index >= stateTransitions.Length) return null;
+        return stateTransitions[index];
+    }
+
+    public override string StateTextOf(int index)
+    {
+        return stateTexts[index];
+    }
+
+    public override void SetStateText(int index, string label)
+    {
+        stateTexts[index] = label;
+        if (index == currentState) ShowStateText(index);
+    }
+
+    public override string Text
+    {
+        get { return base.Text; }
+        set
+        {
+            bool made = SetLabel(value);
+            if (!made || !Application.isPlaying) return;
+            foreach (TransitionSet set in stateTransitions)
+                foreach (EZTransition transition in set.list) transition.AddExtraSubject(textMesh.gameObject);
+        }
+    }
+
+    // --- input ---
+
+    public override void ReceivePointer(ref POINTER_INFO ptr)
+    {
+        if (destroyed) return;
+        if (isEnabled)
+        {
+            if (inputHandlers != null) inputHandlers(ref ptr);
+            if (isEnabled && ptr.eventKind == fireOn)
+            {
+                SetChecked(true);
+                if (clickSound != null) clickSound.PlayOneShot(clickSound.clip);
+                if (targetScript != null) targetScript.Invoke(targetMethod, fireDelay);
+            }
+        }
+        base.ReceivePointer(ref ptr);
+    }
+
+    // --- life cycle ---
+
+    public override void Awake()
+    {
+        base.Awake();
+        checkedValue = startChecked;
+    }
+
+    public override void Start()
+    {
+        base.Start();
+        currentState = StateFor();
+        if (!Application.isPlaying) return;
+        foreach (TransitionSet set in stateTransitions)
+        {
+            foreach (EZTransition transition in set.list)
+            {
+                transition.MainSubject = gameObject;
+                if (textMesh != null) transition.AddExtraSubject(textMesh.gameObject);
+            }
+        }
+        if (collider == null) AddCollider();
+        SetChecked(checkedValue);
+        Transform parent = transform.parent;
+        JoinGroup(groupByParent && parent != null ? parent.GetInstanceID() : groupId);
+    }
+
+    public override void OnEnable()
+    {
+        base.OnEnable();
+        if (!refreshOnEnable) return;
+        ApplyState();
+        refreshOnEnable = false;
+    }
+
+    public override void OnDestroy()
+    {
+        destroyed = true;
+        base.OnDestroy();
+        if (owningGroup == null) return;
+        owningGroup.Leave(this);
+        owningGroup = null;
+    }
+
+    // --- copying ---
+
+    public override void CopyFrom(object source, int flags)
+    {
+        base.CopyFrom(source, flags);
+        UIMeshRadioButton b = source as UIMeshRadioButton;
+        if (b == null) return;
+        if ((flags & UISpriteControl.CopyReleaseOnDisable) != 0)
+        {
+            owningGroup = b.owningGroup;
+            startChecked = b.startChecked;
+        }
+        if ((flags & UISpriteControl.CopyState) != 0)
+        {
+            currentTransition = b.currentTransition;
+            if (Application.isPlaying) SetChecked(b.Value);
+        }
+        if ((flags & UISpriteControl.CopyHandlers) != 0)
+        {
+            targetScript = b.targetScript;
+            targetMethod = b.targetMethod;
+            fireOn = b.fireOn;
+            fireDelay = b.fireDelay;
+        }
+        if ((flags & UISpriteControl.CopySounds) != 0) clickSound = b.clickSound;
+    }
+
+    public static UIMeshRadioButton Spawn(string name, Vector3 position)
+    {
+        return Spawn(name, position, Quaternion.identity);
+    }
+
+    public static UIMeshRadioButton Spawn(string name, Vector3 position, Quaternion rotation)
+    {
+        GameObject holder = new GameObject(name);
+        holder.transform.position = position;
+        holder.transform.rotation = rotation;
+        return holder.AddComponent<UIMeshRadioButton>();
+    }
+}

@@ -100,6 +100,7 @@ public static class GameSettings
     public static readonly float ShakeAmountX = 2.0f;
     public static readonly float ShakeAmountY = 2.0f;
     public static readonly float ShakeAmountZ = 0.0f;
+    public static readonly int DestructibleReward = 400;              // a destroyed obstacle
     public static readonly float TipsDisplayTime = 6.0f;
     public static readonly float MessageDisplayTime = 1.0f;
     public static readonly float MissionNoticeTime = 2.0f;

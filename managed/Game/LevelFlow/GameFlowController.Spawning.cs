@@ -265,8 +265,8 @@ public partial class GameFlowController
         unit.layer = LayerMask.NameToLayer(GameLiterals.CreatureLayer);
         creature.active = true;
         if (round < escalationStartRound) return;
-        creature.attackDelay += statBonusA;
-        creature.chaseSpeed += statBonusB;
+        creature.attackCooldown += statBonusA;
+        creature.moveSpeed += statBonusB;
     }
 
     public void RequestBonusSpawn()

@@ -379,7 +379,7 @@ namespace GameTests.Flow
             EnemyHeavyUnit other = plain.GetComponent<EnemyHeavyUnit>();
             Assert.AreEqual(new[] { 3f + flow.statBonusA, 10f + flow.statBonusA }, new[] { other.meleeDamage, other.blastDamage });
             CreatureChaser chaser = creature.GetComponent<CreatureChaser>();
-            Assert.AreEqual(new[] { 2.5f + flow.statBonusA, 300f + flow.statBonusB }, new[] { chaser.attackDelay, chaser.chaseSpeed });
+            Assert.AreEqual(new[] { 2.5f + flow.statBonusA, 300f + flow.statBonusB }, new[] { chaser.attackCooldown, chaser.moveSpeed });
             foreach (GameObject o in new[] { heavy, plain, creature })
                 KorvaEngine.Object.Destroy(o);
             EngineHost.StepFrames(1);

@@ -37,6 +37,8 @@ namespace GameTests.Units
                 simple = Add<SimpleUnit>(GameLiterals.SimpleUnitTag);
                 turret = Add<WeaponAudio>(GameLiterals.FirstWeaponTag);
                 secondTurret = Add<WeaponAudio>(GameLiterals.SecondWeaponTag);
+                // Their start collects lists of their own first.
+                EngineHost.StepFrames(1);
                 enemy.targets = new[] { victim };
                 secondEnemy.targets = new[] { victim };
                 // A squad member stands twice in the scripted unit's squad list, anyone in its enemy list.
@@ -45,7 +47,6 @@ namespace GameTests.Units
                 simple.targets = new[] { victim };
                 turret.targets.Add(victim);
                 secondTurret.targets.Add(victim);
-                EngineHost.StepFrames(1);
             }
 
             static T Add<T>(string tag) where T : Component
@@ -168,6 +169,8 @@ namespace GameTests.Units
         {
             ScriptedUnitVariant follower = UnitScene.Tagged(name, GameLiterals.SecondScriptedUnitTag, new Vector3(0, -100, 0))
                                                .AddComponent<ScriptedUnitVariant>();
+            // After its start, which would take a leader set before it as an assigned one.
+            EngineHost.StepFrames(1);
             follower.leader = leader;
             follower.leaderAssigned = assigned;
             return follower;

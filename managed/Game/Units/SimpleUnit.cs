@@ -110,7 +110,8 @@ public class SimpleUnit : UnitBase
         return distance < engageRange;
     }
 
-    // The squad first, then the followers, in a random order.
+    // The squad first, then the followers, in a random order; also asked for by the deployment
+    // once the squad is placed.
     public void RebuildTargets()
     {
         GameObject[] squad = FindAllTagged(GameLiterals.SquadTag);
@@ -150,18 +151,6 @@ public class SimpleUnit : UnitBase
                 }
             }
         }
-    }
-
-    // The squad first, then the followers, in a random order; also asked for by the deployment
-    // once the squad is placed.
-    public void RebuildTargets()
-    {
-        GameObject[] squad = FindAllTagged(GameLiterals.SquadTag);
-        GameObject[] followers = FindAllTagged(GameLiterals.SecondScriptedUnitTag);
-        GameObject[] all = new GameObject[squad.Length + followers.Length];
-        squad.CopyTo(all, 0);
-        followers.CopyTo(all, squad.Length);
-        targets = GameUtility.Shuffle(all);
     }
 
     public void ForgetTarget(GameObject gone)

@@ -63,4 +63,8 @@ public static partial class GameLiterals
     public const string VoxelTimerTook = " took ";
     public const string VoxelTimerMs = " ms";
     public const string VoxelTimerFormat = "0.00";
+
+    // The voxel generator.
+    public const string VoxelLayerTooLarge = "A voxel column holds more than 63 open spans: links to the higher ones were dropped";
+    public const string VoxelErosionRadiusTooLarge = "The erosion radius is above 255, more than the distance field reaches";
 }

@@ -318,7 +318,7 @@ public class SquadDeployer : MonoBehaviour
         foreach (string tag in new[] { GameLiterals.FirstWeaponTag, GameLiterals.SecondWeaponTag })
             foreach (GameObject o in UnitBase.FindAllTagged(tag))
             {
-                WeaponAudio weapon = o.GetComponent<WeaponAudio>();
+                TurretBase weapon = o.GetComponent<TurretBase>();
                 if (weapon != null) weapon.RefreshTargets();
             }
         foreach (GameObject o in UnitBase.FindAllTagged(GameLiterals.FirstScriptedUnitTag))

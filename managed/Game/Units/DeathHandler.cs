@@ -237,7 +237,7 @@ public class DeathHandler : MonoBehaviour
     {
         foreach (string turretTag in new[] { GameLiterals.FirstWeaponTag, GameLiterals.SecondWeaponTag })
             foreach (GameObject o in Others(turretTag, victim))
-                With<WeaponAudio>(o, w => w.RemoveTarget(victim));
+                With<TurretBase>(o, w => w.RemoveTarget(victim));
     }
 
     static IEnumerable<GameObject> Others(string withTag, GameObject victim)

@@ -101,8 +101,11 @@ namespace GameTests.Flow
             Assert.AreEqual(2, On<SurfaceMarkSpawner>("Main Camera").clearCount);
             Assert.AreEqual(0, On<RollingCounter>("Results").shownAmount);
             foreach (string arrival in new[] { "Newcomers1", "Newcomers2", "Newcomers3" })
-                Assert.AreEqual(new[] { 2, 0 }, new[] { On<NewcomerArrival>(arrival).resetCount, On<NewcomerArrival>(arrival).signalResetCount }, arrival);
-            Assert.AreEqual(new[] { 0, 2 }, new[] { On<NewcomerArrival>("BattleEffectsExtra").resetCount, On<NewcomerArrival>("BattleEffectsExtra").signalResetCount });
+            {
+                NewcomerArrival reset = On<NewcomerArrival>(arrival);
+                Assert.AreEqual(new[] { true, false, false, false }, new[] { reset.armed, reset.active, reset.fired, reset.triggered }, arrival + " reset");
+            }
+            Assert.IsFalse(On<NewcomerArrival>("BattleEffectsExtra").armed, "the battle effects' signal only");
             Assert.IsTrue(On<AnimatedBarrier>("Barrier1") != null && !On<AnimatedBarrier>("Barrier1").isOpen);
 
             // The pools were made once, at the first start, parked and silent.
@@ -248,7 +251,7 @@ namespace GameTests.Flow
             bool wasRunning = flow.flowRunning;
             int round = flow.GetRound();
             NewcomerArrival first = On<NewcomerArrival>("Newcomers1");
-            int firstBegins = first.beginCount;
+            Assert.IsFalse(first.active);
             while (!clears.ContainsKey(4))
             {
                 Assert.That(Time.time - start, Is.LessThan(600f), "the fourth round ends");
@@ -301,8 +304,8 @@ namespace GameTests.Flow
             }
             Assert.That(pickups, Is.GreaterThan(0), "a pickup within four rounds");
             notes.Add("bonus spawns " + bonusSpawns);
-            Assert.AreEqual(firstBegins + 1, first.beginCount, "the countdown armed with 2 fired at the second round start");
-            Assert.IsTrue(first.triggered);
+            Assert.IsTrue(first.triggered, "the countdown armed with 2 fired at the second round start");
+            Assert.IsTrue(first.armed && first.active, "reset and begun");
             CollectionAssert.AreEqual(new[] { -1, -1, -1 }, flow.battleEffectCountdowns);
 
             // The area transition: the new area's points, the flight out and back, the announcement.
@@ -331,7 +334,7 @@ namespace GameTests.Flow
             StepUntil(() => popup.shown.Last().kind == GameFlowController.AreaMessage, 0.6f, "the area's announcement");
             Assert.That(Time.time - flight, Is.InRange(6.4f - Slack, 6.4f + Slack));
             Assert.AreEqual(4, popup.shown.Last().number);
-            Assert.AreEqual(firstBegins + 2, first.beginCount, "the area's battle effects began");
+            Assert.IsTrue(first.active, "the area's battle effects began");
 
             // Their arrival reports back; the next round follows 3 s later.
             StepSeconds(2f);

@@ -112,7 +112,7 @@ namespace GameTests.Missions
             Assert.AreEqual(squad[0].transform, camera.focus);
             EnemyUnit enemy = GameObject.Find("Enemy").GetComponent<EnemyUnit>();
             CollectionAssert.AreEqual(squad, enemy.targets);
-            CollectionAssert.AreEqual(squad, GameObject.Find("Weapon").GetComponent<WeaponAudio>().targets);
+            CollectionAssert.AreEqual(squad, GameObject.Find("Weapon").GetComponent<TurretBase>().targets);
         }
 
         // Two of type 1 and one of type 4: the type-4 specialist first, at point 0, the two type-1

@@ -198,10 +198,10 @@ namespace GameTests.Units
             Vector3 spin = new Vector3(state[4], state[5], state[6]);
             Assert.AreEqual(0f, Vector3.Angle(new Vector3(-1, 1, 0), spin), 1f, "spin " + spin);
             while (Time.time - start < 5.9f) EngineHost.StepFrames(1);
-            Assert.AreEqual(0, charge.strikeCount);
+            Assert.IsFalse(charge.struck);
             EngineHost.StepFrames(6);
-            Assert.AreEqual(1, charge.strikeCount, "after 6 s");
-            UnitScene.Clear(charge.gameObject);
+            Assert.IsTrue(charge == null, "struck and gone after 6 s");
+            UnitScene.Clear();
         }
 
         [Test]

@@ -27,7 +27,7 @@ namespace GameTests.Units
             public EnemyUnit enemy, secondEnemy;
             public ScriptedUnit scripted;
             public SimpleUnit simple;
-            public WeaponAudio turret, secondTurret;
+            public TurretBase turret, secondTurret;
 
             public Listeners(GameObject victim)
             {
@@ -35,8 +35,8 @@ namespace GameTests.Units
                 secondEnemy = Add<EnemyUnit>(GameLiterals.SecondEnemyTag);
                 scripted = Add<ScriptedUnit>(GameLiterals.FirstScriptedUnitTag);
                 simple = Add<SimpleUnit>(GameLiterals.SimpleUnitTag);
-                turret = Add<WeaponAudio>(GameLiterals.FirstWeaponTag);
-                secondTurret = Add<WeaponAudio>(GameLiterals.SecondWeaponTag);
+                turret = Add<TurretBase>(GameLiterals.FirstWeaponTag);
+                secondTurret = Add<TurretBase>(GameLiterals.SecondWeaponTag);
                 // Their start collects lists of their own first.
                 EngineHost.StepFrames(1);
                 enemy.targets = new[] { victim };
@@ -45,8 +45,8 @@ namespace GameTests.Units
                 scripted.squadList = victim.tag == GameLiterals.SquadTag ? new[] { victim, victim } : new GameObject[0];
                 scripted.enemyList = new[] { victim, victim };
                 simple.targets = new[] { victim };
-                turret.targets.Add(victim);
-                secondTurret.targets.Add(victim);
+                turret.AddTarget(victim);
+                secondTurret.AddTarget(victim);
             }
 
             static T Add<T>(string tag) where T : Component
@@ -319,13 +319,14 @@ namespace GameTests.Units
             EnemyExploder spent = UnitScene.Tagged("Spent", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyExploder>();
             EngineHost.StepFrames(1);
             spent.exploded = true;
-            AreaDamage blasts = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<AreaDamage>();
-            int count = blasts != null ? blasts.blasts.Count : 0;
+            SquadSoldier near = UnitScene.Tagged("Near", GameLiterals.SquadTag, Vector3.zero).AddComponent<SquadSoldier>();
+            near.gameObject.AddComponent<UnitHealth>().Current = 10;
+            EngineHost.StepFrames(1);
             DeathHandler.OnDeath(spent.gameObject, 0.2f, false, 0);
             body = spent.gameObject;
             EngineHost.StepFrames(8);
             Assert.IsTrue(body == null);
-            Assert.AreEqual(count, blasts != null ? blasts.blasts.Count : 0);
+            Assert.AreEqual(10f, near.health.Current, "no blast");
         }
     }
 }

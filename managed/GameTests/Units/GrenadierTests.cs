@@ -137,16 +137,13 @@ namespace GameTests.Units
         public void TheExplosionBlastsSoundsAtTheListenerShowsItsEffectAndRemovesTheUnit()
         {
             if (!EngineHost.hasBundle) return;
-            AreaDamage area = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<AreaDamage>();
             EnemyExploder unit = Grenadier(Post);
+            // A soldier whose body is 6 from the centre: half of the blast's 10 at 4 + 4 / 2.
+            SquadSoldier probe = Soldier(Post + new Vector3(0, 0, 6.5f));
             EngineHost.StepFrames(1);
-            int blasts = area.blasts.Count;
             unit.Explode(false);
             Assert.IsTrue(unit.exploded);
-            AreaDamage.Blast blast = area.blasts.Last();
-            Assert.AreEqual(blasts + 1, area.blasts.Count);
-            Assert.AreEqual(new object[] { Post, null, 4f, 10f, 4f, 2000f, 200f, false, 8 },
-                            new object[] { blast.centre, blast.attacker, blast.radius, blast.damage, blast.falloff, blast.push, blast.lift, blast.flag, blast.kind });
+            Assert.AreEqual(5f, probe.health.Current, 1e-5f, "the blast: inner 4, 10 at most, falloff 4");
             Assert.AreEqual(Camera.main.transform.position, GameObject.Find("One shot audio").transform.position);
             ParticleEmitter effect = GameObject.Find("Pickup Effect(Clone)").particleEmitter;
             Assert.IsTrue(effect.emit);
@@ -163,9 +160,11 @@ namespace GameTests.Units
             EngineHost.StepFrames(1);
             reported.Explode(true);
             body = reported.gameObject;
-            EngineHost.StepFrames(2);
+            // Its own blast reaches it now (an enemy in the blast), so it dies of it first and
+            // its body goes with the death's corpse delay.
+            for (int i = 0; i < 120 && body != null; ++i) EngineHost.StepFrames(1);
             Assert.IsTrue(body == null);
-            Assert.AreEqual(blasts + 2, area.blasts.Count, "one blast each");
+            Assert.AreEqual(5f - AreaDamage.Falloff(7.5f, 4, 10, 4), probe.health.Current, 1e-5f, "one blast each");
         }
     }
 }

@@ -194,17 +194,12 @@ namespace GameTests.Units
         public void TheBlastsDamageTheAreaOneDestroysTheUnitTheOtherShakesTheCamera()
         {
             if (!EngineHost.hasBundle) return;
-            AreaDamage area = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<AreaDamage>();
             BattleCamera follow = Camera.main.GetComponent<BattleCamera>();
             SquadSoldier soldier = Soldier(Post + new Vector3(0, 0, 3));
             EnemyHeavyUnit self = Brute(Post, EnemyHeavyUnit.SelfBlastMode);
             EngineHost.StepFrames(1);
-            int blasts = area.blasts.Count;
             self.Attack(soldier.transform);
-            AreaDamage.Blast blast = area.blasts.Last();
-            Assert.AreEqual(blasts + 1, area.blasts.Count);
-            Assert.AreEqual(new object[] { Post, self.transform, 4f, 10f, 4f, 2000f, 200f, 13 },
-                            new object[] { blast.centre, blast.attacker, blast.radius, blast.damage, blast.falloff, blast.push, blast.lift, blast.kind });
+            Assert.AreEqual(90f, soldier.health.Current, "the body 2.5 away: the full 10 of the blast");
             GameObject body = self.gameObject;
             EngineHost.StepFrames(1);
             Assert.IsTrue(body == null, "mode 2 destroys itself");
@@ -217,17 +212,19 @@ namespace GameTests.Units
             int shakes = follow.shakeCount;
             body3.Attack(soldier.transform);
             EngineHost.StepFrames(28);
-            Assert.AreEqual(blasts + 1, area.blasts.Count, "not before 0.5 L");
+            Assert.AreEqual(90f, soldier.health.Current, "not before 0.5 L");
+            Vector3 centre = body3.blastPoint.position;
             EngineHost.StepFrames(4);
-            Assert.AreEqual(blasts + 2, area.blasts.Count);
-            Assert.AreEqual(body3.blastPoint.position, area.blasts.Last().centre, "from the blast child");
+            float expected = AreaDamage.Falloff(Vector3.Distance(centre, soldier.collider.ClosestPointOnBounds(centre)), 4, 10, 4);
+            Assert.AreEqual(90f - expected, soldier.health.Current, 1e-4f, "from the blast child");
             Assert.AreEqual(shakes + 1, follow.shakeCount);
 
             // A follower (no squad soldier) gets the clip but no blast.
+            float left = soldier.health.Current;
             GameObject follower = UnitScene.Tagged("Follower", UnitScene.Stranger, Post + new Vector3(5, 0, 3));
             body3.Attack(follower.transform);
             EngineHost.StepFrames(40);
-            Assert.AreEqual(blasts + 2, area.blasts.Count);
+            Assert.AreEqual(left, soldier.health.Current);
         }
 
         [Test]

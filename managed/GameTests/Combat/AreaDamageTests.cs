@@ -30,6 +30,13 @@ namespace GameTests.Combat
             foreach (var row in table) Assert.AreEqual(row.damage, AreaDamage.Falloff(row.d, 4, 10, 4), 1e-5f, "at " + row.d);
         }
 
+        static DestructibleObject Obstacle(Vector3 at)
+        {
+            GameObject o = CombatScene.Body("Obstacle", GameLiterals.ObstacleTag, at);
+            o.AddComponent<UnitHealth>().Current = 50;
+            return o.AddComponent<DestructibleObject>();
+        }
+
         static Transform Centre(Vector3 at)
         {
             GameObject o = new GameObject("Centre");
@@ -50,7 +57,7 @@ namespace GameTests.Combat
             ObjectiveTarget objective = CombatScene.Prop<ObjectiveTarget>(GameLiterals.ObjectiveTag, C + new Vector3(1, -1, 1));
             DestructibleProp prop = CombatScene.Prop<DestructibleProp>(GameLiterals.DestructiblePropTag, C + new Vector3(-1, -1, 1));
             DestroyedObjectRecorder record = CombatScene.Prop<DestroyedObjectRecorder>(GameLiterals.RecordedObjectTag, C + new Vector3(1, -1, -1));
-            DestructibleObject obstacle = CombatScene.Prop<DestructibleObject>(GameLiterals.ObstacleTag, C + new Vector3(-1, -1, -1));
+            DestructibleObject obstacle = Obstacle(C + new Vector3(-1, -1, -1));
             GameObject shared = CombatScene.Body("Shared", GameLiterals.SharedTargetTag, C + new Vector3(0, -1, 1.5f));
             ObjectiveTarget sharedObjective = shared.AddComponent<ObjectiveTarget>();
             shared.AddComponent<UnitHealth>().Current = 50;
@@ -63,12 +70,14 @@ namespace GameTests.Combat
             Assert.AreEqual(new[] { 90f, 95f, 100f }, new[] { atInner.health.Current, atHalf.health.Current, atEdge.health.Current });
             Assert.AreEqual(new[] { 100f, 100f, 100f }, new[] { enemy.health.Current, second.health.Current, scripted.health.Current },
                             "kind 13 ends after the squad");
-            Assert.AreEqual(0, objective.hitCount + prop.hitCount + record.hitCount + obstacle.hitCount);
+            Assert.AreEqual(0, objective.hitCount + prop.hitCount + record.hitCount);
+            Assert.AreEqual(50f, obstacle.health.Current);
 
             CombatScene.Area.Apply(centre, null, 4, 10, 4, 0, 0, false, 0);
             Assert.AreEqual(new[] { 90f, 90f, 90f }, new[] { enemy.health.Current, second.health.Current, scripted.health.Current },
                             "made after the start, reached all the same");
-            Assert.AreEqual(new[] { 1, 1, 1, 1 }, new[] { objective.hitCount, prop.hitCount, record.hitCount, obstacle.hitCount });
+            Assert.AreEqual(new[] { 1, 1, 1 }, new[] { objective.hitCount, prop.hitCount, record.hitCount });
+            Assert.AreEqual(40f, obstacle.health.Current, "the obstacle demolished by 10");
             Assert.AreEqual(new[] { 10f, 10f }, new[] { objective.damageTaken, prop.damageTaken });
             Assert.AreEqual(10f, sharedObjective.damageTaken, "the shared target's objective");
             Assert.AreEqual(40f, sharedStructure.health.Current, "and its structure, with the same damage");
@@ -171,7 +180,7 @@ namespace GameTests.Combat
             DestructibleStructure structure = gate.AddComponent<DestructibleStructure>();
             ObjectiveTarget objective = CombatScene.Prop<ObjectiveTarget>(GameLiterals.ObjectiveTag, row + new Vector3(30, -1, 3));
             objective.statKind = 12;
-            DestructibleObject obstacle = CombatScene.Prop<DestructibleObject>(GameLiterals.ObstacleTag, row + new Vector3(40, -1, 3));
+            DestructibleObject obstacle = Obstacle(row + new Vector3(40, -1, 3));
             GameObject rock = CombatScene.Body(GameLiterals.FirstHardSurfaceName, GameLiterals.NamedSurfaceTag, row + new Vector3(50, -1, 3));
             GameObject grass = CombatScene.Body("Grass", GameLiterals.NamedSurfaceTag, row + new Vector3(60, -1, 3));
             CombatScene.Body("Floor", GameLiterals.GroundTag, row + new Vector3(70, -1, 3));
@@ -189,7 +198,7 @@ namespace GameTests.Combat
             Assert.IsTrue(Emitting(shots[2], "Hard"));
             Assert.AreEqual(10f, objective.damageTaken);
             Assert.IsTrue(Emitting(shots[3], "Hard"), "statistics kind 12");
-            Assert.AreEqual(10f, obstacle.damageTaken);
+            Assert.AreEqual(40f, obstacle.health.Current);
             Assert.IsTrue(Emitting(shots[4], "Stone"));
             Assert.IsTrue(Emitting(shots[5], "Hard"), "a hard surface's name");
             Assert.IsTrue(Emitting(shots[6], "Soft"));

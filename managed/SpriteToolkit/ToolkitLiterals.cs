@@ -107,4 +107,22 @@ public static class ToolkitLiterals
     {
         public const string NoCollider = "A render-texture proxy needs a collider to be hit; it has none: ";
     }
+
+    // The parts that meters, sliders and text fields make of their own sprites.
+    public static class ChildSprites
+    {
+        // The progress meter's states: the filled part (its own sprite) and the empty part.
+        public static readonly string[] MeterStateNames = { "Filled", "Empty" };
+        // The animations that layer sprites play with the filled and the empty part.
+        public const string FilledLayerName = "Filled Layer";
+        public const string EmptyLayerName = "Empty Layer";
+        // Appended to the owner's name for the empty part's and the knob's objects.
+        public const string EmptySuffix = " - Empty Bar";
+        public const string KnobSuffix = " - Knob";
+        // The missing-manager error, before and after the owner's name.
+        public const string NoManagerBefore = "The managed sprite control ";
+        public const string NoManagerAfter = " has no SpriteBatchManager; the sprite it makes stays unmanaged";
+        // The slider's states: the bar's two parts, then the knob's normal, hover and pressed looks.
+        public static readonly string[] SliderStateNames = { "Bar Filled", "Bar Empty", "Knob Normal", "Knob Over", "Knob Active" };
+    }
 }

@@ -322,6 +322,11 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int HideFlagsOf(Object obj);
 
+        // What scripts can only switch on a component: a collider's enabled switch, a legacy
+        // particle animator's autodestruct (1 or 0; -1 for another component or none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SwitchOf(Component component);
+
         // The capability record's support of a render-texture format (1: depth), for a device that
         // lacks one.
         [MethodImpl(MethodImplOptions.InternalCall)]

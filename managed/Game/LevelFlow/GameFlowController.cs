@@ -160,7 +160,7 @@ public partial class GameFlowController : MonoBehaviour
         if (main != null)
         {
             SurfaceMarkSpawner marks = main.GetComponent<SurfaceMarkSpawner>();
-            if (marks != null) marks.ClearMarks();
+            if (marks != null) marks.ResetPools();
         }
 
         LevelStats.Reset();

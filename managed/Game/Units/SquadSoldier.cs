@@ -10,7 +10,7 @@ public class SquadSoldier : UnitBase
     public const float ThrowHeight = 6.0f;
     public const float LaunchHeight = 9.0f;
     public const int CelebrationSwitches = 10;
-    public const int FootstepMarkKind = 2;
+    public const MarkKind FootstepMarkKind = MarkKind.Footstep;
 
     public DamageFlashOverlay damageFlash;
     public HealOverTime healOverTime;
@@ -127,7 +127,7 @@ public class SquadSoldier : UnitBase
                     SurfaceMarkSpawner marks = main != null ? main.GetComponent<SurfaceMarkSpawner>() : null;
                     if (marks != null)
                     {
-                        marks.PlaceMark(FootstepMarkKind, transform.position);
+                        marks.SpawnMark(FootstepMarkKind, transform.position);
                         footstepTimer = marks.markInterval;
                     }
                 }

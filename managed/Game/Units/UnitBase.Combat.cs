@@ -385,8 +385,8 @@ public partial class UnitBase
         Camera main = Camera.main;
         SurfaceMarkSpawner marks = main != null ? main.GetComponent<SurfaceMarkSpawner>() : null;
         if (marks == null) yield break;
-        if (SceneNavigator.TutorialActive && noKillReward) marks.PlaceMark(3, body.position);
-        marks.PlaceMark(1, body.position);
+        if (SceneNavigator.TutorialActive && noKillReward) marks.SpawnMark(MarkKind.ModeBody, body.position);
+        marks.SpawnMark(MarkKind.Body, body.position);
     }
 
     // Slot 14: the squad controller's projectile, pushed along the origin's forward.

@@ -57,6 +57,8 @@ namespace GameTests.Combat
             ObjectiveTarget objective = CombatScene.Prop<ObjectiveTarget>(GameLiterals.ObjectiveTag, C + new Vector3(1, -1, 1));
             DestructibleProp prop = CombatScene.Prop<DestructibleProp>(GameLiterals.DestructiblePropTag, C + new Vector3(-1, -1, 1));
             DestroyedObjectRecorder record = CombatScene.Prop<DestroyedObjectRecorder>(GameLiterals.RecordedObjectTag, C + new Vector3(1, -1, -1));
+            prop.gameObject.AddComponent<UnitHealth>().Current = 100;
+            record.gameObject.AddComponent<UnitHealth>().Current = 100;
             DestructibleObject obstacle = Obstacle(C + new Vector3(-1, -1, -1));
             GameObject shared = CombatScene.Body("Shared", GameLiterals.SharedTargetTag, C + new Vector3(0, -1, 1.5f));
             ObjectiveTarget sharedObjective = shared.AddComponent<ObjectiveTarget>();
@@ -70,15 +72,15 @@ namespace GameTests.Combat
             Assert.AreEqual(new[] { 90f, 95f, 100f }, new[] { atInner.health.Current, atHalf.health.Current, atEdge.health.Current });
             Assert.AreEqual(new[] { 100f, 100f, 100f }, new[] { enemy.health.Current, second.health.Current, scripted.health.Current },
                             "kind 13 ends after the squad");
-            Assert.AreEqual(0, objective.hitCount + prop.hitCount + record.hitCount);
+            Assert.AreEqual(new[] { 0f, 100f, 100f }, new[] { objective.hitCount, prop.health.Current, record.health.Current });
             Assert.AreEqual(50f, obstacle.health.Current);
 
             CombatScene.Area.Apply(centre, null, 4, 10, 4, 0, 0, false, 0);
             Assert.AreEqual(new[] { 90f, 90f, 90f }, new[] { enemy.health.Current, second.health.Current, scripted.health.Current },
                             "made after the start, reached all the same");
-            Assert.AreEqual(new[] { 1, 1, 1 }, new[] { objective.hitCount, prop.hitCount, record.hitCount });
+            Assert.AreEqual(new[] { 1f, 90f, 90f }, new[] { objective.hitCount, prop.health.Current, record.health.Current });
             Assert.AreEqual(40f, obstacle.health.Current, "the obstacle demolished by 10");
-            Assert.AreEqual(new[] { 10f, 10f }, new[] { objective.damageTaken, prop.damageTaken });
+            Assert.AreEqual(10f, objective.damageTaken);
             Assert.AreEqual(10f, sharedObjective.damageTaken, "the shared target's objective");
             Assert.AreEqual(40f, sharedStructure.health.Current, "and its structure, with the same damage");
             Assert.AreEqual(100f, atEdge.health.Current, "0 at the falloff's end: no call");
@@ -111,20 +113,20 @@ namespace GameTests.Combat
             near.gameObject.tag = GameLiterals.SecondStrikeEffectTag;
             far.gameObject.tag = GameLiterals.FirstStrikeEffectTag;
             ExplosiveProp barrel = CombatScene.Prop<ExplosiveProp>(GameLiterals.ExplosivePropTag, C + new Vector3(0, -1, 6.5f));
+            barrel.gameObject.AddComponent<UnitHealth>().Current = 100;
             EngineHost.StepFrames(1);
             Transform centre = Centre(C);
             CombatScene.Area.Apply(centre, null, 4, 10, 4, 0, 0, false, 0);
             Object.Destroy(centre.gameObject);
-            Assert.AreEqual(0, barrel.hitCount);
+            Assert.AreEqual(100f, barrel.health.Current);
             Assert.IsFalse(near.struck);
             EngineHost.StepFrames(8);  // 0.27 s
             Assert.IsFalse(near.struck, "not before 0.3 s");
-            Assert.AreEqual(0, barrel.hitCount);
+            Assert.AreEqual(100f, barrel.health.Current);
             EngineHost.StepFrames(2);
             Assert.IsTrue(near == null, "4.7 < 1.2 × 4: struck 0.3 s later");
             Assert.IsTrue(far != null && !far.struck, "4.9 does not go off");
-            Assert.AreEqual(1, barrel.hitCount);
-            Assert.AreEqual(5f, barrel.lastDamage, 1e-5f, "with the first blast's damage");
+            Assert.AreEqual(95f, barrel.health.Current, 1e-5f, "hit once, with the first blast's damage");
         }
 
         Projectile Fire(Vector3 from, Vector3 direction, float speed)

@@ -74,6 +74,7 @@ namespace GameTests.Flow
             AnalyticsRecorder.Clear();
             EngineHost.Seed(2024);
             hud.GetComponent<SquadController>().strikeMarkers[0].position = new Vector3(5, 5, 5);
+            On<SurfaceMarkSpawner>("Main Camera").firstPool.items[0].position = new Vector3(5, 5, 5);
             // A victim's name with two markers before the first round: only the first one arms.
             flow.RestartLevel();
             flow.OnSquadMemberLost("Soldier " + GameLiterals.SecondVictimMarker + " " + GameLiterals.FourthVictimMarker);
@@ -98,7 +99,7 @@ namespace GameTests.Flow
             Assert.AreEqual(0, LevelScore.Score);
             Assert.AreEqual(0, (int)On<UIPushButton>("LevelButton").ControlState);
             Assert.AreEqual(Vector3.zero, hud.GetComponent<SquadController>().strikeMarkers[0].position, "strike markers hidden");
-            Assert.AreEqual(2, On<SurfaceMarkSpawner>("Main Camera").clearCount);
+            Assert.AreEqual(Vector3.zero, On<SurfaceMarkSpawner>("Main Camera").firstPool.items[0].position, "marks back at the origin");
             Assert.AreEqual(0, On<RollingCounter>("Results").shownAmount);
             foreach (string arrival in new[] { "Newcomers1", "Newcomers2", "Newcomers3" })
             {

@@ -291,14 +291,21 @@ namespace GameTests.Squad
             if (!EngineHost.hasBundle) return;
             Squad(1);
             SurfaceMarkSpawner marks = main.GetComponent<SurfaceMarkSpawner>();
-            marks.ClearMarks();
+            int before = marks.fourthPool.next;
             soldiers[0].moving = true;
             soldiers[0].footstepTimer = 0;
             StepSecondsOf(2f);
             Assert.IsTrue(soldiers[0].animation.IsPlaying(GameLiterals.RunAnimation), "running");
             soldiers[0].moving = false;
-            Assert.That(marks.placed.Count, Is.InRange(4, 5), "every 0.5 s for 2 s");
-            Assert.IsTrue(marks.placed.All(m => m.kind == 2 && m.position == soldiers[0].transform.position));
+            int ring = marks.fourthPool.count;
+            int placed = (marks.fourthPool.next - before + ring) % ring;
+            Assert.That(placed, Is.InRange(4, 5), "every 0.5 s for 2 s, in the footsteps' ring");
+            Vector3 at = soldiers[0].transform.position;
+            for (int i = before; i < before + placed; ++i)
+            {
+                Vector3 mark = marks.fourthPool.items[i % ring].position;
+                Assert.AreEqual(new Vector2(at.x, at.z), new Vector2(mark.x, mark.z), "under the soldier");
+            }
             StepSecondsOf(0.5f);
             Assert.IsTrue(soldiers[0].animation.IsPlaying(GameLiterals.IdleAnimation), "idle again");
         }

@@ -178,7 +178,7 @@ namespace GameTests.Units
             UnitBase unit = Unit(GameLiterals.EnemySoldierTag, 5);
             unit.moving = unit.engaged = true;
             SurfaceMarkSpawner marks = Camera.main.GetComponent<SurfaceMarkSpawner>();
-            marks.ClearMarks();
+            int bodyMarks = marks.secondPool.next;
             int money = LevelStats.MoneyEarned;
             unit.TakeDamage(10, killer.transform, false, Vector3.zero, 0, 0, false, 0);
             Assert.AreEqual(-5f, unit.health.Current, "not clamped");
@@ -193,7 +193,8 @@ namespace GameTests.Units
             Assert.IsTrue(unit.animation.IsPlaying(GameLiterals.DeathClip));
             // The corpse mark after 3 x 0.12 s, the body gone after 3 s.
             EngineHost.StepFrames(12);
-            Assert.AreEqual(new[] { 1 }, marks.placed.Select(m => m.kind).ToArray());
+            Assert.AreEqual(bodyMarks + 1, marks.secondPool.next, "one body mark");
+            Assert.AreEqual(unit.transform.position.x, marks.secondPool.items[bodyMarks].position.x, 0.01f, "under the body");
             GameObject body = unit.gameObject;
             EngineHost.StepFrames(80);
             Assert.IsTrue(body == null, "destroyed after the corpse delay");
@@ -204,10 +205,12 @@ namespace GameTests.Units
             {
                 UnitBase unpaid = Unit(GameLiterals.EnemySoldierTag, 5);
                 unpaid.noKillReward = true;
-                marks.ClearMarks();
+                // As a spawner started in the mode has it: the mode's pool filled.
+                marks.thirdPool.Init(marks.secondMarkPrefab, 2, true);
+                bodyMarks = marks.secondPool.next;
                 unpaid.TakeDamage(10, null, false, Vector3.zero, 0, 0, false, 0);
                 EngineHost.StepFrames(12);
-                Assert.AreEqual(new[] { 3, 1 }, marks.placed.Select(m => m.kind).ToArray());
+                Assert.AreEqual(new[] { 1, bodyMarks + 1 }, new[] { marks.thirdPool.next, marks.secondPool.next }, "the mode's mark and the body mark");
             }
             finally
             {

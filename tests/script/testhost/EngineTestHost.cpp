@@ -26,6 +26,7 @@
 #include "audio/AudioSource.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
+#include "dynamics/Collider.h"
 #include "dynamics/Rigidbody.h"
 #include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
@@ -35,6 +36,7 @@
 #include "input/OnScreenKeyboard.h"
 #include "input/TimeManager.h"
 #include "input/TouchTracker.h"
+#include "legacyparticles/ParticleAnimator.h"
 #include "math/ColorRGBA.h"
 #include "math/Rand.h"
 #include "mesh/Mesh.h"
@@ -674,6 +676,16 @@ MonoArray* Host_TargetPixels(MonoObject* textureObject) {
   return array;
 }
 
+// What scripts can only switch on a component: a collider's enabled switch, a legacy particle
+// animator's autodestruct (1 or 0; -1 for another component or none).
+int Host_SwitchOf(MonoObject* componentHandle) {
+  Object* object = ScriptingObjectToNative<Object>(componentHandle);
+  if (Collider* collider = dynamic_cast<Collider*>(object)) return collider->GetEnabled() ? 1 : 0;
+  if (ParticleAnimator* animator = dynamic_cast<ParticleAnimator*>(object))
+    return animator->GetAutodestructState() != 0 ? 1 : 0;
+  return -1;
+}
+
 // What scripts can only set on an object: its hide flags (-1 for no object).
 int Host_HideFlagsOf(MonoObject* objectHandle) {
   Object* object = ScriptingObjectToNative<Object>(objectHandle);
@@ -745,6 +757,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("SetSystemLanguage", Host_SetSystemLanguage),
       KORVA_HOST_CALL("TemporaryPool", Host_TemporaryPool),
       KORVA_HOST_CALL("HideFlagsOf", Host_HideFlagsOf),
+      KORVA_HOST_CALL("SwitchOf", Host_SwitchOf),
       KORVA_HOST_CALL("EmptyTemporaryPool", Host_EmptyTemporaryPool),
       KORVA_HOST_CALL("TargetPixels", Host_TargetPixels),
       KORVA_HOST_CALL("SetRenderTextureFormatSupport", Host_SetRenderTextureFormatSupport),

@@ -1,0 +1,11 @@
+// Hands the tests the level's prefabs: the recorded wall and its rubble, the crate, the barrel,
+// the impact, the gate with its wings, the burst effect and the mark.
+using KorvaEngine;
+
+namespace GameTests.Props
+{
+    public class PropPrefabs : MonoBehaviour
+    {
+        public Transform wall, rubble, crate, barrel, impact, gate, burst, mark;
+    }
+}

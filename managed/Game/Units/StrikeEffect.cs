@@ -7,7 +7,7 @@ using KorvaEngine;
 
 public class StrikeEffect : MonoBehaviour
 {
-    public const int ScorchMarkKind = 0;
+    public const MarkKind ScorchMarkKind = MarkKind.Scorch;
     public static readonly Vector3 EffectLift = new Vector3(0, 0.5f, 0);
 
     public Transform cachedTransform;
@@ -79,7 +79,7 @@ public class StrikeEffect : MonoBehaviour
         Transform trail = self.Find(GameLiterals.SmokeTrailChildName);
         if (trail != null && trail.particleEmitter != null) trail.particleEmitter.emit = false;
         SurfaceMarkSpawner marks = main != null ? main.GetComponent<SurfaceMarkSpawner>() : null;
-        if (marks != null) marks.PlaceMark(ScorchMarkKind, self.position);
+        if (marks != null) marks.SpawnMark(ScorchMarkKind, self.position);
         Object.Destroy(gameObject);
     }
 

@@ -36,7 +36,7 @@ namespace GameTests.Combat
             charge.strikeOnContact = true;
             BattleCamera follow = Camera.main.GetComponent<BattleCamera>();
             SurfaceMarkSpawner marks = Camera.main.GetComponent<SurfaceMarkSpawner>();
-            int shakes = follow.shakeCount, placed = marks.placed.Count;
+            int shakes = follow.shakeCount, scorch = marks.firstPool.next;
             EngineHost.StepFrames(1);
             Assert.IsFalse(charge.armPending, "armed on its first frame");
             ParticleEmitter trail = charge.transform.Find(GameLiterals.SmokeTrailChildName).particleEmitter;
@@ -47,8 +47,8 @@ namespace GameTests.Combat
             Assert.IsFalse(trail.emit, "the smoke trail off");
             Assert.AreEqual(90f, soldier.health.Current, "the blast");
             Assert.AreEqual(shakes + 1, follow.shakeCount);
-            Assert.AreEqual(placed + 1, marks.placed.Count);
-            Assert.AreEqual(0, marks.placed.Last().kind, "a scorch mark");
+            Assert.AreEqual((scorch + 1) % marks.firstPool.count, marks.firstPool.next, "a scorch mark");
+            Assert.AreEqual(at.x, marks.firstPool.items[scorch].position.x, 1e-3f, "under the charge");
             GameObject effect = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>()
                                       .Where(t => t.name == "Explosion(Clone)").OrderBy(t => Vector3.Distance(t.position, at)).First().gameObject;
             Assert.AreEqual(at + new Vector3(0, 0.5f, 0), effect.transform.position);

@@ -118,6 +118,15 @@ namespace GameTests.Props
             Assert.IsTrue(bare != null, "without health a prop ignores damage");
         }
 
+        static DestroyedObjectRecorder Wall(Vector3 at)
+        {
+            DestroyedObjectRecorder wall = PropScene.Make(PropScene.Prefabs.wall, at).GetComponent<DestroyedObjectRecorder>();
+            wall.objectId = -1;
+            EngineHost.StepFrames(1);
+            wall.health.Current = 100;
+            return wall;
+        }
+
         static ExplosiveProp Barrel(Vector3 at)
         {
             ExplosiveProp prop = PropScene.Make(PropScene.Prefabs.barrel, at).GetComponent<ExplosiveProp>();
@@ -131,9 +140,12 @@ namespace GameTests.Props
             if (!EngineHost.hasBundle) return;
             SurfaceMarkSpawner marks = Camera.main.GetComponent<SurfaceMarkSpawner>();
             BattleCamera camera = Camera.main.GetComponent<BattleCamera>();
-            AreaDamage area = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<AreaDamage>();
-            int scorch = marks.firstPool.next, shakes = camera.shakeCount, blasts = area.blasts.Count;
+            int scorch = marks.firstPool.next, shakes = camera.shakeCount;
             ExplosiveProp prop = Barrel(new Vector3(0, 1, 20));
+            // Two recorded walls in the blast's way: one inside the full-damage radius, one past the
+            // falloff's end (4 + 4) by its bounds.
+            DestroyedObjectRecorder near = Wall(new Vector3(3, 1, 20));
+            DestroyedObjectRecorder far = Wall(new Vector3(0, 1, 30));
             Transform fuse = prop.transform.GetChild(0);
             prop.TakeDamage(6, null);
             Assert.IsFalse(prop.exploded);
@@ -144,12 +156,7 @@ namespace GameTests.Props
             Transform mark = marks.firstPool.items[scorch];
             Assert.AreEqual(new Vector3(0, 0.25f, 20), mark.position, "under the barrel");
             Assert.AreEqual(shakes + 1, camera.shakeCount, "one shake");
-            Assert.AreEqual(blasts + 1, area.blasts.Count, "one blast");
-            AreaDamage.Blast blast = area.blasts.Last();
-            Assert.AreEqual(new Vector3(0, 1, 20), blast.centre);
-            Assert.IsNull(blast.attacker);
-            Assert.AreEqual(new[] { 4f, 10f, 4f, 1000f, 600f }, new[] { blast.radius, blast.damage, blast.falloff, blast.push, blast.lift });
-            Assert.AreEqual(new object[] { false, 7 }, new object[] { blast.flag, blast.kind });
+            Assert.AreEqual(new[] { 90f, 100f }, new[] { near.health.Current, far.health.Current }, "one blast of 10 to 4 + 4");
             Assert.IsTrue(prop.audio.isPlaying && prop.audio.clip.name == "Boom", "its sound");
             Transform[] bursts = Bursts();
             Assert.AreEqual(1, bursts.Length, "one effect");
@@ -170,8 +177,7 @@ namespace GameTests.Props
         {
             if (!EngineHost.hasBundle) return;
             GameObject main = Camera.main.gameObject;
-            AreaDamage area = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<AreaDamage>();
-            int blasts = area.blasts.Count;
+            DestroyedObjectRecorder wall = Wall(new Vector3(15, 1, 20));
             EngineHost.ClearLog();
             main.tag = "Untagged";
             ExplosiveProp first, second;
@@ -186,7 +192,7 @@ namespace GameTests.Props
             {
                 main.tag = "MainCamera";
             }
-            Assert.AreEqual(blasts + 2, area.blasts.Count, "the area damage still applied");
+            Assert.AreEqual(80f, wall.health.Current, "the area damage still applied, twice");
             GameObject a = first.gameObject, b = second.gameObject;
             PropScene.StepSeconds(2.1f);
             Assert.IsTrue(a == null && b == null, "both removed");

@@ -27,7 +27,7 @@ public class DestroyedObjectRecorder : MonoBehaviour
     }
 
     // source: the hitting object, not used.
-    public void ApplyDamage(float damage, Object source)
+    public void ApplyDamage(float damage, object source)
     {
         if (health == null) return;
         // Damage that is not a number would leave the health NaN, and such an object could never

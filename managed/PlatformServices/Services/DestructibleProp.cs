@@ -28,7 +28,7 @@ public class DestructibleProp : HitFlashBehaviour
     }
 
     // source: the hitting object, not used.
-    public void TakeDamage(float damage, Object source)
+    public void TakeDamage(float damage, object source)
     {
         if (health == null) return;
         if (health.Current > 0) Flash();

@@ -25,7 +25,7 @@ public class ExplosiveProp : HitFlashBehaviour
     }
 
     // source: the hitting object, not used.
-    public void TakeDamage(float damage, Object source)
+    public void TakeDamage(float damage, object source)
     {
         if (health == null) return;
         health.Current -= damage;

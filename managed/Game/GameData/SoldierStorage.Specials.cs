@@ -17,4 +17,11 @@ public static partial class SoldierStorage
         for (int i = 0; i < SpecialNameParts.Length; i++)
             if (objectName.Contains(SpecialNameParts[i])) SpecialAvailable[SpecialEntries[i]] = false;
     }
+
+    // After the owned specialists change (a lent one added), every special soldier may join again.
+    public static void ResetSpecialists()
+    {
+        for (int i = 0; i < SpecialAvailable.Length; i++)
+            SpecialAvailable[i] = true;
+    }
 }

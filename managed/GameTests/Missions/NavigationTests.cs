@@ -125,6 +125,9 @@ namespace GameTests.Missions
             Assert.AreEqual(GameLiterals.OptionsSceneName, Application.loadedLevelName, "the scene stays while the next loads");
             MissionScenes.StepUntilLoaded(GameLiterals.BarracksSceneName);
             Assert.AreEqual(0, SceneNavigator.SceneHistory.Count);
+            // The barracks saves the notices it shows once; the save tests expect a process
+            // without a save file.
+            System.IO.File.Delete(CloudSaveManager.ProgressPath());
         }
 
         [Test]

@@ -11,13 +11,15 @@
       assemblies' lines after the game's own (the templates, texts.tsv, icons.txt and missions.txt
       are read beside the build list, or in the --templates folder), the appended files' lines (filled the same way,
       @HERE@ with the file's folder) at the end; the text tables of texts.tsv as
-      OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png;
+      OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png; the title
+      cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png;
       and a mission's row of missions.txt as @OBJECTIVES@, @END_WITHOUT_EXTRACTION@,
       @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@ and @WAVE_OBJECTS@ (its spawners' lines)
 """
 import os
 import re
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -154,6 +156,31 @@ def write_icons(table, out_dir):
             write_png(os.path.join(folder, parts[0] + ".png"), 8, [int(p) for p in parts[1:]] + [255])
 
 
+CONVERT = "/usr/bin/convert"
+CARD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+
+
+def write_pictures(table, out_dir):
+    """Each line: name, background colour, caption: a 256 x 128 title card of the caption in white
+    on the colour, drawn by ImageMagick, as OUT_DIR/pictures/<name>.png."""
+    folder = os.path.join(out_dir, "pictures")
+    os.makedirs(folder, exist_ok=True)
+    with open(table, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):  # colours may start with "#": no end-of-line comments
+                continue
+            parts = line.split(None, 2)
+            if len(parts) != 3:
+                fail("%s:%d" % (table, number), "expected: name colour caption")
+            out = os.path.join(folder, parts[0] + ".png")
+            status = subprocess.call([CONVERT, "-size", "256x128", "xc:" + parts[1], "-font", CARD_FONT,
+                                      "-fill", "white", "-pointsize", "36", "-gravity", "center",
+                                      "-annotate", "+0+0", parts[2], "PNG24:" + out])
+            if status != 0:
+                fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])
+
+
 OBJECTIVES = ("KillAllEnemies", "DestroyAllTargets", "ClearBothGroups", "KillAllSecondEnemies",
               "RescueHostages", "RescueHostagesB", "ClearThirdGroup", "SurviveWaves",
               "ReachExtraction", "DestroyMarkedTargets")
@@ -212,6 +239,7 @@ def describe(literals, scenes, source, out_dir, assemblies, appended):
     os.makedirs(out_dir, exist_ok=True)
     write_texts(os.path.join(source, "texts.tsv"), out_dir)
     write_icons(os.path.join(source, "icons.txt"), out_dir)
+    write_pictures(os.path.join(source, "pictures.txt"), out_dir)
     missions = read_missions(os.path.join(source, "missions.txt"))
     extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": "."}
     header = open(os.path.join(source, "header.scene"), encoding="utf-8").read()

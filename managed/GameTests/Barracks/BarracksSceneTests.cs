@@ -1,0 +1,345 @@
+// The generated barracks scene on seeded game states: the briefing, the line-up, the notices in
+// their order and once each, the pending reward, the rating prompt, the variant buttons, a
+// training purchase with its promotion show on the manual clock, and leaving and starting.
+using System.Linq;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+using PlatformServices;
+
+namespace GameTests.Barracks
+{
+    [TestFixture]
+    public class BarracksSceneTests
+    {
+        BarracksScreen screen;
+
+        static SoldierStorage.SoldierData[] Reserve(params float[] experiences)
+        {
+            SoldierStorage.Reserve.Clear();
+            for (int i = 0; i < experiences.Length; i++)
+                SoldierStorage.Reserve.Add(BarracksState.Soldier(i + 1, experiences[i], i + 5));
+            return SoldierStorage.Reserve.ToArray();
+        }
+
+        // Seeds the campaign at the level and opens the barracks on it.
+        void Open(int level)
+        {
+            SceneNavigator.CampaignStep = level;
+            SceneNavigator.HighestLevel = level;
+            Assert.IsTrue(EngineHost.LoadLevel(GameLiterals.BarracksSceneName));
+            EngineHost.StepFrames(3);
+            screen = Object.FindObjectOfType(typeof(BarracksScreen)) as BarracksScreen;
+            Assert.IsNotNull(screen);
+        }
+
+        static Transform Part(string name)
+        {
+            return GameObject.Find(name).transform;
+        }
+
+        static Transform[] LineUp()
+        {
+            Transform roster = Part(GameLiterals.RosterContainerName);
+            return Enumerable.Range(0, roster.childCount).Select(i => roster.GetChild(i))
+                .Where(t => t.GetComponent<Animation>() != null).ToArray();
+        }
+
+        static Transform[] Badges()
+        {
+            Transform roster = Part(GameLiterals.RosterContainerName);
+            return Enumerable.Range(0, roster.childCount).Select(i => roster.GetChild(i))
+                .Where(t => t.GetComponentInChildren<SpriteText>() != null).ToArray();
+        }
+
+        static string BadgeTexture(Transform badge)
+        {
+            return badge.renderer.material.mainTexture.name;
+        }
+
+        [SetUp]
+        public void FreshState()
+        {
+            if (!EngineHost.hasBundle) Assert.Ignore("the barracks scene is in the bundle run");
+            BarracksState.Fresh();
+            EngineHost.SetTimeScale(1);
+        }
+
+        [Test]
+        public void AStartShowsTheBriefingAndLinesUpTheSquad()
+        {
+            Reserve(100, 5000, 5000, 300, 9000);
+            CampaignProgress.SetCollected(3, 0);
+            Open(3);
+            Assert.AreEqual(3, SceneNavigator.CurrentLevel);
+            Assert.AreEqual("1/2", Part(GameLiterals.CollectiblesTextName).GetComponent<SpriteText>().Text);
+            Assert.AreEqual("3. River Crossing", screen.LevelTitle);
+            Assert.AreEqual("[#FFD200]Objective\nSecure the river crossing.", screen.LevelDescription);
+            Assert.IsTrue(screen.TitleApplied && screen.DescriptionApplied);
+            Assert.AreEqual(screen.LevelTitle, Part(GameLiterals.LevelTitleTextName).GetComponent<SpriteText>().Text);
+            Vector3 backdrop = Part(GameLiterals.BackdropName).localScale;
+            Assert.AreEqual(20f * Screen.width / Screen.height, backdrop.x, 1e-4);
+            Assert.AreEqual(new Vector3(20f * Screen.width / Screen.height, 1, 20), backdrop);
+            Assert.AreEqual("LevelPicture3", Part(GameLiterals.LevelPictureName).renderer.material.mainTexture.name);
+            Transform[] models = LineUp();
+            Assert.AreEqual(new[] { -30f, 0f, 30f }, models.Select(m => m.position.x).ToArray());
+            Assert.IsTrue(models.All(m => m.position.y == -76f && m.position.z == 70f && m.localScale == new Vector3(7, 7, 7)));
+            Assert.AreEqual(new[] { "Soldier 5", "Soldier 3", "Soldier 2" },
+                            Badges().Select(b => b.GetComponentInChildren<SpriteText>().Text).ToArray());
+            Assert.AreEqual(new[] { "Rank2", "Rank1", "Rank1" }, Badges().Select(BadgeTexture).ToArray());
+            Material face = models[0].Find(GameLiterals.SoldierBodyChildName).renderer.materials[1];
+            Assert.AreEqual("Face9", face.mainTexture.name, "soldier 5 wears look 9");
+            foreach (Transform model in models)
+                foreach (AnimationState state in model.animation)
+                    Assert.That(state.speed, Is.InRange(0.4f, 1.0f));
+            Assert.AreEqual(new[] { 1, 4 }, SoldierStorage.Reserve.Select(s => s.id).ToArray());
+        }
+
+        [Test]
+        public void TheNoticesComeOnceEachInTheirOrder()
+        {
+            Reserve(100, 200);
+            Open(11);  // specialists of types 2, 20 and 3 are available from level 3, 7 and 11
+            Assert.AreEqual(new[] { 7, 5 }, IconLoader.Shown.Select(n => n.kind).ToArray());
+            Assert.AreEqual(LocalizedText.Get("barracks_intro"), IconLoader.Shown[0].text);
+            Assert.AreEqual(20, screen.AnnouncedItemType);
+            Assert.IsTrue(NoticeFlags.IntroShown && NoticeFlags.Type20Shown && !NoticeFlags.Type2Shown);
+            Assert.IsTrue(GameObject.Find(GameLiterals.ShopObjectName).GetComponent<InventoryPanel>().PulseSpecialists);
+            Assert.IsTrue(CloudSaveManager.Load());
+            Assert.IsTrue(NoticeFlags.Type20Shown, "the flags are saved");
+            IconLoader.Shown.Clear();
+            Open(11);
+            Assert.AreEqual(new[] { 4 }, IconLoader.Shown.Select(n => n.kind).ToArray(), "type 2 on the next visit");
+            Assert.AreEqual(2, screen.AnnouncedItemType);
+            IconLoader.Shown.Clear();
+            Open(11);
+            Assert.AreEqual(new[] { 2 }, IconLoader.Shown.Select(n => n.kind).ToArray(), "then type 3");
+            IconLoader.Shown.Clear();
+            Open(11);
+            CollectionAssert.IsEmpty(IconLoader.Shown);
+            Assert.AreEqual(0, screen.AnnouncedItemType);
+        }
+
+        [Test]
+        public void APendingRewardIsPaidOnce()
+        {
+            NoticeFlags.IntroShown = true;
+            SessionOptions.PendingRewardBonus = true;
+            PlayerMoney.Money = 1000;
+            Open(1);
+            Assert.AreEqual(51000, PlayerMoney.Money);
+            Assert.IsTrue(screen.RewardGranted);
+            Assert.IsFalse(SessionOptions.PendingRewardBonus);
+            Assert.AreEqual(new[] { 6 }, IconLoader.Shown.Select(n => n.kind).ToArray());
+            Open(1);
+            Assert.AreEqual(51000, PlayerMoney.Money);
+            Assert.IsFalse(screen.RewardGranted);
+        }
+
+        [Test]
+        public void TheRatingPromptComesAtThreeStepsUntilTheRateButton()
+        {
+            NoticeFlags.IntroShown = true;
+            foreach (int step in new[] { 12, 13, 14, 21, 29 })
+            {
+                EtceteraBinding.Shown.Clear();
+                Open(step);
+                Assert.AreEqual(step == 12 || step == 14 ? 0 : 1, EtceteraBinding.Shown.Count, "step " + step);
+            }
+            EtceteraBinding.Alert alert = EtceteraBinding.Shown[0];
+            Assert.AreEqual(new[] { "Enjoying the campaign?", "Would you rate the game?", "Not now", "Rate now" },
+                            new[] { alert.title, alert.message, alert.firstButton, alert.secondButton });
+            EtceteraManager device = new GameObject("Device").AddComponent<EtceteraManager>();
+            device.alertViewClickedButton("Not now");
+            Assert.IsFalse(SceneNavigator.ExternalLinkOpened);
+            EtceteraBinding.Shown.Clear();
+            Open(21);
+            Assert.AreEqual(1, EtceteraBinding.Shown.Count, "again until rated");
+            device.alertViewClickedButton("Rate now");
+            Assert.IsTrue(SceneNavigator.ExternalLinkOpened);
+            Assert.AreEqual(GameLiterals.RatingAddress, EngineHost.OpenedURLs().Last());
+            EtceteraBinding.Shown.Clear();
+            Open(21);
+            Assert.AreEqual(0, EtceteraBinding.Shown.Count);
+            Object.Destroy(device.gameObject);
+        }
+
+        [Test]
+        public void SpecialistsFollowTheSoldiersAndDeadRecordsStillCount()
+        {
+            NoticeFlags.IntroShown = true;
+            PlayerPurchasedStuff.Counts[PlayerPurchasedStuff.ItemType.SpecialUnitC] = 2;
+            Reserve(100, 200, 300);
+            Open(3);
+            Assert.AreEqual(new[] { -60f, -30f, 0f, 30f }, LineUp().Select(m => m.position.x).ToArray(),
+                            "n counts both specialists of one type, one model shows");
+            SoldierStorage.ProcessMissionOutcome();
+            SoldierStorage.SoldierData dead = SoldierStorage.Reserve[0];
+            dead.dead = true;
+            SoldierStorage.Reserve[0] = dead;
+            screen.RebuildRoster(true);
+            Assert.AreEqual(new[] { -60f, -30f, 0f }, LineUp().Select(m => m.position.x).ToArray(),
+                            "the dead record is not shown but shifts the line-up");
+        }
+
+        [Test]
+        public void AVariantTapSelectsItAndReleasesTheOthers()
+        {
+            NoticeFlags.IntroShown = true;
+            Open(1);
+            Assert.AreEqual(0, screen.SelectedMission);
+            MissionVariantButton[] buttons = Object.FindObjectsOfType(typeof(MissionVariantButton)).Cast<MissionVariantButton>()
+                .OrderBy(b => b.VariantIndex).ToArray();
+            Assert.IsTrue(buttons.All(b => b.Barracks == screen));
+            POINTER_INFO tap = new POINTER_INFO();
+            tap.eventKind = PointerEventKind.Tap;
+            buttons[2].OnButtonInput(ref tap);
+            Assert.AreEqual(2, screen.SelectedMission);
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(new[] { UIPushButton.ButtonState.Normal, UIPushButton.ButtonState.Normal, UIPushButton.ButtonState.Pressed },
+                            buttons.Select(b => b.GetComponent<UIPushButton>().ControlState).ToArray());
+            POINTER_INFO press = new POINTER_INFO();
+            press.eventKind = PointerEventKind.Press;
+            buttons[1].OnButtonInput(ref press);
+            Assert.AreEqual(2, screen.SelectedMission, "only a tap selects");
+        }
+
+        [Test]
+        public void BuyingTrainingPromotesTheSquadWithTheShow()
+        {
+            NoticeFlags.IntroShown = true;
+            CampaignProgress.Points = 5;
+            Reserve(0, 100);
+            Open(1);
+            InventoryPanel shop = GameObject.Find(GameLiterals.ShopObjectName).GetComponent<InventoryPanel>();
+            Assert.AreEqual((int)PlayerPurchasedStuff.ItemType.Training1, shop.AffordableTrainingItem);
+            Assert.IsTrue(shop.PulseTraining);
+            shop.SelectByIconName(GameLiterals.IconNameMarker + GameLiterals.Training1Item + " (Instance)");
+            Assert.AreEqual(0, shop.AffordableTrainingItem, "the touched icon stops its pulse");
+            Assert.AreEqual(Vector3.one, shop.BuyButtonObject.transform.localScale);
+            Assert.AreEqual("3", shop.PointsPrice.Text);
+            Assert.AreEqual(Color.white, shop.PointsPrice.Color);
+            Assert.AreEqual("Training 1", shop.Title.Text);
+            int oneShots = OneShotCount();
+            shop.OnBuy();
+            Assert.AreEqual(2, CampaignProgress.Points);
+            Assert.AreEqual(1, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.Training1));
+            Assert.AreEqual(GameLiterals.PointsPurchaseEvent, AnalyticsRecorder.events.Last().name);
+            Transform owned = GameObject.Find("Icon " + GameLiterals.Training1Item).transform.Find("Owned");
+            Assert.AreEqual(Vector3.one, owned.localScale);
+            Assert.AreEqual(UIPushButton.ButtonState.Disabled, shop.BuyButton.ControlState, "owned now");
+            Assert.AreEqual(new[] { "Rank0", "Rank0" }, Badges().Select(BadgeTexture).ToArray(), "the old ranks first");
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(oneShots + 1, OneShotCount(), "the promotion sound at once");
+            EngineHost.StepFrames(15);  // 0.53 s: celebrating, the badge changes at 1.0 s
+            Assert.IsTrue(LineUp().All(m => m.animation.IsPlaying(GameLiterals.CelebrationClip)));
+            Assert.AreEqual(new[] { "Rank0", "Rank0" }, Badges().Select(BadgeTexture).ToArray());
+            EngineHost.StepFrames(17);  // 1.1 s
+            Assert.AreEqual(new[] { "Rank1", "Rank1" }, Badges().Select(BadgeTexture).ToArray());
+            int beforeBadgeSounds = OneShotCount();
+            EngineHost.StepFrames(8);   // 1.37 s: the badge sounds came at 1.25 s
+            Assert.AreEqual(beforeBadgeSounds + 2, OneShotCount(), "one badge sound per promoted soldier");
+        }
+
+        static int OneShotCount()
+        {
+            return Object.FindObjectsOfType(typeof(AudioSource)).Cast<AudioSource>().Count(s => s.name == "One shot audio");
+        }
+
+        [Test]
+        public void RefusedPurchasesSpendNothingAndShowTheirMessage()
+        {
+            NoticeFlags.IntroShown = true;
+            PlayerMoney.Money = 100;
+            Open(3);
+            InventoryPanel shop = GameObject.Find(GameLiterals.ShopObjectName).GetComponent<InventoryPanel>();
+            shop.SelectByIconName(GameLiterals.IconNameMarker + GameLiterals.EquipmentAItem);
+            Assert.AreEqual(UIPushButton.ButtonState.Normal, shop.BuyButton.ControlState, "still pressable");
+            Assert.AreEqual("5,000", shop.MoneyPrice.Text);
+            Assert.AreNotEqual(Color.white, shop.MoneyPrice.Color);
+            shop.OnBuy();
+            Assert.AreEqual(new[] { 2 }, MenuLabelFactory.Shown.ToArray());
+            Assert.AreEqual(100, PlayerMoney.Money);
+            Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.EquipmentA));
+            PlayerPurchasedStuff.Counts[PlayerPurchasedStuff.ItemType.SpecialUnitB] = 1;
+            PlayerPurchasedStuff.SpecialsHeld = 1;
+            shop.SelectByIconName(GameLiterals.IconNameMarker + GameLiterals.SpecialUnitEItem);
+            Assert.AreEqual(UIPushButton.ButtonState.Disabled, shop.BuyButton.ControlState, "one specialist at a time");
+            PlayerMoney.Money = 100000;
+            shop.SelectByIconName(GameLiterals.IconNameMarker + GameLiterals.EquipmentAItem);
+            Assert.AreEqual(UIPushButton.ButtonState.Normal, shop.BuyButton.ControlState);
+            Assert.AreEqual(Color.white, shop.MoneyPrice.Color);
+        }
+
+        static float Fill(Transform panel, string group, string bar)
+        {
+            return panel.Find(group).Find(bar).GetComponent<BarScaler>().Fill;
+        }
+
+        [Test]
+        public void ThePowerBarsCompareTheSquadWithItsBest()
+        {
+            NoticeFlags.IntroShown = true;
+            Reserve(100, 2500, 13000);
+            Open(3);
+            SoldierPowerPanel panel = Object.FindObjectOfType(typeof(SoldierPowerPanel)) as SoldierPowerPanel;
+            float health = SoldierStorage.Roster.Sum(s => s.health);
+            Assert.AreEqual(300f, panel.MaxHealth, "the best of a squad of three");
+            Assert.AreEqual(6f, panel.MaxAttack);
+            Assert.AreEqual(health, panel.CurrentHealth);
+            Transform bars = panel.transform;
+            Assert.AreEqual(1f, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.BackgroundBarChildName));
+            Assert.AreEqual(health / 300f, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.CurrentBarChildName), 1e-6);
+            Assert.AreEqual(health / 300f, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.PreviewBarChildName), 1e-6,
+                            "no preview item: the preview bar shows the current value");
+            Assert.AreEqual(panel.CurrentAttack / 6f, Fill(bars, GameLiterals.AttackGroupChildName, GameLiterals.CurrentBarChildName), 1e-6);
+            panel.Calculator.maxHealth[2] = 1000f;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(300f, panel.MaxHealth, "the maxima are taken once");
+            panel.PreviewItem = (int)PlayerPurchasedStuff.ItemType.SpecialUnitB;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual((int)PlayerPurchasedStuff.ItemType.SpecialUnitB, panel.PreviewItem);
+            PlayerPurchasedStuff.SpecialsHeld = 1;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(0, panel.PreviewItem, "a second specialist cannot be previewed");
+        }
+
+        [Test]
+        public void ZStartingTheMissionStoresTheVariantAndLoadsThroughTheLoadingScene()
+        {
+            NoticeFlags.IntroShown = true;
+            Open(2);
+            screen.SelectedMission = 1;
+            screen.StartMission();
+            Assert.AreEqual(2, LevelStats.SelectedMission);
+            Assert.AreEqual(1, SceneNavigator.SelectedMissionIndex);
+            Assert.AreEqual(3, PendingLevel.Index);
+            EngineHost.StepFrames(2);
+            Assert.AreEqual(GameLiterals.LoadingSceneName, Application.loadedLevelName);
+        }
+
+        [Test]
+        public void ZZLeavingReturnsTheSquadTheGiftAndTheMoneyAndSaves()
+        {
+            NoticeFlags.IntroShown = true;
+            Reserve(100, 200, 300);
+            PlayerMoney.Money = 0;
+            SceneNavigator.RememberScene(GameLiterals.LevelListSceneName);
+            Open(4);
+            Assert.AreEqual(1, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.SpecialUnitB), "level 4 lends one");
+            PlayerPurchasedStuff.Counts[PlayerPurchasedStuff.ItemType.EquipmentA] = 1;
+            GameObject.Find("Leave Button").GetComponent<BackButtonHandler>().OnLeaveBarracks();
+            Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.SpecialUnitB));
+            Assert.AreEqual(5000, PlayerMoney.Money, "the equipment is refunded, the lent specialist is not paid for");
+            Assert.AreEqual(3, SoldierStorage.Reserve.Count);
+            Assert.AreEqual(0, SoldierStorage.Roster.Length);
+            PlayerMoney.Money = 1;
+            SoldierStorage.Reserve.Clear();
+            Assert.IsTrue(CloudSaveManager.Load() && CloudSaveManager.LoadRoster());
+            Assert.AreEqual(5000, PlayerMoney.Money);
+            Assert.AreEqual(3, SoldierStorage.Reserve.Count);
+            EngineHost.StepFrames(40);
+            Assert.AreEqual(GameLiterals.LevelListSceneName, Application.loadedLevelName);
+        }
+    }
+}

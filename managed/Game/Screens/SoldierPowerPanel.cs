@@ -18,6 +18,12 @@ public class SoldierPowerPanel : MonoBehaviour
 
     void Update()
     {
+        Refresh();
+    }
+
+    // The bars of this frame; nothing while there is no squad or no best value.
+    public void Refresh()
+    {
         SoldierStorage.SoldierData[] roster = SoldierStorage.Roster;
         if (roster == null || roster.Length == 0 || Calculator == null) return;
         int count = roster.Length;

@@ -93,6 +93,7 @@ namespace GameTests.Barracks
                 foreach (AnimationState state in model.animation)
                     Assert.That(state.speed, Is.InRange(0.4f, 1.0f));
             Assert.AreEqual(new[] { 1, 4 }, SoldierStorage.Reserve.Select(s => s.id).ToArray());
+            CollectionAssert.AreEqual(models.Select(m => m.gameObject).ToArray(), screen.UnitList.units);
         }
 
         [Test]
@@ -173,6 +174,13 @@ namespace GameTests.Barracks
             Open(3);
             Assert.AreEqual(new[] { -60f, -30f, 0f, 30f }, LineUp().Select(m => m.position.x).ToArray(),
                             "n counts both specialists of one type, one model shows");
+            Assert.AreEqual(4, screen.UnitList.units.Length);
+            PlayerPurchasedStuff.Counts[PlayerPurchasedStuff.ItemType.SpecialUnitD] = 1;
+            SoldierStorage.ProcessMissionOutcome();
+            screen.RebuildRoster(true);
+            Assert.AreEqual(5, LineUp().Length);
+            Assert.AreEqual(4, screen.UnitList.units.Length, "the type-4 specialist is not in the unit list");
+            PlayerPurchasedStuff.Counts[PlayerPurchasedStuff.ItemType.SpecialUnitD] = 0;
             SoldierStorage.ProcessMissionOutcome();
             SoldierStorage.SoldierData dead = SoldierStorage.Reserve[0];
             dead.dead = true;
@@ -302,6 +310,57 @@ namespace GameTests.Barracks
             PlayerPurchasedStuff.SpecialsHeld = 1;
             EngineHost.StepFrames(1);
             Assert.AreEqual(0, panel.PreviewItem, "a second specialist cannot be previewed");
+        }
+
+        [Test]
+        public void ThePanelSwitchKeepsOneGroupInViewFromTheSecondFrame()
+        {
+            NoticeFlags.IntroShown = true;
+            SceneNavigator.ReplayMode = false;
+            Open(2);
+            Assert.IsFalse(SceneNavigator.BarracksReplayFlag);
+            Assert.AreEqual(Vector3.zero, Part(GameLiterals.BriefingGroupName).position);
+            Assert.AreEqual(new Vector3(0, 100000, 0), Part(GameLiterals.ShopGroupName).position);
+            screen.ShowShop();
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(new Vector3(0, 100000, 0), Part(GameLiterals.BriefingGroupName).position);
+            Assert.AreEqual(Vector3.zero, Part(GameLiterals.ShopGroupName).position);
+            InventoryPanel shop = GameObject.Find(GameLiterals.ShopObjectName).GetComponent<InventoryPanel>();
+            shop.SelectByIconName(GameLiterals.IconNameMarker + GameLiterals.EquipmentBItem);
+            SceneNavigator.BarracksPanelIndex = 1;
+            Part("BarracksRoot").GetComponent<BarracksPanelSwitch>().ResetShop();
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(0, SceneNavigator.BarracksPanelIndex);
+            Assert.AreEqual(Vector3.zero, Part(GameLiterals.BriefingGroupName).position);
+            Assert.AreEqual(Vector3.zero, shop.BuyButtonObject.transform.localScale, "the shop is back at its heading");
+            Assert.AreEqual(LocalizedText.Get("shop_heading"), shop.Title.Text);
+            screen.HideItemPanel();
+            Assert.AreEqual(new Vector3(300, 0, 0), Part(GameLiterals.ShopGroupName).position);
+            screen.ShowItemPanel();
+            Assert.AreEqual(Vector3.zero, Part(GameLiterals.ShopGroupName).position);
+        }
+
+        [Test]
+        public void ZReplayBadgesCarryNoNamesAndLeavingDropsTheSquad()
+        {
+            NoticeFlags.IntroShown = true;
+            Reserve(100, 200);
+            SceneNavigator.ReplayMode = true;
+            SceneNavigator.CurrentLevel = 3;
+            SceneNavigator.BestMission[2] = 3;
+            Open(9);
+            Assert.AreEqual(3, SceneNavigator.CurrentLevel, "a replay keeps its level");
+            Assert.AreEqual(2, screen.SelectedMission);
+            Assert.IsTrue(SceneNavigator.BarracksReplayFlag);
+            Assert.IsTrue(Badges().All(b => b.GetComponentInChildren<SpriteText>().Text == ""));
+            Assert.AreEqual(new[] { -666, -665, -664 }, SoldierStorage.Roster.Select(s => s.id).ToArray());
+            GameObject.Find("Leave Button").GetComponent<BackButtonHandler>().OnLeaveBarracks();
+            Assert.AreEqual(0, SoldierStorage.Roster.Length);
+            Assert.AreEqual(2, SoldierStorage.Reserve.Count, "replay soldiers never join the reserve");
+            Assert.IsFalse(SceneNavigator.ReplayMode);
+            Assert.IsNull(RosterSelection.TakeSelection());
+            EngineHost.StepFrames(40);
+            Assert.AreEqual(GameLiterals.LevelListSceneName, Application.loadedLevelName);
         }
 
         [Test]

@@ -188,5 +188,33 @@ namespace GameTests.Barracks
             Object.DestroyImmediate(campaign);
             Object.DestroyImmediate(replay);
         }
+    
+        [Test]
+        public void LeavingFromAButtonWithoutThreeAncestorsStillRefundsAndSaves()
+        {
+            if (!EngineHost.hasBundle) Assert.Ignore("going back needs the bundle's scene-transition tag");
+            PlayerPurchasedStuff.Counts[PlayerPurchasedStuff.ItemType.EquipmentB] = 1;
+            recruiting.GiftGranted = true;
+            PlayerPurchasedStuff.Counts[PlayerPurchasedStuff.ItemType.SpecialUnitB] = 1;
+            GameObject parent = new GameObject("Row");
+            holder.transform.parent = parent.transform;
+            GameObject button = new GameObject("Leave");
+            button.transform.parent = holder.transform;
+            BackButtonHandler handler = button.AddComponent<BackButtonHandler>();
+            SoldierStorage.Roster = new[] { BarracksState.Soldier(4, 300, 2) };
+            SceneNavigator.RememberScene(GameLiterals.MainMenuSceneName);
+            EngineHost.ClearLog();
+            handler.OnLeaveBarracks();
+            // Without the barracks root the lent specialist is not taken back first, so it is
+            // refunded like a bought one.
+            Assert.AreEqual(3000 + 15000, PlayerMoney.Money);
+            Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.SpecialUnitB));
+            Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.EquipmentB));
+            Assert.AreEqual(new[] { 4 }, SoldierStorage.Reserve.Select(s => s.id).ToArray());
+            Assert.IsTrue(System.IO.File.Exists(CloudSaveManager.ProgressPath()));
+            Assert.IsTrue(System.IO.File.Exists(CloudSaveManager.RosterPath()));
+            holder.transform.parent = null;
+            Object.DestroyImmediate(parent);
+        }
     }
 }

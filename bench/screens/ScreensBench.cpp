@@ -1,0 +1,67 @@
+// The barracks screen on its generated scene, a squad of three: a line-up rebuild after a
+// purchase ("ours", models, faces, badges and the promotion show's coroutines) against as many
+// plain Instantiate and Destroy calls of a cube (one item is one rebuild); a power panel refresh
+// against its calculator's four calls alone (one item is one refresh); and, once, the frames
+// until the briefing's title and description are seen and the managed bytes of 60 frames after.
+//
+// The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
+// place of the NUnit run the benchmarks run, calling the managed loops of ScreensBench.dll.
+
+#include <benchmark/benchmark.h>
+
+#include "ManagedBenchHost.h"
+
+namespace {
+
+typedef int64_t (*LongEntry)(int count, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+int64_t g_TextFrames = 0;
+int64_t g_SteadyBytes = 0;
+
+void* Entry(const char* name) { return BenchEntry(g_Loops, name); }
+
+void RunLoop(benchmark::State& state, const char* loop, int calls) {
+  LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
+  MonoException* exception = nullptr;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    bytes += run(calls, &exception);
+    if (exception != nullptr) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * calls);
+  state.counters["bytes_per_call"] = static_cast<double>(bytes) / (state.iterations() * calls);
+}
+
+void Register(const char* name, const char* loop, int calls, benchmark::TimeUnit unit) {
+  benchmark::RegisterBenchmark(name, [loop, calls](benchmark::State& s) {
+    RunLoop(s, loop, calls);
+  })->Unit(unit);
+}
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = FindBenchLoops("ScreensBenchLoops", "", "ScreensBench.dll");
+  if (g_Loops == nullptr) return 1;
+  MonoException* exception = nullptr;
+  g_TextFrames = reinterpret_cast<LongEntry>(Entry("OpenBarracks"))(0, &exception);
+  if (exception != nullptr) return 1;
+  g_SteadyBytes = reinterpret_cast<LongEntry>(Entry("SteadyFrames"))(60, &exception);
+  if (exception != nullptr) return 1;
+  benchmark::RegisterBenchmark("BM_BarracksTexts/frames_until_seen", [](benchmark::State& s) {
+    for (auto _ : s) benchmark::DoNotOptimize(g_TextFrames);
+    s.counters["frames"] = static_cast<double>(g_TextFrames);
+    s.counters["bytes_per_frame_after"] = static_cast<double>(g_SteadyBytes) / 60;
+  })->Iterations(1);
+  Register("BM_LineUpRebuild/ours", "Rebuild", 10, benchmark::kMillisecond);
+  Register("BM_LineUpRebuild/plain_instantiate", "PlainInstantiate", 10, benchmark::kMillisecond);
+  Register("BM_PowerPanel/ours", "PanelRefresh", 1000, benchmark::kMicrosecond);
+  Register("BM_PowerPanel/calculator_alone", "CalculatorAlone", 1000, benchmark::kMicrosecond);
+  return RunRegisteredBenchmarks();
+}
+
+int main(int argc, char** argv) {
+  return RunManagedBenchOnBundle(argc, argv, KORVA_SCREENS_BUNDLE, "ScreensBench.dll");
+}

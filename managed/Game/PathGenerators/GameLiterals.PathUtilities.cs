@@ -67,4 +67,34 @@ public static partial class GameLiterals
     // The voxel generator.
     public const string VoxelLayerTooLarge = "A voxel column holds more than 63 open spans: links to the higher ones were dropped";
     public const string VoxelErosionRadiusTooLarge = "The erosion radius is above 255, more than the distance field reaches";
+    // "A hole contour has no outline of its region to merge into (3)"; "No merge points between
+    // the hole contour (3) and the outline (1)".
+    public const string VoxelWalkError = "A voxel outline or its triangulation found no way on; it was ended early";
+    public const string VoxelHoleWithoutOutline = "A hole contour has no outline of its region to merge into (";
+    public const string VoxelContourMessageEnd = ")";
+    public const string VoxelMergingHole = "Merging a hole contour into the outline of its region";
+    public const string VoxelNoMergePoints = "No merge points between the hole contour (";
+    public const string VoxelMergeFailed = "The merge failed of the hole contour (";
+    public const string VoxelMergeMiddle = ") and the outline (";
+    public const string VoxelTooManyVertices = "The voxel contours hold 65534 or more vertices, more than a mesh can index";
+
+    // The recast graph. Its slope key is the grid graph's, its layer mask key the point graph's.
+    public const string RecastScanDisabled = "This recast graph's scanning is switched off; the graph is left empty";
+    public const string RecastNoGeometry = "The recast graph found no mesh on its layers and no terrain to scan";
+    public const string RecastStreamingFolder = "/recast";
+    public const string RecastContourToleranceKey = "contourTolerance";
+    public const string RecastCellSizeKey = "voxelCellSize";
+    public const string RecastCellHeightKey = "voxelCellHeight";
+    public const string RecastAgentHeightKey = "agentHeight";
+    public const string RecastStepHeightKey = "stepHeight";
+    public const string RecastMaxSlopeKey = GridSlopeLimitKey;
+    public const string RecastMaxEdgeLengthKey = "maxEdgeLength";
+    public const string RecastBoxCentreKey = "boxCentre";
+    public const string RecastBoxSizeKey = "boxSize";
+    public const string RecastMaskKey = PointMaskKey;
+    public const string RecastTriangleOutlinesKey = "drawTriangleOutlines";
+    public const string RecastKeepLowSpansKey = "keepLowSpans";
+    public const string RecastSpareIntKey = "spareInt";
+    public const string RecastAgentRadiusKey = "agentRadius";
+    public const string RecastScanDisabledKey = "scanDisabled";
 }

@@ -158,6 +158,17 @@ public static class PathGeometry
 
     // --- Points, lines and distances ---
 
+    // Squared distance in the ground plane from p to the segment a-b, in floats.
+    public static float DistancePointSegmentSquared(int px, int pz, int ax, int az, int bx, int bz)
+    {
+        float dx = bx - ax, dz = bz - az;
+        float length2 = dx * dx + dz * dz;
+        float t = length2 > 0f ? ((px - ax) * dx + (pz - az) * dz) / length2 : 0f;
+        t = t < 0f ? 0f : (t > 1f ? 1f : t);
+        float ex = ax + t * dx - px, ez = az + t * dz - pz;
+        return ex * ex + ez * ez;
+    }
+
     // Not limited to the segment a-b.
     public static Vector3 NearestPointOnLine(Vector3 a, Vector3 b, Vector3 p)
     {

@@ -149,6 +149,9 @@ public static partial class PlayerPurchasedStuff
         return Classes.ContainsKey(type) && Classes[type] == ItemClass.Training;
     }
 
+    // Set while an addition is only tried out (the soldier power previews): it unlocks nothing.
+    public static bool AchievementsMuted;
+
     // A negative count subtracts. Training items raise the roster to the new minimum rank, set
     // the training bonuses and refill the loot bag.
     public static void AddItems(ItemType type, int count)
@@ -159,7 +162,7 @@ public static partial class PlayerPurchasedStuff
         {
             SoldierStorage.RaiseToMinimumRank();
             GameSettings.SetTrainingBonuses(TrainingRecord(type));
-            if (type == ItemType.Training7 && Application.loadedLevelName == GameLiterals.TrainingAchievementSceneName)
+            if (type == ItemType.Training7 && !AchievementsMuted && Application.loadedLevelName == GameLiterals.TrainingAchievementSceneName)
                 GameCenterController.UnlockAchievement(1);
             LootTable.Refill();
         }

@@ -129,6 +129,8 @@ public class DeathHandler : MonoBehaviour
         foreach (GameObject o in Others(GameLiterals.SimpleUnitTag, victim))
             With<SimpleUnit>(o, s => s.ForgetTarget(victim));
         ForgetAtTurrets(victim);
+        SquadDeathVoice voice = (SquadDeathVoice)Object.FindObjectOfType(typeof(SquadDeathVoice));
+        if (voice != null) voice.OnSquadMemberDied();
         if (HasRescueObjective())
         {
             foreach (GameObject o in GameObject.FindGameObjectsWithTag(GameLiterals.SecondScriptedUnitTag))

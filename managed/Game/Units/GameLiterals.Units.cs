@@ -9,6 +9,10 @@ public static partial class GameLiterals
     public const string DeadEnemyTag = "DeadEnemy";                // an enemy's body
     public const string DeadSquadTag = "DeadSquad";                // a squad member's body
 
+    // The release crate's animated child's two clips: closed, and breaking open.
+    public const string CrateIdleClip = "crate_idle";
+    public const string CrateOpenClip = "crate_open";
+
     // The localised list of the names new recruits get, one space between two names.
     public const string RecruitNamesKey = "recruit_names";
 

@@ -7,5 +7,6 @@ namespace GameTests.Combat
     {
         public Transform bullet, gate, gunnerPost, mortar, charge, blast;
         public Transform recruit, arrivalEffect, signal, roamer, roar, flame;
+        public Transform crate, carrier, ruin;
     }
 }

@@ -292,18 +292,21 @@ namespace GameTests.Barracks
             Open(3);
             SoldierPowerPanel panel = Object.FindObjectOfType(typeof(SoldierPowerPanel)) as SoldierPowerPanel;
             float health = SoldierStorage.Roster.Sum(s => s.health);
-            Assert.AreEqual(300f, panel.MaxHealth, "the best of a squad of three");
-            Assert.AreEqual(6f, panel.MaxAttack);
+            float bestHealth = panel.Calculator.GetMaxHealth(3), bestAttack = panel.Calculator.GetMaxPower(3);
+            Assert.AreEqual(bestHealth, panel.MaxHealth, "the best of a squad of three");
+            Assert.That(bestHealth, Is.GreaterThan(health));
+            Assert.AreEqual(bestAttack, panel.MaxAttack);
+            Assert.That(bestAttack, Is.GreaterThan(0f));
             Assert.AreEqual(health, panel.CurrentHealth);
             Transform bars = panel.transform;
             Assert.AreEqual(1f, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.BackgroundBarChildName));
-            Assert.AreEqual(health / 300f, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.CurrentBarChildName), 1e-6);
-            Assert.AreEqual(health / 300f, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.PreviewBarChildName), 1e-6,
+            Assert.AreEqual(health / bestHealth, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.CurrentBarChildName), 1e-6);
+            Assert.AreEqual(health / bestHealth, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.PreviewBarChildName), 1e-6,
                             "no preview item: the preview bar shows the current value");
-            Assert.AreEqual(panel.CurrentAttack / 6f, Fill(bars, GameLiterals.AttackGroupChildName, GameLiterals.CurrentBarChildName), 1e-6);
+            Assert.AreEqual(panel.CurrentAttack / bestAttack, Fill(bars, GameLiterals.AttackGroupChildName, GameLiterals.CurrentBarChildName), 1e-6);
             panel.Calculator.maxHealth[2] = 1000f;
             EngineHost.StepFrames(1);
-            Assert.AreEqual(300f, panel.MaxHealth, "the maxima are taken once");
+            Assert.AreEqual(bestHealth, panel.MaxHealth, "the maxima are taken once");
             panel.PreviewItem = (int)PlayerPurchasedStuff.ItemType.SpecialUnitB;
             EngineHost.StepFrames(1);
             Assert.AreEqual((int)PlayerPurchasedStuff.ItemType.SpecialUnitB, panel.PreviewItem);

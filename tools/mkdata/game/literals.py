@@ -9,7 +9,8 @@
       scene's name, @LEVEL@ with a mission's level, @SOURCE@ with the templates' folder and @OUT@
       with the output folder, both relative to the output folder), the
       assemblies' lines after the game's own (the templates, texts.tsv, icons.txt and missions.txt
-      are read beside the build list, or in the --templates folder), the appended files' lines (filled the same way,
+      are read beside the build list, or in the --templates folder; shared.scene's assets go into the
+      first scene), the appended files' lines (filled the same way,
       @HERE@ with the file's folder) at the end; the text tables of texts.tsv as
       OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png; the title
       cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png;
@@ -245,6 +246,7 @@ def describe(literals, scenes, source, out_dir, assemblies, appended):
     header = open(os.path.join(source, "header.scene"), encoding="utf-8").read()
     lines = [fill(header, texts, "header.scene", extra).rstrip("\n")]
     lines += ["assembly %s" % a for a in assemblies]
+    shared = open(os.path.join(source, "shared.scene"), encoding="utf-8").read()
     for index, name, body, level, role in scenes:
         template = os.path.join(source, body + ".scene")
         if not os.path.exists(template):
@@ -257,6 +259,8 @@ def describe(literals, scenes, source, out_dir, assemblies, appended):
         lines.append("# build index %d" % index)
         lines.append("level")
         lines.append("scene " + name)
+        if index == scenes[0][0]:
+            lines.append(fill(shared, texts, "shared.scene", extra).rstrip("\n"))
         lines.append(fill(open(template, encoding="utf-8").read(), texts, template, values).rstrip("\n"))
     for path in appended:
         values = dict(extra, HERE=os.path.relpath(os.path.dirname(os.path.abspath(path)), out_dir))

@@ -1,8 +1,10 @@
 // Stand-in for the device-utilities binding, of which only the two-button alert is needed yet:
 // it records the alerts asked for, in order, and the device's answer comes back as on the device,
-// through EtceteraManager's alert-button event. Its owner replaces this file with the binding of
-// all its entry points.
+// through EtceteraManager's alert-button event. A scripted answer comes back that way on the next
+// frame. Its owner replaces this file with the binding of all its entry points.
+using System.Collections;
 using System.Collections.Generic;
+using KorvaEngine;
 
 namespace PlatformServices
 {
@@ -18,6 +20,9 @@ namespace PlatformServices
 
         public static readonly List<Alert> Shown = new List<Alert>();
 
+        // The button the next alerts are answered with; null leaves them unanswered.
+        public static string scriptedAnswer;
+
         public static void ShowAlertWithTitleMessageAndButtons(string title, string message, string firstButton,
                                                                string secondButton)
         {
@@ -27,6 +32,17 @@ namespace PlatformServices
             alert.firstButton = firstButton;
             alert.secondButton = secondButton;
             Shown.Add(alert);
+            if (scriptedAnswer == null) return;
+            GameObject manager = GameObject.Find(typeof(EtceteraManager).Name);
+            if (manager == null) manager = new GameObject(typeof(EtceteraManager).Name, typeof(EtceteraManager));
+            EtceteraManager answering = manager.GetComponent<EtceteraManager>();
+            answering.StartCoroutine(AnswerNextFrame(answering, scriptedAnswer));
+        }
+
+        static IEnumerator AnswerNextFrame(EtceteraManager manager, string button)
+        {
+            yield return null;
+            manager.alertViewClickedButton(button);
         }
     }
 }

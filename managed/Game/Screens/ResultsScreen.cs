@@ -108,7 +108,7 @@ public class ResultsScreen : MonoBehaviour
     {
         int level = SceneNavigator.CurrentLevel;
         titleText = level + GameLiterals.ResultsTitleSeparator +
-                    LocalizedText.Get(GameLiterals.LevelNameKeyPrefix + level + GameLiterals.LevelNameKeySuffix);
+                    LocalizedText.Get(GameLiterals.LevelKeyPrefix + level + GameLiterals.LevelNameKeySuffix);
         previousBest = SceneNavigator.GetBestMission(level - 1);
         won = LevelStats.BonusAwarded;
         if (won)

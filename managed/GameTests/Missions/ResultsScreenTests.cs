@@ -156,7 +156,7 @@ namespace GameTests.Missions
             }
             string subtitle = LocalizedText.Get(row.won ? GameLiterals.ResultsWonKey : GameLiterals.ResultsFailedKey);
             Assert.AreEqual(subtitle, screen.subtitleText);
-            Assert.AreEqual(row.level + GameLiterals.ResultsTitleSeparator + LocalizedText.Get(GameLiterals.LevelNameKeyPrefix + row.level + GameLiterals.LevelNameKeySuffix), screen.titleText);
+            Assert.AreEqual(row.level + GameLiterals.ResultsTitleSeparator + LocalizedText.Get(GameLiterals.LevelKeyPrefix + row.level + GameLiterals.LevelNameKeySuffix), screen.titleText);
 
             // Both files, read back, hold the settled state.
             Assert.IsTrue(File.Exists(CloudSaveManager.ProgressPath()) && File.Exists(CloudSaveManager.RosterPath()), "both saved");

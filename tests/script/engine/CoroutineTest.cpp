@@ -46,6 +46,18 @@ TEST_F(CoroutineTest, YieldingAStartedCoroutineWaitsForItsEnd) {
   EXPECT_EQ(Trace(), "");
 }
 
+// A routine whose awaited routine is stopped by name is released, never resumed: a waiter that
+// went on would run its next step (a tween's start, say) at the stop and again later.
+TEST_F(CoroutineTest, StoppingTheAwaitedRoutineByNameNeverWakesItsWaiter) {
+  EXPECT_EQ(Call("Run", "Outer"), "running");
+  EXPECT_EQ(Trace(), "outer 1 inner 1");
+  Call("Stop", "Inner");
+  Frame();
+  EXPECT_EQ(Trace(), "");
+  Frame();
+  EXPECT_EQ(Trace(), "");
+}
+
 TEST_F(CoroutineTest, WaitForSecondsCountsScaledGameTime) {
   Call("Run", "Waits");
   EXPECT_EQ(Trace(), "wait 1");

@@ -125,4 +125,15 @@ public static class ToolkitLiterals
         // The slider's states: the bar's two parts, then the knob's normal, hover and pressed looks.
         public static readonly string[] SliderStateNames = { "Bar Filled", "Bar Empty", "Knob Normal", "Knob Over", "Knob Active" };
     }
+
+    // The text field's states, its caret's transition, the caret's object suffix and the text
+    // that makes the field's text mesh at start.
+    public static class TextField
+    {
+        public const string FieldStateName = "Field";
+        public const string CaretStateName = "Caret";
+        public const string CaretTransitionName = "Caret Blink";
+        public const string CaretSuffix = " - Caret";
+        public const string Placeholder = "Text";
+    }
 }

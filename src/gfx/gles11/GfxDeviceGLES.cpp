@@ -63,7 +63,7 @@ LogSite Site(int line) { return LogSite{"Runtime/GfxDevice/opengles/GfxDeviceGLE
 
 void SetDescribeTextureStageFunc(DescribeTextureStageFunc func) { gDescribeStage = func; }
 
-GfxDeviceGLES::GfxDeviceGLES() : m_StateObjects(kCompareGL, kStencilOpGL) {
+GfxDeviceGLES::GfxDeviceGLES() : GfxDeviceGLESCommon(kCompareGL, kStencilOpGL) {
   m_QuadIndices.resize(256 * 6);
   FillQuadIndices(m_QuadIndices.data(), 256);
 
@@ -134,10 +134,6 @@ void GfxDeviceGLES::InvalidateTextureCombiners() {
   m_State.lastSheet = nullptr;
 }
 
-void GfxDeviceGLES::ApplyFrontFace() {
-  gGL.FrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW);
-}
-
 void GfxDeviceGLES::Clear(unsigned flags, const float color[4], float depth, int stencil) {
   GLbitfield bits = 0;
   if ((flags & kGfxClearColor) && IsColorTargetWritableGLES()) {
@@ -161,22 +157,6 @@ void GfxDeviceGLES::Clear(unsigned flags, const float color[4], float depth, int
     bits |= GL_STENCIL_BUFFER_BIT;
   }
   gGL.Clear(bits);
-}
-
-DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state) {
-  return m_StateObjects.Blend(state);
-}
-
-DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state) {
-  return m_StateObjects.Depth(state);
-}
-
-DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state) {
-  return m_StateObjects.Stencil(state);
-}
-
-DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state) {
-  return m_StateObjects.Raster(state);
 }
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef) {
@@ -268,20 +248,6 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencil
   gGL.StencilOp(state->stencilFailOpFront, state->depthFailOpFront, state->depthPassOpFront);
   gGL.StencilMask(d.writeMask);
   m_State.stencilRef = stencilRef;
-}
-
-void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state) {
-  m_CurrRasterState = state;
-  if (state == nullptr) return;
-  ApplyRasterStateGL(state->sourceState, m_State.culling, m_State.offsetFactor,
-                     m_State.offsetUnits);
-}
-
-void GfxDeviceGLES::SetReverseBackfacing(bool reverse) {
-  if (m_State.userBackfaceMode != reverse) {
-    m_State.userBackfaceMode = reverse;
-    ApplyFrontFace();
-  }
 }
 
 void GfxDeviceGLES::SetNormalizationMode(int mode, bool oddNegativeScale) {
@@ -396,41 +362,6 @@ void GfxDeviceGLES::SetColor(const float color[4]) {
   ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
-void GfxDeviceGLES::SetViewport(int x, int y, int width, int height) {
-  m_State.viewport[0] = x;
-  m_State.viewport[1] = y;
-  m_State.viewport[2] = width;
-  m_State.viewport[3] = height;
-  gGL.Viewport(x, y, width, height);
-}
-
-void GfxDeviceGLES::GetViewport(int out[4]) const {
-  std::memcpy(out, m_State.viewport, sizeof m_State.viewport);
-}
-
-void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height) {
-  if (m_State.scissor != 1) {
-    gGL.Enable(GL_SCISSOR_TEST);
-    m_State.scissor = 1;
-  }
-  m_State.scissorRect[0] = x;
-  m_State.scissorRect[1] = y;
-  m_State.scissorRect[2] = width;
-  m_State.scissorRect[3] = height;
-  gGL.Scissor(x, y, width, height);
-}
-
-void GfxDeviceGLES::DisableScissor() {
-  if (m_State.scissor != 0) {
-    gGL.Disable(GL_SCISSOR_TEST);
-    m_State.scissor = 0;
-  }
-}
-
-void GfxDeviceGLES::GetScissorRect(int out[4]) const {
-  std::memcpy(out, m_State.scissorRect, sizeof m_State.scissorRect);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Lights and fog
 
@@ -522,13 +453,6 @@ void GfxDeviceGLES::DisableFog() {
 
 // ---------------------------------------------------------------------------------------------
 // Textures and combiners
-
-void GfxDeviceGLES::ActivateTextureUnit(int unit) {
-  if (unit != m_State.activeTextureUnit) {
-    gGL.ActiveTexture(GL_TEXTURE0 + unit);
-    m_State.activeTextureUnit = unit;
-  }
-}
 
 void GfxDeviceGLES::RefreshTexGenMasks(int unit) {
   const uint32_t bit = 1u << unit;
@@ -875,48 +799,6 @@ void GfxDeviceGLES::ResetDevice() {
 
 // ---------------------------------------------------------------------------------------------
 // Immediate mode
-
-void GfxDeviceGLES::ImmediateBegin(GfxPrimitiveType type) {
-  m_ImmMode = type;
-  m_ImmVertices.clear();
-}
-
-void GfxDeviceGLES::ImmediateVertex(float x, float y, float z) {
-  const size_t n = m_ImmVertices.size();
-  if (n > 251 && ((m_ImmMode == kPrimitiveTriangles && n % 3 == 0) ||
-                  (m_ImmMode != kPrimitiveTriangles && n % 4 == 0))) {
-    // A strip goes on from its last two vertices, so the flush loses no triangle.
-    const bool strip = m_ImmMode == kPrimitiveTriangleStrip;
-    ImmediateVertexGLES carry[2];
-    if (strip) {
-      carry[0] = m_ImmVertices[n - 2];
-      carry[1] = m_ImmVertices[n - 1];
-    }
-    const GfxPrimitiveType mode = m_ImmMode;
-    ImmediateEnd();
-    ImmediateBegin(mode);
-    if (strip) m_ImmVertices.insert(m_ImmVertices.end(), carry, carry + 2);
-  }
-  m_ImmCurrent.vertex[0] = x;
-  m_ImmCurrent.vertex[1] = y;
-  m_ImmCurrent.vertex[2] = z;
-  m_ImmVertices.push_back(m_ImmCurrent);
-}
-
-void GfxDeviceGLES::ImmediateNormal(float x, float y, float z) {
-  m_ImmCurrent.normal[0] = x;
-  m_ImmCurrent.normal[1] = y;
-  m_ImmCurrent.normal[2] = z;
-}
-
-void GfxDeviceGLES::ImmediateColor(float r, float g, float b, float a) {
-  const float c[4] = {r, g, b, a};
-  for (int i = 0; i < 4; ++i) {
-    // Written so that NaN (which fails every comparison) becomes 0.
-    const float v = c[i] > 0.0f ? (c[i] < 1.0f ? c[i] : 1.0f) : 0.0f;
-    m_ImmCurrent.color[i] = static_cast<uint8_t>(v * 255.0f);
-  }
-}
 
 void GfxDeviceGLES::ImmediateTexCoordAll(float x, float y, float) {
   for (auto& t : m_ImmCurrent.texCoords) {

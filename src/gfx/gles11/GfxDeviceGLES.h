@@ -6,8 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "gfx/GfxDevice.h"
-#include "gfx/RenderStateCache.h"
+#include "gfx/GfxDeviceGLESCommon.h"
 
 class DynamicGLESVBO;
 struct DeviceCaps;
@@ -58,7 +57,16 @@ struct DeviceStateGLES {
   int stencilRef = -1;
 };
 
-class GfxDeviceGLES : public GfxDevice {
+// An immediate-mode vertex of the fixed-function device: two coordinates per texture unit.
+struct ImmediateVertexGLES {
+  float vertex[3];
+  float normal[3];
+  uint8_t color[4];
+  float texCoords[8][2];
+};
+static_assert(sizeof(ImmediateVertexGLES) == 92, "immediate vertices are 92 bytes");
+
+class GfxDeviceGLES : public GfxDeviceGLESCommon<DeviceStateGLES, ImmediateVertexGLES, 251> {
  public:
   GfxDeviceGLES();
   ~GfxDeviceGLES() override;
@@ -67,15 +75,9 @@ class GfxDeviceGLES : public GfxDevice {
   void InvalidateTextureCombiners() override;
   void Clear(unsigned flags, const float color[4], float depth, int stencil) override;
 
-  DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-  DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-  DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-  DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
   void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-  void SetRasterState(const DeviceRasterState* state) override;
   void SetDepthState(const DeviceDepthState* state) override;
   void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-  void SetReverseBackfacing(bool reverse) override;
 
   void SetWorldMatrix(const Matrix4x4f& matrix) override;
   void SetViewMatrix(const Matrix4x4f& matrix) override;
@@ -90,13 +92,6 @@ class GfxDeviceGLES : public GfxDevice {
   void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                    const float emission[4], float shininess) override;
   void SetColor(const float color[4]) override;
-
-  void SetViewport(int x, int y, int width, int height) override;
-  void GetViewport(int out[4]) const override;
-  void SetScissorRect(int x, int y, int width, int height) override;
-  void DisableScissor() override;
-  bool IsScissorEnabled() const override { return m_State.scissor == 1; }
-  void GetScissorRect(int out[4]) const override;
 
   TextureCombinersHandle* CreateTextureCombiners(int count,
                                                  const ShaderLab::ParserTexEnv* stages) override;
@@ -147,12 +142,8 @@ class GfxDeviceGLES : public GfxDevice {
   bool IsInsideFrame() const override { return false; }
   void FinishRendering() override;
 
-  void ImmediateVertex(float x, float y, float z) override;
-  void ImmediateNormal(float x, float y, float z) override;
-  void ImmediateColor(float r, float g, float b, float a) override;
   void ImmediateTexCoordAll(float x, float y, float z) override;
   void ImmediateTexCoord(int unit, float x, float y, float z) override;
-  void ImmediateBegin(GfxPrimitiveType type) override;
   void ImmediateEnd() override;
 
   bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
@@ -170,35 +161,16 @@ class GfxDeviceGLES : public GfxDevice {
 
   void ResetDevice() override;
 
-  const DeviceStateGLES& GetState() const { return m_State; }
   // The framebuffer object render textures draw into, made on first need.
   unsigned GetOffscreenFramebuffer();
 
  private:
-  void ApplyFrontFace();
-  void ActivateTextureUnit(int unit);
   void RefreshTexGenMasks(int unit);
   void ApplyCombiner(int unit, uint32_t color, uint32_t alpha);
 
-  DeviceStateGLES m_State;
   Matrix4x4f m_World, m_View, m_Projection;
-  RenderStateCache m_StateObjects;
-  const DeviceBlendState* m_CurrBlendState = nullptr;
-  const DeviceDepthState* m_CurrDepthState = nullptr;
-  const DeviceStencilState* m_CurrStencilState = nullptr;
-  const DeviceRasterState* m_CurrRasterState = nullptr;
   DynamicGLESVBO* m_DynamicVBO = nullptr;
 
-  struct ImmediateVertexGLES {
-    float vertex[3];
-    float normal[3];
-    uint8_t color[4];
-    float texCoords[8][2];
-  };
-  static_assert(sizeof(ImmediateVertexGLES) == 92, "immediate vertices are 92 bytes");
-  std::vector<ImmediateVertexGLES> m_ImmVertices;
-  ImmediateVertexGLES m_ImmCurrent{};
-  GfxPrimitiveType m_ImmMode = kPrimitiveTriangles;
   std::vector<uint16_t> m_QuadIndices;
 };
 

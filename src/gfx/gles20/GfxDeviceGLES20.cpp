@@ -79,7 +79,7 @@ const Matrix4x4f& TransformStateGLES20::GetWorldViewMatrix() {
 // ---------------------------------------------------------------------------------------------
 // Construction and state invalidation
 
-GfxDeviceGLES20::GfxDeviceGLES20() : m_StateObjects(kCompareGLES20, kStencilOpGLES20) {
+GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLESCommon(kCompareGLES20, kStencilOpGLES20) {
   // Quad index buffer: 2048 quads in the CPU array, the first 1024 in the element buffer.
   m_QuadIndices.resize(2048 * 6);
   FillQuadIndices(m_QuadIndices.data(), 2048);
@@ -162,10 +162,6 @@ void GfxDeviceGLES20::InvalidateState() {
   v.SetVector(kShaderVecFFFogParams, 0, 0, 0, 0);
 }
 
-void GfxDeviceGLES20::ApplyFrontFace() {
-  gGL.FrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW);
-}
-
 unsigned GfxDeviceGLES20::GetAuxiliaryFramebuffer() {
   if (m_State.auxFramebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
     gGL.GenFramebuffers(1, &m_State.auxFramebuffer);
@@ -176,22 +172,6 @@ size_t GfxDeviceGLES20::GetStateObjectCount(int kind) const { return m_StateObje
 
 // ---------------------------------------------------------------------------------------------
 // Render-state objects
-
-DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state) {
-  return m_StateObjects.Blend(state);
-}
-
-DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state) {
-  return m_StateObjects.Depth(state);
-}
-
-DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state) {
-  return m_StateObjects.Stencil(state);
-}
-
-DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state) {
-  return m_StateObjects.Raster(state);
-}
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef) {
   if (state == m_CurrBlendState && alphaRef == m_State.alphaValue) return;
@@ -296,20 +276,6 @@ void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stenc
   m_State.stencilRef = stencilRef;
 }
 
-void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state) {
-  m_CurrRasterState = state;
-  if (state == nullptr) return;
-  ApplyRasterStateGL(state->sourceState, m_State.culling, m_State.offsetFactor,
-                     m_State.offsetUnits);
-}
-
-void GfxDeviceGLES20::SetReverseBackfacing(bool reverse) {
-  if (m_State.userBackfaceMode != reverse) {
-    m_State.userBackfaceMode = reverse;
-    ApplyFrontFace();
-  }
-}
-
 void GfxDeviceGLES20::SetNormalizationMode(int mode, bool oddNegativeScale) {
   m_State.normalization = mode;
   if (m_State.appBackfaceMode != oddNegativeScale) {
@@ -341,41 +307,6 @@ void GfxDeviceGLES20::Clear(unsigned flags, const float color[4], float depth, i
     bits |= GL_STENCIL_BUFFER_BIT;
   }
   gGL.Clear(bits);
-}
-
-void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height) {
-  m_State.viewport[0] = x;
-  m_State.viewport[1] = y;
-  m_State.viewport[2] = width;
-  m_State.viewport[3] = height;
-  gGL.Viewport(x, y, width, height);
-}
-
-void GfxDeviceGLES20::GetViewport(int out[4]) const {
-  std::memcpy(out, m_State.viewport, sizeof m_State.viewport);
-}
-
-void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height) {
-  if (m_State.scissor != 1) {
-    gGL.Enable(GL_SCISSOR_TEST);
-    m_State.scissor = 1;
-  }
-  m_State.scissorRect[0] = x;
-  m_State.scissorRect[1] = y;
-  m_State.scissorRect[2] = width;
-  m_State.scissorRect[3] = height;
-  gGL.Scissor(x, y, width, height);
-}
-
-void GfxDeviceGLES20::DisableScissor() {
-  if (m_State.scissor != 0) {
-    gGL.Disable(GL_SCISSOR_TEST);
-    m_State.scissor = 0;
-  }
-}
-
-void GfxDeviceGLES20::GetScissorRect(int out[4]) const {
-  std::memcpy(out, m_State.scissorRect, sizeof m_State.scissorRect);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -482,13 +413,6 @@ void GfxDeviceGLES20::DisableFog() {
 
 // ---------------------------------------------------------------------------------------------
 // Textures
-
-void GfxDeviceGLES20::ActivateTextureUnit(int unit) {
-  if (unit != m_State.activeTextureUnit) {
-    gGL.ActiveTexture(GL_TEXTURE0 + unit);
-    m_State.activeTextureUnit = unit;
-  }
-}
 
 void GfxDeviceGLES20::RefreshTexGenMasks(int unit) {
   const uint32_t bit = 1u << unit;
@@ -985,48 +909,6 @@ void GfxDeviceGLES20::ResetDevice() {
 
 // ---------------------------------------------------------------------------------------------
 // Immediate mode
-
-void GfxDeviceGLES20::ImmediateBegin(GfxPrimitiveType type) {
-  m_ImmMode = type;
-  m_ImmVertices.clear();
-}
-
-void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z) {
-  const size_t n = m_ImmVertices.size();
-  if (n > 2043 && ((m_ImmMode == kPrimitiveTriangles && n % 3 == 0) ||
-                   (m_ImmMode != kPrimitiveTriangles && n % 4 == 0))) {
-    // A strip goes on from its last two vertices, so the flush loses no triangle.
-    ImmediateVertexGLES20 carry[2];
-    const bool strip = m_ImmMode == kPrimitiveTriangleStrip;
-    if (strip) {
-      carry[0] = m_ImmVertices[n - 2];
-      carry[1] = m_ImmVertices[n - 1];
-    }
-    const GfxPrimitiveType mode = m_ImmMode;
-    ImmediateEnd();
-    ImmediateBegin(mode);
-    if (strip) m_ImmVertices.insert(m_ImmVertices.end(), carry, carry + 2);
-  }
-  m_ImmCurrent.vertex[0] = x;
-  m_ImmCurrent.vertex[1] = y;
-  m_ImmCurrent.vertex[2] = z;
-  m_ImmVertices.push_back(m_ImmCurrent);
-}
-
-void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z) {
-  m_ImmCurrent.normal[0] = x;
-  m_ImmCurrent.normal[1] = y;
-  m_ImmCurrent.normal[2] = z;
-}
-
-void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a) {
-  const float c[4] = {r, g, b, a};
-  for (int i = 0; i < 4; ++i) {
-    // Written so that NaN (which fails every comparison) becomes 0.
-    const float v = c[i] > 0.0f ? (c[i] < 1.0f ? c[i] : 1.0f) : 0.0f;
-    m_ImmCurrent.color[i] = static_cast<uint8_t>(v * 255.0f);
-  }
-}
 
 void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z) {
   for (int i = 0; i < gGraphicsCaps.maxTexCoords && i < 8; ++i) {

@@ -7,8 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "gfx/GfxDevice.h"
-#include "gfx/RenderStateCache.h"
+#include "gfx/GfxDeviceGLESCommon.h"
 #include "gfx/gles20/FixedFunctionStateGLES20.h"
 
 class DynamicGLES2VBO;
@@ -77,7 +76,16 @@ struct DeviceStateGLES20 {
   int stencilRef = -1;
 };
 
-class GfxDeviceGLES20 : public GfxDevice {
+// An immediate-mode vertex of the programmable device: three coordinates per texture unit.
+struct ImmediateVertexGLES20 {
+  float vertex[3];
+  float normal[3];
+  uint8_t color[4];
+  float texCoords[8][3];
+};
+static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are 124 bytes");
+
+class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateVertexGLES20, 2043> {
  public:
   GfxDeviceGLES20();
   ~GfxDeviceGLES20() override;
@@ -85,15 +93,9 @@ class GfxDeviceGLES20 : public GfxDevice {
   void InvalidateState() override;
   void Clear(unsigned flags, const float color[4], float depth, int stencil) override;
 
-  DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-  DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-  DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-  DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
   void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-  void SetRasterState(const DeviceRasterState* state) override;
   void SetDepthState(const DeviceDepthState* state) override;
   void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-  void SetReverseBackfacing(bool reverse) override;
 
   void SetWorldMatrix(const Matrix4x4f& matrix) override;
   void SetViewMatrix(const Matrix4x4f& matrix) override;
@@ -110,13 +112,6 @@ class GfxDeviceGLES20 : public GfxDevice {
   void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                    const float emission[4], float shininess) override;
   void SetColor(const float color[4]) override;
-
-  void SetViewport(int x, int y, int width, int height) override;
-  void GetViewport(int out[4]) const override;
-  void SetScissorRect(int x, int y, int width, int height) override;
-  void DisableScissor() override;
-  bool IsScissorEnabled() const override { return m_State.scissor == 1; }
-  void GetScissorRect(int out[4]) const override;
 
   TextureCombinersHandle* CreateTextureCombiners(int count,
                                                  const ShaderLab::ParserTexEnv* stages) override;
@@ -165,12 +160,8 @@ class GfxDeviceGLES20 : public GfxDevice {
 
   void FinishRendering() override;
 
-  void ImmediateVertex(float x, float y, float z) override;
-  void ImmediateNormal(float x, float y, float z) override;
-  void ImmediateColor(float r, float g, float b, float a) override;
   void ImmediateTexCoordAll(float x, float y, float z) override;
   void ImmediateTexCoord(int unit, float x, float y, float z) override;
-  void ImmediateBegin(GfxPrimitiveType type) override;
   void ImmediateEnd() override;
 
   bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
@@ -195,7 +186,6 @@ class GfxDeviceGLES20 : public GfxDevice {
   void SetCurrentGLProgram(unsigned program);
   // Framebuffer object generated on first need (with render-to-texture support).
   unsigned GetAuxiliaryFramebuffer();
-  const DeviceStateGLES20& GetState() const { return m_State; }
   // The fixed-function key the next draw would use (also what BeforeDrawCall builds).
   FixedFunctionStateGLES20 BuildFixedFunctionState() const;
   // The quad index buffer object (1024 quads) immediate-mode quads draw through.
@@ -204,34 +194,14 @@ class GfxDeviceGLES20 : public GfxDevice {
   size_t GetStateObjectCount(int kind) const;
 
  private:
-  void ApplyFrontFace();
-  void ActivateTextureUnit(int unit);
   void RefreshTexGenMasks(int unit);
   void UploadBuiltinMatrices();
   void UploadRendererProperties();
 
-  DeviceStateGLES20 m_State;
-  RenderStateCache m_StateObjects;
-  const DeviceBlendState* m_CurrBlendState = nullptr;
-  const DeviceDepthState* m_CurrDepthState = nullptr;
-  const DeviceStencilState* m_CurrStencilState = nullptr;
-  const DeviceRasterState* m_CurrRasterState = nullptr;
   DynamicGLES2VBO* m_DynamicVBO = nullptr;
   RendererPropertyBlock m_PropertyBlock;
   std::vector<uint16_t> m_QuadIndices;
   unsigned m_QuadIndexBuffer = 0;
-
-  // Immediate mode: 124-byte vertices.
-  struct ImmediateVertexGLES20 {
-    float vertex[3];
-    float normal[3];
-    uint8_t color[4];
-    float texCoords[8][3];
-  };
-  static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are 124 bytes");
-  std::vector<ImmediateVertexGLES20> m_ImmVertices;
-  ImmediateVertexGLES20 m_ImmCurrent{};
-  GfxPrimitiveType m_ImmMode = kPrimitiveTriangles;
 };
 
 // Fills the capability record for OpenGL ES 2.0 from the current context.

@@ -166,9 +166,6 @@ public static partial class GameLiterals
     public const string SpecialUnitEKey = "UnitKindE";
     public const string EventUnitKey = "UnitKindEvent";
 
-    // A soldier's skin texture: this prefix followed by the soldier's look number.
-    public const string SoldierSkinPrefix = "Skins/soldier_";
-
     // The 21 item names of the inventory. The special units' names are also what their scene
     // objects carry in their names.
     public const string BaseItemItem = "BaseItem";

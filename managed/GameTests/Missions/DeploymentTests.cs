@@ -172,7 +172,7 @@ namespace GameTests.Missions
                 Assert.AreEqual(record.experience, identity.experience);
                 Assert.AreEqual(SoldierStorage.RankFromExperience(record.experience), identity.rank);
                 Material[] materials = squad[i].transform.Find(GameLiterals.BodyChildPath).renderer.materials;
-                Assert.AreEqual(record.look == 1 ? "SkinOne" : "SkinTwo", materials[1].mainTexture.name, "the marked material");
+                Assert.AreEqual("Skin" + record.look, materials[1].mainTexture.name, "the marked material");
                 Assert.AreEqual("SkinTwo", materials[0].mainTexture.name, "an unmarked material keeps its texture");
             }
         }

@@ -174,7 +174,7 @@ namespace GameTests.Missions
             Assert.AreEqual(money, PlayerMoney.Money, "no double pay");
 
             screen.OnContinue();
-            MissionScenes.StepUntilLoaded(row.next, 200);
+            MissionScenes.StepUntilLoaded(row.next, 3000);  // the background load takes its own time
             if (row.name == "won level 30") Assert.IsFalse(SceneNavigator.StorySeen[0], "the story flags are reset for the next campaign");
             if (row.next == GameLiterals.StoryMiddleSceneName) Assert.IsTrue(SceneNavigator.StorySeen[1]);
             if (row.next == GameLiterals.StoryLateSceneName) Assert.IsTrue(SceneNavigator.StorySeen[2]);
@@ -280,6 +280,7 @@ namespace GameTests.Missions
             }
             Material skin = figures[0].transform.Find(GameLiterals.BodyChildPath).renderer.materials[1];
             StringAssert.Contains(GameLiterals.SkinMarker, skin.name);
+            Assert.AreEqual("Skin1", skin.mainTexture.name, "soldier 1's look");
             string[] names = Object.FindObjectsOfType(typeof(SpriteText)).Cast<SpriteText>()
                                    .Where(t => t.transform.parent != null && t.transform.parent.name == "Rank Badge(Clone)")
                                    .Select(t => t.Text).OrderBy(t => t).ToArray();

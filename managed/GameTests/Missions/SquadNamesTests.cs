@@ -111,10 +111,7 @@ namespace GameTests.Missions
             Assert.AreEqual(9, set.Length);
             Assert.AreEqual("Rank0", set[0].name);
             for (int i = 1; i < 9; i++)
-            {
-                if (i == 5) Assert.IsNull(set[i], "a text is no texture");
-                else Assert.AreEqual("Insignia" + i, set[i].name);
-            }
+                Assert.AreEqual("Insignia" + i, set[i].name);
         }
 
         // The wait ends only once both save files are in the cloud folder; skipping loads at once.

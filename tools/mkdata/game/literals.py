@@ -12,7 +12,8 @@
       are read beside the build list, or in the --templates folder; shared.scene's assets go into the
       first scene), the appended files' lines (filled the same way,
       @HERE@ with the file's folder) at the end; the text tables of texts.tsv as
-      OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png; the title
+      OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png;
+      the tones of clips.txt, made by sox, as OUT_DIR/clips/<name>.wav; the title
       cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png;
       and a mission's row of missions.txt as @OBJECTIVES@, @END_WITHOUT_EXTRACTION@,
       @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@ and @WAVE_OBJECTS@ (its spawners' lines)
@@ -182,6 +183,29 @@ def write_pictures(table, out_dir):
                 fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])
 
 
+SOX = "/usr/bin/sox"
+
+
+def write_clips(table, out_dir):
+    """Each line: name, frequency in Hz, seconds: a sine tone made by sox as OUT_DIR/clips/<name>.wav
+    (22050 Hz, mono, 16 bits)."""
+    folder = os.path.join(out_dir, "clips")
+    os.makedirs(folder, exist_ok=True)
+    with open(table, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            parts = line.split()
+            if len(parts) != 3:
+                fail("%s:%d" % (table, number), "expected: name frequency seconds")
+            out = os.path.join(folder, parts[0] + ".wav")
+            status = subprocess.call([SOX, "-n", "-r", "22050", "-c", "1", "-b", "16", out, "synth", parts[2],
+                                      "sine", parts[1], "fade", "0", parts[2], "0.05"])
+            if status != 0:
+                fail("%s:%d" % (table, number), "sox could not make " + parts[0])
+
+
 OBJECTIVES = ("KillAllEnemies", "DestroyAllTargets", "ClearBothGroups", "KillAllSecondEnemies",
               "RescueHostages", "RescueHostagesB", "ClearThirdGroup", "SurviveWaves",
               "ReachExtraction", "DestroyMarkedTargets")
@@ -241,6 +265,7 @@ def describe(literals, scenes, source, out_dir, assemblies, appended):
     write_texts(os.path.join(source, "texts.tsv"), out_dir)
     write_icons(os.path.join(source, "icons.txt"), out_dir)
     write_pictures(os.path.join(source, "pictures.txt"), out_dir)
+    write_clips(os.path.join(source, "clips.txt"), out_dir)
     missions = read_missions(os.path.join(source, "missions.txt"))
     extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": "."}
     header = open(os.path.join(source, "header.scene"), encoding="utf-8").read()

@@ -1,0 +1,149 @@
+// The voxel generator on the whole engine (booted as korva-testhost --no-bundle boots it)
+// against Recast on the same triangle soup (a floor with a yard of crates, built by the managed
+// side and read back here) and the same box, cell sizes and limits, single-threaded: the
+// pipeline run up to each stage (rasterisation with its filters, the compact field and links;
+// erosion and the distance field; regions; contours; the polygon mesh), so that a stage's cost
+// is the difference between two runs, and the recast graph's node building on the finished
+// mesh on its own. Output sizes are counters, so that both sides are seen to do the same job.
+// Parameters in voxel units: walkable height 4 (2 / 0.4 truncated in double precision), climb
+// 1, erosion 1 cell, the slope limit given to Recast in world terms (30 degrees in voxel space
+// at 0.5 by 0.4 is about 24.8 in the world), contour error 2 cells, wall edges of 40 cells.
+
+#include <benchmark/benchmark.h>
+#include <recastnavigation/Recast.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ManagedBenchHost.h"
+
+namespace {
+
+MonoClass* g_Loops = nullptr;
+
+int64_t Call(const char* name, int value) { return CallBenchLoop<int64_t>(g_Loops, name, value); }
+float CallFloat(const char* name, int value) { return CallBenchLoop<float>(g_Loops, name, value); }
+
+struct Soup {
+  std::vector<float> verts;
+  std::vector<int> tris;
+  float side = 0.0f;
+};
+
+// The managed side's soup, read back vertex by vertex.
+Soup ReadSoup(int code) {
+  Soup soup;
+  const int64_t triangles = Call("SetupYard", code);
+  const int64_t vertices = Call("VertexCount", 0);
+  soup.side = static_cast<float>(code / 1000);
+  for (int i = 0; i < vertices; i++) {
+    soup.verts.push_back(CallFloat("VertexX", i));
+    soup.verts.push_back(CallFloat("VertexY", i));
+    soup.verts.push_back(CallFloat("VertexZ", i));
+  }
+  for (int i = 0; i < triangles * 3; i++)
+    soup.tris.push_back(static_cast<int>(Call("TriangleIndex", i)));
+  return soup;
+}
+
+// Recast through `stages` stages; returns the last stage's output size.
+int64_t RecastThrough(const Soup& soup, int stages) {
+  rcContext context(false);
+  const float half = soup.side / 2.0f + 2.0f;
+  const float bmin[3] = {-half, -3.0f, -half}, bmax[3] = {half, 7.0f, half};
+  const float cs = 0.5f, ch = 0.4f;
+  int width = 0, height = 0;
+  rcCalcGridSize(bmin, bmax, cs, &width, &height);
+  const int nt = static_cast<int>(soup.tris.size() / 3);
+  const int nv = static_cast<int>(soup.verts.size() / 3);
+  rcHeightfield* solid = rcAllocHeightfield();
+  rcCreateHeightfield(&context, *solid, width, height, bmin, bmax, cs, ch);
+  std::vector<unsigned char> areas(nt, 0);
+  rcMarkWalkableTriangles(&context, 24.8f, soup.verts.data(), nv, soup.tris.data(), nt,
+                          areas.data());
+  rcRasterizeTriangles(&context, soup.verts.data(), nv, soup.tris.data(), areas.data(), nt, *solid,
+                       1);
+  rcFilterLedgeSpans(&context, 4, 1, *solid);
+  rcFilterWalkableLowHeightSpans(&context, 4, *solid);
+  rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+  rcBuildCompactHeightfield(&context, 4, 1, *solid, *chf);
+  rcFreeHeightField(solid);
+  int64_t result = chf->spanCount;
+  if (stages >= 2) {
+    rcErodeWalkableArea(&context, 1, *chf);
+    rcBuildDistanceField(&context, *chf);
+    result = chf->maxDistance;
+  }
+  rcContourSet* contours = nullptr;
+  rcPolyMesh* mesh = nullptr;
+  if (stages >= 3) {
+    rcBuildRegions(&context, *chf, 0, 0, 0);
+    result = chf->maxRegions;
+  }
+  if (stages >= 4) {
+    contours = rcAllocContourSet();
+    rcBuildContours(&context, *chf, 2.0f, 40, *contours, RC_CONTOUR_TESS_WALL_EDGES);
+    result = contours->nconts;
+  }
+  if (stages >= 5) {
+    mesh = rcAllocPolyMesh();
+    rcBuildPolyMesh(&context, *contours, 3, *mesh);
+    result = mesh->npolys;
+    rcFreePolyMesh(mesh);
+  }
+  if (contours != nullptr) rcFreeContourSet(contours);
+  rcFreeCompactHeightfield(chf);
+  return result;
+}
+
+// range(0): the soup code (side * 1000 + crates per row), range(1): the stages run.
+void BM_VoxelOurs(benchmark::State& state) {
+  Call("SetupYard", static_cast<int>(state.range(0)));
+  int64_t out = 0;
+  for (auto _ : state) out = Call("RunThrough", static_cast<int>(state.range(1)));
+  state.counters["output"] = static_cast<double>(out);
+  if (state.range(1) == 5)
+    state.counters["mesh_vertices"] = static_cast<double>(Call("MeshVertexCount", 0));
+}
+
+void BM_VoxelRecast(benchmark::State& state) {
+  const Soup soup = ReadSoup(static_cast<int>(state.range(0)));
+  int64_t out = 0;
+  for (auto _ : state) out = RecastThrough(soup, static_cast<int>(state.range(1)));
+  state.counters["output"] = static_cast<double>(out);
+}
+
+void BM_NodeBuilding(benchmark::State& state) {
+  Call("SetupYard", static_cast<int>(state.range(0)));
+  Call("RunThrough", 5);
+  int64_t nodes = 0;
+  for (auto _ : state) nodes = Call("BuildNodes", 0);
+  state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+void RegisterBenchmarks() {
+  for (auto* b : {benchmark::RegisterBenchmark("BM_VoxelStages/ours", &BM_VoxelOurs),
+                  benchmark::RegisterBenchmark("BM_VoxelStages/recast", &BM_VoxelRecast)}) {
+    for (int code : {40010, 100010})
+      for (int stages = 1; stages <= 5; stages++) b->Args({code, stages});
+    b->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("BM_VoxelNodeBuilding/ours", &BM_NodeBuilding)
+      ->Arg(40010)
+      ->Arg(100010)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = FindBenchLoops("VoxelScanLoops", "KorvaVoxelBench", "KorvaVoxelBench.dll");
+  if (g_Loops == nullptr) return 1;
+  RegisterBenchmarks();
+  return RunRegisteredBenchmarks();
+}
+
+int main(int argc, char** argv) {
+  return RunManagedBenchWithoutBundle(argc, argv, "KorvaVoxelBench.dll");
+}

@@ -1,0 +1,103 @@
+// The voxel generator's stages for the native benchmark, on a generated soup of triangles (a
+// floor with a yard of boxes, the same layout the native side builds for Recast): the pipeline
+// run up to each stage in turn, so that a stage's cost is the difference of two runs, and the
+// recast graph's node building on the finished mesh.
+using System.Collections.Generic;
+using KorvaEngine;
+using Pathfinding;
+
+namespace KorvaVoxelBench
+{
+    public static class VoxelScanLoops
+    {
+        static Vector3[] s_Vertices;
+        static int[] s_Triangles;
+        static float s_Side;
+        static VoxelMesh s_Mesh;
+        static Vector3 s_Origin;
+
+        static void AddBox(List<Vector3> v, List<int> t, Vector3 min, Vector3 max)
+        {
+            int b = v.Count;
+            for (int i = 0; i < 8; i++)
+                v.Add(new Vector3((i & 1) != 0 ? max.x : min.x, (i & 2) != 0 ? max.y : min.y, (i & 4) != 0 ? max.z : min.z));
+            int[] faces = { 2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6 };
+            foreach (int f in faces)
+                t.Add(b + f);
+        }
+
+        // A floor of side metres with boxes x boxes crates of 1 x 2.5 x 1 on it; returns the
+        // triangle count.
+        public static long SetupYard(int code)
+        {
+            int side = code / 1000, boxes = code % 1000;
+            s_Side = side;
+            List<Vector3> v = new List<Vector3>();
+            List<int> t = new List<int>();
+            AddBox(v, t, new Vector3(-side / 2f, -1f, -side / 2f), new Vector3(side / 2f, 0f, side / 2f));
+            float step = (float)side / (boxes + 1);
+            for (int i = 0; i < boxes; i++)
+                for (int j = 0; j < boxes; j++)
+                {
+                    float x = -side / 2f + step * (i + 1), z = -side / 2f + step * (j + 1);
+                    AddBox(v, t, new Vector3(x - 0.5f, 0f, z - 0.5f), new Vector3(x + 0.5f, 2.5f, z + 0.5f));
+                }
+            s_Vertices = v.ToArray();
+            s_Triangles = t.ToArray();
+            return s_Triangles.Length / 3;
+        }
+
+        public static float VertexX(int i) { return s_Vertices[i].x; }
+        public static float VertexY(int i) { return s_Vertices[i].y; }
+        public static float VertexZ(int i) { return s_Vertices[i].z; }
+        public static long VertexCount(int unused) { return s_Vertices.Length; }
+        public static long TriangleIndex(int i) { return s_Triangles[i]; }
+
+        // The stages run: 1 rasterise with filters, compact field and links; 2 erosion and
+        // distance field; 3 regions; 4 contours; 5 polygon mesh. Returns an output size of the
+        // last stage run (spans, open spans, regions, contours, triangles).
+        public static long RunThrough(int stages)
+        {
+            VoxelGenerator g = new VoxelGenerator(0.4f, 0.5f, 0.5f, 2f, 30f);
+            g.voxelBox = new Bounds(new Vector3(0f, 2f, 0f), new Vector3(s_Side + 4f, 10f, s_Side + 4f));
+            int[] triangles = (int[])s_Triangles.Clone();
+            RecastGraph.ExtraMesh mesh = new RecastGraph.ExtraMesh(s_Vertices, triangles, g.voxelBox);
+            VoxelBounds area = g.VoxelizeInput(new MeshFilter[0], new[] { mesh });
+            if (stages == 1)
+                return area.compactSpans.Length;
+            g.ErodeWalkableArea(2);
+            g.BuildDistanceField();
+            if (stages == 2)
+                return area.maxDistance;
+            g.BuildRegions();
+            if (stages == 3)
+                return area.maxRegions;
+            VoxelWorkData work = new VoxelWorkData();
+            g.BuildContours(2f, work, VoxelGenerator.SplitWallEdges);
+            if (stages == 4)
+                return work.contours.Length;
+            g.BuildPolyMesh(work, out s_Mesh);
+            s_Origin = g.gridOrigin;
+            return s_Mesh.tris == null ? -1 : s_Mesh.tris.Length / 3;
+        }
+
+        // The recast graph's last step on the mesh of the last full run: nodes, links, box tree.
+        public static long BuildNodes(int unused)
+        {
+            RecastGraph graph = new RecastGraph();
+            Vector3[] v = new Vector3[s_Mesh.verts.Length];
+            for (int i = 0; i < v.Length; i++)
+                v[i] = Int3.ToVector3(s_Mesh.verts[i]);
+            graph.placementMatrix = Matrix4x4.TRS(s_Origin, Quaternion.identity, VoxelGenerator.CellScale * 100f);
+            Vector3[] positions;
+            Int3[] vertices;
+            MeshGraphType.GenerateNodes(graph, v, s_Mesh.tris, out positions, out vertices);
+            return graph.nodeArray.Length;
+        }
+
+        public static long MeshVertexCount(int unused)
+        {
+            return s_Mesh.verts == null ? -1 : s_Mesh.verts.Length;
+        }
+    }
+}

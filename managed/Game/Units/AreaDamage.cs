@@ -85,25 +85,26 @@ public class AreaDamage : MonoBehaviour
                                 fixedSelfDamage, damageKind);
 
         // 1: the squad.
+        // Objects found by tag now exist; those of the start arrays are tested in Reach.
         foreach (GameObject o in Tagged(GameLiterals.SquadTag))
         {
-            if (o == null) continue;
             Collider c = o.collider;
-            blast.HitUnit(o.GetComponent<SquadSoldier>(), c != null ? c.ClosestPointOnBounds(at) : o.transform.position, false, o);
+            blast.HitUnit<SquadSoldier>(o, c != null ? c.ClosestPointOnBounds(at) : o.transform.position, false);
         }
         if (damageKind == SquadOnlyKind) return;
 
         // 2: enemy soldiers, with the self-blast rule; 3, 4: scripted units.
-        foreach (GameObject o in Tagged(GameLiterals.EnemySoldierTag)) blast.HitUnitWithBox(o, o != null ? o.GetComponent<EnemyUnit>() : null, true);
-        foreach (GameObject o in Reach(scriptedUnitsA, GameLiterals.FirstScriptedUnitTag)) blast.HitUnitWithBox(o, o.GetComponent<ScriptedUnit>(), false);
-        foreach (GameObject o in Reach(scriptedUnitsB, GameLiterals.SecondScriptedUnitTag)) blast.HitUnitWithBox(o, o.GetComponent<ScriptedUnit>(), false);
+        foreach (GameObject o in Tagged(GameLiterals.EnemySoldierTag)) blast.HitUnitWithBox<EnemyUnit>(o, true);
+        foreach (GameObject o in Reach(scriptedUnitsA, GameLiterals.FirstScriptedUnitTag)) blast.HitUnitWithBox<ScriptedUnit>(o, false);
+        foreach (GameObject o in Reach(scriptedUnitsB, GameLiterals.SecondScriptedUnitTag)) blast.HitUnitWithBox<ScriptedUnit>(o, false);
 
         // 5: objectives.
         foreach (GameObject o in Reach(objectiveTargets, GameLiterals.ObjectiveTag))
         {
-            ObjectiveTarget target = o.GetComponent<ObjectiveTarget>();
             float d;
-            if (target != null && blast.Damage(o, out d)) target.TakeHit(d, center, damageKind);
+            if (!blast.Damage(o, out d)) continue;
+            ObjectiveTarget target = o.GetComponent<ObjectiveTarget>();
+            if (target != null) target.TakeHit(d, center, damageKind);
         }
 
         // 6, 7: charges in reach go off a moment later.
@@ -117,14 +118,14 @@ public class AreaDamage : MonoBehaviour
         // 10: creatures.
         foreach (GameObject o in Tagged(GameLiterals.CreatureTag))
         {
-            if (o == null) continue;
-            CreatureBase creature = o.GetComponent<CreatureBase>();
             float d;
-            if (creature != null && blast.Damage(o, out d)) creature.TakeDamage(d, center, true, damageKind);
+            if (!blast.Damage(o, out d)) continue;
+            CreatureBase creature = o.GetComponent<CreatureBase>();
+            if (creature != null) creature.TakeDamage(d, center, true, damageKind);
         }
 
         // 11: enemies of the second tag, without the self-blast rule.
-        foreach (GameObject o in Reach(enemiesB, GameLiterals.SecondEnemyTag)) blast.HitUnitWithBox(o, o.GetComponent<EnemyUnit>(), false);
+        foreach (GameObject o in Reach(enemiesB, GameLiterals.SecondEnemyTag)) blast.HitUnitWithBox<EnemyUnit>(o, false);
 
         // 12: shared targets: the objective, then the structure, each with the same damage.
         foreach (GameObject o in Reach(sharedTargets, GameLiterals.SharedTargetTag))
@@ -140,27 +141,31 @@ public class AreaDamage : MonoBehaviour
         // 13 to 16: props, records and obstacles.
         foreach (GameObject o in Reach(destructibleProps, GameLiterals.DestructiblePropTag))
         {
-            DestructibleProp prop = o.GetComponent<DestructibleProp>();
             float d;
-            if (prop != null && blast.Damage(o, out d)) prop.TakeDamage(d, damageKind);
+            if (!blast.Damage(o, out d)) continue;
+            DestructibleProp prop = o.GetComponent<DestructibleProp>();
+            if (prop != null) prop.TakeDamage(d, damageKind);
         }
         foreach (GameObject o in Reach(explosiveProps, GameLiterals.ExplosivePropTag))
         {
-            ExplosiveProp prop = o.GetComponent<ExplosiveProp>();
             float d;
-            if (prop != null && blast.Damage(o, out d)) StartCoroutine(DelayedPropExplosion(chainDelay, prop, d, damageKind));
+            if (!blast.Damage(o, out d)) continue;
+            ExplosiveProp prop = o.GetComponent<ExplosiveProp>();
+            if (prop != null) StartCoroutine(DelayedPropExplosion(chainDelay, prop, d, damageKind));
         }
         foreach (GameObject o in Reach(recordedObjects, GameLiterals.RecordedObjectTag))
         {
-            DestroyedObjectRecorder record = o.GetComponent<DestroyedObjectRecorder>();
             float d;
-            if (record != null && blast.Damage(o, out d)) record.ApplyDamage(d, center);
+            if (!blast.Damage(o, out d)) continue;
+            DestroyedObjectRecorder record = o.GetComponent<DestroyedObjectRecorder>();
+            if (record != null) record.ApplyDamage(d, center);
         }
         foreach (GameObject o in Reach(obstacleObjects, GameLiterals.ObstacleTag))
         {
-            DestructibleObject obstacle = o.GetComponent<DestructibleObject>();
             float d;
-            if (obstacle != null && blast.Damage(o, out d)) obstacle.Demolish(d, damageKind);
+            if (!blast.Damage(o, out d)) continue;
+            DestructibleObject obstacle = o.GetComponent<DestructibleObject>();
+            if (obstacle != null) obstacle.Demolish(d, damageKind);
         }
     }
 
@@ -177,18 +182,36 @@ public class AreaDamage : MonoBehaviour
         if (now.Length == 0) return visit;
         HashSet<GameObject> known = StartSet(fromStart);
         foreach (GameObject o in now)
-            if (o != null && !known.Contains(o)) visit.Add(o);
+            if (!known.Contains(o)) visit.Add(o);
         return visit;
     }
 
     HashSet<GameObject> StartSet(GameObject[] fromStart)
     {
         HashSet<GameObject> set;
-        if (fromStart == null) return new HashSet<GameObject>();
+        if (fromStart == null) return new HashSet<GameObject>(SameObject.Comparer);
         if (startSets.TryGetValue(fromStart, out set)) return set;
-        set = new HashSet<GameObject>(fromStart);
+        set = new HashSet<GameObject>(fromStart, SameObject.Comparer);
         startSets[fromStart] = set;
         return set;
+    }
+
+    // One scene object is one instance id: the sets compare without asking the engine.
+    sealed class SameObject : IEqualityComparer<GameObject>
+    {
+        public static readonly SameObject Comparer = new SameObject();
+
+        public bool Equals(GameObject a, GameObject b)
+        {
+            if (ReferenceEquals(a, b)) return true;
+            if (ReferenceEquals(a, null) || ReferenceEquals(b, null)) return false;
+            return a.GetHashCode() == b.GetHashCode();
+        }
+
+        public int GetHashCode(GameObject o)
+        {
+            return o.GetHashCode();
+        }
     }
 
     public IEnumerator DelayedStrike(float delay, StrikeEffect effect)
@@ -241,9 +264,8 @@ public class AreaDamage : MonoBehaviour
 
         // A unit without a collider of its own is measured at its hit-box child's; without either
         // it is left out.
-        public void HitUnitWithBox(GameObject o, UnitBase unit, bool selfBlastRule)
+        public void HitUnitWithBox<T>(GameObject o, bool selfBlastRule) where T : UnitBase
         {
-            if (o == null) return;
             Collider c = o.collider;
             if (c == null)
             {
@@ -251,33 +273,35 @@ public class AreaDamage : MonoBehaviour
                 c = box != null ? box.collider : null;
                 if (c == null) return;
             }
-            HitUnit(unit, c.ClosestPointOnBounds(at), selfBlastRule, o);
+            HitUnit<T>(o, c.ClosestPointOnBounds(at), selfBlastRule);
         }
 
-        public void HitUnit(UnitBase unit, Vector3 point, bool selfBlastRule, GameObject o)
+        // The unit's component is looked up only for a hit that does damage.
+        public void HitUnit<T>(GameObject o, Vector3 point, bool selfBlastRule) where T : UnitBase
         {
             float d = Falloff(Vector3.Distance(at, point), inner, max, width);
             if (selfBlastRule && attacker != null && fixedSelf && o == attacker.gameObject) d = GameSettings.SelfBlastDamage;
-            if (unit != null && d > 0) unit.TakeDamage(d, source, true, at, back, up, false, kind);
+            if (d <= 0) return;
+            T unit = o.GetComponent<T>();
+            if (unit != null) unit.TakeDamage(d, source, true, at, back, up, false, kind);
         }
 
         public void HitStructure(GameObject o, Transform center)
         {
-            DestructibleStructure structure = o.GetComponent<DestructibleStructure>();
             float d;
-            if (structure != null && Damage(o, out d)) structure.TakeHit(d, center, kind);
+            if (!Damage(o, out d)) return;
+            DestructibleStructure structure = o.GetComponent<DestructibleStructure>();
+            if (structure != null) structure.TakeHit(d, center, kind);
         }
 
         // A charge that has not gone off and is nearer than the chain reach goes off after the
         // chain delay; the falloff plays no part.
         public void Chain(GameObject o)
         {
-            if (o == null) return;
-            StrikeEffect effect = o.GetComponent<StrikeEffect>();
             Collider c = o.collider;
-            if (effect == null || c == null || effect.struck) return;
-            if (Vector3.Distance(at, c.ClosestPointOnBounds(at)) < inner * ChainReach)
-                owner.StartCoroutine(owner.DelayedStrike(owner.chainDelay, effect));
+            if (c == null || !(Vector3.Distance(at, c.ClosestPointOnBounds(at)) < inner * ChainReach)) return;
+            StrikeEffect effect = o.GetComponent<StrikeEffect>();
+            if (effect != null && !effect.struck) owner.StartCoroutine(owner.DelayedStrike(owner.chainDelay, effect));
         }
     }
 }

@@ -13,6 +13,7 @@ public class ParticleProximityTrigger : MonoBehaviour
     public float damageFactor = 1.0f;
 
     ParticleSystem.Particle[] read = new ParticleSystem.Particle[0];
+    Vector3[] places = new Vector3[0];
 
     void Start()
     {
@@ -32,18 +33,27 @@ public class ParticleProximityTrigger : MonoBehaviour
             return;
         }
         timer = interval;
+        CheckParticles();
+    }
+
+    // Every live particle against every soldier: one damage call per particle near a soldier.
+    public void CheckParticles()
+    {
         ParticleSystem system = particleSystem;
-        if (system == null) return;
+        if (system == null || owner == null) return;
         if (read.Length < system.particleCount) read = new ParticleSystem.Particle[system.particleCount];
         int count = system.GetParticles(read);
-        float reach = radius * radius;
+        // The soldiers stand still during one check: their positions are read once.
+        if (places.Length != soldiers.Length) places = new Vector3[soldiers.Length];
+        for (int j = 0; j < soldiers.Length; ++j)
+            if (soldiers[j] != null) places[j] = soldiers[j].transform.position;
         for (int i = 0; i < count; ++i)
         {
             Vector3 at = read[i].position;
-            foreach (GameObject soldier in soldiers)
+            for (int j = 0; j < soldiers.Length; ++j)
             {
-                if (soldier == null) continue;
-                if ((soldier.transform.position - at).sqrMagnitude <= reach) owner.MeleeHit(soldier, damageFactor);
+                if (soldiers[j] == null) continue;
+                if (Vector3.Distance(places[j], at) <= radius) owner.MeleeHit(soldiers[j], damageFactor);
             }
         }
     }

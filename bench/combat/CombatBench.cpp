@@ -61,14 +61,24 @@ void BM_BattleEmpty(benchmark::State& s) { RunLoop(s, "SetupEmpty", "Frames"); }
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   g_Loops = FindBenchLoops("CombatBenchLoops", "GameTests.Combat", "GameTests.Combat.dll");
   if (g_Loops == nullptr) return 1;
-  benchmark::RegisterBenchmark("BM_AreaDamage/ours", &BM_BlastOurs)->Arg(200)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_AreaDamage/reference", &BM_BlastReference)->Arg(200)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_ParticleProximity/ours", &BM_FlameOurs)->Arg(500)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_AreaDamage/ours", &BM_BlastOurs)
+      ->Arg(200)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_AreaDamage/reference", &BM_BlastReference)
+      ->Arg(200)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ParticleProximity/ours", &BM_FlameOurs)
+      ->Arg(500)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_ParticleProximity/reference", &BM_FlameReference)
       ->Arg(500)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_BattleFrame/ours", &BM_BattleOurs)->Arg(30)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_BattleFrame/empty", &BM_BattleEmpty)->Arg(0)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_BattleFrame/ours", &BM_BattleOurs)
+      ->Arg(30)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_BattleFrame/empty", &BM_BattleEmpty)
+      ->Arg(0)
+      ->Unit(benchmark::kMillisecond);
   return RunRegisteredBenchmarks();
 }
 

@@ -10,7 +10,9 @@
 // objects; a frame step of 50 shown health bars against setting their 150 elements' positions;
 // one repaint pass of the tactical map with 100 icons and 10 rings against 110 plain texture
 // draws in the same pass; a frame of 50 picture and 50 text popups following world points
-// against 50 world-to-screen conversions and 50 empty updates.
+// against 50 world-to-screen conversions and 50 empty updates. The squad's deployment (five
+// roster soldiers, two specialists, 50 enemies refreshing their targets) against seven plain cube
+// copies, and the draws of naming seven soldiers from ten names.
 //
 // The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
 // place of the NUnit run the benchmarks run, calling the managed loops of MissionsBench.dll.
@@ -77,6 +79,43 @@ void RegisterPrepared(const char* name, const char* prepare, int size, const cha
   })->Unit(benchmark::kMicrosecond);
 }
 
+// One round per iteration, then an untimed clean-up entry (removing what the round placed and
+// letting a frame run the deferred destruction).
+void RunWithCleanup(benchmark::State& state, const char* prepare, const char* loop) {
+  MonoException* exception = nullptr;
+  reinterpret_cast<LongEntry>(Entry(prepare))(0, &exception);
+  if (exception != nullptr) std::abort();
+  LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
+  LongEntry cleanup = reinterpret_cast<LongEntry>(Entry("DeployCleanup"));
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    bytes += run(1, &exception);
+    state.PauseTiming();
+    cleanup(0, &exception);
+    state.ResumeTiming();
+    if (exception != nullptr) std::abort();
+  }
+  state.counters["bytes_per_call"] = static_cast<double>(bytes) / state.iterations();
+}
+
+// Draws per naming of seven soldiers over one ten-name list, beside the expected number of
+// draws of distinct picks, 10 (1/10 + 1/9 + ... + 1/4).
+void RunNamePicks(benchmark::State& state) {
+  LongEntry run = reinterpret_cast<LongEntry>(Entry("NamePicks"));
+  MonoException* exception = nullptr;
+  int64_t draws = 0;
+  constexpr int kNamings = 100;
+  for (auto _ : state) {
+    draws += run(kNamings, &exception);
+    if (exception != nullptr) std::abort();
+  }
+  double expected = 0;
+  for (int k = 0; k < 7; ++k) expected += 10.0 / (10 - k);
+  state.SetItemsProcessed(state.iterations() * kNamings);
+  state.counters["draws_per_naming"] = static_cast<double>(draws) / (state.iterations() * kNamings);
+  state.counters["expected_draws"] = expected;
+}
+
 void Register(const char* name, const char* loop) {
   benchmark::RegisterBenchmark(name, [loop](benchmark::State& s) {
     RunLoop(s, loop);
@@ -119,6 +158,15 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   RegisterPrepared("BM_Popups/ours", "SetUpPopups", 0, "PopupFrames");
   RegisterPrepared("BM_Popups/conversions_and_empty_updates", "Populate", 0,
                    "ConversionsAndEmptyUpdates");
+  // One deployment of five roster soldiers and two specialists among 50 enemies, against seven
+  // plain copies of a cube; the naming of seven soldiers over ten names.
+  benchmark::RegisterBenchmark("BM_Deploy/ours", [](benchmark::State& s) {
+    RunWithCleanup(s, "SetUpDeploy", "DeployOnce");
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_Deploy/plain_cube_copies", [](benchmark::State& s) {
+    RunWithCleanup(s, "SetUpDeploy", "PlainCopies");
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_NamePicks/seven_of_ten", RunNamePicks)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_MissionStart/ours",
                                [](benchmark::State& s) { RunHandOver(s, "HandOver"); })
       ->Unit(benchmark::kMillisecond)

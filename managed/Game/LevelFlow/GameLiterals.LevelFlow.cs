@@ -2,9 +2,9 @@
 // report), its results panel, its scene objects' child names and its messages.
 public static partial class GameLiterals
 {
-    // Analytics: a level's label is this prefix and its number; its report's events are named by
-    // the label and a suffix.
-    public const string LevelLabelPrefix = "Level";
+    // Analytics: a level's label is the level label prefix (with the missions' literals, as the
+    // replay pages' slots are named by it) and its number; its report's events are named by the
+    // label and a suffix.
     public const string LevelEventSuffix = "_report";
     public const string AmountsEventSuffix = "_amounts";
     public const string WonEvent = "level_won";

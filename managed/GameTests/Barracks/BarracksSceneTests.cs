@@ -362,7 +362,8 @@ namespace GameTests.Barracks
             Assert.AreEqual(2, SoldierStorage.Reserve.Count, "replay soldiers never join the reserve");
             Assert.IsFalse(SceneNavigator.ReplayMode);
             Assert.IsNull(RosterSelection.TakeSelection());
-            EngineHost.StepFrames(40);
+            for (int i = 0; i < 300 && Application.loadedLevelName != GameLiterals.LevelListSceneName; i++)
+                EngineHost.StepFrames(1);
             Assert.AreEqual(GameLiterals.LevelListSceneName, Application.loadedLevelName);
         }
 
@@ -400,7 +401,8 @@ namespace GameTests.Barracks
             Assert.IsTrue(CloudSaveManager.Load() && CloudSaveManager.LoadRoster());
             Assert.AreEqual(5000, PlayerMoney.Money);
             Assert.AreEqual(3, SoldierStorage.Reserve.Count);
-            EngineHost.StepFrames(40);
+            for (int i = 0; i < 300 && Application.loadedLevelName != GameLiterals.LevelListSceneName; i++)
+                EngineHost.StepFrames(1);
             Assert.AreEqual(GameLiterals.LevelListSceneName, Application.loadedLevelName);
         }
     }

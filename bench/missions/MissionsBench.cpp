@@ -166,7 +166,8 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   benchmark::RegisterBenchmark("BM_Deploy/plain_cube_copies", [](benchmark::State& s) {
     RunWithCleanup(s, "SetUpDeploy", "PlainCopies");
   })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_NamePicks/seven_of_ten", RunNamePicks)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_NamePicks/seven_of_ten", RunNamePicks)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_MissionStart/ours",
                                [](benchmark::State& s) { RunHandOver(s, "HandOver"); })
       ->Unit(benchmark::kMillisecond)

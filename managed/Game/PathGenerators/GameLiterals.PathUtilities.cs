@@ -30,7 +30,7 @@ public static partial class GameLiterals
     public const string SizeSeparator = ": ";
     public const string SizeLineEnd = "\n";
     public const string SizeAlreadyOpen = "The byte counter was begun again before its end (";
-    public const string SizeUnknownName = "There is no byte counter (";
+    public const string SizeUnknownCounter = "There is no byte counter (";
     public const string SizeNotOpen = "The byte counter was ended without a begin (";
 
     // The Huffman coder.

@@ -45,7 +45,7 @@ public class SizeProfiler
         ProfileSizePoint point;
         if (!sizePoints.TryGetValue(name, out point))
         {
-            Debug.LogError(GameLiterals.SizeUnknownName + name + GameLiterals.PathMessageEnd);
+            Debug.LogError(GameLiterals.SizeUnknownCounter + name + GameLiterals.PathMessageEnd);
             return;
         }
         if (!point.open)

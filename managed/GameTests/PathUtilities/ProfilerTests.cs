@@ -146,7 +146,7 @@ namespace PathUtilityTests
                 Assert.AreEqual(GameLiterals.SizeNotOpen + "nodes" + GameLiterals.PathMessageEnd, log.messages[1]);
                 Assert.AreEqual(LogType.Warning, log.types[1]);
                 SizeProfiler.End("links", stream);
-                Assert.AreEqual(GameLiterals.SizeUnknownName + "links" + GameLiterals.PathMessageEnd, log.messages[2]);
+                Assert.AreEqual(GameLiterals.SizeUnknownCounter + "links" + GameLiterals.PathMessageEnd, log.messages[2]);
                 Assert.AreEqual(LogType.Error, log.types[2]);
                 Assert.AreEqual(1500, SizeProfiler.sizePoints["nodes"].totalBytes);
 

@@ -1,5 +1,7 @@
 // A behaviour only the headless campaign run's results scene carries: when the scene starts it
-// logs the time, whether the mission's bonus was paid and the analytics events sent so far.
+// logs the time, whether the mission's bonus was paid and the analytics events sent so far; in
+// its first frame, after the results screen settled the outcome, the campaign position and
+// whether both save files were written.
 using System.Collections.Generic;
 using System.Runtime.InteropServices;
 using KorvaEngine;
@@ -22,6 +24,18 @@ namespace GameTests.Missions
             }
             Debug.Log(string.Format("results probe: t={0:F3} scene={1} bonus={2} events={3}", Time.time,
                                     Application.loadedLevelName, LevelStats.BonusAwarded, string.Join(",", names.ToArray())));
+        }
+
+        bool settledLogged;
+
+        void Update()
+        {
+            if (settledLogged) return;
+            settledLogged = true;
+            Debug.Log(string.Format("results settled: level={0} step={1} highest={2} best={3} history={4} saved={5}",
+                                    SceneNavigator.CurrentLevel, SceneNavigator.CampaignStep, SceneNavigator.HighestLevel,
+                                    SceneNavigator.GetBestMission(0), string.Join(",", SceneNavigator.SceneHistory.ToArray()),
+                                    System.IO.File.Exists(CloudSaveManager.ProgressPath()) && System.IO.File.Exists(CloudSaveManager.RosterPath())));
         }
     }
 }

@@ -81,12 +81,13 @@ void RegisterPrepared(const char* name, const char* prepare, int size, const cha
 
 // One round per iteration, then an untimed clean-up entry (removing what the round placed and
 // letting a frame run the deferred destruction).
-void RunWithCleanup(benchmark::State& state, const char* prepare, const char* loop) {
+void RunWithCleanup(benchmark::State& state, const char* prepare, const char* loop,
+                    const char* clean = "DeployCleanup") {
   MonoException* exception = nullptr;
   reinterpret_cast<LongEntry>(Entry(prepare))(0, &exception);
   if (exception != nullptr) std::abort();
   LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
-  LongEntry cleanup = reinterpret_cast<LongEntry>(Entry("DeployCleanup"));
+  LongEntry cleanup = reinterpret_cast<LongEntry>(Entry(clean));
   int64_t bytes = 0;
   for (auto _ : state) {
     bytes += run(1, &exception);
@@ -168,6 +169,17 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   })->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_NamePicks/seven_of_ten", RunNamePicks)
       ->Unit(benchmark::kMicrosecond);
+  // The results screen's line-up of five soldiers with badges and two specialists, rebuilt on the
+  // loaded scene, against twelve plain cube copies; frames of the count-up against counted ones
+  // (one item is a frame).
+  benchmark::RegisterBenchmark("BM_LineUp/ours", [](benchmark::State& s) {
+    RunWithCleanup(s, "SetUpResults", "LineUpOnce", "LineUpCleanup");
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_LineUp/plain_cube_copies", [](benchmark::State& s) {
+    RunWithCleanup(s, "SetUpResults", "PlainLineUpCopies", "LineUpCleanup");
+  })->Unit(benchmark::kMicrosecond);
+  RegisterPrepared("BM_CountUp/counting", "SetUpResults", 0, "CountingFrames");
+  RegisterPrepared("BM_CountUp/counted", "SetUpResults", 0, "CountedFrames");
   benchmark::RegisterBenchmark("BM_MissionStart/ours",
                                [](benchmark::State& s) { RunHandOver(s, "HandOver"); })
       ->Unit(benchmark::kMillisecond)

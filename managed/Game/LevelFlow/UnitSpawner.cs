@@ -54,7 +54,7 @@ public class UnitSpawner : MonoBehaviour
         if (SceneNavigator.TutorialActive)
         {
             SpawnedSquadObject spawned = unit.GetComponent<SpawnedSquadObject>();
-            if (spawned != null) spawned.SetPointIndex(pointIndex);
+            if (spawned != null) spawned.RegisterFlowEvent(pointIndex);
         }
         return unit;
     }

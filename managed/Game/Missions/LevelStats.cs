@@ -23,6 +23,9 @@ public static class LevelStats
     // From the level's start until its mission ends.
     public static bool LevelInProgress;
 
+    // Set once the squad stands in the level; the battle camera then takes its first soldier.
+    public static bool SquadDeployed;
+
     public static int MoneyEarned;
     public static int SupplyMoneyEarned;
 

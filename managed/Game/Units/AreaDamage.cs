@@ -104,7 +104,7 @@ public class AreaDamage : MonoBehaviour
             float d;
             if (!blast.Damage(o, out d)) continue;
             ObjectiveTarget target = o.GetComponent<ObjectiveTarget>();
-            if (target != null) target.TakeHit(d, center, damageKind);
+            if (target != null) target.TakeDamage(d, center, damageKind);
         }
 
         // 6, 7: charges in reach go off a moment later.
@@ -133,7 +133,7 @@ public class AreaDamage : MonoBehaviour
             float d;
             if (!blast.Damage(o, out d)) continue;
             ObjectiveTarget target = o.GetComponent<ObjectiveTarget>();
-            if (target != null) target.TakeHit(d, center, damageKind);
+            if (target != null) target.TakeDamage(d, center, damageKind);
             DestructibleStructure structure = o.GetComponent<DestructibleStructure>();
             if (structure != null) structure.TakeHit(d, center, damageKind);
         }

@@ -200,7 +200,7 @@ public class Projectile : MonoBehaviour
     void HitObjective(ObjectiveTarget objective)
     {
         if (objective == null) return;
-        objective.TakeHit(damage * objectiveDamageFactor, attacker, damageKind);
+        objective.TakeDamage(damage * objectiveDamageFactor, attacker, damageKind);
         int kind = objective.statKind;
         PlayImpactEffect(kind == FirstHardObjectiveKind || kind == SecondHardObjectiveKind ? HardImpact : SoftImpact);
     }

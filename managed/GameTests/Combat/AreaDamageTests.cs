@@ -55,6 +55,7 @@ namespace GameTests.Combat
             EnemyUnit second = CombatScene.Unit<EnemyUnit>(GameLiterals.SecondEnemyTag, C + new Vector3(2, -1, -2), 100);
             ScriptedUnit scripted = CombatScene.Unit<ScriptedUnit>(GameLiterals.SecondScriptedUnitTag, C + new Vector3(-2, -1, -2), 100);
             ObjectiveTarget objective = CombatScene.Prop<ObjectiveTarget>(GameLiterals.ObjectiveTag, C + new Vector3(1, -1, 1));
+            objective.gameObject.AddComponent<UnitHealth>().Current = 100;
             DestructibleProp prop = CombatScene.Prop<DestructibleProp>(GameLiterals.DestructiblePropTag, C + new Vector3(-1, -1, 1));
             DestroyedObjectRecorder record = CombatScene.Prop<DestroyedObjectRecorder>(GameLiterals.RecordedObjectTag, C + new Vector3(1, -1, -1));
             prop.gameObject.AddComponent<UnitHealth>().Current = 100;
@@ -72,17 +73,16 @@ namespace GameTests.Combat
             Assert.AreEqual(new[] { 90f, 95f, 100f }, new[] { atInner.health.Current, atHalf.health.Current, atEdge.health.Current });
             Assert.AreEqual(new[] { 100f, 100f, 100f }, new[] { enemy.health.Current, second.health.Current, scripted.health.Current },
                             "kind 13 ends after the squad");
-            Assert.AreEqual(new[] { 0f, 100f, 100f }, new[] { objective.hitCount, prop.health.Current, record.health.Current });
+            Assert.AreEqual(new[] { 100f, 100f, 100f }, new[] { objective.health.Current, prop.health.Current, record.health.Current });
             Assert.AreEqual(50f, obstacle.health.Current);
 
             CombatScene.Area.Apply(centre, null, 4, 10, 4, 0, 0, false, 0);
             Assert.AreEqual(new[] { 90f, 90f, 90f }, new[] { enemy.health.Current, second.health.Current, scripted.health.Current },
                             "made after the start, reached all the same");
-            Assert.AreEqual(new[] { 1f, 90f, 90f }, new[] { objective.hitCount, prop.health.Current, record.health.Current });
+            Assert.AreEqual(new[] { 90f, 90f, 90f }, new[] { objective.health.Current, prop.health.Current, record.health.Current });
             Assert.AreEqual(40f, obstacle.health.Current, "the obstacle demolished by 10");
-            Assert.AreEqual(10f, objective.damageTaken);
-            Assert.AreEqual(10f, sharedObjective.damageTaken, "the shared target's objective");
-            Assert.AreEqual(40f, sharedStructure.health.Current, "and its structure, with the same damage");
+            Assert.AreEqual(sharedStructure.health, sharedObjective.health, "the shared target's one health");
+            Assert.AreEqual(30f, sharedStructure.health.Current, "the objective and the structure, each with the same damage");
             Assert.AreEqual(100f, atEdge.health.Current, "0 at the falloff's end: no call");
             Assert.IsNotNull(bare);
         }
@@ -182,6 +182,7 @@ namespace GameTests.Combat
             DestructibleStructure structure = gate.AddComponent<DestructibleStructure>();
             ObjectiveTarget objective = CombatScene.Prop<ObjectiveTarget>(GameLiterals.ObjectiveTag, row + new Vector3(30, -1, 3));
             objective.statKind = 12;
+            objective.gameObject.AddComponent<UnitHealth>().Current = 50;
             DestructibleObject obstacle = Obstacle(row + new Vector3(40, -1, 3));
             GameObject rock = CombatScene.Body(GameLiterals.FirstHardSurfaceName, GameLiterals.NamedSurfaceTag, row + new Vector3(50, -1, 3));
             GameObject grass = CombatScene.Body("Grass", GameLiterals.NamedSurfaceTag, row + new Vector3(60, -1, 3));
@@ -198,7 +199,7 @@ namespace GameTests.Combat
             Assert.IsTrue(Emitting(shots[1], "Hard"), "and sounds hard");
             Assert.AreEqual(40f, structure.health.Current);
             Assert.IsTrue(Emitting(shots[2], "Hard"));
-            Assert.AreEqual(10f, objective.damageTaken);
+            Assert.AreEqual(40f, objective.health.Current);
             Assert.IsTrue(Emitting(shots[3], "Hard"), "statistics kind 12");
             Assert.AreEqual(40f, obstacle.health.Current);
             Assert.IsTrue(Emitting(shots[4], "Stone"));

@@ -108,7 +108,7 @@ namespace GameTests.Missions
             Assert.AreEqual(Vector3.zero, squad[0].transform.position);
             Assert.IsTrue(LevelStats.MissionRunning);
             BattleCamera camera = Camera.main.GetComponent<BattleCamera>();
-            Assert.AreEqual(1, camera.collectCount);
+            Assert.IsTrue(camera.hasSquadTarget);
             Assert.AreEqual(squad[0].transform, camera.focus);
             EnemyUnit enemy = GameObject.Find("Enemy").GetComponent<EnemyUnit>();
             CollectionAssert.AreEqual(squad, enemy.targets);

@@ -209,7 +209,8 @@ namespace GameTests.Units
 
             EnemyHeavyUnit body3 = Brute(Post + new Vector3(5, 0, 0), EnemyHeavyUnit.BodyBlastMode);
             EngineHost.StepFrames(1);
-            int shakes = follow.shakeCount;
+            follow.focus = soldier.transform;  // a camera without a focus does not shake
+            int shakes = follow.GetComponents(typeof(Tween)).Length;
             body3.Attack(soldier.transform);
             EngineHost.StepFrames(28);
             Assert.AreEqual(90f, soldier.health.Current, "not before 0.5 L");
@@ -217,7 +218,7 @@ namespace GameTests.Units
             EngineHost.StepFrames(4);
             float expected = AreaDamage.Falloff(Vector3.Distance(centre, soldier.collider.ClosestPointOnBounds(centre)), 4, 10, 4);
             Assert.AreEqual(90f - expected, soldier.health.Current, 1e-4f, "from the blast child");
-            Assert.AreEqual(shakes + 1, follow.shakeCount);
+            Assert.AreEqual(shakes + 1, follow.GetComponents(typeof(Tween)).Length, "the camera shakes");
 
             // A follower (no squad soldier) gets the clip but no blast.
             float left = soldier.health.Current;

@@ -171,6 +171,8 @@ namespace GameTests.Units
                 BoxCollider tall = (BoxCollider)walker.collider;
                 tall.size = new Vector3(1, 12, 1);
                 EngineHost.StepFrames(1);
+                GameObject marker = UnitScene.Tagged("Drop Marker", UnitScene.Stranger, Field);
+                carrier.groundMarker = marker.transform;
                 int[] counters = { LevelStats.BonusA, LevelStats.BonusB, LevelStats.BonusC };
                 int shown = Popup().placedCount;
                 WalkThrough(walker.transform, Field + new Vector3(5, 0, 0));
@@ -183,14 +185,14 @@ namespace GameTests.Units
                 if (row.gone == 0)
                 {
                     Assert.IsTrue(bonus == null, label + ": gone at once");
-                    Assert.AreEqual(1, carrier.attachmentRemovals, label + ": the carrier's attachment removed");
+                    Assert.IsTrue(marker == null, label + ": the carrier's ground marker removed");
                 }
                 else
                 {
                     Assert.IsFalse(bonus == null, label + ": still there");
                     Assert.IsFalse(bonus.renderer.enabled, label + ": hidden");
                     Assert.IsFalse(bonus.GetChild(0).particleEmitter.emit, label + ": its glow off");
-                    Assert.AreEqual(0, carrier.attachmentRemovals, label);
+                    Assert.IsFalse(marker == null, label + ": the marker stays");
                     // A second contact does nothing.
                     WalkThrough(walker.transform, Field + new Vector3(-5, 0, 0));
                     Assert.AreEqual(5, new[] { LevelStats.BonusA, LevelStats.BonusB, LevelStats.BonusC }[row.kind] - counters[row.kind], label);

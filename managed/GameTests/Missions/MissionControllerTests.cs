@@ -109,7 +109,7 @@ namespace GameTests.Missions
             Load();
             GameObject soldier = Place("Soldier", GameLiterals.SquadTag, new Vector3(100, 0, -100));
             Begin();
-            Camera.main.GetComponent<CameraZoomControl>().zoom = 24.25f;
+            Camera.main.GetComponent<CameraZoomControl>().zoom = 38.8f;  // within the pinch range it is held to
             float decided = Until(() => soldier.GetComponent<UnitHealth>().Maximum == MissionController.ProtectedHealth, 2, "the check");
             At(1.0f, decided, "the first check decides");
             Assert.IsTrue(mission.Ended);
@@ -121,7 +121,7 @@ namespace GameTests.Missions
             Assert.AreEqual(0f, Camera.main.GetComponent<BattleCamera>().lookAhead);
             CameraZoomControl zoom = Camera.main.GetComponent<CameraZoomControl>();
             Assert.IsTrue(zoom.autoZoom && zoom.holdZoom);
-            Assert.AreEqual(5.0f, zoom.zoomSpeed, 1e-4f, "20 x (24.25 / 48.5)^2");
+            Assert.AreEqual(12.8f, zoom.zoomSpeed, 1e-4f, "20 x (38.8 / 48.5)^2");
             At(6.5f, Until(() => Shown(MissionController.VictoryMessage), 7, "the victory message"), "the victory message");
             float finished = Until(() => !LevelStats.LevelInProgress, 8, "the finish");
             At(7.0f, finished, "FinishMission, the finish delay after the freeze");

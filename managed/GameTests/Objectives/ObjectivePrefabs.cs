@@ -6,6 +6,6 @@ namespace GameTests.Objectives
     public class ObjectivePrefabs : MonoBehaviour
     {
         public Transform walker, bunker, wreck, blast, smoke, explosion, impact, windmill;
-        public Transform drop, parachute, crateGlow, bonusCrate, dust, powder;
+        public Transform drop, parachute, crateGlow, bonusCrate, healthCrate, dust, powder, idler;
     }
 }

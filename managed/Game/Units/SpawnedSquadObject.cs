@@ -42,6 +42,9 @@ public class SpawnedSquadObject : MonoBehaviour
         cachedTransform = transform;
     }
 
+    // The ground layer's mask, looked up once: layer names are the build's, the same everywhere.
+    static int groundMask;
+
     static int GroundMask()
     {
         return 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
@@ -77,6 +80,8 @@ public class SpawnedSquadObject : MonoBehaviour
                 marker.localScale = scale;
                 markerBaseScale = scale;
                 groundMarker = marker;
+                Renderer shown = marker.renderer;
+                markerMaterial = shown != null ? shown.material : null;
             }
         }
         if (!flowRegistered && SceneNavigator.TutorialActive) RegisterFlowEvent(flowEventId);
@@ -105,6 +110,9 @@ public class SpawnedSquadObject : MonoBehaviour
         }
     }
 
+    // The marker's own material copy, taken once: the fade writes it every frame.
+    [System.NonSerialized] Material markerMaterial;
+
     void Update()
     {
         UpdateMarker();
@@ -116,9 +124,14 @@ public class SpawnedSquadObject : MonoBehaviour
     {
         if (groundMarker == null) return;
         Vector3 own = cachedTransform.position;
-        groundMarker.position = own + markerOffset;
-        if (!Physics.Raycast(own + new Vector3(0, MarkerRayLift, 0), Vector3.down, out groundHit, markerMaxDistance, GroundMask()))
+        if (groundMask == 0) groundMask = GroundMask();
+        // Below the drop first; a hit moves it onto the ground, so the first place is only written
+        // when nothing is hit.
+        if (!Physics.Raycast(own + new Vector3(0, MarkerRayLift, 0), Vector3.down, out groundHit, markerMaxDistance, groundMask))
+        {
+            groundMarker.position = own + markerOffset;
             return;
+        }
         groundMarker.position = groundHit.point + markerOffset;
         groundMarker.rotation = Quaternion.FromToRotation(Vector3.up, groundHit.normal);
         float d = Vector3.Distance(own, groundHit.point);
@@ -128,8 +141,7 @@ public class SpawnedSquadObject : MonoBehaviour
             return;
         }
         groundMarker.localScale = markerBaseScale * (1.0f + markerGrowth * d / markerMaxDistance);
-        Renderer shown = groundMarker.renderer;
-        Material material = shown != null ? shown.material : null;
+        Material material = markerMaterial;
         if (material == null) return;
         Color colour = material.color;
         colour.a = 1.0f - d / markerMaxDistance;

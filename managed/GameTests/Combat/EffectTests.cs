@@ -36,7 +36,8 @@ namespace GameTests.Combat
             charge.strikeOnContact = true;
             BattleCamera follow = Camera.main.GetComponent<BattleCamera>();
             SurfaceMarkSpawner marks = Camera.main.GetComponent<SurfaceMarkSpawner>();
-            int shakes = follow.shakeCount, scorch = marks.firstPool.next;
+            follow.focus = soldier.transform;  // a camera without a focus does not shake
+            int shakes = follow.GetComponents(typeof(Tween)).Length, scorch = marks.firstPool.next;
             EngineHost.StepFrames(1);
             Assert.IsFalse(charge.armPending, "armed on its first frame");
             ParticleEmitter trail = charge.transform.Find(GameLiterals.SmokeTrailChildName).particleEmitter;
@@ -46,7 +47,7 @@ namespace GameTests.Combat
             Assert.IsTrue(charge.struck);
             Assert.IsFalse(trail.emit, "the smoke trail off");
             Assert.AreEqual(90f, soldier.health.Current, "the blast");
-            Assert.AreEqual(shakes + 1, follow.shakeCount);
+            Assert.AreEqual(shakes + 1, follow.GetComponents(typeof(Tween)).Length, "the camera shakes");
             Assert.AreEqual((scorch + 1) % marks.firstPool.count, marks.firstPool.next, "a scorch mark");
             Assert.AreEqual(at.x, marks.firstPool.items[scorch].position.x, 1e-3f, "under the charge");
             GameObject effect = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>()
@@ -69,7 +70,10 @@ namespace GameTests.Combat
             foreach (bool lowEnd in new[] { false, true })
             {
                 EngineHost.SetDeviceMachine(lowEnd ? "iPhone1,1" : "iPhone4,1");
-                int shakes = Camera.main.GetComponent<BattleCamera>().shakeCount;
+                BattleCamera follow = Camera.main.GetComponent<BattleCamera>();
+                GameObject focus = new GameObject("Focus");
+                follow.focus = focus.transform;  // a camera without a focus does not shake
+                int shakes = follow.GetComponents(typeof(Tween)).Length;
                 CombatScene.Make(CombatScene.Prefabs.blast, Post);
                 EngineHost.StepFrames(1);
                 GameObject a = GameObject.Find("Blast A(Clone)"), b = GameObject.Find("Blast B(Clone)");
@@ -77,7 +81,8 @@ namespace GameTests.Combat
                 Assert.AreEqual(Post + new Vector3(0, 8, 0), a.transform.position);
                 Assert.IsTrue(a.particleEmitter.emit);
                 Assert.AreEqual(!lowEnd, b != null, "effect B, low-end " + lowEnd);
-                Assert.AreEqual(shakes + 1, Camera.main.GetComponent<BattleCamera>().shakeCount);
+                Assert.AreEqual(shakes + 1, follow.GetComponents(typeof(Tween)).Length, "the camera shakes");
+                Object.Destroy(focus);
                 CombatScene.Seconds(2.05f);
                 Assert.IsFalse(a.particleEmitter.emit, "A's emission off after 2 s");
                 Object.Destroy(a);

@@ -140,8 +140,9 @@ namespace GameTests.Props
             if (!EngineHost.hasBundle) return;
             SurfaceMarkSpawner marks = Camera.main.GetComponent<SurfaceMarkSpawner>();
             BattleCamera camera = Camera.main.GetComponent<BattleCamera>();
-            int scorch = marks.firstPool.next, shakes = camera.shakeCount;
             ExplosiveProp prop = Barrel(new Vector3(0, 1, 20));
+            camera.focus = prop.transform;  // a camera without a focus does not shake
+            int scorch = marks.firstPool.next, shakes = camera.GetComponents(typeof(Tween)).Length;
             // Two recorded walls in the blast's way: one inside the full-damage radius, one past the
             // falloff's end (4 + 4) by its bounds.
             DestroyedObjectRecorder near = Wall(new Vector3(3, 1, 20));
@@ -155,7 +156,7 @@ namespace GameTests.Props
             Assert.AreEqual((scorch + 1) % marks.firstMarkCount, marks.firstPool.next, "one scorch mark");
             Transform mark = marks.firstPool.items[scorch];
             Assert.AreEqual(new Vector3(0, 0.25f, 20), mark.position, "under the barrel");
-            Assert.AreEqual(shakes + 1, camera.shakeCount, "one shake");
+            Assert.AreEqual(shakes + 1, camera.GetComponents(typeof(Tween)).Length, "one shake");
             Assert.AreEqual(new[] { 90f, 100f }, new[] { near.health.Current, far.health.Current }, "one blast of 10 to 4 + 4");
             Assert.IsTrue(prop.audio.isPlaying && prop.audio.clip.name == "Boom", "its sound");
             Transform[] bursts = Bursts();

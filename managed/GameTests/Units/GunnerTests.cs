@@ -80,6 +80,30 @@ namespace GameTests.Units
         }
 
         [Test]
+        public void AnAlertedGunnerLooksAtItsChaseOnceASecond()
+        {
+            if (!EngineHost.hasBundle) return;
+            EnemyGunner gunner = EnemyUnitTests.Enemy<EnemyGunner>("Gunner", Post + new Vector3(20, 0, 0), UnitScene.Stranger);
+            Soldier(Post + new Vector3(20, 0, 25));
+            EngineHost.StepFrames(17);
+            LevelStats.MissionRunning = true;
+            gunner.aiActive = true;
+            gunner.alerted = true;
+            gunner.engaged = true;  // no target decisions in between
+            gunner.usesBaseFiring = false;
+            gunner.target = GameObject.FindWithTag(GameLiterals.SquadTag).transform;
+            gunner.chaseTimer = 0;
+            gunner.moving = false;
+            EngineHost.StepFrames(1);
+            Assert.IsTrue(gunner.moving, "the chase step: a visible target 25 away is walked toward");
+            gunner.moving = false;
+            EngineHost.StepFrames(27);
+            Assert.IsFalse(gunner.moving, "0.9 s: not yet again");
+            EngineHost.StepFrames(4);
+            Assert.IsTrue(gunner.moving, "after 1 s");
+        }
+
+        [Test]
         public void HoldingTypesLoseTheAlertWhenNobodyIsFoundTheChaserKeepsIt()
         {
             if (!EngineHost.hasBundle) return;

@@ -256,5 +256,29 @@ namespace GameTests.Units
             Assert.IsTrue(packs[0].GetComponent<HealthPickup>().activated);
             Assert.IsFalse(heavy.gun.audio.isPlaying);
         }
+
+        [Test]
+        public void AChargeAsksForANewPathEveryRetargetIntervalOnlyWhenItsTargetMoved()
+        {
+            if (!EngineHost.hasBundle) return;
+            EnemyHeavyUnit heavy = Brute(Post + new Vector3(30, 0, 0), EnemyHeavyUnit.StrikeMode);
+            GameObject goal = UnitScene.Tagged("Goal", UnitScene.Stranger, Post + new Vector3(30, 0, 30));
+            EngineHost.StepFrames(1);
+            heavy.canCharge = true;
+            heavy.ChargeAt(goal.transform);
+            heavy.retargetTimer = heavy.retargetInterval;
+            // Standing still, the target costs no new path however long it waits.
+            EngineHost.StepFrames(30);
+            Assert.AreEqual(heavy.retargetInterval, heavy.retargetTimer, "no countdown for a target that stayed");
+            Vector3 first = goal.transform.position;
+            Assert.AreEqual(first, heavy.destination);
+            // Moved: the new path comes once the 0.5 s run out, toward where it is then.
+            goal.transform.position = Post + new Vector3(35, 0, 30);
+            EngineHost.StepFrames(14);
+            Assert.AreEqual(first, heavy.destination, "0.47 s");
+            EngineHost.StepFrames(2);
+            Assert.AreEqual(goal.transform.position, heavy.destination, "after 0.5 s");
+            Assert.IsTrue(heavy.moving && heavy.charging);
+        }
     }
 }

@@ -35,6 +35,9 @@ public static class GameSettings
     public static readonly TrainingUpgradeValues TrainingLevel6 = new TrainingUpgradeValues(0.15f, 0.1f, 0.1f, -0.15f, -0.15f);
     public static readonly TrainingUpgradeValues TrainingLevel7 = new TrainingUpgradeValues(0.2f, 0.2f, 0.2f, -0.2f, -0.15f);
 
+    // Height above the ground at which a snapped object is put down.
+    public static float groundSnapOffset = 0.15f;
+
     // The training bonuses in force: always the five values of one training level.
     public static float TrainingHealthBonus;
     public static float TrainingDamageBonus;

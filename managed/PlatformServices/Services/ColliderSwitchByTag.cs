@@ -1,0 +1,99 @@
+// Keeps only the part of a level near the squad awake: two seconds after the start it switches
+// off the colliders of the level's objects (all but fourteen kinds, by tag), and then tests a
+// few of them each frame against a squad soldier: within 130 units the collider goes on and an
+// enemy or creature is made active, farther away both go off.
+using System.Collections;
+using KorvaEngine;
+
+public class ColliderSwitchByTag : MonoBehaviour
+{
+    const float kCollectDelay = 2.0f;  // seconds of game time
+
+    static readonly string[] excludedTags =
+    {
+        GameLiterals.SquadTag, GameLiterals.SecondSquadTag, GameLiterals.ControllerTag, GameLiterals.FlowControllerTag,
+        GameLiterals.SquadSpawnerTag, GameLiterals.MusicTag, GameLiterals.SpawnPointATag, GameLiterals.SpawnPointBTag,
+        GameLiterals.SpawnPointCTag, GameLiterals.RetreatPointTag, GameLiterals.PickupTag, GameLiterals.GroundTag,
+        GameLiterals.SlowSurfaceTag, GameLiterals.InGameMessageTag,
+    };
+
+    public GameObject[] objects;
+    public GameObject player;
+    public int cursor;
+    public int checksPerFrame = 5;
+    public float activationRadius = 130.0f;
+    public bool ready;
+
+    public static string[] ExcludedTags()
+    {
+        return (string[])excludedTags.Clone();
+    }
+
+    IEnumerator Start()
+    {
+        yield return new WaitForSeconds(kCollectDelay);
+        Object[] found = Object.FindObjectsOfType(typeof(GameObject));
+        GameObject[] all = new GameObject[found.Length];
+        for (int i = 0; i < found.Length; ++i) all[i] = (GameObject)found[i];
+        FilterObjects(all);
+        ready = true;
+    }
+
+    public void FilterObjects(GameObject[] candidates)
+    {
+        int count = 0;
+        foreach (GameObject o in candidates)
+            if (Controlled(o)) ++count;
+        GameObject[] kept = new GameObject[count];
+        int next = 0;
+        foreach (GameObject o in candidates)
+        {
+            if (!Controlled(o)) continue;
+            kept[next++] = o;
+            o.collider.enabled = false;
+        }
+        objects = kept;
+    }
+
+    static bool Controlled(GameObject o)
+    {
+        if (o == null || o.collider == null) return false;
+        for (int i = 0; i < excludedTags.Length; ++i)
+            if (o.CompareTag(excludedTags[i])) return false;
+        return true;
+    }
+
+    void Update()
+    {
+        if (!ready) return;
+        if (player == null)
+        {
+            player = GameObject.FindWithTag(GameLiterals.SquadTag);
+            if (player == null) return;
+        }
+        if (objects == null || objects.Length == 0) return;
+        Vector3 from = player.transform.position;
+        for (int i = 0; i < checksPerFrame; ++i)
+        {
+            if (cursor >= objects.Length) cursor = 0;
+            GameObject o = objects[cursor];
+            Collider body = o != null ? o.collider : null;
+            if (body != null)
+            {
+                bool on = Vector3.Distance(from, o.transform.position) < activationRadius;
+                body.enabled = on;
+                EnemyUnit enemy = o.transform.GetComponent<EnemyUnit>();
+                if (enemy != null)
+                {
+                    if (!enemy.ignoresDistanceSwitch) enemy.aiActive = on;
+                }
+                else
+                {
+                    CreatureChaser creature = o.GetComponent<CreatureChaser>();
+                    if (creature != null) creature.active = on;
+                }
+            }
+            cursor += 1;
+        }
+    }
+}

@@ -470,11 +470,11 @@ class DataAuthoring {
     for (const std::string& option : options) {
       const size_t equals = option.find('=');
       const std::string key = option.substr(0, equals);
-      if (equals != std::string::npos && key == "playonawake") {
+      if (equals != std::string::npos && (key == "playonawake" || key == "loop")) {
         const std::string flag = option.substr(equals + 1);
         if (flag != "true" && flag != "false")
           return Fail(error, "bad particles setting " + option);
-        settings.playOnAwake = flag == "true";
+        (key == "loop" ? settings.looping : settings.playOnAwake) = flag == "true";
         continue;
       }
       if (equals != std::string::npos && key == "duration") {

@@ -74,8 +74,9 @@
 //                                        # component property's float curve
 //     animation "Box" Bob;Spin wrap=once play=false   # an Animation with the clips (the first
 //                                        # is its clip), playing automatically unless play=false
-//     particles "Smoke" "Puff" rate=10 lifetime=2 duration=1.5 playonawake=false
+//     particles "Smoke" "Puff" rate=10 lifetime=2 duration=1.5 playonawake=false loop=false
 //                                        # a particle system drawn with a material above
+//                                        # (looping unless loop=false)
 //     prefab "Bullet" 0 0 0              # an inactive object in the level's shared assets,
 //                                        # in no scene: reached by references, to Instantiate
 //     prefab "Barrel" 0 1 0 parent "Bullet"   # a child of a prefab above, part of its copies

@@ -32,7 +32,9 @@ public class TriggerActivator : MonoBehaviour
     public void Fire()
     {
         triggersNeeded -= 1;
-        if (triggersNeeded != 0 && !fireRepeatedly) return;
+        // The entry that brings the count to 0 acts, and when repeating every later one: an
+        // activator waiting for its second entry does not act on its first.
+        if (triggersNeeded > 0 || (triggersNeeded < 0 && !fireRepeatedly)) return;
         Object target = activationTarget != null ? activationTarget : gameObject;
         Behaviour behaviour = target as Behaviour;
         GameObject targetObject = behaviour != null ? behaviour.gameObject : target as GameObject;

@@ -41,25 +41,48 @@ public class ColliderSwitchByTag : MonoBehaviour
 
     public void FilterObjects(GameObject[] candidates)
     {
+        string[] declared = DeclaredExcludedTags();
         int count = 0;
         foreach (GameObject o in candidates)
-            if (Controlled(o)) ++count;
+            if (Controlled(o, declared)) ++count;
         GameObject[] kept = new GameObject[count];
         int next = 0;
         foreach (GameObject o in candidates)
         {
-            if (!Controlled(o)) continue;
+            if (!Controlled(o, declared)) continue;
             kept[next++] = o;
             o.collider.enabled = false;
         }
         objects = kept;
     }
 
-    static bool Controlled(GameObject o)
+    // The excluded tags the scene declares: no object can carry another, and asking an object
+    // for an undeclared tag would raise.
+    string[] DeclaredExcludedTags()
+    {
+        int count = 0;
+        string[] found = new string[excludedTags.Length];
+        foreach (string tag in excludedTags)
+        {
+            try
+            {
+                gameObject.CompareTag(tag);
+                found[count++] = tag;
+            }
+            catch (KorvaException)
+            {
+            }
+        }
+        string[] declared = new string[count];
+        System.Array.Copy(found, declared, count);
+        return declared;
+    }
+
+    static bool Controlled(GameObject o, string[] declared)
     {
         if (o == null || o.collider == null) return false;
-        for (int i = 0; i < excludedTags.Length; ++i)
-            if (o.CompareTag(excludedTags[i])) return false;
+        for (int i = 0; i < declared.Length; ++i)
+            if (o.CompareTag(declared[i])) return false;
         return true;
     }
 

@@ -30,6 +30,7 @@
 #include "dynamics/Rigidbody.h"
 #include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
+#include "guilayer/GUIText.h"
 #include "imgui/InputEvent.h"
 #include "imgui/TextMeshGenerator2.h"
 #include "input/InputManager.h"
@@ -686,6 +687,12 @@ int Host_SwitchOf(MonoObject* componentHandle) {
   return -1;
 }
 
+// What scripts can only set on a GUI text: the text it shows (null for no GUI text).
+MonoString* Host_TextOf(MonoObject* textHandle) {
+  GUIText* text = ScriptingObjectToNative<GUIText>(textHandle);
+  return text != nullptr ? MonoStringNewFromCpp(text->GetText()) : nullptr;
+}
+
 // What scripts can only set on an object: its hide flags (-1 for no object).
 int Host_HideFlagsOf(MonoObject* objectHandle) {
   Object* object = ScriptingObjectToNative<Object>(objectHandle);
@@ -758,6 +765,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("TemporaryPool", Host_TemporaryPool),
       KORVA_HOST_CALL("HideFlagsOf", Host_HideFlagsOf),
       KORVA_HOST_CALL("SwitchOf", Host_SwitchOf),
+      KORVA_HOST_CALL("TextOf", Host_TextOf),
       KORVA_HOST_CALL("EmptyTemporaryPool", Host_EmptyTemporaryPool),
       KORVA_HOST_CALL("TargetPixels", Host_TargetPixels),
       KORVA_HOST_CALL("SetRenderTextureFormatSupport", Host_SetRenderTextureFormatSupport),

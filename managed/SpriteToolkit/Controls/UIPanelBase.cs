@@ -66,7 +66,7 @@ public abstract class UIPanelBase : MonoBehaviour, IUIObject, IControlContainer,
             if (c == this || c.gameObject == gameObject) continue;
             IUIObject control = c as IUIObject;
             if (control == null || c is UIPanelBase) continue;
-            if (onUILayer) SetLayerRecursively(c.gameObject, gameObject.layer);
+            if (onUILayer) UIPanelSwitcher.SetLayerRecursively(c.gameObject, gameObject.layer);
             controls.Insert(Node(control));
             control.AcceptContainer(this);
         }
@@ -74,17 +74,10 @@ public abstract class UIPanelBase : MonoBehaviour, IUIObject, IControlContainer,
         {
             if (c == this || c.gameObject == gameObject) continue;
             UIPanelBase panel = (UIPanelBase)c;
-            if (onUILayer) SetLayerRecursively(c.gameObject, gameObject.layer);
+            if (onUILayer) UIPanelSwitcher.SetLayerRecursively(c.gameObject, gameObject.layer);
             childPanels.Insert(Node(panel));
             panel.AcceptContainer(this);
         }
-    }
-
-    // The object and everything below it on the layer.
-    public static void SetLayerRecursively(GameObject go, int layer)
-    {
-        go.layer = layer;
-        foreach (Transform child in go.transform) SetLayerRecursively(child.gameObject, layer);
     }
 
     static LinkedValueItem<T> Node<T>(T value)

@@ -47,6 +47,13 @@ public class UIPanelSwitcher : MonoBehaviour, IUIObject, IControlContainer, IDra
         if (s_Instance == this) s_Instance = null;
     }
 
+    // The object and everything below it on the layer (panels and list containers use it too).
+    public static void SetLayerRecursively(GameObject go, int layer)
+    {
+        go.layer = layer;
+        foreach (Transform child in go.transform) SetLayerRecursively(child.gameObject, layer);
+    }
+
     public static UIPanelSwitcher Create(string name, Vector3 position)
     {
         GameObject holder = new GameObject(name);
@@ -104,7 +111,7 @@ public class UIPanelSwitcher : MonoBehaviour, IUIObject, IControlContainer, IDra
         foreach (Component c in gameObject.GetComponentsInChildren(typeof(UIPanelBase), true))
         {
             UIPanelBase panel = (UIPanelBase)c;
-            UIPanelBase.SetLayerRecursively(panel.gameObject, gameObject.layer);
+            SetLayerRecursively(panel.gameObject, gameObject.layer);
             if (panel.AcceptContainer(this)) panels.Add(panel);
         }
         panels.Sort(UIPanelBase.Compare);

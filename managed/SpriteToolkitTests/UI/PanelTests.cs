@@ -251,6 +251,52 @@ namespace SpriteToolkitTests
             return ptr;
         }
 
+        int Listeners(string field)
+        {
+            System.Delegate d = (System.Delegate)typeof(UIManager).GetField(field, BindingFlags.NonPublic | BindingFlags.Instance)
+                                    .GetValue(manager);
+            return d == null ? 0 : d.GetInvocationList().Length;
+        }
+
+        [Test]
+        public void ARayTappedTwoStatePanelListensOnTheRayListAndARayPressOnNothingHidesIt()
+        {
+            // a manager of the ray alone, its ray from an eye whose place the test moves, pressed
+            // through RayState
+            made.Add(manager);
+            UIScene.Destroy(manager);
+            Camera eye = UIScene.MakeCamera("ray eye", -2, 0);
+            made.Add(eye);
+            GameObject holder = new GameObject("Ray UI Manager");
+            holder.active = false;
+            manager = holder.AddComponent<UIManager>();
+            manager.inputMode = PointerInputMode.RayOnly;
+            manager.pointerCameras = new UIRayCamera[] { new UIRayCamera() };
+            manager.pointerCameras[0].camera = uiCamera;
+            manager.rayCamera = eye;
+            manager.rayButtonName = "";
+            manager.warnOnNonUIHits = false;
+            holder.active = true;
+            UIPushButton button;
+            UITwoStatePanel panel = Panel<UITwoStatePanel>("ray pop-up", -2, 0, out button);
+            panel.gameObject.active = true;
+            button.gameObject.active = false;
+            BoxCollider box = panel.gameObject.AddComponent<BoxCollider>();
+            box.size = new Vector3(3, 3, 1);
+            EngineHost.StepFrames(1);
+            manager.RayState = RayButtonState.Momentary;
+            EngineHost.StepFrames(3);
+            Assert.IsTrue(panel.IsShown, "the ray's tap");
+            Assert.AreEqual(1, Listeners("rayListener"), "on the ray list");
+            Assert.AreEqual(0, Listeners("pointerListener"));
+            eye.transform.position = new Vector3(3, 4, -10);
+            EngineHost.StepFrames(1);
+            manager.RayState = RayButtonState.Momentary;
+            EngineHost.StepFrames(3);
+            Assert.IsFalse(panel.IsShown, "a ray press on nothing");
+            Assert.AreEqual(0, Listeners("rayListener"), "removed from the list it was added to");
+        }
+
         [Test]
         public void ATwoStatePanelShowsOncePerPressAndHidesOnAPressElsewhere()
         {

@@ -18,10 +18,19 @@ namespace GameTests.Missions
             EngineHost.StepFrames(1);
         }
 
+        // A background load runs on the loading thread in real time, which a busy machine
+        // stretches: the frame budget holds at least as long as the wall-clock one.
+        public const double LoadWaitSeconds = 120;
+
         public static void StepUntilLoaded(string scene, int frames = 300)
         {
-            for (int frame = 0; frame < frames && Application.loadedLevelName != scene; frame++)
+            var waited = System.Diagnostics.Stopwatch.StartNew();
+            for (int frame = 0; Application.loadedLevelName != scene; frame++)
+            {
+                if (frame >= frames && waited.Elapsed.TotalSeconds >= LoadWaitSeconds)
+                    break;
                 EngineHost.StepFrames(1);
+            }
             Assert.AreEqual(scene, Application.loadedLevelName);
         }
 

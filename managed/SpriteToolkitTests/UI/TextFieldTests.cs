@@ -343,8 +343,15 @@ namespace SpriteToolkitTests
             KEYBOARD_INFO info = new KEYBOARD_INFO();
             a.FillKeyboardRequest(ref info);
             Assert.IsTrue(info.secure);
+            CommitRecorder recorder = a.gameObject.AddComponent<CommitRecorder>();
+            a.targetScript = recorder;
+            a.targetMethod = "Committed";
             UITextField b = Field(0, 2, null);
             b.CopyFrom(a, UISpriteControl.CopyReleaseOnDisable | UISpriteControl.CopySprite | UISpriteControl.CopyState);
+            Assert.IsNull(b.targetScript, "the invocation only under 0x40");
+            b.CopyFrom(a, UISpriteControl.CopyHandlers);
+            Assert.AreSame(recorder, b.targetScript);
+            Assert.AreEqual("Committed", b.targetMethod);
             Assert.AreEqual(9, b.maxLength);
             Assert.IsTrue(b.password);
             Assert.AreEqual("#", b.maskText);

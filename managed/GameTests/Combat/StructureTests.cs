@@ -123,6 +123,32 @@ namespace GameTests.Combat
         }
 
         [Test]
+        public void TheGraphIsUpdatedAtOnceWhenTheStructureStopsAndTwoAndAHalfSecondsAfterItStarted()
+        {
+            if (!EngineHost.hasBundle) return;
+            DestructibleStructureA gate = Gate(Post + new Vector3(0, 0, -40));
+            EngineHost.StepFrames(2);
+            // No path is searched on this level, so the requests wait in the finder's queue.
+            PathFinder finder = PathFinder.current;
+            System.Func<int> pending = () => finder.pendingGraphUpdates == null ? 0 : finder.pendingGraphUpdates.Count;
+            int before = pending();
+            Vector3 started = gate.collider.bounds.center;
+            gate.animation.Play("move");  // a 1 s clip
+            EngineHost.StepFrames(1);
+            gate.transform.position += new Vector3(3, 0, 0);
+            CombatScene.Seconds(0.8f);
+            Assert.AreEqual(before, pending(), "nothing while it moves");
+            CombatScene.Seconds(0.5f);
+            Assert.AreEqual(before + 1, pending(), "at once when it stops");
+            Assert.AreEqual(gate.collider.bounds.center, finder.pendingGraphUpdates.Peek().bounds.center, "over its bounds now");
+            CombatScene.Seconds(1.0f);
+            Assert.AreEqual(before + 1, pending(), "not before 2.5 s");
+            CombatScene.Seconds(0.4f);
+            Assert.AreEqual(before + 2, pending(), "2.5 s after it started");
+            Assert.AreEqual(started, finder.pendingGraphUpdates.Peek().bounds.center, "over the bounds it had when it started");
+        }
+
+        [Test]
         public void TheTriggerStartsOnlyStructuresNeverActiveForTheFirstSoldier()
         {
             if (!EngineHost.hasBundle) return;

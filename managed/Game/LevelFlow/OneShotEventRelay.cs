@@ -1,18 +1,31 @@
-// The relay a destructible prop fires when it breaks. A stand-in: only its once-only firing is
-// here yet (done, and how often it was fired); the scene triggers' own issue adds what it starts.
+// The relay a destructible prop fires when it breaks, once: the listed followers start following,
+// the mission runs its check, and the listed spawners spawn.
 using KorvaEngine;
 
 public class OneShotEventRelay : MonoBehaviour
 {
-    public GameObject[] scriptedUnits;
-    public GameObject[] effectSpawners;
+    public GameObject[] scriptedUnits = new GameObject[0];
+    public GameObject[] effectSpawners = new GameObject[0];
     public bool done;
-    public int fireCount;
 
     public void Fire()
     {
-        fireCount++;
         if (done) return;
         done = true;
+        if (scriptedUnits != null)
+            foreach (GameObject o in scriptedUnits)
+            {
+                ScriptedUnitVariant follower = o != null ? o.GetComponent<ScriptedUnitVariant>() : null;
+                if (follower != null) follower.StartFollowing();
+            }
+        GameObject flow = UnitBase.FindTagged(GameLiterals.FlowControllerTag);
+        MissionController mission = flow != null ? flow.GetComponent<MissionController>() : null;
+        if (mission != null) mission.RunCheck();
+        if (effectSpawners == null) return;
+        foreach (GameObject o in effectSpawners)
+        {
+            EffectAtPosition spawner = o != null ? o.GetComponent<EffectAtPosition>() : null;
+            if (spawner != null) spawner.Spawn();
+        }
     }
 }

@@ -181,6 +181,28 @@ namespace GameTests.Combat
         }
 
         [Test]
+        public void TriggerASendsOrMarksAScriptedUnitAndTheSensorHandsTheExploderItsVictim()
+        {
+            if (!EngineHost.hasBundle) return;
+            ScriptedUnit marked = CombatScene.Unit<ScriptedUnit>(GameLiterals.FirstScriptedUnitTag, Post + new Vector3(0, 0, -59), 100);
+            ProximityMoveTriggerA flag = CombatScene.Body("Flag Trigger", "Untagged", Post + new Vector3(0, 0, -60)).AddComponent<ProximityMoveTriggerA>();
+            flag.setUnitFlag = true;
+            flag.SetTarget(marked.transform);
+            flag.Activate();
+            EnemyExploder exploder = CombatScene.Unit<EnemyExploder>(GameLiterals.EnemySoldierTag, Post + new Vector3(30, 0, -60), 100);
+            GameObject sensor = Volume("Sensor", exploder.transform.position, new Vector3(6, 4, 6));
+            sensor.transform.parent = exploder.transform;
+            sensor.AddComponent<ExploderSensor>();
+            SquadSoldier soldier = Walker(Post + new Vector3(30, 0, -80));
+            CombatScene.Seconds(1.05f);
+            Assert.IsTrue(marked.activated, "the flag set instead of a move");
+            Assert.IsFalse(flag.active);
+            soldier.transform.position = exploder.transform.position + new Vector3(1, 1, 0);
+            EngineHost.StepFrames(2);
+            Assert.AreEqual(soldier.transform, exploder.chargeTarget, "the victim handed over");
+        }
+
+        [Test]
         public void TheEntryTriggerFiresOnceAndTheRouteTriggerOnEveryEntry()
         {
             if (!EngineHost.hasBundle) return;
@@ -212,6 +234,22 @@ namespace GameTests.Combat
             Assert.AreEqual(1, Object.FindObjectsOfType(typeof(Transform)).Count(t => t.name == "Signal(Clone)"), "the entry fired once");
             Assert.IsTrue(entry.collider == null, "its collider removed");
             Assert.AreEqual(2, routeStarts, "the route started again at the second soldier's entry");
+        }
+
+        [Test]
+        public void TheRelayActsOnItsFirstFiringOnly()
+        {
+            if (!EngineHost.hasBundle) return;
+            GameObject spawner = CombatScene.Body("Relay Spawner", "Untagged", Post + new Vector3(0, 0, -20));
+            spawner.AddComponent<EffectAtPosition>().prefab = CombatScene.Prefabs.signal;
+            OneShotEventRelay relay = CombatScene.Body("Relay", "Untagged", Post).AddComponent<OneShotEventRelay>();
+            relay.effectSpawners = new[] { spawner, null };
+            relay.scriptedUnits = new GameObject[] { null, spawner };
+            EngineHost.StepFrames(1);
+            relay.Fire();
+            relay.Fire();
+            Assert.IsTrue(relay.done);
+            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(Transform)).Count(t => t.name == "Signal(Clone)"), "spawned once");
         }
 
         [Test]

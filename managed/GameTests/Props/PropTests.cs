@@ -70,7 +70,7 @@ namespace GameTests.Props
             Assert.AreEqual(GameSettings.HitFlashColour, prop.renderer.material.color, "a killing hit above 0 still flashes");
             Assert.IsTrue(prop.healthBar.FinalShown, "the final show");
             Assert.AreEqual(0f, FillShare(prop.healthBar), "a negative fraction, clamped by the bar");
-            Assert.AreEqual(1, relay.fireCount, "the trigger");
+            Assert.IsTrue(relay.done, "the trigger");
             Assert.IsNull(sound.parent, "the sound object detached");
             Assert.AreEqual(prop.transform.position, sound.position);
             Assert.IsTrue(sound.audio.isPlaying);

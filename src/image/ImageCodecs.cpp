@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -64,6 +65,29 @@ bool DecodeJPEGInsideJump(jpeg_decompress_struct* info, JPEGError* error, const 
   if (setjmp(error->jump) != 0) return false;
   jpeg_mem_src(info, data, static_cast<unsigned long>(size));
   return RunJPEGDecode(info, target);
+}
+
+// Compression of rows of RGB24, top row first, into a buffer the library grows; the buffer is
+// the library's (freed by the caller) and nothing in this frame changes after setjmp.
+bool EncodeJPEGInsideJump(jpeg_compress_struct* info, JPEGError* error, const uint8_t* rgb,
+                          int width, int height, int quality, unsigned char** buffer,
+                          unsigned long* size) {
+  if (setjmp(error->jump) != 0) return false;
+  jpeg_mem_dest(info, buffer, size);
+  info->image_width = static_cast<JDIMENSION>(width);
+  info->image_height = static_cast<JDIMENSION>(height);
+  info->input_components = 3;
+  info->in_color_space = JCS_RGB;
+  jpeg_set_defaults(info);
+  jpeg_set_quality(info, quality, TRUE);
+  jpeg_start_compress(info, TRUE);
+  while (info->next_scanline < info->image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<size_t>(info->next_scanline) *
+                                                  static_cast<size_t>(width) * 3);
+    jpeg_write_scanlines(info, &row, 1);
+  }
+  jpeg_finish_compress(info);
+  return true;
 }
 
 // ---- PNG ----
@@ -159,6 +183,24 @@ bool DecodeJPEG(const uint8_t* data, size_t size, const DecodeTarget& target) {
   const bool ok = DecodeJPEGInsideJump(&info, &error, data, size, target);
   jpeg_destroy_decompress(&info);
   return ok;
+}
+
+bool EncodeJPEG(const uint8_t* rgb, int width, int height, int quality, std::vector<uint8_t>* out) {
+  out->clear();
+  if (rgb == nullptr || width <= 0 || height <= 0 || width > 65500 || height > 65500) return false;
+  quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+  jpeg_compress_struct info;
+  JPEGError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = &OnJPEGError;
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  const bool ok = EncodeJPEGInsideJump(&info, &error, rgb, width, height, quality, &buffer, &size);
+  jpeg_destroy_compress(&info);
+  if (ok && buffer != nullptr) out->assign(buffer, buffer + size);
+  std::free(buffer);
+  return ok && !out->empty();
 }
 
 bool DecodePNG(const uint8_t* data, size_t size, const DecodeTarget& target) {

@@ -1,6 +1,6 @@
-// JPEG and PNG decoding through libjpeg and libpng into caller-provided pixels, and PNG
-// encoding of an image view. Decoded rows are stored bottom-up: the first row of the file
-// becomes the top row (the last one in memory).
+// JPEG and PNG decoding through libjpeg and libpng into caller-provided pixels, JPEG encoding
+// of RGB rows, and PNG encoding of an image view. Decoded rows are stored bottom-up: the first
+// row of the file becomes the top row (the last one in memory).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,9 @@ using DecodeTarget = std::function<bool(int width, int height, int format, Image
 
 // Colour and grey JPEGs as RGB24 (grey v becomes v, v, v); other component counts fail.
 bool DecodeJPEG(const uint8_t* data, size_t size, const DecodeTarget& target);
+// Rows of RGB24 (top row first, width × 3 bytes each) as a baseline JPEG of quality 1..100
+// (libjpeg's scale). False, with out empty, for an empty picture or when the library fails.
+bool EncodeJPEG(const uint8_t* rgb, int width, int height, int quality, std::vector<uint8_t>* out);
 // Any PNG as ARGB32: palettes, transparency chunks and grey expanded, 16-bit samples reduced to
 // 8, opaque pictures given alpha 255, gamma corrected (to 2.0) only when the file has a gamma
 // chunk, interlaced files read pass by pass.

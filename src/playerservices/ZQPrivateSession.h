@@ -23,6 +23,8 @@
 #include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQUniqueId.h"
 #include "playerservices/ui/ZQEmbeddedViewController.h"
+#include "playerservices/ui/ZQModalPopupController.h"
+#include "playerservices/ui/ZQModalViewController.h"
 #include "playerservices/ui/ZQPullTabViewController.h"
 
 class Reachability;
@@ -57,7 +59,9 @@ constexpr const char* kZQOrientationDidChangeNotification = "ZQOrientationDidCha
 constexpr const char* kLantrelSessionErrorDomain = "LantrelSession";
 
 class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
-                         public ZQEmbeddedViewControllerDelegate {
+                         public ZQEmbeddedViewControllerDelegate,
+                         public ZQModalViewDelegate,
+                         public ZQModalPopupObserver {
  public:
   // Null when the session cannot be made (no reachability monitor); the next call tries again.
   static ZQPrivateSession* sharedInstance();
@@ -153,7 +157,8 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
   bool isGameCenterAvailableOnDevice() const;
   bool isGameCenterSupportEnabled() const;
   bool isLocalPlayerAuthenticated() const;
-  // The handler runs on the main thread; it is not called at all while support is off.
+  // The handler runs on the main thread; while support is off it is called at once with an
+  // error of domain "lantrel", code -1.
   void authenticateGameCenterLocalPlayer(
       std::function<void(const std::optional<PlatformError>&)> handler);
   // The local player's friends as (player id, alias), on the main thread.
@@ -167,9 +172,36 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
   // Image picker sources: 0 photo library, 1 camera, 2 saved-photos album.
   bool isImagePickerSourceTypeAvailable(int type) const;
 
-  // Challenges (ZQPrivateSessionDialogs.cpp).
+  // Dialogs, pop-up notices, challenges and incoming links (ZQPrivateSessionDialogs.cpp).
+  // Dialog states: 0 none, 1 splash, 2 challenge-result question, 3 challenge-result notice.
+  void activateSplashDialog();
+  void modalViewControllerButtonPressedWithId(ZQModalViewController& controller,
+                                              const std::string& buttonId) override;
+  void presentPopupNotificationWithTitle(const std::string& title, const std::string& body);
+  void doPresentPopupNotificationWithTitle(const std::string& title, const std::string& body);
+  void modalPopupFinished(ZQModalPopupController& popup) override;
+  void postChallengeResultForLastChallenge(double result, bool withLantrelDialog);
+  void postChallengeResult(double result, bool startUi);
   static std::optional<URL> startChallengeURLForChallengeId(const std::string& challengeId);
   std::optional<URL> notifyStartChallengeWithUrlString(const std::string& link);
+  void notifyStartChallengeConfirmed();
+  // Launch options: "UIApplicationLaunchOptionsRemoteNotificationKey" (a dictionary with
+  // "href") and "UIApplicationLaunchOptionsURLKey" (the URL's text).
+  bool applicationDidFinishLaunchingWithOptions(const std::optional<PlatformValue>& options);
+  bool applicationHandleOpenURL(const std::optional<URL>& url);
+  bool applicationOpenURL(const std::optional<URL>& url,
+                          const std::optional<std::string>& sourceApplication);
+  void applicationDidReceiveRemoteNotification(const PlatformValue& userInfo);
+  bool appWasStartedFromPendingUrl() const;
+  // A link from outside taken as a page name under the page base URL: no scheme, no leading
+  // "/", no ".." segment, no fragment, at most one "?", no blanks or control characters.
+  static bool isSafePageName(const std::string& name);
+  void activateLantrelUIFromPendingUrl();
+  int dialogState() const { return m_DialogState; }
+  ZQModalViewController* modalViewController() const { return m_ModalViewController.get(); }
+  double pendingResult() const { return m_PendingResult; }
+  bool popupIsActive() const { return m_PopupIsActive; }
+  const std::vector<PlatformValue>& popupInfoQueue() const { return m_PopupInfoQueue; }
 
   // Interface bookkeeping.
   void updateLantrelLastViewedTimestamp();
@@ -240,6 +272,8 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
   // For the signed URLs only; never logged.
   const std::optional<std::string>& secretKey() const { return m_SecretKey; }
   ZQPrivateSessionDelegate* delegate() const { return m_Delegate; }
+  // The delegate without a new session start (tests, an integration replacing its own).
+  void setDelegate(ZQPrivateSessionDelegate* delegate) { m_Delegate = delegate; }
   ZQAsyncPostManager* postManager() const { return m_PostManager.get(); }
   ZQGameCenterPostManager* gameCenterPostManager() const { return m_GcPostManager.get(); }
   bool shouldClearFetchManagerOnStartup() const { return m_ShouldClearFetchManagerOnStartup; }
@@ -303,6 +337,7 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
   // Whether session is the shared instance still (work queued to the main thread checks).
   static bool IsLive(const ZQPrivateSession* session);
   void ScheduleNextMinute();
+  void ShowNextPopupNotice();
   void stopAnalyticsTimer();
   void EndBackgroundTask();
 
@@ -326,6 +361,13 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
   std::shared_ptr<ZQEmbeddedViewController> m_EmbeddedViewController;
   std::optional<std::string> m_PendingUrl;
   std::vector<PlatformValue> m_PopupInfoQueue;
+  bool m_PopupIsActive = false;
+  // The pop-up on screen: the toolkit's controllers do not hold themselves (the workaround
+  // controller does, until its pop-up has finished).
+  std::shared_ptr<ZQModalPopupController> m_ShownPopup;
+  std::shared_ptr<ZQModalViewController> m_ModalViewController;
+  int m_DialogState = 0;
+  double m_PendingResult = 0.0;
   double m_NewstabActivationDelay = 0.0;
   double m_LastViewedLantrelTimestamp = 0.0;
   // Orientation.

@@ -21,7 +21,14 @@ bool ZQPrivateSession::isLocalPlayerAuthenticated() const {
 
 void ZQPrivateSession::authenticateGameCenterLocalPlayer(
     std::function<void(const std::optional<PlatformError>&)> handler) {
-  if (!isGameCenterSupportEnabled()) return;
+  if (!isGameCenterSupportEnabled()) {
+    // A caller waiting for the completion would otherwise never go on: it learns at once that
+    // there is nothing to sign in to.
+    if (handler)
+      handler(PlatformError{"lantrel", -1, std::string("Game Center support is off"), std::nullopt,
+                            std::nullopt});
+    return;
+  }
   FakeGameKit& kit = GetGameKit();
   if (!kit.localPlayerClassExists) {
     if (handler) handler(PlatformError{"lantrel", -1, std::nullopt, std::nullopt, std::nullopt});

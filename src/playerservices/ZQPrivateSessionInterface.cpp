@@ -48,9 +48,23 @@ PullTabPage PullTabPageFor(const std::string& page) {
   return {"news_landscape", "news_portrait", true, false};
 }
 
+std::vector<std::string> SplitAt(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string::npos;
+       at = text.find(separator, start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+}  // namespace
+
 // A pending link taken as a page name under the page base URL: no scheme, no leading "/", no
 // ".." segment, no fragment and at most one "?" (the query). Anything else names no page.
-bool IsSafePageName(const std::string& name) {
+bool ZQPrivateSession::isSafePageName(const std::string& name) {
   if (name.empty() || name[0] == '/' || name.find('#') != std::string::npos) return false;
   const size_t question = name.find('?');
   if (question != std::string::npos && name.find('?', question + 1) != std::string::npos)
@@ -70,20 +84,6 @@ bool IsSafePageName(const std::string& name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == ' ') return false;
   return true;
 }
-
-std::vector<std::string> SplitAt(const std::string& text, const std::string& separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string::npos;
-       at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
-}  // namespace
 
 // Names ---------------------------------------------------------------------------------------
 
@@ -174,7 +174,7 @@ void ZQPrivateSession::activateLantrelUIOnTabId(const std::string& tabId,
     if (tabId == "challengestab") {
       const std::string page = parts.size() == 2 ? parts[1] : pending;
       // The link comes from another application: it may name a page, never a path or a host.
-      if (IsSafePageName(page)) {
+      if (isSafePageName(page)) {
         activateMainUIOnTabId("challengestab", base + page);
       } else {
         ZQLog(ZQFormat("%s Refused the incoming link as a page name", kLantrelErrorPrefix));
@@ -182,9 +182,12 @@ void ZQPrivateSession::activateLantrelUIOnTabId(const std::string& tabId,
       }
     } else if (tabId == "leaderboardtab" && parts.size() == 2) {
       const std::vector<std::string> query = SplitAt(parts[1], "=");
-      if (query.size() == 2 && !query[1].empty())
-        activateMainUIOnTabId("leaderboardtab",
-                              base + "leaderboard_global.cuid?gameConfigID=" + query[1], true);
+      if (query.size() == 2 && !query[1].empty()) {
+        // The id comes from another application: escaped, it stays one query value.
+        std::string url = base + "leaderboard_global.cuid?gameConfigID=";
+        ZQAppendQueryEscaped(query[1], &url);
+        activateMainUIOnTabId("leaderboardtab", url, true);
+      }
     }
     m_PendingUrl.reset();
   }
@@ -211,6 +214,13 @@ void ZQPrivateSession::deactivateLantrelUISecondStage() {
     if (m_RootViewController->isViewLoaded()) m_RootViewController->view()->removeFromSuperview();
     ZQReleaseAfterCurrentEvent(std::move(m_RootViewController));
     m_RootViewController = nullptr;
+  }
+  // An unanswered session dialog goes with the interface.
+  if (m_ModalViewController != nullptr) {
+    if (m_ModalViewController->isViewLoaded()) m_ModalViewController->view()->removeFromSuperview();
+    ZQReleaseAfterCurrentEvent(std::move(m_ModalViewController));
+    m_ModalViewController = nullptr;
+    m_DialogState = 0;
   }
   ensureNotTopWindowDelegate();
   m_PendingUrl.reset();

@@ -132,4 +132,20 @@ bool Bitmap::EncodePNG(std::vector<uint8_t>* out) const {
   return EncodeImageToPNG(image, out);
 }
 
+bool Bitmap::EncodeJPEG(float quality, std::vector<uint8_t>* out) const {
+  out->clear();
+  if (m_Width == 0 || m_Height == 0) return false;
+  // JPEG keeps no alpha: the premultiplied components are the picture over black.
+  std::vector<uint8_t> rgb(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * 3);
+  uint8_t* to = rgb.data();
+  for (uint32_t p : m_Pixels) {
+    *to++ = (p >> 16) & 0xFF;
+    *to++ = (p >> 8) & 0xFF;
+    *to++ = p & 0xFF;
+  }
+  const float clamped = quality < 0.0f ? 0.0f : quality > 1.0f ? 1.0f : quality;
+  return ::EncodeJPEG(rgb.data(), m_Width, m_Height, static_cast<int>(std::lround(clamped * 100)),
+                      out);
+}
+
 }  // namespace viewkit

@@ -1,6 +1,7 @@
 // A decoded picture as the toolkit draws it: premultiplied 32-bit pixels (cairo's ARGB32, top
 // row first) with a scale, so a double-resolution picture of 52 × 52 pixels is 26 × 26 points.
-// Made from PNG or JPEG bytes, drawn scaled into new bitmaps (resize, crop) and written as PNG.
+// Made from PNG or JPEG bytes, drawn scaled into new bitmaps (resize, crop) and written as PNG
+// or JPEG.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,9 @@ class Bitmap {
   // The pixels inside the rectangle (in pixels), at the same scale.
   std::shared_ptr<Bitmap> Cropped(int x, int y, int width, int height) const;
   bool EncodePNG(std::vector<uint8_t>* out) const;
+  // A baseline JPEG at quality 0..1 (the platform's scale; 0.8 is libjpeg's 80), the picture
+  // over black. False with out empty for an empty picture.
+  bool EncodeJPEG(float quality, std::vector<uint8_t>* out) const;
 
   // Where the picture came from (a theme path, a URL), for drawing records; may be empty.
   std::string sourceName;

@@ -142,6 +142,21 @@ TEST_F(DialogTest, DialogPopsInAndReportsTheButtonOnlyAfterClosing) {
   EXPECT_EQ(dialog->view()->superview(), scroll.get());
 }
 
+TEST_F(DialogTest, ADialogDroppedWithoutAnAnswerGivesThePageBack) {
+  Start();
+  auto scroll = viewkit::MakeView<viewkit::ScrollView>(Rect(0, 0, 320, 480));
+  window->addSubview(scroll);
+  auto dialog =
+      ZQModalViewController::initWithUIDescription(TwoButtons(), scroll.get(), false, false, false);
+  ASSERT_FALSE(scroll->scrollEnabled);
+  ASSERT_EQ(scroll->subviews().size(), 1u);
+  dialog.reset();
+  Advance(0.5);  // its animations end without it
+  EXPECT_TRUE(scroll->scrollEnabled);
+  EXPECT_TRUE(scroll->subviews().empty());
+  EXPECT_TRUE(pressed.empty());
+}
+
 TEST_F(DialogTest, AttachedToTheMainWindowTheDialogTurnsWithTheDevice) {
   Start(false, 3);
   auto dialog =

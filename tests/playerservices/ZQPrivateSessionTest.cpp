@@ -341,3 +341,16 @@ TEST_F(SessionTest, PushTokenPosts) {
   session->postDeviceToken(token, true);
   EXPECT_TRUE(log.Records().empty());
 }
+
+TEST_F(SessionTest, SigningInToTheGameServiceWhileSupportIsOffAnswersAtOnce) {
+  StartSession();
+  ZQPrivateSession* session = ZQPrivateSession::sharedInstance();
+  ASSERT_FALSE(session->isGameCenterSupportEnabled());  // setting 5 is not "YES"
+  std::vector<std::optional<PlatformError>> answers;
+  session->authenticateGameCenterLocalPlayer(
+      [&](const std::optional<PlatformError>& error) { answers.push_back(error); });
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_TRUE(answers[0]);
+  EXPECT_EQ(answers[0]->domain, "lantrel");
+  EXPECT_EQ(answers[0]->code, -1);
+}

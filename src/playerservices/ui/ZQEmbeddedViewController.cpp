@@ -14,6 +14,7 @@ std::shared_ptr<ZQEmbeddedViewController> ZQEmbeddedViewController::initWithDele
 
 void ZQEmbeddedViewController::doDeactivation() {
   Record("doDeactivation");
+  cleanUpPageServices();
   std::weak_ptr<ZQEmbeddedViewController> weak =
       std::static_pointer_cast<ZQEmbeddedViewController>(shared_from_this());
   ZQPerformOnMainThread([weak] {

@@ -53,8 +53,15 @@ std::shared_ptr<ZQModalViewController> ZQModalViewController::initWithUIDescript
 ZQModalViewController::~ZQModalViewController() {
   ZQCancelPerform(m_ResizeTimer);
   if (_skinnedView != nullptr) _skinnedView->removeFromSuperview();
-  ZQPrivateSession* session = ZQPrivateSession::sharedInstance();
-  if (session != nullptr && session->isOnPreiOS5() && isViewLoaded()) view()->removeFromSuperview();
+  // A dialog that goes without an answer must not leave its backdrop catching touches over the
+  // page, nor the page unable to scroll. The superview is the parent while the view is still in
+  // it (the parent itself is not retained, so it is reached only through the view).
+  if (isViewLoaded()) {
+    if (viewkit::View* parent = view()->superview()) {
+      if (auto* scroll = dynamic_cast<viewkit::ScrollView*>(parent)) scroll->scrollEnabled = true;
+      view()->removeFromSuperview();
+    }
+  }
   GetNotificationHub().RemoveObserver(this);
 }
 

@@ -180,6 +180,7 @@ void ZQPullTabViewController::doDeactivation() {
 
 void ZQPullTabViewController::cleanUp() {
   closeKeyboard();
+  cleanUpPageServices();
   GetNotificationHub().RemoveObserver(this);
   ZQCancelPerform(m_BannerStep);
   ZQCancelPerform(m_ResetTimer);
@@ -668,6 +669,7 @@ viewkit::View* ZQPullTabViewController::PageView() const {
 // Rotation and keyboard -----------------------------------------------------------------------
 
 void ZQPullTabViewController::willRotate() {
+  closeImagePicker();  // the tablet's picker popover does not survive a turn
   ZQCancelPerform(m_BannerStep);
   m_BannerStep = 0;
   if (!isViewLoaded()) return;

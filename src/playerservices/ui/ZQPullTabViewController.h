@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/linux/PlatformValue.h"
-#include "playerservices/ui/ZQNavControllerStandIn.h"
+#include "playerservices/ui/ZQOverlayPageServices.h"
 #include "playerservices/ui/ZQSkinnedView.h"
 #include "playerservices/ui/ZQTheming.h"
 #include "viewkit/ImageView.h"
@@ -41,9 +41,9 @@ enum ZQPullTabState {
   kPullTabFull = 3,
 };
 
-class ZQPullTabViewController : public ZQNavControllerStandIn, public ZQSkinnedViewDelegate {
+class ZQPullTabViewController : public ZQOverlayPageServices, public ZQSkinnedViewDelegate {
  public:
-  ZQPullTabViewController() : ZQNavControllerStandIn("ZQPullTabViewController") {}
+  ZQPullTabViewController() : ZQOverlayPageServices("ZQPullTabViewController") {}
   ~ZQPullTabViewController() override;
   // initWithDelegate:andLandscapeView:andPortraitView:parentView:fromScreenEdge:withState:
   // withLaunchUrl:withFrameData:andConfigData:. The delegate and the parent view are not
@@ -143,6 +143,9 @@ class ZQPullTabViewController : public ZQNavControllerStandIn, public ZQSkinnedV
   // The page on display (the content puts it there).
   void setPrimaryViewController(std::shared_ptr<ZQGenericTableViewController> page);
   ZQGenericTableViewController* primaryViewController() const {
+    return _primaryViewController.get();
+  }
+  ZQGenericTableViewController* pageOnDisplay() const override {
     return _primaryViewController.get();
   }
   const std::optional<std::string>& selectedTabId() const { return _selectedTabId; }

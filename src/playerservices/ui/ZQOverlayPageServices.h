@@ -1,0 +1,82 @@
+// The page services that the pull tab and the embedded interface share: picking and uploading
+// a photo, composing a text message and posting its result, following an affiliate redirect,
+// blocking input, and forwarding dialogs and selection changes to the page on display. Each
+// service keeps at most one small controller while its flow runs.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "playerservices/ui/ZQBlockUIViewController.h"
+#include "playerservices/ui/ZQImagePickerUnderlay.h"
+#include "playerservices/ui/ZQNavControllerStandIn.h"
+#include "playerservices/ui/ZQRedirectViewController.h"
+#include "playerservices/ui/ZQSMSViewController.h"
+#include "viewkit/ImagePickerController.h"
+#include "viewkit/PopoverController.h"
+
+class ZQGenericTableViewController;
+
+class ZQOverlayPageServices : public ZQNavControllerStandIn,
+                              public viewkit::ImagePickerControllerDelegate,
+                              public viewkit::PopoverControllerDelegate,
+                              public ZQSMSDelegate {
+ public:
+  explicit ZQOverlayPageServices(std::string className)
+      : ZQNavControllerStandIn(std::move(className)) {}
+  ~ZQOverlayPageServices() override;
+
+  // The page on display (the controller's primary page), or null.
+  virtual ZQGenericTableViewController* pageOnDisplay() const = 0;
+
+  // Photo upload.
+  void initiateImagePickerWithType(int type, const std::optional<std::string>& urlString,
+                                   const viewkit::Rect& fromRect, viewkit::View* inView) override;
+  void closeImagePicker();
+  void doInitiateImagePicker();
+  void doDoInitiateImagePicker();
+  void imagePickerControllerDidFinishPickingMediaWithInfo(
+      viewkit::ImagePickerController& picker, const viewkit::ImagePickerMediaInfo& info) override;
+  void imagePickerControllerDidFinishPickingImage(
+      viewkit::ImagePickerController& picker, const std::shared_ptr<viewkit::Bitmap>& image,
+      const viewkit::ImagePickerMediaInfo& editingInfo) override;
+  void imagePickerControllerDidCancel(viewkit::ImagePickerController& picker) override;
+  void doImagePickerWithImage(const std::shared_ptr<viewkit::Bitmap>& image);
+  void clearUnderlayTimerMethod();
+  bool popoverControllerShouldDismissPopover(viewkit::PopoverController&) override { return true; }
+  void popoverControllerDidDismissPopover(viewkit::PopoverController& popover) override;
+  // The photo as it is uploaded: cropped square, 114 × 114, JPEG at quality 0.8; empty when it
+  // cannot be encoded.
+  static std::vector<uint8_t> uploadBytesForImage(const std::shared_ptr<viewkit::Bitmap>& image);
+
+  // Text message.
+  void initiateSendSMSMessage(const std::optional<std::string>& text,
+                              const std::vector<std::string>& recipients) override;
+  void SMSCompletedWithResult(int result) override;
+
+  // Affiliate redirect, input blocking, forwarding.
+  void initiateAffiliateRedirect(const std::optional<URL>& url) override;
+  void affiliateRedirectComplete();
+  void blockUserInput(bool block) override;
+  void displayDialogWithUiDescription(std::shared_ptr<ZQUIDescription> description,
+                                      ZQModalViewDelegate* delegate) override;
+  void clearTopTableSelection() override;
+
+  // Drops every service's controller (the controller's cleanUp).
+  void cleanUpPageServices();
+
+  std::optional<std::string> _pendingUrlString;
+  std::atomic<unsigned> _pendingImagePickerType{0};
+  std::shared_ptr<viewkit::PopoverController> _imagePickerPopover;
+  std::shared_ptr<ZQImagePickerUnderlay> _imagePickerUnderlay;
+  std::shared_ptr<ZQSMSViewController> _smsViewController;
+  std::shared_ptr<ZQRedirectViewController> _redirectViewController;
+  std::shared_ptr<ZQBlockUIViewController> _blockUiViewController;
+
+ private:
+  void DismissUnderlayLater();
+  uint64_t m_UnderlayTimer = 0;
+};

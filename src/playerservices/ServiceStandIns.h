@@ -1,7 +1,6 @@
-// The services that session start and the identity change call but that are built later: the
-// Game Center post queue. Each has the interface its callers use and no
-// behaviour of its own: it records the call (SdkRuntime's recorder) and answers what a service
-// that has nothing to do answers.
+// The services that the pages call but that are built later: the Twitter service manager. Each
+// has the interface its callers use and no behaviour of its own: it records the call
+// (SdkRuntime's recorder) and answers what a service that has nothing to do answers.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +15,4 @@ class ZQAbstractServerData;
 class ZQTwitterServiceManager {
  public:
   static bool canSendTweet();
-};
-
-class ZQGameCenterPostManager {
- public:
-  void startPosting();
-  void retryAllPosts();
 };

@@ -20,6 +20,7 @@
 #include "platform/linux/URL.h"
 #include "playerservices/ServiceStandIns.h"
 #include "playerservices/ZQAsyncPostManager.h"
+#include "playerservices/ZQGameCenterPostManager.h"
 #include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQUniqueId.h"
 #include "playerservices/ui/ZQEmbeddedViewController.h"

@@ -78,6 +78,25 @@ void ZQAsyncPostManager::clearPostsWithPartialUrlString(const std::string& part)
   });
 }
 
+void ZQAsyncPostManager::clearPostsWithQueryItem(const std::string& name,
+                                                 const std::string& value) {
+  const std::string item = name + "=" + value;
+  std::erase_if(m_ServerDataArray, [&](const std::shared_ptr<ZQAbstractServerData>& data) {
+    if (data->_networkOpInProgress || !data->_url) return false;
+    const std::string& url = data->_url->absoluteString();
+    const size_t query = url.find('?');
+    if (query == std::string::npos) return false;
+    for (size_t at = url.find(item, query); at != std::string::npos; at = url.find(item, at + 1)) {
+      const char before = url[at - 1];
+      const size_t end = at + item.size();
+      if ((before == '?' || before == '&') &&
+          (end == url.size() || url[end] == '&' || url[end] == '#'))
+        return true;
+    }
+    return false;
+  });
+}
+
 void ZQAsyncPostManager::removeServerDataFromManagerWithUrl(const URL& url) {
   std::erase_if(m_ServerDataArray, [&](const std::shared_ptr<ZQAbstractServerData>& data) {
     return data->_url && *data->_url == url;

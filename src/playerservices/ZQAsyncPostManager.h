@@ -26,6 +26,9 @@ class ZQAsyncPostManager : public ZQServerDataHTTPDelegate {
   void stopPosting() { m_IsPosting = false; }
   void clearData();
   void clearPostsWithPartialUrlString(const std::string& part);
+  // Drops the queued posts (not under way) whose query holds exactly the item name=value: the
+  // whole item, so "id=a1" does not drop the posts of "a10".
+  void clearPostsWithQueryItem(const std::string& name, const std::string& value);
   void removeServerDataFromManagerWithUrl(const URL& url);
   void retryAllPosts();
   void reachabilityChanged();

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kGameCenterPostsPerPass = 2;
+constexpr double kGameCenterSaveDelay = 0.5;
 
 bool ListHolds(const ZQGameCenterPostManager::Queues& lists, const std::string& key,
                const ZQGameCenterPostManager::Report& report) {
@@ -93,6 +94,8 @@ ZQGameCenterPostManager::ZQGameCenterPostManager()
 
 ZQGameCenterPostManager::~ZQGameCenterPostManager() {
   *m_Alive = nullptr;
+  ZQCancelPerform(m_SaveTimer);
+  m_SaveTimer = 0;
   writeToFile();
   GetNotificationHub().RemoveObserver(this);
 }
@@ -120,6 +123,9 @@ void ZQGameCenterPostManager::readFromFile() {
 
 bool ZQGameCenterPostManager::writeToFile() {
   if (!m_Queue) return false;
+  m_Dirty = false;
+  ZQCancelPerform(m_SaveTimer);
+  m_SaveTimer = 0;
   PlatformValue root = PlatformValue::Dictionary();
   for (const auto& [key, reports] : *m_Queue) {
     PlatformValue list = PlatformValue::Array();
@@ -134,8 +140,9 @@ void ZQGameCenterPostManager::scheduleDataForPost(const Report& report,
   if (report == nullptr) return;
   if (!m_Queue) m_Queue.emplace();
   (*m_Queue)[userKey].push_back(report);
+  m_Dirty = true;
   if (m_IsPosting) processOutstandingData();
-  writeToFile();
+  writeToFile();  // a new report is on disk before the caller goes on
 }
 
 void ZQGameCenterPostManager::clearPostQueueWithGameCenterId(const std::string& identifier,
@@ -147,6 +154,7 @@ void ZQGameCenterPostManager::clearPostQueueWithGameCenterId(const std::string& 
   reports.erase(std::remove_if(reports.begin(), reports.end(),
                                [&](const Report& r) { return r->identifier == identifier; }),
                 reports.end());
+  m_Dirty = true;
 }
 
 void ZQGameCenterPostManager::startPosting() {
@@ -158,11 +166,12 @@ void ZQGameCenterPostManager::startPosting() {
 void ZQGameCenterPostManager::clearData() {
   stopPosting();
   if (m_Queue) m_Queue->clear();
+  m_Dirty = true;
 }
 
 void ZQGameCenterPostManager::retryAllPosts() {
   ZQRecordCall("ZQGameCenterPostManager.retryAllPosts");
-  writeToFile();
+  if (m_Dirty) writeToFile();
   m_Failed.clear();
   processOutstandingData();
 }
@@ -182,13 +191,14 @@ void ZQGameCenterPostManager::convertNullUserDataToUseCurrentGameCenterUser() {
   m_Queue->erase(none);
   std::vector<Report>& target = (*m_Queue)[*player];
   target.insert(target.end(), moved.begin(), moved.end());
+  m_Dirty = true;
   writeToFile();
 }
 
 void ZQGameCenterPostManager::processOutstandingData() {
   ZQPrivateSession* session = ZQPrivateSession::sharedInstance();
   if (session == nullptr || session->isSettingOn(2)) return;
-  writeToFile();
+  if (m_Dirty && m_SaveTimer == 0) writeToFile();  // a pending save covers the pass
   if (!m_Queue || m_Queue->empty()) return;
   if (Reachability* reachability = session->getReachability()) reachability->StartNotifier();
   if (!session->isGameCenterSupportEnabled() || !session->isLocalPlayerAuthenticated()) return;
@@ -272,7 +282,22 @@ void ZQGameCenterPostManager::postItemSucceeded(const Report& report, const std:
     auto found = m_Queue->find(userKey);
     if (found != m_Queue->end() && found->second.empty()) m_Queue->erase(found);
   }
-  writeToFile();
+  // Confirmed reports leave the file together, once a burst of answers has come in: a report
+  // confirmed but still on disk after a crash is only sent again, never lost.
+  m_Dirty = true;
+  ScheduleSave();
+}
+
+void ZQGameCenterPostManager::ScheduleSave() {
+  if (m_SaveTimer != 0) return;
+  std::weak_ptr<ZQGameCenterPostManager*> alive = m_Alive;
+  m_SaveTimer = ZQPerformAfterDelay(kGameCenterSaveDelay, [alive] {
+    std::shared_ptr<ZQGameCenterPostManager*> manager = alive.lock();
+    if (manager == nullptr || *manager == nullptr) return;
+    (*manager)->m_SaveTimer = 0;
+    if ((*manager)->m_Dirty) (*manager)->writeToFile();
+  });
+  if (m_SaveTimer == 0) writeToFile();  // no main loop: at once
 }
 
 void ZQGameCenterPostManager::postItemFailed(const Report& report, const std::string& userKey) {

@@ -2,7 +2,8 @@
 // so that a report made offline, or before the player signed in, reaches the right player later.
 // Kept in Documents/"GCPostManager"; at most two reports are handed over per pass, a pass is
 // chained only by a success, a failed report waits for a reachability change or a retry, and a
-// report leaves the queue only when the service confirmed it. Main thread.
+// report leaves the queue only when the service confirmed it. A new report is saved at once;
+// confirmed ones leave the file together 0.5 s after a burst of answers. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -68,8 +69,12 @@ class ZQGameCenterPostManager {
   bool isPosting() const { return m_IsPosting; }
 
  private:
+  void ScheduleSave();
+
   std::optional<Queues> m_Queue;
   Queues m_InFlight, m_Failed;
+  bool m_Dirty = false;  // the queue changed since the file was written
+  uint64_t m_SaveTimer = 0;
   bool m_IsPosting = false;
   // Completions reach the manager only while it lives: they hold this and check it.
   std::shared_ptr<ZQGameCenterPostManager*> m_Alive;

@@ -82,6 +82,8 @@ void ZQLoginHandler::uiHasBeenActivated() {
   if (!activatedUiProxy()) {
     kickOffRetryOnCommsManagers();
     NoServiceStep("requestHistoricLeaderboardAndAchievementData");
+    if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
+      session->requestHistoricLeaderboardAndAchievementData();
     setActivatedUiProxy(true);
   }
   NoServiceStep("resolveDssImplementations");
@@ -112,6 +114,10 @@ void ZQLoginHandler::kickOffRetryOnCommsManagers() {
 void ZQLoginHandler::userWasSwitched() {
   NoServiceStep("clearBuffers");
   NoServiceStep("requestHistoricLeaderboardAndAchievementData");
+  if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance()) {
+    session->clearBuffers();
+    session->requestHistoricLeaderboardAndAchievementData();
+  }
   setTosAcceptedProxy(false);
   NoServiceStep("userSignedInChange");
   setIsFirstUiActivationToday(false);
@@ -123,6 +129,7 @@ void ZQLoginHandler::userWasSwitched() {
 
 void ZQLoginHandler::userWasSignedOut() {
   NoServiceStep("clearBuffers");
+  if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance()) session->clearBuffers();
   setTosAcceptedProxy(false);
   if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
     session->sendUpdatePlayerNotification();

@@ -255,11 +255,7 @@ void ZQPrivateSession::startPostManager() {
     m_PostManager = std::make_unique<ZQAsyncPostManager>();
     m_PostManager->startPosting();
   }
-  // startGameCenterPostManager (the Game Center category): its queue object, idle until the
-  // Game Center posting is built.
-  ZQRecordCall("gamecenter.startGameCenterPostManager");
-  if (m_GcPostManager == nullptr) m_GcPostManager = std::make_unique<ZQGameCenterPostManager>();
-  m_GcPostManager->startPosting();
+  startGameCenterPostManager();
 }
 
 void ZQPrivateSession::activateLantrelSetting(int setting,

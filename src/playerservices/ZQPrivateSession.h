@@ -19,9 +19,12 @@
 #include "platform/linux/PlatformValue.h"
 #include "platform/linux/URL.h"
 #include "playerservices/ServiceStandIns.h"
+#include "playerservices/ZQAchievementBuffer.h"
 #include "playerservices/ZQAsyncPostManager.h"
 #include "playerservices/ZQGameCenterPostManager.h"
+#include "playerservices/ZQLeaderboardBuffer.h"
 #include "playerservices/ZQLoginHandler.h"
+#include "playerservices/ZQOffersBuffer.h"
 #include "playerservices/ZQUniqueId.h"
 #include "playerservices/ui/ZQEmbeddedViewController.h"
 #include "playerservices/ui/ZQModalPopupController.h"
@@ -170,6 +173,43 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
   void showGameCenterAchievements();
   void showGameCenterLeaderboards(const std::optional<std::string>& category);
   void doGameCenterSync();
+  // The local player: nil (under age: YES) with support off or without a player.
+  std::optional<std::string> getGameCenterLocalPlayerID() const;
+  std::optional<std::string> getGameCenterLocalPlayerAlias() const;
+  bool isGameCenterLocalPlayerUnderAge() const;
+  void doGameCenterLocalPlayerChanged() { requestHistoricLeaderboardAndAchievementData(); }
+  void doGameCenterLocalPlayerAuthenticationChanged();
+  void handleGameCenterUserLoginWithID(const std::string& playerId, const std::string& alias);
+  void handleGameCenterUserLogout();
+  // The report queue, made once (its passes need support on).
+  void startGameCenterPostManager();
+  // Historic scores and achievements from the service to the game service, at most once an
+  // hour on request ("gcsync").
+  bool canSyncGameCenterData() const;
+  void requestHistoricLeaderboardAndAchievementData();
+  void postHistoricLeaderboardDataToGameCenter(const PlatformValue& userInfo);
+  void postHistoricAchievementDataToGameCenter(const PlatformValue& userInfo);
+  // The service's screens over the interface's root controller.
+  void displayGKLeaderboardViewControllerWithCategory(const std::optional<std::string>& category);
+  void leaderboardViewControllerDidFinish();
+  void displayGKAchievementViewController();
+  void achievementViewControllerDidFinish();
+  bool isShowingGameCenterScreen() const { return m_GkScreen.has_value(); }
+  // The buffers (none until setupBuffers) and the reports the game forwards to them.
+  void setupBuffers();
+  void clearBuffers();
+  ZQAchievementBuffer* achievementBuffer() const { return m_AchievementBuffer.get(); }
+  ZQOffersBuffer* offerBuffer() const { return m_OfferBuffer.get(); }
+  ZQLeaderboardBuffer* leaderboardBuffer() const { return m_LeaderboardBuffer.get(); }
+  bool postAchievement(const std::string& achievementId, bool obtained,
+                       const std::string& description, bool alwaysPopup,
+                       const std::string& gameCenterAchievementId);
+  void postAchievementProgressWithLantrelId(const std::string& achievementId,
+                                            const std::string& gameCenterId, double percent,
+                                            const std::string& description);
+  void postLeaderboardResult(double result, const std::string& leaderboardId, bool lowestValFirst,
+                             const std::string& gameCenterLeaderboardId, bool isTimeBased);
+  void postOffer(const std::string& offerId);
   // Image picker sources: 0 photo library, 1 camera, 2 saved-photos album.
   bool isImagePickerSourceTypeAvailable(int type) const;
 
@@ -400,6 +440,10 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
   std::thread m_BackgroundLoop;
   // Game Center.
   std::optional<std::string> m_GcPlayerId, m_GcPlayerAlias, m_GcSecret;
+  std::optional<std::string> m_GkScreen;  // "leaderboard" or "achievements" while one is up
+  std::unique_ptr<ZQAchievementBuffer> m_AchievementBuffer;
+  std::unique_ptr<ZQOffersBuffer> m_OfferBuffer;
+  std::unique_ptr<ZQLeaderboardBuffer> m_LeaderboardBuffer;
   bool m_GcPlayerAuthenticating = false;
   // Identity.
   std::optional<ZQUniqueId> m_UserUID;

@@ -1,0 +1,133 @@
+// The game service's report queue: 1000 scores drained two a pass through the service stand-in
+// completing on the calling thread, against the stand-in's own report calls in a loop; and one
+// "GCPostManager" save of a 1000-report queue, against a raw write of the same archive's bytes.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/PlatformServices.h"
+#include "platform/linux/AtomicFile.h"
+#include "platform/linux/FakeGameKit.h"
+#include "platform/linux/KeyedArchive.h"
+#include "platform/linux/RunLoop.h"
+#include "platform/linux/TimeSource.h"
+#include "platform/linux/URLConnection.h"
+#include "platform/linux/WallClock.h"
+#include "playerservices/LantrelZorbaneSession.h"
+#include "playerservices/PlayerServicesReset.h"
+#include "playerservices/SdkRuntime.h"
+#include "playerservices/ZQGameCenterPostManager.h"
+#include "playerservices/ZQPrivateSession.h"
+
+namespace {
+
+constexpr int kReports = 1000;
+
+struct QueueHome {
+  QueueHome() {
+    char pattern[] = "/var/tmp/korva-bench-gcqueue-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    folder = pattern;
+    setenv("KORVA_HOME", pattern, 1);
+    std::filesystem::create_directories(folder + "/Documents");
+    std::filesystem::create_directories(GetAppBundlePath());
+    std::filesystem::copy_file(
+        std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
+        GetAppBundlePath() + "/lantreltheme.lantreltheme",
+        std::filesystem::copy_options::overwrite_existing);
+    TimeSource::UseVirtualClock(true);
+    WallClock::SetManual(1767225600.0);
+    URLConnection::SetLoopbackOnly(true);
+    ZQSetMainRunLoop(&loop);
+    ResetPlayerServicesForTests();
+    LantrelZorbaneSession::initWithAppID(std::string("1234567890"), nullptr, 1.0,
+                                         std::string("lantreltheme"),
+                                         std::string("abcdefghijklmnopqrstuvwxyz0123"));
+    loop.RunOnce(0.0);
+    ZQPrivateSession::sharedInstance()->activateLantrelSetting(5, PlatformValue::String("YES"));
+    FakeGameKit& kit = GetGameKit();
+    kit.completeOnWorkerThread = false;
+    kit.playerID = "G:1";
+    kit.authenticated = true;
+  }
+  ~QueueHome() {
+    ResetPlayerServicesForTests();
+    GetGameKit().ResetForTests();
+    ZQSetMainRunLoop(nullptr);
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+  std::string folder;
+  RunLoop loop;
+};
+
+QueueHome& Home() {
+  static QueueHome home;
+  return home;
+}
+
+void BM_GameCenterQueueDrain(benchmark::State& state) {
+  QueueHome& home = Home();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(ZQGameCenterPostManager::saveFilePath());
+    GetGameKit().reportedScores.clear();
+    auto manager = std::make_unique<ZQGameCenterPostManager>();
+    for (int i = 0; i < kReports; ++i)
+      manager->scheduleDataForPost(ZQGameCenterReport::Score("board", i), "G:1");
+    state.ResumeTiming();
+    manager->startPosting();
+    while (GetGameKit().reportedScores.size() < static_cast<size_t>(kReports) ||
+           (manager->serverDataDictionary() && !manager->serverDataDictionary()->empty()))
+      home.loop.RunOnce(0.0);
+    state.PauseTiming();
+    manager.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GameCenterQueueDrain)->Unit(benchmark::kMillisecond);
+
+void BM_GameKitReportLoop(benchmark::State& state) {
+  Home();
+  for (auto _ : state) {
+    GetGameKit().reportedScores.clear();
+    for (int i = 0; i < kReports; ++i) {
+      GameKitScore score;
+      score.category = "board";
+      score.value = i;
+      GetGameKit().ReportScore(score, [](const std::optional<PlatformError>&) {});
+    }
+  }
+}
+BENCHMARK(BM_GameKitReportLoop)->Unit(benchmark::kMillisecond);
+
+std::unique_ptr<ZQGameCenterPostManager> FullQueue() {
+  Home();
+  std::filesystem::remove(ZQGameCenterPostManager::saveFilePath());
+  auto manager = std::make_unique<ZQGameCenterPostManager>();
+  for (int i = 0; i < kReports; ++i)
+    manager->scheduleDataForPost(ZQGameCenterReport::Score("board", i), "none");
+  return manager;
+}
+
+void BM_GameCenterQueueSave(benchmark::State& state) {
+  std::unique_ptr<ZQGameCenterPostManager> manager = FullQueue();
+  for (auto _ : state) benchmark::DoNotOptimize(manager->writeToFile());
+}
+BENCHMARK(BM_GameCenterQueueSave)->Unit(benchmark::kMillisecond);
+
+void BM_RawArchiveWrite(benchmark::State& state) {
+  std::unique_ptr<ZQGameCenterPostManager> manager = FullQueue();
+  manager->writeToFile();
+  const std::optional<PlatformValue> root =
+      ReadKeyedArchiveFile(ZQGameCenterPostManager::saveFilePath());
+  const std::string bytes = EncodeKeyedArchive(root ? *root : PlatformValue::Dictionary());
+  const std::string path = ZQGameCenterPostManager::saveFilePath() + ".raw";
+  for (auto _ : state) benchmark::DoNotOptimize(WriteFileAtomically(path, bytes));
+}
+BENCHMARK(BM_RawArchiveWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -300,6 +300,23 @@ namespace KorvaTestHost
         static extern float[] Internal_DetourMoveAlongSurface(int[] vertices, int[] triangles, int startTriangle, float sx,
                                                               float sy, float sz, float ex, float ey, float ez);
 
+        // Recast's front end (rasterisation with its ledge and head-room filters, the compact field,
+        // erosion and the distance field) over triangles in world units. settings: min x, y, z of
+        // the grid, cell size, cell height, columns along x and z, walkable slope in world
+        // degrees, walkable height and climb in cells, erosion radius in cells. The result: open
+        // span count, the distance field's maximum, then per column (rows of z, then x) 1 for an
+        // open span before erosion plus 2 for a walkable one after it.
+        public static float[] RecastFrontEnd(float[] vertices, int[] triangles, float[] settings)
+        {
+            float[] result = Internal_RecastFrontEnd(vertices, triangles, settings);
+            if (result == null)
+                throw new System.ArgumentException("Recast refused the triangles or the settings");
+            return result;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float[] Internal_RecastFrontEnd(float[] vertices, int[] triangles, float[] settings);
+
         // How many one-shot sounds the source plays now: PlayOneShot adds one until its clip ends.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int OneShotsOf(AudioSource source);

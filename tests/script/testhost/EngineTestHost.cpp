@@ -59,6 +59,7 @@
 #include "recastnavigation/DetourNavMesh.h"
 #include "recastnavigation/DetourNavMeshBuilder.h"
 #include "recastnavigation/DetourNavMeshQuery.h"
+#include "recastnavigation/Recast.h"
 #include "resources/ResourceManager.h"
 #include "screenshot/GLScreenshotCapture.h"
 #include "script/ApplicationHooks.h"
@@ -629,6 +630,65 @@ MonoArray* Host_DetourMoveAlongSurface(MonoArray* vertices, MonoArray* triangles
   return result;
 }
 
+// Recast's front end over the given triangles, the reference for the voxel generator's first
+// stages: vertices as x, y, z in world units, triangles as vertex indices, and the settings
+// min x, y, z of the grid, cell size, cell height, columns along x and z, walkable slope
+// (degrees, world terms), walkable height and climb (cells) and the erosion radius (cells).
+// Returns the open span count, the distance field's maximum and then one value per column
+// (z rows, then x): 1 for an open span before erosion, plus 2 for a walkable one after it.
+MonoArray* Host_RecastFrontEnd(MonoArray* vertices, MonoArray* triangles, MonoArray* settings) {
+  if (vertices == nullptr || triangles == nullptr || settings == nullptr ||
+      mono_array_length(settings) < 11)
+    return nullptr;
+  std::vector<float> verts(mono_array_length(vertices));
+  for (size_t i = 0; i < verts.size(); ++i) verts[i] = mono_array_get(vertices, float, i);
+  std::vector<int> tris(mono_array_length(triangles));
+  const int nv = static_cast<int>(verts.size() / 3);
+  for (size_t i = 0; i < tris.size(); ++i) {
+    tris[i] = mono_array_get(triangles, int, i);
+    if (tris[i] < 0 || tris[i] >= nv) return nullptr;
+  }
+  float s[11];
+  for (int i = 0; i < 11; ++i) s[i] = mono_array_get(settings, float, i);
+  const int width = static_cast<int>(s[5]), depth = static_cast<int>(s[6]);
+  if (width <= 0 || depth <= 0 || s[3] <= 0.0f || s[4] <= 0.0f) return nullptr;
+  const float bmin[3] = {s[0], s[1], s[2]};
+  const float bmax[3] = {s[0] + width * s[3], s[1] + 1000.0f * s[4], s[2] + depth * s[3]};
+  const int nt = static_cast<int>(tris.size() / 3);
+  rcContext context(false);
+  rcHeightfield* solid = rcAllocHeightfield();
+  rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+  MonoArray* result = nullptr;
+  std::vector<unsigned char> areas(nt, 0);
+  const int height = static_cast<int>(s[8]), climb = static_cast<int>(s[9]);
+  if (rcCreateHeightfield(&context, *solid, width, depth, bmin, bmax, s[3], s[4])) {
+    rcMarkWalkableTriangles(&context, s[7], verts.data(), nv, tris.data(), nt, areas.data());
+    rcRasterizeTriangles(&context, verts.data(), nv, tris.data(), areas.data(), nt, *solid, climb);
+    rcFilterLedgeSpans(&context, height, climb, *solid);
+    rcFilterWalkableLowHeightSpans(&context, height, *solid);
+    if (rcBuildCompactHeightfield(&context, height, climb, *solid, *chf)) {
+      std::vector<int> before(width * depth, 0);
+      for (int c = 0; c < width * depth; ++c)
+        for (unsigned i = chf->cells[c].index, n = i + chf->cells[c].count; i < n; ++i)
+          if (chf->areas[i] != RC_NULL_AREA) before[c] = 1;
+      rcErodeWalkableArea(&context, static_cast<int>(s[10]), *chf);
+      rcBuildDistanceField(&context, *chf);
+      result = mono_array_new(mono_domain_get(), mono_get_single_class(), 2 + width * depth);
+      mono_array_set(result, float, 0, static_cast<float>(chf->spanCount));
+      mono_array_set(result, float, 1, static_cast<float>(chf->maxDistance));
+      for (int c = 0; c < width * depth; ++c) {
+        int value = before[c];
+        for (unsigned i = chf->cells[c].index, n = i + chf->cells[c].count; i < n; ++i)
+          if (chf->areas[i] != RC_NULL_AREA) value |= 2;
+        mono_array_set(result, float, 2 + c, static_cast<float>(value));
+      }
+    }
+  }
+  rcFreeCompactHeightfield(chf);
+  rcFreeHeightField(solid);
+  return result;
+}
+
 // How many one-shot sounds the audio source plays now (each PlayOneShot adds one until its clip
 // ends); -1 for no source.
 int Host_OneShotsOf(MonoObject* sourceObject) {
@@ -748,6 +808,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("AnimationStateOf", Host_AnimationStateOf),
       KORVA_HOST_CALL("BodyStateOf", Host_BodyStateOf),
       KORVA_HOST_CALL("Internal_DetourMoveAlongSurface", Host_DetourMoveAlongSurface),
+      KORVA_HOST_CALL("Internal_RecastFrontEnd", Host_RecastFrontEnd),
       KORVA_HOST_CALL("OneShotsOf", Host_OneShotsOf),
       KORVA_HOST_CALL("GizmoLineCount", Host_GizmoLineCount),
       KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),

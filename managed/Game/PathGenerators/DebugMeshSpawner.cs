@@ -84,7 +84,7 @@ public class DebugMeshSpawner : MonoBehaviour
         mesh.vertices = vertices;
         mesh.triangles = triangles;
         mesh.colors = vertexColours;
-        mesh.name = GameLiterals.DebugColumnMeshName;
+        mesh.name = GameLiterals.DebugColumnMeshTitle;
         mesh.RecalculateNormals();
         mesh.RecalculateBounds();
         MakeObject(mesh, Instance.Material);
@@ -105,7 +105,7 @@ public class DebugMeshSpawner : MonoBehaviour
         Vector3[] centres = new Vector3[RandomTiles];
         for (int i = 0; i < RandomTiles; i++)
             centres[i] = Random.onUnitSphere * 10f;
-        GameObject spawned = new GameObject(GameLiterals.DebugMeshObjectName);
+        GameObject spawned = new GameObject(GameLiterals.DebugMeshObjectTitle);
         spawned.AddComponent<MeshRenderer>();
         spawned.AddComponent<MeshFilter>().mesh = TileMesh(centres, 0.1f);
     }
@@ -138,7 +138,7 @@ public class DebugMeshSpawner : MonoBehaviour
 
     static void MakeObject(Mesh mesh, Material material)
     {
-        GameObject spawned = new GameObject(GameLiterals.DebugMeshObjectName);
+        GameObject spawned = new GameObject(GameLiterals.DebugMeshObjectTitle);
         spawned.AddComponent<MeshRenderer>().material = material;
         spawned.AddComponent<MeshFilter>().mesh = mesh;
     }

@@ -56,8 +56,8 @@ public static partial class GameLiterals
 
     // The debug meshes.
     public const string DebugColumnsMismatch = "Columns need as many tops, bottoms and colours";
-    public const string DebugMeshObjectName = "Debug mesh";
-    public const string DebugColumnMeshName = "Debug columns";
+    public const string DebugMeshObjectTitle = "Debug mesh";
+    public const string DebugColumnMeshTitle = "Debug columns";
 
     // The voxel stopwatches: "Rasterise took 12.50 ms".
     public const string VoxelTimerTook = " took ";

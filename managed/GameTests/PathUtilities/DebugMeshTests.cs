@@ -41,7 +41,7 @@ namespace PathUtilityTests
             foreach (Object o in Object.FindObjectsOfType(typeof(MeshFilter)))
             {
                 MeshFilter filter = (MeshFilter)o;
-                if (filter.gameObject.name == GameLiterals.DebugMeshObjectName)
+                if (filter.gameObject.name == GameLiterals.DebugMeshObjectTitle)
                     found.Add(filter.gameObject);
             }
             return found;
@@ -82,7 +82,7 @@ namespace PathUtilityTests
                 MeshRenderer renderer = o.GetComponent<MeshRenderer>();
                 Assert.IsNotNull(renderer);
                 Assert.AreEqual(material.shader, renderer.sharedMaterial.shader);
-                Assert.AreEqual(GameLiterals.DebugColumnMeshName, o.GetComponent<MeshFilter>().sharedMesh.name);
+                Assert.AreEqual(GameLiterals.DebugColumnMeshTitle, o.GetComponent<MeshFilter>().sharedMesh.name);
             }
             // The last column: lifted by 0.2 at both ends, its top face first, one colour.
             Mesh last = meshes[0];

@@ -34,6 +34,16 @@ namespace GameTests.Missions
             Assert.AreEqual(scene, Application.loadedLevelName);
         }
 
+        // Lets a background load an earlier test started finish before tests that time frames run:
+        // landing in the middle of them it would stall their timers.
+        public static void SettlePendingLoads()
+        {
+            var waited = System.Diagnostics.Stopwatch.StartNew();
+            while (Application.isLoadingLevel && waited.Elapsed.TotalSeconds < LoadWaitSeconds)
+                EngineHost.StepFrames(1);
+            Assert.IsFalse(Application.isLoadingLevel, "a background load is still running");
+        }
+
         public static int CountInLog(string text)
         {
             string log = EngineHost.ReadLog();

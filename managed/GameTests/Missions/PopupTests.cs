@@ -18,6 +18,7 @@ namespace GameTests.Missions
         [TestFixtureSetUp]
         public void MakeTheCamera()
         {
+            MissionScenes.SettlePendingLoads();
             GameObject holder = new GameObject("Popup Eye");
             holder.transform.position = new Vector3(0, 0, -10);
             eye = holder.AddComponent<Camera>();

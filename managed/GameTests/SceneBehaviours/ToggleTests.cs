@@ -91,7 +91,7 @@ namespace GameTests.SceneBehaviours
             EngineHost.SetTimeScale(0);
             StepSeconds(1.0f);
             EngineHost.SetTimeScale(1);
-            StepSeconds(1.0f);
+            EngineHost.StepFrames(16);  // the first display after the pause
             Assert.AreEqual("30", EngineHost.TextOf(shown), "a paused stretch leaves no NaN");
             Object.Destroy(text);
 

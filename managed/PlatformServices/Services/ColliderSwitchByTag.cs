@@ -3,6 +3,7 @@
 // few of them each frame against a squad soldier: within 130 units the collider goes on and an
 // enemy or creature is made active, farther away both go off.
 using System.Collections;
+using System.Collections.Generic;
 using KorvaEngine;
 
 public class ColliderSwitchByTag : MonoBehaviour
@@ -39,21 +40,21 @@ public class ColliderSwitchByTag : MonoBehaviour
         ready = true;
     }
 
+    // One pass: each candidate's collider and tag are asked for once (the counting pass and the
+    // filling pass give the same array).
     public void FilterObjects(GameObject[] candidates)
     {
         string[] declared = DeclaredExcludedTags();
-        int count = 0;
-        foreach (GameObject o in candidates)
-            if (Controlled(o, declared)) ++count;
-        GameObject[] kept = new GameObject[count];
-        int next = 0;
+        List<GameObject> kept = new List<GameObject>(candidates.Length);
         foreach (GameObject o in candidates)
         {
-            if (!Controlled(o, declared)) continue;
-            kept[next++] = o;
-            o.collider.enabled = false;
+            if (o == null) continue;
+            Collider body = o.collider;
+            if (body == null || Excluded(o.tag, declared)) continue;
+            kept.Add(o);
+            body.enabled = false;
         }
-        objects = kept;
+        objects = kept.ToArray();
     }
 
     // The excluded tags the scene declares: no object can carry another, and asking an object
@@ -78,12 +79,11 @@ public class ColliderSwitchByTag : MonoBehaviour
         return declared;
     }
 
-    static bool Controlled(GameObject o, string[] declared)
+    static bool Excluded(string tag, string[] declared)
     {
-        if (o == null || o.collider == null) return false;
         for (int i = 0; i < declared.Length; ++i)
-            if (o.CompareTag(declared[i])) return false;
-        return true;
+            if (tag == declared[i]) return true;
+        return false;
     }
 
     void Update()

@@ -1,0 +1,179 @@
+// The props' per-hit and per-frame paths on the whole engine, each against a same-run reference.
+// BM_MarkPoolFrame: a frame with four 64-mark rings growing in ("ours") against a frame with one
+// idle behaviour ("reference"). BM_SpawnMark: one mark placed ("ours", with the bytes a placement
+// allocates as "bytes_per_call") against one ray of the same length ("reference").
+// BM_Destruction: a lethal hit on a recorded wall up to its queued graph update ("ours") against
+// cloning the replacement alone ("reference"). BM_ProximityGather: the gather over 1,000 and
+// 10,000 objects ("ours") against the scene query alone ("reference"). BM_VolumeRamps: a
+// frame with 50 ramps ("ours") against 50 plain waits ("reference"). BM_DelayedTweens: 1,000
+// delayed tweens started and their first frame ("start/ours") against 1,000 plain routines
+// ("start/reference"), then frames while they wait ("wait/..."). BM_StartupDecision: the
+// start-up loader's choice ("ours") against the cloud binding's calls alone ("reference").
+//
+// The engine starts as korva-testhost --bundle starts it on the props' level; in place of the
+// NUnit run the benchmarks run, calling the loops of GameTests.Props.dll.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "ManagedBenchHost.h"
+
+namespace {
+
+typedef int (*IntEntry)(int value, MonoException** exception);
+
+MonoClass* g_Loops = nullptr;
+
+IntEntry Entry(const char* name) { return reinterpret_cast<IntEntry>(BenchEntry(g_Loops, name)); }
+
+int Call(const char* name, int value) { return CallBenchLoop<int>(g_Loops, name, value); }
+
+void Repeat(benchmark::State& state, const char* loop, int value) {
+  IntEntry calls = Entry(loop);
+  MonoException* exception = nullptr;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(calls(value, &exception));
+    if (exception != nullptr) std::abort();
+  }
+}
+
+void BM_MarkFrames(benchmark::State& state, int withRings) {
+  Call("SetupMarks", withRings);
+  IntEntry frames = Entry("Frames");
+  MonoException* exception = nullptr;
+  for (auto _ : state) {
+    if (withRings != 0) {
+      state.PauseTiming();
+      Call("KeepGrowing", 4);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(frames(1, &exception));
+    if (exception != nullptr) std::abort();
+  }
+}
+
+void BM_MarkPoolOurs(benchmark::State& s) { BM_MarkFrames(s, 1); }
+void BM_MarkPoolReference(benchmark::State& s) { BM_MarkFrames(s, 0); }
+
+void BM_SpawnMarkOurs(benchmark::State& s) {
+  Call("SetupMarks", 1);
+  Repeat(s, "SpawnMarks", 1);
+  s.counters["bytes_per_call"] = Call("SpawnMarkBytes", 1000) / 1000.0;
+}
+
+void BM_SpawnMarkReference(benchmark::State& s) { Repeat(s, "Rays", 1); }
+
+void BM_Destruction(benchmark::State& state, const char* loop) {
+  const int batch = 200;
+  Call("SetupWalls", batch);
+  IntEntry step = Entry(loop);
+  MonoException* exception = nullptr;
+  for (auto _ : state) {
+    if (Call("WallsLeft", 0) == 0) {
+      state.PauseTiming();
+      Call("SetupWalls", batch);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(step(1, &exception));
+    if (exception != nullptr) std::abort();
+    if (loop[0] == 'C') {  // CloneReplacements
+      state.PauseTiming();
+      Call("DestroyWalls", 1);  // keeps the two runs' scenes alike
+      state.ResumeTiming();
+    }
+  }
+  Call("ClearAll", 0);
+}
+
+void BM_DestructionOurs(benchmark::State& s) { BM_Destruction(s, "DestroyWalls"); }
+void BM_DestructionReference(benchmark::State& s) { BM_Destruction(s, "CloneReplacements"); }
+
+void BM_GatherOurs(benchmark::State& s) {
+  Call("SetupGather", static_cast<int>(s.range(0)));
+  Repeat(s, "Gather", 1);
+  Call("ClearAll", 0);
+}
+
+void BM_GatherReference(benchmark::State& s) {
+  Call("SetupGather", static_cast<int>(s.range(0)));
+  Repeat(s, "QueryOnly", 1);
+  Call("ClearAll", 0);
+}
+
+void BM_RampFrames(benchmark::State& s, int ramps) {
+  Call("SetupRamps", ramps);
+  Repeat(s, "Frames", 1);
+  Call("ClearAll", 0);
+}
+
+void BM_RampsOurs(benchmark::State& s) { BM_RampFrames(s, 1); }
+void BM_RampsReference(benchmark::State& s) { BM_RampFrames(s, 0); }
+
+void BM_TweenStart(benchmark::State& state, int tweens) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Call("StartDelayed", tweens));
+    state.PauseTiming();
+    Call("ClearAll", 0);
+    state.ResumeTiming();
+  }
+}
+
+void BM_TweenStartOurs(benchmark::State& s) { BM_TweenStart(s, 1); }
+void BM_TweenStartReference(benchmark::State& s) { BM_TweenStart(s, 0); }
+
+void BM_TweenWait(benchmark::State& s, int tweens) {
+  Call("StartDelayed", tweens);
+  Repeat(s, "Frames", 1);
+  Call("ClearAll", 0);
+}
+
+void BM_TweenWaitOurs(benchmark::State& s) { BM_TweenWait(s, 1); }
+void BM_TweenWaitReference(benchmark::State& s) { BM_TweenWait(s, 0); }
+
+void BM_DecisionOurs(benchmark::State& s) {
+  Call("SetupCloud", 0);
+  Repeat(s, "Decide", 1);
+}
+
+void BM_DecisionReference(benchmark::State& s) {
+  Call("SetupCloud", 0);
+  Repeat(s, "BindingCalls", 1);
+}
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = FindBenchLoops("PropsBenchLoops", "GameTests.Props", "GameTests.Props.dll");
+  if (g_Loops == nullptr) return 1;
+  const benchmark::TimeUnit us = benchmark::kMicrosecond;
+  benchmark::RegisterBenchmark("BM_MarkPoolFrame/ours", &BM_MarkPoolOurs)->Unit(us);
+  benchmark::RegisterBenchmark("BM_MarkPoolFrame/reference", &BM_MarkPoolReference)->Unit(us);
+  benchmark::RegisterBenchmark("BM_SpawnMark/ours", &BM_SpawnMarkOurs)->Unit(us);
+  benchmark::RegisterBenchmark("BM_SpawnMark/reference", &BM_SpawnMarkReference)->Unit(us);
+  benchmark::RegisterBenchmark("BM_Destruction/ours", &BM_DestructionOurs)->Unit(us);
+  benchmark::RegisterBenchmark("BM_Destruction/reference", &BM_DestructionReference)->Unit(us);
+  for (int count : {1000, 10000}) {
+    benchmark::RegisterBenchmark("BM_ProximityGather/ours", &BM_GatherOurs)
+        ->Arg(count)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ProximityGather/reference", &BM_GatherReference)
+        ->Arg(count)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("BM_VolumeRamps/ours", &BM_RampsOurs)->Unit(us);
+  benchmark::RegisterBenchmark("BM_VolumeRamps/reference", &BM_RampsReference)->Unit(us);
+  benchmark::RegisterBenchmark("BM_DelayedTweens/start/ours", &BM_TweenStartOurs)->Unit(us);
+  benchmark::RegisterBenchmark("BM_DelayedTweens/start/reference", &BM_TweenStartReference)
+      ->Unit(us);
+  benchmark::RegisterBenchmark("BM_DelayedTweens/wait/ours", &BM_TweenWaitOurs)->Unit(us);
+  benchmark::RegisterBenchmark("BM_DelayedTweens/wait/reference", &BM_TweenWaitReference)->Unit(us);
+  benchmark::RegisterBenchmark("BM_StartupDecision/ours", &BM_DecisionOurs)->Unit(us);
+  benchmark::RegisterBenchmark("BM_StartupDecision/reference", &BM_DecisionReference)->Unit(us);
+  return RunRegisteredBenchmarks();
+}
+
+int main(int argc, char** argv) {
+  return RunManagedBenchOnBundle(argc, argv, KORVA_PROPS_BUNDLE, "GameTests.Props.dll");
+}

@@ -1,0 +1,276 @@
+// Loops of the props' benchmark on the props' level, each with its same-run reference: frames
+// with a mark spawner of four 64-mark rings growing in against frames with one idle behaviour;
+// one mark placed against one ray of the same length (and the bytes a placement allocates); one
+// lethal hit on a recorded wall up to its queued graph update against cloning its replacement
+// alone; the proximity gather over 1,000 or 10,000 objects against the scene query alone;
+// frames with 50 volume ramps against 50 plain waits;
+// 1,000 delayed tweens started against 1,000 plain routines, and the frames while they wait; and
+// the start-up decision against the cloud binding's calls alone.
+using System.Collections;
+using System.Collections.Generic;
+using System.Runtime.InteropServices;
+using KorvaEngine;
+using KorvaTestHost;
+using PlatformServices;
+
+namespace GameTests.Props
+{
+    public class BenchIdle : MonoBehaviour
+    {
+        void Update()
+        {
+        }
+    }
+
+    public class BenchWaiter : MonoBehaviour
+    {
+        public IEnumerator Wait(float seconds)
+        {
+            yield return new WaitForSeconds(seconds);
+        }
+    }
+
+    public static class PropsBenchLoops
+    {
+        [DllImport("__Internal")] static extern int _korvaCloudConfigure(string script);
+
+        static readonly List<GameObject> made = new List<GameObject>();
+        static SurfaceMarkSpawner spawner;
+        static readonly Queue<DestroyedObjectRecorder> walls = new Queue<DestroyedObjectRecorder>();
+        static GameObject[] gathered = new GameObject[0];
+        static ColliderSwitchByTag proximity;
+        static BenchWaiter waiter;
+
+        static void Clear()
+        {
+            foreach (GameObject o in made)
+                if (o != null) Object.Destroy(o);
+            made.Clear();
+            walls.Clear();
+            Tween.Stop();
+            EngineHost.StepFrames(1);
+        }
+
+        static GameObject Made(string name)
+        {
+            GameObject o = new GameObject(name);
+            made.Add(o);
+            return o;
+        }
+
+        public static int Frames(int count)
+        {
+            EngineHost.StepFrames(count);
+            return count;
+        }
+
+        // 1: four rings of 64 in grow mode; 0: one idle behaviour instead.
+        public static int SetupMarks(int withRings)
+        {
+            Clear();
+            Camera.main.GetComponent<SurfaceMarkSpawner>().enabled = false;
+            if (withRings == 0)
+            {
+                Made("Idle").AddComponent<BenchIdle>();
+                EngineHost.StepFrames(1);
+                return 0;
+            }
+            spawner = Made("Bench Marks").AddComponent<SurfaceMarkSpawner>();
+            Transform mark = PropScene.Prefabs.mark;
+            spawner.firstMarkPrefab = spawner.secondMarkPrefab = spawner.thirdMarkPrefab = spawner.fourthMarkPrefab = mark;
+            spawner.firstMarkCount = spawner.secondMarkCount = spawner.thirdMarkCount = spawner.fourthMarkCount = 64;
+            SceneNavigator.TutorialActive = true;
+            EngineHost.StepFrames(1);
+            foreach (MarkPool pool in new[] { spawner.firstPool, spawner.secondPool, spawner.thirdPool, spawner.fourthPool })
+            {
+                pool.growIn = true;
+                foreach (Transform item in pool.items) made.Add(item.gameObject);
+            }
+            return 256;
+        }
+
+        // Placements that keep the rings growing for the frames that follow.
+        public static int KeepGrowing(int placements)
+        {
+            for (int i = 0; i < placements; ++i) spawner.SpawnMark(MarkKind.Body, new Vector3(i % 40, 1, 0));
+            return placements;
+        }
+
+        public static int SpawnMarks(int calls)
+        {
+            for (int i = 0; i < calls; ++i) spawner.SpawnMark(MarkKind.Scorch, new Vector3(i % 40, 1, 5));
+            return calls;
+        }
+
+        public static int Rays(int calls)
+        {
+            int hits = 0;
+            int mask = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
+            RaycastHit hit;
+            for (int i = 0; i < calls; ++i)
+                if (Physics.Raycast(new Vector3(i % 40, 3, 5), Vector3.down, out hit, 7.0f, mask)) ++hits;
+            return hits;
+        }
+
+        // The bytes the managed heap grew by over that many placements.
+        public static int SpawnMarkBytes(int calls)
+        {
+            SpawnMarks(16);
+            long before = System.GC.GetTotalMemory(false);
+            SpawnMarks(calls);
+            return (int)(System.GC.GetTotalMemory(false) - before);
+        }
+
+        public static int SetupWalls(int count)
+        {
+            Clear();
+            PropScene.HoldGraphUpdates();
+            for (int i = 0; i < count; ++i)
+            {
+                Transform wall = PropScene.Make(PropScene.Prefabs.wall, new Vector3(i % 50, 1, 40 + i / 50));
+                made.Add(wall.gameObject);
+                walls.Enqueue(wall.GetComponent<DestroyedObjectRecorder>());
+            }
+            EngineHost.StepFrames(1);
+            foreach (DestroyedObjectRecorder wall in walls) wall.objectId = -1;
+            return count;
+        }
+
+        public static int WallsLeft(int unused)
+        {
+            return walls.Count;
+        }
+
+        public static int DestroyWalls(int count)
+        {
+            for (int i = 0; i < count; ++i) walls.Dequeue().ApplyDamage(100, null);
+            return count;
+        }
+
+        public static int CloneReplacements(int count)
+        {
+            Transform rubble = PropScene.Prefabs.rubble;
+            for (int i = 0; i < count; ++i) made.Add(((Transform)Object.Instantiate(rubble, new Vector3(i, 1, 40), Quaternion.identity)).gameObject);
+            return count;
+        }
+
+        public static int SetupGather(int count)
+        {
+            Clear();
+            for (int i = 0; i < count; ++i)
+            {
+                GameObject o = Made("Gathered " + i);
+                o.AddComponent<BoxCollider>();
+            }
+            proximity = Made("Bench Proximity").AddComponent<ColliderSwitchByTag>();
+            EngineHost.StepFrames(1);
+            proximity.StopAllCoroutines();
+            return count;
+        }
+
+        public static int Gather(int calls)
+        {
+            for (int i = 0; i < calls; ++i)
+            {
+                Object[] found = Object.FindObjectsOfType(typeof(GameObject));
+                if (gathered.Length != found.Length) gathered = new GameObject[found.Length];
+                for (int j = 0; j < found.Length; ++j) gathered[j] = (GameObject)found[j];
+                proximity.FilterObjects(gathered);
+            }
+            return proximity.objects.Length;
+        }
+
+        public static int QueryOnly(int calls)
+        {
+            int found = 0;
+            for (int i = 0; i < calls; ++i)
+            {
+                Object[] all = Object.FindObjectsOfType(typeof(GameObject));
+                if (gathered.Length != all.Length) gathered = new GameObject[all.Length];
+                for (int j = 0; j < all.Length; ++j) gathered[j] = (GameObject)all[j];
+                found += all.Length;
+            }
+            return found;
+        }
+
+        // 1: 50 volume ramps alive; 0: 50 plain routines waiting.
+        public static int SetupRamps(int ramps)
+        {
+            Clear();
+            GameObject holder = Made("Ramps");
+            AudioSource source = holder.AddComponent<AudioSource>();
+            waiter = holder.AddComponent<BenchWaiter>();
+            for (int i = 0; i < 50; ++i)
+            {
+                if (ramps == 1) waiter.StartCoroutine(VolumeRamp.Run(source, 0f, 1f, 1e6f));
+                else waiter.StartCoroutine(waiter.Wait(1e6f));
+            }
+            EngineHost.StepFrames(1);
+            return 50;
+        }
+
+        // 1: 1,000 value tweens with a delay; 0: 1,000 plain routines yielding one wait. Made, then
+        // one frame, in which the tweens' start routines begin their named delay routines.
+        public static int StartDelayed(int tweens)
+        {
+            GameObject host = Made("Tween Host");
+            BenchWaiter plain = host.AddComponent<BenchWaiter>();
+            for (int i = 0; i < 1000; ++i)
+            {
+                if (tweens == 1)
+                {
+                    Hashtable table = Tween.NormalizeArgs(Tween.MakeArgs(Tween.Keys.From, 0f, Tween.Keys.To, 1f, Tween.Keys.Delay, 1e6f));
+                    table[Tween.Keys.Kind] = Tween.Kinds.Value;
+                    table[Tween.Keys.Variant] = Tween.Variants.Float;
+                    Tween.Attach(host, table);
+                }
+                else
+                {
+                    plain.StartCoroutine(plain.Wait(1e6f));
+                }
+            }
+            EngineHost.StepFrames(1);
+            return 1000;
+        }
+
+        public static int ClearAll(int unused)
+        {
+            Tween.Stop();
+            Tween.registry.Clear();
+            Clear();
+            return 0;
+        }
+
+        public static int SetupCloud(int unused)
+        {
+            EngineHost.SetReportedPlatform(RuntimePlatform.IPhonePlayer);
+            _korvaCloudConfigure("{\"key_value_store\": true, \"container\": true, \"remote\": {\"progress.cloud\": \"p\", \"roster.cloud\": \"r\"}}");
+            iCloudBinding.IsFileDownloaded(CloudSaveManager.progressCloudName);
+            iCloudBinding.IsFileDownloaded(CloudSaveManager.rosterCloudName);
+            return 0;
+        }
+
+        public static int Decide(int calls)
+        {
+            int menus = 0;
+            for (int i = 0; i < calls; ++i)
+                if (CloudStartupLoader.ChooseScene() == GameLiterals.StartupMenuSceneName) ++menus;
+            return menus;
+        }
+
+        public static int BindingCalls(int calls)
+        {
+            int answered = 0;
+            for (int i = 0; i < calls; ++i)
+            {
+                if (iCloudBinding.IsiCloudAvailable()) ++answered;
+                if (iCloudBinding.DocumentsDirectory().Length > 4) ++answered;
+                if (iCloudBinding.IsFileInCloud(CloudSaveManager.progressCloudName)) ++answered;
+                if (iCloudBinding.IsFileInCloud(CloudSaveManager.rosterCloudName)) ++answered;
+                if (iCloudBinding.IsFileDownloaded(CloudSaveManager.progressCloudName)) ++answered;
+                if (iCloudBinding.IsFileDownloaded(CloudSaveManager.rosterCloudName)) ++answered;
+            }
+            return answered;
+        }
+    }
+}

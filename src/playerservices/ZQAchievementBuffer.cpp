@@ -98,6 +98,24 @@ bool ScheduleNullPost(const std::string& text, const char* what, const std::stri
   return true;
 }
 
+// An id goes into a signed post's query: the characters that would end it, add a parameter or
+// start a fragment are escaped, so an id cannot change the post's other fields. Plain ids are
+// unchanged, and a blank still makes no URL.
+std::string QueryId(const std::string& id) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : id) {
+    if (c == '&' || c == '=' || c == '#' || c == '?' || c == '+' || c == '%') {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void ZQPacificDateComponents(double secondsSince1970, int* day, int* hour, int* minute) {
@@ -141,8 +159,8 @@ std::string ZQAchievementBuffer::achievementUrlString(const std::string& achieve
                                                              session->secretKey().value_or(""))
                                     : std::string();
   return GetIntegrationSettings().pageBaseUrl +
-         "achievement_obtained?achievementID=" + achievementId + "&value=" + std::to_string(value) +
-         "&sig=" + signature;
+         "achievement_obtained?achievementID=" + QueryId(achievementId) +
+         "&value=" + std::to_string(value) + "&sig=" + signature;
 }
 
 std::string ZQAchievementBuffer::leaderboardUrlString(const std::string& leaderboardId,
@@ -153,7 +171,7 @@ std::string ZQAchievementBuffer::leaderboardUrlString(const std::string& leaderb
                                                        session->secretKey().value_or(""))
                          : std::string();
   return GetIntegrationSettings().pageBaseUrl +
-         "leaderboard_score_obtained?leaderboardID=" + leaderboardId +
+         "leaderboard_score_obtained?leaderboardID=" + QueryId(leaderboardId) +
          "&value=" + ZQFormatDecimal(result) + "&sig=" + signature;
 }
 

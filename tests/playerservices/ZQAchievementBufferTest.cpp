@@ -110,6 +110,13 @@ TEST_F(BufferTest, ReportsOfOneIdNeverDropThoseOfAnotherSharingItsStart) {
   EXPECT_EQ(Posts("achievementID=a1&").size(), 1u);
 }
 
+TEST_F(BufferTest, AnIdCannotAddOrOverrideFieldsOfItsSignedPost) {
+  buffer().postAchievement("a&value=0#x", true, "", false, "");
+  buffer().postLeaderboardResult(5, "b?sig=1+2%", false, "", false);
+  EXPECT_EQ(Posts("achievementID=a%26value%3D0%23x&value=1&sig=").size(), 1u);
+  EXPECT_EQ(Posts("leaderboardID=b%3Fsig%3D1%2B2%25&value=").size(), 1u);
+}
+
 TEST_F(BufferTest, AReportThatFormsNoUrlIsLoggedAndNotTakenAsSent) {
   buffer().postAchievement("has space", true, "", false, "");
   EXPECT_TRUE(Posts("achievement_obtained").empty());

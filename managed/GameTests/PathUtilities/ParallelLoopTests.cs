@@ -78,12 +78,21 @@ namespace PathUtilityTests
             int caller = Thread.CurrentThread.ManagedThreadId;
             int onCaller = 0;
             Dictionary<int, bool> threads = new Dictionary<int, bool>();
+            // The first worker waits (bounded) for a second, so a busy machine that wakes one
+            // worker late cannot let the first take every index.
+            var second = new ManualResetEvent(false);
             ParallelLoopRunner.RunRange(0, 5000, i => {
                 int id = Thread.CurrentThread.ManagedThreadId;
                 if (id == caller)
                     Interlocked.Increment(ref onCaller);
                 lock (threads)
+                {
                     threads[id] = true;
+                    if (threads.Count > 1)
+                        second.Set();
+                }
+                if (!second.WaitOne(5000))
+                    second.Set();
                 Thread.SpinWait(200);
             });
             Assert.AreEqual(0, onCaller);

@@ -77,7 +77,7 @@ namespace GameTests.SceneBehaviours
             Assert.IsFalse(ending.fading);
             Assert.IsFalse(ending.fading, "more than 2 s of its 3 s clip left");
             // The mixer plays in real time, whatever the frames' clock: wait for its position.
-            for (int i = 0; i < 300 && ending.audio.time <= 1.05f; ++i) System.Threading.Thread.Sleep(10);
+            for (int i = 0; i < 1000 && ending.audio.time <= 1.05f; ++i) System.Threading.Thread.Sleep(10);
             EngineHost.StepFrames(1);
             Assert.IsTrue(ending.fading, "within 2 s of its end");
             StepSeconds(1.2f);
@@ -129,9 +129,13 @@ namespace GameTests.SceneBehaviours
             StepSeconds(1.0f);
             Assert.IsTrue(source.isPlaying && source.volume == 0.8f, "and still playing");
 
+            // The mixer plays in real time: once it is past half a second a restart shows as a
+            // drop, however long the load takes on a busy machine.
+            for (int i = 0; i < 1000 && source.time < 0.5f; ++i) System.Threading.Thread.Sleep(10);
+            float before = source.time;
             Load("Options");
             Assert.IsFalse(music.muted);
-            Assert.That(source.time, Is.LessThan(0.2f), "the clip started again");
+            Assert.That(source.time, Is.LessThan(before), "the clip started again");
             StepSeconds(2.0f);
             Assert.AreEqual(0.4f, source.volume, 0.05f, "half way through the 4 s fade-in");
             StepSeconds(2.1f);

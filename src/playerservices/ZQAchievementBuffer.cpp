@@ -17,6 +17,7 @@
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQRequestSignatures.h"
 #include "playerservices/ZQServerDataClasses.h"
+#include "playerservices/ZQURLString.h"
 
 namespace {
 
@@ -102,17 +103,8 @@ bool ScheduleNullPost(const std::string& text, const char* what, const std::stri
 // start a fragment are escaped, so an id cannot change the post's other fields. Plain ids are
 // unchanged, and a blank still makes no URL.
 std::string QueryId(const std::string& id) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : id) {
-    if (c == '&' || c == '=' || c == '#' || c == '?' || c == '+' || c == '%') {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
+  ZQAppendEscapedChars(id, "&=#?+%", &out);
   return out;
 }
 

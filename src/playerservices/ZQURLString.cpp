@@ -4,19 +4,35 @@
 
 #include "platform/linux/URL.h"
 
-void ZQAppendQueryEscaped(const std::string& text, std::string* out) {
+namespace {
+
+void AppendHexEscape(unsigned char c, std::string* out) {
   static const char kHex[] = "0123456789ABCDEF";
+  out->push_back('%');
+  out->push_back(kHex[c >> 4]);
+  out->push_back(kHex[c & 15]);
+}
+
+}  // namespace
+
+void ZQAppendQueryEscaped(const std::string& text, std::string* out) {
   for (unsigned char c : text) {
     const bool keep =
         (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
         std::string_view("-_.~!*'();:@$,/?[]").find(static_cast<char>(c)) != std::string_view::npos;
-    if (keep) {
+    if (keep)
       out->push_back(static_cast<char>(c));
-    } else {
-      out->push_back('%');
-      out->push_back(kHex[c >> 4]);
-      out->push_back(kHex[c & 15]);
-    }
+    else
+      AppendHexEscape(c, out);
+  }
+}
+
+void ZQAppendEscapedChars(const std::string& text, std::string_view special, std::string* out) {
+  for (unsigned char c : text) {
+    if (special.find(static_cast<char>(c)) != std::string_view::npos)
+      AppendHexEscape(c, out);
+    else
+      out->push_back(static_cast<char>(c));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/linux/PlatformValue.h"
 
@@ -11,6 +12,9 @@
 // "#" and "%", blanks (%20), other punctuation and every byte of a non-ASCII character become
 // %XX, so a value cannot add parameters or change on the server's side.
 void ZQAppendQueryEscaped(const std::string& text, std::string* out);
+// Escapes as %XX only the bytes in special and keeps every other byte, for a value whose other
+// characters the caller's own check still judges.
+void ZQAppendEscapedChars(const std::string& text, std::string_view special, std::string* out);
 
 // urlStringUsingBaseUrl:andParams: the base (escaped as a URL; its own query items kept in
 // their order) followed by the string parameters of the dictionary in its order, "?" before the

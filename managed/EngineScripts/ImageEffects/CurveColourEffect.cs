@@ -1,6 +1,5 @@
 // Colour correction by curves baked into lookup textures: per channel, optionally by depth, and
 // optionally only for one selected colour.
-using System.Collections.Generic;
 using KorvaEngine;
 
 public class CurveColourEffect : PostEffectBase
@@ -29,8 +28,6 @@ public class CurveColourEffect : PostEffectBase
     public Color selectToColour = Color.white;
     public bool texturesDirty = true;
 
-    readonly List<Texture2D> madeLookups = new List<Texture2D>();
-
     public virtual void CreateMaterials()
     {
         simpleMaterial = AcquireMaterial(simpleShader, simpleMaterial);
@@ -49,20 +46,7 @@ public class CurveColourEffect : PostEffectBase
 
     Texture2D NewLookup(int rows)
     {
-        Texture2D made = new Texture2D(256, rows, TextureFormat.ARGB32, false);
-        madeLookups.Add(made);
-        return made;
-    }
-
-    // Lookups the effect baked are kept out of the scene's unloading like its materials, so they
-    // go with it; one a scene set stays.
-    protected override void OnDestroy()
-    {
-        base.OnDestroy();
-        foreach (Texture2D made in madeLookups)
-            if (made)
-                DestroyImmediate(made);
-        madeLookups.Clear();
+        return Owned(new Texture2D(256, rows, TextureFormat.ARGB32, false));
     }
 
     static void Clamped(Texture2D lookup)

@@ -11,7 +11,7 @@ public class PostEffectBase : MonoBehaviour
     public const int DepthFormat = 1;
 
     // The materials this effect made; a replaced one is destroyed, as nothing else holds it.
-    readonly List<Material> madeMaterials = new List<Material>();
+    readonly List<Object> madeObjects = new List<Object>();
 
     public virtual void DrawBorderLines(RenderTexture destination, Material material)
     {
@@ -98,23 +98,31 @@ public class PostEffectBase : MonoBehaviour
         made.hideFlags = MaterialHideFlags;
         if (!made)
             return null;
-        madeMaterials.Add(made);
+        madeObjects.Add(made);
         return made;
     }
 
     void ReleaseReplaced(Material material)
     {
-        if (material && madeMaterials.Remove(material))
+        if (material && madeObjects.Remove(material))
             DestroyImmediate(material);
     }
 
-    // The materials an effect made are kept out of the scene's unloading, so they go with the
-    // effect; one a scene set is not the effect's.
+    // What an effect makes for itself beside its materials (lookup textures): kept out of the
+    // scene's unloading like them, so it goes with the effect too.
+    protected T Owned<T>(T made) where T : Object
+    {
+        madeObjects.Add(made);
+        return made;
+    }
+
+    // The materials and objects an effect made are kept out of the scene's unloading, so they go
+    // with the effect; one a scene set is not the effect's.
     protected virtual void OnDestroy()
     {
-        foreach (Material made in madeMaterials)
+        foreach (Object made in madeObjects)
             if (made)
                 DestroyImmediate(made);
-        madeMaterials.Clear();
+        madeObjects.Clear();
     }
 }

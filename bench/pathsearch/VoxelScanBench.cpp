@@ -4,13 +4,17 @@
 // pipeline run up to each stage (rasterisation with its filters, the compact field and links;
 // erosion and the distance field; regions; contours; the polygon mesh), so that a stage's cost
 // is the difference between two runs, and the recast graph's node building on the finished
-// mesh on its own. Output sizes are counters, so that both sides are seen to do the same job.
+// mesh on its own. The first stage is also split (the rasteriser alone, then its two filters, then
+// the compact field without links), and the neighbour pass is timed apart on 1, 2 and 8 workers.
+// Output sizes are counters, so that both sides are seen to do the same job; the managed side
+// also reports the bytes it allocates per run, and both the process's peak resident set.
 // Parameters in voxel units: walkable height 4 (2 / 0.4 truncated in double precision), climb
 // 1, erosion 1 cell, the slope limit given to Recast in world terms (30 degrees in voxel space
 // at 0.5 by 0.4 is about 24.8 in the world), contour error 2 cells, wall edges of 40 cells.
 
 #include <benchmark/benchmark.h>
 #include <recastnavigation/Recast.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <vector>
@@ -46,7 +50,8 @@ Soup ReadSoup(int code) {
   return soup;
 }
 
-// Recast through `stages` stages; returns the last stage's output size.
+// Recast through `stages` stages (numbered as the managed side's RunThrough); returns the last
+// stage's output size.
 int64_t RecastThrough(const Soup& soup, int stages) {
   rcContext context(false);
   const float half = soup.side / 2.0f + 2.0f;
@@ -63,11 +68,22 @@ int64_t RecastThrough(const Soup& soup, int stages) {
                           areas.data());
   rcRasterizeTriangles(&context, soup.verts.data(), nv, soup.tris.data(), areas.data(), nt, *solid,
                        1);
+  if (stages == 11) {
+    const int64_t spans = rcGetHeightFieldSpanCount(&context, *solid);
+    rcFreeHeightField(solid);
+    return spans;
+  }
   rcFilterLedgeSpans(&context, 4, 1, *solid);
   rcFilterWalkableLowHeightSpans(&context, 4, *solid);
+  if (stages == 12) {
+    const int64_t spans = rcGetHeightFieldSpanCount(&context, *solid);
+    rcFreeHeightField(solid);
+    return spans;
+  }
   rcCompactHeightfield* chf = rcAllocCompactHeightfield();
   rcBuildCompactHeightfield(&context, 4, 1, *solid, *chf);
   rcFreeHeightField(solid);
+  if (stages > 10) stages = 1;
   int64_t result = chf->spanCount;
   if (stages >= 2) {
     rcErodeWalkableArea(&context, 1, *chf);
@@ -96,12 +112,30 @@ int64_t RecastThrough(const Soup& soup, int stages) {
   return result;
 }
 
-// range(0): the soup code (side * 1000 + crates per row), range(1): the stages run.
+// The process's peak resident set so far, in MiB (it only grows: run one benchmark per process,
+// as --benchmark_filter does, to read one side's peak).
+double PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// range(0): the soup code (side * 1000 + crates per row), range(1): the stages run. The
+// stages run on one worker, as Recast runs on one thread.
 void BM_VoxelOurs(benchmark::State& state) {
   Call("SetupYard", static_cast<int>(state.range(0)));
+  Call("SetWorkers", 1);
   int64_t out = 0;
+  const int64_t allocatedBefore = Call("AllocatedBytes", 0);
   for (auto _ : state) out = Call("RunThrough", static_cast<int>(state.range(1)));
+  const int64_t allocated = Call("AllocatedBytes", 0) - allocatedBefore;
+  Call("SetWorkers", 0);
   state.counters["output"] = static_cast<double>(out);
+  state.counters["managed_MiB"] =
+      static_cast<double>(allocated) / static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
+  state.counters["triangles"] =
+      static_cast<double>(Call("SetupYard", static_cast<int>(state.range(0))));
+  state.counters["peak_rss_MiB"] = PeakResidentMiB();
   if (state.range(1) == 5)
     state.counters["mesh_vertices"] = static_cast<double>(Call("MeshVertexCount", 0));
 }
@@ -111,6 +145,19 @@ void BM_VoxelRecast(benchmark::State& state) {
   int64_t out = 0;
   for (auto _ : state) out = RecastThrough(soup, static_cast<int>(state.range(1)));
   state.counters["output"] = static_cast<double>(out);
+  state.counters["peak_rss_MiB"] = PeakResidentMiB();
+}
+
+// The neighbour pass alone on the yard's compact field, range(1) workers; Recast's reference is
+// its compact-field build (stage 13), which links as it builds.
+void BM_NeighbourLinks(benchmark::State& state) {
+  Call("SetupYard", static_cast<int>(state.range(0)));
+  Call("PrepareLinks", 0);
+  Call("SetWorkers", static_cast<int>(state.range(1)));
+  int64_t spans = 0;
+  for (auto _ : state) spans = Call("LinkNeighbours", 0);
+  Call("SetWorkers", 0);
+  state.counters["open_spans"] = static_cast<double>(spans);
 }
 
 void BM_NodeBuilding(benchmark::State& state) {
@@ -124,10 +171,16 @@ void BM_NodeBuilding(benchmark::State& state) {
 void RegisterBenchmarks() {
   for (auto* b : {benchmark::RegisterBenchmark("BM_VoxelStages/ours", &BM_VoxelOurs),
                   benchmark::RegisterBenchmark("BM_VoxelStages/recast", &BM_VoxelRecast)}) {
-    for (int code : {40010, 100010})
+    for (int code : {40010, 100010}) {
+      for (int stages : {11, 12, 13}) b->Args({code, stages});
       for (int stages = 1; stages <= 5; stages++) b->Args({code, stages});
+    }
     b->Unit(benchmark::kMillisecond);
   }
+  auto* links = benchmark::RegisterBenchmark("BM_VoxelNeighbourLinks/ours", &BM_NeighbourLinks);
+  for (int code : {40010, 100010})
+    for (int workers : {1, 2, 8}) links->Args({code, workers});
+  links->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("BM_VoxelNodeBuilding/ours", &BM_NodeBuilding)
       ->Arg(40010)
       ->Arg(100010)

@@ -53,15 +53,35 @@ namespace KorvaVoxelBench
         public static long VertexCount(int unused) { return s_Vertices.Length; }
         public static long TriangleIndex(int i) { return s_Triangles[i]; }
 
-        // The stages run: 1 rasterise with filters, compact field and links; 2 erosion and
-        // distance field; 3 regions; 4 contours; 5 polygon mesh. Returns an output size of the
-        // last stage run (spans, open spans, regions, contours, triangles).
-        public static long RunThrough(int stages)
+        static VoxelGenerator NewGenerator()
         {
             VoxelGenerator g = new VoxelGenerator(0.4f, 0.5f, 0.5f, 2f, 30f);
             g.voxelBox = new Bounds(new Vector3(0f, 2f, 0f), new Vector3(s_Side + 4f, 10f, s_Side + 4f));
+            return g;
+        }
+
+        // The stages run: 11 rasterise only; 12 and the two span filters; 13 and the compact
+        // field without links; 1 all of that with the links; 2 erosion and distance field;
+        // 3 regions; 4 contours; 5 polygon mesh. Returns an output size of the last stage run
+        // (walkable solid spans before and after the filters, as Recast counts them; open spans
+        // twice; maximum distance; regions; contours; triangles).
+        public static long RunThrough(int stages)
+        {
+            VoxelGenerator g = NewGenerator();
             int[] triangles = (int[])s_Triangles.Clone();
             RecastGraph.ExtraMesh mesh = new RecastGraph.ExtraMesh(s_Vertices, triangles, g.voxelBox);
+            if (stages > 10)
+            {
+                VoxelBounds solid = g.RasteriseInput(new MeshFilter[0], new[] { mesh });
+                if (stages == 11)
+                    return solid.GetWalkableSpanCount();
+                g.FilterLedgeSpans(g.voxelAgentHeight, g.voxelStepHeight);
+                g.FilterLowHeightSpans(g.voxelAgentHeight);
+                if (stages == 12)
+                    return solid.GetWalkableSpanCount();
+                g.BuildCompactField();
+                return solid.compactSpans.Length;
+            }
             VoxelBounds area = g.VoxelizeInput(new MeshFilter[0], new[] { mesh });
             if (stages == 1)
                 return area.compactSpans.Length;
@@ -79,6 +99,44 @@ namespace KorvaVoxelBench
             g.BuildPolyMesh(work, out s_Mesh);
             s_Origin = g.gridOrigin;
             return s_Mesh.tris == null ? -1 : s_Mesh.tris.Length / 3;
+        }
+
+        static VoxelGenerator s_Linked;
+
+        // A compact field of the yard without links, for the neighbour pass on its own.
+        public static long PrepareLinks(int unused)
+        {
+            s_Linked = NewGenerator();
+            int[] triangles = (int[])s_Triangles.Clone();
+            s_Linked.RasteriseInput(new MeshFilter[0], new[] { new RecastGraph.ExtraMesh(s_Vertices, triangles, s_Linked.voxelBox) });
+            s_Linked.FilterLedgeSpans(s_Linked.voxelAgentHeight, s_Linked.voxelStepHeight);
+            s_Linked.FilterLowHeightSpans(s_Linked.voxelAgentHeight);
+            s_Linked.BuildCompactField();
+            return s_Linked.area.compactSpans.Length;
+        }
+
+        public static long LinkNeighbours(int unused)
+        {
+            s_Linked.BuildNeighbourLinks();
+            return s_Linked.area.compactSpans.Length;
+        }
+
+        // The parallel loop's workers (0: one per processor).
+        public static long SetWorkers(int workers)
+        {
+            ParallelLoopRunner.workerCountOverride = workers;
+            return workers;
+        }
+
+        // The runtime has the count, but the profile the assemblies are compiled against does
+        // not declare it.
+        static readonly System.Func<long> s_AllocatedBytes = (System.Func<long>)System.Delegate.CreateDelegate(
+            typeof(System.Func<long>), typeof(System.GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+
+        // Bytes the calling thread has allocated on the managed heap so far.
+        public static long AllocatedBytes(int unused)
+        {
+            return s_AllocatedBytes();
         }
 
         // The recast graph's last step on the mesh of the last full run: nodes, links, box tree.

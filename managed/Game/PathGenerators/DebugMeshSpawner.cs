@@ -1,7 +1,9 @@
 // Builds diagnostic meshes for many points at once: upright coloured columns between point pairs
 // or flat tiles around points, one scene object per batch so that no mesh exceeds 65,000
-// vertices (2,708 columns of 24, or 16,250 tiles of 4).
+// vertices (2,708 columns of 24, or 16,250 tiles of 4). The meshes it makes are its own and go
+// with it.
 using System;
+using System.Collections.Generic;
 using KorvaEngine;
 using Random = KorvaEngine.Random;
 
@@ -16,9 +18,23 @@ public class DebugMeshSpawner : MonoBehaviour
     public const int TilesPerMesh = 16250;
     public const int RandomTiles = 16000;
 
+    // Generated meshes are assets, not parts of the objects that show them: destroying a spawned
+    // object would leave its mesh behind.
+    readonly List<Mesh> madeMeshes = new List<Mesh>();
+
     void Awake()
     {
         Instance = this;
+    }
+
+    void OnDestroy()
+    {
+        foreach (Mesh mesh in madeMeshes)
+            if (mesh != null)
+                Destroy(mesh);
+        madeMeshes.Clear();
+        if (Instance == this)
+            Instance = null;
     }
 
     static T[] Slice<T>(T[] array, int start, int count)
@@ -107,7 +123,9 @@ public class DebugMeshSpawner : MonoBehaviour
             centres[i] = Random.onUnitSphere * 10f;
         GameObject spawned = new GameObject(GameLiterals.DebugMeshObjectTitle);
         spawned.AddComponent<MeshRenderer>();
-        spawned.AddComponent<MeshFilter>().mesh = TileMesh(centres, 0.1f);
+        Mesh mesh = TileMesh(centres, 0.1f);
+        madeMeshes.Add(mesh);
+        spawned.AddComponent<MeshFilter>().mesh = mesh;
     }
 
     static Mesh TileMesh(Vector3[] centres, float h)
@@ -141,5 +159,6 @@ public class DebugMeshSpawner : MonoBehaviour
         GameObject spawned = new GameObject(GameLiterals.DebugMeshObjectTitle);
         spawned.AddComponent<MeshRenderer>().material = material;
         spawned.AddComponent<MeshFilter>().mesh = mesh;
+        Instance.madeMeshes.Add(mesh);
     }
 }

@@ -1,7 +1,8 @@
 // Reads a mesh from a Wavefront OBJ text file (positions, texture coordinates, normals and
 // polygon faces, cut into fans) for the mesh graph. Every face vertex becomes its own mesh
 // vertex. Numbers are read in the invariant culture; a bad record ends the import with one
-// error naming the file and line, and no mesh.
+// error naming the file and line, and no mesh. The file is read once: the counting pass keeps its
+// text for the filling pass, so both see the same records even if the file changes meanwhile.
 using System;
 using System.Collections.Generic;
 using System.Globalization;
@@ -17,6 +18,8 @@ public struct MeshFileData
     // Per face vertex: position, texture-coordinate and normal numbers from 1 (0: absent).
     public Vector3[] FaceData;
     public string FileName;
+    // The file's text, read by the counting pass for the filling pass; null once filled.
+    public string Text;
 }
 
 public class GraphMeshBuilder : MonoBehaviour
@@ -89,9 +92,8 @@ public class GraphMeshBuilder : MonoBehaviour
 
     delegate void RecordHandler(int keyword, string[] tokens, int lineNumber);
 
-    static void ReadLines(string path, string[] prefixes, string[] keywords, RecordHandler handler)
+    static void ReadLines(string text, string[] prefixes, string[] keywords, RecordHandler handler)
     {
-        string text = File.ReadAllText(path);
         using (StringReader reader = new StringReader(text))
         {
             string line;
@@ -123,7 +125,8 @@ public class GraphMeshBuilder : MonoBehaviour
     {
         int positions = 0, uvs = 0, normals = 0, faceVertices = 0, triangleIndices = 0;
         int[] further = new int[2];
-        ReadLines(path, kCountPrefixes, kCountKeywords, (keyword, tokens, line) => {
+        string text = File.ReadAllText(path);
+        ReadLines(text, kCountPrefixes, kCountKeywords, (keyword, tokens, line) => {
             switch (keyword)
             {
             case 0:
@@ -155,6 +158,7 @@ public class GraphMeshBuilder : MonoBehaviour
         data.Normals = new Vector3[normals];
         data.FaceData = new Vector3[faceVertices];
         data.FileName = path;
+        data.Text = text;
         return data;
     }
 
@@ -165,7 +169,8 @@ public class GraphMeshBuilder : MonoBehaviour
         int[] nextFurther = new int[2];
         string path = d.FileName;
         List<int> face = new List<int>();
-        ReadLines(path, kFillPrefixes, kFillKeywords, (keyword, tokens, line) => {
+        string text = d.Text ?? File.ReadAllText(path);
+        ReadLines(text, kFillPrefixes, kFillKeywords, (keyword, tokens, line) => {
             switch (keyword)
             {
             case 4:
@@ -205,6 +210,7 @@ public class GraphMeshBuilder : MonoBehaviour
                 break;
             }
         });
+        d.Text = null;
         data = d;
     }
 

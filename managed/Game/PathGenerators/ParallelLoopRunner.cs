@@ -1,7 +1,8 @@
 // Runs a loop body for every index of a range on one worker thread per processor, handing out
 // chunks of 10 indices by atomic addition, and returns when every index is done. Loops run one
 // at a time. A body that throws on a worker does not stop the loop from finishing: the first
-// failure is thrown again on the calling thread once every worker is done.
+// failure is thrown again on the calling thread once every worker is done. No worker thread
+// outlives the call that started it.
 using System;
 using System.Threading;
 
@@ -32,13 +33,24 @@ public class ParallelLoopRunner
         RunOnce(from, to, step, body, true);
     }
 
+    // The runner made here is reachable from nowhere else, so workers that Execute leaves open
+    // (closeAfter false) could never be woken again: they are ended here instead of waiting
+    // forever as foreground threads that would keep the process from exiting.
     public static void RunOnce(int from, int to, int step, Action<int> body, bool closeAfter)
     {
         lock (runLock)
         {
             ParallelLoopRunner runner = new ParallelLoopRunner();
             runner.StartWorkers();
-            runner.Execute(from, to, step, body, closeAfter);
+            try
+            {
+                runner.Execute(from, to, step, body, closeAfter);
+            }
+            finally
+            {
+                if (!closeAfter && runner.workers != null)
+                    runner.StopWorkers();
+            }
         }
     }
 

@@ -86,7 +86,11 @@ public partial class VoxelGenerator
                                 tooLarge = true;
                                 continue;
                             }
+                            // The first (lowest) match is the floor the span carries on to; a
+                            // later one would be a shelf over it, whose own link comes back to
+                            // this span's lowest match, not to this span.
                             spans[i].SetConnection(d, layer);
+                            break;
                         }
                     }
                 }

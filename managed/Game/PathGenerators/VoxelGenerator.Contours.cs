@@ -75,7 +75,8 @@ public partial class VoxelGenerator
         target.contours = contours.ToArray();
     }
 
-    void MergeHoles(List<VoxelContour> contours)
+    // Public for tests that hand it chosen contours.
+    public void MergeHoles(List<VoxelContour> contours)
     {
         for (int i = 0; i < contours.Count; i++)
         {

@@ -53,6 +53,18 @@ public partial class VoxelGenerator
 
     public VoxelBounds VoxelizeInput(MeshFilter[] filters, RecastGraph.ExtraMesh[] extraMeshes)
     {
+        RasteriseInput(filters, extraMeshes);
+        FilterLedgeSpans(voxelAgentHeight, voxelStepHeight);
+        FilterLowHeightSpans(voxelAgentHeight);
+        BuildCompactField();
+        BuildNeighbourLinks();
+        return area;
+    }
+
+    // The first part of VoxelizeInput on its own (collection, voxel units, the solid spans of
+    // every triangle), so that the rasteriser can be measured apart from the filters.
+    public VoxelBounds RasteriseInput(MeshFilter[] filters, RecastGraph.ExtraMesh[] extraMeshes)
+    {
         Bounds bounds = voxelBox;
         Vector3[] vertices;
         int[] triangles;
@@ -128,10 +140,6 @@ public partial class VoxelGenerator
                 }
             }
         }
-        FilterLedgeSpans(voxelAgentHeight, voxelStepHeight);
-        FilterLowHeightSpans(voxelAgentHeight);
-        BuildCompactField();
-        BuildNeighbourLinks();
         return area;
     }
 

@@ -1,7 +1,9 @@
 // The debug meshes as scene objects: column and tile batches at their vertex limits (the rest
-// built first), the column faces and colours, random tiles on the sphere, mismatched arrays.
+// built first), the column faces and colours, random tiles on the sphere, mismatched arrays, and
+// the meshes going with the spawner that made them.
 using System.Collections.Generic;
 using KorvaEngine;
+using KorvaTestHost;
 using NUnit.Framework;
 using PathSearchTests;
 
@@ -22,6 +24,11 @@ namespace PathUtilityTests
         {
             material = new Material(kShader);
             material.mainTexture = new Texture2D(4, 4);
+            MakeSpawner();
+        }
+
+        void MakeSpawner()
+        {
             holder = new GameObject("Spawner");
             holder.AddComponent<DebugMeshSpawner>().Material = material;
             Assert.IsNotNull(DebugMeshSpawner.Instance);
@@ -131,6 +138,29 @@ namespace PathUtilityTests
                 Vector3 centre = (v[i] + v[i + 2]) * 0.5f;
                 Assert.AreEqual(10f, centre.magnitude, 1e-3f);
                 Assert.AreEqual(0.2f, v[i + 2].x - v[i].x, 1e-4f);
+            }
+        }
+
+        [Test]
+        public void TheMeshesGoWithTheSpawner()
+        {
+            DebugMeshSpawner.SpawnColumns(new Vector3[2709], new Vector3[2709], new Color[2709], 0.5f);
+            DebugMeshSpawner.SpawnQuads(new Vector3[3], 0.5f);
+            DebugMeshSpawner.Instance.SpawnRandomQuads();
+            List<Mesh> meshes = SpawnedMeshes();
+            Assert.AreEqual(4, meshes.Count);
+            Object.DestroyImmediate(holder);
+            // The meshes are destroyed the usual way, at the end of the frame.
+            EngineHost.StepFrames(1);
+            try
+            {
+                Assert.IsNull(DebugMeshSpawner.Instance);
+                foreach (Mesh mesh in meshes)
+                    Assert.IsTrue(mesh == null, "a spawned mesh outlived its spawner");
+            }
+            finally
+            {
+                MakeSpawner();
             }
         }
 

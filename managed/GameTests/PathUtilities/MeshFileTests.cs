@@ -91,6 +91,21 @@ namespace PathUtilityTests
             Assert.AreEqual(new[] { 0, 1, 2, 3, 4, 5 }, mesh.triangles);
         }
 
+        // The filling pass works on the text the counting pass read: a file that grows between
+        // the two cannot run the records past the arrays.
+        [Test]
+        public void BothPassesReadTheSameText()
+        {
+            string path = Write("changing.obj", kPositions + "f 1 2 3\n");
+            MeshFileData data = GraphMeshBuilder.PrepareMeshData(path);
+            File.WriteAllText(path, kPositions + kPositions + "f 1 2 3 4\nf 5 6 7\n");
+            GraphMeshBuilder.FillMeshData(ref data);
+            Assert.AreEqual(4, data.Vertices.Length);
+            Assert.AreEqual(new[] { 0, 1, 2 }, data.Triangles);
+            Assert.AreEqual(new Vector3(1f, 0f, 1f), data.Vertices[2]);
+            Assert.IsNull(data.Text);
+        }
+
         [Test]
         public void FilesWrittenByAssimpReadAsTinyobjloaderReadsThem()
         {

@@ -135,20 +135,23 @@ namespace PathUtilityTests
             Assert.AreEqual(1000, calls);
         }
 
-        [Test]
-        public void NoWorkerThreadOutlivesItsLoop()
+        // A loop run with closeAfter false leaves no worker behind either: nothing could wake it
+        // again, and a foreground thread waiting forever keeps the process from exiting.
+        [TestCase(true)]
+        [TestCase(false)]
+        public void NoWorkerThreadOutlivesItsLoop(bool closeAfter)
         {
             ParallelLoopRunner.workerCountOverride = 8;
             List<Thread> seen = new List<Thread>();
             int background = 0;
-            ParallelLoopRunner.RunRange(0, 2000, i => {
+            ParallelLoopRunner.RunOnce(0, 2000, 1, i => {
                 if (Thread.CurrentThread.IsBackground)
                     Interlocked.Increment(ref background);
                 lock (seen)
                     if (!seen.Contains(Thread.CurrentThread))
                         seen.Add(Thread.CurrentThread);
                 Thread.SpinWait(100);
-            });
+            }, closeAfter);
             Assert.Greater(seen.Count, 0);
             Assert.AreEqual(0, background, "workers are foreground threads");
             foreach (Thread t in seen)

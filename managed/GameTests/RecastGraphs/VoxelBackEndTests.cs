@@ -1,7 +1,7 @@
 // The voxel generator's back end on fields built from chosen spans: border strips and region ids,
 // area values kept apart, the watershed with no interior distance, single-row outlines, removal
-// of repeated points, long wall edges split, merge points of holes, and the ear clipping of
-// contours with its failure and its vertex cap.
+// of repeated points, long wall edges split, merge points of holes, a hole without an outline, the
+// trace's step cap, and the ear clipping of contours with its failure and its vertex cap.
 using System;
 using System.Collections.Generic;
 using KorvaEngine;
@@ -180,6 +180,62 @@ namespace RecastGraphTests
             int[] behind = { -5, 0, 20 * w, 0, -5, 0, 30 * w, 0, -10, 0, 25 * w, 0 };
             g.FindClosestVertexPair(small, 3, behind, 3, out ia, out ib);
             Assert.AreEqual(new[] { -1, -1 }, new[] { ia, ib });
+        }
+
+        [Test]
+        public void AHoleWithoutAnOutlineOfItsRegionIsReportedAndKept()
+        {
+            VoxelGenerator g = Field(4, 4, (x, z) => 1);
+            int w = 4;
+            int[] outer = { 0, 0, 0, 0, 0, 0, 10 * w, 0, 10, 0, 10 * w, 0, 10, 0, 0, 0 };
+            int[] hole = { 4, 0, 4 * w, 0, 6, 0, 4 * w, 0, 6, 0, 6 * w, 0, 4, 0, 6 * w, 0 };
+            // The only outline belongs to another region: the hole at index 1 has nothing to join.
+            List<VoxelContour> contours = new List<VoxelContour> {
+                new VoxelContour { vertexCount = 4, verts = outer, reg = 6 },
+                new VoxelContour { vertexCount = 4, verts = hole, reg = 5 },
+            };
+            using (LogCapture log = new LogCapture())
+            {
+                g.MergeHoles(contours);
+                Assert.AreEqual(new[] { GameLiterals.VoxelHoleWithoutOutline + "1" + GameLiterals.VoxelContourMessageEnd },
+                                log.messages.ToArray());
+                Assert.AreEqual(LogType.Error, log.types[0]);
+            }
+            Assert.AreEqual(4, contours[1].vertexCount);
+            Assert.AreSame(hole, contours[1].verts);
+            Assert.AreSame(outer, contours[0].verts);
+
+            // With an outline of its own region the hole is merged into it, with the warning.
+            contours[0] = new VoxelContour { vertexCount = 4, verts = outer, reg = 5 };
+            using (LogCapture log = new LogCapture())
+            {
+                g.MergeHoles(contours);
+                Assert.AreEqual(new[] { GameLiterals.VoxelMergingHole }, log.messages.ToArray());
+            }
+            Assert.AreEqual(10, contours[0].vertexCount);
+            Assert.AreEqual(0, contours[1].vertexCount);
+        }
+
+        // Four linked spans round the start whose edges are all inside: after the one border
+        // edge the walk circles them without coming back to its start direction, and only the
+        // step cap ends it.
+        [Test]
+        public void TheTraceEndsAtItsStepCap()
+        {
+            VoxelGenerator g = Field(3, 3, (x, z) => 1);
+            int[] flags = new int[g.area.compactSpans.Length];
+            int start = (int)g.area.compactCells[4].index;
+            flags[start] = 1;
+            List<int> points = new List<int>();
+            using (LogCapture log = new LogCapture())
+            {
+                g.TraceContour(1, 3, start, flags, points);
+                Assert.AreEqual(0, log.messages.Count);
+            }
+            Assert.AreEqual(4, points.Count, "the one border point");
+            Assert.AreEqual(1, points[0]);
+            Assert.AreEqual(6, points[2], "the corner on the start's far row");
+            Assert.AreEqual(0, flags[start]);
         }
 
         static VoxelWorkData Contours(params int[][] xz)

@@ -299,7 +299,7 @@ namespace VoxelGeneratorTests
         }
 
         [Test]
-        public void CompactFieldKeepsWalkableTopsAndLinksTheUpperMatch()
+        public void CompactFieldKeepsWalkableTopsAndLinksTheLowerMatch()
         {
             // Column (1, 1): an unwalkable and a walkable solid span; column (2, 1): two floors
             // within a step of it, both with head room; column (0, 1): one far above.
@@ -317,7 +317,10 @@ namespace VoxelGeneratorTests
             int centre = SpanAt(area, 1, 1);
             Assert.AreEqual(12, area.compactSpans[centre].y);
             Assert.AreEqual(2u, area.compactCells[5].count);
-            Assert.AreEqual(1, area.compactSpans[centre].GetConnection(2), "the upper of two qualifying spans");
+            Assert.AreEqual(0, area.compactSpans[centre].GetConnection(2), "the lower of two qualifying spans");
+            uint lower = area.compactCells[5].index;
+            Assert.AreEqual(0, area.compactSpans[lower].GetConnection(0), "the lower links back");
+            Assert.AreEqual(0, area.compactSpans[lower + 1].GetConnection(0));
             Assert.AreEqual(63, area.compactSpans[centre].GetConnection(0), "too high to step to");
             Assert.AreEqual(63, area.compactSpans[centre].GetConnection(1));
             Assert.AreEqual(65536 - 13 > 255 ? 255u : 0u, area.compactSpans[area.compactCells[5].index + 1].h);

@@ -27,12 +27,17 @@ build: deps configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# `make run CAPTURE=DIR` renders the sample instead and writes its first 60 frames to DIR as PNG.
+# `make run` plays the first 30 s of the survival level headless (seeded, on the virtual clock):
+# the squad spawns, round 1 is announced and its first wave enters. `make run CAPTURE=DIR`
+# also writes one frame a second of it to DIR as PNG.
+RUN_FRAMES = 900
+RUN_CAPTURED = $(shell seq -s, 30 30 $(RUN_FRAMES))
 run: build
 ifeq ($(CAPTURE),)
-	$(BUILD_DIR)/bin/korva-player --headless $(BUILD_DIR)/sample
+	$(BUILD_DIR)/bin/korva-player --headless --bundle $(BUILD_DIR)/levels/survival --frames $(RUN_FRAMES) --virtual-time --seed 7
 else
-	$(BUILD_DIR)/bin/korva-player --bundle $(BUILD_DIR)/sample --frames 60 --virtual-time --capture $(CAPTURE)
+	$(BUILD_DIR)/bin/korva-player --headless --bundle $(BUILD_DIR)/levels/survival --frames $(RUN_FRAMES) --virtual-time --seed 7 \
+		--capture $(CAPTURE) --capture-frames $(RUN_CAPTURED)
 endif
 
 bench: deps configure

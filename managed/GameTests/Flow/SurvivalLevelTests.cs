@@ -181,6 +181,9 @@ namespace GameTests.Flow
             var seen = new Dictionary<GameObject, float>();
             var revealed = new Dictionary<GameObject, float>();
             var active = new Dictionary<GameObject, float>();
+            // Whether a heavy was alerted when it was switched on: its own sight check may drop
+            // the alert in the frames after, depending on where it entered and how it faces.
+            var alertedWhenOn = new Dictionary<GameObject, bool>();
             var played = new Dictionary<GameObject, float>();
             var parked = new Dictionary<GameObject, float>();
             float flowStart = Time.time;
@@ -198,7 +201,11 @@ namespace GameTests.Flow
                     }
                     if (reveal.enabled && !revealed.ContainsKey(unit)) revealed[unit] = Time.time;
                     bool on = creature ? unit.GetComponent<CreatureChaser>().active : unit.GetComponent<EnemyHeavyUnit>().aiActive;
-                    if (on && !active.ContainsKey(unit)) active[unit] = Time.time;
+                    if (on && !active.ContainsKey(unit))
+                    {
+                        active[unit] = Time.time;
+                        if (!creature) alertedWhenOn[unit] = unit.GetComponent<EnemyHeavyUnit>().alerted;
+                    }
                 }
                 foreach (GameObject effect in enemyPool.Concat(creaturePool))
                 {
@@ -223,7 +230,7 @@ namespace GameTests.Flow
                     Assert.That(active[unit] - seen[unit], Is.InRange(1.2f - Slack, 1.2f + Slack), "after the entrance clip");
                     EnemyHeavyUnit heavy = unit.GetComponent<EnemyHeavyUnit>();
                     Assert.AreEqual(LayerMask.NameToLayer(GameLiterals.EnemyLayer), unit.layer);
-                    Assert.AreEqual(new object[] { true, 1000f, true }, new object[] { heavy.aiActive, heavy.closeRange, heavy.alerted });
+                    Assert.AreEqual(new object[] { true, 1000f, true }, new object[] { heavy.aiActive, heavy.closeRange, alertedWhenOn[unit] });
                     // Its decision timer was reset to 0, so it has decided since and counts the next one down.
                     Assert.That(heavy.retargetTimer, Is.InRange(0f, heavy.retargetInterval));
                     Assert.AreEqual(new[] { 3f, 10f, 600f }, new[] { heavy.meleeDamage, heavy.blastDamage, heavy.normalSpeed }, "no bonus in round 1");

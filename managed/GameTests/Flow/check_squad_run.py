@@ -16,12 +16,12 @@ def main(path):
     at = {round(t): (d, target) for t, d, target in soldiers}
     moved = at[3][0]
     assert abs(moved[0] - 20) < 0.5 and abs(moved[2] - 10) < 0.5, "the ground tap sent the leader to %r" % (moved,)
-    assert at[15][1] == "none", "a target before the enemy was tapped"
-    target = at[16][1]
+    assert at[18][1] == "none", "a target before the enemy was tapped"
+    target = at[19][1]
     assert target != "none", "the enemy tap gave no target"
-    ring = [e for e in enemies if round(e[0]) == 16 and e[1] == target and e[3]]
+    ring = [e for e in enemies if round(e[0]) == 19 and e[1] == target and e[3]]
     assert ring and abs(ring[0][2][0] - 5) < 0.1 and abs(ring[0][2][1] - 25) < 0.1, "the tapped enemy shows no ring: %r" % enemies
-    later, later_target = at[19]
+    later, later_target = at[22]
     assert abs(later[0] - moved[0]) + abs(later[2] - moved[2]) > 1, "the second ground tap did not move the squad"
     assert later_target == target, "the target was lost"
     print("squad run: moved to %r, attacked %s, moved again to %r" % (moved, target, later))

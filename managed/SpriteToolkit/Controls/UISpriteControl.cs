@@ -749,28 +749,35 @@ public abstract class UISpriteControl : AtlasSpriteBase, IUIObject, IControlStat
         if (width == 0 || height == 0) Start();
         if (controlMirror == null)
         {
-            controlMirror = new ControlSnapshot();
+            controlMirror = NewControlSnapshot();
             controlMirror.TakeSnapshot(this);
         }
         controlMirror.CheckSettings(this);
-        bool changed;
+        if (!EditChanged()) return;
+        Setup();
+        controlMirror.TakeSnapshot(this);
+    }
+
+    // The snapshot the edit-time refresh compares against; a control that remembers more extends it.
+    protected virtual ControlSnapshot NewControlSnapshot()
+    {
+        return new ControlSnapshot();
+    }
+
+    // Applies what was edited since the snapshot and tells whether the control must be set up again.
+    protected virtual bool EditChanged()
+    {
         if (text != controlMirror.text)
         {
             Text = text;
-            changed = true;
+            return true;
         }
-        else if (textDepthOffset != controlMirror.textDepthOffset)
+        if (textDepthOffset != controlMirror.textDepthOffset)
         {
             if (textMesh != null) textMesh.depthOffset = textDepthOffset;
-            changed = true;
+            return true;
         }
-        else
-        {
-            changed = controlMirror.Differs(this);
-        }
-        if (!changed) return;
-        Setup();
-        controlMirror.TakeSnapshot(this);
+        return controlMirror.Differs(this);
     }
 
     // --- drag and drop, carried out by the drag controller ---

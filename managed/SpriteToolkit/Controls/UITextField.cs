@@ -671,6 +671,43 @@ public class UITextField : UISpriteControl, IKeyFocusable
 
     // --- editing tools ---
 
+    // The text field also remembers its margins and line mode between edit-time refreshes.
+    public class FieldSnapshot : ControlSnapshot
+    {
+        public Vector2 margins;
+        public bool multiline;
+
+        public override void TakeSnapshot(SpriteRoot s)
+        {
+            base.TakeSnapshot(s);
+            UITextField field = (UITextField)s;
+            margins = field.margins;
+            multiline = field.multiline;
+        }
+    }
+
+    protected override ControlSnapshot NewControlSnapshot()
+    {
+        return new FieldSnapshot();
+    }
+
+    protected override bool EditChanged()
+    {
+        FieldSnapshot seen = (FieldSnapshot)controlMirror;
+        if (margins != seen.margins || width != seen.width || height != seen.height)
+        {
+            SetMargins(margins);
+            UpdateTextClipping();
+            seen.margins = margins;
+        }
+        if (multiline != seen.multiline)
+        {
+            if (textMesh != null) textMesh.multiline = multiline;
+            return true;
+        }
+        return base.EditChanged();
+    }
+
     public override void OnDrawGizmos()
     {
         base.OnDrawGizmos();

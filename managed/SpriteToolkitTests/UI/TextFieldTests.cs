@@ -46,7 +46,14 @@ namespace SpriteToolkitTests
             if (manager != null) manager.FocusedControl = null;
             UIScene.Destroy(made.ToArray());
             made.Clear();
-            EngineHost.StepFrames(10);  // the sounds end
+            // The sounds end on the mixer's own (real-time) clock: wait until both are silent, so
+            // that the next test counts only its own.
+            System.DateTime giveUp = System.DateTime.UtcNow.AddSeconds(5);
+            while ((EngineHost.OneShotsOf(typing) > 0 || EngineHost.OneShotsOf(full) > 0) && System.DateTime.UtcNow < giveUp)
+            {
+                System.Threading.Thread.Sleep(10);
+                EngineHost.StepFrames(1);
+            }
             EngineHost.ClearLog();
         }
 
@@ -358,6 +365,52 @@ namespace SpriteToolkitTests
             Assert.IsFalse(b.commitWhenUnfocused, "not copied");
             Assert.AreEqual(new Vector2(0.1f, 0.5f), b.caretSize);
             Assert.AreEqual("secret", b.Text);
+        }
+
+        [Test]
+        public void AnEditTimeRefreshTakesNewMarginsSizesAndLineModeAndTheGizmoTracesTheArea()
+        {
+            UITextField field = Field(0, 0, null);
+            EngineHost.SetEditor(true, false);
+            try
+            {
+                field.OnDrawGizmos();  // the first look only remembers
+                field.margins = new Vector2(0.5f, 0.25f);
+                EngineHost.ClearGizmoLines();
+                field.OnDrawGizmos();
+                Assert.AreEqual(new Vector2(-1.5f, 0.25f), field.TextAreaTopLeft);
+                Assert.AreEqual(new Vector3(-1.5f, 0.25f, 0), field.TextAreaRect.TopLeft, "the clipping follows");
+                Assert.AreEqual(new Vector3(1.5f, -0.25f, 0), field.textMesh.ClipArea.BottomRight);
+                Vector3[] corners = { field.TextAreaRect.TopLeft, field.TextAreaRect.TopRight,
+                                      field.TextAreaRect.BottomRight, field.TextAreaRect.BottomLeft };
+                Assert.AreEqual(4, EngineHost.GizmoLineCount());
+                for (int i = 0; i < 4; ++i)
+                {
+                    Vector3 from, to;
+                    Color color;
+                    EngineHost.GizmoLine(i, out from, out to, out color);
+                    Assert.AreEqual(corners[i], from, "line " + i);
+                    Assert.AreEqual(corners[(i + 1) % 4], to, "line " + i);
+                    Assert.AreEqual(new Color(1, 0, 0.5f, 1), color);
+                }
+
+                field.width = 6;
+                field.RefreshFromInspector();
+                Assert.AreEqual(new Vector2(2.5f, -0.25f), field.TextAreaBottomRight, "a new width moves the area");
+
+                Assert.IsFalse(field.textMesh.multiline);
+                field.multiline = true;
+                field.RefreshFromInspector();
+                Assert.IsTrue(field.textMesh.multiline, "the line mode reaches the text mesh");
+            }
+            finally
+            {
+                EngineHost.SetEditor(false, true);
+                EngineHost.ClearGizmoLines();
+            }
+            field.margins = Vector2.zero;
+            field.RefreshFromInspector();
+            Assert.AreEqual(new Vector2(-2.5f, 0.25f), field.TextAreaTopLeft, "nothing while playing");
         }
     }
 }

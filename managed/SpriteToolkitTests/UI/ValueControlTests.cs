@@ -162,6 +162,86 @@ namespace SpriteToolkitTests
             Assert.AreEqual(0, box.received.Count, "nothing relayed");
         }
 
+        // Vertex-coloured and unlit: a sprite shows its tint on the white texture.
+        const string kTintShader =
+            "Shader \"Tests/Tinted Meter\" {\n" +
+            "  Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n" +
+            "  SubShader {\n" +
+            "    Pass {\n" +
+            "      Lighting Off Cull Off ZWrite Off\n" +
+            "      BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color Bind \"TexCoord\", texcoord }\n" +
+            "      SetTexture [_MainTex] { combine texture * primary }\n" +
+            "    }\n" +
+            "  }\n" +
+            "}\n";
+
+        [Test]
+        public void OnScreenTheFilledPartEndsAtTheValuesColumn()
+        {
+            Material material = new Material(kTintShader);
+            Texture2D white = new Texture2D(2, 2);
+            white.SetPixels(new[] { Color.white, Color.white, Color.white, Color.white });
+            white.Apply();
+            material.mainTexture = white;
+            UIProgressMeter m = Meter(delegate(UIProgressMeter x) {
+                x.width = 5;
+                x.height = 1;
+            });
+            m.AssignMaterial(material);
+            m.emptySprite.AssignMaterial(material);
+            m.SetColor(new Color(1, 0, 0, 1));
+            m.emptySprite.SetColor(new Color(0, 0, 1, 1));
+            uiCamera.clearFlags = 2;
+            uiCamera.backgroundColor = new Color(0, 0, 0, 1);
+            List<Camera> off = new List<Camera>();
+            foreach (Object o in Object.FindObjectsOfType(typeof(Camera)))
+            {
+                Camera c = (Camera)o;
+                if (c == uiCamera || !c.enabled) continue;
+                c.enabled = false;
+                off.Add(c);
+            }
+            string path = System.IO.Path.GetTempFileName();
+            try
+            {
+                // the camera shows 10 units over the screen's height, centred on the meter
+                float perUnit = Screen.height / 10f;
+                int left = (int)Mathf.Round(Screen.width / 2f - 2.5f * perUnit);
+                int widthPx = (int)Mathf.Round(5 * perUnit);
+                foreach (float value in new[] { 0f, 0.37f, 1f })
+                {
+                    m.Value = value;
+                    EngineHost.StepFrames(2);
+                    Assert.IsTrue(EngineHost.CaptureFrame(path));
+                    int boundary = -1;
+                    for (int x = left; x < left + widthPx; ++x)
+                    {
+                        Color32 seen = EngineHost.PixelOfPng(path, x, Screen.height / 2);
+                        Assert.Greater(seen.r + seen.b, 200, "meter pixel at column " + x + " for " + value);
+                        if (seen.b > seen.r)
+                        {
+                            boundary = x;
+                            break;
+                        }
+                    }
+                    int expected = value == 1 ? -1 : left + (int)Mathf.Round(value * widthPx);
+                    if (expected < 0)
+                        Assert.AreEqual(-1, boundary, "all filled at 1");
+                    else
+                        Assert.AreEqual(expected, boundary, 1, "the first empty column at " + value);
+                    Color32 outside = EngineHost.PixelOfPng(path, left + widthPx + 2, Screen.height / 2);
+                    Assert.Less(outside.r + outside.b, 30, "nothing right of the meter");
+                }
+            }
+            finally
+            {
+                System.IO.File.Delete(path);
+                foreach (Camera c in off) c.enabled = true;
+                Object.Destroy(material);
+                Object.Destroy(white);
+            }
+        }
+
         [Test]
         public void AValueBeforeStartCutsOnlyTheMeterAndTheEmptyPartTakesItAtStart()
         {

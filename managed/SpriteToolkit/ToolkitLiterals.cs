@@ -136,4 +136,15 @@ public static class ToolkitLiterals
         public const string CaretSuffix = " - Caret";
         public const string Placeholder = "Text";
     }
+
+    // The item list's warning for an object that is no list item, its content root's name and
+    // the type whose objects end the search for a list's container.
+    public static class ItemList
+    {
+        public const string NotAnItemBefore = "The object ";
+        public const string NotAnItemMiddle = " has no list item component (IUIListObject); the item list ";
+        public const string NotAnItemAfter = " does not add it";
+        public const string ContentRootName = "Content Root";
+        public const string ContainerTypeName = "IControlContainer";
+    }
 }

@@ -204,8 +204,15 @@ public class UIPushButton : UISpriteControl
                 break;
         }
         base.ReceivePointer(ref ptr);
-        if (!Fires(ptr.eventKind, before)) return;
-        if (ptr.eventKind == fireOn && clickSound != null) clickSound.PlayOneShot(clickSound.clip);
+        FireStep(ptr.eventKind, before);
+    }
+
+    // The firing that ends a record's handling: the click sound, the method invoked by name after
+    // the delay, then the change handlers; before is the state the record arrived in.
+    protected void FireStep(PointerEventKind kind, ButtonState before)
+    {
+        if (!Fires(kind, before)) return;
+        if (kind == fireOn && clickSound != null) clickSound.PlayOneShot(clickSound.clip);
         if (targetScript != null) targetScript.Invoke(targetMethod, fireDelay);
         if (changeHandlers != null) changeHandlers(this);
     }

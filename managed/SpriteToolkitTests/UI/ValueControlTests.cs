@@ -183,21 +183,26 @@ namespace SpriteToolkitTests
             white.SetPixels(new[] { Color.white, Color.white, Color.white, Color.white });
             white.Apply();
             material.mainTexture = white;
+            // on a layer of its own: what other fixtures leave in the scene stays out of the frame
             UIProgressMeter m = Meter(delegate(UIProgressMeter x) {
                 x.width = 5;
                 x.height = 1;
+                x.gameObject.layer = 30;
             });
+            Assert.AreEqual(30, m.emptySprite.gameObject.layer);
             m.AssignMaterial(material);
             m.emptySprite.AssignMaterial(material);
             m.SetColor(new Color(1, 0, 0, 1));
             m.emptySprite.SetColor(new Color(0, 0, 1, 1));
-            uiCamera.clearFlags = 2;
-            uiCamera.backgroundColor = new Color(0, 0, 0, 1);
+            Camera eye = UIScene.MakeCamera("meter camera", 0, 0);
+            eye.cullingMask = 1 << 30;
+            eye.clearFlags = 2;
+            eye.backgroundColor = new Color(0, 0, 0, 1);
             List<Camera> off = new List<Camera>();
             foreach (Object o in Object.FindObjectsOfType(typeof(Camera)))
             {
                 Camera c = (Camera)o;
-                if (c == uiCamera || !c.enabled) continue;
+                if (c == eye || !c.enabled) continue;
                 c.enabled = false;
                 off.Add(c);
             }
@@ -237,6 +242,7 @@ namespace SpriteToolkitTests
             {
                 System.IO.File.Delete(path);
                 foreach (Camera c in off) c.enabled = true;
+                Object.Destroy(eye.gameObject);
                 Object.Destroy(material);
                 Object.Destroy(white);
             }

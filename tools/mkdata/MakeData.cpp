@@ -40,6 +40,7 @@
 #include "imgui/GUIDrawing.h"
 #include "imgui/GameSkinDescription.h"
 #include "input/TimeManager.h"
+#include "legacyparticles/ParticleEmitter.h"
 #include "lighting/Light.h"
 #include "lighting/RenderSettings.h"
 #include "mesh/Mesh.h"
@@ -859,14 +860,23 @@ class DataAuthoring {
   // --- Game scene lines ---
 
   // A component of a registered class by name, at its defaults ("GUILayer", "AudioListener").
+  // "component Obj Class [emit=true|false]": the emit switch is a legacy particle emitter's.
   bool AddNamedComponent(AuthoredFile& file, Transform& transform, const std::string& className,
-                         std::string* error) {
+                         const std::vector<std::string>& options, std::string* error) {
     const int classID = Object::StringToClassID(className);
     if (classID < 0 || !Object::IsDerivedFromClassID(classID, Korva::Component::kClassID) ||
         classID == Transform::kClassID || classID == MonoBehaviour::kClassID)
       return Fail(error, "no component class " + className);
-    if (AddQuietComponent(file, transform, classID) == nullptr)
-      return Fail(error, "cannot make " + className + " objects");
+    const bool emitter = Object::IsDerivedFromClassID(classID, ParticleEmitter::kClassID);
+    bool emit = true;
+    for (const std::string& option : options) {
+      if (!emitter || (option != "emit=true" && option != "emit=false"))
+        return Fail(error, "unknown component option " + option);
+      emit = option == "emit=true";
+    }
+    Korva::Component* made = AddQuietComponent(file, transform, classID);
+    if (made == nullptr) return Fail(error, "cannot make " + className + " objects");
+    if (emitter) static_cast<ParticleEmitter*>(made)->SetEmit(emit);
     return true;
   }
 
@@ -2026,7 +2036,7 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
     } else if (tokens[0] == "resource" && tokens.size() == 3) {
       std::string why;
       if (!authoring.AddResource(tokens[1], tokens[2], &why)) return fail(why);
-    } else if ((tokens[0] == "component" && tokens.size() == 3) ||
+    } else if ((tokens[0] == "component" && tokens.size() >= 3) ||
                (tokens[0] == "set" && tokens.size() >= 3) ||
                (tokens[0] == "collider" && tokens.size() >= 3) ||
                (tokens[0] == "rigidbody" && tokens.size() >= 2) ||
@@ -2044,7 +2054,7 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
       const std::vector<std::string> after(tokens.begin() + 3, tokens.end());
       bool made = false;
       if (tokens[0] == "component")
-        made = authoring.AddNamedComponent(*current, *transform, tokens[2], &why);
+        made = authoring.AddNamedComponent(*current, *transform, tokens[2], after, &why);
       else if (tokens[0] == "set")
         made = authoring.SetObject(*transform, rest, &why);
       else if (tokens[0] == "collider")

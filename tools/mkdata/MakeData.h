@@ -50,6 +50,7 @@
 //     camera "Eye" fov=40 near=0.5 far=200  # a perspective camera's field of view (degrees)
 //                                        # and clip planes
 //     component "Eye" GUILayer           # a component of a class by name, at its defaults
+//     component "Glow" EllipsoidParticleEmitter emit=false   # a legacy emitter starting off
 //     collider "Box" box size=1,1,1 center=0,0,0 [trigger]   # or sphere radius=, capsule
 //                                        # radius= height= direction=0|1|2, mesh mesh=Name
 //                                        # [convex]

@@ -131,10 +131,9 @@ namespace GameTests.Missions
         public void TheOpenExitOfTheTutorialLevelIsShownAsTheExtraction()
         {
             MissionScenes.Open(GameLiterals.ScriptedFirstSceneName);
-            GameObject flow = new GameObject(GameLiterals.MissionObjectName);
-            flow.tag = GameLiterals.FlowControllerTag;
+            GameObject flow = GameObject.FindGameObjectWithTag(GameLiterals.FlowControllerTag);
             flow.transform.position = new Vector3(300, 0, -100);
-            LevelSceneScript script = flow.AddComponent<LevelSceneScript>();
+            LevelSceneScript script = flow.GetComponent<LevelSceneScript>();
             GameObject area = new GameObject("Map");
             BoxCollider box = area.AddComponent<BoxCollider>();
             box.size = new Vector3(400, 10, 400);

@@ -62,6 +62,7 @@ namespace GameTests.Missions
 
         float OpenLevel(string scene)
         {
+            if (!EngineHost.hasBundle) Assert.Ignore("the levels are the bundle's");
             MissionScenes.SettlePendingLoads();
             seen.Clear();
             Assert.IsTrue(EngineHost.LoadLevel(scene), scene);

@@ -40,7 +40,7 @@ namespace SpriteToolkitTests
         }
 
         // n states, each the whole texture (so UVs run 0..1 across the sprite).
-        static AtlasAnimationSource[] WholeStates(string[] names)
+        public static AtlasAnimationSource[] WholeStates(string[] names)
         {
             AtlasAnimationSource[] states = new AtlasAnimationSource[names.Length];
             for (int i = 0; i < names.Length; ++i)

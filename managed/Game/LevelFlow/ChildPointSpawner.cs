@@ -34,6 +34,7 @@ public class ChildPointSpawner : MonoBehaviour
             unit.shotInterval = SquadShotInterval;
         }
         LevelStats.MissionRunning = true;
+        LevelStats.SquadDeployed = true;
         StartCoroutine(CollectCameraTargets(CameraTargetsDelay));
     }
 

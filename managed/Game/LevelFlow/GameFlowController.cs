@@ -164,6 +164,7 @@ public partial class GameFlowController : MonoBehaviour
         }
 
         LevelStats.Reset();
+        LevelStats.SquadDeployed = false;
 
         GameObject holder = GameObject.FindWithTag(GameLiterals.ResultsPanelHolderTag);
         if (holder != null)

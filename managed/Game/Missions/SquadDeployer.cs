@@ -14,6 +14,9 @@ public class SquadDeployer : MonoBehaviour
     public const int SpecialistCharges = 3;
     public const float RosterSpeedOffset = 0.07f;
     public const float SpecialistSpeedOffset = -0.14f;
+    // The shop sells one of each specialist; a saved count above a whole squad's worth is damage,
+    // and is cut to it (with one warning) instead of spawning without end.
+    public const int MaxSpecialistsPerType = MaxRosterSoldiers;
 
     // The items whose value the mission is told of, in the order it is told.
     public static readonly ItemType[] ReportedItems = {
@@ -64,6 +67,11 @@ public class SquadDeployer : MonoBehaviour
         foreach (ItemType type in SpecialistOrder)
         {
             int count = PlayerPurchasedStuff.GetCount(type);
+            if (count > MaxSpecialistsPerType)
+            {
+                Debug.LogWarning(string.Format(GameLiterals.SpecialistCountWarning, count, type, MaxSpecialistsPerType));
+                count = MaxSpecialistsPerType;
+            }
             for (int k = 0; k < count; k++)
             {
                 Transform unit = Spawn(SpecialistPrefab(type));
@@ -99,6 +107,7 @@ public class SquadDeployer : MonoBehaviour
         }
         RefreshTargets();
         LevelStats.MissionRunning = true;
+        LevelStats.SquadDeployed = true;
         Camera main = Camera.main;
         BattleCamera follow = main != null ? main.GetComponent<BattleCamera>() : null;
         if (follow != null) follow.CollectTargets();

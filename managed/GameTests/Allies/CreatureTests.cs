@@ -11,12 +11,24 @@ namespace GameTests.Allies
     [TestFixture]
     public class CreatureTests
     {
+        // The repath timing is read from when paths arrive: a search gets the whole frame here,
+        // so a loaded machine cannot stretch it over the one-second repath interval.
+        float frameBudget;
+
         [TestFixtureSetUp]
         public void ScanTheGrid()
         {
             if (!EngineHost.hasBundle) return;
             AllyScene.Grid();
+            frameBudget = PathFinder.current.frameBudgetMs;
+            PathFinder.current.frameBudgetMs = 1000;
             EngineHost.Seed(131);
+        }
+
+        [TestFixtureTearDown]
+        public void RestoreTheBudget()
+        {
+            if (EngineHost.hasBundle) PathFinder.current.frameBudgetMs = frameBudget;
         }
 
         [TearDown]
@@ -177,13 +189,15 @@ namespace GameTests.Allies
                 Assert.AreEqual(1f, state[0], clip + " on layer 1");
                 Assert.AreEqual((float)WrapMode.Once, state[1], clip + " once");
             }
-            for (int i = 0; i < 20 && beast.currentPath == null; ++i) EngineHost.StepFrames(1);
+            for (int i = 0; i < 300 && beast.currentPath == null; ++i) EngineHost.StepFrames(1);
             Assert.IsNotNull(beast.currentPath, "the first path");
             Path first = beast.currentPath;
             EngineHost.StepFrames(15);
             Assert.AreSame(first, beast.currentPath, "no new path within the second");
-            for (int i = 0; i < 30 && beast.currentPath == first; ++i) EngineHost.StepFrames(1);
+            int waited = 15;
+            for (; waited < 300 && beast.currentPath == first; ++waited) EngineHost.StepFrames(1);
             Assert.AreNotSame(first, beast.currentPath, "the next after it");
+            Assert.LessOrEqual(waited, 32, "a second after the first request");
             Assert.Greater(beast.transform.position.z, -9.5f, "running toward the soldier");
 
             // In range at the next check (every 1.5 s): attacking, a bite below 3 hurts.

@@ -136,7 +136,9 @@ namespace GameTests.Allies
             Assert.That(unit.scanTimer, Is.GreaterThan(0.4f) & Is.LessThanOrEqualTo(0.5f), "set to the interval, then counted down");
             Assert.IsFalse(unit.activated, "nobody fights: nothing happens");
             enemy.engaged = true;
-            for (int i = 0; i < 20 && !unit.activated; ++i) EngineHost.StepFrames(1);
+            // The scan is counted on the manual clock: it comes 0.5 s (15 frames) on, the cap only ends a
+            // broken scan's wait.
+            for (int i = 0; i < 90 && !unit.activated; ++i) EngineHost.StepFrames(1);
             Assert.IsTrue(unit.activated);
             Assert.IsTrue(unit.moving, "off to its waypoint");
             Object.Destroy(farSoldier.gameObject);

@@ -95,6 +95,7 @@ namespace GameTests.Flow
             Assert.AreEqual(2, soldier.burstSize);
             Assert.AreEqual(0.75f, soldier.shotInterval);
             Assert.IsTrue(LevelStats.MissionRunning);
+            Assert.IsTrue(LevelStats.SquadDeployed, "the spawner placed the squad");
             Assert.IsTrue(LevelStats.LevelInProgress);
             Assert.AreEqual(0, LevelScore.Score);
             Assert.AreEqual(0, (int)On<UIPushButton>("LevelButton").ControlState);

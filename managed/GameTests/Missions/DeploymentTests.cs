@@ -39,6 +39,7 @@ namespace GameTests.Missions
             LevelStats.Reset();
             LevelStats.DirectStart = 1;
             LevelStats.MissionRunning = false;
+            LevelStats.SquadDeployed = false;
             GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel0);
         }
 
@@ -100,6 +101,7 @@ namespace GameTests.Missions
             {
                 Assert.Less(Time.time - start, 8f, "the deployment never came");
                 Assert.IsFalse(LevelStats.MissionRunning);
+                Assert.IsFalse(LevelStats.SquadDeployed);
                 EngineHost.StepFrames(1);
             }
             Assert.AreEqual(7.0f, Time.time - start, 1 / 30f + 0.001f);
@@ -107,6 +109,7 @@ namespace GameTests.Missions
             Assert.AreEqual(1, squad.Length);
             Assert.AreEqual(Vector3.zero, squad[0].transform.position);
             Assert.IsTrue(LevelStats.MissionRunning);
+            Assert.IsTrue(LevelStats.SquadDeployed);
             BattleCamera camera = Camera.main.GetComponent<BattleCamera>();
             Assert.IsTrue(camera.hasSquadTarget);
             Assert.AreEqual(squad[0].transform, camera.focus);
@@ -293,6 +296,18 @@ namespace GameTests.Missions
             Assert.AreEqual(8, squad.Length);
             Assert.AreEqual(2, squad.Count(o => o.transform.position.x == 0f), "the eighth unit on point 0");
             Assert.AreEqual(1, MissionScenes.CountInLog("units share points"));
+        }
+
+        // A damaged save's count of one specialist is cut to a squad's worth, with one warning.
+        [Test]
+        public void ISavedSpecialistCountsAreBoundedToASquad()
+        {
+            if (!EngineHost.hasBundle) return;
+            EngineHost.ClearLog();
+            GameObject[] squad = DeployAtOnce(() => { PlayerPurchasedStuff.Counts[ItemType.SpecialUnitA] = 100000; });
+            Assert.AreEqual(SquadDeployer.MaxSpecialistsPerType, squad.Length);
+            Assert.AreEqual(1, MissionScenes.CountInLog("found 100000 specialists of type SpecialUnitA: it deploys 5"));
+            Assert.AreEqual(new[] { 0, 0, 3 * SquadDeployer.MaxSpecialistsPerType }, LevelStats.ChargeCounts);
         }
 
         [Test]

@@ -79,8 +79,10 @@ namespace GameTests.Objectives
             Assert.AreEqual(new Vector3(3, 0.1f, 3), drop.markerBaseScale, "x by 1.5, copied into z");
             Assert.AreEqual(0.3f, marker.position.y, 1e-3f);
 
+            Material markerMaterial = marker.renderer.material;
             Land(drop);
             Assert.IsTrue(marker == null, "the marker goes at the landing");
+            Assert.IsTrue(markerMaterial == null, "and its own material with it");
             Assert.AreEqual(1, Clones(Prefabs.dust), "the landing effect");
             Transform dust = Clone(Prefabs.dust);
             Assert.IsTrue(dust.particleEmitter.emit);

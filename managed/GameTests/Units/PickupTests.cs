@@ -14,6 +14,17 @@ namespace GameTests.Units
     {
         static readonly Vector3 Field = new Vector3(-30, 0, 30);
 
+        // The loot earlier fixtures' enemies dropped goes first: the tests find their drops by name.
+        [SetUp]
+        public void RemoveLeftLoot()
+        {
+            if (!EngineHost.hasBundle) return;
+            foreach (System.Type kind in new[] { typeof(HealthPickup), typeof(BonusPickup), typeof(CollectiblePickupA), typeof(CollectiblePickupD) })
+                foreach (Component left in Object.FindObjectsOfType(kind))
+                    if (left.name.EndsWith("(Clone)")) Object.Destroy(left.gameObject);
+            EngineHost.StepFrames(1);
+        }
+
         [TearDown]
         public void Clear()
         {

@@ -68,6 +68,35 @@ namespace GameTests.Units
             Assert.That(heavy.voiceTimer, Is.InRange(4f, 6f), "half of 8 to 12 s");
         }
 
+        // A model with the alternative walk clip takes it on a draw of at most 0.5, so a seeded
+        // crowd shows both; the charging mode runs whatever the draw.
+        [Test]
+        public void AModelWithTheAlternativeWalkClipTakesItOnHalfTheDrawsUnlessItCharges()
+        {
+            if (!EngineHost.hasBundle) return;
+            EngineHost.Seed(130);
+            EnemyHeavyUnit[] crowd = new EnemyHeavyUnit[24];
+            for (int i = 0; i < crowd.Length; ++i)
+            {
+                Transform unit = UnitScene.Track((Transform)Object.Instantiate(UnitScene.Prefabs.strider, Post + new Vector3(2 * i, 0, -10), Quaternion.identity));
+                crowd[i] = unit.GetComponent<EnemyHeavyUnit>();
+                if (i % 4 == 3) crowd[i].attackMode = EnemyHeavyUnit.SelfBlastMode;
+            }
+            EngineHost.StepFrames(1);
+            int alternative = 0;
+            for (int i = 0; i < crowd.Length; ++i)
+            {
+                if (i % 4 == 3)
+                {
+                    Assert.AreEqual(GameLiterals.HeavyChargeWalkClip, crowd[i].walkClip, "mode 2 runs");
+                    continue;
+                }
+                Assert.That(crowd[i].walkClip, Is.EqualTo(GameLiterals.HeavyWalkClip) | Is.EqualTo(GameLiterals.HeavyAlternativeWalkClip));
+                if (crowd[i].walkClip == GameLiterals.HeavyAlternativeWalkClip) alternative++;
+            }
+            Assert.That(alternative, Is.InRange(3, 15), "about half of 18");
+        }
+
         [Test]
         public void TheArrivalSoundIsSetByTheSquadsDistanceAndGoesAfterItsClipAndGrowlsFollowTheirTimer()
         {

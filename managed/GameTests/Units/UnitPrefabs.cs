@@ -1,6 +1,6 @@
 // Hands the tests the level's prefabs: the unit, the squad's charge and projectile, the target
 // ring, the pickups and the four collectibles, the bombardment's marker and shell,
-// a plain enemy, two heavies and a grenadier.
+// a plain enemy, three heavies, a grenadier, the two gunners, a plain shooter and a bombardier.
 using KorvaEngine;
 
 namespace GameTests.Units
@@ -15,6 +15,7 @@ namespace GameTests.Units
         public Transform bonus;
         public Transform itemA, itemB, itemC, itemD;
         public Transform bombMarker, shell;
-        public Transform grunt, heavy, grenadier, brute;
+        public Transform grunt, heavy, strider, grenadier, brute;
+        public Transform gunner, holdingGunner, shooter, bombardier;
     }
 }

@@ -11,12 +11,23 @@
 // ("reference"). BM_Alarm: one enemy's alarm over n enemies ("ours") against its three tag
 // lookups alone ("reference"); both report the script bytes per call.
 //
+// BM_EnemyMix: a second of player frames (30 frames, 50 fixed steps) with 10 squad members and n
+// enemies (20, 50) of the six enemy types in turn fighting within sight ("ours"), the same with
+// as many bare bodies whose one loop issues the enemies' sight rays and as many path requests per
+// second as "ours" made just before ("reference"), and with the squad alone ("empty"); each reports
+// the path searches per second and the script bytes per frame. The enemies' cost per fixed step is
+// (ours - empty) / 50. BM_AttackBytes: the script bytes of one timed attack (a heavy's strike, its
+// flame, a grenadier's throw, each played out over 2.5 s) beyond as many quiet frames, those of
+// its call alone, and the collections per minute.
+//
 // The engine starts as korva-testhost --bundle starts it on the units' test level; in place of
 // the NUnit run the benchmarks run, calling the managed loops of GameTests.Units.dll.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "ManagedBenchHost.h"
 
@@ -80,6 +91,58 @@ void RunTargeting(benchmark::State& state, const char* loop) {
       benchmark::Counter(bytes / static_cast<double>(state.iterations()));
 }
 
+MonoClass* g_Mix = nullptr;
+// The path searches per second the mixed enemies made, by enemy count: the reference asks as often.
+std::map<int, double> g_MixSearches;
+
+void RunMix(benchmark::State& state, const char* setup) {
+  const bool ours = std::string(setup) == "SetupMix";
+  if (!ours) {
+    CallBenchLoop<int>(g_Mix, "SetRequestRate",
+                       static_cast<int>(g_MixSearches[static_cast<int>(state.range(0))] + 0.5));
+  }
+  CallBenchLoop<int>(g_Mix, setup, static_cast<int>(state.range(0)));
+  CallBenchLoop<int>(g_Mix, "Frames", 30);  // past the first decisions, requests and bullets
+  auto frames = reinterpret_cast<IntEntry>(BenchEntry(g_Mix, "Frames"));
+  MonoException* exception = nullptr;
+  double bytes = 0, searches = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(frames(30, &exception));
+    Check(exception);
+    bytes += CallBenchLoop<int>(g_Mix, "LastBytes", 0);
+    searches += CallBenchLoop<int>(g_Mix, "LastSearches", 0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bytes_per_frame"] = benchmark::Counter(bytes / n / 30.0);
+  state.counters["searches_per_s"] = benchmark::Counter(searches / n);
+  if (ours) g_MixSearches[static_cast<int>(state.range(0))] = searches / n;
+  CallBenchLoop<int>(g_Mix, "SetupNone", 0);
+}
+
+// The bytes of one timed attack and the collections over its frames and as many quiet ones.
+void BM_AttackBytes(benchmark::State& state) {
+  CallBenchLoop<int>(g_Mix, "SetupAttacks", 0);
+  auto attack = reinterpret_cast<IntEntry>(BenchEntry(g_Mix, "Attack"));
+  MonoException* exception = nullptr;
+  double bytes = 0, call = 0, collections = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(attack(static_cast<int>(state.range(0)), &exception));
+    Check(exception);
+    bytes += CallBenchLoop<int>(g_Mix, "LastBytes", 0);
+    call += CallBenchLoop<int>(g_Mix, "LastCallBytes", 0);
+    collections += CallBenchLoop<int>(g_Mix, "LastSearches", 0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bytes_per_attack"] = benchmark::Counter(bytes / n);
+  state.counters["call_bytes"] = benchmark::Counter(call / n);
+  state.counters["collections_per_min"] = benchmark::Counter(collections / n * 60.0 / 5.0);
+  CallBenchLoop<int>(g_Mix, "SetupNone", 0);
+}
+
+void BM_MixOurs(benchmark::State& s) { RunMix(s, "SetupMix"); }
+void BM_MixReference(benchmark::State& s) { RunMix(s, "SetupBare"); }
+void BM_MixEmpty(benchmark::State& s) { RunMix(s, "SetupBare"); }
+
 void BM_TargetOurs(benchmark::State& s) { RunTargeting(s, "Decisions"); }
 void BM_TargetReference(benchmark::State& s) { RunTargeting(s, "BareSightRays"); }
 void BM_AlarmOurs(benchmark::State& s) { RunTargeting(s, "Alarm"); }
@@ -99,6 +162,24 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   if (g_Loops == nullptr) return 1;
   g_Targeting = FindBenchLoops("TargetingBenchLoops", "GameTests.Units", "GameTests.Units.dll");
   if (g_Targeting == nullptr) return 1;
+  g_Mix = FindBenchLoops("EnemyMixBenchLoops", "GameTests.Units", "GameTests.Units.dll");
+  if (g_Mix == nullptr) return 1;
+  for (int enemies : {20, 50}) {
+    benchmark::RegisterBenchmark("BM_EnemyMix/ours", &BM_MixOurs)
+        ->Arg(enemies)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_EnemyMix/reference", &BM_MixReference)
+        ->Arg(enemies)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("BM_EnemyMix/empty", &BM_MixEmpty)
+      ->Arg(0)
+      ->Unit(benchmark::kMillisecond);
+  // 0: a heavy's strike, 1: its flame, 2: a grenadier's throw.
+  benchmark::RegisterBenchmark("BM_AttackBytes", &BM_AttackBytes)
+      ->DenseRange(0, 2)
+      ->Iterations(24)
+      ->Unit(benchmark::kMillisecond);
   for (int enemies : {20, 50, 100}) {
     benchmark::RegisterBenchmark("BM_UnitFrame/ours", &BM_FrameOurs)
         ->Arg(enemies)

@@ -1,7 +1,8 @@
 // Attack orders and special weapons on the squad's test level: a tap on an enemy's hit zone
 // through the main camera, fresh and repeated orders, the rings moving between targets, the
 // alert of nearby enemies, the squad's health bars, and the thrown, launched and barrage weapons
-// fired by a release of the finger, with their charges and the achievement of all three.
+// fired by a release of the finger, with their charges and the achievement of all three; and a
+// downed unit's hit zone, attacked only while the unit stays a target.
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -183,6 +184,59 @@ namespace GameTests.Squad
             }
             for (int k = 0; k < 3; ++k)
                 LevelStats.ChargeCounts[k] = 0;
+        }
+
+        // A downed unit's hit zone gives no order, unless the unit stays a target: then the squad
+        // attacks it, its next shots are special, its tap collider goes and its hit box is on.
+        [Test]
+        public void E_ADownedUnitIsOnlyAttackedWhileItStaysATargetThroughItsHitBox()
+        {
+            if (!EngineHost.hasBundle) return;
+            GameObject downed = new GameObject("Downed");
+            downed.transform.position = new Vector3(30, 0, 40);
+            downed.tag = GameLiterals.EnemySoldierTag;
+            downed.AddComponent<BoxCollider>();
+            downed.AddComponent<UnitHealth>().Current = 0;
+            EnemyUnit unit = downed.AddComponent<EnemyUnit>();
+            GameObject zone = new GameObject("Zone");
+            zone.transform.parent = downed.transform;
+            zone.transform.localPosition = new Vector3(0, 1, 0);
+            zone.AddComponent<BoxCollider>().size = new Vector3(2, 2, 2);
+            zone.tag = GameLiterals.UnitHitZoneTag;
+            zone.layer = LayerMask.NameToLayer(GameLiterals.FirstTargetLayer);
+            GameObject box = new GameObject(GameLiterals.HitBoxChildName);
+            box.transform.parent = downed.transform;
+            box.transform.localPosition = Vector3.zero;
+            BoxCollider hitBox = box.AddComponent<BoxCollider>();
+            hitBox.enabled = false;
+            EngineHost.StepFrames(1);
+            unit.dead = true;
+            foreach (SquadSoldier s in soldiers)
+            {
+                s.target = null;
+                s.specialShot = false;
+            }
+            RaycastHit hit;
+            Assert.IsTrue(Physics.Raycast(new Vector3(30, 10, 40), Vector3.down, out hit, 20f, 1 << zone.layer));
+            Assert.AreSame(zone.collider, hit.collider);
+
+            squad.HandleTargetTap(hit);
+            Assert.IsTrue(soldiers.All(s => s.target == null), "a dead unit that does not stay a target");
+
+            unit.dying = true;
+            squad.HandleTargetTap(hit);
+            EngineHost.StepFrames(1);
+            foreach (SquadSoldier s in soldiers)
+            {
+                Assert.AreSame(downed.transform, s.target, s.name);
+                Assert.IsTrue(s.specialShot, s.name + "'s next shot is special");
+            }
+            Assert.IsNull(downed.GetComponent<BoxCollider>(), "the tap collider goes");
+            Assert.IsTrue(EngineHost.SwitchOf(hitBox) == 1, "the hit box takes the hits");
+            foreach (SquadSoldier s in soldiers)
+                s.target = null;
+            Object.Destroy(downed);
+            EngineHost.StepFrames(1);
         }
     }
 }

@@ -250,7 +250,8 @@ namespace GameTests.Squad
             float from = Time.time;
             while (soldiers[1].moving && Time.time - from < 3f)
                 EngineHost.StepFrames(1);
-            Assert.That(Time.time - from, Is.InRange(1.5f - Frame, 1.5f + 2 * Frame), "the arrival test after its timer");
+            // Time.time is a float: a difference of frame counts carries its rounding.
+            Assert.That(Time.time - from, Is.InRange(1.5f - Frame - 1e-4f, 1.5f + 2 * Frame + 1e-4f), "the arrival test after its timer");
             Assert.IsFalse(soldiers[1].checkArrival);
             Assert.IsTrue(soldiers[2].moving && soldiers[2].checkArrival, "still walking, tested every frame");
         }

@@ -197,6 +197,47 @@ namespace GameTests.Objectives
             Assert.AreEqual(9, pack.flowEventId);
         }
 
+        // The adder hands its item's object to the list when it starts; an object without a list
+        // item component is refused, and the warning names it and the list.
+        [Test]
+        public void TheAdderPutsItsItemIntoTheListWhichRefusesAPlainObject()
+        {
+            if (!EngineHost.hasBundle) return;
+            GameObject holder = new GameObject("Supply List");
+            holder.active = false;
+            UIItemList list = holder.AddComponent<UIItemList>();
+            list.viewCamera = Camera.main;
+            list.windowSize = new Vector2(10, 4);
+            holder.active = true;
+            made.Add(holder);
+            GameObject entryHolder = new GameObject("Supply Entry");
+            entryHolder.active = false;
+            UIListEntry entry = entryHolder.AddComponent<UIListEntry>();
+            entry.viewCamera = Camera.main;
+            entry.width = 2;
+            entry.height = 2;
+            entryHolder.active = true;
+            made.Add(entryHolder);
+            GameObject plain = new GameObject("Plain Crate");
+            made.Add(plain);
+
+            EngineHost.ClearLog();
+            foreach (Component item in new Component[] { entry, plain.transform })
+            {
+                GameObject adderHolder = new GameObject("Adder");
+                made.Add(adderHolder);
+                ListItemAdder adder = adderHolder.AddComponent<ListItemAdder>();
+                adder.item = item;
+                adder.list = list;
+            }
+            Assert.AreEqual(0, list.Count, "not before the adders start");
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(1, list.Count);
+            Assert.AreSame(entry, list.GetItem(0));
+            StringAssert.Contains(ToolkitLiterals.ItemList.NotAnItemBefore + "Plain Crate" + ToolkitLiterals.ItemList.NotAnItemMiddle +
+                                  "Supply List" + ToolkitLiterals.ItemList.NotAnItemAfter, EngineHost.ReadLog());
+        }
+
         [Test]
         public void TheCopierTakesTheUnitsIdleClipNameOnce()
         {

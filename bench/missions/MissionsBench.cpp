@@ -12,7 +12,8 @@
 // draws in the same pass; a frame of 50 picture and 50 text popups following world points
 // against 50 world-to-screen conversions and 50 empty updates. The squad's deployment (five
 // roster soldiers, two specialists, 50 enemies refreshing their targets) against seven plain cube
-// copies, and the draws of naming seven soldiers from ten names.
+// copies, and the draws of naming seven soldiers from ten names. The results line-up once cold
+// and warm; the count-up's longest of 600 frames and its collections.
 //
 // The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
 // place of the NUnit run the benchmarks run, calling the managed loops of MissionsBench.dll.
@@ -132,6 +133,13 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   MonoException* exception = nullptr;
   reinterpret_cast<LongEntry>(Entry("Setup"))(0, &exception);
   if (exception != nullptr) return 1;
+  // Measured first, before any other line-up loads the skins and insignia: one sample.
+  const int64_t cold_micros = reinterpret_cast<LongEntry>(Entry("ColdLineUp"))(0, &exception);
+  if (exception != nullptr) return 1;
+  benchmark::RegisterBenchmark("BM_LineUp/ours_cold", [cold_micros](benchmark::State& s) {
+    for (auto _ : s) benchmark::DoNotOptimize(cold_micros);
+    s.counters["cold_ms"] = static_cast<double>(cold_micros) / 1000.0;
+  })->Iterations(1);
   Register("BM_RewardReport/ours", "AddWithPopup");
   Register("BM_RewardReport/no_popup_target", "AddWithoutPopup");
   Register("BM_RewardReport/money_alone", "MoneyAlone");
@@ -180,6 +188,23 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   })->Unit(benchmark::kMicrosecond);
   RegisterPrepared("BM_CountUp/counting", "SetUpResults", 0, "CountingFrames");
   RegisterPrepared("BM_CountUp/counted", "SetUpResults", 0, "CountedFrames");
+  // 600 counting frames: the longest frame (which holds any collection pause) and the
+  // collections run.
+  benchmark::RegisterBenchmark(
+      "BM_CountUp/longest_of_600_frames",
+      [](benchmark::State& s) {
+        MonoException* exception = nullptr;
+        reinterpret_cast<LongEntry>(Entry("SetUpResults"))(0, &exception);
+        int64_t longest = 0;
+        for (auto _ : s)
+          longest = reinterpret_cast<LongEntry>(Entry("LongestCountingFrame"))(600, &exception);
+        if (exception != nullptr) std::abort();
+        s.counters["longest_frame_ms"] = static_cast<double>(longest) / 1000.0;
+        s.counters["collections"] = static_cast<double>(
+            reinterpret_cast<LongEntry>(Entry("CountingCollections"))(0, &exception));
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   benchmark::RegisterBenchmark("BM_MissionStart/ours",
                                [](benchmark::State& s) { RunHandOver(s, "HandOver"); })
       ->Unit(benchmark::kMillisecond)

@@ -2,7 +2,8 @@
 // purchase ("ours", models, faces, badges and the promotion show's coroutines) against as many
 // plain Instantiate and Destroy calls of a cube (one item is one rebuild); a power panel refresh
 // against its calculator's four calls alone (one item is one refresh); and, once, the frames
-// until the briefing's title and description are seen and the managed bytes of 60 frames after.
+// until the briefing's title and description are seen and the managed bytes of 60 frames after,
+// and one cold rebuild (faces and insignia not loaded before).
 //
 // The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
 // place of the NUnit run the benchmarks run, calling the managed loops of ScreensBench.dll.
@@ -50,6 +51,13 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   if (exception != nullptr) return 1;
   g_SteadyBytes = reinterpret_cast<LongEntry>(Entry("SteadyFrames"))(60, &exception);
   if (exception != nullptr) return 1;
+  // Before the warm rebuilds: faces and insignia nobody has loaded yet, one sample.
+  const int64_t cold_micros = reinterpret_cast<LongEntry>(Entry("ColdRebuild"))(0, &exception);
+  if (exception != nullptr) return 1;
+  benchmark::RegisterBenchmark("BM_LineUpRebuild/ours_cold", [cold_micros](benchmark::State& s) {
+    for (auto _ : s) benchmark::DoNotOptimize(cold_micros);
+    s.counters["cold_ms"] = static_cast<double>(cold_micros) / 1000.0;
+  })->Iterations(1);
   benchmark::RegisterBenchmark("BM_BarracksTexts/frames_until_seen", [](benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(g_TextFrames);
     s.counters["frames"] = static_cast<double>(g_TextFrames);

@@ -72,6 +72,27 @@ public static class ScreensBenchLoops
         return Allocated() - before;
     }
 
+    // The first rebuild of faces and insignia nothing has loaded yet, in microseconds: the squad
+    // goes back to the reserve and comes back with new looks and higher ranks.
+    public static long ColdRebuild(int n)
+    {
+        SoldierStorage.ProcessMissionOutcome();
+        for (int i = 0; i < SoldierStorage.Reserve.Count; i++)
+        {
+            SoldierStorage.SoldierData soldier = SoldierStorage.Reserve[i];
+            soldier.look = 20 + i;
+            soldier.experience = 40000 + 10000 * i;
+            SoldierStorage.ApplyRankValues(ref soldier);
+            SoldierStorage.Reserve[i] = soldier;
+        }
+        screen.SnapshotRanks();
+        System.Diagnostics.Stopwatch watch = System.Diagnostics.Stopwatch.StartNew();
+        screen.RebuildRoster(false);
+        long micros = watch.ElapsedTicks * 1000000L / System.Diagnostics.Stopwatch.Frequency;
+        EngineHost.StepFrames(1);
+        return micros;
+    }
+
     public static long Rebuild(int n)
     {
         long before = Allocated();

@@ -11,14 +11,9 @@ using PlatformServices;
 public class BarracksScreen : MonoBehaviour
 {
     public const int RankSlots = 10;
-    public const float SlotSpacing = 30f;
-    public const float ModelY = -76f;
     public const float ModelZ = 70f;
-    public const float BadgeY = -26f;
-    public const float ModelScale = 7f;
     public const float BackdropDepth = 20f;
     public const float HiddenPanelX = 300f;
-    public const float CelebrationLayer = 200;
 
     // The campaign steps at which the rating prompt is shown.
     public static readonly int[] RatingSteps = { 13, 21, 29 };
@@ -241,12 +236,6 @@ public class BarracksScreen : MonoBehaviour
             PreviousRanks[i] = (SoldierRank)SoldierStorage.RankFromExperience(roster[i].experience);
     }
 
-    // The slot's x: the line-up is centred on 0, 30 apart.
-    public static float SlotX(int k, int count)
-    {
-        return SlotSpacing * (k - (count - 1) / 2f);
-    }
-
     GameObject SpecialistPrefab(PlayerPurchasedStuff.ItemType type)
     {
         switch (type)
@@ -257,30 +246,6 @@ public class BarracksScreen : MonoBehaviour
             case PlayerPurchasedStuff.ItemType.SpecialUnitE: return SpecialistPrefabType20;
             default: return SpecialistPrefabType2;
         }
-    }
-
-    Transform PlaceModel(GameObject prefab, Transform container, float x)
-    {
-        GameObject instance = (GameObject)Object.Instantiate(prefab, new Vector3(x, ModelY, ModelZ), Quaternion.identity);
-        Transform model = instance.transform;
-        model.parent = container;
-        model.RotateAroundLocal(new Vector3(0f, 1f, -0.06f), (float)System.Math.PI);
-        model.localScale = new Vector3(ModelScale, ModelScale, ModelScale);
-        return model;
-    }
-
-    static void DrawAnimationSpeeds(Transform model, float highest)
-    {
-        Animation animation = model.animation;
-        if (animation == null) return;
-        foreach (AnimationState state in animation)
-            state.speed = Random.Range(0.4f, highest);
-    }
-
-    static void SetBadgeTexture(Transform badge, int rank)
-    {
-        if (badge.renderer != null)
-            badge.renderer.material.SetTexture(GameLiterals.MainTextureProperty, ResourceLoader.GetRankTexture(rank, false));
     }
 
     void SetFaces(Transform model, int look)
@@ -324,16 +289,15 @@ public class BarracksScreen : MonoBehaviour
             for (int i = 0; i < roster.Length; i++)
             {
                 if (roster[i].dead) continue;
-                float x = SlotX(k, count);
+                float x = SquadLineUp.SlotX(k, count);
                 k++;
-                Transform model = PlaceModel(SoldierPrefab, container, x);
+                Transform model = SquadLineUp.PlaceFigure(SoldierPrefab, x, ModelZ, 1.0f, container).transform;
                 SetFaces(model, roster[i].look);
+                if (UnitList != null) UnitList.AddUnit(model);
                 if (BadgePrefab == null) continue;
-                GameObject badgeObject = (GameObject)Object.Instantiate(BadgePrefab, new Vector3(x, BadgeY, 0f), BadgePrefab.transform.rotation);
-                Transform badge = badgeObject.transform;
                 int rank = SoldierStorage.RankFromExperience(roster[i].experience);
                 int previous = i < PreviousRanks.Length ? (int)PreviousRanks[i] : rank;
-                SetBadgeTexture(badge, initial ? rank : previous);
+                Transform badge = SquadLineUp.PlaceBadge(BadgePrefab, x, 0f, initial ? rank : previous).transform;
                 badge.parent = container;
                 if (!initial)
                 {
@@ -348,8 +312,6 @@ public class BarracksScreen : MonoBehaviour
                 badge.localPosition = new Vector3(local.x, local.y, 0f);
                 SpriteText label = badge.GetComponentInChildren<SpriteText>();
                 if (label != null) label.SetText(SceneNavigator.ReplayMode ? "" : roster[i].name);
-                DrawAnimationSpeeds(model, 1.0f);
-                if (UnitList != null) UnitList.AddUnit(model);
             }
         }
         else
@@ -362,9 +324,9 @@ public class BarracksScreen : MonoBehaviour
             PlayerPurchasedStuff.ItemType type = LineUpTypes[s];
             GameObject prefab = SpecialistPrefab(type);
             if (PlayerPurchasedStuff.GetCount(type) <= 0 || prefab == null) continue;
-            Transform model = PlaceModel(prefab, container, SlotX(k, count));
+            float fastest = type == PlayerPurchasedStuff.ItemType.SpecialUnitA ? 1.2f : 1.0f;
+            Transform model = SquadLineUp.PlaceFigure(prefab, SquadLineUp.SlotX(k, count), ModelZ, fastest, container).transform;
             k++;
-            DrawAnimationSpeeds(model, type == PlayerPurchasedStuff.ItemType.SpecialUnitA ? 1.2f : 1.0f);
             if (UnitList != null && type != PlayerPurchasedStuff.ItemType.SpecialUnitD) UnitList.AddUnit(model);
         }
         if (UnitList != null) UnitList.FinishUnits();
@@ -374,14 +336,7 @@ public class BarracksScreen : MonoBehaviour
     {
         yield return new WaitForSeconds(delay);
         if (oldRank == newRank) yield break;
-        Animation animation = model != null ? model.animation : null;
-        if (animation != null && animation[GameLiterals.CelebrationClip] != null)
-        {
-            AnimationState state = animation[GameLiterals.CelebrationClip];
-            state.wrapMode = WrapMode.Once;
-            state.layer = (int)CelebrationLayer;
-            animation.CrossFade(GameLiterals.CelebrationClip);
-        }
+        if (model != null) SquadLineUp.Celebrate(model.gameObject, GameLiterals.CelebrationClip);
         StartCoroutine(BadgeSwap(BadgeSwapDelay, badge, newRank));
     }
 
@@ -389,9 +344,7 @@ public class BarracksScreen : MonoBehaviour
     {
         yield return new WaitForSeconds(delay);
         if (badge == null) yield break;
-        if (PromotionEffectPrefab != null)
-            Object.Instantiate(PromotionEffectPrefab, badge.position + new Vector3(0f, 0f, -5f), PromotionEffectPrefab.transform.rotation);
-        SetBadgeTexture(badge, newRank);
+        SquadLineUp.Promote(badge.gameObject, PromotionEffectPrefab, newRank);
         StartCoroutine(BadgeSoundAfter(BadgeSoundDelay));
     }
 

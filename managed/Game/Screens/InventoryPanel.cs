@@ -2,6 +2,7 @@
 // price (money or campaign points) are shown with a buy button. It marks owned and unavailable
 // items on the icons and pulses highlights on a newly announced specialist and on a training item
 // the player can afford.
+using System.Collections.Generic;
 using System.Globalization;
 using KorvaEngine;
 
@@ -102,9 +103,9 @@ public class InventoryPanel : MonoBehaviour
         int announced = barracks != null ? barracks.AnnouncedItemType : 0;
         for (int i = 0; i < AnnouncedTypes.Length; i++)
             if ((int)AnnouncedTypes[i] == announced)
-                Tint(FindHighlightMaterial(PlayerPurchasedStuff.GetItemName(AnnouncedTypes[i])), pulse);
+                Tint(HighlightOf(PlayerPurchasedStuff.GetItemName(AnnouncedTypes[i])), pulse);
         if (AffordableTrainingItem != 0)
-            Tint(FindHighlightMaterial(PlayerPurchasedStuff.GetItemName((PlayerPurchasedStuff.ItemType)AffordableTrainingItem)), pulse);
+            Tint(HighlightOf(PlayerPurchasedStuff.GetItemName((PlayerPurchasedStuff.ItemType)AffordableTrainingItem)), pulse);
         if (RefreshRequested)
         {
             RefreshIcons();
@@ -136,16 +137,37 @@ public class InventoryPanel : MonoBehaviour
         return itemName.Length > 0 && name.EndsWith(itemName, System.StringComparison.Ordinal);
     }
 
-    public static Material FindHighlightMaterial(string itemName)
+    // The pulsing highlights, looked up once per item rather than by a tag search every frame:
+    // the icons are scene content that stays while the panel lives, and an icon that went is
+    // looked up again.
+    readonly Dictionary<string, Renderer> highlights = new Dictionary<string, Renderer>();
+
+    Material HighlightOf(string itemName)
+    {
+        Renderer shown;
+        if (highlights.TryGetValue(itemName, out shown) && shown != null) return shown.sharedMaterial;
+        shown = FindHighlightRenderer(itemName);
+        if (shown == null) return null;
+        highlights[itemName] = shown;
+        return shown.material;  // the icon's own copy, which sharedMaterial gives from now on
+    }
+
+    static Renderer FindHighlightRenderer(string itemName)
     {
         GameObject[] marks = GameObject.FindGameObjectsWithTag(GameLiterals.ItemIconTag);
         for (int i = 0; i < marks.Length; i++)
         {
             if (!NameEnds(IconItemName(PictureName(marks[i]), false), itemName)) continue;
             Transform highlight = marks[i].transform.parent.Find(GameLiterals.IconHighlightChildName);
-            return highlight != null && highlight.renderer != null ? highlight.renderer.material : null;
+            return highlight != null ? highlight.renderer : null;
         }
         return null;
+    }
+
+    public static Material FindHighlightMaterial(string itemName)
+    {
+        Renderer shown = FindHighlightRenderer(itemName);
+        return shown != null ? shown.material : null;
     }
 
     public static void RefreshIcons()

@@ -20,9 +20,6 @@ public class ResultsScreen : MonoBehaviour
     public const float IconPopLength = 0.75f;
     public const float IconScale = 7f;
     public const float IconHeightShare = 0.9375f;
-    public const float SlotWidth = 30f;
-    public const float FigureY = -76f;
-    public const float BadgeY = -26f;
     public const float LineUpZ = -160f;
     public const float TransitionDepth = -550f;
     public const float IconSoundDelay = 0.2f;
@@ -307,7 +304,7 @@ public class ResultsScreen : MonoBehaviour
         for (int i = 0; i < roster.Length; i++)
         {
             SoldierStorage.SoldierData soldier = roster[i];
-            float x = SlotX(slot, count);
+            float x = SquadLineUp.SlotX(slot, count);
             GameObject figure;
             if (!soldier.dead)
             {
@@ -325,8 +322,7 @@ public class ResultsScreen : MonoBehaviour
             // complete) shows the current rank, so the badge simply does not change.
             int oldRank = startRanks != null && i < startRanks.Length ? (int)startRanks[i] : newRank;
             if (rankBadgePrefab == null) continue;
-            GameObject badge = (GameObject)Object.Instantiate(rankBadgePrefab, new Vector3(x, BadgeY, LineUpZ), rankBadgePrefab.transform.rotation);
-            SetBadgeTexture(badge, oldRank);
+            GameObject badge = SquadLineUp.PlaceBadge(rankBadgePrefab, x, LineUpZ, oldRank);
             StartCoroutine(Promotion(delay, figure, badge, oldRank, newRank));
             if (!fanfareStarted && figure != null && figure.GetComponent<UnitBase>() != null && oldRank != newRank)
             {
@@ -352,11 +348,6 @@ public class ResultsScreen : MonoBehaviour
         }
     }
 
-    public static float SlotX(int slot, int count)
-    {
-        return SlotWidth * (slot - (count - 1) / 2f);
-    }
-
     // A figure whose prefab the scene lacks is left out of the line-up, with one log line.
     public GameObject SpawnFigure(GameObject prefab, int slot, int count)
     {
@@ -366,38 +357,16 @@ public class ResultsScreen : MonoBehaviour
             missingFigureLogged = true;
             return null;
         }
-        GameObject figure = (GameObject)Object.Instantiate(prefab, new Vector3(SlotX(slot, count), FigureY, LineUpZ), Quaternion.identity);
-        figure.transform.RotateAroundLocal(new Vector3(0, 1, -0.06f), (float)Math.PI);
-        figure.transform.localScale = new Vector3(IconScale, IconScale, IconScale);
-        Animation clips = figure.animation;
-        if (clips != null)
-            foreach (AnimationState state in clips)
-                state.speed = Random.Range(0.4f, 1.2f);
+        GameObject figure = SquadLineUp.PlaceFigure(prefab, SquadLineUp.SlotX(slot, count), LineUpZ, 1.2f, null);
         figuresPlaced++;
         return figure;
-    }
-
-    static void SetBadgeTexture(GameObject badge, int rank)
-    {
-        Renderer shown = badge.renderer;
-        if (shown != null && shown.material != null)
-            shown.material.SetTexture(GameLiterals.BadgeTextureProperty, ResourceLoader.GetRankTexture(rank, false));
     }
 
     IEnumerator Promotion(float delay, GameObject figure, GameObject badge, int oldRank, int newRank)
     {
         yield return new WaitForSeconds(delay);
         if (oldRank == newRank) yield break;
-        if (figure != null && figure.GetComponent<UnitBase>() != null && figure.animation != null)
-        {
-            AnimationState cheer = figure.animation[GameLiterals.CheerState];
-            if (cheer != null)
-            {
-                cheer.wrapMode = WrapMode.Once;
-                cheer.layer = 200;
-                figure.animation.CrossFade(GameLiterals.CheerState);
-            }
-        }
+        if (figure != null && figure.GetComponent<UnitBase>() != null) SquadLineUp.Celebrate(figure, GameLiterals.CheerState);
         StartCoroutine(BadgeChange(badgeDelay, badge, newRank));
     }
 
@@ -405,9 +374,7 @@ public class ResultsScreen : MonoBehaviour
     {
         yield return new WaitForSeconds(delay);
         if (badge == null) yield break;
-        if (promotionEffectPrefab != null)
-            Object.Instantiate(promotionEffectPrefab, badge.transform.position + new Vector3(0, 0, -5), promotionEffectPrefab.transform.rotation);
-        SetBadgeTexture(badge, newRank);
+        SquadLineUp.Promote(badge, promotionEffectPrefab, newRank);
         badgeChanges++;
         StartCoroutine(PlayRankUpSoundAfter(rankUpSoundDelay));
     }

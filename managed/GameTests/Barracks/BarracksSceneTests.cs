@@ -367,6 +367,42 @@ namespace GameTests.Barracks
             Assert.AreEqual(GameLiterals.LevelListSceneName, Application.loadedLevelName);
         }
 
+        // Leaving and the side screen both let the squad go: a campaign squad back to the reserve,
+        // a replay squad dropped (the side screen keeps its looks for the way back). Leaving saves
+        // and goes back; the side screen remembers the barracks.
+        [Test]
+        public void ZLeavingOrOpeningTheSideScreenLetsTheSquadGo()
+        {
+            foreach (bool replay in new[] { false, true })
+                foreach (bool side in new[] { false, true })
+                {
+                    string what = (replay ? "replay, " : "campaign, ") + (side ? "side screen" : "leave");
+                    BarracksState.Fresh();
+                    NoticeFlags.IntroShown = true;
+                    Reserve(100, 200);
+                    SceneNavigator.ReplayMode = replay;
+                    SceneNavigator.CurrentLevel = 3;
+                    SceneNavigator.RememberScene(GameLiterals.OptionsSceneName);
+                    Open(3);
+                    System.IO.File.Delete(CloudSaveManager.ProgressPath());  // the start may have saved a notice
+                    int squad = SoldierStorage.Roster.Length;
+                    Assert.AreEqual(3, squad, what);
+                    if (side) screen.OpenSideScreen();
+                    else screen.Leave();
+                    Assert.AreEqual(0, SoldierStorage.Roster.Length, what);
+                    Assert.AreEqual(replay ? 2 : squad, SoldierStorage.Reserve.Count, what + ": the squad joins the reserve, a replay squad never");
+                    Assert.AreEqual(replay && side, SceneNavigator.ReplayMode, what);
+                    Assert.AreEqual(replay && side, RosterSelection.TakeSelection() != null, what + ": looks kept");
+                    Assert.AreEqual(!side, System.IO.File.Exists(CloudSaveManager.ProgressPath()), what + ": saved");
+                    string next = side ? GameLiterals.RosterAndShareSceneName : GameLiterals.OptionsSceneName;
+                    for (int i = 0; i < 300 && Application.loadedLevelName != next; i++)
+                        EngineHost.StepFrames(1);
+                    Assert.AreEqual(next, Application.loadedLevelName, what);
+                    Assert.AreEqual(side ? new[] { GameLiterals.BarracksSceneName, GameLiterals.OptionsSceneName } : new string[0],
+                                    SceneNavigator.SceneHistory.ToArray(), what);
+                }
+        }
+
         [Test]
         public void ZStartingTheMissionStoresTheVariantAndLoadsThroughTheLoadingScene()
         {

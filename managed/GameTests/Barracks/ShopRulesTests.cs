@@ -64,9 +64,9 @@ namespace GameTests.Barracks
         public void TheLineUpIsCentredThirtyApart()
         {
             Assert.AreEqual(new[] { -45f, -15f, 15f, 45f },
-                            new[] { BarracksScreen.SlotX(0, 4), BarracksScreen.SlotX(1, 4), BarracksScreen.SlotX(2, 4), BarracksScreen.SlotX(3, 4) });
-            Assert.AreEqual(0f, BarracksScreen.SlotX(0, 1));
-            Assert.AreEqual(-15f, BarracksScreen.SlotX(0, 2));
+                            new[] { SquadLineUp.SlotX(0, 4), SquadLineUp.SlotX(1, 4), SquadLineUp.SlotX(2, 4), SquadLineUp.SlotX(3, 4) });
+            Assert.AreEqual(0f, SquadLineUp.SlotX(0, 1));
+            Assert.AreEqual(-15f, SquadLineUp.SlotX(0, 2));
         }
 
         [Test]

@@ -39,7 +39,7 @@ namespace GameTests.Missions
         {
             string language = LocalizedText.language;
             LocalizedText.language = "marker";
-            MissionScenes.Open(GameLiterals.MainMenuSceneName);
+            MissionScenes.Open(GameLiterals.OptionsSceneName);
             Assert.AreEqual("marker", LocalizedText.language, "the label of the second scene loaded nothing");
             LocalizedText.language = language;
         }

@@ -11,11 +11,24 @@ namespace GameTests.Missions
     [TestFixture]
     public class NavigationTests
     {
+        int frameRate;
+
+        // The title scene, which these tests pass through, sets the frame rate when it wakes and
+        // starts the game up on its first visit: the rate is put back after each test, and the
+        // start-up (the title's own tests cover it) is skipped.
         [SetUp]
         public void EmptyHistory()
         {
             SceneNavigator.ClearHistory();
             EngineHost.ClearLog();
+            frameRate = Application.targetFrameRate;
+            SceneNavigator.AnalyticsStarted = true;
+        }
+
+        [TearDown]
+        public void KeepTheFrameRate()
+        {
+            Application.targetFrameRate = frameRate;
         }
 
         static int TransitionScreensAt(float depth)

@@ -353,6 +353,39 @@ namespace GameTests.Missions
             }
         }
 
+        // The earnings above the kept base go to the leaderboard as one 64-bit value, and only
+        // while the service says the player is signed in.
+        [Test]
+        public void TheScoreReachesTheLeaderboardOnlyWhenSignedIn()
+        {
+            if (!EngineHost.hasBundle) return;
+            try
+            {
+                foreach (bool signedIn in new[] { false, true })
+                {
+                    SetUpGame(Rows[1]);
+                    PlayerMoney.LifetimeMoney = 5000000123L;
+                    PlayerMoney.KeptMoney = 100;
+                    Assert.AreEqual(1, _korvaGameCenterConfigure("{\"available\": true, \"authenticated\": " + (signedIn ? "true" : "false") + "}"));
+                    _korvaPluginsReset();
+                    Open();
+                    string[] reports = Journal().Where(c => c.StartsWith("_gameCenterReportScore")).ToArray();
+                    if (signedIn)
+                        CollectionAssert.AreEqual(new[] { "_gameCenterReportScore(5000000023, " + GameLiterals.EarningsLeaderboardId + ")" }, reports);
+                    else
+                        CollectionAssert.IsEmpty(reports, "signed out");
+                }
+            }
+            finally
+            {
+                _korvaGameCenterReset();
+                PlayerMoney.LifetimeMoney = 0;
+                PlayerMoney.KeptMoney = 0;
+            }
+        }
+
+        [DllImport("__Internal")] static extern int _korvaGameCenterConfigure(string script);
+        [DllImport("__Internal")] static extern void _korvaGameCenterReset();
         [DllImport("__Internal")] static extern void _korvaPluginsReset();
         [DllImport("__Internal")] static extern int _korvaPluginsJournalCount();
         [DllImport("__Internal")] static extern string _korvaPluginsJournalName(int index);

@@ -18,6 +18,17 @@ namespace GameTests.Missions
         [DllImport("__Internal")] static extern void _korvaCloudReset();
 
         GameObject host;
+        int frameRate;
+
+        // The boot wait ends on the title scene, which sets the frame rate when it wakes and starts
+        // the game up on its first visit: the rate is put back, the start-up skipped.
+        [SetUp]
+        public void SkipTheTitlesStartUp()
+        {
+            frameRate = Application.targetFrameRate;
+            SceneNavigator.AnalyticsStarted = true;
+        }
+
 
         [TearDown]
         public void RemoveUnits()
@@ -25,6 +36,7 @@ namespace GameTests.Missions
             foreach (GameObject o in Object.FindObjectsOfType(typeof(GameObject)).Cast<GameObject>().Where(o => o.name.StartsWith("Named ")))
                 Object.DestroyImmediate(o);
             if (host != null) Object.DestroyImmediate(host);
+            Application.targetFrameRate = frameRate;
         }
 
         ResourceLoader Loader(params string[][] lists)
@@ -114,7 +126,7 @@ namespace GameTests.Missions
                 Assert.AreEqual("Insignia" + i, set[i].name);
         }
 
-        // The wait ends only once both save files are in the cloud folder; skipping loads at once.
+        // The wait ends only once both save files are in the cloud folder; the skip button loads at once.
         [Test]
         public void ZTheBootWaitLoadsTheStartSceneOnceBothCloudFilesAreThere()
         {
@@ -137,9 +149,14 @@ namespace GameTests.Missions
                 File.WriteAllBytes(Path.Combine(folder, CloudSaveManager.rosterCloudName), new byte[] { 1 });
                 MissionScenes.StepUntilLoaded(GameLiterals.MainMenuSceneName, 5);
 
-                MissionScenes.Open(MissionScenes.Widgets);
+                // Without the files the boot scene itself waits until its skip button is tapped.
                 _korvaCloudReset();
-                new GameObject("Boot wait").AddComponent<CloudFileChecker>().Skip();
+                MissionScenes.Open(GameLiterals.BootSceneName);
+                EngineHost.StepFrames(3);
+                Assert.AreEqual(GameLiterals.BootSceneName, Application.loadedLevelName, "no cloud files: the boot scene waits");
+                POINTER_INFO tap = new POINTER_INFO();
+                tap.eventKind = PointerEventKind.Tap;
+                GameObject.Find(GameLiterals.SkipButtonName).GetComponent<UIPushButton>().ReceivePointer(ref tap);
                 MissionScenes.StepUntilLoaded(GameLiterals.MainMenuSceneName, 2);
             }
             finally

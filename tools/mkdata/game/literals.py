@@ -13,8 +13,10 @@
       first scene), the appended files' lines (filled the same way,
       @HERE@ with the file's folder) at the end; the text tables of texts.tsv as
       OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png;
-      the tones of clips.txt, made by sox, as OUT_DIR/clips/<name>.wav; the title
-      cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png;
+      a body "name:n" is the template name with @NUMBER@ = n; the tones of clips.txt, made by
+      sox, as OUT_DIR/clips/<name>.wav; the title
+      cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png, and the item pictures
+      of items.txt, drawn the same way at 64 x 64, as OUT_DIR/icons/<name>.png;
       and a mission's row of missions.txt as @OBJECTIVES@, @END_WITHOUT_EXTRACTION@,
       @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@ and @WAVE_OBJECTS@ (its spawners' lines)
 """
@@ -162,10 +164,10 @@ CONVERT = "/usr/bin/convert"
 CARD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 
-def write_pictures(table, out_dir):
-    """Each line: name, background colour, caption: a 256 x 128 title card of the caption in white
-    on the colour, drawn by ImageMagick, as OUT_DIR/pictures/<name>.png."""
-    folder = os.path.join(out_dir, "pictures")
+def write_pictures(table, out_dir, folder="pictures", size="256x128", pointsize="36"):
+    """Each line: name, background colour, caption: a card of the size with the caption in white
+    on the colour, drawn by ImageMagick, as OUT_DIR/<folder>/<name>.png."""
+    folder = os.path.join(out_dir, folder)
     os.makedirs(folder, exist_ok=True)
     with open(table, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
@@ -176,8 +178,8 @@ def write_pictures(table, out_dir):
             if len(parts) != 3:
                 fail("%s:%d" % (table, number), "expected: name colour caption")
             out = os.path.join(folder, parts[0] + ".png")
-            status = subprocess.call([CONVERT, "-size", "256x128", "xc:" + parts[1], "-font", CARD_FONT,
-                                      "-fill", "white", "-pointsize", "36", "-gravity", "center",
+            status = subprocess.call([CONVERT, "-size", size, "xc:" + parts[1], "-font", CARD_FONT,
+                                      "-fill", "white", "-pointsize", pointsize, "-gravity", "center",
                                       "-annotate", "+0+0", parts[2], "PNG24:" + out])
             if status != 0:
                 fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])
@@ -265,6 +267,7 @@ def describe(literals, scenes, source, out_dir, assemblies, appended):
     write_texts(os.path.join(source, "texts.tsv"), out_dir)
     write_icons(os.path.join(source, "icons.txt"), out_dir)
     write_pictures(os.path.join(source, "pictures.txt"), out_dir)
+    write_pictures(os.path.join(source, "items.txt"), out_dir, "icons", "64x64", "11")
     write_clips(os.path.join(source, "clips.txt"), out_dir)
     missions = read_missions(os.path.join(source, "missions.txt"))
     extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": "."}
@@ -273,10 +276,11 @@ def describe(literals, scenes, source, out_dir, assemblies, appended):
     lines += ["assembly %s" % a for a in assemblies]
     shared = open(os.path.join(source, "shared.scene"), encoding="utf-8").read()
     for index, name, body, level, role in scenes:
+        body, _, number = body.partition(":")  # "story:3": the story template as story 3
         template = os.path.join(source, body + ".scene")
         if not os.path.exists(template):
             fail(template, "no such scene body")
-        values = dict(extra, SCENE=name, LEVEL=str(level or 0), INDEX=str(index))
+        values = dict(extra, SCENE=name, LEVEL=str(level or 0), INDEX=str(index), NUMBER=number or "0")
         if level is not None:
             if level not in missions:
                 fail(os.path.join(source, "missions.txt"), "no row for mission level %d" % level)

@@ -102,6 +102,7 @@ namespace GameTests.Barracks
             StoryScreen shown = story;
             EngineHost.Touch(0, TouchPhase.Began, new Vector2(100, 100), 1);
             EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(100, 100), 1);
             Assert.IsTrue(shown.Continued);
             shown.Continue();  // what the clip's end would do: nothing more
             StepUntil(GameLiterals.BarracksSceneName, 60);

@@ -37,10 +37,15 @@ public static partial class MissionsBenchLoops
         SetUpResults(-1);
         SoldierStorage.Roster = ResultsRoster(25, 6000);
         LevelStats.RecordStartRanks();
+        // The screen lines up the squad it copied at its start.
+        typeof(ResultsScreen).GetField("squadRoster", BindingFlags.Instance | BindingFlags.NonPublic).SetValue(results, SoldierStorage.Roster);
+        results.startRanks = LevelStats.StartRanks;
+        long figures = results.figuresPlaced;
         Stopwatch watch = Stopwatch.StartNew();
         results.squadDelay = 1.15f;
         showSquad();
         long micros = watch.ElapsedTicks * 1000000L / Stopwatch.Frequency;
+        if (results.figuresPlaced - figures < 5) throw new InvalidOperationException("the cold line-up placed no squad");
         LineUpCleanup(0);
         return micros;
     }

@@ -29,6 +29,10 @@ struct IntegrationSettings {
   // The affiliate networks' click hosts: a "lantrel-http://" link to one of them is followed
   // through its redirects to the store link ("affiliate_click_hosts", comma-separated).
   std::vector<std::string> affiliateClickHosts;
+  // The cloud containers tried in order for the shared data document, and the support page the
+  // log names when none is available.
+  std::vector<std::string> cloudContainers = {"iCloud.com.brevantix.shared", "test1", "test3"};
+  std::string cloudSupportPage = "https://support.lantrel.example/icloud";
   // The application bundle's name and version ("CFBundleName", "CFBundleVersion").
   std::string bundleName = "KorvaPlayer";
   std::string bundleVersion = "1.0";

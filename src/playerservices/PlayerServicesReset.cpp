@@ -3,6 +3,7 @@
 #include "platform/linux/ApplicationState.h"
 #include "platform/linux/BackgroundTasks.h"
 #include "platform/linux/BundleStrings.h"
+#include "platform/linux/CloudDocuments.h"
 #include "platform/linux/CookieStorage.h"
 #include "platform/linux/Keychain.h"
 #include "platform/linux/NotificationHub.h"
@@ -35,6 +36,7 @@ void ResetPlayerServicesForTests() {
   GetIntegrationSettings() = IntegrationSettings();
   GetNotificationHub().RemoveAllForTests();
   GetSharedCookieStorage().Clear();
+  ClearUbiquityContainers();
   Keychain::Shared().Reset();
   GetPersonalData().Reset();
   GetApplicationState().Reset();

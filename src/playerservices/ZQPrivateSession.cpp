@@ -473,8 +473,28 @@ std::optional<std::string> ZQPrivateSession::userID() const {
 std::optional<std::string> ZQPrivateSession::UUID() const {
   ZQDataStore& store = ZQDataStore::sharedInstance();
   if (!store.UUIDEnabled()) return std::nullopt;
-  // No data sharing in this edition: only the spoofed UUID can answer.
-  return store.spoofUUID();
+  if (std::optional<std::string> spoofed = store.spoofUUID()) return spoofed;
+  if (m_DataSharing != nullptr && m_DataSharing->isUpdated()) return m_DataSharing->uuid();
+  return std::nullopt;
+}
+
+bool ZQPrivateSession::isReadyForNetworkTransfers() const {
+  return m_DataSharing == nullptr || m_DataSharing->isUpdated();
+}
+
+void ZQPrivateSession::setDataSharing(std::unique_ptr<ZQDataSharing> sharing) {
+  if (m_DataSharing != nullptr) GetNotificationHub().RemoveObserver(m_DataSharing.get());
+  m_DataSharing = std::move(sharing);
+  if (m_DataSharing == nullptr) return;
+  // Registered under the resolver, so a replaced resolver takes its observation with it.
+  GetNotificationHub().AddObserver(m_DataSharing.get(), kZQDataSharingUpdated, m_DataSharing.get(),
+                                   [this](const Notification&) { dataSharingUpdated(); });
+}
+
+void ZQPrivateSession::dataSharingUpdated() {
+  if (!isReadyForNetworkTransfers()) return;
+  ZQFetchManager::sharedInstance().startFetching();
+  if (m_PostManager) m_PostManager->startPosting();
 }
 
 void ZQPrivateSession::clearDataForUniqueIDChangeAndClearCloudStores(bool clearCloudStores) {

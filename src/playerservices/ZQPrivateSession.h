@@ -21,6 +21,7 @@
 #include "playerservices/ServiceStandIns.h"
 #include "playerservices/ZQAchievementBuffer.h"
 #include "playerservices/ZQAsyncPostManager.h"
+#include "playerservices/ZQDataSharing.h"
 #include "playerservices/ZQGameCenterPostManager.h"
 #include "playerservices/ZQLeaderboardBuffer.h"
 #include "playerservices/ZQLoginHandler.h"
@@ -121,7 +122,13 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
 
   // Network and server data.
   Reachability* getReachability() const { return m_Reachability.get(); }
-  bool isReadyForNetworkTransfers() const { return true; }  // no data sharing in this edition
+  // Ready at once without data sharing (the session makes none); else once the resolver is.
+  bool isReadyForNetworkTransfers() const;
+  // The data sharing an integration hands over (nothing clears it). dataSharingUpdated: its
+  // updates start fetching and posting when transfers may begin.
+  void setDataSharing(std::unique_ptr<ZQDataSharing> sharing);
+  ZQDataSharing* dataSharing() const { return m_DataSharing.get(); }
+  void dataSharingUpdated();
   void sendUpdatePlayerNotification();
   void postDeviceToken(const std::optional<std::vector<uint8_t>>& token, bool success);
 
@@ -445,6 +452,7 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
   std::unique_ptr<ZQOffersBuffer> m_OfferBuffer;
   std::unique_ptr<ZQLeaderboardBuffer> m_LeaderboardBuffer;
   bool m_GcPlayerAuthenticating = false;
+  std::unique_ptr<ZQDataSharing> m_DataSharing;
   // Identity.
   std::optional<ZQUniqueId> m_UserUID;
 };

@@ -269,7 +269,10 @@ TEST_F(OverlayPageServicesTest, TextMessageResultBodies) {
     const PlatformValue* sent = body->Find("smsSent");
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->Find("result")->IntegerValue(), 0);
-    EXPECT_EQ(*sent->Find("recipients"), PlatformValue::Array({PlatformValue::String("+1")}));
+    // Another host learns the result but not whom the player texted.
+    EXPECT_EQ(*sent->Find("recipients"), c.expectedUrl.rfind(Base(), 0) == 0
+                                             ? PlatformValue::Array({PlatformValue::String("+1")})
+                                             : PlatformValue::Array());
     EXPECT_EQ(
         ZQFetchManager::sharedInstance().statusForURL(c.expectedUrl) == 0 || c.expectedUrl == page,
         true);

@@ -11,12 +11,14 @@
 #include "ServicesServerTest.h"
 #include "platform/UrlOpening.h"
 #include "platform/linux/DeviceModel.h"
+#include "platform/linux/NotificationHub.h"
 #include "platform/linux/Reachability.h"
 #include "playerservices/ZQAsyncPostManager.h"
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQPrivateSession.h"
+#include "playerservices/ZQUIDescription.h"
 #include "playerservices/ui/ZQEmbeddedViewController.h"
 #include "viewkit/Bitmap.h"
 #include "viewkit/Window.h"
@@ -136,4 +138,43 @@ TEST_F(PageServicesServerTest, ChallengeResultsGoAsSignedNullPosts) {
           << r.query;
     }
   EXPECT_TRUE(accepted);
+}
+
+TEST_F(PageServicesServerTest, AClosedChallengeIsAnnouncedWithStatusOneAndStaysQueued) {
+  ZQFetchManager& manager = ZQFetchManager::sharedInstance();
+  manager.startFetching();
+  // The server's own answer carries a page; a bare 410 carries none and caches nothing.
+  for (const bool withPage : {true, false}) {
+    SCOPED_TRACE(withPage ? "with a page" : "bare");
+    if (!withPage) s_Server->SetScenarios(R"({"/lite/challenge_start": {"status": 410}})");
+    manager.stopFetching();
+    manager.clearDataWithCompleteClean(true);
+    manager.startFetching();
+    const std::string id = withPage ? "c-9" : "c-10";
+    std::optional<URL> start = ZQPrivateSession::startChallengeURLForChallengeId(id);
+    ASSERT_TRUE(start);
+    std::vector<int> statuses;
+    GetNotificationHub().AddObserver(
+        this, start->absoluteString(), &manager, [&](const Notification& notice) {
+          statuses.push_back(static_cast<int>(notice.userInfo.Find("status")->IntegerValue()));
+        });
+    manager.queueServerDataForFetchWithPriority(std::make_shared<ZQUIDescription>(start, 10, 0), 10,
+                                                0);
+    RunUntil([&] { return !statuses.empty(); });
+    GetNotificationHub().RemoveObserver(this);
+    EXPECT_EQ(statuses, std::vector<int>{1});
+    EXPECT_EQ(manager.fetchQueue().size(), 1u);
+    const std::vector<ServicesServer::Request> received = Received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().path, "/lite/challenge_start");
+    EXPECT_EQ(received.back().query, "challengeID=" + id);
+    if (!withPage) {
+      EXPECT_TRUE(manager.temporaryDataCache().empty());
+      continue;
+    }
+    ASSERT_EQ(manager.temporaryDataCache().size(), 1u);
+    auto* closed = dynamic_cast<ZQUIDescription*>(manager.temporaryDataCache().front().get());
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ(closed->viewTitle(), std::optional<std::string>("Challenge closed"));
+  }
 }

@@ -2,6 +2,8 @@
 // switched on explicitly (setupBuffers, setting 5 "YES"), on the manual wall clock, with the
 // service stand-in completing on the calling thread.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "PageTestSupport.h"
 #include "SdkTestFixture.h"
@@ -14,11 +16,39 @@
 #include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQRequestSignatures.h"
+#include "playerservices/ZQUIDescription.h"
 
 namespace {
 
 // 2026-12-17 12:00 UTC, 04:00 in Los Angeles.
 constexpr double kNoon = 1797508800.0;
+
+// The lower-case hex MD5 of text by `openssl dgst -md5`, fed through a pipe.
+std::string DigestThroughOpenssl(const std::string& text) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return "";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[1]);
+    close(out[0]);
+    execl("/usr/bin/openssl", "openssl", "dgst", "-md5", "-r", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  const ssize_t written = write(in[1], text.data(), text.size());
+  EXPECT_EQ(written, static_cast<ssize_t>(text.size()));
+  close(in[1]);
+  std::string answer;
+  char chunk[256];
+  for (ssize_t n; (n = read(out[0], chunk, sizeof(chunk))) > 0;) answer.append(chunk, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return answer.substr(0, answer.find(' '));  // "-r": "<digest> *stdin"
+}
 
 class BufferTest : public SdkTest {
  protected:
@@ -304,4 +334,63 @@ TEST_F(BufferTest, HistoricDataGoesToTheGameServiceOnce) {
   // Asked again: nothing more is fetched.
   session().requestHistoricLeaderboardAndAchievementData();
   EXPECT_EQ(Queued(boards), nullptr);
+}
+
+TEST_F(BufferTest, ReportsClearTheCachedListsTheyMakeStale) {
+  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
+  fetch.stopFetching();
+  // Cached as the fetch of each URL would cache it: by the envelope's type.
+  auto cache = [&](const std::string& name, const char* type) {
+    auto data = std::make_shared<ZQUIDescription>(URL::Parse(Base() + name), 10, 0);
+    fetch.queueServerDataForFetchWithPriority(data, 10, 0);
+    data->clearDelegate();
+    const std::string body =
+        std::string(R"({"meta":{"type":")") + type + R"(","timestamp":5},"data":{}})";
+    data->_receivedData = std::vector<uint8_t>(body.begin(), body.end());
+    fetch.serverDataFinishedNetworkOpWithStatus(*data, ZQNetworkOpSuccess);
+  };
+  cache("achievements.cuid?page=1", "achievement");
+  cache("achievements.cuid?page=2", "achievement");
+  cache("leaderboard.cuid?gameConfigID=b1", "leaderboard");
+  cache("leaderboard.cuid?gameConfigID=b1&range=week", "leaderboard");
+  cache("leaderboard.cuid?gameConfigID=b10", "leaderboard");
+  cache("friends.cuid?gameConfigID=b1", "achievement");
+  auto cached = [&] {
+    std::vector<std::string> names;
+    for (const auto& data : fetch.temporaryDataCache())
+      names.push_back(data->_url->absoluteString().substr(Base().size()));
+    return names;
+  };
+  ASSERT_EQ(cached().size(), 6u);
+  // A score drops every list of its board, and only of its board.
+  buffer().postLeaderboardResult(7, "b1", false, "", false);
+  EXPECT_EQ(cached(), (std::vector<std::string>{
+                          "achievements.cuid?page=1", "achievements.cuid?page=2",
+                          "leaderboard.cuid?gameConfigID=b10", "friends.cuid?gameConfigID=b1"}));
+  // An achievement drops the first achievement list.
+  buffer().postAchievement("a1", true, "First", false, "");
+  EXPECT_EQ(cached(), (std::vector<std::string>{"achievements.cuid?page=2",
+                                                "leaderboard.cuid?gameConfigID=b10",
+                                                "friends.cuid?gameConfigID=b1"}));
+}
+
+TEST_F(BufferTest, ThePlayersSecretIsTheDigestOfItsRecipeAndNeverWrittenOut) {
+  GetIntegrationSettings().salt1 = "Qwertyuiopa";
+  GetIntegrationSettings().salt2 = "Ab3!cd";
+  GameServiceOn();
+  session().doGameCenterLocalPlayerAuthenticationChanged();
+  ASSERT_TRUE(session().gameCenterSecret());
+  const IntegrationSettings& settings = GetIntegrationSettings();
+  std::string recipe = "G:1" + session().identity() + "1234567890" +
+                       "abcdefghijklmnopqrstuvwxyz0123" + settings.salt1 + settings.salt2;
+  for (char& c : recipe) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  // openssl reads the recipe from a pipe: it never lands in a file.
+  std::string digest = DigestThroughOpenssl(recipe);
+  EXPECT_EQ(*session().gameCenterSecret(), digest);
+  ZQDataStore::sharedInstance().writeToFile();
+  EXPECT_FALSE(DataStoreFileContains(digest));
+  for (const std::string& line : LogLines()) {
+    EXPECT_EQ(line.find(digest), std::string::npos) << line;
+    EXPECT_EQ(line.find("abcdefghijklmnopqrstuvwxyz0123"), std::string::npos) << line;
+  }
 }

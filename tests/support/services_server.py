@@ -29,7 +29,9 @@ Without a scenario: GET /lite/<name>.cuid answers a "uidesc" envelope; GET
 _spring_security_remember_me) answers a "uidesc" envelope and sets the sign-in cookies
 "JSESSIONID" (for the session) and, with remember-me "on", "SPRING_SECURITY_REMEMBER_ME_COOKIE"
 with Max-Age (the form's "remember_seconds", else 1209600) and the matching Expires, or with
-remember-me "session" the same cookie without an expiry; anything else 200 with an empty body.
+remember-me "session" the same cookie without an expiry; GET /lite/challenge_start (a challenge
+that can no longer be started) answers 410 with a "uidesc" envelope titled "Challenge closed";
+anything else 200 with an empty body.
 """
 import email.utils
 import hashlib
@@ -188,6 +190,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         "data": {"name": "variant-b", "type": "json",
                                  "configuration": configuration}}
             return self.reply(200, {"Content-Type": "application/json"}, [],
+                              json.dumps(envelope).encode("utf-8"))
+        if self.command == "GET" and path == "/lite/challenge_start":
+            envelope = {"meta": {"type": "uidesc", "timestamp": int(time.time())},
+                        "data": {"title": "Challenge closed", "uitype": "table", "groups": []}}
+            return self.reply(410, {"Content-Type": "application/json"}, [],
                               json.dumps(envelope).encode("utf-8"))
         if self.command == "GET" and path.startswith("/lite/") and path.endswith(".cuid"):
             envelope = {"meta": {"type": "uidesc", "timestamp": int(time.time())},

@@ -224,8 +224,9 @@ void ZQOverlayPageServices::SMSCompletedWithResult(int result) {
     if (target) {
       auto description = std::make_shared<ZQUIDescription>(target, 10, 0, 1);
       PlatformValue body = PlatformValue::Dictionary();
-      // The address book and the common fields go only to the service host over HTTPS: the
-      // redirect address is the server's choice and may name any host.
+      // The address book, the numbers texted and the common fields go only to the service host
+      // over HTTPS: the redirect address is the server's choice and may name any host, which
+      // then learns the result alone.
       const bool serviceHost = ZQPrivateSession::isServiceHostUrl(target->absoluteString());
       if (serviceHost) {
         const int mask = formId.find("submitcontactsnumbers") != std::string::npos ? 13 : 15;
@@ -236,7 +237,7 @@ void ZQOverlayPageServices::SMSCompletedWithResult(int result) {
       PlatformValue sent = PlatformValue::Dictionary();
       sent.Set("result", PlatformValue::Integer(result));
       PlatformValue recipients = PlatformValue::Array();
-      if (sms != nullptr)
+      if (sms != nullptr && serviceHost)
         for (const std::string& recipient : sms->smsRecipients())
           recipients.Append(PlatformValue::String(recipient));
       sent.Set("recipients", std::move(recipients));

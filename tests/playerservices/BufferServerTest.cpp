@@ -2,6 +2,8 @@
 // signature and refuses a wrong one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ServicesServerTest.h"
 #include "platform/linux/Reachability.h"
 #include "playerservices/ZQAsyncPostManager.h"
@@ -36,8 +38,10 @@ TEST_F(BufferServerTest, SignedReportsAreAcceptedAndATamperedOneIsRefused) {
   ZQAsyncPostManager* posts = session->postManager();
   RunUntil([&] { return posts->serverDataArray().empty(); });
   EXPECT_TRUE(posts->serverDataArray().empty());
+  // The three may reach the server in any order.
   std::vector<std::string> accepted;
   for (const ServicesServer::Request& r : Received()) accepted.push_back(r.path + "?" + r.query);
+  std::sort(accepted.begin(), accepted.end());
   ASSERT_EQ(accepted.size(), 3u);
   EXPECT_EQ(accepted[0].rfind("/lite/achievement_obtained?achievementID=a1&value=1&sig=", 0), 0u);
   EXPECT_EQ(
@@ -45,8 +49,9 @@ TEST_F(BufferServerTest, SignedReportsAreAcceptedAndATamperedOneIsRefused) {
                         "&sig=",
                         0),
       0u);
-  EXPECT_NE(accepted[2].find("/lite/post_app_install?"), std::string::npos);
+  EXPECT_EQ(accepted[2].rfind("/lite/post_app_install?", 0), 0u);
   EXPECT_NE(accepted[2].find("offerID=offer-9"), std::string::npos);
+  ASSERT_NE(accepted[1].find("value=12.5"), std::string::npos);
 
   // The same report with its value raised but its signature kept: the server refuses it, so it
   // stays queued.

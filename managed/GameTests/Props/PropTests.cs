@@ -93,6 +93,68 @@ namespace GameTests.Props
             Assert.IsTrue(sound == null, "and goes 2 s later");
         }
 
+        // The first seed whose first draw of two picks the second break sound, so a chosen sound
+        // differs from the one the sound object holds.
+        static int SeedPickingTheSecondSound()
+        {
+            for (int seed = 1; seed < 100; ++seed)
+            {
+                EngineHost.Seed(seed);
+                if (GameUtility.RandomIndex(2) == 1) return seed;
+            }
+            Assert.Fail("no seed of 1 to 99 draws 1");
+            return 0;
+        }
+
+        // The trigger's spawn and the effect are made inside the break, so what they see when
+        // they are made is what the steps before them have done: the trigger sees nothing else
+        // done yet; the effect sees the sound chosen (the source starts with none, so a play
+        // before the choice would stay silent), detached, moved and playing, and no graph update
+        // yet; the update comes last.
+        [Test]
+        public void ACratesBreakStepsComeInOrder()
+        {
+            if (!EngineHost.hasBundle) return;
+            GameObject relayObject = new GameObject("Ordered Relay");
+            PropScene.Track(relayObject);
+            OneShotEventRelay relay = relayObject.AddComponent<OneShotEventRelay>();
+            EffectAtPosition spawner = relayObject.AddComponent<EffectAtPosition>();
+            spawner.prefab = PropScene.Prefabs.flare;
+            relay.effectSpawners = new[] { relayObject };
+            DestructibleProp prop = Crate(new Vector3(0, 1, -10), relay);
+            prop.effectPrefab = PropScene.Prefabs.probedBurst;
+            Transform crate = prop.transform, sound = prop.soundObject;
+            sound.audio.clip = null;
+            sound.position = crate.position + new Vector3(0, 0, 1);
+
+            var seen = new System.Collections.Generic.List<string>();
+            BreakStepProbe.woke = made =>
+            {
+                PropScene.Track(made);
+                seen.Add(string.Format("{0}: fired {1}, sound {2} at {3} {4}, {5}, updates {6}", made.name, relay.done,
+                                       sound.parent == crate ? "attached" : "detached",
+                                       sound.position == crate.position ? "the crate" : "its place",
+                                       sound.audio.clip != null ? sound.audio.clip.name : "none",
+                                       sound.audio.isPlaying ? "playing" : "silent", PropScene.GraphUpdates().Length));
+            };
+            try
+            {
+                Assert.AreEqual("Snap", prop.breakSounds[1].name);
+                EngineHost.Seed(SeedPickingTheSecondSound());
+                prop.TakeDamage(20, null);
+            }
+            finally
+            {
+                BreakStepProbe.woke = null;
+            }
+            CollectionAssert.AreEqual(new[]
+            {
+                "Flare(Clone): fired True, sound attached at its place none, silent, updates 0",
+                "Probed Burst(Clone): fired True, sound detached at the crate Snap, playing, updates 0",
+            }, seen);
+            Assert.AreEqual(1, PropScene.GraphUpdates().Length, "the graph update after the effect");
+        }
+
         [Test]
         public void AnUnequippedCrateSkipsWhatItLacks()
         {

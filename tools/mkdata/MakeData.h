@@ -49,6 +49,9 @@
 //     camera "Eye" mask=0x100            # the layers it draws (default all)
 //     camera "Eye" fov=40 near=0.5 far=200  # a perspective camera's field of view (degrees)
 //                                        # and clip planes
+//     light "Sun" directional color=1,1,1,1 intensity=1 range=10 angle=30
+//                                        # a light on the object: directional, point or spot
+//     ambient 0.2,0.2,0.2,1              # the current level's ambient light
 //     component "Eye" GUILayer           # a component of a class by name, at its defaults
 //     component "Glow" EllipsoidParticleEmitter emit=false   # a legacy emitter starting off
 //     collider "Box" box size=1,1,1 center=0,0,0 [trigger]   # or sphere radius=, capsule

@@ -1,6 +1,6 @@
 // The path mover's steering (nearest segment, waypoint radius and arrival, height ignored, no
 // speed towards a waypoint behind, the turn rate, the request cycle without a target, one error
-// without anything to move with), the light aimer and the click target setter.
+// without anything to move with) and the click target setter.
 using System.Collections.Generic;
 using System.Reflection;
 using KorvaEngine;
@@ -130,26 +130,6 @@ namespace PathMoverTests
             Assert.AreEqual(Time.time, first, 0.05f, "a request at start-up");
             EngineHost.StepFrames(12);
             Assert.Greater(mover.lastRepathTime, first + 0.2f, "asked again every interval");
-        }
-
-        // Scripts cannot set a light's type, so this stages the type a new light has.
-        [Test]
-        public void TheLightAimerFacesAlongTheLight()
-        {
-            GameObject lamp = new GameObject("Lamp");
-            made.Add(lamp);
-            lamp.transform.position = V(0, 10, 0);
-            lamp.transform.rotation = Quaternion.Euler(30f, 60f, 0f);
-            Light light = lamp.AddComponent<Light>();
-            GameObject o = new GameObject("Aimed");
-            made.Add(o);
-            LightAimer aimer = o.AddComponent<LightAimer>();
-            aimer.lightSource = light;
-            EngineHost.StepFrames(1);
-            if (light.type == 1)
-                Assert.Less((o.transform.forward - lamp.transform.forward).magnitude, 1e-4f, "a directional light's rotation");
-            else
-                Assert.Less((o.transform.forward - V(0, -1, 0)).magnitude, 1e-4f, "straight down, away from the light");
         }
 
         static Event MouseDown(Vector2 guiPosition, int clicks)

@@ -2,7 +2,6 @@
 // the point a move would reach lies outside the triangles around the move, takes the nearest
 // point of an outer edge of the mesh instead; then moves the object with its character
 // controller.
-using System.Collections.Generic;
 using KorvaEngine;
 using Pathfinding;
 
@@ -12,8 +11,12 @@ public class MeshClampMover : MonoBehaviour
 
     public PathNode lastNode;
     public CharacterController controller;
-    public Stack<PathNode> openStack = new Stack<PathNode>(16);
-    public List<PathNode> visited = new List<PathNode>(32);
+    // The clamp's working storage, reused by every clamp (a clamp allocates nothing while they
+    // have room): the triangles still to visit, and those already pushed (the first
+    // visitedCount). Plain arrays: the collections' calls cost more than the search itself.
+    public PathNode[] openStack = new PathNode[16];
+    public PathNode[] visited = new PathNode[32];
+    public int visitedCount;
     public float timeStep;
     public Vector3 lastPosition;
 
@@ -88,75 +91,143 @@ public class MeshClampMover : MonoBehaviour
 
     // Visits the triangles whose shared edges come within the circle that has the move as its
     // diameter: the end stays when one of them holds it, else it goes to the nearest point of
-    // the nearest outer edge seen (the start, and no node, when none was seen).
+    // the nearest outer edge seen (the start, and no node, when none was seen). Edges are taken
+    // in the order (2,0), (0,1), (1,2), each shared with the first linked triangle that has both
+    // its corners; the geometry is worked on x and z alone, in the same steps as the engine's
+    // vector operations would take them.
     public PathNode ClampAlongMesh(Vector3 start, PathNode startNode, Vector3 end, out Vector3 clamped)
     {
         clamped = end;
-        openStack.Clear();
-        visited.Clear();
+        int open = 0;
+        visitedCount = 0;
         float best = float.PositiveInfinity;
         PathNode bestNode = null;
-        Vector3 bestPoint = start;
-        Vector3 middle = (start + end) / 2f;
+        float bestX = start.x, bestZ = start.z;
+        float middleX = (start.x + end.x) / 2f, middleZ = (start.z + end.z) / 2f;
         float radius = PathGeometry.DistanceXZ(start, end) / 2f;
-        openStack.Push(startNode);
-        visited.Add(startNode);
+        openStack[open++] = startNode;
+        visited[visitedCount++] = startNode;
         ITriangleMeshGraph graph = PathGraphStore.GetGraphOfNode(startNode) as ITriangleMeshGraph;
         if (graph == null)
             return startNode;
-        while (openStack.Count > 0)
+        Int3[] verts = graph.Vertices;
+        float endX = end.x, endZ = end.z;
+        float[] xs = cornerX, zs = cornerZ;
+        MeshGraphNode[] shared = sharedEdge;
+        while (open > 0)
         {
-            MeshGraphNode node = openStack.Pop() as MeshGraphNode;
+            MeshGraphNode node = openStack[--open] as MeshGraphNode;
             if (node == null)
                 continue;
-            Int3[] verts = graph.Vertices;
-            if (MeshGraphType.ContainsPoint(node, end, verts))
+            int i0 = node.Vertex0, i1 = node.Vertex1, i2 = node.Vertex2;
+            Int3 c0 = verts[i0], c1 = verts[i1], c2 = verts[i2];
+            xs[0] = Int3.ToWorld(c0.x);
+            zs[0] = Int3.ToWorld(c0.z);
+            xs[1] = Int3.ToWorld(c1.x);
+            zs[1] = Int3.ToWorld(c1.z);
+            xs[2] = Int3.ToWorld(c2.x);
+            zs[2] = Int3.ToWorld(c2.z);
+            float x0 = xs[0], z0 = zs[0], x1 = xs[1], z1 = zs[1], x2 = xs[2], z2 = zs[2];
+            // e right of (or on) each edge 0-1, 1-2, 2-0: inside the triangle.
+            if ((x1 - x0) * (endZ - z0) - (endX - x0) * (z1 - z0) <= float.Epsilon &&
+                (x2 - x1) * (endZ - z1) - (endX - x1) * (z2 - z1) <= float.Epsilon &&
+                (x0 - x2) * (endZ - z2) - (endX - x2) * (z0 - z2) <= float.Epsilon)
             {
                 clamped = end;
                 return node;
             }
+            FindSharedEdges(node, i0, i1, i2, shared);
             for (int edge = 0; edge < 3; edge++)
             {
-                int a = node.GetVertexIndex((edge + 2) % 3), b = node.GetVertexIndex(edge);
-                MeshGraphNode neighbour = null;
-                PathNode[] links = node.links;
-                if (links != null)
-                    for (int l = 0; l < links.Length; l++)
-                    {
-                        MeshGraphNode other = links[l] as MeshGraphNode;
-                        if (other != null && HasCorner(other, a) && HasCorner(other, b))
-                        {
-                            neighbour = other;
-                            break;
-                        }
-                    }
-                Vector3 va = Int3.ToVector3(verts[a]), vb = Int3.ToVector3(verts[b]);
+                int a = edge == 0 ? 2 : edge - 1, b = edge;
+                MeshGraphNode neighbour = shared[edge];
                 if (neighbour == null)
                 {
-                    Vector3 q = PathGeometry.NearestPointOnSegmentXZ(va, vb, end);
-                    float d = PathGeometry.DistanceXZ(q, end);
+                    float qx, qz;
+                    NearestOnSegment(xs[a], zs[a], xs[b], zs[b], endX, endZ, out qx, out qz);
+                    float d = Length(qx - endX, qz - endZ);
                     if (d < best)
                     {
                         best = d;
-                        bestPoint = q;
+                        bestX = qx;
+                        bestZ = qz;
                         bestNode = node;
                     }
                 }
-                else if (!visited.Contains(neighbour))
+                else if (!Visited(neighbour))
                 {
-                    visited.Add(neighbour);
-                    Vector3 q = PathGeometry.NearestPointOnSegmentXZ(va, vb, middle);
-                    if (PathGeometry.DistanceXZ(q, middle) <= radius)
-                        openStack.Push(neighbour);
+                    if (visitedCount == visited.Length) System.Array.Resize(ref visited, visitedCount * 2);
+                    visited[visitedCount++] = neighbour;
+                    float qx, qz;
+                    NearestOnSegment(xs[a], zs[a], xs[b], zs[b], middleX, middleZ, out qx, out qz);
+                    if (Length(qx - middleX, qz - middleZ) <= radius)
+                    {
+                        if (open == openStack.Length) System.Array.Resize(ref openStack, open * 2);
+                        openStack[open++] = neighbour;
+                    }
                 }
             }
         }
-        clamped = bestPoint;
+        // The nearest point keeps the end's height, as the segment search puts it there.
+        clamped = bestNode != null ? new Vector3(bestX, end.y, bestZ) : start;
         return bestNode;
     }
 
-    static bool HasCorner(MeshGraphNode node, int vertex)
+    readonly float[] cornerX = new float[3], cornerZ = new float[3];
+    readonly MeshGraphNode[] sharedEdge = new MeshGraphNode[3];
+
+    // For each edge (2,0), (0,1), (1,2), the first linked triangle that has both its corners.
+    static void FindSharedEdges(MeshGraphNode node, int i0, int i1, int i2, MeshGraphNode[] shared)
     {
-        return node.Vertex0 == vertex || node.Vertex1 == vertex || node.Vertex2 == vertex;
+        shared[0] = shared[1] = shared[2] = null;
+        PathNode[] links = node.links;
+        if (links == null)
+            return;
+        for (int l = 0; l < links.Length; l++)
+        {
+            MeshGraphNode other = links[l] as MeshGraphNode;
+            if (other == null)
+                continue;
+            int o0 = other.Vertex0, o1 = other.Vertex1, o2 = other.Vertex2;
+            bool h0 = o0 == i0 || o1 == i0 || o2 == i0;
+            bool h1 = o0 == i1 || o1 == i1 || o2 == i1;
+            bool h2 = o0 == i2 || o1 == i2 || o2 == i2;
+            if (shared[0] == null && h2 && h0)
+                shared[0] = other;
+            if (shared[1] == null && h0 && h1)
+                shared[1] = other;
+            if (shared[2] == null && h1 && h2)
+                shared[2] = other;
+        }
+    }
+
+    bool Visited(PathNode node)
+    {
+        for (int i = 0; i < visitedCount; i++)
+            if (ReferenceEquals(visited[i], node))
+                return true;
+        return false;
+    }
+
+    // The point of the segment a to b nearest to p: p's projection on the segment's direction,
+    // clamped to its length (a itself for a segment shorter than the engine's normalising limit).
+    static void NearestOnSegment(float ax, float az, float bx, float bz, float px, float pz, out float qx, out float qz)
+    {
+        float dx = bx - ax, dz = bz - az;
+        float length = (float)System.Math.Sqrt(dx * dx + dz * dz);
+        float nx = 0f, nz = 0f;
+        if (length > 9.99999975e-06f)
+        {
+            nx = dx / length;
+            nz = dz / length;
+        }
+        float t = PathGeometry.Clamp((px - ax) * nx + (pz - az) * nz, 0f, length);
+        qx = ax + t * nx;
+        qz = az + t * nz;
+    }
+
+    static float Length(float dx, float dz)
+    {
+        return (float)System.Math.Sqrt(dx * dx + dz * dz);
     }
 }

@@ -361,8 +361,11 @@ public class PathGraphStore
     {
         if (node == null)
             return null;
+        // A plain reference test: the finder clears current when it is torn down, and this runs
+        // for every clamp and modifier step, where the engine's object test is a call into the
+        // engine each time.
         PathFinder finder = PathFinder.current;
-        if (finder == null || finder.graphStore == null)
+        if (ReferenceEquals(finder, null) || finder.graphStore == null)
             return null;
         NavGraph[] all = finder.graphStore.graphs;
         if (all == null)

@@ -25,7 +25,10 @@
 //  - the mesh clamp's moves on that floor against Detour's moveAlongSurface, and the graph
 //    matrix's products and point transforms against the engine's Matrix4x4;
 //  - the line-of-sight modifier over 200 paths in the 128² scene against its two passes with
-//    the engine's line casts called directly.
+//    the engine's line casts called directly;
+//  - frames with 200 path movers (character controllers, a path every 0.1 s each) walking a
+//    scanned 64² scene against the same frames without them: the difference / 200 is a mover's
+//    share of a frame, to be set against the 16.7 ms of a 60 fps frame.
 
 #include <benchmark/benchmark.h>
 
@@ -797,6 +800,17 @@ void BM_MeshClampDetour(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(moved) / (1000.0 * state.iterations()));
 }
 
+void BM_PathMovers(benchmark::State& state) {
+  Call("SetupMovers", static_cast<int>(state.range(0)));
+  int64_t reached = 0;
+  for (auto _ : state) reached += Call("MoverFrames", 1);
+  // How often a mover reached its target (and was sent on): the movers do walk their paths.
+  state.counters["reached_per_game_s"] =
+      benchmark::Counter(static_cast<double>(reached) / (state.iterations() / 30.0));
+  state.counters["walking_at_end"] = static_cast<double>(Call("MoversWalking", 0));
+  Call("SetupMovers", 0);
+}
+
 template <const char* kLoop>
 void BM_MatrixLoop(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Call(kLoop, 100000));
@@ -929,6 +943,12 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("BM_MatrixMultiply/engine_matrix", &BM_MatrixLoop<kEngineProducts>);
   benchmark::RegisterBenchmark("BM_MatrixPoint/graph_matrix", &BM_MatrixLoop<kGraphPoints>);
   benchmark::RegisterBenchmark("BM_MatrixPoint/engine_matrix", &BM_MatrixLoop<kEnginePoints>);
+  benchmark::RegisterBenchmark("BM_PathMovers/ours", &BM_PathMovers)
+      ->Arg(200)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PathMovers/frame_without_movers", &BM_PathMovers)
+      ->Arg(0)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_LineOfSight/ours", &BM_SightOurs)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_LineOfSight/bare_casts", &BM_SightBare)
       ->Unit(benchmark::kMicrosecond);

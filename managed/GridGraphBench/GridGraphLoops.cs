@@ -4,7 +4,7 @@
 // share of blocked cells; the ring search with a filter that accepts nothing; line tests; and
 // point graph scans against the same casts in a bare loop; region updates of the scene's grid,
 // runs of graph updates on a large grid (each renumbering every node's area) and loading a
-// grid's start-up cache.
+// grid's start-up cache; frames with 200 path movers walking the scanned scene.
 using System;
 using System.Collections.Generic;
 using MemoryStream = System.IO.MemoryStream;
@@ -882,5 +882,86 @@ namespace KorvaGridGraphBench
             }
             return points;
         }
-    }
+
+        static readonly List<GameObject> s_Movers = new List<GameObject>();
+        static readonly List<Transform> s_MoverTargets = new List<Transform>();
+
+        static Vector3 RandomWalkableCell()
+        {
+            GridGraphNode[] cells = s_Grid.cells;
+            while (true)
+            {
+                GridGraphNode cell = cells[(int)(Next() % (uint)cells.Length)];
+                if (cell.walkable)
+                    return Int3.ToVector3(cell.position);
+            }
+        }
+
+        // count path movers with character controllers on the scanned 64-cell scene (a fifth
+        // under boxes), each following a target of its own and asking for a path every 0.1 s; with
+        // count 0 the same scene and frames without them.
+        public static long SetupMovers(int count)
+        {
+            foreach (GameObject o in s_Movers)
+                KorvaEngine.Object.Destroy(o);
+            s_Movers.Clear();
+            s_MoverTargets.Clear();
+            SetupScene(64 * 100 + 20);
+            // Cells kept clear by more than the character controller's own radius (0.5), so that
+            // the movers walk their paths instead of catching on the boxes' corners.
+            s_Grid.collisionTester.shapeDiameter = 1.2f;
+            Scan(0);
+            s_Finder.smallAreaLimit = 0;
+            s_Finder.NumberAreas();
+            s_State = 3141592653u;
+            for (int i = 0; i < count; i++)
+            {
+                GameObject target = new GameObject("Bench Mover Target");
+                target.transform.position = RandomWalkableCell();
+                GameObject unit = new GameObject("Bench Mover");
+                unit.transform.position = RandomWalkableCell() + new Vector3(0f, 1.1f, 0f);
+                unit.AddComponent<CharacterController>();
+                unit.AddComponent<PathRequester>();
+                PathMover mover = unit.AddComponent<PathMover>();
+                mover.target = target.transform;
+                mover.repathInterval = 0.1f;
+                s_Movers.Add(target);
+                s_Movers.Add(unit);
+                s_MoverTargets.Add(target.transform);
+            }
+            EngineHost.StepFrames(10);
+            return count;
+        }
+
+        // frames with the movers walking: a target a mover has come within a unit of moves on to
+        // another walkable cell, so they keep walking; the targets reached.
+        public static long MoverFrames(int frames)
+        {
+            long reached = 0;
+            for (int f = 0; f < frames; f++)
+            {
+                EngineHost.StepFrames(1);
+                for (int i = 0; i < s_MoverTargets.Count; i++)
+                {
+                    Vector3 d = s_Movers[2 * i + 1].transform.position - s_MoverTargets[i].position;
+                    if (d.x * d.x + d.z * d.z < 1f)
+                    {
+                        s_MoverTargets[i].position = RandomWalkableCell();
+                        reached++;
+                    }
+                }
+            }
+            return reached;
+        }
+    
+        // The movers walking now (their controllers moving at more than 0.5 units a second).
+        public static long MoversWalking(int unused)
+        {
+            long walking = 0;
+            for (int k = 1; k < s_Movers.Count; k += 2)
+                if (s_Movers[k].GetComponent<CharacterController>().velocity.magnitude > 0.5f)
+                    walking++;
+            return walking;
+        }
+}
 }

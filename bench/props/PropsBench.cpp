@@ -4,7 +4,9 @@
 // allocates as "bytes_per_call") against one ray of the same length ("reference").
 // BM_Destruction: a lethal hit on a recorded wall up to its queued graph update ("ours") against
 // cloning the replacement alone ("reference"). BM_ProximityGather: the gather over 1,000 and
-// 10,000 objects ("ours") against the scene query alone ("reference"). BM_VolumeRamps: a
+// 10,000 objects ("ours") against the scene query alone ("reference"). BM_ProximityWakeUp: the
+// frames until one of 50, 500 or 5,000 controlled objects that came near is awake (its counter
+// "frames"; the switch tests five a frame, so about n / 5 at worst). BM_VolumeRamps: a
 // frame with 50 ramps ("ours") against 50 plain waits ("reference"). BM_DelayedTweens: 1,000
 // delayed tweens started and their first frame ("start/ours") against 1,000 plain routines
 // ("start/reference"), then frames while they wait ("wait/..."). BM_StartupDecision: the
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ManagedBenchHost.h"
@@ -101,6 +104,23 @@ void BM_GatherReference(benchmark::State& s) {
   Call("ClearAll", 0);
 }
 
+// Frames, not time: the counter is what the benchmark reports.
+void BM_WakeUp(benchmark::State& s) {
+  Call("SetupLatency", static_cast<int>(s.range(0)));
+  IntEntry wake = Entry("WakeUpFrames");
+  MonoException* exception = nullptr;
+  double frames = 0, worst = 0;
+  for (auto _ : s) {
+    const int taken = wake(0, &exception);
+    if (exception != nullptr) std::abort();
+    frames += taken;
+    worst = std::max(worst, static_cast<double>(taken));
+  }
+  s.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+  s.counters["worst_frames"] = worst;
+  Call("ClearAll", 0);
+}
+
 void BM_RampFrames(benchmark::State& s, int ramps) {
   Call("SetupRamps", ramps);
   Repeat(s, "Frames", 1);
@@ -162,6 +182,11 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
         ->Arg(count)
         ->Unit(benchmark::kMillisecond);
   }
+  for (int count : {50, 500, 5000})
+    benchmark::RegisterBenchmark("BM_ProximityWakeUp", &BM_WakeUp)
+        ->Arg(count)
+        ->Iterations(count < 5000 ? 20 : 5)
+        ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_VolumeRamps/ours", &BM_RampsOurs)->Unit(us);
   benchmark::RegisterBenchmark("BM_VolumeRamps/reference", &BM_RampsReference)->Unit(us);
   benchmark::RegisterBenchmark("BM_DelayedTweens/start/ours", &BM_TweenStartOurs)->Unit(us);

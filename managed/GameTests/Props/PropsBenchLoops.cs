@@ -2,7 +2,8 @@
 // with a mark spawner of four 64-mark rings growing in against frames with one idle behaviour;
 // one mark placed against one ray of the same length (and the bytes a placement allocates); one
 // lethal hit on a recorded wall up to its queued graph update against cloning its replacement
-// alone; the proximity gather over 1,000 or 10,000 objects against the scene query alone;
+// alone; the proximity gather over 1,000 or 10,000 objects against the scene query alone, and
+// the frames until a controlled object that came near is awake;
 // frames with 50 volume ramps against 50 plain waits;
 // 1,000 delayed tweens started against 1,000 plain routines, and the frames while they wait; and
 // the start-up decision against the cloud binding's calls alone.
@@ -39,13 +40,18 @@ namespace GameTests.Props
         static readonly Queue<DestroyedObjectRecorder> walls = new Queue<DestroyedObjectRecorder>();
         static GameObject[] gathered = new GameObject[0];
         static ColliderSwitchByTag proximity;
+        static int latencyDraw;
         static BenchWaiter waiter;
 
+        // Also removes the replacements that destroyed walls left, so that no loop runs on a
+        // scene grown by the ones before it.
         static void Clear()
         {
             foreach (GameObject o in made)
                 if (o != null) Object.Destroy(o);
             made.Clear();
+            foreach (Object o in Object.FindObjectsOfType(typeof(Transform)))
+                if (o.name == "Rubble(Clone)") Object.Destroy(((Transform)o).gameObject);
             walls.Clear();
             Tween.Stop();
             EngineHost.StepFrames(1);
@@ -191,6 +197,53 @@ namespace GameTests.Props
                 found += all.Length;
             }
             return found;
+        }
+
+        // n controlled objects 200 units out on a ring round a squad soldier at the origin, their
+        // colliders switched off by the gather, and the proximity switch testing them each frame.
+        public static int SetupLatency(int count)
+        {
+            Clear();
+            GameObject soldier = Made("Bench Soldier");
+            soldier.tag = GameLiterals.SquadTag;
+            GameObject[] controlled = new GameObject[count];
+            for (int i = 0; i < count; ++i)
+            {
+                controlled[i] = Made("Controlled " + i);
+                controlled[i].AddComponent<BoxCollider>();
+                float angle = 2 * (float)System.Math.PI * i / count;
+                controlled[i].transform.position = new Vector3(200 * Mathf.Cos(angle), 0, 200 * Mathf.Sin(angle));
+            }
+            proximity = Made("Bench Proximity").AddComponent<ColliderSwitchByTag>();
+            EngineHost.StepFrames(1);
+            proximity.StopAllCoroutines();
+            proximity.FilterObjects(controlled);
+            proximity.ready = true;
+            latencyDraw = 0;
+            EngineHost.StepFrames(1);
+            return count;
+        }
+
+        // Moves one controlled object, picked by a fixed sequence, within 100 units of the
+        // soldier and counts the frames until its collider is on; then sends it back out and
+        // switches it off again.
+        public static int WakeUpFrames(int unused)
+        {
+            GameObject[] controlled = proximity.objects;
+            latencyDraw = (latencyDraw * 1103515245 + 12345) & 0x7fffffff;
+            GameObject o = controlled[latencyDraw % controlled.Length];
+            Vector3 home = o.transform.position;
+            o.transform.position = home * 0.5f;
+            Collider body = o.collider;
+            int frames = 0;
+            while (EngineHost.SwitchOf(body) != 1)
+            {
+                EngineHost.StepFrames(1);
+                ++frames;
+            }
+            o.transform.position = home;
+            body.enabled = false;
+            return frames;
         }
 
         // 1: 50 volume ramps alive; 0: 50 plain routines waiting.

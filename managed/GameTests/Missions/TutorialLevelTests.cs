@@ -81,6 +81,7 @@ namespace GameTests.Missions
             Open();
             Assert.IsTrue(LevelStats.MissionRunning && LevelStats.LevelInProgress);
             Assert.IsNull(GameObject.Find("Squad Spawner"), "the spawner is gone");
+            Assert.AreEqual(-5f, soldier.transform.position.z, 0.001f, "the squad stands at the spawner's first child");
             AssertStep(0, "Marker1", "the level starts");
             EngineHost.StepFrames(32);
             Assert.IsNotNull(level.TextLabel, "the label is found a second after start");

@@ -29,9 +29,12 @@ struct CapturingEmbedded : ZQEmbeddedViewController {
   void pushView(std::shared_ptr<ZQUIDescription> description,
                 const std::optional<std::string>& tabId, int animation, bool noStackPush) override {
     pushed.push_back(description);
+    pushedFlags.push_back(tabId.value_or("(nil)") + " " + std::to_string(animation) + " " +
+                          (noStackPush ? "1" : "0"));
     ZQEmbeddedViewController::pushView(description, tabId, animation, noStackPush);
   }
   std::vector<std::shared_ptr<ZQUIDescription>> pushed;
+  std::vector<std::string> pushedFlags;
 };
 
 class OverlayPageServicesTest : public SdkTest {
@@ -126,8 +129,10 @@ TEST_F(OverlayPageServicesTest, PhonePhotoIsCroppedShrunkEncodedAndPostedInPlace
   ASSERT_NE(sent, nullptr);
   EXPECT_EQ(sent->PixelWidth(), 114);
   EXPECT_EQ(sent->PixelHeight(), 114);
-  EXPECT_EQ(Calls("ZQEmbeddedViewController.pushView"),
-            std::vector<std::string>{"ZQEmbeddedViewController.pushView " + upload + " (nil) 0 1"});
+  // Shown in place of the page on top.
+  ASSERT_EQ(controller->pushed.size(), 1u);
+  EXPECT_EQ(controller->pushed[0].get(), post.get());
+  EXPECT_EQ(controller->pushedFlags, std::vector<std::string>{"(nil) 0 1"});
 
   // The underlay goes 2.0 s after the picker closed, and the landscape status bar comes back.
   GetApplicationState().statusBarOrientation = 1;
@@ -156,7 +161,7 @@ TEST_F(OverlayPageServicesTest, PhonePickerCancelledOrUnencodableStillDropsTheUn
     EXPECT_EQ(controller->_imagePickerUnderlay, nullptr);
     EXPECT_EQ(PostFor(upload), nullptr);
   }
-  EXPECT_TRUE(Calls("ZQEmbeddedViewController.pushView").empty());
+  EXPECT_TRUE(controller->pushed.empty());
 }
 
 TEST_F(OverlayPageServicesTest, TabletPickerPopoverFromTheShortenedAnchor) {
@@ -217,7 +222,7 @@ TEST_F(OverlayPageServicesTest, TextMessageResultIsPostedWithContactsOnlyToTheSe
   EXPECT_EQ(composer->modalPresentationStyle, viewkit::kModalPresentationFullScreen);
   composer->Finish(1);
   EXPECT_EQ(controller->_smsViewController, nullptr);
-  ASSERT_EQ(Calls("ZQEmbeddedViewController.pushView").size(), 1u);
+  ASSERT_EQ(controller->pushed.size(), 1u);
   Turn();
   EXPECT_TRUE(window->subviews().empty());
 }

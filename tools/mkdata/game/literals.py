@@ -3,7 +3,8 @@
 
   literals.py cs LITERALS BUILDLIST OUT.cs
       the GameLiterals constants of every literal and the build index of every listed scene
-  literals.py describe LITERALS BUILDLIST OUT_DIR [--assembly NAME]... [--append FILE]... [--templates DIR]
+  literals.py describe LITERALS BUILDLIST OUT_DIR [--assembly NAME]... [--append FILE]... [--first FILE]...
+                       [--templates DIR]
       OUT_DIR/game.txt, the korva-mkdata description of the build list (each scene's body from
       its template beside the build list, @Role@ filled with the literal's text, @SCENE@ with the
       scene's name, @LEVEL@ with a mission's level, @SOURCE@ with the templates' folder and @OUT@
@@ -11,7 +12,8 @@
       assemblies' lines after the game's own (the templates, texts.tsv, icons.txt and missions.txt
       are read beside the build list, or in the --templates folder; shared.scene's assets go into the
       first scene), the appended files' lines (filled the same way,
-      @HERE@ with the file's folder) at the end; the text tables of texts.tsv as
+      @HERE@ with the file's folder) at the end and the --first files' lines in the first scene;
+      a range "a-b:k" holds the mission levels from k on; the text tables of texts.tsv as
       OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png;
       a body "name:n" is the template name with @NUMBER@ = n; the tones of clips.txt, made by
       sox, as OUT_DIR/clips/<name>.wav; the title
@@ -70,9 +72,10 @@ def read_build_list(path, texts):
                 fail("%s:%d" % (path, number), "expected: index Role body, with a literal's role")
             span, role, body = parts
             if "-" in span:
+                span, _, start = span.partition(":")  # "3-3:2": index 3 holds level 2
                 first, last = (int(v) for v in span.split("-"))
                 for index in range(first, last + 1):
-                    level = index - first + 1
+                    level = index - first + (int(start) if start else 1)
                     scenes.append((index, "%s%02d" % (texts[role], level), body, level, None))
             else:
                 scenes.append((int(span), texts[role], body, None, role))
@@ -261,7 +264,7 @@ def read_missions(table):
     return missions
 
 
-def describe(literals, scenes, source, out_dir, assemblies, appended):
+def describe(literals, scenes, source, out_dir, assemblies, appended, first_scene=()):
     texts = {role: text for kind, role, text in literals}
     os.makedirs(out_dir, exist_ok=True)
     write_texts(os.path.join(source, "texts.tsv"), out_dir)
@@ -291,6 +294,10 @@ def describe(literals, scenes, source, out_dir, assemblies, appended):
         if index == scenes[0][0]:
             lines.append(fill(shared, texts, "shared.scene", extra).rstrip("\n"))
         lines.append(fill(open(template, encoding="utf-8").read(), texts, template, values).rstrip("\n"))
+        if index == scenes[0][0]:
+            for path in first_scene:
+                here = dict(extra, HERE=os.path.relpath(os.path.dirname(os.path.abspath(path)), out_dir))
+                lines.append(fill(open(path, encoding="utf-8").read(), texts, path, here).rstrip("\n"))
     for path in appended:
         values = dict(extra, HERE=os.path.relpath(os.path.dirname(os.path.abspath(path)), out_dir))
         lines.append(fill(open(path, encoding="utf-8").read(), texts, path, values).rstrip("\n"))
@@ -308,7 +315,7 @@ def main(argv):
     if argv[1] == "cs":
         write_cs(literals, scenes, argv[4])
         return 0
-    assemblies, appended = [], []
+    assemblies, appended, first_scene = [], [], []
     source = os.path.dirname(os.path.abspath(argv[3]))
     rest = argv[5:]
     while rest:
@@ -316,13 +323,15 @@ def main(argv):
             assemblies.append(rest[1])
         elif rest[0] == "--append" and len(rest) > 1:
             appended.append(rest[1])
+        elif rest[0] == "--first" and len(rest) > 1:
+            first_scene.append(rest[1])
         elif rest[0] == "--templates" and len(rest) > 1:
             source = os.path.abspath(rest[1])
         else:
             sys.stderr.write(__doc__)
             return 2
         rest = rest[2:]
-    describe(literals, scenes, source, argv[4], assemblies, appended)
+    describe(literals, scenes, source, argv[4], assemblies, appended, first_scene)
     return 0
 
 

@@ -86,6 +86,7 @@ namespace GameTests.Barracks
             Assert.AreNotEqual(UIPushButton.ButtonState.Disabled, StateOf("Level List Button"));
             Assert.AreNotEqual(UIPushButton.ButtonState.Disabled, StateOf("Tutorial Button"));
             Assert.IsFalse(SceneNavigator.TutorialActive);
+            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(RewardBonusWatcher)).Length, "one reward watcher however often the title shows");
             LevelTable.Fill();
         }
 

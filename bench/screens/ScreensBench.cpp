@@ -3,12 +3,17 @@
 // plain Instantiate and Destroy calls of a cube (one item is one rebuild); a power panel refresh
 // against its calculator's four calls alone (one item is one refresh); and, once, the frames
 // until the briefing's title and description are seen and the managed bytes of 60 frames after,
-// and one cold rebuild (faces and insignia not loaded before).
+// and one cold rebuild (faces and insignia not loaded before). The title's start-up (first of the
+// run, then again) against the save manager's loads alone, a later title visit against a plain
+// screen's, a story scene's bytes per frame once its texts are seen, and the reward screen's
+// register and redeem round trips against a bare request to the same loopback server.
 //
 // The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
 // place of the NUnit run the benchmarks run, calling the managed loops of ScreensBench.dll.
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include "ManagedBenchHost.h"
 
@@ -34,6 +39,14 @@ void RunLoop(benchmark::State& state, const char* loop, int calls) {
   state.counters["bytes_per_call"] = static_cast<double>(bytes) / (state.iterations() * calls);
 }
 
+// A loop after a set-up entry that runs before the loop's first iteration.
+void RunPrepared(benchmark::State& state, const char* prepare, const char* loop, int calls) {
+  MonoException* exception = nullptr;
+  reinterpret_cast<LongEntry>(Entry(prepare))(0, &exception);
+  if (exception != nullptr) std::abort();
+  RunLoop(state, loop, calls);
+}
+
 void Register(const char* name, const char* loop, int calls, benchmark::TimeUnit unit) {
   benchmark::RegisterBenchmark(name, [loop, calls](benchmark::State& s) {
     RunLoop(s, loop, calls);
@@ -47,6 +60,15 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   g_Loops = FindBenchLoops("ScreensBenchLoops", "", "ScreensBench.dll");
   if (g_Loops == nullptr) return 1;
   MonoException* exception = nullptr;
+  setenv("KORVA_REWARD_SERVER_DIR", KORVA_REWARD_SERVER_DIR, 1);
+  // The title's start-up as the first thing of the process: one sample.
+  const int64_t first_startup = reinterpret_cast<LongEntry>(Entry("FirstStartUp"))(0, &exception);
+  if (exception != nullptr) return 1;
+  benchmark::RegisterBenchmark("BM_TitleStartUp/first_of_the_run", [first_startup](
+                                                                       benchmark::State& s) {
+    for (auto _ : s) benchmark::DoNotOptimize(first_startup);
+    s.counters["first_ms"] = static_cast<double>(first_startup) / 1000.0;
+  })->Iterations(1);
   g_TextFrames = reinterpret_cast<LongEntry>(Entry("OpenBarracks"))(0, &exception);
   if (exception != nullptr) return 1;
   g_SteadyBytes = reinterpret_cast<LongEntry>(Entry("SteadyFrames"))(60, &exception);
@@ -67,6 +89,31 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   Register("BM_LineUpRebuild/plain_instantiate", "PlainInstantiate", 10, benchmark::kMillisecond);
   Register("BM_PowerPanel/ours", "PanelRefresh", 1000, benchmark::kMicrosecond);
   Register("BM_PowerPanel/calculator_alone", "CalculatorAlone", 1000, benchmark::kMicrosecond);
+  // The start-up again (one item is one start-up) against the save manager's two loads; a
+  // later title visit against a plain screen's (one item is a load and its first frame).
+  Register("BM_TitleStartUp/ours", "StartUpAgain", 10, benchmark::kMillisecond);
+  Register("BM_TitleStartUp/save_load_alone", "SaveLoadAlone", 10, benchmark::kMillisecond);
+  Register("BM_TitleVisit/later", "TitleVisit", 5, benchmark::kMillisecond);
+  Register("BM_TitleVisit/plain_screen", "PlainScreenVisit", 5, benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_StoryTexts/bytes_after_two_frames", [](benchmark::State& s) {
+    MonoException* exception = nullptr;
+    int64_t bytes = 0;
+    for (auto _ : s) bytes = reinterpret_cast<LongEntry>(Entry("StoryFrames"))(60, &exception);
+    if (exception != nullptr) std::abort();
+    s.counters["bytes_per_frame"] = static_cast<double>(bytes) / 60;
+  })->Iterations(1);
+  // Round trips on the loopback reward server (one item is one request and its answer).
+  benchmark::RegisterBenchmark("BM_RewardRequest/register", [](benchmark::State& s) {
+    RunPrepared(s, "StartRewardServer", "RegisterRoundTrips", 5);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_RewardRequest/redeem", [](benchmark::State& s) {
+    RunPrepared(s, "StartRewardServer", "RedeemRoundTrips", 5);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_RewardRequest/bare_get", [](benchmark::State& s) {
+    RunPrepared(s, "StartRewardServer", "BareRequests", 5);
+    MonoException* exception = nullptr;
+    reinterpret_cast<LongEntry>(Entry("StopRewardServer"))(0, &exception);
+  })->Unit(benchmark::kMillisecond);
   return RunRegisteredBenchmarks();
 }
 

@@ -7,7 +7,7 @@ using Object = KorvaEngine.Object;
 using KorvaEngine;
 using KorvaTestHost;
 
-public static class ScreensBenchLoops
+public static partial class ScreensBenchLoops
 {
     static Func<long> allocated;
     static BarracksScreen screen;

@@ -44,7 +44,7 @@ public class StartupScreen : MonoBehaviour
     }
 
     // The one-time start-up of the run, in this order: each step reads what the ones before set.
-    static void StartUpOnce()
+    public static void StartUpOnce()
     {
         LocalizedText.Load(LanguageSettings.GetLanguage());
         CloudSaveManager.Load();

@@ -6,7 +6,8 @@ namespace KorvaEngine
 {
     public sealed class Terrain : Component
     {
-        // Written by the stored data and by whoever keeps the scene's terrains, not by this class.
+        // Written by the engine, not by this class: the terrain data of an enabled terrain, and
+        // the active terrain (the one enabled last that is still enabled, else null).
 #pragma warning disable 414, 649
         TerrainData m_TerrainData;
 

@@ -87,6 +87,7 @@ constexpr StubClassRecord kStubClasses[] = {
     {198, "ParticleSystem", 2, false, kStubComponent},
     {199, "ParticleSystemRenderer", 25, false, kStubComponent},
     {205, "LODGroup", 2, false, kStubComponent},
+    {218, "Terrain", 8, false, kStubBehaviour},
 };
 constexpr size_t kStubClassCount = sizeof(kStubClasses) / sizeof(kStubClasses[0]);
 

@@ -1,4 +1,5 @@
-// Puts the terrain classes (terrain data and its databases) in place of their stand-ins.
+// Puts the terrain classes (terrain data and its databases, the terrain component) in place of
+// their stand-ins.
 #pragma once
 
 void RegisterTerrainClasses();

@@ -110,6 +110,7 @@ const ClassRow kClasses[] = {
     {198, "ParticleSystem", 2, false},
     {199, "ParticleSystemRenderer", 25, false},
     {205, "LODGroup", 2, false},
+    {218, "Terrain", 8, false},
 };
 
 class FakePersistentSource : public PersistentObjectSource {
@@ -143,7 +144,7 @@ TEST(ClassRegistry, HoldsExactlyTheRegisteredClassesWithTheirBasesAndFlags) {
   EXPECT_EQ(Object::GetMaximumClassID(), 221);
   int registered = 0;
   for (int id = 0; id < 221; ++id) registered += Object::GetClassInfo(id) != nullptr;
-  EXPECT_EQ(registered, 89);
+  EXPECT_EQ(registered, 90);
   for (const ClassRow& row : kClasses) {
     const Object::ClassInfo* info = Object::GetClassInfo(row.id);
     ASSERT_NE(info, nullptr) << row.name;
@@ -152,11 +153,11 @@ TEST(ClassRegistry, HoldsExactlyTheRegisteredClassesWithTheirBasesAndFlags) {
     EXPECT_EQ(info->base ? info->base->classID : -1, row.base) << row.name;
     EXPECT_EQ(Object::StringToClassID(row.name), row.id);
   }
-  // 87 classes record callbacks of their own: all but Object and GlobalGameManager.
+  // 88 classes record callbacks of their own: all but Object and GlobalGameManager.
   int withCallbacks = 0;
   for (const Object::ClassCallbacks& callbacks : Object::GetClassCallbacks())
     withCallbacks += callbacks.registerClass != nullptr;
-  EXPECT_EQ(withCallbacks, 87);
+  EXPECT_EQ(withCallbacks, 88);
 }
 
 TEST(ClassRegistry, NameAndBaseQueriesOfUnknownClasses) {
@@ -182,9 +183,9 @@ TEST(ClassRegistry, FindAllDerivedClassesListsConcreteBehavioursInIdOrder) {
   Object::FindAllDerivedClasses(8, &concrete, true);
   Object::FindAllDerivedClasses(8, &all, false);
   EXPECT_EQ(concrete,
-            (std::vector<int>{20, 45, 75, 81, 82, 92, 108, 111, 114, 124, 131, 132, 148}));
+            (std::vector<int>{20, 45, 75, 81, 82, 92, 108, 111, 114, 124, 131, 132, 148, 218}));
   EXPECT_EQ(all, (std::vector<int>{8, 20, 45, 75, 81, 82, 92, 108, 111, 114, 124, 131, 132, 133,
-                                   148, 180}));
+                                   148, 180, 218}));
 }
 
 TEST(ClassRegistry, DuplicateCallbacksReportAndReplace) {

@@ -21,7 +21,7 @@ void NoopHandler(Object*, int, MessageData&) {}
 TEST(Messages, AreNumberedInByteWiseNameOrder) {
   const MessageHandler& handler = GetMessageHandler();
   EXPECT_EQ(handler.GetMessageCount(), 39);
-  EXPECT_EQ(handler.GetClassCount(), 206);
+  EXPECT_EQ(handler.GetClassCount(), 219);
   struct Case {
     const MessageIdentifier& message;
     int id;

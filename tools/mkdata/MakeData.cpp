@@ -29,6 +29,7 @@
 #include "dynamics/MeshCollider.h"
 #include "dynamics/Rigidbody.h"
 #include "dynamics/SphereCollider.h"
+#include "dynamics/TerrainCollider.h"
 #include "files/FileUtilities.h"
 #include "files/PathUtilities.h"
 #include "gfx/GfxDevice.h"
@@ -64,6 +65,7 @@
 #include "shaders/Material.h"
 #include "shaders/ScriptMapper.h"
 #include "shaders/Shader.h"
+#include "terrain/Terrain.h"
 #include "text/BakedFont.h"
 #include "text/Font.h"
 #include "textmesh/TextMesh.h"
@@ -1198,6 +1200,50 @@ class DataAuthoring {
     return true;
   }
 
+  // "terrain Obj WIDTH HEIGHT SX,SY,SZ wave=A,PX,B,PZ": the object becomes a terrain: a
+  // terrain data asset of WIDTH x HEIGHT samples spaced SX and SZ apart, SY high at its top,
+  // whose heights are the generated waves 0.5 + A sin(2 pi x / PX) + B sin(2 pi z / PZ) (clamped
+  // to 0 - 1; flat at 0 without wave=), with the terrain component and its collider.
+  bool AddTerrain(AuthoredFile& file, Transform& transform, const std::vector<std::string>& options,
+                  std::string* error) {
+    int width = 0, height = 0;
+    Vector3f scale;
+    if (options.size() < 3 || !ParseIntIn(options[0], 2, 4097, &width) ||
+        !ParseIntIn(options[1], 2, 4097, &height) || !ParseVector(options[2], &scale) ||
+        !(scale.x > 0 && scale.y > 0 && scale.z > 0))
+      return Fail(error, "expected terrain Obj WIDTH HEIGHT SX,SY,SZ with sizes from 2 to 4097");
+    std::vector<float> wave;
+    for (size_t i = 3; i < options.size(); ++i) {
+      if (options[i].compare(0, 5, "wave=") != 0 || !ParseList(options[i].substr(5), 4, &wave) ||
+          !(wave[1] != 0 && wave[3] != 0))
+        return Fail(error, "expected wave=A,PX,B,PZ with periods other than 0, not " + options[i]);
+    }
+    auto* data = static_cast<TerrainData*>(CreateAsset(file, TerrainData::kClassID));
+    if (data == nullptr) return Fail(error, "cannot make terrain data objects");
+    data->SetName((std::string(transform.GetGameObject().GetName()) + " Data").c_str());
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetResolution(width, height);
+    heightmap.SetScale(scale);
+    constexpr double kTwoPi = 6.283185307179586;
+    for (int x = 0; x < width; ++x)
+      for (int z = 0; z < height; ++z) {
+        double h = 0.0;
+        if (!wave.empty())
+          h = 0.5 + wave[0] * std::sin(kTwoPi * x / wave[1]) +
+              wave[2] * std::sin(kTwoPi * z / wave[3]);
+        h = std::min(1.0, std::max(0.0, h));
+        heightmap.SetHeight(x, z, static_cast<int16_t>(std::lround(h * Heightmap::kMaxHeight)));
+      }
+    auto* terrain = dynamic_cast<Terrain*>(AddQuietComponent(file, transform, Terrain::kClassID));
+    auto* collider = dynamic_cast<TerrainCollider*>(
+        AddQuietComponent(file, transform, TerrainCollider::kClassID));
+    if (terrain == nullptr || collider == nullptr)
+      return Fail(error, "cannot make terrain objects");
+    terrain->SetTerrainData(data);
+    collider->SetTerrainData(data);
+    return true;
+  }
+
   // A text asset of a file's bytes.
   bool AddTextAsset(AuthoredFile& file, const std::string& name, const std::string& bytes,
                     std::string* error) {
@@ -2039,6 +2085,7 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
     } else if ((tokens[0] == "component" && tokens.size() >= 3) ||
                (tokens[0] == "set" && tokens.size() >= 3) ||
                (tokens[0] == "collider" && tokens.size() >= 3) ||
+               (tokens[0] == "terrain" && tokens.size() >= 5) ||
                (tokens[0] == "rigidbody" && tokens.size() >= 2) ||
                (tokens[0] == "charactercontroller" && tokens.size() >= 2) ||
                (tokens[0] == "guitext" && tokens.size() >= 3) ||
@@ -2059,6 +2106,8 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
         made = authoring.SetObject(*transform, rest, &why);
       else if (tokens[0] == "collider")
         made = authoring.AddCollider(*current, *transform, rest, &why);
+      else if (tokens[0] == "terrain")
+        made = authoring.AddTerrain(*current, *transform, rest, &why);
       else if (tokens[0] == "rigidbody")
         made = authoring.AddRigidbody(*current, *transform, rest, &why);
       else if (tokens[0] == "charactercontroller")

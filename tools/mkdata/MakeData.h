@@ -58,6 +58,9 @@
 //                                        # radius= height= direction=0|1|2, mesh mesh=Name
 //                                        # [convex]
 //     rigidbody "Box" mass=2 drag=0 angulardrag=0.05 gravity=false [kinematic]
+//     terrain "Ground" 129 65 0.5,6,1.5 wave=0.2,64,0.05,32  # samples, spacing x,height,z:
+//                                        # terrain data of the heights 0.5 + A sin(2 pi x / PX)
+//                                        # + B sin(2 pi z / PZ), the terrain, its collider
 //     charactercontroller "Hero" height=2 radius=0.4 center=0,1,0 slope=45 step=0.3
 //     guitext "Label" "Score" font=Name anchor=0..8 alignment=0..2 offset=x,y size=N
 //     guitexture "Icon" Checker inset=x,y,w,h color=r,g,b,a

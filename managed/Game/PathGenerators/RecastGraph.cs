@@ -196,13 +196,15 @@ namespace Pathfinding
             for (int z = 0; z < sh - 1; z++)
                 for (int x = 0; x < sw - 1; x++)
                 {
+                    // Rows run along z here, so (a, a + sw + 1, a + 1) is the order whose
+                    // normal points up; the other order would make the whole terrain too steep.
                     int a = z * sw + x;
                     tris[t++] = a;
+                    tris[t++] = a + sw + 1;
                     tris[t++] = a + 1;
-                    tris[t++] = a + sw + 1;
                     tris[t++] = a;
-                    tris[t++] = a + sw + 1;
                     tris[t++] = a + sw;
+                    tris[t++] = a + sw + 1;
                 }
             for (int i = 0; i < tris.Length; i += 3)
             {

@@ -317,6 +317,20 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern float[] Internal_RecastFrontEnd(float[] vertices, int[] triangles, float[] settings);
 
+        // Recast's whole build (no detail mesh) over triangles in world units: settings as for
+        // RecastFrontEnd, then the contour error and the longest wall edge, both in cells. The
+        // result: the polygon mesh's triangles as x and z of their three corners, six values each.
+        public static float[] RecastNavMesh(float[] vertices, int[] triangles, float[] settings)
+        {
+            float[] result = Internal_RecastNavMesh(vertices, triangles, settings);
+            if (result == null)
+                throw new System.ArgumentException("Recast refused the triangles or the settings");
+            return result;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float[] Internal_RecastNavMesh(float[] vertices, int[] triangles, float[] settings);
+
         // How many one-shot sounds the source plays now: PlayOneShot adds one until its clip ends.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int OneShotsOf(AudioSource source);

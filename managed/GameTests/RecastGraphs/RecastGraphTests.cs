@@ -158,13 +158,18 @@ namespace RecastGraphTests
         static void AssertCovers(RecastGraph graph, string expectation, int components, string what)
         {
             Assert.Greater(graph.nodeArray.Length, 0, what);
-            string[] v = RecastScene.Verdict(graph, expectation + "B 0.55\n");
+            string[] v = RecastScene.Verdict(graph, expectation + "B 0.55\n" + RecastScene.RecastReference(graph));
             double union = RecastScene.Number(v, 0), expected = RecastScene.Number(v, 1);
             Assert.Less(RecastScene.Number(v, 2), 0.02 * expected + 0.5, what + ": area outside the expected one: " + string.Join(" ", v));
             Assert.Less(RecastScene.Number(v, 3), 0.02 * expected + 0.5, what + ": expected area missing: " + string.Join(" ", v));
             Assert.Less(RecastScene.Number(v, 4), 1e-3, what + ": overlapping triangles: " + string.Join(" ", v));
             Assert.AreEqual(components, (int)RecastScene.Number(v, 5), what + ": connected parts");
             Assert.Greater(union, 0.5 * expected, what);
+            // Recast's own mesh of the same scene: as many parts, and the same area within the band.
+            Assert.AreEqual(10, v.Length, what + ": Recast built no mesh");
+            Assert.AreEqual(components, (int)RecastScene.Number(v, 9), what + ": Recast's parts: " + string.Join(" ", v));
+            Assert.Less(RecastScene.Number(v, 7), 0.02 * expected + 0.5, what + ": Recast's area outside the expected one: " + string.Join(" ", v));
+            Assert.Less(RecastScene.Number(v, 8), 0.02 * expected + 0.5, what + ": expected area Recast misses: " + string.Join(" ", v));
         }
 
         [Test]

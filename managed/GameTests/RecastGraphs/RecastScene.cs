@@ -56,6 +56,47 @@ namespace RecastGraphTests
                 KorvaEngine.Object.DestroyImmediate(o);
         }
 
+        // The scene's triangles in world units as the graph collects them, through Debian's
+        // Recast with the graph's settings (its grid moved half a cell, so that both grids share
+        // cell boundaries): Recast's triangles as oracle lines.
+        public static string RecastReference(RecastGraph graph)
+        {
+            MeshFilter[] filters;
+            RecastGraph.ExtraMesh[] extras;
+            Assert.IsTrue(graph.CollectSourceMeshes(out filters, out extras));
+            Bounds box = new Bounds(graph.boxCentre, graph.boxSize);
+            VoxelGenerator generator = new VoxelGenerator(graph.cellHeight, graph.cellSize, graph.stepHeight, graph.agentHeight, graph.maxSlope);
+            Vector3[] vertices;
+            int[] triangles;
+            generator.CollectMeshes(filters, extras, box, out vertices, out triangles);
+            float[] soup = new float[3 * vertices.Length];
+            for (int i = 0; i < vertices.Length; i++)
+            {
+                soup[3 * i] = vertices[i].x;
+                soup[3 * i + 1] = vertices[i].y;
+                soup[3 * i + 2] = vertices[i].z;
+            }
+            // Cells of 0.5 by 0.4, head room 4 cells, climb 1, erosion 1 cell, the slope limit in
+            // world terms (30 degrees in voxel space), contour error 2 cells, wall edges of 40.
+            Assert.AreEqual(0.5f, graph.cellSize);
+            Assert.AreEqual(0.4f, graph.cellHeight);
+            float cs = graph.cellSize;
+            Vector3 min = box.min;
+            float[] settings = { min.x - cs / 2, min.y, min.z - cs / 2, cs, graph.cellHeight, Mathf.RoundToInt(box.size.x / cs),
+                                 Mathf.RoundToInt(box.size.z / cs), 24.8f, 4f, 1f, 1f, graph.contourTolerance, graph.maxEdgeLength / cs };
+            float[] mesh = EngineHost.RecastNavMesh(soup, triangles, settings);
+            CultureInfo c = CultureInfo.InvariantCulture;
+            StringBuilder lines = new StringBuilder();
+            for (int t = 0; t + 5 < mesh.Length; t += 6)
+            {
+                lines.Append('Q');
+                for (int k = 0; k < 6; k++)
+                    lines.Append(' ').Append(mesh[t + k].ToString(c));
+                lines.Append('\n');
+            }
+            return lines.ToString();
+        }
+
         // Node links are symmetric and every node walkable; the oracle's line on the triangles.
         public static string[] Verdict(RecastGraph graph, string expectation)
         {

@@ -3,11 +3,14 @@
 #   "R x0 z0 x1 z1" a rectangle of the expected walkable area, "H x0 z0 x1 z1" one cut out of it,
 #   "A x0 z0 x1 z1" one added after the cuts,
 #   "B w" the band allowed along borders, "T ax az bx bz cx cz" a triangle of the graph,
-#   "N n" the node count and "L i j" a link between nodes i and j.
+#   "N n" the node count, "L i j" a link between nodes i and j, and "Q ax az bx bz cx cz" a
+#   triangle of Recast's mesh of the same scene.
 # Prints one line: "union expected outside missing overlap components": the triangles' union
 # area, the expected area, the union's area outside the expected area grown by the band, the
 # expected area shrunk by the band that the union misses, the summed pairwise overlap of the
-# triangles, and the number of connected components of the links (networkx).
+# triangles, and the number of connected components of the links (networkx); with Q lines, then
+# "reference outside missing parts" of Recast's triangles: their union area, its outside and
+# missing areas as above, and the number of separate pieces of that union.
 import sys
 import warnings
 
@@ -19,7 +22,7 @@ from shapely.strtree import STRtree
 
 def main():
     warnings.filterwarnings("ignore")
-    keep, cut, add, tris = [], [], [], []
+    keep, cut, add, tris, ref = [], [], [], [], []
     band = 0.5
     graph = nx.Graph()
     for line in sys.stdin.read().split('\n'):
@@ -37,6 +40,9 @@ def main():
         elif p[0] == 'T':
             v = list(map(float, p[1:7]))
             tris.append(Polygon([(v[0], v[1]), (v[2], v[3]), (v[4], v[5])]))
+        elif p[0] == 'Q':
+            v = list(map(float, p[1:7]))
+            ref.append(Polygon([(v[0], v[1]), (v[2], v[3]), (v[4], v[5])]))
         elif p[0] == 'N':
             graph.add_nodes_from(range(int(p[1])))
         elif p[0] == 'L':
@@ -58,7 +64,15 @@ def main():
             if j > i:
                 overlap += t.intersection(tris[j]).area
     components = nx.number_connected_components(graph) if graph.number_of_nodes() else 0
-    print('%.6f %.6f %.6f %.6f %.6f %d' % (union.area, expected.area, outside, missing, overlap, components))
+    line = '%.6f %.6f %.6f %.6f %.6f %d' % (union.area, expected.area, outside, missing, overlap, components)
+    if ref:
+        # Recast's polygons meet at shared edges; a hair of growth joins them into pieces.
+        theirs = unary_union([t.buffer(1e-4, join_style=2) for t in ref])
+        parts = len(theirs.geoms) if hasattr(theirs, 'geoms') else 1
+        line += ' %.6f %.6f %.6f %d' % (
+            theirs.area, theirs.difference(expected.buffer(band, join_style=2)).area,
+            expected.buffer(-band, join_style=2).difference(theirs).area, parts)
+    print(line)
 
 
 main()

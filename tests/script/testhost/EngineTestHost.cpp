@@ -689,6 +689,64 @@ MonoArray* Host_RecastFrontEnd(MonoArray* vertices, MonoArray* triangles, MonoAr
   return result;
 }
 
+// Recast's whole build (no detail mesh) over the given triangles, the reference for the recast
+// graph: the front end's settings as Host_RecastFrontEnd takes them, then the contour error (in
+// cells) and the longest wall edge (in cells). Returns the polygon mesh's triangles (three
+// vertices per polygon) as x and z of their corners in world units, six values each.
+MonoArray* Host_RecastNavMesh(MonoArray* vertices, MonoArray* triangles, MonoArray* settings) {
+  if (vertices == nullptr || triangles == nullptr || settings == nullptr ||
+      mono_array_length(settings) < 13)
+    return nullptr;
+  std::vector<float> verts(mono_array_length(vertices));
+  for (size_t i = 0; i < verts.size(); ++i) verts[i] = mono_array_get(vertices, float, i);
+  std::vector<int> tris(mono_array_length(triangles));
+  const int nv = static_cast<int>(verts.size() / 3);
+  for (size_t i = 0; i < tris.size(); ++i) {
+    tris[i] = mono_array_get(triangles, int, i);
+    if (tris[i] < 0 || tris[i] >= nv) return nullptr;
+  }
+  float s[13];
+  for (int i = 0; i < 13; ++i) s[i] = mono_array_get(settings, float, i);
+  const int width = static_cast<int>(s[5]), depth = static_cast<int>(s[6]);
+  if (width <= 0 || depth <= 0 || s[3] <= 0.0f || s[4] <= 0.0f) return nullptr;
+  const float bmin[3] = {s[0], s[1], s[2]};
+  const float bmax[3] = {s[0] + width * s[3], s[1] + 1000.0f * s[4], s[2] + depth * s[3]};
+  const int nt = static_cast<int>(tris.size() / 3);
+  const int height = static_cast<int>(s[8]), climb = static_cast<int>(s[9]);
+  rcContext context(false);
+  rcHeightfield* solid = rcAllocHeightfield();
+  rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+  rcContourSet* contours = rcAllocContourSet();
+  rcPolyMesh* mesh = rcAllocPolyMesh();
+  std::vector<unsigned char> areas(nt, 0);
+  MonoArray* result = nullptr;
+  if (rcCreateHeightfield(&context, *solid, width, depth, bmin, bmax, s[3], s[4])) {
+    rcMarkWalkableTriangles(&context, s[7], verts.data(), nv, tris.data(), nt, areas.data());
+    rcRasterizeTriangles(&context, verts.data(), nv, tris.data(), areas.data(), nt, *solid, climb);
+    rcFilterLedgeSpans(&context, height, climb, *solid);
+    rcFilterWalkableLowHeightSpans(&context, height, *solid);
+    if (rcBuildCompactHeightfield(&context, height, climb, *solid, *chf) &&
+        rcErodeWalkableArea(&context, static_cast<int>(s[10]), *chf) &&
+        rcBuildDistanceField(&context, *chf) && rcBuildRegions(&context, *chf, 0, 0, 0) &&
+        rcBuildContours(&context, *chf, s[11], static_cast<int>(s[12]), *contours,
+                        RC_CONTOUR_TESS_WALL_EDGES) &&
+        rcBuildPolyMesh(&context, *contours, 3, *mesh)) {
+      result = mono_array_new(mono_domain_get(), mono_get_single_class(), 6 * mesh->npolys);
+      for (int p = 0; p < mesh->npolys; ++p)
+        for (int k = 0; k < 3; ++k) {
+          const unsigned short* v = &mesh->verts[3 * mesh->polys[p * 2 * mesh->nvp + k]];
+          mono_array_set(result, float, 6 * p + 2 * k, mesh->bmin[0] + v[0] * mesh->cs);
+          mono_array_set(result, float, 6 * p + 2 * k + 1, mesh->bmin[2] + v[2] * mesh->cs);
+        }
+    }
+  }
+  rcFreePolyMesh(mesh);
+  rcFreeContourSet(contours);
+  rcFreeCompactHeightfield(chf);
+  rcFreeHeightField(solid);
+  return result;
+}
+
 // How many one-shot sounds the audio source plays now (each PlayOneShot adds one until its clip
 // ends); -1 for no source.
 int Host_OneShotsOf(MonoObject* sourceObject) {
@@ -809,6 +867,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("BodyStateOf", Host_BodyStateOf),
       KORVA_HOST_CALL("Internal_DetourMoveAlongSurface", Host_DetourMoveAlongSurface),
       KORVA_HOST_CALL("Internal_RecastFrontEnd", Host_RecastFrontEnd),
+      KORVA_HOST_CALL("Internal_RecastNavMesh", Host_RecastNavMesh),
       KORVA_HOST_CALL("OneShotsOf", Host_OneShotsOf),
       KORVA_HOST_CALL("GizmoLineCount", Host_GizmoLineCount),
       KORVA_HOST_CALL("Internal_GizmoLine", Host_Internal_GizmoLine),

@@ -236,3 +236,26 @@ TEST_F(EmbeddedTest, ClosingBeforeTheFirstPageIsShownStillEndsTheInterface) {
   EXPECT_FALSE(session->isLantrelEmbeddedUIActive());
   EXPECT_TRUE(parent->subviews().empty());
 }
+
+TEST_F(EmbeddedTest, ATabPressOpensItsPageOnALaterTurnWithAFreshHistory) {
+  Open(viewkit::Rect(0, 0, 320, 320));
+  Turn();
+  controller->pushView(CachePage(Base() + "b.cuid", R"({"groups": []})"), std::nullopt, 0);
+  Turn();
+  auto bar = viewkit::MakeView<ZQSkinnedView>();
+  controller->skinnedViewButtonPressedWithId(*bar, "friends", "tab", std::string("friends.cuid"));
+  EXPECT_TRUE(controller->backgroundThreadRunning());
+  EXPECT_TRUE(History().empty());
+  Turn();
+  Turn();
+  EXPECT_FALSE(controller->backgroundThreadRunning());
+  EXPECT_EQ(History(), std::vector<std::string>{"friends.cuid?inTabbedView=1"});
+  EXPECT_EQ(Shown(), "friends.cuid?inTabbedView=1");
+  // The same tab again with its page alone in the history: nothing.
+  controller->skinnedViewButtonPressedWithId(*bar, "friends", "tab", std::string("friends.cuid"));
+  EXPECT_FALSE(controller->backgroundThreadRunning());
+  // The back button needs a page to go back to.
+  controller->skinnedViewButtonPressedWithId(*bar, "backbutton", "button", std::nullopt);
+  Turn();
+  EXPECT_EQ(Shown(), "friends.cuid?inTabbedView=1");
+}

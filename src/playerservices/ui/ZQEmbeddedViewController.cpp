@@ -1,7 +1,6 @@
 #include "playerservices/ui/ZQEmbeddedViewController.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "platform/linux/NotificationHub.h"
 #include "playerservices/IntegrationSettings.h"
@@ -359,15 +358,14 @@ void ZQEmbeddedViewController::skinnedViewButtonPressedWithId(
 }
 
 void ZQEmbeddedViewController::doOpenUrlOnTab(const std::string& href) {
+  // The hop to a later turn of the main loop; a worker thread would only raise the flag, and
+  // one that held the last reference would end the controller off the main thread.
+  _backgroundThreadRunning = true;
   std::weak_ptr<ZQEmbeddedViewController> weak =
       std::static_pointer_cast<ZQEmbeddedViewController>(shared_from_this());
-  // The detached thread only raises the flag and hands the page to the main thread.
-  std::thread([weak, href] {
-    if (auto self = weak.lock()) self->_backgroundThreadRunning = true;
-    ZQPerformOnMainThread([weak, href] {
-      if (auto self = weak.lock()) self->doDoOpenUrlOnTab(href);
-    });
-  }).detach();
+  ZQPerformOnMainThread([weak, href] {
+    if (auto self = weak.lock()) self->doDoOpenUrlOnTab(href);
+  });
 }
 
 void ZQEmbeddedViewController::doDoOpenUrlOnTab(const std::string& href) {

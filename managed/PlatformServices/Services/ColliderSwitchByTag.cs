@@ -40,49 +40,27 @@ public class ColliderSwitchByTag : MonoBehaviour
         ready = true;
     }
 
-    // One pass: each candidate's collider and tag are asked for once (the counting pass and the
-    // filling pass give the same array).
+    // One pass: each candidate's collider and tag are asked for once. The tag is compared as
+    // text with the excluded names, so a name the scene does not declare simply never matches
+    // (asking the engine to compare with it would raise).
     public void FilterObjects(GameObject[] candidates)
     {
-        string[] declared = DeclaredExcludedTags();
         List<GameObject> kept = new List<GameObject>(candidates.Length);
         foreach (GameObject o in candidates)
         {
             if (o == null) continue;
             Collider body = o.collider;
-            if (body == null || Excluded(o.tag, declared)) continue;
+            if (body == null || Excluded(o.tag)) continue;
             kept.Add(o);
             body.enabled = false;
         }
         objects = kept.ToArray();
     }
 
-    // The excluded tags the scene declares: no object can carry another, and asking an object
-    // for an undeclared tag would raise.
-    string[] DeclaredExcludedTags()
+    static bool Excluded(string tag)
     {
-        int count = 0;
-        string[] found = new string[excludedTags.Length];
-        foreach (string tag in excludedTags)
-        {
-            try
-            {
-                gameObject.CompareTag(tag);
-                found[count++] = tag;
-            }
-            catch (KorvaException)
-            {
-            }
-        }
-        string[] declared = new string[count];
-        System.Array.Copy(found, declared, count);
-        return declared;
-    }
-
-    static bool Excluded(string tag, string[] declared)
-    {
-        for (int i = 0; i < declared.Length; ++i)
-            if (tag == declared[i]) return true;
+        for (int i = 0; i < excludedTags.Length; ++i)
+            if (tag == excludedTags[i]) return true;
         return false;
     }
 

@@ -2,7 +2,9 @@
 // through the main camera, fresh and repeated orders, the rings moving between targets, the
 // alert of nearby enemies, the squad's health bars, and the thrown, launched and barrage weapons
 // fired by a release of the finger, with their charges and the achievement of all three; and a
-// downed unit's hit zone, attacked only while the unit stays a target.
+// downed unit's hit zone, attacked only while the unit stays a target; and the two readers of a
+// tap's release in either order; the acknowledgement's cooldown and chance; and the scripted
+// units set out near a point.
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -236,6 +238,138 @@ namespace GameTests.Squad
             foreach (SquadSoldier s in soldiers)
                 s.target = null;
             Object.Destroy(downed);
+            EngineHost.StepFrames(1);
+        }
+
+        // Both behaviours read the same release of a tap on an enemy, in either order: the
+        // controller first consumes it, so no move order follows; the move input first gives its
+        // move order and clears the flag, and the controller's flag then waits for the input's
+        // next step, which clears it.
+        [Test]
+        public void F_TheTapOnAnEnemyBecomesAMoveOrderOnlyWhenTheMoveInputReadsItFirst()
+        {
+            if (!EngineHost.hasBundle) return;
+            TouchCommandInput input = squad.GetComponent<TouchCommandInput>();
+            System.Reflection.BindingFlags hook = System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic;
+            System.Action controllerStep = () => typeof(SquadController).GetMethod("Update", hook).Invoke(squad, null);
+            System.Action inputStep = () => typeof(TouchCommandInput).GetMethod("Update", hook).Invoke(input, null);
+            Transform enemy = GameObject.Find("Enemy").transform;
+            Vector2 screen = main.WorldToScreenPoint(enemy.position + Vector3.up);
+            PathRequester requester = soldiers[0].GetComponent<PathRequester>();
+            EngineHost.StepFrames(31);  // past the last test's fresh order
+            foreach (bool controllerFirst in new[] { true, false })
+            {
+                foreach (SquadSoldier s in soldiers)
+                    s.target = null;
+                input.touchConsumed = false;
+                squad.enabled = input.enabled = false;
+                EngineHost.Touch(0, TouchPhase.Began, screen);
+                EngineHost.StepFrames(1);
+                EngineHost.Touch(0, TouchPhase.Ended, screen);
+                EngineHost.StepFrames(1);
+                int requests = requester.latestRequestId;
+                if (controllerFirst)
+                {
+                    controllerStep();
+                    inputStep();
+                    Assert.AreEqual(requests, requester.latestRequestId, "consumed: no move order");
+                    Assert.IsFalse(input.touchConsumed, "cleared by the input's step");
+                }
+                else
+                {
+                    inputStep();
+                    controllerStep();
+                    Assert.AreNotEqual(requests, requester.latestRequestId, "read first: a move order");
+                    Assert.IsTrue(input.touchConsumed, "set after the input's step");
+                }
+                Assert.IsTrue(soldiers.All(s => s.target == enemy), "the attack order either way");
+                squad.enabled = input.enabled = true;
+                EngineHost.StepFrames(1);
+                Assert.IsFalse(input.touchConsumed, "the next step clears it");
+            }
+            foreach (SquadSoldier s in soldiers)
+                s.target = null;
+        }
+
+        // The first order is acknowledged; while the voice speaks nothing more; later orders only
+        // by the 0.3 chance until the 2 s cooldown has run out in the controller's updates.
+        [Test]
+        public void G_OrdersAreAcknowledgedOnceThenByChanceUntilTheCooldownEnds()
+        {
+            if (!EngineHost.hasBundle) return;
+            Transform radio = GameObject.Find("Radio").transform;
+            AudioSource source = radio.audio;
+            Transform oldVoice = squad.voice;
+            AudioClip[] oldClips = squad.acknowledgeClips;
+            squad.voice = radio;
+            squad.acknowledgeClips = new[] { source.clip };
+            squad.acknowledgeReady = true;
+            RaycastHit hit;
+            Transform enemy = GameObject.Find("Enemy").transform;
+            Assert.IsTrue(Physics.Raycast(enemy.position + new Vector3(0, 10, 0), Vector3.down, out hit, 20f,
+                                          1 << LayerMask.NameToLayer(GameLiterals.FirstTargetLayer)));
+
+            squad.HandleTargetTap(hit);
+            Assert.IsTrue(source.isPlaying, "the first order");
+            Assert.IsFalse(squad.acknowledgeReady);
+            Assert.AreEqual(2.0f, squad.acknowledgeTimer, 1e-6f);
+
+            EngineHost.Seed(105);
+            int spoken = 0;
+            const int orders = 60;
+            for (int i = 0; i < orders; ++i)
+            {
+                source.Stop();
+                squad.HandleTargetTap(hit);
+                if (source.isPlaying) spoken++;
+            }
+            Assert.That(spoken, Is.InRange(8, 30), "about 0.3 of " + orders);
+            source.Stop();
+            squad.acknowledgeTimer = 0.1f;
+            EngineHost.StepFrames(6);  // counted down below zero, then ready on the next update
+            Assert.IsTrue(squad.acknowledgeReady, "the cooldown ran out");
+            squad.HandleTargetTap(hit);
+            Assert.IsTrue(source.isPlaying, "ready again: acknowledged for sure");
+            source.Stop();
+            squad.voice = oldVoice;
+            squad.acknowledgeClips = oldClips;
+            foreach (SquadSoldier s in soldiers)
+                s.target = null;
+        }
+
+        // Scripted units of the first scripted tag within their own trigger radius of the point
+        // set out for their waypoint; farther ones, and those of another tag, stay.
+        [Test]
+        public void H_ScriptedUnitsNearAPointSetOutWithinTheirOwnRadius()
+        {
+            if (!EngineHost.hasBundle) return;
+            var rows = new[] {
+                new { x = 19.9f, radius = 20f, tag = GameLiterals.FirstScriptedUnitTag, starts = true },
+                new { x = 20.0f, radius = 20f, tag = GameLiterals.FirstScriptedUnitTag, starts = false },
+                new { x = 25.0f, radius = 30f, tag = GameLiterals.FirstScriptedUnitTag, starts = true },
+                new { x = 5.0f, radius = 20f, tag = GameLiterals.SecondScriptedUnitTag, starts = false },
+            };
+            Transform point = new GameObject("Meeting Point").transform;
+            point.position = new Vector3(200, 0, 200);
+            ScriptedUnit[] units = rows.Select(r =>
+            {
+                GameObject o = new GameObject("Scripted");
+                o.tag = r.tag;
+                o.transform.position = point.position + new Vector3(r.x, 0, 0);
+                o.AddComponent<UnitHealth>().Current = 10;
+                ScriptedUnit unit = o.AddComponent<ScriptedUnit>();
+                unit.triggerRadius = r.radius;
+                return unit;
+            }).ToArray();
+            EngineHost.StepFrames(1);
+            foreach (ScriptedUnit unit in units)
+                unit.activated = false;
+            squad.StartScriptedUnitsNear(point);
+            for (int i = 0; i < rows.Length; ++i)
+                Assert.AreEqual(rows[i].starts, units[i].activated, "at " + rows[i].x + " within " + rows[i].radius + ", " + rows[i].tag);
+            foreach (ScriptedUnit unit in units)
+                Object.Destroy(unit.gameObject);
+            Object.Destroy(point.gameObject);
             EngineHost.StepFrames(1);
         }
     }

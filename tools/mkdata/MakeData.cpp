@@ -41,6 +41,7 @@
 #include "imgui/GUIDrawing.h"
 #include "imgui/GameSkinDescription.h"
 #include "input/TimeManager.h"
+#include "legacyparticles/ParticleAnimator.h"
 #include "legacyparticles/ParticleEmitter.h"
 #include "lighting/Light.h"
 #include "lighting/RenderSettings.h"
@@ -862,7 +863,9 @@ class DataAuthoring {
   // --- Game scene lines ---
 
   // A component of a registered class by name, at its defaults ("GUILayer", "AudioListener").
-  // "component Obj Class [emit=true|false]": the emit switch is a legacy particle emitter's.
+  // "component Obj Class [emit=true|false]": the emit switch is a legacy particle emitter's;
+  // a legacy particle animator takes "autodestruct=true|false" and "colors=c;c;c;c;c", its five
+  // colour keys as r,g,b,a in 0..255.
   bool AddNamedComponent(AuthoredFile& file, Transform& transform, const std::string& className,
                          const std::vector<std::string>& options, std::string* error) {
     const int classID = Object::StringToClassID(className);
@@ -870,15 +873,39 @@ class DataAuthoring {
         classID == Transform::kClassID || classID == MonoBehaviour::kClassID)
       return Fail(error, "no component class " + className);
     const bool emitter = Object::IsDerivedFromClassID(classID, ParticleEmitter::kClassID);
+    const bool animator = classID == ParticleAnimator::kClassID;
     bool emit = true;
+    int autodestruct = -1;
+    std::vector<ColorRGBA32> colors;
     for (const std::string& option : options) {
-      if (!emitter || (option != "emit=true" && option != "emit=false"))
+      if (emitter && (option == "emit=true" || option == "emit=false")) {
+        emit = option == "emit=true";
+      } else if (animator && (option == "autodestruct=true" || option == "autodestruct=false")) {
+        autodestruct = option == "autodestruct=true" ? 1 : 0;
+      } else if (animator && option.compare(0, 7, "colors=") == 0) {
+        std::istringstream in(option.substr(7));
+        std::string key;
+        ColorRGBA32 color;
+        colors.clear();
+        while (std::getline(in, key, ';')) {
+          if (!ParseColor32(key, &color)) return Fail(error, "bad colour " + key + " in " + option);
+          colors.push_back(color);
+        }
+        if (colors.size() != ParticleAnimator::kColorKeys)
+          return Fail(error, "a particle animator has five colour keys, not " +
+                                 std::to_string(colors.size()));
+      } else {
         return Fail(error, "unknown component option " + option);
-      emit = option == "emit=true";
+      }
     }
     Korva::Component* made = AddQuietComponent(file, transform, classID);
     if (made == nullptr) return Fail(error, "cannot make " + className + " objects");
     if (emitter) static_cast<ParticleEmitter*>(made)->SetEmit(emit);
+    if (animator) {
+      ParticleAnimator* keys = static_cast<ParticleAnimator*>(made);
+      if (autodestruct >= 0) keys->SetAutodestruct(autodestruct == 1);
+      for (size_t i = 0; i < colors.size(); ++i) keys->m_ColorAnimation[i] = colors[i];
+    }
     return true;
   }
 

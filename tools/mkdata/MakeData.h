@@ -54,6 +54,9 @@
 //     ambient 0.2,0.2,0.2,1              # the current level's ambient light
 //     component "Eye" GUILayer           # a component of a class by name, at its defaults
 //     component "Glow" EllipsoidParticleEmitter emit=false   # a legacy emitter starting off
+//     component "Glow" ParticleAnimator autodestruct=true colors=255,255,255,255;...  # and its
+//                                        # animator: destroys the object after a burst, five
+//                                        # colour keys r,g,b,a in 0..255
 //     collider "Box" box size=1,1,1 center=0,0,0 [trigger]   # or sphere radius=, capsule
 //                                        # radius= height= direction=0|1|2, mesh mesh=Name
 //                                        # [convex]

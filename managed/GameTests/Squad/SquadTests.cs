@@ -316,6 +316,23 @@ namespace GameTests.Squad
             EngineHost.StepFrames(Mathf.RoundToInt(seconds * 30));
         }
 
+        // korva-mkdata writes a legacy particle animator's autodestruct and colour keys.
+        [Test]
+        public void TheSmokesAnimatorComesWithItsColourKeysAndAutodestruct()
+        {
+            if (!EngineHost.hasBundle) return;
+            GameObject smoke = GameObject.Find("Smoke");
+            Assert.IsFalse(smoke.particleEmitter.emit);
+            ParticleAnimator animator = smoke.GetComponent<ParticleAnimator>();
+            Assert.AreEqual(1, EngineHost.SwitchOf(animator), "armed");
+            Color[] keys = animator.colorAnimation;
+            Assert.AreEqual(5, keys.Length);
+            Assert.AreEqual(new[] { 1f, 1f, 1f, 1f }, new[] { keys[0].r, keys[0].g, keys[0].b, keys[0].a });
+            Assert.AreEqual(200 / 255f, keys[1].r, 1e-6f);
+            Assert.AreEqual(160 / 255f, keys[1].a, 1e-6f);
+            Assert.AreEqual(new[] { 0f, 0f, 0f, 0f }, new[] { keys[4].r, keys[4].g, keys[4].b, keys[4].a });
+        }
+
         [Test]
         public void IdentityAndFlatRotation()
         {

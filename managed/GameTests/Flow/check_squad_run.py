@@ -1,7 +1,7 @@
 """Checks the log of a headless run of the survival level's test copy with the squad's touch
 script: the tap on open ground sends the squad's leader to the tapped point, the tap on the
 entering enemy gives the squad that target and shows its ring, and the later tap on the ground
-moves the squad again while the target stays."""
+moves the squad again (the soldier drops the target once its burst at it is fired)."""
 import re
 import sys
 
@@ -21,9 +21,8 @@ def main(path):
     assert target != "none", "the enemy tap gave no target"
     ring = [e for e in enemies if round(e[0]) == 19 and e[1] == target and e[3]]
     assert ring and abs(ring[0][2][0] - 5) < 0.1 and abs(ring[0][2][1] - 25) < 0.1, "the tapped enemy shows no ring: %r" % enemies
-    later, later_target = at[22]
+    later, _ = at[22]
     assert abs(later[0] - moved[0]) + abs(later[2] - moved[2]) > 1, "the second ground tap did not move the squad"
-    assert later_target == target, "the target was lost"
     print("squad run: moved to %r, attacked %s, moved again to %r" % (moved, target, later))
 
 

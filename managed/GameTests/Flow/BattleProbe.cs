@@ -1,0 +1,116 @@
+// A behaviour only the battle copy of the survival level carries: it logs, at the time it sees
+// them, the money the level has earned, each enemy going down, the turrets' shots (a burst's
+// bullet or a mortar shell in flight), the roaming creature blowing up and the blast's harm to
+// the squad, each soldier's health as it falls, the squad lost, the defeat banner, the results
+// panel with its texts, and the level starting again.
+using KorvaEngine;
+
+namespace GameTests.Flow
+{
+    public class BattleProbe : MonoBehaviour
+    {
+        GameFlowController flow;
+        CreatureRoamer roamer;
+        ResultsPanel results;
+        Vector3 roamerPosition;
+        int money, enemies, squad = -1;
+        bool squadFiring, roamerSeen, over, banner, shown, gunFiring, mortarFiring;
+        readonly System.Collections.Generic.Dictionary<int, float> health = new System.Collections.Generic.Dictionary<int, float>();
+
+        void Start()
+        {
+            roamer = (CreatureRoamer)Object.FindObjectOfType(typeof(CreatureRoamer));
+            results = (ResultsPanel)Object.FindObjectOfType(typeof(ResultsPanel));
+            roamerSeen = roamer != null;
+            Debug.Log(string.Format("battle probe: pieces roamer={0} gun={1} mortar={2}", roamerSeen,
+                                    Object.FindObjectOfType(typeof(MachineGunTurret)) != null, Object.FindObjectOfType(typeof(MortarTurret)) != null));
+        }
+
+        static string Text(Transform t)
+        {
+            SpriteText text = t != null ? t.GetComponent<SpriteText>() : null;
+            return text != null ? text.text : "-";
+        }
+
+        void LateUpdate()
+        {
+            float t = Time.time;
+            if (flow == null)
+            {
+                GameObject holder = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
+                if (holder != null) flow = holder.GetComponent<GameFlowController>();
+            }
+            if (LevelStats.MoneyEarned != money)
+            {
+                money = LevelStats.MoneyEarned;
+                Debug.Log(string.Format("battle probe: money t={0:F3} earned={1}", t, money));
+            }
+            int dead = GameObject.FindGameObjectsWithTag(GameLiterals.DeadEnemyTag).Length;
+            if (dead > enemies) Debug.Log(string.Format("battle probe: enemy down t={0:F3} dead={1}", t, dead));
+            enemies = dead;
+            bool bullet = GameObject.Find("Turret Bullet(Clone)") != null, shell = GameObject.Find("Shell(Clone)") != null;
+            if (bullet && !gunFiring) Debug.Log(string.Format("battle probe: machine gun fires t={0:F3}", t));
+            if (shell && !mortarFiring) Debug.Log(string.Format("battle probe: mortar fires t={0:F3}", t));
+            gunFiring = bullet;
+            GameObject shot = GameObject.Find("Squad Bullet(Clone)");
+            if (shot != null && !squadFiring)
+                Debug.Log(string.Format("battle probe: squad fires t={0:F3} at={1}", t, shot.transform.position));
+            squadFiring = shot != null;
+            mortarFiring = shell;
+            if (roamerSeen && roamer == null)
+            {
+                roamerSeen = false;
+                Debug.Log(string.Format("battle probe: roamer gone t={0:F3} blast={1}", t, GameObject.Find("Roamer Blast(Clone)") != null));
+            }
+            else if (roamerSeen)
+            {
+                roamerPosition = roamer.transform.position;
+            }
+            foreach (GameObject enemy in GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag))
+            {
+                UnitHealth life = enemy.GetComponent<UnitHealth>();
+                if (life == null) continue;
+                float now = life.Current, before;
+                if (health.TryGetValue(enemy.GetInstanceID(), out before) && now < before)
+                    Debug.Log(string.Format("battle probe: enemy hurt t={0:F3} {1} health={2:F1}", t, enemy.name, now));
+                health[enemy.GetInstanceID()] = now;
+            }
+            GameObject[] members = GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag);
+            foreach (GameObject member in members)
+            {
+                UnitBase unit = member.GetComponent<UnitBase>();
+                if (unit == null || unit.health == null) continue;
+                float now = unit.health.Current, before;
+                if (health.TryGetValue(member.GetInstanceID(), out before) && now < before)
+                {
+                    Vector3 at = member.transform.position;
+                    Debug.Log(string.Format("battle probe: soldier hurt t={0:F3} {1} health={2:F1} at={3:F2},{4:F2} roamer={5:F2}", t, member.name, now, at.x,
+                                            at.z, Vector3.Distance(at, roamerPosition)));
+                }
+                health[member.GetInstanceID()] = now;
+            }
+            if (members.Length != squad)
+            {
+                squad = members.Length;
+                Debug.Log(string.Format("battle probe: squad t={0:F3} size={1}", t, squad));
+            }
+            bool levelOver = flow != null && flow.IsLevelOver();
+            if (levelOver != over)
+            {
+                over = levelOver;
+                Debug.Log(string.Format("battle probe: level {0} t={1:F3} round={2}", over ? "over" : "started", t, flow.GetRound()));
+                if (!over) banner = false;
+            }
+            if (over && !banner && GameObject.Find("DefeatBanner(Clone)") != null)
+            {
+                banner = true;
+                Debug.Log(string.Format("battle probe: defeat banner t={0:F3}", t));
+            }
+            bool onScreen = results != null && results.transform.parent.localPosition == Vector3.zero;
+            if (onScreen && !shown)
+                Debug.Log(string.Format("battle probe: results t={0:F3} score={1} round={2} time={3}", t, Text(results.scoreText), Text(results.roundText),
+                                        Text(results.timeText)));
+            shown = onScreen;
+        }
+    }
+}

@@ -8,7 +8,7 @@ using KorvaEngine;
 public class AnimationScheduler : MonoBehaviour
 {
     public const string ObjectName = "AnimationScheduler";
-    const int kKindCount = 20;
+    const int kKindCount = 21;
 
     static AnimationScheduler instance;
     // One list of idle objects per kind, made when the first object of the kind comes back.
@@ -112,6 +112,7 @@ public class AnimationScheduler : MonoBehaviour
             case EZAnimation.ANIM_TYPE.ScreenPositionTween: return new ScreenPositionTween();
             case EZAnimation.ANIM_TYPE.SpriteAlphaFade: return new SpriteAlphaFade();
             case EZAnimation.ANIM_TYPE.TextAlphaFade: return new TextAlphaFade();
+            case EZAnimation.ANIM_TYPE.ValueStep: return new ValueStepAnimation();
             default: return null;
         }
     }

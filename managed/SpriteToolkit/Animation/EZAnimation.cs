@@ -31,7 +31,8 @@ public abstract partial class EZAnimation : ILinkedItem<EZAnimation>
         AudioPitchTune = 16,
         ScreenPositionTween = 17,
         SpriteAlphaFade = 18,
-        TextAlphaFade = 19
+        TextAlphaFade = 19,
+        ValueStep = 20
     }
 
     public enum VALUE_MODE

@@ -475,7 +475,14 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
             if (prefab == null) continue;
             CreateItem(prefab, string.IsNullOrEmpty(entry.text) ? null : entry.text);
         }
-        if (float.IsNaN(dragStartDistance)) dragStartDistance = UIManager.Instance.dragMinimum;
+        TakeDragMinimum();
+    }
+
+    // An unset drag threshold is the UI manager's; a list made before its scene's manager takes
+    // it once the manager is there.
+    void TakeDragMinimum()
+    {
+        if (float.IsNaN(dragStartDistance) && UIManager.Exists) dragStartDistance = UIManager.Instance.dragMinimum;
     }
 
     // The camera the list is seen through, and the sizes in local units.
@@ -749,8 +756,31 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
             p = scrollFraction;
         else
             p = old * scrollFraction / scrollRange;
-        ApplyScrollFraction(Mathf.Clamp01(p));
+        if (animateExtent && p > 1)
+        {
+            // The content shrank under a position near its end: ease back to the new end.
+            ValueStepAnimation ease = ValueStepAnimation.Do(gameObject, EZAnimation.VALUE_MODE.To, Vector3.zero, RangeEaseStep,
+                                                            moveDuration, moveDelay, null, MoveFinished);
+            ease.Data = new Vector2(p, 1 - p);
+            extentEaser = ease;
+            runningEasers.Add(ease);
+        }
+        else
+        {
+            ApplyScrollFraction(Mathf.Clamp01(p));
+        }
         animateExtent = false;
+    }
+
+    // A step of the extent easing: the position eased from the data's start by its change.
+    float RangeEaseStep(float time, float value, float change, float duration)
+    {
+        ValueStepAnimation ease = extentEaser as ValueStepAnimation;
+        if (ease == null) return value;
+        Vector2 run = (Vector2)ease.Data;
+        ApplyScrollFraction(EZAnimation.GetInterpolator((EZAnimation.EASING_KIND)moveEasing)(time, run.x, run.y, duration));
+        if (time >= duration) extentEaser = null;
+        return value;
     }
 
     // --- showing and clipping the items in the window ---

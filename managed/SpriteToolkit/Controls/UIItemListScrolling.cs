@@ -42,7 +42,9 @@ public partial class UIItemList
             at = direction == Direction.Forward ? Vector3.up * offset : Vector3.down * offset;
         else
             at = direction == Direction.Forward ? Vector3.left * offset : Vector3.right * offset;
-        contentRoot.transform.localPosition = at;
+        // Moving the root moves every item under it: an unchanged offset is not written again.
+        Transform root = contentRoot.transform;
+        if (root.localPosition != at) root.localPosition = at;
         scrollFraction = pos;
         UpdateVisibility();
         if (slider != null) slider.Value = scrollFraction;
@@ -93,6 +95,7 @@ public partial class UIItemList
     // The pointer travelled farther than a tap may since its press.
     public bool BeyondTap(POINTER_INFO ptr)
     {
+        TakeDragMinimum();
         return (ptr.screenPos - ptr.pressPos).sqrMagnitude > dragStartDistance * dragStartDistance;
     }
 

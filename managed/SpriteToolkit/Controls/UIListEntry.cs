@@ -108,7 +108,7 @@ public class UIListEntry : UIPushButton, IUIListObject
     // The record as the entry's list sees it: a tap that travelled too far is a release.
     protected void TapTest(ref POINTER_INFO ptr)
     {
-        if (list != null && (ptr.pressPos - ptr.screenPos).sqrMagnitude > list.dragStartDistance * list.dragStartDistance)
+        if (list != null && list.BeyondTap(ptr))
         {
             ptr.stillTap = false;
             if (ptr.eventKind == PointerEventKind.Tap) ptr.eventKind = PointerEventKind.Release;

@@ -133,6 +133,9 @@ namespace SpriteToolkitTests
                             "fullBottomRight:Vector2* fullColliderCentre:Vector3*", ButtonActionTests.Fields(typeof(UIListEntry)));
             Assert.AreEqual("", ButtonActionTests.Fields(typeof(UIListButtonEntry)));
             Assert.AreEqual("prefab:GameObject text:String", ButtonActionTests.Fields(typeof(ItemListPrefabEntry)));
+            Assert.AreEqual("controls:List`1* texts:List`1* viewCamera:Camera list:UIItemList started:Boolean* upperLeftExtent:Vector2* " +
+                            "lowerRightExtent:Vector2* clipRect:Rect3D* clipped:Boolean* index:Int32* selected:Boolean*",
+                            ButtonActionTests.Fields(typeof(UIListEntryContainer)));
             Assert.AreEqual(new[] { 0, 1 }, new[] { (int)UIItemList.Orientation.Horizontal, (int)UIItemList.Orientation.Vertical });
             Assert.AreEqual(new[] { 0, 1 }, new[] { (int)UIItemList.Direction.Forward, (int)UIItemList.Direction.Reverse });
             Assert.AreEqual(new[] { 0, 1, 2 }, new[] { (int)UIItemList.Alignment.TopOrLeft, (int)UIItemList.Alignment.Center,
@@ -336,6 +339,33 @@ namespace SpriteToolkitTests
         }
 
         [Test]
+        public void PrefabsMadeThroughASpriteBatcherAreBatchedAndOnlyHiddenOutsideTheWindow()
+        {
+            GameObject batch = new GameObject("list batch");
+            batch.active = false;
+            batch.AddComponent<SkinnedMeshRenderer>();
+            SpriteBatchManager batcher = batch.AddComponent<SpriteBatchManager>();
+            batch.active = true;
+            made.Add(batch);
+            UIListEntry model = Entry("batched model", 2, 2);
+            model.gameObject.active = false;
+            model.managed = true;
+            UIItemList list = List(10, 4, delegate(UIItemList l) { l.spriteBatcher = batcher; });
+            EngineHost.StepFrames(1);
+            for (int i = 0; i < 10; ++i) Assert.IsNotNull(list.CreateItem(model.gameObject), "copy " + i);
+            Assert.AreEqual(10, list.Count);
+            UIListEntry first = (UIListEntry)list.GetItem(0), last = (UIListEntry)list.GetItem(9);
+            Assert.IsTrue(first.Managed);
+            Assert.IsTrue(batcher.ContainsSprite(first));
+            Assert.AreSame(list.viewCamera, model.ViewCamera, "the prefab sees through the list's camera");
+            Assert.IsTrue(last.IsHidden(), "outside the window");
+            Assert.IsTrue(last.gameObject.active, "hidden, not deactivated");
+            list.ScrollFraction = 1;
+            Assert.IsFalse(last.IsHidden());
+            Assert.IsTrue(first.IsHidden() && first.gameObject.active);
+        }
+
+        [Test]
         public void ATappedEntryIsSelectedAndReportedAfterNoDelay()
         {
             UIItemList list = List(10, 4, null);
@@ -415,6 +445,28 @@ namespace SpriteToolkitTests
             Assert.AreEqual(before, LockCount(), "disabling a list with moving items gives the lock back");
             list.gameObject.active = true;
             EngineHost.StepFrames(20);
+            Assert.AreEqual(before, LockCount());
+        }
+
+        [Test]
+        public void AShrinkingListEasesItsPositionBackToTheNewEnd()
+        {
+            UIItemList list = List(10, 4, null);
+            for (int i = 0; i < 30; ++i) list.AddItem(Entry("shrinking " + i, 2, 2).gameObject);
+            list.ScrollFraction = 1;
+            int before = LockCount();
+            list.RemoveItem(29, true, true);
+            Assert.AreEqual(48, list.ScrollRange, 1e-4f);
+            Assert.AreEqual(1, ((List<EZAnimation>)Field(list, "runningEasers")).Count, "the extent eases, no item moves");
+            Assert.AreEqual(before + 1, LockCount());
+            EngineHost.StepFrames(3);
+            Assert.Greater(list.ScrollFraction, 1, "still beyond the new end");
+            Assert.Less(list.ScrollFraction, 50 / 48f);
+            EngineHost.StepFrames(20);
+            // the exponential easing ends a thousandth of the change short of its end
+            Assert.AreEqual(1, list.ScrollFraction, (50 / 48f - 1) / 1000, "at the new end");
+            Assert.AreEqual(-48, list.ContentRoot.transform.localPosition.x, 0.01f);
+            Assert.IsNull(Field(list, "extentEaser"));
             Assert.AreEqual(before, LockCount());
         }
 

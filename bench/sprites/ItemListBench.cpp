@@ -1,0 +1,101 @@
+// Item lists on the whole engine: a scroll step of lists of 10, 1,000 and 100,000 entries through
+// a window of five (visibility from the guessed index, the edge items clipped, items crossing the
+// window shown or hidden), the same lists with every item left shown; appends at 100 and 10,000
+// items, an insertion and removal at the front, a removal and append at the end, and a clear and
+// refill, against List<T>'s insertion and removal at the front.
+//
+// The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
+// benchmarks run, calling the managed loops of UIBench.dll.
+
+#include <benchmark/benchmark.h>
+
+#include "ManagedBenchHost.h"
+
+namespace {
+
+MonoClass* g_Loops = nullptr;
+
+int64_t Call(const char* name, int value) { return CallBenchLoop<int64_t>(g_Loops, name, value); }
+
+constexpr int kScrollBatch = 100;
+
+void Scroll(benchmark::State& state, int showAll) {
+  const int items = static_cast<int>(state.range(0));
+  if (Call("Setup", items | (showAll << 24)) != 1) state.SkipWithError("the list did not fill");
+  for (auto _ : state) Call("ScrollSteps", kScrollBatch);
+  state.SetItemsProcessed(state.iterations() * kScrollBatch);
+  Call("Clear", 0);
+}
+
+void BM_ScrollStep(benchmark::State& state) { Scroll(state, 0); }
+void BM_ScrollStepShowAll(benchmark::State& state) { Scroll(state, 1); }
+
+// Appends run on entries made beforehand: 64 per iteration, at most 40 iterations.
+constexpr int kAppendIterations = 40;
+
+void BM_Append(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  Call("SetupContents", items | (kAppendIterations << 24));
+  for (auto _ : state) Call("Append", 64);
+  state.SetItemsProcessed(state.iterations() * 64);
+  Call("Clear", 0);
+}
+
+void Contents(benchmark::State& state, const char* loop, int batch) {
+  const int items = static_cast<int>(state.range(0));
+  Call("SetupContents", items | (1 << 24));
+  for (auto _ : state) Call(loop, batch);
+  state.SetItemsProcessed(state.iterations() * batch);
+  Call("Clear", 0);
+}
+
+void BM_InsertAndRemoveFront(benchmark::State& state) {
+  Contents(state, "InsertAndRemoveFront", 4);
+}
+void BM_RemoveAndAppendLast(benchmark::State& state) { Contents(state, "RemoveAndAppendLast", 4); }
+void BM_ClearAndRefill(benchmark::State& state) { Contents(state, "ClearAndRefill", 1); }
+void BM_BareInsertAndRemoveFront(benchmark::State& state) {
+  Contents(state, "BareInsertAndRemoveFront", 1000);
+}
+
+void RegisterBenchmarks() {
+  for (int items : {10, 1000, 100000}) {
+    benchmark::RegisterBenchmark("BM_ScrollStep", &BM_ScrollStep)
+        ->Arg(items)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ScrollStepShowAll", &BM_ScrollStepShowAll)
+        ->Arg(items)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (int items : {100, 10000})
+    benchmark::RegisterBenchmark("BM_Append", &BM_Append)
+        ->Arg(items)
+        ->Iterations(kAppendIterations)
+        ->Unit(benchmark::kMicrosecond);
+  for (int items : {100, 1000, 10000}) {
+    benchmark::RegisterBenchmark("BM_InsertAndRemoveFront", &BM_InsertAndRemoveFront)
+        ->Arg(items)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RemoveAndAppendLast", &BM_RemoveAndAppendLast)
+        ->Arg(items)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ClearAndRefill", &BM_ClearAndRefill)
+        ->Arg(items)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_BareInsertAndRemoveFront", &BM_BareInsertAndRemoveFront)
+        ->Arg(items)
+        ->Unit(benchmark::kMicrosecond);
+  }
+}
+
+}  // namespace
+
+// The engine host calls this once the engine runs, in place of the NUnit console runner.
+int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
+  g_Loops = FindBenchLoops("ItemListBenchLoops", "", "UIBench.dll");
+  if (g_Loops == nullptr) return 1;
+  RegisterBenchmarks();
+  return RunRegisteredBenchmarks();
+}
+
+int main(int argc, char** argv) { return RunManagedBenchWithoutBundle(argc, argv, "UIBench.dll"); }

@@ -254,11 +254,8 @@ public class UIListEntry : UIPushButton, IUIListObject
     // sends this to every entry it makes at run time, right after Awake.
     public virtual void OnValidate()
     {
-        if (textMesh == null)
-        {
-            textMesh = (SpriteText)GetComponentInChildren(typeof(SpriteText));
-            return;
-        }
+        if (textMesh == null) textMesh = (SpriteText)GetComponentInChildren(typeof(SpriteText));
+        if (textMesh == null) return;
         textMesh.gameObject.layer = gameObject.layer;
         textMesh.Parent = this;
     }

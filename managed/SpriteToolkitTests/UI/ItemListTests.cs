@@ -424,6 +424,71 @@ namespace SpriteToolkitTests
         }
 
         [Test]
+        public void OnScreenTheEdgeItemsEndAtTheWindowsEdges()
+        {
+            Material material = new Material(
+                "Shader \"Tests/Tinted Entry\" {\n" +
+                "  Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n" +
+                "  SubShader {\n" +
+                "    Pass {\n" +
+                "      Lighting Off Cull Off ZWrite Off\n" +
+                "      BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color Bind \"TexCoord\", texcoord }\n" +
+                "      SetTexture [_MainTex] { combine texture * primary }\n" +
+                "    }\n" +
+                "  }\n" +
+                "}\n");
+            Texture2D white = new Texture2D(2, 2);
+            white.SetPixels(new[] { Color.white, Color.white, Color.white, Color.white });
+            white.Apply();
+            material.mainTexture = white;
+            UIItemList list = List(5, 2, delegate(UIItemList l) { l.gameObject.layer = 30; });
+            for (int i = 0; i < 8; ++i)
+            {
+                UIListEntry entry = Entry("shown " + i, 1.5f, 1);
+                entry.gameObject.layer = 30;
+                list.AddItem(entry.gameObject);
+                entry.AssignMaterial(material);
+                entry.SetColor(new Color(1, 0, 0, 1));
+            }
+            // the window spans [-1.8, 3.2] of the content: entries 0 and 3 are cut at its edges
+            list.ScrollFraction = 0.7f / list.ScrollRange;
+            Camera eye = UIScene.MakeCamera("list frame camera", 0, 0);
+            eye.cullingMask = 1 << 30;
+            eye.clearFlags = 2;
+            eye.backgroundColor = new Color(0, 0, 0, 1);
+            List<Camera> off = new List<Camera>();
+            foreach (Object o in Object.FindObjectsOfType(typeof(Camera)))
+            {
+                Camera c = (Camera)o;
+                if (c == eye || !c.enabled) continue;
+                c.enabled = false;
+                off.Add(c);
+            }
+            string path = System.IO.Path.GetTempFileName();
+            try
+            {
+                EngineHost.StepFrames(2);
+                Assert.IsTrue(EngineHost.CaptureFrame(path));
+                float perUnit = Screen.height / 10f;
+                int left = (int)Mathf.Round(Screen.width / 2f - 2.5f * perUnit), right = (int)Mathf.Round(Screen.width / 2f + 2.5f * perUnit);
+                int row = Screen.height / 2;
+                // unclipped, the first entry would start 0.7 units (67 pixels) left of the window
+                foreach (int[] probe in new[] { new[] { left - 40, 0 }, new[] { left - 2, 0 }, new[] { left + 1, 1 },
+                                                new[] { right - 2, 1 }, new[] { right + 1, 0 } })
+                    Assert.AreEqual(probe[1] == 1, EngineHost.PixelOfPng(path, probe[0], row).r > 128,
+                                    "column " + probe[0] + " of the window " + left + ".." + right);
+            }
+            finally
+            {
+                System.IO.File.Delete(path);
+                foreach (Camera c in off) c.enabled = true;
+                Object.Destroy(eye.gameObject);
+                Object.Destroy(material);
+                Object.Destroy(white);
+            }
+        }
+
+        [Test]
         public void MovingItemsHoldTheInputLockUntilTheyEndOrTheListIsDisabled()
         {
             UIItemList list = List(10, 4, null);

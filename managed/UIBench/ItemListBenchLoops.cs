@@ -1,7 +1,8 @@
-// The loops of the item-list benchmark: a scroll step of lists of 10 to 100,000 entries through a
-// window of five (the visibility walk from the guessed index, the two edge items clipped, items
-// crossing the window shown or hidden with their objects), the same with every item left shown,
-// and the contents operations against List<T>'s own insertion and removal.
+// The loops of the item-list benchmark: a scroll step of lists of 10 to 10,000 sprite entries and
+// of 10 to 100,000 items with nothing to draw through a window of five (the visibility walk from
+// the guessed index, the two edge items clipped, items crossing the window shown or hidden with
+// their objects), the same with every item left shown, and the contents operations against
+// List<T>'s own insertion and removal.
 using System.Collections.Generic;
 using KorvaEngine;
 
@@ -26,7 +27,17 @@ public static class ItemListBenchLoops
         return entry;
     }
 
+    static IUIListObject LightItem()
+    {
+        return new GameObject("bench light item").AddComponent<BenchListItem>();
+    }
+
     static void MakeList(int items, bool hideOutside)
+    {
+        MakeList(items, hideOutside, false);
+    }
+
+    static void MakeList(int items, bool hideOutside, bool light)
     {
         GameObject cameraHolder = new GameObject("bench list camera");
         cameraHolder.transform.position = new Vector3(0, 0, -10);
@@ -53,15 +64,17 @@ public static class ItemListBenchLoops
         list.windowSize = new Vector2(10, 4);
         list.hideOutsideWindow = hideOutside;
         holder.active = true;
-        for (int i = 0; i < items; ++i) list.AddItem(Entry(i));
+        for (int i = 0; i < items; ++i) list.AddItem(light ? LightItem() : Entry(i));
         KorvaTestHost.EngineHost.StepFrames(1);
         position = 0;
     }
 
-    // A list of n entries 2 wide that hides what is outside its window (mode 0) or shows all (1).
+    // A list of n entries 2 wide that hides what is outside its window (mode bit 0 clear) or shows
+    // all (set), of sprite entries (bit 1 clear) or items with nothing to draw (set).
     public static long Setup(int n)
     {
-        MakeList(n & 0xFFFFFF, (n >> 24) == 0);
+        int mode = n >> 24;
+        MakeList(n & 0xFFFFFF, (mode & 1) == 0, (mode & 2) != 0);
         return list.Count == (n & 0xFFFFFF) ? 1 : 0;
     }
 

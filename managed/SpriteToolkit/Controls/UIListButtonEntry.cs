@@ -22,8 +22,7 @@ public class UIListButtonEntry : UIListEntry
                     if (ptr.eventKind == PointerEventKind.Tap) list.ReportClick(this);
                     list.PressEnded();
                 }
-                bool over = ptr.device != PointerDevice.Touch && ptr.hit.collider != null && ptr.hit.collider == collider;
-                SetButtonState(over ? ButtonState.Highlighted : ButtonState.Normal);
+                SetButtonState(PointerOver(ptr) ? ButtonState.Highlighted : ButtonState.Normal);
                 break;
             case PointerEventKind.Hover:
                 if (buttonState != ButtonState.Highlighted && hoverSound != null) hoverSound.PlayOneShot(hoverSound.clip);

@@ -167,18 +167,7 @@ public class UIPushButton : UISpriteControl
 
     public override void ReceivePointer(ref POINTER_INFO ptr)
     {
-        if (destroyed) return;
-        if (!isEnabled || IsHidden())
-        {
-            base.ReceivePointer(ref ptr);
-            return;
-        }
-        if (inputHandlers != null) inputHandlers(ref ptr);
-        if (!isEnabled || IsHidden())
-        {
-            base.ReceivePointer(ref ptr);
-            return;
-        }
+        if (!TakesRecord(ref ptr)) return;
         ButtonState before = buttonState;
         switch (ptr.eventKind)
         {
@@ -195,8 +184,7 @@ public class UIPushButton : UISpriteControl
                 break;
             case PointerEventKind.Release:
             case PointerEventKind.Tap:
-                bool over = ptr.device != PointerDevice.Touch && ptr.hit.collider != null && ptr.hit.collider == collider;
-                SetButtonState(over ? ButtonState.Highlighted : ButtonState.Normal);
+                SetButtonState(PointerOver(ptr) ? ButtonState.Highlighted : ButtonState.Normal);
                 break;
             case PointerEventKind.Leave:
             case PointerEventKind.ReleaseOutside:

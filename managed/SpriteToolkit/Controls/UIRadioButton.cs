@@ -319,43 +319,15 @@ public class UIRadioButton : UISpriteControl, IRadioMember
 
     public override void ReceivePointer(ref POINTER_INFO ptr)
     {
-        if (destroyed) return;
-        if (!isEnabled || IsHidden())
-        {
-            base.ReceivePointer(ref ptr);
-            return;
-        }
-        if (inputHandlers != null) inputHandlers(ref ptr);
-        if (!isEnabled || IsHidden())
-        {
-            base.ReceivePointer(ref ptr);
-            return;
-        }
+        if (!TakesRecord(ref ptr)) return;
         if (ptr.eventKind == fireOn)
         {
             Value = true;
             if (clickSound != null) clickSound.PlayOneShot(clickSound.clip);
             if (targetScript != null) targetScript.Invoke(targetMethod, fireDelay);
         }
-        switch (ptr.eventKind)
-        {
-            case PointerEventKind.Press:
-            case PointerEventKind.Drag:
-                if (!suppressHighlight) ApplyOverlayState(PressedOverlay);
-                break;
-            case PointerEventKind.Release:
-            case PointerEventKind.Tap:
-                bool over = ptr.device != PointerDevice.Touch && ptr.hit.collider != null && ptr.hit.collider == collider;
-                ApplyOverlayState(over && !suppressHighlight ? HoverOverlay : currentState);
-                break;
-            case PointerEventKind.Hover:
-                if (!suppressHighlight) ApplyOverlayState(HoverOverlay);
-                break;
-            case PointerEventKind.Leave:
-            case PointerEventKind.ReleaseOutside:
-                ApplyOverlayState(currentState);
-                break;
-        }
+        int look = PointerLook(ptr, PressedOverlay, HoverOverlay, currentState, suppressHighlight);
+        if (look >= 0) ApplyOverlayState(look);
         base.ReceivePointer(ref ptr);
     }
 

@@ -214,9 +214,56 @@ public abstract class UISpriteControl : AtlasSpriteBase, IUIObject, IControlStat
     // What every control does last with a record: its container hears of it, marked relayed.
     public virtual void ReceivePointer(ref POINTER_INFO ptr)
     {
+        RelayToContainer(ref ptr);
+    }
+
+    protected void RelayToContainer(ref POINTER_INFO ptr)
+    {
         if (container == null) return;
         ptr.relayed = true;
         ((IUIObject)container).ReceivePointer(ptr);
+    }
+
+    // The first steps a clickable control takes with a record: nothing once destroyed; while
+    // disabled or hidden it only relays the record; else its input handlers hear it first, and
+    // a control they disabled or hid relays it too. Answers whether the control reacts to it.
+    protected bool TakesRecord(ref POINTER_INFO ptr)
+    {
+        if (destroyed) return false;
+        if (isEnabled && !IsHidden())
+        {
+            if (inputHandlers != null) inputHandlers(ref ptr);
+            if (isEnabled && !IsHidden()) return true;
+        }
+        RelayToContainer(ref ptr);
+        return false;
+    }
+
+    // A mouse or the ray (not a finger) is over the control's own collider.
+    protected bool PointerOver(POINTER_INFO ptr)
+    {
+        return ptr.device != PointerDevice.Touch && ptr.hit.collider != null && ptr.hit.collider == collider;
+    }
+
+    // The overlay look a record asks for: the pressed look while held, the hover look while over
+    // the control, the resting look otherwise; -1 for a record that changes no look.
+    protected int PointerLook(POINTER_INFO ptr, int pressed, int hover, int rest, bool noFeedback)
+    {
+        switch (ptr.eventKind)
+        {
+            case PointerEventKind.Press:
+            case PointerEventKind.Drag:
+                return noFeedback ? -1 : pressed;
+            case PointerEventKind.Release:
+            case PointerEventKind.Tap:
+                return PointerOver(ptr) && !noFeedback ? hover : rest;
+            case PointerEventKind.Hover:
+                return noFeedback ? -1 : hover;
+            case PointerEventKind.Leave:
+            case PointerEventKind.ReleaseOutside:
+                return rest;
+        }
+        return -1;
     }
 
     public virtual void SetInputHandler(InputHandler handler)

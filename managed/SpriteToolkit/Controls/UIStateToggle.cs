@@ -251,43 +251,15 @@ public class UIStateToggle : UISpriteControl
 
     public override void ReceivePointer(ref POINTER_INFO ptr)
     {
-        if (destroyed) return;
-        if (!isEnabled || IsHidden())
-        {
-            base.ReceivePointer(ref ptr);
-            return;
-        }
-        if (inputHandlers != null) inputHandlers(ref ptr);
-        if (!isEnabled || IsHidden())
-        {
-            base.ReceivePointer(ref ptr);
-            return;
-        }
+        if (!TakesRecord(ref ptr)) return;
         if (ptr.eventKind == fireOn)
         {
             ToggleIndex();
             if (toggleSound != null) toggleSound.PlayOneShot(toggleSound.clip);
             if (targetScript != null) targetScript.Invoke(targetMethod, fireDelay);
         }
-        switch (ptr.eventKind)
-        {
-            case PointerEventKind.Press:
-            case PointerEventKind.Drag:
-                if (!noOverlayFeedback) SetOverlayColumn(pressColumn);
-                break;
-            case PointerEventKind.Hover:
-                if (!noOverlayFeedback) SetOverlayColumn(hoverColumn);
-                break;
-            case PointerEventKind.Release:
-            case PointerEventKind.Tap:
-                bool over = ptr.device != PointerDevice.Touch && ptr.hit.collider != null && ptr.hit.collider == collider;
-                SetOverlayColumn(over && !noOverlayFeedback ? hoverColumn : stateIndex);
-                break;
-            case PointerEventKind.Leave:
-            case PointerEventKind.ReleaseOutside:
-                SetOverlayColumn(stateIndex);
-                break;
-        }
+        int look = PointerLook(ptr, pressColumn, hoverColumn, stateIndex, noOverlayFeedback);
+        if (look >= 0) SetOverlayColumn(look);
         base.ReceivePointer(ref ptr);
     }
 

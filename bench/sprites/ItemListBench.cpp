@@ -1,8 +1,9 @@
-// Item lists on the whole engine: a scroll step of lists of 10, 1,000 and 100,000 entries through
-// a window of five (visibility from the guessed index, the edge items clipped, items crossing the
-// window shown or hidden), the same lists with every item left shown; appends at 100 and 10,000
-// items, an insertion and removal at the front, a removal and append at the end, and a clear and
-// refill, against List<T>'s insertion and removal at the front.
+// Item lists on the whole engine: a scroll step of lists of 10 to 10,000 sprite entries and of 10
+// to 100,000 items with nothing to draw through a window of five (visibility from the guessed
+// index, the edge items clipped, items crossing the window shown or hidden), the same lists with
+// every item left shown; appends at 100 and 10,000 items, an insertion and removal at the front, a
+// removal and append at the end, and a clear and refill, against List<T>'s insertion and removal at
+// the front.
 //
 // The engine starts as korva-testhost --no-bundle starts it; in place of the NUnit run the
 // benchmarks run, calling the managed loops of UIBench.dll.
@@ -29,6 +30,8 @@ void Scroll(benchmark::State& state, int showAll) {
 
 void BM_ScrollStep(benchmark::State& state) { Scroll(state, 0); }
 void BM_ScrollStepShowAll(benchmark::State& state) { Scroll(state, 1); }
+void BM_ScrollStepBareItems(benchmark::State& state) { Scroll(state, 2); }
+void BM_ScrollStepBareItemsShowAll(benchmark::State& state) { Scroll(state, 3); }
 
 // Appends run on entries made beforehand: 64 per iteration, at most 40 iterations.
 constexpr int kAppendIterations = 40;
@@ -59,11 +62,21 @@ void BM_BareInsertAndRemoveFront(benchmark::State& state) {
 }
 
 void RegisterBenchmarks() {
-  for (int items : {10, 1000, 100000}) {
+  // A hundred thousand sprite entries outgrow the machine's memory; the largest lists are of
+  // items with nothing to draw.
+  for (int items : {10, 1000, 10000}) {
     benchmark::RegisterBenchmark("BM_ScrollStep", &BM_ScrollStep)
         ->Arg(items)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_ScrollStepShowAll", &BM_ScrollStepShowAll)
+        ->Arg(items)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (int items : {10, 1000, 100000}) {
+    benchmark::RegisterBenchmark("BM_ScrollStepBareItems", &BM_ScrollStepBareItems)
+        ->Arg(items)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ScrollStepBareItemsShowAll", &BM_ScrollStepBareItemsShowAll)
         ->Arg(items)
         ->Unit(benchmark::kMicrosecond);
   }

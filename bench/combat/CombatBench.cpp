@@ -1,10 +1,12 @@
 // The battle on the whole engine. BM_AreaDamage: one blast over 200 tagged objects of the sixteen
 // target groups, all out of reach ("ours"), against the same bounds look-ups and the four tag
-// searches from a bare managed loop ("reference", the engine floor). BM_ParticleProximity: one
-// particle check of a flame of 500 particles against 6 soldiers ("ours") against a bare loop over
-// the same particles and positions ("reference"). BM_BattleFrame: a player frame of a battle of
-// 30 enemies, 6 soldiers and 4 turrets firing ("ours") and of the empty level ("empty"); the
-// game's share of the frame is (ours - empty) / 16.7 ms.
+// searches from a bare managed loop ("reference", the engine floor). BM_AreaDamageChain: a chain
+// of 10 charges 4.7 apart among those objects, each blast handing the next charge its delayed
+// strike ("ours"), against the bare loop's work for each of the 10 ("reference").
+// BM_ParticleProximity: one particle check of a flame of 500 particles against 6 soldiers ("ours")
+// against a bare loop over the same particles and positions ("reference"). BM_BattleFrame: a player
+// frame of a battle of 30 enemies, 6 soldiers and 4 turrets firing ("ours") and of the empty level
+// ("empty"); the game's share of the frame is (ours - empty) / 16.7 ms.
 //
 // The engine starts as korva-testhost --bundle starts it on the battle's test level; in place of
 // the NUnit run the benchmarks run, calling the managed loops of GameTests.Combat.dll.
@@ -50,6 +52,8 @@ void RunLoop(benchmark::State& state, const char* setup, const char* loop) {
 
 void BM_BlastOurs(benchmark::State& s) { RunLoop(s, "SetupBlast", "Blasts"); }
 void BM_BlastReference(benchmark::State& s) { RunLoop(s, "SetupBlast", "BareBlasts"); }
+void BM_ChainOurs(benchmark::State& s) { RunLoop(s, "SetupChain", "Chains"); }
+void BM_ChainReference(benchmark::State& s) { RunLoop(s, "SetupChain", "BareChains"); }
 void BM_FlameOurs(benchmark::State& s) { RunLoop(s, "SetupFlame", "FlameChecks"); }
 void BM_FlameReference(benchmark::State& s) { RunLoop(s, "SetupFlame", "BareFlameChecks"); }
 void BM_BattleOurs(benchmark::State& s) { RunLoop(s, "SetupBattle", "Frames"); }
@@ -66,6 +70,12 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_AreaDamage/reference", &BM_BlastReference)
       ->Arg(200)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_AreaDamageChain/ours", &BM_ChainOurs)
+      ->Arg(10)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_AreaDamageChain/reference", &BM_ChainReference)
+      ->Arg(10)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_ParticleProximity/ours", &BM_FlameOurs)
       ->Arg(500)

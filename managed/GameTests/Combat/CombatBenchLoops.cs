@@ -1,6 +1,6 @@
 // Loops of the battle's benchmark on the battle's test level (bench/combat): one blast over 200
 // tagged objects of the sixteen groups against the same bounds look-ups and the four tag searches
-// from a bare loop; one particle check of a flame of 500 particles against 6 soldiers against a
+// from a bare loop; a chain of 10 charges among them against the bare loop's work per charge; one particle check of a flame of 500 particles against 6 soldiers against a
 // bare loop over the same particles and positions; and frames of a battle (30 enemies, 6
 // soldiers, 4 turrets firing, a flame, a mud area, a medic) against frames of the empty level.
 using System.Collections.Generic;
@@ -81,6 +81,53 @@ namespace GameTests.Combat
                     foreach (GameObject o in GameObject.FindGameObjectsWithTag(tag)) sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
                 foreach (GameObject o in fromArrays) sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
             }
+            return count;
+        }
+
+        static Transform[] charges = new Transform[0];
+
+        // The 200 bodies out of reach and a row of charges 4.7 apart (below the chain reach of a
+        // blast of inner radius 4), on a long fuse so that none goes off by itself.
+        public static int SetupChain(int count)
+        {
+            SetupBlast(200);
+            charges = new Transform[count];
+            for (int i = 0; i < count; ++i)
+            {
+                GameObject charge = Keep(CombatScene.Body("Charge " + i, GameLiterals.SecondStrikeEffectTag, new Vector3(-20 + 4.7f * i, 0, -150)));
+                charge.AddComponent<StrikeEffect>().fuseTime = 1e6f;
+                charges[i] = charge.transform;
+            }
+            EngineHost.StepFrames(1);
+            return count;
+        }
+
+        // One chain: the blast of each charge in turn, each handing the next its delayed strike;
+        // the strikes waiting on the area damage are dropped before the next chain.
+        public static int Chains(int count)
+        {
+            AreaDamage area = CombatScene.Area;
+            for (int k = 0; k < count; ++k)
+            {
+                foreach (Transform charge in charges) area.Apply(charge, charge, 4, 10, 4, 0, 0, false, 0);
+                area.StopAllCoroutines();
+            }
+            return count;
+        }
+
+        // The floor of a chain: each charge's four tag searches and bounds look-ups of the bodies
+        // of the other groups, as one blast's floor per charge.
+        public static int BareChains(int count)
+        {
+            string[] searched = { GameLiterals.SquadTag, GameLiterals.EnemySoldierTag, GameLiterals.SecondStrikeEffectTag, GameLiterals.CreatureTag };
+            for (int k = 0; k < count; ++k)
+                foreach (Transform charge in charges)
+                {
+                    Vector3 at = charge.position;
+                    foreach (string tag in searched)
+                        foreach (GameObject o in GameObject.FindGameObjectsWithTag(tag)) sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
+                    foreach (GameObject o in fromArrays) sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
+                }
             return count;
         }
 

@@ -13,7 +13,10 @@
 // against 50 world-to-screen conversions and 50 empty updates. The squad's deployment (five
 // roster soldiers, two specialists, 50 enemies refreshing their targets) against seven plain cube
 // copies, and the draws of naming seven soldiers from ten names. The results line-up once cold
-// and warm; the count-up's longest of 600 frames and its collections.
+// and warm; the count-up's longest of 600 frames and its collections. The level scripts' frames
+// (the scripted first level's loss check, the survival squad check) against the squad lookup
+// alone; the waves' distinct-point draws against their expected number; the pulse phases of a
+// followed HUD button after 1000 toggles.
 //
 // The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
 // place of the NUnit run the benchmarks run, calling the managed loops of MissionsBench.dll.
@@ -118,6 +121,25 @@ void RunNamePicks(benchmark::State& state) {
   state.counters["expected_draws"] = expected;
 }
 
+// Draws per wave of the distinct spawn points (one item is a wave), beside the expected number,
+// total / count + total / (count - 1) + ... over the wave's picks: 33.2 for 11 over 11 points,
+// 19.2 for 10 over 12.
+void RunWaveDraws(benchmark::State& state, int total, int points) {
+  LongEntry run = reinterpret_cast<LongEntry>(Entry("WaveDraws"));
+  MonoException* exception = nullptr;
+  int64_t draws = 0;
+  constexpr int kWaves = 100;
+  for (auto _ : state) {
+    draws += run(points == total ? kWaves : -kWaves, &exception);
+    if (exception != nullptr) std::abort();
+  }
+  double expected = 0;
+  for (int k = 0; k < total; ++k) expected += static_cast<double>(points) / (points - k);
+  state.SetItemsProcessed(state.iterations() * kWaves);
+  state.counters["draws_per_wave"] = static_cast<double>(draws) / (state.iterations() * kWaves);
+  state.counters["expected_draws"] = expected;
+}
+
 void Register(const char* name, const char* loop) {
   benchmark::RegisterBenchmark(name, [loop](benchmark::State& s) {
     RunLoop(s, loop);
@@ -150,6 +172,17 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   Register("BM_PriceLookup/ours/miss", "PriceMiss");
   Register("BM_PriceLookup/dictionary_probe/miss", "ProbeMiss");
   Register("BM_CanAfford/ours/hit", "AffordHit");
+  // A frame of the scripted first level's script while its mission runs, and a survival frame
+  // with its squad check due, against the squad tag lookup alone, in scenes of 100 and 1000
+  // objects; one item is one frame.
+  RegisterPrepared("BM_LevelChecks/level_frame/100", "SetUpLevelChecks", 100, "LevelFrames");
+  RegisterPrepared("BM_LevelChecks/survival_check/100", "SetUpLevelChecks", 100,
+                   "SurvivalCheckFrames");
+  RegisterPrepared("BM_LevelChecks/squad_lookup/100", "SetUpLevelChecks", 100, "SquadLookups");
+  RegisterPrepared("BM_LevelChecks/level_frame/1000", "SetUpLevelChecks", 1000, "LevelFrames");
+  RegisterPrepared("BM_LevelChecks/survival_check/1000", "SetUpLevelChecks", 1000,
+                   "SurvivalCheckFrames");
+  RegisterPrepared("BM_LevelChecks/squad_lookup/1000", "SetUpLevelChecks", 1000, "SquadLookups");
   // The mission checks' tag searches by scene size (5 % tagged), a kept list as the floor; one
   // item is one call.
   RegisterPrepared("BM_TagSearch/ours/100", "Populate", 100, "TagSearch");
@@ -158,6 +191,24 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   RegisterPrepared("BM_TagSearch/kept_list/1000", "Populate", 1000, "KeptList");
   RegisterPrepared("BM_TagSearch/ours/10000", "Populate", 10000, "TagSearch");
   RegisterPrepared("BM_TagSearch/kept_list/10000", "Populate", 10000, "KeptList");
+  benchmark::RegisterBenchmark("BM_WaveDraws/eleven_over_eleven",
+                               [](benchmark::State& s) { RunWaveDraws(s, 11, 11); });
+  benchmark::RegisterBenchmark("BM_WaveDraws/ten_over_twelve",
+                               [](benchmark::State& s) { RunWaveDraws(s, 10, 12); });
+  // The pulse phases in 1.8 s after a followed HUD button was toggled 1000 times: 2 for the one
+  // chain a label keeps.
+  benchmark::RegisterBenchmark("BM_PulseChains/after_1000_toggles",
+                               [](benchmark::State& s) {
+                                 MonoException* exception = nullptr;
+                                 int64_t phases = 0;
+                                 for (auto _ : s)
+                                   phases = reinterpret_cast<LongEntry>(Entry("PulseTogglePhases"))(
+                                       1000, &exception);
+                                 if (exception != nullptr) std::abort();
+                                 s.counters["phases_in_1.8s"] = static_cast<double>(phases);
+                               })
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   // One item is a frame of 50 shown bars; one GUI repaint pass of the map.
   RegisterPrepared("BM_HealthBars/ours", "SetUpBars", 0, "BarFrames");
   RegisterPrepared("BM_HealthBars/positions_alone", "Populate", 0, "PositionsAlone");

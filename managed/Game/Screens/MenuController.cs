@@ -1,17 +1,182 @@
-// A menu of buttons. Only its opening and closing are here yet.
+// The sprite-toolkit controls over a running mission: three general buttons, the three
+// special-command buttons showing the squad's charges of each command type, and the progress
+// display. The command buttons follow the charge counts (not while paused); the whole set hides
+// while an overlay covers the screen and shows again when it closes.
+using System.Globalization;
 using KorvaEngine;
 
 public class MenuController : MonoBehaviour
 {
+    public const int CountCap = 99;
+
+    public SquadController squad;
+    public TacticalMap tacticalMap;
+    public MissionEventRelay eventRelay;
+    public GameObject generalButton1;
+    public GameObject generalButton2;
+    public GameObject generalButton3;
+    public GameObject chargeButton0;
+    public GameObject chargeButton1;
+    public GameObject chargeButton2;
+    public RollingCounter progressDisplay;
+    public int[] shownCharges = new int[LevelStats.ChargeTypeCount];
+
+    // The results panel opens and closes its menu through the same hide and show.
     public bool isOpen;
+
+    void Start()
+    {
+        GameObject controller = GameObject.FindGameObjectWithTag(GameLiterals.ControllerTag);
+        if (controller != null)
+        {
+            squad = controller.GetComponent<SquadController>();
+            tacticalMap = controller.GetComponent<TacticalMap>();
+            eventRelay = controller.GetComponent<MissionEventRelay>();
+        }
+        generalButton1 = GameObject.Find(GameLiterals.GeneralButton1Name);
+        generalButton2 = GameObject.Find(GameLiterals.GeneralButton2Name);
+        generalButton3 = GameObject.Find(GameLiterals.GeneralButton3Name);
+        chargeButton0 = GameObject.Find(GameLiterals.FirstChargeButtonName);
+        chargeButton1 = GameObject.Find(GameLiterals.SecondChargeButtonName);
+        chargeButton2 = GameObject.Find(GameLiterals.ThirdChargeButtonName);
+        GameObject display = GameObject.Find(GameLiterals.ProgressDisplayName);
+        if (display != null) progressDisplay = display.GetComponent<RollingCounter>();
+        for (int type = 0; type < LevelStats.ChargeTypeCount; type++) DisableChargeButton(type);
+    }
+
+    void Update()
+    {
+        if (PauseController.IsPaused()) return;
+        for (int type = 0; type < LevelStats.ChargeTypeCount; type++)
+        {
+            int count = LevelStats.ChargeCounts[type];
+            if (count == shownCharges[type]) continue;
+            shownCharges[type] = count;
+            if (count > 0)
+                EnableChargeButton(type);
+            else
+                DisableChargeButton(type);
+        }
+    }
+
+    GameObject ChargeButton(int type)
+    {
+        return type == 0 ? chargeButton0 : type == 1 ? chargeButton1 : chargeButton2;
+    }
+
+    static UIPushButton Push(GameObject button)
+    {
+        return button != null ? button.GetComponent<UIPushButton>() : null;
+    }
+
+    public void DisableChargeButton(int type)
+    {
+        UIPushButton push = Push(ChargeButton(type));
+        if (push == null) return;
+        push.SetButtonState(UIPushButton.ButtonState.Disabled);
+        push.Text = "";
+    }
+
+    public void EnableChargeButton(int type)
+    {
+        UIPushButton push = Push(ChargeButton(type));
+        if (push == null) return;
+        push.SetButtonState(UIPushButton.ButtonState.Normal);
+        push.Text = CapCount(shownCharges[type]).ToString(CultureInfo.InvariantCulture);
+    }
+
+    public static int CapCount(int count)
+    {
+        return count > CountCap ? CountCap : count;
+    }
+
+    public void HideControls()
+    {
+        foreach (GameObject button in new[] { generalButton1, generalButton2, generalButton3, chargeButton0,
+                                              chargeButton1, chargeButton2 })
+        {
+            UIPushButton push = Push(button);
+            if (push != null) push.SetHidden(true);
+        }
+        SetLabel(generalButton1, false);
+        if (generalButton2 != null) SetLabel(generalButton2, false);
+        SetLabel(generalButton3, false);
+        SetLabel(chargeButton0, false);
+        if (progressDisplay != null) progressDisplay.OnMenuOpened();
+    }
+
+    public void ShowControls()
+    {
+        if (generalButton2 != null)
+        {
+            ShowGeneral(generalButton1);
+            ShowGeneral(generalButton2);
+        }
+        ShowGeneral(generalButton3);
+        UIPushButton first = Push(chargeButton0);
+        if (first != null && LevelStats.HasCharges(0))
+        {
+            first.SetHidden(false);
+            SetLabel(chargeButton0, true);
+        }
+        UIPushButton second = Push(chargeButton1);
+        if (second != null) second.SetHidden(false);
+        UIPushButton third = Push(chargeButton2);
+        if (third != null) third.SetHidden(false);
+        if (progressDisplay != null) progressDisplay.OnMenuClosed();
+    }
+
+    void ShowGeneral(GameObject button)
+    {
+        UIPushButton push = Push(button);
+        if (push == null) return;
+        push.SetHidden(false);
+        push.SetButtonState(UIPushButton.ButtonState.Normal);
+        SetLabel(button, true);
+    }
+
+    // The renderer of the button's caption.
+    static void SetLabel(GameObject button, bool on)
+    {
+        UIPushButton push = Push(button);
+        SpriteText label = push != null ? push.textMesh : null;
+        if (label != null && label.renderer != null) label.renderer.enabled = on;
+    }
+
+    public void SelectCommandType0()
+    {
+        Select(0);
+    }
+
+    public void SelectCommandType1()
+    {
+        Select(1);
+    }
+
+    public void SelectCommandType2()
+    {
+        Select(2);
+    }
+
+    void Select(int type)
+    {
+        if (squad != null) squad.selected = (SpecialWeapon)type;
+    }
+
+    public void NextCommandType()
+    {
+        if (LevelStats.HasSeveralChargeTypes() && squad != null) squad.CycleSpecial();
+    }
 
     public void OpenMenu()
     {
         isOpen = true;
+        HideControls();
     }
 
     public void CloseMenu()
     {
         isOpen = false;
+        ShowControls();
     }
 }

@@ -62,13 +62,27 @@ endfunction()
 # from the description (relative to the folder), then the host boots it (--bundle) and runs the
 # same assembly on it.
 function(korva_managed_tests name)
-  cmake_parse_arguments(A "" "BUNDLE" "REFERENCES;HOST_ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "BUNDLE;FIXTURE_NAMESPACE" "REFERENCES;HOST_ARGS" ${ARGN})
   korva_managed_assembly(${name} ALL_SOURCES
     REFERENCES KorvaEngine ${A_REFERENCES}
                /usr/lib/cli/nunit.framework-2.6.3/nunit.framework.dll)
-  add_test(NAME ${name}
-           COMMAND korva-testhost ${A_HOST_ARGS} ${KORVA_MANAGED_DIR} ${KORVA_MANAGED_DIR}/${name}.dll)
-  set_tests_properties(${name} PROPERTIES LABELS managed)
+  if(A_FIXTURE_NAMESPACE)
+    # One host process per fixture (a file named after its fixture class, ending in "Tests"), so
+    # that no one test runs long.
+    file(GLOB fixture_sources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cs)
+    foreach(source ${fixture_sources})
+      string(REPLACE ".cs" "" fixture ${source})
+      add_test(NAME ${name}.${fixture}
+               COMMAND korva-testhost ${A_HOST_ARGS} ${KORVA_MANAGED_DIR} ${KORVA_MANAGED_DIR}/${name}.dll
+                       -run=${A_FIXTURE_NAMESPACE}.${fixture})
+      set_tests_properties(${name}.${fixture} PROPERTIES LABELS managed)
+    endforeach()
+  else()
+    add_test(NAME ${name}
+             COMMAND korva-testhost ${A_HOST_ARGS} ${KORVA_MANAGED_DIR} ${KORVA_MANAGED_DIR}/${name}.dll)
+    set_tests_properties(${name} PROPERTIES LABELS managed)
+  endif()
   if(A_BUNDLE)
     set(bundle ${CMAKE_CURRENT_BINARY_DIR}/${name}-bundle)
     add_test(NAME ${name}.Bundle

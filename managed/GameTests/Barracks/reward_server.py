@@ -1,7 +1,7 @@
 """A reward server for the reward exchange's tests, on 127.0.0.1 only: it prints its port, then
 answers every GET with the text that the answers file (JSON, read again for each request) gives
 for the request's path up to its "?" ("!404" sends a 404), and appends each request's path and
-query to the request log. It stops when its standard input closes, or after 120 s."""
+query to the request log. It stops when its standard input closes, or after 15 minutes."""
 import http.server
 import json
 import sys
@@ -36,7 +36,7 @@ def main(answers_path, log_path):
     threading.Thread(target=server.serve_forever, daemon=True).start()
     done = threading.Event()
     threading.Thread(target=lambda: (sys.stdin.read(), done.set()), daemon=True).start()
-    done.wait(120)
+    done.wait(900)
     server.shutdown()
 
 

@@ -10,6 +10,8 @@ mkdata=$1 managed=$2 tools=$3 lines=$4 out=$5 testhost=$6 player=$7 frames=$8 to
 shift 9
 python=$1 check=$2
 here=$(dirname "$0")
+# The player keeps its preferences and saves under KORVA_HOME: a fresh one for every run.
+[ -n "$KORVA_HOME" ] && rm -rf "$KORVA_HOME"
 sh "$here/make-test-copy.sh" "$mkdata" "$managed" "$tools" "$lines" "$out"
 src="$out/src/survival"
 "$testhost" --bundle "$out/bundle" --bake GridGraphTests.GridBake.SurvivalSettings "$src/survival.settings" > "$out/bake.log" 2>&1 ||

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "platform/linux/NotificationHub.h"
+#include "platform/linux/URL.h"
 #include "platform/linux/WallClock.h"
+#include "playerservices/IntegrationSettings.h"
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ZQDataStore.h"
 #include "playerservices/ZQUniqueId.h"
@@ -38,6 +40,14 @@ std::string DateText(const std::optional<double>& secondsSince2001) {
 std::optional<std::string> ZQCookieSecurityToken(const HttpCookie& cookie) {
   if (cookie.name != "JSESSIONID") return std::nullopt;
   return cookie.value;
+}
+
+bool ZQIsSignInCookieOfServiceHost(const HttpCookie& cookie) {
+  const bool named = cookie.name == "JSESSIONID" || cookie.name == "REMEMBER_ME" ||
+                     cookie.name == "SPRING_SECURITY_REMEMBER_ME_COOKIE";
+  if (!named) return false;
+  const std::string host = HostWithoutPort(GetIntegrationSettings().serviceHost);
+  return cookie.domain == host || cookie.domain == "." + host;
 }
 
 bool ZQCookiesEqual(const HttpCookie& a, const HttpCookie& b) {
@@ -165,10 +175,12 @@ bool ZQDataSharingData::mergeWithSharingStore(const ZQDataSharingData& other) {
 }
 
 std::string ZQDataSharingData::description() const {
+  // The token is a live sign-in: the text shows only its length, so it can go into a log.
   const std::optional<std::string> token = securityTokenFromCookies();
+  const std::string masked = token ? "(" + std::to_string(token->size()) + " chars)" : "(null)";
   return "<ZQDataSharingData> [uuid " + uuid.value_or("(null)") + "][uuidTime " +
          DateText(uuidTimestamp) + "]\n[cookieTime " + DateText(cookieTimestamp) + "][secToken " +
-         token.value_or("(null)") + "]";
+         masked + "]";
 }
 
 PlatformValue ZQDataSharingData::encodeWithCoder() const {
@@ -284,6 +296,11 @@ bool ZQDataSharing::isUpdated() const {
 
 void ZQDataSharing::clearStoreData() {
   for (const auto& store : m_Stores) store->clearDataFromStore();
+}
+
+void ZQDataSharing::clearResolvedDataSharingStore() {
+  std::lock_guard<std::mutex> lock(g_ResolvedMutex);
+  m_Resolved.reset();
 }
 
 std::string ZQDataSharing::getUUID() { return ZQUniqueId().uid().value_or(""); }

@@ -22,6 +22,10 @@ constexpr double kZQDataSharingStartupWait = 4.0;
 // The cookie helpers of the record: "JSESSIONID" carries the security token; two cookies are
 // equal when their properties are (the creation time is no property here).
 std::optional<std::string> ZQCookieSecurityToken(const HttpCookie& cookie);
+// A sign-in cookie ("JSESSIONID", "REMEMBER_ME", "SPRING_SECURITY_REMEMBER_ME_COOKIE") of the
+// service host, set without or with a Domain attribute ("host" or ".host"). The cookie store
+// shares and plants only these, and a change of identity deletes exactly these.
+bool ZQIsSignInCookieOfServiceHost(const HttpCookie& cookie);
 bool ZQCookiesEqual(const HttpCookie& a, const HttpCookie& b);
 // ZQStorableCookie: the archivable cookie, its property dictionary under
 // "ZQStorableCookie_properties". Decoding something else answers nothing.
@@ -92,6 +96,8 @@ class ZQDataSharing {
   bool isUpdated() const;
   void resolveDssImplementations() { attemptResolveOfDssImplementations(); }
   void clearStoreData();
+  // Forgets the resolved record, so the next resolution starts from what the stores hold.
+  void clearResolvedDataSharingStore();
   static std::string getUUID();
   static ZQDataSharingData newDataSharingStore();
   void attemptResolveOfDssImplementations();

@@ -13,12 +13,6 @@ namespace {
 
 constexpr const char* kKeychainKey = "datasharing";
 
-bool IsSignInCookieOfServiceHost(const HttpCookie& cookie) {
-  const bool named = cookie.name == "JSESSIONID" || cookie.name == "REMEMBER_ME" ||
-                     cookie.name == "SPRING_SECURITY_REMEMBER_ME_COOKIE";
-  return named && cookie.domain == HostWithoutPort(GetIntegrationSettings().serviceHost);
-}
-
 }  // namespace
 
 std::shared_ptr<ZQDataSharingStore> ZQMakeDataSharingStore(const std::string& className) {
@@ -181,13 +175,16 @@ void ZQKeychainDataSharingStore::clearDataFromStore() {
 std::optional<std::vector<HttpCookie>> ZQCookieDataSharingStore::cookiesFromCookieStore() const {
   std::vector<HttpCookie> cookies;
   for (const HttpCookie& cookie : GetSharedCookieStorage().GetCookies())
-    if (IsSignInCookieOfServiceHost(cookie)) cookies.push_back(cookie);
+    if (ZQIsSignInCookieOfServiceHost(cookie)) cookies.push_back(cookie);
   if (cookies.empty()) return std::nullopt;
   return cookies;
 }
 
 void ZQCookieDataSharingStore::storeCookiesInCookieStore(const std::vector<HttpCookie>& cookies) {
-  for (const HttpCookie& cookie : cookies) GetSharedCookieStorage().SetCookie(cookie);
+  // The records come from stores other applications write: only the service host's sign-in
+  // cookies are planted, never a cookie for another host or of another name.
+  for (const HttpCookie& cookie : cookies)
+    if (ZQIsSignInCookieOfServiceHost(cookie)) GetSharedCookieStorage().SetCookie(cookie);
 }
 
 std::optional<ZQDataSharingData> ZQCookieDataSharingStore::dataFromStore() {

@@ -5,7 +5,8 @@
 //
 // Privacy: the cloud document and the keychain item hold the sign-in cookies as they are, where
 // the publisher's other applications read them, and the cookie store plants cookies read from
-// those stores. None of it runs unless an integration creates a resolver with these stores.
+// those stores (only the service host's sign-in cookies). None of it runs unless an integration
+// creates a resolver with these stores.
 #pragma once
 
 #include <memory>
@@ -80,8 +81,8 @@ class ZQKeychainDataSharingStore : public ZQDataSharingStore {
   ZQKeychainWrapper m_Wrapper;
 };
 
-// The sign-in cookies ("JSESSIONID", "REMEMBER_ME", "SPRING_SECURITY_REMEMBER_ME_COOKIE") whose
-// domain is exactly the service host, with the time their security token was last seen to change.
+// The sign-in cookies of the service host (`ZQIsSignInCookieOfServiceHost`), with the time their
+// security token was last seen to change. Only such cookies of a record are planted.
 class ZQCookieDataSharingStore : public ZQDataSharingStore {
  public:
   // The cookie timestamp of a token never seen to change: 1970-01-01 00:00:01 UTC.

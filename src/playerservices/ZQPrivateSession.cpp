@@ -507,16 +507,17 @@ void ZQPrivateSession::clearDataForUniqueIDChangeAndClearCloudStores(bool clearC
   if (!clearCloudStores) return;
   // Sign-in cookies of the player-services host, also those set with a Domain attribute
   // (".host"), so the next identity does not inherit the previous one's sign-in.
-  const std::string host = HostWithoutPort(GetIntegrationSettings().serviceHost);
   CookieStorage& cookies = GetSharedCookieStorage();
   int deleted = 0;
-  for (const HttpCookie& cookie : cookies.GetCookies()) {
-    const bool named = cookie.name == "JSESSIONID" || cookie.name == "REMEMBER_ME" ||
-                       cookie.name == "SPRING_SECURITY_REMEMBER_ME_COOKIE";
-    if (named && (cookie.domain == host || cookie.domain == "." + host))
-      deleted += cookies.DeleteCookie(cookie) ? 1 : 0;
-  }
+  for (const HttpCookie& cookie : cookies.GetCookies())
+    if (ZQIsSignInCookieOfServiceHost(cookie)) deleted += cookies.DeleteCookie(cookie) ? 1 : 0;
   ZQRecordCall("identity.delete sign-in cookies " + std::to_string(deleted));
+  // The shared stores still hold the old identity's uuid and cookies, and the resolved record
+  // would be written back by the next resolution: both go, so that resolution starts afresh.
+  if (m_DataSharing != nullptr) {
+    m_DataSharing->clearStoreData();
+    m_DataSharing->clearResolvedDataSharingStore();
+  }
 }
 
 void ZQPrivateSession::updateLantrelLastViewedTimestamp() {

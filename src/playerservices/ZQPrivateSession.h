@@ -124,8 +124,9 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
   Reachability* getReachability() const { return m_Reachability.get(); }
   // Ready at once without data sharing (the session makes none); else once the resolver is.
   bool isReadyForNetworkTransfers() const;
-  // The data sharing an integration hands over (nothing clears it). dataSharingUpdated: its
-  // updates start fetching and posting when transfers may begin.
+  // The data sharing an integration hands over; a change of identity with cloud stores clears
+  // its stores and resolved record. dataSharingUpdated: its updates start fetching and posting
+  // when transfers may begin.
   void setDataSharing(std::unique_ptr<ZQDataSharing> sharing);
   ZQDataSharing* dataSharing() const { return m_DataSharing.get(); }
   void dataSharingUpdated();

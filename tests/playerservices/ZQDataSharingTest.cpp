@@ -144,6 +144,12 @@ TEST_F(DataSharingTest, TheRecordArchivesUnderItsKeysAndComparesByItsRules) {
   EXPECT_FALSE(full.isEqual(nullptr));
   const Record untimed = Make(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   EXPECT_TRUE(untimed.isEqual(&untimed));
+
+  // The text shows the security token's length, never the token itself.
+  const std::string text = Make("U-1", 1, "a1b2c3d4e5", 2).description();
+  EXPECT_EQ(text.find("a1b2c3d4e5"), std::string::npos);
+  EXPECT_NE(text.find("[secToken (10 chars)]"), std::string::npos);
+  EXPECT_NE(untimed.description().find("[secToken (null)]"), std::string::npos);
 }
 
 TEST_F(DataSharingTest, MergingKeepsTheOlderUuidAndTheCookiesThatWin) {
@@ -280,11 +286,11 @@ TEST_F(DataSharingTest, TheCookieStoreSharesTheServiceHostsSignInCookies) {
   storage.SetCookie(Cookie("JSESSIONID", "s1"));
   storage.SetCookie(Cookie("SPRING_SECURITY_REMEMBER_ME_COOKIE", "r1"));
   storage.SetCookie(Cookie("JSESSIONID", "other", "services.lantrel.example.evil"));
-  storage.SetCookie(Cookie("JSESSIONID", "dot", ".services.lantrel.example"));
+  storage.SetCookie(Cookie("REMEMBER_ME", "dot", ".services.lantrel.example"));
   storage.SetCookie(Cookie("THEME", "dark"));
   std::optional<Record> read = store.dataFromStore();
   ASSERT_TRUE(read);
-  ASSERT_EQ(read->cookies->size(), 2u);
+  ASSERT_EQ(read->cookies->size(), 3u);  // the ".host" cookie is the host's sign-in too
   EXPECT_EQ(read->securityTokenFromCookies(), std::optional<std::string>("s1"));
   EXPECT_FALSE(read->uuid);
   // No change seen yet: one second after the epoch.
@@ -296,13 +302,23 @@ TEST_F(DataSharingTest, TheCookieStoreSharesTheServiceHostsSignInCookies) {
   EXPECT_EQ(read->cookieTimestamp, WallClock::SecondsSince2001());
   EXPECT_EQ(store.lastSecurityToken(), std::optional<std::string>("s2"));
 
-  // Cookies from another store are planted; clearing takes only the store's own.
+  // Another store's record is outside input: only its sign-in cookies of the service host are
+  // planted. Clearing takes only the store's own.
   Record shared = Make(std::nullopt, std::nullopt, "s9", 5.0);
+  shared.cookies->push_back(Cookie("JSESSIONID", "foreign", "tracker.example"));
+  shared.cookies->push_back(Cookie("AD_ID", "planted"));
+  const size_t before = storage.GetCookies().size();
   store.putDataToStore(shared);
   EXPECT_EQ(store.dataFromStore()->securityTokenFromCookies(), std::optional<std::string>("s9"));
+  EXPECT_EQ(storage.GetCookies().size(), before);  // s9 replaced s2
+  for (const HttpCookie& cookie : storage.GetCookies()) {
+    SCOPED_TRACE(cookie.name + "=" + cookie.value);
+    EXPECT_NE(cookie.value, "foreign");
+    EXPECT_NE(cookie.value, "planted");
+  }
   store.clearDataFromStore();
   EXPECT_FALSE(store.dataFromStore());
-  EXPECT_EQ(storage.GetCookies().size(), 3u);
+  EXPECT_EQ(storage.GetCookies().size(), 2u);
 }
 
 TEST_F(DataSharingTest, TheCloudStoreOpensItsDocumentAndResolvesConflictsByDate) {
@@ -398,4 +414,35 @@ TEST_F(DataSharingTest, TheSessionWaitsForItsResolverAndTakesTheSharedUuid) {
   EXPECT_EQ(session->UUID(), std::optional<std::string>("SPOOF"));
   ZQDataStore::sharedInstance().setUUIDEnabled(false);
   EXPECT_FALSE(session->UUID());
+}
+
+TEST_F(DataSharingTest, TheIdentityChangeClearsTheSharedStoresAndStartsAFreshResolution) {
+  StartSession();
+  ZQPrivateSession* session = ZQPrivateSession::sharedInstance();
+  CookieStorage& storage = GetSharedCookieStorage();
+  auto shared = std::make_shared<ScriptedStore>();
+  shared->held = Make("OLD-UUID", 3.0, "old-sign-in", 4.0);
+  auto cookies = std::make_shared<ZQCookieDataSharingStore>();
+  session->setDataSharing(std::make_unique<ZQDataSharing>(
+      std::vector<ZQDataSharing::Element>{shared, std::shared_ptr<ZQDataSharingStore>(cookies)}));
+  ZQDataSharing* sharing = session->dataSharing();
+  ASSERT_EQ(sharing->uuid(), std::optional<std::string>("OLD-UUID"));
+  ASSERT_EQ(cookies->dataFromStore()->securityTokenFromCookies(),
+            std::optional<std::string>("old-sign-in"));
+
+  // Without the flag the shared identity stays.
+  session->clearDataForUniqueIDChangeAndClearCloudStores(false);
+  EXPECT_EQ(sharing->uuid(), std::optional<std::string>("OLD-UUID"));
+
+  session->clearDataForUniqueIDChangeAndClearCloudStores(true);
+  EXPECT_FALSE(shared->held);
+  EXPECT_FALSE(sharing->uuid());
+  EXPECT_TRUE(storage.GetCookies().empty());
+  // The next resolution makes a new identity and writes no old sign-in back.
+  sharing->resolveDssImplementations();
+  ASSERT_TRUE(sharing->uuid());
+  EXPECT_NE(sharing->uuid(), std::optional<std::string>("OLD-UUID"));
+  EXPECT_EQ(shared->held->uuid, sharing->uuid());
+  EXPECT_FALSE(shared->held->securityTokenFromCookies());
+  EXPECT_TRUE(storage.GetCookies().empty());
 }

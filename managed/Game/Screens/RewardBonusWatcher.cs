@@ -51,9 +51,8 @@ public class RewardBonusWatcher : MonoBehaviour
     {
         WWW request = new WWW(RewardCodes.BonusAddress + System.Uri.EscapeDataString(code));
         yield return request;
-        if (request.error != null || request.text != GameLiterals.RewardYesAnswer) yield break;
+        if (!RewardCodes.TakeOwnBonusAnswer(request)) yield break;
         OwnBonusReceived = true;
-        SessionOptions.OwnCodeBonusReceived = true;
         SessionOptions.PendingRewardBonus = true;
         CloudSaveManager.Save();
     }

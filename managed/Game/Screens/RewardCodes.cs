@@ -5,6 +5,7 @@ using System;
 using System.Security.Cryptography;
 using System.Text;
 using System.Text.RegularExpressions;
+using KorvaEngine;
 
 public static class RewardCodes
 {
@@ -96,5 +97,16 @@ public static class RewardCodes
     public static bool IsValidEnteredCode(string typed)
     {
         return FriendCode(typed) != null;
+    }
+
+    // Takes the server's answer to the own-code bonus query: true only for the first grant. The
+    // title's watcher and the reward screen may both be waiting on the same answer; whichever
+    // comes second finds the bonus received and pays nothing.
+    public static bool TakeOwnBonusAnswer(WWW request)
+    {
+        if (SessionOptions.OwnCodeBonusReceived || request.error != null || request.text != GameLiterals.RewardYesAnswer)
+            return false;
+        SessionOptions.OwnCodeBonusReceived = true;
+        return true;
     }
 }

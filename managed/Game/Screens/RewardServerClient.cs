@@ -28,6 +28,7 @@ public class RewardServerClient : MonoBehaviour
     public bool Registered;
     // Requests under way, for the screen's tests and benchmarks.
     public int RequestsRunning;
+    bool redeeming;
 
     static SpriteText TextOf(GameObject holder)
     {
@@ -119,6 +120,10 @@ public class RewardServerClient : MonoBehaviour
             DisableSubmit();
             return;
         }
+        // A second tap while the first redeem runs, or any after one was accepted, would be
+        // paid again on its own acceptance.
+        if (redeeming || FriendCodeRedeemed) return;
+        redeeming = true;
         StartCoroutine(Redeem(OwnCode, friend));
     }
 
@@ -213,9 +218,8 @@ public class RewardServerClient : MonoBehaviour
     IEnumerator AskOwnBonus(string code, bool granting)
     {
         yield return StartCoroutine(Get(RewardCodes.BonusAddress + Escaped(code), request => {
-            if (request.error != null || request.text != GameLiterals.RewardYesAnswer) return;
+            if (!RewardCodes.TakeOwnBonusAnswer(request)) return;
             OwnBonusReceived = true;
-            SessionOptions.OwnCodeBonusReceived = true;
             if (granting) PlayerMoney.Add(RewardAmount);
             CloudSaveManager.Save();
             IconLoader.ShowNotice(LocalizedText.Get(GameLiterals.RewardOwnBonusKey), RewardNoticeKind);
@@ -237,6 +241,7 @@ public class RewardServerClient : MonoBehaviour
         BeginBusy();
         string address = RewardCodes.RedeemAddress + Escaped(own) + GameLiterals.RewardRedeemSeparator + Escaped(friend);
         yield return StartCoroutine(Get(address, request => {
+            redeeming = false;
             EndBusy();
             if (request.error != null)
             {

@@ -1,8 +1,8 @@
 // The reward-code exchange: the code forms (round trip, the validity table, the installation id
 // against md5sum), and the generated reward scene against a reward server of ours on 127.0.0.1
 // (tests/web's kind: python3, answers scripted per case, requests recorded): registration in one
-// and two steps, the bonus and redemption answers, malformed answers, a stopped server, the field's
-// check and the watcher.
+// and two steps, the bonus and redemption answers, a double submit, malformed answers, a stopped
+// server, the field's check and the watcher, alone and together with the screen.
 using System;
 using System.Diagnostics;
 using System.IO;
@@ -281,6 +281,65 @@ namespace GameTests.Barracks
                 Assert.AreEqual((bool)row[2] ? GameSettings.GiftMoney : 0, PlayerMoney.Money, answer);
                 Assert.AreEqual((bool)row[2], SessionOptions.FriendCodeRedeemed, answer);
                 Assert.AreEqual(" " + friend.ToLowerInvariant() + " ", TextOf("Friend Code"), answer + ": the typed text is back");
+            }
+        }
+
+        [Test]
+        public void ADoubleSubmitRedeemsOnceAndPaysOnce()
+        {
+            if (!EngineHost.hasBundle) Assert.Ignore("the reward scene is in the bundle run");
+            SessionOptions.RewardRegistered = true;
+            SessionOptions.RewardCode = "0abcdef";
+            SessionOptions.OwnCodeBonusReceived = true;
+            PlayerMoney.Money = 0;
+            Answer(redeem: "ACCEPTED");
+            Open();
+            GameObject.Find("Friend Code").GetComponent<SpriteText>().SetText(RewardCodes.DisplayCode("7777777"));
+            client.SubmitFriendCode();
+            client.SubmitFriendCode();
+            Settle();
+            // Accepted: a later tap with the code typed again asks nothing.
+            GameObject.Find("Friend Code").GetComponent<SpriteText>().SetText(RewardCodes.DisplayCode("7777777"));
+            client.SubmitFriendCode();
+            Settle();
+            Assert.AreEqual(1, Requests().Count(r => r.StartsWith("/redeem?")), string.Join(" ", Requests()));
+            Assert.AreEqual(GameSettings.GiftMoney, PlayerMoney.Money, "paid once");
+        }
+
+        // The title's watcher and the reward screen both asking: whichever answer comes first
+        // grants the bonus, once, either paid at once or left pending for the barracks.
+        [Test]
+        public void TheWatcherAndTheScreenAskingTogetherGrantTheBonusOnce()
+        {
+            if (!EngineHost.hasBundle) Assert.Ignore("the reward scene is in the bundle run");
+            SessionOptions.RewardRegistered = true;
+            SessionOptions.RewardCode = "0abcdef";
+            PlayerMoney.Money = 100;
+            Answer(bonus: "YES");
+            // The watcher asks from its start, as on the title.
+            RewardBonusWatcher watcher = new GameObject("Watcher Probe").AddComponent<RewardBonusWatcher>();
+            try
+            {
+                Open();
+                Stopwatch waited = Stopwatch.StartNew();
+                while (Requests().Count(r => r.StartsWith("/bonus?")) < 2 && waited.Elapsed.TotalSeconds < 30)
+                    EngineHost.StepFrames(1);
+                // The watcher counts no requests: a second of frames lets the later answer in.
+                waited = Stopwatch.StartNew();
+                while (waited.Elapsed.TotalSeconds < 1)
+                {
+                    EngineHost.StepFrames(1);
+                    System.Threading.Thread.Sleep(5);
+                }
+                Assert.AreEqual(2, Requests().Count(r => r.StartsWith("/bonus?")), "both asked");
+                int granted = PlayerMoney.Money - 100 + (SessionOptions.PendingRewardBonus ? GameSettings.GiftMoney : 0);
+                Assert.AreEqual(GameSettings.GiftMoney, granted, "one grant");
+                Assert.IsTrue(SessionOptions.OwnCodeBonusReceived);
+            }
+            finally
+            {
+                Object.Destroy(watcher.gameObject);
+                EngineHost.StepFrames(1);
             }
         }
 

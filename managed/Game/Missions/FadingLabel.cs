@@ -38,6 +38,13 @@ public class FadingLabel : MonoBehaviour
             Object.Destroy(Glow.gameObject);
     }
 
+    // Deactivation stops the object's coroutines, the chain with them: the next pulse starts
+    // a new one.
+    void OnDisable()
+    {
+        chainRunning = false;
+    }
+
     void Start()
     {
         BaseScale = CachedTransform.localScale;

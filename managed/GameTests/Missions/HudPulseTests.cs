@@ -1,7 +1,8 @@
 // The HUD labels' pulse on the scripted first level's generated HUD, on the manual clock: the
 // control rectangles handed to the game settings, the swell and spring-back timeline with the
 // glow's unclamped fade, the stop, a label following its push button (one pulse chain however
-// often the button toggles), the special-command glow, and the glows dropped outside the level.
+// often the button toggles), a pulse again after the label was deactivated, the special-command
+// glow, and the glows dropped outside the level.
 using System.Collections.Generic;
 using KorvaEngine;
 using KorvaTestHost;
@@ -169,6 +170,34 @@ namespace GameTests.Missions
             EngineHost.StepFrames(1);
             Assert.IsFalse(label.IsPulsing(), "state 3 stops it");
             Object.Destroy(button);
+        }
+
+        [Test]
+        public void APulseStoppedByDeactivationStartsAgainAfterReactivation()
+        {
+            Open(GameLiterals.ScriptedFirstSceneName, false);
+            GameObject holder = Object.Instantiate(GameObject.Find(GameLiterals.HudLabel2Name)) as GameObject;
+            FadingLabel label = holder.GetComponent<FadingLabel>();
+            EngineHost.StepFrames(1);
+            Vector3 rest = holder.transform.localScale;
+            label.StartPulse();
+            EngineHost.StepFrames(3);
+            label.StopPulse();
+            EngineHost.StepFrames((int)(1.1f / Frame));
+            // The chain keeps running between pulses; deactivation ends it with the coroutines.
+            holder.active = false;
+            EngineHost.StepFrames(1);
+            holder.active = true;
+            EngineHost.StepFrames(1);
+            label.StartPulse();
+            float largest = 0f;
+            for (int frame = 0; frame < (int)(1.0f / Frame); frame++)
+            {
+                EngineHost.StepFrames(1);
+                largest = Mathf.Max(largest, holder.transform.localScale.x / rest.x);
+            }
+            Assert.Greater(largest, 1.15f, "the swell runs again");
+            Object.Destroy(holder);
         }
 
         [Test]

@@ -255,7 +255,9 @@ public partial class UIItemList
     {
         if (items.Count == 0 || scrollRange <= 0) return;
         float target, duration;
-        if (Mathf.Approximately(scrollSpeed, 0))
+        // A friction outside (0, 1) never brings the glide to rest (or reverses it): there is no
+        // stopping point to aim at, so the snap goes from where the list is, in the shortest time.
+        if (Mathf.Approximately(scrollSpeed, 0) || friction <= 0 || friction >= 1)
         {
             target = scrollFraction;
             duration = shortestSnapTime;

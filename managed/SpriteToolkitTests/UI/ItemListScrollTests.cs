@@ -260,6 +260,30 @@ namespace SpriteToolkitTests
             Assert.IsFalse(B(list, "seeking"));
         }
 
+        // A friction that never brings a glide to rest (none, a push, an overshoot): the snap
+        // after a release still ends, on an item, in the shortest snap time.
+        [Test]
+        public void ASnapWithAFrictionOutsideZeroToOneComesToRest()
+        {
+            foreach (float friction in new[] { 0f, -0.1f, 1.5f })
+            {
+                UIItemList list = Filled(30, l => { l.snapToItems = true; l.friction = friction; });
+                list.JumpTo(0.5f);
+                list.DragStep(Drag(0, -0.3f));
+                ItemListTests.SetField(list, "sampledSpeed", F(list, "scrollSpeed"));
+                list.PressEnded();
+                Assert.IsTrue(B(list, "seeking"), "friction " + friction);
+                Assert.AreEqual(list.shortestSnapTime, F(list, "seekDuration"), "friction " + friction);
+                EngineHost.StepFrames((int)(1.2f * 30));
+                Assert.IsFalse(B(list, "seeking"), "friction " + friction + ": at rest");
+                float at = list.ScrollFraction;
+                bool onItem = false;
+                for (int i = 0; i < list.Count; ++i)
+                    onItem |= Mathf.Abs(((Component)list.GetItem(i)).transform.localPosition.x / list.ScrollRange - at) < 1e-5f;
+                Assert.IsTrue(onItem, "friction " + friction + ": on an item, at " + at);
+            }
+        }
+
         [Test]
         public void TheSliderAndTheListMoveEachOther()
         {

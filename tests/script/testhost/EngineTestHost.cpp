@@ -630,58 +630,85 @@ MonoArray* Host_DetourMoveAlongSurface(MonoArray* vertices, MonoArray* triangles
   return result;
 }
 
-// Recast's front end over the given triangles, the reference for the voxel generator's first
-// stages: vertices as x, y, z in world units, triangles as vertex indices, and the settings
-// min x, y, z of the grid, cell size, cell height, columns along x and z, walkable slope
-// (degrees, world terms), walkable height and climb (cells) and the erosion radius (cells).
-// Returns the open span count, the distance field's maximum and then one value per column
-// (z rows, then x): 1 for an open span before erosion, plus 2 for a walkable one after it.
-MonoArray* Host_RecastFrontEnd(MonoArray* vertices, MonoArray* triangles, MonoArray* settings) {
+// Triangles and front-end settings handed to the Recast read-backs: vertices as x, y, z in world
+// units, triangles as vertex indices, and the settings min x, y, z of the grid, cell size, cell
+// height, columns along x and z, walkable slope (degrees, world terms), walkable height and climb
+// (cells) and the erosion radius (cells), then what a read-back adds after them.
+struct RecastInput {
+  std::vector<float> verts;
+  std::vector<int> tris;
+  std::vector<float> s;
+  int width = 0, depth = 0, height = 0, climb = 0;
+};
+
+bool ReadRecastInput(MonoArray* vertices, MonoArray* triangles, MonoArray* settings,
+                     size_t settingCount, RecastInput& in) {
   if (vertices == nullptr || triangles == nullptr || settings == nullptr ||
-      mono_array_length(settings) < 11)
-    return nullptr;
-  std::vector<float> verts(mono_array_length(vertices));
-  for (size_t i = 0; i < verts.size(); ++i) verts[i] = mono_array_get(vertices, float, i);
-  std::vector<int> tris(mono_array_length(triangles));
-  const int nv = static_cast<int>(verts.size() / 3);
-  for (size_t i = 0; i < tris.size(); ++i) {
-    tris[i] = mono_array_get(triangles, int, i);
-    if (tris[i] < 0 || tris[i] >= nv) return nullptr;
+      mono_array_length(settings) < settingCount)
+    return false;
+  in.verts.resize(mono_array_length(vertices));
+  for (size_t i = 0; i < in.verts.size(); ++i) in.verts[i] = mono_array_get(vertices, float, i);
+  in.tris.resize(mono_array_length(triangles));
+  const int nv = static_cast<int>(in.verts.size() / 3);
+  for (size_t i = 0; i < in.tris.size(); ++i) {
+    in.tris[i] = mono_array_get(triangles, int, i);
+    if (in.tris[i] < 0 || in.tris[i] >= nv) return false;
   }
-  float s[11];
-  for (int i = 0; i < 11; ++i) s[i] = mono_array_get(settings, float, i);
-  const int width = static_cast<int>(s[5]), depth = static_cast<int>(s[6]);
-  if (width <= 0 || depth <= 0 || s[3] <= 0.0f || s[4] <= 0.0f) return nullptr;
+  in.s.resize(settingCount);
+  for (size_t i = 0; i < settingCount; ++i) in.s[i] = mono_array_get(settings, float, i);
+  in.width = static_cast<int>(in.s[5]);
+  in.depth = static_cast<int>(in.s[6]);
+  in.height = static_cast<int>(in.s[8]);
+  in.climb = static_cast<int>(in.s[9]);
+  return in.width > 0 && in.depth > 0 && in.s[3] > 0.0f && in.s[4] > 0.0f;
+}
+
+// Recast's front end up to the compact field: rasterised walkable triangles, ledge and low-height
+// filters.
+bool BuildRecastCompactField(rcContext& context, const RecastInput& in, rcHeightfield& solid,
+                             rcCompactHeightfield& chf) {
+  const float* s = in.s.data();
   const float bmin[3] = {s[0], s[1], s[2]};
-  const float bmax[3] = {s[0] + width * s[3], s[1] + 1000.0f * s[4], s[2] + depth * s[3]};
-  const int nt = static_cast<int>(tris.size() / 3);
+  const float bmax[3] = {s[0] + in.width * s[3], s[1] + 1000.0f * s[4], s[2] + in.depth * s[3]};
+  const int nv = static_cast<int>(in.verts.size() / 3), nt = static_cast<int>(in.tris.size() / 3);
+  std::vector<unsigned char> areas(nt, 0);
+  if (!rcCreateHeightfield(&context, solid, in.width, in.depth, bmin, bmax, s[3], s[4]))
+    return false;
+  rcMarkWalkableTriangles(&context, s[7], in.verts.data(), nv, in.tris.data(), nt, areas.data());
+  rcRasterizeTriangles(&context, in.verts.data(), nv, in.tris.data(), areas.data(), nt, solid,
+                       in.climb);
+  rcFilterLedgeSpans(&context, in.height, in.climb, solid);
+  rcFilterWalkableLowHeightSpans(&context, in.height, solid);
+  return rcBuildCompactHeightfield(&context, in.height, in.climb, solid, chf);
+}
+
+// Recast's front end over the given triangles, the reference for the voxel generator's first
+// stages (settings as RecastInput gives them). Returns the open span count, the distance field's
+// maximum and then one value per column (z rows, then x): 1 for an open span before erosion,
+// plus 2 for a walkable one after it.
+MonoArray* Host_RecastFrontEnd(MonoArray* vertices, MonoArray* triangles, MonoArray* settings) {
+  RecastInput in;
+  if (!ReadRecastInput(vertices, triangles, settings, 11, in)) return nullptr;
+  const int columns = in.width * in.depth;
   rcContext context(false);
   rcHeightfield* solid = rcAllocHeightfield();
   rcCompactHeightfield* chf = rcAllocCompactHeightfield();
   MonoArray* result = nullptr;
-  std::vector<unsigned char> areas(nt, 0);
-  const int height = static_cast<int>(s[8]), climb = static_cast<int>(s[9]);
-  if (rcCreateHeightfield(&context, *solid, width, depth, bmin, bmax, s[3], s[4])) {
-    rcMarkWalkableTriangles(&context, s[7], verts.data(), nv, tris.data(), nt, areas.data());
-    rcRasterizeTriangles(&context, verts.data(), nv, tris.data(), areas.data(), nt, *solid, climb);
-    rcFilterLedgeSpans(&context, height, climb, *solid);
-    rcFilterWalkableLowHeightSpans(&context, height, *solid);
-    if (rcBuildCompactHeightfield(&context, height, climb, *solid, *chf)) {
-      std::vector<int> before(width * depth, 0);
-      for (int c = 0; c < width * depth; ++c)
-        for (unsigned i = chf->cells[c].index, n = i + chf->cells[c].count; i < n; ++i)
-          if (chf->areas[i] != RC_NULL_AREA) before[c] = 1;
-      rcErodeWalkableArea(&context, static_cast<int>(s[10]), *chf);
-      rcBuildDistanceField(&context, *chf);
-      result = mono_array_new(mono_domain_get(), mono_get_single_class(), 2 + width * depth);
-      mono_array_set(result, float, 0, static_cast<float>(chf->spanCount));
-      mono_array_set(result, float, 1, static_cast<float>(chf->maxDistance));
-      for (int c = 0; c < width * depth; ++c) {
-        int value = before[c];
-        for (unsigned i = chf->cells[c].index, n = i + chf->cells[c].count; i < n; ++i)
-          if (chf->areas[i] != RC_NULL_AREA) value |= 2;
-        mono_array_set(result, float, 2 + c, static_cast<float>(value));
-      }
+  if (BuildRecastCompactField(context, in, *solid, *chf)) {
+    std::vector<int> before(columns, 0);
+    for (int c = 0; c < columns; ++c)
+      for (unsigned i = chf->cells[c].index, n = i + chf->cells[c].count; i < n; ++i)
+        if (chf->areas[i] != RC_NULL_AREA) before[c] = 1;
+    rcErodeWalkableArea(&context, static_cast<int>(in.s[10]), *chf);
+    rcBuildDistanceField(&context, *chf);
+    result = mono_array_new(mono_domain_get(), mono_get_single_class(), 2 + columns);
+    mono_array_set(result, float, 0, static_cast<float>(chf->spanCount));
+    mono_array_set(result, float, 1, static_cast<float>(chf->maxDistance));
+    for (int c = 0; c < columns; ++c) {
+      int value = before[c];
+      for (unsigned i = chf->cells[c].index, n = i + chf->cells[c].count; i < n; ++i)
+        if (chf->areas[i] != RC_NULL_AREA) value |= 2;
+      mono_array_set(result, float, 2 + c, static_cast<float>(value));
     }
   }
   rcFreeCompactHeightfield(chf);
@@ -690,55 +717,32 @@ MonoArray* Host_RecastFrontEnd(MonoArray* vertices, MonoArray* triangles, MonoAr
 }
 
 // Recast's whole build (no detail mesh) over the given triangles, the reference for the recast
-// graph: the front end's settings as Host_RecastFrontEnd takes them, then the contour error (in
-// cells) and the longest wall edge (in cells). Returns the polygon mesh's triangles (three
-// vertices per polygon) as x and z of their corners in world units, six values each.
+// graph: the front end's settings, then the contour error (in cells) and the longest wall edge
+// (in cells). Returns the polygon mesh's triangles (three vertices per polygon) as x and z of
+// their corners in world units, six values each.
 MonoArray* Host_RecastNavMesh(MonoArray* vertices, MonoArray* triangles, MonoArray* settings) {
-  if (vertices == nullptr || triangles == nullptr || settings == nullptr ||
-      mono_array_length(settings) < 13)
-    return nullptr;
-  std::vector<float> verts(mono_array_length(vertices));
-  for (size_t i = 0; i < verts.size(); ++i) verts[i] = mono_array_get(vertices, float, i);
-  std::vector<int> tris(mono_array_length(triangles));
-  const int nv = static_cast<int>(verts.size() / 3);
-  for (size_t i = 0; i < tris.size(); ++i) {
-    tris[i] = mono_array_get(triangles, int, i);
-    if (tris[i] < 0 || tris[i] >= nv) return nullptr;
-  }
-  float s[13];
-  for (int i = 0; i < 13; ++i) s[i] = mono_array_get(settings, float, i);
-  const int width = static_cast<int>(s[5]), depth = static_cast<int>(s[6]);
-  if (width <= 0 || depth <= 0 || s[3] <= 0.0f || s[4] <= 0.0f) return nullptr;
-  const float bmin[3] = {s[0], s[1], s[2]};
-  const float bmax[3] = {s[0] + width * s[3], s[1] + 1000.0f * s[4], s[2] + depth * s[3]};
-  const int nt = static_cast<int>(tris.size() / 3);
-  const int height = static_cast<int>(s[8]), climb = static_cast<int>(s[9]);
+  RecastInput in;
+  if (!ReadRecastInput(vertices, triangles, settings, 13, in)) return nullptr;
+  const float* s = in.s.data();
   rcContext context(false);
   rcHeightfield* solid = rcAllocHeightfield();
   rcCompactHeightfield* chf = rcAllocCompactHeightfield();
   rcContourSet* contours = rcAllocContourSet();
   rcPolyMesh* mesh = rcAllocPolyMesh();
-  std::vector<unsigned char> areas(nt, 0);
   MonoArray* result = nullptr;
-  if (rcCreateHeightfield(&context, *solid, width, depth, bmin, bmax, s[3], s[4])) {
-    rcMarkWalkableTriangles(&context, s[7], verts.data(), nv, tris.data(), nt, areas.data());
-    rcRasterizeTriangles(&context, verts.data(), nv, tris.data(), areas.data(), nt, *solid, climb);
-    rcFilterLedgeSpans(&context, height, climb, *solid);
-    rcFilterWalkableLowHeightSpans(&context, height, *solid);
-    if (rcBuildCompactHeightfield(&context, height, climb, *solid, *chf) &&
-        rcErodeWalkableArea(&context, static_cast<int>(s[10]), *chf) &&
-        rcBuildDistanceField(&context, *chf) && rcBuildRegions(&context, *chf, 0, 0, 0) &&
-        rcBuildContours(&context, *chf, s[11], static_cast<int>(s[12]), *contours,
-                        RC_CONTOUR_TESS_WALL_EDGES) &&
-        rcBuildPolyMesh(&context, *contours, 3, *mesh)) {
-      result = mono_array_new(mono_domain_get(), mono_get_single_class(), 6 * mesh->npolys);
-      for (int p = 0; p < mesh->npolys; ++p)
-        for (int k = 0; k < 3; ++k) {
-          const unsigned short* v = &mesh->verts[3 * mesh->polys[p * 2 * mesh->nvp + k]];
-          mono_array_set(result, float, 6 * p + 2 * k, mesh->bmin[0] + v[0] * mesh->cs);
-          mono_array_set(result, float, 6 * p + 2 * k + 1, mesh->bmin[2] + v[2] * mesh->cs);
-        }
-    }
+  if (BuildRecastCompactField(context, in, *solid, *chf) &&
+      rcErodeWalkableArea(&context, static_cast<int>(s[10]), *chf) &&
+      rcBuildDistanceField(&context, *chf) && rcBuildRegions(&context, *chf, 0, 0, 0) &&
+      rcBuildContours(&context, *chf, s[11], static_cast<int>(s[12]), *contours,
+                      RC_CONTOUR_TESS_WALL_EDGES) &&
+      rcBuildPolyMesh(&context, *contours, 3, *mesh)) {
+    result = mono_array_new(mono_domain_get(), mono_get_single_class(), 6 * mesh->npolys);
+    for (int p = 0; p < mesh->npolys; ++p)
+      for (int k = 0; k < 3; ++k) {
+        const unsigned short* v = &mesh->verts[3 * mesh->polys[p * 2 * mesh->nvp + k]];
+        mono_array_set(result, float, 6 * p + 2 * k, mesh->bmin[0] + v[0] * mesh->cs);
+        mono_array_set(result, float, 6 * p + 2 * k + 1, mesh->bmin[2] + v[2] * mesh->cs);
+      }
   }
   rcFreePolyMesh(mesh);
   rcFreeContourSet(contours);

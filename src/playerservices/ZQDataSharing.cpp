@@ -42,6 +42,18 @@ std::optional<std::string> ZQCookieSecurityToken(const HttpCookie& cookie) {
   return cookie.value;
 }
 
+std::optional<std::string> ZQPreferredSecurityToken(const std::vector<HttpCookie>& cookies) {
+  const std::string host = HostWithoutPort(GetIntegrationSettings().serviceHost);
+  std::optional<std::string> first;
+  for (const HttpCookie& cookie : cookies) {
+    std::optional<std::string> token = ZQCookieSecurityToken(cookie);
+    if (!token) continue;
+    if (cookie.domain == host) return token;
+    if (!first) first = std::move(token);
+  }
+  return first;
+}
+
 bool ZQIsSignInCookieOfServiceHost(const HttpCookie& cookie) {
   const bool named = cookie.name == "JSESSIONID" || cookie.name == "REMEMBER_ME" ||
                      cookie.name == "SPRING_SECURITY_REMEMBER_ME_COOKIE";
@@ -95,9 +107,7 @@ std::optional<HttpCookie> ZQStorableCookieDecode(const PlatformValue& coded) {
 
 std::optional<std::string> ZQDataSharingData::securityTokenFromCookies() const {
   if (!cookies) return std::nullopt;
-  for (const HttpCookie& cookie : *cookies)
-    if (std::optional<std::string> token = ZQCookieSecurityToken(cookie)) return token;
-  return std::nullopt;
+  return ZQPreferredSecurityToken(*cookies);
 }
 
 bool ZQDataSharingData::isEqual(const ZQDataSharingData* other) const {

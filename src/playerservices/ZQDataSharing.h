@@ -22,6 +22,9 @@ constexpr double kZQDataSharingStartupWait = 4.0;
 // The cookie helpers of the record: "JSESSIONID" carries the security token; two cookies are
 // equal when their properties are (the creation time is no property here).
 std::optional<std::string> ZQCookieSecurityToken(const HttpCookie& cookie);
+// The one security token of a cookie list: the service host's own "JSESSIONID" when there is
+// one, else the first "JSESSIONID" (a ".host" or another path's cookie).
+std::optional<std::string> ZQPreferredSecurityToken(const std::vector<HttpCookie>& cookies);
 // A sign-in cookie ("JSESSIONID", "REMEMBER_ME", "SPRING_SECURITY_REMEMBER_ME_COOKIE") of the
 // service host, set without or with a Domain attribute ("host" or ".host"). The cookie store
 // shares and plants only these, and a change of identity deletes exactly these.

@@ -192,9 +192,9 @@ std::optional<ZQDataSharingData> ZQCookieDataSharingStore::dataFromStore() {
   if (!cookies) return std::nullopt;
   ZQDataSharingData record;
   record.cookies = cookies;
-  for (const HttpCookie& cookie : *cookies) {
-    std::optional<std::string> token = ZQCookieSecurityToken(cookie);
-    if (!token) continue;
+  // One token per read: with two "JSESSIONID" cookies (the host and ".host", or two paths)
+  // comparing each in turn would see a change on every read.
+  if (std::optional<std::string> token = ZQPreferredSecurityToken(*cookies)) {
     if (!m_LastToken) {
       m_LastToken = token;
     } else if (*m_LastToken != *token) {

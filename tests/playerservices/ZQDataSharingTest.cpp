@@ -321,6 +321,39 @@ TEST_F(DataSharingTest, TheCookieStoreSharesTheServiceHostsSignInCookies) {
   EXPECT_EQ(storage.GetCookies().size(), 2u);
 }
 
+TEST_F(DataSharingTest, TwoSessionCookiesOfTheHostGiveOneTokenPerRead) {
+  CookieStorage& storage = GetSharedCookieStorage();
+  HttpCookie otherPath = Cookie("JSESSIONID", "p2");
+  otherPath.path = "/lite";
+  struct Case {
+    const char* name;
+    std::vector<HttpCookie> cookies;
+    std::string token;
+  } cases[] = {
+      {"dot host first", {Cookie("JSESSIONID", "d1", ".services.lantrel.example"),
+                          Cookie("JSESSIONID", "h1")}, "h1"},
+      {"exact host first", {Cookie("JSESSIONID", "h1"),
+                            Cookie("JSESSIONID", "d1", ".services.lantrel.example")}, "h1"},
+      {"two paths", {Cookie("JSESSIONID", "p1"), otherPath}, ""},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage.Clear();
+    for (const HttpCookie& cookie : c.cookies) storage.SetCookie(cookie);
+    ZQCookieDataSharingStore store;
+    std::optional<Record> first = store.dataFromStore();
+    ASSERT_TRUE(first);
+    const std::optional<std::string> token = first->securityTokenFromCookies();
+    if (!c.token.empty()) EXPECT_EQ(token, std::optional<std::string>(c.token));
+    for (int read = 0; read < 3; ++read) {
+      WallClock::AdvanceManual(30);
+      std::optional<Record> again = store.dataFromStore();
+      EXPECT_EQ(again->cookieTimestamp, 1.0 - kSecondsFrom1970To2001);  // never a change
+      EXPECT_EQ(store.lastSecurityToken(), token);
+    }
+  }
+}
+
 TEST_F(DataSharingTest, TheCloudStoreOpensItsDocumentAndResolvesConflictsByDate) {
   // No container for any identifier: one error line, never ready.
   {

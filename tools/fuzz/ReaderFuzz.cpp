@@ -10,7 +10,10 @@
 //   folders do not hold;
 // - "shader": shader text; "png", "jpeg": pictures; "wav", "aiff", "vorbis", "mpeg": sound
 //   files through the audio kit's decoders; "cooking": a cooked collision mesh stream;
-//   "webstream": a web data file fed to the web stream as a download.
+//   "webstream": a web data file fed to the web stream as a download; "tracker": a tracker
+//   module (MOD, S3M, XM, IT) through the audio kit's module decoder.
+// Without KORVA_FUZZ_READER (korva-fuzz-replay, FuzzReplayMain.cpp) the reader is named at run
+// time, so that the findings kept as fixtures replay in an ordinary build.
 
 #include <unistd.h>
 
@@ -57,13 +60,11 @@
 #include "textures/Texture2D.h"
 #include "web/KorvaWebStream.h"
 
-#ifndef KORVA_FUZZ_READER
-#error "KORVA_FUZZ_READER names the reader this target drives"
-#endif
-
 namespace {
 
 int g_ClassID = -1;
+// The reader this process drives: the target's own, or the one korva-fuzz-replay was given.
+std::string g_Reader;
 EglHeadlessContext* g_Gl = nullptr;
 
 // Reads bytes into object with the binary read pass, as a serialized file's object data.
@@ -139,7 +140,7 @@ void UseComponent(const uint8_t* data, size_t size) {
 
 bool IsDirectReader(const std::string& reader) {
   for (const char* name :
-       {"shader", "png", "jpeg", "wav", "aiff", "vorbis", "mpeg", "cooking", "webstream"})
+       {"shader", "png", "jpeg", "wav", "aiff", "vorbis", "mpeg", "tracker", "cooking", "webstream"})
     if (reader == name) return true;
   return false;
 }
@@ -170,11 +171,14 @@ bool ReadDirect(const std::string& reader, const uint8_t* data, size_t size) {
       DecodeJPEG(data, size, target);
     return true;
   }
-  if (reader == "wav" || reader == "aiff" || reader == "vorbis" || reader == "mpeg") {
+  if (reader == "wav" || reader == "aiff" || reader == "vorbis" || reader == "mpeg" ||
+      reader == "tracker") {
+    // Modules have no suggested type: the kit tells the four kinds apart by their marks.
     const FMOD_SOUND_TYPE type = reader == "wav"      ? FMOD_SOUND_TYPE_WAV
                                  : reader == "aiff"   ? FMOD_SOUND_TYPE_AIFF
                                  : reader == "vorbis" ? FMOD_SOUND_TYPE_OGGVORBIS
-                                                      : FMOD_SOUND_TYPE_MPEG;
+                                 : reader == "mpeg"   ? FMOD_SOUND_TYPE_MPEG
+                                                      : FMOD_SOUND_TYPE_UNKNOWN;
     FMOD_RESULT result;
     std::unique_ptr<FMOD::Decoder> decoder =
         FMOD::OpenDecoder(FMOD::ByteSource::FromMemory(data, size), type, &result);
@@ -223,6 +227,11 @@ bool ReadDirect(const std::string& reader, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+#ifdef KORVA_FUZZ_READER
+  g_Reader = KORVA_FUZZ_READER;
+#else
+  if (const char* reader = std::getenv("KORVA_FUZZ_READER")) g_Reader = reader;
+#endif
   const char* dataFolder = std::getenv("KORVA_FUZZ_DATA");
   if (dataFolder == nullptr) {
     std::fprintf(stderr, "korva-fuzz: KORVA_FUZZ_DATA names the Data folder to start on\n");
@@ -253,10 +262,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   PlayerLoadFirstLevel();
   PlayerLoop();
-  if (IsDirectReader(KORVA_FUZZ_READER)) return 0;
-  g_ClassID = Object::StringToClassID(KORVA_FUZZ_READER);
+  if (IsDirectReader(g_Reader)) return 0;
+  g_ClassID = Object::StringToClassID(g_Reader.c_str());
   if (g_ClassID < 0) {
-    std::fprintf(stderr, "korva-fuzz: no reader %s\n", KORVA_FUZZ_READER);
+    std::fprintf(stderr, "korva-fuzz: no reader %s\n", g_Reader.c_str());
     std::abort();
   }
   if (const char* seed = std::getenv("KORVA_FUZZ_WRITE_SEED")) {
@@ -271,7 +280,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_ClassID < 0) {
-    ReadDirect(KORVA_FUZZ_READER, data, size);
+    ReadDirect(g_Reader, data, size);
     return 0;
   }
   if (Object::IsDerivedFromClassID(g_ClassID, Korva::Component::GetClassIDStatic())) {

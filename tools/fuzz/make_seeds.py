@@ -5,7 +5,8 @@
 
 A class name takes the object data of every object of that class in the Data folders
 (korva-mkdata's output); the other readers take files that Debian's tools write (sox, oggenc,
-lame, cjpeg, pnmtopng, xz) and the sample's own files under ROOT. Tools that are missing are
+lame, cjpeg, pnmtopng, xz), the sample's own files under ROOT and, for tracker modules, the
+audio kit tests' song in each of its four kinds. Tools that are missing are
 skipped.
 """
 import os
@@ -130,6 +131,9 @@ def main(argv):
                 run(["oggenc", "-Q", "-o", os.path.join(out, "tone.ogg"), wav])
             else:
                 run(["lame", "--silent", wav, os.path.join(out, "tone.mp3")])
+        elif reader == "tracker":
+            run([sys.executable, os.path.join(root, "tests", "audiokit", "make_tracker_modules.py"),
+                 out])
         elif reader == "webstream":
             payload = bytes(range(256)) * 4
             for compressed in (False, True):

@@ -10,6 +10,9 @@
 #include "NetworkManagerTestKit.h"
 #include "netkit/StringCompressor.h"
 #include "network/NetworkMessages.h"
+#include "network/NetworkView.h"
+#include "scene/GameObjectCreation.h"
+#include "scene/GameObjectUtility.h"
 
 namespace {
 
@@ -86,6 +89,30 @@ TEST(ProxyFlow, AServerRegistersWithTheProxyAndServesAProxiedClient) {
   EXPECT_TRUE(read.relayed);
   EXPECT_EQ(read.client, kProxiedClient);
   EXPECT_EQ(read.newPlayerID, 1);
+
+  // A view's initial state reaches the proxied player through the proxy, behind the relay
+  // header that names the player.
+  SetManagerInContext(kNetworkManagerSlot, server.manager);
+  Korva::GameObject& synced = CreateGameObject("Synced", "Transform", nullptr);
+  auto& view = *static_cast<NetworkView*>(AddComponentByName(synced, "NetworkView"));
+  view.SetViewIDDirect(NetworkViewID::Scene(9, 0));
+  view.RemoveFromManager();
+  view.AddToManager();
+  proxy.packets.clear();
+  server->SendStates();
+  ASSERT_TRUE(RunProxyUntil(server, proxy, [&] { return !proxy.packets.empty(); }));
+  NetKit::BitStream relayedState(proxy.packets[0].data(), proxy.packets[0].size());
+  NetworkMessage::RelayHeader relay;
+  ASSERT_TRUE(NetworkMessage::ReadRelayHeader(relayedState, relay));
+  EXPECT_EQ(relay.id, NetworkMessage::kRelayHeader);
+  EXPECT_EQ(relay.address, kProxiedClient);
+  NetworkMessage::StateHeader state;
+  ASSERT_TRUE(NetworkMessage::ReadStateHeader(relayedState, state));
+  EXPECT_EQ(state.id, 128);
+  EXPECT_EQ(state.view, NetworkViewID::Scene(9, 0));
+  EXPECT_FALSE(state.proxied);
+  DestroyGameObjectHierarchy(synced);
+  SetManagerInContext(kNetworkManagerSlot, nullptr);
 
   // A relayed call is run with the client as its sender; a relayed state is logged.
   LogCapture log;

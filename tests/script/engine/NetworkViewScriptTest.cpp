@@ -220,3 +220,39 @@ TEST_F(NetworkViewScriptTest, TheShortcutsReachTheView) {
   ASSERT_EQ(thrown, nullptr);
   EXPECT_EQ(found, GetMonoWrapper(&view));
 }
+
+TEST_F(NetworkViewScriptTest, BehavioursWhoseScriptIsMissingAreReported) {
+  // A behaviour whose class the assemblies do not hold keeps no instance: a call finds no
+  // method on it and a network instantiation cannot tell it.
+  Korva::GameObject* object = nullptr;
+  AddScript("NetworkCalls", &object);
+  object->SetName("Lost");
+  auto* missing = static_cast<MonoBehaviour*>(
+      AddComponent(*object, MonoBehaviour::kClassID, Script("NetworkCallsToo")));
+  ASSERT_NE(missing, nullptr);
+  missing->SetScript(PPtr<MonoScript>(Script("NoSuchNetworkScript")));
+  ASSERT_EQ(missing->GetInstance(), nullptr);
+  NetworkView& view = AddView(*object);
+  Trace();
+  LogCapture log;
+  // The loaded script answers first; a procedure only it lacks reaches the missing one.
+  Call(*object, view, "Count", [](NetKit::BitStream& s) { s.Write(int32_t(3)); });
+  EXPECT_EQ(Trace(), "Count 3");
+  EXPECT_FALSE(log.Contains("RPC call failed", true)) << log.Console();
+  Call(*object, view, "Nowhere", {});
+  EXPECT_TRUE(log.Contains("RPC call failed because the script couldn't be loaded. The function "
+                           "was 'Nowhere'."))
+      << log.Console();
+  EXPECT_FALSE(log.Contains("does not exist in any script", true));
+
+  log.Clear();
+  NetworkMessageInfo made;
+  made.timestamp = 1.0;
+  made.sender = 1;
+  GetNetworkScriptHooks().notifyInstantiated(*object, made);
+  EXPECT_TRUE(log.Contains("Network instantiated object, Lost, has a missing script component "
+                           "attached"))
+      << log.Console();
+  // The loaded script still hears of it.
+  EXPECT_EQ(Trace(), "OnNetworkInstantiate 1 1 AllocatedID: 0");
+}

@@ -52,7 +52,7 @@ class SessionDialogsTest : public SdkTest {
     TimeSource::Advance(static_cast<uint64_t>(std::llround(seconds * 1e9)));
     Turn();
   }
-  // The full-screen openings the phone stand-in recorded.
+  // The full-screen openings the phone controller recorded.
   std::vector<std::string> Openings() const { return Calls("ZQGlobalNavController.init"); }
   std::string Base() const { return GetIntegrationSettings().pageBaseUrl; }
   // The challenge results queued on the session's post queue.

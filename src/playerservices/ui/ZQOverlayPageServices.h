@@ -45,7 +45,7 @@ class ZQOverlayPageServices : public ZQNavControllerStandIn,
       const viewkit::ImagePickerMediaInfo& editingInfo) override;
   void imagePickerControllerDidCancel(viewkit::ImagePickerController& picker) override;
   void doImagePickerWithImage(const std::shared_ptr<viewkit::Bitmap>& image);
-  void clearUnderlayTimerMethod();
+  virtual void clearUnderlayTimerMethod();
   bool popoverControllerShouldDismissPopover(viewkit::PopoverController&) override { return true; }
   void popoverControllerDidDismissPopover(viewkit::PopoverController& popover) override;
   // The photo as it is uploaded: cropped square, 114 × 114, JPEG at quality 0.8; empty when it

@@ -367,6 +367,20 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetRenderTextureFormatSupport(int format, bool supported);
 
+        // The capability record's non-power-of-two level (0 none, 1 restricted, 2 full; image
+        // effects need one); answers the level it had.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SetNonPowerOfTwoLevel(int level);
+
+        // Whether a render texture's rows count from the bottom (its texel height positive); false
+        // stages an image stored upside down.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTexelHeightSign(RenderTexture texture, bool positive);
+
+        // A material's matrix property, its sixteen values column by column (null for none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] MaterialMatrix(Material material, string name);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string Internal_Touch(int fingerId, int phase, float x, float y, int tapCount);
 

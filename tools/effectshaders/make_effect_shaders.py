@@ -11,6 +11,7 @@ main). The vertex kinds:
   plain   the quad's texture coordinate as `uv`
   corner  also `ray`, the row of `_FrustumCorners` the vertex's z names (the fog's corner blit)
   object  a scene object's vertex, with its view-space `normal` (the depth textures)
+  taps    the four texture coordinates of a multi-tap blit as `tap0` to `tap3`
   sprite  a bokeh sprite: the pixel of `_SpriteInfoTex` at the second coordinate, spread by
           `_SpriteSize` around its place; its colour as `tint`
 Lines starting with '# ' are comments (GLSL directives have no space).
@@ -58,6 +59,20 @@ void main() {
   uv = vec2(0.0);
 }
 """,
+    "taps": """attribute vec4 _glesVertex;
+attribute vec4 _glesMultiTexCoord0;
+attribute vec4 _glesMultiTexCoord1;
+attribute vec4 _glesMultiTexCoord2;
+attribute vec4 _glesMultiTexCoord3;
+uniform highp mat4 glstate_matrix_mvp;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  tap0 = _glesMultiTexCoord0.xy;
+  tap1 = _glesMultiTexCoord1.xy;
+  tap2 = _glesMultiTexCoord2.xy;
+  tap3 = _glesMultiTexCoord3.xy;
+}
+""",
     "sprite": """attribute vec4 _glesVertex;
 attribute vec4 _glesMultiTexCoord0;
 attribute vec4 _glesMultiTexCoord1;
@@ -77,6 +92,7 @@ VARYINGS = {
     "plain": "varying highp vec2 uv;\n",
     "corner": "varying highp vec2 uv;\nvarying highp vec3 ray;\n",
     "sprite": "varying highp vec2 uv;\nvarying lowp vec4 tint;\n",
+    "taps": "varying highp vec2 tap0;\nvarying highp vec2 tap1;\nvarying highp vec2 tap2;\nvarying highp vec2 tap3;\n",
     "object": "varying highp vec2 uv;\nvarying highp vec3 normal;\n",
 }
 STATES = "ZTest Always Cull Off ZWrite Off Fog { Mode Off }"

@@ -71,6 +71,8 @@
 #include "script/ScriptModuleRegistration.h"
 #include "script/ScriptingUtilities.h"
 #include "textures/RenderBufferManager.h"
+#include "shaderlab/PropertySheet.h"
+#include "shaders/Material.h"
 #include "textures/RenderTexture.h"
 #include "textures/Texture2D.h"
 
@@ -827,6 +829,38 @@ void Host_SetRenderTextureFormatSupport(int format, MonoBoolean supported) {
     gGraphicsCaps.supportedRenderTextureFormats[format] = supported != 0;
 }
 
+// A device without (or with again) non-power-of-two textures: the capability record's level
+// (0 none, 1 restricted, 2 full); the level it had.
+int Host_SetNonPowerOfTwoLevel(int level) {
+  const int previous = gGraphicsCaps.npotLevel;
+  gGraphicsCaps.npotLevel = std::clamp(level, 0, 2);
+  return previous;
+}
+
+// A render texture whose rows are stored from the top (its texel height negative), as on a
+// device whose texture origin differs from the screen's; this device's never are.
+void Host_SetTexelHeightSign(MonoObject* textureObject, MonoBoolean positive) {
+  if (RenderTexture* texture = ScriptingObjectToNative<RenderTexture>(textureObject)) {
+    const float y = std::abs(texture->GetTexelSizeY());
+    texture->SetTexelSize(texture->GetTexelSizeX(), positive != 0 ? y : -y);
+  }
+}
+
+// What scripts can only set on a material: a matrix property, its sixteen values column by
+// column (null when the material has none of that name).
+MonoArray* Host_MaterialMatrix(MonoObject* materialObject, MonoString* name) {
+  Korva::Material* material = ScriptingObjectToNative<Korva::Material>(materialObject);
+  if (material == nullptr || name == nullptr) return nullptr;
+  const ShaderLab::PropertySheet* sheet = material->GetPropertiesIfBuilt();
+  char* text = mono_string_to_utf8(name);
+  const Matrix4x4f* matrix = sheet != nullptr ? sheet->FindMatrix(ShaderLab::PropertyName(text)) : nullptr;
+  mono_free(text);
+  if (matrix == nullptr) return nullptr;
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_single_class(), 16);
+  for (int i = 0; i < 16; ++i) mono_array_set(array, float, i, matrix->GetPtr()[i]);
+  return array;
+}
+
 void RegisterEngineHostCalls() {
   struct Call {
     const char* name;
@@ -893,6 +927,9 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("EmptyTemporaryPool", Host_EmptyTemporaryPool),
       KORVA_HOST_CALL("TargetPixels", Host_TargetPixels),
       KORVA_HOST_CALL("SetRenderTextureFormatSupport", Host_SetRenderTextureFormatSupport),
+      KORVA_HOST_CALL("SetNonPowerOfTwoLevel", Host_SetNonPowerOfTwoLevel),
+      KORVA_HOST_CALL("SetTexelHeightSign", Host_SetTexelHeightSign),
+      KORVA_HOST_CALL("MaterialMatrix", Host_MaterialMatrix),
   };
 #undef KORVA_HOST_CALL
   for (const Call& call : calls) {

@@ -1,6 +1,6 @@
 // What the two OpenGL ES devices share: the render-state objects and the GL state they filter the
 // same way through their shadow record (raster state, front face, viewport, scissor, the active
-// texture unit), and the recording of immediate-mode vertices. State is the device's shadow
+// texture unit, clearing), and the recording of immediate-mode vertices. State is the device's shadow
 // record, with the fields these use; a batch of Vertex records is drawn (ImmediateEnd) once it
 // holds more than FlushAfter vertices and ends on a whole primitive.
 #pragma once
@@ -77,6 +77,34 @@ class GfxDeviceGLESCommon : public GfxDevice {
     std::memcpy(out, m_State.scissorRect, sizeof m_State.scissorRect);
   }
 
+  // Clears what flags name; colour only where the colour target takes colour (not a depth
+  // texture). The write masks clearing needs stay on, and the state objects that set them are
+  // applied anew.
+  void Clear(unsigned flags, const float color[4], float depth, int stencil) override {
+    GLbitfield bits = 0;
+    if ((flags & kGfxClearColor) && IsColorTargetWritable()) {
+      if (m_State.colorWriteMask != 15) {
+        gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        m_State.colorWriteMask = 15;
+        m_CurrBlendState = nullptr;
+      }
+      gGL.ClearColor(color[0], color[1], color[2], color[3]);
+      bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & kGfxClearDepth) {
+      gGL.DepthMask(GL_TRUE);
+      m_State.depthWrite = 1;
+      m_CurrDepthState = nullptr;
+      gGL.ClearDepthf(depth);
+      bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & kGfxClearStencil) {
+      gGL.ClearStencil(stencil);
+      bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    gGL.Clear(bits);
+  }
+
   void ImmediateBegin(GfxPrimitiveType type) override {
     m_ImmMode = type;
     m_ImmVertices.clear();
@@ -125,6 +153,9 @@ class GfxDeviceGLESCommon : public GfxDevice {
   // The device's tables of GL compare functions and stencil operations, by engine value.
   GfxDeviceGLESCommon(const unsigned* compareGL, const unsigned* stencilOpGL)
       : m_StateObjects(compareGL, stencilOpGL) {}
+
+  // Whether the bound colour target takes colour (a depth texture bound as colour does not).
+  virtual bool IsColorTargetWritable() const = 0;
 
   // Which winding is front: mirrored once by an odd negative scale and once by the user's flag.
   void ApplyFrontFace() {

@@ -134,30 +134,7 @@ void GfxDeviceGLES::InvalidateTextureCombiners() {
   m_State.lastSheet = nullptr;
 }
 
-void GfxDeviceGLES::Clear(unsigned flags, const float color[4], float depth, int stencil) {
-  GLbitfield bits = 0;
-  if ((flags & kGfxClearColor) && IsColorTargetWritableGLES()) {
-    if (m_State.colorWriteMask != 15) {
-      gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      m_State.colorWriteMask = 15;
-      m_CurrBlendState = nullptr;
-    }
-    gGL.ClearColor(color[0], color[1], color[2], color[3]);
-    bits |= GL_COLOR_BUFFER_BIT;
-  }
-  if (flags & kGfxClearDepth) {
-    gGL.DepthMask(GL_TRUE);
-    m_State.depthWrite = 1;
-    m_CurrDepthState = nullptr;
-    gGL.ClearDepthf(depth);
-    bits |= GL_DEPTH_BUFFER_BIT;
-  }
-  if (flags & kGfxClearStencil) {
-    gGL.ClearStencil(stencil);
-    bits |= GL_STENCIL_BUFFER_BIT;
-  }
-  gGL.Clear(bits);
-}
+bool GfxDeviceGLES::IsColorTargetWritable() const { return IsColorTargetWritableGLES(); }
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef) {
   if (state == m_CurrBlendState && alphaRef == m_State.alphaValue) return;

@@ -73,7 +73,6 @@ class GfxDeviceGLES : public GfxDeviceGLESCommon<DeviceStateGLES, ImmediateVerte
 
   void InvalidateState() override;
   void InvalidateTextureCombiners() override;
-  void Clear(unsigned flags, const float color[4], float depth, int stencil) override;
 
   void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
   void SetDepthState(const DeviceDepthState* state) override;
@@ -165,6 +164,7 @@ class GfxDeviceGLES : public GfxDeviceGLESCommon<DeviceStateGLES, ImmediateVerte
   unsigned GetOffscreenFramebuffer();
 
  private:
+  bool IsColorTargetWritable() const override;
   void RefreshTexGenMasks(int unit);
   void ApplyCombiner(int unit, uint32_t color, uint32_t alpha);
 

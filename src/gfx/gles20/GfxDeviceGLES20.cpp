@@ -173,6 +173,8 @@ size_t GfxDeviceGLES20::GetStateObjectCount(int kind) const { return m_StateObje
 // ---------------------------------------------------------------------------------------------
 // Render-state objects
 
+bool GfxDeviceGLES20::IsColorTargetWritable() const { return IsColorTargetWritableGLES20(); }
+
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef) {
   if (state == m_CurrBlendState && alphaRef == m_State.alphaValue) return;
   m_CurrBlendState = state;
@@ -282,31 +284,6 @@ void GfxDeviceGLES20::SetNormalizationMode(int mode, bool oddNegativeScale) {
     m_State.appBackfaceMode = oddNegativeScale;
     ApplyFrontFace();
   }
-}
-
-void GfxDeviceGLES20::Clear(unsigned flags, const float color[4], float depth, int stencil) {
-  GLbitfield bits = 0;
-  if ((flags & kGfxClearColor) && IsColorTargetWritableGLES20()) {
-    if (m_State.colorWriteMask != 15) {
-      gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      m_State.colorWriteMask = 15;
-      m_CurrBlendState = nullptr;
-    }
-    gGL.ClearColor(color[0], color[1], color[2], color[3]);
-    bits |= GL_COLOR_BUFFER_BIT;
-  }
-  if (flags & kGfxClearDepth) {
-    gGL.DepthMask(GL_TRUE);
-    m_State.depthWrite = 1;
-    m_CurrDepthState = nullptr;
-    gGL.ClearDepthf(depth);
-    bits |= GL_DEPTH_BUFFER_BIT;
-  }
-  if (flags & kGfxClearStencil) {
-    gGL.ClearStencil(stencil);
-    bits |= GL_STENCIL_BUFFER_BIT;
-  }
-  gGL.Clear(bits);
 }
 
 // ---------------------------------------------------------------------------------------------

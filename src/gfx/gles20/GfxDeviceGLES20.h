@@ -91,7 +91,6 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   ~GfxDeviceGLES20() override;
 
   void InvalidateState() override;
-  void Clear(unsigned flags, const float color[4], float depth, int stencil) override;
 
   void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
   void SetDepthState(const DeviceDepthState* state) override;
@@ -194,6 +193,7 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   size_t GetStateObjectCount(int kind) const;
 
  private:
+  bool IsColorTargetWritable() const override;
   void RefreshTexGenMasks(int unit);
   void UploadBuiltinMatrices();
   void UploadRendererProperties();

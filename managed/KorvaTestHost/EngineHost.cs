@@ -358,9 +358,10 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int SwitchOf(Component component);
 
-        // What scripts can only set on a GUI text: the text it shows (null for none).
+        // What scripts can only set on a GUI text or a text mesh: the text it shows (null for
+        // another component or none).
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern string TextOf(GUIText text);
+        public static extern string TextOf(Component text);
 
         // The capability record's support of a render-texture format (1: depth), for a device that
         // lacks one.

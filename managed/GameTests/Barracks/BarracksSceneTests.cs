@@ -222,6 +222,7 @@ namespace GameTests.Barracks
             InventoryPanel shop = GameObject.Find(GameLiterals.ShopObjectName).GetComponent<InventoryPanel>();
             Assert.AreEqual((int)PlayerPurchasedStuff.ItemType.Training1, shop.AffordableTrainingItem);
             Assert.IsTrue(shop.PulseTraining);
+            GameObject.Find(GameLiterals.ShopGroupName).GetComponent<MenuTouchButton>().ShowTraining();
             shop.SelectByIconName(GameLiterals.IconNameMarker + GameLiterals.Training1Item + " (Instance)");
             Assert.AreEqual(0, shop.AffordableTrainingItem, "the touched icon stops its pulse");
             Assert.AreEqual(Vector3.one, shop.BuyButtonObject.transform.localScale);
@@ -233,8 +234,9 @@ namespace GameTests.Barracks
             Assert.AreEqual(2, CampaignProgress.Points);
             Assert.AreEqual(1, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.Training1));
             Assert.AreEqual(GameLiterals.PointsPurchaseEvent, AnalyticsRecorder.events.Last().name);
-            Transform owned = GameObject.Find("Icon " + GameLiterals.Training1Item).transform.Find("Owned");
-            Assert.AreEqual(Vector3.one, owned.localScale);
+            Transform owned = GameObject.FindGameObjectsWithTag(GameLiterals.ItemIconTag).Select(m => m.transform)
+                .Single(m => m.parent.renderer.sharedMaterial.name == GameLiterals.Training1Item);
+            Assert.AreEqual(Vector3.one, owned.localScale, "its icon in the shop's list is marked");
             Assert.AreEqual(UIPushButton.ButtonState.Disabled, shop.BuyButton.ControlState, "owned now");
             Assert.AreEqual(new[] { "Rank0", "Rank0" }, Badges().Select(BadgeTexture).ToArray(), "the old ranks first");
             EngineHost.StepFrames(1);

@@ -31,6 +31,7 @@
 #include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
 #include "guilayer/GUIText.h"
+#include "textmesh/TextMesh.h"
 #include "imgui/InputEvent.h"
 #include "imgui/TextMeshGenerator2.h"
 #include "input/InputManager.h"
@@ -811,10 +812,13 @@ int Host_SwitchOf(MonoObject* componentHandle) {
   return -1;
 }
 
-// What scripts can only set on a GUI text: the text it shows (null for no GUI text).
+// What scripts can only set on a GUI text or a text mesh: the text it shows (null for another
+// component or none).
 MonoString* Host_TextOf(MonoObject* textHandle) {
-  GUIText* text = ScriptingObjectToNative<GUIText>(textHandle);
-  return text != nullptr ? MonoStringNewFromCpp(text->GetText()) : nullptr;
+  Object* object = ScriptingObjectToNative<Object>(textHandle);
+  if (GUIText* text = dynamic_cast<GUIText*>(object)) return MonoStringNewFromCpp(text->GetText());
+  if (TextMesh* mesh = dynamic_cast<TextMesh*>(object)) return MonoStringNewFromCpp(mesh->GetText());
+  return nullptr;
 }
 
 // What scripts can only set on an object: its hide flags (-1 for no object).

@@ -274,6 +274,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::vector<UInt8> bytes = Write(*object);
     WriteBytesToFile(bytes.data(), static_cast<int>(bytes.size()), seed);
     DestroyObjectNow(object);
+    // Textures start from one small mip-mapped image of every format the size arithmetic
+    // knows, so that each decoder is reached without the fuzzer first finding its format id.
+    if (Object::IsDerivedFromClassID(g_ClassID, Texture2D::GetClassIDStatic())) {
+      for (int format : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 30, 31, 32, 33, 34, 35, 36, 37}) {
+        auto* texture = static_cast<Texture2D*>(
+            Object::CreateObjectOfClass(g_ClassID, 0, kMemBaseObject, kCreateObjectLocked));
+        texture->Reset();
+        if (texture->InitTexture(16, 16, format, Texture2D::kInitMipMap)) {
+          uint8_t* pixels = texture->GetRawImageData();
+          for (int i = 0; i < texture->GetCompleteImageSize() * texture->GetImageCount(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 37 + format);
+          const std::vector<UInt8> stored = Write(*texture);
+          WriteBytesToFile(stored.data(), static_cast<int>(stored.size()),
+                           std::string(seed) + "-format-" + std::to_string(format));
+        }
+        DestroyObjectNow(texture);
+      }
+    }
   }
   return 0;
 }

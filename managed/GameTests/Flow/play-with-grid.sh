@@ -1,12 +1,12 @@
 #!/bin/sh
-# Plays a copy of the survival level with the grid its soldiers walk on: writes the test copy,
-# bakes the grid's settings with korva-testhost, writes the copy again with the settings on its
-# path finder (scanned when the level starts), then korva-player plays it headless with the
-# recorded taps and the check reads its log.
-# usage: play-with-grid.sh KORVA_MKDATA MANAGED_DIR TOOLS_MKDATA_DIR TEST_LINES OUT TESTHOST PLAYER
-#                          FRAMES TOUCH_SCRIPT PYTHON CHECK
+# Plays a copy of the survival level with the grid its soldiers walk on: writes the test copy
+# with the grid's settings that the level build baked (the shipped level's own) on its path
+# finder (scanned when the level starts), then korva-player plays it headless with the recorded
+# taps and the check reads its log.
+# usage: play-with-grid.sh KORVA_MKDATA MANAGED_DIR TOOLS_MKDATA_DIR TEST_LINES OUT GRID_SETTINGS
+#                          PLAYER FRAMES TOUCH_SCRIPT PYTHON CHECK
 set -e
-mkdata=$1 managed=$2 tools=$3 lines=$4 out=$5 testhost=$6 player=$7 frames=$8 touch=$9
+mkdata=$1 managed=$2 tools=$3 lines=$4 out=$5 settings=$6 player=$7 frames=$8 touch=$9
 shift 9
 python=$1 check=$2
 here=$(dirname "$0")
@@ -14,8 +14,7 @@ here=$(dirname "$0")
 [ -n "$KORVA_HOME" ] && rm -rf "$KORVA_HOME"
 sh "$here/make-test-copy.sh" "$mkdata" "$managed" "$tools" "$lines" "$out"
 src="$out/src/survival"
-"$testhost" --bundle "$out/bundle" --bake GridGraphTests.GridBake.SurvivalSettings "$src/survival.settings" > "$out/bake.log" 2>&1 ||
-  { cat "$out/bake.log"; exit 1; }
+cp "$settings" "$src/survival.settings"
 finder='script "Path Finder" PathFinder'
 sed "s|^$finder\$|$finder graphStore.savedData=@survival.settings|" "$src/survival-test.txt" > "$src/grid.txt"
 grep -q "^$finder graphStore.savedData=@survival.settings\$" "$src/grid.txt"

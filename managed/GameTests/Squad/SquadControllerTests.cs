@@ -4,7 +4,7 @@
 // fired by a release of the finger, with their charges and the achievement of all three; and a
 // downed unit's hit zone, attacked only while the unit stays a target; and the two readers of a
 // tap's release in either order; the acknowledgement's cooldown and chance; and the scripted
-// units set out near a point.
+// units set out near a point; and the reticle a special weapon is aimed with.
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -371,6 +371,90 @@ namespace GameTests.Squad
                 Object.Destroy(unit.gameObject);
             Object.Destroy(point.gameObject);
             EngineHost.StepFrames(1);
+        }
+
+        // An armed special weapon is aimed with the reticle: it follows the finger in viewport
+        // units, pulses centred on its place between 0.9 and 1.0 of its height (0.3 of the screen)
+        // at 250 px/s, hides over the special-weapon button, and a release there fires nothing,
+        // keeps the charge and disarms; a level that stops running disarms a shown reticle.
+        [Test]
+        public void I_TheReticleFollowsAndPulsesAndAReleaseOverTheSpecialButtonCancels()
+        {
+            if (!EngineHost.hasBundle) return;
+            GUITexture texture = squad.reticleTexture;
+            Assert.IsNotNull(texture, "the reticle's instance");
+            float max = Screen.height * 0.3f, min = max * 0.9f;
+            Assert.AreEqual(max, squad.reticleMaxHeight, 1e-3f);
+            Assert.AreEqual(min, squad.reticleMinHeight, 1e-3f);
+            TouchCommandInput input = squad.GetComponent<TouchCommandInput>();
+            Rect oldButton = GameSettings.SpecialButtonRect;
+            GameSettings.SpecialButtonRect = new Rect(Screen.width - 100, Screen.height - 100, 100, 100);
+            LevelStats.ChargeCounts[0] = 2;
+            squad.selected = SpecialWeapon.Thrown;
+
+            squad.ArmSpecial();
+            Assert.IsFalse(input.movesEnabled, "no move orders while armed");
+            Vector2 finger = new Vector2(200, 300);
+            EngineHost.Touch(0, TouchPhase.Began, finger);
+            EngineHost.StepFrames(1);
+            float previous = texture.pixelInset.height;
+            int turns = 0;
+            bool shrinking = true, first = true;
+            for (int i = 0; i < 20; ++i)
+            {
+                bool moved = i % 3 != 2;
+                if (moved) finger += new Vector2(9, 4);
+                EngineHost.Touch(0, moved ? TouchPhase.Moved : TouchPhase.Stationary, finger);
+                EngineHost.StepFrames(1);
+                Assert.IsTrue(squad.aiming && texture.enabled, "shown while aiming");
+                Assert.AreEqual(0f, Vector3.Distance(new Vector3(finger.x / Screen.width, finger.y / Screen.height, 0), squad.reticle.position), 1e-5f);
+                Rect inset = texture.pixelInset;
+                Assert.AreEqual(inset.height, inset.width, 1e-3f, "a square texture stays square");
+                Assert.AreEqual(-inset.width / 2, inset.x, 1e-3f, "centred");
+                Assert.AreEqual(-inset.height / 2, inset.y, 1e-3f, "centred");
+                float step = 250f * Time.deltaTime, change = inset.height - previous;
+                Assert.AreEqual(step, Mathf.Abs(change), 1e-2f, "250 px/s");
+                Assert.That(inset.height, Is.InRange(min - step - 1e-3f, max + step + 1e-3f));
+                if (!first && (change < 0) != shrinking)
+                {
+                    turns++;
+                    Assert.IsTrue(shrinking ? previous <= min + 1e-3f : previous >= max - 1e-3f, "turned at " + previous);
+                }
+                shrinking = change < 0;
+                first = false;
+                previous = inset.height;
+            }
+            Assert.That(turns, Is.GreaterThanOrEqualTo(3), "pulsing both ways");
+
+            Vector2 button = new Vector2(Screen.width - 50, Screen.height - 50);
+            EngineHost.Touch(0, TouchPhase.Moved, button);
+            EngineHost.StepFrames(1);
+            Assert.IsFalse(texture.enabled, "hidden over the button");
+            Assert.IsTrue(squad.armed);
+            EngineHost.Touch(0, TouchPhase.Ended, button);
+            EngineHost.StepFrames(1);
+            Assert.IsFalse(squad.armed || squad.aiming, "the release disarms");
+            Assert.IsFalse(texture.enabled);
+            Assert.IsTrue(input.movesEnabled);
+            Assert.AreEqual(2, LevelStats.ChargeCounts[0], "no charge used");
+            Assert.IsNull(SquadTests.Thrown("Charge"), "nothing thrown");
+
+            squad.ArmSpecial();
+            EngineHost.Touch(0, TouchPhase.Began, finger);
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Moved, finger + new Vector2(5, 5));
+            EngineHost.StepFrames(1);
+            Assert.IsTrue(texture.enabled);
+            LevelStats.MissionRunning = false;
+            EngineHost.StepFrames(1);
+            Assert.IsFalse(squad.armed || texture.enabled, "disarmed when the level stops");
+            Assert.IsTrue(input.movesEnabled);
+            LevelStats.MissionRunning = true;
+            EngineHost.Touch(0, TouchPhase.Ended, finger + new Vector2(5, 5));
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(2, LevelStats.ChargeCounts[0], "a release after the disarm fires nothing");
+            LevelStats.ChargeCounts[0] = 0;
+            GameSettings.SpecialButtonRect = oldButton;
         }
     }
 }

@@ -294,7 +294,25 @@ MonoString* MonoStringNew(const char* text) {
   return result != nullptr ? result : mono_string_new(mono_domain_get(), "");
 }
 
-MonoString* MonoStringNewFromCpp(const std::string& text) { return MonoStringNew(text.c_str()); }
+MonoString* MonoStringNewFromCpp(const std::string& text) {
+  // The text ends at its first NUL, as for a C string. Plain ASCII is widened here: the
+  // runtime's UTF-8 path measures, converts into a buffer of its own and copies again, which
+  // is most of what a short string costs.
+  const size_t length = std::strlen(text.c_str());
+  if (length <= 256) {
+    bool ascii = true;
+    for (size_t i = 0; i < length && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    if (ascii) {
+      MonoString* result = mono_string_new_size(mono_domain_get(), static_cast<int32_t>(length));
+      if (result != nullptr) {
+        mono_unichar2* chars = mono_string_chars(result);
+        for (size_t i = 0; i < length; ++i) chars[i] = static_cast<mono_unichar2>(text[i]);
+        return result;
+      }
+    }
+  }
+  return MonoStringNew(text.c_str());
+}
 
 int GetMonoArrayLength(MonoArray* array) { return static_cast<int>(mono_array_length(array)); }
 

@@ -185,8 +185,15 @@ TEST_F(ScriptingUtilities, StringsConvertBothWays) {
     ASSERT_NE(managed, nullptr);
     EXPECT_EQ(MonoStringToCpp(managed), text);
   }
-  // 300 ASCII characters go through the runtime's conversion, 256 through the fast path.
+  // From a std::string the text ends at its first NUL, as from a C string; short ASCII is
+  // widened without the runtime's conversion, everything else goes through it.
+  const std::string ascii256(256, 'q');
+  for (const std::string& text : {std::string(), std::string("plain"), ascii256, ascii300,
+                                  std::string("Grüße ✓ 𝄞"), std::string("tab\tand\x7f")})
+    EXPECT_EQ(MonoStringToCpp(MonoStringNewFromCpp(text)), text);
   EXPECT_EQ(mono_string_length(MonoStringNewFromCpp(ascii300)), 300);
+  EXPECT_EQ(MonoStringToCpp(MonoStringNewFromCpp(std::string("ab\0cd", 5))), "ab");
+  EXPECT_EQ(mono_string_length(MonoStringNewFromCpp("\xff\xfe bad")), 0);
   EXPECT_EQ(MonoStringToCpp(nullptr), "");
   for (const char* refused : {static_cast<const char*>(nullptr), "\xff\xfe bad"}) {
     MonoString* managed = MonoStringNew(refused);

@@ -250,6 +250,7 @@ const PluginEntryPoint kPluginEntryPoints[] = {
     KORVA_ENTRY(_twitterShowTweetComposer),
     KORVA_ENTRY(_korvaSocialConfigure),
     KORVA_ENTRY(_korvaSocialReset),
+    KORVA_ENTRY(_korvaSocialPendingRequests),
     KORVA_ENTRY(_korvaSocialFinishLogin),
     KORVA_ENTRY(_flurryStartSession),
     KORVA_ENTRY(_flurryLogEvent),

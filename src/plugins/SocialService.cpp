@@ -1,15 +1,20 @@
 #include "plugins/SocialService.h"
 
+#include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "core/Logging.h"
 #include "platform/PlatformServices.h"
@@ -19,17 +24,18 @@
 #define KORVA_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Configuration (ConfigureSocial), every key optional:
-//   {"facebook": {"login": "succeed" | "fail" | "wait", "name": "...", "friends": "<answer>",
-//                 "custom": "<answer>", "request_error": "<error>" (every request fails),
-//                 "dialog": "complete" | "not" | "url:<address>" | "error:<text>",
-//                 "expiry": <seconds since 1970>},
-//    "twitter": {"login": "succeed" | "fail" | "cancel" | "wait", "screen_name": "...",
-//                "login_failure": "<answer>", "post_status": <HTTP status>,
-//                "post_body": "<answer>", "timeline": "<answer>", "request": "<answer>",
-//                "request_error": "<error>", "composer": bool, "can_tweet": bool,
-//                "rest_base": "https://..."}}
-// A plain-http REST base is refused: the signed requests and the password would cross the
-// network in the clear.
+//   {"ca_file": "<PEM file the services' certificates are checked against>",
+//    "facebook": {"login": "succeed" | "fail" | "wait", "dialog": "complete" | "not" |
+//                 "url:<address>" | "error:<text>", "expiry": <seconds since 1970>,
+//                 "graph_base": "https://..."},
+//    "twitter": {"login": "succeed" | "fail" | "cancel" | "wait" (the sign-in page),
+//                "screen_name": "<who approves the page>", "login_failure": "<text>",
+//                "composer": bool, "can_tweet": bool, "rest_base": "https://...",
+//                "oauth_base": "https://...", "tamper": bool (the next signed request has one
+//                byte changed after signing)}}
+// What the services answer comes from the services themselves, reached over HTTPS with libcurl.
+// A base address that is not https is refused: the signed requests and the password would
+// cross the network in the clear.
 
 namespace socialservice {
 
@@ -41,40 +47,85 @@ namespace {
 constexpr const char* kManager = "SocialNetworkingManager";
 constexpr const char* kNotLoggedIn = "User is not logged in";
 constexpr const char* kDialogName = "stream.publish";
+constexpr const char* kNoAddress = "The service's address is not set";
 
 struct GraphScript {
-  std::string login = "succeed", name = "Korva Player", friends = "{\"data\":[]}", custom = "{}";
-  std::string requestError, dialog = "complete";
+  std::string login = "succeed", dialog = "complete", base;
   long long expiry = 0;
 };
 
 struct StatusScript {
   std::string login = "succeed", screenName = "korva_player";
-  std::string loginFailure = "Invalid user name or password";
-  long postStatus = 200;
-  bool postBodySet = false;  // else the service answers with the post it made
-  std::string postBody, timeline = "[]", request = "{}", requestError;
-  bool composer = false, canTweet = false;
-  std::string restBase = "https://127.0.0.1/1.1";
+  std::string loginFailure = "The sign-in page failed";
+  bool composer = false, canTweet = false, tamper = false;
+  std::string restBase, oauthBase;
 };
 
 struct SocialState {
   std::mutex mutex;
   GraphScript graph;
   StatusScript status;
-  std::string appId;
+  std::string appId, caFile;
   bool graphLoaded = false, statusLoaded = false;
   json graphSession;   // {"token", "expiry"} while signed in, else null
   json statusSession;  // the access answer while signed in, else null
   json consumer;       // {"key", "secret"}
   bool graphWaiting = false, statusWaiting = false;
-  std::string statusWaitingUser;
   long long nextId = 1;
 };
 
 SocialState& State() {
   static SocialState* state = new SocialState;
   return *state;
+}
+
+thread_local bool t_OnRequestThread = false;
+
+// The requests to the services run in order on one worker thread, as a device's network queue
+// does; their answers reach the scripts through the send-message queue.
+class RequestQueue {
+ public:
+  void Add(std::function<void()> job) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Started) {
+      std::thread([this] { Run(); }).detach();
+      m_Started = true;
+    }
+    m_Jobs.push_back(std::move(job));
+    ++m_Pending;
+    m_Wake.notify_one();
+  }
+  int Pending() {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Pending;
+  }
+
+ private:
+  void Run() {
+    t_OnRequestThread = true;
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Wake.wait(lock, [this] { return !m_Jobs.empty(); });
+        job = std::move(m_Jobs.front());
+        m_Jobs.pop_front();
+      }
+      job();
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      --m_Pending;
+    }
+  }
+  std::mutex m_Mutex;
+  std::condition_variable m_Wake;
+  std::deque<std::function<void()>> m_Jobs;
+  int m_Pending = 0;
+  bool m_Started = false;
+};
+
+RequestQueue& Requests() {
+  static RequestQueue* queue = new RequestQueue;
+  return *queue;
 }
 
 std::string GraphSessionPath() { return GetUserLibraryFolder() + "/SocialGraphSession.json"; }
@@ -135,14 +186,144 @@ bool StatusSignedIn(SocialState& state) {
   return session.is_object() && session.value("screen_name", std::string()).size() > 0;
 }
 
+// Answers keep the order of the calls: one given on the main thread waits behind the requests
+// still under way.
 void Answer(const char* method, const std::string& text = std::string()) {
-  SendPluginAnswer(kManager, method, text);
+  if (t_OnRequestThread) return SendPluginAnswer(kManager, method, text);
+  std::string name = method;
+  Requests().Add([name, text] { SendPluginAnswer(kManager, name, text); });
 }
 
 bool IsFile(const std::string& path) {
   std::error_code ignored;
   return !path.empty() && fs::is_regular_file(path, ignored);
 }
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// --- HTTP over libcurl ---
+
+struct HttpRequest {
+  std::string method, url;
+  Parameters parameters;  // the query of a GET, the form of any other method
+  std::string authorization;
+  std::string imagePath;  // set: a multipart body of the parameters and the image
+  std::string imagePart, imageName;
+};
+
+struct HttpAnswer {
+  long status = 0;
+  std::string body, error;  // error: the transfer failed (no answer at all)
+};
+
+size_t Collect(char* bytes, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(bytes, size * count);
+  return size * count;
+}
+
+std::string FormText(const Parameters& parameters) {
+  std::string text;
+  for (const auto& [name, value] : parameters)
+    text += (text.empty() ? "" : "&") + PercentEncode(name) + "=" + PercentEncode(value);
+  return text;
+}
+
+HttpAnswer Perform(const HttpRequest& request, const std::string& caFile) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  HttpAnswer answer;
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) return answer.error = "the network is not available", answer;
+  const std::string form = FormText(request.parameters);
+  std::string url = request.url;
+  if (request.method == "GET" && !form.empty()) url += (url.find('?') == std::string::npos ? "?" : "&") + form;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+  curl_slist* headers = nullptr;
+  if (!request.authorization.empty())
+    headers = curl_slist_append(headers, ("Authorization: " + request.authorization).c_str());
+  headers = curl_slist_append(headers, "Expect:");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_mime* mime = nullptr;
+  if (!request.imagePath.empty()) {
+    mime = curl_mime_init(curl);
+    for (const auto& [name, value] : request.parameters) {
+      curl_mimepart* part = curl_mime_addpart(mime);
+      curl_mime_name(part, name.c_str());
+      curl_mime_data(part, value.data(), value.size());
+    }
+    curl_mimepart* image = curl_mime_addpart(mime);
+    curl_mime_name(image, request.imagePart.c_str());
+    curl_mime_filedata(image, request.imagePath.c_str());
+    curl_mime_filename(image, request.imageName.c_str());
+    curl_mime_type(image, "image/png");
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+  } else if (request.method != "GET") {
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
+    if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  const CURLcode code = curl_easy_perform(curl);
+  if (code == CURLE_OK)
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+  else
+    answer.error = curl_easy_strerror(code);
+  curl_mime_free(mime);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return answer;
+}
+
+bool Succeeded(const HttpAnswer& answer) {
+  return answer.error.empty() && answer.status >= 200 && answer.status < 300;
+}
+
+// The text of a failure callback: the transfer's error, or the answer's own message.
+std::string FailureText(const HttpAnswer& answer) {
+  if (!answer.error.empty()) return answer.error;
+  const json body = json::parse(answer.body, nullptr, false);
+  if (body.is_object()) {
+    auto error = body.find("error");
+    if (error != body.end() && error->is_string()) return error->get<std::string>();
+    if (error != body.end() && error->is_object() && error->contains("message") &&
+        (*error)["message"].is_string())
+      return (*error)["message"].get<std::string>();
+  }
+  return answer.body;
+}
+
+// A form-encoded answer (the access answer) as a JSON object of texts.
+json FormAnswer(const std::string& body) {
+  json out = json::object();
+  size_t start = 0;
+  while (start <= body.size()) {
+    size_t end = body.find('&', start);
+    if (end == std::string::npos) end = body.size();
+    const std::string pair = body.substr(start, end - start);
+    const size_t equals = pair.find('=');
+    if (equals != std::string::npos) {
+      int length = 0;
+      char* name = curl_easy_unescape(nullptr, pair.c_str(), static_cast<int>(equals), &length);
+      std::string key(name, static_cast<size_t>(length));
+      curl_free(name);
+      char* value = curl_easy_unescape(nullptr, pair.c_str() + equals + 1,
+                                       static_cast<int>(pair.size() - equals - 1), &length);
+      out[key] = std::string(value, static_cast<size_t>(length));
+      curl_free(value);
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+// --- the graph network ---
 
 std::string EndsWithPath(const std::string& path) {
   for (const char* known : {"me/friends", "me/feed", "me/photos"}) {
@@ -153,45 +334,67 @@ std::string EndsWithPath(const std::string& path) {
   return std::string();
 }
 
-// One graph request of the signed-in session, answered as the path asks.
-void GraphAnswer(const std::string& path, const std::string& method, const json& parameters) {
-  SocialState& state = State();
-  std::string error, name, friends, custom;
-  bool signedIn;
-  long long id;
-  {
-    std::lock_guard<std::mutex> lock(state.mutex);
-    signedIn = GraphSignedIn(state);
-    error = state.graph.requestError;
-    name = state.graph.name;
-    friends = state.graph.friends;
-    custom = state.graph.custom;
-    id = state.nextId++;
-  }
-  if (!signedIn && error.empty()) error = "The session is not open";
-  PluginEntryPointCalled("graphRequest", {method, path, parameters.dump()});
-  const std::string kind = EndsWithPath(path);
+void AnswerGraph(const std::string& kind, const HttpAnswer& answer) {
+  const bool ok = Succeeded(answer);
   if (kind == "me") {
-    if (error.empty())
-      Answer("facebookDidReceiveUsername", name);
+    const json body = json::parse(answer.body, nullptr, false);
+    if (ok && body.is_object() && body.contains("name") && body["name"].is_string())
+      Answer("facebookDidReceiveUsername", body["name"].get<std::string>());
     else
-      Answer("facebookUsernameRequestDidFail", error);
+      Answer("facebookUsernameRequestDidFail", ok ? answer.body : FailureText(answer));
   } else if (kind == "me/feed") {
-    if (error.empty())
+    if (ok)
       Answer("facebookPostSucceeded");
     else
-      Answer("facebookPostDidFail", error);
+      Answer("facebookPostDidFail", FailureText(answer));
   } else if (kind == "me/friends") {
-    if (error.empty())
-      Answer("facebookDidReceiveFriends", friends);
+    if (ok)
+      Answer("facebookDidReceiveFriends", answer.body);
     else
-      Answer("facebookFriendRequestDidFail", error);
-  } else if (error.empty()) {
-    Answer("facebookDidReceiveCustomRequest",
-           kind == "me/photos" ? json{{"id", std::to_string(id)}}.dump() : custom);
+      Answer("facebookFriendRequestDidFail", FailureText(answer));
+  } else if (ok) {
+    Answer("facebookDidReceiveCustomRequest", answer.body);
   } else {
-    Answer("facebookCustomRequestDidFail", error);
+    Answer("facebookCustomRequestDidFail", FailureText(answer));
   }
+}
+
+std::string ParameterText(const json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// One graph request of the signed-in session, sent to the service and answered as the path
+// asks. imagePath set: the parameters and the image ("source") as a multipart body.
+void GraphRequest(const std::string& path, const std::string& method, const json& parameters,
+                  const std::string& imagePath = std::string()) {
+  SocialState& state = State();
+  HttpRequest request;
+  std::string token, base, caFile;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (GraphSignedIn(state)) token = state.graphSession.value("token", "");
+    base = state.graph.base;
+    caFile = state.caFile;
+  }
+  PluginEntryPointCalled("graphRequest", {method, path, parameters.dump()});
+  const std::string kind = EndsWithPath(path);
+  if (token.empty() || base.empty()) {
+    HttpAnswer refused;
+    refused.error = token.empty() ? "The session is not open" : kNoAddress;
+    AnswerGraph(kind, refused);
+    return;
+  }
+  request.method = Upper(method.empty() ? "GET" : method);
+  request.url = base + "/" + (path.rfind('/', 0) == 0 ? path.substr(1) : path);
+  for (const auto& [name, value] : parameters.items())
+    request.parameters.emplace_back(name, ParameterText(value));
+  request.parameters.emplace_back("access_token", token);
+  if (!imagePath.empty()) {
+    request.imagePath = imagePath;
+    request.imagePart = "source";
+    request.imageName = fs::path(imagePath).filename().string();
+  }
+  Requests().Add([request, caFile, kind] { AnswerGraph(kind, Perform(request, caFile)); });
 }
 
 json DecodeObject(const char* text) {
@@ -251,104 +454,228 @@ void GraphLogin() {
     FinishGraphLogin(mode == "succeed");
 }
 
-void FinishStatusLogin(bool succeed, const std::string& user) {
-  SocialState& state = State();
-  std::string failure;
+// --- the status network ---
+
+struct StatusCredentials {
+  std::string consumerKey, consumerSecret, token, tokenSecret, restBase, oauthBase, caFile;
+  bool tamper = false;
+  long long nonce = 0;
+};
+
+// With the lock held.
+StatusCredentials Credentials(SocialState& state) {
+  StatusCredentials c;
+  StatusSession(state);
+  if (state.consumer.is_object()) {
+    c.consumerKey = state.consumer.value("key", "");
+    c.consumerSecret = state.consumer.value("secret", "");
+  }
+  if (state.statusSession.is_object()) {
+    c.token = state.statusSession.value("oauth_token", "");
+    c.tokenSecret = state.statusSession.value("oauth_token_secret", "");
+  }
+  c.restBase = state.status.restBase;
+  c.oauthBase = state.status.oauthBase;
+  c.caFile = state.caFile;
+  c.tamper = state.status.tamper;
+  state.status.tamper = false;
+  c.nonce = state.nextId++;
+  return c;
+}
+
+std::string Random(long long salt) {
+  unsigned char bytes[16];
+  if (EVP_Digest(&salt, sizeof salt, bytes, nullptr, EVP_md5(), nullptr) != 1) return "korva";
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) out += {kHex[b >> 4], kHex[b & 15]};
+  return out;
+}
+
+// Signs the request (its form parameters, unless it is multipart, and the oauth_ ones) with the
+// consumer secret and the token secret and puts the signature in its Authorization header.
+void Sign(HttpRequest& request, const StatusCredentials& c, const std::string& token,
+          const std::string& tokenSecret, const Parameters& extraOAuth = {}) {
+  Parameters oauth = {{"oauth_consumer_key", c.consumerKey},
+                      {"oauth_nonce", Random(c.nonce ^ static_cast<long long>(std::time(nullptr)))},
+                      {"oauth_signature_method", "HMAC-SHA1"},
+                      {"oauth_timestamp", std::to_string(std::time(nullptr))},
+                      {"oauth_version", "1.0"}};
+  if (!token.empty()) oauth.emplace_back("oauth_token", token);
+  oauth.insert(oauth.end(), extraOAuth.begin(), extraOAuth.end());
+  Parameters signedParameters = oauth;
+  if (request.imagePath.empty())
+    signedParameters.insert(signedParameters.end(), request.parameters.begin(),
+                            request.parameters.end());
+  const std::string signature =
+      Signature(SignatureBaseString(request.method, request.url, signedParameters),
+                c.consumerSecret, tokenSecret);
+  oauth.emplace_back("oauth_signature", signature);
+  std::string header = "OAuth ";
+  for (size_t i = 0; i < oauth.size(); ++i)
+    header += (i ? ", " : "") + PercentEncode(oauth[i].first) + "=\"" +
+              PercentEncode(oauth[i].second) + "\"";
+  request.authorization = header;
+  // The stand-in's check that the service refuses what was changed on the way.
+  if (c.tamper && !request.parameters.empty() && !request.parameters[0].second.empty())
+    request.parameters[0].second.back() ^= 1;
+}
+
+void StoreAccessAnswer(const json& access) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  StatusSession(State()) = access;
+  KeepFile(StatusSessionPath(), access);
+}
+
+// The access answer of a token request, stored; the login's callback.
+void FinishAccess(const HttpAnswer& answer) {
+  const json access = Succeeded(answer) ? FormAnswer(answer.body) : json(nullptr);
+  if (access.is_object() && access.value("oauth_token", "").size() > 0 &&
+      access.value("screen_name", "").size() > 0) {
+    StoreAccessAnswer(access);
+    Answer("twitterLoginSucceeded");
+  } else {
+    Answer("twitterLoginDidFail", Succeeded(answer) ? answer.body : FailureText(answer));
+  }
+}
+
+void PasswordLogin(const std::string& user, const std::string& password) {
+  StatusCredentials c;
   {
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.statusWaiting = false;
-    if (succeed) {
-      const long long id = state.nextId++;
-      StatusSession(state) = json{{"oauth_token", "status-token-" + std::to_string(id)},
-                                  {"oauth_token_secret", "status-secret-" + std::to_string(id)},
-                                  {"screen_name", user.empty() ? state.status.screenName : user},
-                                  {"user_id", std::to_string(id)}};
-      KeepFile(StatusSessionPath(), state.statusSession);
-    }
-    failure = state.status.loginFailure;
+    std::lock_guard<std::mutex> lock(State().mutex);
+    c = Credentials(State());
+  }
+  if (c.oauthBase.empty()) return Answer("twitterLoginDidFail", kNoAddress);
+  HttpRequest request;
+  request.method = "POST";
+  request.url = c.oauthBase + "/oauth/access_token";
+  request.parameters = {{"x_auth_mode", "client_auth"},
+                        {"x_auth_password", password},
+                        {"x_auth_username", user}};
+  Sign(request, c, "", "");
+  Requests().Add([request, c] { FinishAccess(Perform(request, c.caFile)); });
+}
+
+// The sign-in page approved by its user: a request token, the page's approval (the verifier),
+// then the access token, as the three steps of OAuth 1.0.
+void PageLogin(const std::string& approver) {
+  StatusCredentials c;
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    c = Credentials(State());
+  }
+  if (c.oauthBase.empty()) return Answer("twitterLoginDidFail", kNoAddress);
+  Requests().Add([c, approver] {
+    HttpRequest tokenRequest;
+    tokenRequest.method = "POST";
+    tokenRequest.url = c.oauthBase + "/oauth/request_token";
+    Sign(tokenRequest, c, "", "", {{"oauth_callback", "oob"}});
+    HttpAnswer answer = Perform(tokenRequest, c.caFile);
+    const json requestToken = Succeeded(answer) ? FormAnswer(answer.body) : json(nullptr);
+    if (!requestToken.is_object() || requestToken.value("oauth_token", "").empty())
+      return FinishAccess(answer);
+    HttpRequest approval;
+    approval.method = "GET";
+    approval.url = c.oauthBase + "/oauth/authorize";
+    approval.parameters = {{"oauth_token", requestToken.value("oauth_token", "")},
+                           {"screen_name", approver}};
+    answer = Perform(approval, c.caFile);
+    const json verifier = Succeeded(answer) ? FormAnswer(answer.body) : json(nullptr);
+    if (!verifier.is_object() || verifier.value("oauth_verifier", "").empty())
+      return FinishAccess(answer);
+    HttpRequest access;
+    access.method = "POST";
+    access.url = c.oauthBase + "/oauth/access_token";
+    Sign(access, c, requestToken.value("oauth_token", ""),
+         requestToken.value("oauth_token_secret", ""),
+         {{"oauth_verifier", verifier.value("oauth_verifier", "")}});
+    FinishAccess(Perform(access, c.caFile));
+  });
+}
+
+void FinishPageLogin(bool succeed) {
+  std::string approver, failure;
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().statusWaiting = false;
+    approver = State().status.screenName;
+    failure = State().status.loginFailure;
   }
   if (succeed)
-    Answer("twitterLoginSucceeded");
+    PageLogin(approver);
   else
     Answer("twitterLoginDidFail", failure);
 }
 
-void StatusLogin(const std::string& user, bool page) {
-  SocialState& state = State();
+void ShowLoginPage() {
   std::string mode;
   {
-    std::lock_guard<std::mutex> lock(state.mutex);
-    mode = state.status.login;
-    if (mode == "wait") {
-      state.statusWaiting = true;
-      state.statusWaitingUser = user;
-    }
+    std::lock_guard<std::mutex> lock(State().mutex);
+    mode = State().status.login;
+    if (mode == "wait") State().statusWaiting = true;
   }
   if (mode == "wait") return;
-  if (mode == "cancel" && page) {
-    Answer("twitterLoginDidFail", "cancelled");
-    return;
-  }
-  FinishStatusLogin(mode == "succeed", user);
+  if (mode == "cancel") return Answer("twitterLoginDidFail", "cancelled");
+  FinishPageLogin(mode == "succeed");
 }
 
-// Signs a status request with the consumer credentials and the session's token and journals what
-// goes out (never the token, the secrets or the signature). False, answered, when nobody is
-// signed in.
+// A signed request of the signed-in user to the REST base, journaled (never the token, the
+// secrets or the signature); the answer goes to done on the request thread. False, answered,
+// when nobody is signed in.
 bool SignedStatusRequest(const std::string& method, const std::string& path,
-                         const Parameters& parameters, const std::string& journalNote) {
-  SocialState& state = State();
-  std::string consumerKey, consumerSecret, token, tokenSecret, base;
-  long long nonce;
+                         const Parameters& parameters, const std::string& imagePath,
+                         std::function<void(const HttpAnswer&)> done) {
+  StatusCredentials c;
+  bool signedIn;
   {
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (!StatusSignedIn(state)) {
-      nonce = -1;
-    } else {
-      consumerKey = state.consumer.is_object() ? state.consumer.value("key", "") : "";
-      consumerSecret = state.consumer.is_object() ? state.consumer.value("secret", "") : "";
-      token = state.statusSession.value("oauth_token", "");
-      tokenSecret = state.statusSession.value("oauth_token_secret", "");
-      base = state.status.restBase;
-      nonce = state.nextId++;
-    }
+    std::lock_guard<std::mutex> lock(State().mutex);
+    signedIn = StatusSignedIn(State());
+    if (signedIn) c = Credentials(State());
   }
-  if (nonce < 0) {
+  if (!signedIn) {
     Answer("twitterPostDidFail", kNotLoggedIn);
     return false;
   }
-  const std::string url = base + path;
-  Parameters signedParameters = parameters;
-  signedParameters.insert(signedParameters.end(), {{"oauth_consumer_key", consumerKey},
-                                                   {"oauth_nonce", "korva" + std::to_string(nonce)},
-                                                   {"oauth_signature_method", "HMAC-SHA1"},
-                                                   {"oauth_timestamp", std::to_string(nonce)},
-                                                   {"oauth_token", token},
-                                                   {"oauth_version", "1.0"}});
-  const std::string signature =
-      Signature(SignatureBaseString(method, url, signedParameters), consumerSecret, tokenSecret);
+  HttpRequest request;
+  request.method = method;
+  request.url = c.restBase + path;
+  request.parameters = parameters;
+  if (!imagePath.empty()) {
+    request.imagePath = imagePath;
+    request.imagePart = "media[]";
+    request.imageName = "screenshot.png";
+  }
   std::string names;
   for (const auto& [name, value] : parameters) names += (names.empty() ? "" : "&") + name;
-  PluginEntryPointCalled("statusRequest", {method, url, names, journalNote,
-                                           signature.empty() ? "unsigned" : "signed"});
+  std::string note;
+  if (!imagePath.empty()) {
+    std::error_code ignored;
+    note = "multipart: status, media[] screenshot.png " +
+           std::to_string(fs::file_size(imagePath, ignored)) + " bytes";
+  }
+  PluginEntryPointCalled("statusRequest", {method, request.url, names, note, "signed"});
+  if (c.restBase.empty()) {
+    HttpAnswer refused;
+    refused.error = kNoAddress;
+    done(refused);
+    return true;
+  }
+  Sign(request, c, c.token, c.tokenSecret);
+  Requests().Add([request, c, done] { done(Perform(request, c.caFile)); });
   return true;
 }
 
-void StatusPost(const std::string& status, const std::string& note) {
-  if (!SignedStatusRequest("POST", "/statuses/update.json", {{"status", status}}, note)) return;
-  long code;
-  std::string body;
-  {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    code = State().status.postStatus;
-    body = State().status.postBodySet ? State().status.postBody
-                                      : json{{"id", State().nextId++}, {"text", status}}.dump();
-  }
-  std::string failure;
-  if (PostAnswerSucceeded(code, body, &failure))
-    Answer("twitterPostSucceeded");
-  else
-    Answer("twitterPostDidFail", failure);
+void StatusPost(const std::string& status, const std::string& imagePath) {
+  SignedStatusRequest("POST", "/statuses/update.json", {{"status", status}}, imagePath,
+                      [](const HttpAnswer& answer) {
+                        std::string failure;
+                        if (answer.error.empty() &&
+                            PostAnswerSucceeded(answer.status, answer.body, &failure))
+                          Answer("twitterPostSucceeded");
+                        else
+                          Answer("twitterPostDidFail",
+                                 answer.error.empty() ? failure : answer.error);
+                      });
 }
 
 std::string Base64(const unsigned char* bytes, size_t length) {
@@ -422,30 +749,30 @@ bool ConfigureSocial(const std::string& text, std::string* error) {
   if (!script.is_object()) return *error = "not a JSON object", false;
   GraphScript graph;
   StatusScript status;
+  std::string caFile;
   {
     std::lock_guard<std::mutex> lock(State().mutex);
     graph = State().graph;
     status = State().status;
+    caFile = State().caFile;
   }
   try {
     for (const auto& [network, settings] : script.items()) {
+      if (network == "ca_file") {
+        caFile = settings.get<std::string>();
+        continue;
+      }
       if (!settings.is_object()) return *error = network + " is not an object", false;
       for (const auto& [key, value] : settings.items()) {
         if (network == "facebook") {
           if (key == "login")
             graph.login = value.get<std::string>();
-          else if (key == "name")
-            graph.name = value.get<std::string>();
-          else if (key == "friends")
-            graph.friends = value.get<std::string>();
-          else if (key == "custom")
-            graph.custom = value.get<std::string>();
-          else if (key == "request_error")
-            graph.requestError = value.get<std::string>();
           else if (key == "dialog")
             graph.dialog = value.get<std::string>();
           else if (key == "expiry")
             graph.expiry = value.get<long long>();
+          else if (key == "graph_base")
+            graph.base = value.get<std::string>();
           else
             return *error = "unknown key facebook." + key, false;
         } else if (network == "twitter") {
@@ -455,23 +782,16 @@ bool ConfigureSocial(const std::string& text, std::string* error) {
             status.screenName = value.get<std::string>();
           else if (key == "login_failure")
             status.loginFailure = value.get<std::string>();
-          else if (key == "post_status")
-            status.postStatus = value.get<long>();
-          else if (key == "post_body") {
-            status.postBody = value.get<std::string>();
-            status.postBodySet = true;
-          } else if (key == "timeline")
-            status.timeline = value.get<std::string>();
-          else if (key == "request")
-            status.request = value.get<std::string>();
-          else if (key == "request_error")
-            status.requestError = value.get<std::string>();
           else if (key == "composer")
             status.composer = value.get<bool>();
           else if (key == "can_tweet")
             status.canTweet = value.get<bool>();
+          else if (key == "tamper")
+            status.tamper = value.get<bool>();
           else if (key == "rest_base")
             status.restBase = value.get<std::string>();
+          else if (key == "oauth_base")
+            status.oauthBase = value.get<std::string>();
           else
             return *error = "unknown key twitter." + key, false;
         } else {
@@ -485,11 +805,13 @@ bool ConfigureSocial(const std::string& text, std::string* error) {
   for (const std::string* mode : {&graph.login, &status.login})
     if (*mode != "succeed" && *mode != "fail" && *mode != "wait" && *mode != "cancel")
       return *error = "unknown login mode " + *mode, false;
-  if (status.restBase.rfind("https://", 0) != 0)
-    return *error = "the REST base " + status.restBase + " is not an https address", false;
+  for (const std::string* base : {&graph.base, &status.restBase, &status.oauthBase})
+    if (!base->empty() && base->rfind("https://", 0) != 0)
+      return *error = "the service address " + *base + " is not an https address", false;
   std::lock_guard<std::mutex> lock(State().mutex);
   State().graph = graph;
   State().status = status;
+  State().caFile = caFile;
   return true;
 }
 
@@ -498,10 +820,13 @@ void ResetSocial() {
   SocialState& state = State();
   state.graph = GraphScript();
   state.status = StatusScript();
+  state.caFile.clear();
   state.graphLoaded = state.statusLoaded = false;
   state.graphWaiting = state.statusWaiting = false;
   state.appId.clear();
 }
+
+int PendingSocialRequests() { return Requests().Pending(); }
 
 // The entry points (C names, so the namespace does not change them).
 
@@ -567,20 +892,20 @@ KORVA_EXPORT void _facebookLogout() {
 
 KORVA_EXPORT void _facebookGetLoggedinUsersName() {
   PluginEntryPointCalled("_facebookGetLoggedinUsersName", {});
-  GraphAnswer("me", "GET", json::object());
+  GraphRequest("me", "GET", json::object());
 }
 
 KORVA_EXPORT void _facebookPostMessage(const char* message) {
   PluginEntryPointCalled("_facebookPostMessage", {Presence(message)});
-  GraphAnswer("me/feed", "POST", {{"message", Text(message)}});
+  GraphRequest("me/feed", "POST", {{"message", Text(message)}});
 }
 
 KORVA_EXPORT void _facebookPostMessageWithLink(const char* message, const char* link,
                                                const char* linkName) {
   PluginEntryPointCalled("_facebookPostMessageWithLink",
                          {Presence(message), Presence(link), Presence(linkName)});
-  GraphAnswer("me/feed", "POST",
-              {{"message", Text(message)}, {"link", Text(link)}, {"name", Text(linkName)}});
+  GraphRequest("me/feed", "POST",
+               {{"message", Text(message)}, {"link", Text(link)}, {"name", Text(linkName)}});
 }
 
 KORVA_EXPORT void _facebookPostMessageWithLinkAndLinkToImage(const char* message, const char* link,
@@ -590,12 +915,12 @@ KORVA_EXPORT void _facebookPostMessageWithLinkAndLinkToImage(const char* message
   PluginEntryPointCalled("_facebookPostMessageWithLinkAndLinkToImage",
                          {Presence(message), Presence(link), Presence(linkName),
                           Presence(linkToImage), Presence(caption)});
-  GraphAnswer("me/feed", "POST",
-              {{"message", Text(message)},
-               {"link", Text(link)},
-               {"name", Text(linkName)},
-               {"picture", Text(linkToImage)},
-               {"caption", Text(caption)}});
+  GraphRequest("me/feed", "POST",
+               {{"message", Text(message)},
+                {"link", Text(link)},
+                {"name", Text(linkName)},
+                {"picture", Text(linkToImage)},
+                {"caption", Text(caption)}});
 }
 
 namespace {
@@ -605,10 +930,8 @@ void PostPhoto(const std::string& path, const std::string& caption, const std::s
     LogInfo("image does not exist: " + path);
     return;
   }
-  std::error_code ignored;
-  const auto size = fs::file_size(path, ignored);
-  GraphAnswer(album.empty() ? "me/photos" : album + "/photos", "POST",
-              {{"message", caption}, {"picture", std::to_string(size) + " bytes"}});
+  GraphRequest(album.empty() ? "me/photos" : album + "/photos", "POST", {{"message", caption}},
+               path);
 }
 
 }  // namespace
@@ -627,7 +950,7 @@ KORVA_EXPORT void _facebookPostImageInAlbum(const char* pathToImage, const char*
 
 KORVA_EXPORT void _facebookGetFriends() {
   PluginEntryPointCalled("_facebookGetFriends", {});
-  GraphAnswer("me/friends", "GET", json::object());
+  GraphRequest("me/friends", "GET", json::object());
 }
 
 KORVA_EXPORT void _facebookShowPostMessageDialog() {
@@ -666,7 +989,7 @@ KORVA_EXPORT void _facebookGraphRequest(const char* graphPath, const char* httpM
   PluginEntryPointCalled("_facebookGraphRequest",
                          {Presence(graphPath), Presence(httpMethod), Presence(parameters)});
   json decoded = DecodeObject(parameters);
-  if (decoded.is_object()) GraphAnswer(Text(graphPath), Text(httpMethod), decoded);
+  if (decoded.is_object()) GraphRequest(Text(graphPath), Text(httpMethod), decoded);
 }
 
 KORVA_EXPORT void _facebookRestRequest(const char* restMethod, const char* httpMethod,
@@ -675,7 +998,7 @@ KORVA_EXPORT void _facebookRestRequest(const char* restMethod, const char* httpM
                          {Presence(restMethod), Presence(httpMethod), Presence(parameters)});
   json decoded = DecodeObject(parameters);
   // A REST method is never one of the graph paths with callbacks of their own.
-  if (decoded.is_object()) GraphAnswer("method/" + Text(restMethod), Text(httpMethod), decoded);
+  if (decoded.is_object()) GraphRequest("method/" + Text(restMethod), Text(httpMethod), decoded);
 }
 
 KORVA_EXPORT void _twitterInit(const char* consumerKey, const char* consumerSecret) {
@@ -708,12 +1031,12 @@ KORVA_EXPORT char* _twitterLoggedInUsername() {
 
 KORVA_EXPORT void _twitterLogin(const char* username, const char* password) {
   PluginEntryPointCalled("_twitterLogin", {Presence(username), Withheld(password)});
-  StatusLogin(Text(username), false);
+  PasswordLogin(Text(username), Text(password));
 }
 
 KORVA_EXPORT void _twitterShowOauthLoginDialog() {
   PluginEntryPointCalled("_twitterShowOauthLoginDialog", {});
-  StatusLogin(std::string(), true);
+  ShowLoginPage();
 }
 
 KORVA_EXPORT void _twitterLogout() {
@@ -725,7 +1048,7 @@ KORVA_EXPORT void _twitterLogout() {
 
 KORVA_EXPORT void _twitterPostStatusUpdate(const char* status) {
   PluginEntryPointCalled("_twitterPostStatusUpdate", {Presence(status)});
-  StatusPost(Text(status), "form");
+  StatusPost(Text(status), std::string());
 }
 
 KORVA_EXPORT void _twitterPostStatusUpdateWithImage(const char* status, const char* pathToImage) {
@@ -736,48 +1059,33 @@ KORVA_EXPORT void _twitterPostStatusUpdateWithImage(const char* status, const ch
     LogInfo("image file does not exist at path: " + path);
     return;
   }
-  std::error_code ignored;
-  StatusPost(Text(status), "multipart: status, media[] screenshot.png " +
-                               std::to_string(fs::file_size(path, ignored)) + " bytes");
+  StatusPost(Text(status), path);
 }
 
 KORVA_EXPORT void _twitterGetHomeTimeline() {
   PluginEntryPointCalled("_twitterGetHomeTimeline", {});
-  if (!SignedStatusRequest("GET", "/statuses/home_timeline.json", {}, "")) return;
-  std::string timeline, error;
-  {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    timeline = State().status.timeline;
-    error = State().status.requestError;
-  }
-  if (error.empty())
-    Answer("twitterHomeTimelineDidFinish", timeline);
-  else
-    Answer("twitterHomeTimelineDidFail", error);
+  SignedStatusRequest("GET", "/statuses/home_timeline.json", {}, "", [](const HttpAnswer& answer) {
+    if (Succeeded(answer))
+      Answer("twitterHomeTimelineDidFinish", answer.body);
+    else
+      Answer("twitterHomeTimelineDidFail", FailureText(answer));
+  });
 }
 
 KORVA_EXPORT void _twitterPerformRequest(const char* methodType, const char* path,
                                          const char* parameters) {
   PluginEntryPointCalled("_twitterPerformRequest",
                          {Presence(methodType), Presence(path), Presence(parameters)});
-  std::string method = Text(methodType);
-  for (char& c : method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   Parameters request;
   const json decoded = DecodeObject(parameters);
   if (decoded.is_object())
-    for (const auto& [name, value] : decoded.items())
-      request.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
-  if (!SignedStatusRequest(method, Text(path), request, "")) return;
-  std::string answer, error;
-  {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    answer = State().status.request;
-    error = State().status.requestError;
-  }
-  if (error.empty())
-    Answer("twitterRequestDidFinish", answer);
-  else
-    Answer("twitterRequestDidFail", error);
+    for (const auto& [name, value] : decoded.items()) request.emplace_back(name, ParameterText(value));
+  SignedStatusRequest(Upper(Text(methodType)), Text(path), request, "", [](const HttpAnswer& answer) {
+    if (Succeeded(answer))
+      Answer("twitterRequestDidFinish", answer.body);
+    else
+      Answer("twitterRequestDidFail", FailureText(answer));
+  });
 }
 
 KORVA_EXPORT int _twitterIsTweetSheetSupported() {
@@ -813,20 +1121,20 @@ KORVA_EXPORT int _korvaSocialConfigure(const char* script) {
 
 KORVA_EXPORT void _korvaSocialReset() { ResetSocial(); }
 
+KORVA_EXPORT int _korvaSocialPendingRequests() { return PendingSocialRequests(); }
+
 KORVA_EXPORT int _korvaSocialFinishLogin(const char* network, int succeed) {
   const std::string name = Text(network);
   bool waiting;
-  std::string user;
   {
     std::lock_guard<std::mutex> lock(State().mutex);
     waiting = name == "facebook" ? State().graphWaiting : State().statusWaiting;
-    user = State().statusWaitingUser;
   }
   if (!waiting || (name != "facebook" && name != "twitter")) return 0;
   if (name == "facebook")
     FinishGraphLogin(succeed != 0);
   else
-    FinishStatusLogin(succeed != 0, user);
+    FinishPageLogin(succeed != 0);
   return 1;
 }
 

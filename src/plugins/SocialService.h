@@ -2,9 +2,10 @@
 // status network (`_twitter...`), answering the script manager "SocialNetworkingManager". Each
 // network keeps what the device keeps: its session (the access token, or the access answer with
 // the user name) and the status network's consumer credentials, in files of the library folder
-// that only the owner can read, never in the log or the journal. What a person or a service
-// answers (sign-in, dialogs, the service's answer bodies and status codes) is scripted by tests.
-// Status requests are signed with OAuth 1.0 (HMAC-SHA1).
+// that only the owner can read, never in the log or the journal. Requests go to the services'
+// https base addresses (settings of this side) over libcurl, in order on one request thread;
+// status requests are signed with OAuth 1.0 (HMAC-SHA1). What a person answers (sign-in pages,
+// dialogs, the composer) is scripted by tests.
 #pragma once
 
 #include <string>
@@ -35,6 +36,8 @@ bool PostAnswerSucceeded(long status, const std::string& body, std::string* fail
 bool ConfigureSocial(const std::string& json, std::string* error);
 // The scripted state back to its defaults; the sessions kept in files stay, as on a device.
 void ResetSocial();
+// Requests queued or under way (their answers not yet sent).
+int PendingSocialRequests();
 
 }  // namespace socialservice
 
@@ -79,6 +82,7 @@ void _twitterShowTweetComposer(const char* message, const char* pathToImage);
 
 int _korvaSocialConfigure(const char* script);  // 1, or 0 with the reason logged
 void _korvaSocialReset();
+int _korvaSocialPendingRequests();
 // A sign-in held by the "wait" mode ends now: 1 succeeds, 0 fails (network "facebook" or
 // "twitter"); false when none was waiting.
 int _korvaSocialFinishLogin(const char* network, int succeed);

@@ -1,6 +1,7 @@
 // The two social bindings against the stand-in's journal, on and off the device, and what the
-// stand-in's two networks answer: sign-in, the graph paths, dialogs, status posts by the answer's
-// status and body, signed requests, the composer, and the sessions kept only in owner-only files.
+// two networks answer over HTTPS from the local services: sign-in, the graph paths, dialogs,
+// status posts by the answer's status and body, signed requests (checked by oauthlib on the
+// server), multipart image posts, the composer, and the sessions kept only in owner-only files.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -34,7 +35,7 @@ namespace SocialTests
             using (SocialAnswers answers = new SocialAnswers())
             {
                 calls();
-                EngineHost.StepFrames(1);
+                SocialStandIn.Settle();
                 return answers.lines;
             }
         }
@@ -60,10 +61,11 @@ namespace SocialTests
                 { (Action)(() => FacebookBinding.GraphRequest("me/albums", "GET", parameters)), "graphRequest(GET, me/albums, {\"count\":2,\"message\":\"hi\"})" },
                 { (Action)(() => FacebookBinding.GraphRequest("me/feed", "POST", unwritable)), "nothing" },
                 { (Action)(() => FacebookBinding.RestRequest("users.getInfo", "POST", unwritable)), "nothing" },
-                { (Action)(() => TwitterBinding.Init("key-1", "consumer-secret-1")), "_twitterInit(key-1, <withheld, 17 bytes>)" },
+                { (Action)(() => TwitterBinding.Init(SocialServer.ConsumerKey, SocialServer.ConsumerSecret)),
+                  "_twitterInit(" + SocialServer.ConsumerKey + ", <withheld, " + SocialServer.ConsumerSecret.Length + " bytes>)" },
                 { (Action)(() => TwitterBinding.Login("ann", "hunter2")), "_twitterLogin(ann, <withheld, 7 bytes>)" },
-                { (Action)(() => TwitterBinding.PerformRequest("get", "/account/settings.json", null)), "statusRequest(GET, https://127.0.0.1/1.1/account/settings.json, , , signed)" },
-                { (Action)(() => TwitterBinding.PerformRequest("post", "/friendships/create.json", new Hashtable { { "screen_name", "bob" } })), "statusRequest(POST, https://127.0.0.1/1.1/friendships/create.json, screen_name, , signed)" },
+                { (Action)(() => TwitterBinding.PerformRequest("get", "/account/settings.json", null)), "statusRequest(GET, " + SocialServer.Root + "/1.1/account/settings.json, , , signed)" },
+                { (Action)(() => TwitterBinding.PerformRequest("post", "/friendships/create.json", new Hashtable { { "screen_name", "bob" } })), "statusRequest(POST, " + SocialServer.Root + "/1.1/friendships/create.json, screen_name, , signed)" },
                 { (Action)(() => TwitterBinding.PerformRequest("post", "/x", unwritable)), "_twitterPerformRequest(post, /x, null)" },
                 { (Action)(() => TwitterBinding.ShowTweetComposer("m", "/nowhere.png")), "_twitterShowTweetComposer(m, /nowhere.png)" },
             };
@@ -75,8 +77,8 @@ namespace SocialTests
                 string[] journal = SocialStandIn.Journal();
                 if ((string)cases[i, 1] == "nothing") Assert.AreEqual(0, journal.Length, "case " + i);
                 else Assert.Contains(cases[i, 1], journal, "case " + i);
+                SocialStandIn.Settle();
             }
-            EngineHost.StepFrames(1);
         }
 
         [Test]
@@ -84,7 +86,7 @@ namespace SocialTests
         {
             FacebookBinding.Login();
             TwitterBinding.Login("ann", "pw");
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             SocialStandIn.ClearJournal();
             EngineHost.SetReportedPlatform(RuntimePlatform.OSXPlayer);
             try
@@ -112,7 +114,12 @@ namespace SocialTests
             Assert.AreEqual(new[] { "facebookLoginSucceededEvent" }, Answers(FacebookBinding.Login).ToArray());
             Assert.IsTrue(FacebookBinding.IsLoggedIn());
             StringAssert.StartsWith("graph-token-", FacebookBinding.GetFacebookAccessToken());
-            SocialStandIn.Configure("{'facebook': {'login': 'fail', 'name': 'Ann Lee', 'custom': '{\\'ok\\': true}', 'expiry': 0}}");
+            SocialStandIn.Configure("{'facebook': {'login': 'fail', 'expiry': 0}}");
+            SocialServer.Scenarios(new Hashtable {
+                { "/graph/me", new Hashtable { { "body", "{\"id\": \"4\", \"name\": \"Ann Lee\"}" } } },
+                { "/graph/v1/me", new Hashtable { { "body", "{\"id\": \"4\", \"name\": \"Ann Lee\"}" } } },
+                { "/graph/12345/likes", new Hashtable { { "body", "{\"ok\": true}" } } },
+            });
             Assert.AreEqual(new[] { "facebookLoginSucceededEvent" }, Answers(FacebookBinding.Login).ToArray(), "already signed in: at once");
             CollectionAssert.AreEqual(new[] {
                 "facebookDidReceiveUsernameEvent: text Ann Lee",
@@ -130,6 +137,16 @@ namespace SocialTests
                 FacebookBinding.GraphRequest("/v1/me", "GET", new Hashtable());
                 FacebookBinding.ExtendAccessToken();
             }));
+            List<Hashtable> requests = SocialServer.Requests();
+            CollectionAssert.AreEqual(new[] { "GET /graph/me", "POST /graph/me/feed", "GET /graph/me/friends", "POST /graph/12345/likes", "GET /graph/v1/me" },
+                                      requests.Select(r => r["method"] + " " + r["path"]).ToArray());
+            Assert.AreEqual("hello", ((Hashtable)requests[1]["form"])["message"]);
+            Assert.IsTrue(requests.All(r => (bool)r["verified"]), "each carries the session's token");
+            CollectionAssert.AreEqual(new[] { "facebookFriendRequestDidFailEvent: text Unsupported request" }, Answers(() =>
+            {
+                SocialServer.Plan("/graph/me/friends", 400, "{\"error\": {\"message\": \"Unsupported request\"}}");
+                FacebookBinding.GetFriends();
+            }));
             CollectionAssert.AreEqual(new[] { "facebookDidLogoutEvent", "facebookLoginDidFailEvent: text " },
                                       Answers(() => { FacebookBinding.Logout(); FacebookBinding.Login(); }));
             Assert.IsFalse(FacebookBinding.IsLoggedIn());
@@ -142,7 +159,7 @@ namespace SocialTests
         {
             FacebookBinding.Login();
             TwitterBinding.Login("ann", "pw");
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             string missing = Path.Combine(Application.persistentDataPath, "missing.png");
             EngineHost.ClearLog();
             Assert.AreEqual(0, Answers(() =>
@@ -155,12 +172,34 @@ namespace SocialTests
             StringAssert.Contains("image file does not exist at path: " + missing, log);
             string image = Path.Combine(Application.persistentDataPath, "shot.png");
             File.WriteAllBytes(image, new byte[] { 0x89, 0x50, 0x4E, 0x47 });
+            SocialServer.Scenarios(null);
             CollectionAssert.AreEqual(new[] { "facebookDidReceiveCustomRequestEvent: dictionary 1", "twitterPostSucceededEvent" }, Answers(() =>
             {
                 FacebookBinding.PostImage(image, "c");
-                TwitterBinding.PostStatusUpdateWithImage("s", image);
+                TwitterBinding.PostStatusUpdateWithImage("s \u00e9", image);
             }));
-            Assert.Contains("statusRequest(POST, https://127.0.0.1/1.1/statuses/update.json, status, multipart: status, media[] screenshot.png 4 bytes, signed)", SocialStandIn.Journal());
+            Assert.Contains("statusRequest(POST, " + SocialServer.Root + "/1.1/statuses/update.json, status, multipart: status, media[] screenshot.png 4 bytes, signed)", SocialStandIn.Journal());
+            // The server read both bodies with python's email parser: the parts, the file name
+            // and the file's bytes; the status post's signature held.
+            List<Hashtable> requests = SocialServer.Requests();
+            Assert.AreEqual(2, requests.Count);
+            string sha1 = PythonOracle.Run("import hashlib, sys; print(hashlib.sha1(open(sys.stdin.read(), 'rb').read()).hexdigest())", image)[0];
+            Assert.AreEqual("/graph/me/photos", requests[0]["path"]);
+            Assert.AreEqual("message=c source=shot.png", Parts(requests[0]));
+            Assert.AreEqual("/1.1/statuses/update.json", requests[1]["path"]);
+            Assert.AreEqual("status=s \u00e9 media[]=screenshot.png", Parts(requests[1]));
+            Hashtable media = (Hashtable)((ArrayList)requests[1]["parts"])[1];
+            Assert.AreEqual(4.0, media["size"]);
+            Assert.AreEqual(sha1, media["sha1"]);
+            Assert.IsTrue((bool)requests[1]["verified"]);
+        }
+
+        static string Parts(Hashtable request)
+        {
+            List<string> parts = new List<string>();
+            foreach (Hashtable part in (ArrayList)request["parts"])
+                if ((string)part["name"] != "access_token") parts.Add(part["name"] + "=" + (part["filename"] ?? part["text"]));
+            return string.Join(" ", parts.ToArray());
         }
 
         [Test]
@@ -195,20 +234,78 @@ namespace SocialTests
                 TwitterBinding.GetHomeTimeline();
                 TwitterBinding.PerformRequest("get", "/x", null);
             }));
+            SocialServer.Scenarios(null);
             CollectionAssert.AreEqual(new[] { "twitterLoginSucceededEvent" }, Answers(() => TwitterBinding.Login("ann_lee", "hunter2")));
             Assert.IsTrue(TwitterBinding.IsLoggedIn());
             Assert.AreEqual("ann_lee", TwitterBinding.LoggedInUsername());
+            Hashtable tokenRequest = SocialServer.Requests().Single();
+            Assert.AreEqual("POST /oauth/access_token", tokenRequest["method"] + " " + tokenRequest["path"]);
+            Hashtable form = (Hashtable)tokenRequest["form"];
+            Assert.AreEqual("client_auth ann_lee hunter2", form["x_auth_mode"] + " " + form["x_auth_username"] + " " + form["x_auth_password"]);
+            Assert.IsTrue((bool)tokenRequest["verified"], "signed with the consumer's credentials");
+            StringAssert.DoesNotContain("hunter2", string.Join("\n", SocialStandIn.Journal()) + EngineHost.ReadLog());
+            TwitterBinding.Logout();
+            SocialServer.Plan("/oauth/access_token", 401, "Invalid user name or password");
+            CollectionAssert.AreEqual(new[] { "twitterLoginDidFailEvent: text Invalid user name or password" }, Answers(() => TwitterBinding.Login("ann_lee", "wrong")));
+            Assert.IsFalse(TwitterBinding.IsLoggedIn());
+            SocialServer.Scenarios(null);
+            TwitterBinding.Login("ann_lee", "hunter2");
+            SocialStandIn.Settle();
             TwitterBinding.Logout();
             Assert.IsFalse(TwitterBinding.IsLoggedIn());
             SocialStandIn.Configure("{'twitter': {'login': 'cancel'}}");
             CollectionAssert.AreEqual(new[] { "twitterLoginDidFailEvent: text cancelled" }, Answers(TwitterBinding.ShowOauthLoginDialog));
             SocialStandIn.Configure("{'twitter': {'login': 'wait', 'screen_name': 'page_user'}}");
             Assert.AreEqual(0, Answers(TwitterBinding.ShowOauthLoginDialog).Count, "the page is still shown");
+            SocialServer.Scenarios(null);
             Assert.IsTrue(SocialStandIn.FinishLogin("twitter", true));
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             Assert.AreEqual("page_user", TwitterBinding.LoggedInUsername());
+            CollectionAssert.AreEqual(new[] { "POST /oauth/request_token True", "GET /oauth/authorize True", "POST /oauth/access_token True" },
+                                      SocialServer.Requests().Select(r => r["method"] + " " + r["path"] + " " + r["verified"]).ToArray(),
+                                      "the page's three steps, the token steps signed");
             Assert.IsFalse(SocialStandIn.FinishLogin("twitter", true), "nothing waits any more");
             Assert.IsTrue(SocialStandIn.Refused("{'twitter': {'rest_base': 'http://127.0.0.1/1.1'}}"), "no plain-http base");
+        }
+
+        // Every status request is signed and the server's oauthlib check decides: the timeline,
+        // a request with its method upper-cased and its path on the REST base, and a request
+        // changed by one byte after signing, refused and answered as a failure.
+        [Test]
+        public void TheServerVerifiesEverySignedRequestAndRefusesATamperedOne()
+        {
+            TwitterBinding.Login("ann", "pw");
+            SocialStandIn.Settle();
+            SocialServer.Scenarios(null);
+            CollectionAssert.AreEqual(new[] { "twitterHomeTimelineDidFinishEvent: list 0",
+                                              "twitterRequestDidFinishEvent: dictionary 0",
+                                              "twitterRequestDidFinishEvent: dictionary 0",
+                                              "twitterPostSucceededEvent" }, Answers(() =>
+            {
+                TwitterBinding.GetHomeTimeline();
+                TwitterBinding.PerformRequest("post", "/friendships/create.json", new Hashtable { { "screen_name", "bob & co" }, { "follow", true } });
+                TwitterBinding.PerformRequest("Get", "/users/show.json", new Hashtable { { "screen_name", "bob" } });
+                TwitterBinding.PostStatusUpdate("Rank up! 100% \u2713");
+            }));
+            List<Hashtable> requests = SocialServer.Requests();
+            CollectionAssert.AreEqual(new[] { "GET /1.1/statuses/home_timeline.json", "POST /1.1/friendships/create.json",
+                                              "GET /1.1/users/show.json", "POST /1.1/statuses/update.json" },
+                                      requests.Select(r => r["method"] + " " + r["path"]).ToArray());
+            Assert.IsTrue(requests.All(r => (bool)r["signed"] && (bool)r["verified"]));
+            Assert.AreEqual("bob & co true", ((Hashtable)requests[1]["form"])["screen_name"] + " " + ((Hashtable)requests[1]["form"])["follow"]);
+            Assert.AreEqual("bob", ((Hashtable)requests[2]["query"])["screen_name"]);
+            Assert.AreEqual("Rank up! 100% \u2713", ((Hashtable)requests[3]["form"])["status"]);
+
+            SocialServer.Scenarios(null);
+            SocialStandIn.Configure("{'twitter': {'tamper': true}}");
+            CollectionAssert.AreEqual(new[] { "twitterPostDidFailEvent: text Could not authenticate you.", "twitterPostSucceededEvent" }, Answers(() =>
+            {
+                TwitterBinding.PostStatusUpdate("changed on the way");
+                TwitterBinding.PostStatusUpdate("sent as signed");
+            }));
+            requests = SocialServer.Requests();
+            Assert.AreEqual("changed on the wax False", ((Hashtable)requests[0]["form"])["status"] + " " + requests[0]["verified"]);
+            Assert.AreEqual(true, requests[1]["verified"], "only the one request was changed");
         }
 
         // Success only for a 2xx answer holding a JSON object with an id; otherwise the failure
@@ -217,7 +314,7 @@ namespace SocialTests
         public void AStatusPostSucceedsOnlyOnAnAnswerThatIsAPost()
         {
             TwitterBinding.Login("ann", "pw");
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             object[,] answers = {
                 { 200, "{\"id\": 7, \"text\": \"s\"}", "twitterPostSucceededEvent" },
                 { 201, "{\"id_str\": \"7\", \"id\": 7}", "twitterPostSucceededEvent" },
@@ -230,15 +327,9 @@ namespace SocialTests
             };
             for (int i = 0; i < answers.GetLength(0); i++)
             {
-                Hashtable twitter = new Hashtable { { "post_status", (double)(int)answers[i, 0] }, { "post_body", answers[i, 1] } };
-                Assert.AreEqual(1, SocialStandInConfigure(new Hashtable { { "twitter", twitter } }));
+                SocialServer.Plan("/1.1/statuses/update.json", (int)answers[i, 0], (string)answers[i, 1]);
                 CollectionAssert.AreEqual(new[] { answers[i, 2] }, Answers(() => TwitterBinding.PostStatusUpdate("s")), "case " + i);
             }
-        }
-
-        static int SocialStandInConfigure(Hashtable script)
-        {
-            return SocialStandIn.Refused(JsonTextParser.Encode(script).Replace('"', '\'')) ? 0 : 1;
         }
 
         [Test]
@@ -260,11 +351,13 @@ namespace SocialTests
         [Test]
         public void SessionsAreKeptOwnerOnlyAndNoSecretIsWrittenOut()
         {
-            TwitterBinding.Init("consumer-key", "consumer-secret-xyz");
+            TwitterBinding.Init(SocialServer.ConsumerKey, SocialServer.ConsumerSecret);
             TwitterBinding.Login("ann", "pass-word-123");
             FacebookBinding.Login();
+            SocialStandIn.Settle();
             TwitterBinding.PostStatusUpdate("status");
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
+            Assert.IsTrue(SocialServer.Requests().All(r => (bool)r["verified"]));
             string library = Path.Combine(Path.GetDirectoryName(Application.persistentDataPath), "Library");
             string[] files = { "SocialGraphSession.json", "SocialStatusSession.json", "SocialStatusConsumer.json" };
             foreach (string file in files)
@@ -274,8 +367,10 @@ namespace SocialTests
                 Assert.AreEqual("600", PythonOracle.Run("import os, sys; print(oct(os.stat(sys.stdin.read()).st_mode & 0o777)[2:])", path)[0], file);
                 StringAssert.DoesNotContain("pass-word-123", File.ReadAllText(path));
             }
+            Hashtable session = JsonTextParser.DecodeDictionary(File.ReadAllText(Path.Combine(library, "SocialStatusSession.json")));
             string written = string.Join("\n", SocialStandIn.Journal()) + EngineHost.ReadLog();
-            foreach (string secret in new[] { "pass-word-123", "consumer-secret-xyz", "status-secret-", FacebookBinding.GetFacebookAccessToken() })
+            foreach (string secret in new[] { "pass-word-123", SocialServer.ConsumerSecret, (string)session["oauth_token_secret"],
+                                              (string)session["oauth_token"], FacebookBinding.GetFacebookAccessToken() })
                 StringAssert.DoesNotContain(secret, written.Replace("_facebookGetFacebookAccessToken", ""));
         }
     }

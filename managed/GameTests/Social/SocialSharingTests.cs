@@ -29,9 +29,10 @@ namespace SocialTests
             SocialStandIn.Reset();
             foreach (PendingPost pending in Object.FindObjectsOfType(typeof(PendingPost)).Cast<PendingPost>()) Object.Destroy(pending.gameObject);
             EngineHost.StepFrames(1);
-            // Generated samples: no credential is a literal of the repository.
-            ServiceCredentials.twitterConsumerKey = "ck-" + Guid.NewGuid().ToString("N");
-            ServiceCredentials.twitterConsumerSecret = "cs-" + Guid.NewGuid().ToString("N");
+            // Generated samples (the local services' for this run): no credential is a literal of
+            // the repository.
+            ServiceCredentials.twitterConsumerKey = SocialServer.ConsumerKey;
+            ServiceCredentials.twitterConsumerSecret = SocialServer.ConsumerSecret;
             ServiceCredentials.facebookAppId = Guid.NewGuid().ToString("N").Substring(0, 12);
             SocialSharing.twitterLoggedIn = SocialSharing.facebookLoggedIn = false;
             SocialSharing.InitTwitter();
@@ -69,7 +70,7 @@ namespace SocialTests
             Assert.AreEqual(GameLiterals.SocialStatusIdle, SocialSharing.TwitterStatus());
             TwitterBinding.Login("ann", "pw");
             FacebookBinding.Login();
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             Assert.AreEqual(GameLiterals.SocialStatusConnected, SocialSharing.TwitterStatus());
             SocialSharing.twitterLoggedIn = SocialSharing.facebookLoggedIn = false;
             SocialSharing.InitTwitter();
@@ -85,11 +86,12 @@ namespace SocialTests
         {
             TwitterBinding.Login("ann", "pw");
             FacebookBinding.Login();
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             SocialStandIn.ClearJournal();
+            SocialServer.Scenarios(null);
             SocialSharing.PostTwitterStatus("rank up");
             SocialSharing.PostFacebookGraph("t1", "t2", "t3", "t4", "t5");
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             Assert.AreEqual(0, Pending());
             string[] posts = Posts();
             Assert.AreEqual("_twitterPostStatusUpdate(rank up)", posts[0]);
@@ -101,6 +103,9 @@ namespace SocialTests
             Assert.AreEqual(GameLiterals.FacebookPublishFixedValue, parameters[GameLiterals.FacebookPublishFixedKey]);
             Assert.AreEqual(GameLiterals.SocialStatusPosted, SocialSharing.TwitterStatus());
             Assert.AreEqual(GameLiterals.SocialStatusPosted, SocialSharing.FacebookStatus());
+            CollectionAssert.AreEqual(new[] { "POST /1.1/statuses/update.json True", "POST /graph/me/feed True" },
+                                      SocialServer.Requests().Select(r => r["method"] + " " + r["path"] + " " + r["verified"]).ToArray(),
+                                      "the status post correctly signed");
         }
 
         [Test]
@@ -144,7 +149,7 @@ namespace SocialTests
                     {
                         RunUntil(start, login);
                         Assert.IsTrue(SocialStandIn.FinishLogin("twitter", true));
-                        EngineHost.StepFrames(1);
+                        SocialStandIn.Settle();
                         signedIn = true;
                     }
                     RunUntil(start, at);
@@ -154,12 +159,13 @@ namespace SocialTests
                 {
                     RunUntil(start, login);
                     SocialStandIn.FinishLogin("twitter", true);
-                    EngineHost.StepFrames(1);
+                    SocialStandIn.Settle();
                 }
                 Assert.AreEqual((int)cases[i, 1] == 1 ? 2 : 6, checks, "case " + i + ": checks made");
                 Assert.That(lastCheck, Is.InRange(15f * checks, 15f * checks + 2f), "case " + i + ": about 15 s apart");
                 Assert.AreEqual(cases[i, 1], Posts().Count(p => p == "_twitterPostStatusUpdate(waiting " + i + ")"), "case " + i);
                 Assert.AreEqual(0, Pending(), "case " + i + ": gone after its last check");
+                SocialStandIn.Settle();
                 EngineHost.LoadLevel("SocialStart");
                 SocialStandIn.FinishLogin("twitter", false);
                 SocialStandIn.Configure("{'twitter': {'login': 'succeed'}}");
@@ -173,7 +179,7 @@ namespace SocialTests
         public void ABindingAlreadySignedInPostsAtTheFirstCheck()
         {
             TwitterBinding.Login("ann", "pw");
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             SocialSharing.twitterLoggedIn = false;
             SocialSharing.twitterStatus = GameLiterals.SocialStatusIdle;
             SocialStandIn.ClearJournal();
@@ -197,6 +203,7 @@ namespace SocialTests
             }
             CollectionAssert.AreEqual(new[] { "_twitterPostStatusUpdate(second post)", "_twitterPostStatusUpdate(first check)" }, Posts(), "real time: a paused game still checks");
             Assert.AreEqual(0, Pending());
+            SocialStandIn.Settle();
         }
 
         [Test]
@@ -218,24 +225,26 @@ namespace SocialTests
             Assert.AreEqual(1, graphs.Count(g => g.Contains("\"message\":\"a\"")));
             Assert.AreEqual(1, graphs.Count(g => g.Contains("\"message\":\"b\"")));
             Assert.AreEqual(0, Pending());
+            SocialStandIn.Settle();
             SocialStandIn.Configure("{'facebook': {'login': 'succeed'}}");
         }
 
         [Test]
         public void AFailedSignInOrPostIsOnlyLogged()
         {
-            SocialStandIn.Configure("{'twitter': {'login': 'fail', 'post_status': 500, 'post_body': 'down'}}");
+            SocialStandIn.Configure("{'twitter': {'login': 'fail'}}");
+            SocialServer.Plan("/1.1/statuses/update.json", 500, "down");
             SocialSharing.EnsureTwitterLogin();
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             Assert.IsFalse(SocialSharing.IsTwitterLoggedIn());
             Assert.AreEqual(GameLiterals.SocialStatusIdle, SocialSharing.TwitterStatus());
             StringAssert.Contains(GameLiterals.TwitterLoginFailedPrefix, EngineHost.ReadLog());
             SocialStandIn.Configure("{'twitter': {'login': 'succeed'}}");
             SocialSharing.EnsureTwitterLogin();
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             Assert.AreEqual(GameLiterals.SocialStatusConnected, SocialSharing.TwitterStatus());
             SocialSharing.PostTwitterStatus("s");
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             Assert.AreEqual(GameLiterals.SocialStatusConnected, SocialSharing.TwitterStatus(), "a failed post keeps the status");
             StringAssert.Contains(GameLiterals.TwitterPostFailedPrefix + "down", EngineHost.ReadLog());
             Assert.IsTrue(SocialSharing.IsTwitterLoggedIn());

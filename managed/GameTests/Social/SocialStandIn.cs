@@ -1,7 +1,13 @@
 // The plug-in stand-in as the social tests drive it: the two networks' scripted answers, the
-// journal of entry-point calls, and the manager the answers are sent to.
+// journal of entry-point calls, the manager the answers are sent to, and the local HTTPS server
+// that plays the two services.
+using System;
+using System.Collections;
 using System.Collections.Generic;
+using System.Diagnostics;
+using System.IO;
 using System.Runtime.InteropServices;
+using System.Threading;
 using KorvaEngine;
 using KorvaTestHost;
 using NUnit.Framework;
@@ -20,18 +26,35 @@ namespace SocialTests
         [DllImport("__Internal")] static extern int _korvaSocialConfigure(string script);
         [DllImport("__Internal")] static extern void _korvaSocialReset();
         [DllImport("__Internal")] static extern int _korvaSocialFinishLogin(string network, int succeed);
+        [DllImport("__Internal")] static extern int _korvaSocialPendingRequests();
         [DllImport("__Internal")] public static extern void _korvaEchoCall(string text);
 
-        // Both networks signed out and scripted to their defaults, an empty journal.
+        // Both networks signed out and scripted to their defaults, pointed at the local services
+        // with the consumer credentials the server knows; an empty journal.
         public static void Reset()
         {
             EngineHost.SetReportedPlatform(RuntimePlatform.IPhonePlayer);
+            Settle();
             _korvaSocialReset();
+            SocialServer.Start();
+            Configure(SocialServer.Addresses());
+            SocialServer.Scenarios(null);
+            TwitterBinding.Init(SocialServer.ConsumerKey, SocialServer.ConsumerSecret);
             FacebookBinding.Logout();
             TwitterBinding.Logout();
-            EngineHost.StepFrames(1);
+            Settle();
             _korvaPluginsReset();
             EngineHost.ClearLog();
+        }
+
+        // Waits (real time, at most 30 s) until every request to the services has its answer,
+        // then runs one frame, which delivers the answers.
+        public static void Settle()
+        {
+            Stopwatch waited = Stopwatch.StartNew();
+            while (_korvaSocialPendingRequests() > 0 && waited.Elapsed.TotalSeconds < 30) Thread.Sleep(2);
+            Assert.AreEqual(0, _korvaSocialPendingRequests(), "the services did not answer within 30 s");
+            EngineHost.StepFrames(1);
         }
 
         public static void Configure(string json)
@@ -77,6 +100,83 @@ namespace SocialTests
             GameObject found = GameObject.Find("SocialNetworkingManager");
             if (found == null) (found = new GameObject("Social Host")).AddComponent<SocialNetworkingManager>();
             return found.GetComponent<SocialNetworkingManager>();
+        }
+    }
+
+    // The two services on 127.0.0.1 (social_server.py), one process for the whole assembly:
+    // consumer credentials generated for the run, answers planned per path, requests read back.
+    public static class SocialServer
+    {
+        static Process server;
+        static string folder;
+        static int port;
+        static string certificate;
+        public static string ConsumerKey, ConsumerSecret;
+
+        public static void Start()
+        {
+            if (server != null) return;
+            folder = Path.Combine(Path.GetTempPath(), "korva-social-" + Guid.NewGuid().ToString("N"));
+            Directory.CreateDirectory(folder);
+            ConsumerKey = "ck-" + Guid.NewGuid().ToString("N");
+            ConsumerSecret = "cs&" + Guid.NewGuid().ToString("N") + "~";
+            File.WriteAllText(Path.Combine(folder, "settings.json"),
+                              JsonTextParser.Encode(new Hashtable { { "consumer_key", ConsumerKey }, { "consumer_secret", ConsumerSecret } }));
+            string script = Path.Combine(Environment.GetEnvironmentVariable("KORVA_SOCIAL_SERVER_DIR"), "social_server.py");
+            ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "\"" + script + "\" \"" + folder + "\" 600");
+            start.UseShellExecute = false;
+            start.RedirectStandardInput = true;
+            start.RedirectStandardOutput = true;
+            server = Process.Start(start);
+            string[] first = server.StandardOutput.ReadLine().Split(' ');
+            port = int.Parse(first[0]);
+            certificate = first[1];
+            AppDomain.CurrentDomain.DomainUnload += (sender, e) => Stop();
+        }
+
+        public static void Stop()
+        {
+            if (server == null) return;
+            server.StandardInput.Close();
+            if (!server.WaitForExit(10000)) server.Kill();
+            server.Dispose();
+            server = null;
+            Directory.Delete(folder, true);
+        }
+
+        public static string Root { get { return "https://127.0.0.1:" + port; } }
+
+        // The stand-in's settings that point both networks at this server.
+        public static string Addresses()
+        {
+            return JsonTextParser.Encode(new Hashtable {
+                { "ca_file", certificate },
+                { "facebook", new Hashtable { { "graph_base", Root + "/graph" } } },
+                { "twitter", new Hashtable { { "rest_base", Root + "/1.1" }, { "oauth_base", Root } } },
+            });
+        }
+
+        // Planned answers: path -> status and body (null: the services' own answers).
+        public static void Scenarios(Hashtable paths)
+        {
+            File.WriteAllText(Path.Combine(folder, "scenarios.json"), JsonTextParser.Encode(paths ?? new Hashtable()));
+            File.WriteAllText(Path.Combine(folder, "requests.jsonl"), "");
+        }
+
+        public static void Plan(string path, int status, string body)
+        {
+            Scenarios(new Hashtable { { path, new Hashtable { { "status", (double)status }, { "body", body } } } });
+        }
+
+        // The requests the server received since the last Scenarios, as decoded dictionaries.
+        public static List<Hashtable> Requests()
+        {
+            List<Hashtable> requests = new List<Hashtable>();
+            string path = Path.Combine(folder, "requests.jsonl");
+            if (!File.Exists(path)) return requests;
+            foreach (string line in File.ReadAllLines(path))
+                if (line.Length > 0) requests.Add(JsonTextParser.DecodeDictionary(line));
+            return requests;
         }
     }
 

@@ -203,7 +203,16 @@ void ZQPrivateSession::activateLantrelUIAtLeaderboardWithId(const std::string& g
 
 void ZQPrivateSession::deactivateLantrelUI() {
   m_PostCurrentSessionAnalytics = true;
-  // The tablet bar's slide-out comes with its controller; the removal follows at once.
+  // On the tablet the bar slides out first; the controller calls back at once without a bar.
+  if (auto* pad = dynamic_cast<ZQPadTabController*>(m_RootViewController.get())) {
+    std::weak_ptr<viewkit::ViewController> weak = pad->weak_from_this();
+    pad->animatePadBarOutOfViewAndTell([this, weak] {
+      // Only the controller that slid out is closed (a new opening may have replaced it).
+      if (!weak.expired() && weak.lock().get() == m_RootViewController.get())
+        deactivateLantrelUISecondStage();
+    });
+    return;
+  }
   deactivateLantrelUISecondStage();
 }
 

@@ -34,6 +34,25 @@ void PopoverController::dismissPopoverAnimated(bool /*animated*/) {
   m_Visible = false;
 }
 
+void PopoverController::setContentViewController(std::shared_ptr<ViewController> content,
+                                                 bool /*animated*/) {
+  if (m_Content != nullptr && m_Content->isViewLoaded()) m_Content->view()->removeFromSuperview();
+  m_Content = std::move(content);
+  if (m_Visible && m_Content != nullptr) {
+    m_Content->view()->setFrame(Rect(0, 0, popoverContentSize.width, popoverContentSize.height));
+    m_Frame->addSubview(m_Content->view());
+  }
+}
+
+void PopoverController::setPopoverContentSize(Size size, bool /*animated*/) {
+  popoverContentSize = size;
+  Rect frame = m_Frame->frame();
+  frame.size = size;
+  m_Frame->setFrame(frame);
+  if (m_Content != nullptr && m_Content->isViewLoaded())
+    m_Content->view()->setFrame(Rect(0, 0, size.width, size.height));
+}
+
 void PopoverController::TouchOutside() {
   if (!m_Visible) return;
   if (delegate != nullptr && !delegate->popoverControllerShouldDismissPopover(*this)) return;

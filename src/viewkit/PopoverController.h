@@ -39,6 +39,10 @@ class PopoverController {
   // the anchor view itself without one) beside the rectangle.
   void presentPopoverFromRect(const Rect& rect, View* inView, int arrowDirections, bool animated);
   void dismissPopoverAnimated(bool animated);
+  // Swaps the content (its view takes the old one's place in the frame view).
+  void setContentViewController(std::shared_ptr<ViewController> content, bool animated);
+  // Resizes the frame view and the content's view of a popover on screen too.
+  void setPopoverContentSize(Size size, bool animated);
   // What a touch outside the popover does: asks the delegate, then dismisses and tells it.
   void TouchOutside();
 

@@ -132,7 +132,7 @@ bool ZQGlobalNavController::FullModeFor(bool firstUiActivationToday, bool validL
   return (!firstUiActivationToday && validLoginCookie) || reachabilityStatus == 0;
 }
 
-bool ZQGlobalNavController::shouldOpenInFullMode() const {
+bool ZQGlobalNavController::shouldOpenInFullMode() {
   ZQLoginHandler& login = ZQLoginHandler::sharedInstance();
   ZQPrivateSession* session = ZQPrivateSession::sharedInstance();
   const Reachability* reachability = session != nullptr ? session->getReachability() : nullptr;

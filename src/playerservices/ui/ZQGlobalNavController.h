@@ -44,7 +44,7 @@ class ZQGlobalNavController : public ZQOverlayPageServices,
   // valid sign-in cookie is held, or when there is no network (cached pages, not the splash).
   static bool FullModeFor(bool firstUiActivationToday, bool validLoginCookie,
                           int reachabilityStatus);
-  bool shouldOpenInFullMode() const;  // from the login handler and the session's reachability
+  static bool shouldOpenInFullMode();  // from the login handler and the session's reachability
   // The tab shown pressed for tab: itself when the bar skin has it, else "profiletab" or
   // "splashtab" when the skin has them, else "profiletab".
   static std::string PressedTabFor(const std::string& tab, const PlatformValue* barSkin);

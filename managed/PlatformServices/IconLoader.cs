@@ -1,23 +1,49 @@
-// Stand-in for the notice pop-up loader, of which only the asking is needed yet: it records each
-// notice asked for (text and kind, in order) until the pop-up's own issue shows them. Its owner
-// replaces this file with the whole behaviour.
-using System.Collections.Generic;
+// The modal notice: a popup from the resources showing one localised text and, by its kind, one
+// of several icons (or none); it stays until its close control is used.
+using System;
+using KorvaEngine;
+using Object = KorvaEngine.Object;
 
-public static class IconLoader
+public class IconLoader : MonoBehaviour
 {
-    public struct Notice
+    public const int BonusKind = 6;
+    public const float PopupDepth = -5f;
+    public const float BonusPopupDepth = -10f;
+
+    public static void Show(string text)
     {
-        public string text;
-        public int kind;  // 0-7: the icon; 6 fills the server reward into the text
+        Show(text, 0);
     }
 
-    public static readonly List<Notice> Shown = new List<Notice>();
-
-    public static void ShowNotice(string text, int kind)
+    public static void Show(string text, int kind)
     {
-        Notice notice;
-        notice.text = text;
-        notice.kind = kind;
-        Shown.Add(notice);
+        GameObject prefab = Resources.Load(GameLiterals.NoticePopupPath, typeof(GameObject)) as GameObject;
+        if (prefab == null)
+        {
+            Debug.LogError(GameLiterals.NoticePopupPath + GameLiterals.MissingNoticePopupText);
+            return;
+        }
+        Vector3 position = new Vector3(0f, 0f, kind == BonusKind ? BonusPopupDepth : PopupDepth);
+        GameObject popup = (GameObject)Object.Instantiate(prefab, position, Quaternion.identity);
+        string shown = kind == BonusKind ? string.Format(text, Environment.NewLine, GameSettings.GiftMoney)
+                                         : string.Format(text, Environment.NewLine);
+        Transform label = popup.transform.Find(GameLiterals.NoticeLabelChildName);
+        if (label != null)
+        {
+            SpriteText sprite = label.GetComponent<SpriteText>();
+            if (sprite != null) sprite.SetText(shown);
+            TextHolder holder = label.GetComponent<TextHolder>();
+            if (holder != null) holder.SetText(shown);
+        }
+        Transform icon = popup.transform.Find(GameLiterals.NoticeIconChildName);
+        TextureSwapAndDestroy swap = icon != null ? icon.GetComponent<TextureSwapAndDestroy>() : null;
+        if (swap == null) return;
+        if (kind == 0) swap.DestroySelf();
+        else if (kind >= 2 && kind <= 7) swap.SetTexture(kind - 2);
+    }
+
+    public void Close()
+    {
+        Object.Destroy(gameObject);
     }
 }

@@ -179,7 +179,7 @@ public class BarracksScreen : MonoBehaviour
     {
         if (!NoticeFlags.IntroShown)
         {
-            IconLoader.ShowNotice(LocalizedText.Get(GameLiterals.IntroNoticeKey), IntroNoticeKind);
+            IconLoader.Show(LocalizedText.Get(GameLiterals.IntroNoticeKey), IntroNoticeKind);
             NoticeFlags.IntroShown = true;
             CloudSaveManager.Save();
         }
@@ -187,7 +187,7 @@ public class BarracksScreen : MonoBehaviour
         {
             RewardGranted = true;
             SessionOptions.PendingRewardBonus = false;
-            IconLoader.ShowNotice(LocalizedText.Get(GameLiterals.RewardNoticeKey), RewardNoticeKind);
+            IconLoader.Show(LocalizedText.Get(GameLiterals.RewardNoticeKey), RewardNoticeKind);
             PlayerMoney.Add(GameSettings.GiftMoney);
             CloudSaveManager.Save();
         }
@@ -195,7 +195,7 @@ public class BarracksScreen : MonoBehaviour
         {
             PlayerPurchasedStuff.ItemType type = NoticeTypes[i];
             if (!PlayerPurchasedStuff.CanAddSpecial(type) || NoticeShown(i)) continue;
-            IconLoader.ShowNotice(LocalizedText.Get(GameLiterals.SpecialistNoticeKeyPrefix + Number((int)type)), NoticeKinds[i]);
+            IconLoader.Show(LocalizedText.Get(GameLiterals.SpecialistNoticeKeyPrefix + Number((int)type)), NoticeKinds[i]);
             MarkNoticeShown(i);
             AnnouncedItemType = (int)type;
             InventoryPanel shop = Shop();

@@ -222,7 +222,7 @@ public class RewardServerClient : MonoBehaviour
             OwnBonusReceived = true;
             if (granting) PlayerMoney.Add(RewardAmount);
             CloudSaveManager.Save();
-            IconLoader.ShowNotice(LocalizedText.Get(GameLiterals.RewardOwnBonusKey), RewardNoticeKind);
+            IconLoader.Show(LocalizedText.Get(GameLiterals.RewardOwnBonusKey), RewardNoticeKind);
         }));
     }
 
@@ -256,7 +256,7 @@ public class RewardServerClient : MonoBehaviour
                 SetStatus(GameLiterals.RewardAcceptedKey);
                 PlayerMoney.Add(RewardAmount);
                 CloudSaveManager.Save();
-                IconLoader.ShowNotice(LocalizedText.Get(GameLiterals.RewardFriendBonusKey), RewardNoticeKind);
+                IconLoader.Show(LocalizedText.Get(GameLiterals.RewardFriendBonusKey), RewardNoticeKind);
                 DisableSubmit();
             }
             else if (answer == GameLiterals.RewardYesAnswer) SetStatus(GameLiterals.RewardRefusal1Key);

@@ -101,23 +101,20 @@ namespace GameTests.Barracks
         {
             Reserve(100, 200);
             Open(11);  // specialists of types 2, 20 and 3 are available from level 3, 7 and 11
-            Assert.AreEqual(new[] { 7, 5 }, IconLoader.Shown.Select(n => n.kind).ToArray());
-            Assert.AreEqual(LocalizedText.Get("barracks_intro"), IconLoader.Shown[0].text);
+            Assert.AreEqual(new[] { 7, 5 }, BarracksState.NoticeKinds());
+            Assert.AreEqual(string.Format(LocalizedText.Get("barracks_intro"), "\n"), BarracksState.NoticeText(BarracksState.Notices()[0]));
             Assert.AreEqual(20, screen.AnnouncedItemType);
             Assert.IsTrue(NoticeFlags.IntroShown && NoticeFlags.Type20Shown && !NoticeFlags.Type2Shown);
             Assert.IsTrue(GameObject.Find(GameLiterals.ShopObjectName).GetComponent<InventoryPanel>().PulseSpecialists);
             Assert.IsTrue(CloudSaveManager.Load());
             Assert.IsTrue(NoticeFlags.Type20Shown, "the flags are saved");
-            IconLoader.Shown.Clear();
             Open(11);
-            Assert.AreEqual(new[] { 4 }, IconLoader.Shown.Select(n => n.kind).ToArray(), "type 2 on the next visit");
+            Assert.AreEqual(new[] { 4 }, BarracksState.NoticeKinds(), "type 2 on the next visit");
             Assert.AreEqual(2, screen.AnnouncedItemType);
-            IconLoader.Shown.Clear();
             Open(11);
-            Assert.AreEqual(new[] { 2 }, IconLoader.Shown.Select(n => n.kind).ToArray(), "then type 3");
-            IconLoader.Shown.Clear();
+            Assert.AreEqual(new[] { 2 }, BarracksState.NoticeKinds(), "then type 3");
             Open(11);
-            CollectionAssert.IsEmpty(IconLoader.Shown);
+            CollectionAssert.IsEmpty(BarracksState.Notices());
             Assert.AreEqual(0, screen.AnnouncedItemType);
         }
 
@@ -131,7 +128,7 @@ namespace GameTests.Barracks
             Assert.AreEqual(51000, PlayerMoney.Money);
             Assert.IsTrue(screen.RewardGranted);
             Assert.IsFalse(SessionOptions.PendingRewardBonus);
-            Assert.AreEqual(new[] { 6 }, IconLoader.Shown.Select(n => n.kind).ToArray());
+            Assert.AreEqual(new[] { 6 }, BarracksState.NoticeKinds());
             Open(1);
             Assert.AreEqual(51000, PlayerMoney.Money);
             Assert.IsFalse(screen.RewardGranted);

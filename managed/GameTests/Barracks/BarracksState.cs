@@ -1,5 +1,6 @@
 // Puts the game data the barracks reads back to a fresh process's state, so that the fixtures
 // sharing one host process start alike.
+using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
 using PlatformServices;
@@ -37,12 +38,43 @@ namespace GameTests.Barracks
             SceneNavigator.ClearHistory();
             SessionOptions.PendingRewardBonus = false;
             NoticeFlags.Reset();
-            IconLoader.Shown.Clear();
             MenuLabelFactory.Shown.Clear();
             MenuLabelFactory.MessageNumber = 0;
             EtceteraBinding.Shown.Clear();
             AnalyticsRecorder.Clear();
             NameList.Entries = new[] { "Rookie", "Private", "Corporal", "Sergeant", "Lieutenant", "Captain", "Major", "Colonel" };
+        }
+
+        // The notice popups open now, oldest first: the kind their icon tells (0 without an icon,
+        // 2 to 7 by the icon's texture, 1 for the prefab's own) and the text their label holds.
+        public static GameObject[] Notices()
+        {
+            return Object.FindObjectsOfType(typeof(IconLoader)).Cast<IconLoader>().Select(n => n.gameObject)
+                .OrderBy(n => Mathf.Abs(n.GetInstanceID())).ToArray();
+        }
+
+        public static int NoticeKind(GameObject notice)
+        {
+            Transform icon = notice.transform.Find(GameLiterals.NoticeIconChildName);
+            if (icon == null) return 0;
+            string texture = icon.renderer.sharedMaterial.mainTexture.name;
+            return texture.StartsWith("NoticeIcon") && char.IsDigit(texture[texture.Length - 1]) ? 2 + (texture[texture.Length - 1] - '0') : 1;
+        }
+
+        public static int[] NoticeKinds()
+        {
+            return Notices().Select(NoticeKind).ToArray();
+        }
+
+        public static string NoticeText(GameObject notice)
+        {
+            return notice.transform.Find(GameLiterals.NoticeLabelChildName).GetComponent<TextHolder>().text;
+        }
+
+        public static void CloseNotices()
+        {
+            foreach (GameObject notice in Notices()) notice.GetComponent<IconLoader>().Close();
+            EngineHost.StepFrames(1);
         }
 
         public static SoldierStorage.SoldierData Soldier(int id, float experience, int look)

@@ -222,7 +222,7 @@ namespace GameTests.Barracks
             Assert.AreEqual("5f5f5f5", SessionOptions.RewardCode);
             Assert.IsTrue(SessionOptions.OwnCodeBonusReceived && SessionOptions.FriendCodeRedeemed);
             Assert.AreEqual(100, PlayerMoney.Money, "the second step grants nothing");
-            Assert.AreEqual(1, IconLoader.Shown.Count(n => n.kind == 6));
+            Assert.AreEqual(1, BarracksState.NoticeKinds().Count(k => k == 6));
         }
 
         [Test]

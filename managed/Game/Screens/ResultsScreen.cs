@@ -154,6 +154,16 @@ public class ResultsScreen : MonoBehaviour
             specialistCounts[i] = PlayerPurchasedStuff.GetCount(SpecialistFigureOrder[i]);
         squadRoster = SoldierStorage.Roster;
         PlayerPurchasedStuff.ClearMissionItems();
+        if (SettleOutcome(won)) campaignCompleted = true;
+    }
+
+    // The outcome for the saved game, shared with the mission report: a won campaign mission moves
+    // the campaign on (back to level 1 after the last, which answers true), the history holds
+    // only the menu scene, the roster is handed back (cleared after a replay), and both files
+    // are saved.
+    public static bool SettleOutcome(bool won)
+    {
+        bool completed = false;
         if (won && !SceneNavigator.ReplayMode)
         {
             SceneNavigator.CurrentLevel += 1;
@@ -161,7 +171,7 @@ public class ResultsScreen : MonoBehaviour
             SceneNavigator.HighestLevel = Math.Max(SceneNavigator.HighestLevel, SceneNavigator.CurrentLevel);
             if (SceneNavigator.CurrentLevel > LevelTable.LevelCount)
             {
-                campaignCompleted = true;
+                completed = true;
                 SceneNavigator.CurrentLevel = 1;
                 SceneNavigator.CampaignStep = 1;
             }
@@ -172,6 +182,7 @@ public class ResultsScreen : MonoBehaviour
         else SoldierStorage.ClearRoster();
         CloudSaveManager.Save();
         CloudSaveManager.SaveRoster();
+        return completed;
     }
 
     int[] specialistCounts = new int[0];

@@ -31,6 +31,7 @@
 #include "player/shell/TouchMouseEmulation.h"
 #include "plugins/PluginEntryPoints.h"
 #include "plugins/PluginStandIn.h"
+#include "screenshot/GLScreenshotCapture.h"
 #include "screenshot/Screenshot.h"
 #include "script/MonoManager.h"
 #include "script/SendMessageQueue.h"
@@ -70,6 +71,23 @@ bool InitializeGraphicsDevice() {
   if (api == 0) return false;
   return InitializeGfxDevice(api) || api == 1;
 }
+
+// Scripts' screenshots read the main surface's frame buffer, which the present step binds for
+// the capture, at the screen size the shell reports at that moment. A super-sampled capture
+// reads the frame as it stands for every tile (the shell does not re-render a frame).
+class SurfaceScreenshotHost : public ScreenshotCaptureHost {
+ public:
+  Rectf GetWindowRect() override {
+    const ShellScreenState& screen = GetShellScreenState();
+    return Rectf(0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height));
+  }
+  bool ReadPixels(int x, int y, int width, int height, UInt8* rgba32) override {
+    return ReadPixelsFromCurrentGLContext(x, y, width, height, rgba32);
+  }
+  void RenderWithProjectionOffset(int, int, int) override {}
+};
+
+SurfaceScreenshotHost g_ScreenshotHost;
 
 void PresentFrame(const PlayerFrameTimings&) {
   if (GfxDevice* device = GetGfxDevicePtr())
@@ -233,6 +251,7 @@ void AppController::InstallEngineHooks() {
   };
   services.isScreenshotPending = [] { return IsScreenshotQueued(); };
   services.captureScreenshot = [] { UpdateCaptureScreenshot(); };
+  SetScreenshotCaptureHost(&g_ScreenshotHost);
   services.finishRendering = [this] { FinishRendering(); };
 
   FrameHooks& hooks = GetFrameHooks();

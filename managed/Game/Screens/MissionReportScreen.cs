@@ -1,0 +1,177 @@
+// The report of the mission just played, drawn with the engine's immediate-mode GUI over the
+// whole screen: the mission's counters with the money each earned, the mission's and the
+// player's money, the outcome, and the promoted, unchanged and fallen soldiers. Nothing is
+// settled until the continue button is pressed; it settles like the results screen, asks the
+// cloud store to synchronise and leaves.
+using System.Collections.Generic;
+using KorvaEngine;
+using PlatformServices;
+
+public class MissionReportScreen : MonoBehaviour
+{
+    public Texture2D[] rankIcons = new Texture2D[0];
+    public bool campaignCompleted;
+
+    // The counter rows' reward kinds, top to bottom, and their labels.
+    public static readonly int[] CounterKinds = { 0, 1, 2, 3, 4, 20, 5, 6, 7, 8, 9, 10, 11, 12, 19 };
+    static readonly string[] CounterLabels = {
+        GameLiterals.ReportRowLabel0, GameLiterals.ReportRowLabel1, GameLiterals.ReportRowLabel2,
+        GameLiterals.ReportRowLabel3, GameLiterals.ReportRowLabel4, GameLiterals.ReportRowLabel20,
+        GameLiterals.ReportRowLabel5, GameLiterals.ReportRowLabel6, GameLiterals.ReportRowLabel7,
+        GameLiterals.ReportRowLabel8, GameLiterals.ReportRowLabel9, GameLiterals.ReportRowLabel10,
+        GameLiterals.ReportRowLabel11, GameLiterals.ReportRowLabel12, GameLiterals.ReportRowLabel19,
+    };
+    // The kinds shown together in one row below the counters.
+    public static readonly int[] CombinedKinds = { 13, 15, 16, 18 };
+
+    // Roster slots of this pass's promoted soldiers with their ranks at the mission's start, and
+    // of the unchanged ones; as large as the roster needs.
+    readonly List<int> promoted = new List<int>();
+    readonly List<SoldierRank> oldRanks = new List<SoldierRank>();
+    readonly List<int> unchanged = new List<int>();
+
+    void Start()
+    {
+        PlayerPurchasedStuff.ClearMissionItems();
+        rankIcons = ResourceLoader.LoadRankTextures(false);
+    }
+
+    static void Line(float x, float y, string text)
+    {
+        GUI.Label(new Rect(x * Screen.width, y * Screen.height, Screen.width, Screen.height), text);
+    }
+
+    public static string CounterRow(int row)
+    {
+        int kind = CounterKinds[row];
+        int count = LevelStats.GetCount(kind);
+        return CounterLabels[row] + ImmediateLayout.Number(count) + GameLiterals.ReportCountSeparator +
+               ImmediateLayout.Number(count * GameSettings.GetReward(kind)) + GameLiterals.ReportMoneySuffix;
+    }
+
+    public static string CombinedRow()
+    {
+        string text = GameLiterals.ReportCombinedLabel;
+        int sum = 0;
+        for (int i = 0; i < CombinedKinds.Length; i++)
+        {
+            int count = LevelStats.GetCount(CombinedKinds[i]);
+            if (i > 0) text += GameLiterals.ReportCombinedSeparator;
+            text += ImmediateLayout.Number(count);
+            sum += count * GameSettings.GetReward(CombinedKinds[i]);
+        }
+        return text + GameLiterals.ReportCountSeparator + ImmediateLayout.Number(sum) + GameLiterals.ReportMoneySuffix;
+    }
+
+    static string RankName(int rank)
+    {
+        return ((SoldierRank)rank).ToString();
+    }
+
+    static string Field(object value)
+    {
+        return GameLiterals.ReportFieldSeparator + System.Convert.ToString(value, System.Globalization.CultureInfo.InvariantCulture);
+    }
+
+    // The living soldiers split by whether their rank changed since the mission's start; a slot
+    // the start ranks do not cover counts as unchanged.
+    public void Classify()
+    {
+        promoted.Clear();
+        oldRanks.Clear();
+        unchanged.Clear();
+        SoldierStorage.SoldierData[] roster = SoldierStorage.Roster;
+        if (roster == null) return;
+        SoldierRank[] start = LevelStats.StartRanks ?? new SoldierRank[0];
+        for (int i = 0; i < roster.Length; i++)
+        {
+            if (roster[i].dead) continue;
+            SoldierRank now = (SoldierRank)SoldierStorage.RankFromExperience(roster[i].experience);
+            if (i < start.Length && start[i] != now)
+            {
+                promoted.Add(i);
+                oldRanks.Add(start[i]);
+            }
+            else
+            {
+                unchanged.Add(i);
+            }
+        }
+    }
+
+    public int PromotedCount { get { return promoted.Count; } }
+    public int UnchangedCount { get { return unchanged.Count; } }
+
+    void Icon(float y, int rank)
+    {
+        Texture2D icon = rank >= 0 && rank < rankIcons.Length ? rankIcons[rank] : null;
+        if (icon != null) GUI.Box(ImmediateLayout.Fraction(0.45f, y, 0.05f, 0.05f), icon);
+    }
+
+    void OnGUI()
+    {
+        GUI.Box(new Rect(0, 0, Screen.width, Screen.height), "");
+        for (int row = 0; row < CounterKinds.Length; row++)
+            Line(0.2f, 0.10f + 0.05f * row, CounterRow(row));
+        Line(0.2f, 0.85f, CombinedRow());
+        Line(0.2f, 0.90f, GameLiterals.ReportMissionMoneyText + ImmediateLayout.Number(LevelStats.MoneyEarned));
+        Line(0.2f, 0.95f, GameLiterals.ReportPlayerMoneyText + ImmediateLayout.Number(PlayerMoney.Get()));
+
+        float y = 0.05f;
+        Line(0.4f, y, LevelStats.BonusAwarded ? GameLiterals.ReportWonText : GameLiterals.ReportFailedText);
+        y += 0.05f;
+        Classify();
+        SoldierStorage.SoldierData[] roster = SoldierStorage.Roster ?? new SoldierStorage.SoldierData[0];
+        Line(0.5f, y, GameLiterals.ReportPromotedHeader);
+        for (int k = 0; k < promoted.Count; k++)
+        {
+            SoldierStorage.SoldierData s = roster[promoted[k]];
+            int rank = SoldierStorage.RankFromExperience(s.experience);
+            y += 0.05f;
+            Icon(y, rank);
+            Line(0.5f, y, s.name + Field(s.experience) + Field(oldRanks[k]) + Field(RankName(rank)) + Field(s.kills) +
+                          Field(s.id) + Field(LevelStats.IsMarked(s.id)));
+        }
+        y += 0.05f;
+        Line(0.5f, y, GameLiterals.ReportUnchangedHeader);
+        for (int k = 0; k < unchanged.Count; k++)
+        {
+            SoldierStorage.SoldierData s = roster[unchanged[k]];
+            int rank = SoldierStorage.RankFromExperience(s.experience);
+            y += 0.05f;
+            Icon(y, rank);
+            Line(0.5f, y, s.name + Field(s.experience) + Field(RankName(rank)) + Field(s.kills) + Field(s.id) +
+                          Field(LevelStats.IsMarked(s.id)));
+        }
+        y += 0.05f;
+        Line(0.5f, y, GameLiterals.ReportFallenHeader);
+        for (int i = 0; i < roster.Length; i++)
+        {
+            if (!roster[i].dead) continue;
+            SoldierStorage.SoldierData s = roster[i];
+            int rank = SoldierStorage.RankFromExperience(s.experience);
+            y += 0.05f;
+            Icon(y, rank);
+            Line(0.5f, y, s.name + Field(s.experience) + Field(RankName(rank)) + Field(s.kills) + Field(s.id));
+        }
+
+        if (GUI.Button(ImmediateLayout.ExitRect(), GameLiterals.ReportContinueCaption)) Continue();
+    }
+
+    // Settles the mission, synchronises the cloud and leaves for the next scene.
+    public void Continue()
+    {
+        bool replay = SceneNavigator.ReplayMode;
+        if (ResultsScreen.SettleOutcome(LevelStats.BonusAwarded)) campaignCompleted = true;
+        iCloudBinding.Synchronize();
+        if (!replay)
+        {
+            Application.LoadLevel(campaignCompleted ? GameLiterals.ReportCompletionSceneName : GameLiterals.BarracksSceneName);
+            return;
+        }
+        SceneNavigator.ReplayMode = false;
+        // From the title's scene grid the player goes back to its fourth scene.
+        Application.LoadLevel(SceneNavigator.SyncFromStartScreen ? GameLiterals.RewardCodeSceneName
+                                                                 : GameLiterals.ReportReplayReturnSceneName);
+    }
+}

@@ -19,6 +19,8 @@
 #include "playerservices/ui/ZQGenericTableViewController.h"
 #include "playerservices/ui/ZQPadTabController.h"
 #include "viewkit/Animations.h"
+#include "viewkit/Bitmap.h"
+#include "viewkit/ImagePickerController.h"
 #include "viewkit/Window.h"
 
 namespace {
@@ -316,4 +318,40 @@ TEST_F(PadTest, ClosingWaitsForTheBarToSlideOutAndEndsWithoutABar) {
   int called = 0;
   bare.animatePadBarOutOfViewAndTell([&] { ++called; });
   EXPECT_EQ(called, 1);
+}
+
+TEST_F(PadTest, ThePhotoPickerStacksAPopoverAndTheUploadReplacesThePage) {
+  Start(0);
+  Page("profile.cuid");
+  Pad& pad = Open("profiletab");
+  Turn();
+  const std::string upload = Base() + "profile_picture.cuid";
+  pad.initiateImagePickerWithType(1, upload, Rect(0, 100, 400, 44), pad.leftBar());
+  ASSERT_EQ(pad.popoverStack().size(), 2u);
+  viewkit::PopoverController& pickerPopover = *pad.popoverStack()[1].popover;
+  EXPECT_EQ(pickerPopover.presentedFromRect(), Rect(0, 100, 130, 44));  // 270 narrower
+  auto* picker = dynamic_cast<viewkit::ImagePickerController*>(pickerPopover.contentViewController());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->mediaTypes, std::vector<std::string>{"public.image"});
+  EXPECT_EQ(picker->sourceType, 1);
+  auto posted = [&] {
+    for (const auto& data : ZQFetchManager::sharedInstance().fetchQueue())
+      if (data->_url && data->_url->absoluteString() == upload && data->_postData) return true;
+    return false;
+  };
+  // Nothing to encode: no post, the picker stays.
+  picker->Pick({std::make_shared<viewkit::Bitmap>(0, 0), nullptr});
+  EXPECT_FALSE(posted());
+  EXPECT_EQ(pad.popoverStack().size(), 2u);
+  picker->Pick({viewkit::Bitmap::Filled({200, 120}, viewkit::Color{0.2f, 0.6f, 0.9f, 1}), nullptr});
+  EXPECT_TRUE(posted());
+  ASSERT_EQ(pad.popoverStack().size(), 1u);
+  EXPECT_EQ(Shown(pad), "profile_picture.cuid");
+  EXPECT_EQ(pad.urlHistoryCount(), 1u);  // in place of the page that asked
+  EXPECT_EQ(told, std::vector<bool>{true});
+
+  pad.initiateImagePickerWithType(0, upload, Rect(0, 100, 400, 44), pad.leftBar());
+  viewkit::ViewController* content = pad.popoverStack()[1].popover->contentViewController();
+  static_cast<viewkit::ImagePickerController*>(content)->Cancel();
+  EXPECT_EQ(pad.popoverStack().size(), 1u);
 }

@@ -159,16 +159,23 @@ std::vector<uint8_t> ZQOverlayPageServices::uploadBytesForImage(
   return jpeg;
 }
 
-void ZQOverlayPageServices::doImagePickerWithImage(const std::shared_ptr<viewkit::Bitmap>& image) {
+std::shared_ptr<ZQUIDescription> ZQOverlayPageServices::postPhotoToPendingUrl(
+    const std::shared_ptr<viewkit::Bitmap>& image) {
   std::vector<uint8_t> jpeg = uploadBytesForImage(image);
   if (jpeg.empty()) {
     ZQLog(ZQFormat("%s The picked photo could not be encoded", kLantrelErrorPrefix));
-    return;
+    return nullptr;
   }
   auto description = std::make_shared<ZQUIDescription>(
       _pendingUrlString ? URL::Parse(*_pendingUrlString) : std::nullopt, 10, 0, 1);
   description->_postData = std::move(jpeg);
   ZQFetchManager::sharedInstance().queueServerDataForPost(description);
+  return description;
+}
+
+void ZQOverlayPageServices::doImagePickerWithImage(const std::shared_ptr<viewkit::Bitmap>& image) {
+  std::shared_ptr<ZQUIDescription> description = postPhotoToPendingUrl(image);
+  if (description == nullptr) return;
   if (ServicesOnTablet()) closeImagePicker();
   pushView(description, std::nullopt, 0, true);
 }

@@ -44,7 +44,11 @@ class ZQOverlayPageServices : public ZQNavControllerStandIn,
       viewkit::ImagePickerController& picker, const std::shared_ptr<viewkit::Bitmap>& image,
       const viewkit::ImagePickerMediaInfo& editingInfo) override;
   void imagePickerControllerDidCancel(viewkit::ImagePickerController& picker) override;
-  void doImagePickerWithImage(const std::shared_ptr<viewkit::Bitmap>& image);
+  virtual void doImagePickerWithImage(const std::shared_ptr<viewkit::Bitmap>& image);
+  // Encodes the photo and queues its post to the pending URL; null (logged) when it cannot be
+  // encoded.
+  std::shared_ptr<ZQUIDescription> postPhotoToPendingUrl(
+      const std::shared_ptr<viewkit::Bitmap>& image);
   virtual void clearUnderlayTimerMethod();
   bool popoverControllerShouldDismissPopover(viewkit::PopoverController&) override { return true; }
   void popoverControllerDidDismissPopover(viewkit::PopoverController& popover) override;

@@ -937,6 +937,47 @@ void ZQPadTabController::tellClientiPadPopoversDeactivated() {
 
 // Side flows ---------------------------------------------------------------------------------
 
+void ZQPadTabController::initiateImagePickerWithType(int type,
+                                                     const std::optional<std::string>& urlString,
+                                                     const Rect& fromRect, viewkit::View* inView) {
+  _pendingUrlString = urlString;
+  auto picker = std::make_shared<viewkit::ImagePickerController>();
+  picker->mediaTypes = {"public.image"};
+  picker->delegate = this;
+  picker->sourceType = type;
+  picker->allowsEditing = true;
+  auto popover = std::make_shared<viewkit::PopoverController>(picker);
+  popover->delegate = this;
+  Rect anchor = fromRect;
+  anchor.size.width += _popoverInfoStack.empty() ? -5 : -270;
+  popover->presentPopoverFromRect(anchor, inView, viewkit::kPopoverArrowLeft, true);
+  _lastPopoverAdded = popover.get();
+  addPopoverToStack(popover, normalisedRectForRect(fromRect, inView));
+  m_LastWasAdd = true;
+  rearrangePopoversWithForce(false, true);
+}
+
+void ZQPadTabController::imagePickerControllerDidFinishPickingMediaWithInfo(
+    viewkit::ImagePickerController&, const viewkit::ImagePickerMediaInfo& info) {
+  std::shared_ptr<viewkit::ViewController> keep = shared_from_this();
+  const std::shared_ptr<viewkit::Bitmap>& image =
+      info.editedImage != nullptr ? info.editedImage : info.originalImage;
+  if (image != nullptr) doImagePickerWithImage(image);
+}
+
+void ZQPadTabController::imagePickerControllerDidCancel(viewkit::ImagePickerController&) {
+  std::shared_ptr<viewkit::ViewController> keep = shared_from_this();
+  clearLastPopover();
+}
+
+void ZQPadTabController::doImagePickerWithImage(const std::shared_ptr<viewkit::Bitmap>& image) {
+  // A photo that cannot be encoded is not posted and the picker stays open.
+  std::shared_ptr<ZQUIDescription> upload = postPhotoToPendingUrl(image);
+  if (upload == nullptr) return;
+  clearLastPopover();
+  pushView(upload, std::nullopt, 0, true);
+}
+
 void ZQPadTabController::displayIncomingPushNotice(const std::string& text,
                                                    const std::optional<std::string>& urlString,
                                                    const std::optional<std::string>& tabId) {

@@ -121,6 +121,12 @@ class ZQPadTabController : public ZQOverlayPageServices, public ZQSkinnedViewDel
   void tellClientiPadPopoversDeactivated();
 
   // Side flows of the tablet.
+  void initiateImagePickerWithType(int type, const std::optional<std::string>& urlString,
+                                   const viewkit::Rect& fromRect, viewkit::View* inView) override;
+  void imagePickerControllerDidFinishPickingMediaWithInfo(
+      viewkit::ImagePickerController& picker, const viewkit::ImagePickerMediaInfo& info) override;
+  void imagePickerControllerDidCancel(viewkit::ImagePickerController& picker) override;
+  void doImagePickerWithImage(const std::shared_ptr<viewkit::Bitmap>& image) override;
   void displayIncomingPushNotice(const std::string& text,
                                  const std::optional<std::string>& urlString,
                                  const std::optional<std::string>& tabId) override;

@@ -72,7 +72,13 @@ public class TextLayoutLoader : MonoBehaviour
             Debug.Log(GameLiterals.CreditsResourcePath + GameLiterals.MissingCreditsText);
             return;
         }
-        using (StringReader reader = new StringReader(asset.text))
+        AddLines(asset.text);
+    }
+
+    // The lines of a credits text, comments left out and keys replaced, appended to lines.
+    public void AddLines(string text)
+    {
+        using (StringReader reader = new StringReader(text))
         {
             string line;
             while ((line = reader.ReadLine()) != null)
@@ -133,6 +139,12 @@ public class TextLayoutLoader : MonoBehaviour
     public void Build()
     {
         LoadLines();
+        AddRows();
+    }
+
+    // The rows of lines, the fallen soldiers' section and the filler rows.
+    public void AddRows()
+    {
         string filler = GameLiterals.ThousandsSeparator;
         foreach (string line in lines)
         {

@@ -378,6 +378,23 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetTexelHeightSign(RenderTexture texture, bool positive);
 
+        // What scripts can only set on a render texture: width, height, depth format and whether
+        // it is a power of two (1 or 0); null for none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] RenderTextureFacts(RenderTexture texture);
+
+        // The layers a camera draws (scripts can only set them).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CullingMaskOf(Camera camera);
+
+        // What scripts can only set on a shader: its maximum level of detail.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ShaderLodOf(Shader shader);
+
+        // Whether a global shader keyword is on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool GlobalKeywordOn(string keyword);
+
         // A material's matrix property, its sixteen values column by column (null for none).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float[] MaterialMatrix(Material material, string name);

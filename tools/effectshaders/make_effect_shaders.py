@@ -11,9 +11,14 @@ main). The vertex kinds:
   plain   the quad's texture coordinate as `uv`
   corner  also `ray`, the row of `_FrustumCorners` the vertex's z names (the fog's corner blit)
   object  a scene object's vertex, with its view-space `normal` (the depth textures)
+  surface a scene object's vertex with its texture coordinate as `uv` and its clip-space
+          position as `screen` (a texture of the view: screen.xy / screen.w * 0.5 + 0.5)
   taps    the four texture coordinates of a multi-tap blit as `tap0` to `tap3`
   sprite  a bokeh sprite: the pixel of `_SpriteInfoTex` at the second coordinate, spread by
           `_SpriteSize` around its place; its colour as `tint`
+A pass may also carry `keywords A|B|C` groups (repeatable): one program variant is written for
+every choice of one keyword per group, each defining its keywords for the preprocessor and
+listing them for the engine's variant choice; every variant is checked.
 Lines starting with '# ' are comments (GLSL directives have no space).
 
 Every shader also gets a second subshader of one fixed-function pass, so that korva-mkdata, which
@@ -59,6 +64,15 @@ void main() {
   uv = vec2(0.0);
 }
 """,
+    "surface": """attribute vec4 _glesVertex;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  screen = gl_Position;
+  uv = _glesMultiTexCoord0.xy;
+}
+""",
     "taps": """attribute vec4 _glesVertex;
 attribute vec4 _glesMultiTexCoord0;
 attribute vec4 _glesMultiTexCoord1;
@@ -92,6 +106,7 @@ VARYINGS = {
     "plain": "varying highp vec2 uv;\n",
     "corner": "varying highp vec2 uv;\nvarying highp vec3 ray;\n",
     "sprite": "varying highp vec2 uv;\nvarying lowp vec4 tint;\n",
+    "surface": "varying highp vec2 uv;\nvarying highp vec4 screen;\n",
     "taps": "varying highp vec2 tap0;\nvarying highp vec2 tap1;\nvarying highp vec2 tap2;\nvarying highp vec2 tap3;\n",
     "object": "varying highp vec2 uv;\nvarying highp vec3 normal;\n",
 }
@@ -130,17 +145,21 @@ def parse(path):
                 # Drawn over scene objects (a depth texture): the ordinary depth test and writes.
                 shaders[-1].states = "Fog { Mode Off }"
             elif words[:1] == ["pass"]:
-                vertex, state = "plain", []
+                vertex, state, groups = "plain", [], []
                 rest = words[1:]
                 while rest:
                     if rest[0] == "vertex" and len(rest) > 1 and rest[1] in VERTEX:
                         vertex, rest = rest[1], rest[2:]
+                    elif rest[0] == "keywords" and len(rest) > 1:
+                        groups.append(rest[1].split("|"))
+                        rest = rest[2:]
                     elif rest[0] == "blend" and len(rest) > 2:
                         state.append("Blend %s %s" % (rest[1], rest[2]))
                         rest = rest[3:]
                     else:
                         sys.exit(where + "unknown pass setting " + rest[0])
-                shaders[-1].passes.append({"vertex": vertex, "state": state, "body": []})
+                shaders[-1].passes.append({"vertex": vertex, "state": state, "body": [],
+                                           "groups": groups})
             elif shaders[-1].passes:
                 shaders[-1].passes[-1]["body"].append(line.rstrip("\n"))
             elif words:
@@ -151,8 +170,17 @@ def parse(path):
     return shaders
 
 
-def programs(p):
-    varyings = VARYINGS[p["vertex"]]
+def variants(p):
+    """Every choice of one keyword per group (one empty choice without groups)."""
+    choices = [[]]
+    for group in p["groups"]:
+        choices = [c + [k] for c in choices for k in group]
+    return choices
+
+
+def programs(p, keywords=()):
+    defines = "".join("#define %s 1\n" % k for k in keywords)
+    varyings = defines + VARYINGS[p["vertex"]]
     vertex = varyings + VERTEX[p["vertex"]]
     fragment = varyings + "\n".join(p["body"]) + "\n"
     return vertex, fragment
@@ -162,8 +190,9 @@ def check(shaders, folder):
     failures = []
     for shader in shaders:
         for index, p in enumerate(shader.passes):
-            vertex, fragment = programs(p)
-            base = os.path.join(folder, "%s.%d" % (shader.file, index))
+          for number, keywords in enumerate(variants(p)):
+            vertex, fragment = programs(p, keywords)
+            base = os.path.join(folder, "%s.%d.%d" % (shader.file, index, number))
             for suffix, text in ((".vert", "#version 100\n" + vertex),
                                  (".frag", "#version 100\nprecision mediump float;\n" + fragment)):
                 with open(base + suffix, "w") as out:
@@ -171,8 +200,9 @@ def check(shaders, folder):
                 run = subprocess.run(["glslangValidator", base + suffix], capture_output=True,
                                      text=True)
                 if run.returncode != 0:
-                    failures.append("%s pass %d (%s):\n%s" % (shader.name, index, suffix,
-                                                             run.stdout + run.stderr))
+                    failures.append("%s pass %d %s(%s):\n%s" % (shader.name, index,
+                                                                " ".join(keywords) + " " if keywords else "",
+                                                                suffix, run.stdout + run.stderr))
     if failures:
         sys.exit("\n".join(failures))
 
@@ -189,17 +219,23 @@ def write(shader):
     if shader.tags:
         lines.append("    Tags { %s }" % " ".join(shader.tags))
     for p in shader.passes:
-        vertex, fragment = programs(p)
         lines.append("    Pass {")
         lines.append("      " + " ".join([shader.states] + p["state"]))
-        lines.append('      Program "vp" { SubProgram "gles " { "!!GLES')
-        lines.append("#ifdef VERTEX")
-        lines.append(vertex.rstrip("\n"))
-        lines.append("#endif")
-        lines.append("#ifdef FRAGMENT")
-        lines.append(fragment.rstrip("\n"))
-        lines.append("#endif")
-        lines.append('" } }')
+        lines.append('      Program "vp" {')
+        for keywords in variants(p):
+            vertex, fragment = programs(p, keywords)
+            listed = ""
+            if keywords:
+                listed = "Keywords { %s } " % " ".join('"%s"' % k for k in keywords)
+            lines.append('      SubProgram "gles " { %s"!!GLES' % listed)
+            lines.append("#ifdef VERTEX")
+            lines.append(vertex.rstrip("\n"))
+            lines.append("#endif")
+            lines.append("#ifdef FRAGMENT")
+            lines.append(fragment.rstrip("\n"))
+            lines.append("#endif")
+            lines.append('" }')
+        lines.append("      }")
         lines.append("    }")
     lines.append("  }")
     lines.append("  SubShader {")

@@ -24,6 +24,7 @@
 #include "animation/Animation.h"
 #include "animation/AnimationState.h"
 #include "audio/AudioSource.h"
+#include "camera/Camera.h"
 #include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "dynamics/Collider.h"
@@ -73,7 +74,9 @@
 #include "script/ScriptingUtilities.h"
 #include "textures/RenderBufferManager.h"
 #include "shaderlab/PropertySheet.h"
+#include "shaderlab/ShaderKeywords.h"
 #include "shaders/Material.h"
+#include "shaders/Shader.h"
 #include "textures/RenderTexture.h"
 #include "textures/Texture2D.h"
 
@@ -850,6 +853,39 @@ void Host_SetTexelHeightSign(MonoObject* textureObject, MonoBoolean positive) {
   }
 }
 
+// What scripts can only set on a render texture: width, height, depth format, power of two (1 or
+// 0); null for none.
+MonoArray* Host_RenderTextureFacts(MonoObject* textureObject) {
+  RenderTexture* texture = ScriptingObjectToNative<RenderTexture>(textureObject);
+  if (texture == nullptr) return nullptr;
+  const int facts[] = {texture->GetWidth(), texture->GetHeight(), texture->GetDepthFormat(),
+                       texture->IsPowerOfTwo() ? 1 : 0};
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int32_class(), 4);
+  for (int i = 0; i < 4; ++i) mono_array_set(array, int32_t, i, facts[i]);
+  return array;
+}
+
+// What scripts can only set on a camera: the layers it draws.
+int Host_CullingMaskOf(MonoObject* cameraObject) {
+  Camera* camera = ScriptingObjectToNative<Camera>(cameraObject);
+  return camera != nullptr ? static_cast<int>(camera->GetCullingMask()) : 0;
+}
+
+// What scripts can only set on a shader: its maximum level of detail (-1 for no shader).
+int Host_ShaderLodOf(MonoObject* shaderObject) {
+  Shader* shader = ScriptingObjectToNative<Shader>(shaderObject);
+  return shader != nullptr ? shader->GetMaximumLOD() : -1;
+}
+
+// Whether a global shader keyword is on (scripts can only switch them).
+MonoBoolean Host_GlobalKeywordOn(MonoString* name) {
+  if (name == nullptr) return false;
+  char* text = mono_string_to_utf8(name);
+  const int bit = ShaderLab::CreateShaderKeyword(text);
+  mono_free(text);
+  return ShaderLab::IsShaderKeywordEnabled(bit);
+}
+
 // What scripts can only set on a material: a matrix property, its sixteen values column by
 // column (null when the material has none of that name).
 MonoArray* Host_MaterialMatrix(MonoObject* materialObject, MonoString* name) {
@@ -934,6 +970,10 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("SetNonPowerOfTwoLevel", Host_SetNonPowerOfTwoLevel),
       KORVA_HOST_CALL("SetTexelHeightSign", Host_SetTexelHeightSign),
       KORVA_HOST_CALL("MaterialMatrix", Host_MaterialMatrix),
+      KORVA_HOST_CALL("GlobalKeywordOn", Host_GlobalKeywordOn),
+      KORVA_HOST_CALL("RenderTextureFacts", Host_RenderTextureFacts),
+      KORVA_HOST_CALL("CullingMaskOf", Host_CullingMaskOf),
+      KORVA_HOST_CALL("ShaderLodOf", Host_ShaderLodOf),
   };
 #undef KORVA_HOST_CALL
   for (const Call& call : calls) {

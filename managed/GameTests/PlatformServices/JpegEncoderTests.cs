@@ -206,7 +206,42 @@ print(' '.join(out)); print(at)
         [TestCase("checker", 24, 24, 100)]
         public void DebiansToolsReadTheFilesAndCjpegAgreesOnTheTables(string kind, int width, int height, int quality)
         {
-            byte[] rgb = Image(kind, width, height);
+            AssertToolsAgree(Image(kind, width, height), width, height, quality, kind == "photo" && quality == 90);
+        }
+
+        // A frame the engine rendered (a lit cube before the camera's clear colour), read back
+        // from its target.
+        [Test]
+        public void AFrameRenderedByTheEngineEncodesLikeCjpeg()
+        {
+            const int width = 96, height = 64;
+            GameObject cube = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+            cube.transform.position = new Vector3(0, 0, 200);
+            cube.transform.eulerAngles = new Vector3(20, 35, 0);
+            cube.renderer.material.mainTexture = (Texture2D)Resources.Load("korva-testhost/White", typeof(Texture2D));
+            GameObject eye = new GameObject("Frame Camera");
+            eye.transform.position = new Vector3(0, 0, 197);
+            Camera camera = (Camera)eye.AddComponent(typeof(Camera));
+            camera.enabled = false;
+            camera.backgroundColor = new Color(0.2f, 0.4f, 0.7f, 1);
+            RenderTexture target = new RenderTexture(width, height, 24);
+            camera.targetTexture = target;
+            camera.Render();
+            byte[] rgba = EngineHost.TargetPixels(target);
+            byte[] rgb = new byte[width * height * 3];
+            for (int y = 0; y < height; y++)
+                for (int x = 0; x < width; x++)
+                    for (int c = 0; c < 3; c++)
+                        rgb[(y * width + x) * 3 + c] = rgba[((height - 1 - y) * width + x) * 4 + c];
+            camera.targetTexture = null;
+            KorvaEngine.Object.DestroyImmediate(target);
+            KorvaEngine.Object.DestroyImmediate(eye);
+            KorvaEngine.Object.DestroyImmediate(cube);
+            AssertToolsAgree(rgb, width, height, 75, false);
+        }
+
+        static void AssertToolsAgree(byte[] rgb, int width, int height, int quality, bool photoAtNinety)
+        {
             Texture2D texture = Texture(rgb, width, height);
             byte[] file = Encode(texture, quality);
             string input = width + " " + height + " " + quality + "\n" + Hex(file) + "\n" + Hex(rgb) + "\n";
@@ -219,7 +254,7 @@ print(' '.join(out)); print(at)
             double ours = double.Parse(psnr[1], CultureInfo.InvariantCulture);
             double theirs = double.Parse(psnr[2], CultureInfo.InvariantCulture);
             Assert.GreaterOrEqual(ours, theirs - 0.5, "PSNR against cjpeg -dct float -sample 1x1");
-            if (kind == "photo" && quality == 90)
+            if (photoAtNinety)
                 Assert.GreaterOrEqual(ours, 35.0);
             Assert.AreEqual("quantisation equal", report[5]);
             Assert.AreEqual("huffman equal", report[6]);

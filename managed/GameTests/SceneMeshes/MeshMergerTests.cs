@@ -168,5 +168,30 @@ namespace GameTests.SceneMeshes
             Assert.AreEqual(new Vector3(0.6f, 0, 0.8f), mesh.normals[2]);
             Object.DestroyImmediate(mesh);
         }
+
+        // The engine's own combiner on the same parts gives the same triangle lists and points.
+        [Test]
+        public void TriangleListsMatchTheEnginesCombiner()
+        {
+            Mesh a = Row(4, 0, true, true, null, new[] { 0, 1, 2, 2, 1, 3 });
+            Mesh b = Row(3, 5, true, true, null, new[] { 0, 2, 1 });
+            Matrix4x4 placeA = Matrix4x4.TRS(new Vector3(1, 0, 2), Quaternion.Euler(0, 40, 0), new Vector3(1, 2, 1));
+            Matrix4x4 placeB = Matrix4x4.TRS(new Vector3(-1, 1, 0), Quaternion.Euler(10, 0, 30), Vector3.one);
+            Mesh merged = MeshMerger.Merge(new[] { Part(a, placeA), Part(b, placeB) }, false);
+            var entries = new CombineInstance[2];
+            entries[0].mesh = a;
+            entries[0].transform = placeA;
+            entries[1].mesh = b;
+            entries[1].transform = placeB;
+            Mesh native = new Mesh();
+            native.CombineMeshes(entries);
+            CollectionAssert.AreEqual(native.GetTriangles(0), merged.GetTriangles(0));
+            Vector3[] ours = merged.vertices, theirs = native.vertices;
+            Assert.AreEqual(theirs.Length, ours.Length);
+            for (int i = 0; i < ours.Length; i++)
+                AssertClose(theirs[i], ours[i], "point " + i);
+            foreach (Mesh m in new[] { a, b, merged, native })
+                Object.DestroyImmediate(m);
+        }
     }
 }

@@ -341,6 +341,30 @@ namespace GameTests.Water
             Assert.AreEqual(0, red, "nothing above the plane");
             Assert.Greater(green, 100, "the cube below");
         }
+
+        // A viewing camera clearing with a skybox it does not have: the auxiliary cameras clear the
+        // same way with their skybox off.
+        [Test]
+        public void ASkyboxClearWithoutASkyboxSwitchesTheAuxiliarySkyboxOff()
+        {
+            PlanarWaterSurface surface = Surface(rig.shelf.water);
+            int clear = rig.camera.clearFlags;
+            rig.camera.clearFlags = 1;
+            try
+            {
+                rig.Frame();
+            }
+            finally
+            {
+                rig.camera.clearFlags = clear;
+            }
+            foreach (string prefix in new[] { PlanarWaterSurface.ReflectionCameraPrefix, PlanarWaterSurface.RefractionCameraPrefix })
+            {
+                Camera aux = Auxiliary(prefix, surface, rig.camera);
+                Assert.AreEqual(1, aux.clearFlags, prefix);
+                Assert.IsFalse(((Skybox)aux.GetComponent(typeof(Skybox))).enabled, prefix);
+            }
+        }
     }
 
     // What the camera on its object saw of the quality settings as it rendered.

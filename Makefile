@@ -27,17 +27,19 @@ build: deps configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# `make run` plays the first 30 s of the survival level headless (seeded, on the virtual clock):
-# the squad spawns, round 1 is announced and its first wave enters. `make run CAPTURE=DIR`
+# `make run` plays the survival level headless (seeded, on the virtual clock) with the recorded
+# battle's taps: the squad fights the first wave, walks into the turrets' range, falls, and the
+# Retry button on the results starts the level again (64 s of game time). `make run CAPTURE=DIR`
 # also writes one frame a second of it to DIR as PNG.
-RUN_FRAMES = 900
+RUN_FRAMES = 1920
 RUN_CAPTURED = $(shell seq -s, 30 30 $(RUN_FRAMES))
+RUN_PLAY = $(BUILD_DIR)/bin/korva-player --headless --bundle $(BUILD_DIR)/levels/survival --frames $(RUN_FRAMES) \
+	--virtual-time --seed 7 --touch-script tools/mkdata/survival/battle.touch
 run: build
 ifeq ($(CAPTURE),)
-	$(BUILD_DIR)/bin/korva-player --headless --bundle $(BUILD_DIR)/levels/survival --frames $(RUN_FRAMES) --virtual-time --seed 7
+	$(RUN_PLAY)
 else
-	$(BUILD_DIR)/bin/korva-player --headless --bundle $(BUILD_DIR)/levels/survival --frames $(RUN_FRAMES) --virtual-time --seed 7 \
-		--capture $(CAPTURE) --capture-frames $(RUN_CAPTURED)
+	$(RUN_PLAY) --capture $(CAPTURE) --capture-frames $(RUN_CAPTURED)
 endif
 
 bench: deps configure

@@ -55,7 +55,7 @@ def main(path):
     shown = float(results.group(1))
     assert results.group(3) == "1" and re.match(r"Time \d+:\d\d$", results.group(4).strip()), "results %r" % (results.groups(),)
     restarted = first(r"battle probe: level started t=([\d.]+) round=0", "the level started again")
-    assert restarted >= 54.0, "the level started again before the Retry tap"
+    assert restarted >= 61.0, "the level started again before the Retry tap"
     again = [t for t in times(r"battle probe: squad t=([\d.]+) size=1") if t >= restarted]
     assert again, "no squad after the retry"
 

@@ -12,6 +12,7 @@
 #include "core/Logging.h"
 #include "plugins/AnalyticsService.h"
 #include "plugins/CloudService.h"
+#include "plugins/DeviceService.h"
 #include "plugins/GameCenterService.h"
 #include "plugins/PluginStandIn.h"
 #include "plugins/SocialService.h"
@@ -115,6 +116,10 @@ KORVA_EXPORT int _korvaPluginsLoadScript(const char* text) {
 
 KORVA_EXPORT void _korvaPluginsReset() { ResetPluginStandIn(); }
 
+KORVA_EXPORT int _korvaPluginsDropRules(const char* on) {
+  return DropPluginResponderRules(on == nullptr ? "" : on);
+}
+
 KORVA_EXPORT int _korvaPluginsJournalCount() { return static_cast<int>(GetPluginJournal().size()); }
 
 KORVA_EXPORT char* _korvaPluginsJournalName(int index) {
@@ -159,6 +164,7 @@ const PluginEntryPoint kPluginEntryPoints[] = {
     KORVA_ENTRY(_korvaEchoCall),
     KORVA_ENTRY(_korvaPluginsLoadScript),
     KORVA_ENTRY(_korvaPluginsReset),
+    KORVA_ENTRY(_korvaPluginsDropRules),
     KORVA_ENTRY(_korvaPluginsJournalCount),
     KORVA_ENTRY(_korvaPluginsJournalName),
     KORVA_ENTRY(_korvaPluginsJournalFrame),
@@ -273,6 +279,41 @@ const PluginEntryPoint kPluginEntryPoints[] = {
     KORVA_ENTRY(_korvaAnalyticsReceivedCount),
     KORVA_ENTRY(_korvaAnalyticsReceived),
     KORVA_ENTRY(_korvaAnalyticsRaiseUncaught),
+    KORVA_ENTRY(_etceteraGetCurrentLanguage),
+    KORVA_ENTRY(_etceteraGetLocalizedString),
+    KORVA_ENTRY(_etceteraShowAlertWithTitleMessageAndButton),
+    KORVA_ENTRY(_etceteraShowAlertWithTitleMessageAndButtons),
+    KORVA_ENTRY(_etceteraSetPromptColors),
+    KORVA_ENTRY(_etceteraShowPromptWithOneField),
+    KORVA_ENTRY(_etceteraShowPromptWithTwoFields),
+    KORVA_ENTRY(_etceteraShowWebPage),
+    KORVA_ENTRY(_etceteraIsEmailAvailable),
+    KORVA_ENTRY(_etceteraIsSMSAvailable),
+    KORVA_ENTRY(_etceteraShowMailComposer),
+    KORVA_ENTRY(_etceteraShowMailComposerWithAttachment),
+    KORVA_ENTRY(_etceteraShowSMSComposer),
+    KORVA_ENTRY(_etceteraShowActivityView),
+    KORVA_ENTRY(_etceteraHideActivityView),
+    KORVA_ENTRY(_etceteraShowBezelActivityViewWithLabel),
+    KORVA_ENTRY(_etceteraShowBezelActivityViewWithImage),
+    KORVA_ENTRY(_etceteraAskForReview),
+    KORVA_ENTRY(_etceteraAskForReviewImmediately),
+    KORVA_ENTRY(_etceteraSetPopoverPoint),
+    KORVA_ENTRY(_etceteraPromptForPhoto),
+    KORVA_ENTRY(_etceteraResizeImageAtPath),
+    KORVA_ENTRY(_etceteraGetImageSize),
+    KORVA_ENTRY(_etceteraSaveImageToPhotoAlbum),
+    KORVA_ENTRY(_etceteraSetUrbanAirshipCredentials),
+    KORVA_ENTRY(_etceteraRegisterForRemoteNotifications),
+    KORVA_ENTRY(_etceteraGetEnabledRemoteNotificationTypes),
+    KORVA_ENTRY(_etceteraGetBadgeCount),
+    KORVA_ENTRY(_etceteraSetBadgeCount),
+    KORVA_ENTRY(_etceteraUnzipFile),
+    KORVA_ENTRY(_etceteraGetStatusBarOrientation),
+    KORVA_ENTRY(_etceteraUniqueDeviceIdentifier),
+    KORVA_ENTRY(_etceteraUniqueGlobalDeviceIdentifier),
+    KORVA_ENTRY(_korvaDeviceConfigure),
+    KORVA_ENTRY(_korvaDeviceReset),
 };
 #undef KORVA_ENTRY
 

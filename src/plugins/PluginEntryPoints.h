@@ -31,6 +31,7 @@ void _korvaEchoCall(const char* text);  // journals and answers as the responder
 // Control calls of the stand-in.
 int _korvaPluginsLoadScript(const char* text);  // rules loaded, -1 (reason logged) for a bad script
 void _korvaPluginsReset();
+int _korvaPluginsDropRules(const char* on);  // the responder's rules for one entry point removed
 int _korvaPluginsJournalCount();
 char* _korvaPluginsJournalName(int index);  // null past the end
 int _korvaPluginsJournalFrame(int index);

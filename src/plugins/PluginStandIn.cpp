@@ -1,5 +1,7 @@
 #include "plugins/PluginStandIn.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -241,7 +243,10 @@ void ResetPluginStandIn() {
   if (state.worker != nullptr) state.worker->WaitForExit();
 }
 
-void PluginEntryPointCalled(const char* name, std::initializer_list<std::string> arguments) {
+namespace {
+
+void EntryPointCalled(const char* name, std::initializer_list<std::string> arguments,
+                      bool screen) {
   StandIn& state = State();
   std::unique_lock<std::mutex> lock(state.mutex);
   const int frame = state.sinks.frameNumber != nullptr ? state.sinks.frameNumber() : -1;
@@ -260,13 +265,43 @@ void PluginEntryPointCalled(const char* name, std::initializer_list<std::string>
     lock.unlock();
     // A modal screen holds the player paused while it is shown (here it closes at once); the
     // journal shows the pause around it.
-    if (rule.modal) {
+    if (rule.modal || screen) {
       PausePlayer(state, sinks, true);
       PausePlayer(state, sinks, false);
     }
     Send(sinks, rule.answers);
     return;
   }
+}
+
+}  // namespace
+
+void PluginEntryPointCalled(const char* name, std::initializer_list<std::string> arguments) {
+  EntryPointCalled(name, arguments, false);
+}
+
+void PluginScreenShown(const char* name, std::initializer_list<std::string> arguments) {
+  EntryPointCalled(name, arguments, true);
+}
+
+void PausePlayerFromNative(bool pause) {
+  StandIn& state = State();
+  PluginSinks sinks;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    sinks = state.sinks;
+  }
+  PausePlayer(state, sinks, pause);
+}
+
+int DropPluginResponderRules(const std::string& on) {
+  StandIn& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const size_t before = state.rules.size();
+  state.rules.erase(std::remove_if(state.rules.begin(), state.rules.end(),
+                                   [&](const Rule& rule) { return rule.on == on; }),
+                    state.rules.end());
+  return static_cast<int>(before - state.rules.size());
 }
 
 std::vector<PluginCall> GetPluginJournal() {

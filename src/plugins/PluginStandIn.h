@@ -31,6 +31,14 @@ struct PluginCall {
 
 // Journals one call of an entry point and answers it as the responder script says.
 void PluginEntryPointCalled(const char* name, std::initializer_list<std::string> arguments);
+// The same for an entry point that shows a native modal screen (an alert, a prompt, a page, a
+// composer): a rule that answers at once holds the player paused around its answer, as the
+// screen does while it is shown; the player resumes before the answer is delivered.
+void PluginScreenShown(const char* name, std::initializer_list<std::string> arguments);
+// The pause of a screen the service answers itself (main thread), journaled.
+void PausePlayerFromNative(bool pause);
+// Removes the rules for one entry point; returns how many there were.
+int DropPluginResponderRules(const std::string& on);
 
 // Sends one answer of a service through the send-message queue (any thread); dropped until the
 // player has installed its sinks.

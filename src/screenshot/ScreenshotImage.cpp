@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 
 #include "core/MemoryManager.h"
 #include "files/FileUtilities.h"
@@ -82,5 +83,11 @@ bool WriteImageToPNGFile(const ScreenshotImage& image, const std::string& path) 
   std::vector<UInt8> buffer;
   if (!EncodeImageToPNG(image, &buffer)) return false;
   if (buffer.size() > static_cast<size_t>(INT_MAX)) return false;
-  return WriteBytesToFile(buffer.data(), static_cast<int>(buffer.size()), path);
+  // Written under a temporary name and renamed when complete: a reader that finds the file at
+  // path finds a whole image, never one the writer thread is still filling.
+  const std::string partial = path + ".partial";
+  if (!WriteBytesToFile(buffer.data(), static_cast<int>(buffer.size()), partial)) return false;
+  if (std::rename(partial.c_str(), path.c_str()) == 0) return true;
+  std::remove(partial.c_str());
+  return false;
 }

@@ -56,5 +56,6 @@ class ScreenshotImage {
 // PNG (8 bits per channel; RGB for RGB24, RGBA for RGBA32) of the image into out. False when the
 // image is empty or libpng reports an error.
 bool EncodeImageToPNG(const ScreenshotImage& image, std::vector<UInt8>* out);
-// Encodes and writes the file, creating or truncating it; false when either step fails.
+// Encodes and writes the file, replacing it once complete (written under a temporary name first);
+// false when either step fails.
 bool WriteImageToPNGFile(const ScreenshotImage& image, const std::string& path);

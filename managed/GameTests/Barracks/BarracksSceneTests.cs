@@ -140,25 +140,25 @@ namespace GameTests.Barracks
             NoticeFlags.IntroShown = true;
             foreach (int step in new[] { 12, 13, 14, 21, 29 })
             {
-                EtceteraBinding.Shown.Clear();
+                DeviceAlerts.Shown.Clear();
                 Open(step);
-                Assert.AreEqual(step == 12 || step == 14 ? 0 : 1, EtceteraBinding.Shown.Count, "step " + step);
+                Assert.AreEqual(step == 12 || step == 14 ? 0 : 1, DeviceAlerts.Shown.Count, "step " + step);
             }
-            EtceteraBinding.Alert alert = EtceteraBinding.Shown[0];
+            DeviceAlerts.Alert alert = DeviceAlerts.Shown[0];
             Assert.AreEqual(new[] { "Enjoying the campaign?", "Would you rate the game?", "Not now", "Rate now" },
                             new[] { alert.title, alert.message, alert.firstButton, alert.secondButton });
             EtceteraManager device = new GameObject("Device").AddComponent<EtceteraManager>();
             device.alertViewClickedButton("Not now");
             Assert.IsFalse(SceneNavigator.ExternalLinkOpened);
-            EtceteraBinding.Shown.Clear();
+            DeviceAlerts.Shown.Clear();
             Open(21);
-            Assert.AreEqual(1, EtceteraBinding.Shown.Count, "again until rated");
+            Assert.AreEqual(1, DeviceAlerts.Shown.Count, "again until rated");
             device.alertViewClickedButton("Rate now");
             Assert.IsTrue(SceneNavigator.ExternalLinkOpened);
             Assert.AreEqual(GameLiterals.RatingAddress, EngineHost.OpenedURLs().Last());
-            EtceteraBinding.Shown.Clear();
+            DeviceAlerts.Shown.Clear();
             Open(21);
-            Assert.AreEqual(0, EtceteraBinding.Shown.Count);
+            Assert.AreEqual(0, DeviceAlerts.Shown.Count);
             Object.Destroy(device.gameObject);
         }
 

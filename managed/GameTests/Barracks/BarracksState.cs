@@ -40,7 +40,7 @@ namespace GameTests.Barracks
             NoticeFlags.Reset();
             MenuLabelFactory.Shown.Clear();
             MenuLabelFactory.MessageNumber = 0;
-            EtceteraBinding.Shown.Clear();
+            DeviceAlerts.Shown.Clear();
             AnalyticsRecorder.Clear();
             NameList.Entries = new[] { "Rookie", "Private", "Corporal", "Sergeant", "Lieutenant", "Captain", "Major", "Colonel" };
         }

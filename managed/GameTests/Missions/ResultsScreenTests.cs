@@ -124,8 +124,8 @@ namespace GameTests.Missions
             SoldierStorage.Fallen.Clear();
             LevelStats.Reset();
             PlayerPurchasedStuff.ClearMissionItems();
-            EtceteraBinding.scriptedAnswer = null;
-            EtceteraBinding.Shown.Clear();
+            DeviceAlerts.scriptedAnswer = null;
+            DeviceAlerts.Shown.Clear();
             // Later fixtures start from a device without a save.
             File.Delete(CloudSaveManager.ProgressPath());
             File.Delete(CloudSaveManager.RosterPath());
@@ -311,12 +311,12 @@ namespace GameTests.Missions
             if (!EngineHost.hasBundle) return;
             SetUpGame(Rows[5]);
             Open();
-            EtceteraBinding.Shown.Clear();
+            DeviceAlerts.Shown.Clear();
             screen.OnShareTwitter();
-            Assert.AreEqual(1, EtceteraBinding.Shown.Count);
-            Assert.AreEqual(GameLiterals.ShareAlertTitle, EtceteraBinding.Shown[0].title);
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.TwitterPromptKey), EtceteraBinding.Shown[0].message);
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.ShareConfirmKey), EtceteraBinding.Shown[0].secondButton);
+            Assert.AreEqual(1, DeviceAlerts.Shown.Count);
+            Assert.AreEqual(GameLiterals.ShareAlertTitle, DeviceAlerts.Shown[0].title);
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.TwitterPromptKey), DeviceAlerts.Shown[0].message);
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.ShareConfirmKey), DeviceAlerts.Shown[0].secondButton);
             Assert.IsFalse(screen.shareToFacebook);
             Assert.AreEqual(10, ResultsScreen.GetSharedLevelNumber(), "the level just completed");
 
@@ -327,13 +327,13 @@ namespace GameTests.Missions
             try
             {
                 _korvaPluginsReset();
-                EtceteraBinding.scriptedAnswer = LocalizedText.Get(GameLiterals.ShareCancelKey);
+                DeviceAlerts.scriptedAnswer = LocalizedText.Get(GameLiterals.ShareCancelKey);
                 screen.OnShareTwitter();
                 screen.OnShareFacebook();
                 EngineHost.StepFrames(2);
                 CollectionAssert.IsEmpty(Journal().Where(c => c.StartsWith("_twitter") || c.StartsWith("_facebook")).ToArray());
 
-                EtceteraBinding.scriptedAnswer = LocalizedText.Get(GameLiterals.ShareConfirmKey);
+                DeviceAlerts.scriptedAnswer = LocalizedText.Get(GameLiterals.ShareConfirmKey);
                 screen.OnShareTwitter();
                 EngineHost.StepFrames(2);
                 string status = string.Format(LocalizedText.Get(GameLiterals.ShareStatusKey), 10);

@@ -217,7 +217,7 @@ namespace SocialTests
             Assert.AreEqual(2, Pending());
             RunUntil(start, 5f);
             Assert.IsTrue(SocialStandIn.FinishLogin("facebook", true));
-            EngineHost.StepFrames(1);
+            SocialStandIn.Settle();
             Assert.AreEqual(GameLiterals.SocialStatusConnected, SocialSharing.FacebookStatus());
             RunUntil(start, 15.5f);
             RunUntil(start, 30.5f);

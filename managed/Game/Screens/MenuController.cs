@@ -24,6 +24,10 @@ public class MenuController : MonoBehaviour
     // The results panel opens and closes its menu through the same hide and show.
     public bool isOpen;
 
+    // The briefing overlay on this object's parent and the information pop-up's panel.
+    public OverlayPanel briefingOverlay;
+    public GameObject popupPanel;
+
     void Start()
     {
         GameObject controller = GameObject.FindGameObjectWithTag(GameLiterals.ControllerTag);
@@ -42,6 +46,7 @@ public class MenuController : MonoBehaviour
         GameObject display = GameObject.Find(GameLiterals.ProgressDisplayName);
         if (display != null) progressDisplay = display.GetComponent<RollingCounter>();
         for (int type = 0; type < LevelStats.ChargeTypeCount; type++) DisableChargeButton(type);
+        if (transform.parent != null) briefingOverlay = transform.parent.GetComponent<OverlayPanel>();
     }
 
     void Update()
@@ -178,5 +183,57 @@ public class MenuController : MonoBehaviour
     {
         isOpen = false;
         ShowControls();
+    }
+    static bool InScriptedFirstLevel()
+    {
+        return Application.loadedLevelName == GameLiterals.ScriptedFirstSceneName;
+    }
+
+    public void OpenBriefing()
+    {
+        bool scripted = InScriptedFirstLevel();
+        GameObject missionObject = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
+        if (scripted && missionObject != null)
+        {
+            LevelSceneScript level = missionObject.GetComponent<LevelSceneScript>();
+            if (level != null) level.HideText();
+        }
+        if (briefingOverlay == null) return;
+        HideControls();
+        MissionController mission = missionObject != null ? missionObject.GetComponent<MissionController>() : null;
+        briefingOverlay.ShowObjectives(BriefingTitle(scripted), mission != null ? mission.Objectives : new ObjectiveType[0], 0f);
+    }
+
+    // The same title as the results screen's, or the scripted first level's own.
+    static string BriefingTitle(bool scripted)
+    {
+        if (scripted) return LocalizedText.Get(GameLiterals.BriefingScriptedTitleKey);
+        int level = SceneNavigator.CurrentLevel;
+        return level.ToString(CultureInfo.InvariantCulture) + GameLiterals.ResultsTitleSeparator +
+               LocalizedText.Get(GameLiterals.LevelKeyPrefix + level + GameLiterals.LevelNameKeySuffix);
+    }
+
+    public void CloseBriefing()
+    {
+        if (briefingOverlay != null) briefingOverlay.Close();
+    }
+
+    public void CloseBriefingAndReopenMenu()
+    {
+        if (briefingOverlay == null) return;
+        briefingOverlay.Close();
+        briefingOverlay.ReopenMenuOnClose = true;
+    }
+
+    // A second button of the briefing does the same.
+    public void CloseBriefingThenMenu()
+    {
+        CloseBriefingAndReopenMenu();
+    }
+
+    public void ClosePopup()
+    {
+        PopupAnimator animator = popupPanel != null ? popupPanel.GetComponent<PopupAnimator>() : null;
+        if (animator != null) animator.Close();
     }
 }

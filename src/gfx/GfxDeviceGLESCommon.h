@@ -1,8 +1,8 @@
 // What the two OpenGL ES devices share: the render-state objects and the GL state they filter the
 // same way through their shadow record (raster state, front face, viewport, scissor, the active
-// texture unit, clearing), and the recording of immediate-mode vertices. State is the device's shadow
-// record, with the fields these use; a batch of Vertex records is drawn (ImmediateEnd) once it
-// holds more than FlushAfter vertices and ends on a whole primitive.
+// texture unit, clearing), and the recording of immediate-mode vertices. State is the device's
+// shadow record, with the fields these use; a batch of Vertex records is drawn (ImmediateEnd) once
+// it holds more than FlushAfter vertices and ends on a whole primitive.
 #pragma once
 
 #include <cstddef>

@@ -139,8 +139,8 @@ void UseComponent(const uint8_t* data, size_t size) {
 }
 
 bool IsDirectReader(const std::string& reader) {
-  for (const char* name :
-       {"shader", "png", "jpeg", "wav", "aiff", "vorbis", "mpeg", "tracker", "cooking", "webstream"})
+  for (const char* name : {"shader", "png", "jpeg", "wav", "aiff", "vorbis", "mpeg", "tracker",
+                           "cooking", "webstream"})
     if (reader == name) return true;
   return false;
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -37,6 +38,8 @@
 #include "graphics/Transform.h"
 #include "guilayer/GUIText.h"
 #include "guilayer/GUITexture.h"
+#include "image/Image.h"
+#include "image/ImageCodecs.h"
 #include "image/TextureFormat.h"
 #include "imgui/GUIDrawing.h"
 #include "imgui/GameSkinDescription.h"
@@ -70,6 +73,7 @@
 #include "text/BakedFont.h"
 #include "text/Font.h"
 #include "textmesh/TextMesh.h"
+#include "textures/Cubemap.h"
 #include "textures/LoadImageIntoTexture.h"
 #include "textures/Texture2D.h"
 
@@ -821,6 +825,32 @@ class DataAuthoring {
     texture->RebuildMipMap();
     m_Textures[name] = texture;
     NameAsset(name, texture);
+    return true;
+  }
+
+  // A readable, mipmapped Cubemap with a square PNG picture on each of its six faces.
+  bool AddCubemap(AuthoredFile& file, const std::string& name, const std::string& bytes,
+                  std::string* error) {
+    auto* cubemap = static_cast<Cubemap*>(CreateAsset(file, Cubemap::kClassID));
+    if (cubemap == nullptr) return Fail(error, "cannot make cubemap objects");
+    cubemap->Reset();
+    cubemap->SetName(name.c_str());
+    // The picture decodes into the first face; the others are copies of it.
+    auto target = [cubemap](int width, int height, int format, ImageView* view) {
+      if (width != height || !cubemap->InitTexture(width, height, format, Texture2D::kInitMipMap))
+        return false;
+      *view = ImageView(width, height, width * GetBytesPerPixel(format), format,
+                        cubemap->GetRawImageData());
+      return true;
+    };
+    if (!DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), target))
+      return Fail(error, "not a PNG picture with square power-of-two sides");
+    uint8_t* faces = cubemap->GetRawImageData();
+    const size_t face = static_cast<size_t>(cubemap->GetCompleteImageSize());
+    for (int i = 1; i < cubemap->GetImageCount(); ++i) std::memcpy(faces + i * face, faces, face);
+    cubemap->RebuildMipMap();
+    m_Textures[name] = cubemap;
+    NameAsset(name, cubemap);
     return true;
   }
 
@@ -1962,7 +1992,7 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
         if (parent == nullptr || !transform->SetParent(parent))
           return fail("unknown parent " + tokens[6]);
       }
-    } else if ((tokens[0] == "shader" || tokens[0] == "texture") &&
+    } else if ((tokens[0] == "shader" || tokens[0] == "texture" || tokens[0] == "cubemap") &&
                tokens.size() == (tokens[0] == "shader" ? 2u : 3u)) {
       if (current == nullptr) return fail(tokens[0] + " before any file");
       const std::string& source = tokens.back();
@@ -1970,8 +2000,9 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
       if (!ReadStringFromFile(&bytes,
                               sourceFolder.empty() ? source : JoinPath(sourceFolder, source)))
         return fail("cannot read " + source);
-      const bool made = tokens[0] == "shader"
-                            ? authoring.AddShader(*current, bytes, &why)
+      const bool made = tokens[0] == "shader" ? authoring.AddShader(*current, bytes, &why)
+                        : tokens[0] == "cubemap"
+                            ? authoring.AddCubemap(*current, tokens[1], bytes, &why)
                             : authoring.AddTexture(*current, tokens[1], bytes, &why);
       if (!made) return fail(source + ": " + why);
     } else if (IsMeshCommand(tokens)) {

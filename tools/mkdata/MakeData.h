@@ -12,6 +12,8 @@
 //     shader lit.shader                  # a Shader asset of shader text, named by its text;
 //                                        # the first level's are in mainData's shader name map
 //     texture "Checker" checker.png      # a readable, mipmapped Texture2D of a PNG or JPEG
+//     cubemap "Sky" checker.png          # a readable, mipmapped Cubemap: the square PNG on
+//                                        # each of its six faces
 //     material "Floor" "Sample/Lit" _MainTex=Checker _Color=1,0.5,0.5,1 _Shininess=0.7
 //                                        # a Material of a shader above, with saved values
 //     mesh "Cube" cube [compressed]      # a Mesh asset of a built-in shape (MeshAuthoring.h)

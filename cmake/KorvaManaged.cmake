@@ -92,3 +92,34 @@ function(korva_managed_tests name)
     set_tests_properties(${name}.Bundle PROPERTIES LABELS managed)
   endif()
 endfunction()
+
+# korva_shader_bundle_tests(<Name> SHADERS <folder> [REFERENCES ...]): an NUnit assembly of
+# every .cs file under the folder run on a bundle of game shaders: the shaders the build wrote
+# into <folder> (target scene_effect_shaders) and the test shaders the folder's test.shaders
+# defines are copied beside its scene.txt, korva-mkdata writes the bundle and the host boots it
+# on the OpenGL ES 2.0 device (ctest test <Name>.Bundle). The test shaders are written into
+# <binary folder>/test-shaders (target <Name>_test_shaders), for benchmarks' bundles too.
+function(korva_shader_bundle_tests name)
+  cmake_parse_arguments(A "" "SHADERS" "REFERENCES" ${ARGN})
+  korva_managed_assembly(${name} ALL_SOURCES
+    REFERENCES KorvaEngine ${A_REFERENCES} KorvaTestHost
+               /usr/lib/cli/nunit.framework-2.6.3/nunit.framework.dll)
+  add_dependencies(managed_${name} scene_effect_shaders)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/test-shaders)
+  add_custom_command(
+    OUTPUT ${folder}/test.list
+    COMMAND ${KORVA_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tools/effectshaders/make_effect_shaders.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/test.shaders ${folder} ${folder}/test.list
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/effectshaders/make_effect_shaders.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/test.shaders
+    COMMENT "Writing the test shaders of ${name}"
+    VERBATIM)
+  add_custom_target(${name}_test_shaders ALL DEPENDS ${folder}/test.list)
+  set(bundle ${CMAKE_CURRENT_BINARY_DIR}/bundle)
+  add_test(NAME ${name}.Bundle
+           COMMAND sh -c "sh \"$0\" \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" \"$6\" && exec \"$7\" --bundle \"$6/bundle\" \"$2\" \"$2/$8.dll\""
+                   ${CMAKE_SOURCE_DIR}/managed/GameTests/SceneEffects/make-bundle.sh $<TARGET_FILE:korva-mkdata>
+                   ${KORVA_MANAGED_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${A_SHADERS} ${folder} ${bundle}
+                   $<TARGET_FILE:korva-testhost> ${name})
+  set_tests_properties(${name}.Bundle PROPERTIES LABELS managed ENVIRONMENT KORVA_FORCE_API=2)
+endfunction()

@@ -23,37 +23,8 @@ namespace GameTests.ImageEffects
         public Shader Mark(string name)
         {
             if (name == "Unsupported")
-                return Unsupported();
+                return KorvaTestHost.UnsupportedShader.Get();
             return Named("Hidden/EffectMarks/" + name);
-        }
-
-        // A shader no device runs: its one program does not compile and it has no other
-        // subshader. Made from its text at run time, since a bundle holds only shaders that load.
-        const string kUnsupported = @"Shader ""Hidden/EffectMarks/Unsupported"" {
-  Properties { _MainTex (""_MainTex"", 2D) = ""black"" {} }
-  SubShader {
-    Pass {
-      ZTest Always Cull Off ZWrite Off Fog { Mode Off }
-      Program ""vp"" { SubProgram ""gles "" { ""!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-void main() { gl_Position = _glesVertex; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = no_such_value; }
-#endif
-"" } }
-    }
-  }
-}
-";
-        Shader unsupported;
-
-        Shader Unsupported()
-        {
-            if (!unsupported)
-                unsupported = new Material(kUnsupported).shader;
-            return unsupported;
         }
 
         Shader Named(string name)

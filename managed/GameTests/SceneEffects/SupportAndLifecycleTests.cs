@@ -27,31 +27,9 @@ namespace GameTests.SceneEffects
             rig.Dispose();
         }
 
-        // A shader no device runs: its one program does not compile and it has no other subshader.
-        const string kUnsupported = @"Shader ""Hidden/SceneEffectTests/Unsupported"" {
-  Properties { _MainTex (""_MainTex"", 2D) = ""black"" {} }
-  SubShader {
-    Pass {
-      ZTest Always Cull Off ZWrite Off Fog { Mode Off }
-      Program ""vp"" { SubProgram ""gles "" { ""!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-void main() { gl_Position = _glesVertex; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = no_such_value; }
-#endif
-"" } }
-    }
-  }
-}
-";
-        static Shader unsupported;
-
         static Shader Unsupported()
         {
-            if (!unsupported)
-                unsupported = new Material(kUnsupported).shader;
+            Shader unsupported = UnsupportedShader.Get();
             Assert.IsFalse(unsupported.isSupported);
             return unsupported;
         }

@@ -6,7 +6,10 @@
 // and one cold rebuild (faces and insignia not loaded before). The title's start-up (first of the
 // run, then again) against the save manager's loads alone, a later title visit against a plain
 // screen's, a story scene's bytes per frame once its texts are seen, and the reward screen's
-// register and redeem round trips against a bare request to the same loopback server.
+// register and redeem round trips against a bare request to the same loopback server. The
+// screens drawn with the engine's GUI: the mission report of a squad of seven and the item shop,
+// bytes per frame, the longest of 600 frames and frame time, against as many controls with
+// constant captions; the roster list's fill of 100 and 1337 records against plain row clones.
 //
 // The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
 // place of the NUnit run the benchmarks run, calling the managed loops of ScreensBench.dll.
@@ -51,6 +54,61 @@ void Register(const char* name, const char* loop, int calls, benchmark::TimeUnit
   benchmark::RegisterBenchmark(name, [loop, calls](benchmark::State& s) {
     RunLoop(s, loop, calls);
   })->Unit(unit);
+}
+
+// A loop that answers the microseconds of the work it times (set-up and clean-up outside).
+void RunTimed(benchmark::State& state, const char* prepare, int records, const char* loop) {
+  MonoException* exception = nullptr;
+  reinterpret_cast<LongEntry>(Entry(prepare))(records, &exception);
+  if (exception != nullptr) std::abort();
+  LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
+  for (auto _ : state) {
+    const int64_t micros = run(0, &exception);
+    if (exception != nullptr) std::abort();
+    state.SetIterationTime(static_cast<double>(micros) / 1e6);
+  }
+  state.SetItemsProcessed(state.iterations() * records);
+}
+
+// 600 frames of an immediate-mode screen once it is open: bytes per frame, the longest frame and
+// the collections run.
+void SteadyScreen(const char* name, const char* open) {
+  benchmark::RegisterBenchmark(name, [open](benchmark::State& s) {
+    MonoException* exception = nullptr;
+    int64_t bytes = 0, longest = 0, collections = 0;
+    for (auto _ : s) {
+      reinterpret_cast<LongEntry>(Entry(open))(0, &exception);
+      bytes = reinterpret_cast<LongEntry>(Entry("ScreenFrames"))(600, &exception);
+      longest = reinterpret_cast<LongEntry>(Entry("LongestFrame"))(600, &exception);
+      collections = reinterpret_cast<LongEntry>(Entry("FrameCollections"))(0, &exception);
+    }
+    if (exception != nullptr) std::abort();
+    s.counters["bytes_per_frame"] = static_cast<double>(bytes) / 600;
+    s.counters["longest_frame_ms"] = static_cast<double>(longest) / 1000.0;
+    s.counters["collections"] = static_cast<double>(collections);
+  })->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+void ImmediateScreens() {
+  SteadyScreen("BM_ReportSteady/seven_soldiers", "OpenReport");
+  SteadyScreen("BM_ReportSteady/constant_captions", "OpenReportReference");
+  SteadyScreen("BM_ShopSteady/ours", "OpenShop");
+  SteadyScreen("BM_ShopSteady/constant_captions", "OpenShopReference");
+  // One item is one frame: the layout and repaint passes of the screen and the render.
+  benchmark::RegisterBenchmark("BM_ReportFrame/seven_soldiers", [](benchmark::State& s) {
+    RunPrepared(s, "OpenReport", "Frames", 10);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ReportFrame/constant_captions", [](benchmark::State& s) {
+    RunPrepared(s, "OpenReportReference", "Frames", 10);
+  })->Unit(benchmark::kMillisecond);
+  for (int records : {100, 1337}) {
+    benchmark::RegisterBenchmark("BM_RosterFill/ours", [records](benchmark::State& s) {
+      RunTimed(s, "OpenRosterList", records, "RosterFill");
+    })->Arg(records)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RosterFill/plain_row_clones", [records](benchmark::State& s) {
+      RunTimed(s, "OpenRosterList", records, "PlainRowClones");
+    })->Arg(records)->UseManualTime()->Unit(benchmark::kMillisecond);
+  }
 }
 
 }  // namespace
@@ -114,6 +172,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
     MonoException* exception = nullptr;
     reinterpret_cast<LongEntry>(Entry("StopRewardServer"))(0, &exception);
   })->Unit(benchmark::kMillisecond);
+  ImmediateScreens();
   return RunRegisteredBenchmarks();
 }
 

@@ -95,6 +95,32 @@ public class GuiMenuScreen : MonoBehaviour
         return true;
     }
 
+    // Captions and label texts of the last pass and what they were made from, so that a pass
+    // that shows the same figures makes no new texts.
+    readonly string[] captions = new string[Entries.Length];
+    readonly int[] captionKeys = new int[Entries.Length];
+    string moneyText, pointsText;
+    int shownMoney, shownPoints;
+
+    // What an entry's caption depends on: its price or cost while available, else whether owned.
+    static int CaptionKey(Entry entry)
+    {
+        if (!IsAvailable(entry.type)) return PlayerPurchasedStuff.Has(entry.type) ? -1 : -2;
+        string name = NameOf(entry.type);
+        return entry.points ? PointCostList.GetCost(name) : ItemPriceList.GetPrice(name);
+    }
+
+    string Caption(int i)
+    {
+        int key = CaptionKey(Entries[i]);
+        if (captions[i] == null || captionKeys[i] != key)
+        {
+            captions[i] = CaptionOf(Entries[i]);
+            captionKeys[i] = key;
+        }
+        return captions[i];
+    }
+
     GUIText Label(string childName)
     {
         Transform child = transform.Find(childName);
@@ -108,10 +134,20 @@ public class GuiMenuScreen : MonoBehaviour
         if (money != null) money.text = "";
         if (points != null) points.text = "";
         if (SceneNavigator.OverlayShown) return;
-        if (money != null) money.text = GameLiterals.ShopMoneyText + ImmediateLayout.Number(PlayerMoney.Get());
-        if (points != null) points.text = GameLiterals.ShopPointsText + ImmediateLayout.Number(CampaignProgress.GetPoints());
+        if (moneyText == null || shownMoney != PlayerMoney.Get())
+        {
+            shownMoney = PlayerMoney.Get();
+            moneyText = GameLiterals.ShopMoneyText + ImmediateLayout.Number(shownMoney);
+        }
+        if (pointsText == null || shownPoints != CampaignProgress.GetPoints())
+        {
+            shownPoints = CampaignProgress.GetPoints();
+            pointsText = GameLiterals.ShopPointsText + ImmediateLayout.Number(shownPoints);
+        }
+        if (money != null) money.text = moneyText;
+        if (points != null) points.text = pointsText;
         for (int i = 0; i < Entries.Length; i++)
-            if (GUI.Button(RectOf(Entries[i]), CaptionOf(Entries[i])))
+            if (GUI.Button(RectOf(Entries[i]), Caption(i)))
                 TryBuy(Entries[i]);
         if (GUI.Button(ImmediateLayout.AtPixel(0.2f * Screen.width, 0.8f, 0.15f, 0.1f), GameLiterals.ShopOtherSceneCaption))
         {

@@ -108,52 +108,149 @@ public class MissionReportScreen : MonoBehaviour
         if (icon != null) GUI.Box(ImmediateLayout.Fraction(0.45f, y, 0.05f, 0.05f), icon);
     }
 
-    void OnGUI()
-    {
-        GUI.Box(new Rect(0, 0, Screen.width, Screen.height), "");
-        for (int row = 0; row < CounterKinds.Length; row++)
-            Line(0.2f, 0.10f + 0.05f * row, CounterRow(row));
-        Line(0.2f, 0.85f, CombinedRow());
-        Line(0.2f, 0.90f, GameLiterals.ReportMissionMoneyText + ImmediateLayout.Number(LevelStats.MoneyEarned));
-        Line(0.2f, 0.95f, GameLiterals.ReportPlayerMoneyText + ImmediateLayout.Number(PlayerMoney.Get()));
+    // The texts of the last pass and the figures they were made from: a pass whose figures are
+    // all the same draws the same texts again without making new ones.
+    readonly List<int> figures = new List<int>();
+    readonly List<int> lastFigures = new List<int>();
+    readonly List<string> names = new List<string>();
+    readonly List<string> lastNames = new List<string>();
+    readonly string[] counterRows = new string[CounterKinds.Length];
+    string combinedRow, missionMoney, playerMoney;
+    readonly List<string> promotedLines = new List<string>();
+    readonly List<int> promotedRanks = new List<int>();
+    readonly List<string> unchangedLines = new List<string>();
+    readonly List<int> unchangedRanks = new List<int>();
+    readonly List<string> fallenLines = new List<string>();
+    readonly List<int> fallenRanks = new List<int>();
 
-        float y = 0.05f;
-        Line(0.4f, y, LevelStats.BonusAwarded ? GameLiterals.ReportWonText : GameLiterals.ReportFailedText);
-        y += 0.05f;
+    // A float's bit pattern, read without making garbage.
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Explicit)]
+    struct FloatBits
+    {
+        [System.Runtime.InteropServices.FieldOffset(0)] public float value;
+        [System.Runtime.InteropServices.FieldOffset(0)] public int bits;
+    }
+
+    static int Bits(float value)
+    {
+        FloatBits u = new FloatBits();
+        u.value = value;
+        return u.bits;
+    }
+
+    // Everything the report's texts show, in a fixed order.
+    void GatherFigures()
+    {
+        figures.Clear();
+        names.Clear();
+        for (int kind = 0; kind < LevelStats.KindCount; kind++)
+        {
+            figures.Add(LevelStats.GetCount(kind));
+            figures.Add(GameSettings.GetReward(kind));
+        }
+        figures.Add(LevelStats.MoneyEarned);
+        figures.Add(PlayerMoney.Get());
+        SoldierStorage.SoldierData[] roster = SoldierStorage.Roster ?? new SoldierStorage.SoldierData[0];
+        SoldierRank[] start = LevelStats.StartRanks ?? new SoldierRank[0];
+        figures.Add(roster.Length);
+        figures.Add(start.Length);
+        for (int i = 0; i < start.Length; i++) figures.Add((int)start[i]);
+        for (int i = 0; i < roster.Length; i++)
+        {
+            figures.Add(Bits(roster[i].experience));
+            figures.Add(roster[i].kills);
+            figures.Add(roster[i].id);
+            figures.Add(roster[i].dead ? 1 : 0);
+            figures.Add(LevelStats.IsMarked(roster[i].id) ? 1 : 0);
+            names.Add(roster[i].name);
+        }
+    }
+
+    bool FiguresChanged()
+    {
+        GatherFigures();
+        bool changed = figures.Count != lastFigures.Count || names.Count != lastNames.Count || combinedRow == null;
+        for (int i = 0; !changed && i < figures.Count; i++) changed = figures[i] != lastFigures[i];
+        for (int i = 0; !changed && i < names.Count; i++) changed = !ReferenceEquals(names[i], lastNames[i]);
+        if (!changed) return false;
+        lastFigures.Clear();
+        lastFigures.AddRange(figures);
+        lastNames.Clear();
+        lastNames.AddRange(names);
+        return true;
+    }
+
+    void MakeTexts()
+    {
+        for (int row = 0; row < CounterKinds.Length; row++) counterRows[row] = CounterRow(row);
+        combinedRow = CombinedRow();
+        missionMoney = GameLiterals.ReportMissionMoneyText + ImmediateLayout.Number(LevelStats.MoneyEarned);
+        playerMoney = GameLiterals.ReportPlayerMoneyText + ImmediateLayout.Number(PlayerMoney.Get());
         Classify();
         SoldierStorage.SoldierData[] roster = SoldierStorage.Roster ?? new SoldierStorage.SoldierData[0];
-        Line(0.5f, y, GameLiterals.ReportPromotedHeader);
+        promotedLines.Clear();
+        promotedRanks.Clear();
         for (int k = 0; k < promoted.Count; k++)
         {
             SoldierStorage.SoldierData s = roster[promoted[k]];
             int rank = SoldierStorage.RankFromExperience(s.experience);
-            y += 0.05f;
-            Icon(y, rank);
-            Line(0.5f, y, s.name + Field(s.experience) + Field(oldRanks[k]) + Field(RankName(rank)) + Field(s.kills) +
-                          Field(s.id) + Field(LevelStats.IsMarked(s.id)));
+            promotedRanks.Add(rank);
+            promotedLines.Add(s.name + Field(s.experience) + Field(oldRanks[k]) + Field(RankName(rank)) + Field(s.kills) +
+                              Field(s.id) + Field(LevelStats.IsMarked(s.id)));
         }
-        y += 0.05f;
-        Line(0.5f, y, GameLiterals.ReportUnchangedHeader);
+        unchangedLines.Clear();
+        unchangedRanks.Clear();
         for (int k = 0; k < unchanged.Count; k++)
         {
             SoldierStorage.SoldierData s = roster[unchanged[k]];
             int rank = SoldierStorage.RankFromExperience(s.experience);
-            y += 0.05f;
-            Icon(y, rank);
-            Line(0.5f, y, s.name + Field(s.experience) + Field(RankName(rank)) + Field(s.kills) + Field(s.id) +
-                          Field(LevelStats.IsMarked(s.id)));
+            unchangedRanks.Add(rank);
+            unchangedLines.Add(s.name + Field(s.experience) + Field(RankName(rank)) + Field(s.kills) + Field(s.id) +
+                               Field(LevelStats.IsMarked(s.id)));
         }
-        y += 0.05f;
-        Line(0.5f, y, GameLiterals.ReportFallenHeader);
+        fallenLines.Clear();
+        fallenRanks.Clear();
         for (int i = 0; i < roster.Length; i++)
         {
             if (!roster[i].dead) continue;
             SoldierStorage.SoldierData s = roster[i];
             int rank = SoldierStorage.RankFromExperience(s.experience);
-            y += 0.05f;
-            Icon(y, rank);
-            Line(0.5f, y, s.name + Field(s.experience) + Field(RankName(rank)) + Field(s.kills) + Field(s.id));
+            fallenRanks.Add(rank);
+            fallenLines.Add(s.name + Field(s.experience) + Field(RankName(rank)) + Field(s.kills) + Field(s.id));
         }
+    }
+
+    // A header and its soldiers' rows below it, each with the insignia of its rank.
+    float List(float y, string header, List<string> lines, List<int> ranks)
+    {
+        Line(0.5f, y, header);
+        for (int k = 0; k < lines.Count; k++)
+        {
+            y += 0.05f;
+            Icon(y, ranks[k]);
+            Line(0.5f, y, lines[k]);
+        }
+        return y;
+    }
+
+    void OnGUI()
+    {
+        if (FiguresChanged()) MakeTexts();
+        GUI.Box(new Rect(0, 0, Screen.width, Screen.height), "");
+        for (int row = 0; row < CounterKinds.Length; row++)
+            Line(0.2f, 0.10f + 0.05f * row, counterRows[row]);
+        Line(0.2f, 0.85f, combinedRow);
+        Line(0.2f, 0.90f, missionMoney);
+        Line(0.2f, 0.95f, playerMoney);
+
+        float y = 0.05f;
+        Line(0.4f, y, LevelStats.BonusAwarded ? GameLiterals.ReportWonText : GameLiterals.ReportFailedText);
+        y += 0.05f;
+        y = List(y, GameLiterals.ReportPromotedHeader, promotedLines, promotedRanks);
+        y += 0.05f;
+        y = List(y, GameLiterals.ReportUnchangedHeader, unchangedLines, unchangedRanks);
+        y += 0.05f;
+        List(y, GameLiterals.ReportFallenHeader, fallenLines, fallenRanks);
 
         if (GUI.Button(ImmediateLayout.ExitRect(), GameLiterals.ReportContinueCaption)) Continue();
     }

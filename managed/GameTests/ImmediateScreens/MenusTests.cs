@@ -1,6 +1,7 @@
 // The generated scenes of the small menu screens drawn with the engine's GUI: each control
 // pressed at its rectangle's centre acts, one pixel beside it nothing happens; the level grids'
 // reached levels, the statistics pages wrapping, and what the text screens show.
+using System.IO;
 using KorvaEngine;
 using KorvaTestHost;
 using NUnit.Framework;
@@ -195,5 +196,34 @@ namespace GameTests.ImmediateScreens
             Assert.AreEqual(9, summary.RankTextures.Length);
             Assert.IsNotNull(summary.RankTextures[3], "the insignia set");
         }
-    }
+    
+        // One frame of every screen kept for a person to look at (in the folder the test run
+        // names), each a PNG of the screen's size as ImageMagick reads it.
+        [Test]
+        public void ZLastEveryScreenIsCapturedForALook()
+        {
+            string folder = System.Environment.GetEnvironmentVariable("KORVA_SCREEN_CAPTURES");
+            if (string.IsNullOrEmpty(folder)) Assert.Ignore("no capture folder named");
+            Directory.CreateDirectory(folder);
+            SoldierStorage.Reserve.Add(ScreenClicks.Soldier(3, SoldierStorage.MinExperienceOfRank(4), 12, false));
+            SoldierStorage.Roster = new[] { ScreenClicks.Soldier(4, SoldierStorage.MinExperienceOfRank(2), 3, false) };
+            LevelStats.StartRanks = new[] { SoldierRank.Private };
+            SceneNavigator.HighestLevel = 7;
+            string[] scenes = {
+                GameLiterals.MissionReportSceneName, GameLiterals.LevelGridSceneName, GameLiterals.LabelScreenSceneName,
+                GameLiterals.ValueScreenSceneName, GameLiterals.CollectionSceneName, GameLiterals.StatisticsSceneName,
+                GameLiterals.SceneChoiceSceneName, GameLiterals.LevelReplayGridSceneName, GameLiterals.SceneListSceneName,
+                GameLiterals.SimpleBackSceneName, GameLiterals.RosterSummarySceneName, GameLiterals.ItemShopSceneName,
+                GameLiterals.RosterAndShareSceneName, GameLiterals.NewGameSceneName, GameLiterals.ShareSceneName,
+            };
+            foreach (string scene in scenes)
+            {
+                ScreenClicks.Open(scene);
+                EngineHost.StepFrames(2);
+                string path = Path.Combine(folder, scene + ".png");
+                Assert.IsTrue(EngineHost.CaptureFrame(path), scene);
+                Assert.AreEqual("PNG " + Screen.width + " " + Screen.height, ScreenClicks.Identify(path), scene);
+            }
+        }
+}
 }

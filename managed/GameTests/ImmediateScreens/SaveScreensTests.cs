@@ -2,7 +2,6 @@
 // the developer unlock (off in shipped content), the new games from level 1, 11 and 21 read back
 // from the save files, and the share screen's presses in the stand-in journal and its screenshot
 // file checked by ImageMagick.
-using System.Diagnostics;
 using System.IO;
 using System.Linq;
 using KorvaEngine;
@@ -204,18 +203,11 @@ namespace GameTests.ImmediateScreens
             if (File.Exists(shot)) File.Delete(shot);
             ScreenClicks.ResetJournal();
             ScreenClicks.Click(ScreenClicks.Centre(ScreenClicks.Fraction(0.2f, 0.6f, 0.15f, 0.1f)));
-            for (int i = 0; i < 30 && !File.Exists(shot); i++) EngineHost.StepFrames(1);
-            EngineHost.StepFrames(2);
-            Assert.IsTrue(File.Exists(shot), shot);
+            // The engine writes the file on a thread of its own: wait until it reads whole.
+            string expected = "PNG " + Screen.width + " " + Screen.height;
+            for (int i = 0; i < 120 && ScreenClicks.Identify(shot) != expected; i++) EngineHost.StepFrames(1);
+            Assert.AreEqual(expected, ScreenClicks.Identify(shot), shot);
             CollectionAssert.IsEmpty(System.Array.FindAll(ScreenClicks.Journal(), n => n.Contains("Post") || n.Contains("Graph")), "nothing posted");
-            ProcessStartInfo identify = new ProcessStartInfo("identify", "-format \"%m %w %h\" \"" + shot + "\"");
-            identify.UseShellExecute = false;
-            identify.RedirectStandardOutput = true;
-            Process run = Process.Start(identify);
-            string answer = run.StandardOutput.ReadToEnd();
-            run.WaitForExit();
-            Assert.AreEqual(0, run.ExitCode);
-            Assert.AreEqual("PNG " + Screen.width + " " + Screen.height, answer.Trim());
         }
 
         [Test]

@@ -2,6 +2,8 @@
 // press and release at a point in GUI pixels (from the top left) queued for the next frame's
 // event pass; rectangles in fractions of the screen as the screens lay them out; the scene a
 // press leads to; the game state the fixtures start from; and the stand-in journal.
+using System.Diagnostics;
+using System.IO;
 using System.Linq;
 using System.Reflection;
 using System.Runtime.InteropServices;
@@ -81,6 +83,21 @@ namespace GameTests.ImmediateScreens
         public static string[] Journal()
         {
             return Enumerable.Range(0, _korvaPluginsJournalCount()).Select(i => _korvaPluginsJournalName(i)).ToArray();
+        }
+
+        // "format width height" of an image file as ImageMagick reads it; "" when it cannot.
+        public static string Identify(string path)
+        {
+            if (!File.Exists(path)) return "";
+            ProcessStartInfo identify = new ProcessStartInfo("identify", "-format \"%m %w %h\" \"" + path + "\"");
+            identify.UseShellExecute = false;
+            identify.RedirectStandardOutput = true;
+            identify.RedirectStandardError = true;
+            Process run = Process.Start(identify);
+            string answer = run.StandardOutput.ReadToEnd();
+            run.StandardError.ReadToEnd();
+            run.WaitForExit();
+            return run.ExitCode == 0 ? answer.Trim() : "";
         }
 
         public static SoldierStorage.SoldierData Soldier(int id, float experience, int kills, bool dead)

@@ -94,6 +94,8 @@ ZQPrivateSession::~ZQPrivateSession() {
   JoinBackgroundLoop();
 }
 
+ZQPrivateSession* ZQPrivateSession::liveInstance() { return g_SessionLive.load(); }
+
 bool ZQPrivateSession::IsLive(const ZQPrivateSession* session) {
   return session != nullptr && g_SessionLive.load() == session;
 }

@@ -70,6 +70,8 @@ class ZQPrivateSession : public ZQPullTabViewControllerDelegate,
  public:
   // Null when the session cannot be made (no reachability monitor); the next call tries again.
   static ZQPrivateSession* sharedInstance();
+  // The instance while it exists, never a new one (for code that may run during its release).
+  static ZQPrivateSession* liveInstance();
   static void releaseSharedInstance();
   ~ZQPrivateSession() override;
 

@@ -924,14 +924,15 @@ void ZQPadTabController::fetchUpdateNotification(const Notification& notificatio
 void ZQPadTabController::tellClientiPadPopoversActivated() {
   if (_popoversActivatedBuffer) return;
   _popoversActivatedBuffer = true;
-  if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
+  if (ZQPrivateSession* session = ZQPrivateSession::liveInstance())
     session->tellClientiPadPopoversActivated(true);
 }
 
 void ZQPadTabController::tellClientiPadPopoversDeactivated() {
   if (!_popoversActivatedBuffer) return;
   _popoversActivatedBuffer = false;
-  if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
+  // The controller may end inside the session's own release: telling must not make a new one.
+  if (ZQPrivateSession* session = ZQPrivateSession::liveInstance())
     session->tellClientiPadPopoversActivated(false);
 }
 

@@ -1,0 +1,5 @@
+screen_width 768
+screen_height 1024
+scale 1
+tablet 1
+machine iPad3,1

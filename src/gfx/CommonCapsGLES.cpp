@@ -37,3 +37,15 @@ void InitCommonCapsGLES(DeviceCaps& caps) {
   caps.videoMemoryMB =
       static_cast<float>(EstimateVideoMemoryMB(GetDevicePlatformInfo().physicalMemoryMB));
 }
+
+int WindowSurfaceColorFormatGLES() {
+  GLint r = 0, g = 0, b = 0, a = 0;
+  gGL.GetIntegerv(GL_RED_BITS, &r);
+  gGL.GetIntegerv(GL_GREEN_BITS, &g);
+  gGL.GetIntegerv(GL_BLUE_BITS, &b);
+  gGL.GetIntegerv(GL_ALPHA_BITS, &a);
+  if (r == 4 && g == 4 && b == 4 && a == 4) return 5;
+  if (r == 5 && g == 5 && b == 5 && a == 1) return 6;
+  if (r == 5 && g == 6 && b == 5 && a == 0) return 4;
+  return 0;
+}

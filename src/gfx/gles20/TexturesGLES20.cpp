@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Logging.h"
+#include "gfx/CommonCapsGLES.h"
 #include "gfx/GLFunctions.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
@@ -615,15 +616,7 @@ int GetDefaultFramebufferFormatGLES20() {
     gGL.BindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
     return FormatFromRenderbuffer(internalFormat);
   }
-  GLint r = 0, g = 0, b = 0, a = 0;
-  gGL.GetIntegerv(GL_RED_BITS, &r);
-  gGL.GetIntegerv(GL_GREEN_BITS, &g);
-  gGL.GetIntegerv(GL_BLUE_BITS, &b);
-  gGL.GetIntegerv(GL_ALPHA_BITS, &a);
-  if (r == 4 && g == 4 && b == 4 && a == 4) return 5;
-  if (r == 5 && g == 5 && b == 5 && a == 1) return 6;
-  if (r == 5 && g == 6 && b == 5 && a == 0) return 4;
-  return 0;
+  return WindowSurfaceColorFormatGLES();
 }
 
 bool IsColorTargetWritableGLES20() {

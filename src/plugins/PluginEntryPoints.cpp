@@ -14,6 +14,7 @@
 #include "plugins/CloudService.h"
 #include "plugins/DeviceService.h"
 #include "plugins/GameCenterService.h"
+#include "plugins/LantrelPeer.h"
 #include "plugins/PluginStandIn.h"
 #include "plugins/SocialService.h"
 
@@ -314,6 +315,11 @@ const PluginEntryPoint kPluginEntryPoints[] = {
     KORVA_ENTRY(_etceteraUniqueGlobalDeviceIdentifier),
     KORVA_ENTRY(_korvaDeviceConfigure),
     KORVA_ENTRY(_korvaDeviceReset),
+    KORVA_ENTRY(_korvaLantrelPeerRun),
+    KORVA_ENTRY(_korvaLantrelPeerStart),
+    KORVA_ENTRY(_korvaLantrelPeerStop),
+    KORVA_ENTRY(_korvaLantrelPeerAnswers),
+    KORVA_ENTRY(_korvaLantrelPeerReset),
 };
 #undef KORVA_ENTRY
 

@@ -245,12 +245,11 @@ void ResetPluginStandIn() {
 
 namespace {
 
-void EntryPointCalled(const char* name, std::initializer_list<std::string> arguments,
-                      bool screen) {
+void EntryPointCalled(const char* name, std::vector<std::string> arguments, bool screen) {
   StandIn& state = State();
   std::unique_lock<std::mutex> lock(state.mutex);
   const int frame = state.sinks.frameNumber != nullptr ? state.sinks.frameNumber() : -1;
-  state.journal.push_back(PluginCall{frame, name, std::vector<std::string>(arguments)});
+  state.journal.push_back(PluginCall{frame, name, std::move(arguments)});
   for (auto it = state.rules.begin(); it != state.rules.end(); ++it) {
     if (it->on != name) continue;
     Rule rule = *it;
@@ -277,6 +276,10 @@ void EntryPointCalled(const char* name, std::initializer_list<std::string> argum
 }  // namespace
 
 void PluginEntryPointCalled(const char* name, std::initializer_list<std::string> arguments) {
+  EntryPointCalled(name, arguments, false);
+}
+
+void PluginEntryPointCalled(const char* name, const std::vector<std::string>& arguments) {
   EntryPointCalled(name, arguments, false);
 }
 

@@ -31,6 +31,7 @@ struct PluginCall {
 
 // Journals one call of an entry point and answers it as the responder script says.
 void PluginEntryPointCalled(const char* name, std::initializer_list<std::string> arguments);
+void PluginEntryPointCalled(const char* name, const std::vector<std::string>& arguments);
 // The same for an entry point that shows a native modal screen (an alert, a prompt, a page, a
 // composer): a rule that answers at once holds the player paused around its answer, as the
 // screen does while it is shown; the player resumes before the answer is delivered.

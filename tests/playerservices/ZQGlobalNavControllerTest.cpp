@@ -463,3 +463,21 @@ TEST_F(GlobalNavTest, ThePickerUnderlayGoesTwoSecondsAfterThePickerWithTheStatus
   EXPECT_EQ(nav._imagePickerUnderlay, nullptr);
   EXPECT_TRUE(IsStatusBarHidden());
 }
+
+TEST_F(GlobalNavTest, ASocialRefreshReloadsThePageInPlace) {
+  Start(0);
+  Page("home.cuid");
+  Nav& nav = Open("hometab");
+  nav.pushView(Page("twitter_settings.cuid"), std::nullopt, 0);
+  nav.twitterSessionRequiredPageRefresh();
+  // The cached copy is gone and the page fetches itself afresh, in place of the old entry.
+  std::shared_ptr<ZQUIDescription> shown = nav.pageOnDisplay()->_currentUIDescription;
+  EXPECT_FALSE(shown->dataAvailable());
+  EXPECT_EQ(ZQFetchManager::sharedInstance().serverDataForURL(Base() + "twitter_settings.cuid"),
+            shown);
+  EXPECT_EQ(History(nav), (std::vector<std::string>{"home.cuid", "twitter_settings.cuid"}));
+  nav.facebookUserLogin(Base() + "facebook_settings.cuid?code=1");
+  EXPECT_NE(Queued(Base() + "facebook_settings.cuid?code=1"), nullptr);
+  EXPECT_EQ(History(nav),
+            (std::vector<std::string>{"home.cuid", "facebook_settings.cuid?code=1"}));
+}

@@ -255,6 +255,18 @@ TEST_F(PadTest, RotationClosesThePageAndReopensItATenthLater) {
   Advance(0.2);
   EXPECT_EQ(recreated, 1);
   GetNotificationHub().RemoveObserver(this);
+
+  // Before system version 5 the popovers stay through a rotation.
+  GetDevice().profile.systemVersion = "4.3";
+  GetNotificationHub().Post(kZQOrientationWillChangeNotification, &session);
+  EXPECT_EQ(pad.popoverStack().size(), 1u);
+  session.setCurrentDeviceOrientation(1);
+  GetNotificationHub().Post(kZQOrientationDidChangeNotification, &session);
+  EXPECT_FALSE(pad.backgroundThreadRunning());
+  Advance(0.2);
+  EXPECT_EQ(recreated, 1);
+  EXPECT_EQ(Shown(pad), "profile.cuid");
+  GetDevice().profile.systemVersion = "5.1";
 }
 
 TEST_F(PadTest, ReactivationShowsTheRequestedTabOrTheSplashForALogout) {

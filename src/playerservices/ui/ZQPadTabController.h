@@ -133,7 +133,16 @@ class ZQPadTabController : public ZQOverlayPageServices, public ZQSkinnedViewDel
   // alertView:clickedButtonAtIndex: with the pressed button's title.
   void alertViewClickedButtonWithTitle(const std::string& title);
   void twitterSessionRequiredPageRefresh();
+  void twitterSessionRequiredPageRefreshWithUrl(const std::optional<URL>& url) {
+    sessionRequiredPageRefreshWithUrl(url);
+  }
+  void twitterUserLogin(const std::string& urlString) { userLogin(urlString); }
   void facebookSessionRequiredPageRefresh();
+  void facebookSessionRequiredPageRefreshWithUrl(const std::optional<URL>& url) {
+    sessionRequiredPageRefreshWithUrl(url);
+  }
+  void facebookUserLogin(const std::string& urlString) { userLogin(urlString); }
+  // A fresh load of url in place of the page on display; a queued load of url shown the same way.
   void sessionRequiredPageRefreshWithUrl(const std::optional<URL>& url);
   void userLogin(const std::string& urlString);
 

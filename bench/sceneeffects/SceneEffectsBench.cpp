@@ -2,7 +2,8 @@
 // camera (its image replaced by a generated one) rendering into a 480 x 320 or 960 x 640 target
 // through one effect with its shaders (default parameters), through one plain Graphics.Blit copy
 // ("plain_copy", the unit each effect is counted in) and through no effect ("none"); an effect's
-// size in copies is (effect - none) / (plain_copy - none).
+// size in copies is (effect - none) / (plain_copy - none). The "temporaries" counter is how many
+// render textures one frame takes from the pool (the camera's own two included).
 //
 // The engine starts as korva-testhost --bundle starts it on the effects' test bundle; in place of
 // the NUnit run the benchmarks run, calling the loops of GameTests.SceneEffects.dll.
@@ -36,7 +37,10 @@ const char* const kEffects[] = {"none",
 const char* const kSizes[] = {"480x320", "960x640"};
 
 void BM_Frame(benchmark::State& state) {
-  RunBenchFrames(state, g_Loops, "Setup", static_cast<int>(state.range(0)), "Teardown");
+  const int temporaries = CallBenchLoop<int>(g_Loops, "Setup", static_cast<int>(state.range(0)));
+  for (auto _ : state) CallBenchLoop<int>(g_Loops, "Frames", 1);
+  state.counters["temporaries"] = temporaries;
+  CallBenchLoop<int>(g_Loops, "Teardown", 0);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ namespace GameTests.SceneEffects
 
         static EffectRig rig;
 
-        // value = effect * 10 + size (0: 480 x 320, 1: 960 x 640).
+        // value = effect * 10 + size (0: 480 x 320, 1: 960 x 640). Answers the temporaries one
+        // frame takes from a pool emptied before it (the camera's own included).
         public static int Setup(int value)
         {
             Teardown(0);
@@ -85,7 +86,9 @@ namespace GameTests.SceneEffects
                 case "VortexDistortionEffect": rig.Add<VortexDistortionEffect>().shader = shelf.Effect("Vortex"); break;
             }
             EngineHost.StepFrames(2);
-            return 0;
+            EngineHost.EmptyTemporaryPool();
+            EngineHost.StepFrames(1);
+            return EngineHost.TemporaryPool()[1];
         }
 
         public static int Frames(int count)

@@ -96,10 +96,10 @@ void ImmediateScreens() {
   SteadyScreen("BM_ShopSteady/constant_captions", "OpenShopReference");
   // One item is one frame: the layout and repaint passes of the screen and the render.
   benchmark::RegisterBenchmark("BM_ReportFrame/seven_soldiers", [](benchmark::State& s) {
-    RunPrepared(s, "OpenReport", "Frames", 10);
+    RunPrepared(s, "OpenReport", "ScreenFrames", 10);
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ReportFrame/constant_captions", [](benchmark::State& s) {
-    RunPrepared(s, "OpenReportReference", "Frames", 10);
+    RunPrepared(s, "OpenReportReference", "ScreenFrames", 10);
   })->Unit(benchmark::kMillisecond);
   for (int records : {100, 1337}) {
     benchmark::RegisterBenchmark("BM_RosterFill/ours", [records](benchmark::State& s) {

@@ -60,15 +60,21 @@ public static partial class ScreensBenchLoops
         return 0;
     }
 
+    // The same number of labels and buttons with constant captions on a plain screen.
+    static void OpenReference(int labels, int buttons)
+    {
+        Open(GameLiterals.MenuSceneName);
+        ConstantCaptionsScreen reference = new GameObject("Reference").AddComponent<ConstantCaptionsScreen>();
+        reference.labels = labels;
+        reference.buttons = buttons;
+        EngineHost.StepFrames(1);
+    }
+
     // The report's 15 + 1 + 2 counter and money lines, the outcome, three headers and seven
     // soldiers' lines as labels; seven insignia and the continue button as buttons.
     public static long OpenReportReference(int n)
     {
-        Open(GameLiterals.MenuSceneName);
-        ConstantCaptionsScreen reference = new GameObject("Reference").AddComponent<ConstantCaptionsScreen>();
-        reference.labels = 29;
-        reference.buttons = 8;
-        EngineHost.StepFrames(1);
+        OpenReference(29, 8);
         return 0;
     }
 
@@ -84,11 +90,7 @@ public static partial class ScreensBenchLoops
     // The shop's fourteen entries and its two scene buttons.
     public static long OpenShopReference(int n)
     {
-        Open(GameLiterals.MenuSceneName);
-        ConstantCaptionsScreen reference = new GameObject("Reference").AddComponent<ConstantCaptionsScreen>();
-        reference.labels = 0;
-        reference.buttons = 16;
-        EngineHost.StepFrames(1);
+        OpenReference(0, 16);
         return 0;
     }
 
@@ -124,14 +126,6 @@ public static partial class ScreensBenchLoops
     public static long FrameCollections(int n)
     {
         return framesCollections;
-    }
-
-    // One frame of the open screen (one item is one frame: its two GUI events and the render).
-    public static long Frames(int n)
-    {
-        long before = Allocated();
-        EngineHost.StepFrames(n);
-        return Allocated() - before;
     }
 
     public static long OpenRosterList(int n)

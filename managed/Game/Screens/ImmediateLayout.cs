@@ -71,6 +71,21 @@ public static class ImmediateLayout
         return value.ToString(CultureInfo.InvariantCulture);
     }
 
+    // The next cell of a level grid of rows of five, in fractions of the screen: cell i starts a
+    // new row 0.11 lower when it is a multiple of five, else lies 0.16 to the right.
+    public static void NextGridCell(int i, ref float x, ref float y)
+    {
+        if (i % 5 == 0)
+        {
+            x = 0.1f;
+            y += 0.11f;
+        }
+        else
+        {
+            x += 0.16f;
+        }
+    }
+
     // A level replayed from a grid: it is never the campaign's step, whichever level it is.
     public static void Replay(int level)
     {

@@ -20,15 +20,7 @@ public class ImmediateMenuScreen : MonoBehaviour
         float y = 0.0f;
         for (int i = 0; i < LevelTable.LevelCount; i++)
         {
-            if (i % 5 == 0)
-            {
-                x = 0.1f;
-                y += 0.11f;
-            }
-            else
-            {
-                x += 0.16f;
-            }
+            ImmediateLayout.NextGridCell(i, ref x, ref y);
             int level = i + 1;
             bool pressed;
             if (showAllLevels)

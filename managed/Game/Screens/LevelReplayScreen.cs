@@ -18,15 +18,7 @@ public class LevelReplayScreen : MonoBehaviour
         float fy = 0.0f;
         for (int i = 0; i < LevelCount; i++)
         {
-            if (i % 5 == 0)
-            {
-                fx = 0.1f;
-                fy += 0.11f;
-            }
-            else
-            {
-                fx += 0.16f;
-            }
+            ImmediateLayout.NextGridCell(i, ref fx, ref fy);
             if (GUI.Button(ImmediateLayout.Fraction(fx, fy, 0.14f, 0.1f), ImmediateLayout.Number(i + 1)))
             {
                 ImmediateLayout.Replay(i + 1);

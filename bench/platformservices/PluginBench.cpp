@@ -21,11 +21,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ManagedBenchHost.h"
 #include "plugins/AnalyticsService.h"
+#include "plugins/DeviceService.h"
+#include "plugins/LantrelPeer.h"
 #include "plugins/PluginEntryPoints.h"
 #include "plugins/SocialService.h"
 #include "script/MonoManager.h"
@@ -316,7 +320,91 @@ void BM_SignatureHmacOnly(benchmark::State& state) {
                                   digest, &length));
 }
 
+MonoClass* g_Lantrel = nullptr;
+
+int64_t CallLantrel(const char* name, int value) { return CallIn(g_Lantrel, name, value); }
+
+constexpr int kLantrelCalls = 1024;
+
+// Requests queued per round; the peer empties the queue between rounds, outside the timing.
+void RunLantrelQueue(benchmark::State& state, const char* loop) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CallLantrel(loop, kLantrelCalls));
+    state.PauseTiming();
+    _korvaLantrelPeerReset();
+    _korvaPluginsReset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kLantrelCalls);
+}
+
+void RunLantrelReads(benchmark::State& state, const char* loop) {
+  for (auto _ : state) benchmark::DoNotOptimize(CallLantrel(loop, kLantrelCalls));
+  state.SetItemsProcessed(state.iterations() * kLantrelCalls);
+}
+
+void BM_LantrelQueue(benchmark::State& s) { RunLantrelQueue(s, "QueueRequests"); }
+void BM_LantrelSetString(benchmark::State& s) { RunLantrelQueue(s, "SetStringOnly"); }
+void BM_LantrelGetAbsent(benchmark::State& s) { RunLantrelReads(s, "GetAbsent"); }
+void BM_LantrelGetLarge(benchmark::State& s) { RunLantrelReads(s, "GetLarge"); }
+void BM_LantrelDictionary(benchmark::State& s) { RunLantrelReads(s, "DictionaryLookup"); }
+
+std::string g_Archive;
+int64_t g_ArchiveBytes = 0;
+
+// A 20 MB archive of text and random bytes, deflated by Info-ZIP's zip.
+bool MakeArchive(const std::string& folder) {
+  const fs::path source = fs::path(folder) / "zip-source";
+  fs::create_directories(source);
+  std::mt19937 random(7);
+  for (int file = 0; file < 20; ++file) {
+    std::ofstream out(source / ("part" + std::to_string(file) + ".bin"), std::ios::binary);
+    std::string block(1 << 20, ' ');
+    for (size_t i = 0; i < block.size(); ++i)
+      block[i] = file % 2 == 0 ? static_cast<char>('a' + (i * 7 + file) % 26)
+                               : static_cast<char>(random() & 255);
+    out << block;
+    g_ArchiveBytes += static_cast<int64_t>(block.size());
+  }
+  g_Archive = folder + "/bench.zip";
+  const std::string command =
+      "cd '" + source.string() + "' && zip -q -r '" + g_Archive + "' . > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+void BM_UnzipOurs(benchmark::State& state) {
+  const std::string into = fs::path(g_Archive).parent_path().string() + "/unzip-ours";
+  for (auto _ : state) {
+    std::string why;
+    if (!deviceservice::UnzipArchive(g_Archive, into, &why)) state.SkipWithError(why.c_str());
+    state.PauseTiming();
+    fs::remove_all(into);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * g_ArchiveBytes);
+}
+
+void BM_UnzipTool(benchmark::State& state) {
+  const std::string into = fs::path(g_Archive).parent_path().string() + "/unzip-tool";
+  const std::string command = "unzip -q -o '" + g_Archive + "' -d '" + into + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
+    state.PauseTiming();
+    fs::remove_all(into);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * g_ArchiveBytes);
+}
+
 void RegisterBenchmarks() {
+  benchmark::RegisterBenchmark("BM_LantrelRequest/queue_command", &BM_LantrelQueue);
+  benchmark::RegisterBenchmark("BM_LantrelRequest/set_string", &BM_LantrelSetString);
+  benchmark::RegisterBenchmark("BM_LantrelPoll/get_absent", &BM_LantrelGetAbsent);
+  benchmark::RegisterBenchmark("BM_LantrelPoll/get_10kb", &BM_LantrelGetLarge);
+  benchmark::RegisterBenchmark("BM_LantrelPoll/dictionary", &BM_LantrelDictionary);
+  benchmark::RegisterBenchmark("BM_Unzip20MB/ours", &BM_UnzipOurs)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Unzip20MB/unzip_tool", &BM_UnzipTool)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_HomeTimeline200/ours", &BM_TimelineOurs)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_HomeTimeline200/system_json", &BM_TimelineSystemJson)
@@ -422,6 +510,10 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   if (g_GameCenter == nullptr) return 1;
   g_Social = GetMonoManager()->FindClass("SocialBenchLoops", "");
   if (g_Social == nullptr) return 1;
+  g_Lantrel = GetMonoManager()->FindClass("LantrelBenchLoops", "");
+  if (g_Lantrel == nullptr) return 1;
+  CallLantrel("SetupLantrel", 0);
+  if (!MakeArchive(g_Folder)) return 1;
   g_TimelineLength = CallSocial("SetupSocial", 200);
   MonoMethod* scores = mono_class_get_method_from_name(g_GameCenter, "SetupScores", 2);
   int count = 100;

@@ -531,3 +531,57 @@ public static class SocialBenchLoops
         return 0;
     }
 }
+
+// The player-services facade: a request queued (three texts escaped as JSON, a number, its
+// numbered key and the counter; one that writes no log line) against one PlayerPrefs.SetString, and the poll's reads of an absent and a 10 KB
+// key against a Dictionary look-up.
+public static class LantrelBenchLoops
+{
+    static LantrelManager s_Manager;
+    static readonly Dictionary<string, string> s_Table = new Dictionary<string, string>();
+
+    public static long SetupLantrel(int unused)
+    {
+        EngineHost.SetReportedPlatform(RuntimePlatform.IPhonePlayer);
+        s_Manager = LantrelManager.Instance;
+        PlayerPrefs.SetString("bench.lantrel.large", new string('x', 10 << 10));
+        PlayerPrefs.DeleteKey("bench.lantrel.absent");
+        s_Table["bench.lantrel.large"] = new string('x', 10 << 10);
+        return 0;
+    }
+
+    public static long QueueRequests(int count)
+    {
+        for (int i = 0; i < count; i++) s_Manager.Command12("player-name", "a text with \"quotes\"", 2.5, "c");
+        return PlayerPrefs.GetInt(LantrelLiterals.LastCommandKey, 0);
+    }
+
+    public static long SetStringOnly(int count)
+    {
+        for (int i = 0; i < count; i++) PlayerPrefs.SetString("bench.lantrel.plain", "W05\"player-name\"");
+        return count;
+    }
+
+    public static long GetAbsent(int count)
+    {
+        long length = 0;
+        for (int i = 0; i < count; i++) length += PlayerPrefs.GetString("bench.lantrel.absent", "").Length;
+        return length;
+    }
+
+    public static long GetLarge(int count)
+    {
+        long length = 0;
+        for (int i = 0; i < count; i++) length += PlayerPrefs.GetString("bench.lantrel.large", "").Length;
+        return length;
+    }
+
+    public static long DictionaryLookup(int count)
+    {
+        long length = 0;
+        string value;
+        for (int i = 0; i < count; i++)
+            if (s_Table.TryGetValue("bench.lantrel.large", out value)) length += value.Length;
+        return length;
+    }
+}

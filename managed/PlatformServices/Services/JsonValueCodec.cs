@@ -49,7 +49,11 @@ namespace PlatformServices
         // The JSON text, or null when the value holds a kind the writer does not take.
         public static string Encode(object value)
         {
-            StringBuilder builder = new StringBuilder(kBuilderCapacity);
+            // A single text needs little more than its own length: the services facade encodes
+            // every text argument on its own, and a 2000-character buffer each time would be most
+            // of a request's cost.
+            string text = value as string;
+            StringBuilder builder = new StringBuilder(text != null ? text.Length + 16 : kBuilderCapacity);
             return WriteValue(value, builder, 0) ? builder.ToString() : null;
         }
 

@@ -3,7 +3,9 @@
 // same level with its soldiers switched off and nothing marked ("empty"); the difference is the
 // behaviours' share of the 16.7 ms frame. BM_BadgeUpdate: one update of each of the six badges,
 // reached through delegates made once as the engine calls them ("ours"), against the badges'
-// screen-point calls alone from a bare loop ("reference").
+// screen-point calls alone from a bare loop ("reference"). BM_RingUpdate: one update of each of
+// the thirty shown rings the same way ("ours"), against the two ground rays a ring can cast,
+// from a bare loop ("reference").
 //
 // The engine starts as korva-testhost --bundle starts it on the squad's test level; in place of
 // the NUnit run the benchmarks run, calling the managed loops of GameTests.Squad.dll.
@@ -40,6 +42,8 @@ void BM_FrameOurs(benchmark::State& s) { Run(s, "SetupSquad", "Frames"); }
 void BM_FrameEmpty(benchmark::State& s) { Run(s, "SetupNone", "Frames"); }
 void BM_BadgeOurs(benchmark::State& s) { Run(s, "SetupSquad", "BadgeUpdates"); }
 void BM_BadgeReference(benchmark::State& s) { Run(s, "SetupSquad", "BadgeScreenPoints"); }
+void BM_RingOurs(benchmark::State& s) { Run(s, "SetupSquad", "RingUpdates"); }
+void BM_RingReference(benchmark::State& s) { Run(s, "SetupSquad", "RingRays"); }
 
 }  // namespace
 
@@ -52,6 +56,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_BadgeUpdate/ours", &BM_BadgeOurs)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_BadgeUpdate/reference", &BM_BadgeReference)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_RingUpdate/ours", &BM_RingOurs)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_RingUpdate/reference", &BM_RingReference)
       ->Unit(benchmark::kMicrosecond);
   return RunRegisteredBenchmarks();
 }

@@ -19,6 +19,9 @@ public class GuiTextureOverlay : MonoBehaviour
     public bool fadingOut;
 
     static string[] s_Words = new string[0];
+    // Looked up once: the frame step would otherwise ask the engine for them every frame.
+    GUITexture badgeTexture;
+    Camera view;
 
     void Awake()
     {
@@ -30,18 +33,26 @@ public class GuiTextureOverlay : MonoBehaviour
         SoldierIdentity identity = anchor.parent.GetComponent<SoldierIdentity>();
         badge.guiTexture.texture = ResourceLoader.GetRankTexture(identity.Rank, false);
         badge = (Transform)Instantiate(badge, badge.position, badge.rotation);
+        badgeTexture = badge.guiTexture;
         float h = Screen.width * sizeFraction;
         // The whole-number aspect keeps the badge square on landscape screens; a portrait screen's
         // 0 would give no badge at all, so it counts as 1.
         float w = h * Mathf.Max(1, Screen.width / Screen.height);
-        badge.guiTexture.pixelInset = new Rect(-w / 2, -h / 2, w, h);
+        badgeTexture.pixelInset = new Rect(-w / 2, -h / 2, w, h);
         Place();
         healthBar = healthBarOwner.GetComponent<HealthBar>();
     }
 
+    // The main camera, asked for again only once the one found is gone or switched off.
+    Camera View()
+    {
+        if (view == null || !view.enabled) view = Camera.main;
+        return view;
+    }
+
     void Place()
     {
-        Vector3 screen = Camera.main.WorldToScreenPoint(anchor.position);
+        Vector3 screen = View().WorldToScreenPoint(anchor.position);
         badge.position = new Vector3(screen.x / Screen.width, screen.y / Screen.height, GameSettings.OverlayDepth);
     }
 
@@ -49,7 +60,8 @@ public class GuiTextureOverlay : MonoBehaviour
     {
         Place();
         float dt = Time.deltaTime;
-        colour = badge.guiTexture.color;
+        colour = badgeTexture.color;
+        float alpha = colour.a;
         bool showing = healthBar != null && healthBar.IsShowing();
         if (!showing)
         {
@@ -85,7 +97,7 @@ public class GuiTextureOverlay : MonoBehaviour
                 }
             }
         }
-        badge.guiTexture.color = colour;
+        if (colour.a != alpha) badgeTexture.color = colour;
     }
 
     void OnDestroy()

@@ -41,6 +41,10 @@ public class TargetMarker : MonoBehaviour
     Renderer ring;
     Transform holderTransform;
     int groundMask;
+    // The holder's rotation is written only when the ground under it turns: the frame step
+    // places it every frame, mostly on the same flat ground.
+    bool alignedToGround;
+    Vector3 alignedNormal;
 
     void Awake()
     {
@@ -79,13 +83,18 @@ public class TargetMarker : MonoBehaviour
     void PlaceOn(RaycastHit hit)
     {
         holderTransform.position = hit.point + new Vector3(0, heightOffset, 0);
-        holderTransform.rotation = Quaternion.FromToRotation(Vector3.up, hit.normal);
+        Vector3 normal = hit.normal;
+        if (alignedToGround && normal == alignedNormal) return;
+        holderTransform.rotation = Quaternion.FromToRotation(Vector3.up, normal);
+        alignedToGround = true;
+        alignedNormal = normal;
     }
 
+    // The holder goes to the unit, then onto the ground under it when a ray finds the ground
+    // (the unit's own place stays when none does).
     void PlaceOnGround(bool marking)
     {
         Vector3 at = target.position;
-        holderTransform.position = at;
         Vector3 from = at + new Vector3(0, RayRise, 0);
         if (!marking && unit != null && unit.slowPace &&
             Physics.Raycast(from, Vector3.down, out groundHit, RayLength) &&
@@ -94,7 +103,11 @@ public class TargetMarker : MonoBehaviour
             PlaceOn(groundHit);
             return;
         }
-        if (!Physics.Raycast(from, Vector3.down, out groundHit, RayLength, groundMask)) return;
+        if (!Physics.Raycast(from, Vector3.down, out groundHit, RayLength, groundMask))
+        {
+            holderTransform.position = at;
+            return;
+        }
         if (marking || at.y - groundHit.point.y <= HoverLimit)
         {
             PlaceOn(groundHit);
@@ -103,6 +116,7 @@ public class TargetMarker : MonoBehaviour
         {
             holderTransform.position = at + new Vector3(0, heightOffset, 0);
             holderTransform.rotation = target.rotation;
+            alignedToGround = false;
         }
     }
 
@@ -114,9 +128,9 @@ public class TargetMarker : MonoBehaviour
         material.color = colour;
     }
 
+    // Only this behaviour scales the ring, so its last scale is kept rather than read back.
     void SetWidth(float width)
     {
-        scale = marker.localScale;
         scale.x = scale.z = width;
         marker.localScale = scale;
     }
@@ -166,7 +180,7 @@ public class TargetMarker : MonoBehaviour
         if (!animating)
         {
             marker.Rotate(0, idleSpinSpeed * dt, 0);
-            float x = marker.localScale.x;
+            float x = scale.x;
             if (!pulseShrinking)
             {
                 x += pulseSpeed * dt;

@@ -1,8 +1,9 @@
 // A behaviour only the battle copy of the survival level carries: it logs, at the time it sees
 // them, the money the level has earned, each enemy going down, the turrets' shots (a burst's
 // bullet or a mortar shell in flight), the roaming creature blowing up and the blast's harm to
-// the squad, each soldier's health as it falls, the squad lost, the defeat banner, the results
-// panel with its texts, and the level starting again.
+// the squad, each soldier's health as it falls, the squad's size and members, the flow's area
+// and its cut-scene camera, the defeat banner, the results panel with its texts, and the level
+// starting again.
 using KorvaEngine;
 
 namespace GameTests.Flow
@@ -13,8 +14,8 @@ namespace GameTests.Flow
         CreatureRoamer roamer;
         ResultsPanel results;
         Vector3 roamerPosition;
-        int money, enemies, squad = -1;
-        bool squadFiring, roamerSeen, over, banner, shown, gunFiring, mortarFiring;
+        int money, enemies, squad = -1, area;
+        bool squadFiring, roamerSeen, over, banner, shown, gunFiring, mortarFiring, flying;
         readonly System.Collections.Generic.Dictionary<int, float> health = new System.Collections.Generic.Dictionary<int, float>();
 
         void Start()
@@ -92,7 +93,19 @@ namespace GameTests.Flow
             if (members.Length != squad)
             {
                 squad = members.Length;
-                Debug.Log(string.Format("battle probe: squad t={0:F3} size={1}", t, squad));
+                Debug.Log(string.Format("battle probe: squad t={0:F3} size={1} members={2}", t, squad,
+                                        string.Join(",", System.Array.ConvertAll(members, m => m.name))));
+            }
+            if (flow != null && flow.area != area)
+            {
+                area = flow.area;
+                Debug.Log(string.Format("battle probe: area t={0:F3} area={1} round={2}", t, area, flow.GetRound()));
+            }
+            bool cutscene = flow != null && flow.cutsceneCamera != null && flow.cutsceneCamera.enabled;
+            if (cutscene != flying)
+            {
+                flying = cutscene;
+                Debug.Log(string.Format("battle probe: cut-scene camera t={0:F3} on={1}", t, flying));
             }
             bool levelOver = flow != null && flow.IsLevelOver();
             if (levelOver != over)

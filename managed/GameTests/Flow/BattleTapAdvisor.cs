@@ -1,7 +1,8 @@
 // A behaviour for recording the battle's touch script (battle-record.txt appends it to the
 // battle copy): every frame it logs, in the touch script's points from the top left, where the
-// nearest living enemy's tap zone is while the squad has no living target, and where two places
-// of the level's ground are: one in the machine gun's range, one in the mortar's.
+// nearest living enemy's tap zone is while the squad has no living target, and where three places
+// of the level's ground are: the first area's arrival spot, one place in the machine gun's range
+// and one in the mortar's.
 // A recording appends a tap where it points and plays again from the start.
 using KorvaEngine;
 
@@ -9,6 +10,7 @@ namespace GameTests.Flow
 {
     public class BattleTapAdvisor : MonoBehaviour
     {
+        static readonly Vector3 kArrivalSpot = new Vector3(5f, 0f, -15f);
         static readonly Vector3 kGunGround = new Vector3(-15f, 0f, 15f);
         static readonly Vector3 kMortarGround = new Vector3(10f, 0f, 20f);
 
@@ -25,8 +27,8 @@ namespace GameTests.Flow
             GameObject flowHolder = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
             GameFlowController flow = flowHolder != null ? flowHolder.GetComponent<GameFlowController>() : null;
             if (view == null || flow == null) return;
-            Debug.Log(string.Format("advisor: frame={0} round={1} running={2} gun={3} mortar={4}", Time.frameCount, flow.GetRound(),
-                                    LevelStats.MissionRunning, Point(view, kGunGround), Point(view, kMortarGround)));
+            Debug.Log(string.Format("advisor: frame={0} round={1} running={2} gun={3} mortar={4} spot={5}", Time.frameCount, flow.GetRound(),
+                                    LevelStats.MissionRunning, Point(view, kGunGround), Point(view, kMortarGround), Point(view, kArrivalSpot)));
             GameObject[] squad = GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag);
             if (squad.Length == 0) return;
             UnitBase leader = squad[0].GetComponent<UnitBase>();

@@ -1,8 +1,9 @@
 // Loops of the squad's benchmark on the squad's test level (bench/squad): six soldiers with
 // their rank badges (the level's badged soldier and five copies of it, its other two off) and
 // thirty marked units, whose frames are measured against the level with its soldiers switched
-// off; and the badges' own update reached through delegates made once, against the badges'
-// screen-point calls from a bare loop.
+// off; the badges' own update reached through delegates made once, against the badges'
+// screen-point calls from a bare loop; and the shown rings' update the same way, against the two
+// ground rays a ring's place can need, cast from a bare loop.
 using System.Collections.Generic;
 using KorvaEngine;
 using KorvaTestHost;
@@ -16,6 +17,8 @@ namespace GameTests.Squad
         static readonly List<GameObject> made = new List<GameObject>();
         static System.Action[] badgeUpdates = new System.Action[0];
         static Transform[] anchors = new Transform[0];
+        static System.Action[] ringUpdates = new System.Action[0];
+        static Transform[] ringUnits = new Transform[0];
         static Camera view;
 
         static GameObject[] levelSoldiers;
@@ -35,6 +38,8 @@ namespace GameTests.Squad
             made.Clear();
             badgeUpdates = new System.Action[0];
             anchors = new Transform[0];
+            ringUpdates = new System.Action[0];
+            ringUnits = new Transform[0];
             EngineHost.StepFrames(1);
         }
 
@@ -72,6 +77,10 @@ namespace GameTests.Squad
             }
             badgeUpdates = updates.ToArray();
             anchors = places.ToArray();
+            System.Reflection.MethodInfo ringUpdate = typeof(TargetMarker).GetMethod(
+                "Update", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic);
+            ringUpdates = rings.ConvertAll(r => (System.Action)System.Delegate.CreateDelegate(typeof(System.Action), r, ringUpdate)).ToArray();
+            ringUnits = rings.ConvertAll(r => r.transform).ToArray();
             if (badgeUpdates.Length != Soldiers) throw new System.InvalidOperationException(badgeUpdates.Length + " badges");
             return badgeUpdates.Length;
         }
@@ -96,6 +105,29 @@ namespace GameTests.Squad
             for (int k = 0; k < count; ++k)
                 foreach (System.Action update in badgeUpdates) update();
             return count;
+        }
+
+        public static int RingUpdates(int count)
+        {
+            for (int k = 0; k < count; ++k)
+                foreach (System.Action update in ringUpdates) update();
+            return count;
+        }
+
+        // The two downward rays a shown ring casts at most (any surface, then the ground layer)
+        // from above each marked unit, from a bare loop.
+        public static int RingRays(int count)
+        {
+            int mask = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer), hits = 0;
+            RaycastHit hit;
+            for (int k = 0; k < count; ++k)
+                foreach (Transform unit in ringUnits)
+                {
+                    Vector3 from = unit.position + new Vector3(0, 3, 0);
+                    if (Physics.Raycast(from, Vector3.down, out hit, 50f)) hits++;
+                    if (Physics.Raycast(from, Vector3.down, out hit, 50f, mask)) hits++;
+                }
+            return hits;
         }
 
         // The badges' screen-point calls alone, from a bare loop.

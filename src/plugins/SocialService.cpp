@@ -411,6 +411,9 @@ void ShowDialog(const std::string& dialog, json parameters) {
     outcome = State().graph.dialog;
   }
   PluginEntryPointCalled("dialog", {dialog, parameters.dump()});
+  // The dialog is modal: the player is paused while it is shown and resumed before its answer.
+  PausePlayerFromNative(true);
+  PausePlayerFromNative(false);
   if (outcome.rfind("url:", 0) == 0)
     Answer("facebookDialogDidCompleteWithUrl", outcome.substr(4));
   else if (outcome.rfind("error:", 0) == 0)
@@ -1110,6 +1113,8 @@ KORVA_EXPORT void _twitterShowTweetComposer(const char* message, const char* pat
   if (!canTweet) return;
   PluginEntryPointCalled(
       "tweetComposer", {Text(message), IsFile(Text(pathToImage)) ? "image attached" : "no image"});
+  PausePlayerFromNative(true);  // the system composer is modal; it closes without an answer
+  PausePlayerFromNative(false);
 }
 
 KORVA_EXPORT int _korvaSocialConfigure(const char* script) {

@@ -217,7 +217,8 @@ namespace SocialTests
                 SocialStandIn.Configure("{'facebook': {'dialog': '" + outcomes[i, 0] + "'}}");
                 SocialStandIn.ClearJournal();
                 CollectionAssert.AreEqual(new[] { outcomes[i, 1] }, Answers(FacebookBinding.ShowPostMessageDialog), outcomes[i, 0]);
-                Assert.AreEqual("dialog(stream.publish, {\"api_key\":\"app-9\"})", Last());
+                CollectionAssert.AreEqual(new[] { "_facebookShowPostMessageDialog()", "dialog(stream.publish, {\"api_key\":\"app-9\"})",
+                                                  "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" }, SocialStandIn.Journal(), "paused while shown");
             }
             Assert.AreEqual(0, Answers(() => FacebookBinding.ShowPostMessageDialogWithCustomOptions(null)).Count, "no options: no dialog");
         }
@@ -343,7 +344,8 @@ namespace SocialTests
             Assert.IsFalse(SocialStandIn.Journal().Any(c => c.StartsWith("tweetComposer")));
             SocialStandIn.Configure("{'twitter': {'can_tweet': true}}");
             Assert.AreEqual(0, Answers(() => TwitterBinding.ShowTweetComposer("m", null)).Count, "no answer follows");
-            Assert.AreEqual("tweetComposer(m, no image)", Last());
+            CollectionAssert.AreEqual(new[] { "tweetComposer(m, no image)", "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" },
+                                      SocialStandIn.Journal().Skip(SocialStandIn.Journal().Length - 3).ToArray());
         }
 
         // The sessions and the consumer credentials live in owner-only files of the library

@@ -103,6 +103,10 @@ namespace SocialTests
             EngineHost.StepFrames(3);  // Start (handlers, the screenshot), then the buttons drawn
             try
             {
+                // The screenshot the image buttons post is written by the engine's capture.
+                string shot = Application.persistentDataPath + "/" + screen.screenshotFileName;
+                for (int i = 0; i < 120 && !System.IO.File.Exists(shot); i++) EngineHost.StepFrames(1);
+                Assert.IsTrue(System.IO.File.Exists(shot), "the start's screenshot");
                 CollectionAssert.AreEqual(new[] { "_facebookInit", "_facebookIsLoggedIn", "_facebookLogin", "_facebookLogout", "_facebookGetLoggedinUsersName", "_facebookPostImage" },
                                           PressAll(screen.Buttons(false), "Next Scene"));
                 CollectionAssert.AreEqual(new[] { "_twitterInit", "_twitterIsLoggedIn", "_twitterLoggedInUsername", "_twitterShowOauthLoginDialog", "_twitterLogout",

@@ -365,6 +365,44 @@ namespace GameTests.Water
                 Assert.IsFalse(((Skybox)aux.GetComponent(typeof(Skybox))).enabled, prefix);
             }
         }
+
+        // The reflective variant draws the reflection target at each water pixel's place on the
+        // screen: every pixel the water changed is the target sampled there.
+        [Test]
+        public void TheWaterShowsItsReflectionWhereItIsDrawn()
+        {
+            PlanarWaterSurface surface = Surface(rig.shelf.reflective);
+            surface.renderer.enabled = false;
+            rig.Frame();
+            byte[] without = EngineHost.TargetPixels(rig.target);
+            surface.renderer.enabled = true;
+            rig.Frame();
+            byte[] with = EngineHost.TargetPixels(rig.target);
+            RenderTexture reflection = Target(surface, "reflectionTarget");
+            byte[] mirrored = EngineHost.TargetPixels(reflection);
+            int w = rig.target.width, h = rig.target.height, size = reflection.width, changed = 0, worst = 0;
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                {
+                    int i = (y * w + x) * 4;
+                    if (with[i] == without[i] && with[i + 1] == without[i + 1] && with[i + 2] == without[i + 2])
+                        continue;
+                    changed++;
+                    float u = (x + 0.5f) / w * size - 0.5f, v = (y + 0.5f) / h * size - 0.5f;
+                    int x0 = (int)Mathf.Floor(u), y0 = (int)Mathf.Floor(v);
+                    float fx = u - x0, fy = v - y0;
+                    for (int c = 0; c < 3; c++)
+                    {
+                        System.Func<int, int, float> at = (tx, ty) =>
+                            mirrored[(Mathf.Clamp(ty, 0, size - 1) * size + Mathf.Clamp(tx, 0, size - 1)) * 4 + c];
+                        float sample = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                                       (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+                        worst = System.Math.Max(worst, (int)System.Math.Abs(with[i + c] - sample + 0.5f));
+                    }
+                }
+            Assert.Greater(changed, 20, "the water covers part of the view");
+            Assert.LessOrEqual(worst, 3);
+        }
     }
 
     // What the camera on its object saw of the quality settings as it rendered.

@@ -13,10 +13,6 @@ namespace CloudTests
     public static class CloudStandIn
     {
         [DllImport("__Internal")] static extern void _korvaPluginsReset();
-        [DllImport("__Internal")] static extern int _korvaPluginsJournalCount();
-        [DllImport("__Internal")] static extern string _korvaPluginsJournalName(int index);
-        [DllImport("__Internal")] static extern int _korvaPluginsJournalArgumentCount(int index);
-        [DllImport("__Internal")] static extern string _korvaPluginsJournalArgument(int index, int argument);
         [DllImport("__Internal")] static extern int _korvaCloudConfigure(string script);
         [DllImport("__Internal")] static extern void _korvaCloudReset();
 
@@ -43,15 +39,7 @@ namespace CloudTests
 
         public static string[] Journal()
         {
-            int count = _korvaPluginsJournalCount();
-            string[] calls = new string[count];
-            for (int i = 0; i < count; ++i)
-            {
-                string[] arguments = new string[_korvaPluginsJournalArgumentCount(i)];
-                for (int j = 0; j < arguments.Length; ++j) arguments[j] = _korvaPluginsJournalArgument(i, j);
-                calls[i] = _korvaPluginsJournalName(i) + "(" + string.Join(", ", arguments) + ")";
-            }
-            return calls;
+            return PluginJournal.Entries();
         }
 
         // The stores decide at their first use in a run; a test starts a new one.

@@ -18,10 +18,6 @@ namespace SocialTests
     public static class SocialStandIn
     {
         [DllImport("__Internal")] static extern void _korvaPluginsReset();
-        [DllImport("__Internal")] static extern int _korvaPluginsJournalCount();
-        [DllImport("__Internal")] static extern string _korvaPluginsJournalName(int index);
-        [DllImport("__Internal")] static extern int _korvaPluginsJournalArgumentCount(int index);
-        [DllImport("__Internal")] static extern string _korvaPluginsJournalArgument(int index, int argument);
         [DllImport("__Internal")] static extern int _korvaPluginsLoadScript(string text);
         [DllImport("__Internal")] static extern int _korvaSocialConfigure(string script);
         [DllImport("__Internal")] static extern void _korvaSocialReset();
@@ -84,15 +80,7 @@ namespace SocialTests
 
         public static string[] Journal()
         {
-            int count = _korvaPluginsJournalCount();
-            string[] calls = new string[count];
-            for (int i = 0; i < count; ++i)
-            {
-                string[] arguments = new string[_korvaPluginsJournalArgumentCount(i)];
-                for (int j = 0; j < arguments.Length; ++j) arguments[j] = _korvaPluginsJournalArgument(i, j);
-                calls[i] = _korvaPluginsJournalName(i) + "(" + string.Join(", ", arguments) + ")";
-            }
-            return calls;
+            return PluginJournal.Entries();
         }
 
         public static SocialNetworkingManager Manager()

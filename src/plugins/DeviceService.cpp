@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "image/TextureFormat.h"
 #include "platform/PlatformServices.h"
 #include "platform/ScreenManager.h"
+#include "platform/UrlOpening.h"
 #include "platform/linux/AppHost.h"
 #include "platform/linux/AtomicFile.h"
 #include "plugins/PluginStandIn.h"
@@ -51,6 +53,7 @@ struct DeviceScript {
 
 struct DeviceState {
   std::mutex mutex;
+  std::unique_ptr<WebViewController> page;  // the full-window page while it is up (main thread)
   DeviceScript script;
   bool loaded = false;
   json kept;  // badge, notification types, review counters, push credentials
@@ -304,6 +307,8 @@ bool ConfigureDevice(const std::string& text, std::string* error) {
 }
 
 void ResetDevice() {
+  if (State().page != nullptr && State().page->IsShown()) PausePlayerFromNative(false);
+  State().page.reset();  // taken down without an answer
   std::lock_guard<std::mutex> lock(State().mutex);
   State().script = DeviceScript();
   State().loaded = false;
@@ -369,8 +374,27 @@ KORVA_EXPORT void _etceteraShowPromptWithTwoFields(const char* title, const char
                      Presence(placeHolder2), Flag(autocorrect)});
 }
 
+// The page is the platform's full-window web view: the player is paused while it is up, and its
+// close button (the person's tap: _korvaDeviceCloseWebPage) resumes the player and answers.
 KORVA_EXPORT void _etceteraShowWebPage(const char* url, int showControls) {
-  PluginScreenShown("_etceteraShowWebPage", {Presence(url), Flag(showControls)});
+  PluginEntryPointCalled("_etceteraShowWebPage", {Presence(url), Flag(showControls)});
+  DeviceState& state = State();
+  if (state.page != nullptr && state.page->IsShown()) state.page->Close();
+  PausePlayerFromNative(true);
+  state.page = std::make_unique<WebViewController>([](int pause) {
+    if (pause != 0) return;
+    PausePlayerFromNative(false);
+    SendPluginAnswer(kManager, "dismissingViewController", "");
+  });
+  state.page->Load(Text(url));
+}
+
+KORVA_EXPORT int _korvaDeviceCloseWebPage() {
+  DeviceState& state = State();
+  if (state.page == nullptr || !state.page->IsShown()) return 0;
+  state.page->Close();
+  state.page.reset();
+  return 1;
 }
 
 KORVA_EXPORT int _etceteraIsEmailAvailable() {

@@ -81,5 +81,7 @@ char* _etceteraUniqueDeviceIdentifier();
 char* _etceteraUniqueGlobalDeviceIdentifier();
 
 int _korvaDeviceConfigure(const char* script);  // 1, or 0 with the reason logged
+// The shown web page's close button tapped: 1, or 0 when no page is up.
+int _korvaDeviceCloseWebPage();
 void _korvaDeviceReset();
 }

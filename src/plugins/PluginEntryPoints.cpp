@@ -315,6 +315,7 @@ const PluginEntryPoint kPluginEntryPoints[] = {
     KORVA_ENTRY(_etceteraUniqueGlobalDeviceIdentifier),
     KORVA_ENTRY(_korvaDeviceConfigure),
     KORVA_ENTRY(_korvaDeviceReset),
+    KORVA_ENTRY(_korvaDeviceCloseWebPage),
     KORVA_ENTRY(_korvaLantrelPeerRun),
     KORVA_ENTRY(_korvaLantrelPeerStart),
     KORVA_ENTRY(_korvaLantrelPeerStop),

@@ -111,7 +111,6 @@ print('ok')
                 { (Action)(() => EtceteraBinding.SetPromptColors(0x80402000, 0, 0xFFFFFFFF)), "_etceteraSetPromptColors(rgba(0.501961, 0.25098, 0.12549, 0), rgba(0, 0, 0, 0), rgba(1, 1, 1, 1))" },
                 { (Action)(() => EtceteraBinding.ShowPromptWithOneField("T", "M", "name", true)), "_etceteraShowPromptWithOneField(T, M, name, true)" },
                 { (Action)(() => EtceteraBinding.ShowPromptWithTwoFields("T", "M", "a", "b", false)), "_etceteraShowPromptWithTwoFields(T, M, a, b, false)" },
-                { (Action)(() => EtceteraBinding.ShowWebPage("https://example.org/", true)), "_etceteraShowWebPage(https://example.org/, true)" },
                 { (Action)(() => EtceteraBinding.ShowMailComposer("a@b.c", "S", "B", false)), "_etceteraShowMailComposer(a@b.c, S, B, false)" },
                 { (Action)(() => EtceteraBinding.ShowMailComposerWithAttachment("/nowhere.png", "image/png", "n.png", "a@b.c", "S", "B", true)),
                   "_etceteraShowMailComposerWithAttachment(/nowhere.png, image/png, n.png, a@b.c, S, B, true)" },
@@ -198,6 +197,8 @@ print('ok')
 
         // Each screen holds the player paused while it is up; the answer resumes it before it
         // is delivered, and a composer's close comes before its result.
+        [DllImport("__Internal")] static extern int _korvaDeviceCloseWebPage();
+
         [Test]
         public void ScreensPauseThePlayerUntilTheirAnswer()
         {
@@ -223,6 +224,19 @@ print('ok')
                 Assert.AreEqual(0, raised.Count, "answers arrive through the send-message delivery");
                 EngineHost.StepFrames(1);
                 CollectionAssert.AreEqual(new[] { "dismissed", "mail Sent", "button Yes" }, raised);
+
+                // The web page stays up, the player paused, until its close button is tapped.
+                raised.Clear();
+                DeviceStandIn.ClearJournal();
+                EtceteraBinding.ShowWebPage("https://example.org/help", true);
+                EngineHost.StepFrames(2);
+                Assert.AreEqual(0, raised.Count);
+                Assert.AreEqual(1, _korvaDeviceCloseWebPage());
+                Assert.AreEqual(0, _korvaDeviceCloseWebPage(), "no page is up any more");
+                EngineHost.StepFrames(1);
+                CollectionAssert.AreEqual(new[] { "_etceteraShowWebPage(https://example.org/help, true)", "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" },
+                                          DeviceStandIn.Journal());
+                CollectionAssert.AreEqual(new[] { "dismissed" }, raised);
             }
             finally
             {

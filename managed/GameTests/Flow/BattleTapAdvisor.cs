@@ -34,13 +34,13 @@ namespace GameTests.Flow
             UnitBase leader = squad[0].GetComponent<UnitBase>();
             if (leader == null) return;
             UnitBase target = leader.target != null ? leader.target.GetComponent<UnitBase>() : null;
-            if (target != null && !target.dead) return;
+            if (target != null && !target.dead && !target.dying) return;
             GameObject nearest = null;
             float best = float.MaxValue;
             foreach (GameObject enemy in GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag))
             {
                 UnitBase unit = enemy.GetComponent<UnitBase>();
-                if (unit == null || unit.dead) continue;
+                if (unit == null || unit.dead || unit.dying || unit.health == null || unit.health.Current <= 0) continue;
                 float d = Vector3.Distance(enemy.transform.position, leader.transform.position);
                 if (d < best)
                 {

@@ -12,8 +12,8 @@ public class ShareScreen : MonoBehaviour
     // Each account's text is read every second frame, the two in turn.
     void Update()
     {
-        if (ReadTwitterNext) TwitterState = SocialSharing.twitterStatus;
-        else FacebookState = SocialSharing.facebookStatus;
+        if (ReadTwitterNext) TwitterState = SocialSharing.TwitterStatus();
+        else FacebookState = SocialSharing.FacebookStatus();
         ReadTwitterNext = !ReadTwitterNext;
     }
 

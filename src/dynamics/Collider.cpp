@@ -164,6 +164,7 @@ void Collider::Cleanup() {
     actor.getScene().releaseActor(actor);
   if (skeleton != nullptr && GetPhysicsSDK() != nullptr)
     GetPhysicsSDK()->releaseCCDSkeleton(*skeleton);
+  if (PhysicsManager* physics = GetPhysicsManagerPtr()) physics->ForgetComponent(this);
 }
 
 void Collider::SupportedMessagesDidChange(UInt32 mask) {

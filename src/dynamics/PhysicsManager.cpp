@@ -434,6 +434,24 @@ void PhysicsManager::WritePosesBack() {
   SetTransformMessageEnabled(true);
 }
 
+void PhysicsManager::ForgetComponent(const Korva::Component* gone) {
+  if (gone == nullptr) return;
+  for (TriggerRecord& record : m_TriggerRecords) {
+    if (record.trigger == gone) record.trigger = nullptr;
+    if (record.other == gone) record.other = nullptr;
+  }
+  for (CollisionRecord& record : m_CollisionRecords) {
+    if (record.body0 == gone) record.body0 = nullptr;
+    if (record.body1 == gone) record.body1 = nullptr;
+    if (record.collider0 == gone) record.collider0 = nullptr;
+    if (record.collider1 == gone) record.collider1 = nullptr;
+    for (ContactPointRecord& point : record.points) {
+      if (point.collider0 == gone) point.collider0 = nullptr;
+      if (point.collider1 == gone) point.collider1 = nullptr;
+    }
+  }
+}
+
 void PhysicsManager::DeliverRecords() {
   const bool wasBlocked = Object::IsImmediateDestroyBlocked();
   Object::SetImmediateDestroyBlocked(true);

@@ -23,6 +23,7 @@ class PhysicMaterial;
 class Mesh;
 struct AABB;
 namespace Korva {
+class Component;
 class GameObject;
 }
 class TriggerMessage;
@@ -169,6 +170,9 @@ class PhysicsManager : public GlobalGameManager {
   std::vector<BrokenJointRecord>& GetBrokenJointRecords() { return m_BrokenJointRecords; }
   // Delivers and empties the records (fixed-step steps 7-11).
   void DeliverRecords();
+  // A collider or body going away: the records not yet delivered stop naming it (the kit reports
+  // shapes it releases, and a paused game can run frames without a fixed step to deliver them).
+  void ForgetComponent(const Korva::Component* gone);
 
  private:
   void InstallCallbacks();

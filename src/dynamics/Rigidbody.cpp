@@ -55,6 +55,7 @@ Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode)
 Rigidbody::~Rigidbody() {
   ReleaseActor(false);
   m_OrderingNode.RemoveFromList();
+  if (PhysicsManager* physics = GetPhysicsManagerPtr()) physics->ForgetComponent(this);
 }
 
 void Rigidbody::InitializeClass() {

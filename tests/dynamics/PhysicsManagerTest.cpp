@@ -10,6 +10,7 @@
 #include "dynamics/Rigidbody.h"
 #include "dynamics/SphereCollider.h"
 #include "scene/GameObjectUtility.h"
+#include "scene/GameObjectUtility.h"
 
 using Korva::GameObject;
 
@@ -141,6 +142,42 @@ TEST_F(PhysicsManagerTest, DeliversRecordsInOrderToBothSides) {
   EXPECT_FALSE(Object::IsImmediateDestroyBlocked());
   EXPECT_TRUE(m_Physics->GetTriggerRecords().empty());
   EXPECT_TRUE(m_Physics->GetCollisionRecords().empty());
+}
+
+// Records not yet delivered (a paused game runs frames without a fixed step) stop naming the
+// colliders and bodies destroyed meanwhile, as when a level load unloads them: the rest still
+// goes out, and nothing is sent to the destroyed side.
+TEST_F(PhysicsManagerTest, RecordsForgetTheCollidersAndBodiesDestroyedBeforeDelivery) {
+  GameObject& a = Make("A", {"BoxCollider"});
+  GameObject& b = Make("B", {"Rigidbody", "SphereCollider"}, Vector3f(5, 0, 0));
+  std::vector<std::string> seen;
+  auto record = [&](FakeMonoBehaviour& behaviour, const std::string& message) {
+    seen.push_back(behaviour.GetScript()->name + "." + message);
+  };
+  AddScript(a, "a", {"OnTriggerEnter", "OnCollisionEnter"}, record);
+  Collider* ca = &Get<BoxCollider>(a);
+  m_Physics->GetTriggerRecords().push_back(TriggerRecord{1, ca, &Get<SphereCollider>(b)});
+  CollisionRecord contact;
+  contact.events = NX_NOTIFY_ON_START_TOUCH;
+  contact.collider0 = ca;
+  contact.body1 = &Get<Rigidbody>(b);
+  contact.collider1 = &Get<SphereCollider>(b);
+  ContactPointRecord point;
+  point.collider0 = ca;
+  point.collider1 = contact.collider1;
+  contact.points.push_back(point);
+  m_Physics->GetCollisionRecords().push_back(contact);
+  DestroyGameObjectHierarchy(b);
+  const TriggerRecord& trigger = m_Physics->GetTriggerRecords()[0];
+  EXPECT_EQ(trigger.trigger, ca);
+  EXPECT_EQ(trigger.other, nullptr);
+  const CollisionRecord& kept = m_Physics->GetCollisionRecords()[0];
+  EXPECT_EQ(kept.body1, nullptr);
+  EXPECT_EQ(kept.collider1, nullptr);
+  EXPECT_EQ(kept.points[0].collider1, nullptr);
+  EXPECT_EQ(kept.points[0].collider0, ca);
+  m_Physics->DeliverRecords();
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.OnTriggerEnter", "a.OnCollisionEnter"}));
 }
 
 TEST_F(PhysicsManagerTest, RealContactsAndTriggersReachScripts) {

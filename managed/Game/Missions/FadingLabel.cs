@@ -108,19 +108,41 @@ public class FadingLabel : MonoBehaviour
     {
         if (!Pulsing) return;
         Pulsing = false;
-        if (Glow != null && Glow.renderer != null)
-        {
-            Material material = Glow.renderer.material;
-            Color c = material.color;
-            c.a = 0f;
-            material.SetColor(GameLiterals.ColourProperty, c);
-        }
+        ClearGlow();
         if (CurrentAnimation != null)
         {
-            CurrentAnimation.Stop();
-            ScaleTween.Do(Target, EZAnimation.VALUE_MODE.To, BaseScale, EZAnimation.ElasticOut, StopDuration, 0f,
-                          null, null);
+            StopOwnTweens();
+            CurrentAnimation = ScaleTween.Do(Target, EZAnimation.VALUE_MODE.To, BaseScale, EZAnimation.ElasticOut,
+                                             StopDuration, 0f, null, null);
         }
+    }
+
+    // Hides the control for good: the pulse and any ease back are stopped first, so nothing
+    // scales it up again afterwards.
+    public void Hide()
+    {
+        Pulsing = false;
+        StopOwnTweens();
+        ClearGlow();
+        CachedTransform.localScale = Vector3.zero;
+    }
+
+    // The toolkit hands a finished tween to the next caller, so a kept reference may belong to
+    // another control by now: only the running scale tweens of this label's target are stopped.
+    void StopOwnTweens()
+    {
+        CurrentAnimation = null;
+        if (Target != null && AnimationScheduler.Exists())
+            AnimationScheduler.Instance.StopAnimations(Target, EZAnimation.ANIM_TYPE.ScaleTween, false);
+    }
+
+    void ClearGlow()
+    {
+        if (Glow == null || Glow.renderer == null) return;
+        Material material = Glow.renderer.material;
+        Color c = material.color;
+        c.a = 0f;
+        material.SetColor(GameLiterals.ColourProperty, c);
     }
 
     public bool IsPulsing()

@@ -329,8 +329,17 @@ public class LevelSceneScript : MonoBehaviour
         GameObject third = GameObject.Find(GameLiterals.FirstHudObjectName);
         GameObject first = GameObject.Find(GameLiterals.SecondHudObjectName);
         if (third == null || first == null) return;
-        third.transform.localScale = Vector3.zero;
-        first.transform.localScale = Vector3.zero;
+        Hide(third);
+        Hide(first);
+    }
+
+    static void Hide(GameObject hud)
+    {
+        FadingLabel label = hud.GetComponent<FadingLabel>();
+        if (label != null)
+            label.Hide();
+        else
+            hud.transform.localScale = Vector3.zero;
     }
 
     public void FinishLevel()

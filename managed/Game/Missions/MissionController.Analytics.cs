@@ -18,6 +18,7 @@ public partial class MissionController
     static readonly string[] StatKeys = {
         GameLiterals.AttemptsKey, GameLiterals.SoldiersLostKey, GameLiterals.MapCellsKey,
         GameLiterals.FirstAmountKey, GameLiterals.SecondAmountKey, GameLiterals.AmountTotalKey,
+        GameLiterals.MenuOpenStatKey,  // the support menu's openings; not in the end report
     };
 
     public void StartAnalytics()

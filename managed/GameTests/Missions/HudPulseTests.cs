@@ -126,6 +126,42 @@ namespace GameTests.Missions
         }
 
         [Test]
+        public void AStopLeavesTheTweensOfOtherLabelsRunning()
+        {
+            Open(GameLiterals.ScriptedFirstSceneName, false);
+            FadingLabel first = Label(GameLiterals.HudLabel2Name);
+            var others = new[] {
+                Label(GameLiterals.TutorialRightControlName), Label(GameLiterals.FirstHudObjectName),
+                Label(GameLiterals.SecondHudObjectName),
+            };
+            var rest = new Vector3[others.Length];
+            for (int i = 0; i < others.Length; i++) rest[i] = others[i].Target.transform.localScale;
+            // The first label's tweens finish and go back to the toolkit, which hands them to the
+            // other labels' swells; the first one started and stopped again must end none of them.
+            first.StartPulse();
+            EngineHost.StepFrames(3);
+            first.StopPulse();
+            EngineHost.StepFrames((int)(1.1f / Frame));
+            foreach (FadingLabel other in others) other.StartPulse();
+            EngineHost.StepFrames(2);
+            first.StartPulse();
+            first.StopPulse();
+            var largest = new float[others.Length];
+            for (int frame = 0; frame < (int)(0.9f / Frame); frame++)
+            {
+                EngineHost.StepFrames(1);
+                for (int i = 0; i < others.Length; i++)
+                    largest[i] = Mathf.Max(largest[i], others[i].Target.transform.localScale.x / rest[i].x);
+            }
+            for (int i = 0; i < others.Length; i++)
+            {
+                Assert.Greater(largest[i], 1.15f, others[i].name + "'s swell runs on");
+                others[i].StopPulse();
+            }
+            EngineHost.StepFrames((int)(1.1f / Frame));
+        }
+
+        [Test]
         public void AFollowingLabelPulsesWhileItsButtonIsNormalOnOneChain()
         {
             Open(GameLiterals.ScriptedFirstSceneName, false);

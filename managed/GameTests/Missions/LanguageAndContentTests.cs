@@ -82,6 +82,24 @@ namespace GameTests.Missions
             }
         }
 
+        // Every unit the deployer can place heals over time through its child, its glow off.
+        [Test]
+        public void TheMissionTemplatesUnitsCarryTheirHealOverTime()
+        {
+            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
+            SquadDeployer deployer = GameObject.Find("Squad Deployer").GetComponent<SquadDeployer>();
+            Transform[] units = { deployer.SoldierPrefab, deployer.SpecialistPrefabType1, deployer.SpecialistPrefabType2,
+                                  deployer.SpecialistPrefabType3, deployer.SpecialistPrefabType4, deployer.SpecialistPrefabType20 };
+            foreach (Transform unit in units)
+            {
+                Transform heal = unit.Find(GameLiterals.HealEffectChildName);
+                Assert.IsNotNull(heal, unit.name);
+                Assert.IsNotNull(heal.GetComponent<HealOverTime>(), unit.name);
+                Assert.IsNotNull(heal.particleEmitter, unit.name);
+                Assert.IsFalse(heal.particleEmitter.emit, unit.name + ": the glow waits for a heal");
+            }
+        }
+
         [Test]
         public void EveryLiteralOfTheDataFolderResolves()
         {

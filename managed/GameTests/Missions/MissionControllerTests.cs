@@ -259,7 +259,8 @@ namespace GameTests.Missions
             Begin();
             At(0.5f, Until(() => mission.AnalyticsStarted, 1, "the statistics"), "the statistics");
             CollectionAssert.AreEqual(new[] { GameLiterals.AttemptsKey, GameLiterals.SoldiersLostKey, GameLiterals.MapCellsKey,
-                                              GameLiterals.FirstAmountKey, GameLiterals.SecondAmountKey, GameLiterals.AmountTotalKey },
+                                              GameLiterals.FirstAmountKey, GameLiterals.SecondAmountKey, GameLiterals.AmountTotalKey,
+                                              GameLiterals.MenuOpenStatKey },
                                       mission.Stats.Keys.ToArray());
             Assert.AreEqual(3, SceneNavigator.AttemptCount);
             Assert.AreEqual(3, mission.Stats[GameLiterals.AttemptsKey]);

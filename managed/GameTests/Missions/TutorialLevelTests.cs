@@ -35,16 +35,9 @@ namespace GameTests.Missions
             soldier = squad[0];
         }
 
-        // The soldier walks into the object's trigger in a few short steps.
         void WalkTo(string name)
         {
-            Vector3 goal = GameObject.Find(name).transform.position;
-            Vector3 from = goal + new Vector3(-12, 0, 0);
-            for (int i = 0; i <= 4; i++)
-            {
-                soldier.transform.position = Vector3.Lerp(from, goal, i / 4f);
-                EngineHost.StepFrames(1);
-            }
+            TutorialDriver.WalkTo(soldier, name);
         }
 
         static bool Glows(string marker)
@@ -64,8 +57,7 @@ namespace GameTests.Missions
 
         static void DestroyAll(params string[] names)
         {
-            foreach (string name in names) Object.Destroy(GameObject.Find(name));
-            EngineHost.StepFrames(2);
+            TutorialDriver.DestroyAll(names);
         }
 
         void AssertStep(int step, string lit, string because)
@@ -151,6 +143,8 @@ namespace GameTests.Missions
             HintPopup popup = GameObject.FindGameObjectWithTag(GameLiterals.ControllerTag).GetComponent<HintPopup>();
             EngineHost.StepFrames((int)(1.6f / Frame));
             Assert.AreEqual(LevelSceneScript.SuccessHint, popup.shown[popup.shown.Count - 1].kind, "the success hint");
+            Assert.AreEqual(Vector3.zero, GameObject.Find(GameLiterals.FirstHudObjectName).transform.localScale,
+                            "HUD label 3, stopped just before the win, stays hidden after its ease back");
             EngineHost.StepFrames((int)(8.2f / Frame));
             Assert.AreEqual(GameLiterals.ScriptedFirstSceneName, Application.loadedLevelName, "not before 10 s");
             MissionScenes.StepUntilLoaded(GameLiterals.StoryOpeningSceneName, 20);

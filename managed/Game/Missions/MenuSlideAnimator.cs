@@ -187,9 +187,11 @@ public class MenuSlideAnimator : MonoBehaviour
             if (level != null) level.ShowText();
         }
         if (backdrop != null) backdrop.transform.position = ParkedPosition;
-        // The briefing that a menu notice opens comes with the briefing overlay; the notice is
-        // cleared here so that it is not carried into the next slide.
-        if (menuNotice) menuNotice = false;
+        if (menuNotice)
+        {
+            menuNotice = false;
+            if (controls != null) controls.OpenBriefing();
+        }
     }
 
     static MenuController Controls()

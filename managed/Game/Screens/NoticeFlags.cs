@@ -1,5 +1,4 @@
-// The six one-time notices of the barracks screen, kept in the save file. Only the flags are
-// here yet.
+// The six one-time notices of the barracks screen, kept in the save file.
 public static class NoticeFlags
 {
     public static bool IntroShown;

@@ -44,6 +44,22 @@ namespace GameTests.Missions
             Assert.IsFalse(Application.isLoadingLevel, "a background load is still running");
         }
 
+        // The first mission of the campaign, running, with two squad members and the prices, its
+        // first frames run and the game not paused.
+        public static void OpenRunningMission(int frames)
+        {
+            if (!EngineHost.hasBundle) Assert.Ignore("the mission template is the bundle's");
+            SettlePendingLoads();
+            PauseController.Resume();
+            SceneNavigator.TutorialActive = false;
+            LevelStats.Reset();
+            ItemPriceList.Build();
+            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
+            LevelStats.MissionRunning = true;
+            EngineHost.StepFrames(frames);
+            for (int i = 0; i < 2; i++) new GameObject("Squad Member " + i).tag = GameLiterals.SquadTag;
+        }
+
         public static int CountInLog(string text)
         {
             string log = EngineHost.ReadLog();

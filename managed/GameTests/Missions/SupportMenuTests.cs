@@ -24,18 +24,9 @@ namespace GameTests.Missions
         [SetUp]
         public void OpenMission()
         {
-            if (!EngineHost.hasBundle) Assert.Ignore("the mission template is the bundle's");
-            MissionScenes.SettlePendingLoads();
-            PauseController.Resume();
-            SceneNavigator.TutorialActive = false;
-            LevelStats.Reset();
-            ItemPriceList.Build();
+            MissionScenes.OpenRunningMission(3);
             MenuLabelFactory.Shown.Clear();
             QuickSupportButton.lastTappedIndex = -1;
-            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
-            LevelStats.MissionRunning = true;
-            EngineHost.StepFrames(3);
-            for (int i = 0; i < 2; i++) new GameObject("Squad Member " + i).tag = GameLiterals.SquadTag;
             menu = GameObject.Find(GameLiterals.SupportMenuObjectName).GetComponent<InGameMenu>();
             relay = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<MissionEventRelay>();
             slide = menu.slideAnimator;
@@ -188,6 +179,8 @@ namespace GameTests.Missions
             Assert.AreEqual(0, PlayerMoney.Money);
             Assert.IsTrue(menu.mapBought);
             Assert.IsTrue(slide.menuNotice, "the briefing follows the slide-out");
+            FramesUntil(() => !PauseController.IsPaused(), 30);
+            Assert.IsFalse(slide.menuNotice, "handed to the briefing once");
             SupportListEntry mapEntry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 5);
             Assert.AreEqual(Vector3.one, mapEntry.transform.parent.Find(GameLiterals.SupportMarkerChildName).localScale);
             menu.Select(5);

@@ -21,24 +21,11 @@ namespace GameTests.Missions
         [SetUp]
         public void OpenMission()
         {
-            if (!EngineHost.hasBundle) Assert.Ignore("the mission template is the bundle's");
-            MissionScenes.SettlePendingLoads();
-            PauseController.Resume();
-            SceneNavigator.TutorialActive = false;
             SceneNavigator.OverlayShown = false;
-            LevelStats.Reset();
-            ItemPriceList.Build();
-            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
+            MissionScenes.OpenRunningMission(1);
             controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
             relay = controller.GetComponent<MissionEventRelay>();
             mission = GameObject.FindWithTag(GameLiterals.FlowControllerTag).GetComponent<MissionController>();
-            LevelStats.MissionRunning = true;
-            EngineHost.StepFrames(1);
-            for (int i = 0; i < 2; i++)
-            {
-                GameObject soldier = new GameObject("Squad Member " + i);
-                soldier.tag = GameLiterals.SquadTag;
-            }
             AnalyticsRecorder.Clear();
         }
 

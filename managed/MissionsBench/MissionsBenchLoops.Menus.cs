@@ -1,0 +1,104 @@
+// Loops of the in-mission menus on the generated mission template: frames with the support menu
+// open over the paused game (its six list entries refreshing) against frames with it closed;
+// the frames from opening to the panel at rest and from closing to the resume; and the currency
+// panel's and the menu controller's updates when nothing changed, against empty updates.
+using System;
+using KorvaEngine;
+using KorvaTestHost;
+
+public static partial class MissionsBenchLoops
+{
+    static InGameMenu supportMenu;
+    static Action currencyUpdate;
+    static Action controlsUpdate;
+    static Action idleUpdate;
+
+    // Runs last: it loads the first mission in place of the scene the other loops grew.
+    public static long SetUpSupportMenu(int n)
+    {
+        if (supportMenu != null) return 0;
+        PauseController.Resume();
+        ItemPriceList.Build();
+        EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex);
+        LevelStats.MissionRunning = true;
+        EngineHost.StepFrames(3);
+        for (int i = 0; i < 2; i++) new GameObject("Squad Member").tag = GameLiterals.SquadTag;
+        supportMenu = GameObject.Find(GameLiterals.SupportMenuObjectName).GetComponent<InGameMenu>();
+        currencyUpdate = Message((CurrencyPanel)UnityObjectOf(typeof(CurrencyPanel)), "Update");
+        controlsUpdate = Message((MenuController)UnityObjectOf(typeof(MenuController)), "Update");
+        idleUpdate = Message(new GameObject("Idle").AddComponent<IdleBehaviour>(), "Update");
+        EngineHost.StepFrames(2);
+        return 0;
+    }
+
+    static KorvaEngine.Object UnityObjectOf(Type type)
+    {
+        return KorvaEngine.Object.FindObjectOfType(type);
+    }
+
+    static int StepUntil(Func<bool> done)
+    {
+        int frames = 0;
+        while (!done() && frames < 300)
+        {
+            EngineHost.StepFrames(1);
+            frames++;
+        }
+        return frames;
+    }
+
+    // Frames from opening the menu until the panel rests.
+    public static long OpenToRestFrames(int n)
+    {
+        if (supportMenu.open) CloseToResumeFrames(0);
+        supportMenu.Open();
+        return StepUntil(() => supportMenu.slideAnimator.open);
+    }
+
+    // Frames from closing the menu until the game runs again.
+    public static long CloseToResumeFrames(int n)
+    {
+        if (!supportMenu.open) OpenToRestFrames(0);
+        supportMenu.Close();
+        return StepUntil(() => !PauseController.IsPaused());
+    }
+
+    public static long MenuOpenFrames(int n)
+    {
+        if (!supportMenu.open) OpenToRestFrames(0);
+        long before = Allocated();
+        for (int i = 0; i < n; i++) EngineHost.StepFrames(1);
+        return Allocated() - before;
+    }
+
+    public static long MenuClosedFrames(int n)
+    {
+        if (supportMenu.open) CloseToResumeFrames(0);
+        long before = Allocated();
+        for (int i = 0; i < n; i++) EngineHost.StepFrames(1);
+        return Allocated() - before;
+    }
+
+    public static long IdleCurrencyAndCharges(int n)
+    {
+        if (supportMenu.open) CloseToResumeFrames(0);
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+        {
+            currencyUpdate();
+            controlsUpdate();
+        }
+        return Allocated() - before;
+    }
+
+    public static long TwoEmptyUpdates(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+        {
+            idleUpdate();
+            idleUpdate();
+        }
+        return Allocated() - before;
+    }
+}

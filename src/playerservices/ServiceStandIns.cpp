@@ -3,8 +3,9 @@
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ZQAbstractServerData.h"
 #include "playerservices/ZQDataStore.h"
+#include "plugins/SocialService.h"
 
 bool ZQTwitterServiceManager::canSendTweet() {
   ZQRecordCall("ZQTwitterServiceManager.canSendTweet");
-  return false;
+  return socialservice::SystemComposerCanPost();
 }

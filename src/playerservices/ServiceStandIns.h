@@ -1,6 +1,6 @@
-// The services that the pages call but that are built later: the Twitter service manager. Each
-// has the interface its callers use and no behaviour of its own: it records the call
-// (SdkRuntime's recorder) and answers what a service that has nothing to do answers.
+// The device services the pages ask: the Twitter service manager, which answers from the
+// system's tweet composer as the social family of the plug-in stand-in keeps it (the same
+// composer the game's TwitterBinding asks). Each call is recorded (SdkRuntime's recorder).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 class ZQAbstractServerData;
 
-// The Twitter service manager: this device has no tweet composer.
+// The Twitter service manager: whether the system's composer exists and the user can send a tweet.
 class ZQTwitterServiceManager {
  public:
   static bool canSendTweet();

@@ -831,6 +831,11 @@ void ResetSocial() {
 
 int PendingSocialRequests() { return Requests().Pending(); }
 
+bool SystemComposerCanPost() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().status.composer && State().status.canTweet;
+}
+
 // The entry points (C names, so the namespace does not change them).
 
 KORVA_EXPORT void _facebookInit(const char* appId) {

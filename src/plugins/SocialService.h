@@ -38,6 +38,9 @@ bool ConfigureSocial(const std::string& json, std::string* error);
 void ResetSocial();
 // Requests queued or under way (their answers not yet sent).
 int PendingSocialRequests();
+// The system's tweet composer exists and its user can send a tweet (not journaled: the
+// player-services SDK asks it as well).
+bool SystemComposerCanPost();
 
 }  // namespace socialservice
 

@@ -16,7 +16,10 @@
 // and warm; the count-up's longest of 600 frames and its collections. The level scripts' frames
 // (the scripted first level's loss check, the survival squad check) against the squad lookup
 // alone; the waves' distinct-point draws against their expected number; the pulse phases of a
-// followed HUD button after 1000 toggles.
+// followed HUD button after 1000 toggles. The support menu on the first mission: frames with it
+// open over the paused game against frames with it closed, its six list entries' updates against
+// six empty ones, the frames of each slide, and the currency panel's and the menu controller's
+// updates when nothing changed against empty updates.
 //
 // The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
 // place of the NUnit run the benchmarks run, calling the managed loops of MissionsBench.dll.
@@ -253,6 +256,8 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
   }
+  RegisterPrepared("BM_SupportMenu/entry_updates", "SetUpSupportMenu", 0, "EntryUpdates");
+  RegisterPrepared("BM_SupportMenu/six_empty_updates", "SetUpSupportMenu", 0, "SixEmptyUpdates");
   RegisterPrepared("BM_IdleUpdates/currency_and_charges", "SetUpSupportMenu", 0, "IdleCurrencyAndCharges");
   RegisterPrepared("BM_IdleUpdates/two_empty_updates", "SetUpSupportMenu", 0, "TwoEmptyUpdates");
   // The results screen's line-up of five soldiers with badges and two specialists, rebuilt on the

@@ -12,6 +12,7 @@ public static partial class MissionsBenchLoops
     static Action currencyUpdate;
     static Action controlsUpdate;
     static Action idleUpdate;
+    static Action[] entryUpdates;
 
     // Runs last: it loads the first mission in place of the scene the other loops grew.
     public static long SetUpSupportMenu(int n)
@@ -27,6 +28,9 @@ public static partial class MissionsBenchLoops
         currencyUpdate = Message((CurrencyPanel)UnityObjectOf(typeof(CurrencyPanel)), "Update");
         controlsUpdate = Message((MenuController)UnityObjectOf(typeof(MenuController)), "Update");
         idleUpdate = Message(new GameObject("Idle").AddComponent<IdleBehaviour>(), "Update");
+        KorvaEngine.Object[] entries = KorvaEngine.Object.FindObjectsOfType(typeof(SupportListEntry));
+        entryUpdates = new Action[entries.Length];
+        for (int i = 0; i < entries.Length; i++) entryUpdates[i] = Message((SupportListEntry)entries[i], "Update");
         EngineHost.StepFrames(2);
         return 0;
     }
@@ -88,6 +92,25 @@ public static partial class MissionsBenchLoops
             currencyUpdate();
             controlsUpdate();
         }
+        return Allocated() - before;
+    }
+
+    // The six list entries' updates of a paused frame with the menu open, against as many empty
+    // updates.
+    public static long EntryUpdates(int n)
+    {
+        if (!supportMenu.open) OpenToRestFrames(0);
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+            for (int k = 0; k < entryUpdates.Length; k++) entryUpdates[k]();
+        return Allocated() - before;
+    }
+
+    public static long SixEmptyUpdates(int n)
+    {
+        long before = Allocated();
+        for (int i = 0; i < n; i++)
+            for (int k = 0; k < 6; k++) idleUpdate();
         return Allocated() - before;
     }
 

@@ -24,10 +24,19 @@ public class CurrencyPanel : MonoBehaviour
         RefreshPoints();
     }
 
+    // Reading a name makes a new string: the parent's is read once, not every frame.
+    Transform checkedParent;
+    bool parentMarked;
+
     void Update()
     {
         Transform parent = transform.parent;
-        if (parent == null || !parent.name.Contains(GameLiterals.CurrencyPanelMarker)) return;
+        if (parent != checkedParent)
+        {
+            checkedParent = parent;
+            parentMarked = parent != null && parent.name.Contains(GameLiterals.CurrencyPanelMarker);
+        }
+        if (!parentMarked) return;
         RefreshMoney();
         RefreshPoints();
     }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "baseclasses/GameManager.h"
+#include "input/TimeManager.h"
 #include "player/LevelLoading.h"
 #include "player/PreloadData.h"
 #include "script/MonoManager.h"
@@ -300,11 +301,14 @@ void PreloadLevelOperation::IntegrateMainThread() {
         CompleteFirstLevelLoad(level);
         break;
     }
-    // One line per level, so that a recorded run's log shows what its data loaded.
+    // One line per level, so that a recorded run's log shows what its data loaded and when: the
+    // frame is the one the scene's scripts first run in.
     const BuildSettings* build = GetBuildSettingsPtr();
-    PrintConsole("Loaded level %d \"%s\"%s\n", m_LevelIndex,
+    const TimeManager* time = GetTimeManagerPtr();
+    PrintConsole("Loaded level %d \"%s\"%s at frame %d\n", m_LevelIndex,
                  build != nullptr ? build->GetLevelName(m_LevelIndex).c_str() : "",
-                 m_Mode == kLoadLevelAdditive ? " additively" : "");
+                 m_Mode == kLoadLevelAdditive ? " additively" : "",
+                 time != nullptr ? time->GetFrameCount() : 0);
   } else {
     GetPersistentManager().IntegrateAllThreadedObjects();
   }

@@ -18,5 +18,5 @@ count=$(ls "$work/frames1" | wc -l)
 [ "$count" -eq 200 ] || { echo "run 1 captured $count frames, not 200"; exit 1; }
 diff -r "$work/frames1" "$work/frames2" > /dev/null || { echo "the captured frames differ"; exit 1; }
 diff "$work/kept1" "$work/kept2" || { echo "the logs differ"; exit 1; }
-grep -q "^Loaded level 1 \"Level1\"$" "$work/kept1" || { echo "no load of level 1 in the log"; exit 1; }
+grep -q "^Loaded level 1 \"Level1\" at frame 101$" "$work/kept1" || { echo "no load of level 1 in the log"; exit 1; }
 echo "recorded runs: 200 frames and $(wc -l < "$work/kept1") log lines alike"

@@ -38,9 +38,13 @@ class ActivationTest : public SdkTest {
   }
   void Close() {
     ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
+    const bool out = session.pullTabController() != nullptr &&
+                     session.pullTabController()->_state != kPullTabOffscreen;
     session.deactivateLantrelPullTab();
-    EXPECT_TRUE(session.isLantrelPullTabUIActive());  // until the controller has gone
-    TimeSource::Advance(150000000);                   // the 0.15 s "deactivate" move
+    // Out on screen it stays until the controller has gone after its move; offscreen (its
+    // first page not up yet) it ends at once.
+    EXPECT_EQ(session.isLantrelPullTabUIActive(), out);
+    TimeSource::Advance(150000000);  // the 0.15 s "deactivate" move
     Turn();
     Turn();
     EXPECT_FALSE(session.isLantrelPullTabUIActive());

@@ -7,7 +7,9 @@
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/NotificationHub.h"
 #include "platform/linux/TimeSource.h"
+#include "playerservices/IntegrationSettings.h"
 #include "playerservices/ZQDataStore.h"
+#include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQJSON.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ui/ZQGenericTableView.h"
@@ -241,17 +243,20 @@ TEST_F(PullTabTest, ClosingAnimatesOutAndOnlyThenTellsTheDelegate) {
   Turn();
   EXPECT_EQ(deactivated, 1);
   EXPECT_EQ(tab->portraitPullTabView(), nullptr);
-  // In state 0 without a page nothing happens at all.
+  // In state 0, even before any page is up, it goes at once: a close asked for before the
+  // first page arrives is not lost.
   tab.reset();
   Open(0, 1);
   tab->changeStateFrom(1, 0, 0.1, std::string("x"));
   tab->deactivateWithAnimation(true);
-  Advance(1.0);
-  EXPECT_EQ(deactivated, 1);
-  // Without animation it goes at once.
+  EXPECT_EQ(deactivated, 2);
+  EXPECT_EQ(tab->portraitPullTabView(), nullptr);
+  // Without animation it goes at once from any state.
+  tab.reset();
+  Open(0, 1);
   tab->changeState();
   tab->deactivateWithAnimation(false);
-  EXPECT_EQ(deactivated, 2);
+  EXPECT_EQ(deactivated, 3);
 }
 
 TEST_F(PullTabTest, BackButtonTabImagesAndTheLiteBanner) {
@@ -306,4 +311,170 @@ TEST_F(PullTabTest, RotationKeepsTheBannerRowAndReappliesTheFullPage) {
   EXPECT_EQ(page->view()->transform(), tab->transformForAnimation(true));
   EXPECT_TRUE(tab->shouldAutorotateToInterfaceOrientation(3));
   EXPECT_FALSE(tab->shouldAutorotateToInterfaceOrientation(2));
+}
+
+namespace {
+
+std::string PullTabBase() { return GetIntegrationSettings().pageBaseUrl; }
+
+std::string PageOf(const ZQGenericTableViewController* page) {
+  if (page == nullptr || page->_currentUIDescription == nullptr) return "-";
+  return page->_currentUIDescription->_url->absoluteString().substr(PullTabBase().size());
+}
+
+}  // namespace
+
+TEST_F(PullTabTest, TabPagesCarryTheirParametersAndTabPressesFollowTheState) {
+  ZQDataStore::sharedInstance().setLastBannerId("b7");
+  Open(0, 1);
+  // The newsfeed page by its exact name gets the banner parameters; any other page one flag.
+  const PlatformValue news = tab->paramDictionary("newsfeed.cuid");
+  EXPECT_EQ(news.Find("maxH")->StringValue(), "300");
+  EXPECT_EQ(news.Find("minsSinceInstall")->StringValue(), tab->minsSinceInstall);
+  EXPECT_NE(news.Find("sessionNumber"), nullptr);
+  EXPECT_EQ(news.Find("optOut")->StringValue(), "0");
+  EXPECT_EQ(news.Find("lastBannerId")->StringValue(), "b7");
+  EXPECT_EQ(news.Find("inTabbedView"), nullptr);
+  for (const char* other : {"news.cuid", "x/newsfeed.cuid"}) {
+    const PlatformValue params = tab->paramDictionary(other);
+    EXPECT_EQ(params.GetEntries().size(), 1u) << other;
+    EXPECT_EQ(params.Find("inTabbedView")->StringValue(), "1") << other;
+  }
+
+  // State 1: the selected tab opens the banner and its page, a turn later and without motion.
+  CachePage(PullTabBase() + "news.cuid?inTabbedView=1", R"({"groups": []})");
+  tab->skinnedViewButtonPressedWithId(*tab->portraitPullTabView(), "newstab", "tab",
+                                      std::string("news.cuid"));
+  EXPECT_EQ(tab->_state, 2);
+  EXPECT_TRUE(tab->backgroundThreadRunning());
+  Turn();
+  Turn();
+  EXPECT_FALSE(tab->backgroundThreadRunning());
+  EXPECT_EQ(PageOf(tab->primaryViewController()), "news.cuid?inTabbedView=1");
+  // Another tab in the banner switches the page and leaves the overlay where it is.
+  CachePage(PullTabBase() + "profile.cuid?inTabbedView=1", R"({"groups": []})");
+  tab->skinnedViewButtonPressedWithId(*tab->portraitPullTabView(), "profiletab", "tab",
+                                      std::string("profile.cuid"));
+  Turn();
+  Turn();
+  EXPECT_EQ(tab->_state, 2);
+  EXPECT_EQ(PageOf(tab->primaryViewController()), "profile.cuid?inTabbedView=1");
+  EXPECT_EQ(tab->urlHistoryCount(), 1u);
+  // The selected tab again closes it to the tab.
+  tab->skinnedViewButtonPressedWithId(*tab->portraitPullTabView(), "profiletab", "tab",
+                                      std::string("profile.cuid"));
+  EXPECT_EQ(tab->_state, 1);
+  EXPECT_FALSE(tab->backgroundThreadRunning());
+}
+
+TEST_F(PullTabTest, PushesGoBackAndContractInOneStageMode) {
+  Open(0, 1);
+  tab->changeState();
+  tab->changeStateFrom(2, 3, 0.5, std::string("pull_expand_2"));
+  Advance(0.5);
+  auto first = CachePage(PullTabBase() + "a.cuid", R"({"groups": []})");
+  tab->pushView(first, std::nullopt, 0);
+  Turn();
+  tab->pushView(CachePage(PullTabBase() + "b.cuid", R"({"groups": []})"), std::nullopt, 1);
+  EXPECT_EQ(LastAnimation(), "incomingview 40");
+  Advance(0.4);
+  Turn();
+  EXPECT_EQ(PageOf(tab->primaryViewController()), "b.cuid");
+  EXPECT_EQ(tab->urlHistoryCount(), 2u);
+  // The page's back bar: back to the first page and the overlay contracts to the banner.
+  tab->genericTableViewControllerGotBackNav();
+  EXPECT_EQ(tab->urlHistoryCount(), 1u);
+  EXPECT_EQ(tab->_state, 2);
+  Advance(0.5);
+  Turn();
+  EXPECT_EQ(PageOf(tab->primaryViewController()), "a.cuid");
+  // A page that fails with one page in the history contracts the overlay to the tab.
+  tab->genericTableViewControllerFailedToLoadPage(*tab->primaryViewController());
+  EXPECT_EQ(tab->_state, 1);
+}
+
+TEST_F(PullTabTest, LinksExpandTheOverlayAndHttpsLinksGetTheTabbedFlag) {
+  Open(0, 1);
+  tab->changeState();  // the banner
+  auto page = Page(R"([{"type": "page_row"}])");
+  std::vector<std::string> pushed;
+  struct Case {
+    const char* link;
+    int state;  // after the selection, from the banner
+  } cases[] = {{"itms://store/app", 2}, {"lantrel-affiliate://x", 2}, {"lantrel://goback", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    tab->changeStateFrom(tab->_state, 2, 0.1, std::string("x"));
+    GetNotificationHub().Post(kZQTableLinkNotification, page.get(),
+                              PlatformValue::Dictionary({{"url", PlatformValue::String(c.link)}}));
+    EXPECT_EQ(tab->_state, c.state);
+  }
+  // One "https:": the flag goes into the query; none or two: passed on unchanged.
+  const std::string once = PullTabBase() + "detail.cuid?id=4";
+  GetNotificationHub().Post(kZQTableLinkNotification, page.get(),
+                            PlatformValue::Dictionary({{"url", PlatformValue::String(once)}}));
+  // The pushed page is the current description until its slide-in ends.
+  ASSERT_TRUE(tab->_currentUIDescription != nullptr);
+  EXPECT_EQ(tab->_currentUIDescription->_url->absoluteString(), once + "&inTabbedView=1");
+}
+
+TEST_F(PullTabTest, FetchNoticesForTheLastPageOpenOrCloseTheOverlay) {
+  for (bool twoStage : {false, true}) {
+    SCOPED_TRACE(twoStage);
+    tab.reset();
+    deactivated = 0;
+    Open(0, 1, twoStage);
+    tab->changeState();
+    const std::string url = PullTabBase() + "gone.cuid";
+    tab->pushView(std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0, 2), std::nullopt, 0);
+    GetNotificationHub().Post(url, &ZQFetchManager::sharedInstance(),
+                              PlatformValue::Dictionary({{"url", PlatformValue::String(url)},
+                                                         {"status", PlatformValue::Integer(0)}}));
+    Turn();
+    if (twoStage) {
+      EXPECT_EQ(tab->_state, 3);
+      EXPECT_EQ(deactivated, 0);
+    } else {
+      EXPECT_EQ(deactivated, 1);  // a one-stage pull tab closes itself
+    }
+  }
+  // An arrival whose "uicontrol" says closed turns a later opening into the tab only.
+  tab.reset();
+  Open(0, 2);
+  const std::string url = PullTabBase() + "quiet.cuid";
+  tab->pushView(std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0, 2), std::nullopt, 0);
+  CachePage(url, R"({"uicontrol": "closed", "groups": []})");
+  GetNotificationHub().Post(url, &ZQFetchManager::sharedInstance(),
+                            PlatformValue::Dictionary({{"url", PlatformValue::String(url)},
+                                                       {"status", PlatformValue::Integer(1)}}));
+  EXPECT_EQ(tab->initialState(), 1);
+}
+
+TEST_F(PullTabTest, TheBannerRotatesItsRowsWithTheirDelays) {
+  Open(0, 1);
+  auto page = Page(R"([{"type": "page_row"}, {"type": "page_row"},
+                       {"type": "banner", "delay": 8, "height": 40}, {"type": "page_row"}])");
+  tab->_bannerOverrides =
+      ZQPullTabViewController::bannerOverridesFromCurrentUiDescription(*page->_currentUIDescription);
+  EXPECT_EQ(tab->bannerItemDelay(), 5.0);  // row 0 has no entry
+  tab->_currentBannerRow = 2;
+  EXPECT_EQ(tab->bannerItemDelay(), 8.0);
+  tab->changeState();  // the banner
+  Advance(0.1);
+  // From the last row the next step shows row 0.
+  page->tableView()->setContentOffset({0, page->tableView()->rectForRowAtIndexPath({0, 3}).origin.y});
+  tab->_currentBannerRow = 3;
+  tab->doBannerScroll();
+  EXPECT_EQ(tab->_currentBannerRow, 0);
+  // While the user touches the table the banner stays, but the next step is still scheduled.
+  page->tableView()->touchesBegan({});
+  tab->doBannerScroll();
+  EXPECT_EQ(tab->_currentBannerRow, 0);
+  page->tableView()->touchesEnded({});
+  Advance(5.0);
+  EXPECT_EQ(tab->_currentBannerRow, 1);
+  // Outside the banner a step does nothing.
+  tab->changeState();
+  tab->doBannerScroll();
+  EXPECT_EQ(tab->_currentBannerRow, 1);
 }

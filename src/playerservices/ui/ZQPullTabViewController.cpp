@@ -5,9 +5,12 @@
 #include "platform/linux/NotificationHub.h"
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ZQDataStore.h"
+#include "playerservices/IntegrationSettings.h"
 #include "playerservices/ZQFetchManager.h"
+#include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQUIDescription.h"
+#include "playerservices/ZQURLString.h"
 #include "playerservices/ui/ZQGenericTableView.h"
 #include "playerservices/ui/ZQGenericTableViewController.h"
 #include "viewkit/Animations.h"
@@ -125,21 +128,17 @@ void ZQPullTabViewController::loadView() {
   setView(root);
   PlaceRootView();
   ZQPullTabViewController* self = this;
-  GetNotificationHub().AddObserver(
+  m_FetchObserver = GetNotificationHub().AddObserver(
       this, "", &ZQFetchManager::sharedInstance(),
-      [self](const Notification& n) { self->Record("fetchUpdateNotification " + n.name); });
+      [self](const Notification& n) { self->fetchUpdateNotification(n); });
   usePullTabWithPortraitSkin(_portraitPullTabLaunchString, _landscapePullTabLaunchString);
   attachOverlay();
   // The first tab of the portrait skin, in item order.
   std::optional<std::string> href, id;
-  const PlatformValue* items = _portraitSkin != nullptr ? _portraitSkin->Find("items") : nullptr;
-  if (items != nullptr && items->IsArray())
-    for (const PlatformValue& item : items->GetItems())
-      if (PullTabString(&item, "type") == std::optional<std::string>("tab")) {
-        href = PullTabString(&item, "href");
-        id = PullTabString(&item, "id");
-        break;
-      }
+  if (std::optional<PlatformValue> first = findFirstTabUrlAndId()) {
+    href = PullTabString(&*first, "href");
+    id = PullTabString(&*first, "id");
+  }
   if (!href || !id) {
     ZQLog(ZQFormat("%s Failed to find Lantrel tab overlay data in theme", kLantrelErrorPrefix));
     return;
@@ -161,17 +160,18 @@ bool ZQPullTabViewController::shouldAutorotateToInterfaceOrientation(int orienta
 
 void ZQPullTabViewController::deactivateWithAnimation(bool animated) {
   Record(std::string("deactivateWithAnimation ") + (animated ? "1" : "0"));
-  if (_state != kPullTabOffscreen) {
-    if (animated)
-      changeStateFrom(_state, kPullTabOffscreen, 0.15, std::string("deactivate"));
-    else
-      doDeactivation();
-  } else if (_primaryViewController != nullptr) {
-    doDeactivation();
+  if (_state != kPullTabOffscreen && animated) {
+    changeStateFrom(_state, kPullTabOffscreen, 0.15, std::string("deactivate"));
+    return;
   }
+  // Offscreen, even before the first page is up: a close that did nothing here would leave a
+  // controller the session can never end, and the page arriving later would bring it out.
+  doDeactivation();
 }
 
 void ZQPullTabViewController::doDeactivation() {
+  if (m_Deactivated) return;
+  m_Deactivated = true;
   std::shared_ptr<viewkit::ViewController> keep = shared_from_this();
   removePrimaryView();
   cleanUp();
@@ -200,7 +200,9 @@ void ZQPullTabViewController::cleanUp() {
     *tab = nullptr;
   }
   _portraitSkin = _landscapeSkin = nullptr;
+  if (_incomingViewController != nullptr) _incomingViewController->willDealloc();
   _primaryViewController = _incomingViewController = nullptr;
+  _currentUIDescription = nullptr;
   _selectedTabId.reset();
   _leaderboardId.reset();
   _frameData = nullptr;
@@ -213,6 +215,7 @@ void ZQPullTabViewController::removePrimaryView() {
     _primaryViewController->willDealloc();
   }
   _primaryViewController = nullptr;
+  _currentUIDescription = nullptr;
 }
 
 void ZQPullTabViewController::setPrimaryViewController(
@@ -638,12 +641,36 @@ void ZQPullTabViewController::setBackButtonDisabled(bool disabled, bool lazy) {
   }
 }
 
-void ZQPullTabViewController::skinnedViewButtonPressedWithId(ZQSkinnedView&,
-                                                             const std::string& itemId,
-                                                             const std::string& itemType,
-                                                             const std::optional<std::string>&) {
-  // The tab presses and the back button are the content's.
-  Record("skinnedViewButtonPressedWithId " + itemId + " " + itemType);
+void ZQPullTabViewController::RenewFetchObservation() {
+  NotificationHub& hub = GetNotificationHub();
+  ZQFetchManager* fetch = &ZQFetchManager::sharedInstance();
+  if (m_FetchObserver != 0) hub.RemoveObserver(m_FetchObserver);
+  ZQPullTabViewController* self = this;
+  m_FetchObserver = hub.AddObserver(
+      this, "", fetch, [self](const Notification& n) { self->fetchUpdateNotification(n); });
+}
+
+void ZQPullTabViewController::skinnedViewButtonPressedWithId(
+    ZQSkinnedView& view, const std::string& itemId, const std::string& itemType,
+    const std::optional<std::string>& themeUrl) {
+  if (itemType != "tab") {
+    if (itemId == "backbutton" && urlHistoryCount() >= 2) popViewWithAnimation(0);
+    return;
+  }
+  if (!_selectedTabId || _selectedTabId == itemId || _state == kPullTabTabVisible) {
+    RenewFetchObservation();
+    _bannerTouchActivation = true;
+    changeState();
+  }
+  if ((_selectedTabId == itemId && urlHistoryCount() == 1) || _state == kPullTabTabVisible) return;
+  view.setNeedsDisplay();
+  for (ZQSkinnedView* tab : {_portraitPullTabView.get(), _landscapePullTabView.get()})
+    if (tab != nullptr) tab->setDepressedButton(itemId);
+  _selectedTabId = itemId;
+  emptyUrlHistory();
+  _formModelHeap.clear();
+  doOpenUrlOnTab(themeUrl.value_or(""));
+  ZQDataStore::sharedInstance().logUsageDataForTabActivated(itemId);
 }
 
 std::optional<std::string> ZQPullTabViewController::normalImageForTabOrButton(
@@ -819,14 +846,469 @@ std::optional<PlatformValue> ZQPullTabViewController::bannerOverridesFromCurrent
   return entries;
 }
 
-// The content's steps -------------------------------------------------------------------------
+// Tab pages -------------------------------------------------------------------------------
 
-void ZQPullTabViewController::doOpenUrlOnTab(const std::string& href) {
-  Record("doOpenUrlOnTab " + href);
-  // Until the tab pages are built the page counts as ready at once: the overlay comes out.
-  showPullTab();
+namespace {
+
+std::string PullTabPageBase() { return GetIntegrationSettings().pageBaseUrl; }
+
+PlatformValue PullTabInTabbedView() {
+  return PlatformValue::Dictionary({{"inTabbedView", PlatformValue::String("1")}});
 }
 
-void ZQPullTabViewController::initBannerScroll() { Record("initBannerScroll"); }
-void ZQPullTabViewController::endBannerScroll() { Record("endBannerScroll"); }
-void ZQPullTabViewController::doBannerScroll() { Record("doBannerScroll"); }
+std::shared_ptr<ZQUIDescription> PullTabPageData(const std::string& url) {
+  if (auto cached = std::dynamic_pointer_cast<ZQUIDescription>(
+          ZQFetchManager::sharedInstance().serverDataForURL(url)))
+    return cached;
+  return std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0, 2);
+}
+
+}  // namespace
+
+std::optional<PlatformValue> ZQPullTabViewController::findTabUrlForId(
+    const std::optional<std::string>& tabId) const {
+  const PlatformValue* items = _portraitSkin != nullptr ? _portraitSkin->Find("items") : nullptr;
+  if (items == nullptr || !items->IsArray()) return std::nullopt;
+  for (const PlatformValue& item : items->GetItems()) {
+    if (PullTabString(&item, "type") != std::optional<std::string>("tab")) continue;
+    if (tabId && PullTabString(&item, "id") != tabId) continue;
+    std::optional<std::string> href = PullTabString(&item, "href");
+    std::optional<std::string> id = PullTabString(&item, "id");
+    if (!href || !id) return std::nullopt;
+    return PlatformValue::Dictionary(
+        {{"href", PlatformValue::String(*href)}, {"id", PlatformValue::String(*id)}});
+  }
+  return std::nullopt;
+}
+
+std::optional<PlatformValue> ZQPullTabViewController::findFirstTabUrlAndId() const {
+  return findTabUrlForId(std::nullopt);
+}
+
+PlatformValue ZQPullTabViewController::paramDictionary(const std::string& href) const {
+  if (href != "newsfeed.cuid") return PullTabInTabbedView();
+  ZQDataStore& store = ZQDataStore::sharedInstance();
+  PlatformValue params = PlatformValue::Dictionary();
+  params.Set("maxH", PlatformValue::String(ZQFormat(
+                         "%d", static_cast<int>(contentRectFromThemeFile().size.height))));
+  params.Set("minsSinceInstall", PlatformValue::String(minsSinceInstall));
+  params.Set("sessionNumber",
+             PlatformValue::String(ZQFormat("%d", store.appSessionCountSinceInstall())));
+  params.Set("optOut", PlatformValue::String(ZQFormat("%d", store.userOptOut() ? 1 : 0)));
+  if (lastBannerId) params.Set("lastBannerId", PlatformValue::String(*lastBannerId));
+  return params;
+}
+
+void ZQPullTabViewController::doOpenUrlOnTab(const std::string& href) {
+  // The page opens on a later turn of the main loop (never from a worker thread, which could
+  // end the controller off the main thread).
+  _backgroundThreadRunning = true;
+  std::weak_ptr<ZQPullTabViewController> weak =
+      std::static_pointer_cast<ZQPullTabViewController>(shared_from_this());
+  ZQPerformOnMainThread([weak, href] {
+    if (auto self = weak.lock()) self->doDoOpenUrlOnTab(href);
+  });
+}
+
+void ZQPullTabViewController::doDoOpenUrlOnTab(const std::string& href) {
+  const std::string url =
+      urlStringUsingDomain(PullTabPageBase(), href, paramDictionary(href)).value_or("");
+  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
+  auto page = std::dynamic_pointer_cast<ZQUIDescription>(fetch.serverDataForURL(url));
+  if (page != nullptr && page->isCacheControlNoCache()) {
+    fetch.clearUrlFromCache(url);
+    page = nullptr;
+  }
+  if (page != nullptr) {
+    if (_initialState == kPullTabTabVisible && page->isUIControlOpen())
+      _initialState = _twoStageMode ? kPullTabFull : kPullTabBanner;
+    else if (_initialState != kPullTabTabVisible && page->isUIControlClosed())
+      _initialState = kPullTabTabVisible;
+  } else {
+    page = std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0, 2);
+  }
+  pushView(page, std::nullopt, urlHistoryCount() > 0 ? 2 : 0);
+  if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
+    session->updateLantrelLastViewedTimestamp();
+  _backgroundThreadRunning = false;
+}
+
+// Pages ------------------------------------------------------------------------------------
+
+void ZQPullTabViewController::pushView(std::shared_ptr<ZQUIDescription> description,
+                                       const std::optional<std::string>& tabId, int animation) {
+  pushView(std::move(description), tabId, animation, false);
+}
+
+void ZQPullTabViewController::pushView(std::shared_ptr<ZQUIDescription> description,
+                                       const std::optional<std::string>& tabId, int kind,
+                                       bool noStackPush) {
+  if (description == nullptr || !isViewLoaded()) return;
+  std::string url = description->_url ? description->_url->absoluteString() : std::string();
+  if (_leaderboardId &&
+      url == urlStringUsingDomain(PullTabPageBase(), "leaderboard.cuid", PullTabInTabbedView())
+                 .value_or("")) {
+    PlatformValue params =
+        PlatformValue::Dictionary({{"gameConfigID", PlatformValue::String(*_leaderboardId)},
+                                   {"inTabbedView", PlatformValue::String("1")}});
+    url = urlStringUsingDomain(PullTabPageBase(), "leaderboard_global.cuid", params).value_or(url);
+    description = std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0, 2);
+  }
+  Animations::SetEnabled(false);
+  Animations::SetEnabled(true);
+  for (ZQSkinnedView* tab : {_portraitPullTabView.get(), _landscapePullTabView.get()})
+    if (tab != nullptr) tab->setDepressedButton(tabId);
+  _currentUIDescription = description;
+  if (description->_mainDataDictionary)
+    _bannerOverrides = bannerOverridesFromCurrentUiDescription(*description);
+  if (noStackPush && urlHistoryCount() > 0) removeLastUrlHistoryItem();
+  if (kind != 0 && kind != 4) updatePreviousUrlHistoryItemWithOffset(getCurrentRowOffset());
+  addUrlHistoryItemWithUrl(description->_url);
+  std::shared_ptr<PlatformValue> model = formModelForUrlString(url);
+  if (_incomingViewController != nullptr) {
+    if (_incomingViewController->isViewLoaded())
+      _incomingViewController->view()->removeFromSuperview();
+    _incomingViewController->willDealloc();
+    _incomingViewController = nullptr;
+  }
+  _incomingViewController = ZQGenericTableViewController::initWithUIDescription(
+      description, model, this, std::nullopt, std::nullopt, urlHistoryCount() > 1);
+  if (url.find("newsfeed.cuid") != std::string::npos) disableNewsfeedScrolling();
+  if (_state == kPullTabOffscreen) {
+    if (_twoStageMode)
+      showPullTab();
+    else
+      _incomingViewController->prefetchImageUrls = true;
+  }
+  std::shared_ptr<viewkit::View> incoming = _incomingViewController->view();
+  incoming->setFrame(contentRectFromThemeFile());
+  incoming->setTransform(transformForAnimation(kind == 4));
+  const int orientation = PullTabOrientation();
+  ZQSkinnedView* tab = orientation == 3 || orientation == 4 ? _landscapePullTabView.get()
+                                                            : _portraitPullTabView.get();
+  viewkit::View* shown = PageView();
+  if (tab != nullptr) {
+    if (kind == 4 && shown != nullptr && shown->superview() == tab)
+      tab->insertSubviewBelow(incoming, shown);
+    else
+      tab->addSubview(incoming);
+  }
+  for (const auto& overlay : {_portraitOverlay, _landscapeOverlay})
+    if (overlay != nullptr && overlay->superview() != nullptr)
+      overlay->superview()->bringSubviewToFront(overlay.get());
+  std::weak_ptr<ZQPullTabViewController> weak =
+      std::static_pointer_cast<ZQPullTabViewController>(shared_from_this());
+  auto endLater = [weak] {
+    ZQPerformOnMainThread([weak] {
+      if (auto self = weak.lock()) self->doEndAnimations();
+    });
+  };
+  if (kind != 0) {
+    Animations::Begin("incomingview");
+    Animations::SetDuration(0.4);
+    Animations::SetDidStop(weak, [weak, endLater](const std::string&, bool, void*) {
+      if (auto self = weak.lock())
+        if (self->_incomingViewController != nullptr) endLater();
+    });
+  }
+  if (kind == 4) {
+    if (shown != nullptr) shown->setTransform(transformForAnimation(false));
+  } else {
+    incoming->setTransform(transformForAnimation(true));
+  }
+  if (kind != 0)
+    Animations::Commit();
+  else
+    endLater();
+}
+
+void ZQPullTabViewController::doEndAnimations() {
+  if (_incomingViewController == nullptr) return;
+  std::shared_ptr<ZQGenericTableViewController> incoming = std::move(_incomingViewController);
+  _incomingViewController = nullptr;
+  if (_primaryViewController != nullptr) removePrimaryView();
+  _primaryViewController = std::move(incoming);
+  _primaryViewController->flashScrollIndicators();
+}
+
+void ZQPullTabViewController::popViewWithAnimation(int kind) {
+  const unsigned count = urlHistoryCount();
+  if (count < 2) return;
+  removeLastUrlHistoryItem();
+  if (urlHistoryCount() == 1) setBackButtonDisabled(true, true);
+  const ZQViewUrlHistory previous = *lastUrlHistoryItem();
+  std::shared_ptr<ZQUIDescription> page =
+      PullTabPageData(previous._url ? previous._url->absoluteString() : std::string());
+  removeLastUrlHistoryItem();
+  pushView(page, std::nullopt, kind);
+  ZQGenericTableViewController* target = _incomingViewController != nullptr
+                                             ? _incomingViewController.get()
+                                             : _primaryViewController.get();
+  if (target != nullptr)
+    if (ZQGenericTableView* table = target->tableView()) table->setContentOffset(previous._rowOffset);
+  if (!_twoStageMode && count == 2) changeState();
+}
+
+void ZQPullTabViewController::genericTableViewControllerGotBackNav() {
+  _backButtonPressed = true;
+  popViewWithAnimation(4);
+}
+
+void ZQPullTabViewController::genericTableViewControllerFailedToLoadPage(
+    ZQGenericTableViewController&) {
+  if (PullTabIsTablet())
+    popViewWithAnimation(0);
+  else if (urlHistoryCount() < 2)
+    changeStateFrom(_state, kPullTabTabVisible, 0.1, std::string("pull_contract"));
+  else
+    popViewWithAnimation(4);
+}
+
+void ZQPullTabViewController::prefetchUrlLoaded() {
+  std::weak_ptr<ZQPullTabViewController> weak =
+      std::static_pointer_cast<ZQPullTabViewController>(shared_from_this());
+  ZQPerformOnMainThread([weak] {
+    if (auto self = weak.lock()) self->showPullTab();
+  });
+}
+
+std::shared_ptr<ZQUIDescription> ZQPullTabViewController::currentDisplayedUiDescription() {
+  return _primaryViewController != nullptr ? _primaryViewController->_currentUIDescription
+                                           : nullptr;
+}
+
+Point ZQPullTabViewController::getCurrentRowOffset() {
+  if (_primaryViewController != nullptr)
+    if (ZQGenericTableView* table = _primaryViewController->tableView())
+      return table->contentOffset();
+  return {0, 0};
+}
+
+void ZQPullTabViewController::loadUiDescription() {
+  if (_currentUIDescription != nullptr)
+    ZQFetchManager::sharedInstance().queueServerDataForFetchWithPriority(_currentUIDescription, 400,
+                                                                         0);
+}
+
+void ZQPullTabViewController::listItemSelectedNotification(const Notification& notification) {
+  if (!isIntendedRecipientOfNotification(notification)) return;
+  const std::optional<std::string> link = PullTabString(&notification.userInfo, "url");
+  if (link && link->rfind("lantrel-affiliate://", 0) != 0 && link->rfind("itms://", 0) != 0 &&
+      _state != kPullTabFull)
+    changeStateFrom(_state, kPullTabFull, 0.4, std::string("pull_expand_2"));
+  size_t https = 0;
+  if (link)
+    for (size_t at = link->find("https:"); at != std::string::npos; at = link->find("https:", at + 1))
+      ++https;
+  if (https != 1) {
+    ZQNavControllerBase::listItemSelectedNotification(notification);
+    return;
+  }
+  Notification changed = notification;
+  if (std::optional<std::string> tabbed = urlStringUsingBaseUrl(*link, PullTabInTabbedView()))
+    changed.userInfo.Set("url", PlatformValue::String(*tabbed));
+  ZQNavControllerBase::listItemSelectedNotification(changed);
+}
+
+void ZQPullTabViewController::fetchUpdateNotification(const Notification& notification) {
+  std::optional<std::string> url = PullTabString(&notification.userInfo, "url");
+  if (!url && _currentUIDescription != nullptr && _currentUIDescription->_url)
+    url = _currentUIDescription->_url->absoluteString();
+  if (!url) return;
+  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
+  auto mainData = [](const std::shared_ptr<ZQAbstractServerData>& data) -> const PlatformValue* {
+    return data != nullptr && data->_mainDataDictionary ? &*data->_mainDataDictionary : nullptr;
+  };
+  if (_earnVCRedirectUrl && _earnVCRedirectUrl->absoluteString() == *url) {
+    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(*url);
+    _earnVCRedirectUrl.reset();
+    if (std::optional<std::string> affiliate = PullTabString(mainData(data), "lantrel-affiliate"))
+      initiateAffiliateRedirect(URL::Parse(*affiliate));
+    return;
+  }
+  if (_createSmsUrl && _createSmsUrl->absoluteString() == *url) {
+    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(*url);
+    _createSmsUrl.reset();
+    const PlatformValue* main = mainData(data);
+    const PlatformValue* create = main != nullptr ? main->Find("createsms") : nullptr;
+    const PlatformValue* recipients = create != nullptr ? create->Find("recipients") : nullptr;
+    if (recipients != nullptr) {
+      std::vector<std::string> numbers;
+      for (const PlatformValue& item : recipients->GetItems())
+        if (item.IsString()) numbers.push_back(item.StringValue());
+      initiateSendSMSMessage(PullTabString(create, "sms-text"), numbers);
+      return;
+    }
+  }
+  if (_startChallengeUrl && _startChallengeUrl->absoluteString() == *url) {
+    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(*url);
+    _startChallengeUrl.reset();
+    if (mainData(data) == nullptr) {
+      if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
+        session->notifyStartChallengeConfirmed();
+      return;
+    }
+  }
+  if (_currentUIDescription == nullptr || !_currentUIDescription->_url ||
+      _currentUIDescription->_url->absoluteString() != *url)
+    return;
+  const PlatformValue* status = notification.userInfo.Find("status");
+  const int64_t code = status != nullptr ? status->IntegerValue() : -1;
+  if (code == 0 || code == 3) {
+    if (_twoStageMode) {
+      changeStateFrom(_state, kPullTabFull, 0.4, std::string("pull_expand_2"));
+    } else {
+      std::weak_ptr<ZQPullTabViewController> weak =
+          std::static_pointer_cast<ZQPullTabViewController>(shared_from_this());
+      ZQPerformOnMainThread([weak] {
+        if (auto self = weak.lock()) self->doDeactivation();
+      });
+    }
+  } else if (code == 1) {
+    auto arrived = std::dynamic_pointer_cast<ZQUIDescription>(fetch.serverDataForURL(*url));
+    if (arrived == nullptr) return;
+    _currentUIDescription = arrived;
+    std::shared_ptr<PlatformValue> element;
+    if (const PlatformValue* flat = arrived->flatUIElement())
+      element = std::make_shared<PlatformValue>(*flat);
+    for (ZQSkinnedView* tab : {_portraitPullTabView.get(), _landscapePullTabView.get()})
+      if (tab != nullptr) {
+        tab->updateWithUIElement(element, nullptr, true);
+        tab->setNeedsDisplay();
+      }
+    if (_initialState == kPullTabTabVisible && arrived->isUIControlOpen())
+      _initialState = _twoStageMode ? kPullTabFull : kPullTabBanner;
+    else if (_initialState != kPullTabTabVisible && arrived->isUIControlClosed())
+      _initialState = kPullTabTabVisible;
+  }
+}
+
+// Navigation switches --------------------------------------------------------------------------
+
+void ZQPullTabViewController::activateGlobalNavUiAsGuest(
+    bool, const std::string& tabId, const std::optional<std::string>& urlString) {
+  const std::string url = urlString.value_or("");
+  std::shared_ptr<ZQUIDescription> page;
+  if (std::optional<std::string> tabbed = urlStringUsingBaseUrl(url, PullTabInTabbedView()))
+    page = std::dynamic_pointer_cast<ZQUIDescription>(
+        ZQFetchManager::sharedInstance().serverDataForURL(*tabbed));
+  if (page == nullptr) page = std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0, 2);
+  pushView(page, tabId, 0, false);
+}
+
+void ZQPullTabViewController::activateGlobalNavUiAsGuest(bool guest, const std::string&) {
+  std::optional<PlatformValue> first = findFirstTabUrlAndId();
+  if (!first) return;
+  const std::string url = PullTabPageBase() + PullTabString(&*first, "href").value_or("");
+  emptyUrlHistory();
+  ZQFetchManager::sharedInstance().clearUrlFromCache(url);
+  activateGlobalNavUiAsGuest(guest, PullTabString(&*first, "id").value_or(""), url);
+}
+
+void ZQPullTabViewController::activateBasicNavUiWithTab(bool tab) {
+  activateBasicNavUiWithTab(tab, PullTabPageBase() + "logout");
+}
+
+void ZQPullTabViewController::activateBasicNavUiWithTab(
+    bool, const std::optional<std::string>& urlString) {
+  std::optional<PlatformValue> first = findFirstTabUrlAndId();
+  if (!first) return;
+  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
+  fetch.clearDataWithCompleteClean(true);
+  fetch.stopFetching();
+  ZQLoginHandler::sharedInstance().setIsFirstUiActivationToday(true);
+  emptyUrlHistory();
+  if (urlString) fetch.clearUrlFromCache(*urlString);
+  activateGlobalNavUiAsGuest(false, PullTabString(&*first, "id").value_or(""), urlString);
+}
+
+void ZQPullTabViewController::userSignedInChange() {
+  std::optional<PlatformValue> tab =
+      _selectedTabId ? findTabUrlForId(_selectedTabId) : findFirstTabUrlAndId();
+  if (!tab) return;
+  const std::string url = PullTabPageBase() + PullTabString(&*tab, "href").value_or("");
+  const std::string id = PullTabString(&*tab, "id").value_or("");
+  emptyUrlHistory();
+  ZQFetchManager::sharedInstance().clearUrlFromCache(url);
+  std::weak_ptr<ZQPullTabViewController> weak =
+      std::static_pointer_cast<ZQPullTabViewController>(shared_from_this());
+  ZQPerformOnMainThread([weak, id, url] {
+    if (auto self = weak.lock()) self->activateGlobalNavUiAsGuest(false, id, url);
+  });
+}
+
+// Banner rotation ------------------------------------------------------------------------------
+
+double ZQPullTabViewController::bannerItemDelay() const {
+  if (_bannerOverrides && _bannerOverrides->IsArray())
+    for (const PlatformValue& entry : _bannerOverrides->GetItems()) {
+      const PlatformValue* index = entry.Find("elementIndex");
+      const PlatformValue* delay = entry.Find("delay");
+      if (index != nullptr && index->IntegerValue() == _currentBannerRow && delay != nullptr &&
+          delay->NumberValue() != 0)
+        return delay->NumberValue();
+    }
+  return 5.0;
+}
+
+bool ZQPullTabViewController::canDoScroll() const {
+  if (_primaryViewController == nullptr) return false;
+  const ZQGenericTableView* table = _primaryViewController->tableView();
+  if (table == nullptr) return false;
+  return !(_userScrollEnabled && (_isDragging || table->isTouching()));
+}
+
+void ZQPullTabViewController::ScheduleBannerStep() {
+  ZQCancelPerform(m_BannerStep);
+  std::weak_ptr<ZQPullTabViewController> weak =
+      std::static_pointer_cast<ZQPullTabViewController>(shared_from_this());
+  m_BannerStep = ZQPerformAfterDelay(bannerItemDelay(), [weak] {
+    if (auto self = weak.lock()) {
+      self->m_BannerStep = 0;
+      self->doBannerScroll();
+    }
+  });
+}
+
+void ZQPullTabViewController::doBannerScroll() {
+  if (_state != kPullTabBanner) return;
+  if (canDoScroll()) {
+    ZQGenericTableView* table = _primaryViewController->tableView();
+    std::shared_ptr<ZQUIDescription> page = _primaryViewController->_currentUIDescription;
+    const int rows = page != nullptr ? page->itemsInGroup(0) : 0;
+    const std::vector<viewkit::IndexPath> visible = table->indexPathsForVisibleRows();
+    if (!visible.empty()) _currentBannerRow = visible.front().row;
+    if (++_currentBannerRow >= rows) _currentBannerRow = 0;
+    if (page != nullptr && _currentBannerRow + 1 < rows)
+      page->queuePrefetchImageUrlByRowIndex(_currentBannerRow + 1);
+    if (_primaryViewController->_rowReadyForDisplay) {
+      setHeightAndTransformForBanner();
+      table->scrollToRowAtIndexPath({0, _currentBannerRow}, viewkit::kScrollPositionTop, true);
+      const Point target = offsetForState(kPullTabBanner);
+      const Point change{target.x - _offset.x, target.y - _offset.y};
+      Animations::Begin("resize");
+      Animations::SetDuration(0.1);
+      TranslateTabViews(-change.x, -change.y);
+      Animations::Commit();
+      _offset = target;
+    }
+  }
+  ScheduleBannerStep();
+}
+
+void ZQPullTabViewController::initBannerScroll() {
+  ZQCancelPerform(m_BannerStep);
+  m_BannerStep = 0;
+  setHeightAndTransformForBanner();
+}
+
+void ZQPullTabViewController::endBannerScroll() {
+  ZQCancelPerform(m_BannerStep);
+  m_BannerStep = 0;
+}
+
+void ZQPullTabViewController::disableNewsfeedScrolling() {
+  if (_incomingViewController == nullptr) return;
+  _userScrollEnabled = false;
+  if (ZQGenericTableView* table = _incomingViewController->tableView()) table->scrollEnabled = false;
+}

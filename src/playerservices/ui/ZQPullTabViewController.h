@@ -2,10 +2,13 @@
 // running game with a strip of tabs (drawn from the theme's tab skins), one banner row or a full
 // page. It slides between four states with the theme's geometry, squeezes its page for the
 // keyboard, follows rotations and closes on request; touches outside its visible parts fall
-// through to the game. What a tab opens (the tab pages, their history, links, fetch notices and
-// the banner rotation) is still the stand-in's recorded calls.
+// through to the game. Its content: each tab opens a server page (with its query parameters),
+// pages are pushed and popped along the base's history, links expand the overlay, fetch notices
+// for the page last pushed adjust the overlay, and the newsfeed page rotates its rows as a
+// one-row banner.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -112,12 +115,63 @@ class ZQPullTabViewController : public ZQOverlayPageServices, public ZQSkinnedVi
   void closeKeyboard();
   float keyboardSquishAmountForTableView();
 
-  // The content's steps (the tab pages and the banner rotation), stand-ins for now.
+  // Tab pages. The first half only raises the flag; the page opens on the next main-loop turn.
   void doOpenUrlOnTab(const std::string& href);
+  void doDoOpenUrlOnTab(const std::string& href);
+  // "newsfeed.cuid": the banner parameters; any other page: "inTabbedView" = "1".
+  PlatformValue paramDictionary(const std::string& href) const;
+  // {"href", "id"} of the first tab item of the portrait skin (with that id), or nothing.
+  std::optional<PlatformValue> findFirstTabUrlAndId() const;
+  std::optional<PlatformValue> findTabUrlForId(const std::optional<std::string>& tabId) const;
+
+  // Pages.
+  void pushView(std::shared_ptr<ZQUIDescription> description,
+                const std::optional<std::string>& tabId, int animation) override;
+  void pushView(std::shared_ptr<ZQUIDescription> description,
+                const std::optional<std::string>& tabId, int animation, bool noStackPush) override;
+  void doEndAnimations();
+  void popViewWithAnimation(int animation) override;
+  bool respondsToGotBackNav() const override { return true; }
+  void genericTableViewControllerGotBackNav() override;
+  void genericTableViewControllerFailedToLoadPage(ZQGenericTableViewController& page) override;
+  void genericTableViewControllerLoadedPage(ZQGenericTableViewController&) override {}
+  bool respondsToPrefetchUrlLoaded() const override { return true; }
+  void prefetchUrlLoaded() override;
+  bool respondsToNoPrefetchUrlsToLoad() const override { return true; }
+  void noPrefetchUrlsToLoad() override { prefetchUrlLoaded(); }
+  void genericTableViewControllerScrollViewWillBeginDragging(viewkit::ScrollView&) override {
+    _isDragging = true;
+  }
+  void genericTableViewControllerScrollViewDidEndDragging(viewkit::ScrollView&, bool) override {
+    _isDragging = false;
+  }
+  void genericTableViewControllerScrollViewDidEndDecelerating(viewkit::ScrollView&) override {
+    _isDragging = false;
+  }
+  std::shared_ptr<ZQUIDescription> currentDisplayedUiDescription() override;
+  viewkit::Point getCurrentRowOffset();
+  void loadUiDescription() override;
+  void listItemSelectedNotification(const Notification& notification) override;
+  void fetchUpdateNotification(const Notification& notification);
+  ZQGenericTableViewController* incomingPage() const { return _incomingViewController.get(); }
+  bool backgroundThreadRunning() const { return _backgroundThreadRunning; }
+
+  // Navigation switches.
+  void activateGlobalNavUiAsGuest(bool guest, const std::string& tabId) override;
+  void activateGlobalNavUiAsGuest(bool guest, const std::string& tabId,
+                                  const std::optional<std::string>& urlString) override;
+  void activateBasicNavUiWithTab(bool tab) override;
+  void activateBasicNavUiWithTab(bool tab, const std::optional<std::string>& urlString) override;
+  void userSignedInChange();
+
+  // Banner rotation.
   void initBannerScroll();
   void endBannerScroll();
   void doBannerScroll();
-  double bannerItemDelay() const { return 5.0; }
+  // The current row's banner delay when it has one, else 5.0 s.
+  double bannerItemDelay() const;
+  bool canDoScroll() const;
+  void disableNewsfeedScrolling();
 
   // The banner entries of a newsfeed page: {"elementIndex", "height" (half the row's),
   // "delay", "bannerType"} and "bannerId" for a lite banner; none for other pages.
@@ -153,6 +207,7 @@ class ZQPullTabViewController : public ZQOverlayPageServices, public ZQSkinnedVi
   viewkit::Point keyboardViewOffset() const { return _keyboardViewOffset; }
   float keyboardSquishAmount() const { return _keyboardSquishAmount; }
 
+  std::shared_ptr<ZQUIDescription> _currentUIDescription;
   std::optional<PlatformValue> _bannerOverrides;
   int _state = kPullTabOffscreen;
   int _currentBannerRow = 0;
@@ -189,4 +244,10 @@ class ZQPullTabViewController : public ZQOverlayPageServices, public ZQSkinnedVi
   float _keyboardSquishAmount = 0;
   uint64_t m_BannerStep = 0;
   uint64_t m_ResetTimer = 0;
+  std::atomic<bool> _backgroundThreadRunning{false};
+  uint64_t m_FetchObserver = 0;
+  // Set once the overlay is torn down: a second closing notice tells the delegate nothing more.
+  bool m_Deactivated = false;
+  void ScheduleBannerStep();
+  void RenewFetchObservation();
 };

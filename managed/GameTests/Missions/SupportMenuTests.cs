@@ -216,6 +216,48 @@ namespace GameTests.Missions
             Assert.AreEqual(10, PlayerMoney.Money);
         }
 
+        // The scripted first level's hints, with a level script beside the mission: choosing
+        // another support moves the hint back to the list entry, choosing the level's support moves
+        // it to the buy button, buying it reports the step once; entries other than the level's are
+        // grey.
+        [Test]
+        public void TheScriptedFirstLevelsHintsLeadToItsSupportAndItsStepIsReportedOnce()
+        {
+            LevelSceneScript level = GameObject.FindWithTag(GameLiterals.FlowControllerTag).AddComponent<LevelSceneScript>();
+            EngineHost.StepFrames(1);
+            menu.onScriptedFirstLevel = true;
+            SupportListEntry[] entries = (SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry));
+            foreach (SupportListEntry entry in entries) entry.onScriptedFirstLevel = true;
+            menu.Open();
+            EngineHost.StepFrames(2);
+            foreach (SupportListEntry entry in entries)
+            {
+                Color shown = entry.transform.parent.Find(GameLiterals.SupportPriceTextName).GetComponent<SpriteText>().Color;
+                Assert.AreEqual(entry.entryIndex == 2 ? Color.white : Color.gray, shown, "entry " + entry.entryIndex);
+            }
+
+            level.Step = 4;
+            level.BuyHint = true;
+            menu.SelectByName(GameLiterals.Support0Item);
+            Assert.IsTrue(level.EntryHint && !level.BuyHint, "another support: back to the entry");
+            Assert.IsFalse(menu.BuyButtonEnabled(), "only the level's support is sold");
+            PlayerMoney.Money = ItemPriceList.GetPrice(GameLiterals.Support2Item);
+            menu.SelectByName(GameLiterals.Support2Item);
+            Assert.IsTrue(level.BuyHint && !level.EntryHint, "the level's support: on to the buy button");
+            Assert.IsTrue(menu.BuyButtonEnabled(), "affordable");
+            menu.BuySelected();
+            Assert.AreEqual(5, level.Step, "the step is reported");
+            Assert.AreEqual(0, PlayerMoney.Money);
+            Assert.IsFalse(level.BuyHint);
+            level.BuyHint = true;
+            menu.Open();
+            PlayerMoney.Money = ItemPriceList.GetPrice(GameLiterals.Support2Item);
+            menu.Select(2);
+            menu.BuySelected();
+            Assert.AreEqual(5, level.Step, "once");
+            menu.onScriptedFirstLevel = false;
+        }
+
         [Test]
         public void ZLeavingTheMissionReportsItAbandonedAndGoesToTheExitScene()
         {

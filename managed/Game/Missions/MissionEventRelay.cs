@@ -84,6 +84,8 @@ public class MissionEventRelay : MonoBehaviour
             Overlays[i] = null;
         }
         MenuOpen = false;
+        // The corner buttons hid themselves when the menu was asked for; nothing else shows them.
+        HudButtons.ShowAll();
         GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
         TouchCommandInput input = controller != null ? controller.GetComponent<TouchCommandInput>() : null;
         if (input != null) input.touchConsumed = true;

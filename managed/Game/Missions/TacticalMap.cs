@@ -278,6 +278,7 @@ public class TacticalMap : MonoBehaviour
     {
         IsOpen = false;
         ContentShown = false;
+        HudButtons.ShowAll();
     }
 
     public void Suspend()

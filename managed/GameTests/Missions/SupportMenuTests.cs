@@ -169,6 +169,16 @@ namespace GameTests.Missions
         }
 
         [Test]
+        public void TheBuyButtonsHighlightRisesOverThePausedMenu()
+        {
+            Renderer glow = GameObject.Find("Support Buy Button").transform.Find(GameLiterals.SupportHighlightChildName).renderer;
+            Assert.AreEqual(0f, glow.material.color.a, "hidden at first");
+            menu.Open();
+            // One wave is 2 pi / 3 s of real time; the first one pulses.
+            FramesUntil(() => glow.material.color.a > 0.5f, 70);
+        }
+
+        [Test]
         public void TheMapPurchaseShowsItsEntrysMarkerAndDisablesTheMapAfterwards()
         {
             menu.Open();

@@ -343,11 +343,11 @@ public class OverlayPanel : MonoBehaviour
         if (ReopenMenuOnClose)
         {
             ReopenMenuOnClose = false;
-            GameObject support = GameObject.Find(GameLiterals.SupportMenuName);
+            GameObject support = GameObject.Find(GameLiterals.SupportMenuObjectName);
             if (support != null)
             {
                 support.SendMessage("Open", MessageReceiverOption.DontRequireReceiver);
-                support.SendMessage("SelectByName", GameLiterals.BriefingSupportName);
+                support.SendMessage("SelectByName", InGameMenu.SupportNames[InGameMenu.MapSupport]);
             }
         }
     }

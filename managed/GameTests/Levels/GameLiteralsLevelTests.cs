@@ -29,13 +29,14 @@ namespace GameTests.Levels
         }
 
         // Object and child names the scene holds; scene names, the object the localization
-        // creates at run time and the mesh a loaded graph rebuilds are not scene objects.
-        static readonly string[] MadeAtRunTime = { "LocalizationObjectName", "MeshRebuiltName" };
+        // creates at run time, the mesh a loaded graph rebuilds and the name a shared post
+        // carries are not scene objects.
+        static readonly string[] NotSceneObjects = { "LocalizationObjectName", "MeshRebuiltName", "ShareGraphName" };
 
         static Dictionary<string, string> SceneObjectNames()
         {
             return Literals("Name")
-                .Where(p => !p.Key.EndsWith("SceneName") && !MadeAtRunTime.Contains(p.Key))
+                .Where(p => !p.Key.EndsWith("SceneName") && !NotSceneObjects.Contains(p.Key))
                 .ToDictionary(p => p.Key, p => p.Value);
         }
 
@@ -43,8 +44,9 @@ namespace GameTests.Levels
         public void EachRoleHasATextOfItsOwn()
         {
             // Roles the game gives one literal on purpose are aliases of the same constant.
+            // A child is looked up under its parent, so children of different parents may share a name.
             var texts = Literals("Tag").Values.Concat(Literals("Layer").Where(p => p.Key != "CreatureLayer").Select(p => p.Value))
-                .Concat(SceneObjectNames().Values).ToList();
+                .Concat(SceneObjectNames().Where(p => !p.Key.EndsWith("ChildName")).Select(p => p.Value)).ToList();
             var repeated = texts.GroupBy(t => t).Where(g => g.Count() > 1).Select(g => g.Key).ToList();
             CollectionAssert.IsEmpty(repeated);
             Assert.AreEqual(GameLiterals.CreatureTag, GameLiterals.CreatureLayer);

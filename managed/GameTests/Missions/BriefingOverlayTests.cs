@@ -205,7 +205,7 @@ namespace GameTests.Missions
             Assert.AreEqual(1f / 10f * h, map.MapRect.height, 0.5f);
 
             // Closing: the dimmer holds its alpha until t falls to 0.75, then follows it down.
-            GameObject support = new GameObject(GameLiterals.SupportMenuName);
+            GameObject support = new GameObject(GameLiterals.SupportMenuObjectName);
             SupportMenuProbe probe = support.AddComponent<SupportMenuProbe>();
             overlay.RequestMenuOnClose();
             overlay.Close();
@@ -220,7 +220,7 @@ namespace GameTests.Missions
             Assert.IsFalse(PauseController.IsPaused(), "the close gives the game back");
             Assert.AreEqual(hidden, RootY(), 1e-3f);
             Assert.AreEqual(1, probe.opened, "the requested menu opens after the slide-out");
-            Assert.AreEqual(GameLiterals.BriefingSupportName, probe.selected);
+            Assert.AreEqual(InGameMenu.SupportNames[InGameMenu.MapSupport], probe.selected);
 
             // A second close without a new request opens no menu.
             overlay.ShowObjectives("Again", new ObjectiveType[0], 0f);

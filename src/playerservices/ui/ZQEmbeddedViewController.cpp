@@ -411,40 +411,9 @@ void ZQEmbeddedViewController::fetchUpdateNotification(const Notification& notif
     url = _currentUIDescription->_url->absoluteString();
   if (!url) return;
   ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
-  auto mainData = [](const std::shared_ptr<ZQAbstractServerData>& data) -> const PlatformValue* {
-    return data != nullptr && data->_mainDataDictionary ? &*data->_mainDataDictionary : nullptr;
-  };
-  if (_earnVCRedirectUrl && _earnVCRedirectUrl->absoluteString() == *url) {
-    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(*url);
-    _earnVCRedirectUrl.reset();
-    if (const PlatformValue* main = mainData(data))
-      if (std::optional<std::string> affiliate = StringAt(*main, "lantrel-affiliate"))
-        initiateAffiliateRedirect(URL::Parse(*affiliate));
+  if (answerEarnRedirectNotice(*url) || answerCreateSmsNotice(*url) ||
+      answerStartChallengeNotice(*url))
     return;
-  }
-  if (_createSmsUrl && _createSmsUrl->absoluteString() == *url) {
-    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(*url);
-    _createSmsUrl.reset();
-    const PlatformValue* main = mainData(data);
-    const PlatformValue* create = main != nullptr ? main->Find("createsms") : nullptr;
-    const PlatformValue* recipients = create != nullptr ? create->Find("recipients") : nullptr;
-    if (recipients != nullptr) {
-      std::vector<std::string> numbers;
-      for (const PlatformValue& item : recipients->GetItems())
-        if (item.IsString()) numbers.push_back(item.StringValue());
-      initiateSendSMSMessage(StringAt(*create, "sms-text"), numbers);
-      return;
-    }
-  }
-  if (_startChallengeUrl && _startChallengeUrl->absoluteString() == *url) {
-    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(*url);
-    _startChallengeUrl.reset();
-    if (mainData(data) == nullptr) {
-      if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
-        session->notifyStartChallengeConfirmed();
-      return;
-    }
-  }
   if (_currentUIDescription == nullptr || !_currentUIDescription->_url ||
       _currentUIDescription->_url->absoluteString() != *url)
     return;

@@ -741,37 +741,9 @@ void ZQGlobalNavController::fetchUpdateNotification(const Notification& notifica
                                   : PhonePageBase() + kBarsPage;
   const std::string url = PhoneStringAt(&notification.userInfo, "url").value_or(barsUrl);
   ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
-  if (_startChallengeUrl && _startChallengeUrl->absoluteString() == url) {
-    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(url);
-    _startChallengeUrl.reset();
-    if (PhoneMainData(data) == nullptr) {
-      if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
-        session->notifyStartChallengeConfirmed();
-      return;
-    }
-  }
-  if (_earnVCRedirectUrl && _earnVCRedirectUrl->absoluteString() == url) {
-    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(url);
-    _earnVCRedirectUrl.reset();
-    if (std::optional<std::string> affiliate =
-            PhoneStringAt(PhoneMainData(data), "lantrel-affiliate"))
-      initiateAffiliateRedirect(URL::Parse(*affiliate));
+  if (answerStartChallengeNotice(url) || answerEarnRedirectNotice(url) ||
+      answerCreateSmsNotice(url))
     return;
-  }
-  if (_createSmsUrl && _createSmsUrl->absoluteString() == url) {
-    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(url);
-    _createSmsUrl.reset();
-    const PlatformValue* main = PhoneMainData(data);
-    const PlatformValue* create = main != nullptr ? main->Find("createsms") : nullptr;
-    const PlatformValue* recipients = create != nullptr ? create->Find("recipients") : nullptr;
-    if (recipients != nullptr) {
-      std::vector<std::string> numbers;
-      for (const PlatformValue& item : recipients->GetItems())
-        if (item.IsString()) numbers.push_back(item.StringValue());
-      initiateSendSMSMessage(PhoneStringAt(create, "sms-text"), numbers);
-      return;
-    }
-  }
   const PlatformValue* status = notification.userInfo.Find("status");
   if (url == barsUrl && status != nullptr && status->IntegerValue() == 1) {
     if (auto bars = std::dynamic_pointer_cast<ZQUIDescription>(fetch.serverDataForURL(url))) {

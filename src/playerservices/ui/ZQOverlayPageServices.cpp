@@ -299,3 +299,55 @@ void ZQOverlayPageServices::displayDialogWithUiDescription(
 void ZQOverlayPageServices::clearTopTableSelection() {
   if (ZQGenericTableViewController* page = pageOnDisplay()) page->clearSelection();
 }
+
+namespace {
+
+const PlatformValue* OverlayMainData(const std::shared_ptr<ZQAbstractServerData>& data) {
+  return data != nullptr && data->_mainDataDictionary ? &*data->_mainDataDictionary : nullptr;
+}
+
+std::optional<std::string> OverlayStringAt(const PlatformValue* info, const char* key) {
+  const PlatformValue* value = info != nullptr ? info->Find(key) : nullptr;
+  if (value == nullptr || !value->IsString()) return std::nullopt;
+  return value->StringValue();
+}
+
+}  // namespace
+
+bool ZQOverlayPageServices::answerEarnRedirectNotice(const std::string& url) {
+  if (!_earnVCRedirectUrl || _earnVCRedirectUrl->absoluteString() != url) return false;
+  std::shared_ptr<ZQAbstractServerData> data =
+      ZQFetchManager::sharedInstance().serverDataForURL(url);
+  _earnVCRedirectUrl.reset();
+  if (std::optional<std::string> affiliate =
+          OverlayStringAt(OverlayMainData(data), "lantrel-affiliate"))
+    initiateAffiliateRedirect(URL::Parse(*affiliate));
+  return true;
+}
+
+bool ZQOverlayPageServices::answerCreateSmsNotice(const std::string& url) {
+  if (!_createSmsUrl || _createSmsUrl->absoluteString() != url) return false;
+  std::shared_ptr<ZQAbstractServerData> data =
+      ZQFetchManager::sharedInstance().serverDataForURL(url);
+  _createSmsUrl.reset();
+  const PlatformValue* main = OverlayMainData(data);
+  const PlatformValue* create = main != nullptr ? main->Find("createsms") : nullptr;
+  const PlatformValue* recipients = create != nullptr ? create->Find("recipients") : nullptr;
+  if (recipients == nullptr) return false;
+  std::vector<std::string> numbers;
+  for (const PlatformValue& item : recipients->GetItems())
+    if (item.IsString()) numbers.push_back(item.StringValue());
+  initiateSendSMSMessage(OverlayStringAt(create, "sms-text"), numbers);
+  return true;
+}
+
+bool ZQOverlayPageServices::answerStartChallengeNotice(const std::string& url) {
+  if (!_startChallengeUrl || _startChallengeUrl->absoluteString() != url) return false;
+  std::shared_ptr<ZQAbstractServerData> data =
+      ZQFetchManager::sharedInstance().serverDataForURL(url);
+  _startChallengeUrl.reset();
+  if (OverlayMainData(data) != nullptr) return false;
+  if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
+    session->notifyStartChallengeConfirmed();
+  return true;
+}

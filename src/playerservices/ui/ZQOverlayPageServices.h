@@ -50,6 +50,13 @@ class ZQOverlayPageServices : public ZQNavControllerStandIn,
   std::shared_ptr<ZQUIDescription> postPhotoToPendingUrl(
       const std::shared_ptr<viewkit::Bitmap>& image);
   virtual void clearUnderlayTimerMethod();
+  // A fetch notice for a side request the pages started: each answers true when it has dealt
+  // with the notice (the caller then stops), and forgets the request's URL once it is answered.
+  // The earn redirect goes to the answer's affiliate link; a text-message answer with recipients
+  // opens the message; a start-challenge answer without content confirms the start.
+  bool answerEarnRedirectNotice(const std::string& url);
+  bool answerCreateSmsNotice(const std::string& url);
+  bool answerStartChallengeNotice(const std::string& url);
   bool popoverControllerShouldDismissPopover(viewkit::PopoverController&) override { return true; }
   void popoverControllerDidDismissPopover(viewkit::PopoverController& popover) override;
   // The photo as it is uploaded: cropped square, 114 × 114, JPEG at quality 0.8; empty when it

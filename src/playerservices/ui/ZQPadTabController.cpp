@@ -873,39 +873,9 @@ void ZQPadTabController::fetchUpdateNotification(const Notification& notificatio
                                   : PadPageBase() + kPadBarsPage;
   const std::string url = PadStringAt(&notification.userInfo, "url").value_or(barsUrl);
   ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
-  auto mainData = [&](const std::shared_ptr<ZQAbstractServerData>& data) -> const PlatformValue* {
-    return data != nullptr && data->_mainDataDictionary ? &*data->_mainDataDictionary : nullptr;
-  };
-  if (_startChallengeUrl && _startChallengeUrl->absoluteString() == url) {
-    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(url);
-    _startChallengeUrl.reset();
-    if (mainData(data) == nullptr) {
-      if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
-        session->notifyStartChallengeConfirmed();
-      return;
-    }
-  }
-  if (_earnVCRedirectUrl && _earnVCRedirectUrl->absoluteString() == url) {
-    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(url);
-    _earnVCRedirectUrl.reset();
-    if (std::optional<std::string> affiliate = PadStringAt(mainData(data), "lantrel-affiliate"))
-      initiateAffiliateRedirect(URL::Parse(*affiliate));
+  if (answerStartChallengeNotice(url) || answerEarnRedirectNotice(url) ||
+      answerCreateSmsNotice(url))
     return;
-  }
-  if (_createSmsUrl && _createSmsUrl->absoluteString() == url) {
-    std::shared_ptr<ZQAbstractServerData> data = fetch.serverDataForURL(url);
-    _createSmsUrl.reset();
-    const PlatformValue* main = mainData(data);
-    const PlatformValue* create = main != nullptr ? main->Find("createsms") : nullptr;
-    const PlatformValue* recipients = create != nullptr ? create->Find("recipients") : nullptr;
-    if (recipients != nullptr) {
-      std::vector<std::string> numbers;
-      for (const PlatformValue& item : recipients->GetItems())
-        if (item.IsString()) numbers.push_back(item.StringValue());
-      initiateSendSMSMessage(PadStringAt(create, "sms-text"), numbers);
-      return;
-    }
-  }
   const PlatformValue* status = notification.userInfo.Find("status");
   if (url == barsUrl && status != nullptr && status->IntegerValue() == 1 && _leftBarView != nullptr)
     if (auto bars = std::dynamic_pointer_cast<ZQUIDescription>(fetch.serverDataForURL(url))) {

@@ -179,6 +179,25 @@ namespace GameTests.Missions
         }
 
         [Test]
+        public void DuringTheTutorialOpeningPlacesItsPanelAtTheEffectMarkerAndLeavesTheGameRunning()
+        {
+            GameObject shown = new GameObject("Tutorial Support Panel");
+            menu.tutorialPrefab = shown;
+            SceneNavigator.TutorialActive = true;
+            Vector3 marker = GameObject.FindWithTag(GameLiterals.EffectMarkerTag).transform.position;
+            menu.Open();
+            Assert.IsFalse(menu.open);
+            Assert.IsFalse(PauseController.IsPaused(), "the game runs on");
+            GameObject[] copies = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>()
+                .Where(t => t.name.StartsWith("Tutorial Support Panel") && t.gameObject != shown).Select(t => t.gameObject).ToArray();
+            Assert.AreEqual(1, copies.Length, "one panel");
+            Assert.AreEqual(marker + InGameMenu.TutorialPrefabOffset, copies[0].transform.position);
+            Object.Destroy(copies[0]);
+            Object.Destroy(shown);
+            menu.tutorialPrefab = null;
+        }
+
+        [Test]
         public void TheMapPurchaseShowsItsEntrysMarkerAndDisablesTheMapAfterwards()
         {
             menu.Open();

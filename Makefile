@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CAPTURE ?=
 
-.PHONY: all deps configure build test run bench fuzz fuzz-network clean
+.PHONY: all deps configure build test run run-game record-game bench fuzz fuzz-network clean
 
 all: build
 
@@ -41,6 +41,18 @@ ifeq ($(CAPTURE),)
 else
 	$(RUN_PLAY) --capture $(CAPTURE) --capture-frames $(RUN_CAPTURED)
 endif
+
+# `make run-game` plays the whole game headless with its checked-in touch script, from a seeded
+# save through the title, the level list, the barracks and the first mission to the next barracks
+# (the frames it keeps and their contact sheet are in $(BUILD_DIR)/whole-game); `make record-game`
+# records that touch script again, e.g. after the screens' layout changed.
+WHOLE_GAME = sh managed/GameTests/WholeGame/run_whole_game.sh
+WHOLE_GAME_TOOLS = $(BUILD_DIR)/bin/korva-player $(BUILD_DIR)/bin/korva-testhost $(BUILD_DIR)/bin/korva-mkdata \
+	$(CURDIR)/$(BUILD_DIR)/managed /usr/bin/python3 $(CURDIR)
+run-game: build
+	KORVA_HOME=$(CURDIR)/$(BUILD_DIR)/whole-game/home $(WHOLE_GAME) replay $(CURDIR)/$(BUILD_DIR)/whole-game $(WHOLE_GAME_TOOLS)
+record-game: build
+	$(WHOLE_GAME) record $(CURDIR)/$(BUILD_DIR)/whole-game-record $(WHOLE_GAME_TOOLS)
 
 bench: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

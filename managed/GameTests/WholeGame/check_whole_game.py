@@ -1,0 +1,55 @@
+"""Checks a replay of the whole game: the player's log loads the scenes in the order boot, title,
+level list, barracks, loading, the first mission, results, barracks, each at a later frame than
+the one before; the first mission was won; and the fresh host process that read the saves back
+found the campaign at level 2 with the first level's best mission at least 1, the squad back in
+the reserve and no soldier fallen, and more money than the seeded save started with."""
+import re
+import sys
+
+ORDER = ["Boot", "Title", "LevelList", "Barracks", "Loading", "Mission01", "Results", "Barracks"]
+
+
+def fail(message):
+    print("whole game: " + message)
+    sys.exit(1)
+
+
+def main(player_log, read_log):
+    text = open(player_log, encoding="utf-8", errors="replace").read()
+    loads = re.findall(r'^Loaded level (\d+) "(\w+)"( additively)? at frame (\d+)$', text, re.M)
+    scenes = [name for _, name, additive, _ in loads if not additive]
+    if not loads:
+        fail("the player logged no level load")
+    for expected, (index, name, _, frame) in zip(ORDER, loads):
+        if name != expected:
+            fail("scene %d is %s (build index %s) at frame %s, not %s; the scenes: %s"
+                 % (ORDER.index(expected) + 1, name, index, frame, expected, " -> ".join(scenes)))
+    if scenes[:len(ORDER)] != ORDER:
+        last = loads[len(scenes) - 1]
+        fail("the run left the path after %s (build index %s, frame %s): %s"
+             % (last[1], last[0], last[3], " -> ".join(scenes)))
+    frames = [int(frame) for _, _, _, frame in loads[:len(ORDER)]]
+    if frames != sorted(frames) or len(set(frames)) != len(frames):
+        fail("the loads' frames do not rise: %r" % frames)
+    settled = re.search(r"results settled: level=(\d+)", text)
+    read = open(read_log, encoding="utf-8", errors="replace").read()
+    back = re.search(r"read back: progress=(\w+) roster=(\w+) level=(\d+) highest=(\d+) best0=(\d+) money=(-?\d+) "
+                     r"start=(-?\d+) reserve=(\d+) squad=(\S*) fallen=(\d+)", read)
+    if not back:
+        fail("the read-back process logged nothing")
+    progress, roster, level, highest, best, money, start, reserve, squad, fallen = back.groups()
+    if (progress, roster) != ("True", "True"):
+        fail("the save files were not read back: progress %s, roster %s" % (progress, roster))
+    if level != "2" or int(best) < 1:
+        fail("the saved campaign: level %s, best mission of level 1 %s (settled: %s)"
+             % (level, best, settled.group(1) if settled else "never"))
+    if int(fallen) != 0 or int(reserve) < 1:
+        fail("the squad after the win: %s in the reserve, %s fallen" % (reserve, fallen))
+    if int(money) <= int(start):
+        fail("the money after the win: %s, started with %s" % (money, start))
+    print("whole game: %s at frames %s; saved level %s, best %s, money %s -> %s, reserve %s"
+          % (" -> ".join(ORDER), ",".join(map(str, frames)), level, best, start, money, reserve))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])

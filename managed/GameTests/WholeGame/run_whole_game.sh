@@ -1,0 +1,111 @@
+#!/bin/sh
+# The whole game played headless on the shipped game bundle, on the virtual clock, 480 x 320
+# landscape, with a fixed seed, from a save the game's own save manager seeded in a host process
+# (tutorial done, level 1).
+#   replay: plays the checked-in touch script, keeps the script's named checkpoint frames as PNG
+#           with one contact sheet, reads the saves back in a fresh host process and checks the
+#           scene order and what was saved (check_whole_game.py).
+#   record: writes the touch script again: a bundle that also carries the recording driver plays
+#           the script so far, the driver names the next tap's place and frame, the tap is added
+#           and everything plays again, until the driver reports the run's end.
+# Arguments: replay|record, work folder, korva-player, korva-testhost, korva-mkdata, managed
+# folder, python, source tree.
+set -e
+mode=$1 work=$2 player=$3 testhost=$4 mkdata=$5 managed=$6 python=$7 source=$8
+here=$source/managed/GameTests/WholeGame
+content=$source/tools/mkdata/game
+script=$here/whole-game.touch
+seed=7
+rm -rf "$work"
+mkdir -p "$work"
+
+# A home with the seeded save: the game's documents folder is two folders above its data path,
+# so the bundle lies in the home, as the test host lays out its own.
+seed_home() {
+  rm -rf "$1" && mkdir -p "$1"
+  KORVA_TESTHOST_HOME=$1 KORVA_RUN_STEP=seed "$testhost" --no-bundle "$managed" \
+      "$managed/GameTests.WholeGame.dll" -run=GameTests.WholeGame.SaveSteps > "$work/seed.log" 2>&1 ||
+    { cat "$work/seed.log"; echo "the seed save was not written"; exit 1; }
+  rm -rf "$1/App.app"
+  ln -s "$work/Game.app" "$1/Game.app"
+}
+
+# The game bundle (extra arguments go to the build list's description: the recording driver).
+make_bundle() {
+  "$python" "$content/literals.py" describe "$content/literals.txt" "$content/buildlist.txt" \
+      "$work/src" "$@" > "$work/describe.log" 2>&1 || { cat "$work/describe.log"; exit 1; }
+  "$mkdata" --managed "$managed" "$work/src/game.txt" "$work/Game.app/Data" > "$work/mkdata.log" 2>&1 ||
+    { cat "$work/mkdata.log"; exit 1; }
+}
+
+# One play: the home, the touch script, the frames, extra player arguments.
+play() {
+  home=$1 touches=$2 frames=$3
+  shift 3
+  KORVA_HOME=$home "$player" --headless --bundle "$home/Game.app" --virtual-time \
+      --profile "$here/landscape.profile" --seed $seed --touch-script "$touches" --frames "$frames" "$@"
+}
+
+if [ "$mode" = record ]; then
+  make_bundle --assembly GameRunRecorder.dll --first "$here/record-driver.scene"
+  taps=$work/taps
+  : > "$taps"
+  while :; do
+    seed_home "$work/home"
+    { cat "$taps"; } > "$work/so-far.touch"
+    KORVA_RECORD_TAPS=$(grep -c began "$taps" || true)
+    export KORVA_RECORD_TAPS
+    play "$work/home" "$work/so-far.touch" 6000 > "$work/record.log" 2>&1 ||
+      { tail -40 "$work/record.log"; exit 1; }
+    tap=$(sed -n 's/^recorder: tap step=[0-9]* frame=\([0-9]*\) at \([0-9-]*\) \([0-9-]*\) .*/\1 \2 \3/p' "$work/record.log")
+    done_line=$(grep '^recorder: done' "$work/record.log" || true)
+    if [ -n "$done_line" ]; then
+      end=$(echo "$done_line" | sed 's/.*frame=\([0-9]*\).*/\1/')
+      checkpoints=$(echo "$done_line" | sed 's/.*checkpoints=//')
+      {
+        echo "# The whole game from the seeded save (tutorial done, level 1) to the barracks after"
+        echo "# the first mission's results, written by run_whole_game.sh record: each tap is"
+        echo "# where the recording driver found its button on screen (korva-player --seed $seed"
+        echo "# --virtual-time, 480 x 320 landscape)."
+        echo "# frames $((end + 1))"
+        echo "# checkpoints $checkpoints"
+        echo "# frame finger phase x y [taps]"
+        cat "$taps"
+      } > "$script"
+      echo "recorded $(grep -c began "$taps") taps, $((end + 1)) frames, checkpoints $checkpoints"
+      exit 0
+    fi
+    ! grep '^recorder: off screen' "$work/record.log" || exit 1
+    [ -n "$tap" ] || { tail -40 "$work/record.log"; echo "the driver named no tap and no end"; exit 1; }
+    set -- $tap
+    grep '^recorder: tap' "$work/record.log"
+    printf '%d 0 began %d %d\n%d 0 ended %d %d 1\n' $(($1 + 1)) "$2" "$3" $(($1 + 3)) "$2" "$3" >> "$taps"
+  done
+fi
+
+frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
+checkpoints=$(sed -n 's/^# checkpoints //p' "$script")
+[ -n "$frames" ] && [ -n "$checkpoints" ] || { echo "$script names no frames or checkpoints"; exit 1; }
+list=$(echo "$checkpoints" | tr ',' '\n' | sed 's/.* //' | tr '\n' ',' | sed 's/,$//')
+make_bundle
+seed_home "$KORVA_HOME"
+play "$KORVA_HOME" "$script" "$frames" --capture "$work/frames" --capture-frames "$list" > "$work/player.log" 2>&1 ||
+  { tail -40 "$work/player.log"; exit 1; }
+KORVA_TESTHOST_HOME=$KORVA_HOME KORVA_RUN_STEP=read "$testhost" --no-bundle "$managed" \
+    "$managed/GameTests.WholeGame.dll" -run=GameTests.WholeGame.SaveSteps > "$work/read.log" 2>&1 ||
+  { cat "$work/read.log"; exit 1; }
+# The checkpoints' frames under their names, checked by ImageMagick and joined into one sheet.
+set --
+for item in $(echo "$checkpoints" | tr ' ' ':' | tr ',' ' '); do
+  name=${item%%:*} frame=${item#*:}
+  file=$(printf '%s/frames/frame-%05d.png' "$work" "$frame")
+  [ -f "$file" ] || { ls "$work/frames"; echo "no frame $frame for the checkpoint $name"; exit 1; }
+  size=$(identify -format '%wx%h' "$file")
+  [ "$size" = 480x320 ] || { echo "the checkpoint $name is $size, not 480x320"; exit 1; }
+  cp "$file" "$work/$name.png"
+  set -- "$@" -label "$name" "$work/$name.png"
+done
+# The labels' font from the setup's font package (ImageMagick's default font is not installed).
+montage -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$@" -tile 4x -geometry +4+4 "$work/contact-sheet.png"
+identify "$work/contact-sheet.png" > /dev/null
+"$python" "$here/check_whole_game.py" "$work/player.log" "$work/read.log"

@@ -3,8 +3,9 @@
 # landscape, with a fixed seed, from a save the game's own save manager seeded in a host process
 # (tutorial done, level 1).
 #   replay: plays the checked-in touch script, keeps the script's named checkpoint frames as PNG
-#           with one contact sheet, reads the saves back in a fresh host process and checks the
-#           scene order and what was saved (check_whole_game.py).
+#           with one contact sheet, plays it again and compares the scenes and the save files,
+#           reads the saves back in a fresh host process and checks the scene order and what was
+#           saved (check_whole_game.py).
 #   record: writes the touch script again: a bundle that also carries the recording driver plays
 #           the script so far, the driver names the next tap's place and frame, the tap is added
 #           and everything plays again, until the driver reports the run's end.
@@ -91,6 +92,15 @@ make_bundle
 seed_home "$KORVA_HOME"
 play "$KORVA_HOME" "$script" "$frames" --capture "$work/frames" --capture-frames "$list" > "$work/player.log" 2>&1 ||
   { tail -40 "$work/player.log"; exit 1; }
+# A second run from the same seeded save: the same scenes at the same frames, the same save files.
+seed_home "$work/again"
+play "$work/again" "$script" "$frames" > "$work/again.log" 2>&1 || { tail -40 "$work/again.log"; exit 1; }
+grep '^Loaded level' "$work/player.log" > "$work/scenes1"
+grep '^Loaded level' "$work/again.log" > "$work/scenes2"
+diff "$work/scenes1" "$work/scenes2" || { echo "a second run loaded other scenes"; exit 1; }
+for file in "$KORVA_HOME"/Documents/*; do
+  cmp "$file" "$work/again/Documents/${file##*/}" || { echo "a second run saved another ${file##*/}"; exit 1; }
+done
 KORVA_TESTHOST_HOME=$KORVA_HOME KORVA_RUN_STEP=read "$testhost" --no-bundle "$managed" \
     "$managed/GameTests.WholeGame.dll" -run=GameTests.WholeGame.SaveSteps > "$work/read.log" 2>&1 ||
   { cat "$work/read.log"; exit 1; }

@@ -9,10 +9,6 @@ public class MenuSlideAnimator : MonoBehaviour
     public static readonly Vector3 ParkedPosition = new Vector3(999f, 999f, 999f);
     public const float BackdropDistance = 3f;
     public const float HiddenHeightFactor = -1.3f;
-    // A panel whose batch never builds its mesh would keep the game paused for good: after this
-    // much real time it is laid out and slides anyway.
-    public const float ReadyWaitLimit = 1f;
-
     public Transform ownTransform;
     public GameObject backdrop;
     public SpriteBatchManager[] batchManagers = new SpriteBatchManager[0];
@@ -33,8 +29,8 @@ public class MenuSlideAnimator : MonoBehaviour
     public float backdropMaxAlpha = 0.75f;
     public bool menuNotice;
 
-    float readyWaitStart = -1f;
-    bool readyWarned;
+    // A panel whose batch never builds its mesh would keep the game paused for good.
+    readonly ReadinessWait readiness = new ReadinessWait();
 
     void Awake()
     {
@@ -114,16 +110,9 @@ public class MenuSlideAnimator : MonoBehaviour
         if (panel == null) return;
         if (!initialized)
         {
-            if (!BatchesReady())
-            {
-                if (readyWaitStart < 0f) readyWaitStart = Time.realtimeSinceStartup;
-                if (Time.realtimeSinceStartup - readyWaitStart < ReadyWaitLimit) return;
-                if (!readyWarned)
-                {
-                    readyWarned = true;
-                    Debug.LogWarning(string.Format(GameLiterals.MenuBatchNotReadyWarning, panel.name));
-                }
-            }
+            bool ready = BatchesReady();
+            if (readiness.KeepWaiting(ready, ready ? null : string.Format(GameLiterals.MenuBatchNotReadyWarning, panel.name)))
+                return;
             initialized = true;
             Vector3 local = panel.localPosition;
             hiddenX = shownX = local.x;

@@ -6,9 +6,6 @@ using KorvaEngine;
 
 public class OverlayPanel : MonoBehaviour
 {
-    // A sprite that never gets ready must not leave the game paused behind a panel that never
-    // moves: after this much real time the panel is set up without it.
-    public const float ReadinessTimeout = 1f;
     public const float DoneRowAlpha = 0.35f;
     static readonly Vector3 ParkedPosition = new Vector3(999, 999, 999);
 
@@ -37,7 +34,7 @@ public class OverlayPanel : MonoBehaviour
     public float MaxDimAlpha = 0.75f;
     public bool ReopenMenuOnClose;
 
-    float readinessStart = -1f;
+    readonly ReadinessWait readiness = new ReadinessWait();
 
     void Awake()
     {
@@ -231,13 +228,7 @@ public class OverlayPanel : MonoBehaviour
 
     bool SetUp()
     {
-        if (!SpritesReady())
-        {
-            float now = Time.realtimeSinceStartup;
-            if (readinessStart < 0f) readinessStart = now;
-            if (now - readinessStart < ReadinessTimeout) return false;
-            Debug.LogWarning(GameLiterals.BriefingNotReadyWarning);
-        }
+        if (readiness.KeepWaiting(SpritesReady(), GameLiterals.BriefingNotReadyWarning)) return false;
         Initialized = true;
         Transform root = Root();
         StartX = EndX = root.localPosition.x;

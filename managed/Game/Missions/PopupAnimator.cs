@@ -6,8 +6,6 @@ using KorvaEngine;
 
 public class PopupAnimator : MonoBehaviour
 {
-    // A sprite that never becomes ready must not keep the panel (and the paused game) waiting.
-    public const float ReadinessTimeout = 1f;
     public const int AlwaysAllowedIndex = 5;
     static readonly Vector3 ParkedPosition = new Vector3(999, 999, 999);
 
@@ -30,7 +28,7 @@ public class PopupAnimator : MonoBehaviour
     public Color DimColour;
     public float DimMaxAlpha = 0.75f;
 
-    float readinessStart = -1f;
+    readonly ReadinessWait readiness = new ReadinessWait();
 
     void Awake()
     {
@@ -75,13 +73,7 @@ public class PopupAnimator : MonoBehaviour
     // False while the sprite batches are still getting ready (for at most the timeout).
     bool LayOut()
     {
-        if (!BatchesReady())
-        {
-            float now = Time.realtimeSinceStartup;
-            if (readinessStart < 0f) readinessStart = now;
-            if (now - readinessStart < ReadinessTimeout) return false;
-            Debug.LogWarning(GameLiterals.PopupNotReadyWarning);
-        }
+        if (readiness.KeepWaiting(BatchesReady(), GameLiterals.PopupNotReadyWarning)) return false;
         Ready = true;
         HiddenX = ShownX = transform.localPosition.x;
         Collider bounds = GetComponent<Collider>();

@@ -3,7 +3,8 @@
 // tab flag, the banner comes out once the page is in; a feed tab's page carries the feed
 // parameters and its rows step as the banner with their delays; a link on the page expands the
 // overlay and pushes the linked page; the close animates out and only then the session answers
-// that the pull tab is gone.
+// that the pull tab is gone. A first page the server fails closes the pull tab before it came
+// out, and the game can open it again.
 #include <gtest/gtest.h>
 
 #include "ServicesServerTest.h"
@@ -137,6 +138,25 @@ TEST_F(PullTabFlowServerTest, OpensOnItsTabPageStepsTheFeedBannerExpandsForALink
   session.deactivateLantrelPullTab();
   EXPECT_TRUE(session.isLantrelPullTabUIActive());
   EXPECT_EQ(tab->_state, kPullTabOffscreen);
+  RunUntil([&] { return !session.isLantrelPullTabUIActive(); });
+  EXPECT_FALSE(session.isLantrelPullTabUIActive());
+}
+
+TEST_F(PullTabFlowServerTest, AFirstPageTheServerFailsClosesThePullTabAndTheGameRunsOn) {
+  s_Server->SetScenarios(R"({"/lite/news.cuid": {"status": 500, "body": "no"}})");
+  ZQPrivateSession& session = Begin();
+  ZQDataStore::sharedInstance().setObject("newstabactivationdate",
+                                          PlatformValue::Date(WallClock::SecondsSince2001() - 60));
+  session.activateLantrelPullTabOn("lantrelzorbane", 0, false);
+  ASSERT_NE(session.pullTabController(), nullptr);
+  // The page's failure notice closes the one-stage pull tab before it ever came out: the
+  // session answers that it is gone, and a new opening is possible.
+  RunUntil([&] { return !session.isLantrelPullTabUIActive(); });
+  EXPECT_FALSE(session.isLantrelPullTabUIActive());
+  EXPECT_NE(Asked("news.cuid"), nullptr);
+  session.activateLantrelPullTabOn("lantrelzorbane", 0, false);
+  EXPECT_TRUE(session.isLantrelPullTabUIActive());
+  session.deactivateLantrelPullTab();
   RunUntil([&] { return !session.isLantrelPullTabUIActive(); });
   EXPECT_FALSE(session.isLantrelPullTabUIActive());
 }

@@ -22,6 +22,7 @@
 #include "platform/linux/AppHost.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
+#include "player/PlayerJournal.h"
 #include "player/FrameHooks.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerStartup.h"
@@ -41,6 +42,7 @@ const char kUsage[] =
     "usage: korva-player [--bundle] DIR [--frames N] [--capture DIR] [--capture-frames LIST]\n"
     "                    [--virtual-time] [--seed N] [--audio-wav FILE] [--profile FILE]\n"
     "                    [--api 1|2] [--emulate-msaa] [--no-display-link] [--touch-script FILE]\n"
+    "                    [--journal FILE]\n"
     "  --frames N        play N frames (a positive integer), then quit; default 300\n"
     "  --capture DIR     write every presented frame to DIR/frame-NNNNN.png\n"
     "  --capture-frames LIST  only the presented frames of LIST (with --capture), e.g. "
@@ -54,6 +56,8 @@ const char kUsage[] =
     "  --api 1|2         use only an OpenGL ES 1.1 or 2.0 context\n"
     "  --emulate-msaa    multisample the surface through OpenGL ES 3 when there is one\n"
     "  --no-display-link pace frames by timers instead of the display link\n"
+    "  --journal FILE    write the platform plug-ins' calls to FILE at the end, one a line:\n"
+    "                    FRAME NAME [ARGUMENT]... separated by tabs\n"
     "  --touch-script FILE  play the finger events of FILE, one line each:\n"
     "                    FRAME FINGER began|moved|stationary|ended|canceled X Y [TAPS]\n";
 
@@ -174,6 +178,7 @@ int main(int argc, char** argv) {
   bool seeded = false;
   unsigned long long seed = 0;
   std::string audioWav;
+  std::string journalPath;
   std::vector<std::pair<uint64_t, uint64_t>> captureFrames;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -182,7 +187,8 @@ int main(int argc, char** argv) {
     if (arg == "--headless") continue;
     static const char* const kWithValue[] = {"--frames",         "--api",     "--capture",
                                              "--capture-frames", "--profile", "--touch-script",
-                                             "--bundle",         "--seed",    "--audio-wav"};
+                                             "--bundle",         "--seed",    "--audio-wav",
+                                             "--journal"};
     bool takesValue = false;
     for (const char* name : kWithValue) takesValue = takesValue || arg == name;
     if (takesValue && value == nullptr) return ArgumentError(arg, "needs a value");
@@ -218,6 +224,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--audio-wav") {
       if (*value == '\0') return ArgumentError(arg, "needs a file name");
       audioWav = value;
+      ++i;
+    } else if (arg == "--journal") {
+      if (*value == '\0') return ArgumentError(arg, "needs a file name");
+      journalPath = value;
       ++i;
     } else if (arg == "--profile") {
       std::string error;
@@ -328,6 +338,8 @@ int main(int argc, char** argv) {
     PrintSummary(summary);
     // This player opens no browser: the addresses scripts asked for are reported instead.
     for (const std::string& url : GetOpenedURLs()) std::printf("Opened URL: %s\n", url.c_str());
+    if (!journalPath.empty() && !WritePluginJournal(journalPath))
+      std::fprintf(stderr, "korva-player: cannot write the journal %s\n", journalPath.c_str());
     if (playTouches)
       std::printf("Touch script: %d of %zu events played; scripts saw %d touches begin, %d end\n",
                   touchScript.GetDeliveredCount(), touchScript.GetEvents().size(), touchesBegan,

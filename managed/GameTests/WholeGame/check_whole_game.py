@@ -2,7 +2,9 @@
 level list, barracks, loading, the first mission, results, barracks, each at a later frame than
 the one before; the first mission was won; and the fresh host process that read the saves back
 found the campaign at level 2 with the first level's best mission at least 1, the squad back in
-the reserve and no soldier fallen, and more money than the seeded save started with."""
+the reserve and no soldier fallen, and more money than the seeded save started with. The
+plug-in stand-in's journal holds one analytics session start and, in one frame, the mission's end
+report: the won event, three report events and the amounts."""
 import re
 import sys
 
@@ -14,7 +16,22 @@ def fail(message):
     sys.exit(1)
 
 
-def main(player_log, read_log):
+def check_journal(path):
+    calls = [line.rstrip("\n").split("\t") for line in open(path, encoding="utf-8")]
+    starts = [c for c in calls if c[1] == "_flurryStartSession"]
+    if len(starts) != 1:
+        fail("%d analytics session starts in the journal, not 1" % len(starts))
+    won = [i for i, c in enumerate(calls) if c[1] == "_flurryLogEventWithParameters" and c[2] == "level_won"]
+    if len(won) != 1:
+        fail("%d won events in the journal, not 1" % len(won))
+    report = [c[2] for c in calls[won[0]:won[0] + 5]]
+    expected = ["level_won"] + ["Level1_report"] * 3 + ["Level1_amounts"]
+    if report != expected or len({c[0] for c in calls[won[0]:won[0] + 5]}) != 1:
+        fail("the mission's end report: %r" % [c[:3] for c in calls[won[0]:won[0] + 5]])
+
+
+def main(player_log, read_log, journal):
+    check_journal(journal)
     text = open(player_log, encoding="utf-8", errors="replace").read()
     loads = re.findall(r'^Loaded level (\d+) "(\w+)"( additively)? at frame (\d+)$', text, re.M)
     scenes = [name for _, name, additive, _ in loads if not additive]
@@ -52,4 +69,4 @@ def main(player_log, read_log):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], sys.argv[3])

@@ -90,7 +90,7 @@ checkpoints=$(sed -n 's/^# checkpoints //p' "$script")
 list=$(echo "$checkpoints" | tr ',' '\n' | sed 's/.* //' | tr '\n' ',' | sed 's/,$//')
 make_bundle
 seed_home "$KORVA_HOME"
-play "$KORVA_HOME" "$script" "$frames" --capture "$work/frames" --capture-frames "$list" > "$work/player.log" 2>&1 ||
+play "$KORVA_HOME" "$script" "$frames" --capture "$work/frames" --capture-frames "$list" --journal "$work/journal.txt" > "$work/player.log" 2>&1 ||
   { tail -40 "$work/player.log"; exit 1; }
 # A second run from the same seeded save: the same scenes at the same frames, the same save files.
 seed_home "$work/again"
@@ -118,4 +118,4 @@ done
 # The labels' font from the setup's font package (ImageMagick's default font is not installed).
 montage -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$@" -tile 4x -geometry +4+4 "$work/contact-sheet.png"
 identify "$work/contact-sheet.png" > /dev/null
-"$python" "$here/check_whole_game.py" "$work/player.log" "$work/read.log"
+"$python" "$here/check_whole_game.py" "$work/player.log" "$work/read.log" "$work/journal.txt"

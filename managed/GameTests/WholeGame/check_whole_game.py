@@ -28,10 +28,14 @@ def check_journal(path):
     expected = ["level_won"] + ["Level1_report"] * 3 + ["Level1_amounts"]
     if report != expected or len({c[0] for c in calls[won[0]:won[0] + 5]}) != 1:
         fail("the mission's end report: %r" % [c[:3] for c in calls[won[0]:won[0] + 5]])
+    total = re.search(r"amount_total\|\|(-?\d+)", calls[won[0] + 4][3])
+    if not total:
+        fail("the mission's amounts report names no total: %r" % calls[won[0] + 4])
+    return int(total.group(1))
 
 
 def main(player_log, read_log, journal):
-    check_journal(journal)
+    earned = check_journal(journal)
     text = open(player_log, encoding="utf-8", errors="replace").read()
     loads = re.findall(r'^Loaded level (\d+) "(\w+)"( additively)? at frame (\d+)$', text, re.M)
     scenes = [name for _, name, additive, _ in loads if not additive]
@@ -51,10 +55,10 @@ def main(player_log, read_log, journal):
     settled = re.search(r"results settled: level=(\d+)", text)
     read = open(read_log, encoding="utf-8", errors="replace").read()
     back = re.search(r"read back: progress=(\w+) roster=(\w+) level=(\d+) highest=(\d+) best0=(\d+) money=(-?\d+) "
-                     r"start=(-?\d+) reserve=(\d+) squad=(\S*) fallen=(\d+)", read)
+                     r"start=(-?\d+) reserve=(\d+) squad=(\S*) fallen=(\d+) bonus=(-?\d+) first=(-?\d+)", read)
     if not back:
         fail("the read-back process logged nothing")
-    progress, roster, level, highest, best, money, start, reserve, squad, fallen = back.groups()
+    progress, roster, level, highest, best, money, start, reserve, squad, fallen, bonus, first = back.groups()
     if (progress, roster) != ("True", "True"):
         fail("the save files were not read back: progress %s, roster %s" % (progress, roster))
     if level != "2" or int(best) < 1:
@@ -62,8 +66,11 @@ def main(player_log, read_log, journal):
              % (level, best, settled.group(1) if settled else "never"))
     if int(fallen) != 0 or int(reserve) < 1:
         fail("the squad after the win: %s in the reserve, %s fallen" % (reserve, fallen))
-    if int(money) <= int(start):
-        fail("the money after the win: %s, started with %s" % (money, start))
+    # Paid once each: what the mission reported, the completion bonus and the first-time reward.
+    expected = int(start) + earned + int(bonus) + int(first)
+    if int(money) != expected:
+        fail("the money after the win: %s, not %s + %d reported + %s bonus + %s first-time reward"
+             % (money, start, earned, bonus, first))
     print("whole game: %s at frames %s; saved level %s, best %s, money %s -> %s, reserve %s"
           % (" -> ".join(ORDER), ",".join(map(str, frames)), level, best, start, money, reserve))
 

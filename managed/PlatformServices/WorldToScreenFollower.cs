@@ -104,8 +104,9 @@ public class WorldToScreenFollower : MonoBehaviour
                 Camera main = Camera.main;
                 if (main != null && ui != null)
                 {
-                    Place(ui, main.WorldToScreenPoint(worldPosition));
-                    worldPosition = main.ScreenToWorldPoint(main.WorldToScreenPoint(worldPosition) + new Vector3(0, dt * riseSpeed, 0));
+                    Vector3 screen = main.WorldToScreenPoint(worldPosition);
+                    Place(ui, screen);
+                    worldPosition = main.ScreenToWorldPoint(screen + new Vector3(0, dt * riseSpeed, 0));
                 }
                 self.localScale += new Vector3(dt * FollowGrowth, dt * FollowGrowth, 0);
                 break;

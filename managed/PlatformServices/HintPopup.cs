@@ -18,26 +18,16 @@ public enum HintKind
     Waves = 4,
 }
 
-public class HintPopup : MonoBehaviour
+public class HintPopup : MessagePanel
 {
-    public const int NoVariant = 11;
-    public const int DefaultItem = 17;
-    public const float QueueGap = 1.5f;
-    public const float IntervalFactor = 1.8f;
     public const float ListStep = 0.15f;
     public const float ListX = -0.5f;
     public const float ListTop = 0.6f;
-    public const float HeaderY = 0.6f;
     public const float MessageBelowHeaderY = 0.45f;
     public const float NameRaise = 0.06f;      // of the screen height
     public const float NameHoldFactor = 2.6f;
     public static readonly Vector3 CopyOffset = new Vector3(0f, 0f, 60f);
-    public static readonly Vector3 Centre = new Vector3(0.5f, 0.5f, 0f);
 
-    public float messageInterval;
-    public float cooldown;
-    public bool shownKind1;
-    public bool shownKind2;
     public Transform rotationReference;
     public GameObject countPrefab;
     public GameObject mainPrefab;
@@ -48,50 +38,17 @@ public class HintPopup : MonoBehaviour
     public Vector3 anchorPoint;
     public bool anchorFound;
 
-    void Start()
-    {
-        messageInterval = GameSettings.HintDisplayTime * IntervalFactor;
-    }
-
-    void Update()
-    {
-        if (cooldown >= 0f) cooldown -= Time.deltaTime;
-    }
-
     // --- the queue ---
 
-    IEnumerator ShowAfter(float wait, int kind, float duration, Vector3 position, int variant, int mode)
+    protected override void ShowMessage(int kind, float duration, Vector3 position, int variant, int mode)
     {
-        if (wait > 0f) yield return new WaitForSeconds(wait);
         Show(kind, duration, position, DefaultItem, 0, variant, 0, 0f, mode, 0, "");
     }
 
-    IEnumerator HeaderAfter(float wait, int kind, float duration, int variant)
+    protected override void ShowHeaderPair(int kind, float duration, int variant)
     {
-        if (wait > 0f) yield return new WaitForSeconds(wait);
         Show(9, duration, new Vector3(0.5f, HeaderY, 0f), DefaultItem, 0, NoVariant, 0, 0f, 0, 0, "");
         Show(kind, duration, new Vector3(0.5f, MessageBelowHeaderY, 0f), DefaultItem, 0, variant, 0, 0f, 0, 0, "");
-    }
-
-    public void ShowQueued(int kind, float duration)
-    {
-        int mode = 0;
-        if (kind == 1 && !shownKind1) { shownKind1 = true; mode = 2; }
-        else if (kind == 2 && !shownKind2) { shownKind2 = true; mode = 2; }
-        StartCoroutine(ShowAfter(cooldown, kind, duration, Centre, NoVariant, mode));
-        cooldown = duration + QueueGap;
-    }
-
-    public void ShowWithHeader(int kind, float duration, int variant)
-    {
-        StartCoroutine(HeaderAfter(cooldown, kind, duration, variant));
-        cooldown = messageInterval;
-    }
-
-    public void ShowNext(int kind, float duration, int variant)
-    {
-        StartCoroutine(ShowAfter(cooldown, kind, duration, Centre, variant, 0));
-        cooldown += messageInterval;
     }
 
     public static float HeaderScale(int entries)

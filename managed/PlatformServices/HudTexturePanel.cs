@@ -7,15 +7,10 @@ using System.Collections.Generic;
 using System.Globalization;
 using KorvaEngine;
 
-public class HudTexturePanel : MonoBehaviour
+public class HudTexturePanel : MessagePanel
 {
-    public const int NoVariant = 11;
-    public const int DefaultItem = 17;
-    public const float QueueGap = 1.5f;
-    public const float IntervalFactor = 1.8f;
     public const float ListX = 0.5f;
     public const float ListTop = 0.6f;
-    public const float HeaderY = 0.6f;
     public const float NameHoldFactor = 2.6f;
     public const float NameRaiseHeights = 4f;
     public const float MessageHeight = 0.1f;
@@ -23,12 +18,7 @@ public class HudTexturePanel : MonoBehaviour
     public const float WorldHeight = 0.025f;
     public const float LargeWorldHeight = 0.03f;
     public const float NameHeight = 0.02f;
-    public static readonly Vector3 Centre = new Vector3(0.5f, 0.5f, 0f);
 
-    public float messageInterval;
-    public float cooldown;
-    public bool shownKind1;
-    public bool shownKind2;
     public GameObject popupPrefab;
     public float lineSpacing = 80.0f;
 
@@ -43,16 +33,6 @@ public class HudTexturePanel : MonoBehaviour
 
     public readonly List<ShownMarker> markers = new List<ShownMarker>();
 
-    void Start()
-    {
-        messageInterval = GameSettings.HintDisplayTime * IntervalFactor;
-    }
-
-    void Update()
-    {
-        if (cooldown >= 0f) cooldown -= Time.deltaTime;
-    }
-
     // The centred inset of a picture of the height (pixels) and aspect (height / width).
     public static Rect InsetForHeight(float height, float aspect)
     {
@@ -62,38 +42,15 @@ public class HudTexturePanel : MonoBehaviour
 
     // --- the queue ---
 
-    IEnumerator ShowAfter(float wait, int kind, float duration, Vector3 position, int variant, int mode)
+    protected override void ShowMessage(int kind, float duration, Vector3 position, int variant, int mode)
     {
-        if (wait > 0f) yield return new WaitForSeconds(wait);
         Show(kind, duration, position, DefaultItem, 0, variant, 0, 0f, mode);
     }
 
-    IEnumerator HeaderAfter(float wait, int kind, float duration, int variant)
+    protected override void ShowHeaderPair(int kind, float duration, int variant)
     {
-        if (wait > 0f) yield return new WaitForSeconds(wait);
         Show(9, duration, new Vector3(0.5f, HeaderY, 0f), DefaultItem, 0, NoVariant, 0, 0f, 0);
         Show(kind, duration, new Vector3(0.5f, HeaderY - lineSpacing / Screen.height, 0f), DefaultItem, 0, variant, 0, 0f, 0);
-    }
-
-    public void ShowQueued(int kind, float duration)
-    {
-        int mode = 0;
-        if (kind == 1 && !shownKind1) { shownKind1 = true; mode = 2; }
-        else if (kind == 2 && !shownKind2) { shownKind2 = true; mode = 2; }
-        StartCoroutine(ShowAfter(cooldown, kind, duration, Centre, NoVariant, mode));
-        cooldown = duration + QueueGap;
-    }
-
-    public void ShowWithHeader(int kind, float duration, int variant)
-    {
-        StartCoroutine(HeaderAfter(cooldown, kind, duration, variant));
-        cooldown = messageInterval;
-    }
-
-    public void ShowNext(int kind, float duration, int variant)
-    {
-        StartCoroutine(ShowAfter(cooldown, kind, duration, Centre, variant, 0));
-        cooldown += messageInterval;
     }
 
     public void ShowList(int kind, float duration, int[] variants)

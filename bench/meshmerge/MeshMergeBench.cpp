@@ -47,7 +47,8 @@ void BM_VertexBytesMemcpy(benchmark::State& state) {
 
 // The engine host calls this once the engine runs, in place of the NUnit console runner.
 int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
-  g_Loops = FindBenchLoops("MeshMergeBenchLoops", "GameTests.SceneMeshes", "GameTests.SceneMeshes.dll");
+  g_Loops =
+      FindBenchLoops("MeshMergeBenchLoops", "GameTests.SceneMeshes", "GameTests.SceneMeshes.dll");
   if (g_Loops == nullptr) return 1;
   for (auto* b : {benchmark::RegisterBenchmark("BM_ScriptMerge/strip", &BM_ScriptMergeStrip),
                   benchmark::RegisterBenchmark("BM_ScriptMerge/list", &BM_ScriptMergeList),

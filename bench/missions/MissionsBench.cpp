@@ -240,25 +240,28 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   RegisterPrepared("BM_SupportMenu/open_frame", "SetUpSupportMenu", 0, "MenuOpenFrames");
   RegisterPrepared("BM_SupportMenu/closed_frame", "SetUpSupportMenu", 0, "MenuClosedFrames");
   for (const char* slide : {"OpenToRestFrames", "CloseToResumeFrames"}) {
-    benchmark::RegisterBenchmark((std::string("BM_SupportMenu/") + slide).c_str(),
-                                 [slide](benchmark::State& s) {
-                                   MonoException* exception = nullptr;
-                                   reinterpret_cast<LongEntry>(Entry("SetUpSupportMenu"))(0, &exception);
-                                   int64_t frames = 0;
-                                   auto started = std::chrono::steady_clock::now();
-                                   for (auto _ : s)
-                                     frames += reinterpret_cast<LongEntry>(Entry(slide))(0, &exception);
-                                   if (exception != nullptr) std::abort();
-                                   s.counters["frames"] = static_cast<double>(frames) / s.iterations();
-                                   s.counters["real_ms"] = std::chrono::duration<double, std::milli>(
-                                       std::chrono::steady_clock::now() - started).count() / s.iterations();
-                                 })
+    benchmark::RegisterBenchmark(
+        (std::string("BM_SupportMenu/") + slide).c_str(),
+        [slide](benchmark::State& s) {
+          MonoException* exception = nullptr;
+          reinterpret_cast<LongEntry>(Entry("SetUpSupportMenu"))(0, &exception);
+          int64_t frames = 0;
+          auto started = std::chrono::steady_clock::now();
+          for (auto _ : s) frames += reinterpret_cast<LongEntry>(Entry(slide))(0, &exception);
+          if (exception != nullptr) std::abort();
+          s.counters["frames"] = static_cast<double>(frames) / s.iterations();
+          s.counters["real_ms"] =
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                  .count() /
+              s.iterations();
+        })
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
   }
   RegisterPrepared("BM_SupportMenu/entry_updates", "SetUpSupportMenu", 0, "EntryUpdates");
   RegisterPrepared("BM_SupportMenu/six_empty_updates", "SetUpSupportMenu", 0, "SixEmptyUpdates");
-  RegisterPrepared("BM_IdleUpdates/currency_and_charges", "SetUpSupportMenu", 0, "IdleCurrencyAndCharges");
+  RegisterPrepared("BM_IdleUpdates/currency_and_charges", "SetUpSupportMenu", 0,
+                   "IdleCurrencyAndCharges");
   RegisterPrepared("BM_IdleUpdates/two_empty_updates", "SetUpSupportMenu", 0, "TwoEmptyUpdates");
   // The results screen's line-up of five soldiers with badges and two specialists, rebuilt on the
   // loaded scene, against twelve plain cube copies; frames of the count-up against counted ones

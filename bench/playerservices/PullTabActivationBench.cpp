@@ -75,8 +75,8 @@ struct PullTabHome {
     for (int i = 0; i < 20; ++i)
       rows += std::string(i == 0 ? "" : ",") +
               R"({"type": "page_row", "title": "Row title", "body": "Body text"})";
-    const std::string body = R"({"meta":{"type":"uidesc","timestamp":5},"data":{"groups":[{"items":[)" +
-                             rows + "]}]}}";
+    const std::string body =
+        R"({"meta":{"type":"uidesc","timestamp":5},"data":{"groups":[{"items":[)" + rows + "]}]}}";
     auto page = std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0);
     ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
     fetch.queueServerDataForFetchWithPriority(page, 10, 0);
@@ -109,7 +109,7 @@ void BM_PullTabActivationCached(benchmark::State& state) {
     session.activateLantrelPullTabOn("lantrelzorbane", 0, false);
     ZQPullTabViewController* tab = session.pullTabController();
     for (int turn = 0; turn < 4 && tab != nullptr && tab->_state != kPullTabBanner; ++turn)
-      home.Turn();  // the hop, the page's arrival, the banner's start
+      home.Turn();                   // the hop, the page's arrival, the banner's start
     TimeSource::Advance(600000000);  // the banner move's end
     home.Turn();
     if (tab != nullptr && tab->primaryViewController() != nullptr)

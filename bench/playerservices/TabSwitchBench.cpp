@@ -80,8 +80,8 @@ struct TabHome {
     for (int i = 0; i < 20; ++i)
       rows += std::string(i == 0 ? "" : ",") +
               R"({"type": "page_row", "title": "Row title", "body": "Body text"})";
-    const std::string body = R"({"meta":{"type":"uidesc","timestamp":5},"data":{"groups":[{"items":[)" +
-                             rows + "]}]}}";
+    const std::string body =
+        R"({"meta":{"type":"uidesc","timestamp":5},"data":{"groups":[{"items":[)" + rows + "]}]}}";
     auto page = std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0);
     ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
     fetch.queueServerDataForFetchWithPriority(page, 10, 0);
@@ -116,7 +116,7 @@ void BM_PhoneTabSwitch(benchmark::State& state) {
   for (auto _ : state) {
     nav->skinnedViewButtonPressedWithId(*nav->_portraitNavBarView, tabs[which][0], "tab",
                                         std::string(tabs[which][1]));
-    home.Turn();                    // the hop
+    home.Turn();                     // the hop
     TimeSource::Advance(200000000);  // the transition's end
     home.Turn();
     records = Draw(*nav->pageOnDisplay());

@@ -73,20 +73,24 @@ void RunTimed(benchmark::State& state, const char* prepare, int records, const c
 // 600 frames of an immediate-mode screen once it is open: bytes per frame, the longest frame and
 // the collections run.
 void SteadyScreen(const char* name, const char* open) {
-  benchmark::RegisterBenchmark(name, [open](benchmark::State& s) {
-    MonoException* exception = nullptr;
-    int64_t bytes = 0, longest = 0, collections = 0;
-    for (auto _ : s) {
-      reinterpret_cast<LongEntry>(Entry(open))(0, &exception);
-      bytes = reinterpret_cast<LongEntry>(Entry("ScreenFrames"))(600, &exception);
-      longest = reinterpret_cast<LongEntry>(Entry("LongestFrame"))(600, &exception);
-      collections = reinterpret_cast<LongEntry>(Entry("FrameCollections"))(0, &exception);
-    }
-    if (exception != nullptr) std::abort();
-    s.counters["bytes_per_frame"] = static_cast<double>(bytes) / 600;
-    s.counters["longest_frame_ms"] = static_cast<double>(longest) / 1000.0;
-    s.counters["collections"] = static_cast<double>(collections);
-  })->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(
+      name,
+      [open](benchmark::State& s) {
+        MonoException* exception = nullptr;
+        int64_t bytes = 0, longest = 0, collections = 0;
+        for (auto _ : s) {
+          reinterpret_cast<LongEntry>(Entry(open))(0, &exception);
+          bytes = reinterpret_cast<LongEntry>(Entry("ScreenFrames"))(600, &exception);
+          longest = reinterpret_cast<LongEntry>(Entry("LongestFrame"))(600, &exception);
+          collections = reinterpret_cast<LongEntry>(Entry("FrameCollections"))(0, &exception);
+        }
+        if (exception != nullptr) std::abort();
+        s.counters["bytes_per_frame"] = static_cast<double>(bytes) / 600;
+        s.counters["longest_frame_ms"] = static_cast<double>(longest) / 1000.0;
+        s.counters["collections"] = static_cast<double>(collections);
+      })
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
 }
 
 void ImmediateScreens() {
@@ -102,12 +106,19 @@ void ImmediateScreens() {
     RunPrepared(s, "OpenReportReference", "ScreenFrames", 10);
   })->Unit(benchmark::kMillisecond);
   for (int records : {100, 1337}) {
-    benchmark::RegisterBenchmark("BM_RosterFill/ours", [records](benchmark::State& s) {
-      RunTimed(s, "OpenRosterList", records, "RosterFill");
-    })->Arg(records)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RosterFill/plain_row_clones", [records](benchmark::State& s) {
-      RunTimed(s, "OpenRosterList", records, "PlainRowClones");
-    })->Arg(records)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        "BM_RosterFill/ours",
+        [records](benchmark::State& s) { RunTimed(s, "OpenRosterList", records, "RosterFill"); })
+        ->Arg(records)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RosterFill/plain_row_clones",
+                                 [records](benchmark::State& s) {
+                                   RunTimed(s, "OpenRosterList", records, "PlainRowClones");
+                                 })
+        ->Arg(records)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
 }
 

@@ -25,7 +25,7 @@ struct AABB;
 namespace Korva {
 class Component;
 class GameObject;
-}
+}  // namespace Korva
 class TriggerMessage;
 class ContactMessage;
 class BrokenJointMessage;

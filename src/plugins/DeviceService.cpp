@@ -415,16 +415,18 @@ KORVA_EXPORT void _etceteraShowMailComposer(const char* toAddress, const char* s
                     {Presence(toAddress), Presence(subject), Presence(body), Flag(isHTML)});
 }
 
-KORVA_EXPORT void _etceteraShowMailComposerWithAttachment(
-    const char* filePathToAttachment, const char* attachmentMimeType,
-    const char* attachmentFilename, const char* toAddress, const char* subject, const char* body,
-    int isHTML) {
+KORVA_EXPORT void _etceteraShowMailComposerWithAttachment(const char* filePathToAttachment,
+                                                          const char* attachmentMimeType,
+                                                          const char* attachmentFilename,
+                                                          const char* toAddress,
+                                                          const char* subject, const char* body,
+                                                          int isHTML) {
   const std::string path = Text(filePathToAttachment);
   if (!IsFile(path)) {
-    PluginEntryPointCalled("_etceteraShowMailComposerWithAttachment",
-                           {Presence(filePathToAttachment), Presence(attachmentMimeType),
-                            Presence(attachmentFilename), Presence(toAddress), Presence(subject),
-                            Presence(body), Flag(isHTML)});
+    PluginEntryPointCalled(
+        "_etceteraShowMailComposerWithAttachment",
+        {Presence(filePathToAttachment), Presence(attachmentMimeType), Presence(attachmentFilename),
+         Presence(toAddress), Presence(subject), Presence(body), Flag(isHTML)});
     LogInfo("The mail attachment does not exist at path: " + path);
     return;
   }
@@ -455,9 +457,8 @@ KORVA_EXPORT void _etceteraShowBezelActivityViewWithImage(const char* label,
                          {Presence(label), Presence(imagePath)});
 }
 
-KORVA_EXPORT void _etceteraAskForReview(int launchCount, int hoursBetweenPrompts,
-                                        const char* title, const char* message,
-                                        const char* reviewUrl) {
+KORVA_EXPORT void _etceteraAskForReview(int launchCount, int hoursBetweenPrompts, const char* title,
+                                        const char* message, const char* reviewUrl) {
   PluginEntryPointCalled("_etceteraAskForReview",
                          {std::to_string(launchCount), std::to_string(hoursBetweenPrompts),
                           Presence(title), Presence(message), Presence(reviewUrl)});
@@ -499,16 +500,17 @@ KORVA_EXPORT void _etceteraPromptForPhoto(float scaledImageSize) {
     std::lock_guard<std::mutex> lock(State().mutex);
     photo = State().script.photo;
     char name[64];
-    std::snprintf(name, sizeof name, "/photo-%lld-%lld.png", static_cast<long long>(std::time(nullptr)),
-                  State().nextPhoto++);
+    std::snprintf(name, sizeof name, "/photo-%lld-%lld.png",
+                  static_cast<long long>(std::time(nullptr)), State().nextPhoto++);
     stored = GetPersistentDataFolder() + name;
   }
   PausePlayerFromNative(true);
   Image image;
-  const bool taken = !photo.empty() && ReadImage(photo, &image) &&
-                     WriteScaledPng(image, std::max(1, static_cast<int>(std::lround(image.GetWidth() * scaledImageSize))),
-                                    std::max(1, static_cast<int>(std::lround(image.GetHeight() * scaledImageSize))),
-                                    stored);
+  const bool taken =
+      !photo.empty() && ReadImage(photo, &image) &&
+      WriteScaledPng(
+          image, std::max(1, static_cast<int>(std::lround(image.GetWidth() * scaledImageSize))),
+          std::max(1, static_cast<int>(std::lround(image.GetHeight() * scaledImageSize))), stored);
   if (!photo.empty() && !taken) LogError("The photo " + photo + " could not be stored");
   PausePlayerFromNative(false);
   if (taken)

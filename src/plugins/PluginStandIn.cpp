@@ -1,7 +1,6 @@
 #include "plugins/PluginStandIn.h"
 
 #include <algorithm>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -239,7 +239,8 @@ HttpAnswer Perform(const HttpRequest& request, const std::string& caFile) {
   if (curl == nullptr) return answer.error = "the network is not available", answer;
   const std::string form = FormText(request.parameters);
   std::string url = request.url;
-  if (request.method == "GET" && !form.empty()) url += (url.find('?') == std::string::npos ? "?" : "&") + form;
+  if (request.method == "GET" && !form.empty())
+    url += (url.find('?') == std::string::npos ? "?" : "&") + form;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
@@ -268,7 +269,8 @@ HttpAnswer Perform(const HttpRequest& request, const std::string& caFile) {
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
   } else if (request.method != "GET") {
     curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
-    if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.method != "POST")
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   const CURLcode code = curl_easy_perform(curl);
   if (code == CURLE_OK)
@@ -552,9 +554,8 @@ void PasswordLogin(const std::string& user, const std::string& password) {
   HttpRequest request;
   request.method = "POST";
   request.url = c.oauthBase + "/oauth/access_token";
-  request.parameters = {{"x_auth_mode", "client_auth"},
-                        {"x_auth_password", password},
-                        {"x_auth_username", user}};
+  request.parameters = {
+      {"x_auth_mode", "client_auth"}, {"x_auth_password", password}, {"x_auth_username", user}};
   Sign(request, c, "", "");
   Requests().Add([request, c] { FinishAccess(Perform(request, c.caFile)); });
 }
@@ -669,16 +670,15 @@ bool SignedStatusRequest(const std::string& method, const std::string& path,
 }
 
 void StatusPost(const std::string& status, const std::string& imagePath) {
-  SignedStatusRequest("POST", "/statuses/update.json", {{"status", status}}, imagePath,
-                      [](const HttpAnswer& answer) {
-                        std::string failure;
-                        if (answer.error.empty() &&
-                            PostAnswerSucceeded(answer.status, answer.body, &failure))
-                          Answer("twitterPostSucceeded");
-                        else
-                          Answer("twitterPostDidFail",
-                                 answer.error.empty() ? failure : answer.error);
-                      });
+  SignedStatusRequest(
+      "POST", "/statuses/update.json", {{"status", status}}, imagePath,
+      [](const HttpAnswer& answer) {
+        std::string failure;
+        if (answer.error.empty() && PostAnswerSucceeded(answer.status, answer.body, &failure))
+          Answer("twitterPostSucceeded");
+        else
+          Answer("twitterPostDidFail", answer.error.empty() ? failure : answer.error);
+      });
 }
 
 std::string Base64(const unsigned char* bytes, size_t length) {
@@ -1087,13 +1087,15 @@ KORVA_EXPORT void _twitterPerformRequest(const char* methodType, const char* pat
   Parameters request;
   const json decoded = DecodeObject(parameters);
   if (decoded.is_object())
-    for (const auto& [name, value] : decoded.items()) request.emplace_back(name, ParameterText(value));
-  SignedStatusRequest(Upper(Text(methodType)), Text(path), request, "", [](const HttpAnswer& answer) {
-    if (Succeeded(answer))
-      Answer("twitterRequestDidFinish", answer.body);
-    else
-      Answer("twitterRequestDidFail", FailureText(answer));
-  });
+    for (const auto& [name, value] : decoded.items())
+      request.emplace_back(name, ParameterText(value));
+  SignedStatusRequest(Upper(Text(methodType)), Text(path), request, "",
+                      [](const HttpAnswer& answer) {
+                        if (Succeeded(answer))
+                          Answer("twitterRequestDidFinish", answer.body);
+                        else
+                          Answer("twitterRequestDidFail", FailureText(answer));
+                      });
 }
 
 KORVA_EXPORT int _twitterIsTweetSheetSupported() {

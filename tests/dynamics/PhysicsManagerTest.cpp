@@ -10,7 +10,6 @@
 #include "dynamics/Rigidbody.h"
 #include "dynamics/SphereCollider.h"
 #include "scene/GameObjectUtility.h"
-#include "scene/GameObjectUtility.h"
 
 using Korva::GameObject;
 

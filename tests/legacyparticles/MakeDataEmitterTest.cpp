@@ -15,7 +15,8 @@ TEST(MakeDataEmitterTest, TheEmitSwitchIsAnEmittersOptionOnly) {
   const std::pair<std::string, std::string> bad[] = {
       {"component \"Box\" EllipsoidParticleEmitter emit=maybe",
        "line 3: unknown component option emit=maybe"},
-      {"component \"Box\" ParticleAnimator emit=false", "line 3: unknown component option emit=false"},
+      {"component \"Box\" ParticleAnimator emit=false",
+       "line 3: unknown component option emit=false"},
       {"component \"Box\" AudioListener emit=true", "line 3: unknown component option emit=true"},
   };
   const std::string good[] = {"component \"Box\" EllipsoidParticleEmitter emit=false",
@@ -23,14 +24,14 @@ TEST(MakeDataEmitterTest, TheEmitSwitchIsAnEmittersOptionOnly) {
                               "component \"Box\" EllipsoidParticleEmitter"};
   for (const std::string& line : good) {
     std::string error;
-    EXPECT_TRUE(MakeDataFromDescription(object + line + "\n",
-                                        std::string(KORVA_BINARY_DIR) + "/mkdata-emitter-good", &error))
+    EXPECT_TRUE(MakeDataFromDescription(
+        object + line + "\n", std::string(KORVA_BINARY_DIR) + "/mkdata-emitter-good", &error))
         << line << ": " << error;
   }
   for (const auto& [line, message] : bad) {
     std::string error;
-    EXPECT_FALSE(MakeDataFromDescription(object + line + "\n",
-                                         std::string(KORVA_BINARY_DIR) + "/mkdata-emitter-bad", &error));
+    EXPECT_FALSE(MakeDataFromDescription(
+        object + line + "\n", std::string(KORVA_BINARY_DIR) + "/mkdata-emitter-bad", &error));
     EXPECT_EQ(message, error) << line;
   }
 }

@@ -129,7 +129,8 @@ TEST_F(FullScreenFlowServerTest, TabletOpensOnTheSplashThenInTheFullModeAfterSig
   auto* pad = dynamic_cast<ZQPadTabController*>(session.rootViewController());
   ASSERT_NE(pad, nullptr);
   EXPECT_FALSE(pad->uiHasBeenActivated());
-  RunUntil([&] { return Loaded(pad->currentDisplayedGenericTableViewController(), "splash.cuid"); });
+  RunUntil(
+      [&] { return Loaded(pad->currentDisplayedGenericTableViewController(), "splash.cuid"); });
   EXPECT_TRUE(Loaded(pad->currentDisplayedGenericTableViewController(), "splash.cuid"));
 
   for (const char* path : {"b.cuid", "c.cuid"}) {
@@ -152,13 +153,13 @@ TEST_F(FullScreenFlowServerTest, TabletOpensOnTheSplashThenInTheFullModeAfterSig
   pad = dynamic_cast<ZQPadTabController*>(session.rootViewController());
   ASSERT_NE(pad, nullptr);
   EXPECT_TRUE(pad->uiHasBeenActivated());
-  RunUntil([&] { return Loaded(pad->currentDisplayedGenericTableViewController(), "profile.cuid"); });
+  RunUntil(
+      [&] { return Loaded(pad->currentDisplayedGenericTableViewController(), "profile.cuid"); });
   EXPECT_TRUE(Loaded(pad->currentDisplayedGenericTableViewController(), "profile.cuid"));
   pad->skinnedViewButtonPressedWithId(*pad->leftBar(), "challengestab", "tab",
                                       std::string("challenges.cuid"));
-  RunUntil([&] {
-    return Loaded(pad->currentDisplayedGenericTableViewController(), "challenges.cuid");
-  });
+  RunUntil(
+      [&] { return Loaded(pad->currentDisplayedGenericTableViewController(), "challenges.cuid"); });
   EXPECT_TRUE(Loaded(pad->currentDisplayedGenericTableViewController(), "challenges.cuid"));
   int recreated = 0;
   GetNotificationHub().AddObserver(this, "ZQPopoverRecreatedPostOrientationChange", pad,

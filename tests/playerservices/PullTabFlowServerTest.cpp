@@ -112,7 +112,8 @@ TEST_F(PullTabFlowServerTest, OpensOnItsTabPageStepsTheFeedBannerExpandsForALink
   EXPECT_EQ(tab->_bannerOverrides->GetItems().size(), 3u);
   std::vector<int> seen;
   RunUntil([&] {
-    if (seen.empty() || seen.back() != tab->_currentBannerRow) seen.push_back(tab->_currentBannerRow);
+    if (seen.empty() || seen.back() != tab->_currentBannerRow)
+      seen.push_back(tab->_currentBannerRow);
     return seen.size() >= 4;
   });
   ASSERT_GE(seen.size(), 4u);

@@ -330,10 +330,12 @@ TEST_F(DataSharingTest, TwoSessionCookiesOfTheHostGiveOneTokenPerRead) {
     std::vector<HttpCookie> cookies;
     std::string token;
   } cases[] = {
-      {"dot host first", {Cookie("JSESSIONID", "d1", ".services.lantrel.example"),
-                          Cookie("JSESSIONID", "h1")}, "h1"},
-      {"exact host first", {Cookie("JSESSIONID", "h1"),
-                            Cookie("JSESSIONID", "d1", ".services.lantrel.example")}, "h1"},
+      {"dot host first",
+       {Cookie("JSESSIONID", "d1", ".services.lantrel.example"), Cookie("JSESSIONID", "h1")},
+       "h1"},
+      {"exact host first",
+       {Cookie("JSESSIONID", "h1"), Cookie("JSESSIONID", "d1", ".services.lantrel.example")},
+       "h1"},
       {"two paths", {Cookie("JSESSIONID", "p1"), otherPath}, ""},
   };
   for (Case& c : cases) {

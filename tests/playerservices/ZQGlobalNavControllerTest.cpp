@@ -478,6 +478,5 @@ TEST_F(GlobalNavTest, ASocialRefreshReloadsThePageInPlace) {
   EXPECT_EQ(History(nav), (std::vector<std::string>{"home.cuid", "twitter_settings.cuid"}));
   nav.facebookUserLogin(Base() + "facebook_settings.cuid?code=1");
   EXPECT_NE(Queued(Base() + "facebook_settings.cuid?code=1"), nullptr);
-  EXPECT_EQ(History(nav),
-            (std::vector<std::string>{"home.cuid", "facebook_settings.cuid?code=1"}));
+  EXPECT_EQ(History(nav), (std::vector<std::string>{"home.cuid", "facebook_settings.cuid?code=1"}));
 }

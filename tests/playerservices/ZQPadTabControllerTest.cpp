@@ -218,7 +218,8 @@ TEST_F(PadTest, OlderPopoversAreSpreadAndDimmedAndATapOnOneClosesTheNewer) {
   EXPECT_EQ(dim(stack[2]), 0.0f);
 
   // A touch on the oldest closes the two above it; the gap of the first spreading is kept.
-  auto* oldest = static_cast<ZQGenericTableViewController*>(stack[0].popover->contentViewController());
+  auto* oldest =
+      static_cast<ZQGenericTableViewController*>(stack[0].popover->contentViewController());
   pad.genericTableViewControllerGotTouchPoint({10, 10}, *oldest, *oldest->view());
   ASSERT_EQ(pad.popoverStack().size(), 1u);
   EXPECT_EQ(dim(pad.popoverStack()[0]), 0.0f);
@@ -282,8 +283,8 @@ TEST_F(PadTest, ReactivationShowsTheRequestedTabOrTheSplashForALogout) {
   EXPECT_EQ(Shown(pad), "challenges.cuid");
 
   Page("splash.cuid");
-  ZQPrivateSession::sharedInstance()->activateLantrelUIOnTabId(
-      "profiletab", Base() + "logout", true);
+  ZQPrivateSession::sharedInstance()->activateLantrelUIOnTabId("profiletab", Base() + "logout",
+                                                               true);
   EXPECT_FALSE(pad.uiHasBeenActivated());
   EXPECT_EQ(Shown(pad), "splash.cuid");
   EXPECT_FALSE(ZQFetchManager::sharedInstance().isFetching());
@@ -299,8 +300,7 @@ TEST_F(PadTest, TheIncomingNoticeAlertOpensOnTheChallengesTab) {
   Page("specific_challenge.cuid");
   for (const char* button : {"Cancel", "OK"}) {
     SCOPED_TRACE(button);
-    pad.displayIncomingPushNotice("Go", Base() + "specific_challenge.cuid",
-                                  std::string("newstab"));
+    pad.displayIncomingPushNotice("Go", Base() + "specific_challenge.cuid", std::string("newstab"));
     ASSERT_TRUE(pad.alertShown().has_value());
     EXPECT_EQ(pad.alertShown()->first, "Incoming Notification");
     pad.alertViewClickedButtonWithTitle(button);
@@ -342,7 +342,8 @@ TEST_F(PadTest, ThePhotoPickerStacksAPopoverAndTheUploadReplacesThePage) {
   ASSERT_EQ(pad.popoverStack().size(), 2u);
   viewkit::PopoverController& pickerPopover = *pad.popoverStack()[1].popover;
   EXPECT_EQ(pickerPopover.presentedFromRect(), Rect(0, 100, 130, 44));  // 270 narrower
-  auto* picker = dynamic_cast<viewkit::ImagePickerController*>(pickerPopover.contentViewController());
+  auto* picker =
+      dynamic_cast<viewkit::ImagePickerController*>(pickerPopover.contentViewController());
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->mediaTypes, std::vector<std::string>{"public.image"});
   EXPECT_EQ(picker->sourceType, 1);

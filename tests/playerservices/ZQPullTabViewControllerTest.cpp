@@ -454,15 +454,16 @@ TEST_F(PullTabTest, TheBannerRotatesItsRowsWithTheirDelays) {
   Open(0, 1);
   auto page = Page(R"([{"type": "page_row"}, {"type": "page_row"},
                        {"type": "banner", "delay": 8, "height": 40}, {"type": "page_row"}])");
-  tab->_bannerOverrides =
-      ZQPullTabViewController::bannerOverridesFromCurrentUiDescription(*page->_currentUIDescription);
+  tab->_bannerOverrides = ZQPullTabViewController::bannerOverridesFromCurrentUiDescription(
+      *page->_currentUIDescription);
   EXPECT_EQ(tab->bannerItemDelay(), 5.0);  // row 0 has no entry
   tab->_currentBannerRow = 2;
   EXPECT_EQ(tab->bannerItemDelay(), 8.0);
   tab->changeState();  // the banner
   Advance(0.1);
   // From the last row the next step shows row 0.
-  page->tableView()->setContentOffset({0, page->tableView()->rectForRowAtIndexPath({0, 3}).origin.y});
+  page->tableView()->setContentOffset(
+      {0, page->tableView()->rectForRowAtIndexPath({0, 3}).origin.y});
   tab->_currentBannerRow = 3;
   tab->doBannerScroll();
   EXPECT_EQ(tab->_currentBannerRow, 0);

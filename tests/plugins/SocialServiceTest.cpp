@@ -109,7 +109,8 @@ TEST(SocialServiceTest, AConfigurationWithAPlainHttpBaseOrAnUnknownKeyIsRefused)
   std::string error;
   EXPECT_FALSE(socialservice::ConfigureSocial(R"({"twitter": {"rest_base": "http://x"}})", &error));
   EXPECT_NE(error.find("https"), std::string::npos);
-  EXPECT_FALSE(socialservice::ConfigureSocial(R"({"facebook": {"graph_base": "http://x"}})", &error));
+  EXPECT_FALSE(
+      socialservice::ConfigureSocial(R"({"facebook": {"graph_base": "http://x"}})", &error));
   EXPECT_FALSE(socialservice::ConfigureSocial(R"({"twitter": {"oauth_base": "ftp://x"}})", &error));
   EXPECT_FALSE(socialservice::ConfigureSocial(R"({"twitter": {"password": "x"}})", &error));
   EXPECT_FALSE(socialservice::ConfigureSocial(R"({"facebook": {"login": "maybe"}})", &error));

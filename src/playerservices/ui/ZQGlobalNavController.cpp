@@ -44,7 +44,8 @@ viewkit::AffineTransform PhoneWorkaround() {
 }
 
 void PhoneCloseInterface() {
-  if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance()) session->deactivateLantrelUI();
+  if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
+    session->deactivateLantrelUI();
 }
 
 std::optional<std::string> PhoneStringAt(const PlatformValue* info, const char* key) {
@@ -299,8 +300,7 @@ void ZQGlobalNavController::ShowBarsForOrientation(bool landscape) {
 }
 
 bool ZQGlobalNavController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  return ZQTheming::sharedInstance().shouldAutorotateToInterfaceOrientationStockAnswer(
-      orientation);
+  return ZQTheming::sharedInstance().shouldAutorotateToInterfaceOrientationStockAnswer(orientation);
 }
 
 void ZQGlobalNavController::willRotateToInterfaceOrientation(int, double) {
@@ -340,10 +340,9 @@ void ZQGlobalNavController::keyboardWillAppearNotification(const Notification& n
   const PlatformValue* section = notification.userInfo.Find("section");
   if (row != nullptr && section != nullptr)
     if (ZQGenericTableView* table = _primaryViewController->tableView())
-      table->scrollToRowAtIndexPath(
-          viewkit::IndexPath{static_cast<int>(section->IntegerValue()),
-                             static_cast<int>(row->IntegerValue())},
-          viewkit::kScrollPositionNone, true);
+      table->scrollToRowAtIndexPath(viewkit::IndexPath{static_cast<int>(section->IntegerValue()),
+                                                       static_cast<int>(row->IntegerValue())},
+                                    viewkit::kScrollPositionNone, true);
 }
 
 void ZQGlobalNavController::keyboardWillDisappearNotification(const Notification&) {
@@ -401,8 +400,8 @@ void ZQGlobalNavController::activateBasicNavUiWithTab(bool tab) {
   activateBasicNavUiWithTab(tab, PhonePageBase() + "logout");
 }
 
-void ZQGlobalNavController::activateBasicNavUiWithTab(
-    bool, const std::optional<std::string>& urlString) {
+void ZQGlobalNavController::activateBasicNavUiWithTab(bool,
+                                                      const std::optional<std::string>& urlString) {
   setPrimaryViewControllerNil();
   removeLastUrlHistoryItem();
   ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
@@ -551,7 +550,8 @@ void ZQGlobalNavController::popViewWithAnimation(int kind) {
                                              ? _incomingViewController.get()
                                              : _primaryViewController.get();
   if (target != nullptr)
-    if (ZQGenericTableView* table = target->tableView()) table->setContentOffset(previous._rowOffset);
+    if (ZQGenericTableView* table = target->tableView())
+      table->setContentOffset(previous._rowOffset);
 }
 
 std::shared_ptr<ZQUIDescription> ZQGlobalNavController::currentDisplayedUiDescription() {
@@ -614,9 +614,7 @@ void ZQGlobalNavController::doOpenUrlOnTab(const std::string& href) {
 }
 
 void ZQGlobalNavController::doDoOpenUrlOnTab(const std::string& href) {
-  const int kind = m_StatusBarSkin                                 ? 1
-                   : PhoneIsLandscape(PhoneDeviceOrientation()) ? 3
-                                                                : 2;
+  const int kind = m_StatusBarSkin ? 1 : PhoneIsLandscape(PhoneDeviceOrientation()) ? 3 : 2;
   pushView(pageDataForUrl(PhonePageBase() + href), std::nullopt, kind);
   _backgroundThreadRunning = false;
 }
@@ -641,9 +639,9 @@ void ZQGlobalNavController::RemoveBar(std::shared_ptr<ZQSkinnedView>* bar) {
 
 void ZQGlobalNavController::useNavBarWithPortraitSkin(const std::string& portrait,
                                                       const std::string& landscape) {
-  for (auto* bar : {&_portraitNavBarView, &_landscapeNavBarView, &_portraitBasicNavBannerView,
-                    &_landscapeBasicNavBannerView, &_portraitStatusBarView,
-                    &_landscapeStatusBarView}) {
+  for (auto* bar :
+       {&_portraitNavBarView, &_landscapeNavBarView, &_portraitBasicNavBannerView,
+        &_landscapeBasicNavBannerView, &_portraitStatusBarView, &_landscapeStatusBarView}) {
     // The portrait banner stays in the hierarchy; the others are dropped.
     if (bar == &_portraitBasicNavBannerView) {
       if (*bar != nullptr) (*bar)->removeFromSuperview();
@@ -709,10 +707,10 @@ void ZQGlobalNavController::useLandscapeBasicNavBannerWithPortraitSkin(
 }
 
 void ZQGlobalNavController::setBackButtonDisabled(bool disabled, bool lazy) {
-  ZQSkinnedView* portrait = m_StatusBarSkin ? _portraitStatusBarView.get()
-                                            : _portraitNavBarView.get();
-  ZQSkinnedView* landscape = m_StatusBarSkin ? _landscapeStatusBarView.get()
-                                             : _landscapeNavBarView.get();
+  ZQSkinnedView* portrait =
+      m_StatusBarSkin ? _portraitStatusBarView.get() : _portraitNavBarView.get();
+  ZQSkinnedView* landscape =
+      m_StatusBarSkin ? _landscapeStatusBarView.get() : _landscapeNavBarView.get();
   const bool isDisabled =
       portrait != nullptr && portrait->disabledItem() == std::optional<std::string>("backbutton");
   if (lazy && disabled == isDisabled) return;
@@ -803,8 +801,8 @@ void ZQGlobalNavController::displayIncomingPushNotice(const std::string& text,
   if (_modalViewController != nullptr && _modalViewController->isViewLoaded())
     _modalViewController->view()->removeFromSuperview();
   std::shared_ptr<ZQUIDescription> question =
-      ZQTheming::sharedInstance().uiDescriptionForTwoButtonDialogWithTitle(
-          "Incoming Notification", text, "OK", "Cancel");
+      ZQTheming::sharedInstance().uiDescriptionForTwoButtonDialogWithTitle("Incoming Notification",
+                                                                           text, "OK", "Cancel");
   _modalViewController =
       ZQModalViewController::initWithUIDescription(question, view().get(), false, false, false);
   if (_modalViewController != nullptr) _modalViewController->setDelegate(this);

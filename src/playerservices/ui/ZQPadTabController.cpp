@@ -63,8 +63,8 @@ void PadSetFrame(viewkit::View& view, const Rect& frame) {
 
 void PadSetFrameOrigin(viewkit::View& view, Point origin) {
   const Rect frame = view.frame();
-  view.setCenter({view.center().x + origin.x - frame.origin.x,
-                  view.center().y + origin.y - frame.origin.y});
+  view.setCenter(
+      {view.center().x + origin.x - frame.origin.x, view.center().y + origin.y - frame.origin.y});
 }
 
 ZQGenericTableViewController* PadPageOf(const viewkit::PopoverController* popover) {
@@ -198,8 +198,7 @@ std::optional<std::string> ZQPadTabController::TabUrlInSkin(const std::string& t
 }
 
 bool ZQPadTabController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  return ZQTheming::sharedInstance().shouldAutorotateToInterfaceOrientationStockAnswer(
-      orientation);
+  return ZQTheming::sharedInstance().shouldAutorotateToInterfaceOrientationStockAnswer(orientation);
 }
 
 // Root view states ------------------------------------------------------------------------------
@@ -437,8 +436,8 @@ void ZQPadTabController::pushView(std::shared_ptr<ZQUIDescription> description,
   const PlatformValue* skin = _leftBarSkin.get();
   std::optional<std::string> anchor;
   if (tabId)
-    for (const std::string& candidate : {*tabId, std::string("profiletab"),
-                                         std::string("splashtab")})
+    for (const std::string& candidate :
+         {*tabId, std::string("profiletab"), std::string("splashtab")})
       if (ZQTheming::itemForId(candidate, skin) != nullptr) {
         anchor = candidate;
         break;
@@ -557,8 +556,7 @@ Point ZQPadTabController::getCurrentRowOffset() {
   return {0, 0};
 }
 
-void ZQPadTabController::genericTableViewControllerFailedToLoadPage(
-    ZQGenericTableViewController&) {
+void ZQPadTabController::genericTableViewControllerFailedToLoadPage(ZQGenericTableViewController&) {
   if (_isFirstPageOfSession) {
     if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
       session->deactivateLantrelUI();

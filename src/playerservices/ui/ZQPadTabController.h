@@ -99,9 +99,7 @@ class ZQPadTabController : public ZQOverlayPageServices, public ZQSkinnedViewDel
   void clearPopover(viewkit::PopoverController* popover);
   static viewkit::View* popoverViewForController(viewkit::PopoverController* popover);
   std::vector<viewkit::View*> popoverPassthroughViews() const;
-  bool popoverControllerShouldDismissPopover(viewkit::PopoverController&) override {
-    return false;
-  }
+  bool popoverControllerShouldDismissPopover(viewkit::PopoverController&) override { return false; }
   void popoverControllerDidDismissPopover(viewkit::PopoverController& popover) override;
 
   // Touches.
@@ -158,9 +156,7 @@ class ZQPadTabController : public ZQOverlayPageServices, public ZQSkinnedViewDel
   float firstPopoverNormalisedX() const { return _firstPopoverNormalisedX; }
   float firstPopoverGap() const { return _firstPopoverGap; }
   // The incoming-notice alert on screen: its title and message, or nothing.
-  const std::optional<std::pair<std::string, std::string>>& alertShown() const {
-    return m_Alert;
-  }
+  const std::optional<std::pair<std::string, std::string>>& alertShown() const { return m_Alert; }
 
   std::shared_ptr<ZQUIDescription> _currentUIDescription, _pendingUIDescription;
   ZQSkin _leftBarSkin;
@@ -177,7 +173,7 @@ class ZQPadTabController : public ZQOverlayPageServices, public ZQSkinnedViewDel
   std::shared_ptr<ZQSkinnedView> _leftBarView, _outgoingBarView;
   std::vector<PopoverEntry> _popoverInfoStack;
   viewkit::PopoverController* _lastPopoverAdded = nullptr;  // not retained
-  ZQEventButton* _bigButton = nullptr;                       // owned by the root view
+  ZQEventButton* _bigButton = nullptr;                      // owned by the root view
   std::atomic<bool> _backgroundThreadRunning{false};
   bool _uiHasBeenActivated = false;
   bool _isFirstPageOfSession = false;

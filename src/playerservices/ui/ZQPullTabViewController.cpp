@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/linux/NotificationHub.h"
+#include "playerservices/IntegrationSettings.h"
 #include "playerservices/SdkRuntime.h"
 #include "playerservices/ZQDataStore.h"
-#include "playerservices/IntegrationSettings.h"
 #include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQPrivateSession.h"
@@ -889,8 +889,8 @@ PlatformValue ZQPullTabViewController::paramDictionary(const std::string& href) 
   if (href != "newsfeed.cuid") return PullTabInTabbedView();
   ZQDataStore& store = ZQDataStore::sharedInstance();
   PlatformValue params = PlatformValue::Dictionary();
-  params.Set("maxH", PlatformValue::String(ZQFormat(
-                         "%d", static_cast<int>(contentRectFromThemeFile().size.height))));
+  params.Set("maxH", PlatformValue::String(
+                         ZQFormat("%d", static_cast<int>(contentRectFromThemeFile().size.height))));
   params.Set("minsSinceInstall", PlatformValue::String(minsSinceInstall));
   params.Set("sessionNumber",
              PlatformValue::String(ZQFormat("%d", store.appSessionCountSinceInstall())));
@@ -1045,7 +1045,8 @@ void ZQPullTabViewController::popViewWithAnimation(int kind) {
                                              ? _incomingViewController.get()
                                              : _primaryViewController.get();
   if (target != nullptr)
-    if (ZQGenericTableView* table = target->tableView()) table->setContentOffset(previous._rowOffset);
+    if (ZQGenericTableView* table = target->tableView())
+      table->setContentOffset(previous._rowOffset);
   if (!_twoStageMode && count == 2) changeState();
 }
 
@@ -1098,7 +1099,8 @@ void ZQPullTabViewController::listItemSelectedNotification(const Notification& n
     changeStateFrom(_state, kPullTabFull, 0.4, std::string("pull_expand_2"));
   size_t https = 0;
   if (link)
-    for (size_t at = link->find("https:"); at != std::string::npos; at = link->find("https:", at + 1))
+    for (size_t at = link->find("https:"); at != std::string::npos;
+         at = link->find("https:", at + 1))
       ++https;
   if (https != 1) {
     ZQNavControllerBase::listItemSelectedNotification(notification);
@@ -1280,5 +1282,6 @@ void ZQPullTabViewController::endBannerScroll() {
 void ZQPullTabViewController::disableNewsfeedScrolling() {
   if (_incomingViewController == nullptr) return;
   _userScrollEnabled = false;
-  if (ZQGenericTableView* table = _incomingViewController->tableView()) table->scrollEnabled = false;
+  if (ZQGenericTableView* table = _incomingViewController->tableView())
+    table->scrollEnabled = false;
 }

@@ -240,8 +240,9 @@ TEST_F(NetworkViewScriptTest, BehavioursWhoseScriptIsMissingAreReported) {
   EXPECT_EQ(Trace(), "Count 3");
   EXPECT_FALSE(log.Contains("RPC call failed", true)) << log.Console();
   Call(*object, view, "Nowhere", {});
-  EXPECT_TRUE(log.Contains("RPC call failed because the script couldn't be loaded. The function "
-                           "was 'Nowhere'."))
+  EXPECT_TRUE(
+      log.Contains("RPC call failed because the script couldn't be loaded. The function "
+                   "was 'Nowhere'."))
       << log.Console();
   EXPECT_FALSE(log.Contains("does not exist in any script", true));
 
@@ -250,8 +251,9 @@ TEST_F(NetworkViewScriptTest, BehavioursWhoseScriptIsMissingAreReported) {
   made.timestamp = 1.0;
   made.sender = 1;
   GetNetworkScriptHooks().notifyInstantiated(*object, made);
-  EXPECT_TRUE(log.Contains("Network instantiated object, Lost, has a missing script component "
-                           "attached"))
+  EXPECT_TRUE(
+      log.Contains("Network instantiated object, Lost, has a missing script component "
+                   "attached"))
       << log.Console();
   // The loaded script still hears of it.
   EXPECT_EQ(Trace(), "OnNetworkInstantiate 1 1 AllocatedID: 0");

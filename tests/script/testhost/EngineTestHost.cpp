@@ -32,7 +32,6 @@
 #include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
 #include "guilayer/GUIText.h"
-#include "textmesh/TextMesh.h"
 #include "imgui/InputEvent.h"
 #include "imgui/TextMeshGenerator2.h"
 #include "input/InputManager.h"
@@ -72,11 +71,12 @@
 #include "script/ScriptBindings.h"
 #include "script/ScriptModuleRegistration.h"
 #include "script/ScriptingUtilities.h"
-#include "textures/RenderBufferManager.h"
 #include "shaderlab/PropertySheet.h"
 #include "shaderlab/ShaderKeywords.h"
 #include "shaders/Material.h"
 #include "shaders/Shader.h"
+#include "textmesh/TextMesh.h"
+#include "textures/RenderBufferManager.h"
 #include "textures/RenderTexture.h"
 #include "textures/Texture2D.h"
 
@@ -820,7 +820,8 @@ int Host_SwitchOf(MonoObject* componentHandle) {
 MonoString* Host_TextOf(MonoObject* textHandle) {
   Object* object = ScriptingObjectToNative<Object>(textHandle);
   if (GUIText* text = dynamic_cast<GUIText*>(object)) return MonoStringNewFromCpp(text->GetText());
-  if (TextMesh* mesh = dynamic_cast<TextMesh*>(object)) return MonoStringNewFromCpp(mesh->GetText());
+  if (TextMesh* mesh = dynamic_cast<TextMesh*>(object))
+    return MonoStringNewFromCpp(mesh->GetText());
   return nullptr;
 }
 
@@ -893,7 +894,8 @@ MonoArray* Host_MaterialMatrix(MonoObject* materialObject, MonoString* name) {
   if (material == nullptr || name == nullptr) return nullptr;
   const ShaderLab::PropertySheet* sheet = material->GetPropertiesIfBuilt();
   char* text = mono_string_to_utf8(name);
-  const Matrix4x4f* matrix = sheet != nullptr ? sheet->FindMatrix(ShaderLab::PropertyName(text)) : nullptr;
+  const Matrix4x4f* matrix =
+      sheet != nullptr ? sheet->FindMatrix(ShaderLab::PropertyName(text)) : nullptr;
   mono_free(text);
   if (matrix == nullptr) return nullptr;
   MonoArray* array = mono_array_new(mono_domain_get(), mono_get_single_class(), 16);

@@ -38,12 +38,14 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   g_Loops = FindBenchLoops("CreditsBenchLoops", "", "CreditsBench.dll");
   if (g_Loops == nullptr) return 1;
   if (CallBenchLoop<int>(g_Loops, "OpenCredits", 0) != 0) return 1;
-  benchmark::RegisterBenchmark("BM_CreditsBuild/ours_500_lines", [](benchmark::State& s) {
-    RunTimed(s, "BuildCredits");
-  })->UseManualTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_CreditsBuild/add_rows_alone", [](benchmark::State& s) {
-    RunTimed(s, "AddRowsAlone");
-  })->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_CreditsBuild/ours_500_lines",
+                               [](benchmark::State& s) { RunTimed(s, "BuildCredits"); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_CreditsBuild/add_rows_alone",
+                               [](benchmark::State& s) { RunTimed(s, "AddRowsAlone"); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_LabelFrames/missing_key", [](benchmark::State& s) {
     RunLabelFrames(s, 1);
   })->Unit(benchmark::kMicrosecond);

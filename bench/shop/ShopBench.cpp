@@ -36,12 +36,14 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
     for (auto _ : s) benchmark::DoNotOptimize(cold);
     s.counters["cold_ms"] = static_cast<double>(cold) / 1000.0;
   })->Iterations(1);
-  benchmark::RegisterBenchmark("BM_ShopRefill/ours_warm", [](benchmark::State& s) {
-    RunTimed(s, "Refill");
-  })->UseManualTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_ShopRefill/plain_instantiate", [](benchmark::State& s) {
-    RunTimed(s, "PlainInstantiate");
-  })->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ShopRefill/ours_warm",
+                               [](benchmark::State& s) { RunTimed(s, "Refill"); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ShopRefill/plain_instantiate",
+                               [](benchmark::State& s) { RunTimed(s, "PlainInstantiate"); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_CarouselDrag/ours", [](benchmark::State& s) {
     RunBenchFrames(s, g_Loops, "StartDrag", 1, "EndDrag");
   })->Unit(benchmark::kMicrosecond);

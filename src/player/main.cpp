@@ -22,8 +22,8 @@
 #include "platform/linux/AppHost.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
-#include "player/PlayerJournal.h"
 #include "player/FrameHooks.h"
+#include "player/PlayerJournal.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadManager.h"
@@ -185,10 +185,9 @@ int main(int argc, char** argv) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (arg == "--help" || arg == "-h") return Usage(0);
     if (arg == "--headless") continue;
-    static const char* const kWithValue[] = {"--frames",         "--api",     "--capture",
-                                             "--capture-frames", "--profile", "--touch-script",
-                                             "--bundle",         "--seed",    "--audio-wav",
-                                             "--journal"};
+    static const char* const kWithValue[] = {
+        "--frames",       "--api",    "--capture", "--capture-frames", "--profile",
+        "--touch-script", "--bundle", "--seed",    "--audio-wav",      "--journal"};
     bool takesValue = false;
     for (const char* name : kWithValue) takesValue = takesValue || arg == name;
     if (takesValue && value == nullptr) return ArgumentError(arg, "needs a value");

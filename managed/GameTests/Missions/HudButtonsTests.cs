@@ -265,5 +265,32 @@ namespace GameTests.Missions
             Assert.IsFalse(PauseController.IsPaused());
             Assert.IsTrue(buttons.buttonsShown);
         }
+
+        [Test]
+        public void ZLastTheMissionTemplateCarriesTheCornerButtons()
+        {
+            MissionScenes.OpenRunningMission(3);
+            HudButtons hud = Object.FindObjectOfType(typeof(HudButtons)) as HudButtons;
+            Assert.IsNotNull(hud, "the mission's corner buttons");
+            float side = HudButtons.HeightShare * Screen.height;
+            var corners = new[] {
+                new { texture = hud.commandTexture, x = Screen.width - side / 2, y = Screen.height - side / 2, image = "HudCommandNone" },
+                new { texture = hud.pauseTexture, x = Screen.width - side / 2, y = side / 2, image = "HudPauseUp" },
+                new { texture = hud.mapTexture, x = side / 2, y = side / 2, image = "HudMapUp" },
+            };
+            foreach (var corner in corners)
+            {
+                Assert.IsNotNull(corner.texture, corner.image);
+                Assert.IsTrue(corner.texture.enabled, corner.image);
+                Assert.AreEqual(corner.image, corner.texture.texture.name);
+                Vector2 at = new Vector2(corner.texture.transform.position.x * Screen.width, corner.texture.transform.position.y * Screen.height);
+                Assert.AreEqual(corner.x, at.x + corner.texture.pixelInset.x + side / 2, 0.5f, corner.image + " x");
+                Assert.AreEqual(corner.y, at.y + corner.texture.pixelInset.y + side / 2, 0.5f, corner.image + " y");
+                Assert.AreEqual(side, corner.texture.pixelInset.width, 0.01f, corner.image);
+            }
+            Assert.AreEqual("HudMapDown", hud.mapImages.pressed.name);
+            Assert.AreEqual("HudPauseDown", hud.pauseImages.pressed.name);
+            Assert.AreEqual("HudCommandOneSeveral", hud.commandImages.typeOneOfSeveral.name);
+        }
     }
 }

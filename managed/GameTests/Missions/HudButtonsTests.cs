@@ -291,6 +291,19 @@ namespace GameTests.Missions
             Assert.AreEqual("HudMapDown", hud.mapImages.pressed.name);
             Assert.AreEqual("HudPauseDown", hud.pauseImages.pressed.name);
             Assert.AreEqual("HudCommandOneSeveral", hud.commandImages.typeOneOfSeveral.name);
+
+            // The mission's own controller answers: the pause button opens its support menu, and
+            // the menu's close gives the buttons back.
+            Assert.IsNotNull(hud.squad, "the mission's squad controller");
+            Assert.IsNotNull(hud.eventRelay, "the mission's support menu");
+            Tap(Centre(hud.pauseButton));
+            Assert.IsTrue(PauseController.IsPaused());
+            Assert.IsTrue(hud.eventRelay.IsOpen());
+            Assert.IsFalse(hud.pauseTexture.enabled);
+            hud.eventRelay.Close();
+            hud.eventRelay.Resume();
+            Assert.IsTrue(hud.buttonsShown);
+            Assert.IsFalse(PauseController.IsPaused());
         }
     }
 }

@@ -239,6 +239,22 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   // 10 frames at 30 per second); then the idle currency and charge updates.
   RegisterPrepared("BM_SupportMenu/open_frame", "SetUpSupportMenu", 0, "MenuOpenFrames");
   RegisterPrepared("BM_SupportMenu/closed_frame", "SetUpSupportMenu", 0, "MenuClosedFrames");
+  RegisterPrepared("BM_SupportMenu/closed_frame_behaviours_off", "SetUpSupportMenu", 0,
+                   "BehaviourlessFrames");
+  benchmark::RegisterBenchmark(
+      "BM_SupportMenu/collections_per_600_frames",
+      [](benchmark::State& s) {
+        MonoException* exception = nullptr;
+        reinterpret_cast<LongEntry>(Entry("SetUpSupportMenu"))(0, &exception);
+        int64_t collections = 0;
+        for (auto _ : s)
+          collections +=
+              reinterpret_cast<LongEntry>(Entry("RunningFrameCollections"))(600, &exception);
+        if (exception != nullptr) std::abort();
+        s.counters["collections"] = static_cast<double>(collections) / s.iterations();
+      })
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   for (const char* slide : {"OpenToRestFrames", "CloseToResumeFrames"}) {
     benchmark::RegisterBenchmark(
         (std::string("BM_SupportMenu/") + slide).c_str(),

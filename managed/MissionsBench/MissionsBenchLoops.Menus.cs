@@ -1,6 +1,7 @@
 // Loops of the in-mission menus on the generated mission template: frames with the support menu
 // open over the paused game (its six list entries refreshing) against frames with it closed;
-// the frames from opening to the panel at rest and from closing to the resume; and the currency
+// running frames with the game's behaviours switched off, and the collections of 600 running
+// frames; the frames from opening to the panel at rest and from closing to the resume; and the currency
 // panel's and the menu controller's updates when nothing changed, against empty updates.
 using System;
 using KorvaEngine;
@@ -81,6 +82,38 @@ public static partial class MissionsBenchLoops
         long before = Allocated();
         for (int i = 0; i < n; i++) EngineHost.StepFrames(1);
         return Allocated() - before;
+    }
+
+    // The same running frames with every game behaviour of the mission switched off (the engine's
+    // own work and the rendering alone); they are switched on again afterwards.
+    public static long BehaviourlessFrames(int n)
+    {
+        if (supportMenu.open) CloseToResumeFrames(0);
+        KorvaEngine.Object[] found = KorvaEngine.Object.FindObjectsOfType(typeof(MonoBehaviour));
+        var switched = new System.Collections.Generic.List<MonoBehaviour>();
+        foreach (KorvaEngine.Object o in found)
+        {
+            MonoBehaviour behaviour = o as MonoBehaviour;
+            if (behaviour == null || !behaviour.enabled) continue;
+            behaviour.enabled = false;
+            switched.Add(behaviour);
+        }
+        long before = Allocated();
+        for (int i = 0; i < n; i++) EngineHost.StepFrames(1);
+        long bytes = Allocated() - before;
+        // What destroyed itself meanwhile (a finished effect) stays gone.
+        foreach (MonoBehaviour behaviour in switched)
+            if (behaviour != null) behaviour.enabled = true;
+        return bytes;
+    }
+
+    // Collections of the youngest generation during n running frames.
+    public static long RunningFrameCollections(int n)
+    {
+        if (supportMenu.open) CloseToResumeFrames(0);
+        int collections = GC.CollectionCount(0);
+        for (int i = 0; i < n; i++) EngineHost.StepFrames(1);
+        return GC.CollectionCount(0) - collections;
     }
 
     public static long IdleCurrencyAndCharges(int n)

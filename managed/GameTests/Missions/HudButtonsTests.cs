@@ -305,5 +305,23 @@ namespace GameTests.Missions
             Assert.IsTrue(hud.buttonsShown);
             Assert.IsFalse(PauseController.IsPaused());
         }
+
+        [Test]
+        public void ZLastTheMissionTemplateShowsItsMessagePanels()
+        {
+            MissionScenes.OpenRunningMission(3);
+            GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
+            HintPopup hints = controller.GetComponent<HintPopup>();
+            HudTexturePanel pictures = controller.GetComponent<HudTexturePanel>();
+            int texts = Object.FindObjectsOfType(typeof(WorldToScreenFollower)).Length;
+            int shownPictures = Object.FindObjectsOfType(typeof(GuiTextureTracker)).Length;
+            EngineHost.ClearLog();
+            hints.ShowCentered(0, 1f);
+            pictures.Show(1, 5f, new Vector3(0.25f, 0.5f, 0), 17, 0, 11, 0, 0f, 0);
+            EngineHost.StepFrames(2);
+            StringAssert.DoesNotContain(GameLiterals.MissingHudAnchorError, EngineHost.ReadLog());
+            Assert.AreEqual(texts + 1, Object.FindObjectsOfType(typeof(WorldToScreenFollower)).Length, "a text popup");
+            Assert.AreEqual(shownPictures + 1, Object.FindObjectsOfType(typeof(GuiTextureTracker)).Length, "a picture popup");
+        }
     }
 }

@@ -110,9 +110,7 @@ public class MenuSlideAnimator : MonoBehaviour
         if (panel == null) return;
         if (!initialized)
         {
-            bool ready = BatchesReady();
-            if (readiness.KeepWaiting(ready, ready ? null : string.Format(GameLiterals.MenuBatchNotReadyWarning, panel.name)))
-                return;
+            if (readiness.KeepWaiting(BatchesReady(), GameLiterals.MenuBatchNotReadyWarning, panel.name)) return;
             initialized = true;
             Vector3 local = panel.localPosition;
             hiddenX = shownX = local.x;

@@ -10,9 +10,9 @@ public class ReadinessWait
     float start = -1f;
     bool warned;
 
-    // True while the caller should go on waiting; past the limit the warning is logged once and
-    // the caller goes on without the sprites.
-    public bool KeepWaiting(bool ready, string warning)
+    // True while the caller should go on waiting; past the limit the warning (formatted with the
+    // subject, when there is one) is logged once and the caller goes on without the sprites.
+    public bool KeepWaiting(bool ready, string warning, string subject = null)
     {
         if (ready) return false;
         float now = Time.realtimeSinceStartup;
@@ -21,7 +21,7 @@ public class ReadinessWait
         if (!warned)
         {
             warned = true;
-            Debug.LogWarning(warning);
+            Debug.LogWarning(subject == null ? warning : string.Format(warning, subject));
         }
         return false;
     }

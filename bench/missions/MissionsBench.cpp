@@ -239,7 +239,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   // 10 frames at 30 per second); then the idle currency and charge updates.
   RegisterPrepared("BM_SupportMenu/open_frame", "SetUpSupportMenu", 0, "MenuOpenFrames");
   RegisterPrepared("BM_SupportMenu/closed_frame", "SetUpSupportMenu", 0, "MenuClosedFrames");
-  RegisterPrepared("BM_SupportMenu/closed_frame_behaviours_off", "SetUpSupportMenu", 0,
+  RegisterPrepared("BM_SupportMenu/closed_frame_behaviours_off", "SetUpBehaviourlessFrames", 0,
                    "BehaviourlessFrames");
   benchmark::RegisterBenchmark(
       "BM_SupportMenu/collections_per_600_frames",

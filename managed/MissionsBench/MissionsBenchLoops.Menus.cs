@@ -14,10 +14,12 @@ public static partial class MissionsBenchLoops
     static Action controlsUpdate;
     static Action idleUpdate;
     static Action[] entryUpdates;
+    static readonly System.Collections.Generic.List<MonoBehaviour> switchedOff = new System.Collections.Generic.List<MonoBehaviour>();
 
     // Runs last: it loads the first mission in place of the scene the other loops grew.
     public static long SetUpSupportMenu(int n)
     {
+        SwitchBehavioursBackOn();
         if (supportMenu != null) return 0;
         PauseController.Resume();
         ItemPriceList.Build();
@@ -85,26 +87,35 @@ public static partial class MissionsBenchLoops
     }
 
     // The same running frames with every game behaviour of the mission switched off (the engine's
-    // own work and the rendering alone); they are switched on again afterwards.
-    public static long BehaviourlessFrames(int n)
+    // own work and the rendering alone). The switch happens in the set-up, outside the measured
+    // frames; the next set-up of the support menu switches them on again.
+    public static long SetUpBehaviourlessFrames(int n)
     {
+        SetUpSupportMenu(0);
         if (supportMenu.open) CloseToResumeFrames(0);
-        KorvaEngine.Object[] found = KorvaEngine.Object.FindObjectsOfType(typeof(MonoBehaviour));
-        var switched = new System.Collections.Generic.List<MonoBehaviour>();
-        foreach (KorvaEngine.Object o in found)
+        foreach (KorvaEngine.Object o in KorvaEngine.Object.FindObjectsOfType(typeof(MonoBehaviour)))
         {
             MonoBehaviour behaviour = o as MonoBehaviour;
             if (behaviour == null || !behaviour.enabled) continue;
             behaviour.enabled = false;
-            switched.Add(behaviour);
+            switchedOff.Add(behaviour);
         }
+        return 0;
+    }
+
+    public static long BehaviourlessFrames(int n)
+    {
         long before = Allocated();
         for (int i = 0; i < n; i++) EngineHost.StepFrames(1);
-        long bytes = Allocated() - before;
+        return Allocated() - before;
+    }
+
+    static void SwitchBehavioursBackOn()
+    {
         // What destroyed itself meanwhile (a finished effect) stays gone.
-        foreach (MonoBehaviour behaviour in switched)
+        foreach (MonoBehaviour behaviour in switchedOff)
             if (behaviour != null) behaviour.enabled = true;
-        return bytes;
+        switchedOff.Clear();
     }
 
     // Collections of the youngest generation during n running frames.

@@ -33,6 +33,13 @@ public class HealthBar : MonoBehaviour
     public float FrameAlpha = 0.4f;
     public bool FinalShown;
 
+    // The back's and the fill's opacity as the bar last wrote them, kept once the bar has started:
+    // the rank badges ask every frame whether the bar shows, and reading the two textures back
+    // would cost four engine calls a badge.
+    bool alphasKnown;
+    float backAlpha;
+    float fillAlpha;
+
     void Awake()
     {
         Anchor = transform;
@@ -69,6 +76,13 @@ public class HealthBar : MonoBehaviour
         SetAlpha(Frame, 0f);
         FadeInTimer = FadeInTime;
         FadeOutTimer = FadeOutTime;
+        alphasKnown = true;
+    }
+
+    void NoteAlpha(Transform part, float alpha)
+    {
+        if ((object)part == (object)Back) backAlpha = alpha;
+        if ((object)part == (object)Fill) fillAlpha = alpha;
     }
 
     static void SetInset(Transform part, Rect inset)
@@ -91,6 +105,7 @@ public class HealthBar : MonoBehaviour
         WorkColour = element.color;
         WorkColour.a = alpha;
         element.color = WorkColour;
+        NoteAlpha(part, alpha);
     }
 
     // Moves the element's alpha by the step towards the target, not past it.
@@ -103,6 +118,7 @@ public class HealthBar : MonoBehaviour
         else if (step < 0 && WorkColour.a > target) WorkColour.a = Mathf.Max(WorkColour.a + step, target);
         else return;
         element.color = WorkColour;
+        NoteAlpha(part, WorkColour.a);
     }
 
     void SetEnabled(bool on)
@@ -239,6 +255,7 @@ public class HealthBar : MonoBehaviour
 
     public bool IsShowing()
     {
+        if (alphasKnown) return backAlpha > 0 && fillAlpha > 0;
         GUITexture back = Element(Back);
         GUITexture fill = Element(Fill);
         return back != null && back.color.a > 0 && fill != null && fill.color.a > 0;
@@ -246,6 +263,7 @@ public class HealthBar : MonoBehaviour
 
     void OnDestroy()
     {
+        alphasKnown = false;
         foreach (Transform part in new[] { Back, Fill, Frame })
             if (part != null) Destroy(part.gameObject);
     }

@@ -19,9 +19,16 @@ public class GuiTextureOverlay : MonoBehaviour
     public bool fadingOut;
 
     static string[] s_Words = new string[0];
-    // Looked up once: the frame step would otherwise ask the engine for them every frame.
+    // Looked up once: the frame step would otherwise ask the engine for it every frame.
     GUITexture badgeTexture;
-    Camera view;
+    // Where the badge was last put, so that a still soldier under a still camera writes nothing.
+    Vector3 placed;
+
+    // The main camera and the screen's size, asked of the engine once a frame for all badges.
+    static Camera frameView;
+    static int viewFrame = -1;
+    static float screenWidth;
+    static float screenHeight;
 
     void Awake()
     {
@@ -39,35 +46,50 @@ public class GuiTextureOverlay : MonoBehaviour
         // 0 would give no badge at all, so it counts as 1.
         float w = h * Mathf.Max(1, Screen.width / Screen.height);
         badgeTexture.pixelInset = new Rect(-w / 2, -h / 2, w, h);
-        Place();
+        // The badge is the only writer of its colour: it is read once and kept here.
+        colour = badgeTexture.color;
+        placed = badge.position;
+        Place(true);
         healthBar = healthBarOwner.GetComponent<HealthBar>();
     }
 
-    // The main camera, asked for again only once the one found is gone or switched off.
-    Camera View()
+    // The camera found is asked for again only once it is gone or switched off.
+    static Camera View()
     {
-        if (view == null || !view.enabled) view = Camera.main;
-        return view;
+        int frame = Time.frameCount;
+        if (frame != viewFrame)
+        {
+            viewFrame = frame;
+            if (frameView == null || !frameView.enabled) frameView = Camera.main;
+            screenWidth = Screen.width;
+            screenHeight = Screen.height;
+        }
+        return frameView;
     }
 
-    void Place()
+    void Place(bool always)
     {
-        Vector3 screen = View().WorldToScreenPoint(anchor.position);
-        badge.position = new Vector3(screen.x / Screen.width, screen.y / Screen.height, GameSettings.OverlayDepth);
+        Camera view = View();
+        if ((object)view == null) return;
+        Vector3 screen = view.WorldToScreenPoint(anchor.position);
+        Vector3 at = new Vector3(screen.x / screenWidth, screen.y / screenHeight, GameSettings.OverlayDepth);
+        if (!always && at == placed) return;
+        placed = at;
+        badge.position = at;
     }
 
     void Update()
     {
-        Place();
-        float dt = Time.deltaTime;
-        colour = badgeTexture.color;
+        Place(false);
         float alpha = colour.a;
-        bool showing = healthBar != null && healthBar.IsShowing();
+        // A destroyed bar reports itself hidden: no engine call is needed to ask it.
+        bool showing = (object)healthBar != null && healthBar.IsShowing();
         if (!showing)
         {
             if (colour.a < maxAlpha) fadingIn = true;
             if (fadingIn)
             {
+                float dt = Time.deltaTime;
                 if (fadeInTimer > 0)
                 {
                     fadeInTimer -= dt;
@@ -85,6 +107,7 @@ public class GuiTextureOverlay : MonoBehaviour
             if (colour.a > 0) fadingOut = true;
             if (fadingOut)
             {
+                float dt = Time.deltaTime;
                 if (fadeOutTimer > 0)
                 {
                     fadeOutTimer -= dt;

@@ -45,6 +45,10 @@ public class TargetMarker : MonoBehaviour
     // places it every frame, mostly on the same flat ground.
     bool alignedToGround;
     Vector3 alignedNormal;
+    // The ring's shown state and the holder's place as last written, kept rather than asked of
+    // the engine: only this behaviour changes them.
+    bool shown;
+    Vector3 holderAt;
 
     void Awake()
     {
@@ -56,7 +60,7 @@ public class TargetMarker : MonoBehaviour
         if (marker == null) return;
         marker = (Transform)Instantiate(marker, target.position, target.rotation);
         ring = marker.renderer;
-        ring.enabled = false;
+        ShowRing(false);
         scale = marker.localScale;
         scale.x *= widthFactor;
         scale.z *= scale.x;
@@ -66,7 +70,8 @@ public class TargetMarker : MonoBehaviour
         appearScale = baseScale * appearScaleFactor;
         holder = new GameObject(GameLiterals.MarkerHolderName);
         holderTransform = holder.transform;
-        holderTransform.position = target.position;
+        holderAt = target.position;
+        holderTransform.position = holderAt;
         marker.parent = holderTransform;
         groundMask = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
         unit = target.GetComponent<UnitBase>();
@@ -80,9 +85,22 @@ public class TargetMarker : MonoBehaviour
         return started && marker != null;
     }
 
+    void ShowRing(bool on)
+    {
+        shown = on;
+        ring.enabled = on;
+    }
+
+    void MoveHolder(Vector3 at)
+    {
+        if (at == holderAt) return;
+        holderAt = at;
+        holderTransform.position = at;
+    }
+
     void PlaceOn(RaycastHit hit)
     {
-        holderTransform.position = hit.point + new Vector3(0, heightOffset, 0);
+        MoveHolder(hit.point + new Vector3(0, heightOffset, 0));
         Vector3 normal = hit.normal;
         if (alignedToGround && normal == alignedNormal) return;
         holderTransform.rotation = Quaternion.FromToRotation(Vector3.up, normal);
@@ -105,7 +123,7 @@ public class TargetMarker : MonoBehaviour
         }
         if (!Physics.Raycast(from, Vector3.down, out groundHit, RayLength, groundMask))
         {
-            holderTransform.position = at;
+            MoveHolder(at);
             return;
         }
         if (marking || at.y - groundHit.point.y <= HoverLimit)
@@ -114,7 +132,7 @@ public class TargetMarker : MonoBehaviour
         }
         else
         {
-            holderTransform.position = at + new Vector3(0, heightOffset, 0);
+            MoveHolder(at + new Vector3(0, heightOffset, 0));
             holderTransform.rotation = target.rotation;
             alignedToGround = false;
         }
@@ -141,17 +159,17 @@ public class TargetMarker : MonoBehaviour
         PlaceOnGround(true);
         SetAlpha(maxAlpha);
         SetWidth(appearScale);
-        if (ring.enabled)
+        if (shown)
         {
             animating = appearing = pulseShrinking = true;
             animTimer = 0;
         }
-        ring.enabled = true;
+        ShowRing(true);
     }
 
     public void Unmark()
     {
-        if (!HasMarker() || !ring.enabled || animating || appearing) return;
+        if (!HasMarker() || !shown || animating || appearing) return;
         animating = true;
         appearing = false;
         animTimer = 0;
@@ -160,7 +178,7 @@ public class TargetMarker : MonoBehaviour
     // The mission is over: a shown ring starts hiding. True when it was hidden or hiding already.
     public bool Retire()
     {
-        bool already = !HasMarker() || !ring.enabled || (animating && !appearing);
+        bool already = !HasMarker() || !shown || (animating && !appearing);
         Unmark();
         return already;
     }
@@ -174,7 +192,7 @@ public class TargetMarker : MonoBehaviour
             started = false;
             return;
         }
-        if (!ring.enabled) return;
+        if (!shown) return;
         PlaceOnGround(false);
         float dt = Time.deltaTime;
         if (!animating)
@@ -213,7 +231,7 @@ public class TargetMarker : MonoBehaviour
             else
             {
                 appearing = true;
-                ring.enabled = false;
+                ShowRing(false);
                 animTimer = 0;
                 SetWidth(appearScale);
                 SetAlpha(maxAlpha);

@@ -99,14 +99,22 @@ namespace GameTests.Squad
             Assert.AreEqual(GameSettings.OverlayDepth, placed.z);
 
             HealthBar bar = GameObject.Find("Soldier A").GetComponent<HealthBar>();
-            foreach (GUITexture part in new[] { bar.Back.guiTexture, bar.Fill.guiTexture })
-                part.color = new Color(1, 1, 1, 0);
             EngineHost.StepFrames(45);
+            Assert.IsFalse(bar.IsShowing());
             Assert.AreEqual(0.4f, badge.color.a, 1e-4f, "faint while the bar is hidden");
-            foreach (GUITexture part in new[] { bar.Back.guiTexture, bar.Fill.guiTexture })
-                part.color = new Color(1, 1, 1, 1);
+            bar.Show();
             EngineHost.StepFrames(45);
+            Assert.IsTrue(bar.IsShowing());
             Assert.AreEqual(0f, badge.color.a, 1e-4f, "gone while the bar shows");
+
+            // Moved under the camera, the badge follows; the bar's fade-out brings it back.
+            overlay.transform.parent.position += new Vector3(3, 0, 0);
+            EngineHost.StepFrames(5 * 30);
+            screen = Camera.main.WorldToScreenPoint(overlay.transform.position);
+            Assert.AreEqual(screen.x / Screen.width, overlay.badge.position.x, 1e-4f, "follows its soldier");
+            Assert.IsFalse(bar.IsShowing(), "the bar has faded out");
+            Assert.AreEqual(0.4f, badge.color.a, 1e-4f, "faint again");
+            overlay.transform.parent.position -= new Vector3(3, 0, 0);
         }
     }
 }

@@ -317,7 +317,7 @@ public class OverlayPanel : MonoBehaviour
         SetDimAlpha(0f);
         Closing = false;
         PauseController.Resume();
-        GameObject menuHolder = GameObject.Find(GameLiterals.MissionMenuName);
+        GameObject menuHolder = GameObject.Find(GameLiterals.MenuControllerObjectName);
         MenuController menu = menuHolder != null ? menuHolder.GetComponent<MenuController>() : null;
         if (menu != null) menu.ShowControls();
         if (InScriptedFirstLevel())

@@ -149,7 +149,7 @@ public class PopupAnimator : MonoBehaviour
 
     static MenuController Menu()
     {
-        GameObject holder = GameObject.Find(GameLiterals.MissionMenuName);
+        GameObject holder = GameObject.Find(GameLiterals.MenuControllerObjectName);
         return holder != null ? holder.GetComponent<MenuController>() : null;
     }
 

@@ -293,7 +293,7 @@ namespace GameTests.Missions
             // Without a parent overlay nothing opens.
             GameObject lone = new GameObject("Briefing Test Lone Menu");
             MenuController loneMenu = lone.AddComponent<MenuController>();
-            GameObject menuHolder = new GameObject(GameLiterals.MissionMenuName);
+            GameObject menuHolder = new GameObject(GameLiterals.MenuControllerObjectName);
             menuHolder.transform.parent = overlay.transform;
             MenuController menu = menuHolder.AddComponent<MenuController>();
             EngineHost.StepFrames(2);
@@ -324,6 +324,65 @@ namespace GameTests.Missions
         string MenuTitleShown()
         {
             return overlay.TitleText.GetComponent<SpriteText>().Text;
+        }
+
+        // A tap at a button's centre as its own camera shows it.
+        static void TapButton(string name)
+        {
+            GameObject button = GameObject.Find(name);
+            Assert.IsNotNull(button, name);
+            Camera view = button.GetComponent<UIPushButton>().viewCamera;
+            Vector3 at = view.WorldToScreenPoint(button.collider.bounds.center);
+            Assert.IsTrue(at.x > 0 && at.x < Screen.width && at.y > 0 && at.y < Screen.height, name + " on screen");
+            EngineHost.Touch(0, TouchPhase.Began, new Vector2(at.x, at.y));
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(at.x, at.y));
+            EngineHost.StepFrames(1);
+        }
+
+        // Last: it leaves the first mission loaded.
+        [Test]
+        public void ZLastTheMissionTemplateOpensItsBriefingAndATapClosesIt()
+        {
+            SceneNavigator.CurrentLevel = 1;
+            EngineHost.ClearLog();
+            MissionScenes.OpenRunningMission(3);
+            GameObject hud = GameObject.Find(GameLiterals.MenuControllerObjectName);
+            MenuController menu = hud.GetComponent<MenuController>();
+            OverlayPanel briefing = menu.briefingOverlay;
+            Assert.IsNotNull(briefing, "the menu controller finds the briefing as its parent's");
+            Assert.IsTrue(briefing.Initialized, "set up without waiting out the readiness");
+            StringAssert.DoesNotContain(GameLiterals.BriefingNotReadyWarning, EngineHost.ReadLog());
+            Texture map = briefing.MapImage.renderer.material.GetTexture(GameLiterals.MapTextureProperty);
+            Assert.AreSame(Resources.Load(GameLiterals.MapImagePrefix + 1, typeof(Texture)), map, "the level's map picture");
+            Assert.IsNotNull(map);
+            Camera menuCamera = GameObject.Find("Menu Camera").camera;
+            Vector3 menuView = menuCamera.transform.position - hud.transform.position;
+
+            menu.OpenBriefing();
+            EngineHost.StepFrames(12);
+            Assert.IsTrue(briefing.IsShown);
+            Assert.IsTrue(PauseController.IsPaused());
+            Assert.AreEqual(menuView, menuCamera.transform.position - hud.transform.position, "the menu's camera rides with the HUD");
+            Transform row1 = briefing.ObjectiveRow1;
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.ObjectiveKeyPrefix + ObjectiveType.KillAllEnemies),
+                            row1.GetComponent<SpriteText>().Text);
+            Assert.AreNotEqual(GameLiterals.ObjectiveKeyPrefix + ObjectiveType.KillAllEnemies, row1.GetComponent<SpriteText>().Text, "a named objective");
+            Assert.IsFalse(row1.GetChild(0).renderer.enabled, "no icon for defeating every enemy");
+            Assert.IsFalse(briefing.ObjectiveRow2.gameObject.active);
+            TacticalMap tactical = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TacticalMap>();
+            Assert.IsTrue(tactical.IsOpen, "the tactical map over the picture");
+            Camera view = GameObject.Find("Briefing Camera").camera;
+            Vector3 corner = view.WorldToScreenPoint(briefing.MapImage.collider.bounds.min);
+            Assert.AreEqual(corner.x, tactical.MapRect.x, 1f);
+            Assert.AreEqual(Screen.height - view.WorldToScreenPoint(briefing.MapImage.collider.bounds.max).y, tactical.MapRect.y, 1f);
+
+            TapButton("Briefing Close Button");
+            Assert.IsTrue(briefing.Closing, "the tap closes the briefing");
+            EngineHost.StepFrames(12);
+            Assert.IsFalse(PauseController.IsPaused());
+            Assert.IsFalse(tactical.IsOpen);
+            Assert.AreEqual(-1.3f * Screen.height, briefing.transform.parent.localPosition.y, 1e-3f);
         }
     }
 }

@@ -336,5 +336,57 @@ namespace GameTests.Missions
             }
             foreach (GameObject o in new[] { faded, prefab, spawner, copy, controller, buttonObject }) Object.Destroy(o);
         }
+
+        // Last: it leaves the first mission loaded. The template's pop-up opens when a soldier walks
+        // into the ground around the extraction, and a tap on its button closes it.
+        [Test]
+        public void ZLastTheMissionTemplatesPopupOpensOnEntryAndATapClosesIt()
+        {
+            PopupRegistry.Reset();
+            MissionScenes.OpenRunningMission(3);
+            PopupAnimator shown = GameObject.FindWithTag(GameLiterals.HudRootTag).transform
+                                      .Find(GameLiterals.PopupPanelPath).GetComponent<PopupAnimator>();
+            MenuController menu = GameObject.Find(GameLiterals.MenuControllerObjectName).GetComponent<MenuController>();
+            Assert.AreSame(shown.gameObject, menu.popupPanel, "the menu's pop-up button closes this panel");
+            Assert.IsTrue(shown.Ready);
+            Transform popupPanel = shown.transform.parent;
+            Camera view = GameObject.Find("Menu Camera").camera;
+            Vector3 hiddenAt = view.WorldToScreenPoint(popupPanel.Find("Popup Back").renderer.bounds.max);
+            Assert.Less(hiddenAt.y, 0f, "hidden below the view");
+
+            GameObject walker = GameObject.CreatePrimitive(PrimitiveShape.Sphere);
+            walker.tag = GameLiterals.SquadTag;
+            walker.AddComponent<Rigidbody>().isKinematic = true;
+            walker.transform.position = new Vector3(200, 1, -200);
+            EngineHost.StepFrames(2);
+            Assert.IsFalse(PauseController.IsPaused());
+            walker.transform.position = new Vector3(290, 1, -290);
+            EngineHost.StepFrames(2);
+            Assert.IsTrue(PopupRegistry.IsShown(8), "the extraction's pop-up");
+            Assert.IsTrue(PauseController.IsPaused());
+            EngineHost.StepFrames(12);
+            Assert.IsTrue(shown.Idle);
+            Assert.AreEqual(PopupRegistry.GetContent(8).Title, shown.TitleLabel.GetComponent<SpriteText>().Text);
+            Vector3 shownAt = view.WorldToScreenPoint(popupPanel.Find("Popup Back").renderer.bounds.center);
+            Assert.AreEqual(Screen.height / 2f, shownAt.y, 2f, "in the middle of the view");
+
+            GameObject close = GameObject.Find("Popup Close Button");
+            Vector3 at = view.WorldToScreenPoint(close.collider.bounds.center);
+            EngineHost.Touch(0, TouchPhase.Began, new Vector2(at.x, at.y));
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(at.x, at.y));
+            EngineHost.StepFrames(1);
+            Assert.IsTrue(shown.Closing, "the tap closes the pop-up");
+            EngineHost.StepFrames(12);
+            Assert.IsFalse(PauseController.IsPaused());
+
+            // The command type button hands its screen rectangle to the settings.
+            GameObject command = GameObject.Find("Command Type Button");
+            Vector3 low = view.WorldToScreenPoint(command.collider.bounds.min);
+            Vector3 high = view.WorldToScreenPoint(command.collider.bounds.max);
+            Assert.AreEqual(high.x - low.x, GameSettings.SpecialButtonRect.width, 1f, "its width");
+            Assert.AreEqual(low.y, GameSettings.SpecialButtonRect.y, 1f, "its lower edge");
+            Object.Destroy(walker);
+        }
     }
 }

@@ -18,7 +18,8 @@
       a body "name:n" is the template name with @NUMBER@ = n; the tones of clips.txt, made by
       sox, as OUT_DIR/clips/<name>.wav; the title
       cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png, and the item pictures
-      of items.txt, drawn the same way at 64 x 64, as OUT_DIR/icons/<name>.png;
+      of items.txt, drawn the same way at 64 x 64, as OUT_DIR/icons/<name>.png; the map grids of
+      maps.txt as OUT_DIR/maps/<name>.png;
       and a mission's row of missions.txt as @OBJECTIVES@, @END_WITHOUT_EXTRACTION@,
       @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@ and @WAVE_OBJECTS@ (its spawners' lines)
 """
@@ -188,6 +189,30 @@ def write_pictures(table, out_dir, folder="pictures", size="256x128", pointsize=
                 fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])
 
 
+def write_maps(table, out_dir, size=128, cell=16):
+    """Each line: name, ground colour, caption: a grid of cells over the colour with the caption in
+    its middle, drawn by ImageMagick, as OUT_DIR/maps/<name>.png."""
+    folder = os.path.join(out_dir, "maps")
+    os.makedirs(folder, exist_ok=True)
+    grid = " ".join("line %d,0 %d,%d line 0,%d %d,%d" % (at, at, size - 1, at, size - 1, at)
+                    for at in range(0, size, cell))
+    with open(table, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            parts = line.split(None, 2)
+            if len(parts) != 3:
+                fail("%s:%d" % (table, number), "expected: name colour caption")
+            out = os.path.join(folder, parts[0] + ".png")
+            status = subprocess.call([CONVERT, "-size", "%dx%d" % (size, size), "xc:" + parts[1],
+                                      "-stroke", "#a0b0a0", "-draw", grid, "-stroke", "none",
+                                      "-font", CARD_FONT, "-fill", "white", "-pointsize", "40",
+                                      "-gravity", "center", "-annotate", "+0+0", parts[2], "PNG24:" + out])
+            if status != 0:
+                fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])
+
+
 SOX = "/usr/bin/sox"
 
 
@@ -272,6 +297,7 @@ def describe(literals, scenes, source, out_dir, assemblies, appended, first_scen
     write_pictures(os.path.join(source, "pictures.txt"), out_dir)
     write_pictures(os.path.join(source, "items.txt"), out_dir, "icons", "64x64", "11")
     write_clips(os.path.join(source, "clips.txt"), out_dir)
+    write_maps(os.path.join(source, "maps.txt"), out_dir)
     missions = read_missions(os.path.join(source, "missions.txt"))
     extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": "."}
     header = open(os.path.join(source, "header.scene"), encoding="utf-8").read()

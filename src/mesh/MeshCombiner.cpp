@@ -1,5 +1,7 @@
 #include "mesh/MeshCombiner.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <string>
 
@@ -29,7 +31,55 @@ Matrix3x3f ColumnNormalized(const Matrix4x4f& m) {
 
 template <class T>
 void FillChannel(StrideIterator<T> out, StrideIterator<T> in, UInt32 count, const T& fallback) {
-  for (UInt32 i = 0; i < count; ++i, ++out) *out = in.IsNull() ? fallback : in[i];
+  UInt8* to = static_cast<UInt8*>(out.GetPointer());
+  const size_t toStride = static_cast<size_t>(out.GetStride());
+  if (in.IsNull()) {
+    for (UInt32 i = 0; i < count; ++i) std::memcpy(to + i * toStride, &fallback, sizeof(T));
+    return;
+  }
+  const UInt8* from = static_cast<const UInt8*>(in.GetPointer());
+  const size_t fromStride = static_cast<size_t>(in.GetStride());
+  for (UInt32 i = 0; i < count; ++i)
+    std::memcpy(to + i * toStride, from + i * fromStride, sizeof(T));
+}
+
+inline __m128 LoadThree(const UInt8* p) {
+  return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
+                       _mm_load_ss(reinterpret_cast<const float*>(p) + 2));
+}
+inline void StoreThree(UInt8* p, __m128 v) {
+  _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
+  _mm_store_ss(reinterpret_cast<float*>(p) + 2, _mm_movehl_ps(v, v));
+}
+
+// to[i] = from[i] + offset in 16 bits, eight at a time.
+void OffsetIndices(const UInt16* from, UInt16* to, UInt32 count, UInt16 offset) {
+  const __m128i add = _mm_set1_epi16(static_cast<short>(offset));
+  UInt32 i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_add_epi16(v, add));
+  }
+  for (; i < count; ++i) to[i] = static_cast<UInt16>(from[i] + offset);
+}
+
+// count three-float vectors through the columns c0, c1, c2 (and c3 for points), each lane summed
+// as ((c0·x + c1·y) + c2·z) + c3, the order of MultiplyPoint3/MultiplyVector3, so the results are
+// the same bits. The columns live in registers: stores through the vertex pointers would
+// otherwise make the compiler reload the matrix for every vertex.
+void TransformThree(const UInt8* in, size_t inStride, UInt8* out, size_t outStride, UInt32 count,
+                    const float* c0, const float* c1, const float* c2, const float* c3) {
+  const __m128 a = _mm_setr_ps(c0[0], c0[1], c0[2], 0), b = _mm_setr_ps(c1[0], c1[1], c1[2], 0),
+               c = _mm_setr_ps(c2[0], c2[1], c2[2], 0);
+  const __m128 d = c3 != nullptr ? _mm_setr_ps(c3[0], c3[1], c3[2], 0) : _mm_setzero_ps();
+  for (UInt32 i = 0; i < count; ++i) {
+    const __m128 v = LoadThree(in + i * inStride);
+    __m128 r = _mm_add_ps(_mm_mul_ps(a, _mm_shuffle_ps(v, v, 0x00)),
+                          _mm_mul_ps(b, _mm_shuffle_ps(v, v, 0x55)));
+    r = _mm_add_ps(r, _mm_mul_ps(c, _mm_shuffle_ps(v, v, 0xAA)));
+    if (c3 != nullptr) r = _mm_add_ps(r, d);
+    StoreThree(out + i * outStride, r);
+  }
 }
 
 }  // namespace
@@ -135,32 +185,39 @@ void CombineMeshes(const std::vector<MeshCombineEntry>& entries, Mesh& destinati
     const UInt32 n = m.GetVertexCount();
     StrideIterator<Vector3f> outP = destination.GetVertexBegin() + base;
     StrideIterator<Vector3f> inP = m.GetVertexBegin();
-    for (UInt32 i = 0; i < n && !inP.IsNull(); ++i, ++outP)
-      *outP = useTransforms ? e.transform.MultiplyPoint3(inP[i]) : inP[i];
+    const Matrix4x4f& t = e.transform;
+    if (!inP.IsNull()) {
+      UInt8* to = static_cast<UInt8*>(outP.GetPointer());
+      const UInt8* from = static_cast<const UInt8*>(inP.GetPointer());
+      const size_t toStride = outP.GetStride(), fromStride = inP.GetStride();
+      if (useTransforms)
+        TransformThree(from, fromStride, to, toStride, n, t.m_Data, t.m_Data + 4, t.m_Data + 8,
+                       t.m_Data + 12);
+      else
+        FillChannel(outP, inP, n, Vector3f());
+    }
     const Matrix3x3f turn = ColumnNormalized(e.transform);
     if (channels & kNormalMask) {
       StrideIterator<Vector3f> out = destination.GetNormalBegin() + base;
       StrideIterator<Vector3f> in = m.GetNormalBegin();
-      for (UInt32 i = 0; i < n; ++i, ++out) {
-        if (in.IsNull())
-          *out = Vector3f(0, 1, 0);
-        else
-          *out = useTransforms ? turn.MultiplyVector3(in[i]) : in[i];
-      }
+      if (in.IsNull() || !useTransforms)
+        FillChannel(out, in, n, Vector3f(0, 1, 0));
+      else
+        TransformThree(static_cast<const UInt8*>(in.GetPointer()), in.GetStride(),
+                       static_cast<UInt8*>(out.GetPointer()), out.GetStride(), n, turn.m_Data,
+                       turn.m_Data + 3, turn.m_Data + 6, nullptr);
     }
     if (channels & kTangentMask) {
       StrideIterator<Vector4f> out =
           destination.GetChannelBegin<Vector4f>(kVertexChannelTangent) + base;
       StrideIterator<Vector4f> in = m.GetChannelBegin<Vector4f>(kVertexChannelTangent);
-      for (UInt32 i = 0; i < n; ++i, ++out) {
-        if (in.IsNull()) {
-          *out = Vector4f(1, 0, 0, 1);
-        } else if (useTransforms) {
-          const Vector3f d = turn.MultiplyVector3(Vector3f(in[i].x, in[i].y, in[i].z));
-          *out = Vector4f(d, in[i].w);
-        } else {
-          *out = in[i];
-        }
+      if (in.IsNull() || !useTransforms) {
+        FillChannel(out, in, n, Vector4f(1, 0, 0, 1));
+      } else {
+        TransformThree(static_cast<const UInt8*>(in.GetPointer()), in.GetStride(),
+                       static_cast<UInt8*>(out.GetPointer()), out.GetStride(), n, turn.m_Data,
+                       turn.m_Data + 3, turn.m_Data + 6, nullptr);
+        for (UInt32 i = 0; i < n; ++i) out[i].w = in[i].w;
       }
     }
     if (channels & kUVMask)
@@ -230,8 +287,7 @@ void CombineMeshes(const std::vector<MeshCombineEntry>& entries, Mesh& destinati
         d.firstVertex = vertexBase;
         d.vertexCount = m.GetVertexCount();
       }
-      UInt16* to = out + written;
-      for (UInt32 i = 0; i < s.indexCount; ++i) to[i] = static_cast<UInt16>(o + strip[i]);
+      OffsetIndices(strip, out + written, s.indexCount, o);
       written += s.indexCount;
     } else {
       const TriangleIndices& collected = lists[listIndex++];
@@ -249,8 +305,7 @@ void CombineMeshes(const std::vector<MeshCombineEntry>& entries, Mesh& destinati
       }
       if (direct) {
         const UInt16* list = m.GetSubMeshIndices(e.subMeshIndex);
-        UInt16* to = out + written;
-        for (UInt32 i = 0; i < count; ++i) to[i] = static_cast<UInt16>(o + list[i]);
+        OffsetIndices(list, out + written, count, o);
         written += count;
       } else {
         for (UInt32 index : collected) out[written++] = static_cast<UInt16>(o + index);

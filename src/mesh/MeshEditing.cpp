@@ -1,5 +1,7 @@
 // The operations that change or read a Mesh from code: the script API's setters and getters,
 // and the same operations for engine code (text meshes, the combiner, skinned meshes).
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,6 +35,60 @@ UInt32 ReadIndex(const void* indices, UInt32 i, int indexSize) {
 }
 
 void SwapRedBlue(ColorRGBA32& c) { std::swap(c.r, c.b); }
+
+// x, y, z and 0 of the position at p (16 bytes read whole could run past the last vertex).
+inline __m128 LoadPoint(const UInt8* p) {
+  return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
+                       _mm_load_ss(reinterpret_cast<const float*>(p) + 2));
+}
+
+// The bounds of a sequence of positions, point(0) … point(count − 1), exactly as the plain
+// chain min = Min(min, p), max = Max(max, p) from ±infinity gives them. MINPS/MAXPS compute
+// Min/Max bit for bit (the second operand on ties and NaNs), but one chain waits on each step.
+// Four blocks of the sequence run as four chains and are then folded in order: without NaNs
+// that is the same result, since a minimum's value does not depend on the order and a tie
+// (+0 against −0) goes to the later block, as it does in the chain. A NaN resets the chain, so
+// a sequence holding one takes the plain chain.
+template <class PointAt>
+void ChainMinMax(PointAt point, UInt32 count, Vector3f& outMin, Vector3f& outMax) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const __m128 startMin = _mm_set1_ps(inf), startMax = _mm_set1_ps(-inf);
+  __m128 mn0 = startMin, mn1 = startMin, mn2 = startMin, mn3 = startMin;
+  __m128 mx0 = startMax, mx1 = startMax, mx2 = startMax, mx3 = startMax;
+  __m128 nan = _mm_setzero_ps();
+  const UInt32 block = count / 4;
+  const auto step = [&nan](__m128& mn, __m128& mx, __m128 p) {
+    mn = _mm_min_ps(mn, p);
+    mx = _mm_max_ps(mx, p);
+    nan = _mm_or_ps(nan, _mm_cmpunord_ps(p, p));
+  };
+  for (UInt32 i = 0; i < block; ++i) {
+    step(mn0, mx0, LoadPoint(point(i)));
+    step(mn1, mx1, LoadPoint(point(block + i)));
+    step(mn2, mx2, LoadPoint(point(2 * block + i)));
+    step(mn3, mx3, LoadPoint(point(3 * block + i)));
+  }
+  for (UInt32 i = 4 * block; i < count; ++i)  // the tail belongs to the last block
+    step(mn3, mx3, LoadPoint(point(i)));
+  __m128 rmin, rmax;
+  if (_mm_movemask_ps(nan) == 0) [[likely]] {
+    rmin = _mm_min_ps(_mm_min_ps(_mm_min_ps(mn0, mn1), mn2), mn3);
+    rmax = _mm_max_ps(_mm_max_ps(_mm_max_ps(mx0, mx1), mx2), mx3);
+  } else {
+    rmin = startMin;
+    rmax = startMax;
+    for (UInt32 i = 0; i < count; ++i) {
+      const __m128 p = LoadPoint(point(i));
+      rmin = _mm_min_ps(rmin, p);
+      rmax = _mm_max_ps(rmax, p);
+    }
+  }
+  alignas(16) float a[4], b[4];
+  _mm_store_ps(a, rmin);
+  _mm_store_ps(b, rmax);
+  outMin = Vector3f(a[0], a[1], a[2]);
+  outMax = Vector3f(b[0], b[1], b[2]);
+}
 
 }  // namespace
 
@@ -276,20 +332,37 @@ void Mesh::Clear() {
 void Mesh::RecalculateSubMeshBounds(int subMesh) {
   SubMesh& s = m_SubMeshes[static_cast<size_t>(subMesh)];
   StrideIterator<Vector3f> positions = GetVertexBegin();
-  if (s.indexCount == 0 || positions.IsNull()) {
-    s.localAABB = AABB::kZero;
+  if (s.indexCount == 0 || positions.IsNull() || GetVertexCount() == 0) {
+    s.localAABB = AABB::kZero;  // no index reaches a vertex
     return;
   }
   const float inf = std::numeric_limits<float>::infinity();
   Vector3f min(inf, inf, inf), max(-inf, -inf, -inf);
   const UInt16* indices = GetSubMeshIndices(subMesh);
   const UInt32 vertexCount = GetVertexCount();
-  for (UInt32 i = 0; i < s.indexCount; ++i) {
-    const UInt16 index = indices[i];
-    if (index >= vertexCount) continue;
-    const Vector3f& p = positions[index];
-    min = Min(min, p);
-    max = Max(max, p);
+  const UInt8* base = static_cast<const UInt8*>(positions.GetPointer());
+  const size_t stride = static_cast<size_t>(positions.GetStride());
+  // An index past the vertices is read as the last vertex here, and sends the whole submesh
+  // to the loop below, which skips it.
+  const UInt32 last = vertexCount - 1;
+  UInt32 outside = 0;
+  ChainMinMax(
+      [&](UInt32 i) {
+        const UInt32 index = indices[i];
+        outside |= index > last;
+        return base + std::min(index, last) * stride;
+      },
+      s.indexCount, min, max);
+  if (outside != 0) {
+    min = Vector3f(inf, inf, inf);
+    max = Vector3f(-inf, -inf, -inf);
+    for (UInt32 i = 0; i < s.indexCount; ++i) {
+      const UInt16 index = indices[i];
+      if (index >= vertexCount) continue;
+      const Vector3f& p = positions[index];
+      min = Min(min, p);
+      max = Max(max, p);
+    }
   }
   s.localAABB = min.x <= max.x ? BoundsOfMinMax(min, max) : AABB::kZero;
 }
@@ -299,11 +372,12 @@ void Mesh::RecalculateBounds() {
   if (GetVertexCount() == 0 || it.IsNull()) {
     m_LocalAABB = AABB::kZero;
   } else {
-    Vector3f min = *it, max = *it;
-    for (UInt32 i = 0; i < GetVertexCount(); ++i, ++it) {
-      min = Min(min, *it);
-      max = Max(max, *it);
-    }
+    // Starting from the first point gives the same chain as starting from ±infinity: the
+    // first point is the chain's first step either way.
+    Vector3f min, max;
+    const UInt8* base = static_cast<const UInt8*>(it.GetPointer());
+    const size_t stride = static_cast<size_t>(it.GetStride());
+    ChainMinMax([&](UInt32 i) { return base + i * stride; }, GetVertexCount(), min, max);
     m_LocalAABB = BoundsOfMinMax(min, max);
   }
   for (size_t i = 0; i < m_SubMeshes.size(); ++i) RecalculateSubMeshBounds(static_cast<int>(i));

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "LogCapture.h"
 #include "MeshTestSupport.h"
+#include "math/Matrix3x3f.h"
+#include "math/Vector4f.h"
 #include "mesh/MeshCombiner.h"
 
 namespace {
@@ -97,6 +102,83 @@ TEST_F(MeshTest, CombinedChannelsGetDefaultsAndSkinsTheirOffsets) {
   // The lit mesh's bone 1 comes after the first mesh's one bind pose.
   EXPECT_EQ(out->GetSkin()[9].boneIndex[0], 2);
   EXPECT_EQ(out->GetBindPose().size(), 3u);
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The combined channels equal the per-vertex matrix products (positions through
+// MultiplyPoint3, normals and tangents through the column-normalised 3x3) bit for bit, on
+// generated meshes under generated transforms, with and without transforms.
+TEST_F(MeshTest, CombinedChannelsMatchThePerVertexProducts) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> value(-5.0f, 5.0f);
+  const auto vec = [&] { return Vector3f(value(rng), value(rng), value(rng)); };
+  for (int trial = 0; trial < 20; ++trial) {
+    std::vector<MeshPtr> meshes;
+    std::vector<MeshCombineEntry> entries;
+    for (int m = 0; m < 3; ++m) {
+      const int n = 3 + static_cast<int>(rng() % 30);
+      std::vector<Vector3f> positions(n), normals(n);
+      std::vector<Vector2f> uvs(n);
+      std::vector<Vector4f> tangents(n);
+      std::vector<int> triangles;
+      for (int i = 0; i < n; ++i) {
+        positions[i] = vec();
+        normals[i] = vec();
+        uvs[i] = Vector2f(value(rng), value(rng));
+        tangents[i] = Vector4f(vec(), i % 2 ? 1.0f : -1.0f);
+        triangles.push_back(static_cast<int>(rng() % n));
+      }
+      triangles.resize(triangles.size() / 3 * 3);
+      meshes.push_back(
+          MakeMesh(positions, triangles, m == 1 ? std::vector<Vector3f>() : normals, uvs));
+      if (m != 2)
+        meshes.back()->SetChannelArray(kVertexChannelTangent, tangents.data(), n, "tangents");
+      MeshCombineEntry e;
+      e.mesh = meshes.back().get();
+      for (float& f : e.transform.m_Data) f = value(rng);
+      entries.push_back(e);
+    }
+    for (bool useTransforms : {true, false}) {
+      MeshPtr out = NewMesh();
+      MeshCombiner::CombineMeshes(entries, *out, true, useTransforms);
+      UInt32 base = 0;
+      for (const MeshCombineEntry& e : entries) {
+        const Mesh& m = *e.mesh;
+        Matrix3x3f turn(e.transform);
+        for (int c = 0; c < 3; ++c) {
+          Vector3f column(turn.Get(0, c), turn.Get(1, c), turn.Get(2, c));
+          if (Magnitude(column) > 0.0f) column = column / Magnitude(column);
+          turn.Get(0, c) = column.x;
+          turn.Get(1, c) = column.y;
+          turn.Get(2, c) = column.z;
+        }
+        for (UInt32 i = 0; i < m.GetVertexCount(); ++i) {
+          const Vector3f p = m.GetVertexBegin()[i];
+          ASSERT_TRUE(SameBits(out->GetVertexBegin()[base + i],
+                               useTransforms ? e.transform.MultiplyPoint3(p) : p));
+          const Vector3f normal = m.GetNormalBegin().IsNull() ? Vector3f(0, 1, 0)
+                                  : useTransforms ? turn.MultiplyVector3(m.GetNormalBegin()[i])
+                                                  : m.GetNormalBegin()[i];
+          ASSERT_TRUE(SameBits(out->GetNormalBegin()[base + i], normal));
+          StrideIterator<Vector4f> t = m.GetChannelBegin<Vector4f>(kVertexChannelTangent);
+          Vector4f tangent(1, 0, 0, 1);
+          if (!t.IsNull())
+            tangent = useTransforms
+                          ? Vector4f(turn.MultiplyVector3(Vector3f(t[i].x, t[i].y, t[i].z)), t[i].w)
+                          : t[i];
+          ASSERT_TRUE(
+              SameBits(out->GetChannelBegin<Vector4f>(kVertexChannelTangent)[base + i], tangent));
+          ASSERT_TRUE(SameBits(out->GetChannelBegin<Vector2f>(kVertexChannelUV)[base + i],
+                               m.GetChannelBegin<Vector2f>(kVertexChannelUV)[i]));
+        }
+        base += m.GetVertexCount();
+      }
+    }
+  }
 }
 
 TEST_F(MeshTest, RefusedCombinesLeaveTheDestinationAlone) {

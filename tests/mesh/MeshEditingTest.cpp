@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 
 #include "LogCapture.h"
@@ -172,6 +175,70 @@ TEST_F(MeshTest, RecalculatedNormalsMatchTheCollectedTriangles) {
     mesh->RecalculateNormals();
     StrideIterator<Vector3f> n = mesh->GetNormalBegin();
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(n[i], expected[i]) << i;
+  }
+}
+
+// The bounds as the plain chain min = Min(min, p), max = Max(max, p) gives them: the sign of a
+// zero and what a NaN leaves behind depend on the order of the points.
+void ChainBounds(const std::vector<Vector3f>& points, Vector3f& min, Vector3f& max) {
+  const float inf = std::numeric_limits<float>::infinity();
+  min = Vector3f(inf, inf, inf);
+  max = Vector3f(-inf, -inf, -inf);
+  for (const Vector3f& p : points) {
+    min = Min(min, p);
+    max = Max(max, p);
+  }
+}
+bool SameBits(const AABB& a, const AABB& b) { return std::memcmp(&a, &b, sizeof(AABB)) == 0; }
+
+// Mesh and submesh bounds equal the plain chain's bit for bit on generated points drawn from a
+// pool rich in ties (+0 and −0), infinities and NaNs, with submeshes that reach past the
+// vertices.
+TEST_F(MeshTest, BoundsMatchThePlainMinMaxChain) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, -3.0f, inf, -inf, nan};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> any(-10.0f, 10.0f);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int n = 1 + static_cast<int>(rng() % 23);
+    const int nanOdds = trial % 3 == 0 ? 40 : 1000;  // most trials without NaNs
+    // An axis on which every point is ±0 (a flat mesh) shows the sign the ties leave.
+    const int flatAxis = static_cast<int>(rng() % 4);
+    std::vector<Vector3f> points(static_cast<size_t>(n));
+    for (Vector3f& p : points) {
+      int axis = 0;
+      for (float* c : {&p.x, &p.y, &p.z}) {
+        const int pick = static_cast<int>(rng() % 1000);
+        *c = pick < nanOdds       ? nan
+             : axis++ == flatAxis ? pool[pick % 2]
+             : pick < 600         ? pool[pick % 8]
+                                  : any(rng);
+      }
+    }
+    MeshPtr mesh = MakeMesh(points, {0, 0, 0});
+    Vector3f min, max;
+    ChainBounds(points, min, max);
+    ASSERT_TRUE(SameBits(mesh->GetLocalAABB(), AABB((min + max) * 0.5f, (max - min) * 0.5f)))
+        << trial;
+
+    // A submesh of random indices, some of them past the last vertex.
+    const int count = static_cast<int>(rng() % 40);
+    std::vector<UInt16> indices(static_cast<size_t>(count));
+    std::vector<Vector3f> reached;
+    for (UInt16& i : indices) {
+      i = static_cast<UInt16>(rng() % (trial % 4 == 1 ? n + 2 : n));
+      if (i < n) reached.push_back(points[i]);
+    }
+    mesh->GetIndexBufferMutable().resize(2 * indices.size());
+    if (count != 0)
+      std::memcpy(mesh->GetIndexBufferMutable().data(), indices.data(), 2 * indices.size());
+    SubMesh& sub = mesh->GetSubMeshesMutable()[0];
+    sub.indexCount = static_cast<UInt32>(count);
+    mesh->RecalculateBounds();
+    ChainBounds(reached, min, max);
+    const AABB expected =
+        count != 0 && min.x <= max.x ? AABB((min + max) * 0.5f, (max - min) * 0.5f) : AABB::kZero;
+    ASSERT_TRUE(SameBits(mesh->GetSubMeshFast(0).localAABB, expected)) << trial;
   }
 }
 

@@ -1,9 +1,9 @@
 // Mesh hot paths against same-run references: skinning (kernel path, generic loop, a scalar
 // Eigen loop), triangle lookup (against collecting every triangle per call, as a naive lookup
-// does), decompression (against memcpy of the decoded bytes), normal recalculation (against a
-// plain accumulation loop) and combining (against memcpy of the vertex bytes it produces); and a
-// frame's skinning batch on the job scheduler's workers against the same jobs run one after
-// another.
+// does), decompression (against memcpy of the decoded bytes and a plain shift-and-mask decoding
+// loop), normal recalculation (against a plain accumulation loop) and combining (against the same
+// work as a plain loop over flat arrays, and memcpy of the vertex bytes it produces); and a frame's
+// skinning batch on the job scheduler's workers against the same jobs run one after another.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
@@ -254,8 +254,68 @@ void BM_MeshDecompress_reference(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(PackedBytes(compressed)));
 }
+// The same decoding as a plain loop: each packed vector read item by item with a shift and a
+// mask (from a copy padded so that a word read never passes the end), floats scaled as the
+// stored form asks, normals' z rebuilt from x, y and the sign, indices narrowed to 16 bits.
+void BM_MeshDecompress_shiftmask(benchmark::State& state) {
+  Mesh& source = Grid181();
+  CompressedMesh compressed;
+  compressed.Compress(source, 2);
+  const auto padded = [](const std::vector<UInt8>& data) {
+    std::vector<UInt8> out(data);
+    out.resize(data.size() + 8, 0);
+    return out;
+  };
+  struct Stream {
+    std::vector<UInt8> data;
+    int bits;
+    UInt32 count;
+  };
+  const Stream positions{padded(compressed.m_Vertices.m_Data), compressed.m_Vertices.m_BitSize,
+                         compressed.m_Vertices.m_NumItems};
+  const Stream uvs{padded(compressed.m_UV.m_Data), compressed.m_UV.m_BitSize,
+                   compressed.m_UV.m_NumItems};
+  const Stream normals{padded(compressed.m_Normals.m_Data), compressed.m_Normals.m_BitSize,
+                       compressed.m_Normals.m_NumItems};
+  const Stream signs{padded(compressed.m_NormalSigns.m_Data), compressed.m_NormalSigns.m_BitSize,
+                     compressed.m_NormalSigns.m_NumItems};
+  const Stream triangles{padded(compressed.m_Triangles.m_Data), compressed.m_Triangles.m_BitSize,
+                         compressed.m_Triangles.m_NumItems};
+  const auto code = [](const Stream& s, UInt64 i) {
+    const UInt64 bit = i * static_cast<UInt64>(s.bits);
+    UInt64 word;
+    std::memcpy(&word, s.data.data() + bit / 8, 8);
+    return static_cast<UInt32>((word >> (bit % 8)) & ((1ull << s.bits) - 1));
+  };
+  const auto decode = [&](const Stream& s, const PackedFloatVector& v, float* out) {
+    const float divisor = static_cast<float>((1ull << s.bits) - 1) * (1.0f / v.m_Range);
+    for (UInt32 i = 0; i < s.count; ++i)
+      out[i] = static_cast<float>(code(s, i)) / divisor + v.m_Start;
+  };
+  const UInt32 n = positions.count / 3;
+  std::vector<float> p(positions.count), uv(uvs.count), xy(normals.count), normal(3 * n);
+  std::vector<UInt16> indices(triangles.count);
+  for (auto _ : state) {
+    decode(positions, compressed.m_Vertices, p.data());
+    decode(uvs, compressed.m_UV, uv.data());
+    decode(normals, compressed.m_Normals, xy.data());
+    for (UInt32 i = 0; i < n; ++i) {
+      const float x = xy[2 * i], y = xy[2 * i + 1], zz = 1.0f - x * x - y * y;
+      const float z = zz >= 0.0f ? std::sqrt(zz) : 0.0f;
+      normal[3 * i] = x;
+      normal[3 * i + 1] = y;
+      normal[3 * i + 2] = code(signs, i) != 0 ? z : -z;
+    }
+    for (UInt32 i = 0; i < triangles.count; ++i)
+      indices[i] = static_cast<UInt16>(code(triangles, i));
+    benchmark::DoNotOptimize(indices.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(PackedBytes(compressed)));
+}
 BENCHMARK(BM_MeshDecompress_ours)->Name("BM_MeshDecompress/ours");
 BENCHMARK(BM_MeshDecompress_reference)->Name("BM_MeshDecompress/reference");
+BENCHMARK(BM_MeshDecompress_shiftmask)->Name("BM_MeshDecompress/shift_mask");
 
 void BM_MeshCompress_ours(benchmark::State& state) {
   Mesh& source = Grid181();
@@ -322,9 +382,50 @@ void BM_CombineMeshes_ours(benchmark::State& state) {
   entries[1].transform.SetTranslate(Vector3f(200, 0, 0));
   for (auto _ : state) MeshCombiner::CombineMeshes(entries, target, true, true);
 }
-void BM_CombineMeshes_reference(benchmark::State& state) { CopyVertexBytes(state, Grid100(), 2); }
+// The same work as a plain loop over flat arrays: positions through the matrix, normals turned,
+// uvs copied, indices offset, and the bounds of the result.
+void BM_CombineMeshes_reference(benchmark::State& state) {
+  Mesh& mesh = Grid100();
+  const UInt32 n = mesh.GetVertexCount();
+  std::vector<Vector3f> positions(n), normals(n);
+  std::vector<Vector2f> uvs(n);
+  for (UInt32 i = 0; i < n; ++i) {
+    positions[i] = mesh.GetVertexBegin()[i];
+    normals[i] = mesh.GetNormalBegin()[i];
+    uvs[i] = mesh.GetChannelBegin<Vector2f>(kVertexChannelUV)[i];
+  }
+  const UInt16* indices = reinterpret_cast<const UInt16*>(mesh.GetIndexBuffer().data());
+  const size_t indexCount = mesh.GetIndexBuffer().size() / 2;
+  Matrix4x4f transforms[2];
+  transforms[1].SetTranslate(Vector3f(200, 0, 0));
+  std::vector<Vector3f> outPositions(2 * n), outNormals(2 * n);
+  std::vector<Vector2f> outUvs(2 * n);
+  std::vector<UInt16> outIndices(2 * indexCount);
+  for (auto _ : state) {
+    Vector3f min = outPositions[0], max = min;
+    for (int c = 0; c < 2; ++c) {
+      const Matrix4x4f& m = transforms[c];
+      const UInt32 base = c * n;
+      for (UInt32 i = 0; i < n; ++i) {
+        const Vector3f p = m.MultiplyPoint3(positions[i]);
+        outPositions[base + i] = p;
+        outNormals[base + i] = m.MultiplyVector3(normals[i]);
+        outUvs[base + i] = uvs[i];
+        min = Min(min, p);
+        max = Max(max, p);
+      }
+      for (size_t i = 0; i < indexCount; ++i)
+        outIndices[c * indexCount + i] = static_cast<UInt16>(indices[i] + base);
+    }
+    benchmark::DoNotOptimize(min);
+    benchmark::DoNotOptimize(max);
+    benchmark::ClobberMemory();
+  }
+}
+void BM_CombineMeshes_memcpy(benchmark::State& state) { CopyVertexBytes(state, Grid100(), 2); }
 BENCHMARK(BM_CombineMeshes_ours)->Name("BM_CombineMeshes/ours");
 BENCHMARK(BM_CombineMeshes_reference)->Name("BM_CombineMeshes/reference");
+BENCHMARK(BM_CombineMeshes_memcpy)->Name("BM_CombineMeshes/memcpy");
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "mesh/CompressedMesh.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -21,6 +23,23 @@ constexpr UInt32 kMaxCompressedBindPoses = 1u << 16;
 constexpr int kPositionBits = 20;
 constexpr int kUVBits = 16;
 constexpr int kNormalBits = 8;
+
+// Values below 2^16 stored as 16-bit little-endian words, eight at a time: shifted by −2^15 they
+// fit the signed saturating pack exactly, and the top bit is flipped back.
+void NarrowTo16(const UInt32* values, size_t count, UInt8* out) {
+  const __m128i bias = _mm_set1_epi32(0x8000), flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i + 4));
+    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a, bias), _mm_sub_epi32(b, bias));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_xor_si128(packed, flip));
+  }
+  for (; i < count; ++i) {
+    const UInt16 v = static_cast<UInt16>(values[i]);
+    std::memcpy(out + 2 * i, &v, 2);
+  }
+}
 
 }  // namespace
 
@@ -135,8 +154,11 @@ bool CompressedMesh::Decompress(Mesh& mesh) const {
 
   std::vector<UInt32> triangles(m_Triangles.m_NumItems);
   m_Triangles.LoadIntegers(triangles.data());
-  for (UInt32 v : triangles)
-    if (v > 0xFFFF) return false;
+  if (m_Triangles.m_BitSize > 16) {  // narrower codes cannot pass 16 bits
+    UInt32 any = 0;
+    for (UInt32 v : triangles) any |= v;
+    if (any > 0xFFFF) return false;
+  }
   std::vector<UInt32> weights(m_Weights.m_NumItems), bones(m_BoneIndices.m_NumItems);
   m_Weights.LoadIntegers(weights.data());
   m_BoneIndices.LoadIntegers(bones.data());
@@ -171,11 +193,8 @@ bool CompressedMesh::Decompress(Mesh& mesh) const {
   }
 
   IndexContainer& indexBuffer = mesh.m_IndexBuffer;
-  indexBuffer.assign(2 * triangles.size(), 0);
-  for (size_t i = 0; i < triangles.size(); ++i) {
-    const UInt16 v = static_cast<UInt16>(triangles[i]);
-    std::memcpy(indexBuffer.data() + 2 * i, &v, 2);
-  }
+  indexBuffer.resize(2 * triangles.size());
+  NarrowTo16(triangles.data(), triangles.size(), indexBuffer.data());
 
   UInt32 channels = 0;
   if (m_Vertices.m_NumItems != 0) channels |= kPositionMask;

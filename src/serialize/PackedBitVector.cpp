@@ -1,8 +1,11 @@
 #include "serialize/PackedBitVector.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -62,6 +65,35 @@ inline UInt32 ReadBits(const std::vector<UInt8>& data, BitCursor& at, int bits) 
 }
 
 UInt64 BytesFor(UInt64 items, UInt64 bitsPerItem) { return (items * bitsPerItem + 7) / 8; }
+
+// The codes of count items of bits bits from bit firstBit on (the caller has checked that the
+// record holds them). Each item's place is its own product, not a cursor carried from the last
+// item, so the reads of neighbouring items overlap; items whose 8-byte word would pass the end
+// are read bit by bit.
+void ReadCodes(const std::vector<UInt8>& data, UInt64 firstBit, int bits, UInt32 count,
+               UInt32* out) {
+  const UInt64 mask = bits >= 32 ? 0xFFFFFFFFull : (1ull << bits) - 1ull;
+  const UInt8* d = data.data();
+  UInt32 safe = 0;
+  if (data.size() >= 8 && bits > 0) {
+    const UInt64 lastBit = (static_cast<UInt64>(data.size()) - 8) * 8 + 7;  // word start limit
+    if (firstBit <= lastBit)
+      safe = static_cast<UInt32>(
+          std::min<UInt64>(count, (lastBit - firstBit) / static_cast<UInt64>(bits) + 1));
+  }
+  UInt64 bit = firstBit;
+  for (UInt32 i = 0; i < safe; ++i, bit += static_cast<UInt64>(bits)) {
+    UInt64 word;
+    std::memcpy(&word, d + (bit >> 3), 8);
+    out[i] = static_cast<UInt32>((word >> (bit & 7)) & mask);
+  }
+  for (UInt32 i = safe; i < count; ++i, bit += static_cast<UInt64>(bits)) {
+    BitCursor at;
+    at.byte = static_cast<size_t>(bit >> 3);
+    at.bit = static_cast<int>(bit & 7);
+    out[i] = ReadBitsNearEnd(data, at, bits);
+  }
+}
 
 BitCursor CursorAt(UInt64 bitPosition) {
   BitCursor at;
@@ -138,14 +170,56 @@ bool PackedFloatVector::LoadFloats(float* out, int itemsPerChunk, int chunkStrid
     return false;
   const float largest = LargestCode(m_BitSize);
   const float inverseRange = 1.0f / m_Range;
-  BitCursor at = CursorAt(static_cast<UInt64>(firstItem) * m_BitSize);
+  const float divisor = largest * inverseRange;
   char* base = reinterpret_cast<char*>(out);
-  for (int chunk = 0; chunk < chunkCount; ++chunk) {
-    float* item = reinterpret_cast<float*>(base + static_cast<size_t>(chunk) *
-                                                      static_cast<size_t>(chunkStride));
-    for (int i = 0; i < itemsPerChunk; ++i) {
-      const UInt32 q = ReadBits(m_Data, at, m_BitSize);
-      item[i] = static_cast<float>(q) / (largest * inverseRange) + m_Start;
+  // A block of codes first, then their floats, then their places, item by item in order.
+  constexpr UInt32 kBlockItems = 516;
+  UInt32 codes[kBlockItems];
+  alignas(16) float values[kBlockItems];
+  // Blocks of whole chunks where chunks are small, so that each chunk is placed in one copy.
+  const bool wholeChunks = itemsPerChunk <= 16;
+  const UInt32 blockItems = wholeChunks ? kBlockItems / itemsPerChunk * itemsPerChunk : kBlockItems;
+  UInt64 bit = static_cast<UInt64>(firstItem) * m_BitSize;
+  const UInt64 total = static_cast<UInt64>(chunkCount) * static_cast<UInt64>(itemsPerChunk);
+  size_t chunk = 0;
+  int slot = 0;
+  float* item = out;
+  for (UInt64 done = 0; done < total;) {
+    const UInt32 items = static_cast<UInt32>(std::min<UInt64>(blockItems, total - done));
+    ReadCodes(m_Data, bit, m_BitSize, items, codes);
+    bit += static_cast<UInt64>(items) * m_BitSize;
+    done += items;
+    UInt32 i = 0;
+    if (m_BitSize <= 31) {
+      // Four at a time: DIVPS and ADDPS round each lane as the scalar operations do, and codes
+      // below 2^31 convert exactly as signed integers.
+      const __m128 d = _mm_set1_ps(divisor), start = _mm_set1_ps(m_Start);
+      for (; i + 4 <= items; i += 4) {
+        const __m128 q =
+            _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i)));
+        _mm_store_ps(values + i, _mm_add_ps(_mm_div_ps(q, d), start));
+      }
+    }
+    for (; i < items; ++i) values[i] = static_cast<float>(codes[i]) / divisor + m_Start;
+    i = 0;
+    if (wholeChunks) {  // slot stays 0
+      const auto place = [&](auto size) {
+        for (; i < items; i += size) {
+          std::memcpy(item, values + i, sizeof(float) * size);
+          item = reinterpret_cast<float*>(base + ++chunk * static_cast<size_t>(chunkStride));
+        }
+      };
+      if (itemsPerChunk == 2)
+        place(std::integral_constant<UInt32, 2>());
+      else if (itemsPerChunk == 3)
+        place(std::integral_constant<UInt32, 3>());
+    }
+    for (; i < items; ++i) {
+      item[slot] = values[i];
+      if (++slot == itemsPerChunk) {
+        slot = 0;
+        item = reinterpret_cast<float*>(base + ++chunk * static_cast<size_t>(chunkStride));
+      }
     }
   }
   return true;
@@ -173,9 +247,7 @@ bool PackedIntVector::LoadIntegers(UInt32* out) const {
     std::fill(out, out + m_NumItems, 0u);
     return true;
   }
-  const UInt32 mask = m_BitSize >= 32 ? 0xFFFFFFFFu : (1u << m_BitSize) - 1u;
-  BitCursor at;
-  for (UInt32 i = 0; i < m_NumItems; ++i) out[i] = ReadBits(m_Data, at, m_BitSize) & mask;
+  ReadCodes(m_Data, 0, m_BitSize, m_NumItems, out);
   return true;
 }
 

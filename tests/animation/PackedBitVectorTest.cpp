@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -112,6 +113,60 @@ TEST(PackedBitVector, IntegerBitSizes) {
     std::vector<UInt32> back(c.values.size(), 0xDEADBEEFu);  // every item written
     ASSERT_TRUE(packed.LoadIntegers(back.data()));
     EXPECT_EQ(back, c.values);
+  }
+}
+
+// The item at index of a stream read bit by bit, least significant bit first.
+UInt32 ReadItem(const std::vector<UInt8>& data, UInt64 index, int bits) {
+  UInt32 value = 0;
+  for (int b = 0; b < bits; ++b) {
+    const UInt64 bit = index * bits + b;
+    value |= static_cast<UInt32>((data[bit / 8] >> (bit % 8)) & 1u) << b;
+  }
+  return value;
+}
+
+// Loads of generated records (every bit size, data with spare bytes or none, items from the
+// middle, strided chunks of several items) equal a bit-by-bit read of each item turned into
+// q / (largest · (1 / range)) + start, bit for bit.
+TEST(PackedBitVector, LoadsMatchABitByBitRead) {
+  std::mt19937 random(21);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int bits = trial % 33;
+    const UInt32 count = random() % 1300;
+    const int spare = static_cast<int>(random() % 3) * 4;
+    PackedIntVector ints;
+    ints.m_BitSize = static_cast<UInt8>(bits);
+    ints.m_NumItems = count;
+    ints.m_Data.resize((static_cast<size_t>(count) * bits + 7) / 8 + spare);
+    for (UInt8& b : ints.m_Data) b = static_cast<UInt8>(random());
+    std::vector<UInt32> loaded(count);
+    ASSERT_TRUE(ints.LoadIntegers(loaded.data()));
+    for (UInt32 i = 0; i < count; ++i) ASSERT_EQ(loaded[i], ReadItem(ints.m_Data, i, bits)) << i;
+
+    PackedFloatVector floats;
+    floats.m_BitSize = ints.m_BitSize;
+    floats.m_NumItems = count;
+    floats.m_Data = ints.m_Data;
+    floats.m_Start = std::uniform_real_distribution<float>(-100.0f, 100.0f)(random);
+    floats.m_Range =
+        trial % 7 == 0 ? 0.0f : std::uniform_real_distribution<float>(0.01f, 50.0f)(random);
+    const int perChunk = 1 + static_cast<int>(random() % 4);
+    const int stride = perChunk * 4 + static_cast<int>(random() % 3) * 4;
+    const int first = count == 0 ? 0 : static_cast<int>(random() % (count / 2 + 1));
+    const int chunks = static_cast<int>((count - first) / perChunk);
+    std::vector<float> out(static_cast<size_t>(chunks) * stride / 4 + 1, -7.0f);
+    ASSERT_TRUE(floats.LoadFloats(out.data(), perChunk, stride, first, chunks));
+    const float largest = bits >= 32 ? 4294967295.0f : static_cast<float>((1ull << bits) - 1);
+    const float divisor = largest * (1.0f / floats.m_Range);
+    for (int c = 0; c < chunks; ++c)
+      for (int k = 0; k < perChunk; ++k) {
+        const float want =
+            static_cast<float>(ReadItem(floats.m_Data, first + c * perChunk + k, bits)) / divisor +
+            floats.m_Start;
+        const float got = out[static_cast<size_t>(c) * stride / 4 + k];
+        ASSERT_EQ(std::memcmp(&got, &want, 4), 0) << trial << " " << c << " " << k;
+      }
   }
 }
 

@@ -379,6 +379,7 @@ bool TriangleStripifier::Compute(StripResult& result) {
   IndexRadixSorter sorter;
   if (ok) {
     std::memset(m_Used, 0, faceCount);
+    std::memset(scratch.used, 0, faceCount);
     for (uint32_t f = 0; f < faceCount; ++f) {
       uint32_t neighbours = 0;
       for (int e = 0; e < 3; ++e) neighbours += faces[f].links[e] != kNoAdjacency;
@@ -443,19 +444,19 @@ uint32_t TriangleStripifier::GrowStrip(uint32_t face, uint32_t p, uint32_t q, ui
 }
 
 uint32_t TriangleStripifier::BuildBestStrip(uint32_t face, Scratch& scratch) {
-  const uint32_t faceCount = m_Adjacency.GetFaceCount();
   const AdjacencyFace& start = m_Adjacency.GetFaces()[face];
   const uint32_t u = start.vertices[0], v = start.vertices[1], w = start.vertices[2];
   const uint32_t edges[3][2] = {{u, v}, {w, u}, {v, w}};
   uint32_t lengths[3];
   uint32_t forwardLengths[3];
+  // Each candidate starts from the used marks of the strips built so far (scratch.used equals
+  // m_Used here) and marks exactly the faces of its list, which are unmarked again afterwards:
+  // work in proportion to the candidate, not to the mesh, so that a mesh of many short strips
+  // costs no square of its size. Every entry of indices and faceList that is read below was
+  // written by the candidate.
   for (int c = 0; c < 3; ++c) {
     uint32_t* indices = scratch.indices[c];
     uint32_t* faceList = scratch.faces[c];
-    std::memset(indices, 0xFF, (size_t(faceCount) + 5) * sizeof(uint32_t));
-    std::memset(faceList, 0xFF, (size_t(faceCount) + 2) * sizeof(uint32_t));
-    std::memcpy(scratch.used, m_Used, faceCount);
-
     const uint32_t forward =
         GrowStrip(face, edges[c][0], edges[c][1], indices, faceList, scratch.used, false);
     std::reverse(indices, indices + forward);
@@ -465,6 +466,7 @@ uint32_t TriangleStripifier::BuildBestStrip(uint32_t face, Scratch& scratch) {
                   faceList + forward - 3, scratch.used, true);
     lengths[c] = forward + backward - 3;
     forwardLengths[c] = forward;
+    for (uint32_t i = 0; i + 2 < lengths[c]; ++i) scratch.used[faceList[i]] = 0;
   }
   int best = 0;
   for (int c = 1; c < 3; ++c) {
@@ -474,7 +476,8 @@ uint32_t TriangleStripifier::BuildBestStrip(uint32_t face, Scratch& scratch) {
   const uint32_t* faceList = scratch.faces[best];
   const uint32_t foundLength = lengths[best];
   const uint32_t forward = forwardLengths[best];
-  for (uint32_t i = 0; i + 2 < foundLength; ++i) m_Used[faceList[i]] = 1;
+  for (uint32_t i = 0; i + 2 < foundLength; ++i)
+    m_Used[faceList[i]] = scratch.used[faceList[i]] = 1;
 
   // An odd forward part leaves every triangle wound the wrong way round.
   uint32_t length = foundLength;

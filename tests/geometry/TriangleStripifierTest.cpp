@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -251,4 +252,55 @@ TEST(TriangleStripifier, SixteenBitIndicesGiveTheSameStrip) {
   TriangleStripifier uninitialised;
   StripResult none;
   EXPECT_FALSE(uninitialised.Compute(none));
+}
+
+// The strips of generated meshes (grids with faces dropped, windings flipped, face order
+// shuffled, and random soups of shared edges) are pinned by their digests, taken from the
+// stripifier that reset its scratch arrays for every strip start: the stripifier that undoes
+// only what a start touched must build exactly the same strips.
+TEST(Stripify, StripsOfGeneratedMeshesStayTheSame) {
+  const uint64_t expected[] = {
+      18062672048126697849ull, 14378052649557808347ull, 0ull,
+      5525298785858039957ull,  338181572087336179ull,   4514199009366349088ull,
+      14141913515524184500ull, 2994859696415577529ull,  5065665432181310091ull,
+      17155740822486193611ull, 3488875878070087581ull,  13081784601270342172ull,
+      4343619377004418255ull,  16553672474887917897ull, 0ull,
+      5378861307572730101ull,  13422077302521267122ull, 0ull,
+      752680705866458371ull,   1946707252331058549ull,  5006265310050016647ull,
+      11338262933525479741ull, 3780873871053153474ull,  17109270375618290519ull,
+      12159125519063630633ull, 15757031717198543583ull, 4697905693401618637ull,
+      609683329388101385ull,   129021344100696384ull,   1245834525973569270ull};
+  std::mt19937 random(77);
+  for (size_t round = 0; round < std::size(expected); ++round) {
+    Indices list;
+    if (round % 3 != 2) {
+      const int w = 1 + int(random() % 60), h = 1 + int(random() % 40);
+      const Indices grid = Grid(w, h);
+      std::vector<std::array<uint32_t, 3>> faces;
+      for (size_t t = 0; t < grid.size(); t += 3) {
+        if (round % 2 == 0 && random() % 4 == 0) continue;
+        std::array<uint32_t, 3> face{grid[t], grid[t + 1], grid[t + 2]};
+        if (round % 4 == 1 && random() % 3 == 0) std::swap(face[1], face[2]);
+        faces.push_back(face);
+      }
+      if (round % 5 < 2) std::shuffle(faces.begin(), faces.end(), random);
+      for (const auto& face : faces) list.insert(list.end(), face.begin(), face.end());
+    } else {
+      // Random triangles over few vertices: many shared edges, some shared three times.
+      const uint32_t vertices = 6 + random() % 60;
+      const int triangles = 4 + int(random() % 24);
+      for (int t = 0; t < triangles; ++t) {
+        const uint32_t a = random() % vertices, b = random() % vertices, c = random() % vertices;
+        list.insert(list.end(), {a, b, c});
+      }
+    }
+    Indices strip;
+    uint64_t digest = 1469598103934665603ull;
+    if (Stripify(list.data(), int(list.size()), strip)) {
+      for (uint32_t v : strip) digest = (digest ^ v) * 1099511628211ull;
+    } else {
+      digest = 0;
+    }
+    EXPECT_EQ(digest, expected[round]) << "round " << round;
+  }
 }

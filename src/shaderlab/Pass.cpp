@@ -134,8 +134,21 @@ int Pass::GetTagValue(int tag) const {
 }
 
 int Pass::GetLightMode() {
+  LightModeCache& cache = m_LightModeCache;
+  const int generation = GetTagNamesGeneration();
+  if (cache.generation == generation) {
+    if (GetTagValue(cache.lightModeTag) == cache.lightModeValue &&
+        GetTagValue(cache.optionsTag) == cache.optionsValue && m_State.lighting == cache.lighting) {
+      m_LightModeAndOptions = cache.modeAndOptions;
+      return cache.mode;
+    }
+  } else {
+    cache.lightModeTag = GetTagID("LIGHTMODE");
+    cache.optionsTag = GetTagID("REQUIREOPTIONS");
+  }
   int mode;
-  const int value = GetTagValue(GetTagID("LIGHTMODE"));
+  bool valid = true;
+  const int value = GetTagValue(cache.lightModeTag);
   if (value == -1) {
     mode = m_State.lighting ? kLightModeVertex : kLightModeAlways;
   } else {
@@ -149,12 +162,20 @@ int Pass::GetLightMode() {
     if (mode == -1) {
       LogError("Invalid lightMode: " + text);
       mode = kLightModeAlways;
+      valid = false;  // asked again, it says so again
     }
   }
   m_LightModeAndOptions = mode << 16;
-  const int options = GetTagValue(GetTagID("REQUIREOPTIONS"));
+  const int options = GetTagValue(cache.optionsTag);
   if (options != -1 && ToUpper(GetTagName(options)).find("SOFTVEGETATION") != std::string::npos)
     m_LightModeAndOptions |= 1;
+  // The IDs above are of this generation unless the names were cleared meanwhile.
+  cache.generation = valid && GetTagNamesGeneration() == generation ? generation : -1;
+  cache.lightModeValue = value;
+  cache.optionsValue = options;
+  cache.lighting = m_State.lighting;
+  cache.mode = mode;
+  cache.modeAndOptions = m_LightModeAndOptions;
   return mode;
 }
 

@@ -126,6 +126,16 @@ class Pass {
   std::vector<ParserTexEnv> m_Stages;
   TextureCombinersHandle* m_Combiners = nullptr;
   int m_LightModeAndOptions = 0;
+  // The last valid light mode and what it was worked out from (the tag-name generation, the
+  // IDs of the two tags looked at, their values on this pass and the lighting switch), so that
+  // asking again costs two look-ups in the pass's own tags while nothing of it changed.
+  struct LightModeCache {
+    int generation = -1;
+    int lightModeTag = -1, optionsTag = -1;
+    int lightModeValue = -1, optionsValue = -1;
+    bool lighting = false;
+    int mode = 0, modeAndOptions = 0;
+  } m_LightModeCache;
   TagMap m_Tags;
   int m_GrabTextureName = -1;
 };

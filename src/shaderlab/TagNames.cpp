@@ -1,5 +1,6 @@
 #include "shaderlab/TagNames.h"
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -23,6 +24,8 @@ std::vector<const std::string*>& ByID() {
   static std::vector<const std::string*> byID;
   return byID;
 }
+
+std::atomic<int> gGeneration{0};
 
 }  // namespace
 
@@ -48,6 +51,9 @@ void ClearTagNames() {
   std::lock_guard<std::recursive_mutex> lock(GetRegistryMutex());
   ByID().clear();
   Table().clear();
+  gGeneration.fetch_add(1, std::memory_order_relaxed);
 }
+
+int GetTagNamesGeneration() { return gGeneration.load(std::memory_order_relaxed); }
 
 }  // namespace ShaderLab

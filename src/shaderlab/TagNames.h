@@ -11,5 +11,8 @@ int GetTagID(const std::string& text);
 // The first spelling written for the ID, or "<unknown tag>".
 std::string GetTagName(int id);
 void ClearTagNames();
+// Changes whenever ClearTagNames hands the IDs out anew: what an ID stands for holds while it is
+// the same.
+int GetTagNamesGeneration();
 
 }  // namespace ShaderLab

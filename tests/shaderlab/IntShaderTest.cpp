@@ -16,6 +16,7 @@
 #include "shaderlab/SubShader.h"
 #include "shaderlab/TagNames.h"
 #include "shaderlab/TexEnv.h"
+#include "strings/StringUtilities.h"
 
 using namespace ShaderLab;
 
@@ -83,6 +84,79 @@ TEST_F(IntShaderTest, LightModesAndOptions) {
   LogCapture log;
   EXPECT_EQ(kLightModeAlways, sub.GetPass(2)->GetLightMode());
   EXPECT_TRUE(log.Contains("Invalid lightMode: Sideways"));
+}
+
+// The light mode is remembered between calls: over generated changes of the pass's tags, its
+// lighting switch and the tag names, every answer equals the mode worked out from scratch, and
+// an invalid mode is reported on every call.
+TEST_F(IntShaderTest, LightModeFollowsEveryChange) {
+  const char* const modes[] = {nullptr,        "Vertex",   "forwardbase", "ForwardAdd",
+                               "ShadowCaster", "Sideways", "ALWAYS",      "PrepassFinal"};
+  const char* const options[] = {nullptr, "SoftVegetation", "softvegetation Other", "Other"};
+  auto expected = [](const Pass& pass, int& modeAndOptions, bool& invalid) {
+    const int value = pass.GetTagValue(GetTagID("LIGHTMODE"));
+    int mode = pass.GetState().lighting ? kLightModeVertex : kLightModeAlways;
+    invalid = false;
+    if (value != -1) {
+      mode = -1;
+      for (int i = 0; i < kLightModeCount; ++i)
+        if (StrICmp(GetTagName(value), GetLightModeName(i)) == 0) mode = i;
+      invalid = mode == -1;
+      if (invalid) mode = kLightModeAlways;
+    }
+    const int option = pass.GetTagValue(GetTagID("REQUIREOPTIONS"));
+    modeAndOptions = mode << 16;
+    if (option != -1 && ToUpper(GetTagName(option)).find("SOFTVEGETATION") != std::string::npos)
+      modeAndOptions |= 1;
+    return mode;
+  };
+  Pass* pass = new Pass(0);
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 2000; ++step) {
+    switch (next(4)) {
+      case 0: {
+        const char* mode = modes[next(8)];
+        if (mode == nullptr)
+          pass->GetTags().erase(GetTagID("LIGHTMODE"));
+        else
+          pass->GetTags()[GetTagID("LIGHTMODE")] = GetTagID(mode);
+        break;
+      }
+      case 1: {
+        const char* option = options[next(4)];
+        if (option == nullptr)
+          pass->GetTags().erase(GetTagID("REQUIREOPTIONS"));
+        else
+          pass->GetTags()[GetTagID("REQUIREOPTIONS")] = GetTagID(option);
+        break;
+      }
+      case 2:
+        pass->GetState().lighting = !pass->GetState().lighting;
+        break;
+      default:
+        // New IDs for the names: the pass's tag values now stand for the new names of them.
+        if (next(20) == 0) {
+          ClearTagNames();
+          GetTagID("Unrelated");
+        }
+        break;
+    }
+    for (int ask = 0; ask < 2; ++ask) {
+      int modeAndOptions = 0;
+      bool invalid = false;
+      const int mode = expected(*pass, modeAndOptions, invalid);
+      LogCapture log;
+      ASSERT_EQ(mode, pass->GetLightMode()) << "step " << step;
+      ASSERT_EQ(modeAndOptions, pass->GetLightModeAndOptions()) << "step " << step;
+      const std::string name = GetTagName(pass->GetTagValue(GetTagID("LIGHTMODE")));
+      ASSERT_EQ(invalid ? 1 : 0, log.Count("Invalid lightMode: " + name)) << "step " << step;
+    }
+  }
+  pass->Release();
 }
 
 TEST_F(IntShaderTest, RenderPathMasks) {

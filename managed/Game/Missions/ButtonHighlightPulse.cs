@@ -1,6 +1,7 @@
 // Draws the eye to a button: its highlight child fades in and out with one sine wave in every
 // four (on real time, so also while the game is paused), and hides while the button is touched.
-// The scripted first level has its own hints and drops the highlight.
+// The scripted first level has its own hints (on the button's tutorial highlight, a child of
+// another name) and drops the pulse's highlight.
 using KorvaEngine;
 
 public class ButtonHighlightPulse : MonoBehaviour
@@ -17,7 +18,7 @@ public class ButtonHighlightPulse : MonoBehaviour
 
     void Start()
     {
-        highlight = transform.Find(GameLiterals.SupportHighlightChildName);
+        highlight = transform.Find(GameLiterals.PulseHighlightChildName);
         button = GetComponent<UIPushButton>();
         if (highlight != null && Application.loadedLevelName == GameLiterals.ScriptedFirstSceneName)
         {

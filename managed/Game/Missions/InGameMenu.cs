@@ -77,7 +77,8 @@ public class InGameMenu : MonoBehaviour
         if (level.EntryHint) SetHighlight(TutorialEntryHighlight(), a);
     }
 
-    // Parks the menu out of sight on its second frame.
+    // Parks the menu on its second frame: its holder moves up by the park offset (the scene keeps
+    // it that far below the HUD while it starts).
     void LateUpdate()
     {
         if (parked) return;

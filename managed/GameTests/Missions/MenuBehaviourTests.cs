@@ -92,7 +92,7 @@ namespace GameTests.Missions
             GameObject holder = new GameObject("Pulsing Button");
             UIPushButton button = holder.AddComponent<UIPushButton>();
             GameObject glow = GameObject.CreatePrimitive(PrimitiveShape.Cube);
-            glow.name = GameLiterals.SupportHighlightChildName;
+            glow.name = GameLiterals.PulseHighlightChildName;
             glow.transform.parent = holder.transform;
             holder.AddComponent<ButtonHighlightPulse>();
             LevelStats.LevelInProgress = true;

@@ -1,8 +1,9 @@
 // The support menu over the paused mission on the generated mission template, with the game at
 // time scale 0 and the real time stepped frame by frame: the list of six supports in three rows,
 // opening and the panel's slide, buying with exactly the price, the refusals and their messages,
-// the buy button's rules, the map purchase, the quick buttons, leaving the mission, the pause
-// menu's buttons, and a panel whose sprite batch never becomes ready.
+// the buy button's rules, the map purchase, the quick buttons, the scripted first level's hints
+// and their blinking, leaving the mission (also the scripted first level), the pause menu's
+// buttons, and a panel whose sprite batch never becomes ready.
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -76,8 +77,10 @@ namespace GameTests.Missions
                 Assert.AreEqual(price, slot.Find(GameLiterals.SupportPriceTextName).GetComponent<SpriteText>().Text);
                 Assert.AreEqual(0.001f, slot.Find(GameLiterals.SupportMarkerChildName).localScale.x, 1e-6f, "no marker before the map is bought");
             }
-            Assert.AreEqual(10000f, panel.parent.position.y - GameObject.Find(GameLiterals.MenuControllerObjectName).transform.position.y, 0.01f,
-                            "parked by 10000 up");
+            // The holder waits 10000 below the HUD while the scene starts; the park lifts it onto the
+            // HUD, where the menu camera shows the menu once it slides in.
+            Assert.AreEqual(0f, panel.parent.position.y - GameObject.Find(GameLiterals.MenuControllerObjectName).transform.position.y, 0.01f,
+                            "parked by 10000 up onto the HUD");
             Assert.IsFalse(menu.BuyButtonEnabled(), "nothing selected");
         }
 
@@ -171,7 +174,7 @@ namespace GameTests.Missions
         [Test]
         public void TheBuyButtonsHighlightRisesOverThePausedMenu()
         {
-            Renderer glow = GameObject.Find("Support Buy Button").transform.Find(GameLiterals.SupportHighlightChildName).renderer;
+            Renderer glow = GameObject.Find("Support Buy Button").transform.Find(GameLiterals.PulseHighlightChildName).renderer;
             Assert.AreEqual(0f, glow.material.color.a, "hidden at first");
             menu.Open();
             // One wave is 2 pi / 3 s of real time; the first one pulses.
@@ -285,6 +288,59 @@ namespace GameTests.Missions
             menu.BuySelected();
             Assert.AreEqual(5, level.Step, "once");
             menu.onScriptedFirstLevel = false;
+        }
+
+        // The scripted first level's hint blinks on real time, with the game paused: the buy
+        // button's tutorial highlight while the buy hint is set, the entry of the level's support
+        // while the entry hint is set.
+        [Test]
+        public void TheScriptedFirstLevelsHintBlinksOnRealTime()
+        {
+            LevelSceneScript level = GameObject.FindWithTag(GameLiterals.FlowControllerTag).AddComponent<LevelSceneScript>();
+            EngineHost.StepFrames(1);
+            menu.onScriptedFirstLevel = true;
+            menu.Open();
+            Renderer buy = menu.buyButton.transform.Find(GameLiterals.SupportHighlightChildName).renderer;
+            SupportListEntry entry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 2);
+            Renderer listed = entry.transform.parent.Find(GameLiterals.SupportHighlightChildName).renderer;
+            foreach (bool buyHint in new[] { true, false })
+            {
+                level.BuyHint = buyHint;
+                level.EntryHint = !buyHint;
+                Renderer blinking = buyHint ? buy : listed;
+                float low = 1f, high = 0f;
+                for (int frame = 0; frame < 40; frame++)
+                {
+                    EngineHost.StepFrames(1);
+                    float expected = Mathf.Sin(InGameMenu.BlinkSpeed * Time.realtimeSinceStartup) * 0.5f + 0.5f;
+                    float alpha = blinking.material.color.a;
+                    Assert.AreEqual(expected, alpha, 1e-3f, (buyHint ? "buy" : "entry") + " frame " + frame);
+                    low = Mathf.Min(low, alpha);
+                    high = Mathf.Max(high, alpha);
+                }
+                Assert.Less(low, 0.1f, "it fades out");
+                Assert.Greater(high, 0.9f, "and in again");
+            }
+            Assert.IsTrue(PauseController.IsPaused(), "all while paused");
+            menu.onScriptedFirstLevel = false;
+            Object.Destroy(level);
+        }
+
+        [Test]
+        public void ZLeavingTheScriptedFirstLevelResetsItAndRestartsIt()
+        {
+            menu.onScriptedFirstLevel = true;
+            menu.Open();
+            LevelStats.ChargeCounts[0] = 3;
+            PlayerMoney.SeparateMoney = 700;
+            CampaignProgress.SeparatePoints = 4;
+            menu.QuitMission();
+            Assert.IsFalse(PauseController.IsPaused());
+            Assert.AreEqual(0, LevelStats.ChargeCounts[0], "the level's statistics are reset");
+            Assert.AreEqual(0, PlayerMoney.SeparateMoney);
+            Assert.AreEqual(0, CampaignProgress.SeparatePoints);
+            Assert.IsFalse(AnalyticsRecorder.events.Any(e => e.name == GameLiterals.QuitEvent), "not reported abandoned");
+            MissionScenes.StepUntilLoaded(GameLiterals.ScriptedFirstRestartSceneName);
         }
 
         [Test]

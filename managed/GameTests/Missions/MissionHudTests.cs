@@ -1,0 +1,245 @@
+// The mission HUD's toolkit controls on the generated mission template, answered through real
+// taps on the menu camera: the command buttons with their charge counts, the general buttons
+// (the support menu over hidden controls, the next command type), the progress display, the
+// pause menu over the support menu, the in-game message between waves, the pulse on the scripted
+// first level, and the marker field.
+using System.Linq;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+using Object = KorvaEngine.Object;
+
+namespace GameTests.Missions
+{
+    [TestFixture]
+    public class MissionHudTests
+    {
+        MenuController hud;
+        SquadController squad;
+        InGameMenu menu;
+        Camera menuCamera;
+        Camera overlayCamera;
+
+        [SetUp]
+        public void OpenMission()
+        {
+            MissionScenes.OpenRunningMission(3);
+            hud = GameObject.Find(GameLiterals.MenuControllerObjectName).GetComponent<MenuController>();
+            squad = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<SquadController>();
+            menu = GameObject.Find(GameLiterals.SupportMenuObjectName).GetComponent<InGameMenu>();
+            menuCamera = GameObject.Find("Menu Camera").camera;
+            overlayCamera = GameObject.Find("Overlay Camera").camera;
+        }
+
+        [TearDown]
+        public void ResumeGame()
+        {
+            PauseController.Resume();
+            LevelStats.Reset();
+            PlayerMoney.Money = 0;
+            LevelSessionFlags.FirstCounter = 0;
+            LevelSessionFlags.SecondCounter = 0;
+        }
+
+        // A finger down and up on the object's centre as the menu camera (or the overlays') shows it.
+        void Tap(GameObject target)
+        {
+            Tap(target, menuCamera);
+        }
+
+        static void Tap(GameObject target, Camera camera)
+        {
+            Assert.IsNotNull(target);
+            Vector3 at = camera.WorldToScreenPoint(target.transform.position);
+            Assert.That(at.x, Is.InRange(0f, (float)Screen.width), target.name + " on the screen");
+            Assert.That(at.y, Is.InRange(0f, (float)Screen.height), target.name + " on the screen");
+            EngineHost.Touch(0, TouchPhase.Began, new Vector2(at.x, at.y), 1);
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(at.x, at.y), 1);
+            EngineHost.StepFrames(2);
+        }
+
+        static UIPushButton Push(GameObject button)
+        {
+            return button.GetComponent<UIPushButton>();
+        }
+
+        static int FramesUntil(System.Func<bool> condition, int limit)
+        {
+            for (int frame = 0; frame <= limit; frame++)
+            {
+                if (condition()) return frame;
+                EngineHost.StepFrames(1);
+            }
+            Assert.Fail("not within " + limit + " frames");
+            return -1;
+        }
+
+        GameObject[] Controls()
+        {
+            return new[] { hud.generalButton1, hud.generalButton2, hud.generalButton3, hud.chargeButton0,
+                           hud.chargeButton1, hud.chargeButton2 };
+        }
+
+        [Test]
+        public void TheCommandButtonsShowTheChargesAndTapsSelectAndStepTheCommandType()
+        {
+            foreach (GameObject button in Controls()) Assert.IsNotNull(button, "every control is in the template");
+            for (int type = 0; type < 3; type++)
+                Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(Charge(type)).ControlState, "no charges yet");
+            LevelStats.ChargeCounts[0] = 150;
+            LevelStats.ChargeCounts[1] = 2;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual("99", Push(hud.chargeButton0).Text);
+            Assert.AreEqual("99", hud.chargeButton0.GetComponentInChildren<SpriteText>().Text, "the label shows it");
+            Assert.AreEqual("2", Push(hud.chargeButton1).Text);
+            Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(hud.chargeButton2).ControlState);
+
+            Tap(hud.chargeButton1);
+            Assert.AreEqual(SpecialWeapon.Launched, squad.selected, "the second command type");
+            Tap(hud.generalButton3);
+            Assert.AreEqual(SpecialWeapon.Thrown, squad.selected, "on to the next type with charges");
+            LevelStats.ChargeCounts[1] = 0;
+            EngineHost.StepFrames(1);
+            Assert.AreEqual("", Push(hud.chargeButton1).Text, "spent: emptied");
+            Tap(hud.generalButton3);
+            Assert.AreEqual(SpecialWeapon.Thrown, squad.selected, "one type left: no step");
+        }
+
+        GameObject Charge(int type)
+        {
+            return type == 0 ? hud.chargeButton0 : type == 1 ? hud.chargeButton1 : hud.chargeButton2;
+        }
+
+        [Test]
+        public void TheSupportButtonOpensTheMenuOverHiddenControlsAndItsCloseGivesThemBack()
+        {
+            Transform progressHolder = hud.progressDisplay.transform.parent;
+            PlayerMoney.Money = 150;
+            FramesUntil(() => hud.progressDisplay.shownAmount == 150, 60);
+            Assert.AreEqual("150", string.Concat(hud.progressDisplay.amountDigits.Select(d => d.Text).ToArray()),
+                            "the progress display shows the money");
+            LevelStats.ChargeCounts[0] = 1;
+            EngineHost.StepFrames(1);
+
+            Tap(hud.generalButton1);
+            Assert.IsTrue(menu.open, "the support menu opened");
+            Assert.IsTrue(PauseController.IsPaused());
+            foreach (GameObject button in Controls()) Assert.IsTrue(Push(button).IsHidden(), button.name + " hidden");
+            Assert.IsFalse(progressHolder.gameObject.active, "the progress display is off");
+            MenuSlideAnimator slide = menu.slideAnimator;
+            FramesUntil(() => slide.open, 30);
+            Vector3 panel = menuCamera.WorldToViewportPoint(menu.transform.position);
+            Assert.That(panel.y, Is.InRange(0f, 1f), "the panel shows through the menu camera");
+
+            menu.Close();
+            FramesUntil(() => !PauseController.IsPaused(), 30);
+            foreach (GameObject button in Controls()) Assert.IsFalse(Push(button).IsHidden(), button.name + " shown again");
+            Assert.IsTrue(progressHolder.gameObject.active);
+        }
+
+        [Test]
+        public void ThePauseMenuOpensOverTheSupportMenuClosesAndOpensAgain()
+        {
+            Tap(hud.generalButton1);
+            FramesUntil(() => menu.slideAnimator.open, 30);
+            GameObject opener = GameObject.Find("Pause Menu Button");
+            Tap(opener);
+            Assert.AreEqual(1, PauseMenus().Length, "the pause menu shows");
+            Assert.IsTrue(SceneNavigator.OverlayShown);
+            Tap(opener);
+            Assert.AreEqual(1, PauseMenus().Length, "once");
+            Tap(PauseMenus()[0].transform.Find("Pause Close Button").gameObject, overlayCamera);
+            Assert.AreEqual(0, PauseMenus().Length, "closed");
+            Assert.IsTrue(menu.open, "the support menu stays");
+            Tap(opener);
+            Assert.AreEqual(1, PauseMenus().Length, "and opens again");
+            menu.Close();
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(0, PauseMenus().Length, "closing the support menu takes it away");
+            FramesUntil(() => !PauseController.IsPaused(), 30);
+        }
+
+        static PauseMenuLoader[] PauseMenus()
+        {
+            return (PauseMenuLoader[])Object.FindObjectsOfType(typeof(PauseMenuLoader));
+        }
+
+        [Test]
+        public void TheInGameMessagePausesShowsItsCountersSpawnsAndGivesTheGameBack()
+        {
+            LevelSessionFlags.FirstCounter = 3;
+            LevelSessionFlags.SecondCounter = 17;
+            hud.HideControls();
+            GameObject message = (GameObject)Object.Instantiate(Resources.Load(GameLiterals.InGameMessagePath));
+            EngineHost.StepFrames(1);
+            Assert.IsTrue(PauseController.IsPaused(), "the message pauses");
+            Assert.AreEqual(message, GameObject.FindWithTag(GameLiterals.InGameMessageTag));
+            SpriteText[] texts = message.GetComponentsInChildren<SpriteText>();
+            Assert.AreEqual("3", texts.Single(t => t.name == "Message Counter 1").Text);
+            Assert.AreEqual("17", texts.Single(t => t.name == "Message Counter 2").Text);
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.WaveLabelKey) + GameLiterals.WaveLabelSeparator + "0",
+                            texts.Single(t => t.name == "Message Wave").Text, "no wave controller: wave 0");
+
+            Tap(message.transform.Find("Message Spawn B Button").gameObject, overlayCamera);
+            GameObject spawned = GameObject.Find("Message Spawn B(Clone)");
+            Assert.IsNotNull(spawned, "the second button spawns its prefab");
+            Assert.AreEqual(GameObject.FindWithTag(GameLiterals.EffectMarkerTag).transform.position, spawned.transform.position,
+                            "at the effect marker");
+            Assert.IsNull(GameObject.Find("Message Spawn A(Clone)"));
+
+            Tap(message.transform.Find("Message Close Button").gameObject, overlayCamera);
+            Assert.IsFalse(PauseController.IsPaused(), "the game resumes");
+            Assert.IsNull(GameObject.FindWithTag(GameLiterals.InGameMessageTag), "the message is gone");
+            Assert.IsFalse(Push(hud.generalButton1).IsHidden(), "the controls are back");
+            Object.Destroy(spawned);
+        }
+
+        // On the scripted first level a pulsing button drops its own highlight at start and
+        // leaves the tutorial highlight beside it to the level's hints.
+        [Test]
+        public void ZOnTheScriptedFirstLevelThePulseDropsItsHighlight()
+        {
+            MissionScenes.Open(GameLiterals.ScriptedFirstSceneName);
+            GameObject button = new GameObject("Pulsing Buy Button");
+            button.AddComponent<UIPushButton>();
+            foreach (string child in new[] { GameLiterals.PulseHighlightChildName, GameLiterals.SupportHighlightChildName })
+            {
+                GameObject glow = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+                glow.name = child;
+                glow.transform.parent = button.transform;
+            }
+            ButtonHighlightPulse pulse = button.AddComponent<ButtonHighlightPulse>();
+            PauseController.Pause();
+            EngineHost.StepFrames(2);
+            Assert.IsNull(button.transform.Find(GameLiterals.PulseHighlightChildName), "the pulse's highlight is gone");
+            Assert.IsNull(pulse.highlight);
+            Renderer tutorial = button.transform.Find(GameLiterals.SupportHighlightChildName).renderer;
+            Color before = tutorial.material.color;
+            EngineHost.StepFrames(20);
+            Assert.AreEqual(before, tutorial.material.color, "the tutorial highlight is left alone");
+        }
+
+        [Test]
+        public void ZTheMarkerFieldPlacesOneMarkerPerFallenSoldierInCellsOfItsOwn()
+        {
+            SoldierStorage.Fallen.Clear();
+            for (int i = 0; i < 5; i++) SoldierStorage.Fallen.Add(new SoldierStorage.SoldierData());
+            Random.seed = 77;
+            float before = Random.value;
+            Random.seed = 77;
+            MissionScenes.Open(GameLiterals.MarkerFieldSceneName);
+            Transform field = GameObject.Find("Marker Field").transform;
+            Assert.AreEqual(5, field.childCount, "one marker per fallen soldier");
+            Vector3[] cells = Enumerable.Range(0, field.childCount).Select(i => field.GetChild(i).localPosition).ToArray();
+            Assert.AreEqual(5, cells.Distinct().Count(), "no two in one cell");
+            foreach (Vector3 cell in cells)
+            {
+                Assert.That(cell.x, Is.InRange(-4f, 3.6f + 1e-4f));
+                Assert.AreEqual(0f, (cell.x + 4f) / 0.4f - Mathf.Round((cell.x + 4f) / 0.4f), 1e-3f, "on the grid");
+            }
+            Assert.AreEqual(before, Random.value, "the shared generator is untouched");
+            SoldierStorage.Fallen.Clear();
+        }
+    }
+}

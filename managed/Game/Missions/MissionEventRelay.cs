@@ -7,7 +7,7 @@ using KorvaEngine;
 
 public class MissionEventRelay : MonoBehaviour
 {
-    public TargetedSpawner TargetedSupport;
+    public SquadSupplyDrop TargetedSupport;
     public UnitSpawner UnitSupport;
     public GameObject[] OverlayPrefabs = new GameObject[0];
     public GameObject[] Overlays = new GameObject[0];
@@ -50,7 +50,7 @@ public class MissionEventRelay : MonoBehaviour
     {
         GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
         if (controller == null) return;
-        TargetedSupport = controller.GetComponent<TargetedSpawner>();
+        TargetedSupport = controller.GetComponent<SquadSupplyDrop>();
         UnitSupport = controller.GetComponent<UnitSpawner>();
     }
 
@@ -132,7 +132,7 @@ public class MissionEventRelay : MonoBehaviour
         // Refused before paying while the strike cannot come: no money for nothing.
         if (!StrikeCanCome()) return;
         if (!Pay(GameLiterals.Support4Item)) return;
-        TargetedSupport.Spawn();
+        TargetedSupport.SpawnAtSquad();
         Confirm(GameLiterals.Support4Item, GameLiterals.StrikeBoughtEvent, true);
     }
 
@@ -169,8 +169,9 @@ public class MissionEventRelay : MonoBehaviour
     bool StrikeCanCome()
     {
         if (!LevelStats.MissionRunning || TargetedSupport == null) return false;
-        int living = TargetedSupport.CountLiving();
-        return living > 0 && living < TargetedSupport.limit;
+        // The squad's strength, bounded by the drops the level allows.
+        int living = TargetedSupport.CountSquadStrength();
+        return living > 0 && living < TargetedSupport.DropsAvailable();
     }
 
     bool UnitsCanCome()

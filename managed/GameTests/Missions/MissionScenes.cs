@@ -44,7 +44,7 @@ namespace GameTests.Missions
             Assert.IsFalse(Application.isLoadingLevel, "a background load is still running");
         }
 
-        // The first mission of the campaign, running, with two squad members and the prices, its
+        // The first mission of the campaign, running, with two living squad members and the prices, its
         // first frames run and the game not paused.
         public static void OpenRunningMission(int frames)
         {
@@ -57,7 +57,12 @@ namespace GameTests.Missions
             Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
             LevelStats.MissionRunning = true;
             EngineHost.StepFrames(frames);
-            for (int i = 0; i < 2; i++) new GameObject("Squad Member " + i).tag = GameLiterals.SquadTag;
+            for (int i = 0; i < 2; i++)
+            {
+                GameObject member = new GameObject("Squad Member " + i);
+                member.tag = GameLiterals.SquadTag;
+                member.AddComponent<UnitBase>();
+            }
         }
 
         public static int CountInLog(string text)

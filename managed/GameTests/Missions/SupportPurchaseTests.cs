@@ -26,6 +26,8 @@ namespace GameTests.Missions
             controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
             relay = controller.GetComponent<MissionEventRelay>();
             mission = GameObject.FindWithTag(GameLiterals.FlowControllerTag).GetComponent<MissionController>();
+            // The first level allows one drop; these tests give the squad of two room for more.
+            relay.TargetedSupport.dropsAvailable = 5;
             AnalyticsRecorder.Clear();
         }
 
@@ -130,7 +132,12 @@ namespace GameTests.Missions
             relay.BuyTargetedStrike();
             Assert.AreEqual(strike, PlayerMoney.Money, "nothing paid without a target");
 
-            for (int i = 0; i < relay.TargetedSupport.limit; i++) new GameObject("Member").tag = GameLiterals.SquadTag;
+            for (int i = 0; i < relay.TargetedSupport.DropsAvailable(); i++)
+            {
+                GameObject member = new GameObject("Member");
+                member.tag = GameLiterals.SquadTag;
+                member.AddComponent<UnitBase>();
+            }
             relay.Open();
             Assert.IsFalse(relay.TargetedSupportAvailable, "the spawner's limit is reached");
             relay.BuyTargetedStrike();
@@ -157,12 +164,13 @@ namespace GameTests.Missions
             relay.OpenOverlays();
             relay.OpenOverlays();
             Assert.IsTrue(SceneNavigator.OverlayShown);
-            for (int i = 1; i <= 3; i++) Assert.AreEqual(1, Clones("Support Overlay " + i), "overlay " + i + " once");
+            Assert.AreEqual(3, relay.OverlayPrefabs.Length);
+            foreach (GameObject overlay in relay.OverlayPrefabs) Assert.AreEqual(1, Clones(overlay.name), overlay.name + " once");
             relay.Close();
             Assert.IsFalse(relay.IsOpen());
             Assert.IsTrue(controller.GetComponent<TouchCommandInput>().touchConsumed, "the closing touch gives no order");
             EngineHost.StepFrames(1);
-            for (int i = 1; i <= 3; i++) Assert.AreEqual(0, Clones("Support Overlay " + i));
+            foreach (GameObject overlay in relay.OverlayPrefabs) Assert.AreEqual(0, Clones(overlay.name), overlay.name);
             Assert.IsTrue(PauseController.IsPaused(), "the menu's slide resumes the game, not the close");
             relay.Resume();
             Assert.IsFalse(PauseController.IsPaused());

@@ -1,6 +1,8 @@
 // Mixing cost: the kit's mixer rendering N looping voices (16-bit mono sources resampled from
 // 44.1 to 48 kHz, panned into stereo) against a straightforward loop doing the same resampling
-// and panning, and against copying the block (the floor).
+// and panning, and against copying the block (the floor); the same mix with the SFX reverb on the
+// master group. The counter "core_share" is the CPU seconds a second of sound takes: the share
+// of one core the mix takes in real time (0.05 is 5%).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "audiokit/Channel.h"
+#include "audiokit/ChannelGroup.h"
+#include "audiokit/DSP.h"
 #include "audiokit/OutputSink.h"
 #include "audiokit/Sound.h"
 #include "audiokit/System.h"
@@ -36,7 +40,7 @@ std::vector<uint8_t> MonoWav() {
   return data;
 }
 
-void BM_Mix_Ours(benchmark::State& state, bool threeD) {
+void BM_Mix_Ours(benchmark::State& state, bool threeD, bool reverb) {
   const int voices = int(state.range(0));
   FMOD::GetKitSettings().pumped = true;
   FMOD::GetKitSettings().driverCount = 0;
@@ -63,6 +67,15 @@ void BM_Mix_Ours(benchmark::State& state, bool threeD) {
       channel->set3DAttributes(&at, &velocity);
     }
   }
+  FMOD::DSP* room = nullptr;
+  if (reverb) {
+    // The SFX reverb on the master group: every voice passes through it.
+    FMOD::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    system->createDSPByType(FMOD_DSP_TYPE_SFXREVERB, &room);
+    room->setParameter(FMOD_DSP_SFXREVERB_ROOM, -1000.0f);
+    master->addDSP(room);
+  }
   for (auto _ : state) {
     if (threeD) system->update();
     system->mixBlocks(1);
@@ -70,6 +83,11 @@ void BM_Mix_Ours(benchmark::State& state, bool threeD) {
   state.SetItemsProcessed(state.iterations() * int64_t(kBlock) * voices);
   // Share of real time one block of mixing takes: iteration time / (kBlock / kRate).
   state.counters["block_seconds"] = double(kBlock) / kRate;
+  // The same as a share of one core: CPU seconds spent per second of sound mixed.
+  state.counters["core_share"] =
+      benchmark::Counter(double(state.iterations()) * kBlock / kRate,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (room != nullptr) room->release();
   system->release();
 }
 
@@ -119,14 +137,20 @@ void BM_Mix_Copy(benchmark::State& state) {
   }
 }
 
-BENCHMARK_CAPTURE(BM_Mix_Ours, plain, false)
+BENCHMARK_CAPTURE(BM_Mix_Ours, plain, false, false)
     ->Name("BM_Mix/ours")
     ->Arg(1)
     ->Arg(16)
     ->Arg(64)
     ->Arg(100);
-BENCHMARK_CAPTURE(BM_Mix_Ours, threeD, true)
+BENCHMARK_CAPTURE(BM_Mix_Ours, threeD, true, false)
     ->Name("BM_Mix3D/ours")
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(100);
+BENCHMARK_CAPTURE(BM_Mix_Ours, reverb, false, true)
+    ->Name("BM_MixReverb/ours")
     ->Arg(1)
     ->Arg(16)
     ->Arg(64)

@@ -5,6 +5,7 @@
 //   BM_ParticleStep/ours: frames of 8 systems × N particles with gravity, velocity, force and
 //     size modules, one job per system, inline or on the workers; reference = a bare integrate loop
 //     over the same structure of arrays and the same number of particle-steps.
+//   BM_ParticleSystems: 1, 8 or 64 systems on the job workers against the same frames inline.
 //   BM_LifetimeSort: SortParticles by remaining lifetime (keys, sort, in-place permutation)
 //     against std::sort of the same (key, index) pairs alone.
 //   BM_QuadWrite: the billboard writer (208 bytes per particle) against memcpy of as many bytes.
@@ -164,6 +165,25 @@ void StepArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK_CAPTURE(BM_ParticleStep, ours, true)->Apply(StepArgs)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ParticleStep, reference, false)->Apply(StepArgs)->UseRealTime();
+
+// Whole systems on the job workers: frames of 1, 8 or 64 systems of 1,000 particles each
+// through ParticleSystem::Update with the process scheduler (one worker per processor but one,
+// the main thread waiting) against the same frames with every job inline ("inline"); the ratio
+// ours / inline is the inverse of the workers' speed-up.
+void BM_ParticleSystems(benchmark::State& state, bool workers) {
+  StartObjects();
+  const int count = static_cast<int>(state.range(0));
+  if (workers) CreateJobScheduler();
+  Systems systems(count, 1000);
+  for (auto _ : state) {
+    ParticleSystem::Update(systems.systems.data(), systems.systems.size(), 0.03f, false);
+    benchmark::ClobberMemory();
+  }
+  if (workers) DestroyJobScheduler();
+  state.SetItemsProcessed(state.iterations() * count * 1000);
+}
+BENCHMARK_CAPTURE(BM_ParticleSystems, ours, true)->Arg(1)->Arg(8)->Arg(64)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ParticleSystems, inline, false)->Arg(1)->Arg(8)->Arg(64)->UseRealTime();
 
 void FillStorage(ParticleSystemParticles& ps, size_t n) {
   std::mt19937 rng(3);

@@ -48,22 +48,6 @@ void WriteBits(std::vector<UInt8>& data, BitCursor& at, UInt32 value, int bits) 
   return value;
 }
 
-// Inlined into the load loops: the common case is one unaligned word read and a shift.
-inline UInt32 ReadBits(const std::vector<UInt8>& data, BitCursor& at, int bits) {
-  if (at.byte + 8 <= data.size()) [[likely]] {
-    // Away from the end one little-endian word holds the whole item (at most 32 + 7 bits).
-    UInt64 word;
-    std::memcpy(&word, data.data() + at.byte, 8);
-    const UInt64 mask = bits >= 32 ? 0xFFFFFFFFull : (1ull << bits) - 1ull;
-    const UInt32 value = static_cast<UInt32>((word >> at.bit) & mask);
-    const unsigned next = static_cast<unsigned>(at.bit + bits);
-    at.byte += next >> 3;
-    at.bit = static_cast<int>(next & 7u);
-    return value;
-  }
-  return ReadBitsNearEnd(data, at, bits);
-}
-
 UInt64 BytesFor(UInt64 items, UInt64 bitsPerItem) { return (items * bitsPerItem + 7) / 8; }
 
 // The codes of count items of bits bits from bit firstBit on (the caller has checked that the
@@ -88,18 +72,9 @@ void ReadCodes(const std::vector<UInt8>& data, UInt64 firstBit, int bits, UInt32
     out[i] = static_cast<UInt32>((word >> (bit & 7)) & mask);
   }
   for (UInt32 i = safe; i < count; ++i, bit += static_cast<UInt64>(bits)) {
-    BitCursor at;
-    at.byte = static_cast<size_t>(bit >> 3);
-    at.bit = static_cast<int>(bit & 7);
+    BitCursor at{static_cast<size_t>(bit >> 3), static_cast<int>(bit & 7)};
     out[i] = ReadBitsNearEnd(data, at, bits);
   }
-}
-
-BitCursor CursorAt(UInt64 bitPosition) {
-  BitCursor at;
-  at.byte = static_cast<size_t>(bitPosition / 8);
-  at.bit = static_cast<int>(bitPosition % 8);
-  return at;
 }
 
 // The largest code of a bit size, as the float the quantisation multiplies by.
@@ -277,21 +252,45 @@ bool PackedQuatVector::IsConsistent() const {
   return m_Data.size() >= static_cast<UInt64>(m_NumItems) * 4;
 }
 
+namespace {
+
+// The component a 9- or 10-bit code stands for, code / (largest / 2) − 1 in double, for every
+// code: entries 0–511 for 9 bits, 512–1535 for 10 bits.
+struct ComponentTable {
+  float values[512 + 1024];
+  ComponentTable() {
+    for (int bits : {9, 10}) {
+      const double largest = static_cast<double>((1u << bits) - 1u);
+      float* table = values + (bits == 9 ? 0 : 512);
+      for (UInt32 code = 0; code < (1u << bits); ++code)
+        table[code] = static_cast<float>(code / (largest * 0.5) - 1.0);
+    }
+  }
+};
+
+}  // namespace
+
 bool PackedQuatVector::LoadQuaternions(Quaternionf* out) const {
   if (!IsConsistent()) return false;
-  BitCursor at;
+  static const ComponentTable table;
+  // Each quaternion fills exactly one little-endian 32-bit word: the header in the low 3 bits,
+  // then the three stored components from the lowest index up.
+  const UInt8* data = m_Data.data();
   for (UInt32 q = 0; q < m_NumItems; ++q) {
-    const UInt32 header = ReadBits(m_Data, at, 3);
+    UInt32 word;
+    std::memcpy(&word, data + 4 * static_cast<size_t>(q), 4);
+    const UInt32 header = word & 7u;
     const int chosen = static_cast<int>(header % 4);
     const bool negative = (header & 4u) != 0;
+    word >>= 3;
     Quaternionf value;
     float sum = 0.0f;
     for (int k = 0; k < 4; ++k) {
       if (k == chosen) continue;
-      const int bits = k == (chosen + 1) % 4 ? 9 : 10;
-      const UInt32 code = ReadBits(m_Data, at, bits);
-      const double largest = static_cast<double>((1u << bits) - 1u);
-      const float component = static_cast<float>(code / (largest * 0.5) - 1.0);
+      const bool nine = k == (chosen + 1) % 4;
+      const UInt32 code = word & (nine ? 511u : 1023u);
+      word >>= nine ? 9 : 10;
+      const float component = table.values[(nine ? 0 : 512) + code];
       value[k] = component;
       sum += component * component;
     }

@@ -170,6 +170,38 @@ TEST(PackedBitVector, LoadsMatchABitByBitRead) {
   }
 }
 
+// Quaternions of generated 32-bit records (every header, every code) equal a bit-by-bit read of
+// the header and the three components, each code / (largest / 2) − 1 in double, bit for bit.
+TEST(PackedBitVector, QuaternionLoadsMatchABitByBitRead) {
+  std::mt19937 random(8);
+  PackedQuatVector packed;
+  packed.m_NumItems = 3000;
+  packed.m_Data.resize(4 * packed.m_NumItems + 3);
+  for (UInt8& b : packed.m_Data) b = static_cast<UInt8>(random());
+  std::vector<Quaternionf> loaded(packed.m_NumItems);
+  ASSERT_TRUE(packed.LoadQuaternions(loaded.data()));
+  for (UInt32 q = 0; q < packed.m_NumItems; ++q) {
+    UInt64 bit = 32ull * q;
+    const auto read = [&](int bits) {
+      UInt32 value = 0;
+      for (int b = 0; b < bits; ++b, ++bit)
+        value |= static_cast<UInt32>((packed.m_Data[bit / 8] >> (bit % 8)) & 1u) << b;
+      return value;
+    };
+    const UInt32 header = read(3);
+    const int chosen = static_cast<int>(header % 4);
+    float want[4], sum = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+      if (k == chosen) continue;
+      const int bits = k == (chosen + 1) % 4 ? 9 : 10;
+      want[k] = static_cast<float>(read(bits) / (((1u << bits) - 1u) * 0.5) - 1.0);
+      sum += want[k] * want[k];
+    }
+    want[chosen] = (header & 4u) ? -std::sqrt(1.0f - sum) : std::sqrt(1.0f - sum);
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(std::memcmp(&loaded[q][k], &want[k], 4), 0) << q;
+  }
+}
+
 TEST(PackedBitVector, EqualFloatsExpandToTheStart) {
   const float values[] = {2.5f, 2.5f, 2.5f};
   PackedFloatVector packed;

@@ -1,5 +1,7 @@
 #include "audiokit/Decoder.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -311,13 +313,25 @@ void SamplesToFloat(const void* source, FMOD_SOUND_FORMAT format, float* destina
                     size_t count) {
   const uint8_t* s = static_cast<const uint8_t*>(source);
   switch (format) {
-    case FMOD_SOUND_FORMAT_PCM16:
-      for (size_t i = 0; i < count; ++i) {
+    case FMOD_SOUND_FORMAT_PCM16: {
+      // Eight at a time: widening, converting and scaling by a power of two are exact, so the
+      // lanes hold the bits the scalar loop below gives.
+      const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
+      size_t i = 0;
+      for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
+        const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+        const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+        _mm_storeu_ps(destination + i, _mm_mul_ps(_mm_cvtepi32_ps(low), scale));
+        _mm_storeu_ps(destination + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(high), scale));
+      }
+      for (; i < count; ++i) {
         int16_t v;
         std::memcpy(&v, s + 2 * i, 2);
         destination[i] = float(v) * (1.0f / 32768.0f);
       }
       return;
+    }
     case FMOD_SOUND_FORMAT_PCMFLOAT:
       std::memcpy(destination, s, count * sizeof(float));
       return;

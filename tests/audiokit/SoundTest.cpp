@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "AudioKitTestKit.h"
+#include "audiokit/Decoder.h"
 
 namespace {
 
@@ -182,6 +183,27 @@ TEST_F(SoundTest, TrackerModulesRenderAsOpenmpt123RendersThem) {
   FMOD_RESULT result;
   EXPECT_EQ(FromMemory(cut, 0, FMOD_SOUND_TYPE_XM, &result), nullptr);
   EXPECT_EQ(result, FMOD_ERR_FORMAT);
+}
+
+// Every 16-bit sample value, from every byte offset and in every count up to a few blocks,
+// turns into float(v) / 32768 exactly, and nothing past the count is written.
+TEST(SamplesToFloat, SixteenBitSamplesScaleExactly) {
+  std::vector<uint8_t> bytes(2 * 65536 + 1);
+  for (int v = 0; v < 65536; ++v) {
+    bytes[2 * size_t(v) + 1] = uint8_t(v);
+    bytes[2 * size_t(v) + 2] = uint8_t(v >> 8);
+  }
+  for (size_t offset : {0, 1})
+    for (size_t count : {0, 1, 7, 8, 9, 23, 65535}) {
+      std::vector<float> out(count + 1, -2.0f);
+      FMOD::SamplesToFloat(bytes.data() + offset, FMOD_SOUND_FORMAT_PCM16, out.data(), count);
+      for (size_t i = 0; i < count; ++i) {
+        int16_t v;
+        std::memcpy(&v, bytes.data() + offset + 2 * i, 2);
+        ASSERT_EQ(out[i], float(v) * (1.0f / 32768.0f)) << offset << " " << count << " " << i;
+      }
+      EXPECT_EQ(out[count], -2.0f);
+    }
 }
 
 TEST_F(SoundTest, PcmFilesDecodeIntoTheAskedFormat) {

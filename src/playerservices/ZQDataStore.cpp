@@ -57,10 +57,14 @@ void ZQDataStore::releaseSharedInstance() {
     std::lock_guard<std::mutex> lock(g_DataStoreInstanceMutex);
     instance = std::move(g_DataStoreInstance);
   }
-  if (instance != nullptr) instance->writeToFile();
+  if (instance == nullptr) return;
+  instance->StopWriter();
+  instance->writeToFile();
 }
 
 ZQDataStore::ZQDataStore() { readFromFile(); }
+
+ZQDataStore::~ZQDataStore() { StopWriter(); }
 
 std::string ZQDataStore::saveFilePath() { return GetPersistentDataFolder() + "/DataStore"; }
 
@@ -72,13 +76,25 @@ void ZQDataStore::readFromFile() {
   m_IndexValid = false;
 }
 
-bool ZQDataStore::writeToFile() {
+bool ZQDataStore::writeToFile() { return WriteSnapshot(false); }
+
+bool ZQDataStore::WriteSnapshot(bool copyFirst) {
+  // Held from the snapshot to the rename: files are written in snapshot order.
   std::lock_guard<std::mutex> writeLock(m_WriteMutex);
+  // The store grows slowly: the last archive's size plus an eighth saves the regrowth.
+  const size_t last = m_LastArchiveSize.load();
   std::string bytes;
-  {
+  if (copyFirst) {
+    // The writer thread copies and encodes outside the lock: the main thread's logging waits
+    // for the copy at most.
+    PlatformValue snapshot;
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      snapshot = m_Dictionary;
+    }
+    bytes = EncodeKeyedArchive(snapshot, last + last / 8);
+  } else {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    // The store grows slowly: the last archive's size plus an eighth saves the regrowth.
-    const size_t last = m_LastArchiveSize.load();
     bytes = EncodeKeyedArchive(m_Dictionary, last + last / 8);
   }
   m_LastArchiveSize.store(bytes.size());
@@ -146,8 +162,61 @@ void ZQDataStore::scheduleDeferredSave() {
     if (store == nullptr) return;
     // Cleared before the snapshot: a change after it queues the next save.
     store->m_SavePending.store(false);
-    store->writeToFile();
+    store->HandToWriter();
   });
+}
+
+void ZQDataStore::HandToWriter() {
+  std::lock_guard<std::mutex> lock(m_WriterMutex);
+  if (m_StopWriting) {
+    // Released meanwhile: the release's own save covers it.
+    return;
+  }
+  m_WriteQueued = true;
+  if (!m_Writer.joinable()) m_Writer = std::thread([this] { WriterLoop(); });
+  m_WriterWake.notify_one();
+}
+
+void ZQDataStore::WriterLoop() {
+  std::unique_lock<std::mutex> lock(m_WriterMutex);
+  for (;;) {
+    m_WriterWake.wait(lock, [this] { return m_WriteQueued || m_StopWriting; });
+    if (!m_WriteQueued) return;  // stopping with nothing left
+    m_WriteQueued = false;
+    m_Writing = true;
+    lock.unlock();
+    WriteSnapshot(true);  // a failed save leaves the dictionary for the next one
+    lock.lock();
+    m_Writing = false;
+    m_WriterIdle.notify_all();
+  }
+}
+
+void ZQDataStore::waitForDeferredSaves() {
+  std::unique_lock<std::mutex> lock(m_WriterMutex);
+  m_WriterIdle.wait(lock,
+                    [this] { return !m_Writing && (!m_WriteQueued || !m_Writer.joinable()); });
+}
+
+void ZQDataStore::waitForSharedInstanceSaves() {
+  std::shared_ptr<ZQDataStore> instance;
+  {
+    std::lock_guard<std::mutex> lock(g_DataStoreInstanceMutex);
+    instance = g_DataStoreInstance;
+  }
+  if (instance != nullptr) instance->waitForDeferredSaves();
+}
+
+void ZQDataStore::StopWriter() {
+  std::thread writer;
+  {
+    std::lock_guard<std::mutex> lock(m_WriterMutex);
+    m_StopWriting = true;
+    m_WriterWake.notify_one();
+    writer = std::move(m_Writer);
+  }
+  // The writer finishes a queued save before it ends.
+  if (writer.joinable()) writer.join();
 }
 
 void ZQDataStore::logUsageData(PlatformValue record, bool immediately) {

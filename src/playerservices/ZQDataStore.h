@@ -5,16 +5,20 @@
 //
 // One mutex guards the dictionary: the post queue and the analytics code use the store from
 // their background threads, and logging may come from any thread. A save archives a snapshot
-// taken under the lock; the deferred saves of logging run on the main thread and are coalesced,
-// at most one file write per run-loop turn, and every change is on disk after the next one.
+// taken under the lock. The deferred saves of logging are coalesced on the main thread, at most
+// one per run-loop turn, and written behind by the store's own writer thread, so the turn that
+// logged never waits for the disk; releasing the store (and its end) waits for that write and
+// saves once more, so nothing logged before the release is lost.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/linux/PlatformValue.h"
@@ -78,7 +82,8 @@ class ZQDataStore : public std::enable_shared_from_this<ZQDataStore> {
   // Saves the file, then forgets the instance (the next sharedInstance reads the file again).
   static void releaseSharedInstance();
 
-  ZQDataStore();  // init: readFromFile, else an empty dictionary
+  ZQDataStore();   // init: readFromFile, else an empty dictionary
+  ~ZQDataStore();  // waits for the writer thread's save
   ZQDataStore(const ZQDataStore&) = delete;
   ZQDataStore& operator=(const ZQDataStore&) = delete;
 
@@ -164,8 +169,13 @@ class ZQDataStore : public std::enable_shared_from_this<ZQDataStore> {
   double intervalSince1970WithAnalyticOffset() const;
   PlatformValue dateWithAnalyticsOffset() const;
 
-  // Queues writeToFile to the main thread unless one is already queued.
+  // Queues a save to the main thread unless one is already queued; that turn hands it to the
+  // writer thread, which writes a snapshot taken then.
   void scheduleDeferredSave();
+  // Returns once every deferred save handed to the writer thread is on disk (or failed).
+  void waitForDeferredSaves();
+  // The same for the shared instance when there is one (none is created).
+  static void waitForSharedInstanceSaves();
 
  private:
   std::optional<std::string> StringFor(const char* key) const;
@@ -179,6 +189,10 @@ class ZQDataStore : public std::enable_shared_from_this<ZQDataStore> {
   void RebuildIndexLocked();
   void AddToIndexLocked(const PlatformValue& record, int index);
   void Save(bool immediately);
+  bool WriteSnapshot(bool copyFirst);
+  void HandToWriter();
+  void WriterLoop();
+  void StopWriter();
 
   mutable std::mutex m_Mutex;
   PlatformValue m_Dictionary = PlatformValue::Dictionary();
@@ -186,6 +200,14 @@ class ZQDataStore : public std::enable_shared_from_this<ZQDataStore> {
   std::atomic<bool> m_SavePending{false};
   std::atomic<uint64_t> m_WriteCount{0};
   std::atomic<size_t> m_LastArchiveSize{0};
+  // The writer thread, started by the first deferred save.
+  std::mutex m_WriterMutex;
+  std::condition_variable m_WriterWake;
+  std::condition_variable m_WriterIdle;
+  std::thread m_Writer;
+  bool m_WriteQueued = false;  // a save waits for the writer
+  bool m_Writing = false;      // the writer is saving
+  bool m_StopWriting = false;
   // Impression lookup: a scalar slot value -> the first record of "currentimpressiondata" that
   // holds it. Rebuilt after anything else touched the dictionary.
   bool m_IndexValid = false;

@@ -527,7 +527,8 @@ void ZQPrivateSession::updateLantrelLastViewedTimestamp() {
   ZQDataStore& store = ZQDataStore::sharedInstance();
   store.setObject(ZQDataStoreKey::kLastViewedTime,
                   PlatformValue::Number(m_LastViewedLantrelTimestamp));
-  store.writeToFile();
+  // Written behind: a page opening does not wait for the disk for a time stamp.
+  store.scheduleDeferredSave();
 }
 
 double ZQPrivateSession::minsSinceLantrelLastViewed() const {

@@ -4,6 +4,7 @@
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -46,6 +47,12 @@ void SetModificationTime(const std::string& path, const unz_file_info& info) {
   utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 }  // namespace
 
 ZipArchive::~ZipArchive() { UnzipCloseFile(); }
@@ -53,13 +60,41 @@ ZipArchive::~ZipArchive() { UnzipCloseFile(); }
 bool ZipArchive::UnzipOpenFile(const std::string& path) {
   UnzipCloseFile();
   m_Unzip = unzOpen(path.c_str());
-  return m_Unzip != nullptr;
+  if (m_Unzip == nullptr) return false;
+  IndexEntries();
+  return true;
+}
+
+void ZipArchive::IndexEntries() {
+  unzFile zip = static_cast<unzFile>(m_Unzip);
+  for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+    unz_file_info64 info;
+    char name[1024];
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+      break;
+    unz64_file_pos position;
+    if (unzGetFilePos64(zip, &position) != UNZ_OK) break;
+    const std::string entry(name, std::min<size_t>(info.size_filename, sizeof name - 1));
+    const EntryPosition at{position.pos_in_zip_directory, position.num_of_file};
+    m_ByName.emplace(entry, at);  // the first of equal names wins, as a search from the start
+    m_ByLowerName.emplace(AsciiLower(entry), at);
+  }
+}
+
+bool ZipArchive::GoToEntry(const std::string& name, bool caseSensitive) {
+  const auto& index = caseSensitive ? m_ByName : m_ByLowerName;
+  const auto found = index.find(caseSensitive ? name : AsciiLower(name));
+  if (found == index.end()) return false;
+  unz64_file_pos position{found->second.directoryOffset, found->second.entryNumber};
+  return unzGoToFilePos64(static_cast<unzFile>(m_Unzip), &position) == UNZ_OK;
 }
 
 bool ZipArchive::UnzipCloseFile() {
   if (m_Unzip == nullptr) return false;
   const bool closed = unzClose(static_cast<unzFile>(m_Unzip)) == UNZ_OK;
   m_Unzip = nullptr;
+  m_ByName.clear();
+  m_ByLowerName.clear();
   return closed;
 }
 
@@ -71,7 +106,7 @@ bool ZipArchive::UnzipSpecifiedFile(const std::string& name, const std::string& 
                                     bool caseSensitive) {
   unzFile zip = static_cast<unzFile>(m_Unzip);
   if (zip == nullptr) return false;
-  if (unzLocateFile(zip, name.c_str(), caseSensitive ? 1 : 2) != UNZ_OK) return false;
+  if (!GoToEntry(name, caseSensitive)) return false;
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
     OutputErrorMessage("Error occurs");
     return false;

@@ -2,9 +2,13 @@
 // archive, extracts one named entry below a destination folder, and finds the archive's root
 // directory. Problems go to the delegate's error hook with fixed texts; nothing is thrown.
 // Entry names that would leave the destination (a ".." component or a leading "/") are refused.
+// The central directory is read once when the archive opens: a name is found (or found missing)
+// without walking the archive again.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 class ZipArchiveDelegate {
  public:
@@ -34,6 +38,16 @@ class ZipArchive {
   ZipArchiveDelegate* delegate = nullptr;  // not retained
 
  private:
+  struct EntryPosition {
+    uint64_t directoryOffset = 0;
+    uint64_t entryNumber = 0;
+  };
   void OutputErrorMessage(const std::string& message);
+  void IndexEntries();
+  bool GoToEntry(const std::string& name, bool caseSensitive);
   void* m_Unzip = nullptr;  // minizip's unzFile
+  // The first entry of each name in archive order, by exact name and by its ASCII lower case
+  // (minizip's case-insensitive comparison).
+  std::unordered_map<std::string, EntryPosition> m_ByName;
+  std::unordered_map<std::string, EntryPosition> m_ByLowerName;
 };

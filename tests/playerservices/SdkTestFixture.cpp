@@ -42,7 +42,11 @@ SdkTest::~SdkTest() {
   TimeSource::UseVirtualClock(false);
 }
 
-void SdkTest::Turn() { loop.RunOnce(0.0); }
+void SdkTest::Turn() {
+  loop.RunOnce(0.0);
+  // The store's deferred saves are written behind on its own thread: a turn ends with them on disk.
+  ZQDataStore::waitForSharedInstanceSaves();
+}
 
 std::string SdkTest::DataStorePath() const { return ZQDataStore::saveFilePath(); }
 

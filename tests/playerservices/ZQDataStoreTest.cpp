@@ -207,6 +207,16 @@ TEST_F(DataStoreTest, DeferredSavesAreCoalescedToOneWritePerTurn) {
   // An immediate save writes at once.
   store.logUsageData(ZQDataStore::nullUsageArray(), true);
   EXPECT_EQ(store.GetWriteCount(), 3u);
+  // A save handed to the writer thread and not waited for, then the release: both records are
+  // in the file a new store reads.
+  store.logUsageDataForTabActivated("behind");
+  loop.RunOnce(0.0);
+  store.logUsageDataForTabActivated("last");
+  ZQDataStore::releaseSharedInstance();
+  const PlatformValue& usage = *OnDisk()->Find(Key::kCurrentUsage);
+  ASSERT_EQ(usage.GetItems().size(), 54u);
+  EXPECT_EQ(usage.GetItems()[52].GetItems()[6].StringValue(), "behind");
+  EXPECT_EQ(usage.GetItems()[53].GetItems()[6].StringValue(), "last");
 }
 
 TEST_F(DataStoreTest, LoggingFromFourThreadsLosesNothing) {

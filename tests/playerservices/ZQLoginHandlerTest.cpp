@@ -20,7 +20,10 @@ class LoginHandlerTest : public SdkTest {
  protected:
   LoginHandlerTest() { StartSession(); }
   ZQLoginHandler& Login() { return ZQLoginHandler::sharedInstance(); }
-  uint64_t Writes() const { return ZQDataStore::sharedInstance().GetWriteCount(); }
+  uint64_t Writes() const {
+    ZQDataStore::sharedInstance().waitForDeferredSaves();
+    return ZQDataStore::sharedInstance().GetWriteCount();
+  }
 };
 
 TEST_F(LoginHandlerTest, TheFactsAreReadOnceAndWrittenOncePerChange) {

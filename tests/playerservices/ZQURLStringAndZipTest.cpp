@@ -105,7 +105,9 @@ TEST_F(ZipTest, BackslashNamesRootlessArchivesAndNamesThatLeaveTheDestination) {
                                                         {"../escape.txt", "out"},
                                                         {"a/../../escape2.txt", "out"},
                                                         {"/abs.txt", "out"},
-                                                        {"ok..name.txt", "fine"}});
+                                                        {"ok..name.txt", "fine"},
+                                                        {"Dup.txt", "upper"},
+                                                        {"dup.txt", "lower"}});
   ZipArchive zip;
   zip.delegate = this;
   ASSERT_TRUE(zip.UnzipOpenFile(zipPath));
@@ -116,6 +118,12 @@ TEST_F(ZipTest, BackslashNamesRootlessArchivesAndNamesThatLeaveTheDestination) {
   EXPECT_TRUE(zip.UnzipSpecifiedFile("dir\\sub\\file.txt", out, true));
   EXPECT_EQ(Read(out + "/dir/sub/file.txt"), "nested");
   EXPECT_TRUE(zip.UnzipSpecifiedFile("ok..name.txt", out, true));
+  // Names equal but for letter case: the exact one when case counts, else the first.
+  EXPECT_TRUE(zip.UnzipSpecifiedFile("dup.txt", out + "/exact", true));
+  EXPECT_EQ(Read(out + "/exact/dup.txt"), "lower");
+  EXPECT_FALSE(std::filesystem::exists(out + "/exact/Dup.txt"));
+  EXPECT_TRUE(zip.UnzipSpecifiedFile("DUP.TXT", out + "/any", false));
+  EXPECT_EQ(Read(out + "/any/Dup.txt"), "upper");
   for (const char* name : {"../escape.txt", "a/../../escape2.txt", "/abs.txt"})
     EXPECT_FALSE(zip.UnzipSpecifiedFile(name, out, true)) << name;
   EXPECT_EQ(errors, (std::vector<std::string>{"Error occurs", "Error occurs", "Error occurs"}));

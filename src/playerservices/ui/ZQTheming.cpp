@@ -95,6 +95,7 @@ std::optional<std::string> ZQTheming::setCurrentTheme(const std::optional<std::s
   ZQRecordCall("ZQTheming.setCurrentTheme " + name.value_or("(nil)"));
   if (!name || name == m_CurrentTheme) return m_CurrentTheme;
   if (name->rfind("http://", 0) == 0) {
+    m_MissingSkins.clear();
     m_CurrentThemeIsHttp = true;
     m_CurrentTheme = name;
   } else {
@@ -153,6 +154,7 @@ bool ZQTheming::openZipTheme(const std::string& name, PlatformError* error) {
     return false;
   }
   m_ZipArchive = std::move(reader);
+  m_MissingSkins.clear();
   m_ImageCache.clear();
   m_ImageCachePixelBytes = 0;
   m_ThemeRootDirectory = m_ZipArchive->rootDirectory();
@@ -248,9 +250,14 @@ ZQSkin ZQTheming::getSkinDescription(const std::string& skinId, bool reportError
   if (!m_CurrentTheme) return nullptr;
   for (const auto& [id, skin] : m_SkinDescriptionCache)
     if (id == skinId) return skin;
+  if (m_MissingSkins.count(skinId) != 0) return nullptr;
   std::optional<std::vector<uint8_t>> bytes =
       getDataFromThemeForFilePath(skinId + ".ctd", true, reportErrors);
-  if (!bytes || bytes->empty()) return nullptr;
+  if (!bytes || bytes->empty()) {
+    // A theme read over HTTP may only have failed to answer: it is asked again next time.
+    if (!m_CurrentThemeIsHttp) m_MissingSkins.insert(skinId);
+    return nullptr;
+  }
   std::string error;
   std::optional<PlatformValue> parsed =
       ZQJSONRead(std::string(bytes->begin(), bytes->end()), &error);

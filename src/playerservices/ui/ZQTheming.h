@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/linux/PlatformNotifications.h"
@@ -131,6 +132,10 @@ class ZQTheming {
   bool m_CurrentThemeIsHttp = false;
   int m_DeviceIsDoubleResolution = 0;
   std::vector<std::pair<std::string, ZQSkin>> m_SkinDescriptionCache;
+  // Skins the current theme has neither extracted nor in its archive: asked again and again
+  // (the pull tab's optional overlay skins), they are not looked for again until the theme
+  // changes.
+  std::unordered_set<std::string> m_MissingSkins;
   std::optional<std::string> m_ThemeCapsCache;
   std::unique_ptr<ZipArchive> m_ZipArchive;
   std::string m_ThemeRootDirectory;

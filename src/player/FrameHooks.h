@@ -37,6 +37,7 @@ struct FrameHooks {
     void (*updateAllRenderers)() = nullptr;
     void (*renderOffscreenCameras)() = nullptr;
     void (*renderCameras)() = nullptr;
+    void (*renderOverlay)() = nullptr;  // drawn over the frame after the GUI pass
     void (*skinMeshes)() = nullptr;
   } rendering;
 

@@ -62,6 +62,7 @@ void RenderCamerasAndGUI() {
   Call(rendering.renderOffscreenCameras);
   Call(rendering.renderCameras);
   if (GUIManager* gui = GetGUIManagerPtr()) gui->Repaint();
+  Call(rendering.renderOverlay);
 }
 
 void UpdateMouseInsideScreen() {

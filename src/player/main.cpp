@@ -314,13 +314,18 @@ int main(int argc, char** argv) {
   int touchesBegan = 0, touchesEnded = 0;  // as scripts saw them
   if (playTouches) {
     // The file's events of a frame arrive as the platform's would: before its touch step.
-    controller.advanceTouches = [&touchScript, &touchesBegan, &touchesEnded, step = 0]() mutable {
+    controller.advanceTouches = [&controller, &touchScript, &touchesBegan, &touchesEnded,
+                                 step = 0]() mutable {
       TouchTracker& tracker = GetTouchTracker();
-      touchScript.DeliverFrame(step++, TimeSource::GetTimeSinceStartup(),
-                               [&tracker](const std::vector<const PlatformTouch*>& changed,
-                                          const std::vector<const PlatformTouch*>& all) {
-                                 tracker.UpdateTouches(changed, all);
-                               });
+      touchScript.DeliverFrame(
+          step++, TimeSource::GetTimeSinceStartup(),
+          [&controller, &tracker](const std::vector<const PlatformTouch*>& changed,
+                                  const std::vector<const PlatformTouch*>& all) {
+            // What the player-services interface takes never reaches the game.
+            std::vector<const PlatformTouch*> gameChanged = changed, gameAll = all;
+            controller.OfferTouchesToInterface(&gameChanged, &gameAll);
+            if (!gameChanged.empty()) tracker.UpdateTouches(gameChanged, gameAll);
+          });
       tracker.Advance();
       Touch touch;
       for (int i = 0; i < tracker.GetTouchCount(); ++i) {

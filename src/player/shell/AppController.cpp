@@ -294,7 +294,14 @@ void AppController::StopTouchTracking() {
 }
 
 void AppController::DeliverTouches(const std::vector<const PlatformTouch*>& allTouches) {
-  GetTouchTracker().UpdateTouches(allTouches, allTouches);
+  std::vector<const PlatformTouch*> changed = allTouches, all = allTouches;
+  OfferTouchesToInterface(&changed, &all);
+  if (!changed.empty()) GetTouchTracker().UpdateTouches(changed, all);
+}
+
+void AppController::OfferTouchesToInterface(std::vector<const PlatformTouch*>* changed,
+                                            std::vector<const PlatformTouch*>* all) {
+  if (m_Lantrel != nullptr) m_Lantrel->FilterTouches(changed, all);
 }
 
 namespace {
@@ -542,6 +549,7 @@ void AppController::RunPlayerFrame() {
   if (input != nullptr && input->ShouldQuit()) {
     if (beforeShutdown) beforeShutdown();
     StopTouchTracking();
+    if (m_Lantrel != nullptr) m_Lantrel->engineWillStop();
     PlayerQuit();
     Exit(0);
   }
@@ -667,5 +675,6 @@ void AppController::WillTerminate() {
   m_Exiting = true;
   if (beforeShutdown) beforeShutdown();
   StopTouchTracking();
+  if (m_Lantrel != nullptr) m_Lantrel->engineWillStop();
   PlayerQuit();
 }

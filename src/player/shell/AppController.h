@@ -64,6 +64,9 @@ class AppController : public AppDelegate {
   void StopTouchTracking();
   // The GL view's touch methods: every touch of the event.
   void DeliverTouches(const std::vector<const PlatformTouch*>& allTouches);
+  // Takes out of a platform event's touches those the player-services interface takes.
+  void OfferTouchesToInterface(std::vector<const PlatformTouch*>* changed,
+                               std::vector<const PlatformTouch*>* all);
   void OnAcceleration(float x, float y, float z, double timestamp);
 
   // The view controller's autorotation.

@@ -5,9 +5,13 @@
 #include "platform/linux/AppHost.h"
 #include "platform/linux/ApplicationState.h"
 #include "platform/linux/DeviceModel.h"
+#include "player/FrameHooks.h"
 #include "player/shell/AppController.h"
+#include "player/shell/InterfaceOverlay.h"
+#include "player/shell/ShellScreenState.h"
 #include "playerservices/PlayerServicesReset.h"
 #include "playerservices/SdkRuntime.h"
+#include "playerservices/ZQPrivateSession.h"
 #include "script/ScriptModuleRegistration.h"
 
 namespace {
@@ -19,6 +23,16 @@ const PlayerServicesInterface kLantrelEntryPoints = {
     [] { return LantrelZorbaneSession::isLantrelUIActive(); },
     [] { LantrelZorbaneSession::closeLantrelSession(); },
 };
+
+// The overlay the frame hook draws (the frame hooks take plain functions).
+InterfaceOverlay* g_Overlay = nullptr;
+
+void RenderInterfaceOverlay() {
+  if (g_Overlay == nullptr) return;
+  const ShellScreenState& screen = GetShellScreenState();
+  const float scale = GetDevice().profile.screenScale;
+  g_Overlay->Render(screen.width, screen.height, scale > 0.0f ? scale : 1.0f);
+}
 
 }  // namespace
 
@@ -36,8 +50,13 @@ std::unique_ptr<AppControllerLantrel> AppControllerLantrel::ForBundle(
 
 AppControllerLantrel::AppControllerLantrel(AppController& controller, AppHost& host,
                                            IntegrationSettings settings)
-    : m_Controller(controller), m_Host(host), m_Settings(std::move(settings)) {
+    : m_Controller(controller),
+      m_Host(host),
+      m_Settings(std::move(settings)),
+      m_Overlay(std::make_unique<InterfaceOverlay>()) {
   GetIntegrationSettings() = m_Settings;
+  if (const char* folder = std::getenv("KORVA_VIEW_TREE_DUMP"); folder != nullptr && *folder)
+    m_Overlay->SetDumpFolder(folder);
   if (const char* path = std::getenv("KORVA_PLAYER_SERVICES_TRACE"); path != nullptr && *path)
     m_Trace = std::fopen(path, "w");
   if (m_Trace != nullptr) {
@@ -51,9 +70,11 @@ AppControllerLantrel::AppControllerLantrel(AppController& controller, AppHost& h
 }
 
 AppControllerLantrel::~AppControllerLantrel() {
+  engineWillStop();
   SetPlayerServicesInterface(nullptr);
   if (m_RotationObserver != 0) GetNotificationCenter().RemoveObserver(m_RotationObserver);
-  ReleasePlayerServices();
+  ReleasePlayerServices();  // before the window the interface was shown in
+  m_Overlay.reset();
   ZQSetMainRunLoop(nullptr);
   if (m_Trace != nullptr) {
     ZQSetCallRecorder(nullptr);
@@ -76,6 +97,11 @@ bool AppControllerLantrel::applicationDidFinishLaunching() {
   };
   LantrelZorbaneSession::initWithAppID(optional(m_Settings.appId), this, 1.0,
                                        optional(m_Settings.theme), optional(m_Settings.secretKey));
+  if (ZQPrivateSession* session = ZQPrivateSession::liveInstance()) {
+    session->setInterfaceWindow(&m_Overlay->GetWindow());
+    g_Overlay = m_Overlay.get();
+    GetFrameHooks().rendering.renderOverlay = RenderInterfaceOverlay;
+  }
   ZQRecordCall("launch 4 lockToOrientationList 3,4");
   LantrelZorbaneSession::lockToOrientationList({3, 4});
   ZQRecordCall("launch 5 activateLantrelSetting 1 YES");
@@ -96,6 +122,19 @@ void AppControllerLantrel::applicationDidBecomeActive() {
   ZQLog("[LantrelZorbane] applicationDidBecomeActive\n");
   if (m_EnginePaused) AppController::KorvaPause(false);
   m_EnginePaused = false;
+}
+
+void AppControllerLantrel::engineWillStop() {
+  if (g_Overlay == m_Overlay.get()) {
+    GetFrameHooks().rendering.renderOverlay = nullptr;
+    g_Overlay = nullptr;
+  }
+  if (m_Overlay != nullptr) m_Overlay->Release();
+}
+
+void AppControllerLantrel::FilterTouches(std::vector<const PlatformTouch*>* changed,
+                                         std::vector<const PlatformTouch*>* all) {
+  if (g_Overlay == m_Overlay.get() && m_Overlay != nullptr) m_Overlay->FilterTouches(changed, all);
 }
 
 void AppControllerLantrel::didRotate() {

@@ -5,18 +5,26 @@
 // debug log off and forwards device rotations; resigning pauses the engine, becoming active
 // resumes an engine it paused. It also connects the four native entry points to the public API.
 //
+// The SDK's interface window is the player's interface overlay: drawn over every frame after the
+// GUI pass, and given the touch sequences that begin on its views.
+//
 // With KORVA_PLAYER_SERVICES_TRACE naming a file, every SDK call recorded for order tests is
-// written to it, one line each.
+// written to it, one line each; with KORVA_VIEW_TREE_DUMP naming a folder, each redraw of the
+// overlay writes its view tree there.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "playerservices/IntegrationSettings.h"
 #include "playerservices/LantrelZorbaneSession.h"
 
 class AppController;
 class AppHost;
+class InterfaceOverlay;
+struct PlatformTouch;
 
 class AppControllerLantrel : public LantrelZorbaneSessionDelegate {
  public:
@@ -30,6 +38,12 @@ class AppControllerLantrel : public LantrelZorbaneSessionDelegate {
   void applicationWillResignActive();
   void applicationDidBecomeActive();
   void didRotate();
+  // Before the engine's objects go: the overlay stops drawing and lets its texture go.
+  void engineWillStop();
+  // The overlay's touches out of a platform event (see InterfaceOverlay::FilterTouches).
+  void FilterTouches(std::vector<const PlatformTouch*>* changed,
+                     std::vector<const PlatformTouch*>* all);
+  InterfaceOverlay& GetOverlay() { return *m_Overlay; }
 
   bool IsEnginePaused() const { return m_EnginePaused; }
   int GetPreviousDeviceOrientation() const { return m_PreviousDeviceOrientation; }
@@ -42,4 +56,5 @@ class AppControllerLantrel : public LantrelZorbaneSessionDelegate {
   int m_PreviousDeviceOrientation = 3;
   int m_RotationObserver = 0;
   std::FILE* m_Trace = nullptr;
+  std::unique_ptr<InterfaceOverlay> m_Overlay;
 };

@@ -283,6 +283,7 @@ void ZQPullTabViewController::changeStateFrom(int /*from*/, int to, double durat
   _offset = target;
   _state = to;
   const std::string name = animRef.value_or("");
+  ZQRecordCall(ZQFormat("ZQPullTabViewController.state %d %s", to, name.c_str()));
   Animations::Begin(name);
   std::weak_ptr<ZQPullTabViewController> weak =
       std::static_pointer_cast<ZQPullTabViewController>(shared_from_this());

@@ -1,0 +1,203 @@
+"""The pull tab end to end in the real headless player, against the local services server.
+
+usage: player_services_pulltab.py PLAYER MKDATA WORK THEME LEVEL TOUCHES PROFILE SERVER
+
+A level whose C# behaviour (Sample.PullTabOpener) calls activateLantrelUI at frame 10 and
+deactivateLantrelUI at frame 330 is played for 400 frames on the virtual clock with a touch
+script, the bundle's player-services settings pointing at the local services server. Asserted:
+the usage events in the data store; the first tab's page fetched signed with the tab flag (the
+server refuses unsigned requests); the pull tab's state sequence (trace of recorded calls): out
+to the banner state once the page is in, the banner rows stepping, a tap on the banner taking it
+to the full page, the close animating out; the script told the pull tab is gone only after that;
+a tap outside the overlay reaching the game and the tap on it not; the view-tree dumps of the
+overlay's redraws; and the captured frames: the overlay drawn over the game's frame at the
+bottom edge (the game's colour elsewhere), nothing of it before the opening and after the close.
+"""
+import glob
+import json
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import zipfile
+
+import numpy as np
+from PIL import Image
+
+PLAYER, MKDATA, WORK, THEME, LEVEL, TOUCHES, PROFILE, SERVER = sys.argv[1:9]
+GAME = np.array([26, 77, 51])  # the camera's background 0.1, 0.3, 0.2
+
+
+def fail(message, output=""):
+    print(output)
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def start_server(folder):
+    os.makedirs(folder)
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+                    "/CN=localhost", "-days", "1", "-keyout", key, "-out", cert],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(folder, "settings.json"), "w") as f:
+        json.dump({"app_id": "1234567890", "secret_key": "abcdefghijklmnopqrstuvwxyz0123",
+                   "salt_1": "Qwertyuiopa", "salt_2": "Ab3!cd", "salt_3": "Zx9Cv8B",
+                   "salt_4": "Mn7Bv6Cx5Za4Sd3F"}, f)
+    server = subprocess.Popen([sys.executable, SERVER, folder, cert, key, "120"],
+                              stdout=subprocess.PIPE)
+    ports = server.stdout.readline().split()
+    return server, cert, int(ports[0]), int(ports[1])
+
+
+def page(data):
+    body = json.dumps({"meta": {"type": "uidesc", "timestamp": 5}, "data": data})
+    return {"headers": {"Content-Type": "application/json"}, "body": body}
+
+
+shutil.rmtree(WORK, ignore_errors=True)
+os.makedirs(WORK)
+server, cert, service, telemetry = start_server(os.path.join(WORK, "server"))
+try:
+    host = "localhost:%d" % service
+    detail = "https://%s/lite/detail.cuid" % host
+    banners = [{"type": "banner", "height": 60, "delay": 0.5, "text": text, "href": detail}
+               for text in ("one", "two", "three")]
+    with open(os.path.join(WORK, "server", "scenarios.json"), "w") as f:
+        json.dump({"/lite/news.cuid": page({"title": "News", "uitype": "table",
+                                            "groups": [{"items": banners}]}),
+                   "/lite/detail.cuid": page({"title": "Detail", "uitype": "table", "groups": [
+                       {"items": [{"type": "page_row", "text": "detail"}]}]})}, f)
+
+    bundle = os.path.join(WORK, "bundle")
+    made = subprocess.run([MKDATA, LEVEL, os.path.join(bundle, "Data")],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if made.returncode != 0:
+        fail("korva-mkdata failed", made.stdout.decode(errors="replace"))
+    # The test theme, with the overlay's frame for the landscape orientation the player's
+    # integration locks the interface to.
+    with zipfile.ZipFile(THEME) as source, \
+            zipfile.ZipFile(os.path.join(bundle, "lantreltheme.lantreltheme"), "w") as theme:
+        for entry in source.infolist():
+            data = source.read(entry)
+            if entry.filename.endswith("pulltab/bottom/overlay_position.ctd"):
+                frames = json.loads(data)
+                frames["iPhoneFrames"].append(
+                    {"id": "landscapeleft", "x": 80, "y": 320, "w": 320, "h": 340})
+                data = json.dumps(frames).encode()
+            theme.writestr(entry, data)
+    with open(os.path.join(bundle, "PlayerServices.txt"), "w") as f:
+        f.write("app_id 1234567890\ntheme lantreltheme\n"
+                "secret_key abcdefghijklmnopqrstuvwxyz0123\n"
+                "salt_1 Qwertyuiopa\nsalt_2 Ab3!cd\nsalt_3 Zx9Cv8B\nsalt_4 Mn7Bv6Cx5Za4Sd3F\n"
+                "service_host %s\ntelemetry_host localhost:%d\n"
+                "page_base_url https://%s/lite/\ndevice_registration_url https://%s/lantrel/\n"
+                "ca_file %s\n" % (host, telemetry, host, host, cert))
+
+    home = os.path.join(WORK, "home")
+    os.makedirs(os.path.join(home, "Documents"))
+    trace, dumps, frames = (os.path.join(WORK, name) for name in ("trace.txt", "trees", "frames"))
+    env = dict(os.environ, KORVA_HOME=home, KORVA_PLAYER_SERVICES_TRACE=trace,
+               KORVA_VIEW_TREE_DUMP=dumps)
+    done = subprocess.run([PLAYER, "--bundle", bundle, "--frames", "400", "--virtual-time",
+                           "--profile", PROFILE, "--touch-script", TOUCHES, "--capture", frames,
+                           "--capture-frames", "5,200,300,399"],
+                          env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+    out = done.stdout.decode(errors="replace")
+    if done.returncode != 0:
+        fail("player status %d" % done.returncode, out)
+    with open(os.path.join(WORK, "log.txt"), "w") as f:
+        f.write(out)
+finally:
+    server.terminate()
+    server.wait()
+
+# The script's view: open at once, still open while the close animates, gone after it.
+lines = out.splitlines()
+if "Pull tab opener: opened at frame 10, active 1" not in lines:
+    fail("the opening", out)
+if "Pull tab opener: closing at frame 330, active 1" not in lines:
+    fail("the pull tab is gone before its close animation ran", out)
+gone = [int(line.split()[-1]) for line in lines if line.startswith("Pull tab opener: inactive")]
+if len(gone) != 1 or not 330 < gone[0] < 400:
+    fail("the script never heard that the pull tab is gone: %s" % gone, out)
+# The tap above the overlay reaches the game (pixels, origin bottom left); the tap on the tab
+# does not.
+touches = [line for line in lines if line.startswith("Pull tab opener: game touch")]
+if touches != ["Pull tab opener: game touch at 320,760 frame 41"]:
+    fail("touches the game saw: %s" % touches, out)
+
+# The usage events of the opening, the first tab and the close.
+with open(os.path.join(home, "Documents", "DataStore")) as f:
+    store = json.load(f)["root"]
+usage = [record[6] for key in ("currentusagedata", "readyusagedata")
+         for record in store.get(key, []) if isinstance(record, list) and len(record) > 6]
+for event in ("LANTRELZORBANE_PULLTAB", "newstab", "DEACTIVATED_PULLTAB"):
+    if event not in usage:
+        fail("usage event %s missing from %s" % (event, usage))
+
+# The first tab's page, fetched with the tab flag and the session's signature.
+db = sqlite3.connect(os.path.join(WORK, "server", "services.sqlite"))
+pages = db.execute("select query, headers from requests where path = '/lite/news.cuid'").fetchall()
+if not pages or pages[0][0] != "inTabbedView=1":
+    fail("the first tab's page request: %s" % pages)
+if "x-lantrel-secret" not in pages[0][1].lower():
+    fail("the page request is not signed: " + pages[0][1])
+
+# The state sequence: out to the banner once the page is in, then the animated close.
+with open(trace) as f:
+    calls = [line.rstrip("\n") for line in f if "PullTab" in line]
+expected = ["session.activateLantrelPullTabOn lantrelzorbane edge 0 closed 0",
+            "ZQPullTabViewController.initWithDelegate pulltab/bottom/lantrelzorbane_landscape "
+            "pulltab/bottom/lantrelzorbane_portrait edge 0 state 2",
+            "ZQPullTabViewController.state 2 pull_expand_1",
+            "session.deactivateLantrelPullTab",
+            "ZQPullTabViewController.deactivateWithAnimation 1",
+            "ZQPullTabViewController.state 0 deactivate"]
+if calls != expected:
+    fail("pull tab calls:\n" + "\n".join(calls))
+
+# The overlay's redraws: the view tree with the pull tab's root, its tab strip and the page.
+trees = sorted(glob.glob(os.path.join(dumps, "view-tree-*.json")))
+if not trees:
+    fail("no view-tree dump")
+def classes(view):
+    yield view["class"]
+    for sub in view.get("subviews", []):
+        yield from classes(sub)
+seen = set()
+for path in trees:
+    with open(path) as f:
+        seen |= set(classes(json.load(f)))
+for name in ("Window", "ZQPullTabView", "ZQSkinnedView", "ZQGenericTableView"):
+    if name not in seen:
+        fail("no %s in the view trees" % name)
+if len(trees) > 40:
+    fail("the overlay was drawn again %d times in 400 frames: only changes redraw it" % len(trees))
+
+# The frames: nothing of the overlay before the opening and after the close; in the banner
+# state the last rasterised overlay over the game's colour, the game's colour elsewhere.
+def frame(number):
+    return np.asarray(Image.open(os.path.join(frames, "frame-%05d.png" % number))
+                      .convert("RGB")).astype(int)
+for number in (5, 399):
+    off = np.abs(frame(number) - GAME).sum(axis=2) > 12
+    if off.any():
+        fail("frame %d is not the game's colour alone (%d pixels differ)" % (number, off.sum()))
+shown = frame(200)
+overlays = sorted(glob.glob(os.path.join(dumps, "overlay-*.png")))
+best = None
+for path in overlays:
+    overlay = np.asarray(Image.open(path).convert("RGBA")).astype(int)
+    if overlay.shape[:2] != shown.shape[:2] or not (overlay[:, :, 3] == 255).any():
+        continue
+    alpha = overlay[:, :, 3:4] / 255.0
+    expected = overlay[:, :, :3] * alpha + GAME * (1 - alpha)
+    error = np.abs(shown - expected).max()
+    best = error if best is None else min(best, error)
+if best is None or best > 8:
+    fail("frame 200 is no overlay picture over the game's frame (closest: %s)" % best)
+if (np.abs(shown - GAME).sum(axis=2) > 12).sum() < 1000:
+    fail("frame 200 shows too little of the overlay")
+print("pull tab end to end: %d redraws, closed at frame %d" % (len(trees), gone[0]))

@@ -54,12 +54,19 @@ public static partial class MissionsBenchLoops
         return frames;
     }
 
-    // Frames from opening the menu until the panel rests.
+    // Frames from opening the menu until the panel rests at its shown place (within a thousandth
+    // of its travel: the slide's last step can land a rounding short of it); the animator marks
+    // itself open on the frame after, once the slide's time is past its length.
     public static long OpenToRestFrames(int n)
     {
         if (supportMenu.open) CloseToResumeFrames(0);
+        MenuSlideAnimator slide = supportMenu.slideAnimator;
+        Transform panel = slide.transform.parent;
+        float tolerance = 0.001f * Mathf.Abs(slide.shownY - slide.hiddenY);
         supportMenu.Open();
-        return StepUntil(() => supportMenu.slideAnimator.open);
+        long frames = StepUntil(() => slide.open || Mathf.Abs(panel.localPosition.y - slide.shownY) <= tolerance);
+        StepUntil(() => slide.open);
+        return frames;
     }
 
     // Frames from closing the menu until the game runs again.

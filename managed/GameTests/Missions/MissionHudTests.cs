@@ -64,17 +64,6 @@ namespace GameTests.Missions
             return button.GetComponent<UIPushButton>();
         }
 
-        static int FramesUntil(System.Func<bool> condition, int limit)
-        {
-            for (int frame = 0; frame <= limit; frame++)
-            {
-                if (condition()) return frame;
-                EngineHost.StepFrames(1);
-            }
-            Assert.Fail("not within " + limit + " frames");
-            return -1;
-        }
-
         GameObject[] Controls()
         {
             return new[] { hud.generalButton1, hud.generalButton2, hud.generalButton3, hud.chargeButton0,
@@ -116,7 +105,7 @@ namespace GameTests.Missions
         {
             Transform progressHolder = hud.progressDisplay.transform.parent;
             PlayerMoney.Money = 150;
-            FramesUntil(() => hud.progressDisplay.shownAmount == 150, 60);
+            MissionScenes.FramesUntil(() => hud.progressDisplay.shownAmount == 150, 60);
             Assert.AreEqual("150", string.Concat(hud.progressDisplay.amountDigits.Select(d => d.Text).ToArray()),
                             "the progress display shows the money");
             LevelStats.ChargeCounts[0] = 1;
@@ -128,12 +117,12 @@ namespace GameTests.Missions
             foreach (GameObject button in Controls()) Assert.IsTrue(Push(button).IsHidden(), button.name + " hidden");
             Assert.IsFalse(progressHolder.gameObject.active, "the progress display is off");
             MenuSlideAnimator slide = menu.slideAnimator;
-            FramesUntil(() => slide.open, 30);
+            MissionScenes.FramesUntil(() => slide.open, 30);
             Vector3 panel = menuCamera.WorldToViewportPoint(menu.transform.position);
             Assert.That(panel.y, Is.InRange(0f, 1f), "the panel shows through the menu camera");
 
             menu.Close();
-            FramesUntil(() => !PauseController.IsPaused(), 30);
+            MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
             foreach (GameObject button in Controls()) Assert.IsFalse(Push(button).IsHidden(), button.name + " shown again");
             Assert.IsTrue(progressHolder.gameObject.active);
         }
@@ -142,7 +131,7 @@ namespace GameTests.Missions
         public void ThePauseMenuOpensOverTheSupportMenuClosesAndOpensAgain()
         {
             Tap(hud.generalButton1);
-            FramesUntil(() => menu.slideAnimator.open, 30);
+            MissionScenes.FramesUntil(() => menu.slideAnimator.open, 30);
             GameObject opener = GameObject.Find("Pause Menu Button");
             Tap(opener);
             Assert.AreEqual(1, PauseMenus().Length, "the pause menu shows");
@@ -157,7 +146,7 @@ namespace GameTests.Missions
             menu.Close();
             EngineHost.StepFrames(1);
             Assert.AreEqual(0, PauseMenus().Length, "closing the support menu takes it away");
-            FramesUntil(() => !PauseController.IsPaused(), 30);
+            MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
         }
 
         static PauseMenuLoader[] PauseMenus()

@@ -65,6 +65,18 @@ namespace GameTests.Missions
             }
         }
 
+        // Steps until the condition holds; the frames it took.
+        public static int FramesUntil(System.Func<bool> condition, int limit)
+        {
+            for (int frame = 0; frame <= limit; frame++)
+            {
+                if (condition()) return frame;
+                EngineHost.StepFrames(1);
+            }
+            Assert.Fail("not within " + limit + " frames");
+            return -1;
+        }
+
         public static int CountInLog(string text)
         {
             string log = EngineHost.ReadLog();

@@ -49,18 +49,6 @@ namespace GameTests.Missions
             return holder.GetComponent<SpriteText>().Text;
         }
 
-        // Steps until the condition holds; the frames it took.
-        static int FramesUntil(System.Func<bool> condition, int limit)
-        {
-            for (int frame = 0; frame <= limit; frame++)
-            {
-                if (condition()) return frame;
-                EngineHost.StepFrames(1);
-            }
-            Assert.Fail("not within " + limit + " frames");
-            return -1;
-        }
-
         [Test]
         public void TheListHoldsTheSixSupportsInThreeRowsOfTwoAndTheMenuParksOnItsSecondFrame()
         {
@@ -95,7 +83,7 @@ namespace GameTests.Missions
             Assert.IsTrue(relay.IsOpen());
             EngineHost.StepFrames(1);
             float start = Time.realtimeSinceStartup;
-            int frames = FramesUntil(() => slide.open, 30);
+            int frames = MissionScenes.FramesUntil(() => slide.open, 30);
             Assert.AreEqual(shownY, panel.localPosition.y, 0.001f, "at rest");
             Assert.AreEqual(1f / 3f, Time.realtimeSinceStartup - start, 2 * Frame, "a third of a second of real time");
             Assert.LessOrEqual(frames, 12);
@@ -116,7 +104,7 @@ namespace GameTests.Missions
             Assert.AreEqual(LocalizedText.Get(GameLiterals.SupportDefaultTitleKey), Text(menu.titleText), "the texts reset");
             Assert.IsTrue(PauseController.IsPaused(), "paused until the panel is down");
             start = Time.realtimeSinceStartup;
-            FramesUntil(() => !PauseController.IsPaused(), 30);
+            MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
             Assert.AreEqual(1f / 3f, Time.realtimeSinceStartup - start, 2 * Frame, "the slide-out takes a third of a second");
             Assert.AreEqual(slide.hiddenY, panel.localPosition.y, 0.001f);
             Assert.AreEqual(MenuSlideAnimator.ParkedPosition, slide.backdrop.transform.position);
@@ -178,7 +166,7 @@ namespace GameTests.Missions
             Assert.AreEqual(0f, glow.material.color.a, "hidden at first");
             menu.Open();
             // One wave is 2 pi / 3 s of real time; the first one pulses.
-            FramesUntil(() => glow.material.color.a > 0.5f, 70);
+            MissionScenes.FramesUntil(() => glow.material.color.a > 0.5f, 70);
         }
 
         [Test]
@@ -211,7 +199,7 @@ namespace GameTests.Missions
             Assert.AreEqual(0, PlayerMoney.Money);
             Assert.IsTrue(menu.mapBought);
             Assert.IsTrue(slide.menuNotice, "the briefing follows the slide-out");
-            FramesUntil(() => !PauseController.IsPaused(), 30);
+            MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
             Assert.IsFalse(slide.menuNotice, "handed to the briefing once");
             SupportListEntry mapEntry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 5);
             Assert.AreEqual(Vector3.one, mapEntry.transform.parent.Find(GameLiterals.SupportMarkerChildName).localScale);
@@ -396,11 +384,11 @@ namespace GameTests.Missions
                 EngineHost.StepFrames(1);
                 Assert.AreEqual(5f, holder.transform.localPosition.y, 1e-4f, "waits for the batch");
             }
-            FramesUntil(() => stuck.open, 30);
+            MissionScenes.FramesUntil(() => stuck.open, 30);
             Assert.AreEqual(5f, holder.transform.localPosition.y, 1e-4f, "slid in anyway");
             Assert.AreEqual(1, MissionScenes.CountInLog(string.Format(GameLiterals.MenuBatchNotReadyWarning, "Stuck Panel")));
             stuck.SlideOut();
-            FramesUntil(() => !PauseController.IsPaused(), 30);
+            MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
             Object.Destroy(holder);
         }
     }

@@ -283,15 +283,20 @@ namespace GameTests.Barracks
             pictures.Show(1, 5f, new Vector3(0.25f, 0.5f, 0), 17, 0, 11, 0, 0f, 0);
             hints.Show(20, 5f, new Vector3(0.7f, 0.5f, 0), 17, 0, 11, 0, 0f, 0, 0, "");
             EngineHost.StepFrames(20);  // both faded in
+            GuiTextureTracker[] shown = Fresh<GuiTextureTracker>();
+            Assert.AreEqual(1, shown.Length);
+            Assert.AreEqual(0.4f, shown[0].guiTexture.color.a, 1e-4f, "faded in from transparent to its alpha");
             string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "korva-hud-" + System.Diagnostics.Process.GetCurrentProcess().Id + ".png");
             EngineHost.CaptureFrame(path);
-            // The picture: its colour (the kind-1 picture of icons.txt, 45 229 86) at its centre,
-            // black beside its inset.
+            // The picture: its colour (the kind-1 picture of icons.txt, 45 229 86) blended over the
+            // black background at its centre, black beside its inset. A GUI texture doubles its
+            // colour (0.5 grey at alpha 0.5 draws the picture as it is), so alpha 0.4 covers 0.8.
             Color32 centre = Pixel(path, 0.25f, 0.5f);
             string got = centre.r + " " + centre.g + " " + centre.b;
-            Assert.That(centre.g, Is.GreaterThan(80), got);
-            Assert.AreEqual(45f / 229f, (float)centre.r / centre.g, 0.05f, got);
-            Assert.AreEqual(86f / 229f, (float)centre.b / centre.g, 0.05f, got);
+            const float cover = 2 * 0.4f;
+            Assert.AreEqual(45 * cover, centre.r, 6, got);
+            Assert.AreEqual(229 * cover, centre.g, 6, got);
+            Assert.AreEqual(86 * cover, centre.b, 6, got);
             Color32 beside = Pixel(path, 0.25f, 0.6f);  // the inset is 0.1 of the height tall, centred
             Assert.That(beside.r + beside.g + beside.b, Is.LessThan(20), "black beside the picture");
             // The text: glyph pixels around its screen point, none far from it.

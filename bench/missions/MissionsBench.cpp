@@ -222,6 +222,8 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   RegisterPrepared("BM_MapPass/plain_draws", "Populate", 0, "PlainDrawPasses");
   // One item is a frame of 50 picture and 50 text popups following their world points.
   RegisterPrepared("BM_Popups/ours", "SetUpPopups", 0, "PopupFrames");
+  RegisterPrepared("BM_Popups/pictures", "SetUpPopups", 0, "PictureFrames");
+  RegisterPrepared("BM_Popups/texts", "SetUpPopups", 0, "TextFrames");
   RegisterPrepared("BM_Popups/conversions_and_empty_updates", "Populate", 0,
                    "ConversionsAndEmptyUpdates");
   // One deployment of five roster soldiers and two specialists among 50 enemies, against seven

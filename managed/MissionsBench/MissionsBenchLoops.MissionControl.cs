@@ -196,6 +196,9 @@ public static partial class MissionsBenchLoops
     // the run, and 50 behaviours with an empty update.
     public static long SetUpPopups(int n)
     {
+        // The benchmark library calls a benchmark's function more than once (to size its run):
+        // the popups are made once, or each call would add another hundred.
+        if (popupSteps.Count > 0) return 0;
         Camera main = Camera.main;
         for (int i = 0; i < 50; i++)
         {
@@ -227,6 +230,23 @@ public static partial class MissionsBenchLoops
             for (int k = 0; k < popupSteps.Count; k++)
                 popupSteps[k]();
         return Allocated() - before;
+    }
+
+    // The same frames split by class.
+    public static long PictureFrames(int n)
+    {
+        for (int i = 0; i < n; i++)
+            for (int k = 0; k < popupSteps.Count; k += 2)
+                popupSteps[k]();
+        return 0;
+    }
+
+    public static long TextFrames(int n)
+    {
+        for (int i = 0; i < n; i++)
+            for (int k = 1; k < popupSteps.Count; k += 2)
+                popupSteps[k]();
+        return 0;
     }
 
     // The same frames' 50 world-to-screen conversions and 50 empty updates.

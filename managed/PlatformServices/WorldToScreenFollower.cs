@@ -35,6 +35,7 @@ public class WorldToScreenFollower : MonoBehaviour
     Transform self;
     SpriteText label;
     float depth;
+    string comparedShown, comparedText;  // the texts last compared, found different
     float fadeInTimer, fadeOutTimer, slideHoldTimer, delayTimer;
     Color colour;
 
@@ -92,12 +93,22 @@ public class WorldToScreenFollower : MonoBehaviour
     {
         if (PauseController.IsPaused()) return;
         float dt = Time.deltaTime;
-        if (!textConfirmed && label != null)
+        // One look at the label per frame: each test of an engine object is a call into it.
+        bool hasLabel = label != null;
+        if (!textConfirmed && hasLabel)
         {
-            if (string.Compare(label.Text, text, System.StringComparison.CurrentCulture) == 0) textConfirmed = true;
-            else label.SetText(text);
+            // The culture-aware comparison is costly and its answer only changes with one of
+            // the two texts: a text that was found different last frame is not compared again.
+            string shown = label.Text;
+            if (!ReferenceEquals(shown, comparedShown) || !ReferenceEquals(text, comparedText))
+            {
+                comparedShown = shown;
+                comparedText = text;
+                textConfirmed = string.Compare(shown, text, System.StringComparison.CurrentCulture) == 0;
+            }
+            if (!textConfirmed) label.SetText(text);
         }
-        Camera ui = UiCamera;
+        Camera ui = hasLabel ? label.ViewCamera : null;
         switch (mode)
         {
             case 1:
@@ -117,7 +128,7 @@ public class WorldToScreenFollower : MonoBehaviour
                 if (ui != null) Slide(ui, dt);
                 break;
         }
-        Fade(dt);
+        if (hasLabel) Fade(dt);
     }
 
     void Slide(Camera ui, float dt)
@@ -146,7 +157,6 @@ public class WorldToScreenFollower : MonoBehaviour
 
     void Fade(float dt)
     {
-        if (label == null) return;
         if (fadingIn)
         {
             if (fadeInTimer > 0)

@@ -200,6 +200,7 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const {
       m_WorldToCameraMatrix *= worldToLocal;
     }
     m_ViewStale = false;
+    m_InverseViewStale = true;
   }
   return m_WorldToCameraMatrix;
 }
@@ -208,6 +209,7 @@ void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix) {
   m_WorldToCameraMatrix = matrix;
   m_AutoView = false;
   m_ViewStale = false;
+  m_InverseViewStale = true;
   m_ViewProjectionStale = true;
 }
 
@@ -221,20 +223,29 @@ const Matrix4x4f& Camera::GetViewProjectionMatrix() const {
     m_ViewProjectionMatrix = GetProjectionMatrix();
     m_ViewProjectionMatrix *= GetWorldToCameraMatrix();
     m_ViewProjectionStale = false;
+    m_InverseViewProjectionStale = true;
   }
   return m_ViewProjectionMatrix;
 }
 
+// The inverses are kept until the matrix they invert is rebuilt: every screen conversion needs
+// one, and scripts convert many points per frame with a camera that has not moved.
 Matrix4x4f Camera::GetInverseViewMatrix() const {
-  Matrix4x4f inverse;
-  InvertMatrix4x4(GetWorldToCameraMatrix(), inverse);
-  return inverse;
+  const Matrix4x4f& view = GetWorldToCameraMatrix();
+  if (m_InverseViewStale) {
+    InvertMatrix4x4(view, m_InverseViewMatrix);
+    m_InverseViewStale = false;
+  }
+  return m_InverseViewMatrix;
 }
 
 Matrix4x4f Camera::GetInverseViewProjectionMatrix() const {
-  Matrix4x4f inverse;
-  InvertMatrix4x4(GetViewProjectionMatrix(), inverse);
-  return inverse;
+  const Matrix4x4f& viewProjection = GetViewProjectionMatrix();
+  if (m_InverseViewProjectionStale) {
+    InvertMatrix4x4(viewProjection, m_InverseViewProjectionMatrix);
+    m_InverseViewProjectionStale = false;
+  }
+  return m_InverseViewProjectionMatrix;
 }
 
 namespace {

@@ -218,6 +218,10 @@ class Camera : public Behaviour {
   mutable bool m_ViewStale = true;
   mutable bool m_ProjectionStale = true;
   mutable bool m_ViewProjectionStale = true;
+  mutable Matrix4x4f m_InverseViewMatrix;
+  mutable Matrix4x4f m_InverseViewProjectionMatrix;
+  mutable bool m_InverseViewStale = true;  // set whenever the matrix it inverts is rebuilt
+  mutable bool m_InverseViewProjectionStale = true;
   bool m_AutoView = true;
   bool m_AutoProjection = true;
   bool m_AutoAspect = true;

@@ -92,11 +92,12 @@ void FindGameObjectsWithTag(int tag, std::vector<GameObject*>* result) {
   for (ListNode<GameObject>& node : *withTag) result->push_back(node.GetData());
 }
 
+// Walks the tagged list in place: scripts ask for the main camera many times a frame.
 Behaviour* FindMainCamera() {
-  std::vector<GameObject*> candidates;
-  FindGameObjectsWithTag(kTagOfMainCamera, &candidates);
-  for (GameObject* gameObject : candidates) {
-    auto* camera = static_cast<Behaviour*>(gameObject->QueryComponent(kCameraClassID));
+  List<GameObject>* withTag = Korva::GetActiveGameObjectLists().WithTag(kTagOfMainCamera);
+  if (withTag == nullptr) return nullptr;
+  for (ListNode<GameObject>& node : *withTag) {
+    auto* camera = static_cast<Behaviour*>(node.GetData()->QueryComponent(kCameraClassID));
     if (camera != nullptr && camera->GetEnabled()) return camera;
   }
   return nullptr;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <utility>
 
 #include "CameraTestKit.h"
 #include "LogCapture.h"
@@ -199,6 +201,37 @@ TEST_F(CameraTest, ConversionsMatchGLU) {
   const Vector3f centre = c.ScreenToWorldPoint(Vector3f(320, 240, 10));
   EXPECT_NEAR(centre.z, 10.0f, 1e-3);
   EXPECT_NEAR(centre.x, 0.0f, 1e-4);
+}
+
+// The inverses the conversions keep follow every change of the matrices they invert: a point
+// taken to the screen and back lands where it started, and camera-to-world undoes the view.
+TEST_F(CameraTest, ConversionsFollowEveryChangeOfTheMatrices) {
+  manager->SetWindowRectangles(Rectf(0, 0, 640, 480));
+  CameraObject& o = MakeCamera("C");
+  Camera& c = *o.camera;
+  const Vector3f world(1, 0.5f, 9);
+  Matrix4x4f customView;
+  customView.SetTranslate(Vector3f(0, 0, -12));
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"as made", [] {}},
+      {"moved", [&] { o.transform->SetPosition(Vector3f(0.5f, -1, 2)); }},
+      {"turned", [&] { o.transform->SetRotation(EulerToQuaternion(Vector3f(0.2f, -0.3f, 0))); }},
+      {"field of view", [&] { c.SetFov(35); }},
+      {"orthographic", [&] { c.SetOrthographic(true); }},
+      {"script view", [&] { c.SetWorldToCameraMatrix(customView); }},
+      {"view reset", [&] { c.ResetWorldToCameraMatrix(); }},
+  };
+  for (const auto& change : changes) {
+    change.second();
+    const Vector3f back = c.ScreenToWorldPoint(c.WorldToScreenPoint(world));
+    EXPECT_NEAR(back.x, world.x, 1e-3) << change.first;
+    EXPECT_NEAR(back.y, world.y, 1e-3) << change.first;
+    EXPECT_NEAR(back.z, world.z, 1e-3) << change.first;
+    Matrix4x4f product = c.GetCameraToWorldMatrix();
+    product *= c.GetWorldToCameraMatrix();
+    for (int i = 0; i < 16; ++i)
+      EXPECT_NEAR(product.GetPtr()[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-4) << change.first;
+  }
 }
 
 TEST_F(CameraTest, LayerCullDistancesNeedExactly32) {

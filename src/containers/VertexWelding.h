@@ -19,10 +19,17 @@ inline uint32_t HashWeldPosition(float x, float y, float z) {
   return h ^ (h >> 12) ^ (h >> 22);
 }
 
+// Two coordinates weld when they compare equal or have the same bits: NaNs never compare equal,
+// and stored meshes full of one NaN would otherwise put every vertex in one chain that is walked
+// again for each vertex (quadratic in the vertex count).
+inline bool SameWeldCoordinate(float a, float b) {
+  return a == b || std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
 // Vector3: any type with float members x, y and z (Vector3f). positions (at most 65,536) keep the
-// distinct positions in order of first occurrence; remap[i] receives the new index of input
-// vertex i and every index is replaced by remap[index]. True when at least one vertex merged;
-// otherwise positions and indices are left as they were (remap is the identity).
+// distinct positions (identical NaNs are one) in order of first occurrence; remap[i] receives the
+// new index of input vertex i and every index is replaced by remap[index]. True when at least
+// one vertex merged; otherwise positions and indices are left as they were (remap is the identity).
 template <class Vector3>
 bool WeldVertices(dynamic_array<Vector3>& positions, dynamic_array<uint16_t>& indices,
                   dynamic_array<uint16_t>& remap) {
@@ -43,7 +50,9 @@ bool WeldVertices(dynamic_array<Vector3>& positions, dynamic_array<uint16_t>& in
     const Vector3 p = data[j];
     const uint32_t bucket = HashWeldPosition(p.x, p.y, p.z) & static_cast<uint32_t>(buckets - 1);
     int32_t k = heads[bucket];
-    while (k != -1 && !(data[k].x == p.x && data[k].y == p.y && data[k].z == p.z)) k = links[k];
+    while (k != -1 && !(SameWeldCoordinate(data[k].x, p.x) && SameWeldCoordinate(data[k].y, p.y) &&
+                        SameWeldCoordinate(data[k].z, p.z)))
+      k = links[k];
     if (k != -1) {
       remap[j] = static_cast<uint16_t>(k);
       continue;

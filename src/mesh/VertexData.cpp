@@ -203,7 +203,10 @@ bool VertexData::RebuildLayoutAfterRead(UInt32 storedBytes) {
   m_CurrentChannels = mask;
   UpdateChannelTable();
   m_DataSize = 0;
-  m_LoadValid = alignsUsable && needed <= kMaxVertexBlockBytes && storedBytes >= needed;
+  // Vertices need a channel to live in: a count over no known channel holds nothing, and its
+  // users would walk billions of empty vertices.
+  m_LoadValid = alignsUsable && needed <= kMaxVertexBlockBytes && storedBytes >= needed &&
+                (m_VertexCount == 0 || mask != 0);
   if (!m_LoadValid) {
     LogError("Vertex data is damaged: its stored bytes do not hold its vertex layout.");
     std::copy(kDefaultLayout, kDefaultLayout + kVertexStreamCount, m_Streams);

@@ -110,3 +110,25 @@ TEST(VertexWelding, GridWeldKeepsEveryPositionInFirstOccurrenceOrder) {
     if (remap[i] == next) ++next;
   EXPECT_EQ(next, 65 * 65);
 }
+
+TEST(VertexWelding, IdenticalNaNsMergeAndOtherPayloadsStayApart) {
+  // A stored mesh whose vertex bytes are all 0xff: every position is the same NaN.
+  float nan, other;
+  const uint32_t bits = 0xffffffffu, otherBits = 0x7fc00001u;
+  std::memcpy(&nan, &bits, 4);
+  std::memcpy(&other, &otherBits, 4);
+  dynamic_array<Position> positions;
+  dynamic_array<uint16_t> indices;
+  for (int i = 0; i < 65536; ++i) {
+    positions.push_back(Position{nan, nan, nan});
+    indices.push_back(static_cast<uint16_t>(i));
+  }
+  positions[1] = Position{nan, other, nan};
+  dynamic_array<uint16_t> remap;
+  ASSERT_TRUE(WeldVertices(positions, indices, remap));
+  ASSERT_EQ(positions.size(), 2u);
+  EXPECT_EQ(remap[0], 0);
+  EXPECT_EQ(remap[1], 1);
+  EXPECT_EQ(remap[65535], 0);
+  EXPECT_EQ(indices[2], 0);
+}

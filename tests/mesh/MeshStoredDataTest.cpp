@@ -77,7 +77,8 @@ TEST_F(MeshTest, CompressedMeshIgnoresItsStoredIndexBuffer) {
 
 TEST_F(MeshTest, DamagedStoredMeshesLoadEmpty) {
   for (const char* name :
-       {"index_past_vertices", "submesh_past_indices", "short_vertex_data", "skin_not_per_vertex",
+       {"index_past_vertices", "submesh_past_indices", "short_vertex_data",
+        "count_without_channels", "count_over_unknown_channels", "skin_not_per_vertex",
         "negative_bone_index", "compressed_short_data", "compressed_bit_size_40"}) {
     LogCapture log;
     MeshPtr mesh = Load(name);

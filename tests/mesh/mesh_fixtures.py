@@ -171,6 +171,11 @@ CASES = {
         data_size=64)),
     "stream_mask_only": lambda: mesh(vertices=lambda s: vertex_data(
         s, POSITION | UV, [p + uv for p, uv in zip(QUAD, QUAD_UV)], stored_mask=0)),
+    # A vertex count over no channel, or only over channel bits the engine does not know.
+    "count_without_channels": lambda: mesh(vertices=lambda s: vertex_data(
+        s, 0, [], count=637534209, data_size=0)),
+    "count_over_unknown_channels": lambda: mesh(vertices=lambda s: vertex_data(
+        s, 0xb00, [], count=637534209, data_size=0)),
     "skin_not_per_vertex": lambda: mesh(skin=ONE_BONE[:3]),
     "negative_bone_index": lambda: mesh(skin=[((1.0, 0, 0, 0), (-7, 0, 0, 0))] * 4),
     # The on-disk index buffer and vertex data of a compressed mesh are ignored.

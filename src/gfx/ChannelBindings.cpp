@@ -23,6 +23,16 @@ bool ChannelBindings::IsStandardPair(int source, int target) {
   }
 }
 
+uint32_t ChannelBindings::TargetsWithout(uint32_t missing) const {
+  uint32_t targets = targetMask;
+  if (missing & kShaderChannelMaskVertex) targets &= ~(1u << kVertexCompVertex);
+  if (missing & kShaderChannelMaskNormal) targets &= ~(1u << kVertexCompNormal);
+  if (missing & kShaderChannelMaskColor) targets &= ~(1u << kVertexCompColor);
+  if (missing & kShaderChannelMaskTexCoord0) targets &= ~(1u << kVertexCompTexCoord0);
+  if (missing & kShaderChannelMaskTexCoord1) targets &= ~(1u << (kVertexCompTexCoord0 + 1));
+  return targets;
+}
+
 void ChannelBindings::Bind(int source, int target) {
   if (target < 0 || target >= kVertexCompCount) return;
   sources[target] = static_cast<int8_t>(source);

@@ -53,6 +53,9 @@ struct ChannelBindings {
   void MergeFrom(const ChannelBindings& other);
   void RecomputeStandardMapping();
   int GetSourceForTarget(int target) const { return sources[target]; }
+  // The bound targets less the standard targets of the missing source channels (a mask of
+  // kShaderChannelMask* bits): the vertex buffer holds no data for those.
+  uint32_t TargetsWithout(uint32_t missing) const;
 
   // Position to 1, normal to 3, colour to 2, texture coordinates 0 to 5 and 1 to 6, tangent to 7.
   static bool IsStandardPair(int source, int target);

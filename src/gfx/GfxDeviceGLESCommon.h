@@ -1,8 +1,8 @@
 // What the two OpenGL ES devices share: the render-state objects and the GL state they filter the
-// same way through their shadow record (raster state, front face, viewport, scissor, the active
-// texture unit, clearing), and the recording of immediate-mode vertices. State is the device's
-// shadow record, with the fields these use; a batch of Vertex records is drawn (ImmediateEnd) once
-// it holds more than FlushAfter vertices and ends on a whole primitive.
+// same way through their shadow record (raster and depth state, front face, viewport, scissor, the
+// active texture unit, clearing), and the recording of immediate-mode vertices. State is the
+// device's shadow record, with the fields these use; a batch of Vertex records is drawn
+// (ImmediateEnd) once it holds more than FlushAfter vertices and ends on a whole primitive.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +35,29 @@ class GfxDeviceGLESCommon : public GfxDevice {
     if (state == nullptr) return;
     ApplyRasterStateGL(state->sourceState, m_State.culling, m_State.offsetFactor,
                        m_State.offsetUnits);
+  }
+
+  void SetDepthState(const DeviceDepthState* state) override {
+    if (state == m_CurrDepthState) return;
+    m_CurrDepthState = state;
+    if (state == nullptr) return;
+    // Disabled switches the test off; Never keeps it on and fails every fragment. The shadow
+    // record keeps the GL function, -2 for disabled.
+    const int func =
+        state->sourceState.depthFunc == kFuncDisabled ? -2 : static_cast<int>(state->glFunc);
+    if (func != m_State.depthFunc) {
+      if (func == -2) {
+        gGL.Disable(GL_DEPTH_TEST);
+      } else {
+        gGL.DepthFunc(func);
+        gGL.Enable(GL_DEPTH_TEST);
+      }
+      m_State.depthFunc = func;
+    }
+    if (state->sourceState.depthWrite != m_State.depthWrite) {
+      gGL.DepthMask(state->sourceState.depthWrite ? GL_TRUE : GL_FALSE);
+      m_State.depthWrite = state->sourceState.depthWrite;
+    }
   }
 
   void SetReverseBackfacing(bool reverse) override {

@@ -119,6 +119,17 @@ NxVec3 PointAt(const NxSimpleTriangleMesh& mesh, NxU32 i) {
   return NxVec3(p[0], p[1], p[2]);
 }
 
+// The mesh's points as x, y, z floats, one after the other.
+std::vector<float> FlatPoints(const NxSimpleTriangleMesh& mesh) {
+  std::vector<float> points;
+  points.reserve(size_t(mesh.numVertices) * 3);
+  for (NxU32 i = 0; i < mesh.numVertices; ++i) {
+    const NxVec3 p = PointAt(mesh, i);
+    points.insert(points.end(), {p.x, p.y, p.z});
+  }
+  return points;
+}
+
 NxU32 IndexAt(const NxSimpleTriangleMesh& mesh, NxU32 t, int c) {
   const char* base =
       static_cast<const char*>(mesh.triangles) + size_t(t) * mesh.triangleStrideBytes;
@@ -190,12 +201,7 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) {
     CookingReport(NXE_INVALID_PARAMETER, "Cooking: invalid triangle mesh description", __LINE__);
     return false;
   }
-  std::vector<float> vertices;
-  vertices.reserve(size_t(desc.numVertices) * 3);
-  for (NxU32 i = 0; i < desc.numVertices; ++i) {
-    const NxVec3 p = PointAt(desc, i);
-    vertices.insert(vertices.end(), {p.x, p.y, p.z});
-  }
+  const std::vector<float> vertices = FlatPoints(desc);
   // Triangles keep their order: a face index reported by a raycast is the triangle's position
   // in the description.
   std::vector<NxU32> indices;
@@ -214,12 +220,7 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream) {
     CookingReport(NXE_INVALID_PARAMETER, "Cooking: invalid convex mesh description", __LINE__);
     return false;
   }
-  std::vector<float> points;
-  points.reserve(size_t(desc.numVertices) * 3);
-  for (NxU32 i = 0; i < desc.numVertices; ++i) {
-    const NxVec3 p = PointAt(desc, i);
-    points.insert(points.end(), {p.x, p.y, p.z});
-  }
+  const std::vector<float> points = FlatPoints(desc);
   // The hull is always computed: its faces give the mass properties, and points that are
   // already a hull come back unchanged.
   std::vector<float> vertices;

@@ -120,16 +120,7 @@ CameraObject& CameraTest::MakeRendered(const std::string& name, const Vector3f& 
   return c;
 }
 
-void CameraTest::Destroy(CameraObject& c) {
-  Korva::GameObject* go = c.gameObject;
-  if (go->IsActive()) go->Deactivate(Korva::kWillDestroyGameObjectDeactivate);
-  while (go->GetComponentCount() > 0) {
-    Korva::Component& component = go->GetComponentAtIndex(go->GetComponentCount() - 1);
-    go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
-    DestroyObjectNow(&component);
-  }
-  DestroyObjectNow(go);
-}
+void CameraTest::Destroy(CameraObject& c) { DestroySceneObjectNow(*c.gameObject); }
 
 void GLES2CameraTest::SetUp() {
   ASSERT_TRUE(m_Context.Create(2, m_Size, m_Size)) << m_Context.GetError();

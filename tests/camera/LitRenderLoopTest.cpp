@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CameraTestKit.h"
+#include "ObjectModelTestSetup.h"
 #include "camera/RenderLoop.h"
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GfxDevice.h"
@@ -80,15 +81,7 @@ class LitRenderLoopTest : public CameraTest {
     camera = MakeCamera("c").camera;
   }
   void TearDown() override {
-    for (Korva::GameObject* go : lightObjects) {
-      go->Deactivate(Korva::kWillDestroyGameObjectDeactivate);
-      while (go->GetComponentCount() > 0) {
-        Korva::Component& c = go->GetComponentAtIndex(go->GetComponentCount() - 1);
-        go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
-        DestroyObjectNow(&c);
-      }
-      DestroyObjectNow(go);
-    }
+    for (Korva::GameObject* go : lightObjects) DestroySceneObjectNow(*go);
     SetManagerInContext(kRenderSettingsSlot, nullptr);
     DestroyObjectNow(settings);
     for (Korva::Material* m : materials) DestroyObjectNow(m);

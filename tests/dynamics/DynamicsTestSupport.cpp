@@ -32,24 +32,15 @@ void ReplaceDynamicsClasses() {
 
 void DynamicsTest::SetUp() {
   ASSERT_NE(GetPhysicsSDK(), nullptr);
-  m_Time = NewObject<TimeManager>();
-  SetManagerInContext(kTimeManagerSlot, m_Time);
+  m_Time = m_Made.InstallManager<TimeManager>(kTimeManagerSlot);
   m_Time->SetFixedDeltaTime(kFixedDelta);
   m_Time->Restart();
-  m_Physics = NewObject<PhysicsManager>();
-  SetManagerInContext(kPhysicsManagerSlot, m_Physics);
+  m_Physics = m_Made.InstallManager<PhysicsManager>(kPhysicsManagerSlot);
   m_Physics->AwakeFromLoad(kAwakeFromLoad);
 }
 
 void DynamicsTest::TearDown() {
-  for (SInt32 id : m_Objects)
-    if (auto* gameObject = static_cast<GameObject*>(Object::LookupInstanceID(id)))
-      DestroyGameObjectHierarchy(*gameObject);
-  m_Objects.clear();
-  SetManagerInContext(kPhysicsManagerSlot, nullptr);
-  DestroyObjectNow(m_Physics);
-  SetManagerInContext(kTimeManagerSlot, nullptr);
-  DestroyObjectNow(m_Time);
+  m_Made.Clear();
   // Every test leaves an empty scene behind.
   EXPECT_EQ(Scene().getNbActors(), 0u);
   EXPECT_EQ(Scene().getNbJoints(), 0u);
@@ -58,22 +49,13 @@ void DynamicsTest::TearDown() {
 GameObject& DynamicsTest::Make(const std::string& name,
                                std::initializer_list<const char*> components,
                                const Vector3f& position) {
-  GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
-  m_Objects.push_back(gameObject.GetInstanceID());
-  TransformOf(gameObject).SetPosition(position);
-  for (const char* component : components) AddComponentByName(gameObject, component);
-  return gameObject;
+  return m_Made.Make(name, components, position, false);
 }
 
 FakeMonoBehaviour& DynamicsTest::AddScript(
     GameObject& gameObject, const std::string& name, std::set<std::string> messages,
     std::function<void(FakeMonoBehaviour&, const std::string&)> onMessage) {
-  m_Scripts.emplace_back();
-  FakeScript& script = m_Scripts.back();
-  script.name = name;
-  script.messageMethods = std::move(messages);
-  script.onMessage = std::move(onMessage);
-  return AddFakeScriptBehaviour(gameObject, script);
+  return m_Made.AddScript(gameObject, name, std::move(messages), std::move(onMessage));
 }
 
 std::vector<std::string> DynamicsTest::Names(const FakeMonoBehaviour& behaviour) {

@@ -15,6 +15,7 @@
 
 #include "FakeScriptHost.h"
 #include "LogCapture.h"
+#include "SceneTestObjects.h"
 #include "TransferRecorder.h"
 #include "dynamics/PhysicsManager.h"
 #include "graphics/Transform.h"
@@ -75,6 +76,5 @@ class DynamicsTest : public testing::Test {
   double m_Now = 0.0;
 
  private:
-  std::vector<SInt32> m_Objects;
-  std::deque<FakeScript> m_Scripts;
+  SceneTestObjects m_Made;
 };

@@ -41,44 +41,19 @@ void ReplaceClasses() {
 }  // namespace
 
 void EffectsTest::SetUp() {
-  m_Time = NewObject<TimeManager>();
-  SetManagerInContext(kTimeManagerSlot, m_Time);
+  m_Time = m_Made.InstallManager<TimeManager>(kTimeManagerSlot);
   m_Time->Restart();
-  m_Calls = NewObject<DelayedCallManager>();
-  SetManagerInContext(kDelayedCallManagerSlot, m_Calls);
-  m_Physics = NewObject<PhysicsManager>();
-  SetManagerInContext(kPhysicsManagerSlot, m_Physics);
+  m_Calls = m_Made.InstallManager<DelayedCallManager>(kDelayedCallManagerSlot);
+  m_Physics = m_Made.InstallManager<PhysicsManager>(kPhysicsManagerSlot);
   m_Physics->AwakeFromLoad(kAwakeFromLoad);
-  m_RenderManager = NewObject<RenderManager>();
-  SetManagerInContext(kRenderManagerSlot, m_RenderManager);
-  m_Scene = NewObject<Korva::Scene>();
-  SetManagerInContext(kSceneSlot, m_Scene);
+  m_RenderManager = m_Made.InstallManager<RenderManager>(kRenderManagerSlot);
+  m_Scene = m_Made.InstallManager<Korva::Scene>(kSceneSlot);
 }
 
-void EffectsTest::TearDown() {
-  for (SInt32 id : m_Objects)
-    if (auto* gameObject = static_cast<GameObject*>(Object::LookupInstanceID(id)))
-      DestroyGameObjectHierarchy(*gameObject);
-  m_Objects.clear();
-  SetManagerInContext(kSceneSlot, nullptr);
-  DestroyObjectNow(m_Scene);
-  SetManagerInContext(kRenderManagerSlot, nullptr);
-  DestroyObjectNow(m_RenderManager);
-  SetManagerInContext(kPhysicsManagerSlot, nullptr);
-  DestroyObjectNow(m_Physics);
-  SetManagerInContext(kDelayedCallManagerSlot, nullptr);
-  DestroyObjectNow(m_Calls);
-  SetManagerInContext(kTimeManagerSlot, nullptr);
-  DestroyObjectNow(m_Time);
-}
+void EffectsTest::TearDown() { m_Made.Clear(); }
 
 GameObject& EffectsTest::Make(const std::string& name,
                               std::initializer_list<const char*> components,
                               const Vector3f& position) {
-  GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
-  m_Objects.push_back(gameObject.GetInstanceID());
-  gameObject.QueryComponent<Transform>()->SetPosition(position);
-  for (const char* component : components)
-    EXPECT_NE(AddComponentByName(gameObject, component), nullptr) << component;
-  return gameObject;
+  return m_Made.Make(name, components, position, true);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SceneTestObjects.h"
 #include "baseclasses/GameObject.h"
 #include "camera/RenderManager.h"
 #include "dynamics/PhysicsManager.h"
@@ -40,5 +41,5 @@ class EffectsTest : public testing::Test {
   Korva::Scene* m_Scene = nullptr;
 
  private:
-  std::vector<SInt32> m_Objects;
+  SceneTestObjects m_Made;
 };

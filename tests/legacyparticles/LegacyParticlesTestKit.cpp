@@ -37,47 +37,23 @@ void ReplaceClasses() {
 
 void LegacyParticlesTest::SetUp() {
   ReseedSharedRandomGenerators();
-  m_Time = NewObject<TimeManager>();
-  SetManagerInContext(kTimeManagerSlot, m_Time);
+  m_Time = m_Made.InstallManager<TimeManager>(kTimeManagerSlot);
   m_Time->Restart();
-  m_Calls = NewObject<DelayedCallManager>();
-  SetManagerInContext(kDelayedCallManagerSlot, m_Calls);
-  m_Physics = NewObject<PhysicsManager>();
-  SetManagerInContext(kPhysicsManagerSlot, m_Physics);
+  m_Calls = m_Made.InstallManager<DelayedCallManager>(kDelayedCallManagerSlot);
+  m_Physics = m_Made.InstallManager<PhysicsManager>(kPhysicsManagerSlot);
   m_Physics->AwakeFromLoad(kAwakeFromLoad);
 }
 
-void LegacyParticlesTest::TearDown() {
-  for (SInt32 id : m_Objects)
-    if (auto* gameObject = static_cast<GameObject*>(Object::LookupInstanceID(id)))
-      DestroyGameObjectHierarchy(*gameObject);
-  m_Objects.clear();
-  SetManagerInContext(kPhysicsManagerSlot, nullptr);
-  DestroyObjectNow(m_Physics);
-  SetManagerInContext(kDelayedCallManagerSlot, nullptr);
-  DestroyObjectNow(m_Calls);
-  SetManagerInContext(kTimeManagerSlot, nullptr);
-  DestroyObjectNow(m_Time);
-}
+void LegacyParticlesTest::TearDown() { m_Made.Clear(); }
 
 GameObject& LegacyParticlesTest::Make(const std::string& name,
                                       std::initializer_list<const char*> components,
                                       const Vector3f& position) {
-  GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
-  m_Objects.push_back(gameObject.GetInstanceID());
-  TransformOf(gameObject).SetPosition(position);
-  for (const char* component : components)
-    EXPECT_NE(AddComponentByName(gameObject, component), nullptr) << component;
-  return gameObject;
+  return m_Made.Make(name, components, position, true);
 }
 
 FakeMonoBehaviour& LegacyParticlesTest::AddScript(
     GameObject& gameObject, const std::string& name, std::set<std::string> messages,
     std::function<void(FakeMonoBehaviour&, const std::string&)> onMessage) {
-  m_Scripts.emplace_back();
-  FakeScript& script = m_Scripts.back();
-  script.name = name;
-  script.messageMethods = std::move(messages);
-  script.onMessage = std::move(onMessage);
-  return AddFakeScriptBehaviour(gameObject, script);
+  return m_Made.AddScript(gameObject, name, std::move(messages), std::move(onMessage));
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FakeScriptHost.h"
+#include "SceneTestObjects.h"
 #include "baseclasses/GameObject.h"
 #include "dynamics/PhysicsManager.h"
 #include "gamecode/CallDelayed.h"
@@ -47,6 +48,5 @@ class LegacyParticlesTest : public testing::Test {
   DelayedCallManager* m_Calls = nullptr;
 
  private:
-  std::vector<SInt32> m_Objects;
-  std::deque<FakeScript> m_Scripts;
+  SceneTestObjects m_Made;
 };

@@ -51,15 +51,8 @@ void ParticleTest::SetBurst(ParticleSystem& system, int n, float time) {
 }
 
 void ParticleTest::Destroy(ParticleObject& o) {
-  Korva::GameObject* go = o.gameObject;
-  if (!go) return;
-  if (go->IsActive()) go->Deactivate(Korva::kWillDestroyGameObjectDeactivate);
-  while (go->GetComponentCount() > 0) {
-    Korva::Component& component = go->GetComponentAtIndex(go->GetComponentCount() - 1);
-    go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
-    DestroyObjectNow(&component);
-  }
-  DestroyObjectNow(go);
+  if (!o.gameObject) return;
+  DestroySceneObjectNow(*o.gameObject);
   o.gameObject = nullptr;
 }
 

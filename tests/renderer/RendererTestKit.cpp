@@ -94,16 +94,7 @@ bool RendererTest::IsAlive(const RenderedObject& object) const {
   return Object::LookupInstanceID(object.instanceID) == object.gameObject;
 }
 
-void RendererTest::Destroy(RenderedObject& object) {
-  Korva::GameObject* go = object.gameObject;
-  if (go->IsActive()) go->Deactivate(Korva::kWillDestroyGameObjectDeactivate);
-  while (go->GetComponentCount() > 0) {
-    Korva::Component& component = go->GetComponentAtIndex(go->GetComponentCount() - 1);
-    go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
-    DestroyObjectNow(&component);
-  }
-  DestroyObjectNow(go);
-}
+void RendererTest::Destroy(RenderedObject& object) { DestroySceneObjectNow(*object.gameObject); }
 
 std::vector<std::string> RendererTest::TakeEvents(RenderedObject& object) {
   std::vector<std::string> events;

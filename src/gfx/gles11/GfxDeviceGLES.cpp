@@ -192,26 +192,6 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
   }
 }
 
-void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state) {
-  if (state == m_CurrDepthState) return;
-  m_CurrDepthState = state;
-  if (state == nullptr) return;
-  const int func = state->sourceState.depthFunc;
-  if (func != m_State.depthFunc) {
-    if (func == kFuncDisabled) {
-      gGL.Disable(GL_DEPTH_TEST);
-    } else {
-      gGL.DepthFunc(state->glFunc);
-      gGL.Enable(GL_DEPTH_TEST);
-    }
-    m_State.depthFunc = func;
-  }
-  if (state->sourceState.depthWrite != m_State.depthWrite) {
-    gGL.DepthMask(state->sourceState.depthWrite ? GL_TRUE : GL_FALSE);
-    m_State.depthWrite = state->sourceState.depthWrite;
-  }
-}
-
 void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef) {
   if (state == m_CurrStencilState && stencilRef == m_State.stencilRef) return;
   m_CurrStencilState = state;

@@ -75,7 +75,6 @@ class GfxDeviceGLES : public GfxDeviceGLESCommon<DeviceStateGLES, ImmediateVerte
   void InvalidateTextureCombiners() override;
 
   void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-  void SetDepthState(const DeviceDepthState* state) override;
   void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
 
   void SetWorldMatrix(const Matrix4x4f& matrix) override;

@@ -57,12 +57,7 @@ void DisableClientArraysGLES() {
 void SetupClientArraysGLES(GfxDevice& device, const ChannelBindings& channels,
                            void* const pointers[kShaderChannelCount], int stride,
                            uint32_t missing) {
-  uint32_t targets = channels.targetMask;
-  if (missing & kShaderChannelMaskVertex) targets &= ~(1u << kVertexCompVertex);
-  if (missing & kShaderChannelMaskNormal) targets &= ~(1u << kVertexCompNormal);
-  if (missing & kShaderChannelMaskColor) targets &= ~(1u << kVertexCompColor);
-  if (missing & kShaderChannelMaskTexCoord0) targets &= ~(1u << kVertexCompTexCoord0);
-  if (missing & kShaderChannelMaskTexCoord1) targets &= ~(1u << (kVertexCompTexCoord0 + 1));
+  const uint32_t targets = channels.TargetsWithout(missing);
   auto source = [&](int target) { return channels.sources[target]; };
   auto wants = [&](int target) {
     const int s = source(target);

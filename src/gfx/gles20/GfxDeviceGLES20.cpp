@@ -231,29 +231,6 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
   m_State.alphaValue = alphaRef;
 }
 
-void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state) {
-  if (state == m_CurrDepthState) return;
-  m_CurrDepthState = state;
-  if (state == nullptr) return;
-  // Disabled switches the test off; Never keeps it on and fails every fragment, as on the
-  // fixed-function device.
-  const int func =
-      state->sourceState.depthFunc == kFuncDisabled ? -2 : static_cast<int>(state->glFunc);
-  if (func != m_State.depthFunc) {
-    if (func == -2) {
-      gGL.Disable(GL_DEPTH_TEST);
-    } else {
-      gGL.DepthFunc(func);
-      gGL.Enable(GL_DEPTH_TEST);
-    }
-    m_State.depthFunc = func;
-  }
-  if (state->sourceState.depthWrite != m_State.depthWrite) {
-    gGL.DepthMask(state->sourceState.depthWrite ? GL_TRUE : GL_FALSE);
-    m_State.depthWrite = state->sourceState.depthWrite;
-  }
-}
-
 void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef) {
   if (state == m_CurrStencilState && stencilRef == m_State.stencilRef) return;
   m_CurrStencilState = state;

@@ -93,7 +93,6 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   void InvalidateState() override;
 
   void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-  void SetDepthState(const DeviceDepthState* state) override;
   void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
 
   void SetWorldMatrix(const Matrix4x4f& matrix) override;

@@ -61,12 +61,7 @@ void ResetVertexAttributeStateGLES20() {
 void SetupVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& channels,
                                  void* const pointers[kShaderChannelCount], int stride,
                                  uint32_t missing) {
-  uint32_t mask = channels.targetMask;
-  if (missing & kShaderChannelMaskVertex) mask &= ~(1u << kVertexCompVertex);
-  if (missing & kShaderChannelMaskNormal) mask &= ~(1u << kVertexCompNormal);
-  if (missing & kShaderChannelMaskColor) mask &= ~(1u << kVertexCompColor);
-  if (missing & kShaderChannelMaskTexCoord0) mask &= ~(1u << kVertexCompTexCoord0);
-  if (missing & kShaderChannelMaskTexCoord1) mask &= ~(1u << (kVertexCompTexCoord0 + 1));
+  uint32_t mask = channels.TargetsWithout(missing);
   static const int kTargets[] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
   for (int target : kTargets) {
     const uint32_t bit = 1u << target;

@@ -12,6 +12,8 @@
 #include "player/GUIManager.h"
 #include "player/PlayerLoop.h"
 #include "settings/SettingsClasses.h"
+#include "shaders/ShadersClasses.h"
+#include "textures/TexturesClasses.h"
 
 IMPLEMENT_OBJECT_CLASS(RecordingManager, false)
 
@@ -24,6 +26,8 @@ void ReplaceClasses() {
   RegisterGameCodeClasses();
   RegisterGraphicsClasses();
   RegisterSettingsClasses();  // tests put real build and player settings in place
+  RegisterTexturesClasses();  // the interface overlay's texture and the material it draws with
+  RegisterShadersClasses();
   Object::RegisterClassCallbacks(RecordingManager::kClassID, &RecordingManager::RegisterClass,
                                  nullptr, nullptr);
 }

@@ -19,7 +19,9 @@
 // followed HUD button after 1000 toggles. The support menu on the first mission: frames with it
 // open over the paused game against frames with it closed, its six list entries' updates against
 // six empty ones, the frames of each slide, and the currency panel's and the menu controller's
-// updates when nothing changed against empty updates.
+// updates when nothing changed against empty updates. The briefing's slides on the same mission,
+// from the handler of the tap to the panel at rest or the game resumed, against as many frames
+// with it closed.
 //
 // The engine starts as korva-testhost --bundle starts it on the game's generated build list; in
 // place of the NUnit run the benchmarks run, calling the managed loops of MissionsBench.dll.
@@ -276,6 +278,45 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
   }
+  // The briefing's slides, each timed from its handler (what the tap calls) to the panel at rest
+  // or the game resumed: frames, the host clock's milliseconds (the goal is 1/3 s of real time
+  // plus at most one frame) and the wall clock's; the same number of frames with it closed, in
+  // the same run, is the reference.
+  for (const char* slide :
+       {"BriefingOpenToRestFrames", "BriefingOpenToMapFrames", "BriefingCloseToResumeFrames"}) {
+    benchmark::RegisterBenchmark(
+        (std::string("BM_Briefing/") + slide).c_str(),
+        [slide](benchmark::State& s) {
+          MonoException* exception = nullptr;
+          reinterpret_cast<LongEntry>(Entry("SetUpBriefing"))(0, &exception);
+          int64_t frames = 0, host = 0;
+          auto started = std::chrono::steady_clock::now();
+          for (auto _ : s) {
+            frames += reinterpret_cast<LongEntry>(Entry(slide))(0, &exception);
+            host += reinterpret_cast<LongEntry>(Entry("LastSlideMicroseconds"))(0, &exception);
+          }
+          if (exception != nullptr) std::abort();
+          s.counters["frames"] = static_cast<double>(frames) / s.iterations();
+          s.counters["host_ms"] = static_cast<double>(host) / 1000.0 / s.iterations();
+          s.counters["real_ms"] =
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                  .count() /
+              s.iterations();
+        })
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("BM_Briefing/closed_frames_reference/11",
+                               [](benchmark::State& s) {
+                                 MonoException* exception = nullptr;
+                                 reinterpret_cast<LongEntry>(Entry("SetUpBriefing"))(0, &exception);
+                                 for (auto _ : s)
+                                   reinterpret_cast<LongEntry>(Entry("BriefingClosedFrames"))(
+                                       11, &exception);
+                                 if (exception != nullptr) std::abort();
+                               })
+      ->Iterations(5)
+      ->Unit(benchmark::kMillisecond);
   RegisterPrepared("BM_SupportMenu/entry_updates", "SetUpSupportMenu", 0, "EntryUpdates");
   RegisterPrepared("BM_SupportMenu/six_empty_updates", "SetUpSupportMenu", 0, "SixEmptyUpdates");
   RegisterPrepared("BM_IdleUpdates/currency_and_charges", "SetUpSupportMenu", 0,

@@ -100,7 +100,9 @@ public class OverlayPanel : MonoBehaviour
 
     IEnumerator ShowAfter(float delay, string title, ObjectiveType[] objectives)
     {
-        yield return new WaitForSeconds(delay);
+        // Without a delay the slide starts with the tap, not a frame later: the panel is then up
+        // 1/3 s of real time after the tap plus the frame that ends the slide.
+        if (delay > 0f) yield return new WaitForSeconds(delay);
         Opening = true;
         Closing = false;
         StartTime = Time.realtimeSinceStartup * OpenTimeScale;

@@ -199,8 +199,12 @@ namespace GameTests.Missions
             Assert.AreEqual(0, PlayerMoney.Money);
             Assert.IsTrue(menu.mapBought);
             Assert.IsTrue(slide.menuNotice, "the briefing follows the slide-out");
-            MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
+            OverlayPanel briefing = GameObject.Find(GameLiterals.MenuControllerObjectName).GetComponent<MenuController>().briefingOverlay;
+            MissionScenes.FramesUntil(() => briefing.IsShown, 30);
             Assert.IsFalse(slide.menuNotice, "handed to the briefing once");
+            Assert.IsTrue(PauseController.IsPaused(), "the briefing holds the game");
+            briefing.Close();
+            MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
             SupportListEntry mapEntry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 5);
             Assert.AreEqual(Vector3.one, mapEntry.transform.parent.Find(GameLiterals.SupportMarkerChildName).localScale);
             menu.Select(5);

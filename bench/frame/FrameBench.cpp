@@ -230,10 +230,12 @@ void StepFrame() {
   GetAppController()->Repaint();
 }
 
-// Loads the level of `renderers` (not additively) and runs the warm-up frames on the real
-// device.
+// Loads the level of `renderers` (not additively) and runs frames on the real device: the
+// warm-up frames after a load, a few otherwise (the benchmark library calls a benchmark more
+// than once).
 void Prepare(int renderers) {
   const int level = LevelOf(renderers);
+  static int warmed = -1;
   if (level != g_LoadedLevel) {
     PreloadLevelOperation* operation = LoadLevelAsync("", level, false, false);
     if (operation == nullptr) std::abort();
@@ -241,7 +243,9 @@ void Prepare(int renderers) {
     operation->Release();
     g_LoadedLevel = level;
   }
-  for (int i = 0; i < kWarmFrames; ++i) StepFrame();
+  const int frames = warmed == level ? 3 : kWarmFrames;
+  for (int i = 0; i < frames; ++i) StepFrame();
+  warmed = level;
 }
 
 void ReportPerFrame(benchmark::State& state, int renderers, double seconds, uint64_t calls,

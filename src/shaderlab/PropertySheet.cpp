@@ -78,10 +78,9 @@ const TexEnvProperty* PropertySheet::FindTexEnvProperty(PropertyName name) const
 
 void PropertySheet::CompleteCompanions(PropertyName name, TexEnvProperty& entry,
                                        const TexEnvProperty* source) {
-  const std::string base = name.GetName();
   auto companion = [&](Vector4f*& slot, const char* suffix, const Vector4f& defaultValue) {
     if (slot != nullptr) return;
-    const std::string text = base + suffix;
+    const std::string text = std::string(name.GetName()) + suffix;
     int builtin = LookupBuiltinVector(text.c_str());
     if (builtin >= 0) {
       slot = &BuiltinVectorValue(builtin);

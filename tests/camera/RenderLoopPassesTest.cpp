@@ -4,6 +4,7 @@
 // replacement-shader loop's tag matching.
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,6 +290,83 @@ TEST_F(RenderLoopPassesTest, VertexLitLoopOrdersStaticBatchesUpAndAllowsCombiner
   // The renderable at 2000 drew inside each loop's opaque pass, with the flag lowered.
   EXPECT_EQ(renderable.seen, (std::vector<bool>{false, false}));
   manager->UnregisterRenderable(&renderable);
+}
+
+// The pass order over generated queues (shared and distinct shaders, queues, tied distances,
+// material and static batch indices) is the order of the queue-record comparison the loops
+// always sorted by: ascending queue; for transparent queues farther first; first passes first;
+// static batches (descending in the forward loop, ascending in the vertex-lit one); material
+// index; shader (forward loop only) and material by instance ID; pass index; for opaque queues
+// nearer first; object.
+TEST_F(RenderLoopPassesTest, PassRecordsFollowTheQueueOrderOnGeneratedQueues) {
+  std::vector<Korva::Material*> materials = {MakeMaterial(kVertexShader),
+                                             MakeMaterial(kVertexShader)};
+  for (int i = 0; i < 4; ++i) {
+    auto* shared = NewObject<Korva::Material>();
+    shared->Reset();
+    shared->SetShader(materials[static_cast<size_t>(i % 2)]->GetShader());
+    owned.push_back(shared);
+    materials.push_back(shared);
+  }
+  SetSoftVegetation(true);  // two passes per object
+  std::mt19937 random(11);
+  constexpr int kObjects = 400;
+  for (int i = 0; i < kObjects; ++i) Add("n", {materials[random() % materials.size()]});
+  const int16_t queues[] = {2000, 2000, 2450, 3000};
+  const float distances[] = {-1.0f, -2.0f, 0.5f, -2.0f, 7.0f};
+  const int32_t batches[] = {0, 0, 0, 1, 2};
+  RenderLoop& loop = camera->GetRenderLoop();
+  for (int round = 0; round < 4; ++round) {
+    RenderQueue queue;
+    for (const VisibleNode& node : nodes) {
+      RenderQueueRecord q;
+      q.material = node.renderer->GetMaterial(0).Dereference();
+      q.shader = q.material->GetShader();
+      q.queue = queues[random() % 4];
+      q.sortDistance = distances[random() % 5];
+      q.staticBatchIndex = batches[random() % 5];
+      q.materialIndex = static_cast<int32_t>(random() % 3);
+      q.node = &node;
+      queue.push_back(q);
+    }
+    for (int path : {0, 1}) {
+      for (bool opaque : {true, false}) {
+        loop.Prepare();
+        BuildPassRecords(loop, queue, opaque, path);
+        std::vector<std::pair<int, uint32_t>> got;
+        if (path == 0)
+          for (const VertexLitPassRecord& r : loop.GetLastVertexLitPassRecords())
+            got.emplace_back(r.object, r.flags);
+        else
+          for (const ForwardPassRecord& r : loop.GetLastPassRecords())
+            got.emplace_back(r.object, r.flags);
+        ASSERT_EQ(got.size(), 2u * kObjects);
+        const uint32_t firstBit = path == 0 ? 1u << 16 : 1u << 24;
+        auto id = [](const Object* o) { return o != nullptr ? o->GetInstanceID() : 0; };
+        auto less = [&](const std::pair<int, uint32_t>& x, const std::pair<int, uint32_t>& y) {
+          const RenderQueueRecord& a = queue[static_cast<size_t>(x.first)];
+          const RenderQueueRecord& b = queue[static_cast<size_t>(y.first)];
+          if (a.queue != b.queue) return a.queue < b.queue;
+          if (!opaque && a.sortDistance != b.sortDistance) return a.sortDistance < b.sortDistance;
+          const bool fa = (x.second & firstBit) != 0, fb = (y.second & firstBit) != 0;
+          if (fa != fb) return fa;
+          if (a.staticBatchIndex != b.staticBatchIndex)
+            return path == 0 ? a.staticBatchIndex < b.staticBatchIndex
+                             : a.staticBatchIndex > b.staticBatchIndex;
+          if (a.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
+            return a.materialIndex < b.materialIndex;
+          if (path == 1 && a.shader != b.shader) return id(a.shader) < id(b.shader);
+          if (a.material != b.material) return id(a.material) < id(b.material);
+          if ((x.second & 0xFF) != (y.second & 0xFF)) return (x.second & 0xFF) < (y.second & 0xFF);
+          if (opaque && a.sortDistance != b.sortDistance) return a.sortDistance > b.sortDistance;
+          return x.first < y.first;
+        };
+        std::vector<std::pair<int, uint32_t>> expected = got;
+        std::sort(expected.begin(), expected.end(), less);
+        ASSERT_EQ(got, expected) << "round " << round << " path " << path << " opaque " << opaque;
+      }
+    }
+  }
 }
 
 // Replacement shader: an opaque and a transparent subshader by "RenderType".

@@ -29,41 +29,13 @@ ChannelBindings PositionAndColor() {
   return b;
 }
 
-// A unit quad at the origin (0..1 in x and y) with one colour, as a mesh in separate streams.
-struct UnitQuad {
-  float positions[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  uint8_t colors[4][4];
-  uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-  explicit UnitQuad(uint8_t r, uint8_t g, uint8_t b) {
-    for (auto& c : colors) {
-      c[0] = r;
-      c[1] = g;
-      c[2] = b;
-      c[3] = 255;
-    }
-  }
-  VertexBufferData Vertices() {
-    VertexBufferData d;
-    d.channels[kShaderChannelVertex] = positions;
-    d.channels[kShaderChannelColor] = colors;
-    d.vertexCount = 4;
-    return d;
-  }
-  IndexBufferData Indices() {
-    IndexBufferData d;
-    d.indices = indices;
-    d.count = 6;
-    return d;
-  }
-};
-
 class DeviceBatching : public DeviceTestContext {};
 
 }  // namespace
 
 TEST_F(DeviceBatching, DynamicBatchBakesMeshesIntoOneDraw) {
   TestProgramGLES20 program;
-  UnitQuad red(255, 0, 0), green(0, 255, 0);
+  QuadMesh red(0, 0, 1, 1, 255, 0, 0), green(0, 0, 1, 1, 0, 255, 0);
   const uint32_t mask = kShaderChannelMaskVertex | kShaderChannelMaskColor;
   m_Device->BeginDynamicBatching(PositionAndColor(), mask, 8, 12, false);
   Matrix4x4f left, right;
@@ -154,7 +126,7 @@ TEST_F(DeviceBatching, SkinningWritesIntoTheMappedStreamAndReleasesEveryJob) {
           v[i] = V{{xs[i], ys[i], 0}, {job.color[0], job.color[1], job.color[2], 255}};
       },
       [](SkinMeshInfo& job) { job.released = true; });
-  UnitQuad quad(0, 0, 0);
+  QuadMesh quad(0, 0, 1, 1, 0, 0, 0);
   VBO* vbo = m_Device->CreateVBO();
   SkinMeshInfo job{{0, 128, 255, 255}, 4};
   // Not uploaded yet: the stream cannot be mapped; the job is released anyway.
@@ -196,7 +168,7 @@ TEST_F(DeviceBatching, StatisticsSaveAndRestore) {
 // Corrupt counts: a mesh whose vertex count wraps the chunk check is skipped, and counts that
 // add past the int range leave the statistics at their limit.
 TEST_F(DeviceBatching, CorruptCountsNeitherWrapTheBatchNorOverflowTheStatistics) {
-  UnitQuad red(255, 0, 0);
+  QuadMesh red(0, 0, 1, 1, 255, 0, 0);
   m_Device->ClearFrameStats();
   m_Device->BeginDynamicBatching(PositionAndColor(), kShaderChannelMaskVertex, 8, 12, false);
   m_Device->DynamicBatchMesh(Matrix4x4f(), red.Vertices(), 0, 4, red.Indices(), 0, 6);
@@ -290,7 +262,7 @@ struct RecordingMesh : SubsetDrawableMesh {
 
 TEST_F(DeviceBatching, MeshSubsetsClampTheIndexAndRestoreTheMatrices) {
   TestProgramGLES20 program;
-  UnitQuad quad(255, 255, 255);
+  QuadMesh quad(0, 0, 1, 1, 255, 255, 255);
   uint16_t indices[18] = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3};
   VBO* vbo = m_Device->CreateVBO();
   vbo->UpdateVertexData(quad.Vertices());

@@ -1,15 +1,18 @@
 // Test fixture: a surfaceless EGL context of one OpenGL ES version with the engine's device made
-// on it, torn down after each test; helpers to read pixels back.
+// on it, torn down after each test; helpers to read pixels back, and a quad mesh to draw.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GLFunctions.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
+#include "gfx/VBO.h"
 
 class DeviceTestContext : public testing::Test {
  protected:
@@ -56,3 +59,34 @@ inline std::array<uint8_t, 4> RGBA(int r, int g, int b, int a) {
   return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
           static_cast<uint8_t>(a)};
 }
+
+// A quad mesh of one colour in separate streams, two triangles.
+struct QuadMesh {
+  float positions[4][3];
+  uint8_t colors[4][4];
+  uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  // A quad from (x0, y0) to (x1, y1), one colour.
+  QuadMesh(float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint8_t b) {
+    const float p[4][3] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    std::memcpy(positions, p, sizeof p);
+    for (auto& c : colors) {
+      c[0] = r;
+      c[1] = g;
+      c[2] = b;
+      c[3] = 255;
+    }
+  }
+  VertexBufferData Vertices() {
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = positions;
+    data.channels[kShaderChannelColor] = colors;
+    data.vertexCount = 4;
+    return data;
+  }
+  IndexBufferData Indices() {
+    IndexBufferData data;
+    data.indices = indices;
+    data.count = 6;
+    return data;
+  }
+};

@@ -9,36 +9,6 @@
 
 namespace {
 
-struct QuadMesh {
-  float positions[4][3];
-  uint8_t colors[4][4];
-  uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-  // A quad from (x0, y0) to (x1, y1) in clip space, one colour.
-  QuadMesh(float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint8_t b) {
-    const float p[4][3] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-    std::memcpy(positions, p, sizeof p);
-    for (auto& c : colors) {
-      c[0] = r;
-      c[1] = g;
-      c[2] = b;
-      c[3] = 255;
-    }
-  }
-  VertexBufferData Vertices() {
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = positions;
-    data.channels[kShaderChannelColor] = colors;
-    data.vertexCount = 4;
-    return data;
-  }
-  IndexBufferData Indices() {
-    IndexBufferData data;
-    data.indices = indices;
-    data.count = 6;
-    return data;
-  }
-};
-
 ChannelBindings PositionAndColorGLES20() {
   ChannelBindings b;
   b.Bind(kShaderChannelVertex, kVertexCompVertex);

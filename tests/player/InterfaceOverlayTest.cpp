@@ -1,15 +1,17 @@
 // The player-services interface drawn over the frame through the engine's device on a
 // surfaceless EGL context: the phone's full-screen bar and the tablet's bar with its popover,
 // opened through the session as its operations do, read back from the device and kept as PNG
-// snapshots (compared with the goldens by ImageMagick); the overlay draws nothing while the
-// window shows no view, rasterises again only when a view changed, and takes only the touches
-// that begin on its views.
+// snapshots (their size read back by ImageMagick, compared with the goldens); the overlay draws
+// nothing while the window shows no view, rasterises again only when a view changed, and takes only
+// the touches that begin on its views.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gfx/EglHeadlessContext.h"
@@ -168,12 +170,26 @@ class InterfaceOverlayTest : public testing::Test {
       std::filesystem::copy_file(path, golden, std::filesystem::copy_options::overwrite_existing);
       return;
     }
-    // At most 0.5 % of the pixels more than 10 % apart (text antialiasing across versions).
-    EXPECT_EQ(Shell("compare -metric AE -fuzz 10% '" + path + "' '" + golden + "' null: 2> '" +
-                    folder + "/" + name + ".ae' && true; test $(cut -d' ' -f1 '" + folder + "/" +
-                    name + ".ae' | cut -d. -f1) -le " + std::to_string(m_Width * m_Height / 200)),
-              0)
-        << path << " against " << golden;
+    // At most 0.5 % of the pixels more than 10 % apart in a channel (text antialiasing across
+    // library versions).
+    std::ifstream in(golden, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    std::shared_ptr<viewkit::Bitmap> expected = viewkit::Bitmap::Decode(bytes);
+    ASSERT_NE(expected, nullptr) << golden;
+    ASSERT_EQ(expected->PixelWidth(), m_Width);
+    ASSERT_EQ(expected->PixelHeight(), m_Height);
+    int differing = 0;
+    for (int y = 0; y < m_Height; ++y)
+      for (int x = 0; x < m_Width; ++x) {
+        const uint32_t a = picture.PixelARGB(x, y), b = expected->PixelARGB(x, y);
+        for (int shift = 0; shift < 24; shift += 8)
+          if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 26) {
+            ++differing;
+            break;
+          }
+      }
+    EXPECT_LE(differing, m_Width * m_Height / 200) << path << " against " << golden;
   }
 
   static bool IsBackground(uint32_t pixel) {

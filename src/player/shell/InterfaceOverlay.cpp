@@ -98,7 +98,7 @@ void InterfaceOverlay::Render(int pixelWidth, int pixelHeight, float scale) {
     m_Signature = signature;
   }
   Texture2D* texture = m_Texture.Dereference();
-  if (texture == nullptr) return;
+  if (texture == nullptr || m_DrawWidth <= 0 || m_DrawHeight <= 0) return;
   GfxDevice& device = GetGfxDevice();
   SavedDeviceMatrices saved;
   SaveDeviceMatrices(saved);
@@ -110,9 +110,14 @@ void InterfaceOverlay::Render(int pixelWidth, int pixelHeight, float scale) {
   device.SetProjectionMatrix(projection);
   device.SetViewMatrix(Matrix4x4f::kIdentity);
   device.SetWorldMatrix(Matrix4x4f::kIdentity);
-  // Grey 0.5 draws the texture as it is.
-  DrawGUITexture(Rectf(0, 0, static_cast<float>(pixelWidth), static_cast<float>(pixelHeight)),
-                 texture, ColorRGBA32(128, 128, 128, 128));
+  // Only the covered rectangle: blending the transparent rest would cost the whole screen's
+  // fill. The texture's rows run bottom up. Grey 0.5 draws the texture as it is.
+  const float w = static_cast<float>(pixelWidth), h = static_cast<float>(pixelHeight);
+  const Rectf source(m_DrawX / w, (h - m_DrawY - m_DrawHeight) / h, m_DrawWidth / w,
+                     m_DrawHeight / h);
+  DrawGUITexture(Rectf(static_cast<float>(m_DrawX), static_cast<float>(m_DrawY),
+                       static_cast<float>(m_DrawWidth), static_cast<float>(m_DrawHeight)),
+                 texture, source, GUIBorders(), ColorRGBA32(128, 128, 128, 128));
   RestoreDeviceMatrices(saved);
 }
 
@@ -142,6 +147,7 @@ void InterfaceOverlay::Rasterise(int pixelWidth, int pixelHeight, float scale) {
   uint8_t* out = texture->GetRawImageData();
   std::fill(out, out + static_cast<size_t>(pixelWidth) * pixelHeight * 4, uint8_t(0));
   const uint32_t* pixels = picture->Pixels();
+  int left = width, top = height, right = -1, bottom = -1;
   for (int y = 0; y < height; ++y) {
     const uint32_t* row = pixels + static_cast<size_t>(y) * picture->PixelWidth();
     uint8_t* target = out + static_cast<size_t>(pixelHeight - 1 - y) * pixelWidth * 4;
@@ -151,6 +157,10 @@ void InterfaceOverlay::Rasterise(int pixelWidth, int pixelHeight, float scale) {
       uint8_t* t = target + x * 4;
       t[3] = static_cast<uint8_t>(a);
       if (a == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
       for (int c = 0; c < 3; ++c) {
         const uint32_t premultiplied = (p >> (16 - 8 * c)) & 0xFF;
         t[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (premultiplied * 255 + a / 2) / a));
@@ -158,6 +168,10 @@ void InterfaceOverlay::Rasterise(int pixelWidth, int pixelHeight, float scale) {
     }
   }
   texture->UpdateImageData();
+  m_DrawX = left;
+  m_DrawY = top;
+  m_DrawWidth = right >= left ? right - left + 1 : 0;
+  m_DrawHeight = bottom >= top ? bottom - top + 1 : 0;
   ++m_Redraws;
   if (!m_DumpFolder.empty()) {
     char name[32];

@@ -56,6 +56,8 @@ class InterfaceOverlay {
   int m_TextureWidth = 0;
   int m_TextureHeight = 0;
   bool m_Visible = false;
+  // The pixels the picture covers (y down), drawn alone: the rest is transparent.
+  int m_DrawX = 0, m_DrawY = 0, m_DrawWidth = 0, m_DrawHeight = 0;
   uint64_t m_Redraws = 0;
   std::string m_DumpFolder;
   // The platform touch whose sequence the window has, or null.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,12 +35,17 @@ inline void MultiplyMatrices4x4(const float* a, const float* b, float* out) {
   // scalar formula four rows at a time, with separate multiplies and adds.
   __m128 a0 = _mm_loadu_ps(a), a1 = _mm_loadu_ps(a + 4), a2 = _mm_loadu_ps(a + 8),
          a3 = _mm_loadu_ps(a + 12);
+  // Each column of b is loaded once and its elements spread by integer shuffles.
   __m128 column[4];
   for (int c = 0; c < 4; ++c) {
-    __m128 sum = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[4 * c])),
-                            _mm_mul_ps(a1, _mm_set1_ps(b[4 * c + 1])));
-    sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(b[4 * c + 2])));
-    column[c] = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(b[4 * c + 3])));
+    const __m128i bc = _mm_castps_si128(_mm_loadu_ps(b + 4 * c));
+    const auto spread = [bc](auto lane) {
+      return _mm_castsi128_ps(_mm_shuffle_epi32(bc, decltype(lane)::value * 0x55));
+    };
+    __m128 sum = _mm_add_ps(_mm_mul_ps(a0, spread(std::integral_constant<int, 0>())),
+                            _mm_mul_ps(a1, spread(std::integral_constant<int, 1>())));
+    sum = _mm_add_ps(sum, _mm_mul_ps(a2, spread(std::integral_constant<int, 2>())));
+    column[c] = _mm_add_ps(sum, _mm_mul_ps(a3, spread(std::integral_constant<int, 3>())));
   }
   for (int c = 0; c < 4; ++c) _mm_storeu_ps(out + 4 * c, column[c]);
 #else

@@ -1,5 +1,7 @@
 #include "image/PixelConverter.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -238,10 +240,14 @@ bool ScalePixelsBilinear(const PixelSurface& destination, const PixelSurface& so
               rows[slot].data());
     rowIndex[slot] = y;
   };
-  std::vector<uint8_t> out(static_cast<size_t>(dw) * 4);
+  std::vector<uint8_t> out(static_cast<size_t>(dw) * 4 + 8);
   // Separable: the two source rows are blended vertically once per destination row, then each
-  // texel horizontally; the sum is the same as the four-tap form.
-  std::vector<uint32_t> column(static_cast<size_t>(sw) * 4);
+  // texel horizontally; the sum is the same as the four-tap form. A vertical sum is at most
+  // 255 · 256 and fits 16 bits; a horizontal one is at most 255 · 256 · 256 + 32768 and is formed
+  // in 32 bits from the 16-bit products' low and high halves, so the SSE2 paths give the bits of
+  // the plain integer formulas.
+  std::vector<uint16_t> column(static_cast<size_t>(sw) * 4 + 8);
+  const size_t columnCount = static_cast<size_t>(sw) * 4;
   for (int y = 0; y < dh; ++y) {
     const Tap& ty = ys[static_cast<size_t>(y)];
     fetch(0, ty.i0);
@@ -249,13 +255,61 @@ bool ScalePixelsBilinear(const PixelSurface& destination, const PixelSurface& so
     const uint8_t* r0 = rows[0].data();
     const uint8_t* r1 = ty.i1 != ty.i0 ? rows[1].data() : r0;
     const uint32_t wy1 = static_cast<uint32_t>(ty.w1), wy0 = 256 - wy1;
-    for (size_t i = 0; i < column.size(); ++i) column[i] = r0[i] * wy0 + r1[i] * wy1;
+    uint16_t* c = column.data();
+    size_t i = 0;
+    {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i w0 = _mm_set1_epi16(static_cast<short>(wy0)),
+                    w1 = _mm_set1_epi16(static_cast<short>(wy1));
+      for (; i + 16 <= columnCount; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
+        const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w0),
+                                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w1));
+        const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), w0),
+                                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), w1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + i + 8), high);
+      }
+    }
+    for (; i < columnCount; ++i) c[i] = static_cast<uint16_t>(r0[i] * wy0 + r1[i] * wy1);
     uint8_t* o = out.data();
-    for (int x = 0; x < dw; ++x, o += 4) {
+    int x = 0;
+    {
+      const __m128i round = _mm_set1_epi32(32768);
+      // Two destination texels at a time: their four channels from each of the two taps.
+      for (; x + 2 <= dw; x += 2, o += 8) {
+        const Tap& a = xs[static_cast<size_t>(x)];
+        const Tap& b = xs[static_cast<size_t>(x) + 1];
+        const auto texel = [c](int index) {
+          return _mm_loadl_epi64(
+              reinterpret_cast<const __m128i*>(c + static_cast<size_t>(index) * 4));
+        };
+        const __m128i c0 = _mm_unpacklo_epi64(texel(a.i0), texel(b.i0));
+        const __m128i c1 = _mm_unpacklo_epi64(texel(a.i1), texel(b.i1));
+        const short a1 = static_cast<short>(a.w1), b1 = static_cast<short>(b.w1);
+        const short a0 = static_cast<short>(256 - a.w1), b0 = static_cast<short>(256 - b.w1);
+        const __m128i w0 = _mm_set_epi16(b0, b0, b0, b0, a0, a0, a0, a0);
+        const __m128i w1 = _mm_set_epi16(b1, b1, b1, b1, a1, a1, a1, a1);
+        const __m128i l0 = _mm_mullo_epi16(c0, w0), h0 = _mm_mulhi_epu16(c0, w0);
+        const __m128i l1 = _mm_mullo_epi16(c1, w1), h1 = _mm_mulhi_epu16(c1, w1);
+        const __m128i sumA = _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(l0, h0), _mm_unpacklo_epi16(l1, h1)),
+                          round),
+            16);
+        const __m128i sumB = _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(l0, h0), _mm_unpackhi_epi16(l1, h1)),
+                          round),
+            16);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sumA, sumB), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+      }
+    }
+    for (; x < dw; ++x, o += 4) {
       const Tap& tx = xs[static_cast<size_t>(x)];
       const uint32_t wx1 = static_cast<uint32_t>(tx.w1), wx0 = 256 - wx1;
-      const uint32_t* c0 = &column[static_cast<size_t>(tx.i0) * 4];
-      const uint32_t* c1 = &column[static_cast<size_t>(tx.i1) * 4];
+      const uint16_t* c0 = &column[static_cast<size_t>(tx.i0) * 4];
+      const uint16_t* c1 = &column[static_cast<size_t>(tx.i1) * 4];
       o[0] = static_cast<uint8_t>((c0[0] * wx0 + c1[0] * wx1 + 32768) >> 16);
       o[1] = static_cast<uint8_t>((c0[1] * wx0 + c1[1] * wx1 + 32768) >> 16);
       o[2] = static_cast<uint8_t>((c0[2] * wx0 + c1[2] * wx1 + 32768) >> 16);

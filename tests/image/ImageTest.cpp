@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "LogCapture.h"
 #include "image/Image.h"
 #include "image/ImagePixels.h"
+#include "image/PixelConverter.h"
 #include "image/TextureFormat.h"
 #include "math/ColorRGBA.h"
 
@@ -171,6 +173,56 @@ TEST(ImageBlit, BilinearScaleMatchesPixman) {
           ASSERT_NEAR(a[k], b[k], tolerance) << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh
                                              << " at " << x << "," << y << " ch " << k;
       }
+  }
+}
+
+// On generated noise pictures, scaled up, down and both ways between odd sizes, RGBA32 scaling
+// gives exactly the plain separable formula: taps at the texel centres in 16.16 fixed point
+// with 8-bit weights, a vertical blend, then a horizontal one rounded by 2^15 and shifted by 16.
+TEST(ScalePixelsBilinear, MatchesThePlainIntegerFormula) {
+  struct Tap {
+    int i0, i1, w1;
+  };
+  const auto taps = [](int dst, int src) {
+    std::vector<Tap> t(static_cast<size_t>(dst));
+    const int64_t step = (static_cast<int64_t>(src) << 16) / dst;
+    int64_t pos = step / 2 - 0x8000;
+    for (int i = 0; i < dst; ++i, pos += step) {
+      const int64_t p = std::clamp<int64_t>(pos, 0, static_cast<int64_t>(src - 1) << 16);
+      const int i0 = static_cast<int>(p >> 16);
+      t[static_cast<size_t>(i)] = {i0, std::min(i0 + 1, src - 1),
+                                   static_cast<int>((p >> 8) & 0xFF)};
+    }
+    return t;
+  };
+  std::mt19937 random(4);
+  for (int round = 0; round < 40; ++round) {
+    const int sw = 1 + static_cast<int>(random() % 70), sh = 1 + static_cast<int>(random() % 40);
+    const int dw = 1 + static_cast<int>(random() % 70), dh = 1 + static_cast<int>(random() % 40);
+    if (sw == dw && sh == dh) continue;
+    std::vector<uint8_t> source(static_cast<size_t>(sw * sh) * 4),
+        ours(static_cast<size_t>(dw * dh) * 4);
+    for (uint8_t& b : source) b = static_cast<uint8_t>(random());
+    ASSERT_TRUE(ScalePixelsBilinear({kTexFormatRGBA32, dw, dh, dw * 4, ours.data()},
+                                    {kTexFormatRGBA32, sw, sh, sw * 4, source.data()}));
+    const std::vector<Tap> xs = taps(dw, sw), ys = taps(dh, sh);
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x)
+        for (int k = 0; k < 4; ++k) {
+          const Tap &tx = xs[static_cast<size_t>(x)], &ty = ys[static_cast<size_t>(y)];
+          const auto at = [&](int sx, int sy) {
+            return static_cast<uint32_t>(source[static_cast<size_t>(sy * sw + sx) * 4 + k]);
+          };
+          const auto vertical = [&](int sx) {
+            return at(sx, ty.i0) * static_cast<uint32_t>(256 - ty.w1) +
+                   at(sx, ty.i1) * static_cast<uint32_t>(ty.w1);
+          };
+          const uint32_t want = (vertical(tx.i0) * static_cast<uint32_t>(256 - tx.w1) +
+                                 vertical(tx.i1) * static_cast<uint32_t>(tx.w1) + 32768) >>
+                                16;
+          ASSERT_EQ(ours[static_cast<size_t>(y * dw + x) * 4 + k], want)
+              << sw << "x" << sh << " -> " << dw << "x" << dh << " at " << x << "," << y;
+        }
   }
 }
 

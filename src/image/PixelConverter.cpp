@@ -12,6 +12,24 @@
 namespace {
 
 // Reads one row of a format into RGBA8 (bytes r, g, b, a).
+// Each little-endian 32-bit texel rotated right by 8 bits (ARGB to RGBA) or left by 8 (RGBA to
+// ARGB), four at a time.
+void RotateTexels(const uint8_t* src, int count, uint8_t* dst, bool right) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+    const __m128i r = right ? _mm_or_si128(_mm_srli_epi32(v, 8), _mm_slli_epi32(v, 24))
+                            : _mm_or_si128(_mm_slli_epi32(v, 8), _mm_srli_epi32(v, 24));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), r);
+  }
+  for (; i < count; ++i) {
+    uint32_t v;
+    std::memcpy(&v, src + 4 * i, 4);
+    v = right ? (v >> 8) | (v << 24) : (v << 8) | (v >> 24);
+    std::memcpy(dst + 4 * i, &v, 4);
+  }
+}
+
 void UnpackRow(int format, const uint8_t* src, int count, uint8_t* rgba) {
   switch (format) {
     case kTexFormatAlpha8:
@@ -41,13 +59,8 @@ void UnpackRow(int format, const uint8_t* src, int count, uint8_t* rgba) {
     case kTexFormatRGBA32:
       std::memcpy(rgba, src, static_cast<size_t>(count) * 4);
       break;
-    case kTexFormatARGB32:
-      for (int i = 0; i < count; ++i, rgba += 4, src += 4) {
-        rgba[0] = src[1];
-        rgba[1] = src[2];
-        rgba[2] = src[3];
-        rgba[3] = src[0];
-      }
+    case kTexFormatARGB32:  // rgba = src[1], src[2], src[3], src[0]
+      RotateTexels(src, count, rgba, true);
       break;
     case kTexFormatRGB565:
       for (int i = 0; i < count; ++i, rgba += 4) {
@@ -96,13 +109,8 @@ void PackRow(int format, const uint8_t* rgba, int count, uint8_t* dst) {
     case kTexFormatRGBA32:
       std::memcpy(dst, rgba, static_cast<size_t>(count) * 4);
       break;
-    case kTexFormatARGB32:
-      for (int i = 0; i < count; ++i, rgba += 4, dst += 4) {
-        dst[0] = rgba[3];
-        dst[1] = rgba[0];
-        dst[2] = rgba[1];
-        dst[3] = rgba[2];
-      }
+    case kTexFormatARGB32:  // dst = rgba[3], rgba[0], rgba[1], rgba[2]
+      RotateTexels(rgba, count, dst, false);
       break;
     case kTexFormatRGB565:
       for (int i = 0; i < count; ++i, rgba += 4) {

@@ -1,16 +1,21 @@
 #include "web/iPhoneWWW.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "core/Logging.h"
 #include "core/MemoryManager.h"
+#include "files/FileUtilities.h"
 #include "platform/PlatformServices.h"
 #include "web/KorvaWebStream.h"
 
@@ -64,6 +69,64 @@ bool TakeUrlCredentials(std::string& url, std::string& user, std::string& passwo
   password = secret;
   std::memset(secret, 0, sizeof secret);
   url.erase(start, at + 1);
+  return true;
+}
+
+bool IsFileUrl(const std::string& url) { return StartsWithNoCase(url, "file://"); }
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The real path of a file or folder (links and "." and ".." resolved), or empty.
+std::string RealPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string result = resolved;
+  free(resolved);
+  return result;
+}
+
+}  // namespace
+
+bool ResolveStorageFileUrl(const std::string& url, const std::string& root, std::string* path,
+                           std::string* error) {
+  const auto refuse = [error](const std::string& why) {
+    *error = why;
+    return false;
+  };
+  if (!IsFileUrl(url)) return refuse("not a file URL");
+  std::string rest = url.substr(7);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  // Only this machine: no host, or "localhost".
+  if (StartsWithNoCase(rest, "localhost/")) rest.erase(0, 9);
+  if (rest.empty() || rest[0] != '/') return refuse("a file URL names a file of this device");
+  std::string decoded;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != '%') {
+      decoded += rest[i];
+      continue;
+    }
+    const int high = i + 2 < rest.size() ? HexDigit(rest[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(rest[i + 2]) : -1;
+    if (low < 0 || (high == 0 && low == 0)) return refuse("malformed file URL");
+    decoded += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  const std::string storage = RealPath(root);
+  const std::string resolved = RealPath(decoded);
+  if (resolved.empty()) return refuse("Couldn't open file " + decoded);
+  // The player's own storage only: a link or ".." that leads out of it is refused like any
+  // other outside path.
+  if (storage.empty() || resolved.size() <= storage.size() + 1 ||
+      resolved.compare(0, storage.size(), storage) != 0 || resolved[storage.size()] != '/')
+    return refuse("WWW: file URLs may only name files in the player's storage");
+  *path = resolved;
   return true;
 }
 
@@ -180,8 +243,55 @@ void iPhoneWWW::Release() {
   if (last) delete this;
 }
 
+void iPhoneWWW::ReadStorageFile() {
+  std::string path, error;
+  if (m_Post) error = "WWW: a file URL cannot take a form";
+  if (error.empty() && ResolveStorageFileUrl(m_Url, GetPersistentDataPath(), &path, &error)) {
+    // The resolved path holds no link, so one put in its place since is not followed.
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat info {};
+    if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+      error = "Couldn't open file " + path;
+    } else {
+      m_ExpectedLength.store(info.st_size);
+      std::vector<char> chunk(64 << 10);
+      for (;;) {
+        const ssize_t count = read(file, chunk.data(), chunk.size());
+        if (count == 0) break;
+        if (count < 0) {
+          error = "Couldn't read file " + path;
+          break;
+        }
+        if (!Receive(chunk.data(), size_t(count))) {
+          MutexLock lock(m_DataLock);
+          error = m_Error.empty() ? "Cancelled" : m_Error;
+          break;
+        }
+      }
+    }
+    if (file >= 0) close(file);
+  }
+  m_UploadFinished.store(true);
+  if (error.empty()) {
+    m_ETA.store(0);
+    m_Finished.store(true, std::memory_order_release);
+    while (!FeedWebStream(true) && !m_Aborted.load()) Thread::Sleep(0.005);
+    return;
+  }
+  MutexLock lock(m_DataLock);
+  m_Error = error;
+  m_Finished.store(true, std::memory_order_release);
+  if (KorvaWebStream* stream = GetWebStream()) stream->FeedData(nullptr, 0, true);
+}
+
 void* iPhoneWWW::NetworkThread(void* userData) {
   iPhoneWWW* www = static_cast<iPhoneWWW*>(userData);
+  // A file URL is read here, not by the transfer library, which fetches web addresses only.
+  if (IsFileUrl(www->m_Url)) {
+    www->ForgetCredentials();
+    www->ReadStorageFile();
+    return nullptr;
+  }
   CURL* curl = curl_easy_init();
   char errorText[CURL_ERROR_SIZE] = {0};
   curl_slist* headerList = nullptr;
@@ -258,8 +368,9 @@ void* iPhoneWWW::NetworkThread(void* userData) {
 bool iPhoneWWW::Receive(const char* bytes, size_t count) {
   if (m_Aborted.load()) return false;
   curl_off_t length = -1;
-  if (curl_easy_getinfo(static_cast<CURL*>(m_Curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
-      CURLE_OK)
+  if (m_Curl != nullptr &&
+      curl_easy_getinfo(static_cast<CURL*>(m_Curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+          CURLE_OK)
     m_ExpectedLength.store(length);
   {
     MutexLock lock(m_DataLock);

@@ -61,6 +61,8 @@ class iPhoneWWW : public WWW {
  private:
   friend struct iPhoneWWWTransfer;
   static void* NetworkThread(void* userData);
+  // A file URL's download: the file's bytes when it lies in the player's storage.
+  void ReadStorageFile();
   // The new bytes, appended; false ends the transfer (out of memory or cancelled).
   bool Receive(const char* bytes, size_t count);
   void ForgetCredentials();
@@ -95,3 +97,12 @@ class iPhoneWWW : public WWW {
 // The credentials of a URL "scheme://user:password@host/..." taken out of it: url loses
 // "user:password@" and the two are stored. False (nothing changed) when there are none.
 bool TakeUrlCredentials(std::string& url, std::string& user, std::string& password);
+
+// Whether the URL is a file URL ("file://", any letter case).
+bool IsFileUrl(const std::string& url);
+
+// The path of the file a file URL names ("file:///path" or "file://localhost/path", percent
+// escapes decoded, links and ".." resolved) when that file exists inside the folder root;
+// otherwise false with the reason. Downloads read no other local files.
+bool ResolveStorageFileUrl(const std::string& url, const std::string& root, std::string* path,
+                           std::string* error);

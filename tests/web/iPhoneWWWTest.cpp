@@ -10,6 +10,7 @@
 #include "HttpTestServer.h"
 #include "LogCapture.h"
 #include "WebTestFiles.h"
+#include "files/FileUtilities.h"
 #include "web/CachingManager.h"
 #include "web/FileStreamDiskCache.h"
 #include "web/KorvaWebStream.h"
@@ -271,6 +272,60 @@ TEST_F(iPhoneWWWTest, SizeHintsFromTheServerDoNotSizeTheReceiveBuffer) {
     EXPECT_LE(download->GetCapacity(), 2 * download->GetSize() + iPhoneWWW::kMaxSizeHintLead)
         << c.path;
   }
+}
+
+// A file URL reads a file of the player's storage (the photos it stores), and no other file of
+// the device: ".." and links that lead out, other hosts, folders beside it, the folder itself
+// and bad escapes end with an error and no bytes.
+TEST_F(iPhoneWWWTest, FileUrlsReadOnlyFilesOfThePlayersStorage) {
+  const std::string storage = GetPersistentDataPath();
+  fs::create_directories(storage + "/photos");
+  const Bytes photo = MakePayload(200000, 9);  // more than one read
+  WriteFile(storage + "/photos/my photo.png", photo);
+  fs::create_directories(storage + "-other");
+  WriteFile(storage + "-other/x.png", photo);
+  fs::create_symlink(served + "/plain.bin", storage + "/outside-link");
+  fs::create_directory_symlink(served, storage + "/served-link");
+  fs::create_symlink(storage + "/photos/my photo.png", storage + "/inside-link");
+  const std::string file = "file://" + storage;
+  const struct {
+    std::string url;
+    bool read;
+  } cases[] = {
+      {file + "/photos/my%20photo.png", true},
+      {file + "/photos/my photo.png", true},
+      {"FILE://localhost" + storage + "/photos/../photos/my%20photo.png?size=1#top", true},
+      {file + "/inside-link", true},
+      {file + "/photos/../../served/plain.bin", false},
+      {file + "/photos/%2e%2e/%2E%2E/served/plain.bin", false},
+      {file + "/outside-link", false},
+      {file + "/served-link/plain.bin", false},
+      {"file://" + served + "/plain.bin", false},
+      {"file:///etc/hostname", false},
+      {file + "-other/x.png", false},
+      {file, false},
+      {file + "/photos", false},
+      {file + "/missing.png", false},
+      {"file://elsewhere" + storage + "/photos/my%20photo.png", false},
+      {file + "/photos/my%00photo.png", false},
+      {file + "/photos/my%2photo.png", false},
+  };
+  for (const auto& c : cases) {
+    Download download(c.url);
+    ASSERT_TRUE(download.WaitUntilDone()) << c.url;
+    if (c.read) {
+      EXPECT_EQ(nullptr, download->GetError()) << c.url << ": " << download->GetError();
+      EXPECT_EQ(photo, Received(*download)) << c.url;
+      EXPECT_FLOAT_EQ(1.0f, download->GetProgress()) << c.url;
+    } else {
+      EXPECT_NE(nullptr, download->GetError()) << c.url;
+      EXPECT_EQ(0, download->GetSize()) << c.url;
+    }
+  }
+  // A form cannot be sent to a file.
+  Download posted(file + "/photos/my%20photo.png", false, "a=1");
+  ASSERT_TRUE(posted.WaitUntilDone());
+  EXPECT_NE(nullptr, posted->GetError());
 }
 
 TEST_F(iPhoneWWWTest, FailedAndCancelledTransfersAreDoneWithAnError) {

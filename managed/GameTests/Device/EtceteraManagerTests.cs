@@ -116,9 +116,53 @@ namespace DeviceTests
             Assert.AreEqual(before, EtceteraManager.EventNames.Select(EtceteraManager.CallbackCount).ToArray());
         }
 
+        // The photo the prompt stored, loaded through its file URL: the texture has the photo's
+        // size and pixels (the PNG's top row is the texture's last), and no error is reported.
+        [Test]
+        public void TheStoredPhotoLoadsThroughItsFileUrl()
+        {
+            string folder = Path.Combine(Application.persistentDataPath, "photo-" + Guid.NewGuid().ToString("N"));
+            Directory.CreateDirectory(folder);
+            var saved = new List<string>();
+            Action<string> onSaved = saved.Add;
+            EtceteraManager.imageSavedToDocumentsEvent += onSaved;
+            GameObject host = new GameObject("routines");
+            try
+            {
+                DeviceStandIn.Reset();
+                DeviceStandIn.Configure("{'photo': '" + DeviceStandIn.WritePng(Path.Combine(folder, "camera.png"), 24, 10) + "'}");
+                EtceteraBinding.PromptForPhoto(1f);
+                EngineHost.StepFrames(1);
+                Assert.AreEqual(1, saved.Count);
+                Texture2D loaded = null;
+                var errors = new List<string>();
+                host.AddComponent<RoutineHost>().StartCoroutine(
+                    EtceteraManager.TextureFromUrl("file://" + saved[0].Replace(" ", "%20"), t => loaded = t, errors.Add));
+                for (int i = 0; i < 300 && loaded == null && errors.Count == 0; i++) EngineHost.StepFrames(1);
+                CollectionAssert.IsEmpty(errors);
+                Assert.IsNotNull(loaded);
+                Assert.AreEqual(24, loaded.width);
+                Assert.AreEqual(10, loaded.height);
+                Color32[] pixels = loaded.GetPixels32();
+                for (int y = 0; y < 10; y++)
+                    for (int x = 0; x < 24; x++)
+                    {
+                        Color32 p = pixels[(9 - y) * 24 + x];
+                        int[] want = { (x * 7 + y * 3) & 255, (x * 7 + y * 3 + 50) & 255, (x * 7 + y * 3 + 100) & 255 };
+                        Assert.AreEqual(want, new int[] { p.r, p.g, p.b }, "pixel " + x + ", " + y);
+                    }
+            }
+            finally
+            {
+                EtceteraManager.imageSavedToDocumentsEvent -= onSaved;
+                Object.DestroyImmediate(host);
+                foreach (string path in saved) File.Delete(path);
+                Directory.Delete(folder, true);
+            }
+        }
+
         // A request that fails reports its error only: no texture, even a placeholder, follows.
-        // (The engine's web request refuses file URLs, so the photo prompt's file cannot be
-        // loaded this way yet.)
+        // File URLs outside the player's storage are refused like missing files.
         [Test]
         public void AFailedRequestGivesTheErrorOnly()
         {

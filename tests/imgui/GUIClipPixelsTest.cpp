@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GUIPixelsContext.h"
 #include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "gfx/EglHeadlessContext.h"
@@ -61,14 +62,7 @@ using Mask = std::vector<std::string>;
 class GUIClipPixelsTest : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(context.Create(GetParam(), kWidth, kHeight)) << context.GetError();
-    gGraphicsCaps.Reset();
-    ASSERT_TRUE(InitializeGfxDevice(GetParam()));
-    InitializeBuiltinTextures();
-    Shader::ReloadAllShaders();
-    InitScreenManager();
-    GetScreenManager().SetWidthHeight(kWidth, kHeight);
-    GetGUIDrawingState() = GUIDrawingState();
+    ASSERT_TRUE(gui.Start(GetParam(), kWidth, kHeight));
     white = NewObject<Texture2D>();
     white->Reset();
     white->InitTexture(2, 2, kTexFormatRGBA32);
@@ -82,15 +76,7 @@ class GUIClipPixelsTest : public testing::TestWithParam<int> {
   }
   void TearDown() override {
     DestroyObjectNow(white);
-    GetGUIClipState().EndThroughException();
-    // The GUI materials' programs belong to this device.
-    TextMeshGenerator2::CleanupAll();
-    CleanupGUIDrawing();
-    DestroyParsedBuiltinShaders();
-    ResetFixedFunctionProgramCachesGLES20();
-    CleanupBuiltinTextures();
-    ShutdownGfxDevice();
-    context.Destroy();
+    gui.Stop();
   }
 
   // A repaint pass over a black screen, the GUI matrix set first when given.
@@ -135,7 +121,7 @@ class GUIClipPixelsTest : public testing::TestWithParam<int> {
     EXPECT_EQ(wrong, 0);
   }
 
-  EglHeadlessContext context;
+  GUIPixelsContext gui;
   Texture2D* white = nullptr;
   InputEvent repaint;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GUIPixelsContext.h"
 #include "LogCapture.h"
 #include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
@@ -69,27 +70,13 @@ class GUIStyleTest : public testing::Test {
   static constexpr int kHeight = 96;
 
   void SetUp() override {
-    ASSERT_TRUE(context.Create(2, kWidth, kHeight)) << context.GetError();
-    gGraphicsCaps.Reset();
-    ASSERT_TRUE(InitializeGfxDevice(2));
-    InitializeBuiltinTextures();
-    Shader::ReloadAllShaders();
-    InitScreenManager();
-    GetScreenManager().SetWidthHeight(kWidth, kHeight);
-    GetGUIDrawingState() = GUIDrawingState();
+    ASSERT_TRUE(gui.Start(2, kWidth, kHeight));
     font = GetGUIDefaultFont();
     ASSERT_NE(font, nullptr);
   }
   void TearDown() override {
     for (Object* o : owned) DestroyObjectNow(o);
-    GetGUIClipState().EndThroughException();
-    TextMeshGenerator2::CleanupAll();
-    CleanupGUIDrawing();
-    DestroyParsedBuiltinShaders();
-    ResetFixedFunctionProgramCachesGLES20();
-    CleanupBuiltinTextures();
-    ShutdownGfxDevice();
-    context.Destroy();
+    gui.Stop();
   }
 
   // A point-filtered texture of one colour.
@@ -140,7 +127,7 @@ class GUIStyleTest : public testing::Test {
   float Advance(char c) { return std::floor(font->GetCharacterWidth(c) + 0.5f); }
   float LineHeight() { return std::floor(font->GetLineSpacing() + 0.5f); }
 
-  EglHeadlessContext context;
+  GUIPixelsContext gui;
   std::vector<Object*> owned;
   Font* font = nullptr;
   InputEvent repaint;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GUIPixelsContext.h"
 #include "ObjectModelTestEnvironment.h"
 #include "ObjectModelTestSetup.h"
 #include "gfx/EglHeadlessContext.h"
@@ -50,28 +51,10 @@ constexpr int kScreenHeight = 32;
 
 class GUITextPixelsTest : public testing::TestWithParam<int> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(context.Create(GetParam(), kScreenWidth, kScreenHeight)) << context.GetError();
-    gGraphicsCaps.Reset();
-    ASSERT_TRUE(InitializeGfxDevice(GetParam()));
-    InitializeBuiltinTextures();
-    Shader::ReloadAllShaders();
-    InitScreenManager();
-    GetScreenManager().SetWidthHeight(kScreenWidth, kScreenHeight);
-    GetGUIDrawingState() = GUIDrawingState();
-  }
-  void TearDown() override {
-    GetGUIClipState().EndThroughException();
-    TextMeshGenerator2::CleanupAll();
-    CleanupGUIDrawing();
-    DestroyParsedBuiltinShaders();
-    ResetFixedFunctionProgramCachesGLES20();
-    CleanupBuiltinTextures();
-    ShutdownGfxDevice();
-    context.Destroy();
-  }
+  void SetUp() override { ASSERT_TRUE(gui.Start(GetParam(), kScreenWidth, kScreenHeight)); }
+  void TearDown() override { gui.Stop(); }
 
-  EglHeadlessContext context;
+  GUIPixelsContext gui;
 };
 
 TEST_P(GUITextPixelsTest, LabelTextIsTheAtlasGlyphsAtTheFontsPens) {

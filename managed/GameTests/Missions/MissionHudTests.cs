@@ -136,6 +136,8 @@ namespace GameTests.Missions
             Tap(opener);
             Assert.AreEqual(1, PauseMenus().Length, "the pause menu shows");
             Assert.IsTrue(SceneNavigator.OverlayShown);
+            SpriteText quitCaption = PauseMenus()[0].transform.Find("Pause Quit Button").Find("Pause Quit Button Label").GetComponent<SpriteText>();
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.PauseQuitKey), quitCaption.Text, "in the player's language");
             Tap(opener);
             Assert.AreEqual(1, PauseMenus().Length, "once");
             Tap(PauseMenus()[0].transform.Find("Pause Close Button").gameObject, overlayCamera);

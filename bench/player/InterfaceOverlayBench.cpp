@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ObjectModelTestSetup.h"
+#include "SdkBenchHome.h"
 #include "baseclasses/Object.h"
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GfxDevice.h"
@@ -126,15 +127,7 @@ struct PullTabScene {
     ZQSetMainRunLoop(&loop);
     ResetPlayerServicesForTests();
     viewkit::Animations::ResetForTests();
-    std::filesystem::create_directories(GetAppBundlePath());
-    std::filesystem::copy_file(
-        std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
-        GetAppBundlePath() + "/lantreltheme.lantreltheme",
-        std::filesystem::copy_options::overwrite_existing);
-    LantrelZorbaneSession::initWithAppID(std::string("1234567890"), nullptr, 1.0,
-                                         std::string("lantreltheme"),
-                                         std::string("abcdefghijklmnopqrstuvwxyz0123"));
-    loop.RunOnce(0.0);
+    StartTestSession(loop);
     ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
     session.setInterfaceWindow(&overlay.GetWindow());
     session.getReachability()->SetStatus(0);
@@ -160,13 +153,7 @@ struct PullTabScene {
               R"({"type": "banner", "height": 60, "delay": 0.3, "text": ")" + text + R"("})";
     const std::string body =
         R"({"meta":{"type":"uidesc","timestamp":5},"data":{"groups":[{"items":[)" + rows + "]}]}}";
-    auto page = std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0);
-    ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
-    fetch.queueServerDataForFetchWithPriority(page, 10, 0);
-    page->clearDelegate();
-    page->_networkOpInProgress = false;
-    page->_receivedData = std::vector<uint8_t>(body.begin(), body.end());
-    fetch.serverDataFinishedNetworkOpWithStatus(*page, ZQNetworkOpSuccess);
+    PutPageIntoFetchCache(url, body);
   }
   void Turn() {
     TimeSource::Advance(kFrameNanoseconds);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SdkBenchHome.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/Reachability.h"
@@ -46,15 +47,7 @@ struct PullTabHome {
     URLConnection::SetLoopbackOnly(true);
     ZQSetMainRunLoop(&loop);
     ResetPlayerServicesForTests();
-    std::filesystem::create_directories(GetAppBundlePath());
-    std::filesystem::copy_file(
-        std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
-        GetAppBundlePath() + "/lantreltheme.lantreltheme",
-        std::filesystem::copy_options::overwrite_existing);
-    LantrelZorbaneSession::initWithAppID(std::string("1234567890"), nullptr, 1.0,
-                                         std::string("lantreltheme"),
-                                         std::string("abcdefghijklmnopqrstuvwxyz0123"));
-    loop.RunOnce(0.0);
+    StartTestSession(loop);
     ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
     session.setInterfaceWindow(window.get());
     session.getReachability()->SetStatus(0);
@@ -77,13 +70,7 @@ struct PullTabHome {
               R"({"type": "page_row", "title": "Row title", "body": "Body text"})";
     const std::string body =
         R"({"meta":{"type":"uidesc","timestamp":5},"data":{"groups":[{"items":[)" + rows + "]}]}}";
-    auto page = std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0);
-    ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
-    fetch.queueServerDataForFetchWithPriority(page, 10, 0);
-    page->clearDelegate();
-    page->_networkOpInProgress = false;
-    page->_receivedData = std::vector<uint8_t>(body.begin(), body.end());
-    fetch.serverDataFinishedNetworkOpWithStatus(*page, ZQNetworkOpSuccess);
+    PutPageIntoFetchCache(url, body);
   }
   void Turn() { loop.RunOnce(0.0); }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SdkBenchHome.h"
 #include "ServicesServer.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/Reachability.h"
@@ -40,11 +41,7 @@ struct FetchHome {
     folder = pattern;
     setenv("KORVA_HOME", pattern, 1);
     TimeSource::UseVirtualClock(true);
-    std::filesystem::create_directories(GetAppBundlePath());
-    std::filesystem::copy_file(
-        std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
-        GetAppBundlePath() + "/lantreltheme.lantreltheme",
-        std::filesystem::copy_options::overwrite_existing);
+    InstallTestTheme();
     server = std::make_unique<ServicesServer>(folder + "/server");
     if (!server->IsRunning()) return;
     ResetPlayerServicesForTests();

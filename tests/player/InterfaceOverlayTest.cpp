@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "SdkBenchHome.h"
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/GraphicsCaps.h"
@@ -72,15 +73,7 @@ class InterfaceOverlayTest : public testing::Test {
     ZQSetMainRunLoop(&loop);
     ResetPlayerServicesForTests();
     viewkit::Animations::ResetForTests();
-    std::filesystem::create_directories(GetAppBundlePath());
-    std::filesystem::copy_file(
-        std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
-        GetAppBundlePath() + "/lantreltheme.lantreltheme",
-        std::filesystem::copy_options::overwrite_existing);
-    LantrelZorbaneSession::initWithAppID(std::string("1234567890"), nullptr, 1.0,
-                                         std::string("lantreltheme"),
-                                         std::string("abcdefghijklmnopqrstuvwxyz0123"));
-    loop.RunOnce(0.0);
+    StartTestSession(loop);
     ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
     session.setInterfaceWindow(&overlay.GetWindow());
     session.getReachability()->SetStatus(0);  // no network: the full mode, pages from the cache
@@ -117,13 +110,7 @@ class InterfaceOverlayTest : public testing::Test {
         R"({"meta":{"type":"uidesc","timestamp":5},"data":{"title":")" + title +
         R"(","groups":[{"items":[{"type":"page_row","text":"first row"},)"
         R"({"type":"page_row","text":"second row"},{"type":"page_row","text":"third row"}]}]}})";
-    auto page = std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0);
-    ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
-    fetch.queueServerDataForFetchWithPriority(page, 10, 0);
-    page->clearDelegate();
-    page->_networkOpInProgress = false;
-    page->_receivedData = std::vector<uint8_t>(body.begin(), body.end());
-    fetch.serverDataFinishedNetworkOpWithStatus(*page, ZQNetworkOpSuccess);
+    PutPageIntoFetchCache(url, body);
   }
 
   // The frame: the game's colour, then the overlay; read back top row first.

@@ -1,0 +1,43 @@
+// What the SDK's benchmarks and the player's overlay tests share to start a session outside the
+// SDK test fixture: the test theme put into the bundle, the session started on the main loop
+// with the test integration's values, and a page put into the fetch cache as a fetch would.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/PlatformServices.h"
+#include "platform/linux/RunLoop.h"
+#include "playerservices/LantrelZorbaneSession.h"
+#include "playerservices/ZQFetchManager.h"
+#include "playerservices/ZQUIDescription.h"
+
+// Copies the test theme ("lantreltheme", zipped at build time) into the current bundle.
+inline void InstallTestTheme() {
+  std::filesystem::create_directories(GetAppBundlePath());
+  std::filesystem::copy_file(
+      std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
+      GetAppBundlePath() + "/lantreltheme.lantreltheme",
+      std::filesystem::copy_options::overwrite_existing);
+}
+
+// Starts the session with the test theme and turns the loop once (its post-initialisation).
+inline void StartTestSession(RunLoop& loop, const std::string& appId = "1234567890",
+                             const std::string& secretKey = "abcdefghijklmnopqrstuvwxyz0123") {
+  InstallTestTheme();
+  LantrelZorbaneSession::initWithAppID(appId, nullptr, 1.0, std::string("lantreltheme"), secretKey);
+  loop.RunOnce(0.0);
+}
+
+// Puts the envelope body under url into the fetch cache, as the transport's success would.
+inline void PutPageIntoFetchCache(const std::string& url, const std::string& body) {
+  auto page = std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0);
+  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
+  fetch.queueServerDataForFetchWithPriority(page, 10, 0);
+  page->clearDelegate();
+  page->_networkOpInProgress = false;
+  page->_receivedData = std::vector<uint8_t>(body.begin(), body.end());
+  fetch.serverDataFinishedNetworkOpWithStatus(*page, ZQNetworkOpSuccess);
+}

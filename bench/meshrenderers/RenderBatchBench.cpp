@@ -1,6 +1,6 @@
 // The render loops' pass sort against std::sort of packed 64-bit keys, and dynamic batching of
-// small meshes (world-space transform into the streaming buffer) against memcpy of the same
-// vertex bytes.
+// small meshes (world-space transform into the streaming buffer) against a plain loop writing
+// the same transformed vertices and moved indices.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -243,9 +243,12 @@ struct BatchScene {
       objects.push_back(go);
       bytes += static_cast<size_t>(GetVertexStride(channels.sourceMask)) * vertexCount;
     }
-    // The channels as the device lays them out, for the copy reference.
-    source.resize(bytes, 1);
-    target.resize(bytes);
+    // The source channels, for the reference loop.
+    this->positions = positions;
+    this->normals = normals;
+    this->tangents = tangents;
+    this->uvs = uvs;
+    for (int index : triangles) indices.push_back(static_cast<uint16_t>(index));
   }
   ~BatchScene() {
     for (Korva::GameObject* go : objects) {
@@ -264,7 +267,10 @@ struct BatchScene {
   std::vector<Mesh*> meshes;
   std::vector<Korva::GameObject*> objects;
   size_t bytes = 0;
-  std::vector<uint8_t> source, target;
+  std::vector<Vector3f> positions, normals;
+  std::vector<Vector4f> tangents;
+  std::vector<Vector2f> uvs;
+  std::vector<uint16_t> indices;
 };
 
 void BM_DynamicBatch_Ours(benchmark::State& state) {
@@ -279,13 +285,62 @@ void BM_DynamicBatch_Ours(benchmark::State& state) {
   state.SetLabel(kLayoutNames[state.range(0)]);
 }
 
+// The same output written by a plain loop: per mesh, every vertex's position through the world
+// matrix, its normal and tangent through the matrix's rotation and scale, its uv and uv2 copied,
+// interleaved in the device's channel order, then its indices moved by the batch's vertex base.
 void BM_DynamicBatch_Reference(benchmark::State& state) {
   BatchScene scene(static_cast<Layout>(state.range(0)), static_cast<int>(state.range(1)));
+  const Layout layout = static_cast<Layout>(state.range(0));
+  const int words = static_cast<int>(state.range(1));
+  const int vertexCount = static_cast<int>(scene.positions.size());
+  std::vector<float> out(scene.bytes / sizeof(float));
+  std::vector<uint16_t> indices(scene.items.size() * scene.indices.size());
   for (auto _ : state) {
-    std::memcpy(scene.target.data(), scene.source.data(), scene.bytes);
-    benchmark::DoNotOptimize(scene.target.data());
+    float* o = out.data();
+    uint16_t* io = indices.data();
+    for (size_t k = 0; k < scene.items.size(); ++k) {
+      const float* m = scene.items[k].worldMatrix.m_Data;
+      for (int i = 0; i < vertexCount; ++i) {
+        const Vector3f& p = scene.positions[static_cast<size_t>(i)];
+        o[0] = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        o[1] = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        o[2] = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        o += 3;
+        if (layout >= kPN) {
+          const Vector3f& n = scene.normals[static_cast<size_t>(i)];
+          o[0] = m[0] * n.x + m[4] * n.y + m[8] * n.z;
+          o[1] = m[1] * n.x + m[5] * n.y + m[9] * n.z;
+          o[2] = m[2] * n.x + m[6] * n.y + m[10] * n.z;
+          o += 3;
+        }
+        for (int w = 0; w < words; w += 2) {
+          const Vector2f& uv = scene.uvs[static_cast<size_t>(i)];
+          o[0] = uv.x;
+          o[1] = uv.y;
+          o += 2;
+        }
+        if (layout == kPNT) {
+          const Vector4f& t = scene.tangents[static_cast<size_t>(i)];
+          o[0] = m[0] * t.x + m[4] * t.y + m[8] * t.z;
+          o[1] = m[1] * t.x + m[5] * t.y + m[9] * t.z;
+          o[2] = m[2] * t.x + m[6] * t.y + m[10] * t.z;
+          o[3] = t.w;
+          o += 4;
+        }
+      }
+      const uint16_t base = static_cast<uint16_t>(k * static_cast<size_t>(vertexCount));
+      for (uint16_t index : scene.indices) *io++ = static_cast<uint16_t>(index + base);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(indices.data());
     benchmark::ClobberMemory();
   }
+  // The same vertex bytes as the batcher's.
+  MeshRenderer::RenderMultiple(scene.items.data(), static_cast<int>(scene.items.size()),
+                               scene.channels);
+  if (scene.device.dynamic.vertices.size() < scene.bytes ||
+      std::memcmp(scene.device.dynamic.vertices.data(), out.data(), scene.bytes) != 0)
+    state.SkipWithError("the reference wrote other vertices than the batcher");
   state.SetItemsProcessed(state.iterations() * 30 * 24);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(scene.bytes));
   state.SetLabel(kLayoutNames[state.range(0)]);

@@ -1,8 +1,8 @@
 // The mission HUD's toolkit controls on the generated mission template, answered through real
 // taps on the menu camera: the command buttons with their charge counts, the general buttons
-// (the support menu over hidden controls, the next command type), the progress display, the
-// pause menu over the support menu, the in-game message between waves, the pulse on the scripted
-// first level, and the marker field.
+// (the support menu over hidden controls, the next command type), the progress display, a
+// support chosen and bought by taps, the pause menu over the support menu, the in-game message
+// between waves, the pulse on the scripted first level, and the marker field.
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -125,6 +125,24 @@ namespace GameTests.Missions
             MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
             foreach (GameObject button in Controls()) Assert.IsFalse(Push(button).IsHidden(), button.name + " shown again");
             Assert.IsTrue(progressHolder.gameObject.active);
+        }
+
+        [Test]
+        public void ASupportIsChosenFromTheListAndBoughtByTaps()
+        {
+            Tap(hud.generalButton1);
+            MissionScenes.FramesUntil(() => menu.slideAnimator.open, 30);
+            SupportListEntry entry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 1);
+            Tap(entry.transform.parent.gameObject);
+            Assert.AreEqual(1, menu.selectedIndex, "the tapped entry is chosen");
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.Support1TitleKey), menu.titleText.GetComponent<SpriteText>().Text);
+            int price = ItemPriceList.GetPrice(GameLiterals.Support1Item);
+            PlayerMoney.Money = price;
+            Tap(menu.buyButton);
+            Assert.AreEqual(0, PlayerMoney.Money, "bought with exactly its price");
+            Assert.IsNotNull(GameObject.Find("Support Unit 1(Clone)"), "delivered");
+            Assert.IsFalse(menu.open, "the purchase closes the menu");
+            MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
         }
 
         [Test]

@@ -163,7 +163,14 @@ class RenderLoopPassesTest : public CameraTest {
       q.node = &node;
       queue.push_back(q);
     }
-    BuildPassRecords(loop, queue, true, path);
+    return BuiltRecords(loop, queue, true, path);
+  }
+  // The pass records the loop of the path builds for the queue: (object, flags) in drawing
+  // order.
+  static std::vector<std::pair<int, uint32_t>> BuiltRecords(RenderLoop& loop,
+                                                            const RenderQueue& queue, bool opaque,
+                                                            int path) {
+    BuildPassRecords(loop, queue, opaque, path);
     std::vector<std::pair<int, uint32_t>> out;
     if (path == 0)
       for (const VertexLitPassRecord& r : loop.GetLastVertexLitPassRecords())
@@ -332,14 +339,7 @@ TEST_F(RenderLoopPassesTest, PassRecordsFollowTheQueueOrderOnGeneratedQueues) {
     for (int path : {0, 1}) {
       for (bool opaque : {true, false}) {
         loop.Prepare();
-        BuildPassRecords(loop, queue, opaque, path);
-        std::vector<std::pair<int, uint32_t>> got;
-        if (path == 0)
-          for (const VertexLitPassRecord& r : loop.GetLastVertexLitPassRecords())
-            got.emplace_back(r.object, r.flags);
-        else
-          for (const ForwardPassRecord& r : loop.GetLastPassRecords())
-            got.emplace_back(r.object, r.flags);
+        const std::vector<std::pair<int, uint32_t>> got = BuiltRecords(loop, queue, opaque, path);
         ASSERT_EQ(got.size(), 2u * kObjects);
         const uint32_t firstBit = path == 0 ? 1u << 16 : 1u << 24;
         auto id = [](const Object* o) { return o != nullptr ? o->GetInstanceID() : 0; };

@@ -5,10 +5,11 @@ usage: player_services_pulltab.py PLAYER MKDATA WORK THEME LEVEL TOUCHES PROFILE
 A level whose C# behaviour (Sample.PullTabOpener) calls activateLantrelUI at frame 10 and
 deactivateLantrelUI at frame 330 is played for 400 frames on the virtual clock with a touch
 script, the bundle's player-services settings pointing at the local services server. Asserted:
-the usage events in the data store; the first tab's page fetched signed with the tab flag (the
-server refuses unsigned requests); the pull tab's state sequence (trace of recorded calls): out
-to the banner state once the page is in, the banner rows stepping, a tap on the banner taking it
-to the full page, the close animating out; the script told the pull tab is gone only after that;
+the usage events in the data store; the first tab's page (the news feed: the test theme's first
+tab points at it here) fetched signed with the feed parameters (the server refuses unsigned
+requests); the pull tab's state sequence (trace of recorded calls): out to the banner state once
+the page is in, the banner rows stepping in turn, the close animating out; the script told the
+pull tab is gone only after that;
 a tap outside the overlay reaching the game and the tap on it not; the view-tree dumps of the
 overlay's redraws; and the captured frames: the overlay drawn over the game's frame at the
 bottom edge (the game's colour elsewhere), nothing of it before the opening and after the close.
@@ -20,6 +21,7 @@ import shutil
 import sqlite3
 import subprocess
 import sys
+import urllib.parse
 import zipfile
 
 import numpy as np
@@ -65,7 +67,7 @@ try:
     banners = [{"type": "banner", "height": 60, "delay": 0.5, "text": text, "href": detail}
                for text in ("one", "two", "three")]
     with open(os.path.join(WORK, "server", "scenarios.json"), "w") as f:
-        json.dump({"/lite/news.cuid": page({"title": "News", "uitype": "table",
+        json.dump({"/lite/newsfeed.cuid": page({"title": "News", "uitype": "table",
                                             "groups": [{"items": banners}]}),
                    "/lite/detail.cuid": page({"title": "Detail", "uitype": "table", "groups": [
                        {"items": [{"type": "page_row", "text": "detail"}]}]})}, f)
@@ -81,6 +83,12 @@ try:
             zipfile.ZipFile(os.path.join(bundle, "lantreltheme.lantreltheme"), "w") as theme:
         for entry in source.infolist():
             data = source.read(entry)
+            if entry.filename.endswith(("pulltab/bottom/lantrelzorbane_landscape.ctd",
+                                        "pulltab/bottom/lantrelzorbane_portrait.ctd")):
+                # The first tab is the news feed, whose banner rows step.
+                skin = json.loads(data)
+                skin["items"][0]["href"] = "newsfeed.cuid"
+                data = json.dumps(skin).encode()
             if entry.filename.endswith("pulltab/bottom/overlay_position.ctd"):
                 frames = json.loads(data)
                 frames["iPhoneFrames"].append(
@@ -137,17 +145,24 @@ for event in ("LANTRELZORBANE_PULLTAB", "newstab", "DEACTIVATED_PULLTAB"):
     if event not in usage:
         fail("usage event %s missing from %s" % (event, usage))
 
-# The first tab's page, fetched with the tab flag and the session's signature.
+# The first tab's page, the news feed, fetched with the feed parameters and the session's
+# signature.
 db = sqlite3.connect(os.path.join(WORK, "server", "services.sqlite"))
-pages = db.execute("select query, headers from requests where path = '/lite/news.cuid'").fetchall()
-if not pages or pages[0][0] != "inTabbedView=1":
-    fail("the first tab's page request: %s" % pages)
+pages = db.execute(
+    "select query, headers from requests where path = '/lite/newsfeed.cuid'").fetchall()
+if len(pages) != 1:
+    fail("the first tab's page requests: %s" % pages)
+query = urllib.parse.parse_qs(pages[0][0])
+if query.get("maxH") != ["300"] or "inTabbedView" in query or \
+        not all(name in query for name in ("minsSinceInstall", "sessionNumber", "optOut")):
+    fail("the feed parameters: " + pages[0][0])
 if "x-lantrel-secret" not in pages[0][1].lower():
     fail("the page request is not signed: " + pages[0][1])
 
 # The state sequence: out to the banner once the page is in, then the animated close.
 with open(trace) as f:
-    calls = [line.rstrip("\n") for line in f if "PullTab" in line]
+    recorded = [line.rstrip("\n") for line in f]
+calls = [line for line in recorded if "PullTab" in line and "bannerRow" not in line]
 expected = ["session.activateLantrelPullTabOn lantrelzorbane edge 0 closed 0",
             "ZQPullTabViewController.initWithDelegate pulltab/bottom/lantrelzorbane_landscape "
             "pulltab/bottom/lantrelzorbane_portrait edge 0 state 2",
@@ -157,6 +172,10 @@ expected = ["session.activateLantrelPullTabOn lantrelzorbane edge 0 closed 0",
             "ZQPullTabViewController.state 0 deactivate"]
 if calls != expected:
     fail("pull tab calls:\n" + "\n".join(calls))
+# In the banner state the three rows step in turn (0.5 s each, 30 frames) until the close.
+rows = [int(line.split()[-1]) for line in recorded if "bannerRow" in line]
+if len(rows) < 5 or any(b != (a + 1) % 3 for a, b in zip(rows, rows[1:])):
+    fail("banner rows: %s" % rows)
 
 # The overlay's redraws: the view tree with the pull tab's root, its tab strip and the page.
 trees = sorted(glob.glob(os.path.join(dumps, "view-tree-*.json")))

@@ -36,8 +36,8 @@ void MixValue(uint64_t* hash, const T& value) {
   Mix(hash, &value, sizeof value);
 }
 
-// What a drawing of the view depends on: its identity, geometry, look and redraw requests, and
-// the same of its subviews.
+// What a drawing of the view depends on: its identity, geometry, look, redraw requests and the
+// fields its class shows, and the same of its subviews.
 void MixView(uint64_t* hash, const viewkit::View& view) {
   MixValue(hash, &view);
   const viewkit::Rect& bounds = view.bounds();
@@ -54,6 +54,13 @@ void MixView(uint64_t* hash, const viewkit::View& view) {
   MixValue(hash, view.backgroundPattern.get());
   MixValue(hash, view.displayRequests());
   MixValue(hash, view.subviews().size());
+  // What the class adds (a scroll view's offset, a label's text, a pressed item).
+  std::vector<std::pair<std::string, std::string>> fields;
+  view.DumpFields(&fields);
+  for (const auto& [key, value] : fields) {
+    Mix(hash, key.data(), key.size());
+    Mix(hash, value.data(), value.size());
+  }
   if (view.hidden) return;
   for (const std::shared_ptr<viewkit::View>& subview : view.subviews()) MixView(hash, *subview);
 }

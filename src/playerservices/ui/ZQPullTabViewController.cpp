@@ -1252,6 +1252,7 @@ void ZQPullTabViewController::doBannerScroll() {
     const std::vector<viewkit::IndexPath> visible = table->indexPathsForVisibleRows();
     if (!visible.empty()) _currentBannerRow = visible.front().row;
     if (++_currentBannerRow >= rows) _currentBannerRow = 0;
+    ZQRecordCall(ZQFormat("ZQPullTabViewController.bannerRow %d", _currentBannerRow));
     if (page != nullptr && _currentBannerRow + 1 < rows)
       page->queuePrefetchImageUrlByRowIndex(_currentBannerRow + 1);
     if (_primaryViewController->_rowReadyForDisplay) {

@@ -43,15 +43,6 @@ void FillChannel(StrideIterator<T> out, StrideIterator<T> in, UInt32 count, cons
     std::memcpy(to + i * toStride, from + i * fromStride, sizeof(T));
 }
 
-inline __m128 LoadThree(const UInt8* p) {
-  return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
-                       _mm_load_ss(reinterpret_cast<const float*>(p) + 2));
-}
-inline void StoreThree(UInt8* p, __m128 v) {
-  _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
-  _mm_store_ss(reinterpret_cast<float*>(p) + 2, _mm_movehl_ps(v, v));
-}
-
 // to[i] = from[i] + offset in 16 bits, eight at a time.
 void OffsetIndices(const UInt16* from, UInt16* to, UInt32 count, UInt16 offset) {
   const __m128i add = _mm_set1_epi16(static_cast<short>(offset));
@@ -63,23 +54,12 @@ void OffsetIndices(const UInt16* from, UInt16* to, UInt32 count, UInt16 offset) 
   for (; i < count; ++i) to[i] = static_cast<UInt16>(from[i] + offset);
 }
 
-// count three-float vectors through the columns c0, c1, c2 (and c3 for points), each lane summed
-// as ((c0·x + c1·y) + c2·z) + c3, the order of MultiplyPoint3/MultiplyVector3, so the results are
-// the same bits. The columns live in registers: stores through the vertex pointers would
-// otherwise make the compiler reload the matrix for every vertex.
-void TransformThree(const UInt8* in, size_t inStride, UInt8* out, size_t outStride, UInt32 count,
-                    const float* c0, const float* c1, const float* c2, const float* c3) {
-  const __m128 a = _mm_setr_ps(c0[0], c0[1], c0[2], 0), b = _mm_setr_ps(c1[0], c1[1], c1[2], 0),
-               c = _mm_setr_ps(c2[0], c2[1], c2[2], 0);
-  const __m128 d = c3 != nullptr ? _mm_setr_ps(c3[0], c3[1], c3[2], 0) : _mm_setzero_ps();
-  for (UInt32 i = 0; i < count; ++i) {
-    const __m128 v = LoadThree(in + i * inStride);
-    __m128 r = _mm_add_ps(_mm_mul_ps(a, _mm_shuffle_ps(v, v, 0x00)),
-                          _mm_mul_ps(b, _mm_shuffle_ps(v, v, 0x55)));
-    r = _mm_add_ps(r, _mm_mul_ps(c, _mm_shuffle_ps(v, v, 0xAA)));
-    if (c3 != nullptr) r = _mm_add_ps(r, d);
-    StoreThree(out + i * outStride, r);
-  }
+// The 3x3 in the upper left of a 4x4, for the matrix kernels that take one.
+Matrix4x4f Widened(const Matrix3x3f& m) {
+  Matrix4x4f r = Matrix4x4f::kIdentity;
+  for (int c = 0; c < 3; ++c)
+    for (int row = 0; row < 3; ++row) r.m_Data[4 * c + row] = m.m_Data[3 * c + row];
+  return r;
 }
 
 }  // namespace
@@ -191,21 +171,21 @@ void CombineMeshes(const std::vector<MeshCombineEntry>& entries, Mesh& destinati
       const UInt8* from = static_cast<const UInt8*>(inP.GetPointer());
       const size_t toStride = outP.GetStride(), fromStride = inP.GetStride();
       if (useTransforms)
-        TransformThree(from, fromStride, to, toStride, n, t.m_Data, t.m_Data + 4, t.m_Data + 8,
-                       t.m_Data + 12);
+        TransformPoints3x4(t, reinterpret_cast<const Vector3f*>(from), fromStride,
+                           reinterpret_cast<Vector3f*>(to), toStride, static_cast<int>(n));
       else
         FillChannel(outP, inP, n, Vector3f());
     }
-    const Matrix3x3f turn = ColumnNormalized(e.transform);
+    const Matrix4x4f turn = Widened(ColumnNormalized(e.transform));
     if (channels & kNormalMask) {
       StrideIterator<Vector3f> out = destination.GetNormalBegin() + base;
       StrideIterator<Vector3f> in = m.GetNormalBegin();
       if (in.IsNull() || !useTransforms)
         FillChannel(out, in, n, Vector3f(0, 1, 0));
       else
-        TransformThree(static_cast<const UInt8*>(in.GetPointer()), in.GetStride(),
-                       static_cast<UInt8*>(out.GetPointer()), out.GetStride(), n, turn.m_Data,
-                       turn.m_Data + 3, turn.m_Data + 6, nullptr);
+        TransformPoints3x3(turn, reinterpret_cast<const Vector3f*>(in.GetPointer()), in.GetStride(),
+                           reinterpret_cast<Vector3f*>(out.GetPointer()), out.GetStride(),
+                           static_cast<int>(n));
     }
     if (channels & kTangentMask) {
       StrideIterator<Vector4f> out =
@@ -214,9 +194,9 @@ void CombineMeshes(const std::vector<MeshCombineEntry>& entries, Mesh& destinati
       if (in.IsNull() || !useTransforms) {
         FillChannel(out, in, n, Vector4f(1, 0, 0, 1));
       } else {
-        TransformThree(static_cast<const UInt8*>(in.GetPointer()), in.GetStride(),
-                       static_cast<UInt8*>(out.GetPointer()), out.GetStride(), n, turn.m_Data,
-                       turn.m_Data + 3, turn.m_Data + 6, nullptr);
+        TransformPoints3x3(turn, reinterpret_cast<const Vector3f*>(in.GetPointer()), in.GetStride(),
+                           reinterpret_cast<Vector3f*>(out.GetPointer()), out.GetStride(),
+                           static_cast<int>(n));
         for (UInt32 i = 0; i < n; ++i) out[i].w = in[i].w;
       }
     }

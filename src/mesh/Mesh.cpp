@@ -92,6 +92,17 @@ void Mesh::AwakeFromLoadThreaded(int mode) {
 // Stored form
 
 template <class TransferFunction>
+void Mesh::TransferStreams(TransferFunction& transfer, bool own) {
+  IndexContainer indices;
+  BoneInfluenceContainer skin;
+  VertexData vertices;
+  transfer.Transfer(own ? m_IndexBuffer : indices, "m_IndexBuffer", kHideInEditorMask);
+  transfer.Transfer(own ? m_Skin : skin, "m_Skin", kHideInEditorMask);
+  transfer.Transfer(m_BindPose, "m_BindPose", kHideInEditorMask);
+  transfer.Transfer(own ? m_VertexData : vertices, "m_VertexData", kHideInEditorMask);
+}
+
+template <class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer) {
   ConvertColorsToStoredOrder();
   Super::Transfer(transfer);
@@ -100,20 +111,7 @@ void Mesh::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_MeshCompression, "m_MeshCompression", kHideInEditorMask);
   transfer.Align();
   if constexpr (TransferFunction::IsReading()) {
-    if (m_MeshCompression == 0) {
-      transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kHideInEditorMask);
-      transfer.Transfer(m_Skin, "m_Skin", kHideInEditorMask);
-      transfer.Transfer(m_BindPose, "m_BindPose", kHideInEditorMask);
-      transfer.Transfer(m_VertexData, "m_VertexData", kHideInEditorMask);
-    } else {
-      IndexContainer indices;
-      BoneInfluenceContainer skin;
-      VertexData vertices;
-      transfer.Transfer(indices, "m_IndexBuffer", kHideInEditorMask);
-      transfer.Transfer(skin, "m_Skin", kHideInEditorMask);
-      transfer.Transfer(m_BindPose, "m_BindPose", kHideInEditorMask);
-      transfer.Transfer(vertices, "m_VertexData", kHideInEditorMask);
-    }
+    TransferStreams(transfer, m_MeshCompression == 0);
     CompressedMesh compressed;
     transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
     bool valid = m_VertexData.WasLoadValid();
@@ -129,32 +127,14 @@ void Mesh::Transfer(TransferFunction& transfer) {
     m_VertexDataChanged = true;
     m_IndexDataChanged = true;
   } else if constexpr (TransferFunction::IsWriting()) {
-    if (m_MeshCompression == 0) {
-      transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kHideInEditorMask);
-      transfer.Transfer(m_Skin, "m_Skin", kHideInEditorMask);
-      transfer.Transfer(m_BindPose, "m_BindPose", kHideInEditorMask);
-      transfer.Transfer(m_VertexData, "m_VertexData", kHideInEditorMask);
-      CompressedMesh empty;
-      transfer.Transfer(empty, "m_CompressedMesh", kHideInEditorMask);
-    } else {
-      IndexContainer indices;
-      BoneInfluenceContainer skin;
-      VertexData vertices;
-      transfer.Transfer(indices, "m_IndexBuffer", kHideInEditorMask);
-      transfer.Transfer(skin, "m_Skin", kHideInEditorMask);
-      transfer.Transfer(m_BindPose, "m_BindPose", kHideInEditorMask);
-      transfer.Transfer(vertices, "m_VertexData", kHideInEditorMask);
-      CompressedMesh compressed;
-      compressed.Compress(*this, m_MeshCompression);
-      transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
-    }
+    TransferStreams(transfer, m_MeshCompression == 0);
+    CompressedMesh compressed;
+    if (m_MeshCompression != 0) compressed.Compress(*this, m_MeshCompression);
+    transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", kHideInEditorMask);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kHideInEditorMask);
   } else {
-    transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kHideInEditorMask);
-    transfer.Transfer(m_Skin, "m_Skin", kHideInEditorMask);
-    transfer.Transfer(m_BindPose, "m_BindPose", kHideInEditorMask);
-    transfer.Transfer(m_VertexData, "m_VertexData", kHideInEditorMask);
+    TransferStreams(transfer, true);
     CompressedMesh compressed;
     transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", kHideInEditorMask);

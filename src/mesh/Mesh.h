@@ -261,6 +261,11 @@ class Mesh : public NamedObject, public SubsetDrawableMesh {
   ScriptWrites& GetScriptWrites() { return m_ScriptWrites; }
 
  private:
+  // The index buffer, skin, bind poses and vertex data fields: the mesh's own, or (own false:
+  // a compressed mesh, whose compressed record holds them) empty stand-ins; the bind poses are
+  // always the mesh's own.
+  template <class TransferFunction>
+  void TransferStreams(TransferFunction& transfer, bool own);
   ScriptWrites m_ScriptWrites;
   friend class CompressedMesh;
   void ConvertColorsToStoredOrder();

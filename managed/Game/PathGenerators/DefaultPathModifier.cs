@@ -65,11 +65,20 @@ public class DefaultPathModifier : PathModifierCore
         points[points.Length - 1] = end;
     }
 
+    // How far below its end node a requested point may lie and still be walked to as it is: the
+    // ground between two nodes of a slope lies that much lower at most.
+    public const float BelowGroundTolerance = 1.0f;
+
     Vector3 EndPoint(EndPointMode mode, PathNode node, PathNode neighbour, Vector3 requested)
     {
         Vector3 at = Int3.ToVector3(node.position);
         if (mode == EndPointMode.NodePosition)
             return at;
+        // A point under the ground its node stands on (a body that fell through the floor, a
+        // place asked for below the level) is taken at the node's height: a unit walking to it
+        // would sink into the ground, out of reach of every shot.
+        if (requested.y < at.y - BelowGroundTolerance)
+            requested.y = at.y;
         Vector3 clamped = ClampEndPoint(at, requested, node);
         if (mode == EndPointMode.RequestedProjected)
             return PathGeometry.NearestPointOnSegment(at, Int3.ToVector3(neighbour.position), clamped);

@@ -232,6 +232,35 @@ namespace PathGraphTests
             Assert.AreEqual(new Vector3(3f, 0f, 0f), path.points[1]);
         }
 
+        // Ends asked for under the ground the line's nodes stand on (y 0): beyond the tolerance a
+        // walker would be led into the ground, so they are taken at the node's height; within it
+        // (the fall of a slope between two nodes) and above the ground they stay as asked.
+        [Test]
+        public void RequestedEndsUnderTheGroundAreTakenAtTheNodesHeight()
+        {
+            PathNode[] line = finder.graphs[0].nodeArray;
+            var cases = new[] {
+                new { start = new Vector3(1.4f, -2f, 0.3f), end = new Vector3(2.7f, -2f, -0.2f), startY = 0f, endY = 0f },
+                new { start = new Vector3(1.4f, -0.5f, 0.3f), end = new Vector3(2.7f, -1f, -0.2f), startY = -0.5f, endY = -1f },
+                new { start = new Vector3(1.4f, 11f, 0.3f), end = new Vector3(2.7f, 1f, -0.2f), startY = 11f, endY = 1f },
+            };
+            foreach (var c in cases)
+                foreach (bool append in new[] { false, true })
+                {
+                    DefaultPathModifier modifier = new DefaultPathModifier();
+                    modifier.AppendEndPoints = append;
+                    Path path = new Path();
+                    path.nodes = new[] { line[1], line[2], line[3] };
+                    path.points = new[] { new Vector3(1f, 0f, 0f), new Vector3(2f, 0f, 0f), new Vector3(3f, 0f, 0f) };
+                    path.requestedStart = c.start;
+                    path.requestedEnd = c.end;
+                    modifier.Apply(path, PathDataKind.All);
+                    Vector3 first = path.points[0], last = path.points[path.points.Length - 1];
+                    Assert.AreEqual(new[] { c.start.x, c.startY, c.start.z, c.end.x, c.endY, c.end.z },
+                                    new[] { first.x, first.y, first.z, last.x, last.y, last.z }, c + (append ? " appended" : " in place"));
+                }
+        }
+
         // Nodes 1, 2 and 3 of the line, a start asked for beside the first segment and an end
         // beside the last: each mode's point, set in place or added.
         [Test, Combinatorial]

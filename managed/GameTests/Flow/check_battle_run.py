@@ -1,10 +1,12 @@
 """Checks the log of the recorded battle on the survival level's battle copy (the survival and
 battle probes' lines): the squad spawns and waves enter; the tap on an enemy gives the soldier
-its target and the soldier's bullets kill it, the money rising with the kill; the squad, moved
-by the taps, comes under the machine gun's and the mortar's fire; the roaming creature blows
-itself up beside the squad and its blast hurts it; then the squad is lost, the defeat banner
-shows, the results panel shows its score, round and time, and the Retry tap starts the level
-again with a new squad. Each of these comes in this order."""
+its target and the soldier's bullets kill it, the money rising with the kill; taps on the wave's
+creatures set the soldier on them too, and with every enemy and creature of the first round
+dead the second round begins; the squad, moved by a tap, comes under the machine gun's and the
+mortar's fire; the roaming creature blows itself up beside the squad and its blast hurts it;
+then the squad is lost, the defeat banner shows, the results panel shows its score, round and
+time, and the Retry tap starts the level again with a new squad. Each of these comes in this
+order."""
 import re
 import sys
 
@@ -26,19 +28,23 @@ def main(path):
     targets = [(float(t), name) for t, name in re.findall(r"survival probe: soldier t=([\d.]+) destination=\S+ target=(\S+)", text)]
     ordered = [t for t, name in targets if name != "none"]
     assert ordered, "no tap gave the soldier a target"
-    attack = ordered[0] - 1.0  # reported once a second: given within the second before
+    attack = ordered[0]  # reported once a second: given within the second before
     hurt = first(r"battle probe: enemy hurt t=([\d.]+)", "a bullet hurt the enemy")
     down = first(r"battle probe: enemy down t=([\d.]+)", "the enemy was killed")
     money = [(float(t), int(m)) for t, m in re.findall(r"battle probe: money t=([\d.]+) earned=(-?\d+)", text)]
     assert money and money[0][0] == down and money[0][1] > 0, "the money did not rise with the kill: %r" % money
-    moved = [t for t, x, z in re.findall(r"survival probe: soldier t=([\d.]+) destination=([-\d.]+),[-\d.]+,([-\d.]+)", text)
-             if abs(float(x) + 15) < 0.5 and abs(float(z) - 15) < 0.5]
-    assert moved, "the tap did not send the squad to the machine gun's ground"
     gun = first(r"battle probe: machine gun fires t=([\d.]+)", "the machine gun fired")
     mortar = first(r"battle probe: mortar fires t=([\d.]+)", "the mortar fired")
     bursts = times(r"battle probe: machine gun fires t=([\d.]+)")
     wounds = times(r"battle probe: soldier hurt t=([\d.]+)")
     assert any(0 < w - b < 0.6 for b in bursts for w in wounds), "no burst of the machine gun hit the squad"
+
+    assert any(name == "Creature(Clone)" for t, name in targets), "no tap set the soldier on a creature"
+    rounds = dict((int(r), float(t)) for r, t in re.findall(r"survival probe: round (\d+) t=([\d.]+)", text) if int(r) > 0)
+    assert 2 in rounds, "the taps did not clear the first round: %r" % rounds
+    moved = [float(t) for t, x, z in re.findall(r"survival probe: soldier t=([\d.]+) destination=([-\d.]+),[-\d.]+,([-\d.]+)", text)
+             if abs(float(x) - 5) < 0.5 and abs(float(z) - 25) < 0.5]
+    assert moved, "the tap did not send the squad into the turrets' range"
 
     blast = re.search(r"battle probe: roamer gone t=([\d.]+) blast=(\w+)", text)
     assert blast and blast.group(2) == "True", "the roaming creature did not blow itself up"
@@ -53,15 +59,16 @@ def main(path):
     results = re.search(r"battle probe: results t=([\d.]+) score=(\S+) round=(\S+) time=(.+)", text)
     assert results, "the results panel never showed"
     shown = float(results.group(1))
-    assert results.group(3) == "1" and re.match(r"Time \d+:\d\d$", results.group(4).strip()), "results %r" % (results.groups(),)
+    assert results.group(3) == "2" and re.match(r"Time \d+:\d\d$", results.group(4).strip()), "results %r" % (results.groups(),)
     restarted = first(r"battle probe: level started t=([\d.]+) round=0", "the level started again")
-    assert restarted >= 61.0, "the level started again before the Retry tap"
+    assert restarted >= 65.0, "the level started again before the Retry tap"
     again = [t for t in times(r"battle probe: squad t=([\d.]+) size=1") if t >= restarted]
     assert again, "no squad after the retry"
 
     chain = [("spawn", spawned), ("wave", wave), ("attack order", attack), ("enemy hurt", hurt), ("enemy down", down),
-             ("machine gun", gun), ("roamer blast", blown), ("mortar", mortar), ("squad lost", lost), ("level over", over),
-             ("defeat banner", banner), ("results", shown), ("retry", restarted)]
+             ("round 2", rounds[2]), ("turrets' ground", moved[0] - 1.0), ("machine gun", gun), ("mortar", mortar),
+             ("roamer blast", blown), ("squad lost", lost), ("level over", over), ("defeat banner", banner), ("results", shown),
+             ("retry", restarted)]
     for (a, ta), (b, tb) in zip(chain, chain[1:]):
         assert ta <= tb, "%s at %.3f came after %s at %.3f" % (a, ta, b, tb)
     print("battle run: " + ", ".join("%s %.1f" % (name, t) for name, t in chain))

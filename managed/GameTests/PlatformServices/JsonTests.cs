@@ -176,6 +176,8 @@ namespace PlatformServicesTests
                 new object[] { new Hashtable(), "{}" },
                 new object[] { new ArrayList { true, null, "x", 1e-5 }, "[true, null, \"x\", 1E-05]" },
                 new object[] { "12", "\"12\"" },
+                new object[] { "", "\"\"" },
+                new object[] { "q\"\\\u001f\u007f~", "\"q\\\"\\\\\\u001f\\u007f~\"" },
                 new object[] { new List<int> { 1 }, null },
                 new object[] { new Dictionary<string, object>(), null },
                 new object[] { Rank.Rookie, null },

@@ -70,6 +70,17 @@ namespace PlatformServices
             return end;
         }
 
+        // Whether WriteString writes anything but the text itself between its quotes.
+        public static bool NeedsEscapes(string text)
+        {
+            for (int i = 0; i < text.Length; ++i)
+            {
+                char c = text[i];
+                if (c < ' ' || c > '~' || c == '"' || c == '\\') return true;
+            }
+            return false;
+        }
+
         public static void WriteString(string text, StringBuilder builder)
         {
             builder.Append('"');

@@ -53,6 +53,7 @@ namespace PlatformServices
             // every text argument on its own, and a 2000-character buffer each time would be most
             // of a request's cost.
             string text = value as string;
+            if (text != null && !JsonEscapes.NeedsEscapes(text)) return string.Concat("\"", text, "\"");
             StringBuilder builder = new StringBuilder(text != null ? text.Length + 16 : kBuilderCapacity);
             return WriteValue(value, builder, 0) ? builder.ToString() : null;
         }

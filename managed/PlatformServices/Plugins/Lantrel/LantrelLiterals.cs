@@ -43,7 +43,22 @@ namespace PlatformServices
         public static readonly string[] EntryMembers = { "textA", "textB", "textC", "textD", "number" };
 
         // W01 to W26: three characters each, so the peer finds where the first argument starts.
-        public static string Word(int number) { return "W" + number.ToString("00", System.Globalization.CultureInfo.InvariantCulture); }
+        // Made once: every request starts with its word.
+        public static string Word(int number)
+        {
+            return number >= 1 && number <= 26 ? s_Words[number] : MakeWord(number);
+        }
+
+        static string MakeWord(int number) { return "W" + number.ToString("00", System.Globalization.CultureInfo.InvariantCulture); }
+
+        static readonly string[] s_Words = MakeWords();
+
+        static string[] MakeWords()
+        {
+            string[] words = new string[27];
+            for (int i = 1; i <= 26; i++) words[i] = MakeWord(i);
+            return words;
+        }
 
         // The four kind texts of the requests that take a kind (1 to 4).
         public static readonly string[] KindTexts = { "kind-one", "kind-two", "kind-three", "kind-four" };

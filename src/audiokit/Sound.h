@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audiokit/KitTypes.h"
+#include "core/DefaultInitAllocator.h"
 
 namespace FMOD {
 
@@ -62,8 +63,8 @@ class Sound {
   int m_Priority = 128;
   uint64_t m_Frames = 0;
   void* m_UserData = nullptr;
-  std::vector<uint8_t> m_Data;  // samples: the frames in m_Format
-  std::vector<float> m_Float;   // samples: the same frames as floats, for the mixer
+  UninitializedVector<uint8_t> m_Data;  // samples: the frames in m_Format
+  UninitializedVector<float> m_Float;   // samples: the same frames as floats, for the mixer
   bool m_Locked = false;
 
   // Streams.

@@ -1017,23 +1017,40 @@ FMOD_RESULT System::createSound(const char* nameOrData, FMOD_MODE mode,
     constexpr uint64_t kMaxSampleBytes = uint64_t(1) << 31;
     if (decoder->frames * frameOut > kMaxSampleBytes) return FMOD_ERR_MEMORY;
     s.m_Data.reserve(size_t(decoder->frames * frameOut));
-    std::vector<uint8_t> chunk(size_t(4096 * frameIn));
+    std::vector<uint8_t> chunk;
     uint64_t frames = 0;
     for (;;) {
-      uint64_t got = decoder->Read(chunk.data(), 4096);
-      if (got == 0) break;
-      if ((frames + got) * frameOut > kMaxSampleBytes) return FMOD_ERR_MEMORY;
-      size_t at = s.m_Data.size();
-      s.m_Data.resize(at + size_t(got * frameOut));
-      ConvertSamples(chunk.data(), decoder->format, s.m_Data.data() + at, target,
-                     size_t(got) * size_t(s.m_Channels));
+      const size_t at = s.m_Data.size();
+      const size_t whole = size_t(4096 * frameOut);
+      uint64_t got;
+      // Frames already in the asked format go straight into the sample while a whole read
+      // fits the reserved room; the rest passes through the chunk and is converted.
+      if (decoder->format == target && whole > 0 && s.m_Data.capacity() - at >= whole) {
+        s.m_Data.resize(at + whole);
+        got = decoder->Read(s.m_Data.data() + at, 4096);
+        s.m_Data.resize(at + size_t(got * frameOut));
+        if (got == 0) break;
+        if ((frames + got) * frameOut > kMaxSampleBytes) return FMOD_ERR_MEMORY;
+      } else {
+        chunk.resize(size_t(4096 * frameIn));
+        got = decoder->Read(chunk.data(), 4096);
+        if (got == 0) break;
+        if ((frames + got) * frameOut > kMaxSampleBytes) return FMOD_ERR_MEMORY;
+        s.m_Data.resize(at + size_t(got * frameOut));
+        ConvertSamples(chunk.data(), decoder->format, s.m_Data.data() + at, target,
+                       size_t(got) * size_t(s.m_Channels));
+      }
       frames += got;
       if (decoder->frames && frames >= decoder->frames) break;
     }
     s.m_Format = target;
     s.m_Bits = outBytes * 8;
     s.m_Frames = frames;
-    s.m_Float.assign(size_t(frames) * size_t(s.m_Channels), 0.0f);
+    // Every float is written from the converted frames when the format has a sample size.
+    if (outBytes > 0)
+      s.m_Float.resize(size_t(frames) * size_t(s.m_Channels));
+    else
+      s.m_Float.assign(size_t(frames) * size_t(s.m_Channels), 0.0f);
     s.RefreshFloat(0, s.m_Data.size());
     s.m_Mode &= ~(FMOD_CREATESTREAM);
   }

@@ -523,4 +523,67 @@ TEST_F(SoundTest, StreamsPlayFromMemoryAndFromAFileWindowOnOneVoiceAtATime) {
             FMOD_ERR_FILE_BAD);
 }
 
+// Samples decode in pieces straight into their storage; whatever the frame count around the
+// piece size, the format asked for or a data chunk running past the end of the file, the bytes,
+// the length and the memory held are those of converting the whole data chunk in one go.
+TEST_F(SoundTest, SamplesMatchAWholeConversionOfTheirData) {
+  struct Case {
+    int bits;
+    bool floatSamples;
+    int channels, frames;
+    FMOD_SOUND_FORMAT asked;  // NONE: the file's own format
+    size_t cut;               // bytes missing from the end of the data chunk
+  } cases[] = {
+      {16, false, 2, 4096, FMOD_SOUND_FORMAT_NONE, 0},
+      {16, false, 2, 4095, FMOD_SOUND_FORMAT_NONE, 0},
+      {16, false, 1, 3 * 4096 + 5, FMOD_SOUND_FORMAT_NONE, 0},
+      {8, false, 3, 4097, FMOD_SOUND_FORMAT_NONE, 0},
+      {24, false, 2, 9000, FMOD_SOUND_FORMAT_NONE, 7},
+      {32, true, 1, 1, FMOD_SOUND_FORMAT_NONE, 0},
+      {16, false, 2, 10000, FMOD_SOUND_FORMAT_PCMFLOAT, 3},
+      {16, false, 2, 8192, FMOD_SOUND_FORMAT_PCM16, 0},
+      {32, true, 2, 5000, FMOD_SOUND_FORMAT_PCM16, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.frames) + " frames");
+    std::vector<float> signal(size_t(c.frames) * size_t(c.channels));
+    for (size_t i = 0; i < signal.size(); ++i) signal[i] = float(std::sin(double(i) * 0.37)) * 0.9f;
+    std::vector<uint8_t> wav = MakeWav(signal, c.channels, 44100, c.bits, c.floatSamples);
+    wav.resize(wav.size() - c.cut);
+    FMOD_SOUND_FORMAT own = c.floatSamples ? FMOD_SOUND_FORMAT_PCMFLOAT
+                            : c.bits == 8  ? FMOD_SOUND_FORMAT_PCM8
+                            : c.bits == 16 ? FMOD_SOUND_FORMAT_PCM16
+                            : c.bits == 24 ? FMOD_SOUND_FORMAT_PCM24
+                                           : FMOD_SOUND_FORMAT_PCM32;
+    FMOD_SOUND_FORMAT target = c.asked == FMOD_SOUND_FORMAT_NONE ? own : c.asked;
+    const size_t frameIn = size_t(c.bits / 8 * c.channels);
+    const size_t frameOut = size_t(FMOD_BytesPerSample(target) * c.channels);
+    std::vector<uint8_t> data(wav.begin() + 44, wav.end());
+    const size_t frames = data.size() / frameIn;
+    data.resize(frames * frameIn);
+    if (c.bits == 8)
+      for (uint8_t& b : data) b ^= 0x80;  // stored unsigned, held signed
+    std::vector<uint8_t> expected(frames * frameOut);
+    FMOD::ConvertSamples(data.data(), own, expected.data(), target, frames * size_t(c.channels));
+
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = unsigned(wav.size());
+    info.format = c.asked;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(kit.system->createSound(reinterpret_cast<const char*>(wav.data()), FMOD_OPENMEMORY,
+                                      &info, &sound),
+              FMOD_OK);
+    unsigned length = 0;
+    sound->getLength(&length, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(length, frames);
+    EXPECT_EQ(Locked(sound), expected);
+    unsigned used = 0;
+    sound->getMemoryInfo(0, 0, &used, nullptr);
+    EXPECT_EQ(used, sizeof(FMOD::Sound) + frames * frameOut +
+                        frames * size_t(c.channels) * sizeof(float));
+    sound->release();
+  }
+}
+
 }  // namespace

@@ -8,13 +8,16 @@ script, the bundle's player-services settings pointing at the local services ser
 the usage events in the data store; the first tab's page (the news feed: the test theme's first
 tab points at it here) fetched signed with the feed parameters (the server refuses unsigned
 requests); the pull tab's state sequence (trace of recorded calls): out to the banner state once
-the page is in, the banner rows stepping in turn, the close animating out; the script told the
+the page and a banner picture are in, the banner rows stepping in turn, a tap on a banner row
+posting its link and opening the pull tab fully (the linked page fetched in its tabbed form),
+the close animating out; the script told the
 pull tab is gone only after that;
 a tap outside the overlay reaching the game and the tap on it not; the view-tree dumps of the
 overlay's redraws; and the captured frames: the overlay drawn over the game's frame at the
 bottom edge (the game's colour elsewhere), nothing of it before the opening and after the close.
 """
 import glob
+import io
 import json
 import os
 import shutil
@@ -58,19 +61,32 @@ def page(data):
     return {"headers": {"Content-Type": "application/json"}, "body": body}
 
 
+def picture(colour):
+    out = io.BytesIO()
+    Image.new("RGB", (320, 60), colour).save(out, "PNG")
+    return out.getvalue()
+
+
 shutil.rmtree(WORK, ignore_errors=True)
 os.makedirs(WORK)
 server, cert, service, telemetry = start_server(os.path.join(WORK, "server"))
 try:
     host = "localhost:%d" % service
     detail = "https://%s/lite/detail.cuid" % host
-    banners = [{"type": "banner", "height": 60, "delay": 0.5, "text": text, "href": detail}
-               for text in ("one", "two", "three")]
+    # Each banner row has a picture of its own, prefetched before the banner comes out.
+    names = ("one", "two", "three")
+    images = {"/lite/images/banner_%s.png" % text: picture(colour)
+              for text, colour in zip(names, ((200, 40, 40), (40, 200, 40), (40, 40, 200)))}
+    banners = [{"type": "banner", "height": 60, "delay": 0.5, "text": text, "href": detail,
+                "image": "https://%s/lite/images/banner_%s.png" % (host, text)} for text in names]
+    scenarios = {"/lite/newsfeed.cuid": page({"title": "News", "uitype": "table",
+                                              "groups": [{"items": banners}]}),
+                 "/lite/detail.cuid": page({"title": "Detail", "uitype": "table", "groups": [
+                     {"items": [{"type": "page_row", "text": "detail"}]}]})}
+    for path, data in images.items():
+        scenarios[path] = {"headers": {"Content-Type": "image/png"}, "body_hex": data.hex()}
     with open(os.path.join(WORK, "server", "scenarios.json"), "w") as f:
-        json.dump({"/lite/newsfeed.cuid": page({"title": "News", "uitype": "table",
-                                            "groups": [{"items": banners}]}),
-                   "/lite/detail.cuid": page({"title": "Detail", "uitype": "table", "groups": [
-                       {"items": [{"type": "page_row", "text": "detail"}]}]})}, f)
+        json.dump(scenarios, f)
 
     bundle = os.path.join(WORK, "bundle")
     made = subprocess.run([MKDATA, LEVEL, os.path.join(bundle, "Data")],
@@ -167,11 +183,30 @@ expected = ["session.activateLantrelPullTabOn lantrelzorbane edge 0 closed 0",
             "ZQPullTabViewController.initWithDelegate pulltab/bottom/lantrelzorbane_landscape "
             "pulltab/bottom/lantrelzorbane_portrait edge 0 state 2",
             "ZQPullTabViewController.state 2 pull_expand_1",
+            "ZQPullTabViewController.state 3 pull_expand_2",
             "session.deactivateLantrelPullTab",
             "ZQPullTabViewController.deactivateWithAnimation 1",
             "ZQPullTabViewController.state 0 deactivate"]
 if calls != expected:
     fail("pull tab calls:\n" + "\n".join(calls))
+# The banner comes out only once a banner picture is in, and the tap on the banner row posts
+# the row's link, which opens the pull tab fully.
+def at(prefix):
+    return next((i for i, line in enumerate(recorded) if line.startswith(prefix)), None)
+loaded = at("ZQGenericTableViewController.prefetchLoaded https://%s/lite/images/banner_" % host)
+if loaded is None or not loaded < at("ZQPullTabViewController.state 2 pull_expand_1"):
+    fail("the banner state came before any banner picture was in:\n" + "\n".join(recorded))
+link = at("ZQGenericTableViewController.tablelink")
+if link is None or recorded[link].split()[-1] != detail or \
+        not link < at("ZQPullTabViewController.state 3 pull_expand_2"):
+    fail("the row tap's link and the full state:\n" + "\n".join(recorded))
+fetched = {path: (query, headers) for path, query, headers in db.execute(
+    "select path, query, headers from requests where path like '/lite/images/%' "
+    "or path = '/lite/detail.cuid'")}
+if set(fetched) != set(images) | {"/lite/detail.cuid"} or \
+        fetched["/lite/detail.cuid"][0] != "inTabbedView=1" or \
+        not all("x-lantrel-secret" in headers.lower() for _, headers in fetched.values()):
+    fail("the pictures and the linked page fetched: %s" % fetched)
 # In the banner state the three rows step in turn (0.5 s each, 30 frames) until the close.
 rows = [int(line.split()[-1]) for line in recorded if "bannerRow" in line]
 if len(rows) < 5 or any(b != (a + 1) % 3 for a, b in zip(rows, rows[1:])):

@@ -335,6 +335,9 @@ void ZQGenericTableViewController::PostLinkAfterTimer(PlatformValue userInfo) {
 }
 
 void ZQGenericTableViewController::postLinkNotificationTimerMethod(const PlatformValue& userInfo) {
+  const PlatformValue* url = userInfo.Find("url");
+  ZQRecordCall(std::string("ZQGenericTableViewController.tablelink ") +
+               (url != nullptr && url->IsString() ? url->StringValue() : std::string()));
   GetNotificationHub().Post(kZQTableLinkNotification, this, userInfo);
 }
 
@@ -802,6 +805,7 @@ void ZQGenericTableViewController::doCheckPrefetchImageUrls() {
 void ZQGenericTableViewController::prefetchUpdateNotification(const Notification& notification) {
   const PlatformValue* status = notification.userInfo.Find("status");
   if (status == nullptr || status->IntegerValue() != 1) return;
+  ZQRecordCall("ZQGenericTableViewController.prefetchLoaded " + notification.name);
   if (_navController != nullptr && _navController->respondsToPrefetchUrlLoaded())
     _navController->prefetchUrlLoaded();
 }

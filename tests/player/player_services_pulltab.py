@@ -21,6 +21,7 @@ import io
 import json
 import os
 import shutil
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -59,6 +60,40 @@ def start_server(folder):
 def page(data):
     body = json.dumps({"meta": {"type": "uidesc", "timestamp": 5}, "data": data})
     return {"headers": {"Content-Type": "application/json"}, "body": body}
+
+
+def write_settings(bundle, host, telemetry_host, cert):
+    with open(os.path.join(bundle, "PlayerServices.txt"), "w") as f:
+        f.write("app_id 1234567890\ntheme lantreltheme\n"
+                "secret_key abcdefghijklmnopqrstuvwxyz0123\n"
+                "salt_1 Qwertyuiopa\nsalt_2 Ab3!cd\nsalt_3 Zx9Cv8B\nsalt_4 Mn7Bv6Cx5Za4Sd3F\n"
+                "service_host %s\ntelemetry_host %s\n"
+                "page_base_url https://%s/lite/\ndevice_registration_url https://%s/lantrel/\n"
+                "ca_file %s\n" % (host, telemetry_host, host, host, cert))
+
+
+def play(folder, bundle, captured):
+    """Plays the bundle for 400 frames with a home, trace, view-tree dumps and frames in folder."""
+    home = os.path.join(folder, "home")
+    os.makedirs(os.path.join(home, "Documents"))
+    trace, dumps, frames = (os.path.join(folder, name) for name in ("trace.txt", "trees", "frames"))
+    env = dict(os.environ, KORVA_HOME=home, KORVA_PLAYER_SERVICES_TRACE=trace,
+               KORVA_VIEW_TREE_DUMP=dumps)
+    try:
+        done = subprocess.run([PLAYER, "--bundle", bundle, "--frames", "400", "--virtual-time",
+                               "--profile", PROFILE, "--touch-script", TOUCHES, "--capture",
+                               frames, "--capture-frames", captured], env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    except subprocess.TimeoutExpired as expired:
+        fail("the player hung", (expired.stdout or b"").decode(errors="replace"))
+    out = done.stdout.decode(errors="replace")
+    with open(os.path.join(folder, "log.txt"), "w") as f:
+        f.write(out)
+    if done.returncode != 0:
+        fail("player status %d" % done.returncode, out)
+    if "PlayerLoop: 400 frames" not in out:
+        fail("the player stopped before its last frame", out)
+    return out, home, trace, dumps, frames
 
 
 def picture(colour):
@@ -111,28 +146,8 @@ try:
                     {"id": "landscapeleft", "x": 80, "y": 320, "w": 320, "h": 340})
                 data = json.dumps(frames).encode()
             theme.writestr(entry, data)
-    with open(os.path.join(bundle, "PlayerServices.txt"), "w") as f:
-        f.write("app_id 1234567890\ntheme lantreltheme\n"
-                "secret_key abcdefghijklmnopqrstuvwxyz0123\n"
-                "salt_1 Qwertyuiopa\nsalt_2 Ab3!cd\nsalt_3 Zx9Cv8B\nsalt_4 Mn7Bv6Cx5Za4Sd3F\n"
-                "service_host %s\ntelemetry_host localhost:%d\n"
-                "page_base_url https://%s/lite/\ndevice_registration_url https://%s/lantrel/\n"
-                "ca_file %s\n" % (host, telemetry, host, host, cert))
-
-    home = os.path.join(WORK, "home")
-    os.makedirs(os.path.join(home, "Documents"))
-    trace, dumps, frames = (os.path.join(WORK, name) for name in ("trace.txt", "trees", "frames"))
-    env = dict(os.environ, KORVA_HOME=home, KORVA_PLAYER_SERVICES_TRACE=trace,
-               KORVA_VIEW_TREE_DUMP=dumps)
-    done = subprocess.run([PLAYER, "--bundle", bundle, "--frames", "400", "--virtual-time",
-                           "--profile", PROFILE, "--touch-script", TOUCHES, "--capture", frames,
-                           "--capture-frames", "5,200,300,399"],
-                          env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-    out = done.stdout.decode(errors="replace")
-    if done.returncode != 0:
-        fail("player status %d" % done.returncode, out)
-    with open(os.path.join(WORK, "log.txt"), "w") as f:
-        f.write(out)
+    write_settings(bundle, host, "localhost:%d" % telemetry, cert)
+    out, home, trace, dumps, frames = play(WORK, bundle, "5,200,300,399")
 finally:
     server.terminate()
     server.wait()
@@ -232,13 +247,15 @@ if len(trees) > 40:
 
 # The frames: nothing of the overlay before the opening and after the close; in the banner
 # state the last rasterised overlay over the game's colour, the game's colour elsewhere.
-def frame(number):
-    return np.asarray(Image.open(os.path.join(frames, "frame-%05d.png" % number))
+def frame(number, folder=frames):
+    return np.asarray(Image.open(os.path.join(folder, "frame-%05d.png" % number))
                       .convert("RGB")).astype(int)
-for number in (5, 399):
-    off = np.abs(frame(number) - GAME).sum(axis=2) > 12
+def game_alone(number, folder=frames):
+    off = np.abs(frame(number, folder) - GAME).sum(axis=2) > 12
     if off.any():
         fail("frame %d is not the game's colour alone (%d pixels differ)" % (number, off.sum()))
+for number in (5, 399):
+    game_alone(number)
 shown = frame(200)
 overlays = sorted(glob.glob(os.path.join(dumps, "overlay-*.png")))
 best = None
@@ -254,4 +271,36 @@ if best is None or best > 8:
     fail("frame 200 is no overlay picture over the game's frame (closest: %s)" % best)
 if (np.abs(shown - GAME).sum(axis=2) > 12).sum() < 1000:
     fail("frame 200 shows too little of the overlay")
-print("pull tab end to end: %d redraws, closed at frame %d" % (len(trees), gone[0]))
+
+# The same bundle with the services host on a closed port of this machine (bound, never
+# listening: connections are refused at once). The first tab's page cannot be had, so the pull
+# tab takes its failed-page road: it never comes out and ends itself, the script hears it is gone
+# long before its own close, every tap reaches the game and the game plays to its last frame.
+offline = os.path.join(WORK, "offline")
+closed = socket.socket()
+try:
+    closed.bind(("127.0.0.1", 0))
+    shutil.copytree(bundle, os.path.join(offline, "bundle"))
+    address = "127.0.0.1:%d" % closed.getsockname()[1]
+    write_settings(os.path.join(offline, "bundle"), address, address, cert)
+    out, _, trace, _, frames = play(offline, os.path.join(offline, "bundle"), "200,399")
+finally:
+    closed.close()
+lines = out.splitlines()
+gone_offline = [int(line.split()[-1]) for line in lines
+                if line.startswith("Pull tab opener: inactive")]
+if "Pull tab opener: opened at frame 10, active 1" not in lines or len(gone_offline) != 1 or \
+        not 10 < gone_offline[0] < 330:
+    fail("without a server the pull tab did not end itself: %s" % gone_offline, out)
+touches = [line for line in lines if line.startswith("Pull tab opener: game touch")]
+if len(touches) != 3:
+    fail("without a server every tap reaches the game: %s" % touches, out)
+with open(trace) as f:
+    recorded = [line.rstrip("\n") for line in f if "PullTab" in line]
+if "ZQPullTabViewController.pageFailed 0" not in recorded or \
+        any(line.startswith("ZQPullTabViewController.state ") for line in recorded):
+    fail("without a server, pull tab calls:\n" + "\n".join(recorded))
+for number in (200, 399):
+    game_alone(number, frames)
+print("pull tab end to end: %d redraws, closed at frame %d; without a server gone at frame %d" %
+      (len(trees), gone[0], gone_offline[0]))

@@ -1128,6 +1128,7 @@ void ZQPullTabViewController::fetchUpdateNotification(const Notification& notifi
   const PlatformValue* status = notification.userInfo.Find("status");
   const int64_t code = status != nullptr ? status->IntegerValue() : -1;
   if (code == 0 || code == 3) {
+    Record("pageFailed " + std::to_string(code));
     if (_twoStageMode) {
       changeStateFrom(_state, kPullTabFull, 0.4, std::string("pull_expand_2"));
     } else {

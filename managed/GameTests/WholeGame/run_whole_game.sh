@@ -77,6 +77,7 @@ if [ "$mode" = record ]; then
       exit 0
     fi
     ! grep '^recorder: off screen' "$work/record.log" || exit 1
+    ! grep '^recorder: order missed' "$work/record.log" || exit 1
     [ -n "$tap" ] || { tail -40 "$work/record.log"; echo "the driver named no tap and no end"; exit 1; }
     set -- $tap
     grep '^recorder: tap' "$work/record.log"
@@ -118,4 +119,10 @@ done
 # The labels' font from the setup's font package (ImageMagick's default font is not installed).
 montage -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$@" -tile 4x -geometry +4+4 "$work/contact-sheet.png"
 identify "$work/contact-sheet.png" > /dev/null
+# The briefing's checkpoint shows the first level's map picture where the panel rests: the
+# picture's ground colour (#2f4a2a) with a little of its grid.
+colour=$(convert "$work/briefing.png" -crop 10x10+70+85 -resize '1x1!' \
+  -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+echo "$colour" | awk '{ d = 0; split("47 74 42", want); for (i = 1; i <= 3; i++) { e = $i - want[i]; if (e < 0) e = -e; if (e > d) d = e }
+                        exit d > 16 }' || { echo "the briefing checkpoint shows no map picture (colour $colour)"; exit 1; }
 "$python" "$here/check_whole_game.py" "$work/player.log" "$work/read.log" "$work/journal.txt"

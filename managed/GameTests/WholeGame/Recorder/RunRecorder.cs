@@ -1,9 +1,11 @@
 // The recording driver of the whole-game run (only a recording's bundle carries its assembly).
 // It walks a plan of taps through the game's own scenes: for the next tap it waits until the
-// tap's scene has been on screen long enough and its target is there, logs where that target is
-// in the touch script's points (from the top left of a 480 x 320 screen) and quits; the record
-// command appends the tap to the script and plays everything again from the start. Once every
-// tap of the plan has been seen it logs the named checkpoints' frames of the whole run and quits.
+// tap's scene has been on screen long enough, its condition holds and its target is there, logs
+// where that target is in the touch script's points (from the top left of a 480 x 320 screen)
+// and quits; the record command appends the tap to the script and plays everything again from
+// the start. An information pop-up that opens is closed by its button before the plan goes on. A
+// ground tap that gave the squad no order to its point stops the recording. Once every tap of
+// the plan has been seen it logs the named checkpoints' frames of the whole run and quits.
 using System.Collections.Generic;
 using KorvaEngine;
 
@@ -11,28 +13,63 @@ namespace GameRunRecorder
 {
     public class RunRecorder : MonoBehaviour
     {
-        // A tap: the scene it is made in, the seconds that scene is on screen first, and what is
-        // tapped ("button NAME": a scene object by name, "level N": the level list's tile of slot N).
+        // A tap: the scene it is made in, the seconds of game time that scene is on screen first,
+        // what must hold first (none: nothing), and what is tapped ("button NAME": a scene object
+        // by name, seen by its button's camera; "calls METHOD": the shown button that calls the
+        // method; "level N": the level list's tile of slot N; "ground": the open ground the main
+        // camera shows at a fixed place of the screen).
         struct Tap
         {
             public string scene, target, checkpoint;
             public float wait;
-            public Tap(string scene, float wait, string target, string checkpoint)
+            public System.Func<bool> ready;
+            public Tap(string scene, float wait, string target, string checkpoint, System.Func<bool> ready = null)
             {
                 this.scene = scene;
                 this.wait = wait;
                 this.target = target;
                 this.checkpoint = checkpoint;
+                this.ready = ready;
             }
         }
+
+        const string FirstMission = GameLiterals.MissionScenePrefix + "01";
+        // The ground tap's place on the screen (shares of its width and height from the bottom
+        // left), clear of the HUD's buttons.
+        const float OrderAcross = 0.6f, OrderUp = 0.4f;
+        static Vector3 orderPoint;
 
         static readonly Tap[] Plan = {
             new Tap(GameLiterals.BootSceneName, 1.0f, "button " + GameLiterals.SkipButtonName, "boot"),
             new Tap(GameLiterals.MainMenuSceneName, 1.5f, "button Level List Button", "title"),
             new Tap(GameLiterals.LevelListSceneName, 1.5f, "level 0", "levellist"),
             new Tap(GameLiterals.BarracksSceneName, 2.0f, "button Start Button", "barracks"),
+            new Tap(FirstMission, 1.0f, "calls OpenBriefing", "mission"),
+            new Tap(FirstMission, 0f, "button Briefing Close Button", "briefing", BriefingAtRest),
+            new Tap(FirstMission, 0f, "ground", "deployed", () => LevelStats.SquadDeployed),
             new Tap(GameLiterals.ResultsSceneName, 4.0f, "button Continue Button", "results"),
         };
+
+        // The briefing up with the tactical map drawn over its picture, a few frames at rest.
+        static int briefingShownFrame = -1;
+        static bool BriefingAtRest()
+        {
+            OverlayPanel briefing = Object.FindObjectOfType(typeof(OverlayPanel)) as OverlayPanel;
+            if (briefing == null || !briefing.IsShown)
+            {
+                briefingShownFrame = -1;
+                return false;
+            }
+            if (briefingShownFrame < 0) briefingShownFrame = Time.frameCount;
+            return Time.frameCount - briefingShownFrame >= 10;
+        }
+
+        static PopupAnimator OpenPopup()
+        {
+            foreach (Object found in Object.FindObjectsOfType(typeof(PopupAnimator)))
+                if (((PopupAnimator)found).Idle) return (PopupAnimator)found;
+            return null;
+        }
 
         // The barracks after the results: the run's end.
         const float EndWait = 2.0f;
@@ -43,6 +80,9 @@ namespace GameRunRecorder
         static readonly int Planned = int.Parse(System.Environment.GetEnvironmentVariable("KORVA_RECORD_TAPS") ?? "0");
 
         int tapsSeen;
+        int planIndex;
+        bool popupDue;
+        int orderCheckFrame = -1;
         int dueLogged = -1;
         int barracksVisits;
         bool missionDeployedSeen;
@@ -70,16 +110,42 @@ namespace GameRunRecorder
             return Camera.main;
         }
 
+        // The ground under a screen point as the main camera shows it (its point kept), or null.
+        static GameObject GroundUnder(Vector2 screen)
+        {
+            Camera main = Camera.main;
+            RaycastHit hit;
+            if (main == null || !Physics.Raycast(main.ScreenPointToRay(new Vector3(screen.x, screen.y, 0)), out hit,
+                                                 GameSettings.RayLength, 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer)))
+                return null;
+            orderPoint = hit.point;
+            return hit.collider.gameObject;
+        }
+
+        static bool Usable(UIPushButton push)
+        {
+            return push == null || (push.ControlState != UIPushButton.ButtonState.Disabled && !push.IsHidden());
+        }
+
         static GameObject Find(string target)
         {
             if (target.StartsWith("button "))
             {
                 GameObject button = GameObject.Find(target.Substring(7));
-                if (button == null) return null;
-                UIPushButton push = button.GetComponent<UIPushButton>();
-                if (push != null && push.ControlState == UIPushButton.ButtonState.Disabled) return null;
+                if (button == null || !Usable(button.GetComponent<UIPushButton>())) return null;
                 return button;
             }
+            if (target.StartsWith("calls "))
+            {
+                string method = target.Substring(6);
+                foreach (Object found in Object.FindObjectsOfType(typeof(UIPushButton)))
+                {
+                    UIPushButton push = (UIPushButton)found;
+                    if (push.targetMethod == method && push.gameObject.active && Usable(push)) return push.gameObject;
+                }
+                return null;
+            }
+            if (target == "ground") return GroundUnder(new Vector2(OrderAcross * Screen.width, OrderUp * Screen.height));
             if (target.StartsWith("level "))
             {
                 int slot = int.Parse(target.Substring(6));
@@ -93,10 +159,17 @@ namespace GameRunRecorder
         }
 
         // Null when the target is off the screen: no finger could tap it there.
-        static string Point(GameObject target)
+        static string Point(GameObject target, string name)
         {
             Camera view = RayCamera();
+            UIPushButton push = target.GetComponent<UIPushButton>();
+            if (push != null && push.viewCamera != null) view = push.viewCamera;
             Vector3 world = target.collider != null ? target.collider.bounds.center : target.transform.position;
+            if (name == "ground")
+            {
+                view = Camera.main;
+                world = orderPoint;
+            }
             Vector3 screen = view.WorldToScreenPoint(world);
             if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x >= Screen.width || screen.y >= Screen.height) return null;
             float scale = Screen.width / 480f;
@@ -106,7 +179,24 @@ namespace GameRunRecorder
         void Update()
         {
             for (int i = 0; i < Input.touchCount; i++)
-                if (Input.GetTouch(i).phase == TouchPhase.Began) tapsSeen++;
+            {
+                // The order goes where the ground lies under the lifted finger in that frame.
+                if (Input.GetTouch(i).phase == TouchPhase.Ended && orderCheckFrame >= 0)
+                    GroundUnder(Input.GetTouch(i).position);
+                if (Input.GetTouch(i).phase != TouchPhase.Began) continue;
+                tapsSeen++;
+                if (!popupDue && planIndex < Plan.Length)
+                {
+                    if (Plan[planIndex].target == "ground") orderCheckFrame = Time.frameCount + 4;
+                    planIndex++;
+                }
+                popupDue = false;
+            }
+            if (orderCheckFrame >= 0 && Time.frameCount >= orderCheckFrame)
+            {
+                orderCheckFrame = -1;
+                CheckOrder();
+            }
             string scene = Application.loadedLevelName;
             if (scene.StartsWith(GameLiterals.MissionScenePrefix))
             {
@@ -122,7 +212,7 @@ namespace GameRunRecorder
                     Checkpoint("victory");
                 }
             }
-            if (tapsSeen >= Plan.Length)
+            if (planIndex >= Plan.Length)
             {
                 if (scene == GameLiterals.BarracksSceneName && barracksVisits >= 2 && Time.timeSinceLevelLoad >= EndWait)
                 {
@@ -133,24 +223,53 @@ namespace GameRunRecorder
                 }
                 return;
             }
-            Tap tap = Plan[tapsSeen];
-            if (scene != tap.scene || Time.timeSinceLevelLoad < tap.wait) return;
-            GameObject target = Find(tap.target);
+            // An open pop-up comes first: its button closes it.
+            string targetName, checkpoint;
+            if (OpenPopup() != null)
+            {
+                popupDue = true;
+                targetName = "button Popup Close Button";
+                checkpoint = "popup";
+            }
+            else
+            {
+                Tap tap = Plan[planIndex];
+                if (scene != tap.scene || Time.timeSinceLevelLoad < tap.wait) return;
+                if (tap.ready != null && !tap.ready()) return;
+                targetName = tap.target;
+                checkpoint = tap.checkpoint;
+            }
+            GameObject target = Find(targetName);
             if (target == null) return;
             if (dueLogged < tapsSeen)
             {
                 dueLogged = tapsSeen;
-                Checkpoint(tap.checkpoint);
+                Checkpoint(checkpoint);
             }
             if (tapsSeen < Planned) return;
-            string point = Point(target);
+            string point = Point(target, targetName);
             if (point == null)
-                Debug.Log(string.Format("recorder: off screen step={0} frame={1} ({2} in {3})", tapsSeen, Time.frameCount, tap.target, scene));
+                Debug.Log(string.Format("recorder: off screen step={0} frame={1} ({2} in {3})", tapsSeen, Time.frameCount, targetName, scene));
             else
                 Debug.Log(string.Format("recorder: tap step={0} frame={1} at {2} ({3} in {4})", tapsSeen, Time.frameCount,
-                                        point, tap.target, scene));
+                                        point, targetName, scene));
             Application.Quit();
             enabled = false;
+        }
+
+        // The ground tap just played must have sent the squad to its point.
+        void CheckOrder()
+        {
+            GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
+            TouchCommandInput input = controller != null ? controller.GetComponent<TouchCommandInput>() : null;
+            Vector3 got = input != null ? input.lastMoveTarget : Vector3.zero;
+            if (input == null || (got - orderPoint).magnitude > 0.5f)
+            {
+                Debug.Log(string.Format("recorder: order missed frame={0} (the squad was sent to {1}, not {2})",
+                                        Time.frameCount, got, orderPoint));
+                Application.Quit();
+                enabled = false;
+            }
         }
     }
 }

@@ -4,12 +4,14 @@
 //   behaviour.
 // - BM_ScriptIntArrayRead / BM_ScriptIntArrayWrite and the Vector3 forms: one behaviour holding
 //   a large array (1M elements), read or written (ours), against memcpy of the same payload
-//   (reference); bytes per second.
+//   (reference); bytes per second. The int read also against the floor of any read that makes a
+//   new array: one runtime allocation and one memcpy into it (newarray_floor).
 // - BM_FieldSelection: the per-behaviour cost of knowing which fields are stored, from the
 //   class's cached plan (ours) against asking the runtime's custom attributes and flags for
 //   every field each time (reference).
 
 #include <benchmark/benchmark.h>
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
@@ -236,7 +238,26 @@ void ArrayReference(benchmark::State& state, size_t elementSize) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * from.size()));
 }
 
+// The floor of a read that must hand back a new array: one allocation of the runtime's array
+// and one memcpy of the payload into it. On a fresh large allocation the pages are new to the
+// process, so this is far above the warm memcpy of the reference.
+void NewArrayFloor(benchmark::State& state, MonoClass* elementClass, size_t elementSize) {
+  Start();
+  std::vector<UInt8> from(kArrayElements * elementSize, 1);
+  MonoDomain* domain = mono_domain_get();
+  for (auto _ : state) {
+    MonoArray* made = mono_array_new(domain, elementClass, kArrayElements);
+    std::memcpy(mono_array_addr_with_size(made, static_cast<int>(elementSize), 0), from.data(),
+                from.size());
+    benchmark::DoNotOptimize(made);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * from.size()));
+}
+
 void BM_ScriptIntArrayRead_Ours(benchmark::State& state) { ArrayRead(state, "LargeInts", 4); }
+void BM_ScriptIntArray_NewArrayFloor(benchmark::State& state) {
+  NewArrayFloor(state, mono_get_int32_class(), 4);
+}
 void BM_ScriptIntArrayWrite_Ours(benchmark::State& state) { ArrayWrite(state, "LargeInts", 4); }
 void BM_ScriptIntArray_Reference(benchmark::State& state) { ArrayReference(state, 4); }
 void BM_ScriptVector3ArrayRead_Ours(benchmark::State& state) {
@@ -286,6 +307,7 @@ BENCHMARK(BM_ScriptFieldLoad_Reference)
 BENCHMARK(BM_ScriptIntArrayRead_Ours)->Name("BM_ScriptIntArrayRead/ours");
 BENCHMARK(BM_ScriptIntArrayWrite_Ours)->Name("BM_ScriptIntArrayWrite/ours");
 BENCHMARK(BM_ScriptIntArray_Reference)->Name("BM_ScriptIntArray/reference");
+BENCHMARK(BM_ScriptIntArray_NewArrayFloor)->Name("BM_ScriptIntArray/newarray_floor");
 BENCHMARK(BM_ScriptVector3ArrayRead_Ours)->Name("BM_ScriptVector3ArrayRead/ours");
 BENCHMARK(BM_ScriptVector3ArrayWrite_Ours)->Name("BM_ScriptVector3ArrayWrite/ours");
 BENCHMARK(BM_ScriptVector3Array_Reference)->Name("BM_ScriptVector3Array/reference");

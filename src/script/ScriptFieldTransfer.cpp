@@ -4,6 +4,8 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -75,6 +77,18 @@ static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f) == 16);
 static_assert(sizeof(Quaternionf) == 16 && sizeof(Rectf) == 16 && sizeof(Matrix4x4f) == 64);
 static_assert(sizeof(AABB) == 24 && sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4);
+
+// A large array just allocated by the collector sits on pages never touched: fault them in with
+// one call rather than one fault per page during the copy. Best effort; kernels without the
+// advice simply fault as usual.
+void PrefaultForWrite(void* begin, size_t bytes) {
+  constexpr size_t kWorthIt = size_t{256} << 10;
+  if (bytes < kWorthIt) return;
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
 
 MonoObject*& ReferenceAt(char* address) { return *reinterpret_cast<MonoObject**>(address); }
 
@@ -405,7 +419,10 @@ class ScriptFieldWalker {
       if (made == nullptr) {
         reader.Skip(bytes);
       } else {
-        if (count > 0) reader.Read(Elements<E>(made), bytes);
+        if (count > 0) {
+          PrefaultForWrite(Elements<E>(made), bytes);
+          reader.Read(Elements<E>(made), bytes);
+        }
         if constexpr (kBytes) {
           if (field.isBoolean) {
             UInt8* values = Elements<UInt8>(made);

@@ -285,6 +285,41 @@ TEST_F(ScriptFieldTest, ArraysAndListsMatchTheEngineVectorLayout) {
   EXPECT_EQ(Value<int>(*copy, "get_ListedCapacity"), 3);
 }
 
+// Arrays of many pages (read into a new, untouched allocation) come back element for element,
+// over a stream of small blocks so that the copy starts and ends inside blocks and pages.
+TEST_F(ScriptFieldTest, LargeArraysReadBackExactlyIntoNewArrays) {
+  struct Case {
+    const char* className;
+    const char* field;
+    int count;
+    int elementSize;
+  };
+  const Case cases[] = {{"LargeInts", "numbers", 300001, 4}, {"LargePoints", "points", 100003, 12}};
+  for (const Case& c : cases) {
+    MonoBehaviour* source = AddScript(c.className);
+    MonoMethod* make = mono_class_get_method_from_name(source->GetClass(), "Make", 1);
+    int count = c.count;
+    void* arguments[] = {&count};
+    mono_runtime_invoke(make, source->GetInstance(), arguments, nullptr);
+    const Bytes bytes = Write(*source);
+    MonoBehaviour* target = AddScript(c.className);
+    count = 1;
+    mono_runtime_invoke(make, target->GetInstance(), arguments, nullptr);
+    MonoArray* before = reinterpret_cast<MonoArray*>(Get(*target, c.field));
+    EXPECT_EQ(Read(bytes, *target), bytes.size()) << c.className;
+    MonoArray* wrote = reinterpret_cast<MonoArray*>(Get(*source, c.field));
+    MonoArray* read = reinterpret_cast<MonoArray*>(Get(*target, c.field));
+    ASSERT_NE(read, nullptr) << c.className;
+    EXPECT_NE(read, before) << c.className;
+    ASSERT_EQ(mono_array_length(read), static_cast<uintptr_t>(c.count)) << c.className;
+    EXPECT_EQ(std::memcmp(mono_array_addr_with_size(read, c.elementSize, 0),
+                          mono_array_addr_with_size(wrote, c.elementSize, 0),
+                          static_cast<size_t>(c.count) * static_cast<size_t>(c.elementSize)),
+              0)
+        << c.className;
+  }
+}
+
 TEST_F(ScriptFieldTest, NestedArraysOfTheStoredLengthKeepTheirElements) {
   MonoBehaviour* source = AddScript("NestedArrays");
   Call(*source, "Fill");

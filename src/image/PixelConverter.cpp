@@ -148,6 +148,69 @@ bool SameLayout(int a, int b) {
   return canonical(a) == canonical(b);
 }
 
+// Formats whose every byte is one 8-bit channel, so that filtering them byte by byte is
+// filtering their channels.
+int ByteChannelTexelBytes(int format) {
+  switch (format) {
+    case kTexFormatAlpha8:
+      return 1;
+    case kTexFormatRGB24:
+    case kTexFormatRGB24Alias:
+      return 3;
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGRA32:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Halving both sides: the bilinear taps of each destination texel then fall midway between two
+// source texels in each direction (weights 128 of 256), and the filter's sum
+// ((a + b) · 128 · 128 + (c + d) · 128 · 128 + 32768) >> 16 is (a + b + c + d + 2) >> 2 exactly,
+// so the four bytes are averaged in place with no unpacking or repacking of the format.
+void HalvePixels(const PixelSurface& destination, const PixelSurface& source, int texelBytes) {
+  const int dw = destination.width;
+  const size_t rowBytes = static_cast<size_t>(dw) * static_cast<size_t>(texelBytes);
+  for (int y = 0; y < destination.height; ++y) {
+    const uint8_t* r0 = source.data + static_cast<size_t>(2 * y) * source.rowBytes;
+    const uint8_t* r1 = r0 + source.rowBytes;
+    uint8_t* o = destination.data + static_cast<size_t>(y) * destination.rowBytes;
+    size_t i = 0;
+    if (texelBytes == 4) {
+      const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+      // Four destination texels from eight source texels of each row.
+      for (; i + 16 <= rowBytes; i += 16) {
+        const uint8_t* a = r0 + 2 * i;
+        const uint8_t* b = r1 + 2 * i;
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+        // Vertical sums, two source texels (eight channels) a register.
+        const __m128i s0 = _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero));
+        const __m128i s1 = _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero));
+        const __m128i s2 = _mm_add_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero));
+        const __m128i s3 = _mm_add_epi16(_mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero));
+        // Each source pair's two halves added: one destination texel a half register.
+        const __m128i d01 = _mm_add_epi16(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1));
+        const __m128i d23 = _mm_add_epi16(_mm_unpacklo_epi64(s2, s3), _mm_unpackhi_epi64(s2, s3));
+        const __m128i q01 = _mm_srli_epi16(_mm_add_epi16(d01, two), 2);
+        const __m128i q23 = _mm_srli_epi16(_mm_add_epi16(d23, two), 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(q01, q23));
+      }
+    }
+    for (; i < rowBytes; ++i) {
+      const size_t texel = i / static_cast<size_t>(texelBytes);
+      const size_t at = i + texel * static_cast<size_t>(texelBytes);  // byte of texel 2x
+      const unsigned sum = r0[at] + r0[at + static_cast<size_t>(texelBytes)] + r1[at] +
+                           r1[at + static_cast<size_t>(texelBytes)];
+      o[i] = static_cast<uint8_t>((sum + 2) >> 2);
+    }
+  }
+}
+
 }  // namespace
 
 PixelDescription GetPixelDescription(int format) {
@@ -213,6 +276,12 @@ bool ScalePixelsBilinear(const PixelSurface& destination, const PixelSurface& so
   const int dw = destination.width, dh = destination.height;
   const int sw = source.width, sh = source.height;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return true;
+  if (sw == 2 * dw && sh == 2 * dh && SameLayout(destination.format, source.format)) {
+    if (const int texelBytes = ByteChannelTexelBytes(source.format)) {
+      HalvePixels(destination, source, texelBytes);
+      return true;
+    }
+  }
 
   // Source positions of the destination texel centres in 16.16 fixed point, edges clamped;
   // weights in 8 bits.

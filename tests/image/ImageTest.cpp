@@ -226,6 +226,34 @@ TEST(ScalePixelsBilinear, MatchesThePlainIntegerFormula) {
   }
 }
 
+// Halving a byte-channel format in place gives the texels the converting scaler gives: noise
+// halved within its own format and then converted matches the same noise scaled straight into
+// another layout, for sizes around the vector width and rows with padding on both sides.
+TEST(ScalePixelsBilinear, HalvingInTheOwnFormatMatchesTheConvertingScaler) {
+  const int formats[] = {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32,
+                         kTexFormatBGRA32};
+  const int sizes[][2] = {{2, 2}, {8, 2}, {10, 6}, {34, 18}, {130, 66}};
+  std::mt19937 random(9);
+  for (int format : formats)
+    for (const auto& size : sizes) {
+      const int sw = size[0], sh = size[1], dw = sw / 2, dh = sh / 2;
+      const int bpp = GetBytesPerPixel(format);
+      const int other = format == kTexFormatRGBA32 ? kTexFormatARGB32 : kTexFormatRGBA32;
+      const int sourceRow = sw * bpp + 5, halfRow = dw * bpp + 3;
+      std::vector<uint8_t> source(static_cast<size_t>(sourceRow * sh));
+      for (uint8_t& b : source) b = static_cast<uint8_t>(random());
+      std::vector<uint8_t> half(static_cast<size_t>(halfRow * dh)), fromHalf(size_t(dw * dh) * 4),
+          direct(size_t(dw * dh) * 4);
+      ASSERT_TRUE(ScalePixelsBilinear({format, dw, dh, halfRow, half.data()},
+                                      {format, sw, sh, sourceRow, source.data()}));
+      ASSERT_TRUE(ConvertPixels({other, dw, dh, dw * 4, fromHalf.data()},
+                                {format, dw, dh, halfRow, half.data()}));
+      ASSERT_TRUE(ScalePixelsBilinear({other, dw, dh, dw * 4, direct.data()},
+                                      {format, sw, sh, sourceRow, source.data()}));
+      EXPECT_EQ(fromHalf, direct) << "format " << format << ", " << sw << "x" << sh;
+    }
+}
+
 TEST(ImageView, OnlyConvertibleFormatsOfPositiveSizeCarryData) {
   uint8_t bytes[64] = {};
   struct Case {

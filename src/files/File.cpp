@@ -1,5 +1,9 @@
 #include "files/File.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "core/Logging.h"
 #include "core/Thread.h"
 #include "files/PathUtilities.h"
@@ -24,6 +28,7 @@ bool File::Open(const std::string& path, int mode, int options) {
     m_Position = 0;
     m_LastAccess = kNoAccess;
     if (m_File != nullptr) {
+      m_ReadOnly = mode == kReadPermission;
       if (mode == kAppendPermission) {
         fseek(m_File, 0, SEEK_END);
         m_Position = static_cast<int>(ftell(m_File));
@@ -71,6 +76,7 @@ int File::Read(int position, void* buffer, int count) {
     LogError("Reading failed because the file was not opened");
     return 0;
   }
+  if (m_ReadOnly) return ReadAt(position, buffer, count);
   if (!SeekTo(position)) return 0;
   if (count <= 0) return 0;
   SwitchTo(kReadAccess);
@@ -82,6 +88,32 @@ int File::Read(int position, void* buffer, int count) {
   }
   m_Position += static_cast<int>(read);
   return static_cast<int>(read);
+}
+
+int File::ReadAt(int position, void* buffer, int count) {
+  if (position < 0) {
+    m_Position = -1;
+    return 0;
+  }
+  m_Position = position;
+  if (count <= 0) return 0;
+  // One system call at the position, with no stream buffer to fill and seek away from.
+  const int fd = fileno(m_File);
+  char* out = static_cast<char*>(buffer);
+  int done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, out + done, static_cast<size_t>(count - done),
+                              static_cast<off_t>(position) + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      m_Position = -1;
+      return 0;
+    }
+    if (got == 0) break;
+    done += static_cast<int>(got);
+  }
+  m_Position += done;
+  return done;
 }
 
 bool File::Write(const void* buffer, int count) {

@@ -40,6 +40,8 @@ class File {
  private:
   enum LastAccess { kNoAccess, kReadAccess, kWriteAccess };
   bool SeekTo(int position);
+  // Read-only files are read at positions by the system directly, past the stream's buffer.
+  int ReadAt(int position, void* buffer, int count);
   // Streams opened for update need a positioning call between reads and writes.
   void SwitchTo(LastAccess access);
 
@@ -47,4 +49,5 @@ class File {
   FILE* m_File = nullptr;
   std::string m_Path;
   LastAccess m_LastAccess = kNoAccess;
+  bool m_ReadOnly = false;
 };

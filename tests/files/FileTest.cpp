@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -71,6 +72,32 @@ TEST_F(FileTest, ReadsWritesAndTracksThePosition) {
   std::string text;
   EXPECT_TRUE(ReadStringFromFile(&text, Path("data.bin")));
   EXPECT_EQ(text, "Jello World!");
+}
+
+// Read-only files are read at positions without the stream; what any sequence of positioned
+// reads returns, and the position after each, is what the same reads give through an update
+// stream over the same bytes: in order, backwards, past the end, empty and at bad positions.
+TEST_F(FileTest, ReadOnlyReadsMatchStreamReads) {
+  std::string bytes(20000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  {
+    File out;
+    ASSERT_TRUE(out.Open(Path("reads.bin"), File::kWritePermission));
+    ASSERT_TRUE(out.Write(bytes.data(), static_cast<int>(bytes.size())));
+  }
+  File readOnly, update;
+  ASSERT_TRUE(readOnly.Open(Path("reads.bin"), File::kReadPermission));
+  ASSERT_TRUE(update.Open(Path("reads.bin"), File::kReadWritePermission));
+  const int reads[][2] = {{0, 7168},     {7168, 7168}, {14336, 7168}, {0, 1},   {1, 4096},
+                          {19990, 100},  {20000, 10},  {25000, 10},   {-3, 10}, {5, 0},
+                          {12000, 3000}, {100, 19900}, {3, 5}};
+  for (const auto& read : reads) {
+    std::string a(static_cast<size_t>(std::max(read[1], 1)), 'x'), b = a;
+    EXPECT_EQ(readOnly.Read(read[0], a.data(), read[1]), update.Read(read[0], b.data(), read[1]))
+        << read[0] << "+" << read[1];
+    EXPECT_EQ(a, b) << read[0] << "+" << read[1];
+    EXPECT_EQ(readOnly.GetPosition(), update.GetPosition()) << read[0] << "+" << read[1];
+  }
 }
 
 TEST_F(FileTest, DroppedFileStillFlushesItsWrites) {

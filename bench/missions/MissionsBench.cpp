@@ -91,6 +91,35 @@ void RegisterPrepared(const char* name, const char* prepare, int size, const cha
   })->Unit(benchmark::kMicrosecond);
 }
 
+// Five slides of a panel per run, each from its handler to its end: the frames, the wall clock's
+// milliseconds and, when the loops keep it, the host clock's.
+void RegisterSlide(const char* group, const char* prepare, const char* slide,
+                   const char* hostClock) {
+  benchmark::RegisterBenchmark(
+      (std::string(group) + slide).c_str(),
+      [prepare, slide, hostClock](benchmark::State& s) {
+        MonoException* exception = nullptr;
+        reinterpret_cast<LongEntry>(Entry(prepare))(0, &exception);
+        int64_t frames = 0, host = 0;
+        auto started = std::chrono::steady_clock::now();
+        for (auto _ : s) {
+          frames += reinterpret_cast<LongEntry>(Entry(slide))(0, &exception);
+          if (hostClock != nullptr)
+            host += reinterpret_cast<LongEntry>(Entry(hostClock))(0, &exception);
+        }
+        if (exception != nullptr) std::abort();
+        s.counters["frames"] = static_cast<double>(frames) / s.iterations();
+        if (hostClock != nullptr)
+          s.counters["host_ms"] = static_cast<double>(host) / 1000.0 / s.iterations();
+        s.counters["real_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count() /
+            s.iterations();
+      })
+      ->Iterations(5)
+      ->Unit(benchmark::kMillisecond);
+}
+
 // One round per iteration, then an untimed clean-up entry (removing what the round placed and
 // letting a frame run the deferred destruction).
 void RunWithCleanup(benchmark::State& state, const char* prepare, const char* loop,
@@ -259,53 +288,15 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
       })
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
-  for (const char* slide : {"OpenToRestFrames", "CloseToResumeFrames"}) {
-    benchmark::RegisterBenchmark(
-        (std::string("BM_SupportMenu/") + slide).c_str(),
-        [slide](benchmark::State& s) {
-          MonoException* exception = nullptr;
-          reinterpret_cast<LongEntry>(Entry("SetUpSupportMenu"))(0, &exception);
-          int64_t frames = 0;
-          auto started = std::chrono::steady_clock::now();
-          for (auto _ : s) frames += reinterpret_cast<LongEntry>(Entry(slide))(0, &exception);
-          if (exception != nullptr) std::abort();
-          s.counters["frames"] = static_cast<double>(frames) / s.iterations();
-          s.counters["real_ms"] =
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                  .count() /
-              s.iterations();
-        })
-        ->Iterations(5)
-        ->Unit(benchmark::kMillisecond);
-  }
+  for (const char* slide : {"OpenToRestFrames", "CloseToResumeFrames"})
+    RegisterSlide("BM_SupportMenu/", "SetUpSupportMenu", slide, nullptr);
   // The briefing's slides, each timed from its handler (what the tap calls) to the panel at rest
   // or the game resumed: frames, the host clock's milliseconds (the goal is 1/3 s of real time
   // plus at most one frame) and the wall clock's; the same number of frames with it closed, in
   // the same run, is the reference.
   for (const char* slide :
-       {"BriefingOpenToRestFrames", "BriefingOpenToMapFrames", "BriefingCloseToResumeFrames"}) {
-    benchmark::RegisterBenchmark(
-        (std::string("BM_Briefing/") + slide).c_str(),
-        [slide](benchmark::State& s) {
-          MonoException* exception = nullptr;
-          reinterpret_cast<LongEntry>(Entry("SetUpBriefing"))(0, &exception);
-          int64_t frames = 0, host = 0;
-          auto started = std::chrono::steady_clock::now();
-          for (auto _ : s) {
-            frames += reinterpret_cast<LongEntry>(Entry(slide))(0, &exception);
-            host += reinterpret_cast<LongEntry>(Entry("LastSlideMicroseconds"))(0, &exception);
-          }
-          if (exception != nullptr) std::abort();
-          s.counters["frames"] = static_cast<double>(frames) / s.iterations();
-          s.counters["host_ms"] = static_cast<double>(host) / 1000.0 / s.iterations();
-          s.counters["real_ms"] =
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                  .count() /
-              s.iterations();
-        })
-        ->Iterations(5)
-        ->Unit(benchmark::kMillisecond);
-  }
+       {"BriefingOpenToRestFrames", "BriefingOpenToMapFrames", "BriefingCloseToResumeFrames"})
+    RegisterSlide("BM_Briefing/", "SetUpBriefing", slide, "LastSlideMicroseconds");
   benchmark::RegisterBenchmark("BM_Briefing/closed_frames_reference/11",
                                [](benchmark::State& s) {
                                  MonoException* exception = nullptr;

@@ -370,6 +370,8 @@ namespace GameTests.Missions
             Assert.AreNotEqual(GameLiterals.ObjectiveKeyPrefix + ObjectiveType.KillAllEnemies, row1.GetComponent<SpriteText>().Text, "a named objective");
             Assert.IsFalse(row1.GetChild(0).renderer.enabled, "no icon for defeating every enemy");
             Assert.IsFalse(briefing.ObjectiveRow2.gameObject.active);
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.BriefingHeadingKey), briefing.ObjectivesHeading.GetComponent<SpriteText>().Text,
+                            "the heading in the player's language");
             TacticalMap tactical = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TacticalMap>();
             Assert.IsTrue(tactical.IsOpen, "the tactical map over the picture");
             Camera view = GameObject.Find("Briefing Camera").camera;

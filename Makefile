@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CAPTURE ?=
 
-.PHONY: all deps configure build test run run-game record-game bench fuzz fuzz-network clean
+.PHONY: all deps configure build test run run-services run-game record-game bench fuzz fuzz-network clean
 
 all: build
 
@@ -41,6 +41,12 @@ ifeq ($(CAPTURE),)
 else
 	$(RUN_PLAY) --capture $(CAPTURE) --capture-frames $(RUN_CAPTURED)
 endif
+
+# `make run-services` plays the pull-tab sample against the local services server, started from
+# the sample's news feed with its 120 s lifetime and stopped after the play (scripts/run-services):
+# the frames it captures, in $(BUILD_DIR)/run-services/frames, show the pull tab over the game.
+run-services: build
+	/usr/bin/python3 scripts/run-services $(BUILD_DIR)
 
 # `make run-game` plays the whole game headless with its checked-in touch script, from a seeded
 # save through the title, the level list, the barracks and the first mission to the next barracks

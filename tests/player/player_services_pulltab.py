@@ -17,7 +17,6 @@ overlay's redraws; and the captured frames: the overlay drawn over the game's fr
 bottom edge (the game's colour elsewhere), nothing of it before the opening and after the close.
 """
 import glob
-import io
 import json
 import os
 import shutil
@@ -26,12 +25,13 @@ import sqlite3
 import subprocess
 import sys
 import urllib.parse
-import zipfile
 
 import numpy as np
 from PIL import Image
 
 PLAYER, MKDATA, WORK, THEME, LEVEL, TOUCHES, PROFILE, SERVER = sys.argv[1:9]
+sys.path.insert(0, os.path.dirname(os.path.abspath(SERVER)))
+from pulltab_sample import make_bundle, start_server, write_scenarios, write_settings  # noqa: E402
 GAME = np.array([26, 77, 51])  # the camera's background 0.1, 0.3, 0.2
 
 
@@ -39,37 +39,6 @@ def fail(message, output=""):
     print(output)
     print("FAIL: " + message)
     sys.exit(1)
-
-
-def start_server(folder):
-    os.makedirs(folder)
-    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
-                    "/CN=localhost", "-days", "1", "-keyout", key, "-out", cert],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(os.path.join(folder, "settings.json"), "w") as f:
-        json.dump({"app_id": "1234567890", "secret_key": "abcdefghijklmnopqrstuvwxyz0123",
-                   "salt_1": "Qwertyuiopa", "salt_2": "Ab3!cd", "salt_3": "Zx9Cv8B",
-                   "salt_4": "Mn7Bv6Cx5Za4Sd3F"}, f)
-    server = subprocess.Popen([sys.executable, SERVER, folder, cert, key, "120"],
-                              stdout=subprocess.PIPE)
-    ports = server.stdout.readline().split()
-    return server, cert, int(ports[0]), int(ports[1])
-
-
-def page(data):
-    body = json.dumps({"meta": {"type": "uidesc", "timestamp": 5}, "data": data})
-    return {"headers": {"Content-Type": "application/json"}, "body": body}
-
-
-def write_settings(bundle, host, telemetry_host, cert):
-    with open(os.path.join(bundle, "PlayerServices.txt"), "w") as f:
-        f.write("app_id 1234567890\ntheme lantreltheme\n"
-                "secret_key abcdefghijklmnopqrstuvwxyz0123\n"
-                "salt_1 Qwertyuiopa\nsalt_2 Ab3!cd\nsalt_3 Zx9Cv8B\nsalt_4 Mn7Bv6Cx5Za4Sd3F\n"
-                "service_host %s\ntelemetry_host %s\n"
-                "page_base_url https://%s/lite/\ndevice_registration_url https://%s/lantrel/\n"
-                "ca_file %s\n" % (host, telemetry_host, host, host, cert))
 
 
 def play(folder, bundle, captured):
@@ -96,56 +65,14 @@ def play(folder, bundle, captured):
     return out, home, trace, dumps, frames
 
 
-def picture(colour):
-    out = io.BytesIO()
-    Image.new("RGB", (320, 60), colour).save(out, "PNG")
-    return out.getvalue()
-
-
 shutil.rmtree(WORK, ignore_errors=True)
 os.makedirs(WORK)
-server, cert, service, telemetry = start_server(os.path.join(WORK, "server"))
+server, cert, service, telemetry = start_server(SERVER, os.path.join(WORK, "server"), 120)
 try:
     host = "localhost:%d" % service
-    detail = "https://%s/lite/detail.cuid" % host
-    # Each banner row has a picture of its own, prefetched before the banner comes out.
-    names = ("one", "two", "three")
-    images = {"/lite/images/banner_%s.png" % text: picture(colour)
-              for text, colour in zip(names, ((200, 40, 40), (40, 200, 40), (40, 40, 200)))}
-    banners = [{"type": "banner", "height": 60, "delay": 0.5, "text": text, "href": detail,
-                "image": "https://%s/lite/images/banner_%s.png" % (host, text)} for text in names]
-    scenarios = {"/lite/newsfeed.cuid": page({"title": "News", "uitype": "table",
-                                              "groups": [{"items": banners}]}),
-                 "/lite/detail.cuid": page({"title": "Detail", "uitype": "table", "groups": [
-                     {"items": [{"type": "page_row", "text": "detail"}]}]})}
-    for path, data in images.items():
-        scenarios[path] = {"headers": {"Content-Type": "image/png"}, "body_hex": data.hex()}
-    with open(os.path.join(WORK, "server", "scenarios.json"), "w") as f:
-        json.dump(scenarios, f)
-
+    images, detail = write_scenarios(os.path.join(WORK, "server"), host)
     bundle = os.path.join(WORK, "bundle")
-    made = subprocess.run([MKDATA, LEVEL, os.path.join(bundle, "Data")],
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    if made.returncode != 0:
-        fail("korva-mkdata failed", made.stdout.decode(errors="replace"))
-    # The test theme, with the overlay's frame for the landscape orientation the player's
-    # integration locks the interface to.
-    with zipfile.ZipFile(THEME) as source, \
-            zipfile.ZipFile(os.path.join(bundle, "lantreltheme.lantreltheme"), "w") as theme:
-        for entry in source.infolist():
-            data = source.read(entry)
-            if entry.filename.endswith(("pulltab/bottom/lantrelzorbane_landscape.ctd",
-                                        "pulltab/bottom/lantrelzorbane_portrait.ctd")):
-                # The first tab is the news feed, whose banner rows step.
-                skin = json.loads(data)
-                skin["items"][0]["href"] = "newsfeed.cuid"
-                data = json.dumps(skin).encode()
-            if entry.filename.endswith("pulltab/bottom/overlay_position.ctd"):
-                frames = json.loads(data)
-                frames["iPhoneFrames"].append(
-                    {"id": "landscapeleft", "x": 80, "y": 320, "w": 320, "h": 340})
-                data = json.dumps(frames).encode()
-            theme.writestr(entry, data)
+    make_bundle(MKDATA, LEVEL, THEME, bundle)
     write_settings(bundle, host, "localhost:%d" % telemetry, cert)
     out, home, trace, dumps, frames = play(WORK, bundle, "5,200,300,399")
 finally:

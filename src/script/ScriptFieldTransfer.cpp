@@ -208,8 +208,25 @@ class ScriptFieldWalker {
       text = MonoStringToCpp(reinterpret_cast<MonoString*>(ReferenceAt(data)));
     m_Transfer.Transfer(text, field.name.c_str(), field.metaFlags);
     if constexpr (kReading) {
-      if (object != nullptr) SetReferenceField(object, field.field, MonoStringNewFromCpp(text));
+      // Strings are immutable: a field already holding the stored text keeps its string, which
+      // spares an allocation per field when loads store what the instance already holds.
+      if (object != nullptr && !HoldsText(reinterpret_cast<MonoString*>(ReferenceAt(data)), text))
+        SetReferenceField(object, field.field, MonoStringNewFromCpp(text));
     }
+  }
+
+  // Whether current reads exactly as MonoStringNewFromCpp(text) would; only plain ASCII is
+  // compared, anything else answers false and gets a new string.
+  static bool HoldsText(MonoString* current, const std::string& text) {
+    if (current == nullptr) return false;
+    const size_t length = std::strlen(text.c_str());
+    if (static_cast<size_t>(mono_string_length(current)) != length) return false;
+    const mono_unichar2* chars = mono_string_chars(current);
+    for (size_t i = 0; i < length; ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x80 || chars[i] != c) return false;
+    }
+    return true;
   }
 
   // The managed value types share the engine types' layouts: each is moved in place.

@@ -285,6 +285,38 @@ TEST_F(ScriptFieldTest, ArraysAndListsMatchTheEngineVectorLayout) {
   EXPECT_EQ(Value<int>(*copy, "get_ListedCapacity"), 3);
 }
 
+// A read leaves every string field with exactly the stored text, whatever the field held before
+// (equal, differing in one place, a prefix, longer, non-ASCII, empty or null).
+TEST_F(ScriptFieldTest, StringFieldsReadTheStoredTextOverAnyPreviousValue) {
+  const std::string texts[] = {"",
+                               "first",
+                               "firsT",
+                               "firs",
+                               "first!",
+                               "gr\xC3\xBC\xC3\x9F"
+                               "e",
+                               "x y z",
+                               std::string(300, 'q')};
+  MonoBehaviour* source = AddScript("TwentyFields");
+  MonoBehaviour* target = AddScript("TwentyFields");
+  auto text = [](MonoBehaviour& behaviour) {
+    MonoString* value = reinterpret_cast<MonoString*>(Get(behaviour, "s0"));
+    return value != nullptr ? MonoStringToCpp(value) : std::string("(null)");
+  };
+  for (const std::string& stored : texts) {
+    Set(*source, "s0", reinterpret_cast<MonoObject*>(MonoStringNewFromCpp(stored)));
+    const Bytes bytes = Write(*source);
+    for (size_t previous = 0; previous <= std::size(texts); ++previous) {
+      Set(*target, "s0",
+          previous < std::size(texts)
+              ? reinterpret_cast<MonoObject*>(MonoStringNewFromCpp(texts[previous]))
+              : nullptr);
+      EXPECT_EQ(Read(bytes, *target), bytes.size());
+      EXPECT_EQ(text(*target), stored) << "over " << previous;
+    }
+  }
+}
+
 // Arrays of many pages (read into a new, untouched allocation) come back element for element,
 // over a stream of small blocks so that the copy starts and ends inside blocks and pages.
 TEST_F(ScriptFieldTest, LargeArraysReadBackExactlyIntoNewArrays) {

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "core/Logging.h"
 #include "core/Thread.h"
@@ -29,6 +31,8 @@ bool File::Open(const std::string& path, int mode, int options) {
     m_LastAccess = kNoAccess;
     if (m_File != nullptr) {
       m_ReadOnly = mode == kReadPermission;
+      m_AheadStart = 0;
+      m_AheadLength = 0;
       if (mode == kAppendPermission) {
         fseek(m_File, 0, SEEK_END);
         m_Position = static_cast<int>(ftell(m_File));
@@ -90,6 +94,20 @@ int File::Read(int position, void* buffer, int count) {
   return static_cast<int>(read);
 }
 
+int File::ReadFully(int64_t position, char* out, int count) {
+  const int fd = fileno(m_File);
+  int done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, out + done, static_cast<size_t>(count - done),
+                              static_cast<off_t>(position + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<int>(got);
+  }
+  return done;
+}
+
 int File::ReadAt(int position, void* buffer, int count) {
   if (position < 0) {
     m_Position = -1;
@@ -97,20 +115,30 @@ int File::ReadAt(int position, void* buffer, int count) {
   }
   m_Position = position;
   if (count <= 0) return 0;
-  // One system call at the position, with no stream buffer to fill and seek away from.
-  const int fd = fileno(m_File);
   char* out = static_cast<char*>(buffer);
-  int done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fd, out + done, static_cast<size_t>(count - done),
-                              static_cast<off_t>(position) + done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      m_Position = -1;
-      return 0;
+  int done;
+  if (count >= kReadAheadBytes) {
+    done = ReadFully(position, out, count);
+  } else {
+    // Small reads come from a window read ahead by one system call, refilled from the asked
+    // position whenever a read leaves it.
+    if (position < m_AheadStart || position + int64_t(count) > m_AheadStart + m_AheadLength) {
+      if (m_Ahead.empty()) m_Ahead.resize(kReadAheadBytes);
+      const int got = ReadFully(position, m_Ahead.data(), kReadAheadBytes);
+      m_AheadStart = position;
+      m_AheadLength = got < 0 ? 0 : got;
+      if (got < 0) {
+        m_Position = -1;
+        return 0;
+      }
     }
-    if (got == 0) break;
-    done += static_cast<int>(got);
+    done = static_cast<int>(
+        std::min<int64_t>(count, m_AheadStart + m_AheadLength - int64_t(position)));
+    std::memcpy(out, m_Ahead.data() + (position - m_AheadStart), static_cast<size_t>(done));
+  }
+  if (done < 0) {
+    m_Position = -1;
+    return 0;
   }
   m_Position += done;
   return done;

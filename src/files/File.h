@@ -2,8 +2,10 @@
 // Not shared between threads. Paths go through MakeAbsolutePath before the system sees them.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class File {
  public:
@@ -42,6 +44,9 @@ class File {
   bool SeekTo(int position);
   // Read-only files are read at positions by the system directly, past the stream's buffer.
   int ReadAt(int position, void* buffer, int count);
+  // pread until count bytes or the end of the file; -1 on an error.
+  int ReadFully(int64_t position, char* out, int count);
+  static constexpr int kReadAheadBytes = 64 * 1024;
   // Streams opened for update need a positioning call between reads and writes.
   void SwitchTo(LastAccess access);
 
@@ -50,4 +55,7 @@ class File {
   std::string m_Path;
   LastAccess m_LastAccess = kNoAccess;
   bool m_ReadOnly = false;
+  std::vector<char> m_Ahead;  // read-only files: bytes from m_AheadStart, m_AheadLength valid
+  int64_t m_AheadStart = 0;
+  int m_AheadLength = 0;
 };

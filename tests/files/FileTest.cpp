@@ -78,7 +78,7 @@ TEST_F(FileTest, ReadsWritesAndTracksThePosition) {
 // reads returns, and the position after each, is what the same reads give through an update
 // stream over the same bytes: in order, backwards, past the end, empty and at bad positions.
 TEST_F(FileTest, ReadOnlyReadsMatchStreamReads) {
-  std::string bytes(20000, '\0');
+  std::string bytes(150000, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
   {
     File out;
@@ -88,9 +88,12 @@ TEST_F(FileTest, ReadOnlyReadsMatchStreamReads) {
   File readOnly, update;
   ASSERT_TRUE(readOnly.Open(Path("reads.bin"), File::kReadPermission));
   ASSERT_TRUE(update.Open(Path("reads.bin"), File::kReadWritePermission));
-  const int reads[][2] = {{0, 7168},     {7168, 7168}, {14336, 7168}, {0, 1},   {1, 4096},
-                          {19990, 100},  {20000, 10},  {25000, 10},   {-3, 10}, {5, 0},
-                          {12000, 3000}, {100, 19900}, {3, 5}};
+  // Small reads inside, across and past a 64 KiB read-ahead window, and reads larger than it.
+  const int reads[][2] = {{0, 7168},      {7168, 7168},    {14336, 7168}, {0, 1},
+                          {1, 4096},      {65530, 100},    {65536, 7168}, {60000, 10000},
+                          {149990, 100},  {150000, 10},    {155000, 10},  {-3, 10},
+                          {5, 0},         {12000, 3000},   {100, 70000},  {3, 5},
+                          {131072, 7168}, {80000, 131072}, {140000, 7168}};
   for (const auto& read : reads) {
     std::string a(static_cast<size_t>(std::max(read[1], 1)), 'x'), b = a;
     EXPECT_EQ(readOnly.Read(read[0], a.data(), read[1]), update.Read(read[0], b.data(), read[1]))

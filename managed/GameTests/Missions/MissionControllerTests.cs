@@ -74,6 +74,15 @@ namespace GameTests.Missions
             return Now;
         }
 
+        // The next scene comes through the loading thread, whose pace is the machine's, not the
+        // stepped game clock: a busy machine may need many more frames than the transition's time.
+        const float LoadMargin = 60f;
+
+        float UntilLoaded(float limit, string what)
+        {
+            return Until(ResultsLoaded, limit + LoadMargin, what);
+        }
+
         bool Shown(int kind)
         {
             return popup != null && popup.shown.Any(m => m.kind == kind);
@@ -131,7 +140,7 @@ namespace GameTests.Missions
             Assert.IsTrue(LevelStats.BonusAwarded);
             string[][] events = Events();
             Assert.AreEqual(GameLiterals.WonEvent, events[0][0]);
-            Until(ResultsLoaded, 9, "the results scene");
+            UntilLoaded(9, "the results scene");
         }
 
         [Test]
@@ -160,7 +169,7 @@ namespace GameTests.Missions
             Assert.AreEqual((int)ObjectiveType.ReachExtraction,
                             popup.shown.Last(m => m.kind == MissionController.ObjectiveDoneMessage).number);
             At(CheckAt(3) + 2, Until(() => !LevelStats.LevelInProgress, 6, "the finish"), "the finish");
-            Until(ResultsLoaded, 7, "the results scene");
+            UntilLoaded(7, "the results scene");
         }
 
         [Test]
@@ -183,7 +192,7 @@ namespace GameTests.Missions
             string[][] events = Events();
             Assert.IsFalse(events.Any(e => e[0] == GameLiterals.WonEvent));
             Assert.IsTrue(events.Any(e => e[0] == GameLiterals.LostEvent));
-            Until(ResultsLoaded, 5, "the results scene");
+            UntilLoaded(5, "the results scene");
         }
 
         [Test]
@@ -246,7 +255,7 @@ namespace GameTests.Missions
             string levelEvent = GameLiterals.LevelLabelPrefix + "12" + GameLiterals.LevelEventSuffix;
             CollectionAssert.AreEqual(new[] { levelEvent, GameLiterals.MapCellsKey, mission.WipeCells }, events[0]);
             Assert.AreEqual(1, events.Count(e => e[0] == GameLiterals.LostEvent), "one end report");
-            Until(ResultsLoaded, 12, "the results scene");
+            UntilLoaded(12, "the results scene");
         }
 
         [Test]
@@ -294,7 +303,7 @@ namespace GameTests.Missions
             mission.FinishMission(false);
             mission.ReportAbandoned();
             CollectionAssert.AreEqual(expected, Events());
-            Until(ResultsLoaded, 3, "the results scene");
+            UntilLoaded(3, "the results scene");
         }
 
         [Test]
@@ -323,7 +332,7 @@ namespace GameTests.Missions
                 CollectionAssert.AreEqual(new[] { level + GameLiterals.LevelEventSuffix, GameLiterals.LossesKey, row.losses.ToString() }, events[3]);
                 Assert.AreEqual(5, events.Length, "no failed event");
                 Assert.AreEqual(row.after, SceneNavigator.AttemptCount, "replay " + row.replay);
-                Until(ResultsLoaded, 3, "the results scene");
+                UntilLoaded(3, "the results scene");
             }
         }
 

@@ -252,7 +252,9 @@ public class InGameMenu : MonoBehaviour
         if (index == MapSupport)
         {
             if (slideAnimator != null) slideAnimator.menuNotice = true;
-            SetState(GameObject.Find(GameLiterals.MapButtonName), UIPushButton.ButtonState.Disabled);
+            // The map button: the briefing's way back to the map's entry, which the closing
+            // menu opens next. The controls the menu gives back on closing are other buttons.
+            SetState(GameObject.Find(GameLiterals.BriefingScriptedButtonName), UIPushButton.ButtonState.Disabled);
         }
     }
 

@@ -145,6 +145,33 @@ namespace GameTests.Missions
             MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
         }
 
+        // The briefing that follows the map purchase keeps its way back to the map's entry disabled,
+        // while the controls the closing menu gives back work again.
+        [Test]
+        public void BuyingTheMapOpensTheBriefingWithTheMapButtonDisabled()
+        {
+            GameObject mapButton = GameObject.Find(GameLiterals.BriefingScriptedButtonName);
+            Assert.IsNotNull(mapButton, "the template has the map button");
+            Assert.AreEqual(UIPushButton.ButtonState.Normal, Push(mapButton).ControlState);
+            Tap(hud.generalButton1);
+            MissionScenes.FramesUntil(() => menu.slideAnimator.open, 30);
+            SupportListEntry entry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == InGameMenu.MapSupport);
+            Tap(entry.transform.parent.gameObject);
+            Assert.AreEqual(InGameMenu.MapSupport, menu.selectedIndex);
+            PlayerMoney.Money = ItemPriceList.GetPrice(GameLiterals.Support5Item);
+            Tap(menu.buyButton);
+            Assert.AreEqual(0, PlayerMoney.Money, "the map is bought");
+            Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(mapButton).ControlState, "at once");
+
+            OverlayPanel briefing = mapButton.transform.parent.GetComponentInChildren<OverlayPanel>();
+            Assert.That(MissionScenes.FramesUntil(() => briefing.IsShown, 60), Is.LessThan(60), "the briefing follows");
+            Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(mapButton).ControlState, "and stays disabled");
+            Assert.AreEqual(UIPushButton.ButtonState.Normal, Push(hud.generalButton1).ControlState, "the controls work again");
+            briefing.Close();
+            MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 60);
+            Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(mapButton).ControlState, "after the briefing too");
+        }
+
         [Test]
         public void ThePauseMenuOpensOverTheSupportMenuClosesAndOpensAgain()
         {

@@ -326,20 +326,6 @@ namespace GameTests.Missions
             return overlay.TitleText.GetComponent<SpriteText>().Text;
         }
 
-        // A tap at a button's centre as its own camera shows it.
-        static void TapButton(string name)
-        {
-            GameObject button = GameObject.Find(name);
-            Assert.IsNotNull(button, name);
-            Camera view = button.GetComponent<UIPushButton>().viewCamera;
-            Vector3 at = view.WorldToScreenPoint(button.collider.bounds.center);
-            Assert.IsTrue(at.x > 0 && at.x < Screen.width && at.y > 0 && at.y < Screen.height, name + " on screen");
-            EngineHost.Touch(0, TouchPhase.Began, new Vector2(at.x, at.y));
-            EngineHost.StepFrames(1);
-            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(at.x, at.y));
-            EngineHost.StepFrames(1);
-        }
-
         // Last: it leaves the first mission loaded.
         [Test]
         public void ZLastTheMissionTemplateOpensItsBriefingAndATapClosesIt()
@@ -379,7 +365,7 @@ namespace GameTests.Missions
             Assert.AreEqual(corner.x, tactical.MapRect.x, 1f);
             Assert.AreEqual(Screen.height - view.WorldToScreenPoint(briefing.MapImage.collider.bounds.max).y, tactical.MapRect.y, 1f);
 
-            TapButton("Briefing Close Button");
+            MissionScenes.TapButton("Briefing Close Button");
             Assert.IsTrue(briefing.Closing, "the tap closes the briefing");
             EngineHost.StepFrames(12);
             Assert.IsFalse(PauseController.IsPaused());

@@ -77,6 +77,20 @@ namespace GameTests.Missions
             return -1;
         }
 
+        // A tap at a button's centre as its own camera shows it.
+        public static void TapButton(string name)
+        {
+            GameObject button = GameObject.Find(name);
+            Assert.IsNotNull(button, name);
+            Camera view = button.GetComponent<UIPushButton>().viewCamera;
+            Vector3 at = view.WorldToScreenPoint(button.collider.bounds.center);
+            Assert.IsTrue(at.x > 0 && at.x < Screen.width && at.y > 0 && at.y < Screen.height, name + " on screen");
+            EngineHost.Touch(0, TouchPhase.Began, new Vector2(at.x, at.y));
+            EngineHost.StepFrames(1);
+            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(at.x, at.y));
+            EngineHost.StepFrames(1);
+        }
+
         public static int CountInLog(string text)
         {
             string log = EngineHost.ReadLog();

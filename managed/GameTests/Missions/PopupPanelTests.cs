@@ -370,12 +370,7 @@ namespace GameTests.Missions
             Vector3 shownAt = view.WorldToScreenPoint(popupPanel.Find("Popup Back").renderer.bounds.center);
             Assert.AreEqual(Screen.height / 2f, shownAt.y, 2f, "in the middle of the view");
 
-            GameObject close = GameObject.Find("Popup Close Button");
-            Vector3 at = view.WorldToScreenPoint(close.collider.bounds.center);
-            EngineHost.Touch(0, TouchPhase.Began, new Vector2(at.x, at.y));
-            EngineHost.StepFrames(1);
-            EngineHost.Touch(0, TouchPhase.Ended, new Vector2(at.x, at.y));
-            EngineHost.StepFrames(1);
+            MissionScenes.TapButton("Popup Close Button");
             Assert.IsTrue(shown.Closing, "the tap closes the pop-up");
             EngineHost.StepFrames(12);
             Assert.IsFalse(PauseController.IsPaused());

@@ -145,6 +145,19 @@ namespace GameTests.Missions
             MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
         }
 
+        // The support menu opened by its HUD button, the support chosen from the list and bought
+        // with exactly its price.
+        void BuyByTaps(int index, string item)
+        {
+            Tap(hud.generalButton1);
+            MissionScenes.FramesUntil(() => menu.slideAnimator.open, 30);
+            SupportListEntry entry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == index);
+            Tap(entry.transform.parent.gameObject);
+            Assert.AreEqual(index, menu.selectedIndex, "the tapped entry is chosen");
+            PlayerMoney.Money = ItemPriceList.GetPrice(item);
+            Tap(menu.buyButton);
+        }
+
         // The briefing that follows the map purchase keeps its way back to the map's entry disabled,
         // while the controls the closing menu gives back work again.
         [Test]
@@ -153,13 +166,7 @@ namespace GameTests.Missions
             GameObject mapButton = GameObject.Find(GameLiterals.BriefingScriptedButtonName);
             Assert.IsNotNull(mapButton, "the template has the map button");
             Assert.AreEqual(UIPushButton.ButtonState.Normal, Push(mapButton).ControlState);
-            Tap(hud.generalButton1);
-            MissionScenes.FramesUntil(() => menu.slideAnimator.open, 30);
-            SupportListEntry entry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == InGameMenu.MapSupport);
-            Tap(entry.transform.parent.gameObject);
-            Assert.AreEqual(InGameMenu.MapSupport, menu.selectedIndex);
-            PlayerMoney.Money = ItemPriceList.GetPrice(GameLiterals.Support5Item);
-            Tap(menu.buyButton);
+            BuyByTaps(InGameMenu.MapSupport, GameLiterals.Support5Item);
             Assert.AreEqual(0, PlayerMoney.Money, "the map is bought");
             Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(mapButton).ControlState, "at once");
 
@@ -170,6 +177,45 @@ namespace GameTests.Missions
             briefing.Close();
             MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 60);
             Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(mapButton).ControlState, "after the briefing too");
+        }
+
+        // The template's own squad: a lone specialist in the first mission is one unit, below the
+        // two drops a held specialist allows there, so the strike comes and is bought by taps.
+        [Test]
+        public void TheDeployedSquadLetsTheStrikeBeBoughtByTaps()
+        {
+            SoldierStorage.ClearRoster();
+            PlayerPurchasedStuff.Init();
+            PlayerPurchasedStuff.AddOne(PlayerPurchasedStuff.ItemType.SpecialUnitA);
+            int directStart = LevelStats.DirectStart;
+            LevelStats.DirectStart = 0;  // no stand-in squad of the level's size
+            try
+            {
+                MissionScenes.SettlePendingLoads();
+                Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
+                LevelStats.MissionRunning = true;
+                MissionScenes.FramesUntil(() => GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag).Length > 0, 900);
+                hud = GameObject.Find(GameLiterals.MenuControllerObjectName).GetComponent<MenuController>();
+                menu = GameObject.Find(GameLiterals.SupportMenuObjectName).GetComponent<InGameMenu>();
+                menuCamera = GameObject.Find("Menu Camera").camera;
+                MissionEventRelay relay = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<MissionEventRelay>();
+                GameObject[] squadUnits = GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag);
+                Assert.AreEqual(1, squadUnits.Length, "the specialist alone is deployed");
+                Assert.IsInstanceOf<SquadSoldier>(squadUnits[0].GetComponent<UnitBase>(), "a squad soldier");
+                Assert.AreEqual(1, relay.TargetedSupport.CountSquadStrength());
+
+                BuyByTaps(InGameMenu.StrikeSupport, GameLiterals.Support4Item);
+                Assert.IsTrue(relay.TargetedSupportAvailable, "the strike could come");
+                Assert.AreEqual(0, PlayerMoney.Money, "bought with exactly its price");
+                Assert.IsNotNull(GameObject.Find("Support Strike(Clone)"), "dropped over the squad");
+                Assert.IsFalse(menu.open);
+                MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
+            }
+            finally
+            {
+                LevelStats.DirectStart = directStart;
+                PlayerPurchasedStuff.ClearSpecials();
+            }
         }
 
         [Test]

@@ -121,17 +121,7 @@ void FinishFrame() {
 // The SDK with the pull tab open at the bottom edge, its page from the fetch cache.
 struct PullTabScene {
   PullTabScene() {
-    TimeSource::UseVirtualClock(true);
-    WallClock::SetManual(1767225600.0);
-    URLConnection::SetLoopbackOnly(true);
-    ZQSetMainRunLoop(&loop);
-    ResetPlayerServicesForTests();
-    viewkit::Animations::ResetForTests();
-    StartTestSession(loop);
-    ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
-    session.setInterfaceWindow(&overlay.GetWindow());
-    session.getReachability()->SetStatus(0);
-    ZQFetchManager::sharedInstance().stopFetching();
+    ZQPrivateSession& session = StartOfflineOverlaySession(loop, overlay.GetWindow());
     // The news pacing's date has passed: the pull tab opens in the banner state.
     ZQDataStore::sharedInstance().setObject(
         "newstabactivationdate", PlatformValue::Date(WallClock::SecondsSince2001() - 60));

@@ -67,17 +67,8 @@ class InterfaceOverlayTest : public testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_Home = pattern;
     setenv("KORVA_HOME", pattern, 1);
-    TimeSource::UseVirtualClock(true);
-    WallClock::SetManual(1767225600.0);
-    URLConnection::SetLoopbackOnly(true);
-    ZQSetMainRunLoop(&loop);
-    ResetPlayerServicesForTests();
-    viewkit::Animations::ResetForTests();
-    StartTestSession(loop);
-    ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
-    session.setInterfaceWindow(&overlay.GetWindow());
-    session.getReachability()->SetStatus(0);  // no network: the full mode, pages from the cache
-    ZQFetchManager::sharedInstance().stopFetching();
+    // No network: the full mode, pages from the cache.
+    StartOfflineOverlaySession(loop, overlay.GetWindow());
   }
 
   void TearDown() override {

@@ -9,10 +9,19 @@
 #include <vector>
 
 #include "platform/PlatformServices.h"
+#include "platform/linux/Reachability.h"
 #include "platform/linux/RunLoop.h"
+#include "platform/linux/TimeSource.h"
+#include "platform/linux/URLConnection.h"
+#include "platform/linux/WallClock.h"
 #include "playerservices/LantrelZorbaneSession.h"
+#include "playerservices/PlayerServicesReset.h"
+#include "playerservices/SdkRuntime.h"
 #include "playerservices/ZQFetchManager.h"
+#include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQUIDescription.h"
+#include "viewkit/Animations.h"
+#include "viewkit/Window.h"
 
 // Copies the test theme ("lantreltheme", zipped at build time) into the current bundle.
 inline void InstallTestTheme() {
@@ -40,4 +49,21 @@ inline void PutPageIntoFetchCache(const std::string& url, const std::string& bod
   page->_networkOpInProgress = false;
   page->_receivedData = std::vector<uint8_t>(body.begin(), body.end());
   fetch.serverDataFinishedNetworkOpWithStatus(*page, ZQNetworkOpSuccess);
+}
+
+// Starts a session that draws into window on the virtual clock, offline (the full mode, pages
+// from the fetch cache) and with fetching stopped, as the player's overlay runs it.
+inline ZQPrivateSession& StartOfflineOverlaySession(RunLoop& loop, viewkit::Window& window) {
+  TimeSource::UseVirtualClock(true);
+  WallClock::SetManual(1767225600.0);
+  URLConnection::SetLoopbackOnly(true);
+  ZQSetMainRunLoop(&loop);
+  ResetPlayerServicesForTests();
+  viewkit::Animations::ResetForTests();
+  StartTestSession(loop);
+  ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
+  session.setInterfaceWindow(&window);
+  session.getReachability()->SetStatus(0);
+  ZQFetchManager::sharedInstance().stopFetching();
+  return session;
 }

@@ -55,22 +55,12 @@ struct PullTabHome {
     // The news pacing's date has passed: every opening at the bottom is in the banner state.
     ZQDataStore::sharedInstance().setObject(
         "newstabactivationdate", PlatformValue::Date(WallClock::SecondsSince2001() - 60));
-    Cache(GetIntegrationSettings().pageBaseUrl + "news.cuid?inTabbedView=1");
+    PutRowPageIntoFetchCache(GetIntegrationSettings().pageBaseUrl + "news.cuid?inTabbedView=1");
   }
   ~PullTabHome() {
     ResetPlayerServicesForTests();
     ZQSetMainRunLoop(nullptr);
     if (!folder.empty()) std::filesystem::remove_all(folder);
-  }
-  // A 20-row page put into the fetch cache as a fetch would.
-  static void Cache(const std::string& url) {
-    std::string rows;
-    for (int i = 0; i < 20; ++i)
-      rows += std::string(i == 0 ? "" : ",") +
-              R"({"type": "page_row", "title": "Row title", "body": "Body text"})";
-    const std::string body =
-        R"({"meta":{"type":"uidesc","timestamp":5},"data":{"groups":[{"items":[)" + rows + "]}]}}";
-    PutPageIntoFetchCache(url, body);
   }
   void Turn() { loop.RunOnce(0.0); }
 
@@ -79,13 +69,6 @@ struct PullTabHome {
   std::shared_ptr<viewkit::Window> window =
       viewkit::MakeView<viewkit::Window>(viewkit::Rect(0, 0, 320, 480));
 };
-
-size_t Draw(ZQGenericTableViewController& page) {
-  page.tableView()->layoutIfNeeded();
-  viewkit::RecordingCanvas canvas;
-  viewkit::RenderViewTree(*page.view(), canvas);
-  return canvas.Records().size();
-}
 
 void BM_PullTabActivationCached(benchmark::State& state) {
   PullTabHome home;
@@ -100,7 +83,7 @@ void BM_PullTabActivationCached(benchmark::State& state) {
     TimeSource::Advance(600000000);  // the banner move's end
     home.Turn();
     if (tab != nullptr && tab->primaryViewController() != nullptr)
-      records = Draw(*tab->primaryViewController());
+      records = DrawnRecords(*tab->primaryViewController());
     else
       ++failures;
     state.PauseTiming();
@@ -127,7 +110,7 @@ void BM_PullTabPageAloneReference(benchmark::State& state) {
         description, std::make_shared<PlatformValue>(PlatformValue::Dictionary()), nullptr,
         std::nullopt, std::nullopt, false);
     page->view()->setFrame(viewkit::Rect(0, 0, 320, height));
-    records = Draw(*page);
+    records = DrawnRecords(*page);
     page->willDealloc();
   }
   state.counters["records"] = static_cast<double>(records);

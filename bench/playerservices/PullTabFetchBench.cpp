@@ -98,13 +98,6 @@ FetchHome& GetHome() {
   return home;
 }
 
-size_t Draw(ZQGenericTableViewController& page) {
-  page.tableView()->layoutIfNeeded();
-  viewkit::RecordingCanvas canvas;
-  viewkit::RenderViewTree(*page.view(), canvas);
-  return canvas.Records().size();
-}
-
 bool PageIn(ZQPullTabViewController* tab) {
   ZQGenericTableViewController* page = tab != nullptr ? tab->primaryViewController() : nullptr;
   return tab != nullptr && tab->_state == kPullTabBanner && page != nullptr &&
@@ -127,7 +120,7 @@ void BM_PullTabActivationNotCached(benchmark::State& state) {
     TimeSource::Advance(600000000);  // the banner move's end
     home.loop.RunOnce(0.0);
     if (tab != nullptr && tab->primaryViewController() != nullptr)
-      records = Draw(*tab->primaryViewController());
+      records = DrawnRecords(*tab->primaryViewController());
     state.PauseTiming();
     session.deactivateLantrelPullTabWithAnimation(false);
     home.RunUntil([&] { return !session.isLantrelPullTabUIActive(); });
@@ -162,7 +155,7 @@ void BM_PageFetchedAloneReference(benchmark::State& state) {
         description, std::make_shared<PlatformValue>(PlatformValue::Dictionary()), nullptr,
         std::nullopt, std::nullopt, false);
     page->view()->setFrame(viewkit::Rect(0, 0, 320, 60));
-    records = Draw(*page);
+    records = DrawnRecords(*page);
     page->willDealloc();
   }
   state.counters["records"] = static_cast<double>(records);

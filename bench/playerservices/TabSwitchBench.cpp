@@ -53,7 +53,7 @@ struct TabHome {
     session.getReachability()->SetStatus(0);  // the full mode, on the cached pages
     ZQFetchManager::sharedInstance().stopFetching();
     for (const char* path : {"home.cuid", "gifts.cuid", "profile.cuid", "challenges.cuid"})
-      Cache(GetIntegrationSettings().pageBaseUrl + path);
+      PutRowPageIntoFetchCache(GetIntegrationSettings().pageBaseUrl + path);
   }
   ~TabHome() {
     if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())
@@ -67,16 +67,6 @@ struct TabHome {
     ZQSetMainRunLoop(nullptr);
     if (!folder.empty()) std::filesystem::remove_all(folder);
   }
-  // A 20-row page put into the fetch cache as a fetch would.
-  static void Cache(const std::string& url) {
-    std::string rows;
-    for (int i = 0; i < 20; ++i)
-      rows += std::string(i == 0 ? "" : ",") +
-              R"({"type": "page_row", "title": "Row title", "body": "Body text"})";
-    const std::string body =
-        R"({"meta":{"type":"uidesc","timestamp":5},"data":{"groups":[{"items":[)" + rows + "]}]}}";
-    PutPageIntoFetchCache(url, body);
-  }
   void Turn() { loop.RunOnce(0.0); }
 
   std::string folder;
@@ -84,13 +74,6 @@ struct TabHome {
   std::shared_ptr<viewkit::Window> window =
       viewkit::MakeView<viewkit::Window>(viewkit::Rect(0, 0, 768, 1024));
 };
-
-size_t Draw(ZQGenericTableViewController& page) {
-  page.tableView()->layoutIfNeeded();
-  viewkit::RecordingCanvas canvas;
-  viewkit::RenderViewTree(*page.view(), canvas);
-  return canvas.Records().size();
-}
 
 void BM_PhoneTabSwitch(benchmark::State& state) {
   TabHome home(false);
@@ -106,7 +89,7 @@ void BM_PhoneTabSwitch(benchmark::State& state) {
     home.Turn();                     // the hop
     TimeSource::Advance(200000000);  // the transition's end
     home.Turn();
-    records = Draw(*nav->pageOnDisplay());
+    records = DrawnRecords(*nav->pageOnDisplay());
     which ^= 1;
   }
   state.counters["records"] = static_cast<double>(records);
@@ -126,7 +109,7 @@ void BM_PadTabSwitch(benchmark::State& state) {
                                         std::string(tabs[which][1]));
     home.Turn();  // the hop
     home.Turn();  // the popover's page height set again
-    records = Draw(*pad->currentDisplayedGenericTableViewController());
+    records = DrawnRecords(*pad->currentDisplayedGenericTableViewController());
     which ^= 1;
   }
   state.counters["records"] = static_cast<double>(records);
@@ -148,7 +131,7 @@ void BM_TabPageAloneReference(benchmark::State& state) {
         description, std::make_shared<PlatformValue>(PlatformValue::Dictionary()), nullptr,
         std::nullopt, std::nullopt, false);
     page->view()->setFrame(viewkit::Rect(0, 0, 320, popoverHigh ? page->totalHeight() : 320));
-    records = Draw(*page);
+    records = DrawnRecords(*page);
     page->willDealloc();
     which ^= 1;
   }

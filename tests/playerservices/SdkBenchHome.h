@@ -20,7 +20,10 @@
 #include "playerservices/ZQFetchManager.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQUIDescription.h"
+#include "playerservices/ui/ZQGenericTableView.h"
+#include "playerservices/ui/ZQGenericTableViewController.h"
 #include "viewkit/Animations.h"
+#include "viewkit/RecordingCanvas.h"
 #include "viewkit/Window.h"
 
 // Copies the test theme ("lantreltheme", zipped at build time) into the current bundle.
@@ -66,4 +69,23 @@ inline ZQPrivateSession& StartOfflineOverlaySession(RunLoop& loop, viewkit::Wind
   session.getReachability()->SetStatus(0);
   ZQFetchManager::sharedInstance().stopFetching();
   return session;
+}
+
+// A 20-row page put into the fetch cache under url, as a fetch would.
+inline void PutRowPageIntoFetchCache(const std::string& url) {
+  std::string rows;
+  for (int i = 0; i < 20; ++i)
+    rows += std::string(i == 0 ? "" : ",") +
+            R"({"type": "page_row", "title": "Row title", "body": "Body text"})";
+  PutPageIntoFetchCache(
+      url,
+      R"({"meta":{"type":"uidesc","timestamp":5},"data":{"groups":[{"items":[)" + rows + "]}]}}");
+}
+
+// Lays the page out and draws its view tree; the number of drawing records.
+inline size_t DrawnRecords(ZQGenericTableViewController& page) {
+  page.tableView()->layoutIfNeeded();
+  viewkit::RecordingCanvas canvas;
+  viewkit::RenderViewTree(*page.view(), canvas);
+  return canvas.Records().size();
 }

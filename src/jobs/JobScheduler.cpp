@@ -166,10 +166,12 @@ bool JobScheduler::SubmitJob(JobGroupID group, JobFunction function, void* userD
       sched_yield();
     }
   }
-  jobGroup.range.fetch_add(uint64_t(1) << 32, std::memory_order_seq_cst);
-  // A worker that is looking will find the job (and wake another if there is more); only when
-  // none is looking does the submission wake a sleeper.
-  if (m_Searching.load(std::memory_order_seq_cst) == 0) WakeSleepers(1);
+  const uint64_t range =
+      jobGroup.range.fetch_add(uint64_t(1) << 32, std::memory_order_seq_cst) + (uint64_t(1) << 32);
+  // One looking worker per pending job: while fewer look than jobs wait, the submission wakes a
+  // sleeper, so that a burst of jobs finds the workers awake in parallel rather than one by one.
+  const uint32_t pending = Published(range) - Claimed(range);
+  if (static_cast<uint32_t>(m_Searching.load(std::memory_order_seq_cst)) < pending) WakeSleepers(1);
   return true;
 }
 

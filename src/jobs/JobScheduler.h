@@ -5,8 +5,9 @@
 //
 // Hand-overs take no lock: a group's jobs sit in its own array, a submission publishes one more
 // of them and threads claim runs of published jobs with one compare-and-swap; a group counts its
-// finished jobs once per run. An idle worker spins briefly before it sleeps, a submission wakes
-// a sleeping worker only when one sleeps, and a woken worker that sees more work wakes the next.
+// finished jobs once per run. An idle worker spins briefly before it sleeps; a submission wakes a
+// sleeping worker while fewer workers look for work than jobs wait, and a woken worker that sees
+// more work wakes the next.
 #pragma once
 
 #include <pthread.h>

@@ -286,6 +286,63 @@ TEST_F(ParticleTest, WorkerThreadsGiveTheSameFramesAsInline) {
   EXPECT_EQ(inline_, threaded);
 }
 
+// Many more systems than workers, with modules and sorting that differ from system to system,
+// so that the workers take runs of several jobs and finish in any order: every particle array
+// must come out byte for byte as the single-threaded frames leave it.
+TEST_F(ParticleTest, SixtyFourSystemsOnTheWorkersMatchTheInlineUpdateByteForByte) {
+  auto run = [this](bool threads) {
+    if (threads) CreateJobScheduler();
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 64; ++i) {
+      ParticleObject& o = Make(true);
+      ParticleSystem& s = *o.system;
+      s.GetReadOnlyState().randomSeed = 100u + static_cast<uint32_t>(i);
+      s.GetEmissionModule().rate.SetScalar(50.0f + 25.0f * static_cast<float>(i % 7));
+      s.GetShapeModule().SetEnabled(true);
+      s.GetInitialModule().gravityModifier = 0.25f * static_cast<float>(i % 5);
+      s.GetInitialModule().lifetime.SetScalar(0.3f + 0.1f * static_cast<float>(i % 4));
+      s.GetVelocityModule().SetEnabled(i % 2 == 0);
+      s.GetForceModule().SetEnabled(i % 3 == 0);
+      s.GetSizeModule().SetEnabled(i % 4 == 1);
+      s.GetRotationModule().SetEnabled(i % 5 == 2);
+      s.GetColorModule().SetEnabled(i % 3 == 1);
+      s.GetReadOnlyState().useLocalSpace = i % 2 == 1;
+      o.renderer->SetSortMode(i % 4);
+      o.transform->SetPosition(Vector3f(static_cast<float>(i), 0.5f * static_cast<float>(i), 0));
+      Awake(o);
+      systems.push_back(&s);
+    }
+    for (int f = 0; f < 30; ++f)
+      ParticleSystem::Update(systems.data(), systems.size(), 0.02f + 0.001f * (f % 3), false);
+    std::vector<unsigned char> out;
+    auto append = [&out](const auto& array) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(array.data());
+      out.insert(out.end(), bytes, bytes + array.size() * sizeof(array[0]));
+    };
+    for (ParticleSystem* s : systems) {
+      const ParticleSystemParticles& ps = s->GetParticleStorage();
+      out.push_back(static_cast<unsigned char>(ps.array_size() & 0xff));
+      append(ps.position);
+      append(ps.velocity);
+      append(ps.animatedVelocity);
+      append(ps.rotation);
+      append(ps.rotationalSpeed);
+      append(ps.size);
+      append(ps.color);
+      append(ps.randomValue);
+      append(ps.lifetime);
+      append(ps.startLifetime);
+    }
+    if (threads) DestroyJobScheduler();
+    TearDown();
+    return out;
+  };
+  const std::vector<unsigned char> inline_ = run(false);
+  const std::vector<unsigned char> threaded = run(true);
+  ASSERT_GT(inline_.size(), 64u * 1000u);
+  EXPECT_TRUE(inline_ == threaded);
+}
+
 TEST_F(ParticleTest, GetParticlesFillsAndAddsTheOptionalArrays) {
   ParticleObject& o = Make();
   SetBurst(*o.system, 3);

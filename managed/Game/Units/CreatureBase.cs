@@ -1,6 +1,7 @@
 // The base of the level's animals and monsters: they roam at random (stand, turn, walk, stand),
 // take hits with a hit effect, and on death play a death effect and sound, report the death and
-// become a dead creature that raycasts pass through.
+// become a dead creature that raycasts pass through (its tap zones too) until the death handling
+// removes the body.
 using System.Collections;
 using KorvaEngine;
 
@@ -99,7 +100,7 @@ public class CreatureBase : HitFlashBehaviour
                 if (emitter != null) emitter.emit = true;
                 ParticleAnimator animator = hit.GetComponent<ParticleAnimator>();
                 if (animator != null) animator.autodestruct = true;
-                StartCoroutine(StopEmitterAfter(effectStopDelay, hit));
+                StopEmitterLater(effectStopDelay, hit);
             }
             return;
         }
@@ -122,11 +123,11 @@ public class CreatureBase : HitFlashBehaviour
                 if (volumeByDistance) sound.volume = DeathVolume(self.position);
                 sound.Play();
             }
-            StartCoroutine(StopEmitterAfter(effectStopDelay, effect));
+            StopEmitterLater(effectStopDelay, effect);
         }
         DeathHandler.OnDeath(gameObject, deathValue, false, deathInfo is int ? (int)deathInfo : 0);
         dead = true;
-        gameObject.layer = IgnoreRaycastLayer;
+        IgnoreRaycasts(self);
         try
         {
             gameObject.tag = GameLiterals.DeadCreatureTag;
@@ -145,7 +146,7 @@ public class CreatureBase : HitFlashBehaviour
         ParticleSystem system = effect.particleSystem;
         if (system != null)
         {
-            StartCoroutine(StopEmitterAfter(system.duration + system.startLifetime + SystemStopMargin, effect));
+            StopEmitterLater(system.duration + system.startLifetime + SystemStopMargin, effect);
             return;
         }
         ParticleEmitter emitter = effect.particleEmitter;
@@ -161,6 +162,21 @@ public class CreatureBase : HitFlashBehaviour
         GameObject squad = UnitBase.FindTagged(GameLiterals.SquadTag);
         if (squad == null) return baseVolume * UnheardVolumeShare;
         return baseVolume * (1.0f - Vector3.Distance(squad.transform.position, at) / volumeDistance);
+    }
+
+    // The body with every child, such as a tap zone on a target layer: no tap or aim ray stops at
+    // a dead creature.
+    static void IgnoreRaycasts(Transform part)
+    {
+        part.gameObject.layer = IgnoreRaycastLayer;
+        foreach (Transform child in part)
+            IgnoreRaycasts(child);
+    }
+
+    // Runs on the effect, which outlives a body the death handling removes before the wait ends.
+    void StopEmitterLater(float seconds, Transform effect)
+    {
+        effect.gameObject.AddComponent<EmissionTimer>().StartCoroutine(StopEmitterAfter(seconds, effect));
     }
 
     public IEnumerator StopEmitterAfter(float seconds, Transform effect)

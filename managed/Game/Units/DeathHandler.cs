@@ -1,7 +1,8 @@
 // The one place every death of a mission is finished. Whatever died calls OnDeath with its
 // object; by the victim's tag the handler credits the level and the roster, makes every other
 // fighter forget the victim, hands the camera on from a fallen soldier, reports squad losses,
-// starts the body's death effect, moves it to the corpse layer and removes it after the delay.
+// starts the body's death effect, moves it to the corpse layer and removes it after the delay;
+// a creature's body is only removed after the delay.
 // The component itself, placed once in a mission, only finds the two objects it needs.
 using System.Collections.Generic;
 using KorvaEngine;
@@ -61,6 +62,12 @@ public class DeathHandler : MonoBehaviour
         else if (victimTag == GameLiterals.ObstacleTag)
         {
             ObjectDied(victim, rewardKind);
+            Object.Destroy(victim, destroyDelay);
+        }
+        else if (victimTag == GameLiterals.CreatureTag)
+        {
+            // A dead creature's body, left in place, would stop shots and taps meant for the
+            // living and pile up over the survival rounds.
             Object.Destroy(victim, destroyDelay);
         }
     }

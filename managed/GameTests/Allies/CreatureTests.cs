@@ -1,5 +1,5 @@
 // Creatures on the level's ground: roaming stand and walk with the wall ahead, hits and the one
-// death with its effect, sound and body, and the chaser's repath, range check, bite and throw,
+// death with its effect, sound and body (removed after its death value), and the chaser's repath, range check, bite and throw,
 // recovery, its end of path, a dead chaser at rest and one whose soldier is gone.
 using KorvaEngine;
 using KorvaTestHost;
@@ -123,6 +123,11 @@ namespace GameTests.Allies
             Assert.IsTrue(hit.particleEmitter.emit);
             Assert.AreEqual(0, Clones(AllyScene.Prefabs.deathSmoke));
 
+            // A tap zone on a layer of its own goes with the body; the body lies for its death value.
+            GameObject zone = AllyScene.Tagged("Tap Zone", AllyScene.Stranger, roamer.transform.position + Vector3.up * 3);
+            zone.layer = 9;
+            zone.transform.parent = roamer.transform;
+            roamer.deathValue = 1.0f;
             roamer.TakeDamage(0.01f, null, true, null);
             roamer.TakeDamage(5f, null, true, null);
             Assert.IsTrue(roamer.dead, "exactly 0 kills");
@@ -133,9 +138,15 @@ namespace GameTests.Allies
             Assert.AreEqual("Growl", death.audio.clip.name);
             Assert.IsTrue(death.particleEmitter.emit);
             Assert.AreEqual(2, roamer.gameObject.layer, "raycasts pass");
+            Assert.AreEqual(2, zone.layer, "through the tap zone too");
             Assert.AreEqual(GameLiterals.DeadCreatureTag, roamer.tag);
-            EngineHost.StepFrames(65);
-            Assert.IsFalse(death.particleEmitter.emit, "off after 2 s");
+            EngineHost.StepFrames(25);
+            Assert.IsFalse(roamer == null, "the body lies");
+            EngineHost.StepFrames(10);
+            Assert.IsTrue(roamer == null, "and is gone after 1 s");
+            Assert.IsTrue(death.particleEmitter.emit);
+            EngineHost.StepFrames(30);
+            Assert.IsFalse(death.particleEmitter.emit, "off after 2 s, the body gone or not");
         }
 
         [Test]
@@ -300,6 +311,7 @@ namespace GameTests.Allies
             Object.Destroy(beast.gameObject);
             UnitBase third = Soldier(new Vector3(-25, 0, 7));
             CreatureChaser dead = Beast(new Vector3(-25, 0, 5));
+            dead.deathValue = 5f;
             dead.TakeDamage(10f, null, false, null);
             Assert.IsTrue(dead.dead);
             dead.roamState = CreatureChaser.AttackingState;

@@ -241,6 +241,7 @@ namespace GameTests.Units
                 new { tag = GameLiterals.FirstScriptedUnitTag, dying = false, credit = true, marker = "gone", retag = GameLiterals.FirstScriptedUnitTag, layer = true, destroyed = true },
                 new { tag = GameLiterals.SecondScriptedUnitTag, dying = false, credit = true, marker = "lowered", retag = GameLiterals.SecondScriptedUnitTag, layer = true, destroyed = true },
                 new { tag = GameLiterals.ObstacleTag, dying = false, credit = false, marker = "lowered", retag = GameLiterals.ObstacleTag, layer = false, destroyed = true },
+                new { tag = GameLiterals.CreatureTag, dying = false, credit = false, marker = "kept", retag = GameLiterals.CreatureTag, layer = false, destroyed = true },
                 new { tag = UnitScene.Stranger, dying = false, credit = false, marker = "kept", retag = UnitScene.Stranger, layer = false, destroyed = false },
             };
             foreach (var row in table)

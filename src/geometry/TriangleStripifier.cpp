@@ -219,21 +219,24 @@ bool FaceAdjacency::Init(uint32_t faceCount, const uint32_t* indices32, const ui
   Release();
   if (faceCount >= kMaxFaces || (indices32 == nullptr && indices16 == nullptr)) return false;
   m_Faces = AllocateArray<AdjacencyFace>(faceCount);
-  m_Edges = AllocateArray<AdjacencyEdge>(size_t(faceCount) * 3);
-  if (m_Faces == nullptr || m_Edges == nullptr) {
+  if (m_Faces == nullptr) {
     Release();
     return false;
   }
   m_FaceCount = faceCount;
+  uint32_t largestVertex = 0;
   for (uint32_t f = 0; f < faceCount; ++f) {
     if (indices32 != nullptr)
       AddFace(indices32[f * 3], indices32[f * 3 + 1], indices32[f * 3 + 2]);
     else
       AddFace(indices16[f * 3], indices16[f * 3 + 1], indices16[f * 3 + 2]);
+    const uint32_t* v = m_Faces[f].vertices;
+    largestVertex = std::max(largestVertex, std::max(v[0], std::max(v[1], v[2])));
   }
-  bool linked = LinkFaces();
-  FreeArray(m_Edges);
-  m_Edges = nullptr;
+  // Vertex numbers within a few times the edge count (every mesh's): edges are bucketed by
+  // their smaller vertex. Sparse numbers would make the buckets larger than the mesh.
+  const bool linked =
+      largestVertex / 4 < faceCount ? LinkFacesByVertex(largestVertex) : LinkFacesBySorting();
   if (!linked) Release();
   return linked;
 }
@@ -245,18 +248,104 @@ void FaceAdjacency::AddFace(uint32_t u, uint32_t v, uint32_t w) {
   record.vertices[1] = v;
   record.vertices[2] = w;
   record.links[0] = record.links[1] = record.links[2] = kNoAdjacency;
-  const uint32_t pairs[3][2] = {{u, v}, {u, w}, {v, w}};
-  for (int e = 0; e < 3; ++e) {
-    AdjacencyEdge& edge = m_Edges[face * 3 + e];
-    edge.ref0 = std::min(pairs[e][0], pairs[e][1]);
-    edge.ref1 = std::max(pairs[e][0], pairs[e][1]);
-    edge.face = face;
-  }
 }
 
-bool FaceAdjacency::LinkFaces() {
+namespace {
+
+// The face edges in order (U, V), (U, W), (V, W), smaller vertex first.
+inline void FaceEdgeKeys(const AdjacencyFace& face, uint32_t ref0[3], uint32_t ref1[3]) {
+  const uint32_t u = face.vertices[0], v = face.vertices[1], w = face.vertices[2];
+  ref0[0] = std::min(u, v);
+  ref1[0] = std::max(u, v);
+  ref0[1] = std::min(u, w);
+  ref1[1] = std::max(u, w);
+  ref0[2] = std::min(v, w);
+  ref1[2] = std::max(v, w);
+}
+
+// An edge in its smaller vertex's bucket: the larger vertex and the face.
+struct BucketEdge {
+  uint32_t ref1;
+  uint32_t face;
+};
+
+}  // namespace
+
+bool FaceAdjacency::LinkFacesByVertex(uint32_t largestVertex) {
+  const uint32_t faceCount = m_AddedFaces;
+  if (faceCount == 0) return true;
+  const size_t vertexCount = size_t(largestVertex) + 1;
+  uint32_t* starts = AllocateArray<uint32_t>(vertexCount + 1);
+  BucketEdge* edges = AllocateArray<BucketEdge>(size_t(faceCount) * 3);
+  bool ok = starts != nullptr && edges != nullptr;
+  if (ok) {
+    // Counting sort of the edges by smaller vertex; each bucket keeps face order.
+    std::memset(starts, 0, (vertexCount + 1) * sizeof(uint32_t));
+    for (uint32_t f = 0; f < faceCount; ++f) {
+      uint32_t ref0[3], ref1[3];
+      FaceEdgeKeys(m_Faces[f], ref0, ref1);
+      for (int e = 0; e < 3; ++e) ++starts[ref0[e] + 1];
+    }
+    for (size_t v = 1; v <= vertexCount; ++v) starts[v] += starts[v - 1];
+    // starts[v] is now where bucket v begins; fill moves it to where bucket v ends, so that
+    // starts[v - 1] .. starts[v] is bucket v afterwards (with bucket 0 from 0).
+    for (uint32_t f = 0; f < faceCount; ++f) {
+      uint32_t ref0[3], ref1[3];
+      FaceEdgeKeys(m_Faces[f], ref0, ref1);
+      for (int e = 0; e < 3; ++e) edges[starts[ref0[e]]++] = BucketEdge{ref1[e], f};
+    }
+    uint32_t begin = 0;
+    for (size_t v = 0; v < vertexCount && ok; ++v) {
+      const uint32_t end = starts[v];
+      BucketEdge* first = edges + begin;
+      BucketEdge* last = edges + end;
+      begin = end;
+      if (last - first < 2) continue;
+      // Group the bucket by larger vertex; the order within a group does not matter, since a
+      // pair links both ways.
+      if (last - first <= 16) {
+        for (BucketEdge* i = first + 1; i < last; ++i)
+          for (BucketEdge* j = i; j > first && j[-1].ref1 > j[0].ref1; --j) std::swap(j[-1], j[0]);
+      } else {
+        std::sort(first, last, [](const BucketEdge& a, const BucketEdge& b) {
+          return a.ref1 < b.ref1 || (a.ref1 == b.ref1 && a.face < b.face);
+        });
+      }
+      for (BucketEdge* group = first; group < last && ok;) {
+        BucketEdge* next = group + 1;
+        while (next < last && next->ref1 == group->ref1) ++next;
+        if (next - group > 2) {
+          ok = false;  // an edge of three or more triangles
+        } else if (next - group == 2) {
+          ok = LinkPair(group[0].face, group[1].face, uint32_t(v), group->ref1);
+        }
+        group = next;
+      }
+    }
+  }
+  FreeArray(starts);
+  FreeArray(edges);
+  return ok;
+}
+
+bool FaceAdjacency::LinkFacesBySorting() {
   const uint32_t edgeCount = m_AddedFaces * 3;
   if (edgeCount == 0) return true;
+  m_Edges = AllocateArray<AdjacencyEdge>(edgeCount);
+  if (m_Edges == nullptr) return false;
+  for (uint32_t f = 0; f < m_AddedFaces; ++f) {
+    uint32_t ref0[3], ref1[3];
+    FaceEdgeKeys(m_Faces[f], ref0, ref1);
+    for (int e = 0; e < 3; ++e) m_Edges[f * 3 + e] = AdjacencyEdge{ref0[e], ref1[e], f};
+  }
+  const bool ok = LinkSortedEdges();
+  FreeArray(m_Edges);
+  m_Edges = nullptr;
+  return ok;
+}
+
+bool FaceAdjacency::LinkSortedEdges() {
+  const uint32_t edgeCount = m_AddedFaces * 3;
   uint32_t* faceKeys = AllocateArray<uint32_t>(edgeCount);
   uint32_t* ref0Keys = AllocateArray<uint32_t>(edgeCount);
   uint32_t* ref1Keys = AllocateArray<uint32_t>(edgeCount);
@@ -312,15 +401,16 @@ bool FaceAdjacency::LinkPair(uint32_t faceA, uint32_t faceB, uint32_t ref0, uint
 // ---------------------------------------------------------------------------------------------
 // TriangleStripifier
 
-// Per-start candidates, kept across starts of one Compute.
+// Per-start candidates, kept across starts of one Compute: the best one so far and the one
+// being grown.
 struct TriangleStripifier::Scratch {
-  uint32_t* indices[3] = {};
-  uint32_t* faces[3] = {};
+  uint32_t* indices[2] = {};
+  uint32_t* faces[2] = {};
   uint8_t* used = nullptr;
 
   bool Allocate(uint32_t faceCount) {
     bool ok = true;
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < 2; ++c) {
       indices[c] = AllocateArray<uint32_t>(size_t(faceCount) + 5);
       faces[c] = AllocateArray<uint32_t>(size_t(faceCount) + 2);
       ok = ok && indices[c] != nullptr && faces[c] != nullptr;
@@ -329,7 +419,7 @@ struct TriangleStripifier::Scratch {
     return ok && used != nullptr;
   }
   ~Scratch() {
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < 2; ++c) {
       FreeArray(indices[c]);
       FreeArray(faces[c]);
     }
@@ -342,10 +432,8 @@ void TriangleStripifier::Release() {
   m_HasAdjacency = false;
   FreeArray(m_Used);
   m_Used = nullptr;
-  delete m_StripLengths;
-  delete m_StripIndices;
-  delete m_SingleStrip;
-  m_StripLengths = m_StripIndices = m_SingleStrip = nullptr;
+  FreeArray(m_Joined);
+  m_Joined = nullptr;
   m_StripCount = 0;
   m_TotalLength = 0;
 }
@@ -362,55 +450,55 @@ bool TriangleStripifier::Compute(StripResult& result) {
   const uint32_t faceCount = m_Adjacency.GetFaceCount();
   const AdjacencyFace* faces = m_Adjacency.GetFaces();
 
-  delete m_StripLengths;
-  delete m_StripIndices;
-  delete m_SingleStrip;
-  m_SingleStrip = nullptr;
+  FreeArray(m_Joined);
   m_StripCount = 0;
-  m_StripLengths = new (std::nothrow) BlockArray;
-  m_StripIndices = new (std::nothrow) BlockArray;
+  m_TotalLength = 0;
+  m_PreviousLast = 0;
+  // Every strip is at most its faces plus three indices long and is joined with at most three
+  // more: the bound is written front to back, and only what is written is touched.
+  m_Joined = AllocateArray<uint32_t>(size_t(faceCount) * 7);
   FreeArray(m_Used);
   m_Used = AllocateArray<uint8_t>(faceCount);
-  uint32_t* connectivity = AllocateArray<uint32_t>(faceCount);
+  uint32_t* order = AllocateArray<uint32_t>(faceCount);
   Scratch scratch;
-  bool ok = m_StripLengths != nullptr && m_StripIndices != nullptr && m_Used != nullptr &&
-            connectivity != nullptr && scratch.Allocate(faceCount);
+  bool ok =
+      m_Joined != nullptr && m_Used != nullptr && order != nullptr && scratch.Allocate(faceCount);
 
-  IndexRadixSorter sorter;
   if (ok) {
     std::memset(m_Used, 0, faceCount);
     std::memset(scratch.used, 0, faceCount);
-    for (uint32_t f = 0; f < faceCount; ++f) {
-      uint32_t neighbours = 0;
-      for (int e = 0; e < 3; ++e) neighbours += faces[f].links[e] != kNoAdjacency;
-      connectivity[f] = neighbours;
-    }
-    // Faces with the fewest neighbours start first; equal ones in face order.
-    ok = sorter.Sort(connectivity, faceCount, true);
-  }
-  if (ok) {
-    const uint32_t* order = sorter.GetOrder();
+    // Faces with the fewest neighbours start first; equal ones in face order (a stable counting
+    // sort by neighbour count).
+    uint32_t starts[4] = {0, 0, 0, 0};
+    auto neighbours = [faces](uint32_t f) {
+      uint32_t n = 0;
+      for (int e = 0; e < 3; ++e) n += faces[f].links[e] != kNoAdjacency;
+      return n;
+    };
+    for (uint32_t f = 0; f < faceCount; ++f) ++starts[neighbours(f)];
+    for (uint32_t n = 3; n > 0; --n) starts[n] = starts[n - 1];
+    starts[0] = 0;
+    for (uint32_t n = 1; n < 4; ++n) starts[n] += starts[n - 1];
+    for (uint32_t f = 0; f < faceCount; ++f) order[starts[neighbours(f)]++] = f;
+
     uint32_t cursor = 0;
     uint32_t usedFaces = 0;
-    while (ok && usedFaces < faceCount) {
+    while (usedFaces < faceCount) {
       while (cursor < faceCount && m_Used[order[cursor]]) ++cursor;
       if (cursor == faceCount) break;
-      uint32_t taken = BuildBestStrip(order[cursor], scratch);
-      ok = taken != 0;
-      usedFaces += taken;
+      usedFaces += BuildBestStrip(order[cursor], scratch);
       ++m_StripCount;
     }
   }
   FreeArray(m_Used);
   m_Used = nullptr;
-  FreeArray(connectivity);
+  FreeArray(order);
   if (!ok) return false;
 
-  result.stripCount = m_StripCount;
-  result.lengths = m_StripLengths->Collapse();
-  result.indices = m_StripIndices->Collapse();
-  if (m_StripCount != 0 && (result.lengths == nullptr || result.indices == nullptr)) return false;
-  return JoinStrips(result);
+  result.stripCount = 1;
+  result.lengths = &m_TotalLength;
+  result.indices = m_TotalLength != 0 ? m_Joined : nullptr;
+  return true;
 }
 
 uint32_t TriangleStripifier::GrowStrip(uint32_t face, uint32_t p, uint32_t q, uint32_t* indices,
@@ -447,35 +535,36 @@ uint32_t TriangleStripifier::BuildBestStrip(uint32_t face, Scratch& scratch) {
   const AdjacencyFace& start = m_Adjacency.GetFaces()[face];
   const uint32_t u = start.vertices[0], v = start.vertices[1], w = start.vertices[2];
   const uint32_t edges[3][2] = {{u, v}, {w, u}, {v, w}};
-  uint32_t lengths[3];
-  uint32_t forwardLengths[3];
+  int best = -1;
+  uint32_t foundLength = 0;
+  uint32_t forward = 0;
+  int slot = 0;  // the candidate buffers not holding the best
   // Each candidate starts from the used marks of the strips built so far (scratch.used equals
   // m_Used here) and marks exactly the faces of its list, which are unmarked again afterwards:
   // work in proportion to the candidate, not to the mesh, so that a mesh of many short strips
   // costs no square of its size. Every entry of indices and faceList that is read below was
-  // written by the candidate.
+  // written by the candidate. The first of the longest candidates is kept.
   for (int c = 0; c < 3; ++c) {
-    uint32_t* indices = scratch.indices[c];
-    uint32_t* faceList = scratch.faces[c];
-    const uint32_t forward =
+    uint32_t* indices = scratch.indices[slot];
+    uint32_t* faceList = scratch.faces[slot];
+    const uint32_t grown =
         GrowStrip(face, edges[c][0], edges[c][1], indices, faceList, scratch.used, false);
-    std::reverse(indices, indices + forward);
-    std::reverse(faceList, faceList + (forward - 2));
+    std::reverse(indices, indices + grown);
+    std::reverse(faceList, faceList + (grown - 2));
     const uint32_t backward =
-        GrowStrip(face, indices[forward - 3], indices[forward - 2], indices + forward - 3,
-                  faceList + forward - 3, scratch.used, true);
-    lengths[c] = forward + backward - 3;
-    forwardLengths[c] = forward;
-    for (uint32_t i = 0; i + 2 < lengths[c]; ++i) scratch.used[faceList[i]] = 0;
-  }
-  int best = 0;
-  for (int c = 1; c < 3; ++c) {
-    if (lengths[c] > lengths[best]) best = c;
+        GrowStrip(face, indices[grown - 3], indices[grown - 2], indices + grown - 3,
+                  faceList + grown - 3, scratch.used, true);
+    const uint32_t length = grown + backward - 3;
+    for (uint32_t i = 0; i + 2 < length; ++i) scratch.used[faceList[i]] = 0;
+    if (best < 0 || length > foundLength) {
+      best = slot;
+      foundLength = length;
+      forward = grown;
+      slot = 1 - slot;
+    }
   }
   uint32_t* indices = scratch.indices[best];
   const uint32_t* faceList = scratch.faces[best];
-  const uint32_t foundLength = lengths[best];
-  const uint32_t forward = forwardLengths[best];
   for (uint32_t i = 0; i + 2 < foundLength; ++i)
     m_Used[faceList[i]] = scratch.used[faceList[i]] = 1;
 
@@ -492,48 +581,30 @@ uint32_t TriangleStripifier::BuildBestStrip(uint32_t face, Scratch& scratch) {
       }
     }
   }
-  for (uint32_t i = 0; i < length; ++i) {
-    if (!m_StripIndices->Store(indices[i])) return 0;
-  }
-  if (!m_StripLengths->Store(length)) return 0;
+  AppendStrip(indices, length);
   return foundLength - 2;
 }
 
-bool TriangleStripifier::JoinStrips(StripResult& result) {
-  delete m_SingleStrip;
-  m_SingleStrip = new (std::nothrow) BlockArray;
-  if (m_SingleStrip == nullptr) return false;
-  m_TotalLength = 0;
-  const uint32_t* strip = result.indices;
-  uint32_t previousLast = 0;
-  bool ok = true;
-  for (uint32_t s = 0; s < result.stripCount && ok; ++s) {
-    const uint32_t* indices = strip;
-    uint32_t length = result.lengths[s];
-    strip += length;
-    if (s > 0) {
-      // Degenerate triangles bridge the strips; keep the next strip on an even position.
-      ok = m_SingleStrip->Store(previousLast) && m_SingleStrip->Store(indices[0]);
-      m_TotalLength += 2;
-      if (m_TotalLength & 1) {
-        if (length >= 2 && indices[0] == indices[1]) {
-          ++indices;
-          --length;
-        } else {
-          ok = ok && m_SingleStrip->Store(indices[0]);
-          ++m_TotalLength;
-        }
+void TriangleStripifier::AppendStrip(const uint32_t* indices, uint32_t length) {
+  uint32_t* out = m_Joined + m_TotalLength;
+  if (m_StripCount > 0) {
+    // Degenerate triangles bridge the strips; keep the next strip on an even position.
+    *out++ = m_PreviousLast;
+    *out++ = indices[0];
+    m_TotalLength += 2;
+    if (m_TotalLength & 1) {
+      if (length >= 2 && indices[0] == indices[1]) {
+        ++indices;
+        --length;
+      } else {
+        *out++ = indices[0];
+        ++m_TotalLength;
       }
     }
-    for (uint32_t i = 0; i < length && ok; ++i) ok = m_SingleStrip->Store(indices[i]);
-    m_TotalLength += length;
-    previousLast = indices[length - 1];
   }
-  if (!ok) return false;
-  result.stripCount = 1;
-  result.lengths = &m_TotalLength;
-  result.indices = m_SingleStrip->Collapse();
-  return result.indices != nullptr || m_TotalLength == 0;
+  std::memcpy(out, indices, length * sizeof(uint32_t));
+  m_TotalLength += length;
+  m_PreviousLast = indices[length - 1];
 }
 
 // ---------------------------------------------------------------------------------------------

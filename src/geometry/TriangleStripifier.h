@@ -1,6 +1,7 @@
 // Turns a triangle list into one triangle strip of the same triangles and windings, and reads
-// strips back as triangle lists. Self-contained: plain arrays, block-growing result arrays and
-// a radix sorter of its own; no engine objects.
+// strips back as triangle lists. Self-contained: plain arrays, edges bucketed by vertex (a radix
+// sorter of its own for sparse vertex numbers); no engine objects. It touches memory in
+// proportion to what it writes: fresh pages cost more than the stripping itself.
 #pragma once
 
 #include <cstddef>
@@ -117,7 +118,10 @@ class FaceAdjacency {
 
  private:
   void AddFace(uint32_t u, uint32_t v, uint32_t w);
-  bool LinkFaces();
+  // Both pair the faces of every edge shared by two; they differ only in time and memory.
+  bool LinkFacesByVertex(uint32_t largestVertex);
+  bool LinkFacesBySorting();
+  bool LinkSortedEdges();
   bool LinkPair(uint32_t faceA, uint32_t faceB, uint32_t ref0, uint32_t ref1);
 
   uint32_t m_FaceCount = 0;
@@ -152,14 +156,14 @@ class TriangleStripifier {
   uint32_t BuildBestStrip(uint32_t face, Scratch& scratch);
   uint32_t GrowStrip(uint32_t face, uint32_t p, uint32_t q, uint32_t* indices, uint32_t* faces,
                      uint8_t* used, bool parity) const;
-  bool JoinStrips(StripResult& result);
+  // Joins the strip to the ones before with degenerate triangles as it is built.
+  void AppendStrip(const uint32_t* indices, uint32_t length);
 
   FaceAdjacency m_Adjacency;
   bool m_HasAdjacency = false;
   uint8_t* m_Used = nullptr;
   uint32_t m_StripCount = 0;
-  BlockArray* m_StripLengths = nullptr;
-  BlockArray* m_StripIndices = nullptr;
-  BlockArray* m_SingleStrip = nullptr;
+  uint32_t* m_Joined = nullptr;
   uint32_t m_TotalLength = 0;
+  uint32_t m_PreviousLast = 0;
 };

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "geometry/TriangleStripifier.h"
@@ -303,4 +306,90 @@ TEST(Stripify, StripsOfGeneratedMeshesStayTheSame) {
     }
     EXPECT_EQ(digest, expected[round]) << "round " << round;
   }
+}
+
+namespace {
+
+// The adjacency as the stripifier first built it: every face edge sorted by (larger vertex,
+// smaller vertex, face), runs of two equal edges linked, a run of three a failure.
+bool SortedAdjacency(const Indices& list, std::vector<std::array<uint32_t, 3>>& links) {
+  struct Edge {
+    uint32_t ref0, ref1, face;
+  };
+  const uint32_t faceCount = uint32_t(list.size() / 3);
+  std::vector<Edge> edges;
+  std::vector<AdjacencyFace> faces(faceCount);
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    const uint32_t u = list[f * 3], v = list[f * 3 + 1], w = list[f * 3 + 2];
+    faces[f] = AdjacencyFace{{u, v, w}, {kNoAdjacency, kNoAdjacency, kNoAdjacency}};
+    for (auto [a, b] : {std::pair{u, v}, std::pair{u, w}, std::pair{v, w}})
+      edges.push_back({std::min(a, b), std::max(a, b), f});
+  }
+  std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+    return std::tie(a.ref1, a.ref0, a.face) < std::tie(b.ref1, b.ref0, b.face);
+  });
+  for (size_t i = 0; i < edges.size();) {
+    size_t j = i;
+    while (j < edges.size() && edges[j].ref0 == edges[i].ref0 && edges[j].ref1 == edges[i].ref1)
+      ++j;
+    if (j - i > 2) return false;
+    if (j - i == 2) {
+      const uint32_t a = edges[i].face, b = edges[i + 1].face;
+      const uint8_t ea = faces[a].FindEdge(edges[i].ref0, edges[i].ref1);
+      const uint8_t eb = faces[b].FindEdge(edges[i].ref0, edges[i].ref1);
+      faces[a].links[ea] = b | (uint32_t(eb) << 30);
+      faces[b].links[eb] = a | (uint32_t(ea) << 30);
+    }
+    i = j;
+  }
+  links.clear();
+  for (const AdjacencyFace& face : faces)
+    links.push_back({face.links[0], face.links[1], face.links[2]});
+  return true;
+}
+
+}  // namespace
+
+// Grids (dense vertex numbers, bucketed by vertex), the same with sparse numbers (sorted), and
+// soups over few vertices with degenerate faces and edges of three faces: the links, and the
+// refusals, are those of the sorting build, from 32- and 16-bit indices alike.
+TEST(FaceAdjacency, LinksEqualTheSortedBuildOnGeneratedMeshes) {
+  std::mt19937 random(11);
+  int refused = 0, linked = 0;
+  for (int round = 0; round < 120; ++round) {
+    Indices list;
+    if (round % 3 == 2) {
+      const uint32_t vertices = 3 + random() % 40;
+      const int triangles = 1 + int(random() % 60);
+      for (int t = 0; t < 3 * triangles; ++t) list.push_back(random() % vertices);
+    } else {
+      list = Grid(1 + int(random() % 30), 1 + int(random() % 30));
+      for (size_t t = 0; t < list.size(); t += 3)
+        if (random() % 3 == 0) std::swap(list[t + 1], list[t + 2]);
+      if (round % 3 == 1)
+        for (uint32_t& v : list) v = v * 977 + 60000 * (round % 2);
+    }
+    std::vector<std::array<uint32_t, 3>> expected;
+    const bool expectedOk = SortedAdjacency(list, expected);
+    (expectedOk ? linked : refused)++;
+    const uint32_t faceCount = uint32_t(list.size() / 3);
+    FaceAdjacency adjacency;
+    ASSERT_EQ(adjacency.Init(faceCount, list.data(), nullptr), expectedOk) << "round " << round;
+    if (!expectedOk) continue;
+    for (uint32_t f = 0; f < faceCount; ++f) {
+      const uint32_t* got = adjacency.GetFaces()[f].links;
+      ASSERT_EQ((std::array<uint32_t, 3>{got[0], got[1], got[2]}), expected[f])
+          << "round " << round << " face " << f;
+    }
+    if (*std::max_element(list.begin(), list.end()) <= 0xFFFF) {
+      const std::vector<uint16_t> list16 = To16(list);
+      FaceAdjacency from16;
+      ASSERT_TRUE(from16.Init(faceCount, nullptr, list16.data()));
+      EXPECT_EQ(
+          std::memcmp(from16.GetFaces(), adjacency.GetFaces(), faceCount * sizeof(AdjacencyFace)),
+          0);
+    }
+  }
+  EXPECT_GT(refused, 5);
+  EXPECT_GT(linked, 60);
 }

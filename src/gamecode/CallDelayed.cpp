@@ -3,7 +3,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "containers/MemoryPool.h"
 #include "core/Logging.h"
 #include "core/MemoryManager.h"
 #include "input/TimeManager.h"
@@ -11,21 +10,6 @@
 IMPLEMENT_OBJECT_CLASS(DelayedCallManager, false)
 
 namespace {
-
-constexpr int kNodePoolBubbleSize = 32768;
-
-// Created by the first single-node request, with that node's size.
-MemoryPool* g_NodePool = nullptr;
-
-MemoryPool& GetNodePool(size_t nodeSize) {
-  if (g_NodePool == nullptr) {
-    // Lives until the process ends; the managers that use it are gone by then.
-    static MemoryPool pool(false, "mempoolalloc", static_cast<int>(nodeSize), kNodePoolBubbleSize,
-                           kMemPoolAlloc);
-    g_NodePool = &pool;
-  }
-  return *g_NodePool;
-}
 
 double ActiveGameTime() {
   const TimeManager* time = GetTimeManagerPtr();
@@ -39,23 +23,10 @@ int FrameCount() {
 
 }  // namespace
 
-void* AllocateDelayedCallNode(size_t size, size_t count) {
-  if (count == 1) {
-    MemoryPool& pool = GetNodePool(size);
-    if (static_cast<size_t>(pool.GetBlockSize()) >= size) return pool.Allocate(size);
-  }
-  return MallocAlignedWithLabel(size * count, 16, kMemPoolAlloc, 0, __FILE__, __LINE__);
+NodePool& DelayedCallNodes::Get() {
+  static constinit NodePool pool("mempoolalloc", 32768);
+  return pool;
 }
-
-void FreeDelayedCallNode(void* node, size_t size, size_t count) {
-  if (count == 1 && g_NodePool != nullptr &&
-      static_cast<size_t>(g_NodePool->GetBlockSize()) >= size)
-    g_NodePool->Deallocate(node);
-  else
-    FreeWithLabel(node, kMemPoolAlloc);
-}
-
-int GetDelayedCallPoolBlockSize() { return g_NodePool != nullptr ? g_NodePool->GetBlockSize() : 0; }
 
 DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_NextIterator(m_CallObjects.end()) {}

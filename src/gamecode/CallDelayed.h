@@ -7,33 +7,19 @@
 #include <map>
 
 #include "baseclasses/GameManager.h"
+#include "containers/PoolNodeAllocator.h"
 
 typedef void DelayedCallFunction(Object* object, void* userData);
 typedef void CleanupUserData(void* userData);
 // Whether a call's user data matches the given one (CancelCallDelayed).
 typedef bool ShouldCancelCall(void* callUserData, void* givenUserData);
 
-// The allocator of the calls' map nodes: single nodes come from one process-wide pool
-// ("mempoolalloc", block size = the node size, 32768-byte bubbles, label PoolAlloc); larger
-// requests go to the general allocator, 16-byte aligned, under the same label.
-void* AllocateDelayedCallNode(size_t size, size_t count);
-void FreeDelayedCallNode(void* node, size_t size, size_t count);
-int GetDelayedCallPoolBlockSize();  // 0 before the first node
-
-template <class T>
-class DelayedCallAllocator {
- public:
-  typedef T value_type;
-  DelayedCallAllocator() noexcept = default;
-  template <class U>
-  DelayedCallAllocator(const DelayedCallAllocator<U>&) noexcept {}
-  T* allocate(size_t count) { return static_cast<T*>(AllocateDelayedCallNode(sizeof(T), count)); }
-  void deallocate(T* node, size_t count) { FreeDelayedCallNode(node, sizeof(T), count); }
-  template <class U>
-  bool operator==(const DelayedCallAllocator<U>&) const noexcept {
-    return true;
-  }
+// The calls' map nodes come from one process-wide pool ("mempoolalloc", 32768-byte bubbles).
+struct DelayedCallNodes {
+  static NodePool& Get();
 };
+template <class T>
+using DelayedCallAllocator = PoolNodeAllocator<T, DelayedCallNodes>;
 
 class DelayedCallManager : public GlobalGameManager {
   DECLARE_OBJECT_CLASS(DelayedCallManager, GlobalGameManager, 98)

@@ -2,44 +2,19 @@
 
 #include <memory>
 
-#include "containers/MemoryPool.h"
-#include "core/MemoryManager.h"
 #include "graphics/Transform.h"
 
 IMPLEMENT_OBJECT_CLASS(GUIElement, true)
 
 namespace {
 
-constexpr int kNodePoolBubbleSize = 32 * 1024;
-
-MemoryPool* gNodePool = nullptr;
 std::unique_ptr<GUIElementList> gList;
-
-MemoryPool& GetNodePool(size_t nodeSize) {
-  if (gNodePool == nullptr) {
-    // Lives for the process: nodes may be freed by sets destroyed at exit.
-    static MemoryPool pool(false, "mempoolalloc", static_cast<int>(nodeSize), kNodePoolBubbleSize,
-                           kMemPoolAlloc);
-    gNodePool = &pool;
-  }
-  return *gNodePool;
-}
 
 }  // namespace
 
-void* AllocateSetNode(size_t size, size_t count) {
-  if (count == 1) {
-    MemoryPool& pool = GetNodePool(size);
-    if (static_cast<size_t>(pool.GetBlockSize()) >= size) return pool.Allocate(size);
-  }
-  return MallocAlignedWithLabel(size * count, 16, kMemPoolAlloc, 0, __FILE__, __LINE__);
-}
-
-void FreeSetNode(void* node, size_t size, size_t count) {
-  if (count == 1 && gNodePool != nullptr && static_cast<size_t>(gNodePool->GetBlockSize()) >= size)
-    gNodePool->Deallocate(node);
-  else
-    FreeWithLabel(node, kMemPoolAlloc);
+NodePool& GUIElementSetNodes::Get() {
+  static constinit NodePool pool("mempoolalloc", 32 * 1024);
+  return pool;
 }
 
 void GUIElementList::ApplyPending() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baseclasses/Behaviour.h"
+#include "containers/PoolNodeAllocator.h"
 #include "math/Rectf.h"
 #include "math/Vector2f.h"
 
@@ -36,25 +37,12 @@ class GUIElement : public Behaviour {
   }
 };
 
-// The allocator of the element set's nodes: single nodes come from one process-wide pool
-// ("mempoolalloc", block size = the node size, 32 KB at a time), larger requests from the heap.
-void* AllocateSetNode(size_t size, size_t count);
-void FreeSetNode(void* node, size_t size, size_t count);
-
-template <class T>
-class SetNodeAllocator {
- public:
-  typedef T value_type;
-  SetNodeAllocator() noexcept = default;
-  template <class U>
-  SetNodeAllocator(const SetNodeAllocator<U>&) noexcept {}
-  T* allocate(size_t count) { return static_cast<T*>(AllocateSetNode(sizeof(T), count)); }
-  void deallocate(T* node, size_t count) { FreeSetNode(node, sizeof(T), count); }
-  template <class U>
-  bool operator==(const SetNodeAllocator<U>&) const noexcept {
-    return true;
-  }
+// The element set's nodes come from one process-wide pool ("mempoolalloc", 32 KB at a time).
+struct GUIElementSetNodes {
+  static NodePool& Get();
 };
+template <class T>
+using SetNodeAllocator = PoolNodeAllocator<T, GUIElementSetNodes>;
 
 // The ids of the listed elements and the adds and removes queued since the last draw. Ids, not
 // pointers: an element destroyed between two draws leaves through its queued remove before

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "containers/MemoryPool.h"
 #include "core/MemoryManager.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
@@ -11,23 +10,11 @@
 
 namespace {
 
-constexpr int kRecordPoolBubbleSize = 4096;
 constexpr float kLockedCursorPosition = -10000.0f;
 constexpr UInt16 kTabCharacter = 9;
 constexpr UInt16 kBackTabCharacter = 25;
 
-MemoryPool* g_RecordPool = nullptr;
 GUIManager* g_GUIManager = nullptr;
-
-MemoryPool& GetRecordPool(size_t nodeSize) {
-  if (g_RecordPool == nullptr) {
-    // Lives until the process ends, like the lists whose nodes it holds.
-    static MemoryPool pool(false, "GUIManager sorted list", static_cast<int>(nodeSize),
-                           kRecordPoolBubbleSize, kMemPoolAlloc);
-    g_RecordPool = &pool;
-  }
-  return *g_RecordPool;
-}
 
 double RealtimeSinceStartup() {
   const TimeManager* time = GetTimeManagerPtr();
@@ -41,24 +28,9 @@ Behaviour* ResolveBehaviour(SInt32 instanceID) {
 
 }  // namespace
 
-void* AllocateGUIRecordNode(size_t size, size_t count) {
-  if (count == 1) {
-    MemoryPool& pool = GetRecordPool(size);
-    if (static_cast<size_t>(pool.GetBlockSize()) >= size) return pool.Allocate(size);
-  }
-  return MallocAlignedWithLabel(size * count, 16, kMemPoolAlloc, 0, __FILE__, __LINE__);
-}
-
-void FreeGUIRecordNode(void* node, size_t size, size_t count) {
-  if (count == 1 && g_RecordPool != nullptr &&
-      static_cast<size_t>(g_RecordPool->GetBlockSize()) >= size)
-    g_RecordPool->Deallocate(node);
-  else
-    FreeWithLabel(node, kMemPoolAlloc);
-}
-
-int GetGUIRecordPoolBlockSize() {
-  return g_RecordPool != nullptr ? g_RecordPool->GetBlockSize() : 0;
+NodePool& GUIRecordNodes::Get() {
+  static constinit NodePool pool("GUIManager sorted list", 4096);
+  return pool;
 }
 
 GUIManager::~GUIManager() {

@@ -10,27 +10,15 @@
 
 #include "baseclasses/Behaviour.h"
 #include "containers/LinkedList.h"
+#include "containers/PoolNodeAllocator.h"
 #include "imgui/InputEvent.h"
 
 // The sorted list's nodes come from one process-wide pool whose block size is the node size.
-void* AllocateGUIRecordNode(size_t size, size_t count);
-void FreeGUIRecordNode(void* node, size_t size, size_t count);
-int GetGUIRecordPoolBlockSize();  // 0 before the first node
-
-template <class T>
-class GUIRecordAllocator {
- public:
-  typedef T value_type;
-  GUIRecordAllocator() noexcept = default;
-  template <class U>
-  GUIRecordAllocator(const GUIRecordAllocator<U>&) noexcept {}
-  T* allocate(size_t count) { return static_cast<T*>(AllocateGUIRecordNode(sizeof(T), count)); }
-  void deallocate(T* node, size_t count) { FreeGUIRecordNode(node, sizeof(T), count); }
-  template <class U>
-  bool operator==(const GUIRecordAllocator<U>&) const noexcept {
-    return true;
-  }
+struct GUIRecordNodes {
+  static NodePool& Get();
 };
+template <class T>
+using GUIRecordAllocator = PoolNodeAllocator<T, GUIRecordNodes>;
 
 class GUIManager {
  public:

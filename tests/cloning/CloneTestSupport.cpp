@@ -1,6 +1,6 @@
 #include "CloneTestSupport.h"
 
-#include "ObjectModelTestSetup.h"
+#include "ObjectModelTestEnvironment.h"
 #include "baseclasses/InstanceIDMap.h"
 #include "cloning/CloneObject.h"
 #include "graphics/GraphicsClasses.h"
@@ -66,20 +66,16 @@ void ReplaceClasses() {
                                 &FakeMonoBehaviour::InitializeClass, nullptr);
 }
 
-class CloneEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests(&ReplaceClasses);
-    RegisterCloneTransferFunctions();
-    RegisterObjectTransferFunctions<ProbeComponent>();
-    RegisterObjectTransferFunctions<ProbeAsset>();
-    RegisterObjectTransferFunctions<ProbeBehaviour>();
-    SetScriptComponentHost(&GetCloneScriptHost());
-  }
-  void TearDown() override { SetScriptComponentHost(nullptr); }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new CloneEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(
+    &ReplaceClasses,
+    [] {
+      RegisterCloneTransferFunctions();
+      RegisterObjectTransferFunctions<ProbeComponent>();
+      RegisterObjectTransferFunctions<ProbeAsset>();
+      RegisterObjectTransferFunctions<ProbeBehaviour>();
+      SetScriptComponentHost(&GetCloneScriptHost());
+    },
+    [] { SetScriptComponentHost(nullptr); });
 
 }  // namespace
 

@@ -221,7 +221,7 @@ TEST_F(CallDelayedTest, NodesComeFromThePool) {
   Call("a", 1.0f);
   // The map node on this host: tree links (32 bytes) and the float key with the 56-byte record
   // (64 bytes); 56 bytes in all on the 32-bit device.
-  EXPECT_EQ(GetDelayedCallPoolBlockSize(), 96);
+  EXPECT_EQ(DelayedCallNodes::Get().GetBlockSize(), 96);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ObjectModelTestSetup.h"
+#include "ObjectModelTestEnvironment.h"
 #include "gamecode/GameCodeClasses.h"
 #include "input/InputClasses.h"
 #include "input/InputManager.h"
@@ -46,12 +46,7 @@ void ReplaceClasses() {
                                  nullptr);
 }
 
-class GameCodeEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartGameCodeTests(); }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new GameCodeEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(&ReplaceClasses);
 }  // namespace
 
 void StartGameCodeTests() { StartObjectModelForTests(&ReplaceClasses); }

@@ -445,7 +445,7 @@ TEST_F(GUIManagerTest, SortedRecordsComeFromOnePool) {
   Make("B", 0);
   Queue(Event(InputEvent::kMouseDown));
   // A list node holds two links and the record.
-  EXPECT_EQ(GetGUIRecordPoolBlockSize(),
+  EXPECT_EQ(GUIRecordNodes::Get().GetBlockSize(),
             static_cast<int>(2 * sizeof(void*) + sizeof(GUIManager::SortedRecord)));
   EXPECT_EQ(sizeof(GUIManager::SortedRecord), 24u);
 }

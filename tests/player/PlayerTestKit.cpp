@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CallTrace.h"
-#include "ObjectModelTestSetup.h"
+#include "ObjectModelTestEnvironment.h"
 #include "gamecode/BehaviourManager.h"
 #include "gamecode/GameCodeClasses.h"
 #include "graphics/GraphicsClasses.h"
@@ -32,12 +32,7 @@ void ReplaceClasses() {
                                  nullptr, nullptr);
 }
 
-class PlayerEnvironment : public testing::Environment {
- public:
-  void SetUp() override { StartPlayerTests(); }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new PlayerEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(&ReplaceClasses);
 
 bool g_DeviceValid = true;
 InputEvent* g_DispatchedEvent = nullptr;

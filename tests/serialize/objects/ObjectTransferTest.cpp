@@ -2,7 +2,7 @@
 // struct-made golden images, in full and as the cloning passes see them.
 #include <gtest/gtest.h>
 
-#include "ObjectModelTestSetup.h"
+#include "ObjectModelTestEnvironment.h"
 #include "SerializeTestSupport.h"
 #include "baseclasses/GameObject.h"
 #include "graphics/GraphicsClasses.h"
@@ -12,17 +12,11 @@ using namespace serialize_test;
 
 namespace {
 
-class ObjectTransferEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    StartObjectModelForTests(&RegisterGraphicsClasses);
-    RegisterObjectTransferFunctions<Korva::GameObject>();
-    RegisterObjectTransferFunctions<Korva::Component>();
-    RegisterObjectTransferFunctions<Transform>();
-  }
-};
-[[maybe_unused]] testing::Environment* const g_Environment =
-    testing::AddGlobalTestEnvironment(new ObjectTransferEnvironment());
+[[maybe_unused]] const bool g_Environment = StartObjectModelForBinary(&RegisterGraphicsClasses, [] {
+  RegisterObjectTransferFunctions<Korva::GameObject>();
+  RegisterObjectTransferFunctions<Korva::Component>();
+  RegisterObjectTransferFunctions<Transform>();
+});
 
 Bytes WriteObject(Object& object, TransferOptions options) {
   BlockMemoryCacheWriter writer(kMemSerializationTemp);

@@ -18,6 +18,7 @@ import concurrent.futures
 import math
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -39,8 +40,17 @@ FONT, AUDIO_CLIP, ANIMATION_CLIP, MESH_COLLIDER, NAV_MESH_SETTINGS = 128, 83, 74
 READER_CLASSES = (MATERIAL, TEXTURE_2D, MESH, SHADER, CUBEMAP, PARTICLE_SYSTEM, FONT, AUDIO_CLIP,
                   ANIMATION_CLIP, MESH_COLLIDER, NAV_MESH_SETTINGS, 23, 108, 157, 199, 111, 132,
                   102, 82, 54, 143)
-# Level files are loaded at frame 100 (and again at 200); the rest at start-up.
+# The rest of the files are read at start-up; the level files when the description's level flow
+# loads level 1 (the sample's at frame 100 and again at 200), so a run plays ten frames past the
+# flow's last load. Without a level flow in the description, as long as the sample's.
 LEVEL_FRAMES, START_FRAMES = 210, 30
+LEVEL_FILES = ("level0", "sharedassets1.assets")
+
+
+def level_frames(description):
+    with open(description, encoding="utf-8") as f:
+        frames = [int(n) for n in re.findall(r"\b(?:loadFrame|addFrame)=(\d+)", f.read())]
+    return max(frames) + 10 if frames else LEVEL_FRAMES
 
 INT_EDGES = [0, 1, -1, 2, 0x7FFFFFFF, -0x80000000, 0x7FFFFFFE, 0xFFFF, 0x10000, 255, 256,
              0x40000000, -2]
@@ -399,6 +409,8 @@ def known_cases(base):
 
 def run_player(player, bundle, frames, timeout):
     env = dict(os.environ)
+    # Runs at once never share preferences or documents, nor leave them in the caller's home.
+    env["KORVA_HOME"] = os.path.join(bundle, "home")
     # A sanitizer report must not pass for the clean failure's exit status 1.
     env["ASAN_OPTIONS"] = "allow_user_segv_handler=0:detect_leaks=0:exitcode=86:" + env.get(
         "ASAN_OPTIONS", "")
@@ -442,16 +454,18 @@ def main(argv):
 
     shutil.rmtree(args.work, ignore_errors=True)
     bases = []
+    frames_of = {}  # base name: frames of a run whose mutant is in a level file
     for description in args.descriptions:
         name = os.path.splitext(os.path.basename(description))[0]
         folder = os.path.join(args.work, "base", name, "Data")
         subprocess.run([args.mkdata, description, folder], check=True, stdout=subprocess.DEVNULL)
         bases.append((name, pack_data_folder.read_folder(folder)))
+        frames_of[name] = level_frames(description)
 
     rng = random.Random(args.seed)
     runs = []  # (label, files, frames)
     for name, files in bases:
-        runs.append(("%s unchanged" % name, files, LEVEL_FRAMES))
+        runs.append(("%s unchanged" % name, files, frames_of[name]))
     for case, file_name, mutate in ([] if args.skip_known else known_cases(bases)):
         for name, files in bases:
             mutated = []
@@ -462,7 +476,7 @@ def main(argv):
                     data = bytes(data)
                 mutated.append((file, data))
             runs.append(("%s: %s" % (name, case), mutated,
-                         LEVEL_FRAMES if file_name == "level0" else START_FRAMES))
+                         frames_of[name] if file_name in LEVEL_FILES else START_FRAMES))
     for i in range(args.count):
         name, files = rng.choice(bases)
         if args.class_id is not None:
@@ -481,7 +495,7 @@ def main(argv):
             what = random_mutation(rng, data, SerializedLayout(bytes(files[index][1])))
         mutated = list(files)
         mutated[index] = (file, bytes(data))
-        frames = LEVEL_FRAMES if file in ("level0", "sharedassets1.assets") else START_FRAMES
+        frames = frames_of[name] if file in LEVEL_FILES else START_FRAMES
         runs.append(("mutant %d of %s/%s: %s" % (i, name, file, what), mutated, frames))
     if args.fixtures and os.path.isdir(args.fixtures) and not args.skip_known:
         for fixture in sorted(os.listdir(args.fixtures)):

@@ -183,6 +183,19 @@ function(korva_managed_benchmark name)
                              KORVA_MKDATA_PROGRAM="$<TARGET_FILE:korva-mkdata>")
 endfunction()
 
+# A benchmark that times the loops of managed bench assemblies on the script runtime alone,
+# without the engine (bench/support/ScriptBenchRuntime.h); ASSEMBLIES as above.
+function(korva_script_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;ASSEMBLIES" ${ARGN})
+  korva_benchmark(${name}
+                  SOURCES ${A_SOURCES} ${CMAKE_SOURCE_DIR}/bench/support/ScriptBenchRuntime.cpp
+                  DEPS script ${A_DEPS} LIBS korva_testpaths)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)
+  foreach(assembly ${A_ASSEMBLIES})
+    add_dependencies(${name} managed_${assembly})
+  endforeach()
+endfunction()
+
 # Writes build/area-graph.txt: one line per area, "<area>: <areas it may include, itself first>".
 function(korva_write_area_graph)
   get_property(areas GLOBAL PROPERTY KORVA_AREAS)

@@ -6,12 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "core/Log.h"
+#include "ScriptBenchRuntime.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
 
@@ -23,8 +21,6 @@ MonoClass* g_Loops = nullptr;
 MonoClass* g_TextLoops = nullptr;
 constexpr int kSoldiers = 10000;
 constexpr int kTextKeys = 1000;
-
-void Quiet(const char*, void*) {}
 
 LoopEntry FindLoop(const char* name, MonoClass* loops = g_Loops) {
   MonoMethod* method = mono_class_get_method_from_name(loops, name, 1);
@@ -72,36 +68,16 @@ BENCHMARK(BM_TextGetReference)
     ->Name("BM_LocalizedTextGet/reference")
     ->Unit(benchmark::kMicrosecond);
 
+bool FindLoops(MonoManager& manager) {
+  g_Loops = manager.FindClass("RosterStreamLoops", "KorvaGameDataBench");
+  g_TextLoops = manager.FindClass("TextTableLoops", "KorvaGameDataBench");
+  return g_Loops != nullptr && g_TextLoops != nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string base = std::filesystem::temp_directory_path().string() + "/korva-bench-XXXXXX";
-  if (mkdtemp(base.data()) == nullptr) return 1;
-  std::filesystem::create_directory_symlink(std::string(KORVA_BINARY_DIR) + "/managed",
-                                            base + "/Managed");
-  SetConsoleObserver(&Quiet, nullptr);
-  const std::string managed = base + "/Managed";
-  if (!InitializeMono({managed}, managed)) return 1;
-  {
-    MonoManager manager(base);
-    SetMonoManager(&manager);
-    manager.SetAssemblyNames(
-        {"KorvaEngine.dll", "", "Assembly-CSharp.dll", "KorvaGameDataBench.dll"});
-    manager.AwakeFromLoad();
-    g_Loops = manager.FindClass("RosterStreamLoops", "KorvaGameDataBench");
-    g_TextLoops = manager.FindClass("TextTableLoops", "KorvaGameDataBench");
-    SetConsoleObserver(nullptr, nullptr);
-    if (g_Loops == nullptr || g_TextLoops == nullptr) {
-      std::fprintf(stderr, "korva_gamedata_bench: the loop assembly did not load\n");
-      return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetMonoManager(nullptr);
-  }
-  CleanupMono();
-  std::error_code ignored;
-  std::filesystem::remove_all(base, ignored);
-  return 0;
+  return RunScriptOnlyBenchmarks(
+      argc, argv, {"KorvaEngine.dll", "", "Assembly-CSharp.dll", "KorvaGameDataBench.dll"},
+      &FindLoops);
 }

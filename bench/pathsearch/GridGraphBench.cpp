@@ -196,29 +196,6 @@ void BM_SearchCpp(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(expanded), benchmark::Counter::kIsRate);
 }
 
-struct StopAtTarget : boost::default_astar_visitor {
-  size_t target = 0;
-  int64_t* examined = nullptr;
-  std::vector<size_t>* touched = nullptr;
-  template <class G>
-  void discover_vertex(size_t v, const G&) {
-    touched->push_back(v);
-  }
-  template <class G>
-  void examine_vertex(size_t v, const G&) {
-    ++*examined;
-    if (v == target) throw FoundTarget{};
-  }
-};
-
-struct GridEstimate : boost::astar_heuristic<BoostGrid, int> {
-  int side = 0;
-  size_t target = 0;
-  int operator()(size_t v) const {
-    return Estimate(side, static_cast<int>(v), static_cast<int>(target));
-  }
-};
-
 // Boost Graph's A* on the graph of the same link bits; only what a search touched is reset.
 void BM_SearchBoost(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
@@ -244,50 +221,18 @@ void BM_SearchBoost(benchmark::State& state) {
   const size_t n = grid.links.size();
   const BoostGrid graph(boost::edges_are_sorted, sortedEdges.begin(), sortedEdges.end(),
                         sortedCosts.begin(), n);
-  std::vector<size_t> predecessor(n);
-  std::vector<int> distance(n, INT_MAX), rank(n, INT_MAX);
-  std::vector<boost::default_color_type> color(n, boost::white_color);
-  for (size_t v = 0; v < n; ++v) predecessor[v] = v;
-  std::vector<size_t> touched;
-  int64_t examined = 0;
+  BoostTouchedSearch search(graph);
   const int paths = PathsPerRound(side);
   for (auto _ : state)
     for (int p = 0; p < paths; ++p) {
       const size_t s = grid.starts[p % grid.starts.size()], t = grid.ends[p % grid.ends.size()];
-      GridEstimate estimate;
-      estimate.side = side;
-      estimate.target = t;
-      StopAtTarget visitor;
-      visitor.target = t;
-      visitor.examined = &examined;
-      visitor.touched = &touched;
-      touched.clear();
-      touched.push_back(s);
-      distance[s] = 0;
-      rank[s] = estimate(s);
-      try {
-        boost::astar_search_no_init(graph, s, estimate,
-                                    boost::predecessor_map(predecessor.data())
-                                        .distance_map(distance.data())
-                                        .rank_map(rank.data())
-                                        .color_map(color.data())
-                                        .weight_map(boost::get(&EdgeCost::cost, graph))
-                                        .distance_inf(INT_MAX)
-                                        .distance_zero(0)
-                                        .visitor(visitor));
-      } catch (const FoundTarget&) {
-      }
-      benchmark::DoNotOptimize(distance[t]);
-      for (size_t v : touched) {
-        distance[v] = INT_MAX;
-        rank[v] = INT_MAX;
-        color[v] = boost::white_color;
-        predecessor[v] = v;
-      }
+      benchmark::DoNotOptimize(search.Run(s, t, [side, t](size_t v) {
+        return Estimate(side, static_cast<int>(v), static_cast<int>(t));
+      }));
     }
   state.SetItemsProcessed(state.iterations() * paths);
   state.counters["expansions_per_second"] =
-      benchmark::Counter(static_cast<double>(examined), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(search.Examined()), benchmark::Counter::kIsRate);
 }
 
 // --- Ring search and line tests ---

@@ -160,29 +160,7 @@ void BM_QueuedCpp(benchmark::State& state) {
 }
 
 // Boost Graph's A* on the same graph: links into walkable cells with their costs, the same
-// estimate, ended when the target is examined. The maps are set up once; after each search only
-// the vertices it discovered are reset, so a search costs what it touches.
-struct TouchVisitor : boost::default_astar_visitor {
-  size_t target = 0;
-  int64_t* examined = nullptr;
-  std::vector<size_t>* touched = nullptr;
-  template <class G>
-  void discover_vertex(size_t v, const G&) {
-    touched->push_back(v);
-  }
-  template <class G>
-  void examine_vertex(size_t v, const G&) {
-    ++*examined;
-    if (v == target) throw FoundTarget{};
-  }
-};
-
-struct CellEstimate : boost::astar_heuristic<BoostGrid, int> {
-  const Cells* c = nullptr;
-  size_t target = 0;
-  int operator()(size_t v) const { return Estimate(c->cells[v], c->cells[target]); }
-};
-
+// estimate, ended when the target is examined.
 void BM_QueuedBoost(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0)), blocked = static_cast<int>(state.range(1));
   Call("SetupGrid", side * 100 + blocked);
@@ -197,53 +175,19 @@ void BM_QueuedBoost(benchmark::State& state) {
     });
   const BoostGrid graph(boost::edges_are_sorted, edges.begin(), edges.end(), costs.begin(),
                         c.cells.size());
-  const size_t n = c.cells.size();
-  std::vector<size_t> predecessor(n);
-  std::vector<int> distance(n, INT_MAX), rank(n, INT_MAX);
-  std::vector<boost::default_color_type> color(n, boost::white_color);
-  for (size_t v = 0; v < n; ++v) predecessor[v] = v;
-  std::vector<size_t> touched;
-  int64_t examined = 0;
+  BoostTouchedSearch search(graph);
   for (auto _ : state)
     for (int i = 0; i < paths; ++i) {
       const size_t k = i % c.starts.size();
       const size_t s = c.starts[k], t = c.ends[k];
-      CellEstimate estimate;
-      estimate.c = &c;
-      estimate.target = t;
-      TouchVisitor visitor;
-      visitor.target = t;
-      visitor.examined = &examined;
-      visitor.touched = &touched;
-      touched.clear();
-      touched.push_back(s);
-      distance[s] = 0;
-      rank[s] = estimate(s);
-      try {
-        boost::astar_search_no_init(graph, s, estimate,
-                                    boost::predecessor_map(predecessor.data())
-                                        .distance_map(distance.data())
-                                        .rank_map(rank.data())
-                                        .color_map(color.data())
-                                        .weight_map(boost::get(&EdgeCost::cost, graph))
-                                        .distance_inf(INT_MAX)
-                                        .distance_zero(0)
-                                        .visitor(visitor));
-      } catch (const FoundTarget&) {
-      }
-      benchmark::DoNotOptimize(distance[t]);
-      for (size_t v : touched) {
-        distance[v] = INT_MAX;
-        rank[v] = INT_MAX;
-        color[v] = boost::white_color;
-        predecessor[v] = v;
-      }
+      benchmark::DoNotOptimize(
+          search.Run(s, t, [&c, t](size_t v) { return Estimate(c.cells[v], c.cells[t]); }));
     }
   state.SetItemsProcessed(state.iterations() * paths);
   state.counters["expansions_per_second"] =
-      benchmark::Counter(static_cast<double>(examined), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(search.Examined()), benchmark::Counter::kIsRate);
   state.counters["expanded_per_path"] =
-      static_cast<double>(examined) / static_cast<double>(state.iterations() * paths);
+      static_cast<double>(search.Examined()) / static_cast<double>(state.iterations() * paths);
 }
 
 // Requesters on the 128² grid with a fifth blocked, at the default 1 ms budget: 300 frames of

@@ -11,16 +11,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <queue>
 #include <string>
 #include <vector>
 
 #include "BoostGrid.h"
-#include "core/Log.h"
+#include "ScriptBenchRuntime.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
 
@@ -30,8 +28,6 @@ typedef int (*LoopEntry)(int n, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
 MonoClass* g_GraphLoops = nullptr;
-
-void Quiet(const char*, void*) {}
 
 LoopEntry FindLoopIn(MonoClass* loops, const char* name) {
   MonoMethod* method = mono_class_get_method_from_name(loops, name, 1);
@@ -597,36 +593,16 @@ BENCHMARK(BM_NearestNodeCpp)
     ->Name("BM_NearestNode10k/cpp_linear_scan")
     ->Unit(benchmark::kMicrosecond);
 
+bool FindLoops(MonoManager& manager) {
+  g_Loops = manager.FindClass("PathSearchLoops", "KorvaPathSearchBench");
+  g_GraphLoops = manager.FindClass("GraphFileLoops", "KorvaPathSearchBench");
+  return g_Loops != nullptr && g_GraphLoops != nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string base = std::filesystem::temp_directory_path().string() + "/korva-bench-XXXXXX";
-  if (mkdtemp(base.data()) == nullptr) return 1;
-  std::filesystem::create_directory_symlink(std::string(KORVA_BINARY_DIR) + "/managed",
-                                            base + "/Managed");
-  SetConsoleObserver(&Quiet, nullptr);
-  const std::string managed = base + "/Managed";
-  if (!InitializeMono({managed}, managed)) return 1;
-  {
-    MonoManager manager(base);
-    SetMonoManager(&manager);
-    manager.SetAssemblyNames(
-        {"KorvaEngine.dll", "", "Assembly-CSharp.dll", "KorvaPathSearchBench.dll"});
-    manager.AwakeFromLoad();
-    g_Loops = manager.FindClass("PathSearchLoops", "KorvaPathSearchBench");
-    g_GraphLoops = manager.FindClass("GraphFileLoops", "KorvaPathSearchBench");
-    SetConsoleObserver(nullptr, nullptr);
-    if (g_Loops == nullptr || g_GraphLoops == nullptr) {
-      std::fprintf(stderr, "korva_pathsearch_bench: the loop assembly did not load\n");
-      return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetMonoManager(nullptr);
-  }
-  CleanupMono();
-  std::error_code ignored;
-  std::filesystem::remove_all(base, ignored);
-  return 0;
+  return RunScriptOnlyBenchmarks(
+      argc, argv, {"KorvaEngine.dll", "", "Assembly-CSharp.dll", "KorvaPathSearchBench.dll"},
+      &FindLoops);
 }

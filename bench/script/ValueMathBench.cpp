@@ -5,12 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/class.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "core/Log.h"
+#include "ScriptBenchRuntime.h"
 #include "math/Matrix4x4f.h"
 #include "math/Quaternionf.h"
 #include "math/Vector3f.h"
@@ -24,8 +22,6 @@ constexpr int kSteps = 4096;
 typedef float (*LoopEntry)(int count, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
-
-void Quiet(const char*, void*) {}
 
 LoopEntry FindLoop(const char* name) {
   MonoMethod* method = mono_class_get_method_from_name(g_Loops, name, 1);
@@ -96,34 +92,14 @@ BENCHMARK(BM_MatrixOurs)->Name("BM_Matrix4x4Product/ours");
 BENCHMARK(BM_MatrixNumerics)->Name("BM_Matrix4x4Product/system_numerics");
 BENCHMARK(BM_MatrixCpp)->Name("BM_Matrix4x4Product/cpp_O2");
 
+bool FindLoops(MonoManager& manager) {
+  g_Loops = manager.FindClass("ValueMathLoops", "KorvaValueMathBench");
+  return g_Loops != nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string base = std::filesystem::temp_directory_path().string() + "/korva-bench-XXXXXX";
-  if (mkdtemp(base.data()) == nullptr) return 1;
-  std::filesystem::create_directory_symlink(std::string(KORVA_BINARY_DIR) + "/managed",
-                                            base + "/Managed");
-  SetConsoleObserver(&Quiet, nullptr);
-  const std::string managed = base + "/Managed";
-  if (!InitializeMono({managed}, managed)) return 1;
-  {
-    MonoManager manager(base);
-    SetMonoManager(&manager);
-    manager.SetAssemblyNames({"KorvaEngine.dll", "", "KorvaValueMathBench.dll"});
-    manager.AwakeFromLoad();
-    g_Loops = manager.FindClass("ValueMathLoops", "KorvaValueMathBench");
-    SetConsoleObserver(nullptr, nullptr);
-    if (g_Loops == nullptr) {
-      std::fprintf(stderr, "korva_valuemath_bench: the loop assembly did not load\n");
-      return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetMonoManager(nullptr);
-  }
-  CleanupMono();
-  std::error_code ignored;
-  std::filesystem::remove_all(base, ignored);
-  return 0;
+  return RunScriptOnlyBenchmarks(argc, argv, {"KorvaEngine.dll", "", "KorvaValueMathBench.dll"},
+                                 &FindLoops);
 }

@@ -11,6 +11,8 @@
 
 namespace Korva {
 
+UInt32 g_TransformListenerEpoch = 1;
+
 IMPLEMENT_OBJECT_CLASS(GameObject, false)
 IMPLEMENT_OBJECT_CLASS(Component, false)
 
@@ -233,7 +235,7 @@ void GameObject::Activate() {
 void GameObject::Deactivate(int mode) {
   if (!IsActive()) return;
   m_IsActive = 0;
-  m_SupportedMessages = kSupportsAllMessages;
+  StoreSupportedMessages(kSupportsAllMessages);
   for (int i = 0; i < GetComponentCount(); ++i) GetComponentAtIndex(i).Deactivate(mode);
   RemoveFromActiveLists();
 }
@@ -261,7 +263,7 @@ void GameObject::SetActiveRecursively(bool active) {
   if (active) {
     RefileInActiveLists();
   } else {
-    m_SupportedMessages = kSupportsAllMessages;
+    StoreSupportedMessages(kSupportsAllMessages);
     RemoveFromActiveLists();
   }
 }
@@ -269,7 +271,7 @@ void GameObject::SetActiveRecursively(bool active) {
 void GameObject::PrepareForDestroy() {
   m_IsDestroying = true;
   Deactivate(kWillDestroyGameObjectDeactivate);
-  m_SupportedMessages = kSupportsAllMessages;
+  StoreSupportedMessages(kSupportsAllMessages);
   for (int i = 0; i < GetComponentCount(); ++i) GetComponentAtIndex(i).WillDestroyComponent();
 }
 
@@ -293,13 +295,19 @@ UInt32 GameObject::CalculateSupportedMessages() {
   UInt32 mask = 0;
   for (int i = 0; i < GetComponentCount(); ++i)
     mask |= GetComponentAtIndex(i).GetSupportedMessages();
-  m_SupportedMessages = mask;
+  StoreSupportedMessages(mask);
   return mask;
+}
+
+void GameObject::StoreSupportedMessages(UInt32 mask) {
+  if (MayWantTransformChanged(mask) && !MayWantTransformChanged(m_SupportedMessages))
+    NoteTransformListenersMayHaveChanged();
+  m_SupportedMessages = mask;
 }
 
 void GameObject::UpdateSupportedMessages() {
   UInt32 old = m_SupportedMessages;
-  m_SupportedMessages = kSupportsAllMessages;
+  StoreSupportedMessages(kSupportsAllMessages);
   if (m_IsDestroying || !IsActive()) return;
   UInt32 mask = CalculateSupportedMessages();
   if (mask == old) return;

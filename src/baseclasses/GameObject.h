@@ -30,6 +30,20 @@ enum SupportedMessageBits : UInt32 {
   kSupportsAllMessages = 0xFFFFFFFFu,  // while inactive or being destroyed
 };
 
+// Counts the events after which some scene object may newly want "OnTransformChanged": its
+// supported-message bits reset or recomputed to include it, a component attached to it, a link of
+// the hierarchy changed. A transform that found no listener in its subtree trusts that finding
+// only while the count has not moved.
+extern UInt32 g_TransformListenerEpoch;
+inline UInt32 GetTransformListenerEpoch() { return g_TransformListenerEpoch; }
+inline void NoteTransformListenersMayHaveChanged() {
+  if (++g_TransformListenerEpoch == 0) g_TransformListenerEpoch = 1;  // 0 means "never"
+}
+// Bits that may let "OnTransformChanged" through (bits not computed yet are all set).
+inline bool MayWantTransformChanged(UInt32 supported) {
+  return (supported & kSupportsTransformChanged) != 0;
+}
+
 // Component::Deactivate modes.
 enum DeactivateOperation {
   kNormalDeactivate = 0,
@@ -153,7 +167,8 @@ class GameObject : public EditorExtension {
 
  private:
   void FileByName();
-  void UnfileName();  // drops an emptied name list too
+  void UnfileName();                         // drops an emptied name list too
+  void StoreSupportedMessages(UInt32 mask);  // every write of the bits goes through here
 
  public:
   // Scene objects are never static here.
@@ -213,7 +228,10 @@ class Component : public EditorExtension {
   GameObject* GetGameObjectPtr() { return m_GameObject.Resolve(); }
   GameObject& GetGameObject() { return *m_GameObject.Resolve(); }
   LazyPPtr<GameObject>& GetGameObjectReference() { return m_GameObject; }
-  void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
+  void SetGameObjectInternal(GameObject* gameObject) {
+    m_GameObject = gameObject;
+    NoteTransformListenersMayHaveChanged();
+  }
   bool IsActive();
   template <class T>
   T* QueryComponent() {

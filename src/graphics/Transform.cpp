@@ -59,6 +59,8 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
       m_CachedTransformType(kNoScaleTransform),
       m_HasCachedTransformMatrix(0),
       m_InternalTransformType(kNoScaleTransform),
+      m_CacheBelow(0),
+      m_QuietEpoch(0),
       m_Children(kMemTransform) {}
 
 Transform::~Transform() {
@@ -118,7 +120,10 @@ bool Transform::RepairLoadedHierarchy() {
     bool listed = false;
     for (const LazyPPtr<Transform>& link : father->m_Children)
       listed |= link.GetInstanceID() == GetInstanceID();
-    if (!listed) father->m_Children.push_back(LazyPPtr<Transform>(this));
+    if (!listed) {
+      father->m_Children.push_back(LazyPPtr<Transform>(this));
+      NoteChildrenMayHaveChanged();
+    }
     relisted = !listed;
   }
 
@@ -160,8 +165,10 @@ void Transform::CheckConsistency() {
   RecalculateTransformType();
 
   Transform* father = GetParent();
-  if (father != nullptr && father->FindChild(this) == father->end())
+  if (father != nullptr && father->FindChild(this) == father->end()) {
     father->m_Children.push_back(LazyPPtr<Transform>(this));
+    NoteChildrenMayHaveChanged();
+  }
 
   for (size_t i = 0; i < m_Children.size();) {
     Transform* child = m_Children[i].Resolve();
@@ -474,6 +481,7 @@ TransformType Transform::UpdateCachedMatrixDeep() {
   m_CachedTransformMatrix = matrix;
   m_CachedTransformType = static_cast<UInt8>(FinalizeTransformType(bits));
   m_HasCachedTransformMatrix = 1;
+  MarkCacheBelow();
   return static_cast<TransformType>(bits);
 }
 
@@ -502,6 +510,7 @@ TransformType Transform::GetLocalToWorldMatrixAndType(Matrix4x4f& matrix) {
       }
       entry.m_CachedTransformType = static_cast<UInt8>(entry.FinalizeTransformType(bits));
       entry.m_HasCachedTransformMatrix = 1;
+      entry.MarkCacheBelow();
       above = &entry;
     }
   }
@@ -608,6 +617,7 @@ bool Transform::SetParent(Transform* newParent, int flags) {
   RemoveFromParent();
   if (newParent != nullptr) newParent->m_Children.push_back(LazyPPtr<Transform>(this));
   m_Father = newParent;
+  NoteChildrenMayHaveChanged();
 
   if (flags & kWorldPositionStays) {
     SetRotation(worldRotation);
@@ -654,26 +664,59 @@ void Transform::SendTransformChanged(int mask) {
   ChildWalkScope scope;
   m_HasCachedTransformMatrix = 0;
   if (scope.TooDeep()) return;
+  const UInt32 epoch = Korva::GetTransformListenerEpoch();
+  bool quiet = true;
   if (Korva::GameObject* gameObject = GetGameObjectPtr()) {
     UInt32 supported = gameObject->GetSupportedMessages();
     if (supported == Korva::kSupportsAllMessages)
       supported = gameObject->CalculateSupportedMessages();
     if (supported & Korva::kSupportsTransformChanged) {
+      quiet = false;
       MessageData data = MessageData::Int(mask);
       gameObject->SendMessage(kOnTransformChanged, data);
     }
   }
   int childMask = mask | kPositionChanged;
-  for (size_t i = 0; i < m_Children.size(); ++i)
-    if (Transform* child = m_Children[i].Resolve()) child->SendTransformChanged(childMask);
+  for (size_t i = 0; i < m_Children.size(); ++i) {
+    Transform* child = m_Children[i].Resolve();
+    if (child != nullptr && child->SubtreeNeedsWalk()) child->SendTransformChanged(childMask);
+  }
+  // The marks are read once every child is done: a handler may have cached, moved or destroyed
+  // any of them on the way.
+  UInt8 cacheBelow = m_HasCachedTransformMatrix;
+  for (LazyPPtr<Transform>& link : m_Children) {
+    if (Transform* child = link.Resolve()) {
+      cacheBelow |= child->m_CacheBelow;
+      quiet &= child->m_QuietEpoch == epoch;
+    }
+  }
+  m_CacheBelow = cacheBelow;
+  m_QuietEpoch = quiet && Korva::GetTransformListenerEpoch() == epoch ? epoch : 0;
 }
 
 void Transform::InvalidateCachedMatrices() {
   ChildWalkScope scope;
   m_HasCachedTransformMatrix = 0;
   if (scope.TooDeep()) return;
-  for (LazyPPtr<Transform>& link : m_Children)
-    if (Transform* child = link.Resolve()) child->InvalidateCachedMatrices();
+  UInt8 cacheBelow = 0;
+  for (LazyPPtr<Transform>& link : m_Children) {
+    Transform* child = link.Resolve();
+    if (child == nullptr || !child->m_CacheBelow) continue;
+    child->InvalidateCachedMatrices();
+    cacheBelow |= child->m_CacheBelow;
+  }
+  m_CacheBelow = cacheBelow;
+}
+
+void Transform::MarkCacheBelow() {
+  // Stops at the first father already marked, so a cycle of stored links ends too.
+  for (Transform* t = this; t != nullptr && !t->m_CacheBelow; t = PeekLiveTransform(t->m_Father))
+    t->m_CacheBelow = 1;
+}
+
+void Transform::NoteChildrenMayHaveChanged() {
+  Korva::NoteTransformListenersMayHaveChanged();
+  MarkCacheBelow();
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data) {

@@ -155,14 +155,22 @@ class Transform : public Korva::Component {
   void DetachChildren();
   // The raw links, for code that assembles a hierarchy of objects not yet awoken (cloning):
   // nothing is checked, sent or invalidated.
-  TransformList& GetChildrenInternal() { return m_Children; }
-  void SetFatherInternal(Transform* father) { m_Father = father; }
+  TransformList& GetChildrenInternal() {
+    NoteChildrenMayHaveChanged();
+    return m_Children;
+  }
+  void SetFatherInternal(Transform* father) {
+    m_Father = father;
+    NoteChildrenMayHaveChanged();
+  }
 
   // A path of names below this transform: "a/b", "..", "../sibling", or "/Root/..." (absolute).
   Transform* FindRelativeTransform(const char* path);
 
   // Clears the cache, sends "OnTransformChanged" with the mask where listened to, and repeats
   // for the children with mask | 1.
+  // Subtrees known to hold neither a cached matrix nor a scene object that may listen are
+  // passed over: nothing there would change.
   void SendTransformChanged(int mask);
   void InvalidateCachedMatrices();  // the whole subtree, sending nothing
   // To this scene object, then depth first to every child's.
@@ -177,6 +185,7 @@ class Transform : public Korva::Component {
     // A freshly read transform is consistent before anything else runs.
     RecalculateTransformType();
     if (!IsCloneTransfer(transfer)) {
+      if (transfer.IsReading() || transfer.IsRemapPPtrTransfer()) NoteChildrenMayHaveChanged();
       transfer.Transfer(m_Children, "m_Children", kComponentLinkMetaFlags);
       transfer.Transfer(m_Father, "m_Father", kFatherMetaFlags);
     }
@@ -187,6 +196,13 @@ class Transform : public Korva::Component {
   void StoreWorldRotation(const Quaternionf& rotation, bool normalize);
   TransformType UpdateCachedMatrixDeep();
   bool CheckOddNegativeScale();
+  // Sets the cache-below mark here and on every father up to the first that has it.
+  void MarkCacheBelow();
+  // After a change of the links that skipped the walks: what is below is unknown again.
+  void NoteChildrenMayHaveChanged();
+  bool SubtreeNeedsWalk() const {
+    return m_CacheBelow != 0 || m_QuietEpoch != Korva::GetTransformListenerEpoch();
+  }
 
   Quaternionf m_LocalRotation;
   Vector3f m_LocalPosition;
@@ -195,6 +211,12 @@ class Transform : public Korva::Component {
   UInt8 m_CachedTransformType;
   UInt8 m_HasCachedTransformMatrix;
   UInt8 m_InternalTransformType;
+  // 0 only while no transform of the subtree holds a cached matrix; every father of a transform
+  // with the mark has it too.
+  UInt8 m_CacheBelow;
+  // The listener epoch at which a walk found no scene object in the subtree that may want
+  // "OnTransformChanged"; 0 when it did, or before any walk.
+  UInt32 m_QuietEpoch;
   TransformList m_Children;
   LazyPPtr<Transform> m_Father;
 };

@@ -14,6 +14,7 @@ void OnTransformChanged(Object* receiver, int, MessageData& data) {
   TransformListener& listener = *static_cast<TransformListener*>(receiver);
   listener.masks.push_back(data.GetInt());
   CallTrace::Record(std::string(listener.GetName()) + ".OnTransformChanged");
+  if (listener.reads != nullptr) listener.reads->GetLocalToWorldMatrix();
 }
 
 void RegisterTestClasses() {

@@ -21,6 +21,8 @@ class TransformListener : public Korva::Component {
   static void InitializeClass();
 
   std::vector<int> masks;
+  // A transform whose world matrix it reads on every change, as lights and cameras re-read theirs.
+  Transform* reads = nullptr;
 
   template <class TransferFunction>
   void Transfer(TransferFunction& transfer) {

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
+#include <random>
 
 #include "CallTrace.h"
 #include "LogCapture.h"
@@ -215,6 +218,169 @@ TEST_F(TransformTest, NothingIsSentWhereNoComponentListens) {
   inactive.transform->SetLocalPosition(Vector3f(0, 1, 0));
   EXPECT_EQ(inactive.TakeMasks(), std::vector<int>{1});
   EXPECT_EQ(inactive.gameObject->GetSupportedMessages(), 8u);
+}
+
+// The change walks pass over subtrees that hold neither a cached matrix nor a scene object that
+// may listen. On generated trees (chains deeper than the cached 31 among them) and generated
+// edits, they must do what a walk over every transform does: the same messages in the same
+// order, the same caches cleared, the same world matrices, also with listeners that read some
+// transform's matrix while the walk goes on.
+TEST_F(TransformTest, ChangeWalksDoWhatAWalkOfTheWholeSubtreeDoes) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto pick = [&](int count) { return static_cast<int>(random() % unsigned(count)); };
+    auto chance = [&](int percent) { return pick(100) < percent; };
+    const bool readers = seed % 4 != 1;
+    const int listeners = 5 + 10 * int(seed % 3);
+    std::vector<TransformNode*> all;
+    std::map<Transform*, TransformNode*> nodeOf;
+    for (int i = 0; i < 60; ++i) {
+      TransformNode* parent = nullptr;
+      if (i > 0 && !chance(8)) parent = chance(60) ? all.back() : all[pick(i)];
+      int options = (chance(listeners) ? kListening : 0) | (chance(90) ? kActive : 0);
+      TransformNode& node = Make("n" + std::to_string(i), parent, options);
+      node.transform->SetLocalTRS(
+          Vector3f(0.1f * pick(9), 1, -0.2f * pick(5)),
+          About(Vector3f(1, float(pick(3)), 2), float(pick(40))),
+          chance(25) ? Vector3f(1, 1.5f, chance(20) ? -1.0f : 1.0f) : Vector3f(1, 1, 1));
+      node.TakeMasks();
+      all.push_back(&node);
+      nodeOf[node.transform] = &node;
+    }
+    auto readsSome = [&](TransformListener& listener) {
+      listener.reads = readers && chance(40) ? all[pick(int(all.size()))]->transform : nullptr;
+    };
+    for (TransformNode* node : all)
+      if (node->listener != nullptr) readsSome(*node->listener);
+
+    // What a walk of every transform below `from` sends, in order, and whether a reader is met.
+    std::vector<std::pair<TransformNode*, int>> expected;
+    bool readerMet = false;
+    std::function<void(Transform&, int)> walk = [&](Transform& from, int mask) {
+      TransformNode& node = *nodeOf[&from];
+      UInt32 bits = node.gameObject->GetSupportedMessages();
+      bool listens = bits == Korva::kSupportsAllMessages
+                         ? node.gameObject->CanHandleMessage(kOnTransformChanged)
+                         : (bits & Korva::kSupportsTransformChanged) != 0;
+      if (listens) {
+        expected.push_back({&node, mask});
+        readerMet |= node.listener != nullptr && node.listener->reads != nullptr;
+      }
+      for (int c = 0; c < from.GetChildrenCount(); ++c) walk(from.GetChild(c), mask | 1);
+    };
+    auto inSubtree = [](Transform* t, Transform* top) { return t->IsChildOf(*top); };
+    auto checkMatrix = [&](TransformNode& node) {
+      Matrix4x4f world, local, product;
+      world.SetIdentity();
+      for (Transform* t = node.transform; t != nullptr; t = t->GetParent()) {
+        t->CalculateLocalMatrix(local);
+        MultiplyAffineMatrices(local, world, product);
+        world = product;
+      }
+      // Scales compound down deep chains: the tolerance grows with the matrix.
+      Matrix4x4f got = node.transform->GetLocalToWorldMatrix();
+      float largest = 1.0f, error = 0.0f;
+      for (int e = 0; e < 16; ++e) {
+        largest = std::max(largest, std::fabs(world.m_Data[e]));
+        error = std::max(error, std::fabs(got.m_Data[e] - world.m_Data[e]));
+      }
+      EXPECT_LE(error, 1e-4f * largest) << node.gameObject->GetName();
+    };
+
+    for (int step = 0; step < 400; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      TransformNode& node = *all[pick(int(all.size()))];
+      Transform& t = *node.transform;
+      std::vector<bool> cachedBefore;
+      for (TransformNode* n : all) cachedBefore.push_back(n->transform->HasCachedMatrix());
+      expected.clear();
+      readerMet = false;
+      CallTrace trace;
+      bool walked = true;
+      switch (pick(9)) {
+        case 0:
+          walk(t, 1);
+          t.SetLocalPosition(Vector3f(0.01f * step, 1, 0));
+          break;
+        case 1:
+          walk(t, 2);
+          t.SetLocalRotation(About(Vector3f(0, 1, 1), float(step % 50)));
+          break;
+        case 2:
+          walk(t, 11);
+          t.SetLocalScale(chance(50) ? Vector3f(1, 1, 1) : Vector3f(2, 1, 1));
+          break;
+        case 3: {
+          TransformNode* parent = chance(15) ? nullptr : all[pick(int(all.size()))];
+          bool refused = parent != nullptr && inSubtree(parent->transform, &t);
+          bool keep = chance(50);
+          if (!refused) {
+            // The messages depend on the moved subtree alone, not on where it goes.
+            for (int mask : keep ? std::vector<int>{2, 1, 11, 32} : std::vector<int>{43})
+              walk(t, mask);
+          }
+          EXPECT_EQ(t.SetParent(parent ? parent->transform : nullptr,
+                                keep ? Transform::kWorldPositionStays : 0),
+                    !refused);
+          walked = !refused;
+          break;
+        }
+        case 4:
+          if (node.listener == nullptr) {
+            node.listener = NewObject<TransformListener>();
+            readsSome(*node.listener);
+            node.gameObject->AttachComponent(*node.listener);
+          } else {
+            node.TakeMasks();
+            node.gameObject->RemoveComponentAtIndex(
+                node.gameObject->GetComponentIndex(node.listener));
+            DestroyObjectNow(node.listener);
+            node.listener = nullptr;
+          }
+          walked = false;
+          break;
+        case 5:
+          // Activation wakes the transform, which notifies 11.
+          walked = !node.gameObject->IsActive();
+          if (walked) {
+            walk(t, 11);
+            node.gameObject->Activate();
+          } else {
+            node.gameObject->Deactivate();
+          }
+          break;
+        case 6:
+          walk(t, 11);
+          t.AwakeFromLoad(kAwakeCreatedAtRuntime);
+          break;
+        default:
+          for (int reads = pick(8); reads >= 0; --reads) checkMatrix(*all[pick(int(all.size()))]);
+          walked = false;
+          break;
+      }
+      std::vector<std::string> expectedTrace;
+      std::map<TransformNode*, std::vector<int>> expectedMasks;
+      for (auto& [to, mask] : expected) {
+        expectedTrace.push_back(std::string(to->gameObject->GetName()) + ".OnTransformChanged");
+        expectedMasks[to].push_back(mask);
+      }
+      EXPECT_EQ(trace.Entries(), expectedTrace);
+      for (TransformNode* n : all)
+        EXPECT_EQ(n->TakeMasks(), expectedMasks[n]) << n->gameObject->GetName();
+      // A cache left in place is never stale.
+      for (TransformNode* n : all)
+        if (n->transform->HasCachedMatrix()) checkMatrix(*n);
+      if (walked && !readerMet) {
+        for (size_t i = 0; i < all.size(); ++i)
+          EXPECT_EQ(all[i]->transform->HasCachedMatrix(),
+                    !inSubtree(all[i]->transform, &t) && cachedBefore[i])
+              << all[i]->gameObject->GetName();
+      }
+    }
+    for (TransformNode* n : all) checkMatrix(*n);
+    TearDown();
+  }
 }
 
 TEST_F(TransformTest, WorldSettersRoundTripAndSetterWithoutNotificationKeepsTheCache) {

@@ -1,11 +1,12 @@
-// The grid the survival level's units walk on: 100 x 100 cells around the squad's start over the
-// floor's layer, obstacles on a layer of their own. The level build bakes its settings into the
-// level's path finder, which scans the grid when the level starts.
+// The grids the shipped levels' units walk on, over the floor's layer with obstacles on a layer of
+// their own. A level's build bakes the grid's settings into the level's path finder, which scans
+// the grid when the level starts.
 using KorvaEngine;
 using Pathfinding;
 
 namespace LevelTools
 {
+    // The survival level: 100 x 100 cells around the squad's start.
     public static class SurvivalGrid
     {
         public const int ObstacleLayer = 20;
@@ -14,21 +15,53 @@ namespace LevelTools
 
         public static GridGraphType Add(PathFinder finder)
         {
+            return GridSettings.Add(finder, new Vector3(0f, 0f, 0f), 100f, 1f);
+        }
+
+        public static byte[] Settings()
+        {
+            return GridSettings.Bytes(finder => Add(finder));
+        }
+    }
+
+    // Every mission of the campaign: the map's whole area (x 0 to 400, z 0 to -400) in cells of
+    // 4 units, so that a walk across it searches few nodes.
+    public static class MissionGrid
+    {
+        public const float CellSize = 4f;
+        public const float Side = 400f;
+
+        public static GridGraphType Add(PathFinder finder)
+        {
+            return GridSettings.Add(finder, new Vector3(200f, 0f, -200f), Side, CellSize);
+        }
+
+        public static byte[] Settings()
+        {
+            return GridSettings.Bytes(finder => Add(finder));
+        }
+    }
+
+    static class GridSettings
+    {
+        public static GridGraphType Add(PathFinder finder, Vector3 centre, float side, float cellSize)
+        {
             GridGraphType grid = (GridGraphType)finder.graphStore.AddGraphOfType(typeof(GridGraphType));
-            grid.gridCenter = new Vector3(0f, 0f, 0f);
-            grid.requestedSize = new Vector2(100f, 100f);
-            grid.collisionTester.obstacleLayers = 1 << ObstacleLayer;
-            grid.collisionTester.groundLayers = 1 << GroundLayer;
-            grid.collisionTester.shapeDiameter = ShapeDiameter;
+            grid.gridCenter = centre;
+            grid.requestedSize = new Vector2(side, side);
+            grid.cellSize = cellSize;
+            grid.collisionTester.obstacleLayers = 1 << SurvivalGrid.ObstacleLayer;
+            grid.collisionTester.groundLayers = 1 << SurvivalGrid.GroundLayer;
+            grid.collisionTester.shapeDiameter = SurvivalGrid.ShapeDiameter;
             return grid;
         }
 
         // The grid's settings only, as the path finder stores them.
-        public static byte[] Settings()
+        public static byte[] Bytes(System.Action<PathFinder> add)
         {
             PathFinder finder = PathFinder.current;
             if (finder == null) throw new System.InvalidOperationException("the level has no path finder");
-            Add(finder);
+            add(finder);
             return finder.graphStore.SaveGraphsToBytes(new PathGraphSerializer(finder));
         }
     }

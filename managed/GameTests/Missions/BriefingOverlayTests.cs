@@ -355,7 +355,14 @@ namespace GameTests.Missions
                             row1.GetComponent<SpriteText>().Text);
             Assert.AreNotEqual(GameLiterals.ObjectiveKeyPrefix + ObjectiveType.KillAllEnemies, row1.GetComponent<SpriteText>().Text, "a named objective");
             Assert.IsFalse(row1.GetChild(0).renderer.enabled, "no icon for defeating every enemy");
-            Assert.IsFalse(briefing.ObjectiveRow2.gameObject.active);
+            Transform row2 = briefing.ObjectiveRow2;
+            Assert.IsTrue(row2.gameObject.active, "then the walk to the extraction");
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.ObjectiveKeyPrefix + ObjectiveType.ReachExtraction),
+                            row2.GetComponent<SpriteText>().Text);
+            Assert.IsTrue(row2.GetChild(0).renderer.enabled);
+            Assert.AreSame(GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TacticalMap>().ExtractionIcon,
+                           row2.GetChild(0).renderer.material.mainTexture, "the extraction's icon");
+            Assert.IsFalse(briefing.ObjectiveRow3.gameObject.active);
             Assert.AreEqual(LocalizedText.Get(GameLiterals.BriefingHeadingKey), briefing.ObjectivesHeading.GetComponent<SpriteText>().Text,
                             "the heading in the player's language");
             TacticalMap tactical = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TacticalMap>();

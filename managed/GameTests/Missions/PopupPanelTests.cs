@@ -357,10 +357,11 @@ namespace GameTests.Missions
             GameObject walker = GameObject.CreatePrimitive(PrimitiveShape.Sphere);
             walker.tag = GameLiterals.SquadTag;
             walker.AddComponent<Rigidbody>().isKinematic = true;
-            walker.transform.position = new Vector3(200, 1, -200);
+            Vector3 zone = GameObject.Find("Extraction Popup Trigger").transform.position;
+            walker.transform.position = zone + new Vector3(0, 1, -100);
             EngineHost.StepFrames(2);
             Assert.IsFalse(PauseController.IsPaused());
-            walker.transform.position = new Vector3(290, 1, -290);
+            walker.transform.position = zone + new Vector3(-10, 1, -10);
             EngineHost.StepFrames(2);
             Assert.IsTrue(PopupRegistry.IsShown(8), "the extraction's pop-up");
             Assert.IsTrue(PauseController.IsPaused());

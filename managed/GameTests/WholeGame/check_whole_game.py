@@ -1,6 +1,9 @@
 """Checks a replay of the whole game: the player's log loads the scenes in the order boot, title,
 level list, barracks, loading, the first mission, results, barracks, each at a later frame than
-the one before; the first mission was won; and the fresh host process that read the saves back
+the one before; in the first mission the squad deployed, walked on the taps' orders, the
+objectives were met, the extraction opened, an order sent the squad into it, and the victory and
+the mission's finish came in that order before the results loaded (the run probe's lines); and the
+fresh host process that read the saves back
 found the campaign at level 2 with the first level's best mission at least 1, the squad back in
 the reserve and no soldier fallen, and more money than the seeded save started with. The
 plug-in stand-in's journal holds one analytics session start and, in one frame, the mission's end
@@ -34,6 +37,33 @@ def check_journal(path):
     return int(total.group(1))
 
 
+def check_mission(text, results_frame):
+    """The run probe's lines of the first mission, in the order they must come."""
+    events = [(m.group(1), int(m.group(2))) for m in re.finditer(r"^run: (.*) frame=(\d+)$", text, re.M)]
+
+    def first(prefix, after=-1):
+        for what, frame in events:
+            if what.startswith(prefix) and frame > after:
+                return what, frame
+        fail("the first mission: no \"%s\" after frame %d; the probe logged: %s"
+             % (prefix, after, "; ".join("%s at %d" % e for e in events)))
+
+    deployed = first("deployed")[1]
+    order = first("order to", deployed - 1)[1]
+    walking = first("walking from", order - 1)[1]
+    done = first("objectives done", deployed)[1]
+    opened = first("extraction open", done - 1)[1]
+    # The walk into the zone: ordered after the zone opened, the squad's mean position inside it.
+    to_zone = first("order to", opened - 1)[1]
+    arrived = first("squad in the extraction", to_zone)[1]
+    victory = first("victory", arrived - 1)[1]
+    finished = first("finished", victory)[1]
+    if results_frame < finished:
+        fail("the results loaded at frame %d, before the mission finished at %d" % (results_frame, finished))
+    return "deployed %d, walking %d, extraction open %d, reached %d, victory %d, finished %d" % (
+        deployed, walking, opened, arrived, victory, finished)
+
+
 def main(player_log, read_log, journal):
     earned = check_journal(journal)
     text = open(player_log, encoding="utf-8", errors="replace").read()
@@ -52,6 +82,7 @@ def main(player_log, read_log, journal):
     frames = [int(frame) for _, _, _, frame in loads[:len(ORDER)]]
     if frames != sorted(frames) or len(set(frames)) != len(frames):
         fail("the loads' frames do not rise: %r" % frames)
+    mission = check_mission(text, frames[ORDER.index("Results")])
     settled = re.search(r"results settled: level=(\d+)", text)
     read = open(read_log, encoding="utf-8", errors="replace").read()
     back = re.search(r"read back: progress=(\w+) roster=(\w+) level=(\d+) highest=(\d+) best0=(\d+) money=(-?\d+) "
@@ -71,8 +102,8 @@ def main(player_log, read_log, journal):
     if int(money) != expected:
         fail("the money after the win: %s, not %s + %d reported + %s bonus + %s first-time reward"
              % (money, start, earned, bonus, first))
-    print("whole game: %s at frames %s; saved level %s, best %s, money %s -> %s, reserve %s"
-          % (" -> ".join(ORDER), ",".join(map(str, frames)), level, best, start, money, reserve))
+    print("whole game: %s at frames %s; first mission: %s; saved level %s, best %s, money %s -> %s, reserve %s"
+          % (" -> ".join(ORDER), ",".join(map(str, frames)), mission, level, best, start, money, reserve))
 
 
 if __name__ == "__main__":

@@ -31,10 +31,12 @@ seed_home() {
   ln -s "$work/Game.app" "$1/Game.app"
 }
 
-# The game bundle (extra arguments go to the build list's description: the recording driver).
+# The game bundle with its missions' grid (extra arguments go to the build list's description:
+# the recording driver).
 make_bundle() {
+  [ -f "$work/mission-grid.settings" ] || sh "$content/bake-grid.sh" "$mkdata" "$managed" "$testhost" "$work/mission-grid.settings"
   "$python" "$content/literals.py" describe "$content/literals.txt" "$content/buildlist.txt" \
-      "$work/src" "$@" > "$work/describe.log" 2>&1 || { cat "$work/describe.log"; exit 1; }
+      "$work/src" --grid "$work/mission-grid.settings" "$@" > "$work/describe.log" 2>&1 || { cat "$work/describe.log"; exit 1; }
   "$mkdata" --managed "$managed" "$work/src/game.txt" "$work/Game.app/Data" > "$work/mkdata.log" 2>&1 ||
     { cat "$work/mkdata.log"; exit 1; }
 }
@@ -48,7 +50,7 @@ play() {
 }
 
 if [ "$mode" = record ]; then
-  make_bundle --assembly GameRunRecorder.dll --first "$here/record-driver.scene"
+  make_bundle --assembly GameRunProbe.dll --first "$here/probe.scene" --assembly GameRunRecorder.dll --first "$here/record-driver.scene"
   taps=$work/taps
   : > "$taps"
   while :; do
@@ -89,7 +91,7 @@ frames=$(sed -n 's/^# frames \([0-9]*\)$/\1/p' "$script")
 checkpoints=$(sed -n 's/^# checkpoints //p' "$script")
 [ -n "$frames" ] && [ -n "$checkpoints" ] || { echo "$script names no frames or checkpoints"; exit 1; }
 list=$(echo "$checkpoints" | tr ',' '\n' | sed 's/.* //' | tr '\n' ',' | sed 's/,$//')
-make_bundle
+make_bundle --assembly GameRunProbe.dll --first "$here/probe.scene"
 seed_home "$KORVA_HOME"
 play "$KORVA_HOME" "$script" "$frames" --capture "$work/frames" --capture-frames "$list" --journal "$work/journal.txt" > "$work/player.log" 2>&1 ||
   { tail -40 "$work/player.log"; exit 1; }

@@ -4,7 +4,7 @@
   literals.py cs LITERALS BUILDLIST OUT.cs
       the GameLiterals constants of every literal and the build index of every listed scene
   literals.py describe LITERALS BUILDLIST OUT_DIR [--assembly NAME]... [--append FILE]... [--first FILE]...
-                       [--templates DIR]
+                       [--templates DIR] [--missions FILE] [--grid FILE]
       OUT_DIR/game.txt, the korva-mkdata description of the build list (each scene's body from
       its template beside the build list, @Role@ filled with the literal's text, @SCENE@ with the
       scene's name, @LEVEL@ with a mission's level, @SOURCE@ with the templates' folder and @OUT@
@@ -20,8 +20,10 @@
       cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png, and the item pictures
       of items.txt, drawn the same way at 64 x 64, as OUT_DIR/icons/<name>.png; the map grids of
       maps.txt as OUT_DIR/maps/<name>.png;
-      and a mission's row of missions.txt as @OBJECTIVES@, @END_WITHOUT_EXTRACTION@,
-      @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@ and @WAVE_OBJECTS@ (its spawners' lines)
+      and a mission's row of missions.txt (or of the --missions table) as @OBJECTIVES@,
+      @END_WITHOUT_EXTRACTION@, @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@ and @WAVE_OBJECTS@
+      (its spawners' lines); with --grid FILE (a mission grid's baked settings, bake-grid.sh) the
+      file as OUT_DIR/mission-grid.settings and @GRID_DATA@ the path finder's field naming it
 """
 import os
 import re
@@ -289,7 +291,7 @@ def read_missions(table):
     return missions
 
 
-def describe(literals, scenes, source, out_dir, assemblies, appended, first_scene=()):
+def describe(literals, scenes, source, out_dir, assemblies, appended, first_scene=(), missions_table=None, grid=None):
     texts = {role: text for kind, role, text in literals}
     os.makedirs(out_dir, exist_ok=True)
     write_texts(os.path.join(source, "texts.tsv"), out_dir)
@@ -298,8 +300,14 @@ def describe(literals, scenes, source, out_dir, assemblies, appended, first_scen
     write_pictures(os.path.join(source, "items.txt"), out_dir, "icons", "64x64", "11")
     write_clips(os.path.join(source, "clips.txt"), out_dir)
     write_maps(os.path.join(source, "maps.txt"), out_dir)
-    missions = read_missions(os.path.join(source, "missions.txt"))
-    extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": "."}
+    missions = read_missions(missions_table or os.path.join(source, "missions.txt"))
+    extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": ".", "GRID_DATA": ""}
+    if grid:
+        with open(grid, "rb") as f:
+            settings = f.read()
+        with open(os.path.join(out_dir, "mission-grid.settings"), "wb") as f:
+            f.write(settings)
+        extra["GRID_DATA"] = " graphStore.savedData=@mission-grid.settings"
     header = open(os.path.join(source, "header.scene"), encoding="utf-8").read()
     lines = [fill(header, texts, "header.scene", extra).rstrip("\n")]
     lines += ["assembly %s" % a for a in assemblies]
@@ -342,6 +350,7 @@ def main(argv):
         write_cs(literals, scenes, argv[4])
         return 0
     assemblies, appended, first_scene = [], [], []
+    missions_table = grid = None
     source = os.path.dirname(os.path.abspath(argv[3]))
     rest = argv[5:]
     while rest:
@@ -353,11 +362,15 @@ def main(argv):
             first_scene.append(rest[1])
         elif rest[0] == "--templates" and len(rest) > 1:
             source = os.path.abspath(rest[1])
+        elif rest[0] == "--missions" and len(rest) > 1:
+            missions_table = os.path.abspath(rest[1])
+        elif rest[0] == "--grid" and len(rest) > 1:
+            grid = os.path.abspath(rest[1])
         else:
             sys.stderr.write(__doc__)
             return 2
         rest = rest[2:]
-    describe(literals, scenes, source, argv[4], assemblies, appended, first_scene)
+    describe(literals, scenes, source, argv[4], assemblies, appended, first_scene, missions_table, grid)
     return 0
 
 

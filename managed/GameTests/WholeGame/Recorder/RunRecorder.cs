@@ -4,8 +4,10 @@
 // where that target is in the touch script's points (from the top left of a 480 x 320 screen)
 // and quits; the record command appends the tap to the script and plays everything again from
 // the start. An information pop-up that opens is closed by its button before the plan goes on. A
-// ground tap that gave the squad no order to its point stops the recording. Once every tap of
-// the plan has been seen it logs the named checkpoints' frames of the whole run and quits.
+// ground tap that gave the squad no order to its point stops the recording. The walk to the
+// opened extraction is tapped again each time the squad stopped outside the zone, until the
+// mission ends. Once every tap of the plan has been seen it logs the named checkpoints' frames of
+// the whole run and quits.
 using System.Collections.Generic;
 using KorvaEngine;
 
@@ -17,19 +19,23 @@ namespace GameRunRecorder
         // what must hold first (none: nothing), and what is tapped ("button NAME": a scene object
         // by name, seen by its button's camera; "calls METHOD": the shown button that calls the
         // method; "level N": the level list's tile of slot N; "ground": the open ground the main
-        // camera shows at a fixed place of the screen).
+        // camera shows at a fixed place of the screen; "extraction": the ground at the open
+        // extraction zone, or as far toward it as the screen shows). A tap with an end condition
+        // is made again whenever it is ready, until that condition holds.
         struct Tap
         {
             public string scene, target, checkpoint;
             public float wait;
-            public System.Func<bool> ready;
-            public Tap(string scene, float wait, string target, string checkpoint, System.Func<bool> ready = null)
+            public System.Func<bool> ready, finished;
+            public Tap(string scene, float wait, string target, string checkpoint, System.Func<bool> ready = null,
+                       System.Func<bool> finished = null)
             {
                 this.scene = scene;
                 this.wait = wait;
                 this.target = target;
                 this.checkpoint = checkpoint;
                 this.ready = ready;
+                this.finished = finished;
             }
         }
 
@@ -47,6 +53,7 @@ namespace GameRunRecorder
             new Tap(FirstMission, 1.0f, "calls OpenBriefing", "mission"),
             new Tap(FirstMission, 0f, "button Briefing Close Button", "briefing", BriefingAtRest),
             new Tap(FirstMission, 0f, "ground", "deployed", () => LevelStats.SquadDeployed),
+            new Tap(FirstMission, 0f, "extraction", "extraction", ExtractionDue, MissionEnded),
             new Tap(GameLiterals.ResultsSceneName, 4.0f, "button Continue Button", "results"),
         };
 
@@ -64,6 +71,63 @@ namespace GameRunRecorder
             return Time.frameCount - briefingShownFrame >= 10;
         }
 
+        static MissionController Mission()
+        {
+            return Object.FindObjectOfType(typeof(MissionController)) as MissionController;
+        }
+
+        static bool SquadWalking()
+        {
+            foreach (GameObject member in SquadSoldier.GetSquad())
+            {
+                SquadSoldier soldier = member.GetComponent<SquadSoldier>();
+                if (soldier != null && soldier.moving) return true;
+            }
+            return false;
+        }
+
+        // The frames a walk is given to start after its tap before the squad counts as stopped.
+        const int WalkStartFrames = 30;
+        static int lastOrderFrame = -1000;
+
+        // The zone is open and the squad is not walking to it (the first time: whatever it does).
+        static bool ExtractionDue()
+        {
+            MissionController mission = Mission();
+            if (mission == null || !mission.IsExtractionActive() || mission.IsEnded()) return false;
+            if (extractionTaps == 0) return true;
+            return Time.frameCount - lastOrderFrame >= WalkStartFrames && !SquadWalking();
+        }
+
+        static int extractionTaps;
+
+        static bool MissionEnded()
+        {
+            MissionController mission = Mission();
+            return mission == null || mission.IsEnded();
+        }
+
+        // The ground at the zone when the main camera shows it inside the play area (clear of the
+        // HUD's rows and corners), else the farthest point toward it from the squad's centre that
+        // it shows there.
+        static GameObject TowardExtraction()
+        {
+            MissionController mission = Mission();
+            Camera main = Camera.main;
+            if (mission == null || main == null) return null;
+            Vector3 from = SquadSoldier.SquadCentre(), to = mission.transform.position;
+            for (float share = 1f; share > 0.05f; share *= 0.8f)
+            {
+                Vector3 screen = main.WorldToScreenPoint(from + (to - from) * share);
+                if (screen.z <= 0 || screen.x < 0.15f * Screen.width || screen.x > 0.85f * Screen.width ||
+                    screen.y < 0.2f * Screen.height || screen.y > 0.75f * Screen.height)
+                    continue;
+                GameObject ground = GroundUnder(new Vector2(screen.x, screen.y));
+                if (ground != null) return ground;
+            }
+            return null;
+        }
+
         static PopupAnimator OpenPopup()
         {
             foreach (Object found in Object.FindObjectsOfType(typeof(PopupAnimator)))
@@ -73,13 +137,16 @@ namespace GameRunRecorder
 
         // The barracks after the results: the run's end.
         const float EndWait = 2.0f;
-        const float MidMissionTime = 7.5f;
+        // Mid-mission: the squad two seconds into its walk to the extraction.
+        const int MidMissionFrames = 60;
 
         // The taps the script played so far already holds (set by the record command): for those
         // the driver only waits for the tap to arrive.
         static readonly int Planned = int.Parse(System.Environment.GetEnvironmentVariable("KORVA_RECORD_TAPS") ?? "0");
 
         int tapsSeen;
+        int lastTapFrame = -1000;
+        const int TapSettleFrames = 10;
         int planIndex;
         bool popupDue;
         int orderCheckFrame = -1;
@@ -146,6 +213,7 @@ namespace GameRunRecorder
                 return null;
             }
             if (target == "ground") return GroundUnder(new Vector2(OrderAcross * Screen.width, OrderUp * Screen.height));
+            if (target == "extraction") return TowardExtraction();
             if (target.StartsWith("level "))
             {
                 int slot = int.Parse(target.Substring(6));
@@ -165,7 +233,7 @@ namespace GameRunRecorder
             UIPushButton push = target.GetComponent<UIPushButton>();
             if (push != null && push.viewCamera != null) view = push.viewCamera;
             Vector3 world = target.collider != null ? target.collider.bounds.center : target.transform.position;
-            if (name == "ground")
+            if (name == "ground" || name == "extraction")
             {
                 view = Camera.main;
                 world = orderPoint;
@@ -185,10 +253,17 @@ namespace GameRunRecorder
                     GroundUnder(Input.GetTouch(i).position);
                 if (Input.GetTouch(i).phase != TouchPhase.Began) continue;
                 tapsSeen++;
+                lastTapFrame = Time.frameCount;
                 if (!popupDue && planIndex < Plan.Length)
                 {
-                    if (Plan[planIndex].target == "ground") orderCheckFrame = Time.frameCount + 4;
-                    planIndex++;
+                    Tap tap = Plan[planIndex];
+                    if (tap.target == "ground" || tap.target == "extraction")
+                    {
+                        orderCheckFrame = Time.frameCount + 4;
+                        lastOrderFrame = Time.frameCount;
+                    }
+                    if (tap.target == "extraction") extractionTaps++;
+                    if (tap.finished == null) planIndex++;
                 }
                 popupDue = false;
             }
@@ -201,7 +276,7 @@ namespace GameRunRecorder
             if (scene.StartsWith(GameLiterals.MissionScenePrefix))
             {
                 if (LevelStats.SquadDeployed) missionDeployedSeen = true;
-                if (!midMissionLogged && Time.timeSinceLevelLoad >= MidMissionTime)
+                if (!midMissionLogged && extractionTaps > 0 && Time.frameCount - lastOrderFrame >= MidMissionFrames)
                 {
                     midMissionLogged = true;
                     Checkpoint("midmission");
@@ -223,6 +298,14 @@ namespace GameRunRecorder
                 }
                 return;
             }
+            // A tap made again until its end: past it once that holds.
+            if (Plan[planIndex].finished != null && scene == Plan[planIndex].scene && Plan[planIndex].finished())
+            {
+                planIndex++;
+                return;
+            }
+            // A tap is lifted two frames after it began and acts then: the next one waits for it.
+            if (Time.frameCount - lastTapFrame < TapSettleFrames) return;
             // An open pop-up comes first: its button closes it.
             string targetName, checkpoint;
             if (OpenPopup() != null)
@@ -237,14 +320,14 @@ namespace GameRunRecorder
                 if (scene != tap.scene || Time.timeSinceLevelLoad < tap.wait) return;
                 if (tap.ready != null && !tap.ready()) return;
                 targetName = tap.target;
-                checkpoint = tap.checkpoint;
+                checkpoint = tap.finished != null && extractionTaps > 0 ? null : tap.checkpoint;
             }
             GameObject target = Find(targetName);
             if (target == null) return;
             if (dueLogged < tapsSeen)
             {
                 dueLogged = tapsSeen;
-                Checkpoint(checkpoint);
+                if (checkpoint != null) Checkpoint(checkpoint);
             }
             if (tapsSeen < Planned) return;
             string point = Point(target, targetName);

@@ -7,7 +7,8 @@
 //     over the same structure of arrays and the same number of particle-steps.
 //   BM_ParticleSystems: 1, 8 or 64 systems on the job workers against the same frames inline.
 //   BM_LifetimeSort: SortParticles by remaining lifetime (keys, sort, in-place permutation)
-//     against std::sort of the same (key, index) pairs alone.
+//     against std::sort of the same (key, index) pairs alone ("reference", less work than ours)
+//     and against the same keys, sort and a plain gather of the arrays ("fair").
 //   BM_QuadWrite: the billboard writer (208 bytes per particle) against memcpy of as many bytes.
 #include <benchmark/benchmark.h>
 
@@ -228,6 +229,46 @@ void BM_LifetimeSort(benchmark::State& state, bool ours) {
 }
 BENCHMARK_CAPTURE(BM_LifetimeSort, ours, true)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK_CAPTURE(BM_LifetimeSort, reference, false)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// The same work as SortParticles done by hand: keys from the lifetimes, the same sort of
+// (key, index) pairs, and the ten arrays gathered into a second storage whose memory is
+// allocated and touched beforehand: the floor of the work, no allocation timed.
+void BM_LifetimeSortFair(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  std::vector<std::pair<int32_t, uint32_t>> keys(n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ParticleSystemParticles ps, sorted;
+    FillStorage(ps, n);
+    FillStorage(sorted, n);  // its pages are in memory before the timing resumes
+    state.ResumeTiming();
+    for (size_t i = 0; i < n; ++i) {
+      const float k = ps.lifetime[i] * 40000.0f;
+      const int32_t key = !(k > static_cast<float>(INT32_MIN)) ? INT32_MIN
+                          : k >= static_cast<float>(INT32_MAX) ? INT32_MAX
+                                                               : static_cast<int32_t>(k);
+      keys[i] = {key, static_cast<uint32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t j = 0; j < n; ++j) {
+      const uint32_t i = keys[j].second;
+      sorted.position[j] = ps.position[i];
+      sorted.velocity[j] = ps.velocity[i];
+      sorted.animatedVelocity[j] = ps.animatedVelocity[i];
+      sorted.rotation[j] = ps.rotation[i];
+      sorted.rotationalSpeed[j] = ps.rotationalSpeed[i];
+      sorted.size[j] = ps.size[i];
+      sorted.color[j] = ps.color[i];
+      sorted.randomValue[j] = ps.randomValue[i];
+      sorted.lifetime[j] = ps.lifetime[i];
+      sorted.startLifetime[j] = ps.startLifetime[i];
+    }
+    benchmark::DoNotOptimize(sorted.lifetime.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_LifetimeSortFair)->Name("BM_LifetimeSort/fair")->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_QuadWrite(benchmark::State& state, bool ours) {
   const size_t n = static_cast<size_t>(state.range(0));

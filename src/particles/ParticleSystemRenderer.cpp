@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "camera/Camera.h"
@@ -282,26 +284,62 @@ void ParticleSystemRenderer::SortParticles(const Matrix4x4f& matrix, ParticleSys
                                            int mode) {
   if (mode < kParticleSortByDistance || mode > kParticleSortOldestFirst) return;
   const size_t n = ps.array_size();
-  std::vector<std::pair<int32_t, uint32_t>> keys(n);
-  const Vector3f row(matrix.Get(2, 0), matrix.Get(2, 1), matrix.Get(2, 2));
-  for (size_t i = 0; i < n; ++i) {
-    float v;
-    if (mode == kParticleSortByDistance)
-      v = Dot(row, ps.position[i]);
-    else if (mode == kParticleSortYoungestFirst)
-      v = -ps.lifetime[i];
-    else
-      v = ps.lifetime[i];
-    keys[i] = {SortKey(v), static_cast<uint32_t>(i)};
+  struct Key {
+    int32_t key;
+    uint32_t index;
+  };
+  // One block for everything: the keys, then (once sorted) the order over their first half and
+  // each particle's destination over their second, and a scratch array of 4-byte values after
+  // them; as much memory as the keys and destinations alone.
+  dynamic_array<char> block(kMemGeometryTemp);
+  block.resize_uninitialized(n * (sizeof(Key) + sizeof(uint32_t)));
+  Key* const keys = reinterpret_cast<Key*>(block.data());
+  if (mode == kParticleSortByDistance) {
+    const Vector3f row(matrix.Get(2, 0), matrix.Get(2, 1), matrix.Get(2, 2));
+    for (size_t i = 0; i < n; ++i)
+      keys[i] = Key{SortKey(Dot(row, ps.position[i])), static_cast<uint32_t>(i)};
+  } else if (mode == kParticleSortYoungestFirst) {
+    for (size_t i = 0; i < n; ++i)
+      keys[i] = Key{SortKey(-ps.lifetime[i]), static_cast<uint32_t>(i)};
+  } else {
+    for (size_t i = 0; i < n; ++i) keys[i] = Key{SortKey(ps.lifetime[i]), static_cast<uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<uint32_t> destination(n);
-  for (size_t j = 0; j < n; ++j) destination[keys[j].second] = static_cast<uint32_t>(j);
+  std::sort(keys, keys + n, [](const Key& a, const Key& b) { return a.key < b.key; });
+  // Particle j of the sorted storage is particle order[j] of the old one. The order is packed
+  // over the keys front to back: entry j lands at or before key j, after key j was read.
+  uint32_t* const order = reinterpret_cast<uint32_t*>(block.data());
+  for (size_t j = 0; j < n; ++j) order[j] = keys[j].index;
+  uint32_t* const destination = order + n;
+  for (size_t j = 0; j < n; ++j) destination[order[j]] = static_cast<uint32_t>(j);
+  // The 4-byte arrays are gathered one at a time through the scratch copy; the 12-byte ones
+  // are swapped along the permutation's cycles. Either leaves exactly what swapping whole
+  // particles along the cycles leaves.
+  uint32_t* const scratch = destination + n;
+  auto gather = [&](auto& array) {
+    static_assert(sizeof(array[0]) == sizeof(uint32_t));
+    std::memcpy(scratch, array.data(), n * sizeof(uint32_t));
+    const auto* old = reinterpret_cast<const std::remove_reference_t<decltype(array[0])>*>(scratch);
+    for (size_t j = 0; j < n; ++j) array[j] = old[order[j]];
+  };
+  gather(ps.rotation);
+  gather(ps.rotationalSpeed);
+  gather(ps.size);
+  gather(ps.color);
+  gather(ps.randomValue);
+  gather(ps.lifetime);
+  gather(ps.startLifetime);
+  if (ps.usesEmitAccumulator) gather(ps.emitAccumulator);
+  Vector3f* const position = ps.position.data();
+  Vector3f* const velocity = ps.velocity.data();
+  Vector3f* const animatedVelocity = ps.animatedVelocity.data();
+  Vector3f* const axis = ps.usesAxisOfRotation ? ps.axisOfRotation.data() : nullptr;
   for (size_t i = 0; i < n; ++i) {
     while (destination[i] != i) {
       const uint32_t j = destination[i];
-      ps.Swap(i, j);
+      std::swap(position[i], position[j]);
+      std::swap(velocity[i], velocity[j]);
+      std::swap(animatedVelocity[i], animatedVelocity[j]);
+      if (axis) std::swap(axis[i], axis[j]);
       std::swap(destination[i], destination[j]);
     }
   }

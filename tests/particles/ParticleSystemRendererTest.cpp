@@ -1,4 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "../gfx/DeviceTestContext.h"
@@ -157,6 +162,89 @@ TEST_F(ParticleTest, SortingOrdersByDepthOrLifetime) {
   ParticleSystemRenderer::SortParticles(view, ps, kParticleSortYoungestFirst);
   EXPECT_FLOAT_EQ(ps.lifetime[0], 0.3f);
   EXPECT_EQ(ps.position[0].z, -1.0f) << "the whole particle moves";
+}
+
+// The sort as first written: (key, index) pairs through std::sort, the order applied by swapping
+// whole particles along its cycles.
+void SortBySwappingParticles(const Matrix4x4f& matrix, ParticleSystemParticles& ps, int mode) {
+  const size_t n = ps.array_size();
+  std::vector<std::pair<int32_t, uint32_t>> keys(n);
+  const Vector3f row(matrix.Get(2, 0), matrix.Get(2, 1), matrix.Get(2, 2));
+  for (size_t i = 0; i < n; ++i) {
+    const float v = mode == kParticleSortByDistance      ? Dot(row, ps.position[i])
+                    : mode == kParticleSortYoungestFirst ? -ps.lifetime[i]
+                                                         : ps.lifetime[i];
+    const float k = v * 40000.0f;
+    const int32_t key = !(k > static_cast<float>(INT32_MIN)) ? INT32_MIN
+                        : k >= static_cast<float>(INT32_MAX) ? INT32_MAX
+                                                             : static_cast<int32_t>(k);
+    keys[i] = {key, static_cast<uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<uint32_t> destination(n);
+  for (size_t j = 0; j < n; ++j) destination[keys[j].second] = static_cast<uint32_t>(j);
+  for (size_t i = 0; i < n; ++i) {
+    while (destination[i] != i) {
+      const uint32_t j = destination[i];
+      ps.Swap(i, j);
+      std::swap(destination[i], destination[j]);
+    }
+  }
+}
+
+// Storages with many equal keys (whose order only the unstable sort decides), NaN and huge
+// values, with and without the optional arrays, sorted in every mode: every array comes out
+// byte for byte as the particle-swapping sort leaves it.
+TEST_F(ParticleTest, SortingMatchesSwappingWholeParticlesOnGeneratedStorages) {
+  std::mt19937 random(5);
+  Matrix4x4f view;
+  view.SetTRInverse(Vector3f(1, 2, 3), AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f));
+  for (int round = 0; round < 24; ++round) {
+    const size_t n = round < 4 ? size_t(round) : 17 + random() % 3000;
+    const int distinct = 1 + int(random() % (round % 2 ? 8 : 100000));
+    const uint32_t seed = random();
+    auto fill = [&](ParticleSystemParticles& ps) {
+      std::mt19937 values(seed);
+      ps.usesAxisOfRotation = round % 3 == 0;
+      ps.usesEmitAccumulator = round % 4 == 1;
+      ps.array_resize(n);
+      for (size_t i = 0; i < n; ++i) {
+        const float f = static_cast<float>(values() % distinct) * 0.001f;
+        ps.position[i] = Vector3f(float(i), f, -f);
+        ps.velocity[i] = Vector3f(f, float(i), 1);
+        ps.animatedVelocity[i] = Vector3f(2, f, float(i));
+        if (ps.usesAxisOfRotation) ps.axisOfRotation[i] = Vector3f(0, float(i), 1);
+        ps.rotation[i] = float(i);
+        ps.rotationalSpeed[i] = -float(i);
+        ps.size[i] = f;
+        ps.color[i] = ColorRGBA32(uint8_t(i), uint8_t(i >> 8), 3, 4);
+        ps.randomValue[i] = float(i) * 0.5f;
+        ps.lifetime[i] = values() % 50 == 0 ? (values() % 2 ? NAN : 1e30f) : f;
+        ps.startLifetime[i] = float(i);
+        if (ps.usesEmitAccumulator) ps.emitAccumulator[i] = float(i) + 0.25f;
+      }
+    };
+    ParticleSystemParticles a, b;
+    fill(a);
+    fill(b);
+    for (int mode :
+         {kParticleSortByDistance, kParticleSortOldestFirst, kParticleSortYoungestFirst}) {
+      ParticleSystemRenderer::SortParticles(view, a, mode);
+      SortBySwappingParticles(view, b, mode);
+      auto same = [n](const auto& x, const auto& y) {
+        return std::memcmp(x.data(), y.data(), n * sizeof(x[0])) == 0;
+      };
+      ASSERT_TRUE(same(a.position, b.position) && same(a.velocity, b.velocity) &&
+                  same(a.animatedVelocity, b.animatedVelocity) && same(a.rotation, b.rotation) &&
+                  same(a.rotationalSpeed, b.rotationalSpeed) && same(a.size, b.size) &&
+                  same(a.color, b.color) && same(a.randomValue, b.randomValue) &&
+                  same(a.lifetime, b.lifetime) && same(a.startLifetime, b.startLifetime))
+          << "round " << round << " mode " << mode;
+      if (a.usesAxisOfRotation) ASSERT_TRUE(same(a.axisOfRotation, b.axisOfRotation));
+      if (a.usesEmitAccumulator) ASSERT_TRUE(same(a.emitAccumulator, b.emitAccumulator));
+    }
+  }
 }
 
 TEST_F(ParticleTest, MeshBatchesAndCachedMeshes) {

@@ -26,7 +26,12 @@ void CacheWrapReader::Init(CacheReaderBase& reader, size_t position, size_t size
 
 void CacheWrapReader::LockCacheBlockBounded(size_t position) {
   const size_t cacheSize = static_cast<size_t>(m_CacheSize);
-  const int block = static_cast<int>(position / cacheSize);
+  // Positions in sources below 4 GB take the 32-bit division: the 64-bit one, paid once per
+  // object read, was the slowest step of reading a small object.
+  const int block =
+      (position >> 32) == 0
+          ? static_cast<int>(static_cast<UInt32>(position) / static_cast<UInt32>(cacheSize))
+          : static_cast<int>(position / cacheSize);
   const size_t blockStart = static_cast<size_t>(block) * cacheSize;
   if (block != m_Block) {
     if (m_Block != -1) m_Reader->UnlockCacheBlock(m_Block);
@@ -66,11 +71,7 @@ void CacheWrapReader::ReportOutOfBounds() {
   m_CacheEnd = m_CacheStart;
 }
 
-bool CacheWrapReader::CheckReadable(size_t n) {
-  // n may be far larger than any block (a damaged count): compare sizes, not pointers.
-  if (m_Cursor <= m_CacheEnd && n <= static_cast<size_t>(m_CacheEnd - m_Cursor)) return true;
-  return !OutOfBoundsRead(GetPosition(), n);
-}
+bool CacheWrapReader::CheckReadableSlow(size_t n) { return !OutOfBoundsRead(GetPosition(), n); }
 
 void CacheWrapReader::UpdateReadCache(void* destination, size_t n) {
   size_t position = GetPosition();
@@ -142,7 +143,10 @@ void CacheWrapReader::Skip(size_t n) {
 
 size_t CacheWrapReader::End() {
   const size_t position = GetPosition();
-  OutOfBoundsRead(position, 0);
+  // A cursor inside a non-empty visible range is inside the object and the source (the visible
+  // end never passes either, and the cursor never moves back past the start); anything else,
+  // an alignment past the end included, is checked in full.
+  if (m_Cursor > m_CacheEnd || m_CacheEnd == m_CacheStart) OutOfBoundsRead(position, 0);
   if (m_Block != -1) m_Reader->UnlockCacheBlock(m_Block);
   m_Block = -1;
   m_Cursor = m_CacheStart = m_CacheEnd = nullptr;

@@ -51,7 +51,11 @@ class CacheWrapReader {
   }
   // False (the corrupted-file report made, once) when n more bytes would leave the object or
   // the source, or when the reader is already out of bounds. Reads nothing.
-  bool CheckReadable(size_t n);
+  bool CheckReadable(size_t n) {
+    // n may be far larger than any block (a damaged count): compare sizes, not pointers.
+    if (m_Cursor <= m_CacheEnd && n <= static_cast<size_t>(m_CacheEnd - m_Cursor)) return true;
+    return CheckReadableSlow(n);
+  }
   bool IsOutOfBounds() const { return m_OutOfBounds; }
   CacheReaderBase* GetReader() const { return m_Reader; }
 
@@ -72,6 +76,7 @@ class CacheWrapReader {
   void GetStreamingInfo(UInt32 offset, UInt32 size, StreamingInfo* info);
 
  private:
+  bool CheckReadableSlow(size_t n);
   void ReadSlow(void* destination, size_t n);
   // The crossing read: at most a block's worth, over a boundary.
   void UpdateReadCache(void* destination, size_t n);

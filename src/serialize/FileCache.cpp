@@ -29,7 +29,7 @@ UInt8* CacheWriterBase::GetAddressOfMemory() {
 // FileCacherRead
 
 FileCacherRead::FileCacherRead(const std::string& path, int cacheSize, int maxCachedBlocks)
-    : m_CacheSize(cacheSize), m_MaxCachedBlocks(maxCachedBlocks), m_Path(path) {
+    : CacheReaderBase(cacheSize), m_MaxCachedBlocks(maxCachedBlocks), m_Path(path) {
   const int64_t length = ::GetFileLength(path);
   m_FileSize = length > 0 ? static_cast<size_t>(length) : 0;
   if (!m_File.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail)) {
@@ -42,6 +42,7 @@ FileCacherRead::FileCacherRead(const std::string& path, int cacheSize, int maxCa
 FileCacherRead::~FileCacherRead() {
   for (auto& entry : m_Blocks) FreeWithLabel(entry.second.data, kMemFile);
   m_Blocks.clear();
+  m_Recent = nullptr;
   m_File.Close();
 }
 
@@ -63,17 +64,28 @@ void FileCacherRead::EvictOne() {
     if (victim == m_Blocks.end() || it->second.lastUsed < victim->second.lastUsed) victim = it;
   }
   if (victim == m_Blocks.end()) return;  // every block is locked: the cache grows instead
+  if (&victim->second == m_Recent) m_Recent = nullptr;
   FreeWithLabel(victim->second.data, kMemFile);
   m_Blocks.erase(victim);
 }
 
 void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end) {
+  CacheBlock* cached = m_Recent;
+  if (cached == nullptr || cached->block != block) cached = FindOrReadBlock(block);
+  cached->lastUsed = ++m_UseCounter;
+  ++cached->lockCount;
+  *begin = cached->data;
+  *end = cached->data + cached->valid;
+}
+
+FileCacherRead::CacheBlock* FileCacherRead::FindOrReadBlock(int block) {
   auto found = m_Blocks.find(block);
-  const size_t valid = ValidBytesOfBlock(block);
   if (found == m_Blocks.end()) {
+    const size_t valid = ValidBytesOfBlock(block);
     if (static_cast<int>(m_Blocks.size()) >= m_MaxCachedBlocks) EvictOne();
     CacheBlock cached;
     cached.block = block;
+    cached.valid = valid;
     cached.data = static_cast<UInt8*>(MallocAlignedWithLabel(
         static_cast<size_t>(m_CacheSize), kBlockAlignment, kMemFile, 0, kFileCacheSource, 90));
     if (valid > 0) {
@@ -84,18 +96,18 @@ void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end) {
     }
     found = m_Blocks.emplace(block, cached).first;
   }
-  CacheBlock& cached = found->second;
-  cached.lastUsed = ++m_UseCounter;
-  ++cached.lockCount;
-  *begin = cached.data;
-  *end = cached.data + valid;
+  m_Recent = &found->second;
+  return m_Recent;
 }
 
 void FileCacherRead::UnlockCacheBlock(int block) {
-  auto found = m_Blocks.find(block);
-  if (found == m_Blocks.end()) return;
-  if (--found->second.lockCount == 0 && static_cast<int>(m_Blocks.size()) > m_MaxCachedBlocks)
-    EvictOne();
+  CacheBlock* cached = m_Recent;
+  if (cached == nullptr || cached->block != block) {
+    auto found = m_Blocks.find(block);
+    if (found == m_Blocks.end()) return;
+    cached = &found->second;
+  }
+  if (--cached->lockCount == 0 && static_cast<int>(m_Blocks.size()) > m_MaxCachedBlocks) EvictOne();
 }
 
 void FileCacherRead::DirectRead(void* destination, size_t position, size_t size) {
@@ -114,7 +126,7 @@ void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
 // MemoryCacherReadBlocks
 
 MemoryCacherReadBlocks::MemoryCacherReadBlocks(UInt8** blocks, size_t length, int cacheSize)
-    : m_Blocks(blocks), m_Length(length), m_CacheSize(cacheSize) {}
+    : CacheReaderBase(cacheSize), m_Blocks(blocks), m_Length(length) {}
 
 void MemoryCacherReadBlocks::LockCacheBlock(int block, UInt8** begin, UInt8** end) {
   const size_t start = static_cast<size_t>(block) * static_cast<size_t>(m_CacheSize);

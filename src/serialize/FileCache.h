@@ -14,17 +14,24 @@
 
 class CacheReaderBase {
  public:
+  // cacheSize is the byte size of every block, fixed for the source's life.
+  explicit CacheReaderBase(int cacheSize) : m_CacheSize(cacheSize) {}
   virtual ~CacheReaderBase() = default;
+
   // Copies size bytes at an absolute position, bypassing the block cache.
   virtual void DirectRead(void* destination, size_t position, size_t size) = 0;
   // Makes a block resident; begin is its first byte, end the end of its valid bytes.
   virtual void LockCacheBlock(int block, UInt8** begin, UInt8** end) = 0;
   virtual void UnlockCacheBlock(int block) = 0;
-  virtual int GetCacheSize() const = 0;
+  // Asked once per object read: kept out of the virtual calls.
+  int GetCacheSize() const { return m_CacheSize; }
   virtual std::string GetPathName() const = 0;
   virtual size_t GetFileLength() const = 0;
   // Base address of sources held in memory; the base form reports that it is unsupported.
   virtual UInt8* GetAddressOfMemory();
+
+ protected:
+  const int m_CacheSize;
 };
 
 class CacheWriterBase {
@@ -51,7 +58,6 @@ class FileCacherRead : public CacheReaderBase {
   void DirectRead(void* destination, size_t position, size_t size) override;
   void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
   void UnlockCacheBlock(int block) override;
-  int GetCacheSize() const override { return m_CacheSize; }
   std::string GetPathName() const override { return m_Path; }
   size_t GetFileLength() const override { return m_FileSize; }
 
@@ -62,15 +68,20 @@ class FileCacherRead : public CacheReaderBase {
  private:
   struct CacheBlock {
     UInt8* data = nullptr;
+    size_t valid = 0;  // bytes of the file in the block
     int block = 0;
     int lockCount = 0;
     UInt32 lastUsed = 0;
   };
   size_t ValidBytesOfBlock(int block) const;
+  // The resident block, read from the file first when it is not; it becomes the recent one.
+  CacheBlock* FindOrReadBlock(int block);
   void EvictOne();
 
   std::map<int, CacheBlock> m_Blocks;
-  int m_CacheSize;
+  // The block locked last: objects are read one after another from the same block, so most
+  // locks and unlocks find it here without a search (map nodes stay put until erased).
+  CacheBlock* m_Recent = nullptr;
   int m_MaxCachedBlocks;
   size_t m_FileSize;
   UInt32 m_UseCounter = 0;
@@ -86,7 +97,6 @@ class MemoryCacherReadBlocks : public CacheReaderBase {
   void DirectRead(void* destination, size_t position, size_t size) override;
   void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
   void UnlockCacheBlock(int) override {}
-  int GetCacheSize() const override { return m_CacheSize; }
   std::string GetPathName() const override { return "none"; }
   size_t GetFileLength() const override { return m_Length; }
   UInt8* GetAddressOfMemory() override { return m_Blocks ? m_Blocks[0] : nullptr; }
@@ -94,7 +104,6 @@ class MemoryCacherReadBlocks : public CacheReaderBase {
  private:
   UInt8** m_Blocks;
   size_t m_Length;
-  int m_CacheSize;
 };
 
 // The in-memory write target of cloning: a list of 256-byte blocks, reused from one written

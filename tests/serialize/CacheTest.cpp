@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <random>
+#include <vector>
 
 #include "LogCapture.h"
 #include "SerializeTestSupport.h"
@@ -43,6 +46,89 @@ TEST(FileCacherReadTest, EvictsLeastRecentlyUsedUnlockedBlockAndGrowsOnlyWhileLo
   EXPECT_EQ(cache.GetLockCount(2), -1);
   cache.UnlockCacheBlock(0);
   cache.UnlockCacheBlock(3);
+}
+
+// The plain rule the cache keeps: a block map searched on every lock and unlock, the least
+// recently used unlocked block evicted when a new one comes in at the maximum or when an unlock
+// leaves more than the maximum resident.
+class PlainLruModel {
+ public:
+  explicit PlainLruModel(int maxBlocks) : m_Max(maxBlocks) {}
+  void Lock(int block) {
+    auto found = m_Blocks.find(block);
+    if (found == m_Blocks.end()) {
+      if (static_cast<int>(m_Blocks.size()) >= m_Max) EvictOne();
+      found = m_Blocks.emplace(block, Entry{}).first;
+    }
+    found->second.lastUsed = ++m_Counter;
+    ++found->second.locks;
+  }
+  void Unlock(int block) {
+    auto found = m_Blocks.find(block);
+    if (found == m_Blocks.end()) return;
+    if (--found->second.locks == 0 && static_cast<int>(m_Blocks.size()) > m_Max) EvictOne();
+  }
+  int LockCount(int block) const {
+    auto found = m_Blocks.find(block);
+    return found == m_Blocks.end() ? -1 : found->second.locks;
+  }
+  size_t Resident() const { return m_Blocks.size(); }
+
+ private:
+  struct Entry {
+    int locks = 0;
+    unsigned lastUsed = 0;
+  };
+  void EvictOne() {
+    auto victim = m_Blocks.end();
+    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it) {
+      if (it->second.locks != 0) continue;
+      if (victim == m_Blocks.end() || it->second.lastUsed < victim->second.lastUsed) victim = it;
+    }
+    if (victim != m_Blocks.end()) m_Blocks.erase(victim);
+  }
+  std::map<int, Entry> m_Blocks;
+  int m_Max;
+  unsigned m_Counter = 0;
+};
+
+TEST(FileCacherReadTest, GeneratedLockSequencesKeepThePlainLeastRecentlyUsedRule) {
+  const Bytes bytes = Sequence(16 * 9 + 3);
+  ScratchFile file("lru-generated.bin", bytes);
+  std::mt19937 random(7);
+  for (int maxBlocks : {1, 2, 3}) {
+    FileCacherRead cache(file.Path(), 16, maxBlocks);
+    PlainLruModel model(maxBlocks);
+    std::vector<int> held;  // blocks locked and not yet unlocked, repeats allowed
+    for (int step = 0; step < 4000; ++step) {
+      // Mostly the same block again (objects read one after another), sometimes another one,
+      // and unlocks in any order while a few stay locked.
+      const bool lock = held.empty() || (held.size() < 4 && random() % 2 == 0);
+      if (lock) {
+        const int block =
+            !held.empty() && random() % 3 != 0 ? held.back() : static_cast<int>(random() % 10);
+        UInt8 *begin, *end;
+        cache.LockCacheBlock(block, &begin, &end);
+        model.Lock(block);
+        held.push_back(block);
+        const size_t start = static_cast<size_t>(block) * 16;
+        const size_t valid = start < bytes.size() ? std::min<size_t>(16, bytes.size() - start) : 0;
+        ASSERT_EQ(static_cast<size_t>(end - begin), valid);
+        ASSERT_EQ(0, std::memcmp(begin, bytes.data() + std::min(start, bytes.size()), valid));
+      } else {
+        const size_t pick = random() % held.size();
+        const int block = held[pick];
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
+        cache.UnlockCacheBlock(block);
+        model.Unlock(block);
+      }
+      ASSERT_EQ(cache.GetResidentBlockCount(), model.Resident()) << "step " << step;
+      for (int block = 0; block < 10; ++block)
+        ASSERT_EQ(cache.GetLockCount(block), model.LockCount(block))
+            << "step " << step << " block " << block;
+    }
+    for (int block : held) cache.UnlockCacheBlock(block);
+  }
 }
 
 TEST(FileCacherReadTest, BlocksHoldTheFileBytesAndTheLastOneOnlyItsValidPart) {
@@ -231,6 +317,40 @@ TEST(CacheWrapReaderTest, StraddlingReadAndAlignRelativeToTheBlock) {
   reader.Align();
   EXPECT_EQ(reader.GetPosition(), 20u);
   reader.End();
+}
+
+TEST(CacheWrapReaderTest, EndReportsOnlyAFinalPositionOutsideTheObjectOrTheFile) {
+  const Bytes bytes = Sequence(16 * 2 + 7);  // 39 bytes
+  ScratchFile file("end-bounds.bin", bytes);
+  FileCacherRead cache(file.Path(), 16, 2);
+  struct Case {
+    size_t position, size, read;
+    bool align;
+    size_t end;
+    bool reported;
+  } cases[] = {
+      {0, 16, 16, false, 16, false},  // ends on the block boundary
+      {4, 9, 9, false, 13, false},    // ends inside the block
+      {20, 5, 5, true, 28, true},     // aligned past the object's end
+      {33, 6, 6, true, 40, true},     // aligned past the file's end
+      {36, 3, 1, true, 40, true},     // aligned inside the block but past the file
+      {39, 0, 0, false, 39, false},   // empty object at the end of the file
+      {48, 0, 0, false, 48, true},    // starts on a block past the file
+      {44, 0, 0, false, 44, true},    // starts past the file inside its last block's span
+      {8, 8, 0, true, 8, false},      // nothing read, already aligned
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    CacheWrapReader reader;
+    reader.Init(cache, c.position, c.size);
+    Bytes out(c.read);
+    if (c.read != 0) reader.Read(out.data(), c.read);
+    if (c.align) reader.Align();
+    EXPECT_EQ(reader.End(), c.end) << c.position;
+    EXPECT_EQ(log.Count("The file '" + file.Path() + kCorruptedCache), c.reported ? 1 : 0)
+        << c.position;
+    EXPECT_EQ(cache.GetLockCount(static_cast<int>(c.position / 16)) > 0, false) << c.position;
+  }
 }
 
 TEST(CacheWrapReaderTest, SkipPastTheObjectIsReportedInsteadOfFollowed) {

@@ -31,7 +31,10 @@ void OnJPEGError(j_common_ptr info) {
 bool RunJPEGDecode(jpeg_decompress_struct* info, const DecodeTarget& target) {
   jpeg_read_header(info, TRUE);
   if (info->num_components == 3) info->out_color_space = JCS_RGB;
-  jpeg_start_decompress(info);
+  // The target decides on the size before decompression starts: starting takes the memory of
+  // the whole picture and, for a progressive file, decodes every scan, which a few bytes that
+  // declare a huge picture would otherwise cost even when the target refuses it.
+  jpeg_calc_output_dimensions(info);
   const int width = static_cast<int>(info->output_width);
   const int height = static_cast<int>(info->output_height);
   const int components = info->output_components;
@@ -39,12 +42,16 @@ bool RunJPEGDecode(jpeg_decompress_struct* info, const DecodeTarget& target) {
       std::numeric_limits<uint32_t>::max())
     return false;
   if (components != 3 && components != 1) return false;
-  JSAMPARRAY line = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                               info->output_width * components, 1);
   ImageView view;
   if (!target(width, height, kTexFormatRGB24, &view) || !view.IsValid() ||
       view.GetWidth() != width || view.GetHeight() != height)
     return false;
+  jpeg_start_decompress(info);
+  if (static_cast<int>(info->output_width) != width ||
+      static_cast<int>(info->output_height) != height || info->output_components != components)
+    return false;
+  JSAMPARRAY line = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                               info->output_width * components, 1);
   for (int row = height - 1; info->output_scanline < info->output_height; --row) {
     jpeg_read_scanlines(info, line, 1);
     uint8_t* out = view.GetRowPtr(row);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "baseclasses/LiveObjectPointer.h"
 #include "image/TextureFormat.h"
 #include "shaders/Material.h"
 #include "text/BuiltinShaderMaterial.h"
@@ -24,9 +25,10 @@ struct BakedKerning {
 // Hidden and never saved, like the other run-time objects the engine makes for itself.
 constexpr int kBakedHiddenRunTimeObject = 13;
 
-Font* gFont = nullptr;
-Texture2D* gTexture = nullptr;
-Korva::Material* gMaterial = nullptr;
+// The engine's shutdown destroys them with every other object; a later start makes them anew.
+LiveObjectPointer<Font> gFont;
+LiveObjectPointer<Texture2D> gTexture;
+LiveObjectPointer<Korva::Material> gMaterial;
 
 }  // namespace
 
@@ -83,21 +85,25 @@ void FillBakedFont(Font& font, Texture2D& texture, Korva::Material* material) {
 }
 
 Font* GetBakedFont() {
-  if (gFont != nullptr) return gFont;
-  gTexture = NewObject<Texture2D>();
-  gFont = NewObject<Font>();
-  gMaterial = CreateBuiltinShaderMaterial("Font.shader", kFontShaderText);
-  FillBakedFont(*gFont, *gTexture, gMaterial);
-  gTexture->SetHideFlags(kBakedHiddenRunTimeObject);
-  gFont->SetHideFlags(kBakedHiddenRunTimeObject);
-  gFont->AwakeFromLoad(kAwakeFromLoad);
-  return gFont;
+  if (Font* font = gFont.Get()) return font;
+  DestroyBakedFont();  // what may be left of an earlier one
+  Texture2D* texture = NewObject<Texture2D>();
+  Font* font = NewObject<Font>();
+  Korva::Material* material = CreateBuiltinShaderMaterial("Font.shader", kFontShaderText);
+  FillBakedFont(*font, *texture, material);
+  texture->SetHideFlags(kBakedHiddenRunTimeObject);
+  font->SetHideFlags(kBakedHiddenRunTimeObject);
+  font->AwakeFromLoad(kAwakeFromLoad);
+  gFont = font;
+  gTexture = texture;
+  gMaterial = material;
+  return font;
 }
 
 void DestroyBakedFont() {
-  if (gFont != nullptr) DestroyObjectNow(gFont);
-  if (gMaterial != nullptr) DestroyObjectNow(gMaterial);
-  if (gTexture != nullptr) DestroyObjectNow(gTexture);
+  if (Font* font = gFont.Get()) DestroyObjectNow(font);
+  if (Korva::Material* material = gMaterial.Get()) DestroyObjectNow(material);
+  if (Texture2D* texture = gTexture.Get()) DestroyObjectNow(texture);
   gFont = nullptr;
   gTexture = nullptr;
   gMaterial = nullptr;

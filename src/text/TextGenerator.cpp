@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baseclasses/LiveObjectPointer.h"
 #include "containers/dynamic_array.h"
 #include "resources/BuiltinResourceManager.h"
 #include "strings/UTF8.h"
@@ -11,27 +12,23 @@
 
 namespace {
 
-Font* gBuiltinFont = nullptr;
-bool gBuiltinFontLooked = false;
+// Looked up again once the font is gone (the engine's shutdown destroys it).
+LiveObjectPointer<Font> gBuiltinFont;
 
 inline float Snap(float value) { return std::floor(value + 0.5f); }
 
 }  // namespace
 
 Font* GetBuiltinFont() {
-  if (!gBuiltinFontLooked || gBuiltinFont == nullptr) {
-    gBuiltinFontLooked = true;
-    gBuiltinFont = GetBuiltinResourceManager().GetResource<Font>("Arial.ttf");
-    // Without a built-in resources file the font baked into the program stands in.
-    if (gBuiltinFont == nullptr) gBuiltinFont = GetBakedFont();
-  }
-  return gBuiltinFont;
+  if (Font* font = gBuiltinFont.Get()) return font;
+  Font* font = GetBuiltinResourceManager().GetResource<Font>("Arial.ttf");
+  // Without a built-in resources file the font baked into the program stands in.
+  if (font == nullptr) font = GetBakedFont();
+  gBuiltinFont = font;
+  return font;
 }
 
-void ResetBuiltinFontCache() {
-  gBuiltinFont = nullptr;
-  gBuiltinFontLooked = false;
-}
+void ResetBuiltinFontCache() { gBuiltinFont = nullptr; }
 
 void TextGenerator::SetFont(Font* font) { m_Font = font != nullptr ? font : GetBuiltinFont(); }
 

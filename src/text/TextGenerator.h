@@ -76,7 +76,7 @@ class TextGenerator {
 };
 
 // The built-in font ("Arial.ttf", class 128) of the built-in resources, else the baked one;
-// fetched on first need and kept for the run.
+// fetched on first need and kept, and fetched again once the kept one is destroyed.
 Font* GetBuiltinFont();
 // Forgets the cached built-in font (tests, shutdown).
 void ResetBuiltinFontCache();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -225,6 +226,33 @@ TEST(ImageCodecs, DecodesJPEGLikeDjpegAndRefusesCMYK) {
   EXPECT_FALSE(none.ok);
   Decode(false, {0xFF, 0xD8, 0xFF}, &none);
   EXPECT_FALSE(none.ok);
+}
+
+// A few bytes may declare a huge picture: the target sees the size before the library takes the
+// picture's memory (and, for a progressive file, decodes every scan), so a refusal costs nothing.
+TEST(ImageCodecs, JPEGTargetDecidesOnTheSizeBeforeDecompressionStarts) {
+  Scratch scratch;
+  WritePNM(scratch.Path("g.pgm"), Gradient(16, 16, 1));
+  ASSERT_TRUE(
+      RunTool("cd " + scratch.Path("") + " && cjpeg -grayscale -progressive g.pgm > p.jpg"));
+  std::vector<uint8_t> bytes = ReadFile(scratch.Path("p.jpg"));
+  // The progressive frame header's height and width (16 x 16) become 8,000 x 8,000: 128 MB of
+  // coefficients once decompression starts.
+  size_t frame = 0;
+  while (frame + 9 < bytes.size() && !(bytes[frame] == 0xFF && bytes[frame + 1] == 0xC2)) ++frame;
+  ASSERT_LT(frame + 9, bytes.size());
+  for (size_t at : {frame + 5, frame + 7}) bytes[at] = 8000 >> 8, bytes[at + 1] = 8000 & 0xFF;
+  int width = 0, height = 0;
+  size_t mappedInTarget = 0;
+  const size_t mappedBefore = mallinfo2().hblkhd;
+  EXPECT_FALSE(DecodeJPEG(bytes.data(), bytes.size(), [&](int w, int h, int, ImageView*) {
+    width = w, height = h;
+    mappedInTarget = mallinfo2().hblkhd;
+    return false;
+  }));
+  EXPECT_EQ(width, 8000);
+  EXPECT_EQ(height, 8000);
+  EXPECT_LT(mappedInTarget, mappedBefore + (16u << 20));
 }
 
 TEST(ImageCodecs, EncodesPNGThatToolsReadBack) {

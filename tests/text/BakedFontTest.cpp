@@ -1,5 +1,8 @@
 #include <hb.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "TextTestKit.h"
 #include "text/BakedFont.h"
 
@@ -51,6 +54,22 @@ TEST_F(TextTest, BakedFontAdvancesAgreeWithHarfBuzz) {
   hb_font_destroy(shaper);
   hb_face_destroy(face);
   hb_blob_destroy(blob);
+}
+
+// The engine's shutdown destroys every object, the baked font's too, and a later start in the same
+// process (the fuzz targets do one per input) asks for the built-in font again: it gets a live
+// font, never the destroyed one.
+TEST_F(TextTest, BuiltinFontIsMadeAnewOnceTheKeptOneIsDestroyed) {
+  Font* first = GetBuiltinFont();
+  ASSERT_NE(first, nullptr);
+  DestroyObjectNow(first);
+  Font* font = GetBuiltinFont();
+  std::vector<Object*> fonts;
+  Object::FindObjectsOfType(Font::GetClassIDStatic(), &fonts, false);
+  ASSERT_NE(std::find(fonts.begin(), fonts.end(), font), fonts.end());
+  EXPECT_TRUE(font->HasCharacter('A'));
+  EXPECT_EQ(GetBakedFont(), font);
+  EXPECT_EQ(GetBuiltinFont(), font);
 }
 
 }  // namespace

@@ -38,8 +38,6 @@
 #include "gfx/EglHeadlessContext.h"
 #include "gfx/GfxDevice.h"
 #include "graphics/Transform.h"
-#include "image/Image.h"
-#include "image/ImageCodecs.h"
 #include "math/ColorRGBA.h"
 #include "math/Matrix4x4f.h"
 #include "mesh/Mesh.h"
@@ -57,6 +55,7 @@
 #include "shaders/Shader.h"
 #include "terrain/TerrainData.h"
 #include "text/Font.h"
+#include "textures/LoadImageIntoTexture.h"
 #include "textures/Texture2D.h"
 #include "web/KorvaWebStream.h"
 
@@ -157,18 +156,15 @@ bool ReadDirect(const std::string& reader, const uint8_t* data, size_t size) {
     return true;
   }
   if (reader == "png" || reader == "jpeg") {
-    std::vector<uint8_t> pixels;
-    auto target = [&pixels](int width, int height, int format, ImageView* view) {
-      if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > 4096 * 4096)
-        return false;
-      pixels.assign(static_cast<size_t>(width) * height * 16, 0);
-      *view = ImageView(width, height, width * GetBytesPerPixel(format), format, pixels.data());
-      return true;
-    };
+    // Into a texture, as downloaded and photographed pictures go: with its size limits.
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateObjectOfClass(
+        Texture2D::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectLocked));
+    texture->Reset();
     if (reader == "png")
-      DecodePNG(data, size, target);
+      DecodePNGIntoTexture(*texture, data, size);
     else
-      DecodeJPEG(data, size, target);
+      DecodeJPEGIntoTexture(*texture, data, size);
+    DestroyObjectNow(texture);
     return true;
   }
   if (reader == "wav" || reader == "aiff" || reader == "vorbis" || reader == "mpeg" ||

@@ -1,7 +1,8 @@
 // The per-frame cost of script behaviours and internal calls on the real object model:
 // - BM_BehaviourUpdate: one update-list run over N behaviours with an empty Update, through the
 //   method cache's direct entries (ours), through mono_runtime_invoke on the same methods
-//   (invoke), and a C++ virtual call per native object (reference). Counters give ns per call.
+//   (invoke), the direct entries alone from a packed array (entryfloor), and a C++ virtual call
+//   per native object (reference). Counters give ns per call.
 // - BM_TransformPosition: 1e6 reads of Transform.position from a managed loop, with the
 //   wrapper's cached native pointer (ours) and through the instance-id lookup (idpath), against
 //   an internal call that resolves nothing (reference).
@@ -101,6 +102,28 @@ void BM_BehaviourUpdate_Invoke(benchmark::State& state) {
     for (MonoBehaviour* behaviour : scene.behaviours) {
       MonoObject* exception = nullptr;
       mono_runtime_invoke(update, behaviour->GetInstance(), nullptr, &exception);
+    }
+  }
+  state.counters["ns_per_call"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The floor of any native update list: the same direct entry called on each instance of the
+// same scene from a packed array, with no list, no check and no engine object touched.
+void BM_BehaviourUpdate_EntryFloor(benchmark::State& state) {
+  Start();
+  Scene scene(static_cast<int>(state.range(0)));
+  typedef void (*Entry)(MonoObject*, MonoException**);
+  Entry update =
+      reinterpret_cast<Entry>(GetFastCallEntry(EmptyUpdateScript()->GetMethodCache()[kUpdate]));
+  std::vector<MonoObject*> instances;
+  for (MonoBehaviour* behaviour : scene.behaviours) instances.push_back(behaviour->GetInstance());
+  for (auto _ : state) {
+    for (MonoObject* instance : instances) {
+      MonoException* exception = nullptr;
+      update(instance, &exception);
+      benchmark::DoNotOptimize(exception);
     }
   }
   state.counters["ns_per_call"] =
@@ -398,6 +421,11 @@ BENCHMARK(BM_BehaviourUpdate_Ours)
     ->Arg(10000);
 BENCHMARK(BM_BehaviourUpdate_Invoke)
     ->Name("BM_BehaviourUpdate/invoke")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000);
+BENCHMARK(BM_BehaviourUpdate_EntryFloor)
+    ->Name("BM_BehaviourUpdate/entryfloor")
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000);

@@ -313,13 +313,28 @@ void MonoBehaviour::Deactivate(int mode) {
 
 // The update lists' slots: Start first when it is still due, then the cached method.
 void MonoBehaviour::CallUpdateMethod(int index) {
-  if (!IsInstanceAlive()) return;
+  MonoObject* instance = GetInstance();
+  if (instance == nullptr) return;
   if (!m_DidStart) {
     const SInt32 id = GetInstanceID();
     CallStartIfNeeded();
     if (!IsStillAlive(id, this)) return;
+    CallMethodIndex(index);
+    return;
   }
-  CallMethodIndex(index);
+  // The usual case in one place: CallMethodIndex and Call with the instance already at hand.
+  if (!HasMethodIndex(index)) return;
+  Korva::GameObject* gameObject = GetGameObjectPtr();
+  if (gameObject == nullptr || !gameObject->IsActive()) return;
+  void* fast = (*m_FastCallCache)[index];
+  if (fast == nullptr) {
+    Call(index);
+    return;
+  }
+  const SInt32 id = GetInstanceID();
+  MonoException* exception = nullptr;
+  reinterpret_cast<FastCall>(fast)(instance, &exception);
+  if (exception != nullptr) LogMonoException(exception, id);
 }
 
 void MonoBehaviour::Update() { CallUpdateMethod(kUpdate); }

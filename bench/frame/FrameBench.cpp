@@ -24,6 +24,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "ManagedBenchHost.h"
@@ -110,11 +111,29 @@ struct TapeEntry {
 };
 std::vector<TapeEntry> g_Tape;
 std::vector<uint64_t> g_TapeArguments;  // 8-byte cells: every GL argument fits their alignment
+// The recorded frame as text, one call a line (its number in the table and its arguments, a
+// pointer as "p"), written where KORVA_FRAME_BENCH_CALLS names a file: two builds' sequences of
+// the same frame then compare with diff.
+std::string g_TapeText;
 
-template <typename F, F GLFunctions::*Member>
+template <typename T>
+void AppendArgument(std::string& text, T value) {
+  if constexpr (std::is_pointer_v<T>) {
+    text += " p";
+  } else if constexpr (std::is_floating_point_v<T>) {
+    char cell[32];
+    std::snprintf(cell, sizeof cell, " %.9g", static_cast<double>(value));
+    text += cell;
+  } else {
+    text += ' ';
+    text += std::to_string(value);
+  }
+}
+
+template <typename F, F GLFunctions::*Member, int Id>
 struct TapeCall;
-template <typename R, typename... A, R (GL_APIENTRY* GLFunctions::*Member)(A...)>
-struct TapeCall<R(GL_APIENTRY*)(A...), Member> {
+template <typename R, typename... A, R (GL_APIENTRY* GLFunctions::*Member)(A...), int Id>
+struct TapeCall<R(GL_APIENTRY*)(A...), Member, Id> {
   using Arguments = std::tuple<A...>;
   static_assert(alignof(Arguments) <= alignof(uint64_t));
   static R GL_APIENTRY Record(A... arguments) {
@@ -122,6 +141,9 @@ struct TapeCall<R(GL_APIENTRY*)(A...), Member> {
     g_TapeArguments.resize(offset + (sizeof(Arguments) + 7) / 8);
     new (&g_TapeArguments[offset]) Arguments(arguments...);
     g_Tape.push_back({&Issue, static_cast<uint32_t>(offset)});
+    g_TapeText += std::to_string(Id);
+    (AppendArgument(g_TapeText, arguments), ...);
+    g_TapeText += '\n';
     return (g_CountingTable.*Member)(arguments...);
   }
   // Pointer arguments keep the address the engine passed; the no-op table never reads them.
@@ -133,7 +155,7 @@ struct TapeCall<R(GL_APIENTRY*)(A...), Member> {
 GLFunctions MakeTapeTable() {
   GLFunctions table;
 #define KORVA_GL_TAPE(ret, name, params) \
-  table.name = &TapeCall<decltype(table.name), &GLFunctions::name>::Record;
+  table.name = &TapeCall<decltype(table.name), &GLFunctions::name, kGL_##name>::Record;
   KORVA_GL_FUNCTIONS(KORVA_GL_TAPE)
 #undef KORVA_GL_TAPE
   return table;
@@ -281,9 +303,12 @@ void BM_FrameFloor(benchmark::State& state, int renderers) {
   StepFrame();
   g_Tape.clear();
   g_TapeArguments.clear();
+  g_TapeText.clear();
   gGL = MakeTapeTable();
   StepFrame();
   gGL = g_CountingTable;
+  if (const char* path = std::getenv("KORVA_FRAME_BENCH_CALLS"))
+    std::ofstream(std::string(path) + "." + std::to_string(renderers)) << g_TapeText;
   const std::vector<TapeEntry> tape = g_Tape;
   const std::vector<uint64_t> arguments = g_TapeArguments;
   ClearCounts();

@@ -248,7 +248,18 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
   PassDrawState cached;
   int batchRun = 0;
   const ChannelBindings* channels = nullptr;
-  for (const Record& record : records) {
+  const size_t recordCount = records.size();
+  for (size_t r = 0; r < recordCount; ++r) {
+    const Record& record = records[r];
+    // In pass order the queue records, nodes and renderers of thousands of objects are scattered
+    // over memory: each is fetched a pass or two ahead, from what the pass before fetched.
+    if (r + 3 < recordCount) __builtin_prefetch(&queue[records[r + 3].object]);
+    if (r + 2 < recordCount) {
+      const char* next = reinterpret_cast<const char*>(queue[records[r + 2].object].node);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+    }
+    if (r + 1 < recordCount) __builtin_prefetch(queue[records[r + 1].object].node->renderer);
     RenderQueueRecord& q = queue[record.object];
     if (q.queue > currentQueue) {
       batcher.Flush();
@@ -354,6 +365,43 @@ VertexLitPassRecord MakeRecord(VertexLitPassRecord*, int object, int, int pass, 
   return r;
 }
 
+// The light modes and option bits of the last subshader whose passes all had a valid light mode
+// when its first object asked them: the passes' tags and the tag names do not change while the
+// records are built, so the other objects of that subshader read them from here. A pass with an
+// invalid light mode is asked every time, as it logs so every time.
+class SubShaderPassModes {
+ public:
+  bool Knows(const ShaderLab::SubShader& subShader) const { return &subShader == m_SubShader; }
+  // After the subshader's passes have all been asked.
+  void Learn(const ShaderLab::SubShader& subShader) {
+    m_SubShader = nullptr;
+    const int count = subShader.GetValidPassCount();
+    if (count > kMaxPasses) return;
+    for (int p = 0; p < count; ++p) {
+      const ShaderLab::Pass& pass = *subShader.GetPass(p);
+      if (!pass.HasValidLightMode()) return;
+      m_Modes[p] = pass.GetLightModeAndOptions() >> 16;
+      m_Options[p] = pass.GetLightModeAndOptions() & 0xFFFF;
+    }
+    m_Count = count;
+    m_SubShader = &subShader;
+  }
+  int Mode(int pass) const { return m_Modes[pass]; }
+  int Options(int pass) const { return m_Options[pass]; }
+  bool HasMode(int mode) const {
+    for (int p = 0; p < m_Count; ++p)
+      if (m_Modes[p] == mode) return true;
+    return false;
+  }
+
+ private:
+  static constexpr int kMaxPasses = 16;
+  const ShaderLab::SubShader* m_SubShader = nullptr;
+  int m_Count = 0;
+  int m_Modes[kMaxPasses];
+  int m_Options[kMaxPasses];
+};
+
 template <class Record>
 void BuildRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque,
                   std::vector<Record>& records) {
@@ -365,6 +413,7 @@ void BuildRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque,
   lights.BeginBuild(vertexLit ? 0 : 1, queue.size());
   const int enabledOptions = lights.GetEnabledPassOptions();
   const LightmapSettings* lightmaps = GetLightmapSettings();
+  SubShaderPassModes known;
   for (size_t i = 0; i < queue.size(); ++i) {
     const RenderQueueRecord& q = queue[i];
     ShaderLab::IntShader* shader = q.shader != nullptr ? q.shader->GetShaderLabShader() : nullptr;
@@ -378,12 +427,17 @@ void BuildRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque,
     if (sub < 0) continue;
     subShaders[i] = sub;
     ShaderLab::SubShader& subShader = shader->GetSubShader(sub);
+    const bool modesKnown = known.Knows(subShader);
     const bool noAdditionalPass =
-        !vertexLitOnly && !HasPassOfMode(subShader, ShaderLab::kLightModeForwardAdd);
+        !vertexLitOnly && !(modesKnown ? known.HasMode(ShaderLab::kLightModeForwardAdd)
+                                       : HasPassOfMode(subShader, ShaderLab::kLightModeForwardAdd));
     const bool hasAdditionalLights =
         lights.Gather(static_cast<int>(i), *q.node, lightmapped, vertexLitOnly, noAdditionalPass);
     const int passCount = subShader.GetValidPassCount();
     auto passes = [&](int p) {
+      if (modesKnown)
+        return (known.Options(p) & ~enabledOptions) == 0 &&
+               PassesFilter(known.Mode(p), vertexLitOnly, lightmapped, hasAdditionalLights);
       ShaderLab::Pass& pass = *subShader.GetPass(p);
       return OptionsEnabled(pass, enabledOptions) &&
              PassesFilter(pass.GetLightMode(), vertexLitOnly, lightmapped, hasAdditionalLights);
@@ -394,10 +448,12 @@ void BuildRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque,
     bool first = true;
     for (int p = 0; p < passCount; ++p) {
       if (!passes(p)) continue;
-      records.push_back(MakeRecord(static_cast<Record*>(nullptr), static_cast<int>(i),
-                                   subShader.GetPass(p)->GetLightMode(), p, first, passing >= 2));
+      const int mode = modesKnown ? known.Mode(p) : subShader.GetPass(p)->GetLightMode();
+      records.push_back(MakeRecord(static_cast<Record*>(nullptr), static_cast<int>(i), mode, p,
+                                   first, passing >= 2));
       first = false;
     }
+    if (!modesKnown) known.Learn(subShader);
   }
   SortPassRecords(queue, opaque, records);
 }

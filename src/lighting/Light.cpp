@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "baseclasses/MessageHandler.h"
 #include "baseclasses/MessageIdentifier.h"
@@ -351,6 +352,14 @@ void Light::SetShaderLightProps(float blend) const {
 }
 
 void Light::ComputeLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const {
+  LightMatrixMemo& memo = m_LightMatrixMemo;
+  if (m_CookieKind == kCookieNone) return;
+  if (memo.cookieKind == m_CookieKind && memo.range == m_Range &&
+      memo.cotanHalfSpotAngle == m_CotanHalfSpotAngle && memo.cookieSize == m_CookieSize &&
+      std::memcmp(memo.worldToLight.m_Data, worldToLight.m_Data, sizeof worldToLight.m_Data) == 0) {
+    out = memo.matrix;
+    return;
+  }
   switch (m_CookieKind) {
     case kCookieSpot: {
       Matrix4x4f p = Matrix4x4f::kIdentity;
@@ -378,8 +387,14 @@ void Light::ComputeLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) 
       break;
     }
     default:
-      break;
+      return;
   }
+  memo.worldToLight = worldToLight;
+  memo.range = m_Range;
+  memo.cotanHalfSpotAngle = m_CotanHalfSpotAngle;
+  memo.cookieSize = m_CookieSize;
+  memo.cookieKind = m_CookieKind;
+  memo.matrix = out;
 }
 
 void Light::SetLightKeyword() const {

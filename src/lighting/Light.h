@@ -211,6 +211,15 @@ class Light : public Behaviour {
   int m_FlareHandle = -1;
   GfxLightRecord m_GfxLight;
   bool m_GfxLightValid = false;
+  // The last light matrix and what it was made of: the additional-light pass of every object the
+  // light reaches asks for the same one.
+  struct LightMatrixMemo {
+    Matrix4x4f worldToLight;
+    float range = 0.0f, cotanHalfSpotAngle = 0.0f, cookieSize = 0.0f;
+    int cookieKind = -1;
+    Matrix4x4f matrix;
+  };
+  mutable LightMatrixMemo m_LightMatrixMemo;
 };
 
 template <class TransferFunction>

@@ -260,11 +260,13 @@ size_t LightManager::FindForwardLightsForObject(const VisibleNode& node, bool li
                                                 int pixelLightCount, bool noAdditionalPass,
                                                 const ColorRGBAf& ambient, LightBuffer& out,
                                                 LightBuffer& scratch) const {
-  Renderer* renderer = dynamic_cast<Renderer*>(node.renderer);
+  // Without probes in the scene the renderer's own probe switch is not looked at.
   LightProbes* probes = GetLightProbes();
-  const bool useProbes =
-      renderer != nullptr && node.renderer->GetRendererType() != kNoProbesRendererType &&
-      renderer->GetUseLightProbes() && probes != nullptr && probes->GetTetrahedronCount() > 0;
+  const bool sceneHasProbes = probes != nullptr && probes->GetTetrahedronCount() > 0;
+  Renderer* renderer = sceneHasProbes ? dynamic_cast<Renderer*>(node.renderer) : nullptr;
+  const bool useProbes = renderer != nullptr &&
+                         node.renderer->GetRendererType() != kNoProbesRendererType &&
+                         renderer->GetUseLightProbes();
   const bool probeBaked = useProbes && !dualLightmaps;
   const uint32_t layerMask = LayerMaskOf(node);
   const size_t scratchStart = scratch.size();

@@ -91,6 +91,9 @@ class Pass {
 
   int GetLightMode();
   int GetLightModeAndOptions() const { return m_LightModeAndOptions; }
+  // Whether the last GetLightMode found a valid light mode, which asking again while the pass's
+  // tags and the tag names stay as they are returns without a word.
+  bool HasValidLightMode() const { return m_LightModeCache.generation != -1; }
   bool IsSupported(const PropertySheet* sheet);
   // The channel bindings the draw needs, or null (grab pass).
   const ChannelBindings* ApplyPass(const PropertySheet* sheet);

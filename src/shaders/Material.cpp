@@ -345,7 +345,9 @@ const ChannelBindings* Material::SetPass(int pass, int subShader) {
 }
 
 const ChannelBindings* Material::SetPassWithShader(int pass, Shader* shader, int subShader) {
-  if (shader == GetShader()) return SetPass(pass, subShader);
+  // With the material's own shader this is SetPass, its shader looked up once: the render loops
+  // call this for every pass they draw.
+  if (m_PropertiesChanged && shader == GetShader()) ClearStateCache();
   return shader->ApplyPass(subShader, pass, &EnsureProperties());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CameraTestKit.h"
+#include "LogCapture.h"
 #include "camera/RenderLoop.h"
 #include "gfx/BuiltinShaderParams.h"
 #include "gfx/EglHeadlessContext.h"
@@ -366,6 +367,63 @@ TEST_F(RenderLoopPassesTest, PassRecordsFollowTheQueueOrderOnGeneratedQueues) {
         ASSERT_EQ(got, expected) << "round " << round << " path " << path << " opaque " << opaque;
       }
     }
+  }
+}
+
+// The records of a queue mixing subshaders (forward base and add passes, vertex-lit passes, a
+// pass with an invalid light mode) are per object the records of that object queued alone, and
+// the invalid light mode is logged as often: what one object's passes said is reused for the
+// next object of its subshader only while every pass of it was valid.
+TEST_F(RenderLoopPassesTest, EachObjectsRecordsAreThoseOfTheObjectQueuedAlone) {
+  std::vector<Korva::Material*> materials = {
+      MakeMaterial(kVertexShader),
+      MakeMaterial("Shader \"F\" { SubShader {"
+                   " Pass { Tags { \"LightMode\" = \"ForwardBase\" } }"
+                   " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } } } }"),
+      MakeMaterial("Shader \"S\" { SubShader {"
+                   " Pass { Tags { \"LightMode\" = \"Sideways\" } }"
+                   " Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }")};
+  auto* shared = NewObject<Korva::Material>();
+  shared->Reset();
+  shared->SetShader(materials[1]->GetShader());
+  owned.push_back(shared);
+  materials.push_back(shared);
+  std::mt19937 random(5);
+  constexpr int kObjects = 60;
+  for (int i = 0; i < kObjects; ++i) Add("n", {materials[random() % materials.size()]});
+  SetSoftVegetation(true);
+  auto queued = [&](size_t first, size_t count) {
+    RenderQueue queue;
+    for (size_t i = first; i < first + count; ++i) {
+      RenderQueueRecord q;
+      q.material = nodes[i].renderer->GetMaterial(0).Dereference();
+      q.shader = q.material->GetShader();
+      q.queue = 2000;
+      q.node = &nodes[i];
+      queue.push_back(q);
+    }
+    return queue;
+  };
+  const std::string invalid = "Invalid lightMode: Sideways";
+  RenderLoop& loop = camera->GetRenderLoop();
+  for (int path : {0, 1}) {
+    loop.Prepare();
+    LogCapture log;
+    std::vector<std::vector<uint32_t>> together(kObjects);
+    for (const auto& [object, flags] : BuiltRecords(loop, queued(0, kObjects), true, path))
+      together[static_cast<size_t>(object)].push_back(flags);
+    const int togetherLogged = log.Count(invalid);
+    EXPECT_GT(togetherLogged, 0);
+    log.Clear();
+    for (size_t i = 0; i < kObjects; ++i) {
+      std::vector<uint32_t> alone;
+      for (const auto& record : BuiltRecords(loop, queued(i, 1), true, path))
+        alone.push_back(record.second);
+      std::sort(together[i].begin(), together[i].end());
+      std::sort(alone.begin(), alone.end());
+      EXPECT_EQ(together[i], alone) << "path " << path << " object " << i;
+    }
+    EXPECT_EQ(log.Count(invalid), togetherLogged) << "path " << path;
   }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "core/Ticks.h"
 #include "strings/GUID.h"
@@ -133,4 +135,19 @@ TEST(Ticks, NanosecondTimebaseWrapsModulo64Bits) {
   EXPECT_EQ(TicksToNanoseconds(~0ull), ~0ull);
   const uint64_t before = GetTicks();
   EXPECT_GE(GetTicks(), before);
+}
+
+// The span counter times draw calls: a span it measures converts to what the monotonic clock
+// measured around it, whichever counter it reads.
+TEST(Ticks, SpanCounterConvertsToMonotonicTicks) {
+  EXPECT_EQ(SpanCounterToTicks(0), 0);
+  const uint64_t outerStart = GetTicks();
+  const uint64_t start = ReadSpanCounter();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const uint64_t end = ReadSpanCounter();
+  const uint64_t outer = GetTicks() - outerStart;
+  const int64_t span = SpanCounterToTicks(end - start);
+  EXPECT_GE(span, 19000000);
+  EXPECT_LE(span, static_cast<int64_t>(outer) + static_cast<int64_t>(outer) / 100);
+  EXPECT_LT(SpanCounterToTicks(start - end), 0);
 }

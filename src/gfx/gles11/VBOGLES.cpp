@@ -23,8 +23,6 @@ const GLenum kGLESChannelTypes[kShaderChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UN
 
 uint32_t gEnabledArrays = 0;  // client arrays enabled, in target-mask bits
 
-int64_t GLESTicks() { return static_cast<int64_t>(GetTicks()); }
-
 int Units() { return gGraphicsCaps.maxTexUnits < 8 ? gGraphicsCaps.maxTexUnits : 8; }
 
 void PointTexCoords(int unit, bool enable, bool wasEnabled, int components, GLenum type, int stride,
@@ -211,11 +209,11 @@ void GLESVBO::DrawIndexed(const void* indices, uint32_t indexCount, bool strip,
     SetupClientArraysGLES(m_Device, channels, pointers, m_VertexStride, missing);
   }
   m_Device.BeforeDrawCall(false);
-  const int64_t start = GLESTicks();
+  const uint64_t start = ReadSpanCounter();
   gGL.DrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(indexCount),
                    GL_UNSIGNED_SHORT, indices);
   RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), static_cast<int>(vertexCount),
-                        GLESTicks() - start,
+                        SpanCounterToTicks(ReadSpanCounter() - start),
                         TrianglesFromIndexCount(static_cast<int>(indexCount), strip));
   if (vaoBound) {
     gGL.BindVertexArrayOES(0);
@@ -332,7 +330,7 @@ void DynamicGLESVBO::DrawChunk(const ChannelBindings& channels, uint32_t triangl
   SetupClientArraysGLES(m_Device, channels, m_ChannelPointers, static_cast<int>(m_LastChunkStride),
                         channels.sourceMask & ~m_LastChunkShaderChannelMask);
   m_Device.BeforeDrawCall(false);
-  const int64_t start = GLESTicks();
+  const uint64_t start = ReadSpanCounter();
   const GLsizei vertices = static_cast<GLsizei>(m_LastChunkVertices);
   const GLsizei indices = static_cast<GLsizei>(m_LastChunkIndices);
   switch (m_RenderMode) {
@@ -353,8 +351,8 @@ void DynamicGLESVBO::DrawChunk(const ChannelBindings& channels, uint32_t triangl
       gGL.DrawElements(GL_TRIANGLE_STRIP, indices, GL_UNSIGNED_SHORT, m_IndexBlock.data());
       break;
   }
-  RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), vertices, GLESTicks() - start,
-                        -1);
+  RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), vertices,
+                        SpanCounterToTicks(ReadSpanCounter() - start), -1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -40,8 +40,6 @@ int TargetLocation(int target) {
   }
 }
 
-int64_t GLES20Ticks() { return static_cast<int64_t>(GetTicks()); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -336,10 +334,10 @@ void GLES2VBO::DrawIndexed(unsigned vertexBuffer, unsigned indexBuffer, const vo
     SetupVertexAttributesGLES20(m_Device, channels, pointers, m_VertexStride, missing);
   }
   m_Device.BeforeDrawCall(false);
-  const int64_t start = GLES20Ticks();
+  const uint64_t start = ReadSpanCounter();
   gGL.DrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(indexCount),
                    GL_UNSIGNED_SHORT, indices);
-  const int64_t elapsed = GLES20Ticks() - start;
+  const int64_t elapsed = SpanCounterToTicks(ReadSpanCounter() - start);
   RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), static_cast<int>(vertexCount),
                         elapsed, TrianglesFromIndexCount(static_cast<int>(indexCount), strip));
   if (vaoBound) {
@@ -578,7 +576,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels, uint32_t triang
   SetupVertexAttributesGLES20(m_Device, channels, m_ChannelPointers,
                               static_cast<int>(m_LastChunkStride),
                               channels.sourceMask & ~m_LastChunkShaderChannelMask);
-  const int64_t start = GLES20Ticks();
+  const uint64_t start = ReadSpanCounter();
   const GLsizei vertices = static_cast<GLsizei>(m_LastChunkVertices);
   const GLsizei indexCount = static_cast<GLsizei>(m_LastChunkIndices);
   switch (m_RenderMode) {
@@ -595,8 +593,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels, uint32_t triang
       gGL.DrawElements(GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_SHORT, indices);
       break;
   }
-  RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), vertices, GLES20Ticks() - start,
-                        -1);
+  RecordDeviceDrawStats(m_Device, static_cast<int>(triangleCount), vertices,
+                        SpanCounterToTicks(ReadSpanCounter() - start), -1);
   gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
   gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

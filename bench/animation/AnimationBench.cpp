@@ -1,12 +1,14 @@
 // Sampling and binding of the Animation component: one sample of a character of 64 bones with
 // three curves each and two blended states (the transform notification measured apart) against
-// a plain loop that only blends precomputed values; the fast path at 32 states against the
-// generic one at 33; the change notification over the bone hierarchy; quaternion normalisation
-// against Eigen's; and a binding rebuild of 100 to 5,000 curves against inserting the same keys
-// into std::unordered_set.
+// a plain loop that only blends precomputed values ("reference", less work than ours) and a
+// hand-written evaluation of the same curves blended the same way ("fair"); the fast path at 32
+// states against the generic one at 33; the change notification over the bone hierarchy; quaternion
+// normalisation against Eigen's; and a binding rebuild of 100 to 5,000 curves against inserting the
+// same keys into std::unordered_set.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Geometry>
+#include <cmath>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -159,6 +161,120 @@ void BM_SampleCharacter_reference(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBones);
 }
 
+// The same work done by hand: every curve of both clips evaluated at the states' time (a cubic
+// per component of the segment holding it, found through a per-curve cached segment as the
+// engine's curves keep one) and blended as the engine blends, into plain arrays. The results
+// are checked against the bones the engine sampled before timing starts.
+struct FairCurve {
+  struct Segment {
+    float t0, t1;
+    float a[4], b[4], c[4], d[4];
+  };
+  std::vector<Segment> segments;
+  size_t cached = 0;
+
+  template <class T, int N, class Keys>
+  static FairCurve From(const Keys& keys) {
+    FairCurve curve;
+    for (size_t k = 0; k + 1 < keys.size(); ++k) {
+      const KeyframeTpl<T>& l = keys[k];
+      const KeyframeTpl<T>& r = keys[k + 1];
+      Segment s{};
+      s.t0 = l.time;
+      s.t1 = r.time;
+      const float dx = r.time - l.time;
+      for (int i = 0; i < N; ++i) {
+        const float p0 = reinterpret_cast<const float*>(&l.value)[i];
+        const float p1 = reinterpret_cast<const float*>(&r.value)[i];
+        const float m0 = reinterpret_cast<const float*>(&l.outSlope)[i] * dx;
+        const float m1 = reinterpret_cast<const float*>(&r.inSlope)[i] * dx;
+        s.a[i] = (2 * p0 - 2 * p1 + m0 + m1) / (dx * dx * dx);
+        s.b[i] = (-3 * p0 + 3 * p1 - 2 * m0 - m1) / (dx * dx);
+        s.c[i] = m0 / dx;
+        s.d[i] = p0;
+      }
+      curve.segments.push_back(s);
+    }
+    return curve;
+  }
+  template <int N>
+  void Evaluate(float t, float* out) {
+    if (!(segments[cached].t0 <= t && t < segments[cached].t1)) {
+      cached = 0;
+      while (cached + 1 < segments.size() && !(t < segments[cached].t1)) ++cached;
+    }
+    const Segment& s = segments[cached];
+    const float u = t - s.t0;
+    for (int i = 0; i < N; ++i) out[i] = ((s.a[i] * u + s.b[i]) * u + s.c[i]) * u + s.d[i];
+  }
+};
+
+void BM_SampleCharacter_fair(benchmark::State& state) {
+  constexpr int kBones = 64, kStates = 2;
+  Character c = MakeCharacter(kBones, kStates, 3);
+  std::vector<FairCurve> rotation, position, scale;  // bone-major, then state
+  for (int b = 0; b < kBones; ++b) {
+    for (AnimationClip* clip : c.clips) {
+      rotation.push_back(FairCurve::From<Quaternionf, 4>(
+          clip->GetRotationCurves()[static_cast<size_t>(b)].curve.GetKeys()));
+      position.push_back(FairCurve::From<Vector3f, 3>(
+          clip->GetPositionCurves()[static_cast<size_t>(b)].curve.GetKeys()));
+      scale.push_back(FairCurve::From<Vector3f, 3>(
+          clip->GetScaleCurves()[static_cast<size_t>(b)].curve.GetKeys()));
+    }
+  }
+  float times[kStates], w[kStates];
+  for (int k = 0; k < kStates; ++k) {
+    times[k] = c.animation->GetStates()[static_cast<size_t>(k)]->GetWrappedTime();
+    w[k] = 1.0f / kStates;
+  }
+  std::vector<Quaternionf> outRotation(kBones);
+  std::vector<Vector3f> outPosition(kBones), outScale(kBones);
+  auto sample = [&] {
+    for (int b = 0; b < kBones; ++b) {
+      Quaternionf sum(0, 0, 0, 0);
+      Vector3f p(0, 0, 0), s(0, 0, 0);
+      for (int k = 0; k < kStates; ++k) {
+        const size_t curve = static_cast<size_t>(b * kStates + k);
+        Quaternionf q;
+        rotation[curve].Evaluate<4>(times[k], &q.x);
+        if (Dot(sum, q) < 0.0f) q = -q;
+        sum = Quaternionf(sum.x + q.x * w[k], sum.y + q.y * w[k], sum.z + q.z * w[k],
+                          sum.w + q.w * w[k]);
+        Vector3f v;
+        position[curve].Evaluate<3>(times[k], &v.x);
+        p += v * w[k];
+        scale[curve].Evaluate<3>(times[k], &v.x);
+        s += v * w[k];
+      }
+      outRotation[static_cast<size_t>(b)] = NormalizeSafe(sum);
+      outPosition[static_cast<size_t>(b)] = p;
+      outScale[static_cast<size_t>(b)] = s;
+    }
+  };
+  sample();
+  for (int b = 0; b < kBones; ++b) {
+    const Transform& t = *c.bones[static_cast<size_t>(b)]->QueryComponent<Transform>();
+    const Quaternionf& q = outRotation[static_cast<size_t>(b)];
+    const Quaternionf& e = t.GetLocalRotation();
+    if (std::fabs(std::fabs(Dot(q, e)) - 1.0f) > 1e-4f ||
+        Magnitude(outPosition[static_cast<size_t>(b)] - t.GetLocalPosition()) > 1e-4f ||
+        Magnitude(outScale[static_cast<size_t>(b)] - t.GetLocalScale()) > 1e-4f) {
+      state.SkipWithError("the hand-written sample differs from the engine's");
+      Destroy(c);
+      return;
+    }
+  }
+  for (auto _ : state) {
+    sample();
+    benchmark::DoNotOptimize(outRotation.data());
+    benchmark::DoNotOptimize(outPosition.data());
+    benchmark::DoNotOptimize(outScale.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBones);
+  Destroy(c);
+}
+
 // The change message alone, recursive over the 64 bones below the root.
 void BM_SendTransformChanged_ours(benchmark::State& state) {
   Character c = MakeCharacter(64, 1, 1);
@@ -226,6 +342,7 @@ void BM_RebuildBinding_reference(benchmark::State& state) {
 
 BENCHMARK(BM_SampleCharacter_ours)->Name("BM_SampleCharacter/ours");
 BENCHMARK(BM_SampleCharacter_reference)->Name("BM_SampleCharacter/reference");
+BENCHMARK(BM_SampleCharacter_fair)->Name("BM_SampleCharacter/fair");
 BENCHMARK(BM_SendTransformChanged_ours)->Name("BM_SendTransformChanged/ours");
 BENCHMARK(BM_BlendStates32_ours)->Name("BM_BlendStates32/ours");
 BENCHMARK(BM_BlendStates33_ours)->Name("BM_BlendStates33/ours");

@@ -37,17 +37,7 @@ bool CacheAnswers(const typename AnimationCurveTpl<T>::Cache& cache, float t) {
 
 template <class T>
 T EvaluateCache(const typename AnimationCurveTpl<T>::Cache& cache, float t) {
-  const float u = t - cache.time;
-  T result = ZeroValue<T>();
-  float* r = Components(result);
-  for (int c = 0; c < AnimationCurveTpl<T>::kComponents; ++c) {
-    const float c0 = Components(cache.coeff[0])[c];
-    const float c1 = Components(cache.coeff[1])[c];
-    const float c2 = Components(cache.coeff[2])[c];
-    const float c3 = Components(cache.coeff[3])[c];
-    r[c] = ((c0 * u + c1) * u + c2) * u + c3;
-  }
-  return result;
+  return AnimationCurveTpl<T>::EvaluateSegment(cache, t);
 }
 
 // A constant segment holding value over [from, to).

@@ -104,6 +104,29 @@ class AnimationCurveTpl {
   // Value clamped at both ends whatever the wrap modes; zero for a curve without keys. A
   // quaternion comes back as evaluated, not normalised.
   T EvaluateClamp(float time);
+  // EvaluateClamp with a hit of its cached segment evaluated in the caller (the same value): the
+  // blend loops sample every curve at one time, frame after frame.
+  T EvaluateClampCached(float time) {
+    if (m_ClampCache.time <= time && time < m_ClampCache.timeEnd)
+      return EvaluateSegment(m_ClampCache, time);
+    return EvaluateClamp(time);
+  }
+  // A cache's polynomial at time. The value is built from its components by value: writing them
+  // through a pointer into the result and reading it back whole stalls on every call.
+  static T EvaluateSegment(const Cache& cache, float time) {
+    const float u = time - cache.time;
+    const float* c0 = reinterpret_cast<const float*>(&cache.coeff[0]);
+    const float* c1 = reinterpret_cast<const float*>(&cache.coeff[1]);
+    const float* c2 = reinterpret_cast<const float*>(&cache.coeff[2]);
+    const float* c3 = reinterpret_cast<const float*>(&cache.coeff[3]);
+    auto component = [&](int c) { return ((c0[c] * u + c1[c]) * u + c2[c]) * u + c3[c]; };
+    if constexpr (std::is_same_v<T, float>)
+      return component(0);
+    else if constexpr (std::is_same_v<T, Vector3f>)
+      return Vector3f(component(0), component(1), component(2));
+    else
+      return Quaternionf(component(0), component(1), component(2), component(3));
+  }
 
   void InvalidateCache();
   // (first key time, last key time); (+inf, −inf) without keys.

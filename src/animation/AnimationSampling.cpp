@@ -226,14 +226,14 @@ struct AnimationBlending {
       const float time = state.GetWrappedTime();
       any = true;
       if (kind == kBindTransformRotation) {
-        Quaternionf q = static_cast<AnimationCurveQuat*>(source)->EvaluateClamp(time);
+        Quaternionf q = static_cast<AnimationCurveQuat*>(source)->EvaluateClampCached(time);
         if (Dot(rotation, q) < 0.0f) q = -q;
         rotation = Quaternionf(rotation.x + q.x * w, rotation.y + q.y * w, rotation.z + q.z * w,
                                rotation.w + q.w * w);
       } else if (kind == kBindTransformPosition || kind == kBindTransformScale) {
-        vector += static_cast<AnimationCurveVec3*>(source)->EvaluateClamp(time) * w;
+        vector += static_cast<AnimationCurveVec3*>(source)->EvaluateClampCached(time) * w;
       } else {
-        value += static_cast<AnimationCurve*>(source)->EvaluateClamp(time) * w;
+        value += static_cast<AnimationCurve*>(source)->EvaluateClampCached(time) * w;
       }
     }
     if (!any) return true;

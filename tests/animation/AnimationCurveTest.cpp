@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -328,3 +329,72 @@ TEST(AnimationCurveTransfer, TypeTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// The segment value as first written: each component stored through a pointer into the result.
+template <class T>
+T SegmentValueThroughComponents(const typename AnimationCurveTpl<T>::Cache& cache, float t) {
+  const float u = t - cache.time;
+  T result = ZeroValue<T>();
+  float* r = reinterpret_cast<float*>(&result);
+  for (int c = 0; c < AnimationCurveTpl<T>::kComponents; ++c) {
+    const float* k[4];
+    for (int i = 0; i < 4; ++i) k[i] = reinterpret_cast<const float*>(&cache.coeff[i]);
+    r[c] = ((k[0][c] * u + k[1][c]) * u + k[2][c]) * u + k[3][c];
+  }
+  return result;
+}
+
+template <class T>
+T RandomValue(std::mt19937& random) {
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  T result = ZeroValue<T>();
+  float* r = reinterpret_cast<float*>(&result);
+  for (int c = 0; c < AnimationCurveTpl<T>::kComponents; ++c) r[c] = value(random);
+  return result;
+}
+
+// Random curves sampled at random times, inside, before and after their keys, each time twice
+// (a cache miss, then a hit): the value answered in the caller is bit for bit the one of
+// EvaluateClamp on a twin curve, and every cached segment evaluates as the pointer-written form.
+template <class T>
+void CheckCachedClampEvaluation() {
+  std::mt19937 random(21);
+  std::uniform_real_distribution<float> time(-1.0f, 5.0f);
+  for (int round = 0; round < 40; ++round) {
+    AnimationCurveTpl<T> cached, plain;
+    const int keys = 1 + round % 6;
+    float at = time(random);
+    for (int k = 0; k < keys; ++k) {
+      KeyframeTpl<T> key(at, RandomValue<T>(random));
+      key.inSlope = RandomValue<T>(random);
+      key.outSlope = RandomValue<T>(random);
+      cached.AddKey(key);
+      plain.AddKey(key);
+      at += 0.05f + 0.5f * std::abs(time(random));
+    }
+    for (int s = 0; s < 50; ++s) {
+      const float t = time(random);
+      for (int again = 0; again < 2; ++again) {
+        const T a = cached.EvaluateClampCached(t);
+        const T b = plain.EvaluateClamp(t);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof(T)), 0) << "round " << round << " t " << t;
+      }
+      typename AnimationCurveTpl<T>::Cache segment;
+      segment.time = t - 0.3f;
+      for (int i = 0; i < 4; ++i) segment.coeff[i] = RandomValue<T>(random);
+      const T a = AnimationCurveTpl<T>::EvaluateSegment(segment, t);
+      const T b = SegmentValueThroughComponents<T>(segment, t);
+      ASSERT_EQ(std::memcmp(&a, &b, sizeof(T)), 0);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(AnimationCurve, CachedClampEvaluationMatchesEvaluateClampBitForBit) {
+  CheckCachedClampEvaluation<float>();
+  CheckCachedClampEvaluation<Vector3f>();
+  CheckCachedClampEvaluation<Quaternionf>();
+}

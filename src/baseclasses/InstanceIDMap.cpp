@@ -124,6 +124,7 @@ bool InstanceIDMap::Erase(SInt32 instanceID) {
       bucket = {kDeletedKey, nullptr};
       MarkFree(index);
       ++m_Deleted;
+      ++m_EraseCount;
       m_ConsiderShrinking = true;
       return true;
     }

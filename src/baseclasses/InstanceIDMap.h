@@ -60,6 +60,9 @@ class InstanceIDMap {
   size_t BucketCount() const { return m_Mask + 1; }
   size_t FloorBucketCount() const { return m_Floor; }
   size_t RebuildCount() const { return m_RebuildCount; }
+  // Entries erased so far: while it stays the same, every id found earlier still names the
+  // object it named then.
+  size_t EraseCount() const { return m_EraseCount; }
   const Bucket* Buckets() const { return m_Buckets; }
 
   // Calls fn(id, object) for every live entry, in bucket order. The walk reads the occupancy
@@ -91,5 +94,6 @@ class InstanceIDMap {
   size_t m_ShrinkThreshold = 0;
   size_t m_Floor = kMinimumBucketCount;
   size_t m_RebuildCount = 0;
+  size_t m_EraseCount = 0;
   bool m_ConsiderShrinking = false;
 };

@@ -1,7 +1,9 @@
 #include "player/GUIManager.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "baseclasses/InstanceIDMap.h"
 #include "core/MemoryManager.h"
 #include "input/InputManager.h"
 #include "input/TimeManager.h"
@@ -126,14 +128,15 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool queued) {
   }
 
   // Behaviours without GUI layout get the event at once; their answer does not count.
+  m_EventEraseMark = Object::GetLiveObjectMap().EraseCount();
   m_Targets.clear();
   if (dialog != nullptr) {
-    m_Targets.push_back(dialog->GetInstanceID());
+    m_Targets.push_back({dialog->GetInstanceID(), dialog});
   } else {
     for (SafeIterator<HandlerList> it(m_Handlers); it.Next();) {
       Behaviour* behaviour = it->GetData();
       if (hooks.usesGUILayout == nullptr || hooks.usesGUILayout(behaviour)) {
-        m_Targets.push_back(behaviour->GetInstanceID());
+        m_Targets.push_back({behaviour->GetInstanceID(), behaviour});
       } else {
         m_Depth = 1;
         m_HasKeyboardControl = false;
@@ -147,26 +150,26 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool queued) {
   event.type = InputEvent::kLayout;
   DoWindows(event, 0, false);
   m_SortedHandlers.clear();
+  m_DepthRuns.clear();
   const size_t targetCount = m_Targets.size();
   size_t position = 0;
   for (size_t t = 0; t < m_Targets.size(); ++t) {
-    const SInt32 id = m_Targets[t];
-    Behaviour* behaviour = ResolveBehaviour(id);
+    const SInt32 id = m_Targets[t].instanceID;
+    Behaviour* behaviour = StillLive(id, m_Targets[t].behaviour);
     if (behaviour == nullptr) continue;
     ++position;
     m_Depth = 1;
     m_HasKeyboardControl = false;
     CallDoGUI(behaviour, event, 1, 1, position == targetCount ? 1 : 0, 0);
-    m_SortedHandlers.push_back({m_Depth, behaviour, id, m_HasKeyboardControl});
+    InsertByDepth({m_Depth, behaviour, id, m_HasKeyboardControl});
   }
-  SortHandlersByDepth();
 
   // Keyboard focus stays with a laid-out behaviour, else goes to the lowest depth.
   bool focusFound = false;
   if (m_KeyboardScriptInstanceID != 0) {
     for (const SortedRecord& record : m_SortedHandlers)
       if (record.instanceID == m_KeyboardScriptInstanceID &&
-          ResolveBehaviour(record.instanceID) == record.behaviour)
+          StillLive(record.instanceID, record.behaviour) == record.behaviour)
         focusFound = true;
   }
   if (!focusFound)
@@ -183,22 +186,33 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool queued) {
     hooks.endTabControlSearch(direction);
 }
 
-void GUIManager::SortHandlersByDepth() {
-  // Records are usually laid out in depth order already; otherwise sort keys that carry the
-  // layout position (so equal depths keep their order) and relink the nodes in that order.
-  m_SortKeys.clear();
-  bool inOrder = true;
-  UInt32 order = 0;
-  for (SortedList::iterator it = m_SortedHandlers.begin(); it != m_SortedHandlers.end(); ++it) {
-    if (!m_SortKeys.empty() && it->depth < m_SortKeys.back().depth) inOrder = false;
-    m_SortKeys.push_back({it->depth, order++, it});
+void GUIManager::InsertByDepth(const SortedRecord& record) {
+  // Records mostly come in depth order: then the record simply goes last.
+  if (m_DepthRuns.empty() || m_DepthRuns.back().depth <= record.depth) {
+    m_SortedHandlers.push_back(record);
+    if (!m_DepthRuns.empty() && m_DepthRuns.back().depth == record.depth)
+      m_DepthRuns.back().last = std::prev(m_SortedHandlers.end());
+    else
+      m_DepthRuns.push_back({record.depth, std::prev(m_SortedHandlers.end())});
+    return;
   }
-  if (inOrder) return;
-  std::sort(m_SortKeys.begin(), m_SortKeys.end(), [](const SortKey& a, const SortKey& b) {
-    return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
-  });
-  for (const SortKey& key : m_SortKeys)
-    m_SortedHandlers.splice(m_SortedHandlers.end(), m_SortedHandlers, key.record);
+  // The first run deeper than the record: the record goes right after the run before it.
+  auto deeper =
+      std::upper_bound(m_DepthRuns.begin(), m_DepthRuns.end(), record.depth,
+                       [](SInt32 depth, const DepthRun& run) { return depth < run.depth; });
+  const bool sameDepth = deeper != m_DepthRuns.begin() && std::prev(deeper)->depth == record.depth;
+  SortedList::iterator before =
+      deeper == m_DepthRuns.begin() ? m_SortedHandlers.begin() : std::next(std::prev(deeper)->last);
+  SortedList::iterator inserted = m_SortedHandlers.insert(before, record);
+  if (sameDepth)
+    std::prev(deeper)->last = inserted;
+  else
+    m_DepthRuns.insert(deeper, {record.depth, inserted});
+}
+
+Behaviour* GUIManager::StillLive(SInt32 instanceID, Behaviour* behaviour) const {
+  if (Object::GetLiveObjectMap().EraseCount() == m_EventEraseMark) return behaviour;
+  return ResolveBehaviour(instanceID);
 }
 
 void GUIManager::DispatchInput(InputEvent& event, int originalType, bool* used) {
@@ -217,7 +231,7 @@ void GUIManager::DispatchInput(InputEvent& event, int originalType, bool* used) 
       windowsFlag = true;
     }
     // A handler may have destroyed a behaviour laid out for this event.
-    if (ResolveBehaviour(it->instanceID) != it->behaviour) continue;
+    if (StillLive(it->instanceID, it->behaviour) != it->behaviour) continue;
     const bool flag = windowsFlag;
     windowsFlag = false;
     if (CallDoGUI(it->behaviour, event, 1, 1, flag ? 1 : 0, 0)) {
@@ -248,7 +262,7 @@ void GUIManager::DispatchRepaint(InputEvent& event) {
       windowsFlag = true;
       windowsGiven = true;
     }
-    if (ResolveBehaviour(it->instanceID) != it->behaviour) continue;
+    if (StillLive(it->instanceID, it->behaviour) != it->behaviour) continue;
     CallDoGUI(it->behaviour, event, 1, 1, windowsFlag ? 1 : 0, 0);
   }
   m_RepaintDispatch = false;

@@ -80,8 +80,12 @@ class GUIManager {
   bool DoWindows(InputEvent& event, int a, bool b);
   // Hands the event to one behaviour as the current handler.
   bool CallDoGUI(Behaviour* behaviour, InputEvent& event, int a, int b, int c, int d);
-  // Stable sort of the laid-out records by depth, ascending.
-  void SortHandlersByDepth();
+  // Adds a laid-out record behind those of its depth and lower, so that the list stays sorted
+  // by depth, ascending, equal depths in layout order.
+  void InsertByDepth(const SortedRecord& record);
+  // A target or record still names a live behaviour when no object has been destroyed since the
+  // event began; only otherwise is its id looked up again.
+  Behaviour* StillLive(SInt32 instanceID, Behaviour* behaviour) const;
   void DispatchInput(InputEvent& event, int originalType, bool* used);
   void DispatchRepaint(InputEvent& event);
 
@@ -100,13 +104,18 @@ class GUIManager {
   SInt32 m_KeyboardScriptInstanceID = 0;
   Behaviour* m_CurrentHandler = nullptr;
   // Kept between events so that dispatch does not allocate.
-  std::vector<SInt32> m_Targets;
-  struct SortKey {
-    SInt32 depth;
-    UInt32 order;
-    SortedList::iterator record;
+  struct Target {
+    SInt32 instanceID;
+    Behaviour* behaviour;
   };
-  std::vector<SortKey> m_SortKeys;
+  std::vector<Target> m_Targets;
+  // The depths laid out so far, ascending, each with its last record in the sorted list.
+  struct DepthRun {
+    SInt32 depth;
+    SortedList::iterator last;
+  };
+  std::vector<DepthRun> m_DepthRuns;
+  size_t m_EventEraseMark = 0;  // the live-object map's erase count when the event began
 };
 
 // The process-wide instance, from engine start-up to shutdown.

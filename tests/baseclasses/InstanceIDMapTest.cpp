@@ -41,6 +41,22 @@ TEST(InstanceIDMap, InsertFindEraseAndDuplicateKeepsFirst) {
   EXPECT_FALSE(map.Insert(InstanceIDMap::kDeletedKey, Fake(3)));
 }
 
+// The erase count moves with every erase and only then, rebuilds and reused buckets included:
+// callers that saw it unchanged may trust the objects they found earlier.
+TEST(InstanceIDMap, EraseCountMovesOnlyWithErases) {
+  InstanceIDMap map(32);
+  for (SInt32 id = -4; id > -200; id -= 2) map.Insert(id, Fake(-id));  // grows on the way
+  EXPECT_EQ(map.EraseCount(), 0u);
+  EXPECT_TRUE(map.Erase(-4));
+  EXPECT_FALSE(map.Erase(-4));
+  EXPECT_FALSE(map.Erase(-1000));
+  EXPECT_EQ(map.EraseCount(), 1u);
+  EXPECT_TRUE(map.Insert(-4, Fake(9)));  // may take the deleted bucket back
+  EXPECT_EQ(map.EraseCount(), 1u);
+  for (SInt32 id = -4; id > -200; id -= 2) EXPECT_TRUE(map.Erase(id));  // shrinks on the way
+  EXPECT_EQ(map.EraseCount(), 99u);
+}
+
 TEST(InstanceIDMap, ProbePathThroughDeletedBucketStillFindsAndReusesIt) {
   InstanceIDMap map(1024);
   std::vector<SInt32> ids = CollidingIDs(1024, 3);

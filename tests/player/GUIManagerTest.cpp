@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
+#include <sstream>
 
 #include "CallTrace.h"
 #include "PlayerTestKit.h"
@@ -170,6 +173,37 @@ TEST_F(GUIManagerTest, InputGoesFrontToBackAndRepaintBackToFront) {
   EXPECT_EQ(Queue(Event(InputEvent::kMouseDown)),
             (Trace{"DoWindows Layout", "DoGUI Five Layout 1100", "DoGUI Zero Layout 1110",
                    "DoGUI Zero MouseDown 1100"}));
+}
+
+// The laid-out records are kept sorted as they come in; on generated depths (many equal, some
+// out of order) the input order must be a stable sort by depth and the repaint order its reverse.
+TEST_F(GUIManagerTest, InputOrderIsAStableSortOfTheLayoutDepths) {
+  std::mt19937 random(7);
+  std::vector<std::pair<int, std::string>> made;
+  for (int i = 0; i < 24; ++i) {
+    int depth = static_cast<int>(random() % 7) - 3;
+    if (i % 5 == 0 && !made.empty()) depth = made.back().first;  // runs of one depth
+    made.push_back({depth, "H" + std::to_string(i)});
+    Make(made.back().second, depth);
+    std::vector<std::pair<int, std::string>> sorted = made;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto order = [](const Trace& trace, const char* type) {
+      std::vector<std::string> names;
+      for (const std::string& entry : trace) {
+        std::istringstream words(entry);
+        std::string call, name, eventType;
+        words >> call >> name >> eventType;
+        if (call == "DoGUI" && eventType == type) names.push_back(name);
+      }
+      return names;
+    };
+    std::vector<std::string> expected;
+    for (const auto& entry : sorted) expected.push_back(entry.second);
+    EXPECT_EQ(order(Queue(Event(InputEvent::kMouseDown)), "MouseDown"), expected) << i;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(order(Repaint(), "Repaint"), expected) << i;
+  }
 }
 
 // Which handler gets the windows flag: the windows pass runs before the first positive depth

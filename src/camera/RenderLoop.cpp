@@ -7,6 +7,7 @@
 #include "camera/Camera.h"
 #include "camera/CameraUtility.h"
 #include "camera/LightCullSetup.h"
+#include "camera/PassRecordSort.h"
 #include "camera/RenderManager.h"
 #include "core/Logging.h"
 #include "gfx/GfxDevice.h"
@@ -96,68 +97,6 @@ void DrawAdditionalLightPasses(const ObjectForwardLights& block, RenderQueueReco
                                  static_cast<int>(node.transformInfo.transformType));
     node.renderer->Render(q.subset, *channels);
   }
-}
-
-int ShaderID(const RenderQueueRecord& r) {
-  return r.shader != nullptr ? r.shader->GetInstanceID() : 0;
-}
-int MaterialID(const RenderQueueRecord& r) {
-  return r.material != nullptr ? r.material->GetInstanceID() : 0;
-}
-
-// A pass record with the queue fields its sort reads, copied out once: the sort then compares
-// neighbouring memory instead of looking up two queue records per comparison. A shader or a
-// material compares by instance ID (distinct objects have distinct IDs, none has 0).
-template <class Record>
-struct PassSortEntry {
-  int16_t queue;
-  bool first;
-  float distance;
-  int32_t staticBatchIndex;
-  int32_t materialIndex;
-  int32_t shaderID;
-  int32_t materialID;
-  Record record;
-};
-
-// The sort of both loops; the vertex-lit loop does not key on the shader and orders static
-// batch indices ascending.
-template <class Record, bool opaque>
-struct PassSortEntryLess {
-  static constexpr bool vertexLit = std::is_same_v<Record, VertexLitPassRecord>;
-  bool operator()(const PassSortEntry<Record>& a, const PassSortEntry<Record>& b) const {
-    if (a.queue != b.queue) return a.queue < b.queue;
-    if (!opaque && a.distance != b.distance) return a.distance < b.distance;
-    if (a.first != b.first) return a.first;
-    if (a.staticBatchIndex != b.staticBatchIndex)
-      return vertexLit ? a.staticBatchIndex < b.staticBatchIndex
-                       : a.staticBatchIndex > b.staticBatchIndex;
-    if (a.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
-      return a.materialIndex < b.materialIndex;
-    if (!vertexLit && a.shaderID != b.shaderID) return a.shaderID < b.shaderID;
-    if (a.materialID != b.materialID) return a.materialID < b.materialID;
-    if (a.record.PassIndex() != b.record.PassIndex())
-      return a.record.PassIndex() < b.record.PassIndex();
-    if (opaque && a.distance != b.distance) return a.distance > b.distance;
-    return a.record.object < b.record.object;
-  }
-};
-
-template <class Record>
-void SortPassRecords(const RenderQueue& queue, bool opaque, std::vector<Record>& records) {
-  thread_local std::vector<PassSortEntry<Record>> entries;
-  entries.clear();
-  entries.reserve(records.size());
-  for (const Record& record : records) {
-    const RenderQueueRecord& q = queue[static_cast<size_t>(record.object)];
-    entries.push_back({q.queue, (record.flags & Record::kFirstPass) != 0, q.sortDistance,
-                       q.staticBatchIndex, q.materialIndex, ShaderID(q), MaterialID(q), record});
-  }
-  if (opaque)
-    std::sort(entries.begin(), entries.end(), PassSortEntryLess<Record, true>{});
-  else
-    std::sort(entries.begin(), entries.end(), PassSortEntryLess<Record, false>{});
-  for (size_t i = 0; i < entries.size(); ++i) records[i] = entries[i].record;
 }
 
 // The walk over the render manager's renderables, each drawn at most once per loop. It starts at

@@ -270,32 +270,49 @@ struct ComponentTable {
 
 }  // namespace
 
+// Where the three stored components of a quaternion lie, by the index of the one left out:
+// for each (ascending component index) its index, its shift past the header, its mask and the
+// offset of its width's part of the component table. The component after the left-out one
+// (cyclically) has 9 bits, the other two 10.
+struct StoredComponents {
+  int index[3];
+  int shift[3];
+  UInt32 mask[3];
+  int table[3];
+};
+constexpr StoredComponents kStoredComponents[4] = {
+    {{1, 2, 3}, {3, 12, 22}, {511u, 1023u, 1023u}, {0, 512, 512}},
+    {{0, 2, 3}, {3, 13, 22}, {1023u, 511u, 1023u}, {512, 0, 512}},
+    {{0, 1, 3}, {3, 13, 23}, {1023u, 1023u, 511u}, {512, 512, 0}},
+    {{0, 1, 2}, {3, 12, 22}, {511u, 1023u, 1023u}, {0, 512, 512}},
+};
+
 bool PackedQuatVector::LoadQuaternions(Quaternionf* out) const {
   if (!IsConsistent()) return false;
   static const ComponentTable table;
   // Each quaternion fills exactly one little-endian 32-bit word: the header in the low 3 bits,
-  // then the three stored components from the lowest index up.
+  // then the three stored components from the lowest index up. The layout comes from a table
+  // by the header, so no branch depends on the data.
   const UInt8* data = m_Data.data();
   for (UInt32 q = 0; q < m_NumItems; ++q) {
     UInt32 word;
     std::memcpy(&word, data + 4 * static_cast<size_t>(q), 4);
     const UInt32 header = word & 7u;
-    const int chosen = static_cast<int>(header % 4);
-    const bool negative = (header & 4u) != 0;
-    word >>= 3;
-    Quaternionf value;
+    const int chosen = static_cast<int>(header & 3u);
+    const StoredComponents& stored = kStoredComponents[chosen];
+    const float c0 = table.values[stored.table[0] + ((word >> stored.shift[0]) & stored.mask[0])];
+    const float c1 = table.values[stored.table[1] + ((word >> stored.shift[1]) & stored.mask[1])];
+    const float c2 = table.values[stored.table[2] + ((word >> stored.shift[2]) & stored.mask[2])];
     float sum = 0.0f;
-    for (int k = 0; k < 4; ++k) {
-      if (k == chosen) continue;
-      const bool nine = k == (chosen + 1) % 4;
-      const UInt32 code = word & (nine ? 511u : 1023u);
-      word >>= nine ? 9 : 10;
-      const float component = table.values[(nine ? 0 : 512) + code];
-      value[k] = component;
-      sum += component * component;
-    }
+    sum += c0 * c0;
+    sum += c1 * c1;
+    sum += c2 * c2;
     const float rebuilt = std::sqrt(1.0f - sum);
-    value[chosen] = negative ? -rebuilt : rebuilt;
+    Quaternionf value;
+    value[stored.index[0]] = c0;
+    value[stored.index[1]] = c1;
+    value[stored.index[2]] = c2;
+    value[chosen] = (header & 4u) != 0 ? -rebuilt : rebuilt;
     out[q] = value;
   }
   return true;

@@ -55,7 +55,9 @@ void CallDelayed(DelayedCallFunction* callback, Object* object, float delay, voi
   call.object = object != nullptr ? object->GetInstanceID() : 0;
   call.mode = mode;
   call.timeStamp = manager.m_TimeStamp;
-  manager.m_CallObjects.insert(std::make_pair(static_cast<float>(due), call));
+  // Most calls are due after all others (a coroutine resuming next frame): the end, tried first,
+  // is then where a search from the root would end too. Otherwise the search runs as usual.
+  manager.m_CallObjects.emplace_hint(manager.m_CallObjects.end(), static_cast<float>(due), call);
 }
 
 void DelayedCallManager::Update(int modeMask) {

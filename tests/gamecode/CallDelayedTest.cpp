@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,33 @@ TEST_F(CallDelayedTest, DueCallsRunInTimeThenAddingOrderAndCleanUp) {
   time->AdvanceTo(6.0);
   EXPECT_EQ(Pass(DCM::FixedStep), (Log{"later", "cleanup later"}));
   EXPECT_EQ(manager->GetCallCount(), 0u);
+}
+
+// Calls mostly come due after every pending one and are then added at the end without a
+// search; on generated delays (many equal, many out of order, added at moving times) one pass
+// must still run them as a stable sort of their due times would.
+TEST_F(CallDelayedTest, GeneratedCallsRunAsAStableSortOfTheirDueTimes) {
+  std::mt19937 random(3);
+  const float delays[] = {0.0f, 0.25f, 0.5f, 0.5f, 1.0f, 2.0f, 7.0f};
+  std::vector<std::pair<float, std::string>> expected;
+  double now = 5.0;
+  for (int i = 0; i < 300; ++i) {
+    if (random() % 8 == 0) now += 0.25;  // equal due times from different moments too
+    time->AdvanceTo(now);
+    float delay = delays[random() % 7];
+    const std::string name = "c" + std::to_string(i);
+    Call(name, delay);
+    expected.push_back({static_cast<float>(now + (delay == 0.0f ? -1.0 : double(delay))), name});
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  Log order;
+  for (const auto& entry : expected) {
+    order.push_back(entry.second);
+    order.push_back("cleanup " + entry.second);
+  }
+  time->AdvanceTo(now + 10.0);
+  EXPECT_EQ(Pass(DCM::AfterUpdate), order);
 }
 
 TEST_F(CallDelayedTest, PassesRunOnlyCallsSharingAModeBit) {

@@ -287,6 +287,10 @@ namespace GameTests.Missions
                 Assert.AreEqual(corner.x, at.x + corner.texture.pixelInset.x + side / 2, 0.5f, corner.image + " x");
                 Assert.AreEqual(corner.y, at.y + corner.texture.pixelInset.y + side / 2, 0.5f, corner.image + " y");
                 Assert.AreEqual(side, corner.texture.pixelInset.width, 0.01f, corner.image);
+                // What the engine draws and hits is the inset alone, not the screen's size added.
+                Assert.IsTrue(corner.texture.HitTest(new Vector3(corner.x, corner.y, 0)), corner.image + " at its centre");
+                Assert.IsFalse(corner.texture.HitTest(new Vector3(Screen.width / 2f, Screen.height / 2f, 0)),
+                               corner.image + " at the screen's middle");
             }
             Assert.AreEqual("HudMapDown", hud.mapImages.pressed.name);
             Assert.AreEqual("HudPauseDown", hud.pauseImages.pressed.name);

@@ -127,4 +127,16 @@ colour=$(convert "$work/briefing.png" -crop 10x10+70+85 -resize '1x1!' \
   -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
 echo "$colour" | awk '{ d = 0; split("47 74 42", want); for (i = 1; i <= 3; i++) { e = $i - want[i]; if (e < 0) e = -e; if (e > d) d = e }
                         exit d > 16 }' || { echo "the briefing checkpoint shows no map picture (colour $colour)"; exit 1; }
+# The briefing and the pop-up dim the mission behind them: where only the mission camera draws
+# (left of the panels, clear of the corner buttons) they show it at most half as bright as the
+# mission's own checkpoint does.
+brightness() {
+  convert "$work/$1.png" -crop 10x10+15+145 -resize '1x1!' -format '%[fx:int(255*(r+g+b)/3)]' info:
+}
+lit=$(brightness mission)
+for name in briefing popup; do
+  [ -f "$work/$name.png" ] || { echo "the run has no $name checkpoint"; exit 1; }
+  dimmed=$(brightness $name)
+  [ $((2 * dimmed)) -le "$lit" ] || { echo "the $name checkpoint does not dim the mission ($dimmed against $lit)"; exit 1; }
+done
 "$python" "$here/check_whole_game.py" "$work/player.log" "$work/read.log" "$work/journal.txt"

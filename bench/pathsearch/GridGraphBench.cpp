@@ -42,11 +42,9 @@
 #include <vector>
 
 #include "BoostGrid.h"
+#include "DetourTriangleMesh.h"
 #include "ManagedBenchHost.h"
 #include "dynamics/PhysicsManager.h"
-#include "recastnavigation/DetourNavMesh.h"
-#include "recastnavigation/DetourNavMeshBuilder.h"
-#include "recastnavigation/DetourNavMeshQuery.h"
 
 namespace {
 
@@ -423,12 +421,9 @@ void BM_MeshNearestOurs(benchmark::State& state) { RunMeshNearest(state, false);
 // The same queries on a tree whose nodes were inserted in a shuffled order.
 void BM_MeshNearestShuffled(benchmark::State& state) { RunMeshNearest(state, true); }
 
-// The same triangles as one Detour tile (three vertices per polygon, no neighbour links, a
-// centimetre grid), queried with a box as wide as the radius our search ends with.
-void BM_MeshNearestDetour(benchmark::State& state) {
-  Call("SetupMeshFloor", static_cast<int>(state.range(0)));
-  const int mode = static_cast<int>(state.range(1));
-  Call("SetupMeshQueries", mode);
+// The mesh floor as one Detour tile whose triangles keep our corner order and, when linked,
+// know their neighbours across shared edges; false when Detour refuses it.
+bool BuildFloorNavMesh(DetourTriangleMesh& nav, bool linked) {
   const int nv = static_cast<int>(Call("MeshVertexCount", 0)),
             nt = static_cast<int>(Call("MeshTriangleCount", 0));
   std::vector<unsigned short> verts(3 * nv);
@@ -440,37 +435,26 @@ void BM_MeshNearestDetour(benchmark::State& state) {
   }
   std::vector<unsigned short> polys(6 * nt, 0xffff);
   for (int i = 0; i < nt; ++i)
-    for (int a = 0; a < 3; ++a)
-      polys[6 * i + a] = static_cast<unsigned short>(Call("MeshTriangleIndex", 3 * i + a));
-  std::vector<unsigned short> flags(nt, 1);
-  std::vector<unsigned char> areas(nt, 0);
-  dtNavMeshCreateParams params;
-  std::memset(&params, 0, sizeof params);
-  params.verts = verts.data();
-  params.vertCount = nv;
-  params.polys = polys.data();
-  params.polyFlags = flags.data();
-  params.polyAreas = areas.data();
-  params.polyCount = nt;
-  params.nvp = 3;
-  params.bmin[0] = params.bmin[1] = params.bmin[2] = 0.0f;
-  std::copy(bmax, bmax + 3, params.bmax);
-  params.walkableHeight = 2.0f;
-  params.walkableRadius = 0.3f;
-  params.walkableClimb = 0.5f;
-  params.cs = 0.01f;
-  params.ch = 0.01f;
-  params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int size = 0;
-  if (!dtCreateNavMeshData(&params, &data, &size)) {
-    state.SkipWithError("Detour did not build the nav mesh");
-    return;
-  }
-  dtNavMesh* mesh = dtAllocNavMesh();
-  dtNavMeshQuery* query = dtAllocNavMeshQuery();
-  if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA)) ||
-      dtStatusFailed(query->init(mesh, 2048))) {
+    for (int a = 0; a < 3; ++a) {
+      if (!linked) {
+        polys[6 * i + a] = static_cast<unsigned short>(Call("MeshTriangleIndex", 3 * i + a));
+        continue;
+      }
+      polys[6 * i + a] = static_cast<unsigned short>(Call("MeshNodeCorner", 3 * i + a));
+      const int64_t n = Call("MeshNodeNeighbour", 3 * i + a);
+      polys[6 * i + 3 + a] = n < 0 ? 0xffff : static_cast<unsigned short>(n);
+    }
+  return nav.Build(verts, polys, bmax, 2048);
+}
+
+// The same triangles as one Detour tile (three vertices per polygon, no neighbour links, a
+// centimetre grid), queried with a box as wide as the radius our search ends with.
+void BM_MeshNearestDetour(benchmark::State& state) {
+  Call("SetupMeshFloor", static_cast<int>(state.range(0)));
+  const int mode = static_cast<int>(state.range(1));
+  Call("SetupMeshQueries", mode);
+  DetourTriangleMesh nav;
+  if (!BuildFloorNavMesh(nav, false)) {
     state.SkipWithError("Detour did not take the nav mesh");
     return;
   }
@@ -485,14 +469,12 @@ void BM_MeshNearestDetour(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) {
       dtPolyRef ref = 0;
       float nearest[3];
-      query->findNearestPoly(&points[3 * i], extents, &filter, &ref, nearest);
+      nav.query->findNearestPoly(&points[3 * i], extents, &filter, &ref, nearest);
       found += ref != 0 ? 1 : 0;
     }
   state.SetItemsProcessed(state.iterations() * 1000);
   state.counters["found_share"] =
       benchmark::Counter(static_cast<double>(found) / (1000.0 * state.iterations()));
-  dtFreeNavMeshQuery(query);
-  dtFreeNavMesh(mesh);
 }
 
 // --- Mesh line tests and saved nodes ---
@@ -507,70 +489,12 @@ void BM_MeshLinecastOurs(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(blocked) / (1000.0 * state.iterations()));
 }
 
-// The mesh floor as one Detour tile whose triangles keep our corner order and know their
-// neighbours across shared edges; false when Detour refuses it.
-struct LinkedNavMesh {
-  dtNavMesh* mesh = nullptr;
-  dtNavMeshQuery* query = nullptr;
-  dtPolyRef base = 0;
-  ~LinkedNavMesh() {
-    dtFreeNavMeshQuery(query);
-    dtFreeNavMesh(mesh);
-  }
-  bool Build() {
-    const int nv = static_cast<int>(Call("MeshVertexCount", 0)),
-              nt = static_cast<int>(Call("MeshTriangleCount", 0));
-    std::vector<unsigned short> verts(3 * nv);
-    float bmax[3] = {0, 0.01f, 0};
-    for (int i = 0; i < 3 * nv; ++i) {
-      const int64_t c = Call("MeshVertexCoord", i);
-      verts[i] = static_cast<unsigned short>(c);
-      if (i % 3 != 1) bmax[i % 3] = std::max(bmax[i % 3], c * 0.01f);
-    }
-    std::vector<unsigned short> polys(6 * nt, 0xffff);
-    for (int i = 0; i < nt; ++i)
-      for (int a = 0; a < 3; ++a) {
-        polys[6 * i + a] = static_cast<unsigned short>(Call("MeshNodeCorner", 3 * i + a));
-        const int64_t n = Call("MeshNodeNeighbour", 3 * i + a);
-        polys[6 * i + 3 + a] = n < 0 ? 0xffff : static_cast<unsigned short>(n);
-      }
-    std::vector<unsigned short> flags(nt, 1);
-    std::vector<unsigned char> areas(nt, 0);
-    dtNavMeshCreateParams params;
-    std::memset(&params, 0, sizeof params);
-    params.verts = verts.data();
-    params.vertCount = nv;
-    params.polys = polys.data();
-    params.polyFlags = flags.data();
-    params.polyAreas = areas.data();
-    params.polyCount = nt;
-    params.nvp = 3;
-    std::copy(bmax, bmax + 3, params.bmax);
-    params.walkableHeight = 2.0f;
-    params.walkableRadius = 0.3f;
-    params.walkableClimb = 0.5f;
-    params.cs = 0.01f;
-    params.ch = 0.01f;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size)) return false;
-    mesh = dtAllocNavMesh();
-    query = dtAllocNavMeshQuery();
-    if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA)) ||
-        dtStatusFailed(query->init(mesh, 2048)))
-      return false;
-    base = mesh->getPolyRefBase(mesh->getTileAt(0, 0, 0));
-    return true;
-  }
-};
-
 // The same lines from the same start triangles through dtNavMeshQuery::raycast.
 void BM_MeshLinecastDetour(benchmark::State& state) {
   Call("SetupMeshFloor", 10000);
   Call("SetupMeshLines", static_cast<int>(state.range(0)));
-  LinkedNavMesh nav;
-  if (!nav.Build()) {
+  DetourTriangleMesh nav;
+  if (!BuildFloorNavMesh(nav, true)) {
     state.SkipWithError("Detour did not take the nav mesh");
     return;
   }
@@ -618,8 +542,8 @@ void BM_MeshFunnelOurs(benchmark::State& state) {
 void BM_MeshFunnelDetour(benchmark::State& state) {
   Call("SetupMeshFloor", 10000);
   const int flatCount = static_cast<int>(Call("SetupMeshCorridors", 0));
-  LinkedNavMesh nav;
-  if (!nav.Build()) {
+  DetourTriangleMesh nav;
+  if (!BuildFloorNavMesh(nav, true)) {
     state.SkipWithError("Detour did not take the nav mesh");
     return;
   }
@@ -713,8 +637,8 @@ void BM_MeshClampOurs(benchmark::State& state) {
 void BM_MeshClampDetour(benchmark::State& state) {
   Call("SetupMeshFloor", 10000);
   Call("SetupMeshClamps", 0);
-  LinkedNavMesh nav;
-  if (!nav.Build()) {
+  DetourTriangleMesh nav;
+  if (!BuildFloorNavMesh(nav, true)) {
     state.SkipWithError("Detour did not take the nav mesh");
     return;
   }

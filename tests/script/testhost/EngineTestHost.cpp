@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "DetourTriangleMesh.h"
 #include "animation/Animation.h"
 #include "animation/AnimationState.h"
 #include "audio/AudioSource.h"
@@ -57,9 +58,6 @@
 #include "player/shell/ShellScreenState.h"
 #include "player/shell/TouchScript.h"
 #include "plugins/PluginStandIn.h"
-#include "recastnavigation/DetourNavMesh.h"
-#include "recastnavigation/DetourNavMeshBuilder.h"
-#include "recastnavigation/DetourNavMeshQuery.h"
 #include "recastnavigation/Recast.h"
 #include "resources/ResourceManager.h"
 #include "screenshot/GLScreenshotCapture.h"
@@ -592,47 +590,17 @@ MonoArray* Host_DetourMoveAlongSurface(MonoArray* vertices, MonoArray* triangles
     const int v = mono_array_get(triangles, int, i);
     polys[i] = v < 0 ? 0xffff : static_cast<unsigned short>(v);
   }
-  std::vector<unsigned short> flags(nt, 1);
-  std::vector<unsigned char> areas(nt, 0);
-  dtNavMeshCreateParams params;
-  std::memset(&params, 0, sizeof params);
-  params.verts = verts.data();
-  params.vertCount = nv;
-  params.polys = polys.data();
-  params.polyFlags = flags.data();
-  params.polyAreas = areas.data();
-  params.polyCount = nt;
-  params.nvp = 3;
-  std::copy(bmax, bmax + 3, params.bmax);
-  params.walkableHeight = 2.0f;
-  params.walkableRadius = 0.3f;
-  params.walkableClimb = 0.5f;
-  params.cs = 0.01f;
-  params.ch = 0.01f;
-  params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int size = 0;
-  if (!dtCreateNavMeshData(&params, &data, &size)) return nullptr;
-  dtNavMesh* mesh = dtAllocNavMesh();
-  dtNavMeshQuery* query = dtAllocNavMeshQuery();
-  MonoArray* result = nullptr;
-  // The mesh frees the data only once it has taken the tile.
-  const bool tileTaken = dtStatusSucceed(mesh->init(data, size, DT_TILE_FREE_DATA));
-  if (!tileTaken) dtFree(data);
-  if (tileTaken && dtStatusSucceed(query->init(mesh, 256))) {
-    const dtPolyRef start =
-        mesh->getPolyRefBase(mesh->getTileAt(0, 0, 0)) | static_cast<dtPolyRef>(startTriangle);
-    const float from[3] = {sx, sy, sz}, to[3] = {ex, ey, ez};
-    float reached[3] = {sx, sy, sz};
-    dtPolyRef visited[64];
-    int count = 0;
-    dtQueryFilter filter;
-    query->moveAlongSurface(start, from, to, &filter, reached, visited, &count, 64);
-    result = mono_array_new(mono_domain_get(), mono_get_single_class(), 3);
-    for (int i = 0; i < 3; ++i) mono_array_set(result, float, i, reached[i]);
-  }
-  dtFreeNavMeshQuery(query);
-  dtFreeNavMesh(mesh);
+  DetourTriangleMesh nav;
+  if (!nav.Build(verts, polys, bmax, 256)) return nullptr;
+  const dtPolyRef start = nav.base | static_cast<dtPolyRef>(startTriangle);
+  const float from[3] = {sx, sy, sz}, to[3] = {ex, ey, ez};
+  float reached[3] = {sx, sy, sz};
+  dtPolyRef visited[64];
+  int count = 0;
+  dtQueryFilter filter;
+  nav.query->moveAlongSurface(start, from, to, &filter, reached, visited, &count, 64);
+  MonoArray* result = mono_array_new(mono_domain_get(), mono_get_single_class(), 3);
+  for (int i = 0; i < 3; ++i) mono_array_set(result, float, i, reached[i]);
   return result;
 }
 

@@ -183,6 +183,57 @@ function(korva_managed_benchmark name)
                              KORVA_MKDATA_PROGRAM="$<TARGET_FILE:korva-mkdata>")
 endfunction()
 
+# A managed benchmark on a test level of its own: korva-mkdata writes the scene text LEVEL into a
+# bundle beside the benchmark, whose folder the benchmark is given as the definition DEFINE.
+# ASSEMBLIES as above; the level's scripts come from them.
+function(korva_level_benchmark name)
+  cmake_parse_arguments(A "" "LEVEL;DEFINE;COMMENT" "SOURCES;ASSEMBLIES" ${ARGN})
+  korva_managed_benchmark(${name} SOURCES ${A_SOURCES} ASSEMBLIES ${A_ASSEMBLIES})
+  set(bundle ${CMAKE_CURRENT_BINARY_DIR}/${name}-bundle)
+  set(assemblies)
+  foreach(assembly ${A_ASSEMBLIES})
+    list(APPEND assemblies managed_${assembly})
+  endforeach()
+  add_custom_target(${name}_data
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${bundle}
+    COMMAND korva-mkdata --managed ${KORVA_MANAGED_DIR} ${A_LEVEL} ${bundle}/Data
+    DEPENDS korva-mkdata ${assemblies}
+    COMMENT "${A_COMMENT}")
+  add_dependencies(${name} ${name}_data)
+  target_compile_definitions(${name} PRIVATE ${A_DEFINE}="${bundle}")
+endfunction()
+
+# A managed benchmark on the whole game: the game's generated build list with the benchmark's
+# own ASSEMBLY in it (and the scene texts APPEND after the game's), written into a bundle beside
+# the benchmark, whose folder the benchmark is given as the definition DEFINE.
+function(korva_game_benchmark name)
+  cmake_parse_arguments(A "" "ASSEMBLY;DEFINE;COMMENT" "SOURCES;APPEND" ${ARGN})
+  korva_managed_benchmark(${name} SOURCES ${A_SOURCES} ASSEMBLIES ${A_ASSEMBLY} Assembly-CSharp)
+  find_program(KORVA_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  set(content ${CMAKE_SOURCE_DIR}/tools/mkdata/game)
+  set(bundle ${CMAKE_CURRENT_BINARY_DIR}/game-bundle)
+  file(GLOB content_files CONFIGURE_DEPENDS ${content}/*)
+  set(append)
+  foreach(scene ${A_APPEND})
+    list(APPEND append --append ${scene})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${bundle}/Data/mainData
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${bundle} ${bundle}-src
+    COMMAND ${KORVA_DEBIAN_PYTHON} ${content}/literals.py describe ${content}/literals.txt
+            ${content}/buildlist.txt ${bundle}-src --assembly ${A_ASSEMBLY}.dll ${append}
+    COMMAND korva-mkdata --managed ${KORVA_MANAGED_DIR} ${bundle}-src/game.txt ${bundle}/Data
+            > ${bundle}-mkdata.log
+    DEPENDS korva-mkdata managed_${A_ASSEMBLY} managed_Assembly-CSharp
+            ${KORVA_MANAGED_DIR}/${A_ASSEMBLY}.dll ${KORVA_MANAGED_DIR}/Assembly-CSharp.dll
+            ${content_files} ${A_APPEND}
+    COMMENT "${A_COMMENT}"
+    VERBATIM)
+  add_custom_target(${name}_bundle DEPENDS ${bundle}/Data/mainData)
+  add_dependencies(${name} ${name}_bundle)
+  target_compile_definitions(${name} PRIVATE ${A_DEFINE}="${bundle}")
+endfunction()
+
 # A benchmark that times the loops of managed bench assemblies on the script runtime alone,
 # without the engine (bench/support/ScriptBenchRuntime.h); ASSEMBLIES as above.
 function(korva_script_benchmark name)

@@ -11,45 +11,26 @@ namespace GameTests.Objectives
     [TestFixture]
     public class DropTests
     {
-        static readonly System.Collections.Generic.List<GameObject> made = new System.Collections.Generic.List<GameObject>();
-
         static ObjectivePrefabs Prefabs
         {
-            get { return GameObject.Find("Fixtures").GetComponent<ObjectivePrefabs>(); }
+            get { return ObjectiveTestObjects.Prefabs; }
         }
 
         // A drop at the point, before its start; the caller steps the frame.
         static SpawnedSquadObject Drop(Vector3 at)
         {
-            Transform clone = (Transform)Object.Instantiate(Prefabs.drop, at, Quaternion.identity);
-            made.Add(clone.gameObject);
-            return clone.GetComponent<SpawnedSquadObject>();
+            return ObjectiveTestObjects.Make(Prefabs.drop, at).GetComponent<SpawnedSquadObject>();
         }
 
-        static int Clones(Transform prefab)
-        {
-            int count = 0;
-            foreach (Transform t in (Transform[])Object.FindObjectsOfType(typeof(Transform)))
-                if (t.name == prefab.name + "(Clone)") count++;
-            return count;
-        }
-
-        static Transform Clone(Transform prefab)
-        {
-            foreach (Transform t in (Transform[])Object.FindObjectsOfType(typeof(Transform)))
-                if (t.name == prefab.name + "(Clone)") return t;
-            return null;
-        }
+        static void Keep(GameObject o) { ObjectiveTestObjects.Keep(o); }
+        static int Clones(Transform prefab) { return ObjectiveTestObjects.Clones(prefab); }
+        static Transform Clone(Transform prefab) { return ObjectiveTestObjects.Clone(prefab); }
 
         [TearDown]
         public void Clear()
         {
             if (!EngineHost.hasBundle) return;
-            foreach (GameObject o in made)
-                if (o != null) Object.Destroy(o);
-            made.Clear();
-            foreach (Transform t in (Transform[])Object.FindObjectsOfType(typeof(Transform)))
-                if (t != null && t.parent == null && t.name.EndsWith("(Clone)")) Object.Destroy(t.gameObject);
+            ObjectiveTestObjects.Clear(null);
             GameObject.Find("Level Info").GetComponent<LevelDescriptor>().environment = 0;
             SceneNavigator.TutorialActive = false;
             EngineHost.StepFrames(1);
@@ -104,7 +85,7 @@ namespace GameTests.Objectives
             Assert.IsTrue(drop == null, "gone after the fade");
             Assert.IsTrue(carrier == null, "with its carrier");
             Assert.IsFalse(payload == null, "but not the payload");
-            made.Add(payload);
+            Keep(payload);
         }
 
         [Test]
@@ -209,7 +190,7 @@ namespace GameTests.Objectives
             list.viewCamera = Camera.main;
             list.windowSize = new Vector2(10, 4);
             holder.active = true;
-            made.Add(holder);
+            Keep(holder);
             GameObject entryHolder = new GameObject("Supply Entry");
             entryHolder.active = false;
             UIListEntry entry = entryHolder.AddComponent<UIListEntry>();
@@ -217,15 +198,15 @@ namespace GameTests.Objectives
             entry.width = 2;
             entry.height = 2;
             entryHolder.active = true;
-            made.Add(entryHolder);
+            Keep(entryHolder);
             GameObject plain = new GameObject("Plain Crate");
-            made.Add(plain);
+            Keep(plain);
 
             EngineHost.ClearLog();
             foreach (Component item in new Component[] { entry, plain.transform })
             {
                 GameObject adderHolder = new GameObject("Adder");
-                made.Add(adderHolder);
+                Keep(adderHolder);
                 ListItemAdder adder = adderHolder.AddComponent<ListItemAdder>();
                 adder.item = item;
                 adder.list = list;
@@ -243,7 +224,7 @@ namespace GameTests.Objectives
         {
             if (!EngineHost.hasBundle) return;
             Transform idler = (Transform)Object.Instantiate(Prefabs.idler, new Vector3(400, -50, 400), Quaternion.identity);
-            made.Add(idler.gameObject);
+            Keep(idler.gameObject);
             IdleClipNameCopier copier = idler.GetComponent<IdleClipNameCopier>();
             Assert.AreEqual(GameLiterals.IdleAnimation, copier.idleClipName);
             EngineHost.StepFrames(1);

@@ -11,45 +11,28 @@ namespace GameTests.Objectives
     public class ObjectiveTests
     {
         const float Frame = 1f / 30f;
-        static readonly System.Collections.Generic.List<GameObject> made = new System.Collections.Generic.List<GameObject>();
 
         static ObjectivePrefabs Prefabs
         {
-            get { return GameObject.Find("Fixtures").GetComponent<ObjectivePrefabs>(); }
+            get { return ObjectiveTestObjects.Prefabs; }
         }
 
         static T Spawn<T>(Transform prefab, Vector3 at) where T : Component
         {
-            Transform clone = (Transform)Object.Instantiate(prefab, at, Quaternion.identity);
-            made.Add(clone.gameObject);
+            Transform clone = ObjectiveTestObjects.Make(prefab, at);
             EngineHost.StepFrames(1);
             return clone.GetComponent<T>();
         }
 
-        static int Clones(Transform prefab)
-        {
-            int count = 0;
-            foreach (Transform t in (Transform[])Object.FindObjectsOfType(typeof(Transform)))
-                if (t.name == prefab.name + "(Clone)") count++;
-            return count;
-        }
-
-        static Transform Clone(Transform prefab)
-        {
-            foreach (Transform t in (Transform[])Object.FindObjectsOfType(typeof(Transform)))
-                if (t.name == prefab.name + "(Clone)") return t;
-            return null;
-        }
+        static void Keep(GameObject o) { ObjectiveTestObjects.Keep(o); }
+        static int Clones(Transform prefab) { return ObjectiveTestObjects.Clones(prefab); }
+        static Transform Clone(Transform prefab) { return ObjectiveTestObjects.Clone(prefab); }
 
         [TearDown]
         public void Clear()
         {
             if (!EngineHost.hasBundle) return;
-            foreach (GameObject o in made)
-                if (o != null) Object.Destroy(o);
-            made.Clear();
-            foreach (Transform t in (Transform[])Object.FindObjectsOfType(typeof(Transform)))
-                if (t != null && t.parent == null && (t.name.EndsWith("(Clone)") || t.name == "One shot audio")) Object.Destroy(t.gameObject);
+            ObjectiveTestObjects.Clear("One shot audio");
             EngineHost.SetDeviceMachine("iPhone4,1");
             EngineHost.StepFrames(1);
         }
@@ -59,7 +42,7 @@ namespace GameTests.Objectives
             GameObject soldier = new GameObject(name);
             soldier.tag = GameLiterals.SquadTag;
             soldier.transform.position = at;
-            made.Add(soldier);
+            Keep(soldier);
             if (!healing) return soldier;
             GameObject heal = new GameObject(GameLiterals.HealEffectChildName);
             heal.transform.parent = soldier.transform;
@@ -131,7 +114,7 @@ namespace GameTests.Objectives
             foreach (bool lowEnd in new[] { false, true })
             {
                 GameObject focus = new GameObject("Focus");
-                made.Add(focus);
+                Keep(focus);
                 follow.focus = focus.transform;
                 EngineHost.SetDeviceMachine(lowEnd ? "iPhone1,1" : "iPhone4,1");
                 int shakes = follow.GetComponents(typeof(Tween)).Length;
@@ -175,7 +158,7 @@ namespace GameTests.Objectives
             EngineHost.StepFrames(31);
             Assert.IsTrue(prop.animation.IsPlaying("sway"), "within [0, 1] s");
             GameObject bare = new GameObject("Bare");
-            made.Add(bare);
+            Keep(bare);
             bare.AddComponent<RandomIdleAnimator>();
             EngineHost.StepFrames(2);
 

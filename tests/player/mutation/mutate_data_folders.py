@@ -477,8 +477,16 @@ def main(argv):
                 mutated.append((file, data))
             runs.append(("%s: %s" % (name, case), mutated,
                          frames_of[name] if file_name in LEVEL_FILES else START_FRAMES))
+    holding = bases
+    if args.class_id is not None:
+        # Only the folders that hold an object of the class, so that every run mutates one.
+        holding = [(name, files) for name, files in bases
+                   if any(SerializedLayout(d).objects(args.class_id) for _, d in files)]
+        if not holding:
+            print("mutation test: no folder holds an object of class %d" % args.class_id)
+            return 1
     for i in range(args.count):
-        name, files = rng.choice(bases)
+        name, files = rng.choice(holding)
         if args.class_id is not None:
             holders = [k for k, (_, d) in enumerate(files)
                        if SerializedLayout(d).objects(args.class_id)]

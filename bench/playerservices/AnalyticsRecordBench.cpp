@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "SdkBenchHome.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/RunLoop.h"
 #include "platform/linux/TimeSource.h"
@@ -23,31 +24,13 @@
 
 namespace {
 
-struct Home {
-  Home() {
-    char pattern[] = "/var/tmp/korva-bench-analytics-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    setenv("KORVA_HOME", pattern, 1);
-    std::filesystem::create_directories(folder + "/Documents");
-    // Session start needs its theme archive in the bundle.
-    std::filesystem::create_directories(GetAppBundlePath());
-    std::filesystem::copy_file(
-        std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
-        GetAppBundlePath() + "/lantreltheme.lantreltheme",
-        std::filesystem::copy_options::overwrite_existing);
-    TimeSource::UseVirtualClock(true);
+struct Home : SdkBenchFolder {
+  Home() : SdkBenchFolder("analytics") {
+    if (folder.empty()) return;
+    InstallTestTheme();  // session start needs its theme archive in the bundle
     WallClock::SetManual(1767225600.0);
     URLConnection::SetLoopbackOnly(true);
-    ZQSetMainRunLoop(&loop);
   }
-  ~Home() {
-    ResetPlayerServicesForTests();
-    ZQSetMainRunLoop(nullptr);
-    if (!folder.empty()) std::filesystem::remove_all(folder);
-  }
-  std::string folder;
-  RunLoop loop;
 };
 
 Home& GetHome() {

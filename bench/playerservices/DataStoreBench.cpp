@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SdkBenchHome.h"
 #include "platform/linux/AtomicFile.h"
 #include "platform/linux/KeyedArchive.h"
 #include "platform/linux/RunLoop.h"
@@ -23,23 +24,11 @@
 
 namespace {
 
-struct Home {
-  Home() {
-    char pattern[] = "/var/tmp/korva-bench-datastore-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    setenv("KORVA_HOME", pattern, 1);
-    std::filesystem::create_directories(folder + "/Documents");
-    TimeSource::UseVirtualClock(true);
-    WallClock::SetManual(1767225600.0);
-    ZQSetMainRunLoop(&loop);  // never run: deferred saves wait, coalesced into one
+// The main loop is never run: deferred saves wait, coalesced into one.
+struct Home : SdkBenchFolder {
+  Home() : SdkBenchFolder("datastore") {
+    if (!folder.empty()) WallClock::SetManual(1767225600.0);
   }
-  ~Home() {
-    ZQSetMainRunLoop(nullptr);
-    if (!folder.empty()) std::filesystem::remove_all(folder);
-  }
-  std::string folder;
-  RunLoop loop;
 };
 
 Home& GetHome() {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SdkBenchHome.h"
 #include "platform/linux/RunLoop.h"
 #include "platform/linux/TimeSource.h"
 #include "platform/linux/URLConnection.h"
@@ -25,25 +26,13 @@
 
 namespace {
 
-struct Home {
-  Home() {
-    char pattern[] = "/var/tmp/korva-bench-fetch-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    setenv("KORVA_HOME", pattern, 1);
-    std::filesystem::create_directories(folder + "/Documents");
-    TimeSource::UseVirtualClock(true);
+// The main loop is never run: the deferred save waits.
+struct Home : SdkBenchFolder {
+  Home() : SdkBenchFolder("fetch") {
+    if (folder.empty()) return;
     WallClock::SetManual(1767225600.0);
     URLConnection::SetLoopbackOnly(true);
-    ZQSetMainRunLoop(&loop);  // never run: the deferred save waits
   }
-  ~Home() {
-    ResetPlayerServicesForTests();
-    ZQSetMainRunLoop(nullptr);
-    if (!folder.empty()) std::filesystem::remove_all(folder);
-  }
-  std::string folder;
-  RunLoop loop;
 };
 
 Home& GetHome() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SdkBenchHome.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/AtomicFile.h"
 #include "platform/linux/FakeGameKit.h"
@@ -25,27 +26,13 @@ namespace {
 
 constexpr int kReports = 1000;
 
-struct QueueHome {
-  QueueHome() {
-    char pattern[] = "/var/tmp/korva-bench-gcqueue-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    setenv("KORVA_HOME", pattern, 1);
-    std::filesystem::create_directories(folder + "/Documents");
-    std::filesystem::create_directories(GetAppBundlePath());
-    std::filesystem::copy_file(
-        std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
-        GetAppBundlePath() + "/lantreltheme.lantreltheme",
-        std::filesystem::copy_options::overwrite_existing);
-    TimeSource::UseVirtualClock(true);
+struct QueueHome : SdkBenchFolder {
+  QueueHome() : SdkBenchFolder("gcqueue") {
+    if (folder.empty()) return;
     WallClock::SetManual(1767225600.0);
     URLConnection::SetLoopbackOnly(true);
-    ZQSetMainRunLoop(&loop);
     ResetPlayerServicesForTests();
-    LantrelZorbaneSession::initWithAppID(std::string("1234567890"), nullptr, 1.0,
-                                         std::string("lantreltheme"),
-                                         std::string("abcdefghijklmnopqrstuvwxyz0123"));
-    loop.RunOnce(0.0);
+    StartTestSession(loop);
     ZQPrivateSession::sharedInstance()->activateLantrelSetting(5, PlatformValue::String("YES"));
     FakeGameKit& kit = GetGameKit();
     kit.completeOnWorkerThread = false;
@@ -55,11 +42,7 @@ struct QueueHome {
   ~QueueHome() {
     ResetPlayerServicesForTests();
     GetGameKit().ResetForTests();
-    ZQSetMainRunLoop(nullptr);
-    if (!folder.empty()) std::filesystem::remove_all(folder);
   }
-  std::string folder;
-  RunLoop loop;
 };
 
 QueueHome& Home() {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SdkBenchHome.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/RunLoop.h"
 #include "platform/linux/TimeSource.h"
@@ -29,29 +30,13 @@
 
 namespace {
 
-struct PageHome {
-  PageHome() {
-    char pattern[] = "/var/tmp/korva-bench-pages-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    setenv("KORVA_HOME", pattern, 1);
-    TimeSource::UseVirtualClock(true);
-    ZQSetMainRunLoop(&loop);
+struct PageHome : SdkBenchFolder {
+  PageHome() : SdkBenchFolder("pages") {
+    if (folder.empty()) return;
     ResetPlayerServicesForTests();
-    std::filesystem::create_directories(GetAppBundlePath());
-    std::filesystem::copy_file(
-        std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
-        GetAppBundlePath() + "/lantreltheme.lantreltheme",
-        std::filesystem::copy_options::overwrite_existing);
+    InstallTestTheme();
     ZQTheming::sharedInstance().setCurrentTheme(std::string("lantreltheme"));
   }
-  ~PageHome() {
-    ResetPlayerServicesForTests();
-    ZQSetMainRunLoop(nullptr);
-    if (!folder.empty()) std::filesystem::remove_all(folder);
-  }
-  std::string folder;
-  RunLoop loop;
 };
 
 PageHome& GetPageHome() {

@@ -36,16 +36,11 @@
 
 namespace {
 
-struct PullTabHome {
-  PullTabHome() {
-    char pattern[] = "/var/tmp/korva-bench-pulltab-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    setenv("KORVA_HOME", pattern, 1);
-    TimeSource::UseVirtualClock(true);
+struct PullTabHome : SdkBenchFolder {
+  PullTabHome() : SdkBenchFolder("pulltab") {
+    if (folder.empty()) return;
     // The session's queues post to the default hosts: no request leaves this machine.
     URLConnection::SetLoopbackOnly(true);
-    ZQSetMainRunLoop(&loop);
     ResetPlayerServicesForTests();
     StartTestSession(loop);
     ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
@@ -57,15 +52,10 @@ struct PullTabHome {
         "newstabactivationdate", PlatformValue::Date(WallClock::SecondsSince2001() - 60));
     PutRowPageIntoFetchCache(GetIntegrationSettings().pageBaseUrl + "news.cuid?inTabbedView=1");
   }
-  ~PullTabHome() {
-    ResetPlayerServicesForTests();
-    ZQSetMainRunLoop(nullptr);
-    if (!folder.empty()) std::filesystem::remove_all(folder);
-  }
+  // The services let go of the window before it goes.
+  ~PullTabHome() { ResetPlayerServicesForTests(); }
   void Turn() { loop.RunOnce(0.0); }
 
-  std::string folder;
-  RunLoop loop;
   std::shared_ptr<viewkit::Window> window =
       viewkit::MakeView<viewkit::Window>(viewkit::Rect(0, 0, 320, 480));
 };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "SdkBenchHome.h"
 #include "image/Image.h"
 #include "image/ImageCodecs.h"
 #include "platform/PlatformServices.h"
@@ -34,27 +35,13 @@ std::string Archive() {
   return std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme";
 }
 
-struct Home {
-  Home() {
-    char pattern[] = "/var/tmp/korva-bench-skins-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    setenv("KORVA_HOME", pattern, 1);
-    TimeSource::UseVirtualClock(true);
-    ZQSetMainRunLoop(&loop);
+struct Home : SdkBenchFolder {
+  Home() : SdkBenchFolder("skins") {
+    if (folder.empty()) return;
     ResetPlayerServicesForTests();
-    std::filesystem::create_directories(GetAppBundlePath());
-    std::filesystem::copy_file(Archive(), GetAppBundlePath() + "/lantreltheme.lantreltheme",
-                               std::filesystem::copy_options::overwrite_existing);
+    InstallTestTheme();
     ZQTheming::sharedInstance().setCurrentTheme(std::string("lantreltheme"));
   }
-  ~Home() {
-    ResetPlayerServicesForTests();
-    ZQSetMainRunLoop(nullptr);
-    if (!folder.empty()) std::filesystem::remove_all(folder);
-  }
-  std::string folder;
-  RunLoop loop;
   PlatformValue form = PlatformValue::Dictionary();
 };
 

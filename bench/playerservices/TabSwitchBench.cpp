@@ -35,16 +35,11 @@
 
 namespace {
 
-struct TabHome {
-  explicit TabHome(bool tablet) {
-    char pattern[] = "/var/tmp/korva-bench-tabs-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    setenv("KORVA_HOME", pattern, 1);
-    TimeSource::UseVirtualClock(true);
+struct TabHome : SdkBenchFolder {
+  explicit TabHome(bool tablet) : SdkBenchFolder("tabs") {
+    if (folder.empty()) return;
     // The session's queues post to the default hosts: no request leaves this machine.
     URLConnection::SetLoopbackOnly(true);
-    ZQSetMainRunLoop(&loop);
     ResetPlayerServicesForTests();
     GetDevice().profile.isTablet = tablet;
     StartTestSession(loop);
@@ -64,13 +59,9 @@ struct TabHome {
     }
     ResetPlayerServicesForTests();
     GetDevice().profile.isTablet = false;
-    ZQSetMainRunLoop(nullptr);
-    if (!folder.empty()) std::filesystem::remove_all(folder);
   }
   void Turn() { loop.RunOnce(0.0); }
 
-  std::string folder;
-  RunLoop loop;
   std::shared_ptr<viewkit::Window> window =
       viewkit::MakeView<viewkit::Window>(viewkit::Rect(0, 0, 768, 1024));
 };

@@ -1,8 +1,10 @@
 // What the SDK's benchmarks and the player's overlay tests share to start a session outside the
-// SDK test fixture: the test theme put into the bundle, the session started on the main loop
-// with the test integration's values, and a page put into the fetch cache as a fetch would.
+// SDK test fixture: a home folder of the benchmark's own, the test theme put into the bundle,
+// the session started on the main loop with the test integration's values, and a page put into
+// the fetch cache as a fetch would.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +27,33 @@
 #include "viewkit/Animations.h"
 #include "viewkit/RecordingCanvas.h"
 #include "viewkit/Window.h"
+
+// A KORVA_HOME of the benchmark's own, "/var/tmp/korva-bench-<name>-XXXXXX" with its Documents
+// folder, on the virtual clock with this main run loop; folder stays empty when it cannot be
+// made (and nothing else is set up). At the end the player services are reset, the loop let go
+// and the folder removed.
+struct SdkBenchFolder {
+  explicit SdkBenchFolder(const char* name) {
+    std::string pattern = std::string("/var/tmp/korva-bench-") + name + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    folder = pattern;
+    setenv("KORVA_HOME", folder.c_str(), 1);
+    std::filesystem::create_directories(folder + "/Documents");
+    TimeSource::UseVirtualClock(true);
+    ZQSetMainRunLoop(&loop);
+  }
+  ~SdkBenchFolder() {
+    if (folder.empty()) return;
+    ResetPlayerServicesForTests();
+    ZQSetMainRunLoop(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+  SdkBenchFolder(const SdkBenchFolder&) = delete;
+  SdkBenchFolder& operator=(const SdkBenchFolder&) = delete;
+
+  std::string folder;
+  RunLoop loop;
+};
 
 // Copies the test theme ("lantreltheme", zipped at build time) into the current bundle.
 inline void InstallTestTheme() {

@@ -1,9 +1,11 @@
 // The effects' hot paths at their caps: the halo strip of 3120 halos and a 165-point trail
-// strip against streaming the same bytes with memcpy; 1000 halo updates (every light moving)
+// strip against streaming the same bytes with memcpy (the trail also against a plain loop
+// building the same strip); 1000 halo updates (every light moving)
 // through the manager's handle search against a handle-to-index map; and one camera's flare
 // occlusion update against the bare physics ray test per flare.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -179,6 +181,62 @@ void BM_TrailStrip_reference(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTrailBytes));
 }
 BENCHMARK(BM_TrailStrip_reference)->Name("BM_TrailStrip/reference");
+
+// The same strip written by a plain loop, one point at a time: the work the builder must do
+// (transform, side offset, gradient, bounds), where the copy above only moves its bytes. Its
+// vertices must equal the builder's.
+void BM_TrailStrip_plainLoop(benchmark::State& state) {
+  std::vector<Vector3f> points;
+  for (int i = 0; i < kTrailPoints; ++i)
+    points.emplace_back(0.1f * i, 0.05f * float(i % 7), -10.0f - 0.02f * i);
+  const ColorRGBA32 keys[5] = {{255, 255, 255, 255},
+                               {255, 255, 255, 255},
+                               {255, 255, 255, 255},
+                               {255, 255, 255, 255},
+                               {255, 255, 255, 0}};
+  const Matrix4x4f transform = Matrix4x4f::kIdentity;
+  const float startWidth = 1.0f, endWidth = 0.0f;
+  std::vector<LineStripVertex> out(size_t(kTrailPoints) * 2);
+  MinMaxAABB bounds(points[0], points[0]);
+  for (auto _ : state) {
+    bounds = MinMaxAABB(points[0], points[0]);
+    Vector3f direction(0, 0, 0);
+    Vector3f next = transform.MultiplyPoint3(points[0]);
+    for (int i = 0; i < kTrailPoints; ++i) {
+      const Vector3f q = next;
+      if (i + 1 < kTrailPoints) {
+        next = transform.MultiplyPoint3(points[i + 1]);
+        direction = q - next;
+      }
+      const float t = float(i) / float(kTrailPoints - 1);
+      const float halfWidth = (startWidth * (1.0f - t) + endWidth * t) * 0.5f;
+      float sx = q.y * direction.z - q.z * direction.y;
+      float sy = q.z * direction.x - q.x * direction.z;
+      const float length = std::sqrt(sx * sx + sy * sy);
+      if (length > 0.0f) {
+        sx *= halfWidth / length;
+        sy *= halfWidth / length;
+      }
+      const ColorRGBA32 color = EvaluateGradient(keys, t);
+      out[2 * i] = {Vector3f(q.x - sx, q.y - sy, q.z), color, Vector2f(t, 1.0f)};
+      out[2 * i + 1] = {Vector3f(q.x + sx, q.y + sy, q.z), color, Vector2f(t, 0.0f)};
+      bounds.Encapsulate(points[i]);
+    }
+    benchmark::ClobberMemory();
+  }
+  std::vector<LineStripVertex> ours(out.size());
+  MinMaxAABB ourBounds(points[0], points[0]);
+  LineStripBuilder builder;
+  builder.output = ours.data();
+  builder.bounds = &ourBounds;
+  builder.gradient = keys;
+  builder.endWidth = 0.0f;
+  builder.Build(points.data(), kTrailPoints);
+  if (std::memcmp(ours.data(), out.data(), out.size() * sizeof(LineStripVertex)) != 0)
+    state.SkipWithError("the plain loop's strip differs from the builder's");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTrailBytes));
+}
+BENCHMARK(BM_TrailStrip_plainLoop)->Name("BM_TrailStrip/plain_loop");
 
 constexpr int kFlares = 64;
 

@@ -1,10 +1,15 @@
 // The trail renderer: points recorded at the minimum distance and forgotten after their
 // lifetime, the scene registration above two points, the self-destruction once the trail died,
 // and the strip the builder makes of the points.
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "EffectsTestKit.h"
 #include "effects/LineStripBuilder.h"
 #include "effects/TrailRenderer.h"
 #include "geometry/AABB.h"
+#include "math/Quaternionf.h"
 #include "renderer/Renderer.h"
 
 namespace {
@@ -96,6 +101,79 @@ TEST(LineStripBuilder, StripFacesTheViewerNarrowsToItsEndAndFadesThroughTheGradi
   EXPECT_EQ(alphas[4], 0) << "fades to the last key's alpha";
   EXPECT_EQ(EvaluateGradient(keys, 0.875f).a, 128);
   EXPECT_FLOAT_EQ(bounds.m_Max.x, 4.0f);
+}
+
+// The strip one point at a time, as the builder made it before it worked four points at once.
+void BuildOnePointAtATime(const LineStripBuilder& b, const Vector3f* points, int count) {
+  Vector3f direction(0, 0, 0);
+  Vector3f next = b.transform.MultiplyPoint3(points[0]);
+  for (int i = 0; i < count; ++i) {
+    const Vector3f q = next;
+    if (i + 1 < count) {
+      next = b.transform.MultiplyPoint3(points[i + 1]);
+      direction = q - next;
+    }
+    const float t = static_cast<float>(i) / static_cast<float>(count - 1);
+    const float halfWidth = (b.startWidth * (1.0f - t) + b.endWidth * t) * 0.5f;
+    float sx = q.y * direction.z - q.z * direction.y;
+    float sy = q.z * direction.x - q.x * direction.z;
+    const float length = std::sqrt(sx * sx + sy * sy);
+    if (length > 0.0f) {
+      sx *= halfWidth / length;
+      sy *= halfWidth / length;
+    }
+    const ColorRGBA32 color = b.gradient != nullptr
+                                  ? EvaluateGradient(b.gradient, t)
+                                  : ColorRGBA32(Lerp(b.startColor, b.endColor, t));
+    b.output[2 * i] = {Vector3f(q.x - sx, q.y - sy, q.z), color, Vector2f(t, 1.0f)};
+    b.output[2 * i + 1] = {Vector3f(q.x + sx, q.y + sy, q.z), color, Vector2f(t, 0.0f)};
+    b.bounds->Encapsulate(points[i]);
+  }
+}
+
+// Generated polylines (repeated points, so zero-length sides; every count from 2 up, so every
+// lane split; transforms, widths, gradients and colours) give the same bytes and bounds as the
+// one-point-at-a-time form.
+TEST(LineStripBuilder, StripsEqualTheOnePointAtATimeFormOnGeneratedPolylines) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> coordinate(-20.0f, 20.0f), unit(0.0f, 1.0f);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int count = 2 + trial % 23;
+    std::vector<Vector3f> points;
+    for (int i = 0; i < count; ++i) {
+      if (i > 0 && random() % 5 == 0)
+        points.push_back(points.back());
+      else
+        points.emplace_back(coordinate(random), coordinate(random), coordinate(random));
+    }
+    ColorRGBA32 keys[5];
+    for (ColorRGBA32& k : keys)
+      k = ColorRGBA32(static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                      static_cast<uint8_t>(random()), static_cast<uint8_t>(random()));
+    LineStripBuilder builder;
+    if (trial % 3 != 0) builder.gradient = keys;
+    builder.startColor = ColorRGBAf(unit(random), unit(random), unit(random), unit(random));
+    builder.endColor = ColorRGBAf(unit(random), unit(random), unit(random), unit(random));
+    if (trial % 2 == 0)
+      builder.transform.SetTRS(
+          Vector3f(coordinate(random), coordinate(random), coordinate(random)),
+          NormalizeSafe(Quaternionf(unit(random), unit(random), unit(random), unit(random))),
+          Vector3f(1.0f + unit(random), 1.0f, 0.5f + unit(random)));
+    builder.startWidth = 4.0f * unit(random);
+    builder.endWidth = trial % 4 == 0 ? 0.0f : 4.0f * unit(random);
+    std::vector<LineStripVertex> got(2 * static_cast<size_t>(count)), want(got.size());
+    MinMaxAABB gotBounds(points[0], points[0]), wantBounds = gotBounds;
+    LineStripBuilder reference = builder;
+    builder.output = got.data();
+    builder.bounds = &gotBounds;
+    reference.output = want.data();
+    reference.bounds = &wantBounds;
+    builder.Build(points.data(), count);
+    BuildOnePointAtATime(reference, points.data(), count);
+    ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(LineStripVertex)), 0)
+        << "trial " << trial;
+    ASSERT_EQ(std::memcmp(&gotBounds, &wantBounds, sizeof(MinMaxAABB)), 0) << "trial " << trial;
+  }
 }
 
 }  // namespace

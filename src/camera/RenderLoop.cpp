@@ -99,6 +99,14 @@ void DrawAdditionalLightPasses(const ObjectForwardLights& block, RenderQueueReco
   }
 }
 
+// Starts fetching the first three cache lines of a renderer (its vtable pointer and the fields the
+// loops read): over thousands of renderers they are scattered over memory, so the loops ask a few
+// objects ahead.
+void PrefetchRenderer(const BaseRenderer* renderer) {
+  const char* bytes = reinterpret_cast<const char*>(renderer);
+  for (int line = 0; line < 3; ++line) __builtin_prefetch(bytes + 64 * line);
+}
+
 // The walk over the render manager's renderables, each drawn at most once per loop. It starts at
 // the range's start: the transparent loop does not draw again what the opaque one drew.
 class RenderableWalk {
@@ -190,15 +198,20 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
   const size_t recordCount = records.size();
   for (size_t r = 0; r < recordCount; ++r) {
     const Record& record = records[r];
-    // In pass order the queue records, nodes and renderers of thousands of objects are scattered
-    // over memory: each is fetched a pass or two ahead, from what the pass before fetched.
-    if (r + 3 < recordCount) __builtin_prefetch(&queue[records[r + 3].object]);
-    if (r + 2 < recordCount) {
-      const char* next = reinterpret_cast<const char*>(queue[records[r + 2].object].node);
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + 64);
+    // In pass order the queue records, nodes, renderers and light blocks of thousands of objects
+    // are scattered over memory: each is fetched a few passes ahead, from what was fetched
+    // before it.
+    if (r + 6 < recordCount) __builtin_prefetch(&queue[records[r + 6].object]);
+    if (r + 4 < recordCount) {
+      const char* node = reinterpret_cast<const char*>(queue[records[r + 4].object].node);
+      __builtin_prefetch(node);
+      __builtin_prefetch(node + 64);
     }
-    if (r + 1 < recordCount) __builtin_prefetch(queue[records[r + 1].object].node->renderer);
+    if (r + 2 < recordCount) {
+      const int object = records[r + 2].object;
+      PrefetchRenderer(queue[object].node->renderer);
+      loop.ObjectLights().Prefetch(object);
+    }
     RenderQueueRecord& q = queue[record.object];
     if (q.queue > currentQueue) {
       batcher.Flush();
@@ -354,6 +367,7 @@ void BuildRecords(RenderLoop& loop, const RenderQueue& queue, bool opaque,
   const LightmapSettings* lightmaps = GetLightmapSettings();
   SubShaderPassModes known;
   for (size_t i = 0; i < queue.size(); ++i) {
+    if (i + 4 < queue.size()) PrefetchRenderer(queue[i + 4].node->renderer);
     const RenderQueueRecord& q = queue[i];
     ShaderLab::IntShader* shader = q.shader != nullptr ? q.shader->GetShaderLabShader() : nullptr;
     if (shader == nullptr) continue;
@@ -452,7 +466,9 @@ void DoRenderLoop(RenderLoop& loop, int path, VisibleNodes& nodes) {
   if (lightManager != nullptr) lightManager->BeginLightCulling(loop.GetLightCullParameters());
   const Matrix4x4f& view = loop.GetViewMatrix();
   const Vector3f& cameraPosition = loop.GetCameraPosition();
-  for (const VisibleNode& node : nodes) {
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    const VisibleNode& node = nodes[n];
+    if (n + 4 < nodes.size()) PrefetchRenderer(nodes[n + 4].renderer);
     const Vector3f c = node.transformInfo.worldAABB.m_Center;
     const float z =
         view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z + view.Get(2, 3);
@@ -536,7 +552,9 @@ void RenderReplacementShaderLoop(const VisibleNodes& nodes, Shader& replacement,
   const int tagID = anyTag ? -1 : ShaderLab::GetTagID(tag);
   std::vector<ReplacementRecord> records;
   records.reserve(nodes.size() / 4);
-  for (const VisibleNode& node : nodes) {
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    const VisibleNode& node = nodes[n];
+    if (n + 4 < nodes.size()) PrefetchRenderer(nodes[n + 4].renderer);
     const Vector3f c = node.transformInfo.worldAABB.m_Center;
     const float z =
         view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z + view.Get(2, 3);

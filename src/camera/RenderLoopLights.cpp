@@ -99,6 +99,14 @@ const ObjectForwardLights& RenderLoopLights::Forward(int object) const {
   return *reinterpret_cast<const ObjectForwardLights*>(m_Data.data() + at);
 }
 
+void RenderLoopLights::Prefetch(int object) const {
+  const size_t at = m_Offsets[static_cast<size_t>(object)];
+  if (at == kNoBlock) return;
+  const char* block = reinterpret_cast<const char*>(m_Data.data() + at);
+  const size_t size = m_Path == 1 ? sizeof(ObjectForwardLights) : sizeof(ObjectVertexLights);
+  for (size_t line = 0; line < size; line += 64) __builtin_prefetch(block + line);
+}
+
 const ObjectVertexLights& RenderLoopLights::Vertex(int object) const {
   const size_t at = m_Offsets[static_cast<size_t>(object)];
   if (at == kNoBlock || m_Path != 0) return kEmpty.vertex;

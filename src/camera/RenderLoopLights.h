@@ -25,6 +25,8 @@ class RenderLoopLights {
   bool Gather(int object, const VisibleNode& node, bool lightmapped, bool vertexLitOnly,
               bool noAdditionalPass);
   const ObjectForwardLights& Forward(int object) const;
+  // Starts fetching the object's light block into the cache (the draw loop, a few passes ahead).
+  void Prefetch(int object) const;
   const ObjectVertexLights& Vertex(int object) const;
   int GetPath() const { return m_Path; }
   // The option bits the quality level enables (bit 0: soft vegetation), read by BeginBuild.

@@ -29,7 +29,9 @@ Matrix4x4f::Matrix4x4f(const Matrix3x3f& m) {
 }
 
 Matrix4x4f& Matrix4x4f::SetIdentity() {
-  for (int i = 0; i < 16; ++i) m_Data[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+  // One copy of the constant: the devices set texture matrices to identity on every draw.
+  static constexpr float kIdentityData[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::memcpy(m_Data, kIdentityData, sizeof m_Data);
   return *this;
 }
 

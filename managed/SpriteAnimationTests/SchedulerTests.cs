@@ -13,26 +13,9 @@ using MODE = EZAnimation.VALUE_MODE;
 namespace SpriteAnimationTests
 {
     [TestFixture]
-    public class SchedulerTests
+    public class SchedulerTests : SubjectFixture
     {
-        AnimationScheduler scheduler;
-        GameObject subject;
-
-        [TestFixtureSetUp]
-        public void Open()
-        {
-            Scenes.RunLoop();
-            scheduler = AnimationScheduler.Instance;
-            subject = new GameObject("Scheduled");
-        }
-
-        [TestFixtureTearDown]
-        public void Close()
-        {
-            Scenes.Clear();
-            Object.Destroy(subject);
-            EngineHost.StepFrames(1);
-        }
+        public SchedulerTests() : base("Scheduled") {}
 
         [SetUp]
         public void Reset()

@@ -32,25 +32,11 @@ namespace SpriteAnimationTests
     }
 
     [TestFixture]
-    public class ShakeKindTests
+    public class ShakeKindTests : SubjectFixture
     {
-        GameObject subject;
         static readonly Vector3 kOrigin = new Vector3(1, 2, 3);
 
-        [TestFixtureSetUp]
-        public void Open()
-        {
-            Scenes.RunLoop();
-            subject = new GameObject("Shaken");
-        }
-
-        [TestFixtureTearDown]
-        public void Close()
-        {
-            Scenes.Clear();
-            Object.Destroy(subject);
-            EngineHost.StepFrames(1);
-        }
+        public ShakeKindTests() : base("Shaken") {}
 
         [SetUp]
         public void Reset()

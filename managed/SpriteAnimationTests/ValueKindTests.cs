@@ -13,27 +13,11 @@ using MODE = EZAnimation.VALUE_MODE;
 namespace SpriteAnimationTests
 {
     [TestFixture]
-    public class ValueKindTests
+    public class ValueKindTests : SubjectFixture
     {
         const float kFrame = 1 / 30f;
-        AnimationScheduler scheduler;
-        GameObject subject;
 
-        [TestFixtureSetUp]
-        public void Open()
-        {
-            Scenes.RunLoop();
-            scheduler = AnimationScheduler.Instance;
-            subject = new GameObject("Valued");
-        }
-
-        [TestFixtureTearDown]
-        public void Close()
-        {
-            Scenes.Clear();
-            Object.Destroy(subject);
-            EngineHost.StepFrames(1);
-        }
+        public ValueKindTests() : base("Valued") {}
 
         [SetUp]
         public void Reset()

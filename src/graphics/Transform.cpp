@@ -45,6 +45,10 @@ struct ChildWalkScope {
 
 int g_PathNesting = 0;
 
+// Counts the cache-below marks set anywhere: a change walk that saw it move trusts no answer of
+// a finished child.
+UInt32 g_CacheMarks = 0;
+
 struct PathNestingScope {
   PathNestingScope() { ++g_PathNesting; }
   ~PathNestingScope() { --g_PathNesting; }
@@ -660,11 +664,18 @@ void Transform::DetachChildren() {
   }
 }
 
-void Transform::SendTransformChanged(int mask) {
+void Transform::SendTransformChanged(int mask) { WalkTransformChanged(mask); }
+
+int Transform::WalkTransformChanged(int mask) {
   ChildWalkScope scope;
   m_HasCachedTransformMatrix = 0;
-  if (scope.TooDeep()) return;
+  if (scope.TooDeep()) {
+    // Cut here: the marks stay as they are, and so does what they tell the father.
+    return (m_CacheBelow ? kWalkCacheBelow : 0) |
+           (m_QuietEpoch == Korva::GetTransformListenerEpoch() ? kWalkQuiet : 0);
+  }
   const UInt32 epoch = Korva::GetTransformListenerEpoch();
+  const UInt32 marks = g_CacheMarks;
   bool quiet = true;
   if (Korva::GameObject* gameObject = GetGameObjectPtr()) {
     UInt32 supported = gameObject->GetSupportedMessages();
@@ -677,21 +688,31 @@ void Transform::SendTransformChanged(int mask) {
     }
   }
   int childMask = mask | kPositionChanged;
+  int below = 0;
   for (size_t i = 0; i < m_Children.size(); ++i) {
     Transform* child = m_Children[i].Resolve();
-    if (child != nullptr && child->SubtreeNeedsWalk()) child->SendTransformChanged(childMask);
+    if (child == nullptr) continue;
+    int result = child->SubtreeNeedsWalk() ? child->WalkTransformChanged(childMask) : kWalkQuiet;
+    below |= result & kWalkCacheBelow;
+    quiet &= (result & kWalkQuiet) != 0;
   }
-  // The marks are read once every child is done: a handler may have cached, moved or destroyed
-  // any of them on the way.
-  UInt8 cacheBelow = m_HasCachedTransformMatrix;
-  for (LazyPPtr<Transform>& link : m_Children) {
-    if (Transform* child = link.Resolve()) {
-      cacheBelow |= child->m_CacheBelow;
-      quiet &= child->m_QuietEpoch == epoch;
+  // When anything was cached, listened to or relinked on the way (a handler may have done it
+  // anywhere), the children's marks are read again instead of trusting the answers.
+  if (g_CacheMarks != marks || Korva::GetTransformListenerEpoch() != epoch) {
+    below = 0;
+    for (LazyPPtr<Transform>& link : m_Children) {
+      if (Transform* child = link.Resolve()) {
+        if (child->m_CacheBelow) below = kWalkCacheBelow;
+        quiet &= child->m_QuietEpoch == epoch;
+      }
     }
+    quiet &= Korva::GetTransformListenerEpoch() == epoch;
   }
-  m_CacheBelow = cacheBelow;
-  m_QuietEpoch = quiet && Korva::GetTransformListenerEpoch() == epoch ? epoch : 0;
+  // A handler may have cached this transform itself: its own mark was set all along.
+  if (m_HasCachedTransformMatrix) below = kWalkCacheBelow;
+  m_CacheBelow = below != 0;
+  m_QuietEpoch = quiet ? epoch : 0;
+  return below | (quiet ? kWalkQuiet : 0);
 }
 
 void Transform::InvalidateCachedMatrices() {
@@ -709,6 +730,8 @@ void Transform::InvalidateCachedMatrices() {
 }
 
 void Transform::MarkCacheBelow() {
+  if (m_CacheBelow) return;
+  ++g_CacheMarks;
   // Stops at the first father already marked, so a cycle of stored links ends too.
   for (Transform* t = this; t != nullptr && !t->m_CacheBelow; t = PeekLiveTransform(t->m_Father))
     t->m_CacheBelow = 1;

@@ -198,6 +198,10 @@ class Transform : public Korva::Component {
   bool CheckOddNegativeScale();
   // Sets the cache-below mark here and on every father up to the first that has it.
   void MarkCacheBelow();
+  // The change walk below SendTransformChanged; answers the marks the subtree ended with
+  // (kWalkCacheBelow, kWalkQuiet), so that the father need not read them again.
+  enum { kWalkCacheBelow = 1, kWalkQuiet = 2 };
+  int WalkTransformChanged(int mask);
   // After a change of the links that skipped the walks: what is below is unknown again.
   void NoteChildrenMayHaveChanged();
   bool SubtreeNeedsWalk() const {

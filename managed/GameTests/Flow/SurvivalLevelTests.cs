@@ -371,6 +371,43 @@ namespace GameTests.Flow
             return "none";
         }
 
+        // An enemy that takes aim without a rifle holds its aim for good: it neither fires nor
+        // chooses again, and stands where it stopped until it is shot.
+        [Test]
+        public void EA_EveryWaveEnemyShootsASoldierItAimsAt()
+        {
+            if (!EngineHost.hasBundle) return;
+            bool running = LevelStats.MissionRunning;
+            LevelStats.MissionRunning = true;
+            Transform soldier = (Transform)KorvaEngine.Object.Instantiate(On<ChildPointSpawner>("SquadSpawner").squadPrefab, new Vector3(300, 0, 308),
+                                                                           Quaternion.identity);
+            UnitHealth life = soldier.GetComponent<UnitHealth>();
+            try
+            {
+                foreach (GameObject prefab in new[] { flow.enemyPrefab2a, flow.enemyPrefab2b, flow.enemyPrefab2c, flow.enemyPrefab3, flow.enemyPrefab4,
+                                                      flow.enemyPrefab5 })
+                {
+                    GameObject enemy = (GameObject)KorvaEngine.Object.Instantiate(prefab, new Vector3(300, 0, 300), Quaternion.identity);
+                    flow.ActivateEnemy(enemy, false);
+                    // Once its targets are taken, this soldier is the only one it knows.
+                    EnemyHeavyUnit unit = enemy.GetComponent<EnemyHeavyUnit>();
+                    StepUntil(() => unit.targetsReady, 1f, "targets");
+                    unit.targets = new[] { soldier.gameObject };
+                    float before = life.Current;
+                    StepUntil(() => life.Current < before, 8f, prefab.name + " hits the soldier");
+                    Assert.AreSame(soldier, unit.target, prefab.name);
+                    KorvaEngine.Object.Destroy(enemy);
+                    EngineHost.StepFrames(1);
+                }
+            }
+            finally
+            {
+                KorvaEngine.Object.Destroy(soldier.gameObject);
+                LevelStats.MissionRunning = running;
+                EngineHost.StepFrames(1);
+            }
+        }
+
         [Test]
         public void E_ActivatedEnemiesGetTheRoundsBonuses()
         {

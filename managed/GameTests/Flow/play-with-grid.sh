@@ -4,11 +4,12 @@
 # finder (scanned when the level starts), then korva-player plays it headless with the recorded
 # taps and the check reads its log.
 # usage: play-with-grid.sh KORVA_MKDATA MANAGED_DIR TOOLS_MKDATA_DIR TEST_LINES OUT GRID_SETTINGS
-#                          PLAYER FRAMES TOUCH_SCRIPT PYTHON CHECK
+#                          PLAYER FRAMES TOUCH_SCRIPT PYTHON CHECK [PLAYER_ARGUMENT...]
 set -e
 mkdata=$1 managed=$2 tools=$3 lines=$4 out=$5 settings=$6 player=$7 frames=$8 touch=$9
 shift 9
 python=$1 check=$2
+shift 2
 here=$(dirname "$0")
 # The player keeps its preferences and saves under KORVA_HOME: a fresh one for every run.
 [ -n "$KORVA_HOME" ] && rm -rf "$KORVA_HOME"
@@ -20,5 +21,5 @@ sed "s|^$finder\$|$finder graphStore.savedData=@survival.settings|" "$src/surviv
 grep -q "^$finder graphStore.savedData=@survival.settings\$" "$src/grid.txt"
 rm -rf "$out/grid"
 "$mkdata" --managed "$managed" "$src/grid.txt" "$out/grid/Data" > "$out/grid-mkdata.log" 2>&1 || { cat "$out/grid-mkdata.log"; exit 1; }
-"$player" --headless --bundle "$out/grid" --frames "$frames" --virtual-time --seed 7 --touch-script "$touch" > "$out/player.log" 2>&1
+"$player" --headless --bundle "$out/grid" --frames "$frames" --virtual-time --seed 7 --touch-script "$touch" "$@" > "$out/player.log" 2>&1
 exec "$python" "$check" "$out/player.log"

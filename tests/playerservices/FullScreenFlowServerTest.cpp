@@ -5,7 +5,7 @@
 // rotates; the session's interface-active answer follows the controller.
 #include <gtest/gtest.h>
 
-#include "ServicesServerTest.h"
+#include "ServerFlowTest.h"
 #include "platform/linux/CookieStorage.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/NotificationHub.h"
@@ -22,29 +22,8 @@
 
 namespace {
 
-class FullScreenFlowServerTest : public ServicesServerTest {
+class FullScreenFlowServerTest : public ServerFlowTest {
  protected:
-  ~FullScreenFlowServerTest() override { GetDevice().profile = DeviceProfile(); }
-  ZQPrivateSession& Begin(const char* profileFile) {
-    std::string error;
-    EXPECT_TRUE(GetDevice().profile.LoadFromFile(
-        std::string(KORVA_SOURCE_DIR) + "/tests/playerservices/profiles/" + profileFile, &error))
-        << error;
-    const DeviceProfile& device = GetDevice().profile;
-    window = viewkit::MakeView<viewkit::Window>(
-        viewkit::Rect(0, 0, device.screenWidthPoints, device.screenHeightPoints));
-    ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
-    session.setInterfaceWindow(window.get());
-    session.getReachability()->SetStatus(2);
-    return session;
-  }
-  static std::string Path(const ZQGenericTableViewController* page) {
-    if (page == nullptr || page->_currentUIDescription == nullptr ||
-        !page->_currentUIDescription->_url)
-      return "-";
-    const std::string url = page->_currentUIDescription->_url->absoluteString();
-    return url.substr(url.find("/lite/") + 6);
-  }
   static bool Loaded(const ZQGenericTableViewController* page, const std::string& path) {
     return Path(page) == path && page->_currentUIDescription->dataAvailable();
   }
@@ -66,8 +45,6 @@ class FullScreenFlowServerTest : public ServicesServerTest {
       session = session || cookie.name == "JSESSIONID";
     EXPECT_TRUE(session);
   }
-
-  std::shared_ptr<viewkit::Window> window;
 };
 
 }  // namespace

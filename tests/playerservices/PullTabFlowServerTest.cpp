@@ -7,7 +7,7 @@
 // out, and the game can open it again.
 #include <gtest/gtest.h>
 
-#include "ServicesServerTest.h"
+#include "ServerFlowTest.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/NotificationHub.h"
 #include "platform/linux/PlatformValue.h"
@@ -24,22 +24,8 @@
 
 namespace {
 
-class PullTabFlowServerTest : public ServicesServerTest {
+class PullTabFlowServerTest : public ServerFlowTest {
  protected:
-  ~PullTabFlowServerTest() override { GetDevice().profile = DeviceProfile(); }
-  ZQPrivateSession& Begin() {
-    std::string error;
-    EXPECT_TRUE(GetDevice().profile.LoadFromFile(
-        std::string(KORVA_SOURCE_DIR) + "/tests/playerservices/profiles/phone.profile", &error))
-        << error;
-    const DeviceProfile& device = GetDevice().profile;
-    window = viewkit::MakeView<viewkit::Window>(
-        viewkit::Rect(0, 0, device.screenWidthPoints, device.screenHeightPoints));
-    ZQPrivateSession& session = *ZQPrivateSession::sharedInstance();
-    session.setInterfaceWindow(window.get());
-    session.getReachability()->SetStatus(2);
-    return session;
-  }
   static std::string Quote(const std::string& text) {
     return ZQJSONWrite(PlatformValue::String(text));
   }
@@ -53,15 +39,6 @@ class PullTabFlowServerTest : public ServicesServerTest {
       if (r.path == "/lite/" + path) return &r;
     return nullptr;
   }
-  static std::string Path(const ZQGenericTableViewController* page) {
-    if (page == nullptr || page->_currentUIDescription == nullptr ||
-        !page->_currentUIDescription->_url)
-      return "-";
-    const std::string url = page->_currentUIDescription->_url->absoluteString();
-    return url.substr(url.find("/lite/") + 6);
-  }
-
-  std::shared_ptr<viewkit::Window> window;
   std::vector<ServicesServer::Request> m_Seen;
 };
 
@@ -76,7 +53,7 @@ TEST_F(PullTabFlowServerTest, OpensOnItsTabPageStepsTheFeedBannerExpandsForALink
                          Scenario(R"({"title": "News", "uitype": "table", "groups": [
                              {"items": [{"type": "page_row", "text": "hello"}]}]})") +
                          ", " + Quote("/lite/newsfeed.cuid") + ": " + Scenario(rows) + "}");
-  ZQPrivateSession& session = Begin();
+  ZQPrivateSession& session = Begin("phone.profile");
   // The news pacing's date has passed: the page at the bottom opens in the banner state.
   ZQDataStore::sharedInstance().setObject("newstabactivationdate",
                                           PlatformValue::Date(WallClock::SecondsSince2001() - 60));
@@ -145,7 +122,7 @@ TEST_F(PullTabFlowServerTest, OpensOnItsTabPageStepsTheFeedBannerExpandsForALink
 
 TEST_F(PullTabFlowServerTest, AFirstPageTheServerFailsClosesThePullTabAndTheGameRunsOn) {
   s_Server->SetScenarios(R"({"/lite/news.cuid": {"status": 500, "body": "no"}})");
-  ZQPrivateSession& session = Begin();
+  ZQPrivateSession& session = Begin("phone.profile");
   ZQDataStore::sharedInstance().setObject("newstabactivationdate",
                                           PlatformValue::Date(WallClock::SecondsSince2001() - 60));
   session.activateLantrelPullTabOn("lantrelzorbane", 0, false);

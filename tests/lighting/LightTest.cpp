@@ -1,6 +1,7 @@
 // The light component: stored layout, consistency rules, the fixed-function record, the cookie
 // matrices and keywords, and the main-light choice of the light manager.
 #include <cmath>
+#include <random>
 
 #include "LightingTestKit.h"
 #include "LogCapture.h"
@@ -155,6 +156,44 @@ TEST_F(LightingTest, CookieMatricesAndKeywords) {
   point.SetLightKeyword();
   for (int k = 0; k < 5; ++k)
     EXPECT_EQ(ShaderLab::IsShaderKeywordEnabled(k), k == Light::kKeywordPoint) << k;
+}
+
+// A light remembers its last light matrix: over generated changes of its type, range, spot angle
+// and the world-to-light matrix, asked once or twice, it gives the matrix of a new light set up
+// the same way.
+TEST_F(LightingTest, RememberedLightMatrixFollowsEveryChange) {
+  Light& light = MakeLight(kLightKindPoint, Vector3f(0, 0, 0));
+  std::mt19937 random(3);
+  auto uniform = [&](float low, float high) {
+    return low + (high - low) * static_cast<float>(random() % 1000) / 1000.0f;
+  };
+  Matrix4x4f worldToLight = Matrix4x4f::kIdentity;
+  for (int step = 0; step < 60; ++step) {
+    switch (random() % 4) {
+      case 0:
+        light.SetType(random() % 2 == 0 ? kLightKindSpot : kLightKindPoint);
+        break;
+      case 1:
+        light.SetRange(uniform(0.5f, 20.0f));
+        break;
+      case 2:
+        light.SetSpotAngle(uniform(5.0f, 170.0f));
+        break;
+      default:
+        worldToLight.SetTranslate(Vector3f(uniform(-5, 5), uniform(-5, 5), uniform(-5, 5)));
+        break;
+    }
+    Light& fresh = MakeLight(light.GetType(), Vector3f(0, 0, 0));
+    fresh.SetRange(light.GetRange());
+    fresh.SetSpotAngle(light.GetSpotAngle());
+    Matrix4x4f want;
+    fresh.ComputeLightMatrix(worldToLight, want);
+    for (int ask = 0; ask < 2; ++ask) {
+      Matrix4x4f got;
+      light.ComputeLightMatrix(worldToLight, got);
+      for (int i = 0; i < 16; ++i) ASSERT_EQ(got[i], want[i]) << "step " << step << " entry " << i;
+    }
+  }
 }
 
 TEST_F(LightingTest, MainLightIsTheBrightestDirectional) {

@@ -147,16 +147,23 @@ BENCHMARK(BM_HaloUpdates_reference)->Name("BM_HaloUpdates/reference");
 
 constexpr int kTrailPoints = 165;
 constexpr size_t kTrailBytes = size_t(kTrailPoints) * 2 * sizeof(LineStripVertex);
+// The trail both strip builders draw: a gentle zig-zag going away, fading out at its end.
+const ColorRGBA32 kTrailKeys[5] = {{255, 255, 255, 255},
+                                   {255, 255, 255, 255},
+                                   {255, 255, 255, 255},
+                                   {255, 255, 255, 255},
+                                   {255, 255, 255, 0}};
 
-void BM_TrailStrip_ours(benchmark::State& state) {
+std::vector<Vector3f> TrailPoints() {
   std::vector<Vector3f> points;
   for (int i = 0; i < kTrailPoints; ++i)
     points.emplace_back(0.1f * i, 0.05f * float(i % 7), -10.0f - 0.02f * i);
-  const ColorRGBA32 keys[5] = {{255, 255, 255, 255},
-                               {255, 255, 255, 255},
-                               {255, 255, 255, 255},
-                               {255, 255, 255, 255},
-                               {255, 255, 255, 0}};
+  return points;
+}
+
+void BM_TrailStrip_ours(benchmark::State& state) {
+  const std::vector<Vector3f> points = TrailPoints();
+  const ColorRGBA32* keys = kTrailKeys;
   std::vector<LineStripVertex> out(size_t(kTrailPoints) * 2);
   for (auto _ : state) {
     MinMaxAABB bounds(points[0], points[0]);
@@ -186,14 +193,8 @@ BENCHMARK(BM_TrailStrip_reference)->Name("BM_TrailStrip/reference");
 // (transform, side offset, gradient, bounds), where the copy above only moves its bytes. Its
 // vertices must equal the builder's.
 void BM_TrailStrip_plainLoop(benchmark::State& state) {
-  std::vector<Vector3f> points;
-  for (int i = 0; i < kTrailPoints; ++i)
-    points.emplace_back(0.1f * i, 0.05f * float(i % 7), -10.0f - 0.02f * i);
-  const ColorRGBA32 keys[5] = {{255, 255, 255, 255},
-                               {255, 255, 255, 255},
-                               {255, 255, 255, 255},
-                               {255, 255, 255, 255},
-                               {255, 255, 255, 0}};
+  const std::vector<Vector3f> points = TrailPoints();
+  const ColorRGBA32* keys = kTrailKeys;
   const Matrix4x4f transform = Matrix4x4f::kIdentity;
   const float startWidth = 1.0f, endWidth = 0.0f;
   std::vector<LineStripVertex> out(size_t(kTrailPoints) * 2);

@@ -41,6 +41,7 @@ class FakeOperation : public PreloadManagerOperation {
 
   void Perform() override {
     m_Trace.Add("perform " + m_Name + (IsMainThread() ? " main" : " thread"));
+    while (m_Gate != nullptr && !m_Gate->load()) Thread::Sleep(0.001);
     if (!m_NeedsMainThread) m_Done = true;
   }
   void IntegrateMainThread() override {
@@ -49,6 +50,9 @@ class FakeOperation : public PreloadManagerOperation {
   }
   bool HasIntegrateMainThread() override { return m_NeedsMainThread; }
   bool MustCompleteAtOnce() override { return m_CompleteAtOnce; }
+
+  // Holds the thread inside Perform until the gate opens.
+  void HoldUntil(const std::atomic<bool>* gate) { m_Gate = gate; }
 
   // A completion that records "complete <name>" and a cleanup that records "cleanup <name>".
   void RecordCompletion(Object* owner) {
@@ -69,6 +73,7 @@ class FakeOperation : public PreloadManagerOperation {
   std::string m_Name;
   bool m_NeedsMainThread;
   bool m_CompleteAtOnce;
+  const std::atomic<bool>* m_Gate = nullptr;
 };
 
 std::vector<std::string> Only(const std::vector<std::string>& entries, const std::string& prefix) {
@@ -155,12 +160,17 @@ TEST_F(PreloadManagerTest, UpdateTakesOneStepOtherwise) {
 }
 
 TEST_F(PreloadManagerTest, StopFinishesTheRunningOperationAndOnlyCleansUpTheQueuedOnes) {
+  // The thread is held inside the running operation's Perform until the second operation is
+  // queued, so neither the starting step integrates it nor an idle thread takes the second one.
+  std::atomic<bool> gate{false};
   FakeOperation* running = Queue("running", 0, true);
   running->RecordCompletion(owner);
+  running->HoldUntil(&gate);
   manager.Step();  // starts the thread, which performs and then waits for the main thread
   while (trace.Entries().empty()) Thread::Sleep(0.001);
   FakeOperation* queued = Queue("queued", 9, false);
   queued->RecordCompletion(owner);
+  gate.store(true);
   manager.Stop();
   EXPECT_FALSE(manager.IsThreadRunning());
   EXPECT_EQ(trace.Entries(),

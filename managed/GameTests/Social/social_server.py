@@ -50,6 +50,8 @@ with open(os.path.join(FOLDER, "settings.json")) as f:
     SETTINGS = json.load(f)
 LOCK = threading.RLock()
 TOKENS = {}  # token -> {"secret", "screen_name", "kind": "request" | "access", "verifier"}
+# Tokens and secrets are spelled out in full so that no other text the tests read (a GUID, a path)
+# can hold one by chance.
 COUNTER = [0]
 
 
@@ -191,9 +193,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if planned is not None:
             return planned.get("status", 200), planned.get("body", ""), "application/json"
         if path == "/oauth/request_token":
-            issued = "r%d" % next_id()
+            issued = "request-token-%d" % next_id()
             with LOCK:
-                TOKENS[issued] = {"secret": "rs%d" % next_id(), "kind": "request"}
+                TOKENS[issued] = {"secret": "request-secret-%d" % next_id(), "kind": "request"}
             return 200, urllib.parse.urlencode({"oauth_token": issued,
                                                 "oauth_token_secret": TOKENS[issued]["secret"],
                                                 "oauth_callback_confirmed": "true"}), \
@@ -208,10 +210,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         token.get("verifier") != values.get("oauth_verifier"):
                     return 401, "Invalid request token", "text/plain"
                 name = token["screen_name"]
-            issued = "a%d" % next_id()
+            issued = "access-token-%d" % next_id()
             user = next_id()
             with LOCK:
-                TOKENS[issued] = {"secret": "as%d" % next_id(), "kind": "access",
+                TOKENS[issued] = {"secret": "access-secret-%d" % next_id(), "kind": "access",
                                   "screen_name": name}
             return 200, urllib.parse.urlencode({"oauth_token": issued,
                                                 "oauth_token_secret": TOKENS[issued]["secret"],

@@ -4,6 +4,8 @@
 // the fetch cache as a fetch would.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -55,13 +57,17 @@ struct SdkBenchFolder {
   RunLoop loop;
 };
 
-// Copies the test theme ("lantreltheme", zipped at build time) into the current bundle.
+// Copies the test theme ("lantreltheme", zipped at build time) into the current bundle. Test
+// processes running at once share the bundle folder, so the copy is renamed into place: a
+// session reading the theme never sees another process's half-written copy.
 inline void InstallTestTheme() {
   std::filesystem::create_directories(GetAppBundlePath());
+  const std::string target = GetAppBundlePath() + "/lantreltheme.lantreltheme";
+  const std::string partial = target + ".partial-" + std::to_string(getpid());
   std::filesystem::copy_file(
-      std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme",
-      GetAppBundlePath() + "/lantreltheme.lantreltheme",
+      std::string(KORVA_BINARY_DIR) + "/fixtures/themes/lantreltheme.lantreltheme", partial,
       std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::rename(partial, target);
 }
 
 // Starts the session with the test theme and turns the loop once (its post-initialisation).

@@ -161,18 +161,23 @@ std::vector<Vector3f> TrailPoints() {
   return points;
 }
 
+// The engine's strip of the trail, as the trail renderer builds it.
+void BuildTrailStrip(const std::vector<Vector3f>& points, LineStripVertex* out,
+                     MinMaxAABB* bounds) {
+  LineStripBuilder builder;
+  builder.output = out;
+  builder.bounds = bounds;
+  builder.gradient = kTrailKeys;
+  builder.endWidth = 0.0f;
+  builder.Build(points.data(), kTrailPoints);
+}
+
 void BM_TrailStrip_ours(benchmark::State& state) {
   const std::vector<Vector3f> points = TrailPoints();
-  const ColorRGBA32* keys = kTrailKeys;
   std::vector<LineStripVertex> out(size_t(kTrailPoints) * 2);
   for (auto _ : state) {
     MinMaxAABB bounds(points[0], points[0]);
-    LineStripBuilder builder;
-    builder.output = out.data();
-    builder.bounds = &bounds;
-    builder.gradient = keys;
-    builder.endWidth = 0.0f;
-    builder.Build(points.data(), kTrailPoints);
+    BuildTrailStrip(points, out.data(), &bounds);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTrailBytes));
@@ -194,7 +199,6 @@ BENCHMARK(BM_TrailStrip_reference)->Name("BM_TrailStrip/reference");
 // vertices must equal the builder's.
 void BM_TrailStrip_plainLoop(benchmark::State& state) {
   const std::vector<Vector3f> points = TrailPoints();
-  const ColorRGBA32* keys = kTrailKeys;
   const Matrix4x4f transform = Matrix4x4f::kIdentity;
   const float startWidth = 1.0f, endWidth = 0.0f;
   std::vector<LineStripVertex> out(size_t(kTrailPoints) * 2);
@@ -218,7 +222,7 @@ void BM_TrailStrip_plainLoop(benchmark::State& state) {
         sx *= halfWidth / length;
         sy *= halfWidth / length;
       }
-      const ColorRGBA32 color = EvaluateGradient(keys, t);
+      const ColorRGBA32 color = EvaluateGradient(kTrailKeys, t);
       out[2 * i] = {Vector3f(q.x - sx, q.y - sy, q.z), color, Vector2f(t, 1.0f)};
       out[2 * i + 1] = {Vector3f(q.x + sx, q.y + sy, q.z), color, Vector2f(t, 0.0f)};
       bounds.Encapsulate(points[i]);
@@ -227,12 +231,7 @@ void BM_TrailStrip_plainLoop(benchmark::State& state) {
   }
   std::vector<LineStripVertex> ours(out.size());
   MinMaxAABB ourBounds(points[0], points[0]);
-  LineStripBuilder builder;
-  builder.output = ours.data();
-  builder.bounds = &ourBounds;
-  builder.gradient = keys;
-  builder.endWidth = 0.0f;
-  builder.Build(points.data(), kTrailPoints);
+  BuildTrailStrip(points, ours.data(), &ourBounds);
   if (std::memcmp(ours.data(), out.data(), out.size() * sizeof(LineStripVertex)) != 0)
     state.SkipWithError("the plain loop's strip differs from the builder's");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTrailBytes));

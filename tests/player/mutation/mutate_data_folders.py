@@ -33,12 +33,13 @@ CLEAN_STARTUP_FAILURE = "   engine intialization failed"
 GAME_OBJECT, TRANSFORM, TIME_MANAGER = 1, 4, 5
 MATERIAL, TEXTURE_2D, MESH, SHADER, CUBEMAP, PARTICLE_SYSTEM = 21, 28, 43, 48, 89, 198
 FONT, AUDIO_CLIP, ANIMATION_CLIP, MESH_COLLIDER, NAV_MESH_SETTINGS = 128, 83, 74, 64, 196
+TERRAIN_DATA = 156
 # The classes whose readers came after the base classes: their object data is mutated on its
 # own too (the object table and the base classes are the other mutations' targets). Besides the
 # assets: mesh renderers, lights, lightmap settings, particle renderers, the animation, text,
 # audio source and physics components (readers.txt holds them).
 READER_CLASSES = (MATERIAL, TEXTURE_2D, MESH, SHADER, CUBEMAP, PARTICLE_SYSTEM, FONT, AUDIO_CLIP,
-                  ANIMATION_CLIP, MESH_COLLIDER, NAV_MESH_SETTINGS, 23, 108, 157, 199, 111, 132,
+                  ANIMATION_CLIP, MESH_COLLIDER, NAV_MESH_SETTINGS, TERRAIN_DATA, 23, 108, 157, 199, 111, 132,
                   102, 82, 54, 143)
 # The rest of the files are read at start-up; the level files when the description's level flow
 # loads level 1 (the sample's at frame 100 and again at 200), so a run plays ten frames past the

@@ -335,3 +335,100 @@ namespace KorvaBehaviourFixtures
         }
     }
 }
+
+namespace KorvaBehaviourFixtures
+{
+    // Plain fields between every kind that breaks a block copy of them, in a base class, a
+    // nested class and arrays of it, filled from a seed.
+    public class RunBase : MonoBehaviour
+    {
+        public int baseCount;
+        public bool baseFlag;
+        public Vector2 baseSpot;
+    }
+
+    [Serializable]
+    public class RunPart
+    {
+        public float weight;
+        public bool on;
+        public Vector3 where;
+        public string label = "";
+        public int[] codes = new int[0];
+        public int after;
+    }
+
+    public class MixedRuns : RunBase
+    {
+        public int count;
+        public float scale;
+        public double precise;
+        public IntEnum choice;
+        public Vector4 corner;
+        public bool enabledFlag;
+        public byte raw;
+        public ByteEnum small;
+        public Rect area;
+        public Matrix4x4 matrix;
+        public Bounds box;
+        public Color tint;
+        public Color32 packed;
+        public LayerMask layers;
+        public Quaternion turn;
+        public string title = "", note = "";
+        public Transform target;
+        public int afterTarget;
+        public RunPart part = new RunPart();
+        public float afterPart;
+        public RunPart[] parts = new RunPart[0];
+        public List<float> weights = new List<float>();
+        public Vector3 last;
+        public bool lastFlag;
+
+        static readonly string[] Texts = { "", "a", "grüße", "first", "a longer text of some length", null };
+
+        static float F(System.Random random) { return (float)(random.NextDouble() * 200 - 100); }
+        static Vector3 V(System.Random random) { return new Vector3(F(random), F(random), F(random)); }
+        static string T(System.Random random) { return Texts[random.Next(Texts.Length)]; }
+
+        static RunPart Part(System.Random random)
+        {
+            RunPart part = new RunPart();
+            part.weight = F(random);
+            part.on = random.Next(2) == 1;
+            part.where = V(random);
+            part.label = T(random);
+            part.codes = new int[random.Next(4)];
+            for (int i = 0; i < part.codes.Length; ++i) part.codes[i] = random.Next();
+            part.after = random.Next();
+            return part;
+        }
+
+        public void Fill(int seed)
+        {
+            System.Random random = new System.Random(seed);
+            baseCount = random.Next(); baseFlag = random.Next(2) == 1; baseSpot = new Vector2(F(random), F(random));
+            count = random.Next(); scale = F(random); precise = random.NextDouble();
+            choice = random.Next(2) == 1 ? IntEnum.A : IntEnum.B;
+            corner = new Vector4(F(random), F(random), F(random), F(random));
+            enabledFlag = random.Next(2) == 1; raw = (byte)random.Next(256);
+            small = random.Next(2) == 1 ? ByteEnum.A : ByteEnum.B;
+            area = new Rect(F(random), F(random), F(random), F(random));
+            matrix.m00 = F(random); matrix.m10 = F(random); matrix.m01 = F(random); matrix.m33 = F(random);
+            box = new Bounds(V(random), V(random));
+            tint = new Color(F(random), F(random), F(random), F(random));
+            packed = new Color32((byte)random.Next(256), (byte)random.Next(256), (byte)random.Next(256), (byte)random.Next(256));
+            layers = random.Next();
+            turn = new Quaternion(F(random), F(random), F(random), F(random));
+            title = T(random); note = T(random);
+            afterTarget = random.Next();
+            part = random.Next(4) == 0 ? null : Part(random);
+            afterPart = F(random);
+            parts = new RunPart[random.Next(3)];
+            for (int i = 0; i < parts.Length; ++i) parts[i] = Part(random);
+            weights = new List<float>();
+            for (int i = random.Next(4); i > 0; --i) weights.Add(F(random));
+            last = V(random); lastFlag = random.Next(2) == 1;
+        }
+    }
+}

@@ -23,6 +23,8 @@ constexpr UInt32 kSerializableTypeFlag = 0x2000;
 
 std::mutex g_PlansMutex;
 std::unordered_map<MonoClass*, std::unique_ptr<ScriptClassPlan>> g_Plans;
+// Counts the clearings, so that the plans a thread remembers are dropped with the rest.
+std::atomic<unsigned> g_PlansGeneration{0};
 
 bool HasAttribute(MonoCustomAttrInfo* attributes, MonoClass* attribute) {
   return attributes != nullptr && attribute != nullptr &&
@@ -295,6 +297,63 @@ size_t MinimumFieldSize(const ScriptFieldPlan& field) {
   return 0;
 }
 
+// The stored size of a field whose stored form is its memory form, or 0. A single matrix is
+// stored row by row over its column-major memory, so it is not one.
+size_t CopyableSize(const ScriptFieldPlan& field) {
+  switch (field.kind) {
+    case ScriptFieldKind::kInt:
+    case ScriptFieldKind::kFloat:
+      return 4;
+    case ScriptFieldKind::kDouble:
+      return 8;
+    case ScriptFieldKind::kByte:
+      return 1;
+    case ScriptFieldKind::kValue:
+      return field.valueKind == ScriptValueKind::kMatrix4x4 ? 0 : ValueKindSize(field.valueKind);
+    default:
+      return 0;
+  }
+}
+
+void BuildRuns(ScriptClassPlan& plan, const ScriptClassSegment& segment) {
+  size_t i = segment.begin;
+  while (i < segment.end) {
+    if (CopyableSize(plan.fields[i]) == 0) {
+      ++i;
+      continue;
+    }
+    ScriptFieldRun run;
+    run.firstPiece = plan.pieces.size();
+    size_t next = i;
+    while (next < segment.end) {
+      const ScriptFieldPlan& field = plan.fields[next];
+      const size_t size = CopyableSize(field);
+      if (size == 0) break;
+      ++next;
+      if (field.kind == ScriptFieldKind::kByte) {
+        run.byteOffset = field.offset;
+        run.byteIsBoolean = field.isBoolean;
+        run.storedSize += 1;
+        break;
+      }
+      ScriptCopyPiece* last = plan.pieces.size() > run.firstPiece ? &plan.pieces.back() : nullptr;
+      if (last != nullptr && last->objectOffset + last->size == field.offset &&
+          static_cast<size_t>(last->storedOffset + last->size) == run.storedSize) {
+        last->size += static_cast<int>(size);
+      } else {
+        plan.pieces.push_back(
+            {field.offset, static_cast<int>(run.storedSize), static_cast<int>(size)});
+      }
+      run.storedSize += size;
+    }
+    run.end = next;
+    run.endPiece = plan.pieces.size();
+    plan.fields[i].run = static_cast<int>(plan.runs.size());
+    plan.runs.push_back(run);
+    i = next;
+  }
+}
+
 std::unique_ptr<ScriptClassPlan> BuildPlan(MonoClass* klass) {
   auto plan = std::make_unique<ScriptClassPlan>();
   plan->klass = klass;
@@ -333,6 +392,7 @@ std::unique_ptr<ScriptClassPlan> BuildPlan(MonoClass* klass) {
       if (!cut) plan->minimumStoredSize += MinimumFieldSize(added);
     }
     segment.end = plan->fields.size();
+    BuildRuns(*plan, segment);
     plan->segments.push_back(segment);
   }
   plan->constructor = mono_class_get_method_from_name(klass, ".ctor", 0);
@@ -360,20 +420,43 @@ ScriptFieldPlan::ScriptFieldPlan(const ScriptFieldPlan& other)
       sizeOffset(other.sizeOffset),
       isArrayOfEnum(other.isArrayOfEnum),
       elementSize(other.elementSize),
-      nestedPlan(other.nestedPlan.load(std::memory_order_relaxed)) {}
+      nestedPlan(other.nestedPlan.load(std::memory_order_relaxed)),
+      run(other.run) {}
 
 const ScriptClassPlan& GetScriptClassPlan(MonoClass* klass) {
+  // A load walks many objects of a few classes in a row: the plans a thread asked for last
+  // answer without the lock until the plans are cleared.
+  struct Recent {
+    MonoClass* klass = nullptr;
+    const ScriptClassPlan* plan = nullptr;
+  };
+  constexpr unsigned kRecent = 4;
+  thread_local Recent recent[kRecent];
+  thread_local unsigned recentGeneration = 0;
+  thread_local unsigned recentNext = 0;
+  const unsigned generation = g_PlansGeneration.load(std::memory_order_acquire);
+  if (recentGeneration != generation) {
+    for (Recent& entry : recent) entry = Recent();
+    recentGeneration = generation;
+  }
+  for (const Recent& entry : recent)
+    if (entry.klass == klass && entry.plan != nullptr) return *entry.plan;
+
+  const ScriptClassPlan* plan = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_PlansMutex);
     auto found = g_Plans.find(klass);
-    if (found != g_Plans.end()) return *found->second;
+    if (found != g_Plans.end()) plan = found->second.get();
   }
-  // Built outside the lock: reflection may load classes. Two threads building the same plan
-  // keep the first.
-  std::unique_ptr<ScriptClassPlan> built = BuildPlan(klass);
-  std::lock_guard<std::mutex> lock(g_PlansMutex);
-  auto inserted = g_Plans.emplace(klass, std::move(built));
-  return *inserted.first->second;
+  if (plan == nullptr) {
+    // Built outside the lock: reflection may load classes. Two threads building the same plan
+    // keep the first.
+    std::unique_ptr<ScriptClassPlan> built = BuildPlan(klass);
+    std::lock_guard<std::mutex> lock(g_PlansMutex);
+    plan = g_Plans.emplace(klass, std::move(built)).first->second.get();
+  }
+  recent[recentNext++ % kRecent] = Recent{klass, plan};
+  return *plan;
 }
 
 const ScriptClassPlan& GetNestedPlan(const ScriptFieldPlan& field) {
@@ -387,5 +470,6 @@ const ScriptClassPlan& GetNestedPlan(const ScriptFieldPlan& field) {
 
 void ClearScriptClassPlans() {
   std::lock_guard<std::mutex> lock(g_PlansMutex);
+  g_PlansGeneration.fetch_add(1, std::memory_order_acq_rel);
   g_Plans.clear();
 }

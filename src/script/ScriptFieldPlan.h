@@ -83,6 +83,8 @@ struct ScriptFieldPlan {
 
   // The plan of the nested class (nested objects and nested-class arrays), made on first use.
   mutable std::atomic<const ScriptClassPlan*> nestedPlan{nullptr};
+  // The run of plain fields that starts here (an index into the class's runs), or -1.
+  int run = -1;
 
   ScriptFieldPlan() = default;
   ScriptFieldPlan(const ScriptFieldPlan& other);
@@ -97,11 +99,34 @@ struct ScriptClassSegment {
   bool isGUIStyle = false;
 };
 
+// One contiguous copy of a run: stored bytes that are also adjacent in the object.
+struct ScriptCopyPiece {
+  int objectOffset = 0;
+  int storedOffset = 0;
+  int size = 0;
+};
+
+// Consecutive fields of one segment whose stored form is their memory form, back to back:
+// numbers, enums, the engine value types stored member by member (whole 4-byte words, copied
+// in pieces), and at most one byte field, last (the stream aligns after it). A read whose
+// bytes all lie in the current block copies the run at once; one that does not reads the
+// fields one by one, with the same result.
+struct ScriptFieldRun {
+  size_t end = 0;  // the field past the run
+  size_t firstPiece = 0;
+  size_t endPiece = 0;
+  size_t storedSize = 0;       // the trailing byte included
+  int byteOffset = -1;         // the trailing byte field in the object, or -1
+  bool byteIsBoolean = false;  // read back as 0 or 1
+};
+
 struct ScriptClassPlan {
   MonoClass* klass = nullptr;
   std::vector<ScriptFieldPlan> fields;
   std::vector<ScriptClassSegment> segments;  // base classes first
-  MonoMethod* constructor = nullptr;         // the class's own parameterless constructor
+  std::vector<ScriptFieldRun> runs;
+  std::vector<ScriptCopyPiece> pieces;
+  MonoMethod* constructor = nullptr;  // the class's own parameterless constructor
   // The fewest bytes one stored object of the class takes (a lower bound: nested objects and
   // whatever a nesting cut may remove count nothing), for checking stored counts.
   size_t minimumStoredSize = 0;

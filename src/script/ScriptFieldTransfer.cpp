@@ -124,17 +124,25 @@ class ScriptFieldWalker {
         m_ThreadSafe((transfer.GetFlags() & kTransferLoadingThread) != 0),
         m_Domain(mono_domain_get()) {
     if constexpr (TF::IsRemapPPtrTransfer()) m_WriteBack = transfer.IsWritingBack();
-    if (MonoManager* manager = GetMonoManager())
-      m_CurveClass = manager->GetCommonClasses().animationCurve;
   }
 
   void WalkClass(const ScriptClassPlan& plan, MonoObject* object, int depth) {
     for (const ScriptClassSegment& segment : plan.segments) {
-      for (size_t i = segment.begin; i < segment.end; ++i) {
+      for (size_t i = segment.begin; i < segment.end;) {
         const ScriptFieldPlan& field = plan.fields[i];
+        if constexpr (kReading) {
+          if (field.run >= 0 && object != nullptr) {
+            const ScriptFieldRun& run = plan.runs[static_cast<size_t>(field.run)];
+            if (ReadRun(plan, run, object)) {
+              i = run.end;
+              continue;
+            }
+          }
+        }
         // Too deep: this class's walk ends here, in every pass alike.
         if (field.kind == ScriptFieldKind::kNested && depth > kMaxNestingDepth) break;
         TransferField(field, object, depth);
+        ++i;
       }
       if (segment.isGUIStyle && object != nullptr && (kReading || (kRemap && m_WriteBack)))
         CallMethodOnObjectByName(object, "Apply", nullptr, nullptr);
@@ -146,6 +154,39 @@ class ScriptFieldWalker {
   static constexpr bool kWriting = TF::IsWriting();
   static constexpr bool kRemap = TF::IsRemapPPtrTransfer();
   static constexpr bool kTypeTree = TF::IsTypeTreeTransfer();
+
+  // Copies a run's stored bytes into the object when they all lie in the current block; false,
+  // with nothing read, when they do not.
+  bool ReadRun(const ScriptClassPlan& plan, const ScriptFieldRun& run, MonoObject* object) {
+    CacheWrapReader& reader = m_Transfer.GetCachedReader();
+    const UInt8* stored = reader.TakeInBlock(run.storedSize);
+    if (stored == nullptr) return false;
+    char* base = reinterpret_cast<char*>(object);
+    for (size_t p = run.firstPiece; p < run.endPiece; ++p) {
+      const ScriptCopyPiece& piece = plan.pieces[p];
+      CopyWords(base + piece.objectOffset, stored + piece.storedOffset,
+                static_cast<size_t>(piece.size));
+    }
+    if (run.byteOffset >= 0) {
+      const UInt8 value = stored[run.storedSize - 1];
+      *reinterpret_cast<UInt8*>(base + run.byteOffset) =
+          run.byteIsBoolean ? (value != 0 ? 1 : 0) : value;
+      reader.Align();
+    }
+    return true;
+  }
+
+  // Pieces are whole 4-byte words and mostly short: moves of fixed widths, no call.
+  static void CopyWords(char* to, const UInt8* from, size_t size) {
+    for (; size >= 16; size -= 16, to += 16, from += 16) std::memcpy(to, from, 16);
+    if (size >= 8) {
+      std::memcpy(to, from, 8);
+      to += 8;
+      from += 8;
+      size -= 8;
+    }
+    if (size >= 4) std::memcpy(to, from, 4);
+  }
 
   void TransferField(const ScriptFieldPlan& field, MonoObject* object, int depth) {
     // The type tree of array elements walks without objects: fields then describe zeros.
@@ -203,6 +244,9 @@ class ScriptFieldWalker {
   }
 
   void TransferString(const ScriptFieldPlan& field, MonoObject* object, char* data) {
+    if constexpr (kReading) {
+      if (object != nullptr && ReadStringInBlock(field, object, data)) return;
+    }
     std::string text;
     if constexpr (kWriting)
       text = MonoStringToCpp(reinterpret_cast<MonoString*>(ReferenceAt(data)));
@@ -215,18 +259,46 @@ class ScriptFieldWalker {
     }
   }
 
-  // Whether current reads exactly as MonoStringNewFromCpp(text) would; only plain ASCII is
-  // compared, anything else answers false and gets a new string.
-  static bool HoldsText(MonoString* current, const std::string& text) {
+  // A stored string whose count and bytes lie in the current block, compared where it lies, so
+  // that a field already holding the text costs no copy; false, with nothing read, otherwise.
+  bool ReadStringInBlock(const ScriptFieldPlan& field, MonoObject* object, char* data) {
+    CacheWrapReader& reader = m_Transfer.GetCachedReader();
+    const UInt8* header = reader.PeekInBlock(sizeof(SInt32));
+    if (header == nullptr) return false;
+    SInt32 count = 0;
+    std::memcpy(&count, header, sizeof count);
+    if (count < 0) return false;
+    const size_t stored = sizeof(SInt32) + static_cast<size_t>(count);
+    const UInt8* bytes = reader.TakeInBlock(stored);
+    if (bytes == nullptr) return false;
+    const char* text = reinterpret_cast<const char*>(bytes + sizeof(SInt32));
+    reader.Align();
+    if (!HoldsText(reinterpret_cast<MonoString*>(ReferenceAt(data)), text,
+                   static_cast<size_t>(count)))
+      SetReferenceField(object, field.field,
+                        MonoStringNewFromCpp(std::string(text, static_cast<size_t>(count))));
+    return true;
+  }
+
+  // Whether current reads exactly as MonoStringNewFromCpp of the stored bytes would (the text
+  // ends at its first NUL); only plain ASCII is compared, anything else answers false and gets
+  // a new string.
+  static bool HoldsText(MonoString* current, const char* text, size_t size) {
     if (current == nullptr) return false;
-    const size_t length = std::strlen(text.c_str());
+    const void* nul = std::memchr(text, 0, size);
+    const size_t length =
+        nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : size;
     if (static_cast<size_t>(mono_string_length(current)) != length) return false;
     const mono_unichar2* chars = mono_string_chars(current);
+    unsigned differs = 0;
     for (size_t i = 0; i < length; ++i) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      if (c >= 0x80 || chars[i] != c) return false;
+      const unsigned c = static_cast<unsigned char>(text[i]);
+      differs |= (c & 0x80u) | (c ^ chars[i]);
     }
-    return true;
+    return differs == 0;
+  }
+  static bool HoldsText(MonoString* current, const std::string& text) {
+    return HoldsText(current, text.data(), text.size());
   }
 
   // The managed value types share the engine types' layouts: each is moved in place.
@@ -289,8 +361,11 @@ class ScriptFieldWalker {
     m_Transfer.TransferWithTypeString(reference, field.name.c_str(), field.typeName.c_str(),
                                       field.metaFlags);
     if (object == nullptr) return;
-    if (kReading || (kRemap && m_WriteBack))
-      SetReferenceField(object, field.field, ResolveReference(reference.id, field.klass));
+    if (kReading || (kRemap && m_WriteBack)) {
+      // Storing the reference the field already holds (most often none) changes nothing.
+      MonoObject* resolved = ResolveReference(reference.id, field.klass);
+      if (resolved != ReferenceAt(data)) SetReferenceField(object, field.field, resolved);
+    }
   }
 
   // A new object of klass with its own parameterless constructor run; an exception is logged
@@ -307,9 +382,14 @@ class ScriptFieldWalker {
 
   void TransferCurve(const ScriptFieldPlan& field, MonoObject* object, char* data) {
     MonoObject* curve = object != nullptr ? ReferenceAt(data) : nullptr;
-    if (object != nullptr && curve == nullptr && m_CurveClass != nullptr) {
-      curve = NewObject(m_CurveClass, GetScriptClassPlan(m_CurveClass).constructor);
-      SetReferenceField(object, field.field, curve);
+    if (object != nullptr && curve == nullptr) {
+      MonoManager* manager = GetMonoManager();
+      MonoClass* curveClass =
+          manager != nullptr ? manager->GetCommonClasses().animationCurve : nullptr;
+      if (curveClass != nullptr) {
+        curve = NewObject(curveClass, GetScriptClassPlan(curveClass).constructor);
+        SetReferenceField(object, field.field, curve);
+      }
     }
     AnimationCurve* native =
         curve != nullptr ? static_cast<AnimationCurve*>(GetBoundRecord(curve)) : nullptr;
@@ -602,7 +682,6 @@ class ScriptFieldWalker {
   bool m_ThreadSafe;
   bool m_WriteBack = false;
   MonoDomain* m_Domain;
-  MonoClass* m_CurveClass = nullptr;
 };
 
 template <class TransferFunction>

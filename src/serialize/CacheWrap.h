@@ -39,6 +39,18 @@ class CacheWrapReader {
       UpdateReadCache(&value, sizeof(T));
     }
   }
+  // The next n bytes when all of them lie in the locked block and the object; null otherwise.
+  // Reads nothing and reports nothing.
+  const UInt8* PeekInBlock(size_t n) const {
+    if (m_Cursor > m_CacheEnd || n > static_cast<size_t>(m_CacheEnd - m_Cursor)) return nullptr;
+    return m_Cursor;
+  }
+  // The same, the cursor moved past them as n bytes of fast-path reads would move it.
+  const UInt8* TakeInBlock(size_t n) {
+    const UInt8* taken = PeekInBlock(n);
+    if (taken != nullptr) m_Cursor += n;
+    return taken;
+  }
   void Skip(size_t n);
   // Rounds the cursor up to a multiple of 4 from the start of the block.
   void Align() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "LogCapture.h"
@@ -39,10 +40,10 @@ class ScriptFieldTest : public ScriptEngineTest {
   // Reads bytes written from another behaviour into target, keeping target's script (and so
   // its instance); answers the bytes consumed.
   static size_t Read(Bytes bytes, MonoBehaviour& target,
-                     TransferOptions options = kTransferCloneObject) {
+                     TransferOptions options = kTransferCloneObject, int blockSize = 256) {
     const SInt32 script = target.GetScriptInstanceID();
     std::memcpy(bytes.data() + kScriptOffset, &script, sizeof script);
-    transfer_test::BlockedBytes blocks(bytes, 256);
+    transfer_test::BlockedBytes blocks(bytes, blockSize);
     BinaryReadTransfer transfer(options);
     transfer.GetCachedReader().Init(blocks.Reader(), 0, bytes.size());
     target.VirtualTransfer(transfer);
@@ -472,6 +473,52 @@ TEST_F(ScriptFieldTest, DamagedCountsReadAsEmptyArrays) {
   LogCapture log;
   Read(damaged, *arrays);
   EXPECT_EQ(Text(*arrays, "Describe").substr(0, 2), " |");  // numbers read as empty
+}
+
+// Through blocks of 4 bytes every field wider than a word is read on its own; larger blocks let
+// runs of plain fields be copied at once and strings be compared where they lie. Both must give
+// the same fields for whole, damaged, cut and overlong stored bytes of seeded objects.
+TEST_F(ScriptFieldTest, ReadsGiveTheSameFieldsWhateverBlocksTheStoredBytesLieIn) {
+  auto fill = [](MonoBehaviour& behaviour, int seed) {
+    MonoMethod* method = mono_class_get_method_from_name(behaviour.GetClass(), "Fill", 1);
+    void* arguments[] = {&seed};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, behaviour.GetInstance(), arguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+  };
+  MonoBehaviour* source = AddScript("MixedRuns");
+  MonoBehaviour* oneByOne = AddScript("MixedRuns");
+  MonoBehaviour* inRuns = AddScript("MixedRuns");
+  std::mt19937 random(95);
+  LogCapture log;
+  for (int seed = 1; seed <= 30; ++seed) {
+    fill(*source, seed);
+    const Bytes bytes = Write(*source);
+    const size_t scriptBytes = bytes.size() - kOwnFieldsSize;
+    Bytes damaged = bytes;
+    for (int n = 0; n < 8; ++n)
+      damaged[kOwnFieldsSize + random() % scriptBytes] = static_cast<UInt8>(random());
+    const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                       kOwnFieldsSize + random() % scriptBytes));
+    Bytes overlong = bytes;
+    overlong.insert(overlong.end(), 12, 0x5a);
+    const std::pair<const char*, const Bytes*> inputs[] = {
+        {"whole", &bytes}, {"damaged", &damaged}, {"cut", &cut}, {"overlong", &overlong}};
+    for (const auto& [kind, input] : inputs) {
+      for (int blockSize : {8, 12, 20, 64, 256, 4096}) {
+        fill(*oneByOne, seed + 1000);
+        fill(*inRuns, seed + 1000);
+        const size_t consumed = Read(*input, *oneByOne, kTransferCloneObject, 4);
+        EXPECT_EQ(Read(*input, *inRuns, kTransferCloneObject, blockSize), consumed);
+        const Bytes stored = ScriptPart(Write(*inRuns));
+        ASSERT_EQ(stored, ScriptPart(Write(*oneByOne)))
+            << "seed " << seed << ", " << kind << ", blocks of " << blockSize;
+        if (input == &bytes) {
+          EXPECT_EQ(stored, ScriptPart(bytes)) << seed;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ScriptFieldTest, ReadsOnTheLoadingThreadAttachItAndMakeNestedObjects) {

@@ -14,6 +14,7 @@
 #include "lighting/Light.h"
 #include "lighting/LightManager.h"
 #include "lighting/LightShaderSetup.h"
+#include "lighting/RenderSettings.h"
 #include "math/ColorSpace.h"
 #include "shaderlab/IntShader.h"
 #include "shaderlab/Pass.h"
@@ -189,6 +190,8 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
                              loop.GetRangeStart());
   RenderBatchQueue& batcher = loop.GetBatcher();
   const LightmapSettings* lightmaps = GetLightmapSettings();
+  // Only what the renderables draw between queues might replace the render settings.
+  const RenderSettings* settings = GetRenderSettings();
   int currentQueue = loop.GetRangeStart();
   device.SetSRGBWrite(linear);
   CombinerReuse reuse(vertexLit);
@@ -217,6 +220,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       batcher.Flush();
       reuse.Lower();
       renderables.UpTo(q.queue);
+      settings = GetRenderSettings();
       reuse.Raise();
       currentQueue = q.queue;
       batchRun = 0;
@@ -257,7 +261,7 @@ void DrawPassRecords(RenderLoop& loop, RenderQueue& queue, const std::vector<Rec
       batchRun = 0;
     }
     if (vertexLit) device.SetWorldMatrix(Matrix4x4f::kIdentity);
-    SetupAmbientForPass();
+    SetupAmbientForPass(settings);
     SetObjectScaleAndFade(node.transformInfo.invScale, node.lodFade);
     // Per-renderer property overrides change what the pass binds: no batch runs across them.
     if (renderer.GetCustomProperties() != nullptr) {

@@ -71,6 +71,9 @@ void RenderLoopLights::BeginBuild(int path, size_t objectCount) {
   m_PixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
   m_EnabledPassOptions = GetQualityPassOptions();
   RenderSettings* settings = GetRenderSettings();
+  // Nothing the build calls replaces the render settings: their light manager serves every
+  // object of it.
+  m_Manager = settings != nullptr ? &settings->GetLightManager() : nullptr;
   m_Ambient = settings != nullptr ? ConvertToActiveColorSpace(settings->GetAmbientLight())
                                   : ColorRGBAf(0, 0, 0, 0);
   LightmapSettings* lightmaps = GetLightmapSettings();
@@ -79,7 +82,7 @@ void RenderLoopLights::BeginBuild(int path, size_t objectCount) {
 
 bool RenderLoopLights::Gather(int object, const VisibleNode& node, bool lightmapped,
                               bool vertexLitOnly, bool noAdditionalPass) {
-  LightManager* manager = GetLightManagerPtr();
+  LightManager* manager = m_Manager;
   size_t& offset = m_Offsets[static_cast<size_t>(object)];
   if (manager == nullptr) return false;
   if (m_Path == 0) {
@@ -154,8 +157,8 @@ void RenderLoopLights::SetupPass(int object, int mode) const {
   }
 }
 
-void SetupAmbientForPass() {
-  if (RenderSettings* settings = GetRenderSettings()) settings->SetupAmbient();
+void SetupAmbientForPass(const RenderSettings* settings) {
+  if (settings != nullptr) settings->SetupAmbient();
 }
 
 int GetQualityPassOptions() {

@@ -40,6 +40,7 @@ class RenderLoopLights {
   void SetupPass(int object, int lightMode) const;
 
  private:
+  LightManager* m_Manager = nullptr;  // the render settings' own, read by BeginBuild
   LightBuffer m_Data;
   LightBuffer m_Scratch;
   std::vector<size_t> m_Offsets;
@@ -54,8 +55,10 @@ class RenderLoopLights {
 // The pass option bits the current quality level enables (bit 0: soft vegetation).
 int GetQualityPassOptions();
 
-// Per pass: the device ambient from the render settings.
-void SetupAmbientForPass();
+class RenderSettings;
+// Per pass: the device ambient from the render settings (GetRenderSettings(), looked up by the
+// caller once for its run of passes); none sets nothing.
+void SetupAmbientForPass(const RenderSettings* settings);
 
 class LightmapSettings;
 // The lightmap keywords and built-in values of an object's lightmap index: "LIGHTMAP_OFF" and

@@ -41,11 +41,6 @@ Matrix4x4f GetMatrixProperty(const PropertySheet* sheet, int name) {
   return Matrix4x4f();
 }
 
-Vector4f VectorValue::Evaluate(const PropertySheet* sheet) const {
-  if (ref != -1) return GetVectorProperty(sheet, ref);
-  return Vector4f(x.Evaluate(sheet), y.Evaluate(sheet), z.Evaluate(sheet), w.Evaluate(sheet));
-}
-
 int GetSourceChannel(const std::string& name) {
   static const char* const kNames[] = {"VERTEX",   "NORMAL",    "COLOR",
                                        "TEXCOORD", "TEXCOORD1", "TANGENT"};

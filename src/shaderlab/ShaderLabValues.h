@@ -48,7 +48,11 @@ struct VectorValue {
     w.SetConstant(inW);
     ref = -1;
   }
-  Vector4f Evaluate(const PropertySheet* sheet) const;
+  // Inline: passes evaluate their colours on every apply, mostly constants.
+  Vector4f Evaluate(const PropertySheet* sheet) const {
+    if (ref != -1) return GetVectorProperty(sheet, ref);
+    return Vector4f(x.Evaluate(sheet), y.Evaluate(sheet), z.Evaluate(sheet), w.Evaluate(sheet));
+  }
 };
 
 struct MatrixValue {

@@ -62,6 +62,37 @@ const char kForwardShader[] =
     "#endif\n"
     "\" } } } } }";
 
+// Base pass: the material colour times the ambient; additional passes add the light colour
+// times the material colour.
+const char kColorAmbientShader[] =
+    "Shader \"ColorAmbient\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) } SubShader {"
+    " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off ZTest Always"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "uniform lowp vec4 glstate_lightmodel_ambient;\n"
+    "void main() { gl_FragColor = vec4((_Color * glstate_lightmodel_ambient * 2.0).rgb, 1.0); }\n"
+    "#endif\n"
+    "\" } } }"
+    " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off ZTest Always ZWrite Off"
+    " Blend One One Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "uniform lowp vec4 _LightColor0;\n"
+    "void main() { gl_FragColor = vec4((_LightColor0 * _Color).rgb, 1.0); }\n"
+    "#endif\n"
+    "\" } } } } }";
+
 const char kVertexLitShader[] =
     "Shader \"VertexLit\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" }"
     " Cull Off ZTest Always Lighting On"
@@ -110,9 +141,15 @@ class LitRenderLoopTest : public CameraTest {
   // Draws one quad 5 units in front of the camera through the loop of the path; the centre
   // pixel.
   std::array<int, 4> DrawQuad(const char* shaderText, int path) {
+    return DrawQuad(*NewMaterial(shaderText), path);
+  }
+  Korva::Material* NewMaterial(const char* shaderText) {
     Korva::Material* material = Korva::Material::CreateMaterialFromShaderText(shaderText, 0);
     materials.push_back(material);
-    QuadRenderer quad(material);
+    return material;
+  }
+  std::array<int, 4> DrawQuad(Korva::Material& material, int path) {
+    QuadRenderer quad(&material);
     VisibleNodes nodes(1);
     VisibleNode& node = nodes[0];
     node.transformInfo.worldMatrix.SetTranslate(Vector3f(0, 0, 5));
@@ -149,6 +186,34 @@ TEST_F(LitRenderLoopTest, AdditionalLightPassesAddEachPixelLight) {
   EXPECT_EQ(lit[2], 0);
   green.SetCullingMask(0);
   EXPECT_NEAR(DrawQuad(kForwardShader, 1)[1], 0, 1) << "a light that culls the object's layer";
+}
+
+// Whatever the loops or the device keep from one draw to the next, a change between two frames
+// of the same material, ambient, light or render settings reaches the pixels.
+TEST_F(LitRenderLoopTest, ChangesBetweenFramesReachTheDraws) {
+  Korva::Material& material = *NewMaterial(kColorAmbientShader);
+  auto near = [](const std::array<int, 4>& p, int r, int g, int b) {
+    return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
+  };
+  settings->SetAmbientLight(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+  EXPECT_PRED4(near, DrawQuad(material, 1), 128, 128, 128);
+  settings->SetAmbientLight(ColorRGBAf(1, 0, 0.5f, 1));
+  EXPECT_PRED4(near, DrawQuad(material, 1), 255, 0, 128) << "ambient";
+  material.SetColor(ShaderLab::PropertyName("_Color"), ColorRGBAf(0.5f, 1, 0, 1));
+  EXPECT_PRED4(near, DrawQuad(material, 1), 128, 0, 0) << "material colour";
+  Light& light = AddLight(kLightKindPoint, Vector3f(0, 0, 4), ColorRGBAf(0, 0.5f, 0, 1), 0);
+  light.SetRenderMode(kLightRenderImportant);
+  EXPECT_PRED4(near, DrawQuad(material, 1), 128, 128, 0) << "a light added";
+  light.SetColor(ColorRGBAf(0.5f, 0.25f, 0, 1));
+  EXPECT_PRED4(near, DrawQuad(material, 1), 192, 64, 0) << "light colour";
+  RenderSettings* other = NewObject<RenderSettings>();
+  other->Reset();
+  other->SetAmbientLight(ColorRGBAf(0, 0, 1, 1));
+  SetManagerInContext(kRenderSettingsSlot, other);
+  const std::array<int, 4> replaced = DrawQuad(material, 1);
+  SetManagerInContext(kRenderSettingsSlot, settings);
+  DestroyObjectNow(other);
+  EXPECT_PRED4(near, replaced, 0, 0, 0) << "other render settings: their ambient, no lights";
 }
 
 TEST_F(LitRenderLoopTest, VertexLitPassesTakeTheChosenLights) {

@@ -79,14 +79,20 @@ static_assert(sizeof(Quaternionf) == 16 && sizeof(Rectf) == 16 && sizeof(Matrix4
 static_assert(sizeof(AABB) == 24 && sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4);
 
 // A large array just allocated by the collector sits on pages never touched: fault them in with
-// one call rather than one fault per page during the copy. Best effort; kernels without the
-// advice simply fault as usual.
+// one call rather than one fault per page during the copy, the whole 2 MB pages inside it as
+// huge pages (the first touch of each small page costs far more than copying it). Best effort;
+// kernels without the advice simply fault as usual.
 void PrefaultForWrite(void* begin, size_t bytes) {
   constexpr size_t kWorthIt = size_t{256} << 10;
   if (bytes < kWorthIt) return;
   static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
   const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t hugeFirst = (first + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t hugeLast = last & ~(kHuge - 1);
+  if (hugeLast > hugeFirst)
+    madvise(reinterpret_cast<void*>(hugeFirst), hugeLast - hugeFirst, MADV_HUGEPAGE);
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 

@@ -327,7 +327,10 @@ TEST_F(ScriptFieldTest, LargeArraysReadBackExactlyIntoNewArrays) {
     int count;
     int elementSize;
   };
-  const Case cases[] = {{"LargeInts", "numbers", 300001, 4}, {"LargePoints", "points", 100003, 12}};
+  // The last holds a whole 2 MB page, which the read asks to be huge.
+  const Case cases[] = {{"LargeInts", "numbers", 300001, 4},
+                        {"LargePoints", "points", 100003, 12},
+                        {"LargeInts", "numbers", (1 << 20) + 5, 4}};
   for (const Case& c : cases) {
     MonoBehaviour* source = AddScript(c.className);
     MonoMethod* make = mono_class_get_method_from_name(source->GetClass(), "Make", 1);

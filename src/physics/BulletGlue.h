@@ -82,6 +82,10 @@ bool ReadCookedTriangleMesh(const NxStream& stream, std::vector<float>& vertices
                             std::vector<NxU32>& indices, const NxPhysicsSDK* sdk);
 bool ReadCookedConvexMesh(const NxStream& stream, std::vector<float>& vertices,
                           std::vector<NxU32>& indices, const NxPhysicsSDK* sdk);
+// Cooks the convex hull of points (x, y, z floats, at least 4 points). dropDeepInterior lets a
+// large cloud first drop the points that cannot be hull vertices, where that gives the same
+// bytes; false (and a report) when the points have no usable hull.
+bool CookConvexPoints(const std::vector<float>& points, bool dropDeepInterior, NxStream& stream);
 
 // Mass properties of one solid shape in its own frame: volume, centre, inertia per unit mass
 // about the centre (a full symmetric tensor).

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "physics/BulletGlue.h"
@@ -173,9 +175,169 @@ bool ComputeHull(const std::vector<float>& points, std::vector<float>& vertices,
   return true;
 }
 
+// The support points of a hull's vertices in the reducer's fixed directions, hulled again by
+// the reducer: the vertices a hull above the vertex cap is cut down to.
+std::vector<float> ReducedHullPoints(const std::vector<float>& vertices) {
+  btConvexHullShape full(vertices.data(), int(vertices.size() / 3), 3 * sizeof(float));
+  full.setMargin(0);
+  btShapeHull reduced(&full);
+  reduced.buildHull(0);
+  std::vector<float> fewer;
+  for (int i = 0; i < reduced.numVertices(); ++i) {
+    const btVector3& v = reduced.getVertexPointer()[i];
+    fewer.insert(fewer.end(), {v.x(), v.y(), v.z()});
+  }
+  return fewer;
+}
+
+std::vector<float> ReversedPoints(const std::vector<float>& points) {
+  std::vector<float> reversed;
+  reversed.reserve(points.size());
+  for (size_t i = points.size(); i >= 3; i -= 3)
+    reversed.insert(reversed.end(), points.begin() + std::ptrdiff_t(i - 3),
+                    points.begin() + std::ptrdiff_t(i));
+  return reversed;
+}
+
+// Clouds this large spend most of their hull time on interior points.
+constexpr size_t kDropInteriorFrom = 1024;
+
+// The points of a large cloud without those strictly inside a ball that lies, with a margin,
+// inside the hull of the cloud's extreme points in fixed directions: no such point can be a
+// vertex of the cloud's hull, nor an extreme of its bounding box, so the hull's vertices and
+// their quantized coordinates stay those of the whole cloud. The kept points keep their order.
+// Empty when nothing would be dropped.
+std::vector<float> WithoutDeepInterior(const std::vector<float>& points) {
+  constexpr int kDirections = 64;
+  static const std::vector<btVector3> directions = [] {
+    // A golden-angle spiral over the sphere.
+    std::vector<btVector3> made;
+    for (int i = 0; i < kDirections; ++i) {
+      const double y = 1.0 - 2.0 * (i + 0.5) / kDirections;
+      const double r = std::sqrt(1.0 - y * y), a = 2.399963229728653 * i;
+      made.emplace_back(btScalar(r * std::cos(a)), btScalar(y), btScalar(r * std::sin(a)));
+    }
+    return made;
+  }();
+  const size_t count = points.size() / 3;
+  float best[kDirections];
+  size_t extreme[kDirections] = {};
+  std::fill(best, best + kDirections, -std::numeric_limits<float>::infinity());
+  float low[3] = {points[0], points[1], points[2]}, high[3] = {points[0], points[1], points[2]};
+  for (size_t i = 0; i < count; ++i) {
+    const float* p = &points[3 * i];
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], p[axis]);
+      high[axis] = std::max(high[axis], p[axis]);
+    }
+    for (int d = 0; d < kDirections; ++d) {
+      const float dot =
+          p[0] * directions[d].x() + p[1] * directions[d].y() + p[2] * directions[d].z();
+      if (dot > best[d]) {
+        best[d] = dot;
+        extreme[d] = i;
+      }
+    }
+  }
+  std::vector<size_t> chosen(extreme, extreme + kDirections);
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  std::vector<float> corners;
+  for (size_t i : chosen) corners.insert(corners.end(), &points[3 * i], &points[3 * i + 3]);
+  btConvexHullComputer hull;
+  hull.compute(corners.data(), 3 * sizeof(float), int(chosen.size()), 0, 0);
+  if (hull.vertices.size() < 4 || hull.faces.size() < 4) return {};
+
+  // The ball about the corners' mean that every face plane of their hull clears.
+  double centre[3] = {0, 0, 0};
+  for (size_t i = 0; i < chosen.size(); ++i)
+    for (int axis = 0; axis < 3; ++axis) centre[axis] += corners[3 * i + axis];
+  for (double& c : centre) c /= double(chosen.size());
+  double inner = std::numeric_limits<double>::infinity();
+  for (int f = 0; f < hull.faces.size(); ++f) {
+    // Newell's normal and the mean of the face's loop.
+    double normal[3] = {0, 0, 0}, middle[3] = {0, 0, 0};
+    int corners_in_loop = 0;
+    const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+    const btConvexHullComputer::Edge* edge = first;
+    do {
+      const btVector3& a = hull.vertices[edge->getSourceVertex()];
+      const btVector3& b = hull.vertices[edge->getTargetVertex()];
+      normal[0] += (double(a.y()) - b.y()) * (double(a.z()) + b.z());
+      normal[1] += (double(a.z()) - b.z()) * (double(a.x()) + b.x());
+      normal[2] += (double(a.x()) - b.x()) * (double(a.y()) + b.y());
+      for (int axis = 0; axis < 3; ++axis) middle[axis] += a[axis];
+      ++corners_in_loop;
+      edge = edge->getNextEdgeOfFace();
+    } while (edge != first && corners_in_loop <= hull.vertices.size());
+    const double length =
+        std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (!(length > 0) || corners_in_loop < 3) return {};
+    double distance = 0;
+    for (int axis = 0; axis < 3; ++axis)
+      distance += normal[axis] / length * (middle[axis] / corners_in_loop - centre[axis]);
+    inner = std::min(inner, std::fabs(distance));
+  }
+  double extent = 0;
+  for (int axis = 0; axis < 3; ++axis) extent = std::max(extent, double(high[axis]) - low[axis]);
+  // Far above the rounding of the hulls' coordinates and of the tests below.
+  const double radius = inner - 1e-4 * extent;
+  if (!(radius > 0) || !std::isfinite(radius)) return {};
+  const double limit = radius * radius;
+  std::vector<float> kept;
+  kept.reserve(points.size());
+  for (size_t i = 0; i < count; ++i) {
+    const float* p = &points[3 * i];
+    const double dx = p[0] - centre[0], dy = p[1] - centre[1], dz = p[2] - centre[2];
+    if (dx * dx + dy * dy + dz * dz >= limit) kept.insert(kept.end(), p, p + 3);
+  }
+  if (kept.size() == points.size()) return {};
+  return kept;
+}
+
 }  // namespace
 
 namespace physics_detail {
+
+bool CookConvexPoints(const std::vector<float>& points, bool dropDeepInterior, NxStream& stream) {
+  std::vector<float> vertices;
+  std::vector<NxU32> indices;
+  std::vector<float> fewer;
+  bool reduce = false;
+  // Without its deep interior a large cloud has the same hull vertices. When they are more
+  // than the cap, only their support points in fixed directions are cooked: those are the same
+  // whatever the vertices' order unless two vertices tie in a direction, which reading them in
+  // both orders shows. A hull within the cap is cooked in the order its vertices were found,
+  // which does depend on the interior: then the whole cloud is hulled.
+  if (dropDeepInterior && points.size() / 3 >= kDropInteriorFrom) {
+    const std::vector<float> outer = WithoutDeepInterior(points);
+    if (!outer.empty() && ComputeHull(outer, vertices, indices) &&
+        vertices.size() / 3 > kNxMaxHullVertices) {
+      fewer = ReducedHullPoints(vertices);
+      reduce = fewer == ReducedHullPoints(ReversedPoints(vertices));
+    }
+  }
+  if (!reduce) {
+    // The hull is always computed: its faces give the mass properties, and points that are
+    // already a hull come back unchanged.
+    if (!ComputeHull(points, vertices, indices)) {
+      CookingReport(NXE_INVALID_PARAMETER, "Cooking: the points have no convex hull", __LINE__);
+      return false;
+    }
+    if (vertices.size() / 3 > kNxMaxHullVertices) {
+      fewer = ReducedHullPoints(vertices);
+      reduce = true;
+    }
+  }
+  if (reduce) {
+    // Reduce to the support points in a fixed set of directions, then take their hull.
+    if (!ComputeHull(fewer, vertices, indices) || vertices.size() / 3 > kNxMaxHullVertices) {
+      CookingReport(NXE_INVALID_PARAMETER, "Cooking: hull reduction failed", __LINE__);
+      return false;
+    }
+  }
+  return WriteCooked(kConvexMagic, vertices, indices, stream);
+}
 
 bool ReadCookedTriangleMesh(const NxStream& stream, std::vector<float>& vertices,
                             std::vector<NxU32>& indices, const NxPhysicsSDK* sdk) {
@@ -220,30 +382,5 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream) {
     CookingReport(NXE_INVALID_PARAMETER, "Cooking: invalid convex mesh description", __LINE__);
     return false;
   }
-  const std::vector<float> points = FlatPoints(desc);
-  // The hull is always computed: its faces give the mass properties, and points that are
-  // already a hull come back unchanged.
-  std::vector<float> vertices;
-  std::vector<NxU32> indices;
-  if (!ComputeHull(points, vertices, indices)) {
-    CookingReport(NXE_INVALID_PARAMETER, "Cooking: the points have no convex hull", __LINE__);
-    return false;
-  }
-  if (vertices.size() / 3 > kNxMaxHullVertices) {
-    // Reduce to the support points in a fixed set of directions, then take their hull.
-    btConvexHullShape full(vertices.data(), int(vertices.size() / 3), 3 * sizeof(float));
-    full.setMargin(0);
-    btShapeHull reduced(&full);
-    reduced.buildHull(0);
-    std::vector<float> fewer;
-    for (int i = 0; i < reduced.numVertices(); ++i) {
-      const btVector3& v = reduced.getVertexPointer()[i];
-      fewer.insert(fewer.end(), {v.x(), v.y(), v.z()});
-    }
-    if (!ComputeHull(fewer, vertices, indices) || vertices.size() / 3 > kNxMaxHullVertices) {
-      CookingReport(NXE_INVALID_PARAMETER, "Cooking: hull reduction failed", __LINE__);
-      return false;
-    }
-  }
-  return WriteCooked(kConvexMagic, vertices, indices, stream);
+  return CookConvexPoints(FlatPoints(desc), true, stream);
 }

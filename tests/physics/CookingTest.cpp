@@ -1,11 +1,13 @@
 // Cooking into the kit's byte format and creating meshes from untrusted streams; convex hulls;
 // continuous-collision skeletons.
 #include <algorithm>
+#include <random>
 #include <set>
 #include <thread>
 #include <tuple>
 
 #include "PhysicsTestKit.h"
+#include "physics/BulletGlue.h"
 
 namespace {
 
@@ -186,6 +188,50 @@ TEST_F(CookingTest, LargeHullsAreReducedToTheVertexCap) {
   ASSERT_NE(hull, nullptr);
   EXPECT_LE(hull->getNbVertices(), kNxMaxHullVertices);
   EXPECT_GE(hull->getNbVertices(), 20u);
+}
+
+// Large clouds drop their deep interior before they are hulled; the cooked bytes must be those
+// of hulling the whole cloud, for clouds round, flat, far from the origin, on grids (duplicates
+// and ties), mostly near their surface and of two lumps.
+TEST_F(CookingTest, DroppingTheDeepInteriorOfLargeCloudsCooksTheSameBytes) {
+  std::mt19937 random(95);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  // Points of the unit ball (radius at least inner), scaled, moved and snapped to step.
+  auto cloud = [&](size_t count, float inner, btVector3 scale, btVector3 offset, float step) {
+    std::vector<float> points;
+    while (points.size() < 3 * count) {
+      btVector3 p(unit(random), unit(random), unit(random));
+      const float r = p.length();
+      if (r > 1.0f || r < inner) continue;
+      p = p * scale + offset;
+      for (int axis = 0; axis < 3; ++axis) {
+        const float v = step > 0 ? std::round(p[axis] / step) * step : p[axis];
+        points.push_back(v);
+      }
+    }
+    return points;
+  };
+  const btVector3 one(1, 1, 1), origin(0, 0, 0);
+  std::vector<float> lumps = cloud(8000, 0, one, btVector3(-1.5f, 0, 0), 0);
+  const std::vector<float> other =
+      cloud(8000, 0, btVector3(1, 1.5f, 1), btVector3(1.5f, 0.5f, 0), 0);
+  lumps.insert(lumps.end(), other.begin(), other.end());
+  const std::pair<const char*, std::vector<float>> clouds[] = {
+      {"ball 10k", cloud(10000, 0, one, origin, 0)},
+      {"ball 3k", cloud(3000, 0, one, origin, 0)},
+      {"ellipsoid", cloud(10000, 0, btVector3(3, 0.5f, 1), origin, 0)},
+      {"far away", cloud(6000, 0, one, btVector3(1000, -2000, 500), 0)},
+      {"fine grid", cloud(10000, 0, one, origin, 1.0f / 64)},
+      {"coarse grid", cloud(10000, 0, one, origin, 1.0f / 16)},
+      {"thick shell", cloud(6000, 0.9f, one, origin, 0)},
+      {"two lumps", lumps},
+  };
+  for (const auto& [name, points] : clouds) {
+    TestStream whole, dropped;
+    ASSERT_TRUE(physics_detail::CookConvexPoints(points, false, whole)) << name;
+    ASSERT_TRUE(physics_detail::CookConvexPoints(points, true, dropped)) << name;
+    EXPECT_EQ(dropped.bytes, whole.bytes) << name;
+  }
 }
 
 TEST_F(CookingTest, InvalidDescriptionsDoNotCook) {

@@ -302,98 +302,110 @@ bool ScalePixelsBilinear(const PixelSurface& destination, const PixelSurface& so
   };
   const std::vector<Tap> xs = taps(dw, sw), ys = taps(dh, sh);
 
-  // Unpacked source rows, kept for the two rows the current destination row reads.
-  std::vector<uint8_t> rows[2] = {std::vector<uint8_t>(static_cast<size_t>(sw) * 4),
-                                  std::vector<uint8_t>(static_cast<size_t>(sw) * 4)};
-  int rowIndex[2] = {-1, -1};
-  auto fetch = [&](int slot, int y) {
-    if (rowIndex[slot] == y) return;
-    if (rowIndex[slot ^ 1] == y) {
-      rows[slot].swap(rows[slot ^ 1]);
-      std::swap(rowIndex[slot], rowIndex[slot ^ 1]);
+  // Separable, horizontally first: each source row a destination row reads is filtered once
+  // across into 16-bit sums r0 · wx0 + r1 · wx1 (at most 255 · 256), and each destination row
+  // blends two filtered rows: (h0 · wy0 + h1 · wy1 + 32768) >> 16 is the four-tap sum with no
+  // rounding between the passes, so the bits are those of the plain integer formula in either
+  // order, while a source row upscaled into several destination rows is filtered across only
+  // once. The vertical sum, at most 255 · 256 · 256 + 32768, is formed in 32 bits from the 16-bit
+  // products' low and high halves.
+  const size_t columnCount = static_cast<size_t>(dw) * 4;
+  // The weights of destination texels x and x + 1, four lanes each.
+  struct PairWeights {
+    __m128i w0, w1;
+  };
+  std::vector<PairWeights> pairs(static_cast<size_t>(dw / 2));
+  for (size_t p = 0; p < pairs.size(); ++p) {
+    const Tap& a = xs[2 * p];
+    const Tap& b = xs[2 * p + 1];
+    const short a1 = static_cast<short>(a.w1), b1 = static_cast<short>(b.w1);
+    const short a0 = static_cast<short>(256 - a.w1), b0 = static_cast<short>(256 - b.w1);
+    pairs[p] = {_mm_set_epi16(b0, b0, b0, b0, a0, a0, a0, a0),
+                _mm_set_epi16(b1, b1, b1, b1, a1, a1, a1, a1)};
+  }
+  std::vector<uint8_t> unpacked;
+  if (source.format != kTexFormatRGBA32) unpacked.resize(static_cast<size_t>(sw) * 4);
+  std::vector<uint16_t> filtered[2] = {std::vector<uint16_t>(columnCount),
+                                       std::vector<uint16_t>(columnCount)};
+  int filteredRow[2] = {-1, -1};
+  auto filter = [&](int slot, int y) {
+    if (filteredRow[slot] == y) return;
+    if (filteredRow[slot ^ 1] == y) {
+      filtered[slot].swap(filtered[slot ^ 1]);
+      std::swap(filteredRow[slot], filteredRow[slot ^ 1]);
       return;
     }
-    UnpackRow(source.format, source.data + static_cast<size_t>(y) * source.rowBytes, sw,
-              rows[slot].data());
-    rowIndex[slot] = y;
-  };
-  std::vector<uint8_t> out(static_cast<size_t>(dw) * 4 + 8);
-  // Separable: the two source rows are blended vertically once per destination row, then each
-  // texel horizontally; the sum is the same as the four-tap form. A vertical sum is at most
-  // 255 · 256 and fits 16 bits; a horizontal one is at most 255 · 256 · 256 + 32768 and is formed
-  // in 32 bits from the 16-bit products' low and high halves, so the SSE2 paths give the bits of
-  // the plain integer formulas.
-  std::vector<uint16_t> column(static_cast<size_t>(sw) * 4 + 8);
-  const size_t columnCount = static_cast<size_t>(sw) * 4;
-  for (int y = 0; y < dh; ++y) {
-    const Tap& ty = ys[static_cast<size_t>(y)];
-    fetch(0, ty.i0);
-    if (ty.i1 != ty.i0) fetch(1, ty.i1);
-    const uint8_t* r0 = rows[0].data();
-    const uint8_t* r1 = ty.i1 != ty.i0 ? rows[1].data() : r0;
-    const uint32_t wy1 = static_cast<uint32_t>(ty.w1), wy0 = 256 - wy1;
-    uint16_t* c = column.data();
-    size_t i = 0;
-    {
-      const __m128i zero = _mm_setzero_si128();
-      const __m128i w0 = _mm_set1_epi16(static_cast<short>(wy0)),
-                    w1 = _mm_set1_epi16(static_cast<short>(wy1));
-      for (; i + 16 <= columnCount; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
-        const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w0),
-                                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w1));
-        const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), w0),
-                                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), w1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + i), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + i + 8), high);
-      }
+    const uint8_t* row = source.data + static_cast<size_t>(y) * source.rowBytes;
+    if (!unpacked.empty()) {
+      UnpackRow(source.format, row, sw, unpacked.data());
+      row = unpacked.data();
     }
-    for (; i < columnCount; ++i) c[i] = static_cast<uint16_t>(r0[i] * wy0 + r1[i] * wy1);
-    uint8_t* o = out.data();
-    int x = 0;
-    {
-      const __m128i round = _mm_set1_epi32(32768);
-      // Two destination texels at a time: their four channels from each of the two taps.
-      for (; x + 2 <= dw; x += 2, o += 8) {
-        const Tap& a = xs[static_cast<size_t>(x)];
-        const Tap& b = xs[static_cast<size_t>(x) + 1];
-        const auto texel = [c](int index) {
-          return _mm_loadl_epi64(
-              reinterpret_cast<const __m128i*>(c + static_cast<size_t>(index) * 4));
-        };
-        const __m128i c0 = _mm_unpacklo_epi64(texel(a.i0), texel(b.i0));
-        const __m128i c1 = _mm_unpacklo_epi64(texel(a.i1), texel(b.i1));
-        const short a1 = static_cast<short>(a.w1), b1 = static_cast<short>(b.w1);
-        const short a0 = static_cast<short>(256 - a.w1), b0 = static_cast<short>(256 - b.w1);
-        const __m128i w0 = _mm_set_epi16(b0, b0, b0, b0, a0, a0, a0, a0);
-        const __m128i w1 = _mm_set_epi16(b1, b1, b1, b1, a1, a1, a1, a1);
-        const __m128i l0 = _mm_mullo_epi16(c0, w0), h0 = _mm_mulhi_epu16(c0, w0);
-        const __m128i l1 = _mm_mullo_epi16(c1, w1), h1 = _mm_mulhi_epu16(c1, w1);
-        const __m128i sumA = _mm_srli_epi32(
-            _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(l0, h0), _mm_unpacklo_epi16(l1, h1)),
-                          round),
-            16);
-        const __m128i sumB = _mm_srli_epi32(
-            _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(l0, h0), _mm_unpackhi_epi16(l1, h1)),
-                          round),
-            16);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sumA, sumB), _mm_setzero_si128());
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
-      }
+    const auto texel = [row](int index) {
+      int32_t value;
+      std::memcpy(&value, row + static_cast<size_t>(index) * 4, 4);
+      return _mm_cvtsi32_si128(value);
+    };
+    uint16_t* h = filtered[slot].data();
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t p = 0; p < pairs.size(); ++p) {
+      const Tap& a = xs[2 * p];
+      const Tap& b = xs[2 * p + 1];
+      const __m128i c0 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(texel(a.i0), texel(b.i0)), zero);
+      const __m128i c1 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(texel(a.i1), texel(b.i1)), zero);
+      const __m128i sum =
+          _mm_add_epi16(_mm_mullo_epi16(c0, pairs[p].w0), _mm_mullo_epi16(c1, pairs[p].w1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 8 * p), sum);
     }
-    for (; x < dw; ++x, o += 4) {
+    for (int x = 2 * static_cast<int>(pairs.size()); x < dw; ++x) {
       const Tap& tx = xs[static_cast<size_t>(x)];
       const uint32_t wx1 = static_cast<uint32_t>(tx.w1), wx0 = 256 - wx1;
-      const uint16_t* c0 = &column[static_cast<size_t>(tx.i0) * 4];
-      const uint16_t* c1 = &column[static_cast<size_t>(tx.i1) * 4];
-      o[0] = static_cast<uint8_t>((c0[0] * wx0 + c1[0] * wx1 + 32768) >> 16);
-      o[1] = static_cast<uint8_t>((c0[1] * wx0 + c1[1] * wx1 + 32768) >> 16);
-      o[2] = static_cast<uint8_t>((c0[2] * wx0 + c1[2] * wx1 + 32768) >> 16);
-      o[3] = static_cast<uint8_t>((c0[3] * wx0 + c1[3] * wx1 + 32768) >> 16);
+      const uint8_t* c0 = row + static_cast<size_t>(tx.i0) * 4;
+      const uint8_t* c1 = row + static_cast<size_t>(tx.i1) * 4;
+      for (int k = 0; k < 4; ++k)
+        h[static_cast<size_t>(x) * 4 + static_cast<size_t>(k)] =
+            static_cast<uint16_t>(c0[k] * wx0 + c1[k] * wx1);
     }
-    PackRow(destination.format, out.data(), dw,
-            destination.data + static_cast<size_t>(y) * destination.rowBytes);
+    filteredRow[slot] = y;
+  };
+  const bool direct = destination.format == kTexFormatRGBA32;
+  std::vector<uint8_t> out(direct ? 0 : columnCount);
+  for (int y = 0; y < dh; ++y) {
+    const Tap& ty = ys[static_cast<size_t>(y)];
+    filter(0, ty.i0);
+    if (ty.i1 != ty.i0) filter(1, ty.i1);
+    const uint16_t* h0 = filtered[0].data();
+    const uint16_t* h1 = ty.i1 != ty.i0 ? filtered[1].data() : h0;
+    const uint32_t wy1 = static_cast<uint32_t>(ty.w1), wy0 = 256 - wy1;
+    uint8_t* o =
+        direct ? destination.data + static_cast<size_t>(y) * destination.rowBytes : out.data();
+    size_t i = 0;
+    {
+      const __m128i w0 = _mm_set1_epi16(static_cast<short>(wy0)),
+                    w1 = _mm_set1_epi16(static_cast<short>(wy1)), round = _mm_set1_epi32(32768);
+      const auto blend = [&](size_t at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + at));
+        const __m128i l0 = _mm_mullo_epi16(a, w0), u0 = _mm_mulhi_epu16(a, w0);
+        const __m128i l1 = _mm_mullo_epi16(b, w1), u1 = _mm_mulhi_epu16(b, w1);
+        const __m128i low = _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(l0, u0), _mm_unpacklo_epi16(l1, u1)),
+                          round),
+            16);
+        const __m128i high = _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(l0, u0), _mm_unpackhi_epi16(l1, u1)),
+                          round),
+            16);
+        return _mm_packs_epi32(low, high);
+      };
+      for (; i + 16 <= columnCount; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                         _mm_packus_epi16(blend(i), blend(i + 8)));
+    }
+    for (; i < columnCount; ++i)
+      o[i] = static_cast<uint8_t>((h0[i] * wy0 + h1[i] * wy1 + 32768) >> 16);
+    if (!direct)
+      PackRow(destination.format, out.data(), dw,
+              destination.data + static_cast<size_t>(y) * destination.rowBytes);
   }
   return true;
 }

@@ -300,19 +300,11 @@ size_t MinimumFieldSize(const ScriptFieldPlan& field) {
 // The stored size of a field whose stored form is its memory form, or 0. A single matrix is
 // stored row by row over its column-major memory, so it is not one.
 size_t CopyableSize(const ScriptFieldPlan& field) {
-  switch (field.kind) {
-    case ScriptFieldKind::kInt:
-    case ScriptFieldKind::kFloat:
-      return 4;
-    case ScriptFieldKind::kDouble:
-      return 8;
-    case ScriptFieldKind::kByte:
-      return 1;
-    case ScriptFieldKind::kValue:
-      return field.valueKind == ScriptValueKind::kMatrix4x4 ? 0 : ValueKindSize(field.valueKind);
-    default:
-      return 0;
-  }
+  const bool copyable =
+      field.kind == ScriptFieldKind::kInt || field.kind == ScriptFieldKind::kFloat ||
+      field.kind == ScriptFieldKind::kDouble || field.kind == ScriptFieldKind::kByte ||
+      (field.kind == ScriptFieldKind::kValue && field.valueKind != ScriptValueKind::kMatrix4x4);
+  return copyable ? MinimumFieldSize(field) : 0;
 }
 
 void BuildRuns(ScriptClassPlan& plan, const ScriptClassSegment& segment) {

@@ -14,17 +14,7 @@ UInt8 g_EmptyBlock[4];
 // ---------------------------------------------------------------------------------------------
 // CacheWrapReader
 
-void CacheWrapReader::Init(CacheReaderBase& reader, size_t position, size_t size) {
-  m_Reader = &reader;
-  m_CacheSize = reader.GetCacheSize();
-  m_MinimumPosition = position;
-  m_MaximumPosition = position + size;
-  m_OutOfBounds = false;
-  m_Block = -1;
-  LockCacheBlockBounded(position);
-}
-
-void CacheWrapReader::LockCacheBlockBounded(size_t position) {
+void CacheWrapReader::LockOtherBlock(size_t position) {
   const size_t cacheSize = static_cast<size_t>(m_CacheSize);
   // Positions in sources below 4 GB take the 32-bit division: the 64-bit one, paid once per
   // object read, was the slowest step of reading a small object.
@@ -34,20 +24,18 @@ void CacheWrapReader::LockCacheBlockBounded(size_t position) {
           : static_cast<int>(position / cacheSize);
   const size_t blockStart = static_cast<size_t>(block) * cacheSize;
   if (block != m_Block) {
-    if (m_Block != -1) m_Reader->UnlockCacheBlock(m_Block);
+    if (m_Block != -1) m_Reader->UnlockBlock(m_Block);
     UInt8* begin = nullptr;
     UInt8* end = nullptr;
     m_Reader->LockCacheBlock(block, &begin, &end);
     if (begin == nullptr) begin = end = g_EmptyBlock;
     m_Block = block;
     m_CacheStart = begin;
-    // The visible end never passes the end bound of the object.
-    const size_t limit = m_MaximumPosition > blockStart ? m_MaximumPosition - blockStart : 0;
-    m_CacheEnd = begin + std::min(static_cast<size_t>(end - begin), limit);
+    SetVisibleEnd(blockStart, end);
+  } else if (m_OutOfBounds) {
+    m_CacheEnd = m_CacheStart;
   }
   m_Cursor = m_CacheStart + (position - blockStart);
-  // Out of bounds, every read takes the slow path, which yields zeros.
-  if (m_OutOfBounds) m_CacheEnd = m_CacheStart;
 }
 
 bool CacheWrapReader::OutOfBoundsRead(size_t position, size_t n) {
@@ -139,18 +127,6 @@ void CacheWrapReader::Skip(size_t n) {
   // source does not have.
   if (OutOfBoundsRead(position, n)) return;
   LockCacheBlockBounded(position + n);
-}
-
-size_t CacheWrapReader::End() {
-  const size_t position = GetPosition();
-  // A cursor inside a non-empty visible range is inside the object and the source (the visible
-  // end never passes either, and the cursor never moves back past the start); anything else,
-  // an alignment past the end included, is checked in full.
-  if (m_Cursor > m_CacheEnd || m_CacheEnd == m_CacheStart) OutOfBoundsRead(position, 0);
-  if (m_Block != -1) m_Reader->UnlockCacheBlock(m_Block);
-  m_Block = -1;
-  m_Cursor = m_CacheStart = m_CacheEnd = nullptr;
-  return position;
 }
 
 UInt8* CacheWrapReader::FetchResourceImageData(UInt32 offset, UInt32 size) {

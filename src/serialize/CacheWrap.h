@@ -3,6 +3,7 @@
 // The reader also keeps every read inside the byte range of the object being read.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -17,9 +18,27 @@ class CacheWrapReader {
   CacheWrapReader& operator=(const CacheWrapReader&) = delete;
 
   // Reads [position, position + size) of the source; the block holding position is locked.
-  void Init(CacheReaderBase& reader, size_t position, size_t size);
+  void Init(CacheReaderBase& reader, size_t position, size_t size) {
+    m_Reader = &reader;
+    m_CacheSize = reader.GetCacheSize();
+    m_MinimumPosition = position;
+    m_MaximumPosition = position + size;
+    m_OutOfBounds = false;
+    m_Block = -1;
+    LockCacheBlockBounded(position);
+  }
   // Checks the final position, unlocks the block and returns the position.
-  size_t End();
+  size_t End() {
+    const size_t position = GetPosition();
+    // A cursor inside a non-empty visible range is inside the object and the source (the
+    // visible end never passes either, and the cursor never moves back past the start);
+    // anything else, an alignment past the end included, is checked in full.
+    if (m_Cursor > m_CacheEnd || m_CacheEnd == m_CacheStart) OutOfBoundsRead(position, 0);
+    if (m_Block != -1) m_Reader->UnlockBlock(m_Block);
+    m_Block = -1;
+    m_Cursor = m_CacheStart = m_CacheEnd = nullptr;
+    return position;
+  }
 
   void Read(void* destination, size_t n) {
     if (m_Cursor + n <= m_CacheEnd) {
@@ -92,7 +111,26 @@ class CacheWrapReader {
   void ReadSlow(void* destination, size_t n);
   // The crossing read: at most a block's worth, over a boundary.
   void UpdateReadCache(void* destination, size_t n);
-  void LockCacheBlockBounded(size_t position);
+  void LockCacheBlockBounded(size_t position) {
+    size_t blockStart;
+    UInt8* end;
+    if (m_Block == -1 &&
+        m_Reader->LockHeldBlock(position, &m_Block, &blockStart, &m_CacheStart, &end)) {
+      SetVisibleEnd(blockStart, end);
+      m_Cursor = m_CacheStart + (position - blockStart);
+      return;
+    }
+    LockOtherBlock(position);
+  }
+  // The lock when the position is not in the source's held block (or a block is locked).
+  void LockOtherBlock(size_t position);
+  // The visible end never passes the end bound of the object; out of bounds, it is the start,
+  // so that every read takes the slow path, which yields zeros.
+  void SetVisibleEnd(size_t blockStart, UInt8* end) {
+    const size_t limit = m_MaximumPosition > blockStart ? m_MaximumPosition - blockStart : 0;
+    m_CacheEnd = m_CacheStart + std::min(static_cast<size_t>(end - m_CacheStart), limit);
+    if (m_OutOfBounds) m_CacheEnd = m_CacheStart;
+  }
   bool OutOfBoundsRead(size_t position, size_t n);  // true on failure
   // Logs the corrupted-file error once and empties the read cache.
   void ReportOutOfBounds();

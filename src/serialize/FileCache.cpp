@@ -43,6 +43,7 @@ FileCacherRead::~FileCacherRead() {
   for (auto& entry : m_Blocks) FreeWithLabel(entry.second.data, kMemFile);
   m_Blocks.clear();
   m_Recent = nullptr;
+  ClearHeldBlock();
   m_File.Close();
 }
 
@@ -76,6 +77,16 @@ void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end) {
   ++cached->lockCount;
   *begin = cached->data;
   *end = cached->data + cached->valid;
+  RefreshHeldBlock();
+}
+
+void FileCacherRead::RefreshHeldBlock() {
+  if (m_Recent == nullptr) {
+    ClearHeldBlock();
+    return;
+  }
+  SetHeldBlock(m_Recent->block, m_Recent->data, m_Recent->data + m_Recent->valid,
+               &m_Recent->lockCount, static_cast<int>(m_Blocks.size()) > m_MaxCachedBlocks);
 }
 
 FileCacherRead::CacheBlock* FileCacherRead::FindOrReadBlock(int block) {
@@ -107,7 +118,10 @@ void FileCacherRead::UnlockCacheBlock(int block) {
     if (found == m_Blocks.end()) return;
     cached = &found->second;
   }
-  if (--cached->lockCount == 0 && static_cast<int>(m_Blocks.size()) > m_MaxCachedBlocks) EvictOne();
+  if (--cached->lockCount == 0 && static_cast<int>(m_Blocks.size()) > m_MaxCachedBlocks) {
+    EvictOne();
+    RefreshHeldBlock();
+  }
 }
 
 void FileCacherRead::DirectRead(void* destination, size_t position, size_t size) {
@@ -139,6 +153,9 @@ void MemoryCacherReadBlocks::LockCacheBlock(int block, UInt8** begin, UInt8** en
   }
   *begin = m_Blocks[block];
   *end = *begin + std::min(static_cast<size_t>(m_CacheSize), m_Length - start);
+  // Unlocking costs nothing here: the count only gives the held-block path a place to count.
+  m_HeldLockCount = 0;
+  SetHeldBlock(block, *begin, *end, &m_HeldLockCount, false);
 }
 
 void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size) {

@@ -30,8 +30,57 @@ class CacheReaderBase {
   // Base address of sources held in memory; the base form reports that it is unsupported.
   virtual UInt8* GetAddressOfMemory();
 
+  // The block the source keeps at hand, the one it locked last: objects are read one after
+  // another from the same block, so most readers lock and unlock it here without a virtual call
+  // or a division. False (nothing locked) when position lies outside it; the caller then takes
+  // LockCacheBlock. The held block is already the most recently used, so locking it again here
+  // leaves the order of eviction as it is.
+  bool LockHeldBlock(size_t position, int* block, size_t* blockStart, UInt8** begin, UInt8** end) {
+    if (position - m_Held.start >= m_Held.span) return false;
+    ++*m_Held.lockCount;
+    *block = m_Held.block;
+    *blockStart = m_Held.start;
+    *begin = m_Held.begin;
+    *end = m_Held.end;
+    return true;
+  }
+  // UnlockCacheBlock, without the virtual call for the held block unless its last unlock must
+  // make the source evict.
+  void UnlockBlock(int block) {
+    if (block == m_Held.block && (*m_Held.lockCount > 1 || !m_Held.evictOnLastUnlock)) {
+      --*m_Held.lockCount;
+      return;
+    }
+    UnlockCacheBlock(block);
+  }
+
  protected:
+  // lockCount is the source's own count for the block; evictOnLastUnlock is set while more
+  // blocks are resident than the source keeps.
+  void SetHeldBlock(int block, UInt8* begin, UInt8* end, int* lockCount, bool evictOnLastUnlock) {
+    m_Held.block = block;
+    m_Held.start = static_cast<size_t>(block) * static_cast<size_t>(m_CacheSize);
+    m_Held.span = static_cast<size_t>(m_CacheSize);
+    m_Held.begin = begin;
+    m_Held.end = end;
+    m_Held.lockCount = lockCount;
+    m_Held.evictOnLastUnlock = evictOnLastUnlock;
+  }
+  void ClearHeldBlock() { m_Held = HeldBlock(); }
+
   const int m_CacheSize;
+
+ private:
+  struct HeldBlock {
+    size_t start = 0;
+    size_t span = 0;  // 0 while no block is held
+    UInt8* begin = nullptr;
+    UInt8* end = nullptr;
+    int* lockCount = nullptr;
+    int block = -1;
+    bool evictOnLastUnlock = false;
+  };
+  HeldBlock m_Held;
 };
 
 class CacheWriterBase {
@@ -74,6 +123,8 @@ class FileCacherRead : public CacheReaderBase {
     UInt32 lastUsed = 0;
   };
   size_t ValidBytesOfBlock(int block) const;
+  // Hands the recent block (or none) to the base as the held block.
+  void RefreshHeldBlock();
   // The resident block, read from the file first when it is not; it becomes the recent one.
   CacheBlock* FindOrReadBlock(int block);
   void EvictOne();
@@ -104,6 +155,7 @@ class MemoryCacherReadBlocks : public CacheReaderBase {
  private:
   UInt8** m_Blocks;
   size_t m_Length;
+  int m_HeldLockCount = 0;  // blocks are never evicted: a count for the held-block path only
 };
 
 // The in-memory write target of cloning: a list of 256-byte blocks, reused from one written

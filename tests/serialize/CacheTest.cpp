@@ -93,6 +93,7 @@ class PlainLruModel {
 };
 
 TEST(FileCacherReadTest, GeneratedLockSequencesKeepThePlainLeastRecentlyUsedRule) {
+  // Both entry points, the virtual lock and the held-block path, against the plain rule.
   const Bytes bytes = Sequence(16 * 9 + 3);
   ScratchFile file("lru-generated.bin", bytes);
   std::mt19937 random(7);
@@ -107,8 +108,19 @@ TEST(FileCacherReadTest, GeneratedLockSequencesKeepThePlainLeastRecentlyUsedRule
       if (lock) {
         const int block =
             !held.empty() && random() % 3 != 0 ? held.back() : static_cast<int>(random() % 10);
+        // Readers go through the held-block path first; a lock there must count exactly as
+        // the virtual lock does.
         UInt8 *begin, *end;
-        cache.LockCacheBlock(block, &begin, &end);
+        int heldBlock = -1;
+        size_t heldStart = 0;
+        const size_t position = static_cast<size_t>(block) * 16 + random() % 16;
+        if (random() % 2 == 0 &&
+            cache.LockHeldBlock(position, &heldBlock, &heldStart, &begin, &end)) {
+          ASSERT_EQ(heldBlock, block);
+          ASSERT_EQ(heldStart, static_cast<size_t>(block) * 16);
+        } else {
+          cache.LockCacheBlock(block, &begin, &end);
+        }
         model.Lock(block);
         held.push_back(block);
         const size_t start = static_cast<size_t>(block) * 16;
@@ -119,7 +131,10 @@ TEST(FileCacherReadTest, GeneratedLockSequencesKeepThePlainLeastRecentlyUsedRule
         const size_t pick = random() % held.size();
         const int block = held[pick];
         held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
-        cache.UnlockCacheBlock(block);
+        if (random() % 2 == 0)
+          cache.UnlockBlock(block);
+        else
+          cache.UnlockCacheBlock(block);
         model.Unlock(block);
       }
       ASSERT_EQ(cache.GetResidentBlockCount(), model.Resident()) << "step " << step;

@@ -176,4 +176,32 @@ TEST(LineStripBuilder, StripsEqualTheOnePointAtATimeFormOnGeneratedPolylines) {
   }
 }
 
+// Long strips pass every blend factor of every gradient key pair through the four-lane
+// colour path.
+TEST(LineStripBuilder, LongGradientStripsEqualTheOnePointAtATimeForm) {
+  std::mt19937 random(23);
+  for (int count : {257, 1024, 4099}) {
+    std::vector<Vector3f> points;
+    for (int i = 0; i < count; ++i)
+      points.emplace_back(0.1f * static_cast<float>(i), static_cast<float>(random() % 9),
+                          -0.03f * static_cast<float>(i));
+    ColorRGBA32 keys[5];
+    for (ColorRGBA32& k : keys) k.SetUInt32(static_cast<uint32_t>(random()));
+    LineStripBuilder builder;
+    builder.gradient = keys;
+    std::vector<LineStripVertex> got(2 * static_cast<size_t>(count)), want(got.size());
+    MinMaxAABB gotBounds(points[0], points[0]), wantBounds = gotBounds;
+    LineStripBuilder reference = builder;
+    builder.output = got.data();
+    builder.bounds = &gotBounds;
+    reference.output = want.data();
+    reference.bounds = &wantBounds;
+    builder.Build(points.data(), count);
+    BuildOnePointAtATime(reference, points.data(), count);
+    ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(LineStripVertex)), 0)
+        << count << " points";
+    ASSERT_EQ(std::memcmp(&gotBounds, &wantBounds, sizeof(MinMaxAABB)), 0) << count << " points";
+  }
+}
+
 }  // namespace

@@ -172,24 +172,26 @@ class MonoBehaviour : public Behaviour {
   void SetAudioFilterBypass(bool bypass);
   void ReleaseIDList();
 
-  PPtr<MonoScript> m_Script;
-  std::string m_Name;
-  MonoClass* m_Class = nullptr;
-  const MonoMethodCache* m_MethodCache = nullptr;
-  const MonoFastCallCache* m_FastCallCache = nullptr;
-  const MonoMethodMap* m_Methods = nullptr;
-  List<Coroutine> m_Coroutines;
-  BehaviourListNode m_UpdateNode;
-  BehaviourListNode m_FixedUpdateNode;
-  BehaviourListNode m_LateUpdateNode;
-  ListNode<Behaviour> m_GUINode;
-  ListNode<Behaviour> m_RenderObjectNode;
-  IDList* m_GUIIDList = nullptr;
-  ScriptingGCHandle m_GUIIDListHandle = 0;
-  int m_ScriptType = kScriptTypeNotInitialized;
+  // What every update-list call reads sits right behind the base fields, so that one call
+  // touches only the object's first two cache lines.
   bool m_DidAwake = false;
   bool m_DidStart = false;
   bool m_UseGUILayout = true;
   bool m_IsDestroying = false;
   bool m_HasAudioFilter = false;
+  int m_ScriptType = kScriptTypeNotInitialized;
+  PPtr<MonoScript> m_Script;
+  const MonoMethodCache* m_MethodCache = nullptr;
+  const MonoFastCallCache* m_FastCallCache = nullptr;
+  BehaviourListNode m_UpdateNode;
+  BehaviourListNode m_FixedUpdateNode;
+  BehaviourListNode m_LateUpdateNode;
+  MonoClass* m_Class = nullptr;
+  const MonoMethodMap* m_Methods = nullptr;
+  std::string m_Name;
+  List<Coroutine> m_Coroutines;
+  ListNode<Behaviour> m_GUINode;
+  ListNode<Behaviour> m_RenderObjectNode;
+  IDList* m_GUIIDList = nullptr;
+  ScriptingGCHandle m_GUIIDListHandle = 0;
 };

@@ -29,7 +29,9 @@ NodePool& DelayedCallNodes::Get() {
 }
 
 DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_NextIterator(m_CallObjects.end()) {}
+    : GlobalGameManager(label, mode),
+      m_NextIterator(m_CallObjects.end()),
+      m_PassTail(m_CallObjects.end()) {}
 
 DelayedCallManager::~DelayedCallManager() { ClearAll(); }
 
@@ -44,9 +46,25 @@ void CallDelayed(DelayedCallFunction* callback, Object* object, float delay, voi
     return;
   }
   // A delay of exactly 0 is due at once, even in a pass that runs at time 0.
-  const double due = ActiveGameTime() + (delay == 0.0f ? -1.0 : static_cast<double>(delay));
-  DelayedCallManager::Callback call;
-  call.frame = (mode & DelayedCallManager::NotBeforeNextFrame) ? FrameCount() + 1 : -1;
+  const TimeManager* time = GetTimeManagerPtr();
+  const double now = time != nullptr ? time->GetCurTime() : 0.0;
+  const double due = now + (delay == 0.0f ? -1.0 : static_cast<double>(delay));
+  // Most calls are due after all others (a coroutine resuming next frame): the end, tried first,
+  // is then where a search from the root would end too. Otherwise the search runs as usual.
+  DelayedCallManager::Container& calls = manager.m_CallObjects;
+  DelayedCallManager::Container::iterator added;
+  if (!manager.m_SpareNode.empty()) {
+    manager.m_SpareNode.key() = static_cast<float>(due);
+    added = calls.insert(calls.end(), std::move(manager.m_SpareNode));
+  } else {
+    added =
+        calls.emplace_hint(calls.end(), static_cast<float>(due), DelayedCallManager::Callback());
+  }
+  // The record is written in place: copying one just built on the stack reads it back in wider
+  // words than it was written in, which stalls the copy.
+  DelayedCallManager::Callback& call = added->second;
+  const int frame = time != nullptr ? time->GetFrameCount() : 0;
+  call.frame = (mode & DelayedCallManager::NotBeforeNextFrame) ? frame + 1 : -1;
   call.repeatRate = repeatRate;
   call.repeat = repeatRate != 0.0f;
   call.userData = userData;
@@ -55,17 +73,20 @@ void CallDelayed(DelayedCallFunction* callback, Object* object, float delay, voi
   call.object = object != nullptr ? object->GetInstanceID() : 0;
   call.mode = mode;
   call.timeStamp = manager.m_TimeStamp;
-  // Most calls are due after all others (a coroutine resuming next frame): the end, tried first,
-  // is then where a search from the root would end too. Otherwise the search runs as usual.
-  manager.m_CallObjects.emplace_hint(manager.m_CallObjects.end(), static_cast<float>(due), call);
+  // A call added by a running pass at the very end starts the run of calls the pass skips.
+  if (manager.m_InPass && manager.m_PassTail == calls.end() && std::next(added) == calls.end())
+    manager.m_PassTail = added;
 }
 
 void DelayedCallManager::Update(int modeMask) {
   const float now = static_cast<float>(ActiveGameTime());
   const int frame = FrameCount();
   ++m_TimeStamp;
+  // A pass that starts inside another one (from a callback) walks every call again.
+  m_InPass = true;
+  m_PassTail = m_CallObjects.end();
   Container::iterator it = m_CallObjects.begin();
-  while (it != m_CallObjects.end() && it->first <= now) {
+  while (it != m_CallObjects.end() && it != m_PassTail && it->first <= now) {
     m_NextIterator = std::next(it);
     Callback& call = it->second;
     // Calls added during this pass wait for the next one.
@@ -90,23 +111,30 @@ void DelayedCallManager::Update(int modeMask) {
       // Insert before erasing: a copy still due lands right behind the old node and becomes
       // the next node, so a positive rate catches up within the pass; a negative rate puts it
       // in front of the walk, so it runs at most once per pass.
+      // A copy that still runs in this pass may land among the calls it added: the walk then
+      // goes through them as usual.
+      if (m_PassTail != m_CallObjects.end() && !(nextTime < m_PassTail->first))
+        m_PassTail = m_CallObjects.end();
       m_CallObjects.insert(std::make_pair(nextTime, copy));
       m_NextIterator = std::next(it);
       m_CallObjects.erase(it);
       copy.call(object, copy.userData);
     } else {
       const Callback done = call;
-      m_CallObjects.erase(it);
+      m_SpareNode = m_CallObjects.extract(it);
       done.call(object, done.userData);
       if (done.cleanup != nullptr && done.userData != nullptr) done.cleanup(done.userData);
     }
     it = m_NextIterator;
   }
   m_NextIterator = m_CallObjects.end();
+  m_PassTail = m_CallObjects.end();
+  m_InPass = false;
 }
 
 void DelayedCallManager::Remove(Container::iterator it) {
   if (it == m_NextIterator) ++m_NextIterator;
+  if (it == m_PassTail) ++m_PassTail;
   const Callback removed = it->second;
   m_CallObjects.erase(it);
   if (removed.cleanup != nullptr && removed.userData != nullptr) removed.cleanup(removed.userData);
@@ -159,7 +187,9 @@ void DelayedCallManager::ClearAll() {
     if (entry.second.cleanup != nullptr && entry.second.userData != nullptr)
       entry.second.cleanup(entry.second.userData);
   m_CallObjects.clear();
+  m_SpareNode = Container::node_type();
   m_NextIterator = m_CallObjects.end();
+  m_PassTail = m_CallObjects.end();
 }
 
 DelayedCallManager* GetDelayedCallManagerPtr() {

@@ -80,7 +80,14 @@ class DelayedCallManager : public GlobalGameManager {
 
   Container m_CallObjects;
   Container::iterator m_NextIterator;
+  // During a pass, the first of the calls at the end of the map that were all added by this
+  // pass (end when there is no such run): the walk stops there, as it would skip them all.
+  Container::iterator m_PassTail;
+  // The node of the last call a pass ran, kept for the next call to be added (a coroutine
+  // that resumes adds one at once), so that the pair costs no pool round trip.
+  Container::node_type m_SpareNode;
   int m_TimeStamp = 0;
+  bool m_InPass = false;
 };
 
 DelayedCallManager* GetDelayedCallManagerPtr();  // null before it exists

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -143,6 +146,15 @@ TEST_F(CallDelayedTest, CallsAddedDuringAPassWaitForTheNextOne) {
   EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"added"}));
 }
 
+TEST_F(CallDelayedTest, RepeatCatchingUpBehindCallsAddedByThePassStillRuns) {
+  CallDelayed(&AddAnotherCall, owner, 0.0f, nullptr, 0.0f, nullptr, DCM::AfterUpdate);  // at -1
+  Call("repeat", -0.9f, DCM::AfterUpdate, 0.3f);
+  time->AdvanceTo(0.2);
+  // The adder's call ends the map at -0.8; the repeating call's copies land behind it.
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"adder", "repeat", "repeat", "repeat", "repeat"}));
+  EXPECT_EQ(Pass(DCM::AfterUpdate), (Log{"added"}));
+}
+
 TEST_F(CallDelayedTest, NotBeforeNextFrameWaitsForTheNextFrameCount) {
   time->Update();  // frame 1
   Call("next frame", 0.0f, DCM::AfterUpdate | DCM::NotBeforeNextFrame);
@@ -244,6 +256,188 @@ TEST_F(CallDelayedTest, DestructionRunsEveryCleanupInTimeOrder) {
   EXPECT_EQ(g_DelayedLog, (Log{"cleanup first", "cleanup second"}));
   manager = NewObject<DelayedCallManager>();
   SetManagerInContext(kDelayedCallManagerSlot, manager);
+}
+
+// The walk of a pass as first written: one step per call of the time-ordered map, skipped calls
+// included. The manager must give the same runs, cleanups and order.
+class PlainWalkModel {
+ public:
+  struct Entry {
+    int frame, mode, stamp;
+    float rate;
+    Tag* tag;
+  };
+  void Add(TimeManager& time, float delay, Tag* tag, float rate, int mode) {
+    const double due = time.GetCurTime() + (delay == 0.0f ? -1.0 : double(delay));
+    const int frame = (mode & DCM::NotBeforeNextFrame) ? time.GetFrameCount() + 1 : -1;
+    calls.emplace(static_cast<float>(due), Entry{frame, mode, stamp, rate, tag});
+  }
+  void CancelName(const std::string& name) {
+    for (auto it = calls.begin(); it != calls.end();) {
+      auto following = std::next(it);
+      if (it->second.tag->name == name) Remove(it);
+      it = following;
+    }
+  }
+  void Update(TimeManager& time, int mask, void (*run)(Tag*)) {
+    const float now = static_cast<float>(time.GetCurTime());
+    const int frame = time.GetFrameCount();
+    ++stamp;
+    auto it = calls.begin();
+    while (it != calls.end() && it->first <= now) {
+      next = std::next(it);
+      Entry& call = it->second;
+      if ((call.mode & mask) == 0 || call.stamp == stamp || frame < call.frame) {
+        it = next;
+        continue;
+      }
+      if (call.rate != 0.0f) {
+        Entry copy = call;
+        const float time = it->first, nextTime = time + copy.rate;
+        if (copy.mode & DCM::NotBeforeNextFrame) copy.frame = frame + 1;
+        if (copy.rate > 0.0f && !(nextTime > time)) copy.stamp = stamp;
+        calls.emplace(nextTime, copy);
+        next = std::next(it);
+        calls.erase(it);
+        run(copy.tag);
+      } else {
+        Tag* tag = call.tag;
+        calls.erase(it);
+        run(tag);
+        g_DelayedLog.push_back("cleanup " + tag->name);
+      }
+      it = next;
+    }
+    next = calls.end();
+  }
+  size_t Count() const { return calls.size(); }
+
+ private:
+  void Remove(std::multimap<float, Entry>::iterator it) {
+    if (it == next) ++next;
+    Tag* tag = it->second.tag;
+    calls.erase(it);
+    g_DelayedLog.push_back("cleanup " + tag->name);
+  }
+  std::multimap<float, Entry> calls;
+  std::multimap<float, Entry>::iterator next = calls.end();
+  int stamp = 0;
+};
+
+// Generated passes where callbacks add calls (due at once, behind the walk, later, repeating
+// either way) and cancel others, through the manager and through the plain walk in lockstep.
+struct GeneratedScript {
+  PlainWalkModel model;
+  bool onModel = false;
+  TimeManager* time = nullptr;
+  Object* owner = nullptr;
+  std::vector<std::unique_ptr<Tag>> tags[2];
+  int added[2] = {0, 0};
+  unsigned seed = 0;
+
+  unsigned Roll(const std::string& name, unsigned salt) const {
+    return static_cast<unsigned>(std::hash<std::string>()(name)) * 2654435761u + salt * 40503u +
+           seed;
+  }
+  void Add(const std::string& name, float delay, float rate, int mode) {
+    const int side = onModel ? 1 : 0;
+    tags[side].push_back(std::make_unique<Tag>(Tag{name}));
+    ++added[side];
+    Tag* tag = tags[side].back().get();
+    if (onModel)
+      model.Add(*time, delay, tag, rate, mode);
+    else
+      CallDelayed(&Ran, owner, delay, tag, rate, &CleanupDelayed, mode);
+  }
+  void AddGenerated(unsigned roll) {
+    // Odd seeds add nothing due far ahead, so calls added by a pass often end the map, with
+    // repeating calls catching up among them.
+    static const float delays[2][8] = {{0.0f, 0.0f, 0.0f, -0.5f, 0.02f, 0.5f, 0.0f, 1.5f},
+                                       {0.0f, 0.0f, 0.0f, -0.5f, -1.2f, 0.0f, 0.0f, -2.0f}};
+    static const float rates[2][8] = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f, -1.0f, 0.0f},
+                                      {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f}};
+    static const int modes[] = {DCM::AfterUpdate, DCM::AfterUpdate | DCM::NotBeforeNextFrame,
+                                DCM::FixedStep, DCM::AfterUpdate | DCM::FixedStep};
+    const int side = onModel ? 1 : 0;
+    if (added[side] > 1500) return;
+    Add("c" + std::to_string(added[side]), delays[seed % 2][roll % 8],
+        rates[seed % 2][(roll / 8) % 8], modes[(roll / 64) % 4]);
+  }
+  void React(Tag* tag) {
+    g_DelayedLog.push_back(tag->name);
+    const unsigned roll = Roll(tag->name, static_cast<unsigned>(g_DelayedLog.size()));
+    switch ((roll >> 12) % 10) {
+      case 0:
+      case 1:
+        AddGenerated(roll >> 4);
+        break;
+      case 2:
+        AddGenerated(roll >> 4);
+        AddGenerated(roll >> 14);
+        break;
+      case 3: {
+        const int side = onModel ? 1 : 0;
+        // Often one of the calls added last, which may be the first of those ending the map.
+        const int back = static_cast<int>((roll >> 4) % 3);
+        const int index = (roll >> 6) % 2 ? added[side] - 1 - back
+                                          : static_cast<int>((roll >> 8) % (added[side] + 1));
+        const std::string victim = "c" + std::to_string(index);
+        if (onModel) {
+          model.CancelName(victim);
+        } else {
+          Tag given{victim};
+          GetDelayedCallManager().CancelCallDelayed(owner, &Ran, &SameName, &given);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  static GeneratedScript* current;
+  static void Ran(Object*, void* userData) { current->React(static_cast<Tag*>(userData)); }
+  static void RanOnModel(Tag* tag) { current->React(tag); }
+};
+GeneratedScript* GeneratedScript::current = nullptr;
+
+TEST_F(CallDelayedTest, PassesMatchThePlainWalkOnGeneratedCalls) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    GeneratedScript script;
+    GeneratedScript::current = &script;
+    script.seed = seed;
+    script.time = time;
+    script.owner = owner;
+    std::mt19937 random(seed);
+    double now = 0.0;
+    for (int i = 0; i < 40; ++i) {
+      const unsigned roll = static_cast<unsigned>(random());
+      script.onModel = false;
+      script.AddGenerated(roll);
+      script.onModel = true;
+      script.AddGenerated(roll);
+    }
+    static const int masks[] = {DCM::AfterUpdate, DCM::FixedStep, DCM::FrameStart,
+                                DCM::AfterUpdate | DCM::FixedStep};
+    static const double steps[] = {0.0, 0.02, 0.02, 0.5, 1.0};
+    for (int pass = 0; pass < 120; ++pass) {
+      const unsigned roll = static_cast<unsigned>(random());
+      if (roll % 3 == 0) {
+        now += steps[(roll / 3) % 5];
+        time->AdvanceTo(now);
+        time->Update();
+      }
+      const int mask = masks[(roll / 16) % 4];
+      script.onModel = false;
+      const Log ours = Pass(mask);
+      script.onModel = true;
+      g_DelayedLog.clear();
+      script.model.Update(*time, mask, &GeneratedScript::RanOnModel);
+      ASSERT_EQ(ours, g_DelayedLog) << "pass " << pass;
+      ASSERT_EQ(manager->GetCallCount(), script.model.Count()) << "pass " << pass;
+    }
+    manager->ClearAll();
+  }
 }
 
 TEST_F(CallDelayedTest, NodesComeFromThePool) {

@@ -72,7 +72,6 @@ void RendererPropertyBlock::AddMatrix(int nameIndex, const float m[16]) {
 
 namespace {
 
-GfxDevice* gDevice = nullptr;
 std::atomic<int> gTextureIDCounter{0};
 ApplyTextureStageFunc gApplyTextureStage = nullptr;
 PresentFrameFunc gPresentFrame = nullptr;
@@ -184,13 +183,12 @@ void RecordDeviceUploadStats(GfxDevice& device, bool vertices, int bytes) {
   }
 }
 
-GfxDevice& GetGfxDevice() {
-  KORVA_ASSERT(gDevice != nullptr);
-  return *gDevice;
-}
-GfxDevice* GetGfxDevicePtr() { return gDevice; }
-void SetGfxDevice(GfxDevice* device) { gDevice = device; }
-bool IsGfxDevice() { return gDevice != nullptr; }
+namespace gfx_detail {
+GfxDevice* gCurrentDevice = nullptr;
+void ReportNoGfxDevice() { ReportAssertionFailure("gDevice != nullptr", __FILE__, __LINE__); }
+}  // namespace gfx_detail
+
+void SetGfxDevice(GfxDevice* device) { gfx_detail::gCurrentDevice = device; }
 
 namespace {
 bool gTextureCombinerReuse = false;

@@ -326,13 +326,22 @@ void RecordDeviceDrawStats(GfxDevice& device, int triangles, int vertices, int64
                            int trianglesDrawn);
 void RecordDeviceUploadStats(GfxDevice& device, bool vertices, int bytes);
 
-// The process-wide device (null before set-up and after shutdown).
-GfxDevice& GetGfxDevice();
-GfxDevice* GetGfxDevicePtr();
+// The process-wide device (null before set-up and after shutdown). Inline: every pass and draw
+// asks for it several times.
+namespace gfx_detail {
+extern GfxDevice* gCurrentDevice;
+// Reports the missing device as a broken invariant and stops the process.
+[[noreturn]] void ReportNoGfxDevice();
+}  // namespace gfx_detail
+inline GfxDevice& GetGfxDevice() {
+  if (gfx_detail::gCurrentDevice == nullptr) gfx_detail::ReportNoGfxDevice();
+  return *gfx_detail::gCurrentDevice;
+}
+inline GfxDevice* GetGfxDevicePtr() { return gfx_detail::gCurrentDevice; }
 // The device that executes GL calls: the same one on this platform.
 inline GfxDevice& GetRealGfxDevice() { return GetGfxDevice(); }
 void SetGfxDevice(GfxDevice* device);
-bool IsGfxDevice();
+inline bool IsGfxDevice() { return gfx_detail::gCurrentDevice != nullptr; }
 // Set while the vertex-lit render loop draws its queue records: a fixed-function device may then
 // skip setting texture combiners that equal the last ones with the same property sheet.
 void SetTextureCombinerReuseAllowed(bool allowed);

@@ -1,5 +1,6 @@
 #include "animation/CompressedAnimationCurve.h"
 
+#include <limits>
 #include <vector>
 
 #include "animation/AnimationClip.h"
@@ -87,17 +88,30 @@ bool CompressedAnimationCurve::ToQuaternionCurve(QuaternionCurve& target) const 
     keys[i].time = static_cast<float>(static_cast<double>(sum) * kSecondsPerTick);
   }
 
-  std::vector<Quaternionf> values(static_cast<size_t>(count));
-  m_Values.LoadQuaternions(values.data());
-  for (size_t i = 0; i < count; ++i) keys[i].value = values[i];
-
-  std::vector<float> slopes(m_Slopes.m_NumItems);
-  m_Slopes.LoadFloats(slopes.data(), 1, 4, 0, -1);
   const bool separateOut = m_Slopes.m_NumItems == 8 * count;
-  for (size_t i = 0; i < count; ++i) {
-    for (int c = 0; c < 4; ++c) {
-      keys[i].inSlope[c] = slopes[4 * i + c];
-      keys[i].outSlope[c] = separateOut ? slopes[4 * count + 4 * i + c] : slopes[4 * i + c];
+  if (count == 0) {
+    // nothing to decode
+  } else if (count <= static_cast<UInt64>(std::numeric_limits<int>::max() / 8)) {
+    // Decoded straight into the keys, each stream with the keys' stride.
+    typedef AnimationCurveQuat::Key Key;
+    m_Values.LoadQuaternions(&keys[0].value, sizeof(Key));
+    const int chunks = static_cast<int>(count);
+    m_Slopes.LoadFloats(&keys[0].inSlope.x, 4, sizeof(Key), 0, chunks);
+    if (separateOut)
+      m_Slopes.LoadFloats(&keys[0].outSlope.x, 4, sizeof(Key), 4 * chunks, chunks);
+    else
+      for (size_t i = 0; i < count; ++i) keys[i].outSlope = keys[i].inSlope;
+  } else {
+    std::vector<Quaternionf> values(static_cast<size_t>(count));
+    m_Values.LoadQuaternions(values.data());
+    for (size_t i = 0; i < count; ++i) keys[i].value = values[i];
+    std::vector<float> slopes(m_Slopes.m_NumItems);
+    m_Slopes.LoadFloats(slopes.data(), 1, 4, 0, -1);
+    for (size_t i = 0; i < count; ++i) {
+      for (int c = 0; c < 4; ++c) {
+        keys[i].inSlope[c] = slopes[4 * i + c];
+        keys[i].outSlope[c] = separateOut ? slopes[4 * count + 4 * i + c] : slopes[4 * i + c];
+      }
     }
   }
   target.curve.SetInternalPreInfinity(m_PreInfinity);

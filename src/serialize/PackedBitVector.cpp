@@ -188,6 +188,8 @@ bool PackedFloatVector::LoadFloats(float* out, int itemsPerChunk, int chunkStrid
         place(std::integral_constant<UInt32, 2>());
       else if (itemsPerChunk == 3)
         place(std::integral_constant<UInt32, 3>());
+      else if (itemsPerChunk == 4)
+        place(std::integral_constant<UInt32, 4>());
     }
     for (; i < items; ++i) {
       item[slot] = values[i];
@@ -287,14 +289,16 @@ constexpr StoredComponents kStoredComponents[4] = {
     {{0, 1, 2}, {3, 12, 22}, {511u, 1023u, 1023u}, {0, 512, 512}},
 };
 
-bool PackedQuatVector::LoadQuaternions(Quaternionf* out) const {
+bool PackedQuatVector::LoadQuaternions(Quaternionf* out, size_t stride) const {
   if (!IsConsistent()) return false;
   static const ComponentTable table;
   // Each quaternion fills exactly one little-endian 32-bit word: the header in the low 3 bits,
   // then the three stored components from the lowest index up. The layout comes from a table
   // by the header, so no branch depends on the data.
   const UInt8* data = m_Data.data();
-  for (UInt32 q = 0; q < m_NumItems; ++q) {
+  if (stride == 0) stride = sizeof(Quaternionf);
+  char* place = reinterpret_cast<char*>(out);
+  for (UInt32 q = 0; q < m_NumItems; ++q, place += stride) {
     UInt32 word;
     std::memcpy(&word, data + 4 * static_cast<size_t>(q), 4);
     const UInt32 header = word & 7u;
@@ -308,12 +312,13 @@ bool PackedQuatVector::LoadQuaternions(Quaternionf* out) const {
     sum += c1 * c1;
     sum += c2 * c2;
     const float rebuilt = std::sqrt(1.0f - sum);
-    Quaternionf value;
+    // Straight into the destination: a local quaternion written component by component and
+    // then copied whole makes every copy wait for its four stores.
+    Quaternionf& value = *reinterpret_cast<Quaternionf*>(place);
     value[stored.index[0]] = c0;
     value[stored.index[1]] = c1;
     value[stored.index[2]] = c2;
     value[chosen] = (header & 4u) != 0 ? -rebuilt : rebuilt;
-    out[q] = value;
   }
   return true;
 }

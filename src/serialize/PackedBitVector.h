@@ -68,7 +68,8 @@ struct PackedQuatVector {
   std::vector<UInt8> m_Data;
 
   void StoreQuaternions(const Quaternionf* quaternions, int count);
-  bool LoadQuaternions(Quaternionf* out) const;  // m_NumItems values; false when short
+  // m_NumItems values, stride bytes apart (0: packed); false when the record is short.
+  bool LoadQuaternions(Quaternionf* out, size_t stride = 0) const;
   bool IsConsistent() const;
 
   static const char* GetTypeString() { return "PackedBitVector"; }

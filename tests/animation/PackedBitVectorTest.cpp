@@ -335,4 +335,44 @@ TEST(CompressedAnimationCurve, DamagedRecordsExpandToNoKeys) {
   });
 }
 
+// Generated curves (random rotations and slopes, shared or separate in and out slopes, key
+// counts across the decoder's blocks) expand to the bytes of the flat decode copied key by key,
+// as the expansion was built before it decoded into the keys.
+TEST(CompressedAnimationCurve, ExpansionEqualsTheFlatDecodeCopiedIntoKeys) {
+  std::mt19937 random(31);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (int count : {1, 2, 5, 128, 129, 130, 131, 517, 1200}) {
+    for (bool split : {false, true}) {
+      QuaternionCurve source;
+      for (int i = 0; i < count; ++i) {
+        KeyframeTpl<Quaternionf> key(
+            0.05f * static_cast<float>(i),
+            NormalizeSafe(Quaternionf(unit(random), unit(random), unit(random), unit(random))));
+        key.inSlope = Quaternionf(unit(random), unit(random), unit(random), unit(random));
+        key.outSlope = split ? Quaternionf(unit(random), unit(random), unit(random), unit(random))
+                             : key.inSlope;
+        source.curve.GetKeys().push_back(key);
+      }
+      CompressedAnimationCurve compressed;
+      compressed.FromQuaternionCurve(source);
+      QuaternionCurve target;
+      ASSERT_TRUE(compressed.ToQuaternionCurve(target));
+      ASSERT_EQ(target.curve.GetKeyCount(), count);
+
+      std::vector<Quaternionf> values(static_cast<size_t>(count));
+      ASSERT_TRUE(compressed.m_Values.LoadQuaternions(values.data()));
+      std::vector<float> slopes(compressed.m_Slopes.m_NumItems);
+      ASSERT_TRUE(compressed.m_Slopes.LoadFloats(slopes.data(), 1, 4, 0, -1));
+      for (int i = 0; i < count; ++i) {
+        const auto& key = target.curve.GetKey(i);
+        const size_t at = 4 * static_cast<size_t>(i);
+        const size_t out = split ? 4 * static_cast<size_t>(count) + at : at;
+        ASSERT_EQ(std::memcmp(&key.value, &values[static_cast<size_t>(i)], 16), 0) << i;
+        ASSERT_EQ(std::memcmp(&key.inSlope, &slopes[at], 16), 0) << i;
+        ASSERT_EQ(std::memcmp(&key.outSlope, &slopes[out], 16), 0) << i;
+      }
+    }
+  }
+}
+
 }  // namespace

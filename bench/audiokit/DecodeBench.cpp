@@ -1,18 +1,22 @@
 // Decoding cost: a whole file decoded into a sample by the kit against the library's own calls
 // (libvorbisfile's ov_read, libmpg123's mpg123_read) and, for WAV, against copying the bytes.
+// WAV is also measured against the bare copy and conversion that write what a sample keeps.
 // The files are made by sox, oggenc and lame when the benchmark starts.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "audiokit/Decoder.h"
 #include "audiokit/OutputSink.h"
 #include "audiokit/Sound.h"
 #include "audiokit/System.h"
@@ -91,6 +95,40 @@ void BM_DecodeWav_Reference(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
 }
 
+// The least a WAV sample must do: its PCM bytes copied into a buffer of its own and the float
+// form the mixer reads written beside them (by the kit's converter, nothing else around it).
+// The copy alone (above) writes a third of those bytes.
+void BM_DecodeWav_CopyAndFloat(benchmark::State& state) {
+  const std::vector<uint8_t>& data = GetFixtures().wav;
+  size_t payload = 0, bytes = 0;
+  for (size_t at = 12; at + 8 <= data.size();) {  // the "data" chunk after "RIFF....WAVE"
+    uint32_t size;
+    std::memcpy(&size, data.data() + at + 4, 4);
+    if (std::memcmp(data.data() + at, "data", 4) == 0) {
+      payload = at + 8;
+      bytes = std::min<size_t>(size, data.size() - payload) & ~size_t(1);
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  if (bytes == 0) {
+    state.SkipWithError("no data chunk");
+    return;
+  }
+  const size_t samples = bytes / 2;
+  // Allocated once: the kit's allocator keeps its pages from sample to sample too.
+  std::unique_ptr<uint8_t[]> pcm(new uint8_t[bytes]);
+  std::unique_ptr<float[]> floats(new float[samples]);
+  for (auto _ : state) {
+    std::memcpy(pcm.get(), data.data() + payload, bytes);
+    FMOD::SamplesToFloat(pcm.get(), FMOD_SOUND_FORMAT_PCM16, floats.get(), samples);
+    benchmark::DoNotOptimize(pcm.get());
+    benchmark::DoNotOptimize(floats.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
+}
+
 struct MemoryFile {
   const std::vector<uint8_t>* data;
   size_t position;
@@ -156,6 +194,9 @@ void BM_DecodeMpeg_Reference(benchmark::State& state) {
 
 BENCHMARK(BM_DecodeWav_Ours)->Name("BM_DecodeWav/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeWav_Reference)->Name("BM_DecodeWav/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeWav_CopyAndFloat)
+    ->Name("BM_DecodeWav/copy_and_float")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVorbis_Ours)->Name("BM_DecodeVorbis/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVorbis_Reference)
     ->Name("BM_DecodeVorbis/reference")

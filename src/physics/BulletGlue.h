@@ -82,6 +82,10 @@ bool ReadCookedTriangleMesh(const NxStream& stream, std::vector<float>& vertices
                             std::vector<NxU32>& indices, const NxPhysicsSDK* sdk);
 bool ReadCookedConvexMesh(const NxStream& stream, std::vector<float>& vertices,
                           std::vector<NxU32>& indices, const NxPhysicsSDK* sdk);
+// The points (x, y, z floats) without those strictly inside a ball well within the hull of
+// their extreme points: the hull's vertices are those of all the points. Empty when none would
+// be dropped.
+std::vector<float> WithoutDeepInterior(const std::vector<float>& points);
 // Cooks the convex hull of points (x, y, z floats, at least 4 points). dropDeepInterior lets a
 // large cloud first drop the points that cannot be hull vertices, where that gives the same
 // bytes; false (and a report) when the points have no usable hull.

@@ -202,6 +202,10 @@ std::vector<float> ReversedPoints(const std::vector<float>& points) {
 // Clouds this large spend most of their hull time on interior points.
 constexpr size_t kDropInteriorFrom = 1024;
 
+}  // namespace
+
+namespace physics_detail {
+
 // The points of a large cloud without those strictly inside a ball that lies, with a margin,
 // inside the hull of the cloud's extreme points in fixed directions: no such point can be a
 // vertex of the cloud's hull, nor an extreme of its bounding box, so the hull's vertices and
@@ -294,10 +298,6 @@ std::vector<float> WithoutDeepInterior(const std::vector<float>& points) {
   if (kept.size() == points.size()) return {};
   return kept;
 }
-
-}  // namespace
-
-namespace physics_detail {
 
 bool CookConvexPoints(const std::vector<float>& points, bool dropDeepInterior, NxStream& stream) {
   std::vector<float> vertices;

@@ -1,5 +1,7 @@
 // Cooking into the kit's byte format and creating meshes from untrusted streams; convex hulls;
 // continuous-collision skeletons.
+#include <LinearMath/btConvexHullComputer.h>
+
 #include <algorithm>
 #include <random>
 #include <set>
@@ -190,9 +192,9 @@ TEST_F(CookingTest, LargeHullsAreReducedToTheVertexCap) {
   EXPECT_GE(hull->getNbVertices(), 20u);
 }
 
-// Large clouds drop their deep interior before they are hulled; the cooked bytes must be those
-// of hulling the whole cloud, for clouds round, flat, far from the origin, on grids (duplicates
-// and ties), mostly near their surface and of two lumps.
+// Large clouds drop their deep interior before they are hulled, which leaves the hull's corners
+// as they were; the cooked bytes must be those of hulling the whole cloud, for clouds round, flat,
+// far from the origin, on grids (duplicates and ties), mostly near their surface and of two lumps.
 TEST_F(CookingTest, DroppingTheDeepInteriorOfLargeCloudsCooksTheSameBytes) {
   std::mt19937 random(95);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -226,7 +228,21 @@ TEST_F(CookingTest, DroppingTheDeepInteriorOfLargeCloudsCooksTheSameBytes) {
       {"thick shell", cloud(6000, 0.9f, one, origin, 0)},
       {"two lumps", lumps},
   };
+  // The hull's corners, sorted.
+  auto corners = [](const std::vector<float>& points) {
+    btConvexHullComputer hull;
+    hull.compute(points.data(), 3 * sizeof(float), int(points.size() / 3), 0, 0);
+    std::vector<std::tuple<float, float, float>> found;
+    for (int i = 0; i < hull.vertices.size(); ++i)
+      found.emplace_back(hull.vertices[i].x(), hull.vertices[i].y(), hull.vertices[i].z());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
   for (const auto& [name, points] : clouds) {
+    // Only points that are no corner of the whole cloud's hull are dropped.
+    const std::vector<float> kept = physics_detail::WithoutDeepInterior(points);
+    ASSERT_FALSE(kept.empty()) << name;
+    EXPECT_EQ(corners(kept), corners(points)) << name;
     TestStream whole, dropped;
     ASSERT_TRUE(physics_detail::CookConvexPoints(points, false, whole)) << name;
     ASSERT_TRUE(physics_detail::CookConvexPoints(points, true, dropped)) << name;

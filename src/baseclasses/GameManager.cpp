@@ -23,30 +23,15 @@ GameManager::~GameManager() {
 const char* GlobalGameManager::GetName() const { return GetClassName(); }
 const char* LevelGameManager::GetName() const { return GetClassName(); }
 
-ManagerContext::ManagerContext() {
-  for (int i = 0; i < kManagerCount; ++i) {
-    m_Managers[i] = nullptr;
-    m_ManagerClassIDs[i] = -1;
-  }
-}
-
 void ManagerContext::InitializeClassIDs() {
   for (int i = 0; i < kManagerCount; ++i)
     m_ManagerClassIDs[i] = Object::StringToClassID(kManagerClassNames[i]);
 }
 
-ManagerContext& GetManagerContext() {
-  static ManagerContext context;
-  return context;
-}
+constinit ManagerContext g_ManagerContext;
 
 const char* GetManagerSlotClassName(int slot) {
   return slot >= 0 && slot < kManagerCount ? kManagerClassNames[slot] : "";
-}
-
-Object* GetManagerFromContext(int slot) {
-  if (slot < 0 || slot >= kManagerCount) return nullptr;
-  return GetManagerContext().m_Managers[slot];
 }
 
 void SetManagerInContext(int slot, Object* manager) {

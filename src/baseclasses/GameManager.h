@@ -77,17 +77,27 @@ enum ManagerSlot {
 };
 
 struct ManagerContext {
-  ManagerContext();  // all slots empty
+  // All slots empty.
+  constexpr ManagerContext() {
+    for (int& classID : m_ManagerClassIDs) classID = -1;
+  }
   // The class ids of the slots' classes from their names (-1 for a name not registered).
   void InitializeClassIDs();
 
-  Object* m_Managers[kManagerCount];
-  int m_ManagerClassIDs[kManagerCount];
+  Object* m_Managers[kManagerCount] = {};
+  int m_ManagerClassIDs[kManagerCount] = {};
 };
 
-ManagerContext& GetManagerContext();
+// Set up before any code runs (no first-use check), so that the lookups, made many times a
+// frame, compile to a load.
+extern constinit ManagerContext g_ManagerContext;
+inline ManagerContext& GetManagerContext() { return g_ManagerContext; }
 const char* GetManagerSlotClassName(int slot);
-Object* GetManagerFromContext(int slot);              // null for an empty slot
+// Null for an empty slot.
+inline Object* GetManagerFromContext(int slot) {
+  if (slot < 0 || slot >= kManagerCount) return nullptr;
+  return g_ManagerContext.m_Managers[slot];
+}
 void SetManagerInContext(int slot, Object* manager);  // null clears
 // The player is always in play mode.
 inline bool IsInPlayMode() { return true; }

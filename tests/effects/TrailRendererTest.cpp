@@ -131,6 +131,26 @@ void BuildOnePointAtATime(const LineStripBuilder& b, const Vector3f* points, int
   }
 }
 
+// The builder's strip and bounds against the one-point-at-a-time form's, byte for byte.
+::testing::AssertionResult StripEqualsOnePointAtATime(LineStripBuilder builder,
+                                                      const std::vector<Vector3f>& points) {
+  const int count = static_cast<int>(points.size());
+  std::vector<LineStripVertex> got(2 * points.size()), want(got.size());
+  MinMaxAABB gotBounds(points[0], points[0]), wantBounds = gotBounds;
+  LineStripBuilder reference = builder;
+  builder.output = got.data();
+  builder.bounds = &gotBounds;
+  reference.output = want.data();
+  reference.bounds = &wantBounds;
+  builder.Build(points.data(), count);
+  BuildOnePointAtATime(reference, points.data(), count);
+  if (std::memcmp(got.data(), want.data(), got.size() * sizeof(LineStripVertex)) != 0)
+    return ::testing::AssertionFailure() << "the vertices differ";
+  if (std::memcmp(&gotBounds, &wantBounds, sizeof(MinMaxAABB)) != 0)
+    return ::testing::AssertionFailure() << "the bounds differ";
+  return ::testing::AssertionSuccess();
+}
+
 // Generated polylines (repeated points, so zero-length sides; every count from 2 up, so every
 // lane split; transforms, widths, gradients and colours) give the same bytes and bounds as the
 // one-point-at-a-time form.
@@ -161,18 +181,7 @@ TEST(LineStripBuilder, StripsEqualTheOnePointAtATimeFormOnGeneratedPolylines) {
           Vector3f(1.0f + unit(random), 1.0f, 0.5f + unit(random)));
     builder.startWidth = 4.0f * unit(random);
     builder.endWidth = trial % 4 == 0 ? 0.0f : 4.0f * unit(random);
-    std::vector<LineStripVertex> got(2 * static_cast<size_t>(count)), want(got.size());
-    MinMaxAABB gotBounds(points[0], points[0]), wantBounds = gotBounds;
-    LineStripBuilder reference = builder;
-    builder.output = got.data();
-    builder.bounds = &gotBounds;
-    reference.output = want.data();
-    reference.bounds = &wantBounds;
-    builder.Build(points.data(), count);
-    BuildOnePointAtATime(reference, points.data(), count);
-    ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(LineStripVertex)), 0)
-        << "trial " << trial;
-    ASSERT_EQ(std::memcmp(&gotBounds, &wantBounds, sizeof(MinMaxAABB)), 0) << "trial " << trial;
+    ASSERT_TRUE(StripEqualsOnePointAtATime(builder, points)) << "trial " << trial;
   }
 }
 
@@ -189,18 +198,7 @@ TEST(LineStripBuilder, LongGradientStripsEqualTheOnePointAtATimeForm) {
     for (ColorRGBA32& k : keys) k.SetUInt32(static_cast<uint32_t>(random()));
     LineStripBuilder builder;
     builder.gradient = keys;
-    std::vector<LineStripVertex> got(2 * static_cast<size_t>(count)), want(got.size());
-    MinMaxAABB gotBounds(points[0], points[0]), wantBounds = gotBounds;
-    LineStripBuilder reference = builder;
-    builder.output = got.data();
-    builder.bounds = &gotBounds;
-    reference.output = want.data();
-    reference.bounds = &wantBounds;
-    builder.Build(points.data(), count);
-    BuildOnePointAtATime(reference, points.data(), count);
-    ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(LineStripVertex)), 0)
-        << count << " points";
-    ASSERT_EQ(std::memcmp(&gotBounds, &wantBounds, sizeof(MinMaxAABB)), 0) << count << " points";
+    ASSERT_TRUE(StripEqualsOnePointAtATime(builder, points)) << count << " points";
   }
 }
 

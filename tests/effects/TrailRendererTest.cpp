@@ -2,6 +2,7 @@
 // lifetime, the scene registration above two points, the self-destruction once the trail died,
 // and the strip the builder makes of the points.
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -199,6 +200,23 @@ TEST(LineStripBuilder, LongGradientStripsEqualTheOnePointAtATimeForm) {
     LineStripBuilder builder;
     builder.gradient = keys;
     ASSERT_TRUE(StripEqualsOnePointAtATime(builder, points)) << count << " points";
+  }
+}
+
+// Bounds where the order of the points shows: +0 and -0 compare equal (the later one is kept)
+// and a NaN coordinate replaces the bound it meets. Each case spans the four-point lanes.
+TEST(LineStripBuilder, BoundsKeepThePointOrderAtSignedZerosAndNaN) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::vector<Vector3f>> cases = {
+      {{0, 1, 2}, {-0.0f, 1, 3}, {1, 2, 3}, {2, 3, 4}, {3, -0.0f, 5}, {4, 0, 6}, {5, 1, 7}},
+      {{-0.0f, 0, -0.0f}, {1, 1, 1}, {0, -0.0f, 0}, {2, 2, 2}, {3, 3, 3}, {-0.0f, 0, 0}},
+      {{1, 1, 1}, {2, 2, 2}, {nan, 3, 3}, {4, 4, 4}, {5, nan, 5}, {6, 6, 6}, {7, 7, 7}, {8, 8, 8}},
+      {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 1, 1}, {2, 2, 2}, {3, 3, nan}},
+      {{1, 2, 3}, {-4, 5, -6}, {7, -8, 9}, {-1, 1, -1}, {2, -2, 2}, {-3, 3, -3}, {5, 5, 5}},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    LineStripBuilder builder;
+    ASSERT_TRUE(StripEqualsOnePointAtATime(builder, cases[c])) << "case " << c;
   }
 }
 

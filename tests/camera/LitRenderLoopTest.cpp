@@ -46,16 +46,19 @@ class QuadRenderer : public BaseRenderer {
   Korva::Material* m_Material;
 };
 
+// The vertex program every pass below shares: the position through the model-view-projection.
+#define KORVA_MVP_VERTEX_PROGRAM                                      \
+  "#ifdef VERTEX\n"                                                   \
+  "attribute vec4 _glesVertex;\n"                                     \
+  "uniform mat4 glstate_matrix_mvp;\n"                                \
+  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n" \
+  "#endif\n"
+
 const char kForwardShader[] =
     "Shader \"LitAdd\" { SubShader {"
     " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off ZTest Always Color (0, 0, 0, 1) }"
     " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off ZTest Always ZWrite Off"
-    " Blend One One Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "uniform mat4 glstate_matrix_mvp;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n"
+    " Blend One One Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" KORVA_MVP_VERTEX_PROGRAM
     "#ifdef FRAGMENT\n"
     "uniform lowp vec4 _LightColor0;\n"
     "void main() { gl_FragColor = vec4(_LightColor0.rgb, 1.0); }\n"
@@ -67,12 +70,7 @@ const char kForwardShader[] =
 const char kColorAmbientShader[] =
     "Shader \"ColorAmbient\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) } SubShader {"
     " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off ZTest Always"
-    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "uniform mat4 glstate_matrix_mvp;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" KORVA_MVP_VERTEX_PROGRAM
     "#ifdef FRAGMENT\n"
     "uniform lowp vec4 _Color;\n"
     "uniform lowp vec4 glstate_lightmodel_ambient;\n"
@@ -80,12 +78,7 @@ const char kColorAmbientShader[] =
     "#endif\n"
     "\" } } }"
     " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off ZTest Always ZWrite Off"
-    " Blend One One Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "uniform mat4 glstate_matrix_mvp;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n"
+    " Blend One One Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" KORVA_MVP_VERTEX_PROGRAM
     "#ifdef FRAGMENT\n"
     "uniform lowp vec4 _Color;\n"
     "uniform lowp vec4 _LightColor0;\n"

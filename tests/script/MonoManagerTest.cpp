@@ -89,6 +89,19 @@ TEST(MonoManager, AMissingEngineAssemblyIsReportedAndLeavesEveryTableEmpty) {
   EXPECT_EQ(manager.GetEngineClass("Object", true), nullptr);
 }
 
+TEST(MonoManager, AnAssemblyNameNamingAFolderFailsLikeAMissingFile) {
+  ScriptTestRuntime::Get();
+  MonoManager manager(ScriptTestRuntime::Get().BaseFolder());
+  manager.SetAssemblyNames({"", "", "."});
+  LogCapture capture;
+  manager.ReloadAssembly({true, false, true});
+  const std::vector<LogRecord> records = capture.Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].message, "Loading script assembly \"Managed/\" failed!");
+  EXPECT_EQ(records[1].message, "Loading script assembly \"Managed/.\" failed!");
+  EXPECT_EQ(manager.GetAssemblyImage(0), nullptr);
+}
+
 TEST(MonoManager, FindsClassesByAssemblyNameAlsoInAssembliesItDidNotLoad) {
   MonoManager& manager = ScriptTestRuntime::Get().Manager();
   EXPECT_NE(manager.FindClassInAssembly("KorvaEngine.dll", "KorvaEngine", "Debug"), nullptr);

@@ -478,19 +478,6 @@ Component::~Component() {
     notifications->PostNotification(kOnDestroyedComponent, this);
 }
 
-void Component::AwakeFromLoad(int mode) {
-  Super::AwakeFromLoad(mode);
-  if (mode != kAwakeFromLoad && mode != kAwakeFromLoadThreaded) return;
-  // The scene object's destruction frees only the components it holds: one that names it
-  // without being held would outlive it, still pointing at it.
-  GameObject* gameObject = GetGameObjectPtr();
-  if (gameObject == nullptr || gameObject->GetComponentIndex(this) != -1) return;
-  LogError(std::string("Component (") + GetClassName() + ") names game object '" +
-               gameObject->GetName() + "', which does not hold it. Detaching it!",
-           GetInstanceID());
-  SetGameObjectInternal(nullptr);
-}
-
 bool Component::IsActive() {
   GameObject* gameObject = GetGameObjectPtr();
   return gameObject != nullptr && gameObject->IsActive();

@@ -219,8 +219,7 @@ class Component : public EditorExtension {
   virtual void WillDestroyComponent() {}
   virtual void Deactivate(int) {}
 
-  // Object overrides. A loaded component its scene object does not hold is detached from it.
-  void AwakeFromLoad(int mode) override;
+  // Object overrides.
   void CheckConsistency() override;
   const char* GetName() const override;  // the scene object's name, else the class name
   void SetName(const char* name) override;

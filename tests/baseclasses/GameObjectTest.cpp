@@ -286,28 +286,6 @@ TEST(CheckConsistency, ComponentRejoinsTheSceneObjectItNames) {
   EXPECT_TRUE(capture.Records().empty());
 }
 
-// Destroying a scene object frees the components it holds: a stored component that names an
-// object not holding it would keep pointing at freed memory.
-TEST(CheckConsistency, LoadedComponentItsSceneObjectDoesNotHoldIsDetached) {
-  SceneScope scope;
-  GameObject& go = scope.NewGameObject("go");
-  Component& held = scope.Add(go, 33);
-  Component& stray = *static_cast<Component*>(
-      scope.Track(Object::CreateObjectOfClass(108, 0, kMemBaseObject, kCreateObjectLocked)));
-  stray.SetGameObjectInternal(&go);
-  LogCapture capture;
-  held.AwakeFromLoad(kAwakeFromLoadThreaded);
-  stray.AwakeFromLoad(kAwakeCreatedAtRuntime);  // only stored data is checked
-  EXPECT_TRUE(capture.Records().empty());
-  stray.AwakeFromLoad(kAwakeFromLoad);
-  EXPECT_EQ(Messages(capture),
-            std::vector<std::string>{
-                "Component (Light) names game object 'go', which does not hold it. Detaching it!"});
-  EXPECT_EQ(stray.GetGameObjectPtr(), nullptr);
-  EXPECT_EQ(held.GetGameObjectPtr(), &go);
-  EXPECT_EQ(go.GetComponentIndex(&stray), -1);
-}
-
 // References followed from stored data check the class of what they find: a wrong-class or
 // unloadable object of a file is null with one error naming the file and object, however often
 // it is followed; a run-time object that is gone is simply null.

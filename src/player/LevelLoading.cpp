@@ -1,11 +1,13 @@
 #include "player/LevelLoading.h"
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "baseclasses/GameManager.h"
 #include "baseclasses/GameObject.h"
 #include "baseclasses/MessageHandler.h"
+#include "core/Logging.h"
 #include "gamecode/CallDelayed.h"
 #include "imgui/TextMeshGenerator2.h"
 #include "input/OnScreenKeyboard.h"
@@ -39,6 +41,30 @@ void IntegrateAndClose(const std::string& levelPath) {
   PersistentManager& persistent = GetPersistentManager();
   persistent.IntegrateAllThreadedObjects();
   if (!persistent.IsMemoryLoaded(levelPath)) persistent.UnloadStream(levelPath);
+}
+
+// A stored component that names a scene object without being held by it would outlive that
+// object's destruction (which frees only what it holds) still pointing at it: such a component is
+// detached first. Ids are compared without resolving anything, so nothing is loaded here.
+void DetachComponentsTheirObjectsDoNotHold() {
+  std::vector<SInt32> components;
+  Object::FindAllDerivedObjects(Korva::Component::kClassID, &components, false);
+  for (SInt32 id : components) {
+    auto* component = static_cast<Korva::Component*>(Object::LookupInstanceID(id));
+    if (component == nullptr) continue;
+    Object* named = Object::LookupInstanceID(component->GetGameObjectReference().GetInstanceID());
+    if (named == nullptr || !Object::IsDerivedFromClassID(*named, Korva::GameObject::kClassID))
+      continue;
+    auto& gameObject = static_cast<Korva::GameObject&>(*named);
+    bool held = false;
+    for (const Korva::GameObject::ComponentPair& pair : gameObject.GetComponentContainer())
+      held |= pair.second.GetInstanceID() == id;
+    if (held) continue;
+    LogError(std::string("Component (") + component->GetClassName() + ") names game object '" +
+                 gameObject.GetName() + "', which does not hold it. Detaching it!",
+             id);
+    component->SetGameObjectInternal(nullptr);
+  }
 }
 
 void PhysicsLoadCompletion() {
@@ -92,6 +118,7 @@ void CompleteSingleLevelLoad(const LoadedLevel& level) {
   // Video textures pause here once they exist.
 
   // Unload the current level: the culling caches are flushed by the cameras once they exist.
+  DetachComponentsTheirObjectsDoNotHold();
   std::vector<SInt32> sceneObjects;
   Object::FindAllDerivedObjects(Korva::GameObject::kClassID, &sceneObjects, true);
   for (SInt32 id : sceneObjects) {

@@ -217,6 +217,29 @@ TEST_F(LevelLoadingTest, SingleLoadKeepsTheMarkedObjectsAndTellsTheActiveOnes) {
   EXPECT_EQ(flagged.GetHideFlags() & 4, 4);
 }
 
+// Destroying a scene object frees the components it holds: one that only names it would keep
+// pointing at freed memory, and the collection after the load reads it.
+TEST_F(LevelLoadingTest, SingleLoadDetachesAComponentItsObjectDoesNotHold) {
+  Boot();
+  Korva::GameObject& holder = CreateGameObjectForTest("Holder");
+  auto* stray = static_cast<Korva::Component*>(Object::CreateObjectOfClass(
+      FakeMonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectLocked));
+  stray->SetGameObjectInternal(&holder);
+  const SInt32 strayID = stray->GetInstanceID();
+  LogCapture capture;
+
+  LoadAndWait("Level1", false);
+
+  EXPECT_EQ(Find("Holder"), nullptr);
+  EXPECT_EQ(capture.Count("Component (MonoBehaviour) names game object 'Holder', which does not "
+                          "hold it. Detaching it!"),
+            1);
+  // Detached, or freed as an unattached behaviour by the collection: never left pointing.
+  Object* left = Object::LookupInstanceID(strayID);
+  EXPECT_TRUE(left == nullptr ||
+              static_cast<Korva::Component*>(left)->GetGameObjectReference().GetWord() == 0);
+}
+
 TEST_F(LevelLoadingTest, AdditiveLoadAddsTheLevelWithoutTellingAnyone) {
   Boot();
   Scripted& listener = MakeScripted("Listener", {"OnLevelWasLoaded"});

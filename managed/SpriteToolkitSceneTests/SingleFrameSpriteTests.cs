@@ -135,6 +135,30 @@ namespace SpriteToolkitSceneTests
             }
         }
 
+        // A mesh of the loaded data (here the built-in cube) is shared: a sprite or a text taking
+        // over one object's filter must leave it to the other renderers that draw it.
+        [Test]
+        public void AStoredPriorMeshStaysForTheOthersThatUseIt()
+        {
+            GameObject other = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+            Mesh stored = other.GetComponent<MeshFilter>().sharedMesh;
+            Assert.IsTrue(stored != null);
+            GameObject spriteHolder = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+            SingleFrameSprite sprite = spriteHolder.AddComponent<SingleFrameSprite>();
+            GameObject textHolder = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+            SpriteText text = textHolder.AddComponent<SpriteText>();
+            EngineHost.StepFrames(2);
+            Assert.IsTrue(stored != null, "the shared mesh was destroyed");
+            Assert.AreSame(stored, other.GetComponent<MeshFilter>().sharedMesh);
+            Assert.IsNull(sprite.PriorMesh);
+            SpriteScene.Destroy(sprite);
+            Object.Destroy(text);
+            Object.Destroy(spriteHolder);
+            Object.Destroy(textHolder);
+            Object.Destroy(other);
+            EngineHost.StepFrames(1);
+        }
+
         [Test]
         public void SwitchingToBatchingKeepsFlagAndBackEndTogether()
         {

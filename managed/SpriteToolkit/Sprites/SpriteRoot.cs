@@ -869,6 +869,13 @@ public abstract class SpriteRoot : MonoBehaviour, ILinkedItem<SpriteRoot>, ICame
         }
     }
 
+    // Only a mesh made at runtime is the object's own to free: a mesh of the loaded data (runtime
+    // objects have negative instance ids) may be shared by other renderers, which would lose it.
+    public static bool IsMadeAtRuntime(Mesh mesh)
+    {
+        return mesh != null && mesh.GetInstanceID() < 0;
+    }
+
     public virtual void Start()
     {
         if (started) return;
@@ -877,7 +884,7 @@ public abstract class SpriteRoot : MonoBehaviour, ILinkedItem<SpriteRoot>, ICame
         {
             if (Application.isPlaying)
             {
-                if (!isCopy && priorMesh != null) Destroy(priorMesh);
+                if (!isCopy && IsMadeAtRuntime(priorMesh)) Destroy(priorMesh);
                 priorMesh = null;
             }
         }

@@ -248,7 +248,7 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
         started = true;
         if (Application.isPlaying)
         {
-            if (!isCopy && originalMesh != null) Destroy(originalMesh);
+            if (!isCopy && SpriteRoot.IsMadeAtRuntime(originalMesh)) Destroy(originalMesh);
             originalMesh = null;
         }
         if (viewCamera == null)

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "MeshAuthoring.h"
+#include "PictureAuthoring.h"
 #include "ScriptAuthoring.h"
 #include "SerializedFileWriter.h"
+#include "UnitModelAuthoring.h"
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
 #include "assets/TextAsset.h"
@@ -401,6 +403,11 @@ class DataAuthoring {
         if (text.empty() || *end != '\0' || text[0] == '-' || mask > 0xffffffffull)
           return Fail(error, "expected mask=layers (a 32-bit mask), not " + option);
         camera->SetCullingMask(static_cast<UInt32>(mask));
+        continue;
+      }
+      // A camera that starts switched off, for a script to switch on when its view is wanted.
+      if (option == "enabled=false") {
+        camera->SetEnabled(false);
         continue;
       }
       if (option == "clear=depth" || option == "clear=nothing") {
@@ -825,6 +832,74 @@ class DataAuthoring {
     texture->RebuildMipMap();
     m_Textures[name] = texture;
     NameAsset(name, texture);
+    return true;
+  }
+
+  // A readable, mipmapped Texture2D of a painted picture.
+  bool AddPictureTexture(AuthoredFile& file, const std::string& name, const Picture& picture,
+                         std::string* error) {
+    auto* texture = static_cast<Texture2D*>(CreateAsset(file, Texture2D::kClassID));
+    if (texture == nullptr) return Fail(error, "cannot make texture objects");
+    texture->Reset();
+    texture->SetName(name.c_str());
+    if (!texture->InitTexture(picture.width, picture.height, kTexFormatRGBA32,
+                              Texture2D::kInitMipMap))
+      return Fail(error, "cannot make a texture of " + std::to_string(picture.width) + "x" +
+                             std::to_string(picture.height));
+    std::memcpy(texture->GetRawImageData(), picture.rgba.data(), picture.rgba.size());
+    texture->RebuildMipMap();
+    m_Textures[name] = texture;
+    NameAsset(name, texture);
+    return true;
+  }
+
+  // A unit model (UnitModelAuthoring.h) under an object: the body child with its skinned mesh
+  // renderer and the bones below it, made where the object is (a prefab's in its assets, inactive).
+  bool AddUnitModel(AuthoredFile& file, const std::vector<std::string>& tokens,
+                    std::string* error) {
+    Transform* owner = FindTransform(file, tokens[1]);
+    if (owner == nullptr) return Fail(error, "unknown object " + tokens[1]);
+    auto material = m_Materials.find(tokens[3]);
+    if (material == m_Materials.end()) return Fail(error, "unknown material " + tokens[3]);
+    float height = 2.0f;
+    std::string bodyName = "Body";
+    for (size_t i = 4; i < tokens.size(); ++i) {
+      if (tokens[i].rfind("height=", 0) == 0 && ParseFloat(tokens[i].substr(7), &height) &&
+          height > 0) {
+      } else if (tokens[i].rfind("body=", 0) == 0 && tokens[i].size() > 5) {
+        bodyName = tokens[i].substr(5);
+      } else {
+        return Fail(error, "bad unitmodel setting " + tokens[i]);
+      }
+    }
+    UnitModelPlan plan;
+    if (!PlanUnitModel(tokens[2], height, &plan))
+      return Fail(error, "unknown unit model kind " + tokens[2]);
+    const bool prefab = FindPrefab(file, tokens[1]) == owner;
+    auto makeChild = [&](const std::string& name, const Vector3f& at, Transform* parent) {
+      Transform* child = prefab ? AddPrefab(file, name, at) : AddSceneObject(file, name, at);
+      child->SetParent(parent);
+      return child;
+    };
+    Transform* body = makeChild(bodyName, Vector3f(0, 0, 0), owner);
+    std::vector<Transform*> bones;
+    std::vector<PPtr<Transform>> bonePointers;
+    for (const UnitBone& bone : plan.bones) {
+      Transform* parent = bone.parent < 0 ? body : bones[static_cast<size_t>(bone.parent)];
+      bones.push_back(makeChild(bone.name, bone.localPosition, parent));
+      bonePointers.push_back(PPtr<Transform>(bones.back()));
+    }
+    auto* mesh = static_cast<Mesh*>(CreateAsset(file, Mesh::kClassID));
+    if (mesh == nullptr) return Fail(error, "cannot make mesh objects");
+    AuthorUnitMesh(tokens[1] + " " + tokens[2], plan, *mesh);
+    auto* renderer = dynamic_cast<SkinnedMeshRenderer*>(
+        AddQuietComponent(file, *body, SkinnedMeshRenderer::kClassID));
+    if (renderer == nullptr) return Fail(error, "cannot make skinned mesh renderer objects");
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialPPtr(0, PPtr<Korva::Material>(material->second));
+    renderer->SetSharedMesh(PPtr<Mesh>(mesh));
+    renderer->SetBones(bonePointers);
+    renderer->SetUpdateWhenOffscreen(true);
     return true;
   }
 
@@ -2005,6 +2080,17 @@ bool ParseDescription(const std::string& description, DataAuthoring& authoring,
                             ? authoring.AddCubemap(*current, tokens[1], bytes, &why)
                             : authoring.AddTexture(*current, tokens[1], bytes, &why);
       if (!made) return fail(source + ": " + why);
+    } else if (IsPictureCommand(tokens)) {
+      if (current == nullptr) return fail("picture before any file");
+      Picture picture;
+      std::string why;
+      if (!PaintPicture(tokens, &picture, &why) ||
+          !authoring.AddPictureTexture(*current, tokens[1], picture, &why))
+        return fail(why);
+    } else if (tokens[0] == "unitmodel" && tokens.size() >= 4) {
+      if (current == nullptr) return fail("unitmodel before any file");
+      std::string why;
+      if (!authoring.AddUnitModel(*current, tokens, &why)) return fail(why);
     } else if (IsMeshCommand(tokens)) {
       if (current == nullptr) return fail("mesh before any file");
       auto* mesh = static_cast<Mesh*>(authoring.CreateAsset(*current, Mesh::kClassID));

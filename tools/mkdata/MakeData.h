@@ -49,6 +49,11 @@
 //     camera "Eye" orthographic=5 depth=1 clear=depth # also: an orthographic camera, its
 //                                        # depth and what it clears
 //     camera "Eye" mask=0x100            # the layers it draws (default all)
+//     camera "Eye" enabled=false         # a camera that starts switched off
+//     picture "Look" palette c;c;...     # a Texture2D painted by the tool: solid, palette or
+//                                        # ground (PictureAuthoring.h)
+//     unitmodel "Soldier" soldier "Look" height=6.5   # a skinned low-polygon unit model with
+//                                        # its bones under the object (UnitModelAuthoring.h)
 //     camera "Eye" fov=40 near=0.5 far=200  # a perspective camera's field of view (degrees)
 //                                        # and clip planes
 //     light "Sun" directional color=1,1,1,1 intensity=1 range=10 angle=30

@@ -1,0 +1,250 @@
+#include "PictureAuthoring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+struct Colour {
+  float r = 0, g = 0, b = 0, a = 1;
+};
+
+Colour Mix(const Colour& x, const Colour& y, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
+          x.a + (y.a - x.a) * t};
+}
+
+Colour Shade(const Colour& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+bool ParseNumberList(const std::string& text, std::vector<float>* out) {
+  out->clear();
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    char* end = nullptr;
+    const float value = std::strtof(item.c_str(), &end);
+    if (item.empty() || *end != '\0' || !std::isfinite(value)) return false;
+    out->push_back(value);
+  }
+  return !out->empty();
+}
+
+bool ParseColour(const std::string& text, Colour* colour) {
+  std::vector<float> n;
+  if (!ParseNumberList(text, &n) || (n.size() != 3 && n.size() != 4)) return false;
+  for (float v : n)
+    if (v < 0 || v > 1) return false;
+  *colour = {n[0], n[1], n[2], n.size() == 4 ? n[3] : 1.0f};
+  return true;
+}
+
+// Groups of numbers separated by ';', each of count numbers.
+bool ParseGroups(const std::string& text, size_t count, std::vector<std::vector<float>>* out) {
+  out->clear();
+  std::istringstream in(text);
+  std::string group;
+  while (std::getline(in, group, ';')) {
+    std::vector<float> n;
+    if (!ParseNumberList(group, &n) || n.size() != count) return false;
+    out->push_back(n);
+  }
+  return true;
+}
+
+void Put(Picture& p, int x, int y, const Colour& c) {
+  uint8_t* texel = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+  const float channels[4] = {c.r, c.g, c.b, c.a};
+  for (int i = 0; i < 4; ++i)
+    texel[i] = static_cast<uint8_t>(std::lround(std::clamp(channels[i], 0.0f, 1.0f) * 255.0f));
+}
+
+void Allocate(Picture& p, int width, int height) {
+  p.width = width;
+  p.height = height;
+  p.rgba.assign(static_cast<size_t>(width) * height * 4, 255);
+}
+
+// Value noise on an integer lattice, smoothly interpolated; the same seed paints the same picture.
+struct Noise {
+  uint32_t seed;
+  float Lattice(int x, int y) const {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff);
+  }
+  float At(float x, float y) const {
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = x - x0, fy = y - y0;
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    const float a = Lattice(x0, y0), b = Lattice(x0 + 1, y0);
+    const float c = Lattice(x0, y0 + 1), d = Lattice(x0 + 1, y0 + 1);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+  }
+  // Octaves from the given cell count across the picture, each twice as fine and half as strong.
+  float Fractal(float u, float v, float cells, int octaves) const {
+    float sum = 0, weight = 0, amplitude = 1;
+    for (int i = 0; i < octaves; ++i) {
+      sum += amplitude * At(u * cells + 17.0f * i, v * cells + 31.0f * i);
+      weight += amplitude;
+      cells *= 2;
+      amplitude *= 0.5f;
+    }
+    return sum / weight;
+  }
+};
+
+// Distance from (u, v) to the segment from (a, b) to (c, d).
+float SegmentDistance(float u, float v, float a, float b, float c, float d) {
+  const float dx = c - a, dy = d - b;
+  const float length = dx * dx + dy * dy;
+  float t = length > 0 ? ((u - a) * dx + (v - b) * dy) / length : 0;
+  t = std::clamp(t, 0.0f, 1.0f);
+  const float px = a + t * dx - u, py = b + t * dy - v;
+  return std::sqrt(px * px + py * py);
+}
+
+bool PaintGround(const std::vector<std::string>& options, Picture& p, std::string* error) {
+  int size = 1024;
+  uint32_t seed = 1;
+  Colour grass{0.27f, 0.42f, 0.18f}, sand{0.62f, 0.55f, 0.38f}, road{0.45f, 0.38f, 0.28f},
+      rock{0.5f, 0.5f, 0.48f}, water{0.16f, 0.3f, 0.42f}, wall{0.55f, 0.52f, 0.47f};
+  std::vector<std::vector<float>> roads, pools, walls;
+  for (const std::string& option : options) {
+    const size_t eq = option.find('=');
+    const std::string key = option.substr(0, eq),
+                      value = eq == std::string::npos ? "" : option.substr(eq + 1);
+    bool ok = eq != std::string::npos;
+    if (!ok) {
+    } else if (key == "size") {
+      size = std::atoi(value.c_str());
+      ok = size >= 16 && size <= 2048 && (size & (size - 1)) == 0;
+    } else if (key == "seed") {
+      seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (key == "grass") {
+      ok = ParseColour(value, &grass);
+    } else if (key == "sand") {
+      ok = ParseColour(value, &sand);
+    } else if (key == "road") {
+      ok = ParseColour(value, &road);
+    } else if (key == "rock") {
+      ok = ParseColour(value, &rock);
+    } else if (key == "roads") {
+      ok = ParseGroups(value, 5, &roads);
+    } else if (key == "water") {
+      ok = ParseGroups(value, 3, &pools);
+    } else if (key == "walls") {
+      ok = ParseGroups(value, 4, &walls);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      *error = "bad ground setting " + option;
+      return false;
+    }
+  }
+  Allocate(p, size, size);
+  const Noise patches{seed}, grain{seed + 1}, blades{seed + 2}, stones{seed + 3};
+  const float texel = 1.0f / size;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) * texel, v = (y + 0.5f) * texel;
+      // Grass in light and dark tufts, blades as fine streaks, sand where the patches rise.
+      const float tufts = patches.Fractal(u, v, 6, 4);
+      Colour c = Mix(Shade(grass, 0.8f), Shade(grass, 1.15f), tufts);
+      c = Shade(c, 0.85f + 0.3f * blades.At(u * size * 0.5f, v * size * 0.12f));
+      const float dry = patches.Fractal(u + 0.37f, v + 0.11f, 3, 3);
+      c = Mix(c, Shade(sand, 0.9f + 0.2f * grain.At(u * size * 0.25f, v * size * 0.25f)),
+              (dry - 0.62f) * 12.0f);
+      // Roads: packed dirt with wheel ruts and soft edges.
+      for (const auto& r : roads) {
+        const float d = SegmentDistance(u, v, r[0], r[1], r[2], r[3]);
+        const float half = r[4] * 0.5f;
+        if (d > half + 3 * texel) continue;
+        const float ruts = std::fabs(std::fabs(d / half - 0.0f) - 0.5f) < 0.08f ? 0.8f : 1.0f;
+        Colour dirt =
+            Shade(road, (0.85f + 0.3f * grain.At(u * size * 0.5f, v * size * 0.5f)) * ruts);
+        c = Mix(dirt, c, (d - half) / (3 * texel));
+      }
+      // Water: a dark pool with a lighter shore line.
+      for (const auto& w : pools) {
+        const float d =
+            std::hypot(u - w[0], v - w[1]) - w[2] * (0.85f + 0.3f * patches.At(u * 20, v * 20));
+        if (d < 0)
+          c = Mix(Shade(water, 1.1f), Shade(water, 0.75f), -d / w[2] * 3);
+        else if (d < 4 * texel)
+          c = Mix(Shade(sand, 1.1f), c, d / (4 * texel));
+      }
+      // Walls: stone lines with their blocks' joints.
+      for (const auto& w : walls) {
+        const float d = SegmentDistance(u, v, w[0], w[1], w[2], w[3]);
+        if (d > 4 * texel) continue;
+        const bool joint = (x / 6 + y / 6) % 3 == 0 && d < 3 * texel;
+        c = Shade(wall, joint ? 0.7f : 0.9f + 0.2f * grain.At(x * 0.3f, y * 0.3f));
+      }
+      // Rocks: scattered grey stones with a shadow on their lower side.
+      const float stone = stones.At(u * size / 9.0f, v * size / 9.0f);
+      if (stone > 0.93f) c = Shade(rock, 0.7f + 3.0f * (stone - 0.93f) / 0.07f * 0.2f);
+      Put(p, x, y, c);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsPictureCommand(const std::vector<std::string>& tokens) {
+  return !tokens.empty() && tokens[0] == "picture";
+}
+
+bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std::string* error) {
+  if (tokens.size() < 3) {
+    *error = "expected picture \"name\" solid|palette|ground ...";
+    return false;
+  }
+  const std::string& kind = tokens[2];
+  const std::vector<std::string> options(tokens.begin() + 3, tokens.end());
+  if (kind == "solid") {
+    Colour c;
+    if (options.size() != 1 || !ParseColour(options[0], &c)) {
+      *error = "expected picture \"name\" solid r,g,b,a";
+      return false;
+    }
+    Allocate(*picture, 4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) Put(*picture, x, y, c);
+    return true;
+  }
+  if (kind == "palette") {
+    std::vector<Colour> cells;
+    std::istringstream in(options.size() == 1 ? options[0] : "");
+    std::string item;
+    while (std::getline(in, item, ';')) {
+      Colour c;
+      if (!ParseColour(item, &c)) {
+        *error = "bad palette colour " + item;
+        return false;
+      }
+      cells.push_back(c);
+    }
+    if (cells.empty() || cells.size() > 64) {
+      *error = "expected picture \"name\" palette c;c;... (1 to 64 colours)";
+      return false;
+    }
+    int width = 8;
+    while (width < static_cast<int>(cells.size()) * 8) width *= 2;
+    Allocate(*picture, width, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < width; ++x)
+        Put(*picture, x, y, cells[std::min<size_t>(x / 8, cells.size() - 1)]);
+    return true;
+  }
+  if (kind == "ground") return PaintGround(options, *picture, error);
+  *error = "unknown picture kind " + kind;
+  return false;
+}

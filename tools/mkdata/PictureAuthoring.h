@@ -1,0 +1,28 @@
+// Pictures painted by the data tool itself, for textures no file holds:
+//
+//     picture "White" solid 1,1,1,1           # a 4 × 4 picture of one colour
+//     picture "Squad Look" palette c;c;...    # cells of 8 × 8 texels side by side, one colour
+//                                             # (r,g,b,a in 0..1) each, for models whose faces
+//                                             # take their colour from a cell's centre
+//     picture "Field" ground size=1024 seed=3 grass=r,g,b sand=r,g,b road=r,g,b rock=r,g,b
+//             roads=u0,v0,u1,v1,width;... water=u,v,radius;... walls=u0,v0,u1,v1;...
+//                                             # a battlefield floor: grass with blades and
+//                                             # patches of sand, roads, rocks, water and walls
+//                                             # placed in the picture's 0..1 coordinates
+//
+// The texels are RGBA, row 0 at the bottom, as the textures keep them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // width × height × 4, bottom row first
+};
+
+// Whether the tokens of a line are a picture command (its first token is "picture").
+bool IsPictureCommand(const std::vector<std::string>& tokens);
+// Paints the picture of a command; false with the reason in error.
+bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std::string* error);

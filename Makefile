@@ -30,9 +30,9 @@ test: build
 # `make run` plays the survival level headless (seeded, on the virtual clock) with the recorded
 # battle's taps: the squad clears four rounds, the area transition runs, the first area's
 # newcomer joins, the squad walks into the turrets' range and falls, and the Retry button on the
-# results starts the level again (157 s of game time). `make run CAPTURE=DIR`
+# results starts the level again (173 s of game time). `make run CAPTURE=DIR`
 # also writes one frame a second of it to DIR as PNG.
-RUN_FRAMES = 4700
+RUN_FRAMES = 5200
 RUN_CAPTURED = $(shell seq -s, 30 30 $(RUN_FRAMES))
 RUN_PLAY = $(BUILD_DIR)/bin/korva-player --headless --bundle $(BUILD_DIR)/levels/survival --frames $(RUN_FRAMES) \
 	--virtual-time --seed 7 --touch-script tools/mkdata/survival/battle.touch --profile tools/mkdata/survival/battle.profile

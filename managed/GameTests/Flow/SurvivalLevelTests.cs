@@ -158,8 +158,18 @@ namespace GameTests.Flow
             Assert.AreEqual(GameLiterals.TipBullet + "Tap the ground to move the squad." + GameLiterals.TipSeparator +
                             GameLiterals.TipBullet + "Tap an enemy to attack it.", flow.BuildTipsText());
 
+            // The soldier's heal over time gives back what it is handed, its glow on meanwhile.
+            GameObject soldier = GameObject.FindWithTag(GameLiterals.SquadTag);
+            HealOverTime heal = soldier.transform.Find(GameLiterals.HealEffectChildName).GetComponent<HealOverTime>();
+            UnitHealth health = soldier.GetComponent<UnitHealth>();
+            health.Current = health.Maximum - 10f;
+            Assert.IsTrue(heal.AddHeal(10f));
+            Assert.IsTrue(heal.particleEmitter != null && heal.particleEmitter.emit, "the healing glow");
+
             StepUntil(() => flow.GetRound() == 1, 6.2f, "round 1");
             Assert.That(Time.time - start, Is.InRange(7f - Slack, 7f + Slack));
+            Assert.AreEqual(health.Maximum, health.Current, "healed");
+            Assert.IsFalse(heal.particleEmitter.emit, "the glow goes with the heal");
             HintPopup.ShownMessage announced = popup.shown.Last();
             Assert.AreEqual(new[] { GameFlowController.RoundMessage, 1 }, new[] { announced.kind, announced.number });
             CollectionAssert.AreEqual(new[] { 2, 2, 0, 0, 0 }, flow.budget);
@@ -323,6 +333,15 @@ namespace GameTests.Flow
             CollectionAssert.AreEqual(new[] { "Area0 Bonus", "Area1 Bonus" }, flow.bonusPoints.Select(p => p.name).ToArray());
             Camera cutscene = On<Camera>("Cutscene Camera");
             CameraZoomControl zoom = On<CameraZoomControl>("Main Camera");
+            // Off from the level's start until the flight, to a place that looks at the barrier.
+            Assert.IsFalse(cutscene.enabled, "the cut-scene camera before the flight");
+            foreach (string gate in new[] { "Barrier1", "Barrier2", "Barrier3" })
+            {
+                Transform gateAt = Find(gate).transform;
+                Vector3 aim = gateAt.Find(GameLiterals.CameraTargetChildName).position - gateAt.position;
+                Assert.That(new Vector2(aim.x, aim.z).magnitude, Is.LessThan(60f), gate + "'s camera target");
+                Assert.That(aim.z, Is.LessThan(0f), gate + "'s camera target south of it");
+            }
             float cleared = Time.time;
             float wait = 4.5f + flow.messageCooldown;
             StepUntil(() => !LevelStats.MissionRunning, wait + 0.2f, "the cut-scene");
@@ -454,7 +473,9 @@ namespace GameTests.Flow
             StepUntil(() => flow.IsLevelOver(), 1.1f, "the defeat");
             float defeat = Time.time;
             Assert.AreEqual(GameFlowController.DefeatState, (int)On<UIPushButton>("LevelButton").ControlState);
-            Assert.IsNotNull(GameObject.Find("DefeatBanner(Clone)"));
+            GameObject banner = GameObject.Find("DefeatBanner(Clone)");
+            Assert.IsNotNull(banner);
+            Assert.IsTrue(banner.guiText != null && banner.guiText.enabled, "the banner draws");
             Assert.IsFalse(LevelStats.MissionRunning);
             Assert.IsTrue(SceneNavigator.LevelFailed);
             Transform retreat = Find("Retreat").transform;
@@ -490,6 +511,16 @@ namespace GameTests.Flow
             Assert.AreEqual("1,234,567", On<SpriteText>("BestText").text);
             Assert.AreEqual("New record!", On<SpriteText>("RankText").text);
             Assert.AreEqual("5", On<SpriteText>("RoundText").text);
+            // What the interface camera shows of it: the score, the round and the Retry label.
+            Camera face = On<Camera>("Interface Camera");
+            foreach (string shown in new[] { "ScoreText", "RoundText", "Retry Label", "Results Sheet" })
+            {
+                GameObject part = Find(shown);
+                Assert.AreNotEqual(0, EngineHost.CullingMaskOf(face) & (1 << part.layer), shown + " on the interface camera's layers");
+                Vector3 at = face.WorldToViewportPoint(part.transform.position);
+                Assert.That(new[] { at.x, at.y }, Has.All.InRange(0f, 1f), shown + " in view");
+            }
+            Assert.AreEqual("RETRY", On<SpriteText>("Retry Label").text);
             Assert.AreEqual(ResultsPanel.TimeText(Time.time - On<ResultsPanel>("ResultsPanel").startTime), On<SpriteText>("TimeText").text);
             Transform markA = Find("NewBestA").transform, markB = Find("NewBestB").transform;
             Assert.That(markB.localScale.x, Is.LessThan(0.2f), "growing from nothing");

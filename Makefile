@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CAPTURE ?=
 
-.PHONY: all deps configure build test run run-services run-game record-game bench fuzz fuzz-network clean
+.PHONY: all deps configure build test run run-services run-game record-game play bench fuzz fuzz-network clean
 
 all: build
 
@@ -60,6 +60,12 @@ run-game: build
 	KORVA_HOME=$(CURDIR)/$(BUILD_DIR)/whole-game/home $(WHOLE_GAME) replay $(CURDIR)/$(BUILD_DIR)/whole-game $(WHOLE_GAME_TOOLS)
 record-game: build
 	$(WHOLE_GAME) record $(CURDIR)/$(BUILD_DIR)/whole-game-record $(WHOLE_GAME_TOOLS)
+
+# `make play` plays the whole game in a desktop window, from the boot scene, with the player's own
+# save folder (~/.local/share/korva; KORVA_HOME names another): the mouse is the finger (the right
+# button pinches), closing the window quits and saves. Needs a display (DISPLAY).
+play: build
+	scripts/play $(BUILD_DIR)
 
 bench: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

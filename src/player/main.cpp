@@ -1,7 +1,9 @@
-// The player. Boots a bundle through the application shell's real start-up sequence, headless:
-// an OpenGL ES context on Mesa's surfaceless EGL, the Mono runtime, the engine, the first level,
-// then one player frame per display-link tick until the frame count is reached or the process
-// is told to terminate (SIGTERM; SIGUSR1/SIGUSR2 resign and become active).
+// The player. Boots a bundle through the application shell's real start-up sequence, headless
+// (an OpenGL ES context on Mesa's surfaceless EGL) or in a desktop window (--window: the mouse
+// is the finger, the keyboard types, focus and closing are the application's): the Mono runtime,
+// the engine, the first level, then one player frame per display-link tick until the frame count
+// is reached or the process is told to terminate (SIGTERM; SIGUSR1/SIGUSR2 resign and become
+// active).
 
 #include <cerrno>
 #include <cstdio>
@@ -15,11 +17,13 @@
 #include "audiokit/System.h"
 #include "core/MemoryManager.h"
 #include "core/Ticks.h"
+#include "input/InputManager.h"
 #include "input/TimeManager.h"
 #include "math/Rand.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/UrlOpening.h"
 #include "platform/linux/AppHost.h"
+#include "platform/linux/DesktopWindow.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/TimeSource.h"
 #include "player/FrameHooks.h"
@@ -28,6 +32,7 @@
 #include "player/PlayerStartup.h"
 #include "player/PreloadManager.h"
 #include "player/shell/AppController.h"
+#include "player/shell/DesktopInput.h"
 #include "player/shell/GlesContext.h"
 #include "player/shell/TouchScript.h"
 #include "script/ScriptModuleRegistration.h"
@@ -42,8 +47,14 @@ const char kUsage[] =
     "usage: korva-player [--bundle] DIR [--frames N] [--capture DIR] [--capture-frames LIST]\n"
     "                    [--virtual-time] [--seed N] [--audio-wav FILE] [--profile FILE]\n"
     "                    [--api 1|2] [--emulate-msaa] [--no-display-link] [--touch-script FILE]\n"
-    "                    [--journal FILE]\n"
-    "  --frames N        play N frames (a positive integer), then quit; default 300\n"
+    "                    [--journal FILE] [--window]\n"
+    "  --window          play in a desktop window: the left mouse button is a finger, the right\n"
+    "                    one (or Ctrl with the left) a second finger mirrored about the centre\n"
+    "                    for pinching, keys type into an open text field, Escape is back;\n"
+    "                    a phone in landscape unless --profile says otherwise; closing the\n"
+    "                    window quits\n"
+    "  --frames N        play N frames (a positive integer), then quit; default 300 (headless)\n"
+    "                    or until the window is closed\n"
     "  --capture DIR     write every presented frame to DIR/frame-NNNNN.png\n"
     "  --capture-frames LIST  only the presented frames of LIST (with --capture), e.g. "
     "1,60,120-130\n"
@@ -140,6 +151,41 @@ void PumpAudio(uint64_t* mixedFrames) {
   }
 }
 
+// The window's events reach the shell as the device's would: touches through the GL view's touch
+// methods (what the player-services interface takes never reaches the game), keys, and the
+// application's events. The window is looked at a little more often than frames are made.
+void ConnectDesktopWindow(DesktopWindow& window, DesktopInput& input, AppHost& host,
+                          AppController& controller) {
+  input.deliverTouches = [&controller](const std::vector<const PlatformTouch*>& changed,
+                                       const std::vector<const PlatformTouch*>& all) {
+    std::vector<const PlatformTouch*> gameChanged = changed, gameAll = all;
+    controller.OfferTouchesToInterface(&gameChanged, &gameAll);
+    if (!gameChanged.empty()) GetTouchTracker().UpdateTouches(gameChanged, gameAll);
+  };
+  input.postAppEvent = [&host](AppEvent event) { host.Post(event); };
+  input.setKey = [](int key, bool down) {
+    if (InputManager* manager = GetInputManagerPtr()) manager->SetKeyState(key, down);
+  };
+  input.geometry = [&window, &controller] {
+    DesktopInput::Geometry geometry;
+    window.GetSize(&geometry.windowWidth, &geometry.windowHeight);
+    geometry.viewPixelWidth = static_cast<int>(controller.GetSurface().width);
+    geometry.viewPixelHeight = static_cast<int>(controller.GetSurface().height);
+    geometry.contentScale = GetContentScale();
+    return geometry;
+  };
+  struct Pump {
+    static void Schedule(DesktopWindow& window, DesktopInput& input, RunLoop& loop) {
+      loop.PerformAfter(1.0 / 120.0, [&window, &input, &loop] {
+        for (const DesktopEvent& event : window.PollEvents())
+          input.Handle(event, TimeSource::GetTimeSinceStartup());
+        Schedule(window, input, loop);
+      });
+    }
+  };
+  Pump::Schedule(window, input, host.GetRunLoop());
+}
+
 struct FrameSummary {
   uint64_t fixedSteps = 0;
   uint64_t behaviourTicks = 0;
@@ -180,6 +226,9 @@ int main(int argc, char** argv) {
   std::string audioWav;
   std::string journalPath;
   std::vector<std::pair<uint64_t, uint64_t>> captureFrames;
+  bool windowed = false;
+  bool framesGiven = false;
+  bool profileGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -194,6 +243,8 @@ int main(int argc, char** argv) {
     const std::string given = takesValue ? arg + " " + value : arg;
     if (arg == "--virtual-time") {
       virtualTime = true;
+    } else if (arg == "--window") {
+      windowed = true;
     } else if (arg == "--emulate-msaa") {
       options.emulateMultisample = true;
     } else if (arg == "--no-display-link") {
@@ -201,6 +252,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--frames") {
       if (!ParsePositive(value, &options.frames))
         return ArgumentError(given, "not a positive integer");
+      framesGiven = true;
       ++i;
     } else if (arg == "--api") {
       if (std::strcmp(value, "1") != 0 && std::strcmp(value, "2") != 0)
@@ -231,6 +283,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--profile") {
       std::string error;
       if (!GetDevice().profile.LoadFromFile(value, &error)) return ArgumentError(given, error);
+      profileGiven = true;
       ++i;
     } else if (arg == "--touch-script") {
       std::string error;
@@ -283,8 +336,24 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A window is played until it is closed, on a phone held in landscape unless a profile says
+  // which device it is.
+  DesktopWindow window;
+  if (windowed) {
+    options.window = &window;
+    if (!framesGiven) options.frames = 0;
+    if (!profileGiven) {
+      DeviceProfile& profile = GetDevice().profile;
+      std::swap(profile.screenWidthPoints, profile.screenHeightPoints);
+      profile.supportedInterfaceOrientations = {"UIInterfaceOrientationLandscapeRight",
+                                                "UIInterfaceOrientationLandscapeLeft"};
+    }
+  }
+
   AppHost host;
   AppController controller(host, options);
+  DesktopInput desktopInput;
+  if (windowed) ConnectDesktopWindow(window, desktopInput, host, controller);
   FrameSummary summary;
   const int frames = options.frames;
   // On the virtual clock a frame waits for the loading thread, so that a level load finishes in

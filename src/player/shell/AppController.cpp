@@ -20,6 +20,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/ScreenManager.h"
+#include "platform/linux/DesktopWindow.h"
 #include "platform/linux/TimeSource.h"
 #include "player/FrameHooks.h"
 #include "player/GUIManager.h"
@@ -404,10 +405,15 @@ bool AppController::CreateWindowAndContext() {
       ViewRect{m_LaunchImage.bounds.width * 0.5f, m_LaunchImage.bounds.height * 0.5f, 0, 0};
 
   // The GL context: API 2, then API 1.
+  if (m_Options.window != nullptr &&
+      !OpenDesktopWindow(m_Options.forceAPI != 0 ? m_Options.forceAPI : 2))
+    return false;
   for (int api : {2, 1}) {
     if (m_Options.forceAPI != 0 && api != m_Options.forceAPI) continue;
     auto context = std::make_unique<GlesContext>();
-    if (context->Create(api)) {
+    const bool made = m_Options.window != nullptr ? context->CreateOnWindow(api, m_Options.window)
+                                                  : context->Create(api);
+    if (made) {
       m_Context = std::move(context);
       break;
     }
@@ -431,6 +437,32 @@ bool AppController::CreateWindowAndContext() {
   CheckGlesError(__FILE__, __LINE__);
   m_Window.keyAndVisible = true;
   m_SurfaceExists = true;
+  return true;
+}
+
+bool AppController::OpenDesktopWindow(int api) {
+  DesktopWindow& window = *m_Options.window;
+  if (window.IsOpen()) return true;
+  // The GL view's pixels as the surface will have them once the game's orientation is applied,
+  // so that the window keeps its shape from the first frames on.
+  const DeviceProfile& profile = GetDevice().profile;
+  const PlayerSettings* settings = Settings();
+  const int targetResolution = settings != nullptr ? settings->GetTargetResolution() : 0;
+  const float scale = targetResolution == 0 || targetResolution == 2 ? profile.screenScale : 1.0f;
+  int width = static_cast<int>(std::lround(profile.screenWidthPoints * scale));
+  int height = static_cast<int>(std::lround(profile.screenHeightPoints * scale));
+  const ShellScreenState& screen = GetShellScreenState();
+  int orientation = screen.requestedOrientation;
+  if (orientation == 5)
+    orientation =
+        (screen.allowedOrientations & (OrientationMaskBit(3) | OrientationMaskBit(4))) != 0 ? 3 : 1;
+  // A landscape orientation turns the view's bounds (ApplyRequestedOrientation).
+  if (IsLandscapeOrientation(orientation)) std::swap(width, height);
+  std::string error;
+  if (!window.Open("Korva", width, height, api, &error)) {
+    PrintConsole("   %s\n", error.c_str());
+    return false;
+  }
   return true;
 }
 

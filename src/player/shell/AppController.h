@@ -17,6 +17,7 @@
 
 struct PlatformTouch;
 class AppControllerLantrel;
+class DesktopWindow;
 #include "player/shell/GlesContext.h"
 #include "player/shell/GlesSurface.h"
 
@@ -27,6 +28,8 @@ struct ShellOptions {
   int forceAPI = 0;           // 1 or 2 to skip the other; 0 tries 2, then 1
   bool emulateMultisample = false;
   bool displayLinkAvailable = true;  // false exercises the render-thread fallback
+  // The desktop window the GL view is shown in; null: headless, on surfaceless EGL.
+  DesktopWindow* window = nullptr;
 };
 
 class AppController : public AppDelegate {
@@ -117,6 +120,8 @@ class AppController : public AppDelegate {
 
  private:
   void Print(const std::string& line);
+  // Opens the desktop window at the GL view's size in the orientation the game asks for.
+  bool OpenDesktopWindow(int api);
   void Exit(int status);
   void FinishRendering();
   void StartRenderThread();

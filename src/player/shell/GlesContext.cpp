@@ -12,11 +12,36 @@
 #include "core/Logging.h"
 #include "gfx/GLExtensions.h"
 #include "gfx/GLFunctions.h"
+#include "platform/linux/DesktopWindow.h"
 #include "platform/linux/ViewModels.h"
 
 namespace {
 
 GlesContext* g_Current = nullptr;
+
+// Framebuffer blits of OpenGL ES 3, which the window's present uses.
+using WindowBlitFunc = void(GL_APIENTRY*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                          GLbitfield, GLenum);
+constexpr GLenum kWindowReadFramebuffer = 0x8CA8;  // GL_READ_FRAMEBUFFER
+constexpr GLenum kWindowDrawFramebuffer = 0x8CA9;  // GL_DRAW_FRAMEBUFFER
+constexpr GLenum kWindowReadBinding = 0x8CAA;      // GL_READ_FRAMEBUFFER_BINDING
+constexpr GLenum kWindowDrawBinding = 0x8CA6;      // GL_DRAW_FRAMEBUFFER_BINDING
+
+WindowBlitFunc WindowBlit() {
+  static const WindowBlitFunc blit =
+      reinterpret_cast<WindowBlitFunc>(eglGetProcAddress("glBlitFramebuffer"));
+  return blit;
+}
+
+// Whether the current context is OpenGL ES 3 or later (and so blits).
+bool CurrentContextBlits() {
+  const GLubyte* version = gGL.GetString(GL_VERSION);
+  if (version == nullptr || WindowBlit() == nullptr) return false;
+  const std::string text(reinterpret_cast<const char*>(version));
+  const size_t at = text.find("OpenGL ES ");
+  return at != std::string::npos && at + 10 < text.size() && text[at + 10] >= '3' &&
+         text[at + 10] <= '9';
+}
 
 EGLDisplay SurfacelessDisplay() {
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -62,6 +87,12 @@ int GlesLayer::PixelHeight() const {
 
 GlesContext::~GlesContext() {
   if (g_Current == this) ClearCurrent();
+  if (m_Window != nullptr) {
+    m_Window->DestroyContext(m_Presenter);
+    m_Window->DestroyContext(m_Context);
+    if (m_Context != nullptr) ForgetGLExtensions();
+    return;
+  }
   if (m_Context != nullptr) {
     eglDestroyContext(m_Display, m_Context);
     ForgetGLExtensions();
@@ -95,8 +126,25 @@ bool GlesContext::Create(int api) {
   return true;
 }
 
+bool GlesContext::CreateOnWindow(int api, DesktopWindow* window) {
+  std::string error;
+  void* context = window != nullptr ? window->CreateContext(api, &error) : nullptr;
+  if (context == nullptr) {
+    m_Error = window != nullptr ? error : "no window";
+    return false;
+  }
+  m_Window = window;
+  m_Context = context;
+  m_API = api;
+  return true;
+}
+
 bool GlesContext::MakeCurrent() {
-  if (!eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context)) return false;
+  if (m_Window != nullptr) {
+    if (!m_Window->MakeCurrent(m_Context)) return false;
+  } else if (!eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context)) {
+    return false;
+  }
   if (g_Current == nullptr || g_Current->m_API != m_API) LoadGLFunctions();
   g_Current = this;
   return true;
@@ -105,7 +153,9 @@ bool GlesContext::MakeCurrent() {
 GlesContext* GlesContext::Current() { return g_Current; }
 
 void GlesContext::ClearCurrent() {
-  if (g_Current != nullptr)
+  if (g_Current != nullptr && g_Current->m_Window != nullptr)
+    g_Current->m_Window->MakeCurrent(nullptr);
+  else if (g_Current != nullptr)
     eglMakeCurrent(g_Current->m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   g_Current = nullptr;
 }
@@ -125,27 +175,120 @@ bool GlesContext::RenderbufferStorageFromDrawable(const GlesLayer* layer) {
   return true;
 }
 
+namespace {
+
+// The bound framebuffer's pixels, RGBA8, bottom row first (the binding is restored).
+void ReadFramebufferPixels(int api, unsigned framebuffer, int width, int height, uint8_t* out) {
+  GLint previous = 0;
+  gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  if (api == 1)
+    gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
+  else
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  gGL.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+  if (api == 1)
+    gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(previous));
+  else
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+}  // namespace
+
 bool GlesContext::PresentRenderbuffer(unsigned framebuffer) {
   if (m_FailPresent) return false;
   ++m_Presented;
+  std::vector<uint8_t> pixels;
   if (m_Sink && m_StorageWidth > 0 && m_StorageHeight > 0) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(m_StorageWidth) * m_StorageHeight * 4);
-    GLint previous = 0;
-    gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    if (m_API == 1)
-      gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
-    else
-      gGL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gGL.ReadPixels(0, 0, m_StorageWidth, m_StorageHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    if (m_API == 1)
-      gGL.BindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(previous));
-    else
-      gGL.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    pixels.resize(static_cast<size_t>(m_StorageWidth) * m_StorageHeight * 4);
+    ReadFramebufferPixels(m_API, framebuffer, m_StorageWidth, m_StorageHeight, pixels.data());
     m_Sink(m_StorageWidth, m_StorageHeight, pixels.data(), m_Presented);
-  } else {
+  } else if (m_Window == nullptr) {
     gGL.Flush();
   }
+  if (m_Window != nullptr) PresentToWindow(framebuffer, pixels.empty() ? nullptr : pixels.data());
   return true;
+}
+
+bool GlesContext::BlitToWindow(unsigned framebuffer, unsigned readTarget, int width, int height) {
+  int windowWidth = 0, windowHeight = 0;
+  m_Window->GetDrawableSize(&windowWidth, &windowHeight);
+  const DesktopFit fit = DesktopFit::Of(windowWidth, windowHeight, width, height);
+  if (fit.width <= 0 || fit.height <= 0) return false;
+  // The device keeps its own record of these states: they are put back as they were.
+  GLint read = 0, draw = 0;
+  gGL.GetIntegerv(kWindowReadBinding, &read);
+  gGL.GetIntegerv(kWindowDrawBinding, &draw);
+  const bool scissor = gGL.IsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+  if (scissor) gGL.Disable(GL_SCISSOR_TEST);
+  gGL.BindFramebuffer(kWindowDrawFramebuffer, 0);
+  if (fit.width != windowWidth || fit.height != windowHeight) {
+    // Bars where the window's shape is not the frame's.
+    GLfloat clear[4];
+    GLboolean mask[4];
+    gGL.GetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    gGL.GetBooleanv(GL_COLOR_WRITEMASK, mask);
+    gGL.ClearColor(0, 0, 0, 1);
+    gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gGL.Clear(GL_COLOR_BUFFER_BIT);
+    gGL.ClearColor(clear[0], clear[1], clear[2], clear[3]);
+    gGL.ColorMask(mask[0], mask[1], mask[2], mask[3]);
+  }
+  gGL.BindFramebuffer(readTarget, framebuffer);
+  // Both run bottom to top; the fit is placed from the window's top.
+  const int bottom = windowHeight - fit.y - fit.height;
+  const bool sameSize = fit.width == width && fit.height == height;
+  WindowBlit()(0, 0, width, height, fit.x, bottom, fit.x + fit.width, bottom + fit.height,
+               GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  gGL.BindFramebuffer(kWindowReadFramebuffer, static_cast<GLuint>(read));
+  gGL.BindFramebuffer(kWindowDrawFramebuffer, static_cast<GLuint>(draw));
+  if (scissor) gGL.Enable(GL_SCISSOR_TEST);
+  return true;
+}
+
+void GlesContext::PresentToWindow(unsigned framebuffer, const uint8_t* pixels) {
+  const int width = m_StorageWidth, height = m_StorageHeight;
+  if (width <= 0 || height <= 0) return;
+  if (m_API == 2 && !m_DirectBlit && m_Presenter == nullptr) m_DirectBlit = CurrentContextBlits();
+  if (m_DirectBlit) {
+    if (BlitToWindow(framebuffer, kWindowReadFramebuffer, width, height)) m_Window->Swap();
+    return;
+  }
+  // Without blits the frame goes through memory to a presenting context of OpenGL ES 3.
+  std::vector<uint8_t> readBack;
+  if (pixels == nullptr) {
+    readBack.resize(static_cast<size_t>(width) * height * 4);
+    ReadFramebufferPixels(m_API, framebuffer, width, height, readBack.data());
+    pixels = readBack.data();
+  }
+  std::string error;
+  if (m_Presenter == nullptr) m_Presenter = m_Window->CreateContext(3, &error);
+  if (m_Presenter == nullptr || !m_Window->MakeCurrent(m_Presenter) || !CurrentContextBlits()) {
+    if (!m_PresentFailureReported)
+      LogError("The window cannot show the frames: " +
+               (error.empty() ? std::string("no OpenGL ES 3 context") : error));
+    m_PresentFailureReported = true;
+    m_Window->MakeCurrent(m_Context);
+    return;
+  }
+  if (m_PresenterTexture == 0) {
+    gGL.GenTextures(1, &m_PresenterTexture);
+    gGL.GenFramebuffers(1, &m_PresenterFramebuffer);
+  }
+  gGL.BindTexture(GL_TEXTURE_2D, m_PresenterTexture);
+  if (width != m_PresenterWidth || height != m_PresenterHeight) {
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    m_PresenterWidth = width;
+    m_PresenterHeight = height;
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, m_PresenterFramebuffer);
+    gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                             m_PresenterTexture, 0);
+  } else {
+    gGL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  }
+  if (BlitToWindow(m_PresenterFramebuffer, kWindowReadFramebuffer, width, height)) m_Window->Swap();
+  m_Window->MakeCurrent(m_Context);
 }
 
 namespace {

@@ -1,13 +1,15 @@
-// The GL context of the shell on Mesa's surfaceless EGL (no window): API 2 asks for an OpenGL ES
-// 2.0 (or later) context, API 1 for OpenGL ES 1.1. The layer's drawable is our own colour
-// renderbuffer storage at the layer's pixel size; presenting reads it back into an optional
-// frame sink and counts the frame. Failures of storage and present can be forced for tests.
+// The GL context of the shell, on Mesa's surfaceless EGL (no window) or on a desktop window: API 2
+// asks for an OpenGL ES 2.0 (or later) context, API 1 for OpenGL ES 1.1. The layer's drawable is
+// our own colour renderbuffer storage at the layer's pixel size; presenting reads it back into an
+// optional frame sink, shows it in the window when there is one, and counts the frame. Failures
+// of storage and present can be forced for tests.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+class DesktopWindow;
 class ShellView;
 
 // The drawable of the GL view: its view gives the size in points and the content scale.
@@ -32,6 +34,9 @@ class GlesContext {
 
   // A context of API version api (1 or 2), not yet current. False with GetError() on failure.
   bool Create(int api);
+  // The same on the window: frames are presented there, fitted to its size.
+  bool CreateOnWindow(int api, DesktopWindow* window);
+  DesktopWindow* GetWindow() const { return m_Window; }
   int GetAPI() const { return m_API; }
   const std::string& GetError() const { return m_Error; }
   bool MakeCurrent();
@@ -51,7 +56,21 @@ class GlesContext {
   void ForcePresentFailure(bool fail) { m_FailPresent = fail; }
 
  private:
+  // Copies the presented frame into the window's framebuffer and shows it; pixels: the frame read
+  // back already (RGBA8, bottom row first), or null.
+  void PresentToWindow(unsigned framebuffer, const uint8_t* pixels);
+  bool BlitToWindow(unsigned framebuffer, unsigned readTarget, int width, int height);
+
   void* m_Display = nullptr;
+  DesktopWindow* m_Window = nullptr;
+  bool m_DirectBlit = false;  // the context blits framebuffers itself (OpenGL ES 3)
+  // An OpenGL ES 1.1 context has no blit: a second context on the window shows its frames.
+  void* m_Presenter = nullptr;
+  unsigned m_PresenterTexture = 0;
+  unsigned m_PresenterFramebuffer = 0;
+  int m_PresenterWidth = 0;
+  int m_PresenterHeight = 0;
+  bool m_PresentFailureReported = false;
   void* m_Context = nullptr;
   int m_API = 0;
   int m_StorageWidth = 0;

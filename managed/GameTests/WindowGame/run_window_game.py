@@ -1,0 +1,261 @@
+#!/usr/bin/python3
+"""The whole game played in a desktop window, by mouse, on an Xvfb display of its own.
+
+The game bundle carries the window guide in its boot scene; the home has the save the whole-game
+run seeds (tutorial done, level 1). korva-player --window runs on real time; each time the guide
+names the place of its next target ("window: click X Y"), the mouse clicks there with xdotool:
+boot, title, level list, barracks, the first mission's support menu, its pause menu and that
+menu's close button. In the pause menu (the game stands still) the guide has the player capture
+the frame; the window then loses its focus (the app resigns active), the window's own picture is
+taken with ImageMagick's import and held against the capture, and the focus comes back (the app
+becomes active). Then the window is closed as a person closes it (WM_DELETE_WINDOW): the app
+terminates through its terminate path, with status 0. Checked from the player's log: each screen
+was loaded in order, the guide saw each click's finger and the pause, and the lifecycle lines.
+
+usage: run_window_game.py WORK PLAYER TESTHOST MKDATA MANAGED SOURCE
+"""
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import numpy
+from PIL import Image
+
+work, player, testhost, mkdata, managed, source = sys.argv[1:7]
+here = os.path.dirname(os.path.abspath(__file__))
+content = os.path.join(source, "tools", "mkdata", "game")
+home = os.path.join(work, "home")
+log_path = os.path.join(work, "player.log")
+TIMEOUT = 240  # seconds for the whole play
+
+
+def fail(why):
+    print("FAILED: " + why)
+    if os.path.exists(log_path):
+        with open(log_path, errors="replace") as f:
+            lines = [l for l in f.read().splitlines() if "accelerometer" not in l]
+        print("\n".join(lines[-40:]))
+    sys.exit(1)
+
+
+def run(args, log, env=None):
+    with open(os.path.join(work, log), "w") as out:
+        if subprocess.call(args, stdout=out, stderr=subprocess.STDOUT, env=env) != 0:
+            with open(os.path.join(work, log), errors="replace") as f:
+                print(f.read()[-4000:])
+            fail("%s failed" % os.path.basename(args[0] if args[0] != "sh" else args[1]))
+
+
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+
+# The bundle with the guide, the missions' grid baked in.
+grid = os.path.join(work, "mission-grid.settings")
+run(["sh", os.path.join(content, "bake-grid.sh"), mkdata, managed, testhost, grid], "bake.log")
+run(["/usr/bin/python3", os.path.join(content, "literals.py"), "describe",
+     os.path.join(content, "literals.txt"), os.path.join(content, "buildlist.txt"),
+     os.path.join(work, "src"), "--grid", grid, "--assembly", "WindowGameGuide.dll",
+     "--first", os.path.join(here, "guide.scene")], "describe.log")
+run([mkdata, "--managed", managed, os.path.join(work, "src", "game.txt"),
+     os.path.join(work, "Game.app", "Data")], "mkdata.log")
+# The seeded save; the game keeps it two folders above its data, so the bundle lies in the home.
+os.makedirs(home)
+run([testhost, "--no-bundle", managed, os.path.join(managed, "GameTests.WholeGame.dll"),
+     "-run=GameTests.WholeGame.SaveSteps"], "seed.log",
+    dict(os.environ, KORVA_TESTHOST_HOME=home, KORVA_RUN_STEP="seed"))
+shutil.rmtree(os.path.join(home, "App.app"), ignore_errors=True)
+os.symlink(os.path.join(work, "Game.app"), os.path.join(home, "Game.app"))
+documents = os.path.join(home, "Documents")
+saves_before = {n: os.path.getmtime(os.path.join(documents, n)) for n in os.listdir(documents)}
+
+# A display of our own: Xvfb picks a free number and writes it to the pipe.
+read_fd, write_fd = os.pipe()
+xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
+                         "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
+os.close(write_fd)
+number = b""
+while not number.endswith(b"\n"):
+    chunk = os.read(read_fd, 16)
+    if not chunk:
+        fail("Xvfb did not start")
+    number += chunk
+os.close(read_fd)
+display = ":" + number.decode().strip()
+env = dict(os.environ, DISPLAY=display, KORVA_HOME=home)
+env.pop("WAYLAND_DISPLAY", None)
+game = None
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], env=env, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def close_window(window):
+    """What a window manager sends when a person closes the window: WM_DELETE_WINDOW."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                    ("pad", ctypes.c_long * 12)]
+
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        fail("cannot open the display to close the window")
+    event = ClientMessage()
+    event.type = 33  # ClientMessage
+    event.window = window
+    event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    event.data[1] = 0  # CurrentTime
+    x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+try:
+    out = open(log_path, "w")
+    game = subprocess.Popen([player, "--window", "--bundle", os.path.join(home, "Game.app"),
+                             "--seed", "7"], stdout=out, stderr=subprocess.STDOUT, env=env)
+    start = time.time()
+    seen = 0
+    window = None
+    screen = None
+    compared = False
+    log_text = ""
+
+    def wait_for(text, seconds=20):
+        global log_text
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            with open(log_path, errors="replace") as f:
+                log_text = f.read()
+            if text in log_text:
+                return
+            if game.poll() is not None:
+                fail("the player ended waiting for %r" % text)
+            time.sleep(0.1)
+        fail("no %r in the log" % text)
+
+    while True:
+        if time.time() - start > TIMEOUT:
+            fail("the play took longer than %d s" % TIMEOUT)
+        if game.poll() is not None:
+            fail("the player ended with status %d during the play" % game.returncode)
+        with open(log_path, errors="replace") as f:
+            log_text = f.read()
+        lines = log_text.splitlines()
+        new, seen = lines[seen:], len(lines)
+        if window is None:
+            found = xdotool("search", "--name", "^Korva$").split()
+            window = int(found[0]) if found else None
+        for line in new:
+            if not line.startswith("window: "):
+                continue
+            words = line.split()
+            if words[1] == "reached":
+                screen = [int(v) for v in line.split(" at ")[-1].split()[0].split("x")]
+            elif words[1] == "click" and window is not None:
+                # The view fills the window (fitted, centred); the guide's pixels are the view's.
+                geometry = xdotool("getwindowgeometry", window)
+                size = [int(v) for v in geometry.split("Geometry: ")[1].split("x")]
+                scale = min(size[0] / screen[0], size[1] / screen[1])
+                x = (size[0] - screen[0] * scale) / 2 + int(words[2]) * scale
+                y = (size[1] - screen[1] * scale) / 2 + int(words[3]) * scale
+                xdotool("mousemove", "--window", window, int(x), int(y))
+                time.sleep(0.05)
+                xdotool("click", "--window", window, 1)
+            elif words[1] == "captured":
+                capture = os.path.join(documents, words[2])
+                deadline = time.time() + 20
+                while not os.path.exists(capture) and time.time() < deadline:
+                    time.sleep(0.1)
+                time.sleep(0.5)
+                # Away from the window and back: the app resigns, then becomes active again.
+                root = subprocess.run(["xwininfo", "-root"], env=env, capture_output=True,
+                                      text=True).stdout.split("Window id: ")[1].split()[0]
+                xdotool("windowfocus", int(root, 16))
+                wait_for("-> applicationDidResignActive()")
+                time.sleep(0.3)
+                shot = os.path.join(work, "window-pausemenu.png")
+                subprocess.check_call(["import", "-window", str(window), shot], env=env)
+                a = numpy.asarray(Image.open(shot).convert("RGB"), dtype=numpy.int32)
+                b = numpy.asarray(Image.open(capture).convert("RGB"), dtype=numpy.int32)
+                if a.shape != b.shape:
+                    fail("the window's picture is %s, the capture %s" % (a.shape, b.shape))
+                diff = numpy.abs(a - b)
+                mean, off = diff.mean(), (diff.max(axis=2) > 24).mean()
+                print("window against capture: mean difference %.3f, %.4f of the pixels off"
+                      % (mean, off))
+                if mean > 2.0 or off > 0.005:
+                    fail("the window does not show the captured frame (mean %.3f, off %.4f)"
+                         % (mean, off))
+                if a.std() < 4:
+                    fail("the pause menu's frame is flat: nothing drawn")
+                compared = True
+                xdotool("windowfocus", window)
+                wait_for("-> applicationDidBecomeActive()")
+        if "window: touched pausemenu" in log_text:
+            break
+        time.sleep(0.05)
+
+    # Out of the pause menu: closing the window is the app's terminate.
+    wait_for("window: touched pausemenu")
+    time.sleep(1.0)
+    close_window(window)
+    try:
+        status = game.wait(60)
+    except subprocess.TimeoutExpired:
+        fail("the player did not end after its window was closed")
+    with open(log_path, errors="replace") as f:
+        log_text = f.read()
+    if status != 0:
+        fail("the player ended with status %d" % status)
+    if not compared:
+        fail("the pause menu's frame was never compared")
+
+    def order(items, what):
+        at = 0
+        for item in items:
+            found = log_text.find(item, at)
+            if found < 0:
+                fail("%s: no %r after the ones before it" % (what, item))
+            at = found
+    order(['Loaded level 0 "Boot"', '"Title"', '"LevelList"', '"Barracks"', '"Mission01"'],
+          "the screens")
+    order(["window: touched " + n for n in
+           ["boot", "title", "levellist", "barracks", "mission", "supportmenu", "pausemenu"]],
+          "the guide's clicks")
+    order(["window: captured window-pausemenu.png paused=True", "-> applicationDidResignActive()",
+           "window: paused by the platform", "-> applicationDidBecomeActive()",
+           "window: resumed by the platform", "window: touched pausemenu",
+           "-> applicationWillTerminate()", "PlayerLoop: ", "window: quit after 7 of 7 clicks"],
+          "the lifecycle")
+    saved = [n for n in os.listdir(documents) if n.endswith(".sav") and
+             os.path.getmtime(os.path.join(documents, n)) > saves_before.get(n, 0)]
+    if not saved:
+        fail("the terminate path wrote no save file")
+    print("played in a window on %s: %s saved, %.1f s" % (display, ", ".join(sorted(saved)),
+                                                         time.time() - start))
+finally:
+    if game is not None and game.poll() is None:
+        game.kill()
+        game.wait()
+    xvfb.terminate()
+    xvfb.wait()

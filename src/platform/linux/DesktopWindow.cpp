@@ -1,0 +1,212 @@
+#include "platform/linux/DesktopWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+SDL_Window* SdlWindowOf(void* window) { return static_cast<SDL_Window*>(window); }
+
+void SetSdlContextAttributes(int api) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, api == 1 ? 1 : api);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, api == 1 ? 1 : 0);
+}
+
+bool SdlModifierHeld() { return (SDL_GetModState() & (KMOD_CTRL | KMOD_SHIFT)) != 0; }
+
+int DesktopKeyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return DesktopEvent::kKeyEscape;
+    case SDLK_BACKSPACE:
+      return DesktopEvent::kKeyBackspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return DesktopEvent::kKeyReturn;
+    default:
+      return DesktopEvent::kKeyOther;
+  }
+}
+
+}  // namespace
+
+DesktopFit DesktopFit::Of(int windowWidth, int windowHeight, int contentWidth, int contentHeight) {
+  DesktopFit fit;
+  if (windowWidth <= 0 || windowHeight <= 0 || contentWidth <= 0 || contentHeight <= 0) return fit;
+  const double scale = std::min(static_cast<double>(windowWidth) / contentWidth,
+                                static_cast<double>(windowHeight) / contentHeight);
+  fit.width = std::min(windowWidth, static_cast<int>(std::lround(contentWidth * scale)));
+  fit.height = std::min(windowHeight, static_cast<int>(std::lround(contentHeight * scale)));
+  fit.x = (windowWidth - fit.width) / 2;
+  fit.y = (windowHeight - fit.height) / 2;
+  return fit;
+}
+
+void FitWindowToArea(int width, int height, int areaWidth, int areaHeight, int* windowWidth,
+                     int* windowHeight) {
+  *windowWidth = width;
+  *windowHeight = height;
+  if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0) return;
+  if (width <= areaWidth && height <= areaHeight) return;
+  const DesktopFit fit = DesktopFit::Of(areaWidth, areaHeight, width, height);
+  *windowWidth = std::max(1, fit.width);
+  *windowHeight = std::max(1, fit.height);
+}
+
+DesktopWindow::~DesktopWindow() { Close(); }
+
+bool DesktopWindow::Open(const std::string& title, int width, int height, int api,
+                         std::string* error) {
+  if (m_Window != nullptr) return true;
+  // EGL on X11 as well, the interface Mesa's OpenGL ES contexts come through everywhere; the
+  // player's windows do not keep a compositor from blending them.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Termination signals stay the application host's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!m_VideoStarted) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      *error = std::string("no display: ") + SDL_GetError();
+      return false;
+    }
+    m_VideoStarted = true;
+  }
+  int windowWidth = width, windowHeight = height;
+  SDL_Rect area;
+  if (SDL_GetDisplayUsableBounds(0, &area) == 0)
+    FitWindowToArea(width, height, area.w, area.h, &windowWidth, &windowHeight);
+  SetSdlContextAttributes(api);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                       windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) {
+    *error = std::string("no window: ") + SDL_GetError();
+    return false;
+  }
+  m_Window = window;
+  return true;
+}
+
+void DesktopWindow::Close() {
+  if (m_Window != nullptr) SDL_DestroyWindow(SdlWindowOf(m_Window));
+  m_Window = nullptr;
+  if (m_VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  m_VideoStarted = false;
+}
+
+void* DesktopWindow::CreateContext(int api, std::string* error) {
+  if (m_Window == nullptr) {
+    *error = "no window";
+    return nullptr;
+  }
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  SetSdlContextAttributes(api);
+  SDL_GLContext context = SDL_GL_CreateContext(SdlWindowOf(m_Window));
+  if (context == nullptr) {
+    *error = std::string("no OpenGL ES context: ") + SDL_GetError();
+    return nullptr;
+  }
+  // The frame driver paces the frames; a present never waits for the display's refresh.
+  SDL_GL_SetSwapInterval(0);
+  // Creating makes the new context current: the caller decides which one is.
+  SDL_GL_MakeCurrent(SdlWindowOf(m_Window), previous);
+  return context;
+}
+
+void DesktopWindow::DestroyContext(void* context) {
+  if (context == nullptr) return;
+  if (SDL_GL_GetCurrentContext() == context) SDL_GL_MakeCurrent(SdlWindowOf(m_Window), nullptr);
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+}
+
+bool DesktopWindow::MakeCurrent(void* context) {
+  if (m_Window == nullptr) return false;
+  return SDL_GL_MakeCurrent(SdlWindowOf(m_Window), static_cast<SDL_GLContext>(context)) == 0;
+}
+
+void DesktopWindow::Swap() {
+  if (m_Window != nullptr) SDL_GL_SwapWindow(SdlWindowOf(m_Window));
+}
+
+void DesktopWindow::GetSize(int* width, int* height) const {
+  *width = *height = 0;
+  if (m_Window != nullptr) SDL_GetWindowSize(SdlWindowOf(m_Window), width, height);
+}
+
+void DesktopWindow::GetDrawableSize(int* width, int* height) const {
+  *width = *height = 0;
+  if (m_Window != nullptr) SDL_GL_GetDrawableSize(SdlWindowOf(m_Window), width, height);
+}
+
+std::vector<DesktopEvent> DesktopWindow::PollEvents() {
+  std::vector<DesktopEvent> events;
+  if (m_Window == nullptr) return events;
+  const Uint32 id = SDL_GetWindowID(SdlWindowOf(m_Window));
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    DesktopEvent out;
+    switch (event.type) {
+      case SDL_QUIT:
+        out.type = DesktopEvent::kClose;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.windowID != id) continue;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+          out.type = DesktopEvent::kFocusGained;
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          out.type = DesktopEvent::kFocusLost;
+        else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+          out.type = DesktopEvent::kClose;
+        else
+          continue;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID != id) continue;
+        out.type =
+            event.type == SDL_MOUSEBUTTONDOWN ? DesktopEvent::kMouseDown : DesktopEvent::kMouseUp;
+        if (event.button.button == SDL_BUTTON_LEFT)
+          out.button = DesktopEvent::kButtonLeft;
+        else if (event.button.button == SDL_BUTTON_RIGHT)
+          out.button = DesktopEvent::kButtonRight;
+        else if (event.button.button == SDL_BUTTON_MIDDLE)
+          out.button = DesktopEvent::kButtonMiddle;
+        else
+          continue;
+        out.x = static_cast<float>(event.button.x);
+        out.y = static_cast<float>(event.button.y);
+        out.modifier = SdlModifierHeld();
+        break;
+      case SDL_MOUSEMOTION:
+        if (event.motion.windowID != id) continue;
+        out.type = DesktopEvent::kMouseMove;
+        out.x = static_cast<float>(event.motion.x);
+        out.y = static_cast<float>(event.motion.y);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (event.key.repeat != 0 && event.type == SDL_KEYUP) continue;
+        out.type = event.type == SDL_KEYDOWN ? DesktopEvent::kKeyDown : DesktopEvent::kKeyUp;
+        out.key = DesktopKeyOf(event.key.keysym.sym);
+        break;
+      case SDL_TEXTINPUT:
+        out.type = DesktopEvent::kText;
+        out.text = event.text.text;
+        break;
+      default:
+        continue;
+    }
+    events.push_back(std::move(out));
+  }
+  return events;
+}

@@ -1,0 +1,78 @@
+// The game view on a desktop with a display: one SDL2 window whose OpenGL ES contexts (EGL on
+// X11) the shell renders with and presents into, and the window's mouse, keyboard, focus and
+// close events in a form of our own, for the shell to turn into the device's touches and
+// application events. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DesktopEvent {
+  enum Type {
+    kMouseDown,
+    kMouseUp,
+    kMouseMove,
+    kKeyDown,
+    kKeyUp,
+    kText,
+    kFocusGained,
+    kFocusLost,
+    kClose,
+  };
+  enum Key { kKeyOther, kKeyEscape, kKeyBackspace, kKeyReturn };
+  enum Button { kButtonLeft = 1, kButtonMiddle = 2, kButtonRight = 3 };
+
+  Type type = kMouseMove;
+  int button = 0;         // kMouseDown, kMouseUp: a Button
+  float x = 0, y = 0;     // mouse events: window coordinates, origin top left
+  bool modifier = false;  // Ctrl or Shift held with a mouse button
+  int key = kKeyOther;    // kKeyDown, kKeyUp
+  std::string text;       // kText: the typed characters, UTF-8
+};
+
+// Where a picture of contentWidth x contentHeight lies in a window of windowWidth x
+// windowHeight when it is scaled to fit with its aspect kept and centred (letterboxed).
+struct DesktopFit {
+  int x = 0, y = 0, width = 0, height = 0;  // origin top left
+  static DesktopFit Of(int windowWidth, int windowHeight, int contentWidth, int contentHeight);
+};
+
+// The window's size for a picture of width x height pixels on a display whose usable area is
+// areaWidth x areaHeight: the picture's size, scaled down (aspect kept) where it does not fit.
+void FitWindowToArea(int width, int height, int areaWidth, int areaHeight, int* windowWidth,
+                     int* windowHeight);
+
+class DesktopWindow {
+ public:
+  DesktopWindow() = default;
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // Opens the window for a picture of width x height pixels, scaled down to fit the display,
+  // for contexts of OpenGL ES api (1: 1.1, 2: 2.0). False with error set when there is no
+  // display or no window.
+  bool Open(const std::string& title, int width, int height, int api, std::string* error);
+  bool IsOpen() const { return m_Window != nullptr; }
+  void Close();
+
+  // A context of OpenGL ES api (1, 2 or 3) on the window, not current; null with error set.
+  void* CreateContext(int api, std::string* error);
+  void DestroyContext(void* context);
+  // Makes context current on the window (null: none).
+  bool MakeCurrent(void* context);
+  // Shows what the current context drew into the window's own framebuffer.
+  void Swap();
+
+  // The window's size in its event coordinates and its framebuffer's size in pixels.
+  void GetSize(int* width, int* height) const;
+  void GetDrawableSize(int* width, int* height) const;
+
+  // The events that arrived since the last call, in order.
+  std::vector<DesktopEvent> PollEvents();
+
+ private:
+  void* m_Window = nullptr;
+  bool m_VideoStarted = false;
+};

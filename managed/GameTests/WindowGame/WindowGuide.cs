@@ -1,6 +1,6 @@
 // The guide of the windowed run (put into the boot scene of that run's bundle; it only looks): for
 // the next click of its plan it waits until the click's scene has been on screen long enough and
-// its target is there, then logs where the target is on the screen (pixels from the top left) for
+// its target stands still on the screen, then logs where the target is on the screen (pixels from the top left) for
 // the test to click with the mouse, and logs again after a while if no finger came. It logs each
 // screen as it is reached and, in the pause menu at rest, has the player capture the frame so that
 // the test can hold the window's picture against it.
@@ -44,6 +44,7 @@ namespace WindowGameGuide
 
         int step;
         int readyFrames;
+        string lastPoint;
         float askedAt = -1f;
         bool captured;
         bool done;
@@ -126,8 +127,12 @@ namespace WindowGameGuide
             Step next = Plan[step];
             if (Application.loadedLevelName != next.scene || Time.timeSinceLevelLoad < next.wait) return;
             GameObject target = Find(next.target);
-            if (target == null)
+            string point = target != null ? Point(target) : null;
+            // A target is clicked once it has stood still on the screen for a while (a menu that
+            // slides in moves its buttons).
+            if (point == null || point != lastPoint)
             {
+                lastPoint = point;
                 readyFrames = 0;
                 return;
             }
@@ -142,8 +147,6 @@ namespace WindowGameGuide
                 Log("captured window-pausemenu.png paused=" + PauseController.IsPaused());
                 return;
             }
-            string point = Point(target);
-            if (point == null) return;
             if (askedAt < 0f) Log("reached " + next.reached + " at " + Screen.width + "x" + Screen.height);
             askedAt = Time.realtimeSinceStartup;
             Log("click " + point + " (" + next.target + " in " + next.scene + ")");

@@ -5,7 +5,8 @@ The game bundle carries the window guide in its boot scene; the home has the sav
 run seeds (tutorial done, level 1). korva-player --window runs on real time; each time the guide
 names the place of its next target ("window: click X Y"), the mouse clicks there with xdotool:
 boot, title, level list, barracks, the first mission's support menu, its pause menu and that
-menu's close button. In the pause menu (the game stands still) the guide has the player capture
+menu's close button (the window's picture of each screen is kept as window-NAME.png). In the
+pause menu (the game stands still) the guide has the player capture
 the frame; the window then loses its focus (the app resigns active), the window's own picture is
 taken with ImageMagick's import and held against the capture, and the focus comes back (the app
 becomes active). Then the window is closed as a person closes it (WM_DELETE_WINDOW): the app
@@ -171,6 +172,10 @@ try:
             words = line.split()
             if words[1] == "reached":
                 screen = [int(v) for v in line.split(" at ")[-1].split()[0].split("x")]
+                # What the window shows there, for a person to look at.
+                if window is not None:
+                    subprocess.call(["import", "-window", str(window),
+                                     os.path.join(work, "window-%s.png" % words[2])], env=env)
             elif words[1] == "click" and window is not None:
                 # The view fills the window (fitted, centred); the guide's pixels are the view's.
                 geometry = xdotool("getwindowgeometry", window)

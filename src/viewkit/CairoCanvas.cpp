@@ -5,6 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <mutex>
+
 #include "platform/linux/AtomicFile.h"
 
 namespace viewkit {
@@ -12,6 +14,26 @@ namespace viewkit {
 namespace {
 
 cairo_t* Ctx(void* context) { return static_cast<cairo_t*>(context); }
+
+// Cairo sets the size and the transform of the FreeType face it draws with (a rotated view's
+// rotation among them), so it gets faces of its own: on the faces the text is measured with, a
+// rotation would turn every later measured advance into a vertical one, and each line's glyphs
+// would all be placed at its start.
+FT_Face DrawingFace(bool bold) {
+  struct Faces {
+    FT_Library library = nullptr;
+    FT_Face faces[2] = {nullptr, nullptr};
+  };
+  static Faces faces;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (FT_Init_FreeType(&faces.library) != 0) return;
+    for (int b = 0; b < 2; ++b)
+      if (FT_New_Face(faces.library, TextMetrics::FontPath(b != 0), 0, &faces.faces[b]) != 0)
+        faces.faces[b] = nullptr;
+  });
+  return faces.faces[bold ? 1 : 0];
+}
 
 }  // namespace
 
@@ -70,7 +92,7 @@ void CairoCanvas::OnImage(const Bitmap& image, const Rect& rect, const State& st
 
 void CairoCanvas::OnTextLine(const std::string& line, Point origin, const Font& font,
                              const State& state) {
-  FT_Face face = static_cast<FT_Face>(TextMetrics::Face(font.bold));
+  FT_Face face = DrawingFace(font.bold);
   if (face == nullptr || line.empty()) return;
   void*& cached = m_FontFaces[font.bold ? 1 : 0];
   if (cached == nullptr) cached = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);

@@ -87,6 +87,32 @@ TEST(CairoCanvas, DrawsFillsImagesAndTextIntoPixels) {
   EXPECT_GT(inked, 40);  // the glyph left ink
 }
 
+// The interface of a landscape game is drawn turned a quarter: its lines keep their glyphs'
+// advances, and so does every measurement after such a drawing.
+TEST(CairoCanvas, TurnedTextKeepsItsAdvances) {
+  const Font font = Font::BoldSystem(14);
+  const float width = TextMetrics::Width("MMMMMM", font);
+  ASSERT_GT(width, 60);
+  for (int pass = 0; pass < 2; ++pass) {
+    CairoCanvas canvas({40, 100}, 2.0f);
+    canvas.SetFillColor(Color::Black());
+    canvas.Translate(30, 0);
+    canvas.ConcatTransform(AffineTransform::Rotation(1.5707963f));
+    canvas.DrawText("MMMMMM", Rect(0, 0, 100, 20), font, kTextAlignmentLeft, kLineBreakClip);
+    std::shared_ptr<Bitmap> picture = canvas.Snapshot();
+    int first = -1, last = -1;
+    for (int y = 0; y < picture->PixelHeight(); ++y)
+      for (int x = 0; x < picture->PixelWidth(); ++x)
+        if ((picture->PixelARGB(x, y) >> 24) > 128) {
+          if (first < 0) first = y;
+          last = y;
+        }
+    SCOPED_TRACE(pass);
+    EXPECT_GT(last - first, (width - 14) * 2);  // the line runs down the turned canvas
+    EXPECT_FLOAT_EQ(TextMetrics::Width("MMMMMM", font), width);
+  }
+}
+
 TEST(Bitmap, PNGRoundTripKeepsPixelsAndRowOrderAndResizeHalves) {
   Bitmap picture(4, 2);
   picture.Pixels()[0] = 0xFFFF0000u;  // top-left red

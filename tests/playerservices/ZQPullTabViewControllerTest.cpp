@@ -161,7 +161,12 @@ TEST_F(PullTabTest, PageTransformsAndBannerGeometry) {
   const Case cases[] = {
       {0, 1, false, true, 1, 1, 0, b},
       {0, 1, true, false, 1, 1, 0, h + b},
-      {0, 3, false, true, 1, 1, 0, h},
+      // Across the natural orientation a shown page is squeezed below the strip in one stage
+      // too: left at H it would lie beyond the screen's edge.
+      {0, 3, false, true, 1, 0.9f, 0, h * (1.0f - 0.9f) * 0.5f},
+      {0, 3, false, false, 1, 1, 0, h},
+      {2, 3, false, true, 1, 0.9f, 0, -h * (1.0f - 0.9f) * 0.5f},
+      {1, 1, false, true, 0.92f, 1, w * (1.0f - 0.92f) - 10, 0},
       {0, 3, true, true, 1, 0.9f, 0, h * (1.0f - 0.9f) * 0.5f},
       {0, 3, true, false, 1, 0.9f, 0, h},
       {2, 1, false, false, 1, 1, 0, -(h + b)},

@@ -480,13 +480,16 @@ AffineTransform ZQPullTabViewController::transformForAnimation(bool shown) const
   const float w = content.size.width, h = content.size.height;
   const float b = borderAndTabSizeFromThemeFile();
   const bool natural = NaturalOrientation();
+  // Across the edge's natural orientation the full state pulls the strip in by the content size
+  // only, so a page left at that distance would lie beyond the screen's edge: a shown page is
+  // squeezed in below the strip, in one stage as in two.
   float sx = 1, sy = 1, tx = 0, ty = 0;
   const float vertical = 1.0f - 0.9f, horizontal = 1.0f - 0.92f;
   switch (_fromEdge) {
     case 0:
       if (natural) {
         ty = shown ? b : h + b;
-      } else if (!_twoStageMode) {
+      } else if (!_twoStageMode && !shown) {
         ty = h;
       } else {
         sy = 0.9f;
@@ -496,7 +499,7 @@ AffineTransform ZQPullTabViewController::transformForAnimation(bool shown) const
     case 2:
       if (natural) {
         ty = shown ? 0 : -(h + b);
-      } else if (!_twoStageMode) {
+      } else if (!_twoStageMode && !shown) {
         ty = -h;
       } else {
         sy = 0.9f;
@@ -506,7 +509,7 @@ AffineTransform ZQPullTabViewController::transformForAnimation(bool shown) const
     case 1:
       if (natural) {
         tx = shown ? b : w + b;
-      } else if (!_twoStageMode) {
+      } else if (!_twoStageMode && !shown) {
         tx = w;
       } else {
         sx = 0.92f;
@@ -516,7 +519,7 @@ AffineTransform ZQPullTabViewController::transformForAnimation(bool shown) const
     case 3:
       if (natural) {
         tx = shown ? 0 : -(w + b);
-      } else if (!_twoStageMode) {
+      } else if (!_twoStageMode && !shown) {
         tx = -w;
       } else {
         sx = 0.92f;

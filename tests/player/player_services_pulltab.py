@@ -17,6 +17,7 @@ overlay's redraws; and the captured frames: the overlay drawn over the game's fr
 bottom edge (the game's colour elsewhere), nothing of it before the opening and after the close.
 """
 import glob
+import io
 import json
 import os
 import shutil
@@ -74,7 +75,9 @@ try:
     bundle = os.path.join(WORK, "bundle")
     make_bundle(MKDATA, LEVEL, THEME, bundle)
     write_settings(bundle, host, "localhost:%d" % telemetry, cert)
-    out, home, trace, dumps, frames = play(WORK, bundle, "5,200,300,399")
+    # Every fifth frame of the banner state, where the rows step every 15 frames.
+    out, home, trace, dumps, frames = play(
+        WORK, bundle, ",".join(str(n) for n in [5] + list(range(60, 240, 5)) + [300, 399]))
 finally:
     server.terminate()
     server.wait()
@@ -145,7 +148,10 @@ if link is None or recorded[link].split()[-1] != detail or \
 fetched = {path: (query, headers) for path, query, headers in db.execute(
     "select path, query, headers from requests where path like '/lite/images/%' "
     "or path = '/lite/detail.cuid'")}
-if set(fetched) != set(images) | {"/lite/detail.cuid"} or \
+banners = {path for path in images if "/banner_" in path}
+# The banners' pictures and the linked page, and of the page's pictures those its rows on
+# screen show.
+if not banners | {"/lite/detail.cuid"} <= set(fetched) <= set(images) | {"/lite/detail.cuid"} or \
         fetched["/lite/detail.cuid"][0] != "inTabbedView=1" or \
         not all("x-lantrel-secret" in headers.lower() for _, headers in fetched.values()):
     fail("the pictures and the linked page fetched: %s" % fetched)
@@ -194,10 +200,33 @@ for path in overlays:
     expected = overlay[:, :, :3] * alpha + GAME * (1 - alpha)
     error = np.abs(shown - expected).max()
     best = error if best is None else min(best, error)
-if best is None or best > 8:
+# The texture keeps unpremultiplied bytes: edges at low alpha round by a few levels.
+if best is None or best > 12:
     fail("frame 200 is no overlay picture over the game's frame (closest: %s)" % best)
 if (np.abs(shown - GAME).sum(axis=2) > 12).sum() < 1000:
     fail("frame 200 shows too little of the overlay")
+
+# Each banner picture the server served shows, in some frame of the banner state, in its cell
+# (320 x 60 points at the right of the strip's centre line, two pixels a point) as the served
+# picture scaled to the cell, within a small tolerance. The interface is in landscape on the
+# phone's portrait screen: turned a quarter, the frame is the interface's root view, whose
+# lower edge the banner row lies on.
+CELL = (160, 520, 640, 120)  # x, y, width, height in pixels of the root view
+def banner_error(view, served):
+    x, y, w, h = CELL
+    errors = [np.abs(view[y + dy:y + dy + h, x + dx:x + dx + w] - served).mean()
+              for dy in range(-3, 1) for dx in range(-3, 4)]
+    return min(errors)
+views = {number: np.rot90(frame(number)) for number in range(60, 240, 5)}
+for path, data in images.items():
+    if "/banner_" not in path:
+        continue
+    served = np.asarray(Image.open(io.BytesIO(data)).convert("RGB")
+                        .resize(CELL[2:], Image.BILINEAR)).astype(int)
+    best = min((banner_error(view, served), number) for number, view in views.items())
+    if best[0] > 6:
+        fail("the banner %s is not in its cell in any frame (closest: frame %d, mean error %.1f)"
+             % (path, best[1], best[0]))
 
 # The same bundle with the services host on a closed port of this machine (bound, never
 # listening: connections are refused at once). The first tab's page cannot be had, so the pull

@@ -1,5 +1,5 @@
 """The pull-tab sample: the local services server with its news feed, and the bundle whose C#
-behaviour (Sample.PullTabOpener) opens the pull tab, made from the level text and the test theme.
+behaviour (Sample.PullTabOpener) opens the pull tab, made from the level text and the game's theme.
 
 Used by the player run test (tests/player/player_services_pulltab.py) and by `make run-services`
 (scripts/run-services).
@@ -7,17 +7,19 @@ Used by the player run test (tests/player/player_services_pulltab.py) and by `ma
 import io
 import json
 import os
+import shutil
 import subprocess
 import sys
-import zipfile
 
-from PIL import Image
+from PIL import Image, ImageDraw, ImageFont
 
 # The test integration's values, the same on the server and in the bundle.
 SETTINGS = {"app_id": "1234567890", "secret_key": "abcdefghijklmnopqrstuvwxyz0123",
             "salt_1": "Qwertyuiopa", "salt_2": "Ab3!cd", "salt_3": "Zx9Cv8B",
             "salt_4": "Mn7Bv6Cx5Za4Sd3F"}
 BANNERS = ("one", "two", "three")
+# The theme the game ships (tools/themegen), named as the bundle names it.
+THEME = "korva"
 
 
 def start_server(script, folder, lifetime):
@@ -45,25 +47,67 @@ def page(data):
     return {"headers": {"Content-Type": "application/json"}, "body": body}
 
 
-def picture(colour):
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+
+
+def picture(size, top, bottom, mark, headline):
+    """A served picture of SIZE pixels: a gradient from TOP to BOTTOM, a ring of MARK colour at
+    the right and the HEADLINE at the left, so a picture drawn out of place or scaled wrongly
+    shows."""
+    w, h = size
+    image = Image.new("RGB", size)
+    draw = ImageDraw.Draw(image)
+    for y in range(h):
+        t = y / max(1, h - 1)
+        draw.line([(0, y), (w, y)], fill=tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)))
+    r = h * 0.32
+    cx = w - h * 0.9 if w > 2 * h else w / 2
+    draw.ellipse([cx - r, h / 2 - r, cx + r, h / 2 + r], outline=mark, width=max(2, h // 12))
+    if headline:
+        font = ImageFont.truetype(FONT, max(10, h // 3))
+        draw.text((h * 0.3 + 2, h / 2 + 2), headline, font=font, fill=(0, 0, 0), anchor="lm")
+        draw.text((h * 0.3, h / 2), headline, font=font, fill=(255, 255, 255), anchor="lm")
     out = io.BytesIO()
-    Image.new("RGB", (320, 60), colour).save(out, "PNG")
+    image.save(out, "PNG")
     return out.getvalue()
 
 
+# The banners' pictures at two pixels a point of their 320 x 60 cells, with their headlines.
+BANNER_PICTURES = {"one": ((200, 60, 40), (90, 20, 20), (255, 210, 80), "Storm Front"),
+                   "two": ((40, 150, 90), (10, 60, 40), (230, 255, 230), "Squad Cup"),
+                   "three": ((50, 80, 200), (20, 20, 90), (255, 120, 200), "New Maps")}
+
+
 def write_scenarios(folder, host):
-    """The news feed's three banner rows, each with a picture of its own and a link to a detail
-    page; returns the pictures by path and the detail page's address."""
-    detail = "https://%s/lite/detail.cuid" % host
-    images = {"/lite/images/banner_%s.png" % text: picture(colour)
-              for text, colour in zip(BANNERS, ((200, 40, 40), (40, 200, 40), (40, 40, 200)))}
-    banners = [{"type": "banner", "height": 60, "delay": 0.5, "text": text, "href": detail,
-                "image": "https://%s/lite/images/banner_%s.png" % (host, text)}
-               for text in BANNERS]
-    scenarios = {"/lite/newsfeed.cuid": page({"title": "News", "uitype": "table",
-                                              "groups": [{"items": banners}]}),
-                 "/lite/detail.cuid": page({"title": "Detail", "uitype": "table", "groups": [
-                     {"items": [{"type": "page_row", "text": "detail"}]}]})}
+    """The news feed's three banner rows, each with a picture of its own and a link to the detail
+    page (its navigation bar with title and back button, a picture, a text and two rows with
+    icons); returns the pictures by path and the detail page's address."""
+    base = "https://%s/lite/" % host
+    detail = base + "detail.cuid"
+    images = {"/lite/images/banner_%s.png" % name: picture((640, 120), *look)
+              for name, look in BANNER_PICTURES.items()}
+    images["/lite/images/storm.png"] = picture((640, 240), (70, 80, 110), (20, 24, 40),
+                                               (255, 210, 80), "")
+    images["/lite/images/icon_squad.png"] = picture((88, 88), (40, 150, 90), (10, 60, 40),
+                                                    (230, 255, 230), "")
+    images["/lite/images/icon_maps.png"] = picture((88, 88), (50, 80, 200), (20, 20, 90),
+                                                   (255, 120, 200), "")
+    banners = [{"type": "banner", "height": 60, "delay": 0.5, "text": name, "href": detail,
+                "image": base + "images/banner_%s.png" % name}
+               for name in BANNERS]
+    scenarios = {
+        "/lite/newsfeed.cuid": page({"title": "News", "uitype": "plaintable",
+                                     "groups": [{"items": banners}]}),
+        "/lite/detail.cuid": page({"title": "Storm Front", "uitype": "plaintable", "groups": [
+            {"items": [
+                {"type": "back_bar", "backtext": "Back", "title": "Storm Front"},
+                {"type": "picture_row", "picture": base + "images/storm.png"},
+                {"type": "text_row", "text": "A storm front rolls over the northern ridge. "
+                 "Hold the pass until it clears and the squad earns double medals."},
+                {"type": "page_row", "title": "Squad Cup", "icon": base + "images/icon_squad.png",
+                 "body": "Four squads, one winner."},
+                {"type": "page_row", "title": "New Maps", "icon": base + "images/icon_maps.png",
+                 "body": "Two desert maps this week."}]}]})}
     for path, data in images.items():
         scenarios[path] = {"headers": {"Content-Type": "image/png"}, "body_hex": data.hex()}
     with open(os.path.join(folder, "scenarios.json"), "w") as f:
@@ -72,35 +116,20 @@ def write_scenarios(folder, host):
 
 
 def make_bundle(mkdata, level, theme_file, bundle):
-    """Writes the level's data with korva-mkdata and the test theme with the news feed as its
-    first tab and the overlay's frame for the landscape orientation the player's integration
-    locks the interface to."""
+    """Writes the level's data with korva-mkdata and puts the theme archive beside it, as a
+    shipped game has it."""
     made = subprocess.run([mkdata, level, os.path.join(bundle, "Data")],
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if made.returncode != 0:
         raise RuntimeError("korva-mkdata failed:\n" + made.stdout.decode(errors="replace"))
-    with zipfile.ZipFile(theme_file) as source, \
-            zipfile.ZipFile(os.path.join(bundle, "lantreltheme.lantreltheme"), "w") as theme:
-        for entry in source.infolist():
-            data = source.read(entry)
-            if entry.filename.endswith(("pulltab/bottom/lantrelzorbane_landscape.ctd",
-                                        "pulltab/bottom/lantrelzorbane_portrait.ctd")):
-                skin = json.loads(data)
-                skin["items"][0]["href"] = "newsfeed.cuid"
-                data = json.dumps(skin).encode()
-            if entry.filename.endswith("pulltab/bottom/overlay_position.ctd"):
-                frames = json.loads(data)
-                frames["iPhoneFrames"].append(
-                    {"id": "landscapeleft", "x": 80, "y": 320, "w": 320, "h": 340})
-                data = json.dumps(frames).encode()
-            theme.writestr(entry, data)
+    shutil.copyfile(theme_file, os.path.join(bundle, THEME + ".lantreltheme"))
 
 
 def write_settings(bundle, host, telemetry_host, cert):
     """The bundle's player-services settings pointing at HOST (and TELEMETRY_HOST)."""
     with open(os.path.join(bundle, "PlayerServices.txt"), "w") as f:
-        f.write("app_id %s\ntheme lantreltheme\nsecret_key %s\n" %
-                (SETTINGS["app_id"], SETTINGS["secret_key"]))
+        f.write("app_id %s\ntheme %s\nsecret_key %s\n" %
+                (SETTINGS["app_id"], THEME, SETTINGS["secret_key"]))
         for name in ("salt_1", "salt_2", "salt_3", "salt_4"):
             f.write("%s %s\n" % (name, SETTINGS[name]))
         f.write("service_host %s\ntelemetry_host %s\n"

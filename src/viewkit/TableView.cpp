@@ -55,6 +55,18 @@ void TableView::reloadData() {
       section.headerHeight = std::max(0.0f, delegate->heightForHeaderInSection(*this, s));
       section.header = delegate->viewForHeaderInSection(*this, s);
     }
+    if (section.header == nullptr && section.headerHeight > 0)
+      if (std::optional<std::string> title = dataSource->titleForHeaderInSection(*this, s)) {
+        auto bar = MakeView<View>(Rect(0, 0, bounds().size.width, section.headerHeight));
+        bar->backgroundColor = sectionHeaderColor;
+        auto label = MakeView<Label>(
+            Rect(10, 0, std::max(0.0f, bounds().size.width - 20), section.headerHeight));
+        label->text = *title;
+        label->font = Font::BoldSystem(std::min(15.0f, section.headerHeight * 0.7f));
+        label->textColor = Color::White();
+        bar->addSubview(label);
+        section.header = bar;
+      }
     y += section.headerHeight;
     const int rows = std::max(0, dataSource->numberOfRowsInSection(*this, s));
     for (int r = 0; r < rows; ++r) {

@@ -53,6 +53,11 @@ class TableViewDataSource {
   virtual int numberOfSectionsInTableView(TableView&) { return 1; }
   virtual int numberOfRowsInSection(TableView&, int section) = 0;
   virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath path) = 0;
+  // A section with a title and a header height but no header view of the delegate's gets the
+  // table's own header: the title on a bar.
+  virtual std::optional<std::string> titleForHeaderInSection(TableView&, int) {
+    return std::nullopt;
+  }
 };
 
 class TableViewDelegate {
@@ -83,6 +88,8 @@ class TableView : public ScrollView {
   float rowHeight = 44;
   int separatorStyle = 1;  // 0 none, 1 single line
   Color separatorColor = {0.88f, 0.88f, 0.88f, 1};
+  // The bar behind a titled section's own header.
+  Color sectionHeaderColor = {0.43f, 0.49f, 0.56f, 0.9f};
   bool allowsSelection = true;
 
   // Asks the data source again and lays out the visible rows.

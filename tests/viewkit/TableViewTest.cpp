@@ -3,6 +3,7 @@
 #include "platform/linux/RunLoop.h"
 #include "platform/linux/TimeSource.h"
 #include "viewkit/Animations.h"
+#include "viewkit/Label.h"
 #include "viewkit/TableView.h"
 #include "viewkit/Window.h"
 
@@ -31,6 +32,9 @@ class Rows : public TableViewDataSource, public TableViewDelegate, public Scroll
     return path.section == 0 ? 100.0f : 40.0f + path.row;
   }
   float heightForHeaderInSection(TableView&, int section) override { return section == 1 ? 20 : 0; }
+  std::optional<std::string> titleForHeaderInSection(TableView&, int section) override {
+    return section == 0 ? "Untitled height" : "Second";
+  }
   void didSelectRowAtIndexPath(TableView&, IndexPath path) override {
     selected.push_back(path.section * 100 + path.row);
   }
@@ -86,6 +90,21 @@ TEST_F(TableViewTest, SectionsRowsHeightsAndRowRectangles) {
   EXPECT_TRUE(table->rectForRowAtIndexPath({2, 0}).IsNull());
   EXPECT_EQ(table->contentSize.height, 320 + 10 * 40 + 45);
   EXPECT_EQ(VisibleTags(), (std::vector<int>{0, 1, 2}));
+}
+
+// A titled section with a header height shows its title on the table's own bar; a title
+// without a height shows nothing.
+TEST_F(TableViewTest, TitledSectionsGetAHeaderWithTheirTitle) {
+  table->layoutIfNeeded();
+  std::vector<std::string> titles;
+  for (const std::shared_ptr<View>& view : table->subviews())
+    for (const std::shared_ptr<View>& sub : view->subviews())
+      if (auto* label = dynamic_cast<Label*>(sub.get())) {
+        titles.push_back(label->text);
+        EXPECT_EQ(view->frame(), table->rectForHeaderInSection(1));
+        EXPECT_EQ(label->textColor, Color::White());
+      }
+  EXPECT_EQ(titles, std::vector<std::string>{"Second"});
 }
 
 TEST_F(TableViewTest, CellsScrolledOutOfSightAreReusedByIdentifier) {

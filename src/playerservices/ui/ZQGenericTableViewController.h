@@ -55,6 +55,9 @@ class ZQGenericTableViewController : public viewkit::ViewController,
   int numberOfSectionsInTableView(viewkit::TableView&) override;
   int numberOfRowsInSection(viewkit::TableView&, int section) override;
   std::optional<std::string> titleForHeaderInSection(int section) const;
+  std::optional<std::string> titleForHeaderInSection(viewkit::TableView&, int section) override {
+    return titleForHeaderInSection(section);
+  }
   std::shared_ptr<viewkit::TableViewCell> cellForRowAtIndexPath(viewkit::TableView& table,
                                                                 viewkit::IndexPath path) override;
   bool respondsToHeightForRow() const override { return true; }

@@ -157,7 +157,7 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
       // Grass in light and dark tufts, blades as fine streaks, sand where the patches rise.
       const float tufts = patches.Fractal(u, v, 6, 4);
       Colour c = Mix(Shade(grass, 0.8f), Shade(grass, 1.15f), tufts);
-      c = Shade(c, 0.85f + 0.3f * blades.At(u * size * 0.5f, v * size * 0.12f));
+      c = Shade(c, 0.9f + 0.2f * blades.At(u * size * 0.12f, v * size * 0.12f));
       const float dry = patches.Fractal(u + 0.37f, v + 0.11f, 3, 3);
       c = Mix(c, Shade(sand, 0.9f + 0.2f * grain.At(u * size * 0.25f, v * size * 0.25f)),
               (dry - 0.62f) * 12.0f);
@@ -166,9 +166,10 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
         const float d = SegmentDistance(u, v, r[0], r[1], r[2], r[3]);
         const float half = r[4] * 0.5f;
         if (d > half + 3 * texel) continue;
-        const float ruts = std::fabs(std::fabs(d / half - 0.0f) - 0.5f) < 0.08f ? 0.8f : 1.0f;
+        // Two wheel ruts, a little darker, half way between the middle and the edges.
+        const float ruts = 1.0f - 0.12f * std::max(0.0f, 1.0f - std::fabs(d / half - 0.5f) * 5.0f);
         Colour dirt =
-            Shade(road, (0.85f + 0.3f * grain.At(u * size * 0.5f, v * size * 0.5f)) * ruts);
+            Shade(road, (0.9f + 0.2f * grain.At(u * size * 0.1f, v * size * 0.1f)) * ruts);
         c = Mix(dirt, c, (d - half) / (3 * texel));
       }
       // Water: a dark pool with a lighter shore line.

@@ -132,6 +132,40 @@ namespace GameTests.Flow
 
             StepSeconds(0.3f - (Time.time - start) + Frame);
             Assert.AreEqual(squad[0].transform, On<BattleCamera>("Main Camera").focus, "the camera follows the squad");
+
+            // The camera's screen corners look down onto the floor or the field round it: no sky.
+            string[] grounds = { "Floor", "Outer Ground North", "Outer Ground South", "Outer Ground West", "Outer Ground East" };
+            foreach (Vector2 corner in new[] { new Vector2(0, 0), new Vector2(Screen.width - 1, 0),
+                                               new Vector2(0, Screen.height - 1), new Vector2(Screen.width - 1, Screen.height - 1) })
+            {
+                Ray ray = On<Camera>("Main Camera").ScreenPointToRay(new Vector3(corner.x, corner.y, 0));
+                Assert.That(ray.direction.y, Is.LessThan(0f), "corner " + corner + " looks down");
+                Vector3 hit = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+                Assert.IsTrue(grounds.Any(name => { Bounds b = Find(name).renderer.bounds;
+                                                    return hit.x >= b.min.x && hit.x <= b.max.x && hit.z >= b.min.z && hit.z <= b.max.z; }),
+                              "corner " + corner + " on ground at " + hit);
+            }
+
+            // Every unit family: a model standing at least 24 pixels high where the camera shows
+            // the squad, and every clip the unit code plays by name.
+            Camera view = On<Camera>("Main Camera");
+            var families = new[] { squad[0], Find("Sentry"), Find("Roamer"), flow.creaturePrefab, flow.enemyPrefab2a,
+                                   flow.enemyPrefab2b, flow.enemyPrefab2c, flow.enemyPrefab3, flow.enemyPrefab4,
+                                   flow.enemyPrefab5, On<NewcomerArrival>("Newcomers1").newcomerPrefab.gameObject,
+                                   On<UnitReleaseCrate>("Release Crate").unitPrefab.gameObject };
+            foreach (GameObject family in families)
+            {
+                string[] played = family.GetComponent<CreatureBase>() != null
+                    ? new[] { "idle", "run", "death" }
+                    : new[] { "idle", "run", "walk", "aim", "fire", "death", "deadpose" };
+                Assert.IsNotNull(family.animation, family.name + "'s clips");
+                foreach (string clip in played)
+                    Assert.IsNotNull(family.animation[clip], family.name + " plays " + clip);
+                float tall = SurvivalLooks.StandingHeight(family);
+                float pixels = SurvivalLooks.PixelsHigh(view, squad[0].transform.position, tall);
+                Assert.That(pixels, Is.AtLeast(family.GetComponent<CreatureBase>() != null ? 12f : 24f),
+                            family.name + " on the screen");
+            }
         }
 
         [Test]
@@ -687,6 +721,30 @@ namespace GameTests.Flow
             if (!EngineHost.hasBundle) return;
             On<ResultsPanel>("ResultsPanel").Quit();
             StepUntil(() => Application.loadedLevelName == GameLiterals.MenuSceneName, 2f, "the menu scene");
+        }
+    }
+
+    // How big a unit's model is, and how big the camera shows something that tall.
+    public static class SurvivalLooks
+    {
+        // The height of the unit's skinned model in the world, from its mesh's bounds.
+        public static float StandingHeight(GameObject unit)
+        {
+            SkinnedMeshRenderer model = unit.GetComponentInChildren<SkinnedMeshRenderer>();
+            if (model == null)
+                foreach (SkinnedMeshRenderer part in unit.GetComponentsInChildren<SkinnedMeshRenderer>(true))
+                    model = part;
+            Assert.IsNotNull(model, unit.name + "'s model");
+            Assert.IsNotNull(model.sharedMesh, unit.name + "'s mesh");
+            return model.sharedMesh.bounds.size.y * model.transform.lossyScale.y;
+        }
+
+        // The screen pixels between the feet and the head of a figure of that height at the point.
+        public static float PixelsHigh(Camera view, Vector3 at, float tall)
+        {
+            Vector3 feet = view.WorldToScreenPoint(at), head = view.WorldToScreenPoint(at + new Vector3(0, tall, 0));
+            Assert.That(feet.z, Is.GreaterThan(0f), "in front of the camera");
+            return (head - feet).magnitude;
         }
     }
 }

@@ -1,5 +1,6 @@
-// The first mission as the player sees it once the squad is deployed: where the squad stands and
-// the ground's map picture against the tactical map's.
+// The first mission as the player sees it once the squad is deployed: where the squad stands, how
+// fast a soldier walks, the ground's map picture against the tactical map's, how big the squad's
+// models stand on the screen and what the battle camera shows.
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -12,6 +13,7 @@ namespace GameTests.Missions
     {
         GameObject[] squad;
         Vector3 deployer;
+        Transform[] families;
 
         // Pop-ups and the briefing pause the game; the deployment waits on game time.
         static void StepRunning(int frames)
@@ -35,7 +37,10 @@ namespace GameTests.Missions
             LevelStats.DirectStart = 1;
             Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
             EngineHost.StepFrames(1);
-            deployer = GameObject.Find("Squad Deployer").transform.position;
+            SquadDeployer deploying = GameObject.Find("Squad Deployer").GetComponent<SquadDeployer>();
+            deployer = deploying.transform.position;
+            families = new[] { deploying.SoldierPrefab, deploying.SpecialistPrefabType1, deploying.SpecialistPrefabType2,
+                               deploying.SpecialistPrefabType3, deploying.SpecialistPrefabType4, deploying.SpecialistPrefabType20 };
             for (int i = 0; i < 30 * 12 && !LevelStats.SquadDeployed; i++) StepRunning(1);
             Assert.IsTrue(LevelStats.SquadDeployed, "the squad is deployed");
             // The camera settles on the squad.
@@ -109,6 +114,55 @@ namespace GameTests.Missions
             Vector3 end = soldier.transform.position;
             float speed = new Vector2(end.x - start.x, end.z - start.z).magnitude / (Time.time - startTime);
             Assert.AreEqual(15f, speed, 1f, "walking speed");
+        }
+
+        // Each of the squad's families stands at least 24 points high (the phone's 480-point
+        // height) where the camera shows the deployed squad.
+        [Test]
+        public void D_EverySquadFamilyStandsOutOnTheScreen()
+        {
+            if (!EngineHost.hasBundle) return;
+            foreach (Transform family in families)
+            {
+                SkinnedMeshRenderer model = null;
+                foreach (SkinnedMeshRenderer part in family.GetComponentsInChildren<SkinnedMeshRenderer>(true))
+                    model = part;
+                Assert.IsNotNull(model, family.name + "'s model");
+                float tall = model.sharedMesh.bounds.size.y * model.transform.lossyScale.y;
+                Vector3 at = squad[0].transform.position;
+                Vector3 feet = Camera.main.WorldToScreenPoint(at), head = Camera.main.WorldToScreenPoint(at + new Vector3(0, tall, 0));
+                Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(24f), family.name);
+            }
+        }
+
+        // The camera's screen corners look down onto drawn ground, the map's or the field round
+        // it, so no sky shows past the map's edge; every soldier is on the screen.
+        [Test]
+        public void E_TheCameraShowsTheSquadOverGround()
+        {
+            if (!EngineHost.hasBundle) return;
+            Camera view = Camera.main;
+            string[] sheets = { "Ground Look", "Field North", "Field South", "Field West", "Field East" };
+            foreach (Vector2 corner in new[] { new Vector2(0, 0), new Vector2(Screen.width - 1, 0),
+                                               new Vector2(0, Screen.height - 1), new Vector2(Screen.width - 1, Screen.height - 1) })
+            {
+                Ray ray = view.ScreenPointToRay(new Vector3(corner.x, corner.y, 0));
+                Assert.That(ray.direction.y, Is.LessThan(0f), "corner " + corner + " looks down");
+                Vector3 hit = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+                Assert.IsTrue(sheets.Any(name => OnSheet(GameObject.Find(name), hit)), "corner " + corner + " on ground at " + hit);
+            }
+            foreach (GameObject member in squad)
+            {
+                Vector3 at = view.WorldToScreenPoint(member.transform.position);
+                Assert.That(new[] { at.x / Screen.width, at.y / Screen.height }, Has.All.InRange(0f, 1f), member.name);
+                Assert.That(at.z, Is.GreaterThan(0f), member.name);
+            }
+        }
+
+        static bool OnSheet(GameObject sheet, Vector3 point)
+        {
+            Bounds b = sheet.renderer.bounds;
+            return point.x >= b.min.x && point.x <= b.max.x && point.z >= b.min.z && point.z <= b.max.z;
         }
     }
 }

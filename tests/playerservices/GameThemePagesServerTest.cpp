@@ -15,6 +15,8 @@
 #include "platform/linux/NotificationHub.h"
 #include "playerservices/IntegrationSettings.h"
 #include "playerservices/ZQDataStore.h"
+#include "playerservices/ZQFetchManager.h"
+#include "playerservices/ZQLoginHandler.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ui/ZQGlobalNavController.h"
 #include "playerservices/ui/ZQModalPopupController.h"
@@ -50,6 +52,15 @@ class GameThemePagesServerTest : public ServerFlowTest {
                Quoted(std::string(R"({"meta": {"type": "uidesc", "timestamp": 5}, "data": )") +
                       kRowsPage + "}") +
                "}";
+    // The bars' page: the status bar's title and line and the tab bar's badges.
+    pages +=
+        ",\"/lite/globalnav.cuid\": {\"headers\": {\"Content-Type\": \"application/json\"}, "
+        "\"body\": " +
+        Quoted(R"({"meta": {"type": "uidesc", "timestamp": 5}, "data": {"uidata": {)"
+               R"("type": "globalnav", "title": "Korva Squad", "body": "Three friends )"
+               R"(online and two challenges waiting for an answer.", "giftingtab": 2, )"
+               R"("challengestab": "5"}}})") +
+        "}";
     s_Server->SetScenarios(pages + "}");
     std::error_code ignored;
     fs::copy_file(std::string(KORVA_BINARY_DIR) + "/themes/korva.lantreltheme",
@@ -122,6 +133,39 @@ TEST_F(GameThemePagesServerTest, PhoneTablePage) {
   Settle(1.0);
   std::shared_ptr<viewkit::Bitmap> phone = Picture("phone-page");
   ExpectDrawn(*phone, InWindow(*nav->pageOnDisplay()->view()), "the phone's table page");
+  session.deactivateLantrelUI();
+  Settle(0.5);
+}
+
+// Signed in, the next opening is in the full mode: the tab bar with its badges and the status
+// bar with the bars' page title, back and close buttons under the tab's page.
+TEST_F(GameThemePagesServerTest, PhoneFullModeBars) {
+  ZQPrivateSession& session = Begin("phone.profile");
+  auto form = std::make_shared<ZQUIDescription>(At("/lite/j_spring_security_check"), 10, 0);
+  const std::string body = "j_username=ann&j_password=pw&_spring_security_remember_me=on";
+  form->_postData = std::vector<uint8_t>(body.begin(), body.end());
+  ZQFetchManager::sharedInstance().queueServerDataForPost(form);
+  RunUntil([] { return ZQLoginHandler::sharedInstance().hasValidLoginCookie(); });
+  ASSERT_TRUE(ZQLoginHandler::sharedInstance().hasValidLoginCookie());
+  // The period's first opening is the basic one.
+  session.activateLantrelUIOnTabId("hometab");
+  Settle(0.3);
+  session.deactivateLantrelUI();
+  Settle(0.3);
+  session.activateLantrelUIOnTabId("hometab");
+  auto* nav = dynamic_cast<ZQGlobalNavController*>(session.rootViewController());
+  ASSERT_NE(nav, nullptr);
+  ASSERT_TRUE(nav->uiHasBeenActivated());
+  RunUntil([&] {
+    return nav->_currentUIDescription != nullptr && nav->_currentUIDescription->dataAvailable() &&
+           nav->pageOnDisplay() != nullptr && nav->pageOnDisplay()->_currentUIDescription &&
+           nav->pageOnDisplay()->_currentUIDescription->dataAvailable();
+  });
+  Settle(1.0);
+  std::shared_ptr<viewkit::Bitmap> phone = Picture("phone-full");
+  ExpectDrawn(*phone, InWindow(*nav->_portraitNavBarView), "the full mode's tab bar");
+  ASSERT_NE(nav->_portraitStatusBarView, nullptr);
+  ExpectDrawn(*phone, InWindow(*nav->_portraitStatusBarView), "the full mode's status bar");
   session.deactivateLantrelUI();
   Settle(0.5);
 }

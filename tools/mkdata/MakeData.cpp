@@ -1303,7 +1303,8 @@ class DataAuthoring {
     return true;
   }
 
-  // "audiosource Obj Clip loop volume=v pitch=p playonawake=true|false".
+  // "audiosource Obj Clip loop volume=v pitch=p playonawake=true|false mindistance=d
+  // maxdistance=d": the distances bound a 3D clip's roll-off (the gain is 1 up to mindistance).
   bool AddAudioSource(AuthoredFile& file, Transform& transform, const std::string& clipName,
                       const std::vector<std::string>& options, std::string* error) {
     auto* clip = FindAsset<AudioClip>(clipName);
@@ -1326,6 +1327,11 @@ class DataAuthoring {
         source->SetPitch(f);
       else if (key == "playonawake" && (value == "true" || value == "false"))
         source->SetPlayOnAwake(value == "true");
+      else if (key == "mindistance" && ParseFloat(value, &f) && f >= 0 &&
+               f < source->GetMaxDistance())
+        source->SetMinDistance(f);
+      else if (key == "maxdistance" && ParseFloat(value, &f) && f > source->GetMinDistance())
+        source->SetMaxDistance(f);
       else
         return Fail(error, "bad audio source setting " + option);
     }

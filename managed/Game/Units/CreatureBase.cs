@@ -118,8 +118,7 @@ public class CreatureBase : HitFlashBehaviour
             AudioSource sound = effect.audio;
             if (sound != null)
             {
-                if (deathSounds != null && deathSounds.Length > 0)
-                    sound.clip = deathSounds[GameUtility.RandomIndex(deathSounds.Length)];
+                if (deathSounds != null && deathSounds.Length > 0) sound.clip = GameUtility.PickClip(deathSounds);
                 if (volumeByDistance) sound.volume = DeathVolume(self.position);
                 sound.Play();
             }

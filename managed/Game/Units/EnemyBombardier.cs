@@ -139,7 +139,7 @@ public class EnemyBombardier : EnemyUnit
         {
             Camera main = Camera.main;
             Vector3 at = main != null ? main.transform.position : Vector3.zero;
-            AudioSource.PlayClipAtPosition(callSounds[GameUtility.RandomIndex(callSounds.Length)], at);
+            AudioSource.PlayClipAtPosition(GameUtility.PickClip(callSounds), at);
         }
     }
 

@@ -128,7 +128,7 @@ public class EnemyExploder : EnemyUnit
             if (throwSoundSource != null && throwSoundSource.audio != null)
             {
                 AudioSource player = throwSoundSource.audio;
-                if (throwSounds != null && throwSounds.Length > 0) player.clip = throwSounds[GameUtility.RandomIndex(throwSounds.Length)];
+                if (throwSounds != null && throwSounds.Length > 0) player.clip = GameUtility.PickClip(throwSounds);
                 player.Play();
             }
         }

@@ -149,7 +149,7 @@ public class EnemyGunner : EnemyUnit
         if (soundSource != null && soundSource.audio != null)
         {
             AudioSource player = soundSource.audio;
-            if (sounds != null && sounds.Length > 0) player.clip = sounds[GameUtility.RandomIndex(sounds.Length)];
+            if (sounds != null && sounds.Length > 0) player.clip = GameUtility.PickClip(sounds);
             player.Play();
         }
         if (effectPrefab != null)

@@ -132,7 +132,7 @@ public class EnemyHeavyUnit : EnemyUnit
 
     static AudioClip Pick(AudioClip[] clips)
     {
-        return clips != null && clips.Length > 0 ? clips[GameUtility.RandomIndex(clips.Length)] : null;
+        return GameUtility.PickClip(clips);
     }
 
     // Slot 5.

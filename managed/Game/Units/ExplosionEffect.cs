@@ -26,7 +26,7 @@ public class ExplosionEffect : MonoBehaviour
         if (sound != null)
         {
             if (explosionSounds != null && explosionSounds.Length > 0)
-                sound.clip = explosionSounds[GameUtility.RandomIndex(explosionSounds.Length)];
+                sound.clip = GameUtility.PickClip(explosionSounds);
             sound.Play();
         }
         Vector3 at = cachedTransform.position;

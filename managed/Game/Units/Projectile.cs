@@ -226,7 +226,7 @@ public class Projectile : MonoBehaviour
         if (impactClips == null || impactClips.Length == 0 || on == null) return;
         AudioSource source = on.audio;
         if (source == null) return;
-        source.clip = impactClips[GameUtility.RandomIndex(impactClips.Length)];
+        source.clip = GameUtility.PickClip(impactClips);
         source.Play();
     }
 

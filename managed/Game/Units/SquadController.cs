@@ -374,7 +374,7 @@ public class SquadController : MonoBehaviour
         if (!acknowledgeReady && !(Random.value < acknowledgeChance)) return;
         acknowledgeReady = false;
         if (acknowledgeClips == null || acknowledgeClips.Length == 0) return;
-        source.clip = acknowledgeClips[GameUtility.RandomIndex(acknowledgeClips.Length)];
+        source.clip = GameUtility.PickClip(acknowledgeClips);
         source.Play();
     }
 
@@ -457,7 +457,7 @@ public class SquadController : MonoBehaviour
             StartCoroutine(StopMarkerSmokeAfter(strikeDelay + delay, marker));
         }
         if (strikeClips != null && strikeClips.Length > 0)
-            AudioSource.PlayClipAtPosition(strikeClips[GameUtility.RandomIndex(strikeClips.Length)], Vector3.zero);
+            AudioSource.PlayClipAtPosition(GameUtility.PickClip(strikeClips), Vector3.zero);
     }
 
     IEnumerator PushStrikeProjectileAfter(float delay, Transform projectile)

@@ -37,7 +37,7 @@ public class SquadDeathVoice : MonoBehaviour
         if (UnitBase.FindTagged(GameLiterals.SquadTag) == null || voice == null) yield break;
         AudioSource source = voice.audio;
         if (source == null) yield break;
-        if (reactionClips != null && reactionClips.Length > 0) source.clip = reactionClips[GameUtility.RandomIndex(reactionClips.Length)];
+        if (reactionClips != null && reactionClips.Length > 0) source.clip = GameUtility.PickClip(reactionClips);
         source.Play();
     }
 

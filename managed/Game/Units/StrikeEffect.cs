@@ -65,7 +65,7 @@ public class StrikeEffect : MonoBehaviour
         if (effectPrefab != null)
         {
             Transform effect = (Transform)Object.Instantiate(effectPrefab, self.position + EffectLift, self.rotation);
-            if (clips != null && clips.Length > 0 && effect.audio != null) effect.audio.clip = clips[GameUtility.RandomIndex(clips.Length)];
+            if (clips != null && clips.Length > 0 && effect.audio != null) effect.audio.clip = GameUtility.PickClip(clips);
             SetEmission(effect, true);
             effect.gameObject.AddComponent<EmissionTimer>().StartCoroutine(EffectOffAfter(effectLifetime, effect));
         }

@@ -195,7 +195,7 @@ public class TurretBase : MonoBehaviour
     {
         AudioSource shots = muzzle != null ? muzzle.audio : null;
         if (shots == null || fireClips == null || fireClips.Length == 0) return;
-        shots.clip = fireClips[GameUtility.RandomIndex(fireClips.Length)];
+        shots.clip = GameUtility.PickClip(fireClips);
         shots.Play();
     }
 

@@ -103,7 +103,7 @@ public partial class UnitBase
         AudioSource gunAudio = gun.audio;
         if (gunAudio != null)
         {
-            if (shotSounds != null && shotSounds.Length > 0) gunAudio.clip = shotSounds[GameUtility.RandomIndex(shotSounds.Length)];
+            if (shotSounds != null && shotSounds.Length > 0) gunAudio.clip = GameUtility.PickClip(shotSounds);
             gunAudio.Play();
         }
         if (muzzleFlash != null)
@@ -171,8 +171,7 @@ public partial class UnitBase
 
     static AudioClip RandomClip(AudioClip[] clips)
     {
-        if (clips == null || clips.Length == 0) return null;
-        return clips[GameUtility.RandomIndex(clips.Length)];
+        return GameUtility.PickClip(clips);
     }
 
     // Slot 13: one hit.

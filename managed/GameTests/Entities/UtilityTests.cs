@@ -62,6 +62,24 @@ namespace EntityTests
             Assert.Throws<ArgumentException>(() => GameUtility.Shuffle(new int[1000]), "keys would run out");
         }
 
+        // A sound's clip is picked without shifting the game's random numbers when there is no
+        // choice: the units' plays stay the same whether their sounds are set or not.
+        [Test]
+        public void PickingTheOnlyClipDrawsNoRandomNumber()
+        {
+            var cases = new[] { new { clips = (AudioClip[])null, draws = 0 }, new { clips = new AudioClip[0], draws = 0 },
+                                new { clips = new AudioClip[1], draws = 0 }, new { clips = new AudioClip[3], draws = 1 } };
+            foreach (var c in cases)
+            {
+                KorvaEngine.Random.seed = 11;
+                for (int i = 0; i < c.draws; ++i) KorvaEngine.Random.Range(0, 3);
+                float expected = KorvaEngine.Random.value;
+                KorvaEngine.Random.seed = 11;
+                Assert.IsNull(GameUtility.PickClip(c.clips));
+                Assert.AreEqual(expected, KorvaEngine.Random.value, "clips: " + (c.clips == null ? "null" : c.clips.Length.ToString()));
+            }
+        }
+
         [Test]
         public void ShuffleBagsReturnEveryEntryOncePerCycle()
         {

@@ -3,7 +3,8 @@
 // bullet or a mortar shell in flight), the roaming creature blowing up and the blast's harm to
 // the squad, each soldier's health as it falls, the squad's size and members, the flow's area
 // and its cut-scene camera, the defeat banner, the results panel with its texts, and the level
-// starting again.
+// starting again; and for the mix, every bullet as it leaves its gun and every blast as it goes
+// off, with its distance to the listener.
 using KorvaEngine;
 
 namespace GameTests.Flow
@@ -17,6 +18,8 @@ namespace GameTests.Flow
         int money, enemies, squad = -1, area;
         bool squadFiring, roamerSeen, over, banner, shown, gunFiring, mortarFiring, flying;
         readonly System.Collections.Generic.Dictionary<int, float> health = new System.Collections.Generic.Dictionary<int, float>();
+        readonly System.Collections.Generic.HashSet<int> heard = new System.Collections.Generic.HashSet<int>();
+        AudioListener listener;
 
         void Start()
         {
@@ -33,9 +36,34 @@ namespace GameTests.Flow
             return text != null ? text.text : "-";
         }
 
+        // A new bullet (squad, enemy or turret) or blast, with where it is and how far from the
+        // listener.
+        void LogSounds(float t)
+        {
+            if (listener == null) listener = (AudioListener)Object.FindObjectOfType(typeof(AudioListener));
+            if (listener == null) return;
+            Vector3 ear = listener.transform.position;
+            foreach (Object found in Object.FindObjectsOfType(typeof(Projectile)))
+                LogSound(t, ((Projectile)found).gameObject, "shot", ear);
+            foreach (Object found in Object.FindObjectsOfType(typeof(AudioSource)))
+            {
+                GameObject holder = ((AudioSource)found).gameObject;
+                if (holder.name.EndsWith("Blast(Clone)")) LogSound(t, holder, "blast", ear);
+            }
+        }
+
+        void LogSound(float t, GameObject source, string kind, Vector3 ear)
+        {
+            if (!heard.Add(source.GetInstanceID())) return;
+            Vector3 at = source.transform.position;
+            Debug.Log(string.Format("battle probe: {0} t={1:F3} clock={2:F3} {3} at={4:F2},{5:F2},{6:F2} distance={7:F2}", kind, t,
+                                    Time.realtimeSinceStartup, source.name.Replace(" ", "_"), at.x, at.y, at.z, Vector3.Distance(at, ear)));
+        }
+
         void LateUpdate()
         {
             float t = Time.time;
+            LogSounds(t);
             if (flow == null)
             {
                 GameObject holder = GameObject.FindWithTag(GameLiterals.FlowControllerTag);

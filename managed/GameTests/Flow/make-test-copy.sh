@@ -8,6 +8,8 @@ mkdata=$1 managed=$2 tools=$3 lines=$4 out=$5
 rm -rf "$out"
 mkdir -p "$out/src"
 cp -R "$tools/survival" "$tools/sample" "$out/src/"
+# The level's sounds, synthesised from their description beside the level's folder.
+/usr/bin/python3 "$tools/../soundgen/soundgen.py" "$tools/../soundgen/sounds.txt" "$out/src/sounds"
 awk -v lines="$lines" '
   FNR == 1 { while ((getline extra < lines) > 0) if (extra ~ /^assembly /) assemblies = assemblies extra "\n" }
   { if (done == 0 && $0 !~ /^assembly / && seen) { printf "%s", assemblies; done = 1 } if ($0 ~ /^assembly /) seen = 1; print }

@@ -53,9 +53,9 @@ public class DestructibleProp : HitFlashBehaviour
         }
         if (breakSounds != null && breakSounds.Length > 0)
         {
-            int index = GameUtility.RandomIndex(breakSounds.Length);
+            AudioClip clip = GameUtility.PickClip(breakSounds);
             AudioSource source = soundObject != null ? soundObject.audio : null;
-            if (source != null) source.clip = breakSounds[index];
+            if (source != null) source.clip = clip;
         }
         if (soundObject != null)
         {

@@ -51,7 +51,7 @@ public class ExplosiveProp : HitFlashBehaviour
         if (source != null)
         {
             if (explosionSounds != null && explosionSounds.Length > 0)
-                source.clip = explosionSounds[GameUtility.RandomIndex(explosionSounds.Length)];
+                source.clip = GameUtility.PickClip(explosionSounds);
             source.Play();
         }
         if (explosionPrefab != null) Object.Instantiate(explosionPrefab, own.position, own.rotation);

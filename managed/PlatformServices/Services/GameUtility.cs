@@ -1,5 +1,5 @@
-// Small functions the units, props, screens and game flow share: a random index, digits grouped
-// for display, a signed angle about an axis, and array and distance helpers.
+// Small functions the units, props, screens and game flow share: a random index, a clip picked
+// for a sound, digits grouped for display, a signed angle about an axis, and array and distance helpers.
 using System;
 using System.Collections.Generic;
 using KorvaEngine;
@@ -13,6 +13,14 @@ public static class GameUtility
     public static int RandomIndex(int count)
     {
         return KorvaEngine.Random.Range(0, count);
+    }
+
+    // One of the clips at random, null for none. A single clip is taken without a draw, so that
+    // giving a sound its clip does not shift the random numbers the game's play is made of.
+    public static AudioClip PickClip(AudioClip[] clips)
+    {
+        if (clips == null || clips.Length == 0) return null;
+        return clips.Length == 1 ? clips[0] : clips[RandomIndex(clips.Length)];
     }
 
     // Every character counts: "-123" becomes "-" separator "123".

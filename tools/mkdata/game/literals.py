@@ -15,8 +15,8 @@
       @HERE@ with the file's folder) at the end and the --first files' lines in the first scene;
       a range "a-b:k" holds the mission levels from k on; the text tables of texts.tsv as
       OUT_DIR/lang_<code>.txt; the solid-colour textures of icons.txt as OUT_DIR/icons/<name>.png;
-      a body "name:n" is the template name with @NUMBER@ = n; the tones of clips.txt, made by
-      sox, as OUT_DIR/clips/<name>.wav; the title
+      a body "name:n" is the template name with @NUMBER@ = n; the game's sounds, synthesised
+      by tools/soundgen from its description, as OUT_DIR/clips/<name>.wav (or .ogg); the title
       cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png, and the item pictures
       of items.txt, drawn the same way at 64 x 64, as OUT_DIR/icons/<name>.png; the map grids of
       maps.txt as OUT_DIR/maps/<name>.png;
@@ -215,27 +215,16 @@ def write_maps(table, out_dir, size=128, cell=16):
                 fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])
 
 
-SOX = "/usr/bin/sox"
+PYTHON = "/usr/bin/python3"  # the Debian one, with numpy
+SOUNDGEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "soundgen")
 
 
-def write_clips(table, out_dir):
-    """Each line: name, frequency in Hz, seconds: a sine tone made by sox as OUT_DIR/clips/<name>.wav
-    (22050 Hz, mono, 16 bits)."""
-    folder = os.path.join(out_dir, "clips")
-    os.makedirs(folder, exist_ok=True)
-    with open(table, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            parts = line.split()
-            if len(parts) != 3:
-                fail("%s:%d" % (table, number), "expected: name frequency seconds")
-            out = os.path.join(folder, parts[0] + ".wav")
-            status = subprocess.call([SOX, "-n", "-r", "22050", "-c", "1", "-b", "16", out, "synth", parts[2],
-                                      "sine", parts[1], "fade", "0", parts[2], "0.05"])
-            if status != 0:
-                fail("%s:%d" % (table, number), "sox could not make " + parts[0])
+def write_clips(out_dir):
+    """Every sound of the sound generator's description as OUT_DIR/clips/<name>.wav or .ogg."""
+    status = subprocess.call([PYTHON, os.path.join(SOUNDGEN, "soundgen.py"),
+                              os.path.join(SOUNDGEN, "sounds.txt"), os.path.join(out_dir, "clips")])
+    if status != 0:
+        fail(os.path.join(SOUNDGEN, "sounds.txt"), "the sounds could not be made")
 
 
 OBJECTIVES = ("KillAllEnemies", "DestroyAllTargets", "ClearBothGroups", "KillAllSecondEnemies",
@@ -298,7 +287,7 @@ def describe(literals, scenes, source, out_dir, assemblies, appended, first_scen
     write_icons(os.path.join(source, "icons.txt"), out_dir)
     write_pictures(os.path.join(source, "pictures.txt"), out_dir)
     write_pictures(os.path.join(source, "items.txt"), out_dir, "icons", "64x64", "11")
-    write_clips(os.path.join(source, "clips.txt"), out_dir)
+    write_clips(out_dir)
     write_maps(os.path.join(source, "maps.txt"), out_dir)
     missions = read_missions(missions_table or os.path.join(source, "missions.txt"))
     extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": ".", "GRID_DATA": ""}

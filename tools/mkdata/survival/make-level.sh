@@ -10,6 +10,8 @@ src="$out/survival-src"
 rm -rf "$src" "$out/survival" "$out/survival-bake"
 mkdir -p "$src"
 cp -R "$tools/survival" "$tools/sample" "$src/"
+# The level's sounds, synthesised from their description beside the level's folder.
+/usr/bin/python3 "$tools/../soundgen/soundgen.py" "$tools/../soundgen/sounds.txt" "$src/sounds"
 level="$src/survival/survival.txt"
 awk '{ if (!done && seen && $0 !~ /^assembly /) { print "assembly LevelTools.dll"; done = 1 }
        if ($0 ~ /^assembly /) seen = 1; print }' "$level" > "$src/survival/bake.txt"

@@ -79,7 +79,8 @@
 //                                        # a grid bitmap font of a texture above
 //     audioclip "Music" music.ogg [3d]   # an AudioClip of a WAV or Ogg Vorbis file (2D)
 //     tone "Beep" 440 1.5                # an AudioClip of a generated sine (Hz, seconds)
-//     audiosource "Eye" Beep [loop] volume=0.8 pitch=1 playonawake=false mindistance=1 maxdistance=500
+//     audiosource "Eye" Beep [loop] volume=0.8 pitch=1 playonawake=false
+//                 mindistance=1 maxdistance=500  # where a 3D clip's roll-off starts and ends
 //     textasset "Notes" notes.txt        # a TextAsset of a file's bytes
 //     resource "sounds/beep" Beep        # Resources.Load("sounds/beep") finds the asset (or a
 //                                        # prefab below: its object)

@@ -95,9 +95,14 @@ make_bundle --assembly GameRunProbe.dll --first "$here/probe.scene"
 seed_home "$KORVA_HOME"
 play "$KORVA_HOME" "$script" "$frames" --capture "$work/frames" --capture-frames "$list" --journal "$work/journal.txt" > "$work/player.log" 2>&1 ||
   { tail -40 "$work/player.log"; exit 1; }
-# A second run from the same seeded save: the same scenes at the same frames, the same save files.
+# A second run from the same seeded save: the same scenes at the same frames, the same save files;
+# its audio mix keeps 1 dB of headroom: no sample reaches -1 dBFS (0.891 of full scale).
 seed_home "$work/again"
-play "$work/again" "$script" "$frames" > "$work/again.log" 2>&1 || { tail -40 "$work/again.log"; exit 1; }
+play "$work/again" "$script" "$frames" --audio-wav "$work/again.wav" > "$work/again.log" 2>&1 ||
+  { tail -40 "$work/again.log"; exit 1; }
+sox "$work/again.wav" -n stat 2>&1 | awk '/^Maximum amplitude/ { top = $3 } /^Minimum amplitude/ { low = -$3 }
+  END { if (low > top) top = low; print "whole game mix: peak " top; exit !(top > 0 && top <= 0.891) }' ||
+  { echo "the whole game's mix has no sound or comes within 1 dB of full scale"; exit 1; }
 grep '^Loaded level' "$work/player.log" > "$work/scenes1"
 grep '^Loaded level' "$work/again.log" > "$work/scenes2"
 diff "$work/scenes1" "$work/scenes2" || { echo "a second run loaded other scenes"; exit 1; }

@@ -636,6 +636,7 @@ namespace GameTests.Flow
             Assert.AreEqual(Vector3.zero, Find("ResultsFrame").transform.localPosition, "still shown in the retry's frame");
             EngineHost.StepFrames(1);
             Assert.AreEqual(ResultsPanel.ParkedPosition, Find("ResultsFrame").transform.localPosition);
+            Assert.IsNull(GameObject.Find("DefeatBanner(Clone)"), "the defeat banner goes with the retry");
             Assert.AreEqual(0, flow.GetRound());
             Assert.IsFalse(flow.IsLevelOver());
             Assert.AreEqual(1, GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag).Length);

@@ -199,6 +199,8 @@ namespace GameTests.Flow
             health.Current = health.Maximum - 10f;
             Assert.IsTrue(heal.AddHeal(10f));
             Assert.IsTrue(heal.particleEmitter != null && heal.particleEmitter.emit, "the healing glow");
+            HealthBar bar = soldier.GetComponent<UnitBase>().healthBar;
+            Assert.IsTrue(bar != null && bar.Visible && bar.Fill.guiTexture.enabled, "the soldier's health bar shows");
 
             StepUntil(() => flow.GetRound() == 1, 6.2f, "round 1");
             Assert.That(Time.time - start, Is.InRange(7f - Slack, 7f + Slack));

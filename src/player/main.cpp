@@ -174,6 +174,13 @@ void ConnectDesktopWindow(DesktopWindow& window, DesktopInput& input, AppHost& h
     geometry.contentScale = GetContentScale();
     return geometry;
   };
+  // While the player is paused (the window lost its focus) no frame comes to draw the window
+  // again: the last one is shown once more.
+  input.redraw = [&controller] {
+    GlesContext* context = controller.GetContext();
+    if (context != nullptr && GetPlayerPause() != kPlayerRunning)
+      context->ShowInWindowAgain(controller.GetSurface().framebuffer);
+  };
   struct Pump {
     static void Schedule(DesktopWindow& window, DesktopInput& input, RunLoop& loop) {
       loop.PerformAfter(1.0 / 120.0, [&window, &input, &loop] {

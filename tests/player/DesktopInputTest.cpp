@@ -239,8 +239,11 @@ TEST(DesktopInput, KeysTypeIntoAnOpenFieldAndEscapeIsBack) {
 
 TEST(DesktopInput, FocusAndClosingAreTheApplicationsEvents) {
   DesktopRig rig;
-  for (DesktopEvent::Type type : {DesktopEvent::kFocusLost, DesktopEvent::kFocusGained,
-                                  DesktopEvent::kClose, DesktopEvent::kClose}) {
+  int redraws = 0;
+  rig.input.redraw = [&redraws] { ++redraws; };
+  for (DesktopEvent::Type type :
+       {DesktopEvent::kFocusLost, DesktopEvent::kExposed, DesktopEvent::kFocusGained,
+        DesktopEvent::kClose, DesktopEvent::kClose}) {
     DesktopEvent event;
     event.type = type;
     rig.input.Handle(event, 0.0);
@@ -248,6 +251,7 @@ TEST(DesktopInput, FocusAndClosingAreTheApplicationsEvents) {
   EXPECT_EQ(rig.appEvents, (std::vector<AppEvent>{AppEvent::kResignActive, AppEvent::kBecomeActive,
                                                   AppEvent::kTerminate}))
       << "the window and the application both say close; the app terminates once";
+  EXPECT_EQ(redraws, 1) << "an uncovered window asks for its picture";
 }
 
 }  // namespace

@@ -7,8 +7,8 @@ names the place of its next target ("window: click X Y"), the mouse clicks there
 boot, title, level list, barracks, the first mission's support menu, its pause menu and that
 menu's close button (the window's picture of each screen is kept as window-NAME.png). In the
 pause menu (the game stands still) the guide has the player capture
-the frame; the window then loses its focus (the app resigns active), the window's own picture is
-taken with ImageMagick's import and held against the capture, and the focus comes back (the app
+the frame; the window then loses its focus (the app resigns active) and is hidden and shown
+again (it draws its last frame again), the window's own picture is taken with ImageMagick's import and held against the capture, and the focus comes back (the app
 becomes active). Then the window is closed as a person closes it (WM_DELETE_WINDOW): the app
 terminates through its terminate path, with status 0. Checked from the player's log: each screen
 was loaded in order, the guide saw each click's finger and the pause, and the lifecycle lines.
@@ -197,7 +197,11 @@ try:
                                       text=True).stdout.split("Window id: ")[1].split()[0]
                 xdotool("windowfocus", int(root, 16))
                 wait_for("-> applicationDidResignActive()")
-                time.sleep(0.3)
+                # Hidden and shown again while no frames are made: the window draws its last
+                # picture again.
+                xdotool("windowunmap", "--sync", window)
+                xdotool("windowmap", "--sync", window)
+                time.sleep(0.5)
                 shot = os.path.join(work, "window-pausemenu.png")
                 subprocess.check_call(["import", "-window", str(window), shot], env=env)
                 a = numpy.asarray(Image.open(shot).convert("RGB"), dtype=numpy.int32)

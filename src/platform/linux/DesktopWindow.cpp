@@ -167,6 +167,9 @@ std::vector<DesktopEvent> DesktopWindow::PollEvents() {
           out.type = DesktopEvent::kFocusLost;
         else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
           out.type = DesktopEvent::kClose;
+        else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          out.type = DesktopEvent::kExposed;
         else
           continue;
         break;

@@ -18,6 +18,7 @@ struct DesktopEvent {
     kText,
     kFocusGained,
     kFocusLost,
+    kExposed,  // the window's picture must be drawn again
     kClose,
   };
   enum Key { kKeyOther, kKeyEscape, kKeyBackspace, kKeyReturn };

@@ -209,6 +209,9 @@ void DesktopInput::Handle(const DesktopEvent& event, double timestamp) {
     case DesktopEvent::kFocusLost:
       if (postAppEvent) postAppEvent(AppEvent::kResignActive);
       break;
+    case DesktopEvent::kExposed:
+      if (redraw) redraw();
+      break;
     case DesktopEvent::kClose:
       // The window and the application both say so; the app terminates once.
       if (!m_Closed && postAppEvent) postAppEvent(AppEvent::kTerminate);

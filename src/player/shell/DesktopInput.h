@@ -2,7 +2,8 @@
 // ended; a finger held still is stationary); the right button, or the left one with Ctrl or Shift,
 // puts a second finger down mirrored about the window's centre, so that moving the mouse pinches;
 // typed text goes to the on-screen keyboard while a script has it open; Escape is the back key;
-// the window's focus and its closing are the application's resign, become-active and terminate.
+// the window's focus and its closing are the application's resign, become-active and terminate;
+// a window uncovered or resized asks for its picture again.
 // Main thread only.
 #pragma once
 
@@ -47,6 +48,8 @@ class DesktopInput {
   std::function<void(AppEvent)> postAppEvent;
   std::function<void(int keyCode, bool down)> setKey;
   std::function<Geometry()> geometry;
+  // The window needs its picture again (uncovered, resized).
+  std::function<void()> redraw;
 
  private:
   PlatformTouch* NewTouch();

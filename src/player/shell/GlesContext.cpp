@@ -209,6 +209,10 @@ bool GlesContext::PresentRenderbuffer(unsigned framebuffer) {
   return true;
 }
 
+void GlesContext::ShowInWindowAgain(unsigned framebuffer) {
+  if (m_Window != nullptr && m_Presented > 0) PresentToWindow(framebuffer, nullptr);
+}
+
 bool GlesContext::BlitToWindow(unsigned framebuffer, unsigned readTarget, int width, int height) {
   int windowWidth = 0, windowHeight = 0;
   m_Window->GetDrawableSize(&windowWidth, &windowHeight);

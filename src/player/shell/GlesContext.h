@@ -50,6 +50,9 @@ class GlesContext {
   // framebuffer, which holds it (the binding is restored).
   bool PresentRenderbuffer(unsigned framebuffer);
   uint64_t GetPresentedFrames() const { return m_Presented; }
+  // Shows the framebuffer's picture in the window again (no frame is counted or captured); for
+  // a window uncovered or resized while no frames are made.
+  void ShowInWindowAgain(unsigned framebuffer);
 
   void SetFrameSink(FrameSink sink) { m_Sink = std::move(sink); }
   void ForceStorageFailure(bool fail) { m_FailStorage = fail; }

@@ -53,7 +53,7 @@ run-services: build
 # save through the title, the level list, the barracks and the first mission to the next barracks
 # (the frames it keeps and their contact sheet are in $(BUILD_DIR)/whole-game); `make record-game`
 # records that touch script again, e.g. after the screens' layout changed.
-WHOLE_GAME = sh managed/GameTests/WholeGame/run_whole_game.sh
+WHOLE_GAME = sh managed/tests/GameTests/WholeGame/run_whole_game.sh
 WHOLE_GAME_TOOLS = $(BUILD_DIR)/bin/korva-player $(BUILD_DIR)/bin/korva-testhost $(BUILD_DIR)/bin/korva-mkdata \
 	$(CURDIR)/$(BUILD_DIR)/managed /usr/bin/python3 $(CURDIR)
 run-game: build

@@ -6,14 +6,45 @@
 # ours (by Name) or framework assemblies (ending in .dll). SOURCE_DIRS (with ALL_SOURCES) adds
 # every .cs file under further folders, relative to this one: one assembly built from several
 # script folders, as the game is. GENERATED adds C# files (absolute paths) that a custom command
-# of the same folder writes.
+# of the same folder writes. With ALL_SOURCES, a test assembly under managed/tests/ also takes the
+# benchmark loops at its mirrored path under managed/bench/ (korva_managed_bench_mirror).
 
 find_program(MCS_PROGRAM mcs REQUIRED)
 set(KORVA_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed)
 
+# Adds every folder below the current one that has a CMakeLists.txt (the wings of managed/).
+macro(korva_managed_subdirectories)
+  file(GLOB korva_managed_subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(korva_managed_subdir ${korva_managed_subdirs})
+    if(IS_DIRECTORY ${korva_managed_subdir} AND EXISTS ${korva_managed_subdir}/CMakeLists.txt)
+      add_subdirectory(${korva_managed_subdir})
+    endif()
+  endforeach()
+endmacro()
+
+# The benchmark loops of a test assembly sit at the mirrored path under managed/bench/ (for
+# managed/tests/GameTests/Units, managed/bench/GameTests/Units) and compile into the test
+# assembly, whose test level the benchmark boots. Sets <out_var> to that folder relative to the
+# current one, or to nothing.
+function(korva_managed_bench_mirror out_var)
+  set(tests_root ${CMAKE_SOURCE_DIR}/managed/tests)
+  set(mirror "")
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${tests_root}/" at)
+  if(at EQUAL 0)
+    file(RELATIVE_PATH relative ${tests_root} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(bench ${CMAKE_SOURCE_DIR}/managed/bench/${relative})
+    if(relative AND IS_DIRECTORY ${bench})
+      file(RELATIVE_PATH mirror ${CMAKE_CURRENT_SOURCE_DIR} ${bench})
+    endif()
+  endif()
+  set(${out_var} "${mirror}" PARENT_SCOPE)
+endfunction()
+
 function(korva_managed_assembly name)
   cmake_parse_arguments(A "ALL_SOURCES" "TARGET" "SOURCES;REFERENCES;SOURCE_DIRS;GENERATED" ${ARGN})
   if(A_ALL_SOURCES)
+    korva_managed_bench_mirror(bench_loops)
+    list(APPEND A_SOURCE_DIRS ${bench_loops})
     set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cs)
     foreach(dir ${A_SOURCE_DIRS})
       list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cs)
@@ -118,7 +149,7 @@ function(korva_shader_bundle_tests name)
   set(bundle ${CMAKE_CURRENT_BINARY_DIR}/bundle)
   add_test(NAME ${name}.Bundle
            COMMAND sh -c "sh \"$0\" \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" \"$6\" && exec \"$7\" --bundle \"$6/bundle\" \"$2\" \"$2/$8.dll\""
-                   ${CMAKE_SOURCE_DIR}/managed/GameTests/SceneEffects/make-bundle.sh $<TARGET_FILE:korva-mkdata>
+                   ${CMAKE_SOURCE_DIR}/managed/tests/GameTests/SceneEffects/make-bundle.sh $<TARGET_FILE:korva-mkdata>
                    ${KORVA_MANAGED_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${A_SHADERS} ${folder} ${bundle}
                    $<TARGET_FILE:korva-testhost> ${name})
   set_tests_properties(${name}.Bundle PROPERTIES LABELS managed ENVIRONMENT KORVA_FORCE_API=2)

@@ -60,7 +60,8 @@ void ResetLastCall() {
 }
 
 int LineOf(const char* text) {
-  std::ifstream source(std::string(KORVA_SOURCE_DIR) + "/managed/ScriptTestFixtures/Fixtures.cs");
+  std::ifstream source(std::string(KORVA_SOURCE_DIR) +
+                       "/managed/tests/support/ScriptTestFixtures/Fixtures.cs");
   std::string line;
   for (int number = 1; std::getline(source, line); ++number) {
     if (line.find(text) != std::string::npos) return number;
@@ -395,7 +396,8 @@ TEST_F(ScriptingUtilities, ManagedExceptionsAreLoggedWithFileAndLineOfTheThrow) 
   const LogRecord record = capture.Records()[0];
   EXPECT_EQ(record.message, "InvalidOperationException: thrown on purpose");
   EXPECT_EQ(record.mode, 0x20104);
-  EXPECT_EQ(record.file, std::string(KORVA_SOURCE_DIR) + "/managed/ScriptTestFixtures/Fixtures.cs");
+  EXPECT_EQ(record.file, std::string(KORVA_SOURCE_DIR) +
+                             "/managed/tests/support/ScriptTestFixtures/Fixtures.cs");
   EXPECT_EQ(record.line, LineOf("thrown on purpose"));
   EXPECT_EQ(g_Logged.type, 4);
   EXPECT_EQ(g_Logged.trace.find('\\'), std::string::npos);

@@ -6,7 +6,8 @@
 # ours (by Name) or framework assemblies (ending in .dll). SOURCE_DIRS (with ALL_SOURCES) adds
 # every .cs file under further folders, relative to this one: one assembly built from several
 # script folders, as the game is. GENERATED adds C# files (absolute paths) that a custom command
-# of the same folder writes. With ALL_SOURCES, a test assembly under managed/tests/ also takes the
+# of the same folder writes. FOLDER_SOURCES adds C# files (absolute paths) that another script
+# folder declared for this assembly (the platform services for the game's). With ALL_SOURCES, a test assembly under managed/tests/ also takes the
 # benchmark loops at its mirrored path under managed/bench/ (korva_managed_bench_mirror).
 
 find_program(MCS_PROGRAM mcs REQUIRED)
@@ -41,7 +42,7 @@ function(korva_managed_bench_mirror out_var)
 endfunction()
 
 function(korva_managed_assembly name)
-  cmake_parse_arguments(A "ALL_SOURCES" "TARGET" "SOURCES;REFERENCES;SOURCE_DIRS;GENERATED" ${ARGN})
+  cmake_parse_arguments(A "ALL_SOURCES" "TARGET" "SOURCES;REFERENCES;SOURCE_DIRS;GENERATED;FOLDER_SOURCES" ${ARGN})
   if(A_ALL_SOURCES)
     korva_managed_bench_mirror(bench_loops)
     list(APPEND A_SOURCE_DIRS ${bench_loops})
@@ -70,7 +71,7 @@ function(korva_managed_assembly name)
       list(APPEND ref_deps ${KORVA_MANAGED_DIR}/${ref}.dll managed_${ref})
     endif()
   endforeach()
-  set(sources "")
+  set(sources ${A_FOLDER_SOURCES})
   foreach(src ${A_SOURCES})
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${src})
   endforeach()

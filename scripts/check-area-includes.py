@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Fails when a source file of src/<area> includes a header of an area it does not link.
+"""Fails when a source file of an area includes a header of an area it does not link.
 
-The allowed areas come from the build's area graph ("<area>: <itself> <dependencies...>").
+The allowed areas come from the build's area graph ("<area>: <itself> <dependencies...>"). An
+area's folder is src/<area>, or the folder the build's area-folders.txt beside the graph names
+for it ("<area> <folder relative to src>", e.g. the SDK's areas under src/sdk/).
 """
 import os
 import re
@@ -18,10 +20,18 @@ def main(src, graph_path):
                 area, deps = line.split(":", 1)
                 allowed[area.strip()] = set(deps.split())
     areas = set(allowed)
+    folders = {area: area for area in areas}
+    folders_path = os.path.join(os.path.dirname(graph_path), "area-folders.txt")
+    if os.path.exists(folders_path):
+        with open(folders_path) as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) == 2:
+                    folders[parts[0]] = parts[1]
     problems = []
-    for area in sorted(os.listdir(src)):
-        root = os.path.join(src, area)
-        if not os.path.isdir(root) or area not in allowed:
+    for area in sorted(areas):
+        root = os.path.join(src, folders[area])
+        if not os.path.isdir(root):
             continue
         for folder, _, files in os.walk(root):
             for name in files:

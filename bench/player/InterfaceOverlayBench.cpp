@@ -81,7 +81,7 @@ struct Device {
     setenv("KORVA_HOME", pattern, 1);
     std::string error;
     GetDevice().profile.LoadFromFile(
-        std::string(KORVA_SOURCE_DIR) + "/tests/playerservices/profiles/phone.profile", &error);
+        std::string(KORVA_SOURCE_DIR) + "/tests/sdk/playerservices/profiles/phone.profile", &error);
     ok = true;
   }
   ~Device() {

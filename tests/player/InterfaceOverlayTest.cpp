@@ -54,7 +54,7 @@ class InterfaceOverlayTest : public testing::Test {
   void Begin(const char* profile, int width, int height) {
     std::string error;
     ASSERT_TRUE(GetDevice().profile.LoadFromFile(
-        std::string(KORVA_SOURCE_DIR) + "/tests/playerservices/profiles/" + profile, &error))
+        std::string(KORVA_SOURCE_DIR) + "/tests/sdk/playerservices/profiles/" + profile, &error))
         << error;
     m_Width = width;
     m_Height = height;

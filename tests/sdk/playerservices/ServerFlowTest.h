@@ -20,11 +20,11 @@ class ServerFlowTest : public ServicesServerTest {
  protected:
   ~ServerFlowTest() override { GetDevice().profile = DeviceProfile(); }
 
-  // The session on the profile of tests/playerservices/profiles/<profileFile>.
+  // The session on the profile of tests/sdk/playerservices/profiles/<profileFile>.
   ZQPrivateSession& Begin(const char* profileFile) {
     std::string error;
     EXPECT_TRUE(GetDevice().profile.LoadFromFile(
-        std::string(KORVA_SOURCE_DIR) + "/tests/playerservices/profiles/" + profileFile, &error))
+        std::string(KORVA_SOURCE_DIR) + "/tests/sdk/playerservices/profiles/" + profileFile, &error))
         << error;
     const DeviceProfile& device = GetDevice().profile;
     window = viewkit::MakeView<viewkit::Window>(

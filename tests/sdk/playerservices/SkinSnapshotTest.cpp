@@ -41,7 +41,7 @@ class SkinSnapshotTest : public SdkTest {
     const std::string picture = folder + "/" + name + ".png";
     ASSERT_TRUE(canvas.WritePNG(picture));
     const std::string golden =
-        std::string(KORVA_SOURCE_DIR) + "/tests/playerservices/golden/" + name + ".png";
+        std::string(KORVA_SOURCE_DIR) + "/tests/sdk/playerservices/golden/" + name + ".png";
     if (std::getenv("KORVA_UPDATE_GOLDENS") != nullptr)
       fs::copy_file(picture, golden, fs::copy_options::overwrite_existing);
     ASSERT_TRUE(fs::exists(golden)) << golden;

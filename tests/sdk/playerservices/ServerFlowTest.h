@@ -24,7 +24,8 @@ class ServerFlowTest : public ServicesServerTest {
   ZQPrivateSession& Begin(const char* profileFile) {
     std::string error;
     EXPECT_TRUE(GetDevice().profile.LoadFromFile(
-        std::string(KORVA_SOURCE_DIR) + "/tests/sdk/playerservices/profiles/" + profileFile, &error))
+        std::string(KORVA_SOURCE_DIR) + "/tests/sdk/playerservices/profiles/" + profileFile,
+        &error))
         << error;
     const DeviceProfile& device = GetDevice().profile;
     window = viewkit::MakeView<viewkit::Window>(

@@ -85,6 +85,31 @@ function(korva_managed_assembly name)
     COMMENT "Compiling managed assembly ${name}"
     VERBATIM)
   add_custom_target(managed_${name} ALL DEPENDS ${output})
+  # Recorded for build/managed-graph.txt (korva_write_managed_graph).
+  set(ours "")
+  foreach(ref ${A_REFERENCES})
+    if(NOT ref MATCHES "\\.dll$")
+      list(APPEND ours ${ref})
+    endif()
+  endforeach()
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY KORVA_MANAGED_ASSEMBLIES ${name})
+  set_property(GLOBAL PROPERTY KORVA_MANAGED_FOLDER_${name} ${folder})
+  set_property(GLOBAL PROPERTY KORVA_MANAGED_REFS_${name} "${ours}")
+endfunction()
+
+# Writes build/managed-graph.txt: one line per managed assembly of ours, "<name> <folder from the
+# source root>: <assemblies of ours it references>", read by the ManagedReferences test.
+function(korva_write_managed_graph)
+  get_property(assemblies GLOBAL PROPERTY KORVA_MANAGED_ASSEMBLIES)
+  set(text "")
+  foreach(name ${assemblies})
+    get_property(folder GLOBAL PROPERTY KORVA_MANAGED_FOLDER_${name})
+    get_property(refs GLOBAL PROPERTY KORVA_MANAGED_REFS_${name})
+    list(JOIN refs " " joined)
+    string(APPEND text "${name} ${folder}: ${joined}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/managed-graph.txt "${text}")
 endfunction()
 
 # korva_managed_tests(<Name> [REFERENCES ...] [HOST_ARGS ...] [BUNDLE description.txt]): an NUnit

@@ -274,7 +274,7 @@ namespace KorvaGridGraphBench
             }
             return free;
         }
-   
+
         // --- Graph updates ---
 
         // A re-evaluation of a side x side box of cells at the centre of the scene's grid (the
@@ -342,7 +342,7 @@ namespace KorvaGridGraphBench
         {
             return GC.CollectionCount(generation);
         }
-   
+
         // --- Mesh graphs ---
 
         static Vector3[] s_FloorVertices;
@@ -953,7 +953,7 @@ namespace KorvaGridGraphBench
             }
             return reached;
         }
-    
+
         // The movers walking now (their controllers moving at more than 0.5 units a second).
         public static long MoversWalking(int unused)
         {

@@ -188,7 +188,7 @@ namespace GameTests.Barracks
             Object.DestroyImmediate(campaign);
             Object.DestroyImmediate(replay);
         }
-    
+
         [Test]
         public void LeavingFromAButtonWithoutThreeAncestorsStillRefundsAndSaves()
         {

@@ -313,7 +313,7 @@ namespace GridGraphTests
             }
             Assert.Greater(reached, 150);
         }
-    
+
         // One multi-goal search over grid nodes to several targets: each target's chain steps
         // along link bits from the start to its cell; ordered by cost alone (mode Off) each costs
         // networkx's shortest path, aimed at the targets (the other modes) never less.

@@ -262,7 +262,7 @@ namespace GridGraphTests
             Assert.IsFalse(empty.IncludeDescendants, "unlike the constructor's true");
             Assert.AreEqual(Vector3.zero, empty.AxisLimits);
         }
-    
+
         // With costs in the positions' units the search's estimate fits the links: searches over
         // a point graph cost networkx's shortest paths exactly without an estimate, and never less
         // with the Euclidean one.

@@ -196,7 +196,7 @@ namespace GameTests.ImmediateScreens
             Assert.AreEqual(9, summary.RankTextures.Length);
             Assert.IsNotNull(summary.RankTextures[3], "the insignia set");
         }
-    
+
         // One frame of every screen kept for a person to look at (in the folder the test run
         // names), each a PNG of the screen's size as ImageMagick reads it.
         [Test]

@@ -457,7 +457,7 @@ for line in lines[n + 1:]:
                 EngineHost.StepFrames(1);
             }
         }
-   
+
         // The level's floor mesh, written by korva-mkdata: 200 seeded paths over the probe's
         // mesh graph cost networkx's shortest paths. (Named to run before the tests that start
         // and stop path finders of their own.)

@@ -18,7 +18,9 @@
       a body "name:n" is the template name with @NUMBER@ = n; the game's sounds, synthesised
       by tools/soundgen from its description, as OUT_DIR/clips/<name>.wav (or .ogg); the title
       cards of pictures.txt (ImageMagick) as OUT_DIR/pictures/<name>.png, and the item pictures
-      of items.txt, drawn the same way at 64 x 64, as OUT_DIR/icons/<name>.png; the map grids of
+      of items.txt, drawn the same way at 64 x 64, as OUT_DIR/icons/<name>.png; the art of art.txt
+      in the look of style.txt (tools/artgen) as OUT_DIR/art/<name>.png, with @BUTTON_STATES@ the
+      push-button states of its stacked button pictures; the map grids of
       maps.txt as OUT_DIR/maps/<name>.png;
       and a mission's row of missions.txt (or of the --missions table) as @OBJECTIVES@,
       @END_WITHOUT_EXTRACTION@, @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@ and @WAVE_OBJECTS@
@@ -31,6 +33,9 @@ import struct
 import subprocess
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "artgen"))
+import artgen  # noqa: E402  (the art tool beside this one)
 
 KINDS = ("scene", "tag", "layer", "resource", "text")
 LINE = re.compile(r'^(\w+)\s+(\w+)\s+"((?:[^"\\]|\\.)*)"\s*$')
@@ -191,6 +196,15 @@ def write_pictures(table, out_dir, folder="pictures", size="256x128", pointsize=
                 fail("%s:%d" % (table, number), "ImageMagick could not draw " + parts[0])
 
 
+def write_art(source, out_dir):
+    """The art of art.txt in the look of style.txt (tools/artgen) as OUT_DIR/art/<name>.png."""
+    try:
+        artgen.draw_all(os.path.join(source, "style.txt"), os.path.join(source, "art.txt"),
+                        os.path.join(out_dir, "art"))
+    except artgen.ArtError as e:
+        fail(os.path.join(source, "art.txt"), str(e))
+
+
 def write_maps(table, out_dir, size=128, cell=16):
     """Each line: name, ground colour, caption: a grid of cells over the colour with the caption in
     its middle, drawn by ImageMagick, as OUT_DIR/maps/<name>.png."""
@@ -289,8 +303,10 @@ def describe(literals, scenes, source, out_dir, assemblies, appended, first_scen
     write_pictures(os.path.join(source, "items.txt"), out_dir, "icons", "64x64", "11")
     write_clips(out_dir)
     write_maps(os.path.join(source, "maps.txt"), out_dir)
+    write_art(source, out_dir)
     missions = read_missions(missions_table or os.path.join(source, "missions.txt"))
-    extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": ".", "GRID_DATA": ""}
+    extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": ".", "GRID_DATA": "",
+             "BUTTON_STATES": artgen.button_states()}
     if grid:
         with open(grid, "rb") as f:
             settings = f.read()

@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""Reads a screen walk (walk.txt and its frames, ScreenWalk.cs) and fails on what a player would
+see wrong: a control whose rectangle looks the same with it hidden (nothing of it is drawn) or
+that lies partly off the screen, a
+text running past the screen or past the panel it sits on, a pixel of the missing-shader magenta,
+a material drawing the checker texture or none.
+
+  check_screen_walk.py WALK.txt
+"""
+import sys
+
+import numpy
+from PIL import Image
+
+MAGENTA = (255, 0, 255)
+# A control is drawn when this share of its rectangle's pixels changes with it hidden.
+DRAWN_SHARE = 0.05
+SLACK = 1.5  # pixels a rectangle may pass an edge by (rounding of the projection)
+
+
+def pixels(path):
+    return numpy.asarray(Image.open(path).convert("RGB"), dtype=numpy.int16)
+
+
+def region(image, x0, y0, x1, y1):
+    """The pixels of a rectangle given from the bottom left, clipped to the image."""
+    h, w = image.shape[:2]
+    left, right = max(0, int(x0)), min(w, int(round(x1)))
+    top, bottom = max(0, h - int(round(y1))), min(h, h - int(y0))
+    return image[top:bottom, left:right]
+
+
+def check(walk):
+    faults = []
+    screen = None
+    base = None
+    width = height = 0
+    with open(walk, encoding="utf-8") as f:
+        for line in f:
+            kind, _, rest = line.rstrip("\n").partition(" ")
+            if kind == "screen":
+                screen, w, h, path = rest.split(" ", 3)
+                width, height = int(w), int(h)
+                base = pixels(path)
+                magenta = numpy.all(base == MAGENTA, axis=2)
+                if magenta.any():
+                    ys, xs = numpy.nonzero(magenta)
+                    faults.append("%s: %d pixels of missing-shader magenta (first at %d, %d from the top left)"
+                                  % (screen, int(magenta.sum()), xs[0], ys[0]))
+            elif kind == "material":
+                renderer, material, texture = rest.split("|")
+                if texture == "-" or "checker" in texture.lower():
+                    faults.append("%s: %s draws %s with %s" % (screen, renderer, material,
+                                                               "no texture" if texture == "-" else "the checker " + texture))
+            elif kind == "text":
+                numbers, panel_and_name = rest.split(" ", 4)[:4], rest.split(" ", 4)[4]
+                x0, y0, x1, y1 = (float(v) for v in numbers)
+                panel, name, text = panel_and_name.split("|", 2)
+                if x1 <= 0 or y1 <= 0 or x0 >= width or y0 >= height:
+                    continue  # parked off the screen: not shown here
+                if x0 < -SLACK or y0 < -SLACK or x1 > width + SLACK or y1 > height + SLACK:
+                    faults.append("%s: the text %s (%r) runs past the screen: %g %g %g %g"
+                                  % (screen, name, text, x0, y0, x1, y1))
+                elif panel != "-":
+                    p0, q0, p1, q1 = (float(v) for v in panel.split())
+                    if x0 < p0 - SLACK or y0 < q0 - SLACK or x1 > p1 + SLACK or y1 > q1 + SLACK:
+                        faults.append("%s: the text %s (%r) runs past its panel" % (screen, name, text))
+            elif kind == "control":
+                numbers, rest = rest.split(" ", 4)[:4], rest.split(" ", 4)[4]
+                x0, y0, x1, y1 = (float(v) for v in numbers)
+                path, name = rest.split("|", 1)
+                if x0 < -SLACK or y0 < -SLACK or x1 > width + SLACK or y1 > height + SLACK:
+                    faults.append("%s: the control %s lies partly off the screen: %g %g %g %g" % (screen, name, x0, y0, x1, y1))
+                shown, hidden = region(base, x0, y0, x1, y1), region(pixels(path), x0, y0, x1, y1)
+                changed = numpy.any(shown != hidden, axis=2)
+                if changed.size == 0 or changed.mean() < DRAWN_SHARE:
+                    faults.append("%s: the control %s draws nothing in %g %g %g %g" % (screen, name, x0, y0, x1, y1))
+    return faults
+
+
+def main(argv):
+    faults = check(argv[1])
+    for fault in faults:
+        print(fault)
+    print("%s: %d faults" % (argv[1], len(faults)))
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -426,8 +426,21 @@ bool Peer::Send(const uint8_t* data, uint32_t length, int, int reliability, uint
     if (enet_peer_send(p, kDataChannel, packet) == 0) sent = true;
   }
   if (packet->referenceCount == 0) enet_packet_destroy(packet);
-  if (sent) enet_host_flush(m_Host);
+  if (sent) {
+    if (m_BatchDepth > 0)
+      m_FlushPending = true;
+    else
+      enet_host_flush(m_Host);
+  }
   return sent;
+}
+
+void Peer::BeginBatch() { ++m_BatchDepth; }
+
+void Peer::EndBatch() {
+  if (m_BatchDepth == 0 || --m_BatchDepth > 0) return;
+  if (m_FlushPending && m_Host) enet_host_flush(m_Host);
+  m_FlushPending = false;
 }
 
 void Peer::CloseConnection(const SystemAddress& address, bool sendNotification, uint8_t, int) {

@@ -96,6 +96,10 @@ class Peer {
             const SystemAddress& address, bool broadcast);
   bool Send(const uint8_t* data, uint32_t length, int priority, int reliability,
             uint8_t orderingChannel, const SystemAddress& address, bool broadcast);
+  // Sends between these go out together when the outermost batch ends: a tick of many messages
+  // then walks ENet's queues once, not once a message (which grows with what is still queued).
+  void BeginBatch();
+  void EndBatch();
   // With a notification the other side gets 19; without it, it loses the link (20).
   void CloseConnection(const SystemAddress& address, bool sendNotification,
                        uint8_t orderingChannel = 0, int priority = kLowPriority);
@@ -173,6 +177,8 @@ class Peer {
   std::deque<std::unique_ptr<Packet>> m_Incoming;
   std::map<std::string, RpcHandler> m_Procedures;
   std::vector<PeerPlugin*> m_Plugins;
+  int m_BatchDepth = 0;
+  bool m_FlushPending = false;
 };
 
 }  // namespace NetKit

@@ -966,6 +966,9 @@ void NetworkManager::SendStates() {
   std::vector<PPtr<NetworkView>> views;
   for (auto& view : m_Sources) views.push_back(view.GetData());
   const SystemAddress own = m_Peer->GetOwnAddress();
+  // A script packing its state may also shut the peer down: the batch holds the peer it began on.
+  NetKit::Peer* peer = m_Peer.get();
+  peer->BeginBatch();
   for (PPtr<NetworkView>& reference : views) {
     NetworkView* view = reference.Dereference();
     if (view == nullptr || (m_OutgoingGroupMask & GroupBit(uint32_t(view->GetGroup()))) == 0)
@@ -975,6 +978,7 @@ void NetworkManager::SendStates() {
     else if (IsClient() && view->GetOwnerAddress() == own)
       view->SendToPlayers(m_ServerAddress, false);
   }
+  peer->EndBatch();
 }
 
 void NetworkManager::RebuildViewIndex() {

@@ -23,18 +23,19 @@ struct Message {
   bool broadcast;  // to every client except `client`
 };
 
-// A generated tick: small states and some larger than one datagram, every reliability the
-// sync uses, to one client or to all but one.
+// A generated tick: small states and some larger than one datagram, reliable (ENet may drop
+// unreliable packets under its throttle, so those cannot be compared byte for byte), to one
+// client or to all but one.
 std::vector<Message> Generate(uint32_t seed, size_t clients) {
   std::mt19937 random(seed);
   std::vector<Message> messages(150);
-  const int reliabilities[] = {kUnreliable, kUnreliableSequenced, kReliable, kReliableOrdered};
+  const int reliabilities[] = {kReliable, kReliableOrdered};
   for (Message& m : messages) {
     const size_t length = random() % 10 == 0 ? 1500 + random() % 3000 : 1 + random() % 120;
     // The first byte stays clear of the kit's own message identifiers.
     m.bytes.push_back(uint8_t(200 + random() % 50));
     for (size_t i = 1; i < length; ++i) m.bytes.push_back(uint8_t(random()));
-    m.reliability = reliabilities[random() % 4];
+    m.reliability = reliabilities[random() % 2];
     m.client = random() % clients;
     m.broadcast = random() % 3 == 0;
   }
@@ -80,7 +81,8 @@ class PeerBatch : public ::testing::Test {
       for (auto& packets : received) n += packets.size();
       return n;
     };
-    EXPECT_TRUE(Pump([&] { return count() == expected; }, &received));
+    EXPECT_TRUE(Pump([&] { return count() == expected; }, &received))
+        << count() << " of " << expected << (batched ? " batched" : " one by one");
     return received;
   }
   Peer server;

@@ -151,6 +151,13 @@ public class VoxelTimer
         float[] d = new float[n];
         for (int i = 0; i < n; i++)
             d[i] = pn * input[3 * i + axis] + pd;
+        return ClipByDistance(input, n, d, output);
+    }
+
+    // The edge walk both float clippers share: keeps the vertices whose distance d is >= 0 and puts
+    // a vertex where an edge crosses d = 0 (three floats a vertex).
+    static int ClipByDistance(float[] input, int n, float[] d, float[] output)
+    {
         int m = 0;
         for (int i = 0, j = n - 1; i < n; j = i, i++)
         {
@@ -203,25 +210,7 @@ public class VoxelTimer
         float[] d = new float[12];
         for (int i = 0; i < n; i++)
             d[i] = a * input[3 * i] + b * input[3 * i + 2] + c;
-        int m = 0;
-        for (int i = 0, j = n - 1; i < n; j = i, i++)
-        {
-            bool inside = d[i] >= 0f;
-            if ((d[j] >= 0f) != inside)
-            {
-                float s = d[j] / (d[j] - d[i]);
-                for (int k = 0; k < 3; k++)
-                    output[3 * m + k] = input[3 * j + k] + (input[3 * i + k] - input[3 * j + k]) * s;
-                m++;
-            }
-            if (inside)
-            {
-                for (int k = 0; k < 3; k++)
-                    output[3 * m + k] = input[3 * i + k];
-                m++;
-            }
-        }
-        return m;
+        return ClipByDistance(input, n, d, output);
     }
 
     public static int ClipPolygon(Vector3[] input, int n, Vector3[] output, float pn, float pd, int axis)

@@ -32,6 +32,12 @@ constexpr size_t kPingSize = 4 + 1 + 1 + 8;
 
 constexpr uint32_t kPasswordLimit = 256;
 
+// Deadlines of the stages before a connection counts. ENet keeps a half-open handshake (a
+// CONNECT never acknowledged) for its full time-out and pings a link that never says hello for
+// ever; each holds a slot meanwhile, so a few such links would lock a server for everyone.
+constexpr uint64_t kHandshakeDeadlineMs = 2000;
+constexpr uint64_t kHelloDeadlineMs = 3000;
+
 void InitializeENet() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -79,6 +85,7 @@ bool SameSecret(const std::string& a, const std::string& b) {
 struct Peer::Link {
   enum Stage { kConnecting, kAuthenticating, kConnected, kRefused, kClosing };
   Stage stage = kConnecting;
+  uint64_t since = 0;  // when ENet connected (0: not yet); the hello or the accept is due by then
   SystemAddress address;
   NetGuid guid = kUnassignedGuid;
   std::string password;  // what this side sends when it connects
@@ -251,6 +258,44 @@ void Peer::Service() {
   int result;
   while (m_Host && (result = enet_host_service(m_Host, &event, 0)) > 0) HandleEvent(event);
   t_ServicingPeer = outer;
+  ExpireStages();
+}
+
+void Peer::ExpireStages() {
+  if (!m_Host) return;
+  const uint64_t now = GetTime();
+  m_HalfOpen.resize(m_Host->peerCount);
+  for (size_t i = 0; i < m_Host->peerCount; ++i) {
+    ENetPeer* p = &m_Host->peers[i];
+    Link* link = static_cast<Link*>(p->data);
+    HalfOpen& half = m_HalfOpen[i];
+    if (!link && (p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                  p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                  p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED)) {
+      // An incoming handshake ENet has not finished: its slot is free again after the deadline.
+      if (!half.since || half.connectID != p->connectID) {
+        half.connectID = p->connectID;
+        half.since = now;
+      } else if (now - half.since >= kHandshakeDeadlineMs) {
+        enet_peer_reset(p);
+        half = HalfOpen{};
+      }
+      continue;
+    }
+    half = HalfOpen{};
+    if (!link || !link->since || now - link->since < kHelloDeadlineMs) continue;
+    if (link->stage == Link::kAuthenticating) {
+      LogError("Dropped a connection from " + link->address.ToString() +
+               " that sent no connection request in time");
+      enet_peer_disconnect_now(p, kRefused);
+      DropLink(p);
+    } else if (link->stage == Link::kConnecting) {
+      // The other side took the link but never answered the hello.
+      Queue(kIdConnectionAttemptFailed, link->address, link->guid);
+      enet_peer_disconnect_now(p, kGoodbye);
+      DropLink(p);
+    }
+  }
 }
 
 void Peer::HandleEvent(ENetEvent& event) {
@@ -271,6 +316,7 @@ void Peer::HandleEvent(ENetEvent& event) {
         link->address = FromENet(p->address);
         p->data = link;
       }
+      link->since = GetTime();
       enet_peer_timeout(p, 0, m_TimeoutMs, m_TimeoutMs);
       break;
     case ENET_EVENT_TYPE_DISCONNECT:
@@ -533,8 +579,59 @@ bool Peer::Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnec
   return enet_socket_send(m_Host->socket, &address, &buffer, 1) == int(kPingSize);
 }
 
+// Whether a datagram is ENet's CONNECT: the header names no peer yet and the first command is
+// a connect (ENet's own layout; no checksum or compression is set on the kit's hosts).
+static bool IsENetConnect(const uint8_t* data, size_t length) {
+  if (length < 4) return false;
+  const uint16_t peerID = uint16_t(data[0] << 8 | data[1]);
+  if ((peerID & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) !=
+          ENET_PROTOCOL_MAXIMUM_PEER_ID ||
+      (peerID & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
+    return false;
+  const size_t header = (peerID & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? 4 : 2;
+  return length > header &&
+         (data[header] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
+void Peer::MakeRoomForConnect(const ENetAddress& from) {
+  // A retransmitted CONNECT of a handshake under way finds its slot; only a newcomer needs one.
+  ENetPeer* oldest = nullptr;
+  uint64_t oldestSince = 0;
+  const uint64_t now = GetTime();
+  m_HalfOpen.resize(m_Host->peerCount);
+  for (size_t i = 0; i < m_Host->peerCount; ++i) {
+    ENetPeer* p = &m_Host->peers[i];
+    if (p->state == ENET_PEER_STATE_DISCONNECTED) return;
+    if (p->address.host == from.host && p->address.port == from.port) return;
+    Link* link = static_cast<Link*>(p->data);
+    uint64_t since = 0;
+    if (!link && (p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                  p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                  p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED))
+      since = m_HalfOpen[i].since != 0 && m_HalfOpen[i].connectID == p->connectID
+                  ? m_HalfOpen[i].since
+                  : now;
+    else if (link && link->stage == Link::kAuthenticating)
+      since = link->since;
+    else
+      continue;
+    if (!oldest || since < oldestSince) {
+      oldest = p;
+      oldestSince = since;
+    }
+  }
+  // Every slot is taken: the oldest link that has not finished connecting (a half-open
+  // handshake or a link that has not said hello) gives its slot to the newcomer, so a few
+  // such links cannot keep a server closed to everyone until their deadlines pass.
+  if (!oldest) return;
+  if (oldest->data) DropLink(oldest);
+  m_HalfOpen[size_t(oldest - m_Host->peers)] = HalfOpen{};
+  enet_peer_reset(oldest);
+}
+
 int Peer::Intercept(ENetHost* host) {
   const uint8_t* data = host->receivedData;
+  if (IsENetConnect(data, host->receivedDataLength)) MakeRoomForConnect(host->receivedAddress);
   if (host->receivedDataLength != kPingSize || std::memcmp(data, kPingMagic, 4) != 0) {
     const SystemAddress sender = FromENet(host->receivedAddress);
     for (PeerPlugin* plugin : m_Plugins)

@@ -19,6 +19,7 @@
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
+struct _ENetAddress;
 
 namespace NetKit {
 
@@ -160,6 +161,11 @@ class Peer {
  private:
   struct Link;
   void Service();
+  // Frees the slots of handshakes and links that did not reach the next stage in time.
+  void ExpireStages();
+  // With every slot taken, frees the one of the oldest link still connecting for a newcomer's
+  // CONNECT.
+  void MakeRoomForConnect(const _ENetAddress& from);
   void HandleEvent(_ENetEvent& event);
   void HandleControl(Link& link, const uint8_t* data, size_t length);
   void Queue(uint8_t id, const SystemAddress& address, const NetGuid& guid);
@@ -179,6 +185,12 @@ class Peer {
   std::vector<PeerPlugin*> m_Plugins;
   int m_BatchDepth = 0;
   bool m_FlushPending = false;
+  // Per ENet slot: the incoming handshake seen there and since when.
+  struct HalfOpen {
+    uint32_t connectID = 0;
+    uint64_t since = 0;
+  };
+  std::vector<HalfOpen> m_HalfOpen;
 };
 
 }  // namespace NetKit

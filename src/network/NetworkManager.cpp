@@ -351,6 +351,16 @@ void NetworkManager::ProcessPacket(int messageID) {
       break;
     case 69:
     case 71: {
+      // Only the facilitator knows whether a punch-through target is connected: from anyone
+      // else (a joined player, say) the message would make the scripts hear a failure that
+      // never happened.
+      if (m_FacilitatorAddress.IsUnassigned() || sender != m_FacilitatorAddress) {
+        NetworkError(
+            FormatString("NAT message %d from %s, which is not the NAT facilitator, "
+                         "refused",
+                         messageID, from.c_str()));
+        break;
+      }
       NetKit::NetGuid target;
       if (!readAfterID([&](NetKit::BitStream& s) { return s.Read(target.g); })) {
         NetworkError(FormatString("Malformed NAT message %d from %s", messageID, from.c_str()));
@@ -1078,18 +1088,39 @@ void NetworkManager::RegisterScriptProcedures() {
         name, [this](const NetKit::RpcParameters& call) { ReceiveRPC(call); });
 }
 
-bool NetworkManager::MayKeepCall(const std::string& name, const SystemAddress& sender) {
+bool NetworkManager::MayKeepCall(const std::string& name, const SystemAddress& sender,
+                                 size_t bytes) {
   if (!IsServer()) return true;
   const int32_t player = GetPlayerIDForAddress(sender);
   int kept = 0;
-  for (const BufferedRPC& call : m_BufferedRPCs)
-    if (call.playerID == player) ++kept;
-  if (kept < m_MaximumKeptCallsPerPlayer) return true;
-  NetworkError(
-      FormatString("Buffered call '%s' of player %d refused: it already has %d kept "
-                   "calls",
-                   name.c_str(), player, kept));
-  return false;
+  size_t keptBytes = 0, totalBytes = 0;
+  for (const BufferedRPC& call : m_BufferedRPCs) {
+    totalBytes += call.Bytes();
+    // The player's own calls, and those of players who left from the same host: a new
+    // connection gets a new id, not a new share.
+    const PlayerEntry* owner = call.playerID == player ? nullptr : GetPlayer(call.playerID);
+    const bool departed = owner == nullptr || owner->disconnected;
+    if (call.playerID == player ||
+        (departed && call.playerID > 0 && call.address.ip == sender.ip)) {
+      ++kept;
+      keptBytes += call.Bytes();
+    }
+  }
+  if (kept >= m_MaximumKeptCallsPerPlayer) {
+    NetworkError(
+        FormatString("Buffered call '%s' of player %d refused: it already has %d kept "
+                     "calls",
+                     name.c_str(), player, kept));
+    return false;
+  }
+  if (keptBytes + bytes > m_MaximumKeptBytesPerPlayer || totalBytes + bytes > m_MaximumKeptBytes) {
+    NetworkError(
+        FormatString("Buffered call '%s' of player %d refused: %zu bytes would exceed "
+                     "the kept calls' limit (%zu kept by the player, %zu in all)",
+                     name.c_str(), player, bytes, keptBytes, totalBytes));
+    return false;
+  }
+  return true;
 }
 
 void NetworkManager::ReceiveRPC(const NetKit::RpcParameters& call) {
@@ -1139,7 +1170,9 @@ void NetworkManager::ReceiveRPC(const NetKit::RpcParameters& call) {
                               call.functionName.c_str(), call.sender.ToString().c_str()));
     return;
   }
-  if ((block.mode & NetworkMessage::kBuffered) != 0 && !MayKeepCall(call.functionName, call.sender))
+  if ((block.mode & NetworkMessage::kBuffered) != 0 &&
+      !MayKeepCall(call.functionName, call.sender,
+                   call.functionName.size() + parameters.GetNumberOfBytesUsed()))
     return;
   const uint32_t afterHeader = parameters.GetReadOffset();
   parameters.ResetReadPointer();
@@ -1166,7 +1199,7 @@ void NetworkManager::RelayRPC(const std::string& name, int mode, const NetworkVi
     BroadcastRPC(name, parameters, NetKit::kHighPriority, sender,
                  timestamp != 0 ? &timestamp : nullptr, group);
   if ((mode & NetworkMessage::kBuffered) != 0)
-    AddBufferedRPC(name, view, GetPlayerIDForAddress(sender), group, parameters);
+    AddBufferedRPC(name, view, GetPlayerIDForAddress(sender), group, parameters, sender);
 }
 
 void NetworkManager::BroadcastRPC(const std::string& name, const NetKit::BitStream& parameters,
@@ -1213,11 +1246,13 @@ void NetworkManager::RelayTargetedRPC(const std::string& name, const NetKit::Bit
 
 void NetworkManager::AddBufferedRPC(const std::string& name, const NetworkViewID& view,
                                     int32_t playerID, uint32_t group,
-                                    const NetKit::BitStream& parameters) {
+                                    const NetKit::BitStream& parameters,
+                                    const SystemAddress& sender) {
   BufferedRPC call;
   call.name = name;
   call.viewID = view;
   call.playerID = playerID;
+  call.address = sender;
   call.group = group;
   call.parameters.WriteBits(parameters.GetData(), parameters.GetNumberOfBitsUsed(), false);
   m_BufferedRPCs.push_back(std::move(call));
@@ -1331,7 +1366,9 @@ void NetworkManager::HandleInstantiate(const NetKit::RpcParameters& call) {
         return;
       }
     }
-    if (!MayKeepCall(call.functionName, call.sender)) return;
+    if (!MayKeepCall(call.functionName, call.sender,
+                     call.functionName.size() + parameters.GetNumberOfBytesUsed()))
+      return;
   }
   NetworkInstantiate(parameters, call.sender, call.remoteTimestamp);
   parameters.ResetReadPointer();

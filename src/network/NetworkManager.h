@@ -83,8 +83,10 @@ struct BufferedRPC {
   std::string name;
   NetworkViewID viewID;  // all zero for a network instantiation
   int32_t playerID = -1;
-  uint32_t group = 0;  // the low 8 bits hold the group
+  NetKit::SystemAddress address;  // the sender's, still counted after it left
+  uint32_t group = 0;             // the low 8 bits hold the group
   NetKit::BitStream parameters;
+  size_t Bytes() const { return name.size() + parameters.GetNumberOfBytesUsed(); }
 };
 
 class NetworkManager : public GlobalGameManager {
@@ -103,6 +105,11 @@ class NetworkManager : public GlobalGameManager {
   // Kept calls (buffered procedures and instantiations) per player by default; beyond it a
   // player's kept calls are refused, so no peer can grow the buffer without bound.
   static constexpr int kDefaultMaximumKeptCallsPerPlayer = 1000;
+  // The same in bytes (names and parameters), per player and for all kept calls together: each
+  // is sent to every player who joins later. A player's share counts the calls of players who
+  // left from its host, so leaving and joining again does not start a fresh share.
+  static constexpr size_t kDefaultMaximumKeptBytesPerPlayer = size_t(1) << 20;
+  static constexpr size_t kDefaultMaximumKeptBytes = size_t(16) << 20;
 
   // A script procedure name (every RPC-attributed method of a loaded script class): registered
   // with this manager's peer and with every manager made later.
@@ -186,7 +193,8 @@ class NetworkManager : public GlobalGameManager {
   void RelayTargetedRPC(const std::string& name, const NetKit::BitStream& parameters,
                         int32_t playerID);
   void AddBufferedRPC(const std::string& name, const NetworkViewID& view, int32_t playerID,
-                      uint32_t group, const NetKit::BitStream& parameters);
+                      uint32_t group, const NetKit::BitStream& parameters,
+                      const NetKit::SystemAddress& sender = NetKit::SystemAddress());
   // A client asks the server (130); the server removes the kept calls of the group mask, the
   // view (all zero: any) and the player (-1: any).
   void RemoveRPCs(int32_t playerID, const NetworkViewID& view, uint32_t groupMask);
@@ -194,6 +202,10 @@ class NetworkManager : public GlobalGameManager {
   const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_BufferedRPCs; }
   int GetMaximumKeptCallsPerPlayer() const { return m_MaximumKeptCallsPerPlayer; }
   void SetMaximumKeptCallsPerPlayer(int count) { m_MaximumKeptCallsPerPlayer = count; }
+  void SetMaximumKeptBytes(size_t perPlayer, size_t total) {
+    m_MaximumKeptBytesPerPlayer = perPlayer;
+    m_MaximumKeptBytes = total;
+  }
 
   // Network instantiation: the object made from the parameters (the stream at their start),
   // or null.
@@ -291,8 +303,8 @@ class NetworkManager : public GlobalGameManager {
   void HandleInstantiate(const NetKit::RpcParameters& call);
   void HandleDestroy(const NetKit::RpcParameters& call);
   void HandleRemoveRPCs(const NetKit::SystemAddress& sender);
-  // On a server: whether the player may keep one more call (reported when not).
-  bool MayKeepCall(const std::string& name, const NetKit::SystemAddress& sender);
+  // On a server: whether the player may keep one more call of `bytes` (reported when not).
+  bool MayKeepCall(const std::string& name, const NetKit::SystemAddress& sender, size_t bytes);
   void RegisterScriptProcedures();
   void RebuildViewIndex();
   NetworkView* FindViewAfterRebuild(const NetworkViewID& id);
@@ -334,6 +346,8 @@ class NetworkManager : public GlobalGameManager {
   std::unordered_map<NetworkViewID, NetworkView*, ViewIDHash> m_ViewIndex;
   bool m_ViewIndexValid = false;
   int m_MaximumKeptCallsPerPlayer = kDefaultMaximumKeptCallsPerPlayer;
+  size_t m_MaximumKeptBytesPerPlayer = kDefaultMaximumKeptBytesPerPlayer;
+  size_t m_MaximumKeptBytes = kDefaultMaximumKeptBytes;
   NetKit::SystemAddress m_ServerAddress;
   std::string m_ConnectionPassword;
   NetKit::NetGuid m_TargetGuid;

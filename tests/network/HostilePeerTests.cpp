@@ -97,8 +97,18 @@ TEST(HostilePeer, NoMessageFromAStrangerChangesTheManager) {
       m->DispatchPacket(packet);
       EXPECT_EQ(StateOf(*m.manager), before) << "id " << int(body[0]) << " length " << body.size();
     }
-    // Only failures to connect may reach the scripts; nothing joined, left or initialised.
-    for (const SentMessage& message : m.messages)
+    // A joined player is no facilitator either.
+    if (setup == 1)
+      for (uint8_t id : {uint8_t(69), uint8_t(71)}) {
+        NetKit::Packet packet = MakePacket({id, 0, 0, 0, 0, 0, 0, 0, 7}, player);
+        m->DispatchPacket(packet);
+      }
+    // Only failures to connect may reach the scripts (nothing joined, left or initialised),
+    // and none that only the facilitator may report.
+    for (const SentMessage& message : m.messages) {
       EXPECT_EQ(message.name, "OnFailedToConnect") << int(message.argument);
+      EXPECT_NE(message.argument, 69);
+      EXPECT_NE(message.argument, 71);
+    }
   }
 }

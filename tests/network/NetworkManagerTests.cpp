@@ -57,6 +57,7 @@ void StartNetworkTestUtilities() {
 
 const SystemAddress kSomeone = SystemAddress::FromOctets(127, 0, 0, 1, 40001);
 const SystemAddress kProxy = SystemAddress::FromOctets(127, 0, 0, 1, 40002);
+const SystemAddress kFacilitator = SystemAddress::FromOctets(127, 0, 0, 1, 40003);
 
 }  // namespace
 
@@ -160,6 +161,7 @@ TEST(NetworkManagerPackets, TheTableOfIdsSendersAndStates) {
     return StreamBytes(s);
   };
   const std::string someone = kSomeone.ToString();
+  const std::string facilitator = kFacilitator.ToString();
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -238,24 +240,38 @@ TEST(NetworkManagerPackets, TheTableOfIdsSendersAndStates) {
       {"26", {26}, kSomeone, false, 0, "A packet has been tampered with in transit.", {}},
       {"69",
        guidBody(69),
-       kSomeone,
+       kFacilitator,
        false,
        0,
-       "NAT target 77 not connected to NAT facilitator " + someone + "\n",
+       "NAT target 77 not connected to NAT facilitator " + facilitator + "\n",
        {{"OnFailedToConnect", kInt, 69}}},
       {"71",
        guidBody(71),
-       kSomeone,
+       kFacilitator,
        false,
        0,
        "Connection to target 77 lost\n",
        {{"OnFailedToConnect", kInt, 71}}},
       {"71 truncated",
        {71, 0, 0},
+       kFacilitator,
+       false,
+       0,
+       "Malformed NAT message 71 from " + facilitator,
+       {}},
+      {"69 from anyone but the facilitator",
+       guidBody(69),
        kSomeone,
        false,
        0,
-       "Malformed NAT message 71 from " + someone,
+       "NAT message 69 from " + someone + ", which is not the NAT facilitator, refused",
+       {}},
+      {"71 from anyone but the facilitator",
+       guidBody(71),
+       kProxy,
+       true,
+       0,
+       "NAT message 71 from " + kProxy.ToString() + ", which is not the NAT facilitator, refused",
        {}},
       {"73 set",
        {73, 0x80},
@@ -355,6 +371,7 @@ TEST(NetworkManagerPackets, TheTableOfIdsSendersAndStates) {
     RecordedManager m;
     m->SetDebugLevel(c.debugLevel);
     m->SetProxy(kProxy, c.useProxy, "");
+    m->SetFacilitator(kFacilitator);
     LogCapture log;
     NetKit::Packet packet = MakePacket(c.bytes, c.sender);
     m->DispatchPacket(packet);

@@ -232,6 +232,83 @@ TEST_F(RemoteCalls, RemovingKeptCallsReachesOnlyTheSendersOwn) {
   EXPECT_TRUE(log.Contains("Buffered call 'Hit' of player 1 refused: it already has 1 kept calls"));
 }
 
+// Kept calls with parameters of `bytes` bytes each: capped in bytes per player and in all.
+TEST_F(RemoteCalls, KeptCallsAreCappedInBytesPerPlayerAndInAll) {
+  CallSide& one = Join();
+  CallSide& two = Join();
+  SceneViewEverywhere(2);
+  const uint8_t kept = NetworkMessage::kAll | NetworkMessage::kBuffered;
+  auto callWith = [&](CallSide& from, int32_t argument, size_t bytes) {
+    NetKit::BitStream parameters;
+    NetworkMessage::WriteCallBlock(parameters, Block(2, kept));
+    parameters.Write(argument);
+    std::vector<uint8_t> filler(bytes, 0x5A);
+    parameters.WriteBytes(filler.data(), filler.size());
+    const uint64_t timestamp = 4000;
+    return from.manager->GetPeer().RPC("Hit", &parameters, NetKit::kHighPriority,
+                                       NetKit::kReliableOrdered, 0,
+                                       from.manager->GetServerAddress(), false, &timestamp);
+  };
+  server->manager->SetMaximumKeptBytes(4096, 6144);
+  LogCapture log;
+  // Player one: two calls of 2000 bytes fit its 4096, a third does not.
+  for (int32_t argument : {1, 2, 3}) ASSERT_TRUE(callWith(one, argument, 2000));
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("of player 1 refused", true); }));
+  // Player two: its first fits the 6144 of all kept calls, its second (within its own share)
+  // does not.
+  for (int32_t argument : {4, 5}) ASSERT_TRUE(callWith(two, argument, 2000));
+  // A refused call is not run either.
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("of player 2 refused", true); }));
+  Settle();
+  for (int32_t argument : {1, 2, 4}) EXPECT_EQ(InvocationsAt(*server, argument), 1) << argument;
+  std::vector<int32_t> keptPlayers;
+  for (const BufferedRPC& call : server->manager->GetBufferedRPCs())
+    keptPlayers.push_back(call.playerID);
+  EXPECT_EQ(keptPlayers, (std::vector<int32_t>{1, 1, 2}));
+  // About 2015 bytes each: the name, the call block, the argument and the 2000.
+  EXPECT_TRUE(log.Contains("Buffered call 'Hit' of player 1 refused: 20", true)) << log.Console();
+  EXPECT_TRUE(log.Contains("Buffered call 'Hit' of player 2 refused: 20", true));
+  // A late joiner gets the three kept calls and nothing of the refused ones.
+  CallSide& three = Join(
+      [](CallSide& side) { side.AddView(side.MakeObject("Target"), NetworkViewID::Scene(2, 0)); });
+  ASSERT_TRUE(RunUntil([&] { return InvocationsAt(three, 4) == 1; }));
+  Settle();
+  for (int32_t argument : {1, 2, 4}) EXPECT_EQ(InvocationsAt(three, argument), 1) << argument;
+  for (int32_t argument : {3, 5}) EXPECT_EQ(InvocationsAt(three, argument), 0) << argument;
+}
+
+// A player that leaves and joins again (a new id, the same host) does not get a new share:
+// the calls a departed player left behind still count for its address.
+TEST_F(RemoteCalls, TheKeptCallCapSurvivesLeavingAndJoiningAgain) {
+  server->manager->SetMaximumKeptCallsPerPlayer(3);
+  const uint8_t kept = NetworkMessage::kAll | NetworkMessage::kBuffered;
+  LogCapture log;
+  server->AddView(server->MakeObject("Target"), NetworkViewID::Scene(2, 0));
+  int32_t argument = 0;
+  for (int round = 0; round < 2; ++round) {
+    CallSide& player = Join([](CallSide& side) {
+      side.AddView(side.MakeObject("Target"), NetworkViewID::Scene(2, 0));
+    });
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Call(player, "Hit", Block(2, kept), ++argument));
+    const std::string refused = "of player " + std::to_string(round + 1) + " refused";
+    ASSERT_TRUE(RunUntil([&] { return log.Contains(refused, true); }));
+    Settle();
+    player.Enter();
+    player.manager->Disconnect(200);
+    ASSERT_TRUE(RunUntil([&] { return server->manager->GetConnectionCount() == 0; }));
+  }
+  EXPECT_EQ(server->manager->GetBufferedRPCs().size(), 3u);
+  EXPECT_TRUE(log.Contains("Buffered call 'Hit' of player 2 refused: it already has 3 kept calls"))
+      << log.Console();
+  CallSide& late = Join(
+      [](CallSide& side) { side.AddView(side.MakeObject("Target"), NetworkViewID::Scene(2, 0)); });
+  ASSERT_TRUE(RunUntil([&] { return InvocationsAt(late, 3) == 1; }));
+  Settle();
+  int replayed = 0;
+  for (const Invocation& i : g_Invocations) replayed += i.where == late.manager.manager;
+  EXPECT_EQ(replayed, 3);
+}
+
 TEST_F(RemoteCalls, CallsForMissingViewsOrDisabledGroupsAreNotInvoked) {
   CallSide& one = Join();
   SceneViewEverywhere(4);

@@ -195,6 +195,43 @@ TEST(CookieStorageTest, CookiesAreKeptByNameDomainAndPath) {
   EXPECT_EQ(cookies.GetCookies().size(), 1u);
 }
 
+// The least a user agent must hold, and no more: 4096 bytes a cookie, 50 a domain (with or
+// without the leading "."), the oldest going first; a replaced cookie keeps its age.
+TEST(CookieStorageTest, LimitsDropTheOldestOfTheDomainAndRefuseOversizedCookies) {
+  CookieStorage cookies;
+  const URL answered = *URL::Parse("https://www.example.com/lite/page.cuid");
+  EXPECT_TRUE(cookies.SetCookie(
+      {"n", std::string(CookieStorage::kMaxCookieBytes - 1, 'v'), "www.example.com", "/"}));
+  EXPECT_FALSE(cookies.SetCookie(
+      {"n2", std::string(CookieStorage::kMaxCookieBytes - 1, 'v'), "www.example.com", "/"}));
+  cookies.SetCookiesFromResponse({"big=" + std::string(CookieStorage::kMaxCookieBytes, 'x')},
+                                 answered);
+  ASSERT_EQ(cookies.GetCookies().size(), 1u);
+  cookies.Clear();
+
+  cookies.SetCookie({"other", "1", "other.example", "/"});
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60; ++i)
+    lines.push_back("c" + std::to_string(i) + "=" + std::to_string(i) +
+                    (i % 2 ? "; Domain=www.example.com" : ""));
+  cookies.SetCookiesFromResponse({lines.begin(), lines.begin() + 30}, answered);
+  cookies.SetCookiesFromResponse({"c0=again"}, answered);  // replaced: still the oldest
+  cookies.SetCookiesFromResponse({lines.begin() + 30, lines.end()}, answered);
+  std::vector<std::string> kept;
+  for (const HttpCookie& c : cookies.GetCookies()) kept.push_back(c.name);
+  std::vector<std::string> expected{"other"};
+  for (int i = 10; i < 60; ++i) expected.push_back("c" + std::to_string(i));
+  EXPECT_EQ(kept, expected);
+  // A header stops before its limit, oldest first.
+  cookies.Clear();
+  for (int i = 0; i < 20; ++i)
+    cookies.SetCookie({"k" + std::to_string(i), std::string(4000, 'a'), "www.example.com", "/"});
+  const std::string header = cookies.CookieHeaderForURL(answered);
+  EXPECT_LE(header.size(), CookieStorage::kMaxCookieHeaderBytes);
+  EXPECT_EQ(header.compare(0, 3, "k0="), 0);
+  EXPECT_EQ(header.find("k16="), std::string::npos);
+}
+
 TEST(URLTest, PartsResolutionAndLegacyEscapes) {
   const std::optional<URL> url = URL::Parse("https://Services.Example:8443/lite/a/b.cuid?x=1&y=2");
   ASSERT_TRUE(url);

@@ -35,7 +35,7 @@ def start_server(script, folder, lifetime):
     server = subprocess.Popen([sys.executable, script, folder, cert, key, str(lifetime)],
                               stdout=subprocess.PIPE)
     ports = server.stdout.readline().split()
-    if len(ports) != 2:
+    if len(ports) < 2:
         server.kill()
         server.wait()
         raise RuntimeError("the services server did not start")

@@ -5,9 +5,13 @@ usage: services_server.py FOLDER CERT KEY [LIFETIME]
 
 FOLDER holds "settings.json" (app_id, secret_key, salt_1 ... salt_4: the test integration's
 values), optionally "scenarios.json" (read again for every request, so a test changes it
-between requests) and receives "services.sqlite", the server's records. Two listeners: the
-player-services host and the telemetry host. The first output line is "<service port>
-<telemetry port>". The server ends by itself after LIFETIME seconds (default 300).
+between requests) and receives "services.sqlite", the server's records. Three listeners: the
+player-services host and the telemetry host over HTTPS, and the same service over plain HTTP
+(listener "plain", for redirects to "http://" on the same host). The first output line is
+"<service port> <telemetry port> <plain port>". The server ends by itself after LIFETIME
+seconds (default 300). A request it cannot read (a Content-Length that is not a number, a
+sign-in form that is not UTF-8 or whose "remember_seconds" is not a sensible number) is
+answered 400.
 
 Every request is recorded (table requests: listener, method, host, path, query, headers as
 JSON, body, time, in_flight: the number of requests being answered when it arrived, itself
@@ -127,7 +131,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(b"")
 
     def do_POST(self):
-        length = int(self.headers.get("Content-Length") or 0)
+        try:
+            length = int(self.headers.get("Content-Length") or 0)
+        except ValueError:
+            # The body's end is unknown: answer and close.
+            self.close_connection = True
+            return self.reply(400, {"Connection": "close"}, [], b"bad Content-Length")
         self.answer(self.rfile.read(length) if length > 0 else b"")
 
     def answer(self, body):
@@ -205,7 +214,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.reply(200, {}, [], b"")
 
     def sign_in(self, body):
-        form = urllib.parse.parse_qs(body.decode("utf-8"), keep_blank_values=True)
+        try:
+            form = urllib.parse.parse_qs(body.decode("utf-8"), keep_blank_values=True,
+                                         errors="strict")
+            seconds = int(form.get("remember_seconds", ["1209600"])[0])
+            # An expiry the date functions can write: up to about a hundred years.
+            if not 0 <= seconds <= 100 * 366 * 86400:
+                raise ValueError("remember_seconds out of range")
+        except (UnicodeDecodeError, ValueError):
+            return self.reply(400, {}, [], b"bad sign-in form")
         user = form.get("j_username", [""])[0]
         cookies = http.cookies.SimpleCookie()
         cookies["JSESSIONID"] = hashlib.md5(("session" + user).encode()).hexdigest()
@@ -219,7 +236,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             cookies[name]["path"] = "/"
             cookies[name]["secure"] = True
             if remember == "on":
-                seconds = int(form.get("remember_seconds", ["1209600"])[0])
                 cookies[name]["max-age"] = seconds
                 cookies[name]["expires"] = email.utils.formatdate(time.time() + seconds,
                                                                   usegmt=True)
@@ -265,17 +281,24 @@ class TelemetryHandler(Handler):
     listener = "telemetry"
 
 
-def serve(handler):
+class PlainHandler(Handler):
+    listener = "plain"
+
+
+def serve(handler, tls=True):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(CERT, KEY)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    if tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(CERT, KEY)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
 
 service = serve(Handler)
 telemetry = serve(TelemetryHandler)
-print(service.server_address[1], telemetry.server_address[1], flush=True)
+plain = serve(PlainHandler, tls=False)
+print(service.server_address[1], telemetry.server_address[1], plain.server_address[1],
+      flush=True)
 time.sleep(LIFETIME)

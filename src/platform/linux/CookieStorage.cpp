@@ -37,6 +37,10 @@ bool DomainMatches(const std::string& host, const std::string& domain) {
                           host.compare(host.size() - domain.size(), domain.size(), domain) == 0);
 }
 
+std::string BareDomain(const std::string& domain) {
+  return !domain.empty() && domain[0] == '.' ? domain.substr(1) : domain;
+}
+
 bool PathMatches(const std::string& requestPath, const std::string& cookiePath) {
   if (requestPath.compare(0, cookiePath.size(), cookiePath) != 0) return false;
   return requestPath.size() == cookiePath.size() || cookiePath.back() == '/' ||
@@ -129,15 +133,39 @@ std::optional<HttpCookie> CookieFromValue(const PlatformValue& value) {
 
 }  // namespace
 
-void CookieStorage::SetCookie(const HttpCookie& cookie) {
-  std::lock_guard<std::mutex> lock(m_Mutex);
+bool CookieStorage::StoreLocked(const HttpCookie& cookie) {
+  if (cookie.name.size() + cookie.value.size() > kMaxCookieBytes) return false;
   auto it = std::find_if(m_Cookies.begin(), m_Cookies.end(),
                          [&](const HttpCookie& c) { return SameCookie(c, cookie); });
-  if (it != m_Cookies.end())
+  if (it != m_Cookies.end()) {
     *it = cookie;
-  else
-    m_Cookies.push_back(cookie);
+    return true;
+  }
+  m_Cookies.push_back(cookie);
+  // The list is in the order the cookies were first set: the oldest of the domain (with or
+  // without the leading ".") and then of all go first.
+  const std::string domain = BareDomain(cookie.domain);
+  size_t sameDomain = 0;
+  for (const HttpCookie& c : m_Cookies) sameDomain += BareDomain(c.domain) == domain;
+  for (auto at = m_Cookies.begin(); sameDomain > kMaxCookiesPerDomain && at != m_Cookies.end();) {
+    if (BareDomain(at->domain) == domain) {
+      at = m_Cookies.erase(at);
+      --sameDomain;
+    } else {
+      ++at;
+    }
+  }
+  if (m_Cookies.size() > kMaxCookies)
+    m_Cookies.erase(m_Cookies.begin(),
+                    m_Cookies.begin() + static_cast<ptrdiff_t>(m_Cookies.size() - kMaxCookies));
+  return true;
+}
+
+bool CookieStorage::SetCookie(const HttpCookie& cookie) {
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  if (!StoreLocked(cookie)) return false;
   SaveLocked();
+  return true;
 }
 
 std::vector<HttpCookie> CookieStorage::GetCookies() const {
@@ -180,11 +208,10 @@ void CookieStorage::SetCookiesFromResponse(const std::vector<std::string>& setCo
     auto it = std::find_if(m_Cookies.begin(), m_Cookies.end(),
                            [&](const HttpCookie& c) { return SameCookie(c, *cookie); });
     if (deletes) {
-      if (it != m_Cookies.end()) m_Cookies.erase(it);
-    } else if (it != m_Cookies.end()) {
-      *it = *cookie;
-    } else {
-      m_Cookies.push_back(*cookie);
+      if (it == m_Cookies.end()) continue;
+      m_Cookies.erase(it);
+    } else if (!StoreLocked(*cookie)) {
+      continue;
     }
     changed = true;
   }
@@ -207,6 +234,8 @@ std::vector<HttpCookie> CookieStorage::CookiesForURL(const URL& url) const {
 std::string CookieStorage::CookieHeaderForURL(const URL& url) const {
   std::string header;
   for (const HttpCookie& cookie : CookiesForURL(url)) {
+    const size_t grows = (header.empty() ? 0 : 2) + cookie.name.size() + 1 + cookie.value.size();
+    if (header.size() + grows > kMaxCookieHeaderBytes) break;
     if (!header.empty()) header += "; ";
     header += cookie.name + "=" + cookie.value;
   }
@@ -225,7 +254,7 @@ void CookieStorage::SetFilePath(const std::string& path) {
     if (!cookie || Expired(*cookie, now)) continue;
     auto it = std::find_if(m_Cookies.begin(), m_Cookies.end(),
                            [&](const HttpCookie& c) { return SameCookie(c, *cookie); });
-    if (it == m_Cookies.end()) m_Cookies.push_back(*cookie);
+    if (it == m_Cookies.end()) StoreLocked(*cookie);
   }
 }
 

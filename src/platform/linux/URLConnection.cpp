@@ -229,7 +229,9 @@ struct URLConnection::State {
       hasCookie |= SameName(name, "Cookie");
       headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
     }
-    if (!hasCookie) {
+    // Stored cookies travel only over HTTPS: plain HTTP (a redirect to "http://" on the same
+    // host, say) carries nothing of the player's sign-in.
+    if (!hasCookie && request.url.isHttps()) {
       const std::string cookies = GetSharedCookieStorage().CookieHeaderForURL(request.url);
       if (!cookies.empty())
         headerList = curl_slist_append(headerList, ("Cookie: " + cookies).c_str());

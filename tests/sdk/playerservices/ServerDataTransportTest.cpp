@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "PythonOracle.h"
 #include "SdkTestFixture.h"
 #include "ServicesServerTest.h"
 #include "platform/linux/CookieStorage.h"
@@ -288,6 +289,82 @@ TEST_F(TransportTest, CookiesComeBackAndSurviveARestart) {
   for (const HttpCookie& cookie : GetSharedCookieStorage().GetCookies())
     left.push_back(cookie.name);
   EXPECT_EQ(left, std::vector<std::string>{"Elsewhere"});
+}
+
+// The service redirects from HTTPS to plain HTTP on the same host: the plain request carries
+// none of the stored cookies (nor the session's headers), though the cookie is not Secure.
+TEST_F(TransportTest, APlainHttpRequestAfterARedirectCarriesNoCookie) {
+  s_Server->SetScenarios(
+      R"({"/lite/login": {"status": 200, "set_cookie": ["JSESSIONID=s1; Path=/"]},
+      "/lite/to-plain": {"status": 302, "headers": {"Location": ")" +
+      s_Server->PlainUrl("/lite/plain") + R"("}},
+      "/lite/plain": {"status": 200, "body": "plain", "unsigned": true}})");
+  EXPECT_EQ(Get(std::make_shared<ZQNullPost>(At("/lite/login"))), ZQNetworkOpSuccess);
+  Recorder recorder;
+  EXPECT_EQ(Get(std::make_shared<ZQNullPost>(At("/lite/to-plain")), &recorder),
+            ZQNetworkOpRedirected);
+  EXPECT_EQ(recorder.finalUrl, s_Server->PlainUrl("/lite/plain"));
+  const std::vector<ServicesServer::Request> https = Received();
+  ASSERT_EQ(https.size(), 2u);
+  ASSERT_TRUE(https[1].Header("Cookie"));  // HTTPS to the service still carries it
+  EXPECT_EQ(*https[1].Header("Cookie"), "JSESSIONID=s1");
+  const std::vector<ServicesServer::Request> plain = ReceivedOn("plain");
+  ASSERT_EQ(plain.size(), 1u);
+  std::vector<std::string> names;
+  for (const auto& header : plain[0].headers) names.push_back(header.first);
+  // What libcurl itself sends, then the two the SDK's plain requests may carry.
+  EXPECT_EQ(names, (std::vector<std::string>{"Host", "Accept", "Accept-Encoding", "Content-Type",
+                                             "User-Agent"}));
+}
+
+// One answer sets 150 cookies of a kilobyte and one over the size limit: the storage keeps the
+// newest 50 of the domain, refuses the oversized one, and the next request still goes through.
+TEST_F(TransportTest, ManyCookiesKeepTheNewestWithinTheLimitsAndRequestsGoOn) {
+  std::string cookies;
+  for (int i = 0; i < 150; ++i)
+    cookies +=
+        "\"c" + std::to_string(i) + "=" + std::string(1000, char('a' + i % 26)) + "; Path=/\", ";
+  cookies += "\"huge=" + std::string(CookieStorage::kMaxCookieBytes, 'h') + "; Path=/\"";
+  s_Server->SetScenarios(R"({"/lite/many": {"status": 200, "set_cookie": [)" + cookies + "]}}");
+  EXPECT_EQ(Get(std::make_shared<ZQNullPost>(At("/lite/many"))), ZQNetworkOpSuccess);
+  EXPECT_EQ(Get(std::make_shared<ZQNullPost>(At("/lite/next"))), ZQNetworkOpSuccess);
+  const std::vector<ServicesServer::Request> received = Received();
+  ASSERT_EQ(received.size(), 2u);
+  ASSERT_TRUE(received[1].Header("Cookie"));
+  std::string expected;
+  for (int i = 100; i < 150; ++i)
+    expected += (expected.empty() ? "" : "; ") + ("c" + std::to_string(i)) + "=" +
+                std::string(1000, char('a' + i % 26));
+  EXPECT_EQ(*received[1].Header("Cookie"), expected);
+}
+
+// Sign-in forms the test server cannot read are answered 400, not dropped: raw requests over
+// TLS, each with the session signature, so the form itself is what is refused.
+TEST_F(TransportTest, TheTestServerAnswersUnreadableSignInFormsWith400) {
+  const std::string program =
+      "import hashlib, socket, ssl\n"
+      "sig = hashlib.md5(('" +
+      std::string(ServicesServer::kAppId) + ServicesServer::kSecretKey + ServicesServer::kSalt1 +
+      ServicesServer::kSalt2 +
+      "').lower().encode()).hexdigest()\n"
+      "context = ssl.create_default_context(cafile='" +
+      s_Server->CertificateFile() +
+      "')\n"
+      "def post(body, length=None):\n"
+      "    s = context.wrap_socket(socket.create_connection(('127.0.0.1', " +
+      std::to_string(s_Server->ServicePort()) +
+      "), timeout=10), server_hostname='localhost')\n"
+      "    head = ('POST /lite/j_spring_security_check HTTP/1.1\\r\\nHost: localhost\\r\\n'\n"
+      "            'x-lantrel-secret: ' + sig + '\\r\\nConnection: close\\r\\n'\n"
+      "            'Content-Length: ' + (length or str(len(body))) + '\\r\\n\\r\\n')\n"
+      "    s.sendall(head.encode() + body)\n"
+      "    line = s.makefile('rb').readline().decode().split(' ')\n"
+      "    s.close()\n"
+      "    return line[1] if len(line) > 1 else 'none'\n"
+      "form = b'j_username=a&j_password=b&_spring_security_remember_me=on&remember_seconds='\n"
+      "print(' '.join([post(form + b'60'), post(form + b'abc'), post(form + b'9' * 30),\n"
+      "                post(b'j_username=\\xff\\xfe&j_password=b'), post(b'a=1', 'abc')]))\n";
+  EXPECT_EQ(RunPython(program), "200 400 400 400 400");
 }
 
 TEST_F(TransportTest, ClearingTheDelegateEndsSilently) {

@@ -72,8 +72,9 @@ ServicesServer::ServicesServer(const std::string& folder) : m_Folder(folder) {
     return;
   }
   FILE* output = fdopen(pipeEnds[0], "r");
-  if (output == nullptr || fscanf(output, "%d %d", &m_ServicePort, &m_TelemetryPort) != 2)
-    m_ServicePort = m_TelemetryPort = 0;
+  if (output == nullptr ||
+      fscanf(output, "%d %d %d", &m_ServicePort, &m_TelemetryPort, &m_PlainPort) != 3)
+    m_ServicePort = m_TelemetryPort = m_PlainPort = 0;
   if (output != nullptr) fclose(output);
 }
 

@@ -1,7 +1,8 @@
 // The local player-services server of the tests (tests/support/services_server.py): HTTPS on
 // 127.0.0.1 with a self-signed certificate for "localhost" made at start, a service and a
-// telemetry listener, scenarios per path, and its records in SQLite, read here through
-// libsqlite3. Started by the test group that owns the object, stopped with SIGTERM at the end.
+// telemetry listener (and the service over plain HTTP), scenarios per path, and its records in
+// SQLite, read here through libsqlite3. Started by the test group that owns the object, stopped
+// with SIGTERM at the end.
 #pragma once
 
 #include <sys/types.h>
@@ -27,13 +28,17 @@ class ServicesServer {
   ServicesServer(const ServicesServer&) = delete;
   ServicesServer& operator=(const ServicesServer&) = delete;
 
-  bool IsRunning() const { return m_ServicePort > 0 && m_TelemetryPort > 0; }
+  bool IsRunning() const { return m_ServicePort > 0 && m_TelemetryPort > 0 && m_PlainPort > 0; }
   int ServicePort() const { return m_ServicePort; }
   int TelemetryPort() const { return m_TelemetryPort; }
   std::string ServiceHost() const { return "localhost:" + std::to_string(m_ServicePort); }
   std::string TelemetryHost() const { return "localhost:" + std::to_string(m_TelemetryPort); }
   // "https://localhost:<service port>" followed by path.
   std::string Url(const std::string& path) const { return "https://" + ServiceHost() + path; }
+  // The same service over plain HTTP on the same host (requests recorded as listener "plain").
+  std::string PlainUrl(const std::string& path) const {
+    return "http://localhost:" + std::to_string(m_PlainPort) + path;
+  }
   const std::string& CertificateFile() const { return m_Certificate; }
 
   // Points the integration settings at this server (hosts, base URLs, certificate, test values).
@@ -56,4 +61,5 @@ class ServicesServer {
   pid_t m_Pid = -1;
   int m_ServicePort = 0;
   int m_TelemetryPort = 0;
+  int m_PlainPort = 0;
 };

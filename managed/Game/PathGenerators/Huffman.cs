@@ -115,7 +115,9 @@ public class Huffman : IDisposable
     bool BuildTree()
     {
         Debug.Log(GameLiterals.HuffmanBuildingTree);
-        List<Leaf> queue = new List<Leaf>(UsedSorted());
+        // Only parentless nodes are merged: a node already in the tree keeps its one parent, so
+        // building again without new frequencies finds the lone root and adds nothing.
+        List<Leaf> queue = Parentless(UsedSorted());
         while (queue.Count > 1)
         {
             queue.Sort(ByFrequency);
@@ -127,13 +129,18 @@ public class Huffman : IDisposable
             queue[0].ParentId = parent.Id;
             queue[1].IsOneBranch = true;
             queue[1].ParentId = parent.Id;
-            List<Leaf> work = UsedSorted();
-            queue = new List<Leaf>();
-            foreach (Leaf leaf in work)
-                if (leaf.ParentId == Guid.Empty)
-                    queue.Add(leaf);
+            queue = Parentless(UsedSorted());
         }
         return true;
+    }
+
+    static List<Leaf> Parentless(List<Leaf> work)
+    {
+        List<Leaf> queue = new List<Leaf>();
+        foreach (Leaf leaf in work)
+            if (leaf.ParentId == Guid.Empty)
+                queue.Add(leaf);
+        return queue;
     }
 
     Leaf ParentOf(Leaf node, Dictionary<Guid, Leaf> byId)
@@ -145,6 +152,8 @@ public class Huffman : IDisposable
 
     void AssignCodes()
     {
+        // The table text describes the codes of this assignment only.
+        codeLog.Length = 0;
         Dictionary<Guid, Leaf> byId = new Dictionary<Guid, Leaf>();
         foreach (Leaf leaf in leaves)
             byId[leaf.Id] = leaf;

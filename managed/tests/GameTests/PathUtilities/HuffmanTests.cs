@@ -46,6 +46,39 @@ namespace PathUtilityTests
             coder.Dispose();
         }
 
+        // Each input is encoded many times on one coder: every block is the first one, decodes to
+        // the input, and the table gives every symbol its own prefix-free code.
+        [TestCase(new byte[] { 97, 97, 98 })]
+        [TestCase(new byte[] { 0x6d, 0x64, 0x62, 0x61, 0x75, 0x69, 0x61, 0x6b, 0x67, 0x63 })]
+        [TestCase(new byte[] { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 1, 1, 2 })]
+        public void RepeatedEncodingKeepsOneTreeAndDistinctCodes(byte[] input)
+        {
+            Huffman coder = new Huffman(input);
+            string table;
+            byte[] first = coder.EncodeWithTable(out table);
+            Assert.AreEqual(input, Huffman.Decode(first));
+            for (int i = 0; i < 30; i++)
+                Assert.AreEqual(first, coder.Encode(), "encode " + (i + 2));
+            string again;
+            Assert.AreEqual(first, coder.EncodeWithTable(out again));
+            Assert.AreEqual(table, again);
+
+            int entries = first[8] + 1;
+            Assert.AreEqual(entries, table.Split('\n').Length - 1, table);
+            List<string> codes = new List<string>();
+            for (int e = 0; e < entries; e++)
+            {
+                long entry = Entry(first, 9 + 8 * e);
+                int length = (int)((entry >> 48) & 0xFF);
+                codes.Add(Convert.ToString((int)entry, 2).PadLeft(length, '0'));
+            }
+            for (int a = 0; a < codes.Count; a++)
+                for (int b = 0; b < codes.Count; b++)
+                    if (a != b)
+                        Assert.IsFalse(codes[b].StartsWith(codes[a]), codes[a] + " starts " + codes[b]);
+            coder.Dispose();
+        }
+
         [Test]
         public void EmptyInputRoundTrips()
         {

@@ -119,11 +119,17 @@ namespace PlatformServices
                    .Append(digits[(code >> 4) & 15]).Append(digits[code & 15]);
         }
 
-        // General format with at most 15 significant digits and "." whatever the culture: 5, 0.5,
-        // 0.0001, 1E-05, 1E+15.
+        // General format with "." whatever the culture: 5, 0.5, 0.0001, 1E-05, 1E+15. Fifteen
+        // significant digits when they read back to the same double, else seventeen, so that a
+        // reader gets the value that was written (the largest doubles included, which rounded to
+        // fifteen digits lie beyond the range and cannot be read at all).
         public static string FormatNumber(double value)
         {
-            return value.ToString("G15", CultureInfo.InvariantCulture);
+            string text = value.ToString("G15", CultureInfo.InvariantCulture);
+            double back;
+            if (double.TryParse(text, NumberStyles.Float, CultureInfo.InvariantCulture, out back) && back == value)
+                return text;
+            return value.ToString("G17", CultureInfo.InvariantCulture);
         }
     }
 }

@@ -302,6 +302,13 @@ namespace PlatformServices
         {
             number = 0;
             if (value == null) return false;
+            // A double is its own number: its text form keeps only fifteen digits, which may not
+            // be the same value or (near the largest doubles) not parse at all.
+            if (value is double)
+            {
+                number = (double)value;
+                return true;
+            }
             return double.TryParse(value.ToString(), NumberStyles.Any, CultureInfo.CurrentCulture, out number);
         }
 

@@ -105,9 +105,13 @@ namespace PlatformServicesTests
                 new object[] { 0.0001, "0.0001" },
                 new object[] { 0.00001, "1E-05" },
                 new object[] { 1e15, "1E+15" },
-                new object[] { 12345678901234567L, "1.23456789012346E+16" },
+                new object[] { 12345678901234567L, "12345678901234568" },
                 new object[] { (byte)7, "7" },
-                new object[] { ulong.MaxValue, "1.84467440737096E+19" },
+                new object[] { ulong.MaxValue, "1.8446744073709552E+19" },
+                new object[] { 0.1, "0.1" },
+                new object[] { 0.1 + 0.2, "0.30000000000000004" },
+                new object[] { double.MaxValue, "1.7976931348623157E+308" },
+                new object[] { -double.MaxValue, "-1.7976931348623157E+308" },
                 new object[] { true, "true" },
                 new object[] { new int[] { 1, 2 }, "[1, 2]" },
                 new object[] { new ArrayList { 1, "a", null, new ArrayList() }, "[1, \"a\", null, []]" },
@@ -120,6 +124,34 @@ namespace PlatformServicesTests
             };
             foreach (object[] row in cases)
                 Assert.AreEqual(row[1], JsonTextParser.Encode(row[0]), "encode of " + Show(row[0]));
+        }
+
+        // What either writer writes, either reader reads back as the same double.
+        [Test]
+        public void DoublesReadBackToTheValueWritten()
+        {
+            List<double> values = new List<double> {
+                double.MaxValue, -double.MaxValue, double.Epsilon, -double.Epsilon, 2.2250738585072014e-308,
+                0.1 + 0.2, 1.0 / 3, 123456789.12345678, 9007199254740993.0, 1e21, 5e-324, -0.0,
+            };
+            Random random = new Random(11);
+            for (int i = 0; i < 200; ++i)
+                values.Add(BitConverter.Int64BitsToDouble(((long)random.Next() << 32) ^ (uint)random.Next()));
+            foreach (double value in values)
+            {
+                if (double.IsNaN(value) || double.IsInfinity(value)) continue;
+                string r = value.ToString("R", CultureInfo.InvariantCulture);
+                ArrayList list = new ArrayList { value };
+                ArrayList parsed = JsonTextParser.DecodeList(JsonTextParser.Encode(list));
+                Assert.IsNotNull(parsed, "text parser of " + r);
+                Assert.AreEqual(value, (double)parsed[0], "text parser of " + r);
+                string encoded = JsonValueCodec.Encode(list);
+                Assert.IsNotNull(encoded, "value codec of " + r);
+                bool success;
+                ArrayList decoded = (ArrayList)JsonValueCodec.Decode(encoded, out success);
+                Assert.IsTrue(success, encoded);
+                Assert.AreEqual(value, (double)decoded[0], "value codec of " + r);
+            }
         }
 
         [Test]

@@ -140,6 +140,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolderGiven,
   std::string error = PreloadGlobalManagers(kMainData);
   if (!error.empty()) {
     PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+    PrintConsole("The global game managers could not be read from %s (damaged or cut short?)\n",
+                 JoinPath(dataFolder, kMainData).c_str());
     return false;
   }
   return true;

@@ -5,6 +5,8 @@
 // is reached or the process is told to terminate (SIGTERM; SIGUSR1/SIGUSR2 resign and become
 // active).
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +123,41 @@ int ArgumentError(const std::string& argument, const std::string& why) {
   std::fprintf(stderr, "korva-player: %s: %s\n(korva-player --help lists the options)\n",
                argument.c_str(), why.c_str());
   return 2;
+}
+
+// Why the bundle folder cannot be played, naming the path looked at; "" when it holds
+// Data/mainData. (The start-up then reports the missing file in its own words and ends.)
+std::string BundleProblem(const std::string& bundle, bool given) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path folder = fs::absolute(bundle, error);
+  const std::string shown = error ? bundle : folder.lexically_normal().string();
+  if (fs::is_regular_file(folder / "Data" / "mainData", error)) return "";
+  if (!given)
+    return "no bundle folder given, and " + shown +
+           " (the player's own folder) holds no Data/mainData";
+  const fs::file_status status = fs::status(folder, error);
+  if (!fs::exists(status)) return "the bundle folder " + shown + " does not exist";
+  if (!fs::is_directory(status))
+    return shown + " is a file, not a bundle folder (a folder holding Data/mainData)";
+  if (fs::is_empty(folder, error)) return "the bundle folder " + shown + " is empty";
+  return "the bundle folder " + shown + " holds no Data/mainData";
+}
+
+// The folder --audio-wav writes into: made now, so that a path that cannot be written ends the
+// player before it starts. Empty when it is usable, else why not.
+std::string AudioWavProblem(const std::string& file) {
+  namespace fs = std::filesystem;
+  const fs::path path(file);
+  std::error_code error;
+  if (fs::is_directory(path, error)) return file + " is a folder";
+  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  fs::create_directories(parent, error);
+  if (error) return "cannot make the folder " + parent.string() + ": " + error.message();
+  if (!fs::is_directory(parent, error)) return parent.string() + " is not a folder";
+  if (::access(parent.c_str(), W_OK) != 0)
+    return "cannot write in " + parent.string() + ": " + std::strerror(errno);
+  return "";
 }
 
 // The last frame pauses the player and resumes it, as a device's interruption would.
@@ -314,6 +351,10 @@ int main(int argc, char** argv) {
   }
   if (!captureFrames.empty() && options.captureFolder.empty())
     return ArgumentError("--capture-frames", "needs --capture DIR");
+  if (!audioWav.empty()) {
+    const std::string problem = AudioWavProblem(audioWav);
+    if (!problem.empty()) return ArgumentError("--audio-wav " + audioWav, problem);
+  }
   if (!captureFrames.empty())
     SetCaptureFrameFilter([captureFrames](uint64_t frame) {
       for (const auto& [first, last] : captureFrames)
@@ -332,6 +373,11 @@ int main(int argc, char** argv) {
   }
   if (!bundle.empty()) GetLinuxPlatform().SetAppBundlePath(bundle);
   options.bundlePath = GetAppBundlePath();
+  if (const std::string problem = BundleProblem(options.bundlePath, !bundle.empty());
+      !problem.empty()) {
+    std::fprintf(stderr, "korva-player: %s\n", problem.c_str());
+    Usage(2);
+  }
   if (virtualTime) TimeSource::UseVirtualClock(true);
   if (!options.captureFolder.empty()) {
     std::error_code error;

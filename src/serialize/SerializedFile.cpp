@@ -109,7 +109,16 @@ bool SerializedFile::FinalizeInitialization(TransferOptions options) {
 
 bool SerializedFile::ReadHeader() {
   const UInt64 length = m_Reader->GetFileLength();
-  if (length < static_cast<UInt64>(m_ReadOffset) + 20) return false;
+  // A file cut short (a copy or a download that stopped) is named, so a player learns which.
+  auto cutShort = [&](UInt64 needed) {
+    LogAt(kLogModeError,
+          "Failed to read file '" + m_Reader->GetPathName() + "': it is cut short (" +
+              std::to_string(length - std::min<UInt64>(length, m_ReadOffset)) +
+              " bytes where its header needs " + std::to_string(needed) + ").",
+          LogSite{kSerializedFileSource, 233});
+    return false;
+  };
+  if (length < static_cast<UInt64>(m_ReadOffset) + 20) return cutShort(20);
   UInt8 header[20];
   m_Reader->DirectRead(header, m_ReadOffset, 20);
   const UInt32 metadataSize = FromBigEndian(header);
@@ -123,17 +132,16 @@ bool SerializedFile::ReadHeader() {
   UInt32 objectDataOffset;
   UInt32 dataLimit;
   if (version >= 9) {
-    if (static_cast<UInt64>(fileSize) + m_ReadOffset > length || dataOffset > fileSize)
-      return false;
+    if (dataOffset > fileSize) return false;
+    if (static_cast<UInt64>(fileSize) + m_ReadOffset > length) return cutShort(fileSize);
     m_FileEndianess = header[16];
     metadataStart = static_cast<UInt64>(m_ReadOffset) + 20;
     metadataLength = metadataSize;
     objectDataOffset = dataOffset;
     dataLimit = fileSize;
   } else {
-    if (metadataSize == 0 || static_cast<UInt64>(fileSize) + m_ReadOffset > length ||
-        metadataSize > fileSize)
-      return false;
+    if (metadataSize == 0 || metadataSize > fileSize) return false;
+    if (static_cast<UInt64>(fileSize) + m_ReadOffset > length) return cutShort(fileSize);
     const UInt64 endianessPosition = static_cast<UInt64>(m_ReadOffset) + fileSize - metadataSize;
     m_Reader->DirectRead(&m_FileEndianess, endianessPosition, 1);
     metadataStart = endianessPosition + 1;

@@ -432,7 +432,7 @@ bool AppController::CreateWindowAndContext() {
   m_Surface.colorFormat = m_Surface.use32bitColor ? kGLRGBA8 : kGLRGB565;
   m_Surface.depthFormat = kGLDepthComponent16;
   m_Surface.sampleCount = IsMultisamplingAvailable() ? GetAntiAliasingSamples(0) : 0;
-  CreateSurface(m_GLView, m_Surface);
+  if (!CreateSurface(m_GLView, m_Surface)) return false;
   gGL.Viewport(0, 0, static_cast<GLsizei>(m_Surface.width), static_cast<GLsizei>(m_Surface.height));
   CheckGlesError(__FILE__, __LINE__);
   m_Window.keyAndVisible = true;

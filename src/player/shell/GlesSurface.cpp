@@ -182,6 +182,21 @@ bool CreateSurface(ShellView& view, GlesSurface& surface) {
     height = std::round(height * scale);
     g_ContentScale = scale;
   }
+  // A screen beyond the device's render buffers or viewports could only draw with errors in
+  // every frame: it is refused with the reason.
+  const GLint maxRenderbuffer = GetInteger(0x84E8);  // GL_MAX_RENDERBUFFER_SIZE
+  GLint maxViewport[2] = {0, 0};
+  gGL.GetIntegerv(0x0D3A, maxViewport);  // GL_MAX_VIEWPORT_DIMS
+  CheckGlesError(__FILE__, __LINE__);
+  if (maxRenderbuffer > 0 && maxViewport[0] > 0 && maxViewport[1] > 0 &&
+      (width > maxRenderbuffer || height > maxRenderbuffer || width > maxViewport[0] ||
+       height > maxViewport[1])) {
+    PrintConsole(
+        "The screen of %.0f x %.0f pixels is larger than this device can draw (render buffers "
+        "up to %d x %d pixels, viewports up to %d x %d)\n",
+        width, height, maxRenderbuffer, maxRenderbuffer, maxViewport[0], maxViewport[1]);
+    return false;
+  }
   surface.width = width;
   surface.height = height;
   CreateSurfaceBuffers(surface);

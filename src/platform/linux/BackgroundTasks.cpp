@@ -8,8 +8,10 @@ namespace {
 constexpr double kForeground = 1.0e9;
 }
 
+// Never destroyed: the SDK may be released from a static destructor that runs after this
+// object's would have (one of an object made before it), and must find it whole.
 BackgroundTasks& BackgroundTasks::Shared() {
-  static BackgroundTasks tasks;
+  static BackgroundTasks& tasks = *new BackgroundTasks();
   return tasks;
 }
 

@@ -16,8 +16,10 @@
 namespace {
 
 std::mutex g_ContainersMutex;
+// Never destroyed: the SDK may be released from a static destructor that runs after this
+// object's would have (one of an object made before it), and must find it whole.
 std::map<std::string, std::string>& Containers() {
-  static std::map<std::string, std::string> containers;
+  static auto& containers = *new std::map<std::string, std::string>();
   return containers;
 }
 

@@ -266,7 +266,9 @@ void CookieStorage::SaveLocked() const {
   WriteKeyedArchiveFile(m_Path, items);
 }
 
+// Never destroyed: the SDK may be released from a static destructor that runs after this
+// object's would have (one of an object made before it), and must find it whole.
 CookieStorage& GetSharedCookieStorage() {
-  static CookieStorage storage;
+  static CookieStorage& storage = *new CookieStorage();
   return storage;
 }

@@ -36,8 +36,10 @@ bool WriteItems(const std::string& path, const PlatformValue& items) {
 
 }  // namespace
 
+// Never destroyed: the SDK may be released from a static destructor that runs after this
+// object's would have (one of an object made before it), and must find it whole.
 Keychain& Keychain::Shared() {
-  static Keychain keychain;
+  static Keychain& keychain = *new Keychain();
   return keychain;
 }
 

@@ -48,7 +48,9 @@ void NotificationHub::RemoveAllForTests() {
   m_Entries.clear();
 }
 
+// Never destroyed: the SDK may be released from a static destructor that runs after this
+// object's would have (one of an object made before it), and must find it whole.
 NotificationHub& GetNotificationHub() {
-  static NotificationHub hub;
+  static NotificationHub& hub = *new NotificationHub();
   return hub;
 }

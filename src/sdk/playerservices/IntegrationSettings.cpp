@@ -76,7 +76,9 @@ bool IntegrationSettings::LoadFromFile(const std::string& path, std::string* err
   return true;
 }
 
+// Never destroyed: the SDK may be released from a static destructor that runs after this
+// object's would have (one of an object made before it), and must find it whole.
 IntegrationSettings& GetIntegrationSettings() {
-  static IntegrationSettings settings;
+  static IntegrationSettings& settings = *new IntegrationSettings();
   return settings;
 }

@@ -27,8 +27,15 @@ MonoClass* FindBenchLoops(const char* name, const char* space, const char* assem
 // missing method ends the run with "<program>: no <class>.<method>".
 void* BenchEntry(MonoClass* loops, const char* method, int arguments = 1);
 
-// Ends the run after a managed exception in `method`, with "<program>: <class>.<method> raised".
-[[noreturn]] void BenchLoopRaised(MonoClass* loops, const char* method);
+// Ends the run (exit status 1) after a managed exception in `method`, with "<program>:
+// <class>.<method> raised" and the exception's class, message and stack.
+[[noreturn]] void BenchLoopRaised(MonoClass* loops, const char* method,
+                                  MonoException* exception = nullptr);
+
+// After a call into the loops inside a benchmark: false when it raised, having printed the
+// exception's class, message and stack and marked the benchmark failed with them (the other
+// benchmarks still run); the caller then returns.
+bool BenchLoopFailed(benchmark::State& state, MonoException* exception);
 
 // Calls the one-value static method `method` of `loops`, which returns a `Result`; a managed
 // exception ends the run.
@@ -37,7 +44,7 @@ Result CallBenchLoop(MonoClass* loops, const char* method, int value) {
   MonoException* exception = nullptr;
   const Result result = reinterpret_cast<Result (*)(int, MonoException**)>(
       BenchEntry(loops, method))(value, &exception);
-  if (exception != nullptr) BenchLoopRaised(loops, method);
+  if (exception != nullptr) BenchLoopRaised(loops, method, exception);
   return result;
 }
 

@@ -35,7 +35,7 @@ void RunCalls(benchmark::State& state, const char* setup, const char* loop) {
   double bytes = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(calls(1, &exception));
-    if (exception != nullptr) BenchLoopRaised(g_Loops, loop);
+    if (exception != nullptr) BenchLoopRaised(g_Loops, loop, exception);
     bytes += Call("LastBytes", 0);
   }
   state.counters["bytes_per_call"] =

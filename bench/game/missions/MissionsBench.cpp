@@ -48,7 +48,7 @@ void RunLoop(benchmark::State& state, const char* loop) {
   int64_t bytes = 0;
   for (auto _ : state) {
     bytes += run(kCalls, &exception);
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetItemsProcessed(state.iterations() * kCalls);
   state.counters["bytes_per_call"] = static_cast<double>(bytes) / (state.iterations() * kCalls);
@@ -64,7 +64,7 @@ void RunHandOver(benchmark::State& state, const char* loop) {
     leave(0, &exception);
     state.ResumeTiming();
     frames += run(0, &exception);
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.counters["frames"] = static_cast<double>(frames) / state.iterations();
 }
@@ -73,13 +73,13 @@ void RunHandOver(benchmark::State& state, const char* loop) {
 void RunPrepared(benchmark::State& state, const char* prepare, int size, const char* loop) {
   MonoException* exception = nullptr;
   reinterpret_cast<LongEntry>(Entry(prepare))(size, &exception);
-  if (exception != nullptr) std::abort();
+  if (BenchLoopFailed(state, exception)) return;
   LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
   int64_t bytes = 0;
   constexpr int kRounds = 100;
   for (auto _ : state) {
     bytes += run(kRounds, &exception);
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetItemsProcessed(state.iterations() * kRounds);
   state.counters["bytes_per_call"] = static_cast<double>(bytes) / (state.iterations() * kRounds);
@@ -107,7 +107,7 @@ void RegisterSlide(const char* group, const char* prepare, const char* slide,
           if (hostClock != nullptr)
             host += reinterpret_cast<LongEntry>(Entry(hostClock))(0, &exception);
         }
-        if (exception != nullptr) std::abort();
+        if (BenchLoopFailed(s, exception)) return;
         s.counters["frames"] = static_cast<double>(frames) / s.iterations();
         if (hostClock != nullptr)
           s.counters["host_ms"] = static_cast<double>(host) / 1000.0 / s.iterations();
@@ -126,7 +126,7 @@ void RunWithCleanup(benchmark::State& state, const char* prepare, const char* lo
                     const char* clean = "DeployCleanup") {
   MonoException* exception = nullptr;
   reinterpret_cast<LongEntry>(Entry(prepare))(0, &exception);
-  if (exception != nullptr) std::abort();
+  if (BenchLoopFailed(state, exception)) return;
   LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
   LongEntry cleanup = reinterpret_cast<LongEntry>(Entry(clean));
   int64_t bytes = 0;
@@ -135,7 +135,7 @@ void RunWithCleanup(benchmark::State& state, const char* prepare, const char* lo
     state.PauseTiming();
     cleanup(0, &exception);
     state.ResumeTiming();
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.counters["bytes_per_call"] = static_cast<double>(bytes) / state.iterations();
 }
@@ -149,7 +149,7 @@ void RunNamePicks(benchmark::State& state) {
   constexpr int kNamings = 100;
   for (auto _ : state) {
     draws += run(kNamings, &exception);
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   double expected = 0;
   for (int k = 0; k < 7; ++k) expected += 10.0 / (10 - k);
@@ -168,7 +168,7 @@ void RunWaveDraws(benchmark::State& state, int total, int points) {
   constexpr int kWaves = 100;
   for (auto _ : state) {
     draws += run(points == total ? kWaves : -kWaves, &exception);
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   double expected = 0;
   for (int k = 0; k < total; ++k) expected += static_cast<double>(points) / (points - k);
@@ -241,7 +241,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
                                  for (auto _ : s)
                                    phases = reinterpret_cast<LongEntry>(Entry("PulseTogglePhases"))(
                                        1000, &exception);
-                                 if (exception != nullptr) std::abort();
+                                 if (BenchLoopFailed(s, exception)) return;
                                  s.counters["phases_in_1.8s"] = static_cast<double>(phases);
                                })
       ->Iterations(1)
@@ -283,7 +283,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
         for (auto _ : s)
           collections +=
               reinterpret_cast<LongEntry>(Entry("RunningFrameCollections"))(600, &exception);
-        if (exception != nullptr) std::abort();
+        if (BenchLoopFailed(s, exception)) return;
         s.counters["collections"] = static_cast<double>(collections) / s.iterations();
       })
       ->Iterations(1)
@@ -304,7 +304,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
                                  for (auto _ : s)
                                    reinterpret_cast<LongEntry>(Entry("BriefingClosedFrames"))(
                                        11, &exception);
-                                 if (exception != nullptr) std::abort();
+                                 if (BenchLoopFailed(s, exception)) return;
                                })
       ->Iterations(5)
       ->Unit(benchmark::kMillisecond);
@@ -334,7 +334,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
         int64_t longest = 0;
         for (auto _ : s)
           longest = reinterpret_cast<LongEntry>(Entry("LongestCountingFrame"))(600, &exception);
-        if (exception != nullptr) std::abort();
+        if (BenchLoopFailed(s, exception)) return;
         s.counters["longest_frame_ms"] = static_cast<double>(longest) / 1000.0;
         s.counters["collections"] = static_cast<double>(
             reinterpret_cast<LongEntry>(Entry("CountingCollections"))(0, &exception));

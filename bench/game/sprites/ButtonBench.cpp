@@ -35,7 +35,7 @@ void RunLoop(benchmark::State& state, int depth, bool drag, const char* loop) {
   for (auto _ : state) {
     MonoException* exception = nullptr;
     bytes += entry(kCalls, &exception);
-    if (exception != nullptr) BenchLoopRaised(g_Loops, loop);
+    if (exception != nullptr) BenchLoopRaised(g_Loops, loop, exception);
   }
   state.SetItemsProcessed(state.iterations() * kCalls);
   state.counters["bytes_per_call"] =

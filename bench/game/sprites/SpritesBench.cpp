@@ -45,7 +45,7 @@ LongEntry Entry(const char* name) {
 int64_t Call(const char* name, int value) {
   MonoException* exception = nullptr;
   const int64_t result = Entry(name)(value, &exception);
-  if (exception != nullptr) BenchLoopRaised(g_Loops, name);
+  if (exception != nullptr) BenchLoopRaised(g_Loops, name, exception);
   return result;
 }
 

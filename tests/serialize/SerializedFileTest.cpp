@@ -88,7 +88,7 @@ TEST_F(SerializedFileTest, DamagedAndForeignFilesAreRefusedWithTheirMessages) {
   };
   const std::string corrupted = "' because it is corrupted.";
   const Case cases[] = {
-      {"short_19_bytes", ""},
+      {"short_19_bytes", "cut short"},
       {"v1", ""},
       {"v10", ""},
       {"v9_data_offset_past_size", ""},
@@ -111,6 +111,10 @@ TEST_F(SerializedFileTest, DamagedAndForeignFilesAreRefusedWithTheirMessages) {
     const std::string path = m_Scratch->Path();
     std::string expected = c.message;
     if (expected == "corrupted") expected = "Failed to read file '" + path + corrupted;
+    if (expected == "cut short")
+      expected = "Failed to read file '" + path +
+                 "': it is cut short (19 bytes where its header "
+                 "needs 20).";
     if (expected == "version")
       expected = "Invalid serialized file version. File: \"" + path +
                  "\". Expected version: 3.5.1f2. Actual version: 3.5.1f3.";
@@ -124,7 +128,8 @@ TEST_F(SerializedFileTest, DamagedAndForeignFilesAreRefusedWithTheirMessages) {
     std::vector<std::string> messages;
     if (!expected.empty()) messages.push_back(expected);
     if (!expected.empty() && expected.find("corrupted") == std::string::npos &&
-        expected.find("big-endian") == std::string::npos)
+        expected.find("big-endian") == std::string::npos &&
+        expected.find("cut short") == std::string::npos)
       messages.push_back("Failed to read file '" + path + corrupted);
     const std::vector<LogRecord> records = log.Records();
     ASSERT_EQ(records.size(), messages.size());

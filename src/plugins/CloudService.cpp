@@ -331,15 +331,20 @@ KORVA_EXPORT int _iCloudIsFileInCloud(const char* fileName) {
 KORVA_EXPORT int _iCloudIsFileDownloaded(const char* fileName) {
   PluginEntryPointCalled("_iCloudIsFileDownloaded", {Text(fileName)});
   const std::string name = Text(fileName);
-  if (!Container() || !IsPlainFileName(name)) return 0;
+  if (!IsPlainFileName(name)) return 0;
+  // Without a cloud account the device's own file is the only copy there will ever be, so there
+  // is nothing to wait for: a player who never signed in must not wait for a download.
+  if (!Container()) return 1;
   if (IsFile(ContainerFolder() + "/" + name)) return 1;
   // The download starts now and is done when the document query next reports.
   if (IsFile(RemoteFolder() + "/" + name)) {
     std::error_code ignored;
     fs::create_directories(ContainerFolder(), ignored);
     if (CopyOver(RemoteFolder() + "/" + name, ContainerFolder() + "/" + name)) SendDocuments();
+    return 0;
   }
-  return 0;
+  // Not in the cloud yet: the device's own copy, when there is one, is the file.
+  return IsFile(GetPersistentDataFolder() + "/" + name) ? 1 : 0;
 }
 
 KORVA_EXPORT int _iCloudAddFile(const char* fileName) {

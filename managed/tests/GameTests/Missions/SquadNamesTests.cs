@@ -126,7 +126,8 @@ namespace GameTests.Missions
                 Assert.AreEqual("Insignia" + i, set[i].name);
         }
 
-        // The wait ends only once both save files are in the cloud folder; the skip button loads at once.
+        // The wait ends only once both save files are in the cloud folder (at once without a cloud
+        // account); the skip button loads at once.
         [Test]
         public void ZTheBootWaitLoadsTheStartSceneOnceBothCloudFilesAreThere()
         {
@@ -149,8 +150,18 @@ namespace GameTests.Missions
                 File.WriteAllBytes(Path.Combine(folder, CloudSaveManager.rosterCloudName), new byte[] { 1 });
                 MissionScenes.StepUntilLoaded(GameLiterals.MainMenuSceneName, 5);
 
-                // Without the files the boot scene itself waits until its skip button is tapped.
+                // Without a cloud account there is nothing to download: the boot scene goes on by itself.
                 _korvaCloudReset();
+                MissionScenes.Open(GameLiterals.BootSceneName);
+                MissionScenes.StepUntilLoaded(GameLiterals.MainMenuSceneName, 5);
+
+                // With an account and no file anywhere the boot scene waits until its skip button is tapped.
+                Assert.AreEqual(1, _korvaCloudConfigure("{\"container\": true}"));
+                foreach (string name in new[] { CloudSaveManager.progressCloudName, CloudSaveManager.rosterCloudName })
+                {
+                    File.Delete(Path.Combine(folder, name));
+                    File.Delete(Path.Combine(Application.persistentDataPath, name));
+                }
                 MissionScenes.Open(GameLiterals.BootSceneName);
                 EngineHost.StepFrames(3);
                 Assert.AreEqual(GameLiterals.BootSceneName, Application.loadedLevelName, "no cloud files: the boot scene waits");

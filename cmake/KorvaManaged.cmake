@@ -112,15 +112,15 @@ function(korva_write_managed_graph)
   file(WRITE ${CMAKE_BINARY_DIR}/managed-graph.txt "${text}")
 endfunction()
 
-# korva_managed_tests(<Name> [REFERENCES ...] [HOST_ARGS ...] [BUNDLE description.txt]): an NUnit
-# assembly of every .cs file under the folder, run by korva-testhost as one ctest test (one host
+# korva_managed_tests(<Name> [REFERENCES ...] [HOST_ARGS ...] [SOURCE_DIRS ...] [BUNDLE description.txt]):
+# an NUnit assembly of every .cs file under the folder (and the SOURCE_DIRS, relative to it), run by korva-testhost as one ctest test (one host
 # process per assembly). HOST_ARGS go to the host before the managed folder (--no-bundle for the
 # whole engine on empty levels). BUNDLE adds the test <Name>.Bundle: korva-mkdata writes a bundle
 # from the description (relative to the folder), then the host boots it (--bundle) and runs the
 # same assembly on it.
 function(korva_managed_tests name)
-  cmake_parse_arguments(A "" "BUNDLE;FIXTURE_NAMESPACE" "REFERENCES;HOST_ARGS" ${ARGN})
-  korva_managed_assembly(${name} ALL_SOURCES
+  cmake_parse_arguments(A "" "BUNDLE;FIXTURE_NAMESPACE" "REFERENCES;HOST_ARGS;SOURCE_DIRS" ${ARGN})
+  korva_managed_assembly(${name} ALL_SOURCES SOURCE_DIRS ${A_SOURCE_DIRS}
     REFERENCES KorvaEngine ${A_REFERENCES}
                /usr/lib/cli/nunit.framework-2.6.3/nunit.framework.dll)
   if(A_FIXTURE_NAMESPACE)

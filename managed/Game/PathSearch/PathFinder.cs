@@ -1004,6 +1004,14 @@ public partial class PathFinder : MonoBehaviour
         }
     }
 
+    // Hands one path its result a frame later, on the main thread: for a caller that must not be
+    // answered inside the call that asked.
+    public IEnumerator ReturnPathNextFrame(Path p)
+    {
+        yield return null;
+        p.Deliver();
+    }
+
     // A serializer for this path finder, with the nodes numbered for its link references. The
     // arguments have no effect.
     public PathGraphSerializer PrepareSerializer(int mask, bool unused)

@@ -142,6 +142,21 @@ namespace PathModifierTests
             return (float)length;
         }
 
+        // A path handed back through the next-frame return reaches its caller once, a frame
+        // after it was handed over and not inside the call.
+        [Test]
+        public void ANextFrameReturnAnswersOnceOneFrameLater()
+        {
+            int answers = 0;
+            Path p = new Path(Vector3.zero, Vector3.one, delegate { answers++; });
+            finder.StartCoroutine(finder.ReturnPathNextFrame(p));
+            Assert.AreEqual(0, answers, "not inside the call");
+            EngineHost.StepFrames(1);
+            Assert.AreEqual(1, answers);
+            EngineHost.StepFrames(2);
+            Assert.AreEqual(1, answers, "once");
+        }
+
         [Test]
         public void SeededPathsArePulledToTheShortestWayThroughTheirCorridors()
         {

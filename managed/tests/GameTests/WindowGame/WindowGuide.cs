@@ -27,8 +27,8 @@ namespace WindowGameGuide
 
         // "button NAME": a scene object by name; "calls METHOD": the shown push button that calls
         // the method; "level N": the level list's tile of slot N.
+        // The boot scene goes on to the title by itself (no cloud files to wait for).
         static readonly Step[] Plan = {
-            new Step(GameLiterals.BootSceneName, 1.0f, "button " + GameLiterals.SkipButtonName, "boot"),
             new Step(GameLiterals.MainMenuSceneName, 1.5f, "button Level List Button", "title"),
             new Step(GameLiterals.LevelListSceneName, 1.5f, "level 0", "levellist"),
             new Step(GameLiterals.BarracksSceneName, 2.0f, "button Start Button", "barracks"),

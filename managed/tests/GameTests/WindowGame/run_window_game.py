@@ -3,10 +3,10 @@
 
 The game bundle carries the window guide in its boot scene; the home has the save the whole-game
 run seeds (tutorial done, level 1). korva-player --window runs on real time; each time the guide
-names the place of its next target ("window: click X Y"), the mouse clicks there with xdotool:
-boot, title, level list, barracks, the first mission's support menu, its pause menu and that
-menu's close button (the window's picture of each screen is kept as window-NAME.png). In the
-pause menu (the game stands still) the guide has the player capture
+names the place of its next target ("window: click X Y"), the mouse clicks there with xdotool
+(the boot screen goes on by itself): title, level list, barracks, the first mission's support
+menu, its pause menu and that menu's close button (the window's picture of each screen is kept
+as window-NAME.png). In the pause menu (the game stands still) the guide has the player capture
 the frame; the window then loses its focus (the app resigns active) and is hidden and shown
 again (it draws its last frame again), the window's own picture is taken with ImageMagick's import and held against the capture, and the focus comes back (the app
 becomes active). Then the window is closed as a person closes it (WM_DELETE_WINDOW): the app
@@ -249,12 +249,12 @@ try:
     order(['Loaded level 0 "Boot"', '"Title"', '"LevelList"', '"Barracks"', '"Mission01"'],
           "the screens")
     order(["window: touched " + n for n in
-           ["boot", "title", "levellist", "barracks", "mission", "supportmenu", "pausemenu"]],
+           ["title", "levellist", "barracks", "mission", "supportmenu", "pausemenu"]],
           "the guide's clicks")
     order(["window: captured window-pausemenu.png paused=True", "-> applicationDidResignActive()",
            "window: paused by the platform", "-> applicationDidBecomeActive()",
            "window: resumed by the platform", "window: touched pausemenu",
-           "-> applicationWillTerminate()", "PlayerLoop: ", "window: quit after 7 of 7 clicks"],
+           "-> applicationWillTerminate()", "PlayerLoop: ", "window: quit after 6 of 6 clicks"],
           "the lifecycle")
     saved = [n for n in os.listdir(documents) if n.endswith(".sav") and
              os.path.getmtime(os.path.join(documents, n)) > saves_before.get(n, 0)]

@@ -45,8 +45,8 @@ namespace GameRunRecorder
         const float OrderAcross = 0.6f, OrderUp = 0.4f;
         static Vector3 orderPoint;
 
+        // The boot scene goes on to the title by itself (no cloud files to wait for).
         static readonly Tap[] Plan = {
-            new Tap(GameLiterals.BootSceneName, 1.0f, "button " + GameLiterals.SkipButtonName, "boot"),
             new Tap(GameLiterals.MainMenuSceneName, 1.5f, "button Level List Button", "title"),
             new Tap(GameLiterals.LevelListSceneName, 1.5f, "level 0", "levellist"),
             new Tap(GameLiterals.BarracksSceneName, 2.0f, "button Start Button", "barracks"),

@@ -119,9 +119,9 @@ TEST(MonoManager, FindsClassesByAssemblyNameAlsoInAssembliesItDidNotLoad) {
 
 TEST(MonoManager, ReportsMissingCommonClassesUnlessOptional) {
   ScriptTestRuntime& runtime = ScriptTestRuntime::Get();
-  EXPECT_TRUE(StartupRecordsContain(
+  // The engine assembly has these now: the cache index and the log callback are found.
+  EXPECT_FALSE(StartupRecordsContain(
       "Mono Class CacheIndex couldn't be found! This might lead to random crashes later on!"));
-  // The engine assembly has it now: the log callback is found.
   EXPECT_FALSE(StartupRecordsContain(
       "Mono Class Application and method CallLogCallback couldn't be found! This might lead to "
       "random crashes later on!"));
@@ -141,7 +141,7 @@ TEST(MonoManager, ReportsMissingCommonClassesUnlessOptional) {
   EXPECT_NE(common.postprocessStacktrace, nullptr);
   EXPECT_NE(common.coroutine, nullptr);
   EXPECT_NE(common.assetBundleCreateRequest, nullptr);
-  EXPECT_EQ(common.cacheIndex, nullptr);
+  EXPECT_NE(common.cacheIndex, nullptr);
   EXPECT_STREQ(mono_class_get_name(common.int32), "Int32");
   EXPECT_STREQ(mono_class_get_name(common.iEnumerator), "IEnumerator");
   EXPECT_EQ(mono_class_get_rank(common.floatArray), 1);

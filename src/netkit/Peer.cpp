@@ -261,6 +261,13 @@ void Peer::Service() {
   ExpireStages();
 }
 
+// An incoming handshake ENet has not finished: the slot is taken, but no link of ours is there.
+static bool IsUnfinishedHandshake(const ENetPeer* p) {
+  return !p->data && (p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                      p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                      p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
+}
+
 void Peer::ExpireStages() {
   if (!m_Host) return;
   const uint64_t now = GetTime();
@@ -269,10 +276,8 @@ void Peer::ExpireStages() {
     ENetPeer* p = &m_Host->peers[i];
     Link* link = static_cast<Link*>(p->data);
     HalfOpen& half = m_HalfOpen[i];
-    if (!link && (p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
-                  p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
-                  p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED)) {
-      // An incoming handshake ENet has not finished: its slot is free again after the deadline.
+    if (IsUnfinishedHandshake(p)) {
+      // Its slot is free again after the deadline.
       if (!half.since || half.connectID != p->connectID) {
         half.connectID = p->connectID;
         half.since = now;
@@ -605,9 +610,7 @@ void Peer::MakeRoomForConnect(const ENetAddress& from) {
     if (p->address.host == from.host && p->address.port == from.port) return;
     Link* link = static_cast<Link*>(p->data);
     uint64_t since = 0;
-    if (!link && (p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
-                  p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
-                  p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED))
+    if (IsUnfinishedHandshake(p))
       since = m_HalfOpen[i].since != 0 && m_HalfOpen[i].connectID == p->connectID
                   ? m_HalfOpen[i].since
                   : now;

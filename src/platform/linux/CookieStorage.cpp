@@ -205,9 +205,9 @@ void CookieStorage::SetCookiesFromResponse(const std::vector<std::string>& setCo
     bool deletes = false;
     std::optional<HttpCookie> cookie = ParseSetCookie(line, url, now, &deletes);
     if (!cookie) continue;
-    auto it = std::find_if(m_Cookies.begin(), m_Cookies.end(),
-                           [&](const HttpCookie& c) { return SameCookie(c, *cookie); });
     if (deletes) {
+      auto it = std::find_if(m_Cookies.begin(), m_Cookies.end(),
+                             [&](const HttpCookie& c) { return SameCookie(c, *cookie); });
       if (it == m_Cookies.end()) continue;
       m_Cookies.erase(it);
     } else if (!StoreLocked(*cookie)) {

@@ -72,9 +72,18 @@ namespace KorvaEngine
         public static void LoadLevel(int index) { LoadLevelAsync(null, index, false, true); }
         public static void LoadLevel(string name) { LoadLevelAsync(name, -1, false, true); }
         public static AsyncOperation LoadLevelAsync(int index) { return LoadLevelAsync(null, index, false, false); }
-        public static AsyncOperation LoadLevelAsync(string levelName) { return LoadLevelAsync(levelName, -1, false, false); }
-        public static AsyncOperation LoadLevelAdditiveAsync(int index) { return LoadLevelAsync(null, index, true, false); }
-        public static AsyncOperation LoadLevelAdditiveAsync(string levelName) { return LoadLevelAsync(levelName, -1, true, false); }
+        public static AsyncOperation LoadLevelAsync(string levelName)
+        {
+            return LoadLevelAsync(levelName, -1, false, false);
+        }
+        public static AsyncOperation LoadLevelAdditiveAsync(int index)
+        {
+            return LoadLevelAsync(null, index, true, false);
+        }
+        public static AsyncOperation LoadLevelAdditiveAsync(string levelName)
+        {
+            return LoadLevelAsync(levelName, -1, true, false);
+        }
         public static void LoadLevelAdditive(int index) { LoadLevelAsync(null, index, true, true); }
         public static void LoadLevelAdditive(string name) { LoadLevelAsync(name, -1, true, true); }
 
@@ -89,7 +98,10 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool CanStreamedLevelBeLoadedByName(string levelName);
 
-        public static bool CanStreamedLevelBeLoaded(string levelName) { return CanStreamedLevelBeLoadedByName(levelName); }
+        public static bool CanStreamedLevelBeLoaded(string levelName)
+        {
+            return CanStreamedLevelBeLoadedByName(levelName);
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float GetStreamProgressForLevel(int levelIndex);
@@ -97,7 +109,10 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern float GetStreamProgressForLevelByName(string levelName);
 
-        public static float GetStreamProgressForLevel(string levelName) { return GetStreamProgressForLevelByName(levelName); }
+        public static float GetStreamProgressForLevel(string levelName)
+        {
+            return GetStreamProgressForLevelByName(levelName);
+        }
 
         public static extern int streamedBytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -187,7 +202,11 @@ namespace KorvaEngine
         }
 
         public static extern SystemLanguage systemLanguage { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern NetworkReachability internetReachability { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern NetworkReachability internetReachability
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
 
         public static extern ThreadPriority backgroundLoadingPriority
         {
@@ -229,7 +248,10 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
 
-        internal static void ReplyToUserAuthorizationRequest(bool reply) { ReplyToUserAuthorizationRequest(reply, false); }
+        internal static void ReplyToUserAuthorizationRequest(bool reply)
+        {
+            ReplyToUserAuthorizationRequest(reply, false);
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int GetUserAuthorizationRequestMode_Internal();

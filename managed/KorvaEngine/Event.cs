@@ -78,7 +78,9 @@ namespace KorvaEngine
                 if (this != s_Current)
                     return stored;
                 if (!GUI.enabled)
-                    return stored == EventType.Repaint || stored == EventType.Layout || stored == EventType.Used ? stored : EventType.Ignore;
+                    return stored == EventType.Repaint || stored == EventType.Layout || stored == EventType.Used
+                               ? stored
+                               : EventType.Ignore;
                 if (GUIClip.enabled)
                     return stored;
                 switch (stored)
@@ -117,7 +119,9 @@ namespace KorvaEngine
                 case EventType.ScrollWheel:
                     if (!GUI.enabled)
                         return EventType.Ignore;
-                    return GUIClip.enabled || controlID == captured || controlID == GUIUtility.keyboardControl ? stored : EventType.Ignore;
+                    return GUIClip.enabled || controlID == captured || controlID == GUIUtility.keyboardControl
+                               ? stored
+                               : EventType.Ignore;
                 default:
                     return stored;
             }
@@ -182,7 +186,8 @@ namespace KorvaEngine
             get
             {
                 EventType t = type;
-                return t == EventType.MouseDown || t == EventType.MouseUp || t == EventType.MouseMove || t == EventType.MouseDrag;
+                return t == EventType.MouseDown || t == EventType.MouseUp || t == EventType.MouseMove ||
+                       t == EventType.MouseDrag;
             }
         }
 
@@ -294,7 +299,8 @@ namespace KorvaEngine
             {
                 if (m_Character == '\0')
                     return String.Format("Event:{0}   Modifiers:{1}   KeyCode:{2}", type, modifiers, keyCode);
-                return String.Format("Event:{0}   Character:{1}   Modifiers:{2}   KeyCode:{3}", type, (int)m_Character, modifiers, keyCode);
+                return String.Format("Event:{0}   Character:{1}   Modifiers:{2}   KeyCode:{3}", type, (int)m_Character,
+                                     modifiers, keyCode);
             }
             if (isMouse)
                 return String.Format("Event:{0}   Position:{1} Modifiers:{2}", type, m_MousePosition, modifiers);

@@ -34,7 +34,8 @@ namespace KorvaEngine
         // (daylight saving, a clock step) neither stalls nor bursts the repeats.
         static double s_PageRepeatTime;
         static int s_PageRepeatSide;
-        internal static System.Collections.Generic.Stack<ScrollViewState> scrollViewStates = new System.Collections.Generic.Stack<ScrollViewState>();
+        internal static System.Collections.Generic.Stack<ScrollViewState> scrollViewStates =
+            new System.Collections.Generic.Stack<ScrollViewState>();
 
         static readonly int boxHint = "Box".GetHashCode();
         static readonly int buttonHint = "Button".GetHashCode();
@@ -229,6 +230,7 @@ namespace KorvaEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_UpdateColors(ref Color color, ref Color backgroundColor, ref Color contentColor);
+        private static extern void INTERNAL_CALL_Internal_UpdateColors(ref Color color, ref Color backgroundColor,
+                                                                       ref Color contentColor);
     }
 }

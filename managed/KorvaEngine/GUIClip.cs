@@ -15,7 +15,8 @@ namespace KorvaEngine
         internal static void Push(Rect screenRect, Vector2 scrollOffset)
         {
             Vector2 renderOffset = Vector2.zero;
-            INTERNAL_CALL_Push(Event.current, Event.CurrentType(), ref screenRect, ref scrollOffset, ref renderOffset, false);
+            INTERNAL_CALL_Push(Event.current, Event.CurrentType(), ref screenRect, ref scrollOffset, ref renderOffset,
+                               false);
         }
 
         internal static void Pop()
@@ -91,7 +92,8 @@ namespace KorvaEngine
         static extern void Pop(Event evt, int type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Push(Event evt, int type, ref Rect screenRect, ref Vector2 scrollOffset, ref Vector2 renderOffset, bool resetOffset);
+        static extern void INTERNAL_CALL_Push(Event evt, int type, ref Rect screenRect, ref Vector2 scrollOffset,
+                                              ref Vector2 renderOffset, bool resetOffset);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_SetMatrix(Event evt, int type, ref Matrix4x4 m);

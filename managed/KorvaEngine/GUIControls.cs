@@ -10,12 +10,27 @@ namespace KorvaEngine
     {
         // --- Labels and textures ----------------------------------------------------------------
 
-        public static void Label(Rect position, string text) { LabelCore(position, GUIContentItem.Reuse(text), skin.label); }
-        public static void Label(Rect position, Texture image) { LabelCore(position, GUIContentItem.Reuse(image), skin.label); }
+        public static void Label(Rect position, string text)
+        {
+            LabelCore(position, GUIContentItem.Reuse(text), skin.label);
+        }
+        public static void Label(Rect position, Texture image)
+        {
+            LabelCore(position, GUIContentItem.Reuse(image), skin.label);
+        }
         public static void Label(Rect position, GUIContentItem content) { LabelCore(position, content, skin.label); }
-        public static void Label(Rect position, string text, GUIStyle style) { LabelCore(position, GUIContentItem.Reuse(text), style); }
-        public static void Label(Rect position, Texture image, GUIStyle style) { LabelCore(position, GUIContentItem.Reuse(image), style); }
-        public static void Label(Rect position, GUIContentItem content, GUIStyle style) { LabelCore(position, content, style); }
+        public static void Label(Rect position, string text, GUIStyle style)
+        {
+            LabelCore(position, GUIContentItem.Reuse(text), style);
+        }
+        public static void Label(Rect position, Texture image, GUIStyle style)
+        {
+            LabelCore(position, GUIContentItem.Reuse(image), style);
+        }
+        public static void Label(Rect position, GUIContentItem content, GUIStyle style)
+        {
+            LabelCore(position, content, style);
+        }
 
         // Labels are the only controls that record tooltips.
         public static void LabelCore(Rect position, GUIContentItem content, GUIStyle style)
@@ -26,7 +41,8 @@ namespace KorvaEngine
                 return;
             style.Draw(position, content, false, false, false, false);
             string tip = content.tooltip;
-            if (!string.IsNullOrEmpty(tip) && position.Contains(evt.mousePosition) && GUIClip.visibleRect.Contains(evt.mousePosition))
+            if (!string.IsNullOrEmpty(tip) && position.Contains(evt.mousePosition) &&
+                GUIClip.visibleRect.Contains(evt.mousePosition))
             {
                 s_HoverTooltip = lastTooltip = tip;
                 Vector2 corner = GUIUtility.LocalToScreenPoint(new Vector2(position.x, position.y));
@@ -49,7 +65,8 @@ namespace KorvaEngine
             DrawTexture(position, image, scaleMode, alphaBlend, 0);
         }
 
-        public static void DrawTexture(Rect position, Texture image, TextureFitMode scaleMode, bool alphaBlend, float imageAspect)
+        public static void DrawTexture(Rect position, Texture image, TextureFitMode scaleMode, bool alphaBlend,
+                                       float imageAspect)
         {
             if (Event.current.type != EventType.Repaint)
                 return;
@@ -61,7 +78,8 @@ namespace KorvaEngine
 
         // Where a texture goes in the rectangle and which part of it shows, by fit mode; false
         // for an unknown mode.
-        internal static bool TextureRects(Rect position, Texture image, TextureFitMode scaleMode, float imageAspect, out Rect screen, out Rect source)
+        internal static bool TextureRects(Rect position, Texture image, TextureFitMode scaleMode, float imageAspect,
+                                          out Rect screen, out Rect source)
         {
             if (imageAspect == 0)
                 imageAspect = (float)image.width / (float)image.height;
@@ -88,12 +106,14 @@ namespace KorvaEngine
                     if (imageAspect < destinationAspect)
                     {
                         float s = imageAspect / destinationAspect;
-                        screen = new Rect(position.x + position.width * (1 - s) * 0.5f, position.y, s * position.width, position.height);
+                        screen = new Rect(position.x + position.width * (1 - s) * 0.5f, position.y, s * position.width,
+                                          position.height);
                     }
                     else
                     {
                         float s = destinationAspect / imageAspect;
-                        screen = new Rect(position.x, position.y + position.height * (1 - s) * 0.5f, position.width, s * position.height);
+                        screen = new Rect(position.x, position.y + position.height * (1 - s) * 0.5f, position.width,
+                                          s * position.height);
                     }
                     return true;
                 default:
@@ -129,8 +149,14 @@ namespace KorvaEngine
         public static void Box(Rect position, string text) { Box(position, GUIContentItem.Reuse(text), skin.box); }
         public static void Box(Rect position, Texture image) { Box(position, GUIContentItem.Reuse(image), skin.box); }
         public static void Box(Rect position, GUIContentItem content) { Box(position, content, skin.box); }
-        public static void Box(Rect position, string text, GUIStyle style) { Box(position, GUIContentItem.Reuse(text), style); }
-        public static void Box(Rect position, Texture image, GUIStyle style) { Box(position, GUIContentItem.Reuse(image), style); }
+        public static void Box(Rect position, string text, GUIStyle style)
+        {
+            Box(position, GUIContentItem.Reuse(text), style);
+        }
+        public static void Box(Rect position, Texture image, GUIStyle style)
+        {
+            Box(position, GUIContentItem.Reuse(image), style);
+        }
 
         public static void Box(Rect position, GUIContentItem content, GUIStyle style)
         {
@@ -140,12 +166,30 @@ namespace KorvaEngine
                 style.Draw(position, content, id);
         }
 
-        public static bool Button(Rect position, string text) { return ButtonCore(position, GUIContentItem.Reuse(text), skin.button); }
-        public static bool Button(Rect position, Texture image) { return ButtonCore(position, GUIContentItem.Reuse(image), skin.button); }
-        public static bool Button(Rect position, GUIContentItem content) { return ButtonCore(position, content, skin.button); }
-        public static bool Button(Rect position, string text, GUIStyle style) { return ButtonCore(position, GUIContentItem.Reuse(text), style); }
-        public static bool Button(Rect position, Texture image, GUIStyle style) { return ButtonCore(position, GUIContentItem.Reuse(image), style); }
-        public static bool Button(Rect position, GUIContentItem content, GUIStyle style) { return ButtonCore(position, content, style); }
+        public static bool Button(Rect position, string text)
+        {
+            return ButtonCore(position, GUIContentItem.Reuse(text), skin.button);
+        }
+        public static bool Button(Rect position, Texture image)
+        {
+            return ButtonCore(position, GUIContentItem.Reuse(image), skin.button);
+        }
+        public static bool Button(Rect position, GUIContentItem content)
+        {
+            return ButtonCore(position, content, skin.button);
+        }
+        public static bool Button(Rect position, string text, GUIStyle style)
+        {
+            return ButtonCore(position, GUIContentItem.Reuse(text), style);
+        }
+        public static bool Button(Rect position, Texture image, GUIStyle style)
+        {
+            return ButtonCore(position, GUIContentItem.Reuse(image), style);
+        }
+        public static bool Button(Rect position, GUIContentItem content, GUIStyle style)
+        {
+            return ButtonCore(position, content, style);
+        }
 
         // True only from the release in which the button owned the mouse and the mouse is inside.
         public static bool ButtonCore(Rect position, GUIContentItem content, GUIStyle style)
@@ -181,12 +225,30 @@ namespace KorvaEngine
             return false;
         }
 
-        public static bool RepeatButton(Rect position, string text) { return RepeatButtonCore(position, GUIContentItem.Reuse(text), skin.button, FocusKind.Interactive); }
-        public static bool RepeatButton(Rect position, Texture image) { return RepeatButtonCore(position, GUIContentItem.Reuse(image), skin.button, FocusKind.Interactive); }
-        public static bool RepeatButton(Rect position, GUIContentItem content) { return RepeatButtonCore(position, content, skin.button, FocusKind.Interactive); }
-        public static bool RepeatButton(Rect position, string text, GUIStyle style) { return RepeatButtonCore(position, GUIContentItem.Reuse(text), style, FocusKind.Interactive); }
-        public static bool RepeatButton(Rect position, Texture image, GUIStyle style) { return RepeatButtonCore(position, GUIContentItem.Reuse(image), style, FocusKind.Interactive); }
-        public static bool RepeatButton(Rect position, GUIContentItem content, GUIStyle style) { return RepeatButtonCore(position, content, style, FocusKind.Interactive); }
+        public static bool RepeatButton(Rect position, string text)
+        {
+            return RepeatButtonCore(position, GUIContentItem.Reuse(text), skin.button, FocusKind.Interactive);
+        }
+        public static bool RepeatButton(Rect position, Texture image)
+        {
+            return RepeatButtonCore(position, GUIContentItem.Reuse(image), skin.button, FocusKind.Interactive);
+        }
+        public static bool RepeatButton(Rect position, GUIContentItem content)
+        {
+            return RepeatButtonCore(position, content, skin.button, FocusKind.Interactive);
+        }
+        public static bool RepeatButton(Rect position, string text, GUIStyle style)
+        {
+            return RepeatButtonCore(position, GUIContentItem.Reuse(text), style, FocusKind.Interactive);
+        }
+        public static bool RepeatButton(Rect position, Texture image, GUIStyle style)
+        {
+            return RepeatButtonCore(position, GUIContentItem.Reuse(image), style, FocusKind.Interactive);
+        }
+        public static bool RepeatButton(Rect position, GUIContentItem content, GUIStyle style)
+        {
+            return RepeatButtonCore(position, content, style, FocusKind.Interactive);
+        }
 
         // True in every repaint while held inside, and on the release inside.
         internal static bool RepeatButtonCore(Rect position, GUIContentItem content, GUIStyle style, FocusKind focus)
@@ -220,11 +282,26 @@ namespace KorvaEngine
 
         // --- Toggles ----------------------------------------------------------------------------
 
-        public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContentItem.Reuse(text), skin.toggle); }
-        public static bool Toggle(Rect position, bool value, Texture image) { return Toggle(position, value, GUIContentItem.Reuse(image), skin.toggle); }
-        public static bool Toggle(Rect position, bool value, GUIContentItem content) { return Toggle(position, value, content, skin.toggle); }
-        public static bool Toggle(Rect position, bool value, string text, GUIStyle style) { return Toggle(position, value, GUIContentItem.Reuse(text), style); }
-        public static bool Toggle(Rect position, bool value, Texture image, GUIStyle style) { return Toggle(position, value, GUIContentItem.Reuse(image), style); }
+        public static bool Toggle(Rect position, bool value, string text)
+        {
+            return Toggle(position, value, GUIContentItem.Reuse(text), skin.toggle);
+        }
+        public static bool Toggle(Rect position, bool value, Texture image)
+        {
+            return Toggle(position, value, GUIContentItem.Reuse(image), skin.toggle);
+        }
+        public static bool Toggle(Rect position, bool value, GUIContentItem content)
+        {
+            return Toggle(position, value, content, skin.toggle);
+        }
+        public static bool Toggle(Rect position, bool value, string text, GUIStyle style)
+        {
+            return Toggle(position, value, GUIContentItem.Reuse(text), style);
+        }
+        public static bool Toggle(Rect position, bool value, Texture image, GUIStyle style)
+        {
+            return Toggle(position, value, GUIContentItem.Reuse(image), style);
+        }
 
         public static bool Toggle(Rect position, bool value, GUIContentItem content, GUIStyle style)
         {
@@ -270,14 +347,38 @@ namespace KorvaEngine
 
         // --- Text fields ------------------------------------------------------------------------
 
-        public static string TextField(Rect position, string text) { return TextFieldSimple(position, text, -1, false, skin.textField); }
-        public static string TextField(Rect position, string text, int maxLength) { return TextFieldSimple(position, text, maxLength, false, skin.textField); }
-        public static string TextField(Rect position, string text, GUIStyle style) { return TextFieldSimple(position, text, -1, false, style); }
-        public static string TextField(Rect position, string text, int maxLength, GUIStyle style) { return TextFieldSimple(position, text, maxLength, true, style); }
-        public static string TextArea(Rect position, string text) { return TextFieldSimple(position, text, -1, true, skin.textArea); }
-        public static string TextArea(Rect position, string text, int maxLength) { return TextFieldSimple(position, text, maxLength, true, skin.textArea); }
-        public static string TextArea(Rect position, string text, GUIStyle style) { return TextFieldSimple(position, text, -1, true, style); }
-        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style) { return TextFieldSimple(position, text, maxLength, false, style); }
+        public static string TextField(Rect position, string text)
+        {
+            return TextFieldSimple(position, text, -1, false, skin.textField);
+        }
+        public static string TextField(Rect position, string text, int maxLength)
+        {
+            return TextFieldSimple(position, text, maxLength, false, skin.textField);
+        }
+        public static string TextField(Rect position, string text, GUIStyle style)
+        {
+            return TextFieldSimple(position, text, -1, false, style);
+        }
+        public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
+        {
+            return TextFieldSimple(position, text, maxLength, true, style);
+        }
+        public static string TextArea(Rect position, string text)
+        {
+            return TextFieldSimple(position, text, -1, true, skin.textArea);
+        }
+        public static string TextArea(Rect position, string text, int maxLength)
+        {
+            return TextFieldSimple(position, text, maxLength, true, skin.textArea);
+        }
+        public static string TextArea(Rect position, string text, GUIStyle style)
+        {
+            return TextFieldSimple(position, text, -1, true, style);
+        }
+        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style)
+        {
+            return TextFieldSimple(position, text, maxLength, false, style);
+        }
 
         public static string TextField(Rect position, GUIContentItem content, int maxLength, GUIStyle style)
         {
@@ -295,16 +396,27 @@ namespace KorvaEngine
             return content.text;
         }
 
-        public static string PasswordField(Rect position, string password, char maskChar) { return PasswordField(position, password, maskChar, -1, skin.textField); }
-        public static string PasswordField(Rect position, string password, char maskChar, int maxLength) { return PasswordField(position, password, maskChar, maxLength, skin.textField); }
-        public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style) { return PasswordField(position, password, maskChar, -1, style); }
+        public static string PasswordField(Rect position, string password, char maskChar)
+        {
+            return PasswordField(position, password, maskChar, -1, skin.textField);
+        }
+        public static string PasswordField(Rect position, string password, char maskChar, int maxLength)
+        {
+            return PasswordField(position, password, maskChar, maxLength, skin.textField);
+        }
+        public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style)
+        {
+            return PasswordField(position, password, maskChar, -1, style);
+        }
 
         // Shows the mask in repaints and presses; the password comes back unchanged until the
         // keyboard reports done.
         public static string PasswordField(Rect position, string password, char maskChar, int maxLength, GUIStyle style)
         {
             EventType type = Event.current.type;
-            string shown = type == EventType.Repaint || type == EventType.MouseDown ? new string(maskChar, password.Length) : password;
+            string shown = type == EventType.Repaint || type == EventType.MouseDown
+                               ? new string(maskChar, password.Length)
+                               : password;
             GUIContentItem content = GUIContentItem.Reuse(shown);
             bool saved = s_Changed;
             s_Changed = false;
@@ -315,7 +427,8 @@ namespace KorvaEngine
             return result;
         }
 
-        internal static void TextFieldCore(Rect position, int id, GUIContentItem content, bool multiline, int maxLength, GUIStyle style)
+        internal static void TextFieldCore(Rect position, int id, GUIContentItem content, bool multiline, int maxLength,
+                                           GUIStyle style)
         {
             TextFieldCore(position, id, content, multiline, maxLength, style, null, '\0');
         }
@@ -324,7 +437,8 @@ namespace KorvaEngine
         // Fields edit through the on-screen keyboard: a press opens it, and what was typed shows
         // from the next repaint on. A secure field (a password) draws what is being typed as its
         // mask, never in the clear.
-        internal static void TextFieldCore(Rect position, int id, GUIContentItem content, bool multiline, int maxLength, GUIStyle style, string secureText, char maskChar)
+        internal static void TextFieldCore(Rect position, int id, GUIContentItem content, bool multiline, int maxLength,
+                                           GUIStyle style, string secureText, char maskChar)
         {
             if (maxLength >= 0 && content.text.Length > maxLength)
                 content.text = content.text.Substring(0, maxLength);
@@ -342,7 +456,9 @@ namespace KorvaEngine
             if (state.pendingText != null)
             {
                 // Typed into this field's keyboard before another field took it over.
-                content.text = maxLength >= 0 && state.pendingText.Length > maxLength ? state.pendingText.Substring(0, maxLength) : state.pendingText;
+                content.text = maxLength >= 0 && state.pendingText.Length > maxLength
+                                   ? state.pendingText.Substring(0, maxLength)
+                                   : state.pendingText;
                 state.pendingText = null;
                 s_Changed = true;
             }
@@ -358,7 +474,9 @@ namespace KorvaEngine
                     hotTextField = id;
                     if (GUIUtility.keyboardControl != id)
                         GUIUtility.keyboardControl = id;
-                    state.keyboard = TouchScreenKeyboard.Open(secureText ?? content.text, TouchScreenKeyboardType.Default, true, multiline, secureText != null);
+                    state.keyboard =
+                        TouchScreenKeyboard.Open(secureText ?? content.text, TouchScreenKeyboardType.Default, true,
+                                                 multiline, secureText != null);
                     evt.Use();
                     break;
                 case EventType.Repaint:
@@ -402,11 +520,26 @@ namespace KorvaEngine
 
         // --- Toolbars and selection grids -------------------------------------------------------
 
-        public static int Toolbar(Rect position, int selected, string[] texts) { return Toolbar(position, selected, GUIContentItem.Reuse(texts), skin.button); }
-        public static int Toolbar(Rect position, int selected, Texture[] images) { return Toolbar(position, selected, GUIContentItem.Reuse(images), skin.button); }
-        public static int Toolbar(Rect position, int selected, GUIContentItem[] contents) { return Toolbar(position, selected, contents, skin.button); }
-        public static int Toolbar(Rect position, int selected, string[] texts, GUIStyle style) { return Toolbar(position, selected, GUIContentItem.Reuse(texts), style); }
-        public static int Toolbar(Rect position, int selected, Texture[] images, GUIStyle style) { return Toolbar(position, selected, GUIContentItem.Reuse(images), style); }
+        public static int Toolbar(Rect position, int selected, string[] texts)
+        {
+            return Toolbar(position, selected, GUIContentItem.Reuse(texts), skin.button);
+        }
+        public static int Toolbar(Rect position, int selected, Texture[] images)
+        {
+            return Toolbar(position, selected, GUIContentItem.Reuse(images), skin.button);
+        }
+        public static int Toolbar(Rect position, int selected, GUIContentItem[] contents)
+        {
+            return Toolbar(position, selected, contents, skin.button);
+        }
+        public static int Toolbar(Rect position, int selected, string[] texts, GUIStyle style)
+        {
+            return Toolbar(position, selected, GUIContentItem.Reuse(texts), style);
+        }
+        public static int Toolbar(Rect position, int selected, Texture[] images, GUIStyle style)
+        {
+            return Toolbar(position, selected, GUIContentItem.Reuse(images), style);
+        }
 
         public static int Toolbar(Rect position, int selected, GUIContentItem[] contents, GUIStyle style)
         {
@@ -415,13 +548,29 @@ namespace KorvaEngine
             return ButtonGridCore(position, selected, contents, contents.Length, style, first, mid, last);
         }
 
-        public static int SelectionGrid(Rect position, int selected, string[] texts, int columns) { return SelectionGrid(position, selected, GUIContentItem.Reuse(texts), columns, null); }
-        public static int SelectionGrid(Rect position, int selected, Texture[] images, int columns) { return SelectionGrid(position, selected, GUIContentItem.Reuse(images), columns, null); }
-        public static int SelectionGrid(Rect position, int selected, GUIContentItem[] contents, int columns) { return SelectionGrid(position, selected, contents, columns, null); }
-        public static int SelectionGrid(Rect position, int selected, string[] texts, int columns, GUIStyle style) { return SelectionGrid(position, selected, GUIContentItem.Reuse(texts), columns, style); }
-        public static int SelectionGrid(Rect position, int selected, Texture[] images, int columns, GUIStyle style) { return SelectionGrid(position, selected, GUIContentItem.Reuse(images), columns, style); }
+        public static int SelectionGrid(Rect position, int selected, string[] texts, int columns)
+        {
+            return SelectionGrid(position, selected, GUIContentItem.Reuse(texts), columns, null);
+        }
+        public static int SelectionGrid(Rect position, int selected, Texture[] images, int columns)
+        {
+            return SelectionGrid(position, selected, GUIContentItem.Reuse(images), columns, null);
+        }
+        public static int SelectionGrid(Rect position, int selected, GUIContentItem[] contents, int columns)
+        {
+            return SelectionGrid(position, selected, contents, columns, null);
+        }
+        public static int SelectionGrid(Rect position, int selected, string[] texts, int columns, GUIStyle style)
+        {
+            return SelectionGrid(position, selected, GUIContentItem.Reuse(texts), columns, style);
+        }
+        public static int SelectionGrid(Rect position, int selected, Texture[] images, int columns, GUIStyle style)
+        {
+            return SelectionGrid(position, selected, GUIContentItem.Reuse(images), columns, style);
+        }
 
-        public static int SelectionGrid(Rect position, int selected, GUIContentItem[] contents, int columns, GUIStyle style)
+        public static int SelectionGrid(Rect position, int selected, GUIContentItem[] contents, int columns,
+                                        GUIStyle style)
         {
             if (style == null)
                 style = skin.button;
@@ -430,7 +579,8 @@ namespace KorvaEngine
 
         // The first, middle and last styles of a toolbar: the skin's styles named after the
         // style with a suffix, each falling back to the middle one (the middle to the style).
-        internal static void FindStyles(ref GUIStyle style, out GUIStyle first, out GUIStyle mid, out GUIStyle last, string firstSuffix, string midSuffix, string lastSuffix)
+        internal static void FindStyles(ref GUIStyle style, out GUIStyle first, out GUIStyle mid, out GUIStyle last,
+                                        string firstSuffix, string midSuffix, string lastSuffix)
         {
             if (style == null)
                 style = skin.button;
@@ -440,7 +590,8 @@ namespace KorvaEngine
             last = skin.LookupStyle(name + lastSuffix) ?? mid;
         }
 
-        internal static int ButtonGridCore(Rect position, int selected, GUIContentItem[] contents, int columns, GUIStyle style, GUIStyle first, GUIStyle mid, GUIStyle last)
+        internal static int ButtonGridCore(Rect position, int selected, GUIContentItem[] contents, int columns,
+                                           GUIStyle style, GUIStyle first, GUIStyle mid, GUIStyle last)
         {
             GUIUtility.RequireInOnGUI();
             int count = contents.Length;
@@ -462,7 +613,8 @@ namespace KorvaEngine
                 case EventType.MouseDown:
                     if (position.Contains(evt.mousePosition))
                     {
-                        Rect[] rects = ElementRects(position, count, columns, elementWidth, elementHeight, style, first, mid, last);
+                        Rect[] rects = ElementRects(position, count, columns, elementWidth, elementHeight, style, first,
+                                                    mid, last);
                         if (MouseSelection(rects, evt.mousePosition, true) != -1)
                         {
                             GUIUtility.capturedControl = id;
@@ -479,20 +631,23 @@ namespace KorvaEngine
                     {
                         GUIUtility.capturedControl = 0;
                         evt.Use();
-                        Rect[] rects = ElementRects(position, count, columns, elementWidth, elementHeight, style, first, mid, last);
+                        Rect[] rects = ElementRects(position, count, columns, elementWidth, elementHeight, style, first,
+                                                    mid, last);
                         s_Changed = true;
                         return MouseSelection(rects, evt.mousePosition, true);
                     }
                     break;
                 case EventType.Repaint:
-                    DrawGrid(position, id, selected, contents, columns, elementWidth, elementHeight, style, first, mid, last);
+                    DrawGrid(position, id, selected, contents, columns, elementWidth, elementHeight, style, first, mid,
+                             last);
                     break;
             }
             return selected;
         }
 
-        static void DrawGrid(Rect position, int id, int selected, GUIContentItem[] contents, int columns, float elementWidth, float elementHeight,
-                             GUIStyle style, GUIStyle first, GUIStyle mid, GUIStyle last)
+        static void DrawGrid(Rect position, int id, int selected, GUIContentItem[] contents, int columns,
+                             float elementWidth, float elementHeight, GUIStyle style, GUIStyle first, GUIStyle mid,
+                             GUIStyle last)
         {
             int count = contents.Length;
             GUIClip.Push(position);
@@ -510,13 +665,15 @@ namespace KorvaEngine
                     if (i == selected)
                         continue;
                     GUIStyle elementStyle = ElementStyle(i, count, style, first, mid, last);
-                    elementStyle.Draw(rects[i], contents[i], i == over && hoverAllowed, owning && enabled, false, false);
+                    elementStyle.Draw(rects[i], contents[i], i == over && hoverAllowed, owning && enabled, false,
+                                      false);
                 }
                 if (selected >= 0 && selected < count)
                 {
                     GUIStyle elementStyle = ElementStyle(selected, count, style, first, mid, last);
                     bool pressed = owning || (selected == over && GUIUtility.capturedControl == 0);
-                    elementStyle.Draw(rects[selected], contents[selected], selected == over && hoverAllowed, pressed, true, false);
+                    elementStyle.Draw(rects[selected], contents[selected], selected == over && hoverAllowed, pressed,
+                                      true, false);
                 }
             }
             finally
@@ -536,14 +693,16 @@ namespace KorvaEngine
             return mid;
         }
 
-        internal static float TotalHorizontalSpacing(int columns, GUIStyle style, GUIStyle first, GUIStyle mid, GUIStyle last)
+        internal static float TotalHorizontalSpacing(int columns, GUIStyle style, GUIStyle first, GUIStyle mid,
+                                                     GUIStyle last)
         {
             if (columns < 2)
                 return 0;
             if (columns == 2)
                 return Math.Max(first.margin.right, last.margin.left);
             int between = Math.Max(mid.margin.left, mid.margin.right);
-            return Math.Max(first.margin.right, mid.margin.left) + Math.Max(mid.margin.right, last.margin.left) + (columns - 3) * between;
+            return Math.Max(first.margin.right, mid.margin.left) + Math.Max(mid.margin.right, last.margin.left) +
+                   (columns - 3) * between;
         }
 
         // The gap after every element uses the first style's right margin (the grid's own style
@@ -600,12 +759,30 @@ namespace KorvaEngine
         // --- Groups -----------------------------------------------------------------------------
 
         public static void BeginGroup(Rect position) { BeginGroup(position, GUIContentItem.empty, GUIStyle.plain); }
-        public static void BeginGroup(Rect position, string text) { BeginGroup(position, GUIContentItem.Reuse(text), GUIStyle.plain); }
-        public static void BeginGroup(Rect position, Texture image) { BeginGroup(position, GUIContentItem.Reuse(image), GUIStyle.plain); }
-        public static void BeginGroup(Rect position, GUIContentItem content) { BeginGroup(position, content, GUIStyle.plain); }
-        public static void BeginGroup(Rect position, GUIStyle style) { BeginGroup(position, GUIContentItem.empty, style); }
-        public static void BeginGroup(Rect position, string text, GUIStyle style) { BeginGroup(position, GUIContentItem.Reuse(text), style); }
-        public static void BeginGroup(Rect position, Texture image, GUIStyle style) { BeginGroup(position, GUIContentItem.Reuse(image), style); }
+        public static void BeginGroup(Rect position, string text)
+        {
+            BeginGroup(position, GUIContentItem.Reuse(text), GUIStyle.plain);
+        }
+        public static void BeginGroup(Rect position, Texture image)
+        {
+            BeginGroup(position, GUIContentItem.Reuse(image), GUIStyle.plain);
+        }
+        public static void BeginGroup(Rect position, GUIContentItem content)
+        {
+            BeginGroup(position, content, GUIStyle.plain);
+        }
+        public static void BeginGroup(Rect position, GUIStyle style)
+        {
+            BeginGroup(position, GUIContentItem.empty, style);
+        }
+        public static void BeginGroup(Rect position, string text, GUIStyle style)
+        {
+            BeginGroup(position, GUIContentItem.Reuse(text), style);
+        }
+        public static void BeginGroup(Rect position, Texture image, GUIStyle style)
+        {
+            BeginGroup(position, GUIContentItem.Reuse(image), style);
+        }
 
         // Until the matching EndGroup, controls use coordinates from the rectangle's corner and
         // are clipped to it.

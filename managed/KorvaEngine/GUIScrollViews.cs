@@ -11,34 +11,38 @@ namespace KorvaEngine
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
         {
             GUISkin s = skin;
-            return BeginScrollView(position, scrollPosition, viewRect, false, false, s.horizontalScrollbar, s.verticalScrollbar, s.scrollView);
-        }
-
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
-                                              bool alwaysShowVertical)
-        {
-            GUISkin s = skin;
-            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, s.horizontalScrollbar,
+            return BeginScrollView(position, scrollPosition, viewRect, false, false, s.horizontalScrollbar,
                                    s.verticalScrollbar, s.scrollView);
         }
 
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, GUIStyle horizontalScrollbar,
-                                              GUIStyle verticalScrollbar)
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                              bool alwaysShowHorizontal, bool alwaysShowVertical)
         {
-            return BeginScrollView(position, scrollPosition, viewRect, false, false, horizontalScrollbar, verticalScrollbar, skin.scrollView);
+            GUISkin s = skin;
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical,
+                                   s.horizontalScrollbar, s.verticalScrollbar, s.scrollView);
         }
 
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
-                                              bool alwaysShowVertical, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
         {
-            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar,
-                                   verticalScrollbar, null);
+            return BeginScrollView(position, scrollPosition, viewRect, false, false, horizontalScrollbar,
+                                   verticalScrollbar, skin.scrollView);
+        }
+
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                              bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical,
+                                   horizontalScrollbar, verticalScrollbar, null);
         }
 
         // Until the matching EndScrollView, controls use the content's coordinates, scrolled by
         // the returned position and clipped to the area the bars leave.
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
-                                              bool alwaysShowVertical, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                              bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
                                               GUIStyle background)
         {
             GUIUtility.RequireInOnGUI();
@@ -52,9 +56,9 @@ namespace KorvaEngine
             state.position = position;
             state.scrollPosition = scrollPosition;
             // The bars' margins are added, not taken off.
-            state.visibleRect = new Rect(viewRect.x, viewRect.y,
-                                         position.width - verticalScrollbar.fixedWidth + verticalScrollbar.margin.left,
-                                         position.height - horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top);
+            state.visibleRect = new Rect(
+                viewRect.x, viewRect.y, position.width - verticalScrollbar.fixedWidth + verticalScrollbar.margin.left,
+                position.height - horizontalScrollbar.fixedHeight + horizontalScrollbar.margin.top);
             scrollViewStates.Push(state);
             Rect clip = position;
             Event evt = Event.current;
@@ -85,21 +89,24 @@ namespace KorvaEngine
                             needH = true;
                         }
                     }
-                    if (evt.type == EventType.Repaint && background != null && !ReferenceEquals(background, GUIStyle.plain))
+                    if (evt.type == EventType.Repaint && background != null &&
+                        !ReferenceEquals(background, GUIStyle.plain))
                         background.Draw(position, position.Contains(evt.mousePosition), false, needH && needV, false);
                     if (needH && !ReferenceEquals(horizontalScrollbar, GUIStyle.plain))
-                        scrollPosition.x = HorizontalScrollbar(
-                            new Rect(position.x, position.yMax - horizontalScrollbar.fixedHeight, clip.width, horizontalScrollbar.fixedHeight),
-                            scrollPosition.x, clip.width, 0, viewRect.width, horizontalScrollbar);
+                        scrollPosition.x =
+                            HorizontalScrollbar(new Rect(position.x, position.yMax - horizontalScrollbar.fixedHeight,
+                                                         clip.width, horizontalScrollbar.fixedHeight),
+                                                scrollPosition.x, clip.width, 0, viewRect.width, horizontalScrollbar);
                     else
                     {
                         scrollPosition.x = 0;
                         TakeScrollbarIDs();
                     }
                     if (needV)
-                        scrollPosition.y = VerticalScrollbar(
-                            new Rect(clip.x + clip.width + verticalScrollbar.margin.left, clip.y, verticalScrollbar.fixedWidth, clip.height),
-                            scrollPosition.y, clip.height, 0, viewRect.height, verticalScrollbar);
+                        scrollPosition.y =
+                            VerticalScrollbar(new Rect(clip.x + clip.width + verticalScrollbar.margin.left, clip.y,
+                                                       verticalScrollbar.fixedWidth, clip.height),
+                                              scrollPosition.y, clip.height, 0, viewRect.height, verticalScrollbar);
                     else
                     {
                         scrollPosition.y = 0;
@@ -107,7 +114,8 @@ namespace KorvaEngine
                     }
                     break;
             }
-            GUIClip.Push(clip, new Vector2(Mathf.Round(-scrollPosition.x - viewRect.x), Mathf.Round(-scrollPosition.y - viewRect.y)));
+            GUIClip.Push(clip, new Vector2(Mathf.Round(-scrollPosition.x - viewRect.x),
+                                           Mathf.Round(-scrollPosition.y - viewRect.y)));
             return scrollPosition;
         }
 

@@ -55,17 +55,89 @@ namespace KorvaEngine
         public GUIStyle textArea { get { return m_textArea; } set { m_textArea = value; } }
         public GUIStyle window { get { return m_window; } set { m_window = value; } }
         public GUIStyle horizontalSlider { get { return m_horizontalSlider; } set { m_horizontalSlider = value; } }
-        public GUIStyle horizontalSliderThumb { get { return m_horizontalSliderThumb; } set { m_horizontalSliderThumb = value; } }
+        public GUIStyle horizontalSliderThumb
+        {
+            get {
+                return m_horizontalSliderThumb;
+            }
+            set {
+                m_horizontalSliderThumb = value;
+            }
+        }
         public GUIStyle verticalSlider { get { return m_verticalSlider; } set { m_verticalSlider = value; } }
-        public GUIStyle verticalSliderThumb { get { return m_verticalSliderThumb; } set { m_verticalSliderThumb = value; } }
-        public GUIStyle horizontalScrollbar { get { return m_horizontalScrollbar; } set { m_horizontalScrollbar = value; } }
-        public GUIStyle horizontalScrollbarThumb { get { return m_horizontalScrollbarThumb; } set { m_horizontalScrollbarThumb = value; } }
-        public GUIStyle horizontalScrollbarLeftButton { get { return m_horizontalScrollbarLeftButton; } set { m_horizontalScrollbarLeftButton = value; } }
-        public GUIStyle horizontalScrollbarRightButton { get { return m_horizontalScrollbarRightButton; } set { m_horizontalScrollbarRightButton = value; } }
+        public GUIStyle verticalSliderThumb
+        {
+            get {
+                return m_verticalSliderThumb;
+            }
+            set {
+                m_verticalSliderThumb = value;
+            }
+        }
+        public GUIStyle horizontalScrollbar
+        {
+            get {
+                return m_horizontalScrollbar;
+            }
+            set {
+                m_horizontalScrollbar = value;
+            }
+        }
+        public GUIStyle horizontalScrollbarThumb
+        {
+            get {
+                return m_horizontalScrollbarThumb;
+            }
+            set {
+                m_horizontalScrollbarThumb = value;
+            }
+        }
+        public GUIStyle horizontalScrollbarLeftButton
+        {
+            get {
+                return m_horizontalScrollbarLeftButton;
+            }
+            set {
+                m_horizontalScrollbarLeftButton = value;
+            }
+        }
+        public GUIStyle horizontalScrollbarRightButton
+        {
+            get {
+                return m_horizontalScrollbarRightButton;
+            }
+            set {
+                m_horizontalScrollbarRightButton = value;
+            }
+        }
         public GUIStyle verticalScrollbar { get { return m_verticalScrollbar; } set { m_verticalScrollbar = value; } }
-        public GUIStyle verticalScrollbarThumb { get { return m_verticalScrollbarThumb; } set { m_verticalScrollbarThumb = value; } }
-        public GUIStyle verticalScrollbarUpButton { get { return m_verticalScrollbarUpButton; } set { m_verticalScrollbarUpButton = value; } }
-        public GUIStyle verticalScrollbarDownButton { get { return m_verticalScrollbarDownButton; } set { m_verticalScrollbarDownButton = value; } }
+        public GUIStyle verticalScrollbarThumb
+        {
+            get {
+                return m_verticalScrollbarThumb;
+            }
+            set {
+                m_verticalScrollbarThumb = value;
+            }
+        }
+        public GUIStyle verticalScrollbarUpButton
+        {
+            get {
+                return m_verticalScrollbarUpButton;
+            }
+            set {
+                m_verticalScrollbarUpButton = value;
+            }
+        }
+        public GUIStyle verticalScrollbarDownButton
+        {
+            get {
+                return m_verticalScrollbarDownButton;
+            }
+            set {
+                m_verticalScrollbarDownButton = value;
+            }
+        }
         public GUIStyle scrollView { get { return m_ScrollView; } set { m_ScrollView = value; } }
         public GUIStyle[] customStyles { get { return m_CustomStyles; } set { m_CustomStyles = value; } }
         public GUISettings settings { get { return m_Settings; } }
@@ -148,8 +220,9 @@ namespace KorvaEngine
             GUIStyle style = LookupStyle(name);
             if (style == null)
             {
-                Debug.LogWarning("Unable to find style '" + name + "' in skin '" + (GetInstanceID() != 0 && !IsDestroyed() ? this.name : "") +
-                                 "' " + (Event.current != null ? Event.current.rawType.ToString() : "<called outside OnGUI>"));
+                Debug.LogWarning("Unable to find style '" + name + "' in skin '" +
+                                 (GetInstanceID() != 0 && !IsDestroyed() ? this.name : "") + "' " +
+                                 (Event.current != null ? Event.current.rawType.ToString() : "<called outside OnGUI>"));
                 style = error;
             }
             return style;

@@ -14,10 +14,12 @@ namespace KorvaEngine
 
         public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
         {
-            return HorizontalSlider(position, value, leftValue, rightValue, skin.horizontalSlider, skin.horizontalSliderThumb);
+            return HorizontalSlider(position, value, leftValue, rightValue, skin.horizontalSlider,
+                                    skin.horizontalSliderThumb);
         }
 
-        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb)
+        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue,
+                                             GUIStyle slider, GUIStyle thumb)
         {
             int id = GUIUtility.AllocateControlId(sliderHint, FocusKind.Interactive, position);
             return Slider(position, value, 0, leftValue, rightValue, slider, thumb, true, id);
@@ -25,34 +27,39 @@ namespace KorvaEngine
 
         public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue)
         {
-            return VerticalSlider(position, value, topValue, bottomValue, skin.verticalSlider, skin.verticalSliderThumb);
+            return VerticalSlider(position, value, topValue, bottomValue, skin.verticalSlider,
+                                  skin.verticalSliderThumb);
         }
 
-        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue, GUIStyle slider, GUIStyle thumb)
+        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue,
+                                           GUIStyle slider, GUIStyle thumb)
         {
             int id = GUIUtility.AllocateControlId(sliderHint, FocusKind.Interactive, position);
             return Slider(position, value, 0, topValue, bottomValue, slider, thumb, false, id);
         }
 
         // The generic slider every slider and scrollbar ends in.
-        public static float Slider(Rect position, float value, float size, float start, float end, GUIStyle slider, GUIStyle thumb,
-                                   bool horiz, int id)
+        public static float Slider(Rect position, float value, float size, float start, float end, GUIStyle slider,
+                                   GUIStyle thumb, bool horiz, int id)
         {
             GUIUtility.RequireInOnGUI();
-            SliderHandler handler = new SliderHandler(position.x, position.y, position.width, position.height, value, size, start, end,
-                                                      slider, thumb, horiz, id);
+            SliderHandler handler = new SliderHandler(position.x, position.y, position.width, position.height, value,
+                                                      size, start, end, slider, thumb, horiz, id);
             return handler.HandleEvent();
         }
 
-        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue)
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
+                                                float rightValue)
         {
             GUISkin s = skin;
-            return Scroller(position, value, size, leftValue, rightValue, s.horizontalScrollbar, s.horizontalScrollbarThumb,
-                            s.horizontalScrollbarLeftButton, s.horizontalScrollbarRightButton, true);
+            return Scroller(position, value, size, leftValue, rightValue, s.horizontalScrollbar,
+                            s.horizontalScrollbarThumb, s.horizontalScrollbarLeftButton,
+                            s.horizontalScrollbarRightButton, true);
         }
 
         // The thumb and the buttons are the skin's styles named after the style with a suffix.
-        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
+                                                float rightValue, GUIStyle style)
         {
             GUISkin s = skin;
             string name = style != null ? style.name : "";
@@ -67,7 +74,8 @@ namespace KorvaEngine
                             s.verticalScrollbarUpButton, s.verticalScrollbarDownButton, false);
         }
 
-        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
+                                              GUIStyle style)
         {
             GUISkin s = skin;
             string name = style != null ? style.name : "";
@@ -77,25 +85,27 @@ namespace KorvaEngine
 
         // A scrollbar: the track between its two arrow buttons, whose sizes are the buttons'
         // fixed sizes along the bar.
-        internal static float Scroller(Rect position, float value, float size, float start, float end, GUIStyle slider, GUIStyle thumb,
-                                       GUIStyle decrease, GUIStyle increase, bool horiz)
+        internal static float Scroller(Rect position, float value, float size, float start, float end, GUIStyle slider,
+                                       GUIStyle thumb, GUIStyle decrease, GUIStyle increase, bool horiz)
         {
             GUIUtility.RequireInOnGUI();
             int id = GUIUtility.AllocateControlId(sliderHint, FocusKind.Unfocusable, position);
             Rect track, decreaseRect, increaseRect;
             if (horiz)
             {
-                track = new Rect(position.x + decrease.fixedWidth, position.y, position.width - decrease.fixedWidth - increase.fixedWidth,
-                                 position.height);
+                track = new Rect(position.x + decrease.fixedWidth, position.y,
+                                 position.width - decrease.fixedWidth - increase.fixedWidth, position.height);
                 decreaseRect = new Rect(position.x, position.y, decrease.fixedWidth, position.height);
-                increaseRect = new Rect(position.xMax - increase.fixedWidth, position.y, increase.fixedWidth, position.height);
+                increaseRect =
+                    new Rect(position.xMax - increase.fixedWidth, position.y, increase.fixedWidth, position.height);
             }
             else
             {
                 track = new Rect(position.x, position.y + decrease.fixedHeight, position.width,
                                  position.height - decrease.fixedHeight - increase.fixedHeight);
                 decreaseRect = new Rect(position.x, position.y, position.width, decrease.fixedHeight);
-                increaseRect = new Rect(position.x, position.yMax - increase.fixedHeight, position.width, increase.fixedHeight);
+                increaseRect =
+                    new Rect(position.x, position.yMax - increase.fixedHeight, position.width, increase.fixedHeight);
             }
             value = Slider(track, value, size, start, end, slider, thumb, horiz, id);
             bool released = Event.current.type == EventType.MouseUp;

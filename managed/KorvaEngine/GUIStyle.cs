@@ -82,12 +82,14 @@ namespace KorvaEngine
 
         public Rect Add(Rect rect)
         {
-            return new Rect(rect.x - m_Left, rect.y - m_Top, rect.width + m_Left + m_Right, rect.height + m_Top + m_Bottom);
+            return new Rect(rect.x - m_Left, rect.y - m_Top, rect.width + m_Left + m_Right,
+                            rect.height + m_Top + m_Bottom);
         }
 
         public Rect Remove(Rect rect)
         {
-            return new Rect(rect.x + m_Left, rect.y + m_Top, rect.width - m_Left - m_Right, rect.height - m_Top - m_Bottom);
+            return new Rect(rect.x + m_Left, rect.y + m_Top, rect.width - m_Left - m_Right,
+                            rect.height - m_Top - m_Bottom);
         }
 
         public override string ToString()
@@ -193,7 +195,8 @@ namespace KorvaEngine
         {
             if (ReferenceEquals(GUISkin.current, null))
             {
-                Debug.LogError("Unable to use a named GUIStyle without a current skin. Most likely you need to move your GUIStyle initialization code to OnGUI");
+                Debug.LogError(
+                    "Unable to use a named GUIStyle without a current skin. Most likely you need to move your GUIStyle initialization code to OnGUI");
                 return GUISkin.error;
             }
             return GUISkin.current.StyleOrError(name);
@@ -202,7 +205,8 @@ namespace KorvaEngine
         // Also after a read, whose states and offsets are new objects that know no owner yet.
         internal void Apply()
         {
-            GUIStateAppearance[] states = { m_Normal, m_Hover, m_Active, m_Focused, m_OnNormal, m_OnHover, m_OnActive, m_OnFocused };
+            GUIStateAppearance[] states = { m_Normal,   m_Hover,   m_Active,   m_Focused,
+                                            m_OnNormal, m_OnHover, m_OnActive, m_OnFocused };
             foreach (GUIStateAppearance state in states)
                 if (state != null)
                     state.m_Owner = this;
@@ -227,7 +231,16 @@ namespace KorvaEngine
         public EdgeOffsets margin { get { return m_Margin; } }
         public EdgeOffsets overflow { get { return m_Overflow; } }
         public Font font { get { return m_Font; } set { m_Font = value; Apply(); } }
-        public ImagePosition imagePlacement { get { return m_ImagePosition; } set { m_ImagePosition = value; Apply(); } }
+        public ImagePosition imagePlacement
+        {
+            get {
+                return m_ImagePosition;
+            }
+            set {
+                m_ImagePosition = value;
+                Apply();
+            }
+        }
         // 0 upper left ... 8 lower right, row by row.
         public int alignment { get { return m_Alignment; } set { m_Alignment = value; Apply(); } }
         public bool wordWrap { get { return m_WordWrap; } set { m_WordWrap = value; Apply(); } }
@@ -261,7 +274,8 @@ namespace KorvaEngine
             Draw(position, GUIContentItem.empty, isHover, isActive, on, hasKeyboardFocus);
         }
 
-        public void Draw(Rect position, GUIContentItem content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        public void Draw(Rect position, GUIContentItem content, bool isHover, bool isActive, bool on,
+                         bool hasKeyboardFocus)
         {
             Draw(position, content.text, content.image, isHover, isActive, on, hasKeyboardFocus);
         }
@@ -306,20 +320,23 @@ namespace KorvaEngine
             DrawCursor(position, content.text, content.image, index, FlashingCursorColor());
         }
 
-        public void DrawWithTextSelection(Rect position, GUIContentItem content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
+        public void DrawWithTextSelection(Rect position, GUIContentItem content, int controlID,
+                                          int firstSelectedCharacter, int lastSelectedCharacter)
         {
             DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
         }
 
-        public void DrawWithTextSelection(Rect position, GUIContentItem content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter, bool asComposition)
+        public void DrawWithTextSelection(Rect position, GUIContentItem content, int controlID,
+                                          int firstSelectedCharacter, int lastSelectedCharacter, bool asComposition)
         {
             GUISettings settings = !ReferenceEquals(GUISkin.current, null) ? GUISkin.current.settings : null;
             Color selection = settings != null ? settings.selectionColor : new Color(0.5f, 0.5f, 1, 1);
             bool mouseOver = position.Contains(Event.current.mousePosition);
             bool pressed = GUIUtility.capturedControl == controlID;
             bool keyboardFocus = GUIUtility.keyboardControl == controlID && markKeyboardFocus;
-            DrawWithTextSelection(position, content.text, content.image, mouseOver, pressed, false, keyboardFocus, asComposition,
-                                  firstSelectedCharacter, lastSelectedCharacter, FlashingCursorColor(), selection);
+            DrawWithTextSelection(position, content.text, content.image, mouseOver, pressed, false, keyboardFocus,
+                                  asComposition, firstSelectedCharacter, lastSelectedCharacter, FlashingCursorColor(),
+                                  selection);
         }
 
         public Vector2 CalcSize(GUIContentItem content)
@@ -347,7 +364,8 @@ namespace KorvaEngine
             return GetCursorStringIndex(position, content.text, content.image, cursorPixelPosition);
         }
 
-        public void Draw(Rect position, string text, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        public void Draw(Rect position, string text, Texture image, bool isHover, bool isActive, bool on,
+                         bool hasKeyboardFocus)
         {
             Internal_DrawArguments arguments = new Internal_DrawArguments();
             arguments.image = image;
@@ -356,8 +374,10 @@ namespace KorvaEngine
             Internal_Draw(ref arguments, text, isHover, isActive, on, hasKeyboardFocus);
         }
 
-        public void DrawWithTextSelection(Rect position, string text, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
-                                          bool asComposition, int firstSelectedCharacter, int lastSelectedCharacter, Color cursorColor, Color selectionColor)
+        public void DrawWithTextSelection(Rect position, string text, Texture image, bool isHover, bool isActive,
+                                          bool on, bool hasKeyboardFocus, bool asComposition,
+                                          int firstSelectedCharacter, int lastSelectedCharacter, Color cursorColor,
+                                          Color selectionColor)
         {
             Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
             arguments.style = m_Ptr;
@@ -397,14 +417,16 @@ namespace KorvaEngine
         {
             Apply();
             Vector2 result;
-            INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, text, image, cursorStringIndex, out result);
+            INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, text, image, cursorStringIndex,
+                                                          out result);
             return result;
         }
 
         public int GetCursorStringIndex(Rect position, string text, Texture image, Vector2 cursorPixelPosition)
         {
             Apply();
-            return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, text, image, ref cursorPixelPosition);
+            return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, text, image,
+                                                               ref cursorPixelPosition);
         }
 
         internal static float cursorFlashOffset
@@ -451,13 +473,17 @@ namespace KorvaEngine
         public static extern void SetDefaultFont(Font font);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_Draw(ref Internal_DrawArguments arguments, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+        static extern void Internal_Draw(ref Internal_DrawArguments arguments, string text, bool isHover, bool isActive,
+                                         bool on, bool hasKeyboardFocus);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_DrawWithTextSelection(ref Internal_DrawWithTextSelectionArguments arguments, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus, bool asComposition);
+        static extern void Internal_DrawWithTextSelection(ref Internal_DrawWithTextSelectionArguments arguments,
+                                                          string text, bool isHover, bool isActive, bool on,
+                                                          bool hasKeyboardFocus, bool asComposition);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr style, ref Rect position, string text, Texture image, int pos, ref Color cursorColor);
+        static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr style, ref Rect position, string text,
+                                                             Texture image, int pos, ref Color cursorColor);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CalcSize(IntPtr style, string text, Texture image, out Vector2 size);
@@ -466,13 +492,17 @@ namespace KorvaEngine
         static extern float Internal_CalcHeight(IntPtr style, string text, Texture image, float width);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_CalcMinMaxWidth(IntPtr style, string text, Texture image, out float minWidth, out float maxWidth);
+        static extern void Internal_CalcMinMaxWidth(IntPtr style, string text, Texture image, out float minWidth,
+                                                    out float maxWidth);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr style, ref Rect position, string text, Texture image, int cursorStringIndex, out Vector2 result);
+        static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr style, ref Rect position, string text,
+                                                                         Texture image, int cursorStringIndex,
+                                                                         out Vector2 result);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr style, ref Rect position, string text, Texture image, ref Vector2 cursorPixelPosition);
+        static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr style, ref Rect position, string text,
+                                                                      Texture image, ref Vector2 cursorPixelPosition);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern float Internal_GetLineHeight(IntPtr style);

@@ -261,12 +261,14 @@ namespace KorvaEngine
             get { return s_KeyboardControl; }
             set
             {
-                IKeyboardFocusListener old = FindStateForControl(typeof(IKeyboardFocusListener), s_KeyboardControl) as IKeyboardFocusListener;
+                IKeyboardFocusListener old =
+                    FindStateForControl(typeof(IKeyboardFocusListener), s_KeyboardControl) as IKeyboardFocusListener;
                 if (old != null)
                     old.OnKeyboardFocusLost();
                 s_KeyboardControl = value;
                 SetKeyboardScriptInstanceID(s_CurrentInstanceID);
-                IKeyboardFocusListener gained = FindStateForControl(typeof(IKeyboardFocusListener), value) as IKeyboardFocusListener;
+                IKeyboardFocusListener gained =
+                    FindStateForControl(typeof(IKeyboardFocusListener), value) as IKeyboardFocusListener;
                 if (gained != null)
                     gained.OnKeyboardFocusGained();
             }
@@ -314,7 +316,8 @@ namespace KorvaEngine
         internal static void HandleTabKey()
         {
             Event evt = Event.current;
-            if (evt.type == EventType.KeyDown && (int)evt.keyCode == 9 && currentIDList.focusList.Contains(s_KeyboardControl))
+            if (evt.type == EventType.KeyDown && (int)evt.keyCode == 9 &&
+                currentIDList.focusList.Contains(s_KeyboardControl))
                 MoveFocusFrom(s_KeyboardControl, (evt.modifiers & ModifierKeys.Shift) == 0, false);
         }
 
@@ -393,8 +396,10 @@ namespace KorvaEngine
             Matrix4x4 old = GUI.matrix;
             GUI.matrix = Matrix4x4.identity;
             Vector2 p = GUIClip.Unclip(pivot);
-            Matrix4x4 rotation = Matrix4x4.TRS(new Vector3(p.x, p.y, 0), Quaternion.AngleAxis(angle, new Vector3(0, 0, 1)), new Vector3(1, 1, 1)) *
-                                 Matrix4x4.TRS(new Vector3(-p.x, -p.y, 0), Quaternion.identity, new Vector3(1, 1, 1));
+            Matrix4x4 rotation =
+                Matrix4x4.TRS(new Vector3(p.x, p.y, 0), Quaternion.AngleAxis(angle, new Vector3(0, 0, 1)),
+                              new Vector3(1, 1, 1)) *
+                Matrix4x4.TRS(new Vector3(-p.x, -p.y, 0), Quaternion.identity, new Vector3(1, 1, 1));
             GUI.matrix = rotation * old;
         }
 
@@ -402,8 +407,9 @@ namespace KorvaEngine
         {
             Matrix4x4 old = GUI.matrix;
             Vector2 p = GUIClip.Unclip(pivot);
-            Matrix4x4 scaling = Matrix4x4.TRS(new Vector3(p.x, p.y, 0), Quaternion.identity, new Vector3(scale.x, scale.y, 1)) *
-                                Matrix4x4.TRS(new Vector3(-p.x, -p.y, 0), Quaternion.identity, new Vector3(1, 1, 1));
+            Matrix4x4 scaling =
+                Matrix4x4.TRS(new Vector3(p.x, p.y, 0), Quaternion.identity, new Vector3(scale.x, scale.y, 1)) *
+                Matrix4x4.TRS(new Vector3(-p.x, -p.y, 0), Quaternion.identity, new Vector3(1, 1, 1));
             GUI.matrix = scaling * old;
         }
 

@@ -13,14 +13,33 @@ namespace KorvaEngine
         internal static bool layersChanged;
         static WindowList s_GameWindows;
 
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return WindowCore(id, clientRect, func, GUIContentItem.Reuse(text), skin.window, true); }
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image) { return WindowCore(id, clientRect, func, GUIContentItem.Reuse(image), skin.window, true); }
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContentItem content) { return WindowCore(id, clientRect, func, content, skin.window, true); }
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return WindowCore(id, clientRect, func, GUIContentItem.Reuse(text), style, true); }
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image, GUIStyle style) { return WindowCore(id, clientRect, func, GUIContentItem.Reuse(image), style, true); }
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContentItem title, GUIStyle style) { return WindowCore(id, clientRect, func, title, style, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text)
+        {
+            return WindowCore(id, clientRect, func, GUIContentItem.Reuse(text), skin.window, true);
+        }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image)
+        {
+            return WindowCore(id, clientRect, func, GUIContentItem.Reuse(image), skin.window, true);
+        }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContentItem content)
+        {
+            return WindowCore(id, clientRect, func, content, skin.window, true);
+        }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style)
+        {
+            return WindowCore(id, clientRect, func, GUIContentItem.Reuse(text), style, true);
+        }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image, GUIStyle style)
+        {
+            return WindowCore(id, clientRect, func, GUIContentItem.Reuse(image), style, true);
+        }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContentItem title, GUIStyle style)
+        {
+            return WindowCore(id, clientRect, func, title, style, true);
+        }
 
-        internal static Rect WindowCore(int id, Rect clientRect, WindowFunction func, GUIContentItem title, GUIStyle style, bool forceRect)
+        internal static Rect WindowCore(int id, Rect clientRect, WindowFunction func, GUIContentItem title,
+                                        GUIStyle style, bool forceRect)
         {
             GUIUtility.RequireInOnGUI();
             WindowList list = WindowList.current;
@@ -213,7 +232,8 @@ namespace KorvaEngine
                 }
                 case EventType.MouseUp:
                 case EventType.MouseDrag:
-                    target = GUIUtility.capturedControl == 0 ? WindowUnderMouse(WindowList.current.Sorted()) : WindowList.current.Get(focusedWindow);
+                    target = GUIUtility.capturedControl == 0 ? WindowUnderMouse(WindowList.current.Sorted())
+                                                             : WindowList.current.Get(focusedWindow);
                     break;
                 case EventType.DragUpdated:
                 case EventType.DragPerform:
@@ -257,7 +277,8 @@ namespace KorvaEngine
                     if (!window.used)
                         continue;
                     LayoutOption[] options = window.forceRect
-                                                 ? new LayoutOption[] { LayoutGUI.Width(window.rect.width), LayoutGUI.Height(window.rect.height) }
+                                                 ? new LayoutOption[] { LayoutGUI.Width(window.rect.width),
+                                                                        LayoutGUI.Height(window.rect.height) }
                                                  : null;
                     LayoutUtility.BeginWindowLayout(window.id, window.style, options);
                     window.ApplyWindowGUIValues();

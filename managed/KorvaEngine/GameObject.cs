@@ -126,7 +126,8 @@ namespace KorvaEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern Array GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive);
+        extern Array GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive,
+                                           bool includeInactive);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component AddComponent(string className);

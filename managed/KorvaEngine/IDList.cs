@@ -31,7 +31,8 @@ namespace KorvaEngine
         internal ArrayList focusList = new ArrayList();
 
         // Keyed by plain ints: a control asking for its state every event must not box its id.
-        internal static System.Collections.Generic.Dictionary<int, object> stateObjects = new System.Collections.Generic.Dictionary<int, object>();
+        internal static System.Collections.Generic.Dictionary<int, object> stateObjects =
+            new System.Collections.Generic.Dictionary<int, object>();
         internal static Hashtable namedControls = new Hashtable();
         internal static string pendingControlName;
 
@@ -58,7 +59,8 @@ namespace KorvaEngine
             if (pendingControlName != null)
             {
                 GUIWindow window = GUIWindow.current;
-                namedControls[pendingControlName] = new NamedControlRecord(window != null ? window.id : -1, id, GUIUtility.currentInstanceID);
+                namedControls[pendingControlName] =
+                    new NamedControlRecord(window != null ? window.id : -1, id, GUIUtility.currentInstanceID);
                 pendingControlName = null;
             }
             if (evt.rawType != EventType.Layout && evt.rawType == EventType.KeyDown && GUI.enabled)

@@ -83,7 +83,8 @@ namespace KorvaEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern void iPhoneKeyboard_InternalConstructorHelper(ref iPhoneKeyboard_InternalConstructorHelperArguments arguments);
+        extern void iPhoneKeyboard_InternalConstructorHelper(
+            ref iPhoneKeyboard_InternalConstructorHelperArguments arguments);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Destroy();
@@ -160,7 +161,8 @@ namespace KorvaEngine
         public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
                                                bool multiline, bool secure, bool alert, string textPlaceholder)
         {
-            return new TouchScreenKeyboard(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
+            return new TouchScreenKeyboard(text, keyboardType, autocorrection, multiline, secure, alert,
+                                           textPlaceholder);
         }
 
         public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
@@ -170,7 +172,8 @@ namespace KorvaEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern void TouchScreenKeyboard_InternalConstructorHelper(ref TouchScreenKeyboard_InternalConstructorHelperArguments arguments);
+        extern void TouchScreenKeyboard_InternalConstructorHelper(
+            ref TouchScreenKeyboard_InternalConstructorHelperArguments arguments);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Destroy();

@@ -55,7 +55,8 @@ namespace KorvaEngine
             this.style = style ?? GUIStyle.plain;
         }
 
-        public LayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style, LayoutOption[] options)
+        public LayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style,
+                           LayoutOption[] options)
             : this(minWidth, maxWidth, minHeight, maxHeight, style)
         {
             ApplyLayoutOptions(options);
@@ -164,7 +165,8 @@ namespace KorvaEngine
         {
             StringBuilder text = new StringBuilder();
             text.Append(' ', indent);
-            string styleName = m_Style != null && !string.IsNullOrEmpty(m_Style.name) ? m_Style.name : "<unnamed style>";
+            string styleName =
+                m_Style != null && !string.IsNullOrEmpty(m_Style.name) ? m_Style.name : "<unnamed style>";
             text.AppendFormat("{0} {1} ({2}, {3}, {4}, {5}) - W: {6}-{7}{8}, H: {9}-{10}{11}",
                               styleName, GetType().Name, rect.x, rect.xMax, rect.y, rect.yMax,
                               minWidth, maxWidth, stretchWidth != 0 ? "+" : "",

@@ -40,7 +40,8 @@ namespace KorvaEngine
         }
 
         // Sized for the text being composed while the field has the keyboard.
-        public static string TextFieldCore(string text, int maxLength, bool multiline, GUIStyle style, LayoutOption[] options)
+        public static string TextFieldCore(string text, int maxLength, bool multiline, GUIStyle style,
+                                           LayoutOption[] options)
         {
             int id = GUIUtility.AllocateControlId(FocusKind.Keyboard);
             bool focused = GUIUtility.keyboardControl == id;

@@ -82,9 +82,8 @@ namespace KorvaEngine
         {
             if (cursor < entries.Count)
                 return entries[cursor++];
-            throw new ArgumentException("Getting control " + cursor + "'s position in a group with only " + entries.Count +
-                                        " controls when doing " + Event.current.rawType +
-                                        "\nAborting");
+            throw new ArgumentException("Getting control " + cursor + "'s position in a group with only " +
+                                        entries.Count + " controls when doing " + Event.current.rawType + "\nAborting");
         }
 
         bool PlainStyle()
@@ -348,7 +347,8 @@ namespace KorvaEngine
             bool firstNonSpace = true;
             foreach (LayoutEntry child in entries)
             {
-                float childSize = Mathf.Lerp(Min(child, horizontal), Max(child, horizontal), t) + extra * Stretch(child, horizontal);
+                float childSize =
+                    Mathf.Lerp(Min(child, horizontal), Max(child, horizontal), t) + extra * Stretch(child, horizontal);
                 if (!child.IsSpace())
                 {
                     EdgeOffsets m = child.GetMargin();

@@ -186,7 +186,8 @@ namespace KorvaEngine
             return ReserveRect(width, width, height, height, style, options);
         }
 
-        internal static Rect ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style, LayoutOption[] options)
+        internal static Rect ReserveRect(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                         GUIStyle style, LayoutOption[] options)
         {
             switch (Event.current.rawType)
             {

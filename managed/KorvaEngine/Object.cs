@@ -84,7 +84,8 @@ namespace KorvaEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object original, ref Vector3 position, ref Quaternion rotation);
+        static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object original, ref Vector3 position,
+                                                                      ref Quaternion rotation);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Destroy(Object obj, float t);

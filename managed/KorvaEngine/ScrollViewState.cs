@@ -15,7 +15,8 @@ namespace KorvaEngine
         // Scrolls just far enough that the rectangle (in content coordinates) is in view.
         public void ScrollTo(Rect r)
         {
-            Rect view = new Rect(visibleRect.x + scrollPosition.x, visibleRect.y + scrollPosition.y, visibleRect.width, visibleRect.height);
+            Rect view = new Rect(visibleRect.x + scrollPosition.x, visibleRect.y + scrollPosition.y, visibleRect.width,
+                                 visibleRect.height);
             if (view.xMax < r.xMax)
                 scrollPosition.x += r.xMax - view.xMax;
             if (r.x < view.x)

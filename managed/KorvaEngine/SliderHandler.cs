@@ -30,8 +30,8 @@ namespace KorvaEngine
         Rect thumbRectCache;
         bool thumbRectCached;
 
-        public SliderHandler(float x, float y, float width, float height, float value, float pageSize, float start, float end,
-                             GUIStyle sliderStyle, GUIStyle thumbStyle, bool horizontal, int controlId)
+        public SliderHandler(float x, float y, float width, float height, float value, float pageSize, float start,
+                             float end, GUIStyle sliderStyle, GUIStyle thumbStyle, bool horizontal, int controlId)
         {
             position = new Rect(x, y, width, height);
             this.value = value;
@@ -207,17 +207,17 @@ namespace KorvaEngine
             if (horizontal)
             {
                 if (start < end)
-                    r = new Rect((cv - start) * ppv + position.x + pad.left, position.y + pad.top, pageSize * ppv + length,
-                                 position.height - pad.vertical);
+                    r = new Rect((cv - start) * ppv + position.x + pad.left, position.y + pad.top,
+                                 pageSize * ppv + length, position.height - pad.vertical);
                 else
-                    r = new Rect((cv + pageSize - start) * ppv + position.x + pad.left, position.y, pageSize * -ppv + length,
-                                 position.height);
+                    r = new Rect((cv + pageSize - start) * ppv + position.x + pad.left, position.y,
+                                 pageSize * -ppv + length, position.height);
             }
             else
             {
                 if (start < end)
-                    r = new Rect(position.x + pad.left, (cv - start) * ppv + position.y + pad.top, position.width - pad.horizontal,
-                                 pageSize * ppv + length);
+                    r = new Rect(position.x + pad.left, (cv - start) * ppv + position.y + pad.top,
+                                 position.width - pad.horizontal, pageSize * ppv + length);
                 else
                     r = new Rect(position.x + pad.left, (cv + pageSize - start) * ppv + position.y + pad.top,
                                  position.width - pad.horizontal, pageSize * -ppv + length);

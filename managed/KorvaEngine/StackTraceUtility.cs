@@ -75,7 +75,8 @@ namespace KorvaEngine
                 throw new ArgumentException("ExtractStringFromException called with a null exception");
             Exception exception = exceptionObject as Exception;
             if (exception == null)
-                throw new ArgumentException("ExtractStringFromException called with an object that is not an exception");
+                throw new ArgumentException(
+                    "ExtractStringFromException called with an object that is not an exception");
 
             message = Describe(exception);
             StringBuilder trace = new StringBuilder(512);
@@ -127,7 +128,8 @@ namespace KorvaEngine
                     continue;
                 if (ContainsWrapperMarker(line))
                     continue;
-                if (stripEngineInternalInformation && line.StartsWith(kEngineCallFrameStart, StringComparison.Ordinal) &&
+                if (stripEngineInternalInformation &&
+                    line.StartsWith(kEngineCallFrameStart, StringComparison.Ordinal) &&
                     line.EndsWith(kEngineCallFrameEnd, StringComparison.Ordinal))
                     continue;
 

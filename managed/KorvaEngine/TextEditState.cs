@@ -877,14 +877,18 @@ namespace KorvaEngine
                 int before = Mathf.Clamp(cursorIndex, 0, shown.Length);
                 int after = Mathf.Clamp(selectIndex, 0, shown.Length);
                 content.text = new StringBuilder(shown.Length + composition.Length)
-                                   .Append(shown, 0, before).Append(composition).Append(shown, after, shown.Length - after).ToString();
+                                   .Append(shown, 0, before)
+                                   .Append(composition)
+                                   .Append(shown, after, shown.Length - after)
+                                   .ToString();
             }
             else
             {
                 content.text = shown;
             }
             float lineHeight = style.lineHeight;
-            cursorPixel = style.GetCursorPixelPosition(new Rect(0, 0, position.width, position.height), content, cursorIndex);
+            cursorPixel =
+                style.GetCursorPixelPosition(new Rect(0, 0, position.width, position.height), content, cursorIndex);
             Input.compositionCursorPos = cursorPixel + new Vector2(position.x, position.y + lineHeight);
             EdgeOffsets padding = style.padding;
             Rect inner = padding.Remove(position);
@@ -918,7 +922,8 @@ namespace KorvaEngine
             style.contentOffset = -scrollOffset;
             style.textScroll = scrollOffset;
             if (composing)
-                style.DrawWithTextSelection(position, content, controlId, cursorIndex, cursorIndex + composition.Length, true);
+                style.DrawWithTextSelection(position, content, controlId, cursorIndex, cursorIndex + composition.Length,
+                                            true);
             else
                 style.DrawWithTextSelection(position, content, controlId, cursorIndex, selectIndex);
             if (dropIndex != -1)

@@ -145,7 +145,9 @@ public static class CloudSaveManager
     {
         try
         {
-            if (!CloudFileStore.WriteBytes(name, Scramble(bytes))) Debug.LogError(string.Format(GameLiterals.SaveCloudWriteFailed, name, "the move into the container failed"));
+            if (!CloudFileStore.WriteBytes(name, Scramble(bytes)))
+                Debug.LogError(
+                    string.Format(GameLiterals.SaveCloudWriteFailed, name, "the move into the container failed"));
         }
         catch (Exception e)
         {
@@ -206,10 +208,13 @@ public static class CloudSaveManager
     {
         progressPath = ProgressPath();
         bool cloud = CloudInUse();
-        Debug.Log(string.Format(GameLiterals.SaveCloudState, iCloudBinding.IsiCloudAvailable(), iCloudBinding.DocumentsDirectory(), cloud));
+        Debug.Log(string.Format(GameLiterals.SaveCloudState, iCloudBinding.IsiCloudAvailable(),
+                                iCloudBinding.DocumentsDirectory(), cloud));
         byte[] bytes;
         string unreadablePath;
-        if (!ReadSource(progressPath, progressCloudName, cloud, GameLiterals.NothingSavedMessage, out bytes, out unreadablePath)) return false;
+        if (!ReadSource(progressPath, progressCloudName, cloud, GameLiterals.NothingSavedMessage, out bytes,
+                        out unreadablePath))
+            return false;
         ProgressSnapshot snapshot = new ProgressSnapshot();
         string problem = snapshot.Read(bytes);
         if (problem != null)
@@ -234,8 +239,11 @@ public static class CloudSaveManager
         bool cloud = CloudInUse();
         byte[] bytes;
         string unreadablePath;
-        if (!ReadSource(rosterPath, rosterCloudName, cloud, GameLiterals.NothingSavedRosterMessage, out bytes, out unreadablePath)) return false;
-        SoldierStorage.SoldierData[] reserve = SoldierStorage.Reserve.ToArray(), fallen = SoldierStorage.Fallen.ToArray();
+        if (!ReadSource(rosterPath, rosterCloudName, cloud, GameLiterals.NothingSavedRosterMessage, out bytes,
+                        out unreadablePath))
+            return false;
+        SoldierStorage.SoldierData[] reserve = SoldierStorage.Reserve.ToArray(),
+                                     fallen = SoldierStorage.Fallen.ToArray();
         int nextLook = GameSettings.NextLook;
         using (BinaryReader reader = new BinaryReader(new MemoryStream(bytes)))
         {
@@ -264,7 +272,8 @@ public static class CloudSaveManager
 
     // The bytes to read: the downloaded cloud copy when it is at least as new as the local file,
     // else the local file. False (logged) when there is neither.
-    static bool ReadSource(string path, string cloudName, bool cloud, string nothingSaved, out byte[] bytes, out string unreadablePath)
+    static bool ReadSource(string path, string cloudName, bool cloud, string nothingSaved, out byte[] bytes,
+                           out string unreadablePath)
     {
         bytes = null;
         unreadablePath = path;
@@ -436,7 +445,8 @@ public static class CloudSaveManager
                 try
                 {
                     int version = reader.ReadInt32();
-                    if (version != SaveFormatVersion) return string.Format(GameLiterals.StreamFormatProblem, version, SaveFormatVersion);
+                    if (version != SaveFormatVersion)
+                        return string.Format(GameLiterals.StreamFormatProblem, version, SaveFormatVersion);
                     money = reader.ReadInt32();
                     lifetimeMoney = reader.ReadInt64();
                     keptMoney = reader.ReadInt32();
@@ -454,10 +464,13 @@ public static class CloudSaveManager
                     attempts = reader.ReadInt32();
                     best = ReadIntList(reader);
                     inventoryStart = (int)reader.BaseStream.Position;
-                    int types = SaveStreamFields.ReadCount(reader, "inventory", PlayerPurchasedStuff.MaxSavedItemTypes, 4);
+                    int types =
+                        SaveStreamFields.ReadCount(reader, "inventory", PlayerPurchasedStuff.MaxSavedItemTypes, 4);
                     reader.BaseStream.Position += 4L * types;
                     int counts = reader.ReadInt32();
-                    if (counts != types) return string.Format(GameLiterals.StreamCountsDifferProblem, "inventory", types + ", " + counts);
+                    if (counts != types)
+                        return string.Format(GameLiterals.StreamCountsDifferProblem, "inventory",
+                                             types + ", " + counts);
                     SaveStreamFields.CheckRemaining(reader, 4L * counts);
                     reader.BaseStream.Position += 4L * counts;
                     inventoryLength = (int)reader.BaseStream.Position - inventoryStart;
@@ -465,7 +478,8 @@ public static class CloudSaveManager
                     keptPoints = reader.ReadInt32();
                     int rows = reader.ReadInt32();
                     int columns = reader.ReadInt32();
-                    if (rows < 0 || columns < 0 || rows > 4096 || columns > 4096) return string.Format(GameLiterals.SaveTableProblem, rows, columns);
+                    if (rows < 0 || columns < 0 || rows > 4096 || columns > 4096)
+                        return string.Format(GameLiterals.SaveTableProblem, rows, columns);
                     SaveStreamFields.CheckRemaining(reader, (long)rows * columns);
                     slots = new bool[rows, columns];
                     for (int r = 0; r < rows; r++)

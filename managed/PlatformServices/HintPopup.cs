@@ -61,12 +61,14 @@ public class HintPopup : MessagePanel
     public void ShowList(int kind, float duration, int[] variants)
     {
         int count = variants != null ? variants.Length : 0;
-        Show(10, duration * (count == 0 ? 1.0f : HeaderScale(count)), new Vector3(0.5f, ListTop, 0f), DefaultItem, 0, NoVariant, 0, 0f, 0, 0, "");
+        Show(10, duration * (count == 0 ? 1.0f : HeaderScale(count)), new Vector3(0.5f, ListTop, 0f), DefaultItem, 0,
+             NoVariant, 0, 0f, 0, 0, "");
         float y = ListTop;
         for (int i = 0; i < count; i++)
         {
             y -= ListStep;
-            Show(kind, duration, new Vector3(ListX, y, 0f), DefaultItem, 0, variants[i], 0, i * GameSettings.PopupItemTime, 3, 0, "");
+            Show(kind, duration, new Vector3(ListX, y, 0f), DefaultItem, 0, variants[i], 0,
+                 i * GameSettings.PopupItemTime, 3, 0, "");
         }
         cooldown = messageInterval;
     }
@@ -100,7 +102,8 @@ public class HintPopup : MessagePanel
 
     public static string VariantText(int variant)
     {
-        if (variant >= 0 && variant <= 9) return Text(GameLiterals.HintVariantKeyPrefix + variant.ToString(CultureInfo.InvariantCulture));
+        if (variant >= 0 && variant <= 9)
+            return Text(GameLiterals.HintVariantKeyPrefix + variant.ToString(CultureInfo.InvariantCulture));
         if (variant == 10) return GameLiterals.HintUntranslatedText;
         return "";
     }
@@ -115,7 +118,10 @@ public class HintPopup : MessagePanel
         switch (itemId)
         {
             case 13: case 15: case 18: return GameLiterals.HintItemKeyPrefix + "13";
-            case 16: case 21: case 30: return GameLiterals.HintItemKeyPrefix + itemId.ToString(CultureInfo.InvariantCulture);
+            case 16:
+            case 21:
+            case 30:
+                return GameLiterals.HintItemKeyPrefix + itemId.ToString(CultureInfo.InvariantCulture);
             default: return null;
         }
     }
@@ -146,7 +152,8 @@ public class HintPopup : MessagePanel
                 world = true;
                 return labelPrefab;
             case 18:
-                text = Text(KindKey(kind)) + GameLiterals.HintNumberSeparator + number.ToString(CultureInfo.InvariantCulture);
+                text = Text(KindKey(kind)) + GameLiterals.HintNumberSeparator +
+                       number.ToString(CultureInfo.InvariantCulture);
                 return bigPrefab;
             case 19:
             case 20:
@@ -184,8 +191,8 @@ public class HintPopup : MessagePanel
         return new Vector3(Screen.width * position.x, Screen.height * position.y, 0f);
     }
 
-    public void Show(int kind, float duration, Vector3 position, int itemId, int count, int variant, int extra, float delay,
-                     int mode, int number, string text)
+    public void Show(int kind, float duration, Vector3 position, int itemId, int count, int variant, int extra,
+                     float delay, int mode, int number, string text)
     {
         if (kind == 3)
         {
@@ -196,7 +203,8 @@ public class HintPopup : MessagePanel
         bool world;
         GameObject prefab = Content(kind, variant, number, out shown, out world);
         if (prefab == null || !FindAnchor()) return;
-        Quaternion rotation = prefab == mainPrefab && rotationReference != null ? rotationReference.rotation : prefab.transform.rotation;
+        Quaternion rotation =
+            prefab == mainPrefab && rotationReference != null ? rotationReference.rotation : prefab.transform.rotation;
         WorldToScreenFollower follower = Copy(prefab, rotation);
         if (follower == null) return;
         follower.mode = mode;

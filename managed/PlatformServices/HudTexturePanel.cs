@@ -50,18 +50,21 @@ public class HudTexturePanel : MessagePanel
     protected override void ShowHeaderPair(int kind, float duration, int variant)
     {
         Show(9, duration, new Vector3(0.5f, HeaderY, 0f), DefaultItem, 0, NoVariant, 0, 0f, 0);
-        Show(kind, duration, new Vector3(0.5f, HeaderY - lineSpacing / Screen.height, 0f), DefaultItem, 0, variant, 0, 0f, 0);
+        Show(kind, duration, new Vector3(0.5f, HeaderY - lineSpacing / Screen.height, 0f), DefaultItem, 0, variant, 0,
+             0f, 0);
     }
 
     public void ShowList(int kind, float duration, int[] variants)
     {
         int count = variants != null ? variants.Length : 0;
-        Show(10, duration * (count == 0 ? 1.0f : HintPopup.HeaderScale(count)), new Vector3(0.5f, ListTop, 0f), DefaultItem, 0, NoVariant, 0, 0f, 0);
+        Show(10, duration * (count == 0 ? 1.0f : HintPopup.HeaderScale(count)), new Vector3(0.5f, ListTop, 0f),
+             DefaultItem, 0, NoVariant, 0, 0f, 0);
         float y = ListTop;
         for (int i = 0; i < count; i++)
         {
             y -= lineSpacing / Screen.height;
-            Show(kind, duration, new Vector3(ListX, y, 0f), DefaultItem, 0, variants[i], 0, i * GameSettings.PopupItemTime, 3);
+            Show(kind, duration, new Vector3(ListX, y, 0f), DefaultItem, 0, variants[i], 0,
+                 i * GameSettings.PopupItemTime, 3);
         }
         cooldown = messageInterval;
     }
@@ -160,7 +163,8 @@ public class HudTexturePanel : MessagePanel
 
     static Texture2D Load(string picture)
     {
-        return Resources.Load(GameLiterals.HudPicturePath + GameSettings.HudTexturePathPart + picture, typeof(Texture2D)) as Texture2D;
+        return Resources.Load(GameLiterals.HudPicturePath + GameSettings.HudTexturePathPart + picture,
+                              typeof(Texture2D)) as Texture2D;
     }
 
     GuiTextureTracker Copy(Vector3 position)
@@ -178,13 +182,15 @@ public class HudTexturePanel : MessagePanel
         GUITexture shown = tracker.guiTexture;
         if (texture == null || shown == null) return;
         shown.texture = texture;
-        shown.pixelInset = InsetForHeight(Screen.height * height, texture.width != 0 ? (float)texture.height / texture.width : 1f);
+        shown.pixelInset =
+            InsetForHeight(Screen.height * height, texture.width != 0 ? (float)texture.height / texture.width : 1f);
         Vector3 at = tracker.transform.position;
         at.z = depth;
         tracker.transform.position = at;
     }
 
-    public void Show(int kind, float duration, Vector3 position, int itemId, int count, int variant, int extra, float delay, int mode)
+    public void Show(int kind, float duration, Vector3 position, int itemId, int count, int variant, int extra,
+                     float delay, int mode)
     {
         if (kind == 3)
         {

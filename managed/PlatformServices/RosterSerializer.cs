@@ -81,7 +81,8 @@ public class RosterSerializer : ISerializable
         Array[] columns = { dead, names, experience, burstSizes, shotIntervals, health, kills, looks };
         foreach (Array column in columns)
             if (column.Length != count)
-                throw new SerializationException(string.Format(GameLiterals.RosterColumnsDiffer, prefix, count, column.Length));
+                throw new SerializationException(
+                    string.Format(GameLiterals.RosterColumnsDiffer, prefix, count, column.Length));
         target.Clear();
         for (int i = 0; i < count; i++)
         {

@@ -45,7 +45,8 @@ public class TextLayoutLoader : MonoBehaviour
 
     public static bool IsHeading(string line)
     {
-        return line.Length >= HeadingTextStart && line.StartsWith(GameLiterals.CreditsHeadingMarker, System.StringComparison.Ordinal);
+        return line.Length >= HeadingTextStart &&
+               line.StartsWith(GameLiterals.CreditsHeadingMarker, System.StringComparison.Ordinal);
     }
 
     public static string HeadingText(string line)

@@ -71,7 +71,8 @@ public class WorldToScreenFollower : MonoBehaviour
                 Place(ui, screenPosition + new Vector3(0, screenRaise, 0));
                 Camera main = Camera.main;
                 if (screenRaise != 0 && main != null)
-                    worldPosition = main.ScreenToWorldPoint(main.WorldToScreenPoint(worldPosition) + new Vector3(0, screenRaise, 0));
+                    worldPosition = main.ScreenToWorldPoint(main.WorldToScreenPoint(worldPosition) +
+                                                            new Vector3(0, screenRaise, 0));
                 break;
             case 3:
                 Place(ui, screenPosition);

@@ -20,7 +20,8 @@ public static class ToolkitLiterals
         public const string NoManager = "No UIManager is in the scene";
         public const string BadInputMode = "The UIManager's input mode is none of MouseOnly .. TouchAndRay: ";
         public const string NonUIHit = "A UI pointer ray hit an object that is no UI object: ";
-        public const string NotKeyFocusable = "An object that takes focus does not take keyboard text (IKeyFocusable): ";
+        public const string NotKeyFocusable =
+            "An object that takes focus does not take keyboard text (IKeyFocusable): ";
         public const string NoRayCamera = "The UIManager's ray pointer has no ray camera; it keeps its ray transform";
     }
 
@@ -38,7 +39,8 @@ public static class ToolkitLiterals
         public const string LabelObjectName = "Label";
         // A state label that leaves the current label as it is; no real label is this text.
         public const string KeepLabel = "\u0001[keep label]";
-        public const string NoManagerForLabel = "A control's label needs a UIManager in the scene; no label is made for ";
+        public const string NoManagerForLabel =
+            "A control's label needs a UIManager in the scene; no label is made for ";
         public const string NoFontForLabel = "The UIManager has no default font; no label is made for ";
     }
 
@@ -50,7 +52,8 @@ public static class ToolkitLiterals
         // Transition names, by the state a transition comes from.
         public static readonly string[] FromStateNames = { "From Normal", "From Over", "From Active", "From Disabled" };
         // The animations overlay sprites keep per button state.
-        public static readonly string[] OverlayStateNames = { "Overlay Normal", "Overlay Over", "Overlay Active", "Overlay Disabled" };
+        public static readonly string[] OverlayStateNames = { "Overlay Normal", "Overlay Over", "Overlay Active",
+                                                              "Overlay Disabled" };
         // The missing-overlay error: before and after the button's object name.
         public const string MissingOverlayBefore = "The push button ";
         public const string MissingOverlayAfter = " has a missing overlay sprite; it is left out";
@@ -77,7 +80,8 @@ public static class ToolkitLiterals
     // panel's state transitions.
     public static class Panels
     {
-        public static readonly string[] ShowHideNames = { "Bring In Forward", "Bring In Back", "Dismiss Forward", "Dismiss Back" };
+        public static readonly string[] ShowHideNames = { "Bring In Forward", "Bring In Back", "Dismiss Forward",
+                                                          "Dismiss Back" };
         public static readonly string[] InputStateNames = { "Normal from Over", "Normal from Other", "Over from Normal",
                                                             "Over from Other", "Dragging" };
         // The panel switcher's warning, before the index asked for.
@@ -96,10 +100,13 @@ public static class ToolkitLiterals
         // State animations, by state (checked, unchecked, disabled).
         public static readonly string[] StateNames = { "Checked", "Unchecked", PushButton.StateNames[3] };
         // Overlay animations, by overlay state (checked, unchecked, disabled, hover, pressed).
-        public static readonly string[] OverlayNames = { "Overlay Checked", "Overlay Unchecked", PushButton.OverlayStateNames[3],
-                                                         PushButton.OverlayStateNames[1], PushButton.OverlayStateNames[2] };
+        public static readonly string[] OverlayNames = { "Overlay Checked", "Overlay Unchecked",
+                                                         PushButton.OverlayStateNames[3],
+                                                         PushButton.OverlayStateNames[1],
+                                                         PushButton.OverlayStateNames[2] };
         // Transition names, by the state a transition comes from.
-        public static readonly string[] FromStateNames = { "From Checked", "From Unchecked", PushButton.FromStateNames[3] };
+        public static readonly string[] FromStateNames = { "From Checked", "From Unchecked",
+                                                           PushButton.FromStateNames[3] };
     }
 
     // The render-texture proxy's error, before the object's name.
@@ -123,7 +130,8 @@ public static class ToolkitLiterals
         public const string NoManagerBefore = "The managed sprite control ";
         public const string NoManagerAfter = " has no SpriteBatchManager; the sprite it makes stays unmanaged";
         // The slider's states: the bar's two parts, then the knob's normal, hover and pressed looks.
-        public static readonly string[] SliderStateNames = { "Bar Filled", "Bar Empty", "Knob Normal", "Knob Over", "Knob Active" };
+        public static readonly string[] SliderStateNames = { "Bar Filled", "Bar Empty", "Knob Normal", "Knob Over",
+                                                             "Knob Active" };
     }
 
     // The text field's states, its caret's transition, the caret's object suffix and the text

@@ -9,7 +9,8 @@ public class ObliqueClipCamera : MonoBehaviour
     void OnPreCull()
     {
         Camera view = (Camera)GetComponent(typeof(Camera));
-        view.projectionMatrix = ClippedProjection(view.worldToCameraMatrix, view.projectionMatrix, planeObject.position);
+        view.projectionMatrix =
+            ClippedProjection(view.worldToCameraMatrix, view.projectionMatrix, planeObject.position);
     }
 
     // The projection whose near plane is the world plane through point facing down, in camera

@@ -136,7 +136,8 @@ public class PlatformController : MonoBehaviour
             bool hasFirst = false, hasSecond = false;
             foreach (Touch touch in touches)
             {
-                if (touch.phase != TouchPhase.Moved && touch.phase != TouchPhase.Stationary && touch.phase != TouchPhase.Ended)
+                if (touch.phase != TouchPhase.Moved && touch.phase != TouchPhase.Stationary &&
+                    touch.phase != TouchPhase.Ended)
                     continue;
                 if (touch.fingerId == trackedFinger[0]) { first = touch; hasFirst = true; }
                 else if (touch.fingerId == trackedFinger[1]) { second = touch; hasSecond = true; }
@@ -173,7 +174,8 @@ public class PlatformController : MonoBehaviour
                     hasSecond = true;
                 }
             }
-            else if (touch.phase == TouchPhase.Moved || touch.phase == TouchPhase.Stationary || touch.phase == TouchPhase.Ended)
+            else if (touch.phase == TouchPhase.Moved || touch.phase == TouchPhase.Stationary ||
+                     touch.phase == TouchPhase.Ended)
             {
                 if (touch.fingerId == trackedFinger[0]) { first = touch; hasFirst = true; }
                 else if (touch.fingerId == trackedFinger[1]) { second = touch; hasSecond = true; }
@@ -200,7 +202,9 @@ public class PlatformController : MonoBehaviour
             float c = CosineBetween(current, previous);
             if (c < 1)
             {
-                Vector3 axis = Vector3.Cross(new Vector3(current.x, current.y, 0), new Vector3(previous.x, previous.y, 0)).normalized;
+                Vector3 axis =
+                    Vector3.Cross(new Vector3(current.x, current.y, 0), new Vector3(previous.x, previous.y, 0))
+                        .normalized;
                 rigYawTarget += Mathf.Acos(c) * RadiansToDegrees * axis.z;
                 if (rigYawTarget < 0)
                     rigYawTarget += 360;

@@ -114,7 +114,8 @@ public class TouchJoystick : MonoBehaviour
         if (!padMode)
         {
             Rect inset = knob.pixelInset;
-            axes = new Vector2(KnobAxis(inset.x, halfSize.x, restCentre.x), KnobAxis(inset.y, halfSize.y, restCentre.y));
+            axes =
+                new Vector2(KnobAxis(inset.x, halfSize.x, restCentre.x), KnobAxis(inset.y, halfSize.y, restCentre.y));
         }
         axes = new Vector2(DeadBand(axes.x, deadBand.x), DeadBand(axes.y, deadBand.y));
     }

@@ -125,8 +125,9 @@ public class BokehFocusEffect : PostEffectBase
         unit = 0.001953125f;
         focusMaterial.SetFloat(EffectLiterals.ForegroundSpread, foregroundSpread);
         if (simpleMode)
-            focusMaterial.SetVector(EffectLiterals.CurveParameters,
-                                    new Vector4(1.0f / activeNearCurve, 1.0f / activeFarCurve, band * 0.5f, focusDepth01));
+            focusMaterial.SetVector(
+                EffectLiterals.CurveParameters,
+                new Vector4(1.0f / activeNearCurve, 1.0f / activeFarCurve, band * 0.5f, focusDepth01));
         else
             focusMaterial.SetVector(EffectLiterals.CurveParameters,
                                     new Vector4(activeNearCurve, activeFarCurve, band * 0.5f, focusDepth01));

@@ -95,10 +95,12 @@ public class FlareGlowEffect : PostEffectBase
             {
                 stretchMaterial.SetVector(EffectLiterals.Threshold,
                                           new Vector4(flareThreshold, 1.0f / (1.0f - flareThreshold), 0, 0));
-                stretchMaterial.SetVector(EffectLiterals.StretchColour, (Vector4)flareColourA * (flareColourA.a * flareIntensity));
+                stretchMaterial.SetVector(EffectLiterals.StretchColour,
+                                          (Vector4)flareColourA * (flareColourA.a * flareIntensity));
                 Graphics.Blit(q3, q2, stretchMaterial, 2);
                 Graphics.Blit(q2, q3, stretchMaterial, 3);
-                stretchMaterial.SetVector(EffectLiterals.BlurOffsets, new Vector4(spreadStep * 1.0f / aspect * Unit, 0, 0, 0));
+                stretchMaterial.SetVector(EffectLiterals.BlurOffsets,
+                                          new Vector4(spreadStep * 1.0f / aspect * Unit, 0, 0, 0));
                 stretchMaterial.SetFloat(EffectLiterals.StretchWidth, streakWidth);
                 Graphics.Blit(q3, q2, stretchMaterial, 1);
                 stretchMaterial.SetFloat(EffectLiterals.StretchWidth, streakWidth * 2);
@@ -107,7 +109,8 @@ public class FlareGlowEffect : PostEffectBase
                 Graphics.Blit(q3, q2, stretchMaterial, 1);
                 for (int i = 0; i < stretchIterations; i++)
                 {
-                    blurMaterial.SetVector(EffectLiterals.BlurOffsets, new Vector4(streakWidth * 2 / aspect * Unit, 0, 0, 0));
+                    blurMaterial.SetVector(EffectLiterals.BlurOffsets,
+                                           new Vector4(streakWidth * 2 / aspect * Unit, 0, 0, 0));
                     Graphics.Blit(q2, q3, blurMaterial);
                     Graphics.Blit(q3, q2, blurMaterial);
                 }

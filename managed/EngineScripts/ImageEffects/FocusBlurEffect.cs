@@ -58,7 +58,8 @@ public class FocusBlurEffect : PostEffectBase
         RenderTexture b = RenderTexture.GetTemporary(w, h, 0);
         RenderTexture m = RenderTexture.GetTemporary(w / downscale, h / downscale, 0);
         RenderTexture s = RenderTexture.GetTemporary(w / downscale, h / downscale, 0);
-        focusMaterial.SetVector(EffectLiterals.FocalParameters, new Vector4(focalStart, focalDepth, focalEnd, focalWidth));
+        focusMaterial.SetVector(EffectLiterals.FocalParameters,
+                                new Vector4(focalStart, focalDepth, focalEnd, focalWidth));
         focusMaterial.SetTexture(EffectLiterals.FocusTex, a);
         if (blurNear)
         {
@@ -68,7 +69,8 @@ public class FocusBlurEffect : PostEffectBase
             {
                 focusMaterial.SetVector(EffectLiterals.BlurOffsets, new Vector4(0, spreadStep * 0.75f * Unit, 0, 0));
                 Graphics.Blit(m, s, focusMaterial, 3);
-                focusMaterial.SetVector(EffectLiterals.BlurOffsets, new Vector4(spreadStep * 0.75f / aspect * Unit, 0, 0, 0));
+                focusMaterial.SetVector(EffectLiterals.BlurOffsets,
+                                        new Vector4(spreadStep * 0.75f / aspect * Unit, 0, 0, 0));
                 Graphics.Blit(s, m, focusMaterial, 3);
             }
             Graphics.Blit(m, b, focusMaterial, 7);

@@ -77,7 +77,8 @@ public class FrustumFogEffect : PostEffectBase
         fogMaterial.SetMatrix(EffectLiterals.FrustumCorners, corners);
         Vector3 position = eye.transform.position;
         fogMaterial.SetVector(EffectLiterals.CameraPosition, new Vector4(position.x, position.y, position.z, 0));
-        fogMaterial.SetVector(EffectLiterals.FogDistances, new Vector4(1.0f / startDistance, scale - startDistance, 0, 0));
+        fogMaterial.SetVector(EffectLiterals.FogDistances,
+                              new Vector4(1.0f / startDistance, scale - startDistance, 0, 0));
         fogMaterial.SetVector(EffectLiterals.FogHeights, new Vector4(height, 1.0f / heightScale, 0, 0));
         fogMaterial.SetFloat(EffectLiterals.FogDensity, density * 0.01f);
         fogMaterial.SetColor(EffectLiterals.FogColour, fogColour);

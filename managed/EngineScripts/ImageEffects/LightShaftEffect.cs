@@ -79,7 +79,8 @@ public class LightShaftEffect : PostEffectBase
             shaftsMaterial.SetVector(EffectLiterals.ShaftBlurRadius, new Vector4(offset, offset, 0, 0));
         }
 
-        shaftsMaterial.SetVector(EffectLiterals.SunColour, sun.z >= 0 ? (Vector4)rayColour * rayStrength : Vector4.zero);
+        shaftsMaterial.SetVector(EffectLiterals.SunColour,
+                                 sun.z >= 0 ? (Vector4)rayColour * rayStrength : Vector4.zero);
         shaftsMaterial.SetTexture(EffectLiterals.ShaftTex, b);
         Graphics.Blit(source, destination, shaftsMaterial, blendChoice == 0 ? 0 : 4);
         RenderTexture.ReleaseTemporary(a);

@@ -85,8 +85,9 @@ public class PostEffectBase : MonoBehaviour
         if (!shader.isSupported)
         {
             DisableUnsupported();
-            Debug.LogError(EffectLiterals.UnsupportedShader + shader.ToString() + EffectLiterals.UnsupportedShaderMiddle +
-                           ToString() + EffectLiterals.UnsupportedShaderClosing);
+            Debug.LogError(EffectLiterals.UnsupportedShader + shader.ToString() +
+                           EffectLiterals.UnsupportedShaderMiddle + ToString() +
+                           EffectLiterals.UnsupportedShaderClosing);
             return null;
         }
         return NewMaterial(shader);

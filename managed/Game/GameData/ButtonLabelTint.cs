@@ -23,6 +23,7 @@ public class ButtonLabelTint : MonoBehaviour
         Color wanted = (int)button.ControlState == GrayState ? Color.gray : LabelColor;
         // setting the colour lays the text out again: only when it changes
         Color shown = label.Color;
-        if (shown.r != wanted.r || shown.g != wanted.g || shown.b != wanted.b || shown.a != wanted.a) label.SetColor(wanted);
+        if (shown.r != wanted.r || shown.g != wanted.g || shown.b != wanted.b || shown.a != wanted.a)
+            label.SetColor(wanted);
     }
 }

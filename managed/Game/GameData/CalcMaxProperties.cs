@@ -13,8 +13,9 @@ public class CalcMaxProperties : MonoBehaviour
 
     // The special unit types in the order the roster counts them, with their templates' fields.
     static readonly PlayerPurchasedStuff.ItemType[] SpecialOrder = {
-        PlayerPurchasedStuff.ItemType.SpecialUnitA, PlayerPurchasedStuff.ItemType.SpecialUnitD, PlayerPurchasedStuff.ItemType.SpecialUnitC,
-        PlayerPurchasedStuff.ItemType.SpecialUnitE, PlayerPurchasedStuff.ItemType.SpecialUnitB,
+        PlayerPurchasedStuff.ItemType.SpecialUnitA, PlayerPurchasedStuff.ItemType.SpecialUnitD,
+        PlayerPurchasedStuff.ItemType.SpecialUnitC, PlayerPurchasedStuff.ItemType.SpecialUnitE,
+        PlayerPurchasedStuff.ItemType.SpecialUnitB,
     };
 
     public struct SoldierPower
@@ -195,7 +196,8 @@ public class CalcMaxProperties : MonoBehaviour
             }
         GameObject[] specials = SpecialTemplates();
         for (int i = 0; i < SpecialOrder.Length; ++i)
-            if (PlayerPurchasedStuff.GetCount(SpecialOrder[i]) > 0) sum = sum + Simulate(FromTemplate(specials[i]), NameOf(specials[i]));
+            if (PlayerPurchasedStuff.GetCount(SpecialOrder[i]) > 0)
+                sum = sum + Simulate(FromTemplate(specials[i]), NameOf(specials[i]));
         return sum;
     }
 
@@ -231,13 +233,15 @@ public class CalcMaxProperties : MonoBehaviour
     float Preview(PlayerPurchasedStuff.ItemType type, bool power)
     {
         if (type == PlayerPurchasedStuff.ItemType.BaseItem) return 0;
-        SoldierStorage.SoldierData[] roster = SoldierStorage.Roster != null ? (SoldierStorage.SoldierData[])SoldierStorage.Roster.Clone() : null;
+        SoldierStorage.SoldierData[] roster =
+            SoldierStorage.Roster != null ? (SoldierStorage.SoldierData[])SoldierStorage.Roster.Clone() : null;
         SoldierStorage.SoldierData[] reserve = SoldierStorage.Reserve != null ? SoldierStorage.Reserve.ToArray() : null;
         bool training = PlayerPurchasedStuff.GetItemClass(type) == PlayerPurchasedStuff.ItemClass.Training;
         PlayerPurchasedStuff.ItemType held = PlayerPurchasedStuff.ItemType.BaseItem;
         if (training)
         {
-            for (PlayerPurchasedStuff.ItemType t = PlayerPurchasedStuff.ItemType.Training7; t >= PlayerPurchasedStuff.ItemType.Training1; t--)
+            for (PlayerPurchasedStuff.ItemType t = PlayerPurchasedStuff.ItemType.Training7;
+                 t >= PlayerPurchasedStuff.ItemType.Training1; t--)
                 if (PlayerPurchasedStuff.Has(t))
                 {
                     held = t;
@@ -261,7 +265,8 @@ public class CalcMaxProperties : MonoBehaviour
         PlayerPurchasedStuff.RemoveOne(type);
         SoldierStorage.Roster = roster;
         if (reserve != null && SoldierStorage.Reserve != null)
-            for (int i = 0; i < reserve.Length && i < SoldierStorage.Reserve.Count; ++i) SoldierStorage.Reserve[i] = reserve[i];
+            for (int i = 0; i < reserve.Length && i < SoldierStorage.Reserve.Count; ++i)
+                SoldierStorage.Reserve[i] = reserve[i];
         // The addition refilled the loot bag with the previewed bonus; it is filled again with
         // the bonus in force.
         if (training) LootTable.Refill();
@@ -282,14 +287,30 @@ public class CalcMaxProperties : MonoBehaviour
     {
         switch (type)
         {
-            case PlayerPurchasedStuff.ItemType.BaseItem: GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel0); break;
-            case PlayerPurchasedStuff.ItemType.Training1: GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel1); break;
-            case PlayerPurchasedStuff.ItemType.Training2: GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel2); break;
-            case PlayerPurchasedStuff.ItemType.Training3: GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel3); break;
-            case PlayerPurchasedStuff.ItemType.Training4: GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel4); break;
-            case PlayerPurchasedStuff.ItemType.Training5: GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel5); break;
-            case PlayerPurchasedStuff.ItemType.Training6: GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel6); break;
-            case PlayerPurchasedStuff.ItemType.Training7: GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel7); break;
+            case PlayerPurchasedStuff.ItemType.BaseItem:
+                GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel0);
+                break;
+            case PlayerPurchasedStuff.ItemType.Training1:
+                GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel1);
+                break;
+            case PlayerPurchasedStuff.ItemType.Training2:
+                GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel2);
+                break;
+            case PlayerPurchasedStuff.ItemType.Training3:
+                GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel3);
+                break;
+            case PlayerPurchasedStuff.ItemType.Training4:
+                GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel4);
+                break;
+            case PlayerPurchasedStuff.ItemType.Training5:
+                GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel5);
+                break;
+            case PlayerPurchasedStuff.ItemType.Training6:
+                GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel6);
+                break;
+            case PlayerPurchasedStuff.ItemType.Training7:
+                GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel7);
+                break;
         }
     }
 }

@@ -28,12 +28,18 @@ public static class GameSettings
 
     public static readonly TrainingUpgradeValues TrainingLevel0 = new TrainingUpgradeValues(0f, 0f, 0f, 0f, 0f);
     public static readonly TrainingUpgradeValues TrainingLevel1 = new TrainingUpgradeValues(0.05f, 0f, 0f, -0.05f, 0f);
-    public static readonly TrainingUpgradeValues TrainingLevel2 = new TrainingUpgradeValues(0.05f, 0f, 0.05f, -0.05f, -0.05f);
-    public static readonly TrainingUpgradeValues TrainingLevel3 = new TrainingUpgradeValues(0.1f, 0.05f, 0.05f, -0.05f, -0.05f);
-    public static readonly TrainingUpgradeValues TrainingLevel4 = new TrainingUpgradeValues(0.1f, 0.05f, 0.1f, -0.1f, -0.05f);
-    public static readonly TrainingUpgradeValues TrainingLevel5 = new TrainingUpgradeValues(0.1f, 0.1f, 0.1f, -0.1f, -0.1f);
-    public static readonly TrainingUpgradeValues TrainingLevel6 = new TrainingUpgradeValues(0.15f, 0.1f, 0.1f, -0.15f, -0.15f);
-    public static readonly TrainingUpgradeValues TrainingLevel7 = new TrainingUpgradeValues(0.2f, 0.2f, 0.2f, -0.2f, -0.15f);
+    public static readonly TrainingUpgradeValues TrainingLevel2 =
+        new TrainingUpgradeValues(0.05f, 0f, 0.05f, -0.05f, -0.05f);
+    public static readonly TrainingUpgradeValues TrainingLevel3 =
+        new TrainingUpgradeValues(0.1f, 0.05f, 0.05f, -0.05f, -0.05f);
+    public static readonly TrainingUpgradeValues TrainingLevel4 =
+        new TrainingUpgradeValues(0.1f, 0.05f, 0.1f, -0.1f, -0.05f);
+    public static readonly TrainingUpgradeValues TrainingLevel5 =
+        new TrainingUpgradeValues(0.1f, 0.1f, 0.1f, -0.1f, -0.1f);
+    public static readonly TrainingUpgradeValues TrainingLevel6 =
+        new TrainingUpgradeValues(0.15f, 0.1f, 0.1f, -0.15f, -0.15f);
+    public static readonly TrainingUpgradeValues TrainingLevel7 =
+        new TrainingUpgradeValues(0.2f, 0.2f, 0.2f, -0.2f, -0.15f);
 
     // Height above the ground at which a snapped object is put down.
     public static float groundSnapOffset = 0.15f;
@@ -89,7 +95,8 @@ public static class GameSettings
     public static readonly int LookCount = 31;                        // soldier skin variants
     // The key the save files' cloud copies are scrambled with. It keeps the copies from being
     // read at a glance, nothing more: it is no protection, and anyone can edit either file.
-    public static readonly byte[] SaveScrambleKey = { 0x5A, 0x17, 0xC3, 0x8E, 0x21, 0xF4, 0x6B, 0x90, 0x3D, 0xA8, 0x47, 0xE2 };
+    public static readonly byte[] SaveScrambleKey = { 0x5A, 0x17, 0xC3, 0x8E, 0x21, 0xF4,
+                                                      0x6B, 0x90, 0x3D, 0xA8, 0x47, 0xE2 };
     public static int NextLook = 1;                                   // saved with the roster
     public static readonly float DeathTime = 10.0f;
     public static readonly float DeathFollowUpFactor = 0.5f;

@@ -162,7 +162,8 @@ public static partial class PlayerPurchasedStuff
         {
             SoldierStorage.RaiseToMinimumRank();
             GameSettings.SetTrainingBonuses(TrainingRecord(type));
-            if (type == ItemType.Training7 && !AchievementsMuted && Application.loadedLevelName == GameLiterals.TrainingAchievementSceneName)
+            if (type == ItemType.Training7 && !AchievementsMuted &&
+                Application.loadedLevelName == GameLiterals.TrainingAchievementSceneName)
                 GameCenterController.UnlockAchievement(1);
             LootTable.Refill();
         }

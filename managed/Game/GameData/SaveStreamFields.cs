@@ -85,7 +85,8 @@ public static class SaveStreamFields
         int length = 0;
         for (int shift = 0;; shift += 7)
         {
-            if (shift > 28) throw new Problem(string.Format(GameLiterals.StreamTextProblem, part, GameLiterals.TextLengthPrefix));
+            if (shift > 28)
+                throw new Problem(string.Format(GameLiterals.StreamTextProblem, part, GameLiterals.TextLengthPrefix));
             byte group = reader.ReadByte();
             if (shift == 28 && group > 7)
                 throw new Problem(string.Format(GameLiterals.StreamTextProblem, part, GameLiterals.TextLengthPrefix));

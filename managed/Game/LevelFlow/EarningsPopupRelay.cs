@@ -18,6 +18,7 @@ public class EarningsPopupRelay : MonoBehaviour
         if (controllerObject == null) return;
         HintPopup popup = controllerObject.GetComponent<HintPopup>();
         if (popup == null) return;
-        popup.ShowAt(EarningMessageKind, GameSettings.EarningDisplayTime, position.x, position.y, position.z, kind, amount);
+        popup.ShowAt(EarningMessageKind, GameSettings.EarningDisplayTime, position.x, position.y, position.z, kind,
+                     amount);
     }
 }

@@ -100,7 +100,8 @@ public partial class GameFlowController
 
     public static string AttemptLabel(int attempts)
     {
-        return attempts >= 1 && attempts <= AttemptLabels.Length ? AttemptLabels[attempts - 1] : GameLiterals.LaterAttemptLabel;
+        return attempts >= 1 && attempts <= AttemptLabels.Length ? AttemptLabels[attempts - 1]
+                                                                 : GameLiterals.LaterAttemptLabel;
     }
 
     public static string MinuteLabel(float seconds)

@@ -144,7 +144,9 @@ public partial class GameFlowController
                 if (filled >= count) break;
                 if (wavePoints[index] == null) continue;
                 float d = Vector3.Distance(wavePoints[index].transform.position, reference);
-                bool inPass = pass == 0 ? d >= nearDistance && d <= farDistance : pass == 1 ? d > farDistance : d < nearDistance;
+                bool inPass = pass == 0   ? d >= nearDistance && d <= farDistance
+                              : pass == 1 ? d > farDistance
+                                          : d < nearDistance;
                 if (inPass) chosen[filled++] = index;
             }
         }
@@ -175,7 +177,8 @@ public partial class GameFlowController
         GameObject template = TemplateOfType(type, type == 2 ? Random.value : 0f);
         if (point == null || template == null) yield break;
         GameObject unit = (GameObject)Instantiate(template, point.transform.position, point.transform.rotation);
-        Transform reveal = unit.transform.Find(type == 1 ? GameLiterals.CreatureRevealChildName : GameLiterals.EnemyRevealChildName);
+        Transform reveal =
+            unit.transform.Find(type == 1 ? GameLiterals.CreatureRevealChildName : GameLiterals.EnemyRevealChildName);
         if (reveal != null && reveal.renderer != null) reveal.renderer.enabled = false;
         if (target != null) unit.transform.LookAt(target.transform);
         Entrance(unit, slot + 1, point.transform.position, last, type == 1);
@@ -201,8 +204,10 @@ public partial class GameFlowController
         {
             clips.CrossFade(GameLiterals.EntranceClip);
             float length = entrance.length;
-            Transform reveal = unit.transform.Find(creature ? GameLiterals.CreatureRevealChildName : GameLiterals.EnemyRevealChildName);
-            StartCoroutine(SetRendererAfter(reveal, length * (creature ? CreatureRevealFraction : EnemyRevealFraction)));
+            Transform reveal = unit.transform.Find(creature ? GameLiterals.CreatureRevealChildName
+                                                            : GameLiterals.EnemyRevealChildName);
+            StartCoroutine(
+                SetRendererAfter(reveal, length * (creature ? CreatureRevealFraction : EnemyRevealFraction)));
             StartCoroutine(ActivateAfter(unit, length, last, creature));
         }
         else
@@ -376,7 +381,8 @@ public partial class GameFlowController
         Transform template = loot != null ? loot.GetPrefab(lastPickupKind) : null;
         GameObject point = pickupPoints[Random.Range(0, pickupPoints.Length)];
         if (template == null || point == null) return;
-        GameObject pickup = ((Transform)Instantiate(template, point.transform.position + pickupOffset, transform.rotation)).gameObject;
+        GameObject pickup =
+            ((Transform)Instantiate(template, point.transform.position + pickupOffset, transform.rotation)).gameObject;
         if (!pickup.CompareTag(GameLiterals.PickupTag)) pickup.tag = GameLiterals.PickupTag;
         HealthPickup health = pickup.GetComponent<HealthPickup>();
         if (health != null) health.Activate(true);

@@ -564,7 +564,8 @@ public partial class GameFlowController : MonoBehaviour
         GameObject[] retreatPoints = GameObject.FindGameObjectsWithTag(GameLiterals.RetreatPointTag);
         foreach (GameObject enemy in GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag))
         {
-            GameObject point = retreatPoints.Length > 0 ? retreatPoints[GameUtility.RandomIndex(retreatPoints.Length)] : null;
+            GameObject point =
+                retreatPoints.Length > 0 ? retreatPoints[GameUtility.RandomIndex(retreatPoints.Length)] : null;
             EnemyHeavyUnit heavy = enemy.GetComponent<EnemyHeavyUnit>();
             if (heavy != null && point != null) heavy.ChargeAt(point.transform);
         }

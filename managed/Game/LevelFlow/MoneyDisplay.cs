@@ -32,8 +32,9 @@ public class MoneyDisplay : MonoBehaviour
         digits = new Transform[digitCount];
         for (int i = 0; i < digitCount; i++)
         {
-            GUITexture digit = (GUITexture)Object.Instantiate(plateTemplate,
-                new Vector3(anchorX, 1.0f, (digitCount - i) + GameSettings.HudDepthBase), plateTemplate.transform.rotation);
+            GUITexture digit = (GUITexture)Object.Instantiate(
+                plateTemplate, new Vector3(anchorX, 1.0f, (digitCount - i) + GameSettings.HudDepthBase),
+                plateTemplate.transform.rotation);
             digit.enabled = false;
             digits[i] = digit.transform;
         }
@@ -45,8 +46,9 @@ public class MoneyDisplay : MonoBehaviour
         float screenHeight = Screen.height;
         float plateHeight = screenHeight * plateHeightFraction;
         float plateWidth = plateHeight * platePixelWidth / platePixelHeight;
-        plateTemplate.pixelInset = new Rect(-(plateWidth / platePixelWidth) * 6f,
-                                            -plateHeight + (plateHeight / platePixelHeight) * 3f, plateWidth, plateHeight);
+        plateTemplate.pixelInset =
+            new Rect(-(plateWidth / platePixelWidth) * 6f, -plateHeight + (plateHeight / platePixelHeight) * 3f,
+                     plateWidth, plateHeight);
 
         float h = screenHeight * digitHeightFraction;
         float w = h * digitPixelWidth / digitPixelHeight;

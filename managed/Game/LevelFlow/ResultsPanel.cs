@@ -104,13 +104,13 @@ public class ResultsPanel : MonoBehaviour
             SetRenderer(newBestMarkA, true);
             SetRenderer(newBestMarkB, true);
             if (newBestMarkB != null)
-                Tween.LocalScaleFromArgs(newBestMarkB.gameObject, Tween.MakeArgs(Tween.Keys.X, 0f, Tween.Keys.Y, 0f,
-                                                                                  Tween.Keys.Duration, SecondMarkGrowTime,
-                                                                                  Tween.Keys.Easing, SecondMarkEasing));
+                Tween.LocalScaleFromArgs(newBestMarkB.gameObject,
+                                         Tween.MakeArgs(Tween.Keys.X, 0f, Tween.Keys.Y, 0f, Tween.Keys.Duration,
+                                                        SecondMarkGrowTime, Tween.Keys.Easing, SecondMarkEasing));
             if (newBestMarkA != null)
-                Tween.LocalScaleFromArgs(newBestMarkA.gameObject, Tween.MakeArgs(Tween.Keys.X, 0f, Tween.Keys.Y, 0f,
-                                                                                  Tween.Keys.Duration, FirstMarkGrowTime,
-                                                                                  Tween.Keys.Easing, FirstMarkEasing));
+                Tween.LocalScaleFromArgs(newBestMarkA.gameObject,
+                                         Tween.MakeArgs(Tween.Keys.X, 0f, Tween.Keys.Y, 0f, Tween.Keys.Duration,
+                                                        FirstMarkGrowTime, Tween.Keys.Easing, FirstMarkEasing));
             SetText(rankText, LocalizedText.Get(GameLiterals.NewRecordKey));
         }
         else
@@ -144,7 +144,8 @@ public class ResultsPanel : MonoBehaviour
         if (input != null) input.touchConsumed = true;
         parked = false;
         GameObject messageObject = GameObject.FindWithTag(GameLiterals.InGameMessageTag);
-        InGameMessageSpawner message = messageObject != null ? messageObject.GetComponent<InGameMessageSpawner>() : null;
+        InGameMessageSpawner message =
+            messageObject != null ? messageObject.GetComponent<InGameMessageSpawner>() : null;
         if (message != null) message.DismissMessage();
         GameObject flowObject = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
         GameFlowController flow = flowObject != null ? flowObject.GetComponent<GameFlowController>() : null;

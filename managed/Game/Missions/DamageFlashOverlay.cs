@@ -71,7 +71,8 @@ public class DamageFlashOverlay : MonoBehaviour
                 WorkColour = strip.color;
                 if (Rising)
                 {
-                    if (WorkColour.a < PeakAlpha) WorkColour.a = Mathf.Min(WorkColour.a + dt * (1f / RiseTime), PeakAlpha);
+                    if (WorkColour.a < PeakAlpha)
+                        WorkColour.a = Mathf.Min(WorkColour.a + dt * (1f / RiseTime), PeakAlpha);
                 }
                 else if (WorkColour.a > RestAlpha)
                 {

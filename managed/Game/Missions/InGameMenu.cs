@@ -56,7 +56,8 @@ public class InGameMenu : MonoBehaviour
         {
             onScriptedFirstLevel = true;
             Transform holder = transform.parent;
-            Transform tutorialButton = holder != null ? holder.FindChildNamed(GameLiterals.SupportTutorialButtonName) : null;
+            Transform tutorialButton =
+                holder != null ? holder.FindChildNamed(GameLiterals.SupportTutorialButtonName) : null;
             SetState(tutorialButton != null ? tutorialButton.gameObject : null, UIPushButton.ButtonState.Disabled);
         }
         controllerObject = GameObject.FindWithTag(GameLiterals.ControllerTag);
@@ -98,7 +99,8 @@ public class InGameMenu : MonoBehaviour
         {
             GameObject marker = GameObject.FindWithTag(GameLiterals.EffectMarkerTag);
             if (marker != null && tutorialPrefab != null)
-                Instantiate(tutorialPrefab, marker.transform.position + TutorialPrefabOffset, marker.transform.rotation);
+                Instantiate(tutorialPrefab, marker.transform.position + TutorialPrefabOffset,
+                            marker.transform.rotation);
             Transform anchorParent = tutorialAnchor != null ? tutorialAnchor.transform.parent : null;
             MenuController anchored = anchorParent != null ? anchorParent.GetComponent<MenuController>() : null;
             if (anchored != null) anchored.HideControls();

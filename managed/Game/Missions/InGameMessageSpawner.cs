@@ -20,7 +20,8 @@ public class InGameMessageSpawner : MonoBehaviour
         GameObject holder = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
         GameFlowController flow = holder != null ? holder.GetComponent<GameFlowController>() : null;
         int wave = flow != null ? flow.round : 0;
-        SetText(waveText, LocalizedText.Get(GameLiterals.WaveLabelKey) + GameLiterals.WaveLabelSeparator + wave.ToString(CultureInfo.InvariantCulture));
+        SetText(waveText, LocalizedText.Get(GameLiterals.WaveLabelKey) + GameLiterals.WaveLabelSeparator +
+                              wave.ToString(CultureInfo.InvariantCulture));
     }
 
     public void Close()

@@ -148,8 +148,8 @@ public class LevelSceneScript : MonoBehaviour
                 break;
             case 3:
                 HudLabel(GameLiterals.SecondHudObjectName, true);
-                LevelStats.Add(GameSettings.GetBaseReward(RewardKind), Marker3 != null ? Marker3.position : Vector3.zero,
-                               RewardHeight, RewardKind);
+                LevelStats.Add(GameSettings.GetBaseReward(RewardKind),
+                               Marker3 != null ? Marker3.position : Vector3.zero, RewardHeight, RewardKind);
                 if (RewardSound != null) AudioSource.PlayClipAtPosition(RewardSound, Vector3.zero);
                 Type(GameLiterals.TutorialInstruction4Key);
                 EntryHint = true;

@@ -133,7 +133,8 @@ public static class LevelStats
         GameObject controller = GameObject.FindGameObjectWithTag(GameLiterals.ControllerTag);
         HintPopup popup = controller != null ? controller.GetComponent<HintPopup>() : null;
         if (popup != null)
-            popup.ShowAt(CampaignPointMessage, GameSettings.PickupMessageTime, position.x, position.y, position.z, 0, 1);
+            popup.ShowAt(CampaignPointMessage, GameSettings.PickupMessageTime, position.x, position.y, position.z, 0,
+                         1);
     }
 
     public static void AddBonusA(int amount) { BonusA += amount; }
@@ -256,7 +257,9 @@ public static class LevelStats
 
     static void ShowChargeLabel(int type)
     {
-        string prefix = Squad.chargeLabelPrefixes != null && type < Squad.chargeLabelPrefixes.Length ? Squad.chargeLabelPrefixes[type] : "";
+        string prefix = Squad.chargeLabelPrefixes != null && type < Squad.chargeLabelPrefixes.Length
+                            ? Squad.chargeLabelPrefixes[type]
+                            : "";
         Squad.chargeLabel = prefix + GameLiterals.ChargeLabelSeparator +
                             ChargeCounts[type].ToString(System.Globalization.CultureInfo.InvariantCulture) +
                             GameLiterals.ChargeLabelClosing;

@@ -205,7 +205,8 @@ public partial class MissionController : MonoBehaviour
                 if (Tagged(GameLiterals.ObjectiveTag).Length == 0) Done(objective);
                 break;
             case ObjectiveType.ClearBothGroups:
-                if (Tagged(GameLiterals.FirstStructureTag).Length == 0 && Tagged(GameLiterals.SecondStructureTag).Length == 0)
+                if (Tagged(GameLiterals.FirstStructureTag).Length == 0 &&
+                    Tagged(GameLiterals.SecondStructureTag).Length == 0)
                     Done(objective);
                 break;
             case ObjectiveType.KillAllSecondEnemies:
@@ -317,7 +318,8 @@ public partial class MissionController : MonoBehaviour
         else if (allSafe)
         {
             HintPopup popup = Popup();
-            if (popup != null) popup.ShowObjectiveDone(ObjectiveDoneMessage, GameSettings.HintDisplayTime, (int)objective);
+            if (popup != null)
+                popup.ShowObjectiveDone(ObjectiveDoneMessage, GameSettings.HintDisplayTime, (int)objective);
         }
         ObjectiveDone[Index(objective)] = allSafe;
     }
@@ -377,7 +379,8 @@ public partial class MissionController : MonoBehaviour
     public void SpawnExtraction()
     {
         HintPopup popup = Popup();
-        if (popup != null) popup.ShowTimedMessage(ExtractionMessage, GameSettings.MissionNoticeTime, ExtractionMessageIndex);
+        if (popup != null)
+            popup.ShowTimedMessage(ExtractionMessage, GameSettings.MissionNoticeTime, ExtractionMessageIndex);
         OpenZone();
     }
 
@@ -392,7 +395,8 @@ public partial class MissionController : MonoBehaviour
     {
         ExtractionActive = true;
         if (ExtractionMarker == null) return;
-        ExtractionMarker = (Transform)Object.Instantiate(ExtractionMarker, CachedTransform.position, CachedTransform.rotation);
+        ExtractionMarker =
+            (Transform)Object.Instantiate(ExtractionMarker, CachedTransform.position, CachedTransform.rotation);
         int ground = 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer);
         RaycastHit hit;
         Vector3 from = CachedTransform.position + new Vector3(0, RayRise, 0);
@@ -418,7 +422,9 @@ public partial class MissionController : MonoBehaviour
         if (reached && Objectives.Length > 0 && Objectives[0] == ObjectiveType.ReachExtraction)
         {
             HintPopup popup = Popup();
-            if (popup != null) popup.ShowObjectiveDone(ObjectiveDoneMessage, GameSettings.HintDisplayTime, (int)ObjectiveType.ReachExtraction);
+            if (popup != null)
+                popup.ShowObjectiveDone(ObjectiveDoneMessage, GameSettings.HintDisplayTime,
+                                        (int)ObjectiveType.ReachExtraction);
         }
         return reached;
     }
@@ -427,7 +433,8 @@ public partial class MissionController : MonoBehaviour
     {
         GameObject entering = other.gameObject;
         if (entering.CompareTag(GameLiterals.SquadTag) && ExtractionActive) SquadInZone = true;
-        if (!entering.CompareTag(GameLiterals.HostageTag) || HostagesSecured || !HostagePhase || !HasRescueObjective()) return;
+        if (!entering.CompareTag(GameLiterals.HostageTag) || HostagesSecured || !HostagePhase || !HasRescueObjective())
+            return;
         ScriptedUnitVariant arrived = entering.GetComponent<ScriptedUnitVariant>();
         if (arrived == null || arrived.secured) return;
         foreach (GameObject hostage in Hostages)
@@ -519,7 +526,8 @@ public partial class MissionController : MonoBehaviour
         foreach (GameObject enemy in Tagged(tag))
         {
             EnemyUnit unit = enemy.GetComponent<EnemyUnit>();
-            if (unit != null) unit.aiActive = unit.reactive = unit.alerted = unit.targetForced = unit.targetsReady = false;
+            if (unit != null)
+                unit.aiActive = unit.reactive = unit.alerted = unit.targetForced = unit.targetsReady = false;
             if (retireMarkers) RetireMarker(enemy);
         }
     }

@@ -69,7 +69,8 @@ public class SquadDeployer : MonoBehaviour
             int count = PlayerPurchasedStuff.GetCount(type);
             if (count > MaxSpecialistsPerType)
             {
-                Debug.LogWarning(string.Format(GameLiterals.SpecialistCountWarning, count, type, MaxSpecialistsPerType));
+                Debug.LogWarning(
+                    string.Format(GameLiterals.SpecialistCountWarning, count, type, MaxSpecialistsPerType));
                 count = MaxSpecialistsPerType;
             }
             for (int k = 0; k < count; k++)
@@ -122,7 +123,8 @@ public class SquadDeployer : MonoBehaviour
         if (mission == null) return;
         foreach (ItemType type in ReportedItems)
             if (PlayerPurchasedStuff.Has(type))
-                mission.AddSpending(GameLiterals.FirstAmountKey, ItemPriceList.GetPrice(PlayerPurchasedStuff.GetItemName(type)));
+                mission.AddSpending(GameLiterals.FirstAmountKey,
+                                    ItemPriceList.GetPrice(PlayerPurchasedStuff.GetItemName(type)));
     }
 
     // The level descriptor's size of the level, or five without one.

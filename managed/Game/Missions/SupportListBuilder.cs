@@ -36,7 +36,8 @@ public class SupportListBuilder : MonoBehaviour
             currentRow = row.GetComponent<UIListEntryContainer>();
         }
         if (currentRow == null) return;
-        Transform slot = currentRow.transform.Find(n % 2 == 0 ? GameLiterals.SupportLeftSlotName : GameLiterals.SupportRightSlotName);
+        Transform slot = currentRow.transform.Find(n % 2 == 0 ? GameLiterals.SupportLeftSlotName
+                                                              : GameLiterals.SupportRightSlotName);
         if (slot != null)
         {
             Transform button = slot.Find(GameLiterals.SupportButtonChildName);
@@ -52,13 +53,16 @@ public class SupportListBuilder : MonoBehaviour
                 }
             }
             if (slot.renderer != null && icon != null) slot.renderer.sharedMaterial = icon;
-            Write(slot, GameLiterals.SupportPriceTextName,
-                  GameUtility.GroupThousands(ItemPriceList.GetPrice(supportName).ToString(CultureInfo.InvariantCulture)));
+            Write(
+                slot, GameLiterals.SupportPriceTextName,
+                GameUtility.GroupThousands(ItemPriceList.GetPrice(supportName).ToString(CultureInfo.InvariantCulture)));
             Write(slot, GameLiterals.SupportSecondTextName, "");
             Transform marker = slot.Find(GameLiterals.SupportMarkerChildName);
             if (marker != null)
             {
-                marker.localScale = IsMapRevealEntry(icon != null ? icon.name : supportName) ? Vector3.one : new Vector3(0.001f, 0.001f, 0.001f);
+                marker.localScale = IsMapRevealEntry(icon != null ? icon.name : supportName)
+                                        ? Vector3.one
+                                        : new Vector3(0.001f, 0.001f, 0.001f);
                 marker.gameObject.tag = GameLiterals.EntryMarkerTag;
             }
             slot.parent = currentRow.transform;

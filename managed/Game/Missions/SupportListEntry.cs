@@ -51,10 +51,12 @@ public class SupportListEntry : MonoBehaviour
         Transform slot = Slot();
         if (onScriptedFirstLevel)
         {
-            string material = slot != null && slot.renderer != null ? InGameMenu.MaterialBaseName(slot.renderer.sharedMaterial) : "";
+            string material =
+                slot != null && slot.renderer != null ? InGameMenu.MaterialBaseName(slot.renderer.sharedMaterial) : "";
             if (!material.Contains(GameLiterals.ScriptedFirstAllowedEntry)) colour = Color.gray;
         }
-        if (colour.r == shownColour.r && colour.g == shownColour.g && colour.b == shownColour.b && colour.a == shownColour.a)
+        if (colour.r == shownColour.r && colour.g == shownColour.g && colour.b == shownColour.b &&
+            colour.a == shownColour.a)
             return;
         shownColour = colour;
         Transform price = slot != null ? slot.Find(GameLiterals.SupportPriceTextName) : null;

@@ -152,7 +152,8 @@ public class TacticalMap : MonoBehaviour
         }
         SquadPoint = WorldToMap(squad);
         FindExitScript();
-        if (ExitOpenInSpecialLevel() && MissionObject != null) ExtractionPoint = WorldToMap(MissionObject.transform.position);
+        if (ExitOpenInSpecialLevel() && MissionObject != null)
+            ExtractionPoint = WorldToMap(MissionObject.transform.position);
         if (Mission == null)
         {
             FindMission();
@@ -169,7 +170,9 @@ public class TacticalMap : MonoBehaviour
                     StructureAPoints = PointsOf(GameLiterals.FirstStructureTag);
                     StructureBPoints = PointsOf(GameLiterals.SecondStructureTag);
                     break;
-                case ObjectiveType.KillAllSecondEnemies: SecondEnemyPoints = PointsOf(GameLiterals.SecondEnemyTag); break;
+                case ObjectiveType.KillAllSecondEnemies:
+                    SecondEnemyPoints = PointsOf(GameLiterals.SecondEnemyTag);
+                    break;
                 case ObjectiveType.RescueHostages: HostagePointA = MeanPointOf(GameLiterals.HostageTag); break;
                 case ObjectiveType.RescueHostagesB: HostagePointB = MeanPointOf(GameLiterals.HostageTag); break;
                 case ObjectiveType.ClearThirdGroup: ThirdGroupPoints = PointsOf(GameLiterals.ThirdGroupTag); break;
@@ -200,7 +203,8 @@ public class TacticalMap : MonoBehaviour
     {
         if (icon == null) return;
         float f = 1f + 0.1f * Mathf.Sin(Phase);
-        GUI.DrawTexture(new Rect(point.x - IconWidth * f / 2, point.y - IconHeight * f / 2, IconWidth * f, IconHeight * f), icon);
+        GUI.DrawTexture(
+            new Rect(point.x - IconWidth * f / 2, point.y - IconHeight * f / 2, IconWidth * f, IconHeight * f), icon);
     }
 
     void Plain(Texture icon, Vector2[] points)

@@ -14,7 +14,8 @@ public class UnitHealth : MonoBehaviour
     void Start()
     {
         Maximum = Current;
-        if (Application.loadedLevelName == GameLiterals.ScriptedFirstSceneName && transform.GetComponent<UnitBase>() != null)
+        if (Application.loadedLevelName == GameLiterals.ScriptedFirstSceneName &&
+            transform.GetComponent<UnitBase>() != null)
             Current *= ScriptedLevelStartShare;
     }
 

@@ -62,7 +62,8 @@ public class DebugMeshSpawner : MonoBehaviour
         }
         float h = width / 2f;
         float lift = Instance.Lift;
-        Vector3[] offsets = { new Vector3(-h, 0f, -h), new Vector3(h, 0f, -h), new Vector3(h, 0f, h), new Vector3(-h, 0f, h) };
+        Vector3[] offsets = { new Vector3(-h, 0f, -h), new Vector3(h, 0f, -h), new Vector3(h, 0f, h),
+                              new Vector3(-h, 0f, h) };
         int count = tops.Length;
         Vector3[] vertices = new Vector3[24 * count];
         Color[] vertexColours = new Color[24 * count];

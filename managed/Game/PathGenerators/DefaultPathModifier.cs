@@ -46,8 +46,8 @@ public class DefaultPathModifier : PathModifierCore
         }
         PathNode[] nodes = path.nodes;
         Vector3 start = EndPoint(StartMode, nodes[0], nodes.Length > 1 ? nodes[1] : nodes[0], path.requestedStart);
-        Vector3 end = EndPoint(EndMode, nodes[nodes.Length - 1], nodes.Length > 1 ? nodes[nodes.Length - 2] : nodes[nodes.Length - 1],
-                               path.requestedEnd);
+        Vector3 end = EndPoint(EndMode, nodes[nodes.Length - 1],
+                               nodes.Length > 1 ? nodes[nodes.Length - 2] : nodes[nodes.Length - 1], path.requestedEnd);
         if (AppendEndPoints)
         {
             bool addStart = StartMode != EndPointMode.NodePosition;

@@ -18,15 +18,18 @@ public static partial class GameLiterals
     public const string MeshSourceKey = "sourceMesh";
     public const string MeshRebuiltName = "Mesh rebuilt from saved graph data";
     public const string MeshNodeOfWrongType = "A triangle graph saves and loads triangle nodes only";
-    public const string MeshSettingsCorrupt = "The saved triangle graph's mesh does not fit its data; the graph is left empty";
+    public const string MeshSettingsCorrupt =
+        "The saved triangle graph's mesh does not fit its data; the graph is left empty";
     public const string MeshNodesCorrupt = "The saved triangle nodes do not fit their data; the graph is left empty";
 
     // Corridors.
     public const string CorridorWithoutGraph = "There is no triangle graph to take the corridor from";
 
     // Path modifiers.
-    public const string FunnelStretchWithoutCorridor = "A stretch of the path is on a graph without a corridor and keeps its node positions";
-    public const string FunnelTooManyPoints = "The funnel stops at 200 points; the rest of the stretch goes straight to its end";
+    public const string FunnelStretchWithoutCorridor =
+        "A stretch of the path is on a graph without a corridor and keeps its node positions";
+    public const string FunnelTooManyPoints =
+        "The funnel stops at 200 points; the rest of the stretch goes straight to its end";
     public const string NextTargetNotTriangle = "The path's last node is not a triangle: no next target";
     public const string NextTargetNoSharedEdge = "Two nodes of the path share no edge: no next target";
 }

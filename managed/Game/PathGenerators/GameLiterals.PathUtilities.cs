@@ -37,7 +37,8 @@ public static partial class GameLiterals
     public const string HuffmanBuildingTree = "Building the Huffman tree";
     // Symbol, code in binary digits, code length.
     public const string HuffmanCodeLine = "{0}: {1} ({2} bits)\n";
-    public const string HuffmanCodeTooLong = "The data's Huffman codes would be longer than 31 bits; it cannot be coded";
+    public const string HuffmanCodeTooLong =
+        "The data's Huffman codes would be longer than 31 bits; it cannot be coded";
     public const string HuffmanBlockTooShort = "The Huffman block is shorter than its header and code table";
     public const string HuffmanBadLength = "The Huffman block's length does not fit its packed bits";
     public const string HuffmanBadMarker = "The Huffman block has no marker after its code table";
@@ -49,7 +50,8 @@ public static partial class GameLiterals
     public const string MeshFileErrorStart = "Mesh file \"";
     public const string MeshFileErrorLine = "\", line ";
     public const string MeshFileBadNumber = ": not a number: ";
-    public const string MeshFileBadFace = ": a face needs three vertex references of the forms v, v/vt, v//vn or v/vt/vn";
+    public const string MeshFileBadFace =
+        ": a face needs three vertex references of the forms v, v/vt, v//vn or v/vt/vn";
     public const string MeshFileBadIndex = ": a face refers to a record the file does not have: ";
     // The mesh graph's: "No mesh was read from \"path\"".
     public const string MeshSourceUnreadable = "No mesh was read from \"";
@@ -65,8 +67,10 @@ public static partial class GameLiterals
     public const string VoxelTimerFormat = "0.00";
 
     // The voxel generator.
-    public const string VoxelLayerTooLarge = "A voxel column holds more than 63 open spans: links to the higher ones were dropped";
-    public const string VoxelErosionRadiusTooLarge = "The erosion radius is above 255, more than the distance field reaches";
+    public const string VoxelLayerTooLarge =
+        "A voxel column holds more than 63 open spans: links to the higher ones were dropped";
+    public const string VoxelErosionRadiusTooLarge =
+        "The erosion radius is above 255, more than the distance field reaches";
     // "A hole contour has no outline of its region to merge into (3)"; "No merge points between
     // the hole contour (3) and the outline (1)".
     public const string VoxelWalkError = "A voxel outline or its triangulation found no way on; it was ended early";
@@ -76,7 +80,8 @@ public static partial class GameLiterals
     public const string VoxelNoMergePoints = "No merge points between the hole contour (";
     public const string VoxelMergeFailed = "The merge failed of the hole contour (";
     public const string VoxelMergeMiddle = ") and the outline (";
-    public const string VoxelTooManyVertices = "The voxel contours hold 65534 or more vertices, more than a mesh can index";
+    public const string VoxelTooManyVertices =
+        "The voxel contours hold 65534 or more vertices, more than a mesh can index";
 
     // The recast graph. Its slope key is the grid graph's, its layer mask key the point graph's.
     public const string RecastScanDisabled = "This recast graph's scanning is switched off; the graph is left empty";

@@ -36,7 +36,8 @@ public class GraphMeshBuilder : MonoBehaviour
     static readonly string[] kCountKeywords = { "v", "vt", "vn", "f", "vt1", "vt2" };
     // The second pass also knows the statements it skips and two further texture-coordinate
     // records, which overwrite the primary ones from the first.
-    static readonly string[] kFillPrefixes = { "mtllib", "usemtl", "o ", "g ", "v ", "vt ", "vt1", "vt2", "vn", "s ", "f " };
+    static readonly string[] kFillPrefixes = { "mtllib", "usemtl", "o ", "g ", "v ", "vt ",
+                                               "vt1",    "vt2",    "vn", "s ", "f " };
     static readonly string[] kFillKeywords = { "mtllib", "usemtl", "o", "g", "v", "vt", "vt1", "vt2", "vn", "s", "f" };
     // Tabs count as the blank that separates tokens.
     const string kSearchText = "\t";
@@ -182,7 +183,8 @@ public class GraphMeshBuilder : MonoBehaviour
                 break;
             case 6:
             case 7:
-                d.Uv[nextFurther[keyword - 6]++] = new Vector2(Float(tokens, 1, path, line), Float(tokens, 2, path, line));
+                d.Uv[nextFurther[keyword - 6]++] =
+                    new Vector2(Float(tokens, 1, path, line), Float(tokens, 2, path, line));
                 break;
             case 8:
                 d.Normals[nextNormal++] = new Vector3(Float(tokens, 1, path, line), Float(tokens, 2, path, line),
@@ -196,8 +198,12 @@ public class GraphMeshBuilder : MonoBehaviour
                     if (parts.Length > 3 || parts[0].Length == 0)
                         throw new ImportError(LinePrefix(path, line) + GameLiterals.MeshFileBadFace);
                     int x = Reference(parts[0], nextVertex, d.Vertices.Length, path, line);
-                    int y = parts.Length >= 2 && parts[1].Length > 0 ? Reference(parts[1], nextUv, d.Uv.Length, path, line) : 0;
-                    int z = parts.Length == 3 && parts[2].Length > 0 ? Reference(parts[2], nextNormal, d.Normals.Length, path, line) : 0;
+                    int y = parts.Length >= 2 && parts[1].Length > 0
+                                ? Reference(parts[1], nextUv, d.Uv.Length, path, line)
+                                : 0;
+                    int z = parts.Length == 3 && parts[2].Length > 0
+                                ? Reference(parts[2], nextNormal, d.Normals.Length, path, line)
+                                : 0;
                     d.FaceData[nextFace] = new Vector3(x, y, z);
                     face.Add(nextFace++);
                 }
@@ -216,7 +222,8 @@ public class GraphMeshBuilder : MonoBehaviour
 
     static string LinePrefix(string path, int line)
     {
-        return GameLiterals.MeshFileErrorStart + path + GameLiterals.MeshFileErrorLine + line.ToString(CultureInfo.InvariantCulture);
+        return GameLiterals.MeshFileErrorStart + path + GameLiterals.MeshFileErrorLine +
+               line.ToString(CultureInfo.InvariantCulture);
     }
 
     static float Float(string[] tokens, int index, string path, int line)

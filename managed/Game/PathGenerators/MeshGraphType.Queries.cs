@@ -79,7 +79,8 @@ public partial class MeshGraphType
                 }
                 continue;
             }
-            double dx = (double)node.position.x - p.x, dy = (double)node.position.y - p.y, dz = (double)node.position.z - p.z;
+            double dx = (double)node.position.x - p.x, dy = (double)node.position.y - p.y,
+                   dz = (double)node.position.z - p.z;
             float d = (float)(dx * dx + dy * dy + dz * dz);
             if (outsideBest == -1f || d < outsideBest)
             {

@@ -102,7 +102,8 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
         ITriangleMeshGraph triangleGraph = graph as ITriangleMeshGraph;
         if (triangleGraph == null)
             Debug.LogError(GameLiterals.MeshNotTriangleGraph);
-        if (triangleGraph == null || meshVertices == null || meshVertices.Length == 0 || tris == null || tris.Length == 0)
+        if (triangleGraph == null || meshVertices == null || meshVertices.Length == 0 || tris == null ||
+            tris.Length == 0)
         {
             positions = meshVertices;
             verts = new Int3[0];
@@ -161,8 +162,8 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
 
         int duplicates = LinkSharedEdges(nodes, tris, verts, nodeCount);
         if (duplicates > 0)
-            Debug.LogError(GameLiterals.MeshDuplicateTrianglesStart + duplicates.ToString(CultureInfo.InvariantCulture) +
-                           GameLiterals.MeshDuplicateTrianglesEnd);
+            Debug.LogError(GameLiterals.MeshDuplicateTrianglesStart +
+                           duplicates.ToString(CultureInfo.InvariantCulture) + GameLiterals.MeshDuplicateTrianglesEnd);
         RebuildBoxTree(graph);
     }
 
@@ -256,7 +257,8 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
     // graph base does), then the node centres and the link costs with them.
     public override void TransformNodes(Matrix4x4 oldMatrix, Matrix4x4 newMatrix)
     {
-        if (vertices == null || vertices.Length == 0 || vertexPositions == null || vertexPositions.Length != vertices.Length)
+        if (vertices == null || vertices.Length == 0 || vertexPositions == null ||
+            vertexPositions.Length != vertices.Length)
             return;
         Matrix4x4 inverse = oldMatrix.inverse;
         for (int j = 0; j < vertices.Length; j++)
@@ -339,8 +341,10 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
             bool affected = InRect(r, v0) || InRect(r, v1) || InRect(r, v2);
             if (!affected)
             {
-                if ((v0.x < r.xMin && v1.x < r.xMin && v2.x < r.xMin) || (v0.x > r.xMax && v1.x > r.xMax && v2.x > r.xMax) ||
-                    (v0.z < r.yMin && v1.z < r.yMin && v2.z < r.yMin) || (v0.z > r.yMax && v1.z > r.yMax && v2.z > r.yMax))
+                if ((v0.x < r.xMin && v1.x < r.xMin && v2.x < r.xMin) ||
+                    (v0.x > r.xMax && v1.x > r.xMax && v2.x > r.xMax) ||
+                    (v0.z < r.yMin && v1.z < r.yMin && v2.z < r.yMin) ||
+                    (v0.z > r.yMax && v1.z > r.yMax && v2.z > r.yMax))
                     continue;
                 affected = EdgeMeetsRect(v0, v1, a, b, c, d) || EdgeMeetsRect(v1, v2, a, b, c, d) ||
                            EdgeMeetsRect(v2, v0, a, b, c, d) || ContainsPoint(node, a) || ContainsPoint(node, b) ||

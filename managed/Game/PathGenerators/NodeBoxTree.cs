@@ -17,7 +17,8 @@ public class NodeBoxTreeEntry
         if (node == null)
             return;
         Int3[] v = tree.graph.Vertices;
-        Vector3 a = Int3.ToVector3(v[node.Vertex0]), b = Int3.ToVector3(v[node.Vertex1]), c = Int3.ToVector3(v[node.Vertex2]);
+        Vector3 a = Int3.ToVector3(v[node.Vertex0]), b = Int3.ToVector3(v[node.Vertex1]),
+                c = Int3.ToVector3(v[node.Vertex2]);
         float minX = Mathf.Min(a.x, Mathf.Min(b.x, c.x)), maxX = Mathf.Max(a.x, Mathf.Max(b.x, c.x));
         float minZ = Mathf.Min(a.z, Mathf.Min(b.z, c.z)), maxZ = Mathf.Max(a.z, Mathf.Max(b.z, c.z));
         rect = Rect.FromMinMax(minX, minZ, maxX, maxZ);
@@ -60,7 +61,8 @@ public class NodeBoxTree
             else if (grow2 < grow1)
                 current = current.child2;
             else
-                current = RectArea(current.child1.rect) < RectArea(current.child2.rect) ? current.child1 : current.child2;
+                current =
+                    RectArea(current.child1.rect) < RectArea(current.child2.rect) ? current.child1 : current.child2;
         }
         NodeBoxTreeEntry old = new NodeBoxTreeEntry(this, current.node);
         current.child1 = leaf;

@@ -53,7 +53,8 @@ namespace Pathfinding
 
         static long MonotonicTicks()
         {
-            return (long)(System.Diagnostics.Stopwatch.GetTimestamp() * (10000000.0 / System.Diagnostics.Stopwatch.Frequency));
+            return (long)(System.Diagnostics.Stopwatch.GetTimestamp() *
+                          (10000000.0 / System.Diagnostics.Stopwatch.Frequency));
         }
 
         public Path()
@@ -82,13 +83,16 @@ namespace Pathfinding
             text.Length = 0;
             bool detailed = mode == PathLogDetail.Full;
             text.Append(failed ? GameLiterals.PathFailedHeading : GameLiterals.PathCompletedHeading);
-            text.Append(GameLiterals.PathTimeLabel).Append(searchMilliseconds.ToString(
-                detailed ? GameLiterals.PathDetailedNumberFormat : GameLiterals.PathNumberFormat, CultureInfo.InvariantCulture));
+            text.Append(GameLiterals.PathTimeLabel)
+                .Append(searchMilliseconds.ToString(detailed ? GameLiterals.PathDetailedNumberFormat
+                                                             : GameLiterals.PathNumberFormat,
+                                                    CultureInfo.InvariantCulture));
             text.Append(GameLiterals.PathExpandedLabel).Append(expandedCount);
             if (!failed)
             {
                 text.Append(LengthLabel);
-                text.Append(nodes == null ? GameLiterals.PathNullWord : nodes.Length.ToString(CultureInfo.InvariantCulture));
+                text.Append(nodes == null ? GameLiterals.PathNullWord
+                                          : nodes.Length.ToString(CultureInfo.InvariantCulture));
                 if (detailed)
                 {
                     text.Append(GameLiterals.PathStepsLabel).Append(stepCount);
@@ -98,7 +102,8 @@ namespace Pathfinding
                     if (startNode != null)
                         text.Append(GameLiterals.PathGraphLabel).Append(startNode.graphIndex);
                     text.Append(GameLiterals.PathOpenListLabel);
-                    text.Append(openList == null ? GameLiterals.PathNullWord : (openList.count - 2).ToString(CultureInfo.InvariantCulture));
+                    text.Append(openList == null ? GameLiterals.PathNullWord
+                                                 : (openList.count - 2).ToString(CultureInfo.InvariantCulture));
                 }
             }
             else

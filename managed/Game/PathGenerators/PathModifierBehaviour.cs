@@ -48,7 +48,8 @@ public abstract class PathModifierBehaviour : MonoBehaviour, IPathPostProcessor
         return nodes;
     }
 
-    public virtual Vector3[] NodesToPoints(PathNode[] nodes, Vector3 start, Vector3 end, int first, int end_, NavGraph graph)
+    public virtual Vector3[] NodesToPoints(PathNode[] nodes, Vector3 start, Vector3 end, int first, int end_,
+                                           NavGraph graph)
     {
         Vector3[] points = new Vector3[end_ - first];
         for (int i = first; i < end_; i++)
@@ -98,7 +99,8 @@ public abstract class PathModifierBehaviour : MonoBehaviour, IPathPostProcessor
     {
         if (!CanConvert(have, want))
         {
-            Debug.LogError(GameLiterals.ModifierCannotConvertStart + have + GameLiterals.ModifierCannotConvertMiddle + want);
+            Debug.LogError(GameLiterals.ModifierCannotConvertStart + have + GameLiterals.ModifierCannotConvertMiddle +
+                           want);
             return PathDataKind.None;
         }
         if ((have & want) != 0)
@@ -116,9 +118,9 @@ public abstract class PathModifierBehaviour : MonoBehaviour, IPathPostProcessor
                 made |= PathDataKind.VectorPathUnmodified;
             return made;
         }
-        Debug.LogError(GameLiterals.ModifierNoConversionStart + have + GameLiterals.ModifierNoConversionNumber + (int)have +
-                       GameLiterals.ModifierNoConversionMiddle + want + GameLiterals.ModifierNoConversionNumber + (int)want +
-                       GameLiterals.ModifierNoConversionEnd);
+        Debug.LogError(GameLiterals.ModifierNoConversionStart + have + GameLiterals.ModifierNoConversionNumber +
+                       (int)have + GameLiterals.ModifierNoConversionMiddle + want +
+                       GameLiterals.ModifierNoConversionNumber + (int)want + GameLiterals.ModifierNoConversionEnd);
         return PathDataKind.None;
     }
 }

@@ -91,8 +91,9 @@ public class PathProfiler
         long elapsed = Now() - runStartTicks;
         StringBuilder text = new StringBuilder(GameLiterals.ProfileHeader);
         for (int i = 0; i < slots.Length; i++)
-            AppendPoint(text, slotNames[i], slots[i], GameLiterals.ProfileSlotTookLabel, GameLiterals.ProfileSlotTotalFormat,
-                        GameLiterals.ProfileSlotAverageLabel, GameLiterals.ProfileSlotAverageFormat);
+            AppendPoint(text, slotNames[i], slots[i], GameLiterals.ProfileSlotTookLabel,
+                        GameLiterals.ProfileSlotTotalFormat, GameLiterals.ProfileSlotAverageLabel,
+                        GameLiterals.ProfileSlotAverageFormat);
         AppendFooter(text, elapsed);
         Debug.Log(text.ToString());
     }
@@ -116,7 +117,9 @@ public class PathProfiler
         CultureInfo c = CultureInfo.InvariantCulture;
         double total = point.totalTime.TotalMilliseconds;
         text.Append(GameLiterals.ProfileLineLead).Append(name).Append(tookLabel).Append(total.ToString(totalFormat, c));
-        text.Append(GameLiterals.ProfileCountLabel).Append(point.callCount.ToString(c)).Append(GameLiterals.ProfileCallsLabel);
+        text.Append(GameLiterals.ProfileCountLabel)
+            .Append(point.callCount.ToString(c))
+            .Append(GameLiterals.ProfileCallsLabel);
         if (point.callCount != 1)
             text.Append(GameLiterals.ProfilePluralSuffix);
         text.Append(averageLabel).Append((total / point.callCount).ToString(averageFormat, c));

@@ -38,8 +38,8 @@ namespace Pathfinding
             startNode = endNode = at.node;
             if (startNode == null)
             {
-                Fail(GameLiterals.PathNoNodesStart + false.ToString() + GameLiterals.PathNoNodesMiddle + false.ToString() +
-                     GameLiterals.PathMessageEnd);
+                Fail(GameLiterals.PathNoNodesStart + false.ToString() + GameLiterals.PathNoNodesMiddle +
+                     false.ToString() + GameLiterals.PathMessageEnd);
             }
             else if (!startNode.walkable)
             {

@@ -85,7 +85,8 @@ public class RaycastPathModifier : PathModifierBehaviour
                 if (Physics.Linecast(a + CastOffset, b + CastOffset, out hit, CastLayers))
                     return false;
             }
-            else if (Physics.SphereCast(a + CastOffset, ThickRaycastRadius, b - a, out hit, (b - a).magnitude, CastLayers))
+            else if (Physics.SphereCast(a + CastOffset, ThickRaycastRadius, b - a, out hit, (b - a).magnitude,
+                                        CastLayers))
             {
                 return false;
             }

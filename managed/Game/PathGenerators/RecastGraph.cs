@@ -339,7 +339,8 @@ namespace Pathfinding
 
         public void ReadSettings(PathGraphSerializer serializer)
         {
-            contourTolerance = (float)serializer.TakeSetting(GameLiterals.RecastContourToleranceKey, typeof(float), null);
+            contourTolerance =
+                (float)serializer.TakeSetting(GameLiterals.RecastContourToleranceKey, typeof(float), null);
             cellSize = (float)serializer.TakeSetting(GameLiterals.RecastCellSizeKey, typeof(float), null);
             cellHeight = (float)serializer.TakeSetting(GameLiterals.RecastCellHeightKey, typeof(float), null);
             agentHeight = (float)serializer.TakeSetting(GameLiterals.RecastAgentHeightKey, typeof(float), null);
@@ -349,7 +350,8 @@ namespace Pathfinding
             boxCentre = (Vector3)serializer.TakeSetting(GameLiterals.RecastBoxCentreKey, typeof(Vector3), null);
             boxSize = (Vector3)serializer.TakeSetting(GameLiterals.RecastBoxSizeKey, typeof(Vector3), null);
             mask = (int)serializer.TakeSetting(GameLiterals.RecastMaskKey, typeof(int), null);
-            drawTriangleOutlines = (bool)serializer.TakeSetting(GameLiterals.RecastTriangleOutlinesKey, typeof(bool), null);
+            drawTriangleOutlines =
+                (bool)serializer.TakeSetting(GameLiterals.RecastTriangleOutlinesKey, typeof(bool), null);
             keepLowSpans = (bool)serializer.TakeSetting(GameLiterals.RecastKeepLowSpansKey, typeof(bool), null);
             spareInt = (int)serializer.TakeSetting(GameLiterals.RecastSpareIntKey, typeof(int), null);
             agentRadius = (float)serializer.TakeSetting(GameLiterals.RecastAgentRadiusKey, typeof(float), null);

@@ -35,7 +35,8 @@ public abstract class TurnBuilderBase
         PreviousPoint.y = CurrentPoint.y;
         NextPoint.y = CurrentPoint.y;
         PreviousTangent = Tangent;
-        Tangent = Vector3.Normalize(Vector3.Normalize(NextPoint - CurrentPoint) - Vector3.Normalize(PreviousPoint - CurrentPoint));
+        Tangent = Vector3.Normalize(Vector3.Normalize(NextPoint - CurrentPoint) -
+                                    Vector3.Normalize(PreviousPoint - CurrentPoint));
         PreviousNormal = Normal;
         Normal = Vector3.Normalize(Vector3.Cross(Tangent, Vector3.up));
     }

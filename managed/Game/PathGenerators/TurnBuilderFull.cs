@@ -140,7 +140,8 @@ public class TurnBuilderFull : TurnBuilderBase
                           ((previousMinusCenter + AngleToVector(thetaMinusPlus + alphaMinusPlus) * r) -
                            (plusCenter + AngleToVector(thetaMinusPlus + alphaMinusPlus + Math.PI) * r)).magnitude;
         lengthMinusMinus = lengthMinusMinus * r + ((previousMinusCenter + AngleToVector(thetaMinusMinus + halfPi) * r) -
-                                                   (minusCenter + AngleToVector(thetaMinusMinus + halfPi) * r)).magnitude;
+                                                   (minusCenter + AngleToVector(thetaMinusMinus + halfPi) * r))
+                                                      .magnitude;
         if (impossiblePM)
             lengthPlusMinus += kImpossiblePenalty;
         if (impossibleMP)

@@ -18,8 +18,9 @@ public class TurnBuilderPartial : TurnBuilderBase
     {
         Vector3 a = PreviousPoint, b = CurrentPoint;
         bool crossed;
-        Vector3 center = PathPolygon.RayIntersectionXZ(a, Vector3.Cross(PreviousTangent, Vector3.up), a + (b - a) * 0.5f,
-                                                       Vector3.Cross(b - a, Vector3.up), out crossed);
+        Vector3 center =
+            PathPolygon.RayIntersectionXZ(a, Vector3.Cross(PreviousTangent, Vector3.up), a + (b - a) * 0.5f,
+                                          Vector3.Cross(b - a, Vector3.up), out crossed);
         if (!crossed)
             return;
         circleCenter = center;

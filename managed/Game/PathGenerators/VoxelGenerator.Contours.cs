@@ -110,7 +110,8 @@ public partial class VoxelGenerator
                                  GameLiterals.VoxelContourMessageEnd);
                 continue;
             }
-            Debug.DrawLine(ContourPointToWorld(outline.verts, ia), ContourPointToWorld(hole.verts, ib), new Color(0f, 1f, 0f, 1f));
+            Debug.DrawLine(ContourPointToWorld(outline.verts, ia), ContourPointToWorld(hole.verts, ib),
+                           new Color(0f, 1f, 0f, 1f));
             if (!MergeContours(ref outline, ref hole, ia, ib))
             {
                 Debug.LogWarning(GameLiterals.VoxelMergeFailed + i + GameLiterals.VoxelMergeMiddle + outer +
@@ -124,7 +125,8 @@ public partial class VoxelGenerator
 
     Vector3 ContourPointToWorld(int[] verts, int index)
     {
-        return Vector3.Scale(new Vector3(verts[4 * index], verts[4 * index + 1], verts[4 * index + 2] / area.width), CellScale) +
+        return Vector3.Scale(new Vector3(verts[4 * index], verts[4 * index + 1], verts[4 * index + 2] / area.width),
+                             CellScale) +
                gridOrigin;
     }
 
@@ -240,8 +242,8 @@ public partial class VoxelGenerator
         for (int j = 0; j < 4; j++)
         {
             uint p = regs[j], q = regs[(j + 1) % 4], u = regs[(j + 2) % 4], v = regs[(j + 3) % 4];
-            if ((p & q & RegionBorderFlag) != 0 && p == q && ((u | v) & RegionBorderFlag) == 0 && u >> 16 == v >> 16 && p != 0 &&
-                q != 0 && u != 0 && v != 0)
+            if ((p & q & RegionBorderFlag) != 0 && p == q && ((u | v) & RegionBorderFlag) == 0 && u >> 16 == v >> 16 &&
+                p != 0 && q != 0 && u != 0 && v != 0)
             {
                 isBorderVertex = true;
                 break;
@@ -322,7 +324,8 @@ public partial class VoxelGenerator
             {
                 while (c != end)
                 {
-                    float dd = PathGeometry.DistancePointSegmentSquared(raw[4 * c], raw[4 * c + 2] / w, ax, az / w, bx, bz / w);
+                    float dd = PathGeometry.DistancePointSegmentSquared(raw[4 * c], raw[4 * c + 2] / w, ax, az / w, bx,
+                                                                        bz / w);
                     if (dd > maxDist)
                     {
                         maxDist = dd;
@@ -367,7 +370,8 @@ public partial class VoxelGenerator
         for (int i = 0; i < simplified.Count / 4; i++)
         {
             int r = simplified[4 * i + 3];
-            simplified[4 * i + 3] = (raw[4 * ((r + 1) % n) + 3] & ContourRegionMask) | (raw[4 * r + 3] & BorderVertexFlag);
+            simplified[4 * i + 3] =
+                (raw[4 * ((r + 1) % n) + 3] & ContourRegionMask) | (raw[4 * r + 3] & BorderVertexFlag);
         }
     }
 

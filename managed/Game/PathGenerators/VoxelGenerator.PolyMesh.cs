@@ -166,8 +166,8 @@ public partial class VoxelGenerator
 
     public static bool SegmentsIntersect(int a, int b, int c, int d, int[] v)
     {
-        return SegmentsCrossProperly(a, b, c, d, v) || IsBetween(a, b, c, v) || IsBetween(a, b, d, v) || IsBetween(c, d, a, v) ||
-               IsBetween(c, d, b, v);
+        return SegmentsCrossProperly(a, b, c, d, v) || IsBetween(a, b, c, v) || IsBetween(a, b, d, v) ||
+               IsBetween(c, d, a, v) || IsBetween(c, d, b, v);
     }
 
     public static bool PointsEqual(int a, int b, int[] v)
@@ -189,7 +189,8 @@ public partial class VoxelGenerator
             if (k == i || k1 == i || k == j || k1 == j)
                 continue;
             int p0 = Offset(k, indices), p1 = Offset(k1, indices);
-            if (PointsEqual(d0, p0, verts) || PointsEqual(d1, p0, verts) || PointsEqual(d0, p1, verts) || PointsEqual(d1, p1, verts))
+            if (PointsEqual(d0, p0, verts) || PointsEqual(d1, p0, verts) || PointsEqual(d0, p1, verts) ||
+                PointsEqual(d1, p1, verts))
                 continue;
             if (SegmentsIntersect(d0, d1, p0, p1, verts))
                 return false;

@@ -7,8 +7,8 @@ using Pathfinding;
 
 public partial class VoxelGenerator
 {
-    public Bounds CollectMeshes(MeshFilter[] filters, RecastGraph.ExtraMesh[] extraMeshes, Bounds bounds, out Vector3[] vertices,
-                                out int[] triangles)
+    public Bounds CollectMeshes(MeshFilter[] filters, RecastGraph.ExtraMesh[] extraMeshes, Bounds bounds,
+                                out Vector3[] vertices, out int[] triangles)
     {
         List<Vector3> vertexList = new List<Vector3>();
         List<int> indexList = new List<int>();

@@ -141,7 +141,8 @@ public partial class VoxelGenerator
         return srcReg;
     }
 
-    public bool FloodRegion(int x, int rowBase, int i, uint level, ushort r, ushort[] regions, ushort[] distances, List<int> stack)
+    public bool FloodRegion(int x, int rowBase, int i, uint level, ushort r, ushort[] regions, ushort[] distances,
+                            List<int> stack)
     {
         VoxelBounds a = area;
         int areaValue = a.areaTypes[i];
@@ -173,7 +174,8 @@ public partial class VoxelGenerator
                     other = nr;
                 int cc;
                 int diagonal = Linked(bc, b, (dir + 1) % 4, out cc);
-                if (diagonal >= 0 && a.areaTypes[diagonal] == areaValue && regions[diagonal] != 0 && regions[diagonal] != r)
+                if (diagonal >= 0 && a.areaTypes[diagonal] == areaValue && regions[diagonal] != 0 &&
+                    regions[diagonal] != r)
                     other = regions[diagonal];
             }
             if (other != 0)

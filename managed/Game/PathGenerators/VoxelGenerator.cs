@@ -77,7 +77,9 @@ public partial class VoxelGenerator
 
     public Vector3 CompactSpanToWorld(int x, int rowBase, int spanIndex)
     {
-        return new Vector3(x * cellSize, area.compactSpans[spanIndex].y * cellHeight, (rowBase / area.width) * cellSize) + gridOrigin;
+        return new Vector3(x * cellSize, area.compactSpans[spanIndex].y * cellHeight,
+                           (rowBase / area.width) * cellSize) +
+               gridOrigin;
     }
 
     // The vertex array holds four ints per vertex (x, y, z first); the indices may carry flags

@@ -5,7 +5,8 @@ using KorvaEngine;
 
 public class VoxelTimer
 {
-    public static Color[] Colours = { Color.green, Color.blue, Color.red, Color.yellow, Color.cyan, Color.white, Color.black };
+    public static Color[] Colours = { Color.green, Color.blue,  Color.red,  Color.yellow,
+                                      Color.cyan,  Color.white, Color.black };
     public static float startTime;
     public static float segmentStart;
     public static float accumulated;
@@ -19,7 +20,8 @@ public class VoxelTimer
 
     public static void EndTimer(string label)
     {
-        Debug.Log(label + GameLiterals.VoxelTimerTook + FormatMs(Time.realtimeSinceStartup - startTime) + GameLiterals.VoxelTimerMs);
+        Debug.Log(label + GameLiterals.VoxelTimerTook + FormatMs(Time.realtimeSinceStartup - startTime) +
+                  GameLiterals.VoxelTimerMs);
     }
 
     public static void StartSegment(bool reset)

@@ -102,7 +102,8 @@ public static partial class GameLiterals
     public const string SerializerNodesReadStart = "Reading ";
     public const string SerializerNodesReadEnd = " nodes";
     public const string SerializerNodeDataMissing = "The graph data lacks a node data anchor";
-    public const string SerializerTooManyLinks = "A node has more links than the graph data can hold (255); its links were not saved";
+    public const string SerializerTooManyLinks =
+        "A node has more links than the graph data can hold (255); its links were not saved";
     public const string SerializerRunStart = "A run of ";
     public const string SerializerRunEndsAt = " nodes ends at ";
     public const string SerializerRunSeparator = " of ";
@@ -158,7 +159,8 @@ public static partial class GameLiterals
     public const string QueueAlreadyDelivered = " (this path was queued again after it was answered)";
     public const string RecycleNoPathFinder = "No path finder is active to take a path from";
     public const string QueueWorkerIdle = "The path search thread ends: no path for 500 ms";
-    public const string QueueReturnWithoutWorker = "Worker results are returned only when paths are searched on the worker thread";
+    public const string QueueReturnWithoutWorker =
+        "Worker results are returned only when paths are searched on the worker thread";
 }
 
 // The texts of a path's search and of its result log.
@@ -200,7 +202,8 @@ public static partial class GameLiterals
     public const string MultiPathNoTargets = "A multi-goal path was requested without targets. ";
     public const string MultiPathNoWalkableTarget = "No target of the multi-goal path is on a walkable node";
     public const string MultiPathNoReachableTarget = "No target of the multi-goal path can be reached from the start";
-    public const string MultiPathWrongPath = "A multi-goal path's target marks were to be cleared after the search of another path";
+    public const string MultiPathWrongPath =
+        "A multi-goal path's target marks were to be cleared after the search of another path";
     public const string MultiPathLengthLabel = ", last path's length ";
     public const string MultiPathPathsLabel = "\nPaths (";
     public const string MultiPathPathsEnd = ")";
@@ -237,8 +240,10 @@ public static partial class GameLiterals
     // The grid graph: its errors and warnings and its saved settings.
     public const string GridTooLarge = "One side of the grid graph has more than 1024 cells; the grid was not scanned";
     public const string GridUpdateWithoutNodes = "The grid graph has no nodes to update; scan it first";
-    public const string GridNodeOfWrongType = "A loaded node of the grid graph is not a grid node; its cells were not read";
-    public const string GridNodeCountMismatch = "The grid graph's saved cell counts do not match its saved node count; no nodes were loaded";
+    public const string GridNodeOfWrongType =
+        "A loaded node of the grid graph is not a grid node; its cells were not read";
+    public const string GridNodeCountMismatch =
+        "The grid graph's saved cell counts do not match its saved node count; no nodes were loaded";
     public const string GridTextureUnreadable = "The grid graph's texture cannot be read: ";
     public const string GridRequestedSizeKey = "requestedSize";
     public const string GridCornerCuttingKey = "allowCornerCutting";
@@ -276,7 +281,8 @@ public static partial class GameLiterals
 
     // The update area on a moving collider.
     public const string UpdateAreaWithoutCollider = "GraphUpdateArea needs a collider on its object";
-    public const string UpdateAreaNotWatching = "GraphUpdateArea does not watch its bounds: no collider or no active path finder";
+    public const string UpdateAreaNotWatching =
+        "GraphUpdateArea does not watch its bounds: no collider or no active path finder";
 
     // The mesh graph.
     public const string MeshCornerOutOfRange = "A triangle node has corners 0, 1 and 2 only";
@@ -290,6 +296,8 @@ public static partial class GameLiterals
 public static partial class GameLiterals
 {
     public const string ClampRescanned = "The graphs were scanned again: the clamp finds its triangle anew";
-    public const string ClampWithoutController = "The clamp moves its object with a character controller, and the object has none";
-    public const string MoverCannotMove = "The path mover has neither a mesh clamp nor a character controller and does not move: ";
+    public const string ClampWithoutController =
+        "The clamp moves its object with a character controller, and the object has none";
+    public const string MoverCannotMove =
+        "The path mover has neither a mesh clamp nor a character controller and does not move: ";
 }

@@ -36,7 +36,8 @@ public partial class GridGraphType
     {
         requestedSize = (Vector2)serializer.TakeSetting(GameLiterals.GridRequestedSizeKey, typeof(Vector2), null);
         allowCornerCutting = (bool)serializer.TakeSetting(GameLiterals.GridCornerCuttingKey, typeof(bool), null);
-        neighbourMode = (NeighbourMode)(int)serializer.TakeSetting(GameLiterals.GridNeighbourModeKey, typeof(int), null);
+        neighbourMode =
+            (NeighbourMode)(int)serializer.TakeSetting(GameLiterals.GridNeighbourModeKey, typeof(int), null);
         gridRotation = (Vector3)serializer.TakeSetting(GameLiterals.GridRotationKey, typeof(Vector3), null);
         cellSize = (float)serializer.TakeSetting(GameLiterals.GridCellSizeKey, typeof(float), null);
         collisionTester = serializer.TakeSetting(GameLiterals.GridCollisionKey, typeof(GraphCollisionTester), null)

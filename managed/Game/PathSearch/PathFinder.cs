@@ -311,7 +311,8 @@ public partial class PathFinder : MonoBehaviour
                            GameLiterals.ScanGraphLabelMiddle + n.ToString(CultureInfo.InvariantCulture);
             if (GraphScanStarting != null)
             {
-                yield return new Progress(ScanProgress((i + 0.5f) / (n + 1)), label + GameLiterals.ScanGraphPreScanSuffix);
+                yield return new Progress(ScanProgress((i + 0.5f) / (n + 1)),
+                                          label + GameLiterals.ScanGraphPreScanSuffix);
                 GraphScanStarting(graph);
             }
             yield return new Progress(ScanProgress((i + 1f) / (n + 1)), label);
@@ -323,7 +324,8 @@ public partial class PathFinder : MonoBehaviour
                     nodes[j].graphIndex = i;
             if (GraphScanFinished != null)
             {
-                yield return new Progress(ScanProgress((i + 1.5f) / (n + 1)), label + GameLiterals.ScanGraphPostScanSuffix);
+                yield return new Progress(ScanProgress((i + 1.5f) / (n + 1)),
+                                          label + GameLiterals.ScanGraphPostScanSuffix);
                 GraphScanFinished(graph);
             }
         }
@@ -1022,7 +1024,8 @@ public partial class PathFinder : MonoBehaviour
         PathGraphSerializer.NumberNodes(graphs);
         PathGraphSerializer serializer = new PathGraphSerializer(this);
         Debug.Log(GameLiterals.SerializerPrepared +
-                  ((DateTime.UtcNow.Ticks - start) * 1e-7f).ToString(GameLiterals.MillisecondsFormat, CultureInfo.InvariantCulture) +
+                  ((DateTime.UtcNow.Ticks - start) * 1e-7f)
+                      .ToString(GameLiterals.MillisecondsFormat, CultureInfo.InvariantCulture) +
                   GameLiterals.SecondsSuffix);
         return serializer;
     }
@@ -1032,7 +1035,8 @@ public partial class PathFinder : MonoBehaviour
     {
         long start = DateTime.UtcNow.Ticks;
         PathGraphSerializer serializer = new PathGraphSerializer(this);
-        Debug.Log(GameLiterals.SerializerMade + ((DateTime.UtcNow.Ticks - start) * 1e-7f).ToString(CultureInfo.InvariantCulture) +
+        Debug.Log(GameLiterals.SerializerMade +
+                  ((DateTime.UtcNow.Ticks - start) * 1e-7f).ToString(CultureInfo.InvariantCulture) +
                   GameLiterals.SecondsSuffix);
         return serializer;
     }

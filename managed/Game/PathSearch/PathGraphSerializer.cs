@@ -156,7 +156,8 @@ namespace Pathfinding
             reader = new BinaryReader(new MemoryStream(bytes, false));
             int table = reader.ReadInt32();
             if (table < 4 || table > bytes.Length)
-                throw new EndOfStreamException(GameLiterals.SerializerCountTooLarge + table.ToString(CultureInfo.InvariantCulture));
+                throw new EndOfStreamException(GameLiterals.SerializerCountTooLarge +
+                                               table.ToString(CultureInfo.InvariantCulture));
             reader.BaseStream.Position = table;
             int count = reader.ReadInt32();
             CheckCount(count, 5);
@@ -167,7 +168,8 @@ namespace Pathfinding
                 string name = ReadString();
                 int position = reader.ReadInt32();
                 if (position < 0 || position > bytes.Length)
-                    throw new InvalidDataException(GameLiterals.SerializerCountTooLarge + position.ToString(CultureInfo.InvariantCulture));
+                    throw new InvalidDataException(GameLiterals.SerializerCountTooLarge +
+                                                   position.ToString(CultureInfo.InvariantCulture));
                 if (!namedPositions.ContainsKey(name))
                     m_AnchorOrder.Add(name);
                 namedPositions[name] = position;
@@ -280,7 +282,8 @@ namespace Pathfinding
         {
             long left = reader.BaseStream.Length - reader.BaseStream.Position;
             if (count < 0 || count * minBytes > left)
-                throw new InvalidDataException(GameLiterals.SerializerCountTooLarge + count.ToString(CultureInfo.InvariantCulture));
+                throw new InvalidDataException(GameLiterals.SerializerCountTooLarge +
+                                               count.ToString(CultureInfo.InvariantCulture));
         }
 
         Vector3 ReadVector3()
@@ -378,7 +381,8 @@ namespace Pathfinding
             }
             int c = nodes.Length;
             writer.Write(c);
-            Debug.Log(GameLiterals.SerializerNodeDataAt + writer.BaseStream.Position.ToString(CultureInfo.InvariantCulture));
+            Debug.Log(GameLiterals.SerializerNodeDataAt +
+                      writer.BaseStream.Position.ToString(CultureInfo.InvariantCulture));
             RecordKeyPosition(GameLiterals.AnchorNodeDataStart);
             persistent.WriteNodes(nodes, this);
             RecordKeyPosition(GameLiterals.AnchorNodeDataEnd);
@@ -478,7 +482,8 @@ namespace Pathfinding
             int c = reader.ReadInt32();
             // A stored count is believed only as far as the bytes present can hold its records.
             if (c > SerializerStaticData.MaxNodesPerGraph)
-                throw new InvalidDataException(GameLiterals.SerializerCountTooLarge + c.ToString(CultureInfo.InvariantCulture));
+                throw new InvalidDataException(GameLiterals.SerializerCountTooLarge +
+                                               c.ToString(CultureInfo.InvariantCulture));
             CheckCount(c, (positions ? 12 : 0) + (packed ? 0 : 8) + (links ? 1 : 0));
             PathNode[] nodes = graph.AllocateNodes(c);
             graph.nodeArray = nodes;
@@ -673,8 +678,8 @@ namespace Pathfinding
             get
             {
                 int fields = UserLinkFields;
-                return 24 + (fields >= kUserLinkUpToKind ? 1 : 0) + 9 + (fields >= kUserLinkWithoutFixedCostSwitch ? 4 : 0) +
-                       (fields >= kUserLinkAll ? 7 : 0);
+                return 24 + (fields >= kUserLinkUpToKind ? 1 : 0) + 9 +
+                       (fields >= kUserLinkWithoutFixedCostSwitch ? 4 : 0) + (fields >= kUserLinkAll ? 7 : 0);
             }
         }
 

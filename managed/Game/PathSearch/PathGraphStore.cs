@@ -130,7 +130,8 @@ public class PathGraphStore
         ReadGraphs(reading);
         reading.Finish();
         float ms = (DateTime.UtcNow.Ticks - start) * 0.0001f;
-        Debug.Log(GameLiterals.GraphsLoadedStart + ms.ToString(GameLiterals.MillisecondsFormat, CultureInfo.InvariantCulture) +
+        Debug.Log(GameLiterals.GraphsLoadedStart +
+                  ms.ToString(GameLiterals.MillisecondsFormat, CultureInfo.InvariantCulture) +
                   GameLiterals.GraphsLoadedEnd);
     }
 
@@ -158,8 +159,8 @@ public class PathGraphStore
         if (serializer.openStatus != 0)
         {
             failedDataBackup = serializer.ReaderBytes();
-            Debug.Log(GameLiterals.GraphsOpenFailedStart + serializer.openStatus.ToString(CultureInfo.InvariantCulture) +
-                      GameLiterals.GraphsOpenFailedEnd);
+            Debug.Log(GameLiterals.GraphsOpenFailedStart +
+                      serializer.openStatus.ToString(CultureInfo.InvariantCulture) + GameLiterals.GraphsOpenFailedEnd);
             graphs = new NavGraph[0];
             return;
         }
@@ -215,7 +216,8 @@ public class PathGraphStore
         // graph's back-link flag, as for a new graph.
         if (serializer.Carries(SerializerStaticData.CarryNodes))
             for (int j = 0; j < count; j++)
-                if (reused[j] && serializer.HasPosition(GameLiterals.AnchorGraphNodes + j.ToString(CultureInfo.InvariantCulture)))
+                if (reused[j] &&
+                    serializer.HasPosition(GameLiterals.AnchorGraphNodes + j.ToString(CultureInfo.InvariantCulture)))
                     loaded[j].nodeArray = null;
         for (int j = 0; j < count; j++)
         {

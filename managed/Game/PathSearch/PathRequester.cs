@@ -49,7 +49,8 @@ public class PathRequester : MonoBehaviour
 
     // Paths from the start to each of the ends, in one search; searchAll false stops at the
     // cheapest one.
-    public Path RequestMultiGoalPath(Vector3 start, Vector3[] ends, bool searchAll, PathCallback callback, int graphMask)
+    public Path RequestMultiGoalPath(Vector3 start, Vector3[] ends, bool searchAll, PathCallback callback,
+                                     int graphMask)
     {
         MultiGoalPath path = new MultiGoalPath(start, ends, null, null);
         path.searchAll = searchAll;
@@ -57,7 +58,8 @@ public class PathRequester : MonoBehaviour
     }
 
     // Paths from each of the starts to the end, searched from the end.
-    public Path RequestMultiStartPath(Vector3[] starts, Vector3 end, bool searchAll, PathCallback callback, int graphMask)
+    public Path RequestMultiStartPath(Vector3[] starts, Vector3 end, bool searchAll, PathCallback callback,
+                                      int graphMask)
     {
         MultiGoalPath path = new MultiGoalPath(starts, end, null, null);
         path.searchAll = searchAll;
@@ -215,7 +217,8 @@ public class PathRequester : MonoBehaviour
                 {
                     Debug.Log(GameLiterals.ModifierChainStart +
                               (i > 0 ? list[i - 1].GetType().Name : GameLiterals.ModifierChainNoPrevious) +
-                              GameLiterals.ModifierChainMiddle + list[i].GetType().Name + GameLiterals.ModifierChainEnd);
+                              GameLiterals.ModifierChainMiddle + list[i].GetType().Name +
+                              GameLiterals.ModifierChainEnd);
                     return;
                 }
                 list[i].Apply(path, fed);

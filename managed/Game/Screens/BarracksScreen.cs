@@ -128,7 +128,8 @@ public class BarracksScreen : MonoBehaviour
         if (backdrop != null)
             backdrop.localScale = new Vector3(BackdropDepth * Screen.width / Screen.height, 1f, BackdropDepth);
         string levelKey = GameLiterals.LevelKeyPrefix + Number(level);
-        LevelTitle = Number(level) + GameLiterals.TitleSeparator + LocalizedText.Get(levelKey + GameLiterals.LevelNameKeySuffix);
+        LevelTitle =
+            Number(level) + GameLiterals.TitleSeparator + LocalizedText.Get(levelKey + GameLiterals.LevelNameKeySuffix);
         LevelDescription = HighlightedDescription(LocalizedText.Get(levelKey + GameLiterals.LevelDescriptionKeySuffix));
         titleText = TextOf(GameLiterals.LevelTitleTextName);
         descriptionText = TextOf(GameLiterals.LevelDescriptionTextName);
@@ -137,7 +138,8 @@ public class BarracksScreen : MonoBehaviour
         Transform picture = FindPart(GameLiterals.LevelPictureName);
         if (picture != null && picture.renderer != null)
         {
-            Texture2D texture = Resources.Load(GameLiterals.LevelPicturePrefix + Number(level), typeof(Texture2D)) as Texture2D;
+            Texture2D texture =
+                Resources.Load(GameLiterals.LevelPicturePrefix + Number(level), typeof(Texture2D)) as Texture2D;
             picture.renderer.material.SetTexture(GameLiterals.MainTextureProperty, texture);
         }
         PreviousRanks = new SoldierRank[RankSlots];
@@ -195,7 +197,8 @@ public class BarracksScreen : MonoBehaviour
         {
             PlayerPurchasedStuff.ItemType type = NoticeTypes[i];
             if (!PlayerPurchasedStuff.CanAddSpecial(type) || NoticeShown(i)) continue;
-            IconLoader.Show(LocalizedText.Get(GameLiterals.SpecialistNoticeKeyPrefix + Number((int)type)), NoticeKinds[i]);
+            IconLoader.Show(LocalizedText.Get(GameLiterals.SpecialistNoticeKeyPrefix + Number((int)type)),
+                            NoticeKinds[i]);
             MarkNoticeShown(i);
             AnnouncedItemType = (int)type;
             InventoryPanel shop = Shop();
@@ -231,7 +234,8 @@ public class BarracksScreen : MonoBehaviour
         PromotionSoundStarted = false;
         SoldierStorage.SoldierData[] roster = SoldierStorage.Roster;
         if (roster == null) return;
-        if (PreviousRanks == null || PreviousRanks.Length < roster.Length) PreviousRanks = new SoldierRank[System.Math.Max(RankSlots, roster.Length)];
+        if (PreviousRanks == null || PreviousRanks.Length < roster.Length)
+            PreviousRanks = new SoldierRank[System.Math.Max(RankSlots, roster.Length)];
         for (int i = 0; i < roster.Length; i++)
             PreviousRanks[i] = (SoldierRank)SoldierStorage.RankFromExperience(roster[i].experience);
     }
@@ -257,7 +261,8 @@ public class BarracksScreen : MonoBehaviour
         bool loaded = false;
         for (int m = 0; m < materials.Length; m++)
         {
-            if (materials[m].name.IndexOf(GameLiterals.FaceMaterialMarker, System.StringComparison.Ordinal) < 0) continue;
+            if (materials[m].name.IndexOf(GameLiterals.FaceMaterialMarker, System.StringComparison.Ordinal) < 0)
+                continue;
             if (!loaded)
             {
                 face = Resources.Load(GameLiterals.FacePathPrefix + Number(look), typeof(Texture2D)) as Texture2D;
@@ -325,7 +330,8 @@ public class BarracksScreen : MonoBehaviour
             GameObject prefab = SpecialistPrefab(type);
             if (PlayerPurchasedStuff.GetCount(type) <= 0 || prefab == null) continue;
             float fastest = type == PlayerPurchasedStuff.ItemType.SpecialUnitA ? 1.2f : 1.0f;
-            Transform model = SquadLineUp.PlaceFigure(prefab, SquadLineUp.SlotX(k, count), ModelZ, fastest, container).transform;
+            Transform model =
+                SquadLineUp.PlaceFigure(prefab, SquadLineUp.SlotX(k, count), ModelZ, fastest, container).transform;
             k++;
             if (UnitList != null && type != PlayerPurchasedStuff.ItemType.SpecialUnitD) UnitList.AddUnit(model);
         }
@@ -436,7 +442,8 @@ public class BarracksScreen : MonoBehaviour
 
     public void ShowShop()
     {
-        BarracksPanelSwitch panels = transform.parent != null ? transform.parent.GetComponent<BarracksPanelSwitch>() : null;
+        BarracksPanelSwitch panels =
+            transform.parent != null ? transform.parent.GetComponent<BarracksPanelSwitch>() : null;
         if (panels != null) panels.Mode = 1;
     }
 

@@ -24,8 +24,10 @@ public class GuiMenuScreen : MonoBehaviour
     {
         ItemType[][] columns = {
             new[] { ItemType.SpecialUnitD, ItemType.SpecialUnitA, ItemType.SpecialUnitC, ItemType.ExtraSoldier },
-            new[] { ItemType.EquipmentA, ItemType.EquipmentB, ItemType.EquipmentC, ItemType.EquipmentD, ItemType.EquipmentE },
-            new[] { ItemType.Training1, ItemType.Training2, ItemType.Training3, ItemType.Training5, ItemType.Training6 },
+            new[] { ItemType.EquipmentA, ItemType.EquipmentB, ItemType.EquipmentC, ItemType.EquipmentD,
+                    ItemType.EquipmentE },
+            new[] { ItemType.Training1, ItemType.Training2, ItemType.Training3, ItemType.Training5,
+                    ItemType.Training6 },
         };
         float[] columnX = { 0.025f, 0.35f, 0.675f };
         System.Collections.Generic.List<Entry> entries = new System.Collections.Generic.List<Entry>();
@@ -149,7 +151,8 @@ public class GuiMenuScreen : MonoBehaviour
         for (int i = 0; i < Entries.Length; i++)
             if (GUI.Button(RectOf(Entries[i]), Caption(i)))
                 TryBuy(Entries[i]);
-        if (GUI.Button(ImmediateLayout.AtPixel(0.2f * Screen.width, 0.8f, 0.15f, 0.1f), GameLiterals.ShopOtherSceneCaption))
+        if (GUI.Button(ImmediateLayout.AtPixel(0.2f * Screen.width, 0.8f, 0.15f, 0.1f),
+                       GameLiterals.ShopOtherSceneCaption))
         {
             ImmediateLayout.Open(GameLiterals.BarracksSceneName);
             return;

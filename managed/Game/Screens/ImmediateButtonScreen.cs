@@ -10,12 +10,15 @@ public class ImmediateButtonScreen : MonoBehaviour
 
     void OnGUI()
     {
-        GUI.Label(ImmediateLayout.Fraction(0.2f, 0.2f, 0.3f, 0.1f),
-                  GameLiterals.ValueScreenFloatPrefix + ImmediateLayout.Number(floatValue) + GameLiterals.ValueScreenFirstSuffix);
-        GUI.Label(ImmediateLayout.Fraction(0.2f, 0.3f, 0.3f, 0.1f),
-                  GameLiterals.ValueScreenIntPrefix + ImmediateLayout.Number(firstValue) + GameLiterals.ValueScreenSecondSuffix);
-        GUI.Label(ImmediateLayout.Fraction(0.2f, 0.4f, 0.3f, 0.1f),
-                  GameLiterals.ValueScreenIntPrefix + ImmediateLayout.Number(secondValue) + GameLiterals.ValueScreenThirdSuffix);
+        GUI.Label(ImmediateLayout.Fraction(0.2f, 0.2f, 0.3f, 0.1f), GameLiterals.ValueScreenFloatPrefix +
+                                                                        ImmediateLayout.Number(floatValue) +
+                                                                        GameLiterals.ValueScreenFirstSuffix);
+        GUI.Label(ImmediateLayout.Fraction(0.2f, 0.3f, 0.3f, 0.1f), GameLiterals.ValueScreenIntPrefix +
+                                                                        ImmediateLayout.Number(firstValue) +
+                                                                        GameLiterals.ValueScreenSecondSuffix);
+        GUI.Label(ImmediateLayout.Fraction(0.2f, 0.4f, 0.3f, 0.1f), GameLiterals.ValueScreenIntPrefix +
+                                                                        ImmediateLayout.Number(secondValue) +
+                                                                        GameLiterals.ValueScreenThirdSuffix);
         if (GUI.Button(ImmediateLayout.ExitRect(), GameLiterals.SceneGridPrefix))
             Application.LoadLevel(GameLiterals.MenuSceneName);
     }

@@ -28,7 +28,8 @@ public class ImmediateMenuScreen : MonoBehaviour
             else if (level == highestLevel)
                 pressed = GUI.Button(ImmediateLayout.Fraction(x, y, 0.14f, 0.115f), ImmediateLayout.Number(level));
             else if (level < highestLevel)
-                pressed = GUI.Button(ImmediateLayout.Fraction(x, y, 0.14f, 0.115f), GameLiterals.LevelGridReplayPrefix + ImmediateLayout.Number(level));
+                pressed = GUI.Button(ImmediateLayout.Fraction(x, y, 0.14f, 0.115f),
+                                     GameLiterals.LevelGridReplayPrefix + ImmediateLayout.Number(level));
             else
                 continue;
             if (pressed)

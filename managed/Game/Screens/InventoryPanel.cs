@@ -72,7 +72,9 @@ public class InventoryPanel : MonoBehaviour
         foreach (PlayerPurchasedStuff.ItemType type in PlayerPurchasedStuff.RegisteredTypes)
         {
             if (PlayerPurchasedStuff.GetItemClass(type) != PlayerPurchasedStuff.ItemClass.Training) continue;
-            if (!PointCostList.CanAfford(PlayerPurchasedStuff.GetItemName(type)) || !PlayerPurchasedStuff.IsOffered(type)) continue;
+            if (!PointCostList.CanAfford(PlayerPurchasedStuff.GetItemName(type)) ||
+                !PlayerPurchasedStuff.IsOffered(type))
+                continue;
             AffordableTrainingItem = (int)type;
             PulseTraining = true;
             return;
@@ -105,7 +107,8 @@ public class InventoryPanel : MonoBehaviour
             if ((int)AnnouncedTypes[i] == announced)
                 Tint(HighlightOf(PlayerPurchasedStuff.GetItemName(AnnouncedTypes[i])), pulse);
         if (AffordableTrainingItem != 0)
-            Tint(HighlightOf(PlayerPurchasedStuff.GetItemName((PlayerPurchasedStuff.ItemType)AffordableTrainingItem)), pulse);
+            Tint(HighlightOf(PlayerPurchasedStuff.GetItemName((PlayerPurchasedStuff.ItemType)AffordableTrainingItem)),
+                 pulse);
         if (RefreshRequested)
         {
             RefreshIcons();
@@ -188,7 +191,8 @@ public class InventoryPanel : MonoBehaviour
     {
         GameObject[] marks = GameObject.FindGameObjectsWithTag(GameLiterals.ItemIconTag);
         for (int i = 0; i < marks.Length; i++)
-            if (NameEnds(IconItemName(PictureName(marks[i]), true), itemName)) marks[i].transform.localScale = Vector3.one;
+            if (NameEnds(IconItemName(PictureName(marks[i]), true), itemName))
+                marks[i].transform.localScale = Vector3.one;
     }
 
     // --- the details ---
@@ -198,7 +202,8 @@ public class InventoryPanel : MonoBehaviour
     public static string LocalizationKey(string itemName, bool title)
     {
         if (string.IsNullOrEmpty(itemName)) return "";
-        System.Text.StringBuilder key = new System.Text.StringBuilder(title ? GameLiterals.ItemTitleKeyPrefix : GameLiterals.ItemDescriptionKeyPrefix);
+        System.Text.StringBuilder key = new System.Text.StringBuilder(title ? GameLiterals.ItemTitleKeyPrefix
+                                                                            : GameLiterals.ItemDescriptionKeyPrefix);
         key.Append(itemName[0]);
         for (int i = 1; i < itemName.Length; i++)
         {
@@ -232,16 +237,20 @@ public class InventoryPanel : MonoBehaviour
         if (PlayerPurchasedStuff.CanAfford(type) && PlayerPurchasedStuff.CanAdd(type)) EnableBuy();
         else DisableBuy(type);
         string name = PlayerPurchasedStuff.GetItemName(type);
-        SetTexts(LocalizedText.Get(LocalizationKey(name, true)), WithLineBreak(LocalizedText.Get(LocalizationKey(name, false))));
+        SetTexts(LocalizedText.Get(LocalizationKey(name, true)),
+                 WithLineBreak(LocalizedText.Get(LocalizationKey(name, false))));
         if (PlayerPurchasedStuff.IsMoneyItem(type))
         {
             ShowMoneyPrice();
-            if (MoneyPrice != null) MoneyPrice.SetText(GameUtility.GroupThousands(ItemPriceList.GetPrice(name).ToString(CultureInfo.InvariantCulture)));
+            if (MoneyPrice != null)
+                MoneyPrice.SetText(
+                    GameUtility.GroupThousands(ItemPriceList.GetPrice(name).ToString(CultureInfo.InvariantCulture)));
         }
         else
         {
             ShowPointsPrice();
-            if (PointsPrice != null) PointsPrice.SetText(PointCostList.GetCost(name).ToString(CultureInfo.InvariantCulture));
+            if (PointsPrice != null)
+                PointsPrice.SetText(PointCostList.GetCost(name).ToString(CultureInfo.InvariantCulture));
         }
     }
 
@@ -332,16 +341,19 @@ public class InventoryPanel : MonoBehaviour
         SelectedIconIndex = -1;
         ShowBuyButton(false);
         HidePriceIcons();
-        SetTexts(LocalizedText.Get(GameLiterals.ShopHeadingKey), WithLineBreak(LocalizedText.Get(GameLiterals.ShopDescriptionKey)));
+        SetTexts(LocalizedText.Get(GameLiterals.ShopHeadingKey),
+                 WithLineBreak(LocalizedText.Get(GameLiterals.ShopDescriptionKey)));
     }
 
     public void ShowCategoryIntro(int category)
     {
         ResetView();
         if (category == 1)
-            SetTexts(LocalizedText.Get(GameLiterals.FirstCategoryTitleKey), WithLineBreak(LocalizedText.Get(GameLiterals.FirstCategoryDescriptionKey)));
+            SetTexts(LocalizedText.Get(GameLiterals.FirstCategoryTitleKey),
+                     WithLineBreak(LocalizedText.Get(GameLiterals.FirstCategoryDescriptionKey)));
         else if (category == 2)
-            SetTexts(LocalizedText.Get(GameLiterals.SecondCategoryTitleKey), WithLineBreak(LocalizedText.Get(GameLiterals.SecondCategoryDescriptionKey)));
+            SetTexts(LocalizedText.Get(GameLiterals.SecondCategoryTitleKey),
+                     WithLineBreak(LocalizedText.Get(GameLiterals.SecondCategoryDescriptionKey)));
     }
 
     public void RequestRefresh()

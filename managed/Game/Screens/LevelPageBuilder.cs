@@ -40,26 +40,32 @@ public class LevelPageBuilder : MonoBehaviour
     {
         int page = SceneNavigator.LevelPage;
         Transform grandparent = transform.parent != null ? transform.parent.parent : null;
-        Transform title = grandparent != null ? BarracksScreen.FindBelow(grandparent, GameLiterals.PageTitleObjectName, 3) : null;
+        Transform title =
+            grandparent != null ? BarracksScreen.FindBelow(grandparent, GameLiterals.PageTitleObjectName, 3) : null;
         SpriteText titleText = title != null ? title.GetComponent<SpriteText>() : null;
         if (titleText != null)
-            titleText.SetText(LocalizedText.Get(GameLiterals.PageTitleKeyPrefix + (page + 1).ToString(CultureInfo.InvariantCulture)));
+            titleText.SetText(
+                LocalizedText.Get(GameLiterals.PageTitleKeyPrefix + (page + 1).ToString(CultureInfo.InvariantCulture)));
         for (int k = 0; k < SlotsPerPage; k++)
         {
             GameObject prefab = TileFor(ShownBest(page, k));
             if (prefab == null) continue;
             GameObject tile = (GameObject)Object.Instantiate(prefab, Vector3.zero, Quaternion.identity);
-            Transform anchor = transform.parent != null
-                                   ? BarracksScreen.FindBelow(transform.parent, GameLiterals.SlotAnchorPrefix + k.ToString(CultureInfo.InvariantCulture), 3)
-                                   : null;
+            Transform anchor =
+                transform.parent != null
+                    ? BarracksScreen.FindBelow(
+                          transform.parent, GameLiterals.SlotAnchorPrefix + k.ToString(CultureInfo.InvariantCulture), 3)
+                    : null;
             tile.transform.parent = anchor;
             tile.transform.localPosition = Vector3.zero;
             UIPushButton button = tile.GetComponent<UIPushButton>();
             if (button != null && BeyondReached(page, k)) button.SetButtonState(UIPushButton.ButtonState.Disabled);
             Transform number = tile.transform.Find(GameLiterals.TileNumberChildName);
             if (number != null && number.renderer != null)
-                number.renderer.material.SetTexture(GameLiterals.MainTextureProperty,
-                                                    Resources.Load(GameLiterals.NumberImagePrefix + (k + 1).ToString(CultureInfo.InvariantCulture), typeof(Texture2D)) as Texture2D);
+                number.renderer.material.SetTexture(
+                    GameLiterals.MainTextureProperty,
+                    Resources.Load(GameLiterals.NumberImagePrefix + (k + 1).ToString(CultureInfo.InvariantCulture),
+                                   typeof(Texture2D)) as Texture2D);
             LevelLoaderButton loader = tile.GetComponent<LevelLoaderButton>();
             if (loader != null) loader.slot = k;
         }

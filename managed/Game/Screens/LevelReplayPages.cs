@@ -53,7 +53,8 @@ public class LevelReplayPages : MonoBehaviour
 
     public static string ImagePath(int page, int best)
     {
-        return GameLiterals.ReplayImageFolder + GameLiterals.ReplayImagePrefix + Number(page) + GameLiterals.ReplayImageSeparator + Number(best);
+        return GameLiterals.ReplayImageFolder + GameLiterals.ReplayImagePrefix + Number(page) +
+               GameLiterals.ReplayImageSeparator + Number(best);
     }
 
     public void RefreshPage()
@@ -64,13 +65,16 @@ public class LevelReplayPages : MonoBehaviour
             int best = SceneNavigator.GetBestMission(level - 1);
             GameObject slot = GameObject.Find(SlotName(s));
             if (slot == null) continue;
-            if (slot.renderer != null) slot.renderer.material = Resources.Load(ImagePath(CurrentPage, best), typeof(Material)) as Material;
+            if (slot.renderer != null)
+                slot.renderer.material = Resources.Load(ImagePath(CurrentPage, best), typeof(Material)) as Material;
             Transform label = slot.transform.Find(GameLiterals.ReplaySlotLabelChildName);
-            if (label != null && label.GetComponent<SpriteText>() != null) label.GetComponent<SpriteText>().SetText(Number(level));
+            if (label != null && label.GetComponent<SpriteText>() != null)
+                label.GetComponent<SpriteText>().SetText(Number(level));
             ColorSwatch swatch = label != null ? label.GetComponent<ColorSwatch>() : null;
             UIPushButton button = slot.GetComponent<UIPushButton>();
             bool completed = best >= 1;
-            if (button != null) button.SetButtonState(completed ? UIPushButton.ButtonState.Normal : UIPushButton.ButtonState.Disabled);
+            if (button != null)
+                button.SetButtonState(completed ? UIPushButton.ButtonState.Normal : UIPushButton.ButtonState.Disabled);
             if (swatch != null)
             {
                 if (completed) swatch.SetCompletedTint();
@@ -95,7 +99,8 @@ public class LevelReplayPages : MonoBehaviour
         if (text != null) text.Color = LockedTabColor;
         UIPushButton button = tab.GetComponent<UIPushButton>();
         if (button != null) button.SetButtonState(UIPushButton.ButtonState.Disabled);
-        Transform marker = BarracksScreen.FindBelow(transform, GameLiterals.ReplayTabPrefix + Number(page) + GameLiterals.ReplayLockSuffix, 3);
+        Transform marker = BarracksScreen.FindBelow(
+            transform, GameLiterals.ReplayTabPrefix + Number(page) + GameLiterals.ReplayLockSuffix, 3);
         if (marker != null) marker.localScale = LockScale;
     }
 

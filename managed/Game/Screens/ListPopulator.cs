@@ -54,7 +54,8 @@ public class ListPopulator : MonoBehaviour
             GameObject row = (GameObject)Object.Instantiate(prefab.gameObject);
             CurrentRow = row.GetComponent<UIListEntryContainer>();
         }
-        Transform slot = CurrentRow.transform.Find(n % 2 == 0 ? GameLiterals.ShopLeftSlotName : GameLiterals.ShopRightSlotName);
+        Transform slot =
+            CurrentRow.transform.Find(n % 2 == 0 ? GameLiterals.ShopLeftSlotName : GameLiterals.ShopRightSlotName);
         Transform button = slot.Find(GameLiterals.ShopButtonChildName);
         BriefingStoreButton entry = button != null ? button.GetComponent<BriefingStoreButton>() : null;
         if (entry != null) entry.ItemIndex = n;
@@ -72,11 +73,13 @@ public class ListPopulator : MonoBehaviour
         if (price == -1)
         {
             SetText(TextOf(slot, GameLiterals.ShopPriceTextName), "");
-            SetText(TextOf(slot, GameLiterals.ShopSecondTextName), PointCostList.GetCost(itemName).ToString(CultureInfo.InvariantCulture));
+            SetText(TextOf(slot, GameLiterals.ShopSecondTextName),
+                    PointCostList.GetCost(itemName).ToString(CultureInfo.InvariantCulture));
         }
         else
         {
-            SetText(TextOf(slot, GameLiterals.ShopPriceTextName), GameUtility.GroupThousands(price.ToString(CultureInfo.InvariantCulture)));
+            SetText(TextOf(slot, GameLiterals.ShopPriceTextName),
+                    GameUtility.GroupThousands(price.ToString(CultureInfo.InvariantCulture)));
             SetText(TextOf(slot, GameLiterals.ShopSecondTextName), "");
         }
 
@@ -86,7 +89,8 @@ public class ListPopulator : MonoBehaviour
         if (!IsOwned(iconName))
         {
             if (owned != null) owned.localScale = HiddenMarkerScale;
-            if (IsUnavailable(iconName) && unavailable != null) unavailable.localScale = InventoryPanel.UnavailableScale;
+            if (IsUnavailable(iconName) && unavailable != null)
+                unavailable.localScale = InventoryPanel.UnavailableScale;
         }
         else if (owned != null)
         {

@@ -30,7 +30,8 @@ public class ListRowButton : MonoBehaviour
     void Update()
     {
         MenuTouchButton menu = Menu;
-        if (menu != null && button != null && menu.SelectedRow == RowIndex) button.SetButtonState(UIPushButton.ButtonState.Pressed);
+        if (menu != null && button != null && menu.SelectedRow == RowIndex)
+            button.SetButtonState(UIPushButton.ButtonState.Pressed);
     }
 
     public void OnInput(ref POINTER_INFO ptr)

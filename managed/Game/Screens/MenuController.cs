@@ -201,7 +201,8 @@ public class MenuController : MonoBehaviour
         if (briefingOverlay == null) return;
         HideControls();
         MissionController mission = missionObject != null ? missionObject.GetComponent<MissionController>() : null;
-        briefingOverlay.ShowObjectives(BriefingTitle(scripted), mission != null ? mission.Objectives : new ObjectiveType[0], 0f);
+        briefingOverlay.ShowObjectives(BriefingTitle(scripted),
+                                       mission != null ? mission.Objectives : new ObjectiveType[0], 0f);
     }
 
     // The same title as the results screen's, or the scripted first level's own.

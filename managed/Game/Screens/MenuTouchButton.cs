@@ -13,12 +13,15 @@ public class MenuTouchButton : MonoBehaviour
 
     // The item types of each category, in list order.
     static readonly PlayerPurchasedStuff.ItemType[][] Categories = {
-        new[] { PlayerPurchasedStuff.ItemType.EquipmentB, PlayerPurchasedStuff.ItemType.EquipmentC, PlayerPurchasedStuff.ItemType.EquipmentD,
-                PlayerPurchasedStuff.ItemType.EquipmentE, PlayerPurchasedStuff.ItemType.EquipmentA },
-        new[] { PlayerPurchasedStuff.ItemType.SpecialUnitB, PlayerPurchasedStuff.ItemType.SpecialUnitD, PlayerPurchasedStuff.ItemType.SpecialUnitE,
-                PlayerPurchasedStuff.ItemType.SpecialUnitA, PlayerPurchasedStuff.ItemType.SpecialUnitC },
-        new[] { PlayerPurchasedStuff.ItemType.Training1, PlayerPurchasedStuff.ItemType.Training5, PlayerPurchasedStuff.ItemType.Training2,
-                PlayerPurchasedStuff.ItemType.Training6, PlayerPurchasedStuff.ItemType.Training3, PlayerPurchasedStuff.ItemType.Training7,
+        new[] { PlayerPurchasedStuff.ItemType.EquipmentB, PlayerPurchasedStuff.ItemType.EquipmentC,
+                PlayerPurchasedStuff.ItemType.EquipmentD, PlayerPurchasedStuff.ItemType.EquipmentE,
+                PlayerPurchasedStuff.ItemType.EquipmentA },
+        new[] { PlayerPurchasedStuff.ItemType.SpecialUnitB, PlayerPurchasedStuff.ItemType.SpecialUnitD,
+                PlayerPurchasedStuff.ItemType.SpecialUnitE, PlayerPurchasedStuff.ItemType.SpecialUnitA,
+                PlayerPurchasedStuff.ItemType.SpecialUnitC },
+        new[] { PlayerPurchasedStuff.ItemType.Training1, PlayerPurchasedStuff.ItemType.Training5,
+                PlayerPurchasedStuff.ItemType.Training2, PlayerPurchasedStuff.ItemType.Training6,
+                PlayerPurchasedStuff.ItemType.Training3, PlayerPurchasedStuff.ItemType.Training7,
                 PlayerPurchasedStuff.ItemType.Training4 },
     };
 
@@ -49,7 +52,8 @@ public class MenuTouchButton : MonoBehaviour
         for (int i = 0; i < types.Length; i++)
         {
             string name = PlayerPurchasedStuff.GetItemName(types[i]);
-            populator.AddItem(list, name, Resources.Load(GameLiterals.ShopIconPathPrefix + name) as Material, types.Length);
+            populator.AddItem(list, name, Resources.Load(GameLiterals.ShopIconPathPrefix + name) as Material,
+                              types.Length);
         }
     }
 
@@ -61,7 +65,8 @@ public class MenuTouchButton : MonoBehaviour
 
     static void ClearTint(GameObject tab)
     {
-        if (tab != null && tab.renderer != null) tab.renderer.material.SetColor(GameLiterals.TintProperty, new Color(1f, 1f, 1f, 0f));
+        if (tab != null && tab.renderer != null)
+            tab.renderer.material.SetColor(GameLiterals.TintProperty, new Color(1f, 1f, 1f, 0f));
     }
 
     void Show(int mode)
@@ -101,13 +106,15 @@ public class MenuTouchButton : MonoBehaviour
     {
         if (money == 0) return GameLiterals.ZeroLabel;
         for (int band = 0; band < MoneyBandTops.Length; band++)
-            if (money >= 1 && money <= MoneyBandTops[band]) return GameLiterals.AmountBandPrefix + (band + 1).ToString(CultureInfo.InvariantCulture);
+            if (money >= 1 && money <= MoneyBandTops[band])
+                return GameLiterals.AmountBandPrefix + (band + 1).ToString(CultureInfo.InvariantCulture);
         return GameLiterals.AmountBandPrefix + (MoneyBandTops.Length + 1).ToString(CultureInfo.InvariantCulture);
     }
 
     public static string MoneyBandEvent()
     {
-        return GameLiterals.LevelLabelPrefix + (SceneNavigator.CurrentLevel - 1).ToString(CultureInfo.InvariantCulture) +
+        return GameLiterals.LevelLabelPrefix +
+               (SceneNavigator.CurrentLevel - 1).ToString(CultureInfo.InvariantCulture) +
                GameLiterals.AmountsEventSuffix;
     }
 

@@ -70,7 +70,8 @@ public class MissionReportScreen : MonoBehaviour
 
     static string Field(object value)
     {
-        return GameLiterals.ReportFieldSeparator + System.Convert.ToString(value, System.Globalization.CultureInfo.InvariantCulture);
+        return GameLiterals.ReportFieldSeparator +
+               System.Convert.ToString(value, System.Globalization.CultureInfo.InvariantCulture);
     }
 
     // The living soldiers split by whether their rank changed since the mission's start; a slot
@@ -195,8 +196,8 @@ public class MissionReportScreen : MonoBehaviour
             SoldierStorage.SoldierData s = roster[promoted[k]];
             int rank = SoldierStorage.RankFromExperience(s.experience);
             promotedRanks.Add(rank);
-            promotedLines.Add(s.name + Field(s.experience) + Field(oldRanks[k]) + Field(RankName(rank)) + Field(s.kills) +
-                              Field(s.id) + Field(LevelStats.IsMarked(s.id)));
+            promotedLines.Add(s.name + Field(s.experience) + Field(oldRanks[k]) + Field(RankName(rank)) +
+                              Field(s.kills) + Field(s.id) + Field(LevelStats.IsMarked(s.id)));
         }
         unchangedLines.Clear();
         unchangedRanks.Clear();
@@ -263,7 +264,8 @@ public class MissionReportScreen : MonoBehaviour
         iCloudBinding.Synchronize();
         if (!replay)
         {
-            Application.LoadLevel(campaignCompleted ? GameLiterals.ReportCompletionSceneName : GameLiterals.BarracksSceneName);
+            Application.LoadLevel(campaignCompleted ? GameLiterals.ReportCompletionSceneName
+                                                    : GameLiterals.BarracksSceneName);
             return;
         }
         SceneNavigator.ReplayMode = false;

@@ -83,7 +83,8 @@ public class RecruitLogic : MonoBehaviour
                 soldier.name = NameList.EntryAt(startingRank);
                 soldier.experience = SoldierStorage.MinExperienceOfRank(startingRank);
                 soldier.id = i + ReplayIdBase;
-                soldier.look = stored != null && i < stored.Length && stored[i] != 0 ? stored[i] : DrawReplayLook(squad, i);
+                soldier.look =
+                    stored != null && i < stored.Length && stored[i] != 0 ? stored[i] : DrawReplayLook(squad, i);
                 SoldierStorage.ApplyRankValues(ref soldier);
                 squad[i] = soldier;
             }

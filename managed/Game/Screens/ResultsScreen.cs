@@ -244,7 +244,8 @@ public class ResultsScreen : MonoBehaviour
     void ReportScore()
     {
         if (!GameCenterBinding.IsGameCenterAvailable() || !GameCenterBinding.IsPlayerAuthenticated()) return;
-        GameCenterBinding.ReportScore(ScoreOf(PlayerMoney.LifetimeMoney, PlayerMoney.KeptMoney), GameLiterals.EarningsLeaderboardId);
+        GameCenterBinding.ReportScore(ScoreOf(PlayerMoney.LifetimeMoney, PlayerMoney.KeptMoney),
+                                      GameLiterals.EarningsLeaderboardId);
     }
 
     // The lifetime earnings above the base amount, in 64 bits.
@@ -272,7 +273,8 @@ public class ResultsScreen : MonoBehaviour
 
     static void SetRow(Transform panel, int row, string text)
     {
-        SpriteText label = Label(Child(Child(panel, GameLiterals.SummaryRowPrefix + row), GameLiterals.RowValueChildName));
+        SpriteText label =
+            Label(Child(Child(panel, GameLiterals.SummaryRowPrefix + row), GameLiterals.RowValueChildName));
         if (label != null) label.SetText(text);
     }
 
@@ -377,7 +379,8 @@ public class ResultsScreen : MonoBehaviour
     {
         yield return new WaitForSeconds(delay);
         if (oldRank == newRank) yield break;
-        if (figure != null && figure.GetComponent<UnitBase>() != null) SquadLineUp.Celebrate(figure, GameLiterals.CheerState);
+        if (figure != null && figure.GetComponent<UnitBase>() != null)
+            SquadLineUp.Celebrate(figure, GameLiterals.CheerState);
         StartCoroutine(BadgeChange(badgeDelay, badge, newRank));
     }
 
@@ -587,9 +590,10 @@ public class ResultsScreen : MonoBehaviour
         if (button != LocalizedText.Get(GameLiterals.ShareConfirmKey)) return;
         int n = GetSharedLevelNumber();
         if (shareToFacebook)
-            SocialSharing.PostFacebookGraph(String.Format(LocalizedText.Get(GameLiterals.ShareGraphMessageKey), n),
-                                            GameLiterals.ShareGraphLink, LocalizedText.Get(GameLiterals.ShareGraphNameKey),
-                                            GameLiterals.ShareGraphCaption, LocalizedText.Get(GameLiterals.ShareGraphDescriptionKey));
+            SocialSharing.PostFacebookGraph(
+                String.Format(LocalizedText.Get(GameLiterals.ShareGraphMessageKey), n), GameLiterals.ShareGraphLink,
+                LocalizedText.Get(GameLiterals.ShareGraphNameKey), GameLiterals.ShareGraphCaption,
+                LocalizedText.Get(GameLiterals.ShareGraphDescriptionKey));
         else
             SocialSharing.PostTwitterStatus(String.Format(LocalizedText.Get(GameLiterals.ShareStatusKey), n));
     }

@@ -19,7 +19,8 @@ public static class RewardCodes
 
     // The seven hexadecimal digits of an own code, anchored so that nothing else rides along.
     public static readonly Regex CodePattern = new Regex(GameLiterals.RewardCodePattern, RegexOptions.CultureInvariant);
-    static readonly int Modulus = int.Parse(GameLiterals.RewardCheckModulus, System.Globalization.CultureInfo.InvariantCulture);
+    static readonly int Modulus =
+        int.Parse(GameLiterals.RewardCheckModulus, System.Globalization.CultureInfo.InvariantCulture);
 
     // 32 lower-case hexadecimal digits: the MD5 digest of the text's UTF-8 bytes.
     public static string InstallationId(string text)
@@ -104,7 +105,8 @@ public static class RewardCodes
     // comes second finds the bonus received and pays nothing.
     public static bool TakeOwnBonusAnswer(WWW request)
     {
-        if (SessionOptions.OwnCodeBonusReceived || request.error != null || request.text != GameLiterals.RewardYesAnswer)
+        if (SessionOptions.OwnCodeBonusReceived || request.error != null ||
+            request.text != GameLiterals.RewardYesAnswer)
             return false;
         SessionOptions.OwnCodeBonusReceived = true;
         return true;

@@ -147,7 +147,8 @@ public class RewardServerClient : MonoBehaviour
     {
         if (BusyIndicator != null) BusyIndicator.transform.localScale = Vector3.zero;
         Show(CaptionLabel, LocalizedText.Get(GameLiterals.RewardIdleCaptionKey));
-        Show(FriendCodeInput, InputShowedPlaceholder ? LocalizedText.Get(GameLiterals.RewardPlaceholderKey) : SavedInputText);
+        Show(FriendCodeInput,
+             InputShowedPlaceholder ? LocalizedText.Get(GameLiterals.RewardPlaceholderKey) : SavedInputText);
     }
 
     IEnumerator Get(string address, Action<WWW> answered)
@@ -163,7 +164,8 @@ public class RewardServerClient : MonoBehaviour
     // null for any other answer.
     public static string RegisteredCode(string answer)
     {
-        if (answer == null || answer.Length != 13 || !answer.StartsWith(GameLiterals.RewardRegisterPrefix, StringComparison.Ordinal))
+        if (answer == null || answer.Length != 13 ||
+            !answer.StartsWith(GameLiterals.RewardRegisterPrefix, StringComparison.Ordinal))
             return null;
         string code = answer.Substring(5, 7);
         return RewardCodes.CodePattern.IsMatch(code) ? code : null;
@@ -239,7 +241,8 @@ public class RewardServerClient : MonoBehaviour
     IEnumerator Redeem(string own, string friend)
     {
         BeginBusy();
-        string address = RewardCodes.RedeemAddress + Escaped(own) + GameLiterals.RewardRedeemSeparator + Escaped(friend);
+        string address =
+            RewardCodes.RedeemAddress + Escaped(own) + GameLiterals.RewardRedeemSeparator + Escaped(friend);
         yield return StartCoroutine(Get(address, request => {
             redeeming = false;
             EndBusy();

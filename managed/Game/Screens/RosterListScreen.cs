@@ -58,8 +58,10 @@ public class RosterListScreen : MonoBehaviour
         {
             GameObject row = NewRow();
             SetText(row, GameLiterals.RosterRowMessageChild, "");
-            SetText(row, GameLiterals.RosterRowNameChild, ImmediateLayout.Number(i + 1) + GameLiterals.RosterPositionSeparator + records[i].name);
-            SetText(row, GameLiterals.RosterRowKillsChild, ImmediateLayout.Number(records[i].kills) + GameLiterals.RosterKillsText + KillsSuffix);
+            SetText(row, GameLiterals.RosterRowNameChild,
+                    ImmediateLayout.Number(i + 1) + GameLiterals.RosterPositionSeparator + records[i].name);
+            SetText(row, GameLiterals.RosterRowKillsChild,
+                    ImmediateLayout.Number(records[i].kills) + GameLiterals.RosterKillsText + KillsSuffix);
             if (!records[i].dead)
             {
                 Transform marker = row.transform.Find(GameLiterals.RosterRowStatusChild);

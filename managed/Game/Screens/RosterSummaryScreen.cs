@@ -30,7 +30,8 @@ public class RosterSummaryScreen : MonoBehaviour
             int rank = SoldierStorage.RankFromExperience(records[i].experience);
             Texture2D insignia = rank >= 0 && rank < RankTextures.Length ? RankTextures[rank] : null;
             if (insignia != null) GUI.Box(ImmediateLayout.Fraction(0.15f, fy, 0.05f, 0.05f), insignia);
-            GUI.Label(new Rect(0.2f * Screen.width, fy * Screen.height, Screen.width, Screen.height), LineOf(records[i]));
+            GUI.Label(new Rect(0.2f * Screen.width, fy * Screen.height, Screen.width, Screen.height),
+                      LineOf(records[i]));
         }
         ImmediateLayout.BackButton();
     }

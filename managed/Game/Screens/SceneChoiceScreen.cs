@@ -11,7 +11,8 @@ public class SceneChoiceScreen : MonoBehaviour
             return;
         }
         if (ImmediateLayout.BackButton()) return;
-        if (GUI.Button(ImmediateLayout.AtPixel(Screen.width / 2, 0.8f, 0.15f, 0.1f), GameLiterals.SceneChoiceSecondCaption))
+        if (GUI.Button(ImmediateLayout.AtPixel(Screen.width / 2, 0.8f, 0.15f, 0.1f),
+                       GameLiterals.SceneChoiceSecondCaption))
             ImmediateLayout.Open(GameLiterals.LevelListSceneName);
     }
 }

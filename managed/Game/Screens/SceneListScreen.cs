@@ -17,7 +17,8 @@ public class SceneListScreen : MonoBehaviour
 
     public static string SceneOf(string entry)
     {
-        return entry == GameLiterals.SceneListFirstEntry ? GameLiterals.BarracksSceneName : GameLiterals.SceneListPrefix + entry;
+        return entry == GameLiterals.SceneListFirstEntry ? GameLiterals.BarracksSceneName
+                                                         : GameLiterals.SceneListPrefix + entry;
     }
 
     void OnGUI()

@@ -20,7 +20,8 @@ public class ShareScreen : MonoBehaviour
     void OnGUI()
     {
         ImmediateLayout.ShowField(ImmediateLayout.Fraction(0.25f, 0.3f, 0.5f, 0.2f),
-                                  GameLiterals.ShareTwitterText + TwitterState + GameLiterals.ShareFacebookText + FacebookState);
+                                  GameLiterals.ShareTwitterText + TwitterState + GameLiterals.ShareFacebookText +
+                                      FacebookState);
         if (ImmediateLayout.BackButton()) return;
         if (GUI.Button(ImmediateLayout.Fraction(0.2f, 0.1f, 0.1f, 0.1f), GameLiterals.ShareTwitterLoginCaption))
             SocialSharing.EnsureTwitterLogin();
@@ -35,8 +36,9 @@ public class ShareScreen : MonoBehaviour
         if (GUI.Button(ImmediateLayout.Fraction(0.2f, 0.6f, 0.15f, 0.1f), GameLiterals.ShareScreenshotCaption))
             Application.CaptureScreenshot(GameLiterals.ShareScreenshotFile);
         if (GUI.Button(ImmediateLayout.Fraction(0.45f, 0.6f, 0.15f, 0.1f), GameLiterals.ShareGraphButtonCaption))
-            SocialSharing.PostFacebookGraph(GameLiterals.ShareMessage, GameLiterals.ShareGraphLink, GameLiterals.ShareGraphName,
-                                            GameLiterals.ShareGraphCaptionText, GameLiterals.ShareGraphPicture);
+            SocialSharing.PostFacebookGraph(GameLiterals.ShareMessage, GameLiterals.ShareGraphLink,
+                                            GameLiterals.ShareGraphName, GameLiterals.ShareGraphCaptionText,
+                                            GameLiterals.ShareGraphPicture);
         if (GUI.Button(ImmediateLayout.Fraction(0.6f, 0.8f, 0.1f, 0.1f), GameLiterals.ShareLogoutCaption))
             SocialSharing.FacebookLogout();
     }

@@ -40,8 +40,10 @@ public class SoldierPowerPanel : MonoBehaviour
         PreviewHealth = Calculator.PreviewSquadHealth(preview);
         CurrentAttack = Calculator.GetSquadPower();
         PreviewAttack = Calculator.PreviewSquadPower(preview);
-        ShowBarGroup(transform.FindChildNamed(GameLiterals.HealthGroupChildName), CurrentHealth / MaxHealth, PreviewHealth / MaxHealth);
-        ShowBarGroup(transform.FindChildNamed(GameLiterals.AttackGroupChildName), CurrentAttack / MaxAttack, PreviewAttack / MaxAttack);
+        ShowBarGroup(transform.FindChildNamed(GameLiterals.HealthGroupChildName), CurrentHealth / MaxHealth,
+                     PreviewHealth / MaxHealth);
+        ShowBarGroup(transform.FindChildNamed(GameLiterals.AttackGroupChildName), CurrentAttack / MaxAttack,
+                     PreviewAttack / MaxAttack);
     }
 
     public void SetBar(Transform group, string childName, Color color, float fill)

@@ -66,7 +66,8 @@ public static class SquadLineUp
     public static void Promote(GameObject badge, GameObject effectPrefab, int newRank)
     {
         if (effectPrefab != null)
-            Object.Instantiate(effectPrefab, badge.transform.position + new Vector3(0f, 0f, EffectLead), effectPrefab.transform.rotation);
+            Object.Instantiate(effectPrefab, badge.transform.position + new Vector3(0f, 0f, EffectLead),
+                               effectPrefab.transform.rotation);
         ShowRank(badge, newRank);
     }
 }

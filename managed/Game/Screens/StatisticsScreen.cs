@@ -30,7 +30,8 @@ public class StatisticsScreen : MonoBehaviour
             Page -= 1;
             if (Page < 1) Page = PageCount;
         }
-        ImmediateLayout.ShowField(ImmediateLayout.Fraction(0.3f, 0.1f, 0.4f, 0.6f), GameLiterals.StatisticsHeading + ImmediateLayout.Number(Page));
+        ImmediateLayout.ShowField(ImmediateLayout.Fraction(0.3f, 0.1f, 0.4f, 0.6f),
+                                  GameLiterals.StatisticsHeading + ImmediateLayout.Number(Page));
         GUI.Label(ImmediateLayout.Fraction(0.35f, 0.1f, 0.4f, 0.6f), PageText(Page));
         if (GUI.Button(ImmediateLayout.Fraction(0.75f, 0.5f, 0.15f, 0.15f), GameLiterals.StatisticsNextCaption))
         {

@@ -24,12 +24,18 @@ public class StoryScreen : MonoBehaviour
 
     string TitleKey
     {
-        get { return GameLiterals.StoryTitleKeyPrefix + TextNumber.ToString(System.Globalization.CultureInfo.InvariantCulture); }
+        get {
+            return GameLiterals.StoryTitleKeyPrefix +
+                   TextNumber.ToString(System.Globalization.CultureInfo.InvariantCulture);
+        }
     }
 
     string BodyKey
     {
-        get { return GameLiterals.StoryBodyKeyPrefix + TextNumber.ToString(System.Globalization.CultureInfo.InvariantCulture); }
+        get {
+            return GameLiterals.StoryBodyKeyPrefix +
+                   TextNumber.ToString(System.Globalization.CultureInfo.InvariantCulture);
+        }
     }
 
     static SpriteText TextChild(string child)

@@ -132,7 +132,8 @@ public class SwipeCarousel : MonoBehaviour
             }
         }
         if (!arranged) return;
-        Tween.PositionToArgs(gameObject, Tween.MakeArgs(Tween.Keys.X, Target.x, Tween.Keys.Easing, GameLiterals.CarouselEasing,
-                                                        Tween.Keys.Duration, SnapTime, Tween.Keys.CoordSpace, GameLiterals.CarouselSpace));
+        Tween.PositionToArgs(gameObject, Tween.MakeArgs(Tween.Keys.X, Target.x, Tween.Keys.Easing,
+                                                        GameLiterals.CarouselEasing, Tween.Keys.Duration, SnapTime,
+                                                        Tween.Keys.CoordSpace, GameLiterals.CarouselSpace));
     }
 }

@@ -35,7 +35,8 @@ public class AreaDamage : MonoBehaviour
     public float chainDelay = 0.3f;
 
     // The start arrays as sets, to tell the objects tagged later apart; filled with the arrays.
-    readonly Dictionary<GameObject[], HashSet<GameObject>> startSets = new Dictionary<GameObject[], HashSet<GameObject>>();
+    readonly Dictionary<GameObject[], HashSet<GameObject>> startSets =
+        new Dictionary<GameObject[], HashSet<GameObject>>();
 
     void Start()
     {
@@ -75,14 +76,14 @@ public class AreaDamage : MonoBehaviour
         return maxDamage - (maxDamage / 2) * (v * v * v + 2);
     }
 
-    public void Apply(Transform center, Transform attacker, float innerRadius, float maxDamage, float falloffWidth, float knockbackBack,
-                      float knockbackUp, bool fixedSelfDamage, int damageKind)
+    public void Apply(Transform center, Transform attacker, float innerRadius, float maxDamage, float falloffWidth,
+                      float knockbackBack, float knockbackUp, bool fixedSelfDamage, int damageKind)
     {
         if (center == null) return;
         Vector3 at = center.position;
         Transform source = attacker != null ? attacker : center;
-        Blast blast = new Blast(this, at, source, attacker, innerRadius, maxDamage, falloffWidth, knockbackBack, knockbackUp,
-                                fixedSelfDamage, damageKind);
+        Blast blast = new Blast(this, at, source, attacker, innerRadius, maxDamage, falloffWidth, knockbackBack,
+                                knockbackUp, fixedSelfDamage, damageKind);
 
         // 1: the squad.
         // Objects found by tag now exist; those of the start arrays are tested in Reach.
@@ -95,8 +96,10 @@ public class AreaDamage : MonoBehaviour
 
         // 2: enemy soldiers, with the self-blast rule; 3, 4: scripted units.
         foreach (GameObject o in Tagged(GameLiterals.EnemySoldierTag)) blast.HitUnitWithBox<EnemyUnit>(o, true);
-        foreach (GameObject o in Reach(scriptedUnitsA, GameLiterals.FirstScriptedUnitTag)) blast.HitUnitWithBox<ScriptedUnit>(o, false);
-        foreach (GameObject o in Reach(scriptedUnitsB, GameLiterals.SecondScriptedUnitTag)) blast.HitUnitWithBox<ScriptedUnit>(o, false);
+        foreach (GameObject o in Reach(scriptedUnitsA, GameLiterals.FirstScriptedUnitTag))
+            blast.HitUnitWithBox<ScriptedUnit>(o, false);
+        foreach (GameObject o in Reach(scriptedUnitsB, GameLiterals.SecondScriptedUnitTag))
+            blast.HitUnitWithBox<ScriptedUnit>(o, false);
 
         // 5: objectives.
         foreach (GameObject o in Reach(objectiveTargets, GameLiterals.ObjectiveTag))
@@ -125,7 +128,8 @@ public class AreaDamage : MonoBehaviour
         }
 
         // 11: enemies of the second tag, without the self-blast rule.
-        foreach (GameObject o in Reach(enemiesB, GameLiterals.SecondEnemyTag)) blast.HitUnitWithBox<EnemyUnit>(o, false);
+        foreach (GameObject o in Reach(enemiesB, GameLiterals.SecondEnemyTag))
+            blast.HitUnitWithBox<EnemyUnit>(o, false);
 
         // 12: shared targets: the objective, then the structure, each with the same damage.
         foreach (GameObject o in Reach(sharedTargets, GameLiterals.SharedTargetTag))
@@ -236,8 +240,8 @@ public class AreaDamage : MonoBehaviour
         readonly bool fixedSelf;
         readonly int kind;
 
-        public Blast(AreaDamage owner, Vector3 at, Transform source, Transform attacker, float inner, float max, float width, float back,
-                     float up, bool fixedSelf, int kind)
+        public Blast(AreaDamage owner, Vector3 at, Transform source, Transform attacker, float inner, float max,
+                     float width, float back, float up, bool fixedSelf, int kind)
         {
             this.owner = owner;
             this.at = at;
@@ -280,7 +284,8 @@ public class AreaDamage : MonoBehaviour
         public void HitUnit<T>(GameObject o, Vector3 point, bool selfBlastRule) where T : UnitBase
         {
             float d = Falloff(Vector3.Distance(at, point), inner, max, width);
-            if (selfBlastRule && attacker != null && fixedSelf && o == attacker.gameObject) d = GameSettings.SelfBlastDamage;
+            if (selfBlastRule && attacker != null && fixedSelf && o == attacker.gameObject)
+                d = GameSettings.SelfBlastDamage;
             if (d <= 0) return;
             T unit = o.GetComponent<T>();
             if (unit != null) unit.TakeDamage(d, source, true, at, back, up, false, kind);

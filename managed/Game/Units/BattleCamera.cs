@@ -125,8 +125,9 @@ public class BattleCamera : MonoBehaviour
     public void Shake()
     {
         if (focus == null) return;
-        Tween.PositionShake(gameObject, new Vector3(GameSettings.ShakeAmountX, GameSettings.ShakeAmountY, GameSettings.ShakeAmountZ),
-                            GameSettings.ShakeTime);
+        Tween.PositionShake(
+            gameObject, new Vector3(GameSettings.ShakeAmountX, GameSettings.ShakeAmountY, GameSettings.ShakeAmountZ),
+            GameSettings.ShakeTime);
     }
 
     public IEnumerator RefocusOnSquadAfter(float seconds)

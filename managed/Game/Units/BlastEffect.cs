@@ -34,7 +34,8 @@ public class BlastEffect : MonoBehaviour
 
     void Spawn(Transform prefab, float offset, float lifetime)
     {
-        Transform effect = (Transform)Object.Instantiate(prefab, cachedTransform.position + new Vector3(0, offset, 0), cachedTransform.rotation);
+        Transform effect = (Transform)Object.Instantiate(prefab, cachedTransform.position + new Vector3(0, offset, 0),
+                                                         cachedTransform.rotation);
         if (effect.particleEmitter != null) effect.particleEmitter.emit = true;
         ParticleAnimator animator = effect.GetComponent<ParticleAnimator>();
         if (animator != null) animator.autodestruct = true;

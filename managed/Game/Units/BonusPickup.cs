@@ -33,7 +33,8 @@ public class BonusPickup : MonoBehaviour
         Transform self = cachedTransform != null ? cachedTransform : transform;
         bool far = Mathf.Abs(other.transform.position.y - self.position.y) > FarHeight;
         PickupSupport.PlaySound(pickupSound);
-        Transform effect = PickupSupport.SpawnEffect(effectPrefab, self.position + new Vector3(0, effectHeight, 0), self.rotation);
+        Transform effect =
+            PickupSupport.SpawnEffect(effectPrefab, self.position + new Vector3(0, effectHeight, 0), self.rotation);
         if (effect != null)
         {
             if (effect.particleEmitter != null) effect.particleEmitter.emit = true;

@@ -117,7 +117,8 @@ public class CreatureChaser : CreatureBase
             if (roamState == ChasingState)
             {
                 Animation clips = animation;
-                if (clips != null && clips[GameLiterals.ChaserRunClip] != null) clips.CrossFade(GameLiterals.ChaserRunClip, RunFade);
+                if (clips != null && clips[GameLiterals.ChaserRunClip] != null)
+                    clips.CrossFade(GameLiterals.ChaserRunClip, RunFade);
                 FollowPath();
             }
             else if (roamState == AttackingState && canAttack)
@@ -173,15 +174,18 @@ public class CreatureChaser : CreatureBase
         Animation clips = animation;
         if (attackType == 0)
         {
-            if (clips != null && clips[GameLiterals.ChaserMeleeClip] != null) clips.CrossFade(GameLiterals.ChaserMeleeClip, MeleeFade);
+            if (clips != null && clips[GameLiterals.ChaserMeleeClip] != null)
+                clips.CrossFade(GameLiterals.ChaserMeleeClip, MeleeFade);
             if (distanceToTarget < meleeRange && targetUnit != null)
-                targetUnit.TakeDamage(MeleeDamage, transform, true, transform.position, MeleePush, MeleePush, false, MeleeDamageKind);
+                targetUnit.TakeDamage(MeleeDamage, transform, true, transform.position, MeleePush, MeleePush, false,
+                                      MeleeDamageKind);
         }
         else if (attackType == 1)
         {
             if (target != null) transform.LookAt(target.transform);
             transform.Rotate(0, 180, 0, TransformSpace.Self);
-            if (clips != null && clips[GameLiterals.ChaserRangedClip] != null) clips.CrossFade(GameLiterals.ChaserRangedClip, RunFade);
+            if (clips != null && clips[GameLiterals.ChaserRangedClip] != null)
+                clips.CrossFade(GameLiterals.ChaserRangedClip, RunFade);
             StartCoroutine(ThrowAfter(projectileDelay));
         }
         StartCoroutine(RecoverAfter(attackCooldown));
@@ -190,7 +194,8 @@ public class CreatureChaser : CreatureBase
     public IEnumerator RecoverAfter(float seconds)
     {
         Animation clips = animation;
-        if (clips != null && clips[GameLiterals.ChaserRecoverClip] != null) clips.CrossFade(GameLiterals.ChaserRecoverClip, RunFade);
+        if (clips != null && clips[GameLiterals.ChaserRecoverClip] != null)
+            clips.CrossFade(GameLiterals.ChaserRecoverClip, RunFade);
         yield return new WaitForSeconds(seconds);
         canAttack = true;
         roamState = ChasingState;

@@ -51,9 +51,11 @@ public class CreatureRoamer : CreatureBase
         if (sound != null)
         {
             GameObject soldier = UnitBase.FindTagged(GameLiterals.SquadTag);
-            sound.volume = soldier != null
-                ? Mathf.Max(0, soundVolume * (1 - Vector3.Distance(soldier.transform.position, transform.position) / soundRange))
-                : soundVolume * 0.5f;
+            sound.volume =
+                soldier != null
+                    ? Mathf.Max(0, soundVolume * (1 - Vector3.Distance(soldier.transform.position, transform.position) /
+                                                          soundRange))
+                    : soundVolume * 0.5f;
             if (sound.clip != null) Object.Destroy(arrivalSound.gameObject, sound.clip.length);
         }
     }
@@ -96,7 +98,8 @@ public class CreatureRoamer : CreatureBase
         }
         if (roamState == FollowState)
         {
-            if (animation != null && animation[GameLiterals.RunAnimation] != null) animation.CrossFade(GameLiterals.RunAnimation);
+            if (animation != null && animation[GameLiterals.RunAnimation] != null)
+                animation.CrossFade(GameLiterals.RunAnimation);
             FollowPath();
         }
         else if (roamState == AttackState)
@@ -157,7 +160,8 @@ public class CreatureRoamer : CreatureBase
         Transform self = transform;
         if (blastEffectPrefab != null)
         {
-            Transform effect = (Transform)Object.Instantiate(blastEffectPrefab, self.position, blastEffectPrefab.rotation);
+            Transform effect =
+                (Transform)Object.Instantiate(blastEffectPrefab, self.position, blastEffectPrefab.rotation);
             ParticleSystem system = effect.GetComponent<ParticleSystem>();
             if (effect.GetComponent<ParticleAutoDestroy>() == null && system != null)
                 // On the effect, which outlives the creature that goes below.
@@ -168,8 +172,8 @@ public class CreatureRoamer : CreatureBase
         GameObject controller = UnitBase.FindTagged(GameLiterals.ControllerTag);
         AreaDamage area = controller != null ? controller.GetComponent<AreaDamage>() : null;
         if (area != null)
-            area.Apply(self, self, blastInnerRadius, blastMaxDamage, blastFalloffWidth, blastKnockbackBack, blastKnockbackUp, false,
-                       blastDamageKind);
+            area.Apply(self, self, blastInnerRadius, blastMaxDamage, blastFalloffWidth, blastKnockbackBack,
+                       blastKnockbackUp, false, blastDamageKind);
         Object.Destroy(gameObject);
     }
 

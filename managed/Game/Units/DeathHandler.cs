@@ -214,7 +214,8 @@ public class DeathHandler : MonoBehaviour
     {
         UnitBase unit = victim.GetComponent<UnitBase>();
         if (unit != null) Credit(victim, unit.reward, rewardKind);
-        foreach (string enemyTag in new[] { GameLiterals.EnemySoldierTag, GameLiterals.SecondEnemyTag, GameLiterals.SimpleUnitTag })
+        foreach (string enemyTag in new[] { GameLiterals.EnemySoldierTag, GameLiterals.SecondEnemyTag,
+                                            GameLiterals.SimpleUnitTag })
             foreach (GameObject o in Others(enemyTag, victim))
                 With<EnemyUnit>(o, e => e.RemoveTarget(victim));
         ForgetAtTurrets(victim);

@@ -125,7 +125,8 @@ public class DestructibleStructure : HitFlashBehaviour
         if (health.Current > 0 || destroyed) return false;
         destroyed = true;
         gameObject.tag = GameLiterals.DestroyedTag;
-        if (UnitBase.FindTagged(GameLiterals.ControllerTag) != null) LevelStats.Add(reward, transform.position, statsAmount, statsKind);
+        if (UnitBase.FindTagged(GameLiterals.ControllerTag) != null)
+            LevelStats.Add(reward, transform.position, statsAmount, statsKind);
         if (experienceKind != 0)
             foreach (GameObject soldier in UnitBase.FindAllTagged(GameLiterals.SquadTag))
             {

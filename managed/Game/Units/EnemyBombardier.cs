@@ -123,7 +123,8 @@ public class EnemyBombardier : EnemyUnit
             float r = Random.value * strikeRadius;
             a = a + 2 * (float)System.Math.PI / (markers.Length + 2) + Random.Range(0f, 0.35f);
             marker.position = c + new Vector3(Mathf.Sin(a) * r, markerHeight, Mathf.Cos(a) * r);
-            if (Physics.Raycast(marker.position + new Vector3(0, GroundRayLift, 0), Vector3.down, out groundHit, GroundRayLength, groundMask))
+            if (Physics.Raycast(marker.position + new Vector3(0, GroundRayLift, 0), Vector3.down, out groundHit,
+                                GroundRayLength, groundMask))
                 marker.position = groundHit.point + new Vector3(0, markerHeight, 0);
             if (marker.particleEmitter != null) marker.particleEmitter.emit = true;
             if (shellPrefab == null) continue;
@@ -153,7 +154,8 @@ public class EnemyBombardier : EnemyUnit
     {
         yield return new WaitForSeconds(delay);
         if (shell == null) yield break;
-        if (shell.rigidbody != null) shell.rigidbody.AddRelativeForce(shell.TransformDirection(Vector3.right * ShellForce));
+        if (shell.rigidbody != null)
+            shell.rigidbody.AddRelativeForce(shell.TransformDirection(Vector3.right * ShellForce));
         StartCoroutine(ShellSoundAfter(shellSoundDelay, shell));
     }
 

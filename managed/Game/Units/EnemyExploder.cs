@@ -64,7 +64,8 @@ public class EnemyExploder : EnemyUnit
     {
         if (!dead && !dying && LevelStats.MissionRunning)
         {
-            if (moving && animation != null && animation[GameLiterals.RunAnimation] != null) animation.CrossFade(GameLiterals.RunAnimation);
+            if (moving && animation != null && animation[GameLiterals.RunAnimation] != null)
+                animation.CrossFade(GameLiterals.RunAnimation);
             if (!throwing) Charge();
             else Throw();
         }
@@ -110,7 +111,8 @@ public class EnemyExploder : EnemyUnit
 
     void RequestCharge()
     {
-        if (pathRequester != null) pathRequester.RequestPath(transform.position, chargeTarget.position, OnPathComplete, -1);
+        if (pathRequester != null)
+            pathRequester.RequestPath(transform.position, chargeTarget.position, OnPathComplete, -1);
     }
 
     void Throw()
@@ -180,7 +182,8 @@ public class EnemyExploder : EnemyUnit
     {
         if (fuseEffect == null || fuseEffect.particleEmitter == null) return;
         fuseEffect.particleEmitter.emit = on;
-        if (fuseEffect.childCount > 0 && fuseEffect.GetChild(0).particleEmitter != null) fuseEffect.GetChild(0).particleEmitter.emit = on;
+        if (fuseEffect.childCount > 0 && fuseEffect.GetChild(0).particleEmitter != null)
+            fuseEffect.GetChild(0).particleEmitter.emit = on;
     }
 
     public void ShowGrenadeInHand(bool visible)
@@ -198,7 +201,8 @@ public class EnemyExploder : EnemyUnit
         yield return new WaitForSeconds(delay);
         if (grenadeInHand != null && throwTarget != null && grenadePrefab != null)
         {
-            Transform grenade = (Transform)Object.Instantiate(grenadePrefab, grenadeInHand.position, grenadeInHand.rotation);
+            Transform grenade =
+                (Transform)Object.Instantiate(grenadePrefab, grenadeInHand.position, grenadeInHand.rotation);
             StrikeEffect strike = grenade.GetComponent<StrikeEffect>();
             if (strike != null) strike.SetAttacker(cachedTransform != null ? cachedTransform : transform);
             Rigidbody body = grenade.rigidbody;
@@ -241,7 +245,8 @@ public class EnemyExploder : EnemyUnit
         Transform self = cachedTransform != null ? cachedTransform : transform;
         GameObject hud = FindTagged(GameLiterals.ControllerTag);
         AreaDamage blast = hud != null ? hud.transform.GetComponent<AreaDamage>() : null;
-        if (blast != null) blast.Apply(self, null, blastRadius, blastDamage, blastFalloff, blastPush, blastLift, false, BlastKind);
+        if (blast != null)
+            blast.Apply(self, null, blastRadius, blastDamage, blastFalloff, blastPush, blastLift, false, BlastKind);
         if (explosionSound != null)
         {
             Camera main = Camera.main;

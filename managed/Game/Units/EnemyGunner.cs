@@ -88,7 +88,8 @@ public class EnemyGunner : EnemyUnit
             destination = target.position;
             if (d >= stopDistance)
             {
-                if (pathRequester != null) pathRequester.RequestPath(transform.position, destination, OnPathComplete, -1);
+                if (pathRequester != null)
+                    pathRequester.RequestPath(transform.position, destination, OnPathComplete, -1);
                 moving = true;
             }
             else
@@ -141,8 +142,8 @@ public class EnemyGunner : EnemyUnit
     // The stream gunners' hit reaction; true when the hit's damage is to be applied. In a firing
     // pause the damage is applied without more; otherwise the hit plays its sound and effect, and
     // a kind-9 hit does no damage but turns the unit on its attacker.
-    public static bool StreamHitTakesDamage(EnemyUnit unit, Transform soundSource, AudioClip[] sounds, Transform effectPrefab,
-                                            Transform attacker, int kind)
+    public static bool StreamHitTakesDamage(EnemyUnit unit, Transform soundSource, AudioClip[] sounds,
+                                            Transform effectPrefab, Transform attacker, int kind)
     {
         if (unit.fireDelay > 0) return true;
         bool applied = kind != UnitBase.StreamImmuneKind;
@@ -156,7 +157,8 @@ public class EnemyGunner : EnemyUnit
         {
             Collider own = unit.collider;
             float h = own != null ? own.bounds.size.y * 0.5f : UnitBase.DefaultHitHeight;
-            Transform effect = (Transform)Object.Instantiate(effectPrefab, unit.transform.position + new Vector3(0, h, 0), effectPrefab.rotation);
+            Transform effect = (Transform)Object.Instantiate(
+                effectPrefab, unit.transform.position + new Vector3(0, h, 0), effectPrefab.rotation);
             ParticleEmitter emitter = effect.particleEmitter;
             if (emitter != null)
             {

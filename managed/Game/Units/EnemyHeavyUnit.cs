@@ -81,7 +81,8 @@ public class EnemyHeavyUnit : EnemyUnit
             normalSpeed *= GameSettings.HardHeavyFactor;
             slowSpeed *= GameSettings.HardHeavyFactor;
         }
-        if (HasClip(GameLiterals.HeavyAlternativeWalkClip) && Random.value <= 0.5f) walkClip = GameLiterals.HeavyAlternativeWalkClip;
+        if (HasClip(GameLiterals.HeavyAlternativeWalkClip) && Random.value <= 0.5f)
+            walkClip = GameLiterals.HeavyAlternativeWalkClip;
         if (attackMode == SelfBlastMode) walkClip = GameLiterals.HeavyChargeWalkClip;
         if (attackMode == BodyBlastMode) blastPoint = self.FindChildNamed(GameLiterals.BlastChildName);
         if (spawnSoundSource != null)
@@ -139,7 +140,8 @@ public class EnemyHeavyUnit : EnemyUnit
     protected override void Tick()
     {
         AudioSource gunAudio = GunAudio();
-        if (chargeOrdered && attackMode == SelfBlastMode && gunAudio != null && gunAudio.isPlaying && !moving) gunAudio.Stop();
+        if (chargeOrdered && attackMode == SelfBlastMode && gunAudio != null && gunAudio.isPlaying && !moving)
+            gunAudio.Stop();
         if (!dead && !dying && LevelStats.MissionRunning && !attacking && !charging) NormalStep(gunAudio);
         else if (!dead && charging) ChargeStep();
         else if (!dead && attacking && target != null) transform.LookAt(target);
@@ -381,7 +383,8 @@ public class EnemyHeavyUnit : EnemyUnit
                 if (trigger != null) trigger.owner = owner;
                 if (flameInstance.childCount > 0)
                 {
-                    ParticleProximityTrigger childTrigger = flameInstance.GetChild(0).GetComponent<ParticleProximityTrigger>();
+                    ParticleProximityTrigger childTrigger =
+                        flameInstance.GetChild(0).GetComponent<ParticleProximityTrigger>();
                     if (childTrigger != null) childTrigger.owner = owner;
                 }
             }
@@ -413,7 +416,8 @@ public class EnemyHeavyUnit : EnemyUnit
         GameObject hud = FindTagged(GameLiterals.ControllerTag);
         AreaDamage area = hud != null ? hud.transform.GetComponent<AreaDamage>() : null;
         Transform self = cachedTransform != null ? cachedTransform : transform;
-        if (area != null) area.Apply(centre, self, blastRadius, blastDamage, blastFalloff, blastPush, blastLift, false, blastKind);
+        if (area != null)
+            area.Apply(centre, self, blastRadius, blastDamage, blastFalloff, blastPush, blastLift, false, blastKind);
     }
 
     public void ChargeAt(Transform at)
@@ -480,7 +484,8 @@ public class EnemyHeavyUnit : EnemyUnit
     {
         yield return new WaitForSeconds(delay);
         if (flame != null && flame.particleSystem != null) flame.particleSystem.Stop();
-        if (!dead && !last) StartCoroutine(FlameOnAfter(ClipLength(GameLiterals.HeavyAttackClip3) * 0.12f, flame, false));
+        if (!dead && !last)
+            StartCoroutine(FlameOnAfter(ClipLength(GameLiterals.HeavyAttackClip3) * 0.12f, flame, false));
     }
 
     public IEnumerator StrikeAfter(float delay, SquadSoldier soldier)
@@ -489,7 +494,8 @@ public class EnemyHeavyUnit : EnemyUnit
         if (dead || soldier == null) yield break;
         bool reached = strikePoint != null
                            ? Vector3.Distance(soldier.transform.position, strikePoint.position) <= meleeReach
-                           : Vector3.Distance(soldier.transform.position, transform.position) <= meleeReach + StrikeReachWithoutPoint;
+                           : Vector3.Distance(soldier.transform.position, transform.position) <=
+                                 meleeReach + StrikeReachWithoutPoint;
         if (!reached) yield break;
         Transform self = cachedTransform != null ? cachedTransform : transform;
         soldier.TakeDamage(meleeDamage, self, true, self.position, meleePush, meleeLift, false, HeavyHitKind);
@@ -534,11 +540,13 @@ public class EnemyHeavyUnit : EnemyUnit
             if (voiceSounds != null && voiceSource != null && voiceSource.audio != null) voiceSource.audio.Stop();
             AudioSource gunAudio = GunAudio();
             if (gunAudio != null) gunAudio.Stop();
-            if (attackMode == FlameMode && flameInstance != null && flameInstance.particleSystem != null) flameInstance.particleSystem.Stop();
+            if (attackMode == FlameMode && flameInstance != null && flameInstance.particleSystem != null)
+                flameInstance.particleSystem.Stop();
         }
         if (healthPickupPrefab == null || pickupDropped) return;
         pickupDropped = true;
-        healthPickupPrefab = (Transform)Object.Instantiate(healthPickupPrefab, transform.position + pickupOffset, transform.rotation);
+        healthPickupPrefab =
+            (Transform)Object.Instantiate(healthPickupPrefab, transform.position + pickupOffset, transform.rotation);
         HealthPickup pickup = healthPickupPrefab.GetComponent<HealthPickup>();
         if (pickup != null) pickup.Activate(false);
     }

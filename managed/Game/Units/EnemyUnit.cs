@@ -53,7 +53,8 @@ public class EnemyUnit : UnitBase
     void ScaleForDifficulty(int difficulty)
     {
         string own = transform.name;
-        bool scaled = !own.Contains(GameLiterals.FirstDifficultyExemption) && !own.Contains(GameLiterals.SecondDifficultyExemption);
+        bool scaled = !own.Contains(GameLiterals.FirstDifficultyExemption) &&
+                      !own.Contains(GameLiterals.SecondDifficultyExemption);
         if (difficulty == 1)
         {
             if (!scaled) return;
@@ -233,7 +234,8 @@ public class EnemyUnit : UnitBase
             if (other != null && !other.engaged && other.usesBaseFiring && !other.alerted)
             {
                 other.target = chosenTarget;
-                if (chosenTarget != null && InEngageRange(Vector3.Distance(chosenTarget.position, own))) other.engaged = true;
+                if (chosenTarget != null && InEngageRange(Vector3.Distance(chosenTarget.position, own)))
+                    other.engaged = true;
                 other.shotTimer = Random.value;
                 other.alerted = true;
                 continue;

@@ -31,12 +31,16 @@ public class ExplosionEffect : MonoBehaviour
         }
         Vector3 at = cachedTransform.position;
         if (mainEffectPrefab != null)
-            StartCoroutine(StopEmitterAfter(mainEffectStopDelay, OneShot(mainEffectPrefab, at + new Vector3(0, mainEffectHeight, 0), cachedTransform)));
+            StartCoroutine(
+                StopEmitterAfter(mainEffectStopDelay,
+                                 OneShot(mainEffectPrefab, at + new Vector3(0, mainEffectHeight, 0), cachedTransform)));
         Camera main = Camera.main;
         BattleCamera follow = main != null ? main.GetComponent<BattleCamera>() : null;
         if (follow != null) follow.Shake();
         if (!GameSettings.IsLowEndDevice() && extraEffectPrefab != null)
-            StartCoroutine(StopEmitterAfter(extraEffectStopDelay, OneShot(extraEffectPrefab, at + new Vector3(0, extraEffectHeight, 0), cachedTransform)));
+            StartCoroutine(StopEmitterAfter(
+                extraEffectStopDelay,
+                OneShot(extraEffectPrefab, at + new Vector3(0, extraEffectHeight, 0), cachedTransform)));
     }
 
     // The one-shot effect: a clone at the point with the owner's rotation that emits and goes

@@ -19,7 +19,8 @@ public class ImpactEffect : MonoBehaviour
         if (effectPrefab != null)
         {
             Vector3 at = cachedTransform.position + new Vector3(0, effectHeight, 0);
-            StartCoroutine(StopEmitterAfter(effectStopDelay, ExplosionEffect.OneShot(effectPrefab, at, cachedTransform)));
+            StartCoroutine(
+                StopEmitterAfter(effectStopDelay, ExplosionEffect.OneShot(effectPrefab, at, cachedTransform)));
         }
     }
 

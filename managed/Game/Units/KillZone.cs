@@ -19,6 +19,7 @@ public class KillZone : MonoBehaviour
     {
         if (!armed) return;
         UnitBase unit = other.GetComponent<UnitBase>();
-        if (unit != null) unit.TakeDamage(Damage, cachedTransform, true, cachedTransform.position, 0, 0, false, DamageKind);
+        if (unit != null)
+            unit.TakeDamage(Damage, cachedTransform, true, cachedTransform.position, 0, 0, false, DamageKind);
     }
 }

@@ -13,7 +13,8 @@ public class NewcomerArrival : MonoBehaviour
     public const float EffectCleanupSlack = 1.0f;
     public const int BattleEffectsBurstSize = 2;
     public const float BattleEffectsShotInterval = 0.75f;
-    public const string ArrivalSkippedWarning = "{0}: the newcomer cannot arrive (no newcomer or no cheer); the next round starts";
+    public const string ArrivalSkippedWarning =
+        "{0}: the newcomer cannot arrive (no newcomer or no cheer); the next round starts";
 
     public Transform cachedTransform;
     public Transform signal;
@@ -110,7 +111,8 @@ public class NewcomerArrival : MonoBehaviour
         clips.CrossFade(GameLiterals.FirstCheerAnimation);
         if (arrivalEffectPrefab != null)
         {
-            Transform effect = (Transform)Object.Instantiate(arrivalEffectPrefab, newcomer.position, arrivalEffectPrefab.rotation);
+            Transform effect =
+                (Transform)Object.Instantiate(arrivalEffectPrefab, newcomer.position, arrivalEffectPrefab.rotation);
             ParticleSystem system = effect.GetComponent<ParticleSystem>();
             if (effect.GetComponent<ParticleAutoDestroy>() == null && system != null)
                 StartCoroutine(DestroyEffectAfter(system.duration + system.startLifetime + EffectCleanupSlack, effect));

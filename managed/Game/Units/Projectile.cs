@@ -63,7 +63,8 @@ public class Projectile : MonoBehaviour
 
     void Hit(UnitBase unit)
     {
-        unit.TakeDamage(damage, attacker, false, cachedTransform.position, knockbackBack, knockbackUp, true, damageKind);
+        unit.TakeDamage(damage, attacker, false, cachedTransform.position, knockbackBack, knockbackUp, true,
+                        damageKind);
     }
 
     void OnTriggerEnter(Collider other)
@@ -71,7 +72,8 @@ public class Projectile : MonoBehaviour
         if (cachedTransform == null || hasHit) return;
         Transform touched = other.transform;
         string tag = touched.tag;
-        if (tag == GameLiterals.FirstPassThroughTag || tag == GameLiterals.SecondPassThroughTag || tag == GameLiterals.ThirdPassThroughTag)
+        if (tag == GameLiterals.FirstPassThroughTag || tag == GameLiterals.SecondPassThroughTag ||
+            tag == GameLiterals.ThirdPassThroughTag)
             return;
         hasHit = true;
         if (collider != null) Destroy(collider);
@@ -183,7 +185,9 @@ public class Projectile : MonoBehaviour
         if (tag == GameLiterals.NamedSurfaceTag)
         {
             string name = touched.name;
-            PlayImpactEffect(name == GameLiterals.FirstHardSurfaceName || name == GameLiterals.SecondHardSurfaceName ? HardImpact : SoftImpact);
+            PlayImpactEffect(name == GameLiterals.FirstHardSurfaceName || name == GameLiterals.SecondHardSurfaceName
+                                 ? HardImpact
+                                 : SoftImpact);
             return;
         }
         if (tag == GameLiterals.ObstacleTag)
@@ -194,7 +198,9 @@ public class Projectile : MonoBehaviour
             return;
         }
         if (tag == GameLiterals.SilentTag) return;
-        if (tag == GameLiterals.GroundTag) PlayImpactEffect(environment == LevelDescriptor.AlternativeImpactEnvironment ? AlternativeGroundImpact : GroundImpact);
+        if (tag == GameLiterals.GroundTag)
+            PlayImpactEffect(environment == LevelDescriptor.AlternativeImpactEnvironment ? AlternativeGroundImpact
+                                                                                         : GroundImpact);
     }
 
     void HitObjective(ObjectiveTarget objective)

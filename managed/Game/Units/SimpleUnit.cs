@@ -39,7 +39,8 @@ public class SimpleUnit : UnitBase
     void ScaleForDifficulty(int difficulty)
     {
         string own = transform.name;
-        bool scaled = !own.Contains(GameLiterals.FirstDifficultyExemption) && !own.Contains(GameLiterals.SecondDifficultyExemption);
+        bool scaled = !own.Contains(GameLiterals.FirstDifficultyExemption) &&
+                      !own.Contains(GameLiterals.SecondDifficultyExemption);
         if (difficulty == 1)
         {
             if (!scaled) return;
@@ -129,7 +130,8 @@ public class SimpleUnit : UnitBase
     public void AlertAllies()
     {
         Vector3 own = transform.position;
-        foreach (string enemyTag in new[] { GameLiterals.EnemySoldierTag, GameLiterals.SecondEnemyTag, GameLiterals.SimpleUnitTag })
+        foreach (string enemyTag in new[] { GameLiterals.EnemySoldierTag, GameLiterals.SecondEnemyTag,
+                                            GameLiterals.SimpleUnitTag })
         {
             foreach (GameObject o in FindAllTagged(enemyTag))
             {
@@ -138,7 +140,8 @@ public class SimpleUnit : UnitBase
                 if (other != null && !other.engaged && other.usesBaseFiring)
                 {
                     other.target = lastTarget;
-                    if (lastTarget != null && InEngageRange(Vector3.Distance(lastTarget.position, own))) other.engaged = true;
+                    if (lastTarget != null && InEngageRange(Vector3.Distance(lastTarget.position, own)))
+                        other.engaged = true;
                     other.shotTimer = Random.value;
                     other.alerted = true;
                     continue;

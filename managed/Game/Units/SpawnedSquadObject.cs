@@ -53,9 +53,11 @@ public class SpawnedSquadObject : MonoBehaviour
     void Start()
     {
         Transform self = cachedTransform;
-        carrier = carrierPrefab != null ? Object.Instantiate(carrierPrefab, self.position, self.rotation) as GameObject : null;
+        carrier = carrierPrefab != null ? Object.Instantiate(carrierPrefab, self.position, self.rotation) as GameObject
+                                        : null;
         if (carrier != null) carrier.transform.Translate(0, carrierHeight, 0, TransformSpace.Self);
-        payload = payloadPrefab != null ? Object.Instantiate(payloadPrefab, self.position, self.rotation) as GameObject : null;
+        payload = payloadPrefab != null ? Object.Instantiate(payloadPrefab, self.position, self.rotation) as GameObject
+                                        : null;
         if (payload != null)
         {
             payloadEmitter = payload.particleEmitter;
@@ -127,7 +129,8 @@ public class SpawnedSquadObject : MonoBehaviour
         if (groundMask == 0) groundMask = GroundMask();
         // Below the drop first; a hit moves it onto the ground, so the first place is only written
         // when nothing is hit.
-        if (!Physics.Raycast(own + new Vector3(0, MarkerRayLift, 0), Vector3.down, out groundHit, markerMaxDistance, groundMask))
+        if (!Physics.Raycast(own + new Vector3(0, MarkerRayLift, 0), Vector3.down, out groundHit, markerMaxDistance,
+                             groundMask))
         {
             groundMarker.position = own + markerOffset;
             return;
@@ -167,7 +170,8 @@ public class SpawnedSquadObject : MonoBehaviour
         Transform self = cachedTransform;
         if (self.childCount >= 2 && chosenLandingEffect != null)
         {
-            Transform effect = (Transform)Object.Instantiate(chosenLandingEffect, self.position + new Vector3(0, LandingEffectLift, 0), self.rotation);
+            Transform effect = (Transform)Object.Instantiate(
+                chosenLandingEffect, self.position + new Vector3(0, LandingEffectLift, 0), self.rotation);
             ParticleEmitter emitter = effect.particleEmitter;
             if (emitter != null)
             {
@@ -205,7 +209,8 @@ public class SpawnedSquadObject : MonoBehaviour
         }
         Renderer shown = effect.renderer;
         Material[] materials = shown != null ? shown.materials : null;
-        if (materials != null && materials.Length > 0 && materials[0] != null) materials[0].mainTexture = specialTexture;
+        if (materials != null && materials.Length > 0 && materials[0] != null)
+            materials[0].mainTexture = specialTexture;
     }
 
     // The ground marker goes, with its material.

@@ -27,7 +27,10 @@ public class SquadController : MonoBehaviour
         GameLiterals.FourthTargetPartTag, GameLiterals.FifthTargetPartTag,
     };
     static readonly string[] StructureTags = {
-        GameLiterals.ObjectiveTag, GameLiterals.FirstStructureTag, GameLiterals.SecondStructureTag, GameLiterals.SharedTargetTag,
+        GameLiterals.ObjectiveTag,
+        GameLiterals.FirstStructureTag,
+        GameLiterals.SecondStructureTag,
+        GameLiterals.SharedTargetTag,
     };
     static readonly string[] DirectAimTags = {
         GameLiterals.EnemySoldierTag, GameLiterals.SecondEnemyTag, GameLiterals.FirstScriptedUnitTag,
@@ -100,7 +103,8 @@ public class SquadController : MonoBehaviour
 
     static int TargetMask()
     {
-        return (1 << LayerMask.NameToLayer(GameLiterals.FirstTargetLayer)) | (1 << LayerMask.NameToLayer(GameLiterals.SecondTargetLayer)) |
+        return (1 << LayerMask.NameToLayer(GameLiterals.FirstTargetLayer)) |
+               (1 << LayerMask.NameToLayer(GameLiterals.SecondTargetLayer)) |
                (1 << LayerMask.NameToLayer(GameLiterals.ThirdTargetLayer));
     }
 
@@ -142,7 +146,8 @@ public class SquadController : MonoBehaviour
         {
             if (strikeMarkerPrefab.particleEmitter != null) strikeMarkerPrefab.particleEmitter.emit = false;
             for (int i = 0; i < StrikeMarkerCount; ++i)
-                strikeMarkers[i] = (Transform)Instantiate(strikeMarkerPrefab, Vector3.zero, strikeMarkerPrefab.rotation);
+                strikeMarkers[i] =
+                    (Transform)Instantiate(strikeMarkerPrefab, Vector3.zero, strikeMarkerPrefab.rotation);
         }
     }
 
@@ -210,7 +215,8 @@ public class SquadController : MonoBehaviour
         RaycastHit hit;
         if (aiming && !GameSettings.IsInSpecialButton(touch.position.x, touch.position.y))
         {
-            if (main != null && Physics.Raycast(main.ScreenPointToRay(touch.position), out hit, GameSettings.RayLength)) FireSpecial(hit);
+            if (main != null && Physics.Raycast(main.ScreenPointToRay(touch.position), out hit, GameSettings.RayLength))
+                FireSpecial(hit);
             Disarm();
             return;
         }
@@ -239,7 +245,8 @@ public class SquadController : MonoBehaviour
     // with charges); the selection stays when no other kind has any.
     public void CycleSpecial()
     {
-        int[] order = selected == SpecialWeapon.None ? new[] { 0, 1, 2 } : new[] { ((int)selected + 1) % 3, ((int)selected + 2) % 3 };
+        int[] order = selected == SpecialWeapon.None ? new[] { 0, 1, 2 }
+                                                     : new[] { ((int)selected + 1) % 3, ((int)selected + 2) % 3 };
         foreach (int kind in order)
         {
             if (HasCharges((SpecialWeapon)kind))
@@ -261,7 +268,8 @@ public class SquadController : MonoBehaviour
         foreach (GameObject o in GameObject.FindGameObjectsWithTag(GameLiterals.FirstScriptedUnitTag))
         {
             ScriptedUnit unit = o.GetComponent<ScriptedUnit>();
-            if (unit != null && Vector3.Distance(o.transform.position, near.position) < unit.triggerRadius) unit.MoveToCurrentWaypoint();
+            if (unit != null && Vector3.Distance(o.transform.position, near.position) < unit.triggerRadius)
+                unit.MoveToCurrentWaypoint();
         }
     }
 
@@ -391,7 +399,9 @@ public class SquadController : MonoBehaviour
             case SpecialWeapon.Thrown:
             {
                 if (!LevelStats.TryUseThrown()) return;
-                Vector3 aim = hitObject.layer == LayerMask.NameToLayer(GameLiterals.ThrownSnapLayer) ? hit.transform.position : hit.point;
+                Vector3 aim = hitObject.layer == LayerMask.NameToLayer(GameLiterals.ThrownSnapLayer)
+                                  ? hit.transform.position
+                                  : hit.point;
                 soldier.ThrowExplosive(first.position, first, aim, 1);
                 usedThrown = true;
                 break;
@@ -412,7 +422,8 @@ public class SquadController : MonoBehaviour
             {
                 // The charge is used only when the barrage has ground to fall on.
                 RaycastHit ground;
-                if (!Physics.Raycast(hit.point + new Vector3(0, 3, 0), Vector3.down, out ground, 100f, GroundMask())) return;
+                if (!Physics.Raycast(hit.point + new Vector3(0, 3, 0), Vector3.down, out ground, 100f, GroundMask()))
+                    return;
                 if (!LevelStats.TryUseBarrage()) return;
                 CallBarrage(hit.point, first);
                 usedBarrage = true;
@@ -442,12 +453,15 @@ public class SquadController : MonoBehaviour
             if (marker == null) continue;
             float radius = Random.value * strikeSpread;
             angle += 2f * (float)System.Math.PI / (strikeMarkers.Length + 2) + Random.Range(0f, 0.35f);
-            marker.position = ground.point + new Vector3(Mathf.Sin(angle) * radius, strikeMarkerHeight, Mathf.Cos(angle) * radius);
-            if (Physics.Raycast(marker.position + new Vector3(0, 60, 0), Vector3.down, out strikeGroundHit, 200f, GroundMask()))
+            marker.position =
+                ground.point + new Vector3(Mathf.Sin(angle) * radius, strikeMarkerHeight, Mathf.Cos(angle) * radius);
+            if (Physics.Raycast(marker.position + new Vector3(0, 60, 0), Vector3.down, out strikeGroundHit, 200f,
+                                GroundMask()))
                 marker.position = strikeGroundHit.point + new Vector3(0, strikeMarkerHeight, 0);
             if (marker.particleEmitter != null) marker.particleEmitter.emit = true;
             if (strikeProjectilePrefab == null) continue;
-            Transform projectile = (Transform)Instantiate(strikeProjectilePrefab, Vector3.zero, strikeProjectilePrefab.rotation);
+            Transform projectile =
+                (Transform)Instantiate(strikeProjectilePrefab, Vector3.zero, strikeProjectilePrefab.rotation);
             projectile.position = marker.position + Vector3.right * StrikeRightOffset + Vector3.up * StrikeUpOffset;
             projectile.LookAt(marker);
             StrikeEffect impact = projectile.GetComponent<StrikeEffect>();

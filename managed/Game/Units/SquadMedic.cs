@@ -37,7 +37,8 @@ public class SquadMedic : MonoBehaviour
             if (o.transform == self) continue;
             SquadSoldier soldier = o.GetComponent<SquadSoldier>();
             if (soldier == null || soldier.dead || soldier.healOverTime == null || soldier.health == null) continue;
-            if (soldier.healOverTime.AddHeal(soldier.health.GetMaximum() * GameSettings.HealFraction)) anyAccepted = true;
+            if (soldier.healOverTime.AddHeal(soldier.health.GetMaximum() * GameSettings.HealFraction))
+                anyAccepted = true;
         }
         // Whoever took the heal: the sound does not hang on the last soldier asked.
         if (anyAccepted && healClip != null) AudioSource.PlayClipAtPosition(healClip, Vector3.zero);

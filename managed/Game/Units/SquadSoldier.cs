@@ -78,7 +78,8 @@ public class SquadSoldier : UnitBase
     public void ResumeMoveFrom(Vector3 offset)
     {
         pathFailed = false;
-        if (pathRequester != null) pathRequester.RequestPath(transform.position + offset, destination, OnPathComplete, -1);
+        if (pathRequester != null)
+            pathRequester.RequestPath(transform.position + offset, destination, OnPathComplete, -1);
         moving = true;
         checkArrival = false;
     }

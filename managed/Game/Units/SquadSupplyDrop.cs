@@ -34,7 +34,8 @@ public class SquadSupplyDrop : MonoBehaviour
     public Transform Spawn(Vector3 point)
     {
         if (dropPrefab == null) return null;
-        return (Transform)Object.Instantiate(dropPrefab, point + new Vector3(0, GameSettings.DropHeight, 0), Quaternion.identity);
+        return (Transform)Object.Instantiate(dropPrefab, point + new Vector3(0, GameSettings.DropHeight, 0),
+                                             Quaternion.identity);
     }
 
     public int CountSquadStrength()

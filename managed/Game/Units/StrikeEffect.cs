@@ -65,14 +65,16 @@ public class StrikeEffect : MonoBehaviour
         if (effectPrefab != null)
         {
             Transform effect = (Transform)Object.Instantiate(effectPrefab, self.position + EffectLift, self.rotation);
-            if (clips != null && clips.Length > 0 && effect.audio != null) effect.audio.clip = GameUtility.PickClip(clips);
+            if (clips != null && clips.Length > 0 && effect.audio != null)
+                effect.audio.clip = GameUtility.PickClip(clips);
             SetEmission(effect, true);
             effect.gameObject.AddComponent<EmissionTimer>().StartCoroutine(EffectOffAfter(effectLifetime, effect));
         }
         GameObject controller = UnitBase.FindTagged(GameLiterals.ControllerTag);
         AreaDamage area = controller != null ? controller.GetComponent<AreaDamage>() : null;
         if (area != null)
-            area.Apply(self, attacker, innerRadius, maxDamage, falloffWidth, knockbackBack, knockbackUp, fixedSelfDamage, damageKind);
+            area.Apply(self, attacker, innerRadius, maxDamage, falloffWidth, knockbackBack, knockbackUp,
+                       fixedSelfDamage, damageKind);
         Camera main = Camera.main;
         BattleCamera follow = main != null ? main.GetComponent<BattleCamera>() : null;
         if (follow != null) follow.Shake();

@@ -15,7 +15,8 @@ public class TouchCommandInput : MonoBehaviour
 
     void Update()
     {
-        if (LevelStats.MissionRunning && !PauseController.IsPaused() && !touchConsumed && movesEnabled && Input.touchCount == 1)
+        if (LevelStats.MissionRunning && !PauseController.IsPaused() && !touchConsumed && movesEnabled &&
+            Input.touchCount == 1)
         {
             Touch touch = Input.GetTouch(0);
             Camera main = Camera.main;
@@ -29,9 +30,11 @@ public class TouchCommandInput : MonoBehaviour
     public void HandleTap(Ray ray)
     {
         RaycastHit hit;
-        bool found = Physics.Raycast(ray, out hit, GameSettings.RayLength) && hit.collider.gameObject.CompareTag(GameLiterals.SlowSurfaceTag);
+        bool found = Physics.Raycast(ray, out hit, GameSettings.RayLength) &&
+                     hit.collider.gameObject.CompareTag(GameLiterals.SlowSurfaceTag);
         if (!found)
-            found = Physics.Raycast(ray, out hit, GameSettings.RayLength, 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer));
+            found = Physics.Raycast(ray, out hit, GameSettings.RayLength,
+                                    1 << LayerMask.NameToLayer(GameLiterals.GroundLayer));
         if (!found) return;
         Vector3 target = hit.point;
         lastMoveTarget = target;
@@ -51,7 +54,8 @@ public class TouchCommandInput : MonoBehaviour
             if (soldier != null) soldier.MoveTo(i == 0 ? target : target + offsets[i]);
         }
         if (moveMarkerPrefab != null)
-            Instantiate(moveMarkerPrefab, target + new Vector3(0, markerHeight, 0), Quaternion.FromToRotation(Vector3.up, hit.normal));
+            Instantiate(moveMarkerPrefab, target + new Vector3(0, markerHeight, 0),
+                        Quaternion.FromToRotation(Vector3.up, hit.normal));
     }
 
     public void ConsumeTouch()

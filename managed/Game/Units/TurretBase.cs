@@ -69,7 +69,9 @@ public class TurretBase : MonoBehaviour
         GameObject[] all = new GameObject[squad.Length + scripted.Length];
         squad.CopyTo(all, 0);
         scripted.CopyTo(all, squad.Length);
-        targets = all.Length > 0 ? GameUtility.ShuffleByKeys(all, Mathf.Max(GameUtility.kMaxShuffleLength, 2 * all.Length)) : all;
+        targets = all.Length > 0
+                      ? GameUtility.ShuffleByKeys(all, Mathf.Max(GameUtility.kMaxShuffleLength, 2 * all.Length))
+                      : all;
     }
 
     static UnitBase LivingUnit(Transform t)

@@ -189,7 +189,8 @@ public partial class UnitBase
         }
         if (showHit) ShowHit(attacker, kind);
         if (health.Current > 0) return;
-        if ((pushBack > 0 || pushUp > 0) && source != Vector3.zero && !IsPushExempt()) PushBack(attacker, source, pushBack, pushUp, faceAttacker);
+        if ((pushBack > 0 || pushUp > 0) && source != Vector3.zero && !IsPushExempt())
+            PushBack(attacker, source, pushBack, pushUp, faceAttacker);
         if (dying)
         {
             if (voice != null) FinalBlow();
@@ -214,7 +215,8 @@ public partial class UnitBase
         Transform effect = null;
         if (hitEffectPrefab != null)
         {
-            effect = (Transform)Object.Instantiate(hitEffectPrefab, transform.position + new Vector3(0, height, 0), hitEffectPrefab.rotation);
+            effect = (Transform)Object.Instantiate(hitEffectPrefab, transform.position + new Vector3(0, height, 0),
+                                                   hitEffectPrefab.rotation);
             ParticleEmitter emitter = effect.particleEmitter;
             if (emitter != null)
             {
@@ -392,7 +394,8 @@ public partial class UnitBase
     public virtual void LaunchProjectile(Transform origin, Transform owner, Vector3 aimPoint, int unused)
     {
         if (squadController == null || squadController.projectilePrefab == null || origin == null) return;
-        Transform shot = (Transform)Object.Instantiate(squadController.projectilePrefab, origin.position, origin.rotation);
+        Transform shot =
+            (Transform)Object.Instantiate(squadController.projectilePrefab, origin.position, origin.rotation);
         if (shot.rigidbody != null) shot.rigidbody.AddRelativeForce(Vector3.forward * squadController.launchForce);
         StrikeEffect strike = shot.GetComponent<StrikeEffect>();
         if (strike != null) strike.SetAttacker(owner);

@@ -140,7 +140,9 @@ public partial class UnitBase
         Vector3 position = self.position;
         groundShadow.position = position + shadowOffset;
         int mask = GroundMask();
-        if (!Physics.Raycast(position + new Vector3(0, ShadowRayLift, 0), Vector3.down, out shadowHit, shadowMaxHeight, mask)) return;
+        if (!Physics.Raycast(position + new Vector3(0, ShadowRayLift, 0), Vector3.down, out shadowHit, shadowMaxHeight,
+                             mask))
+            return;
         shadowPlaced = true;
         groundShadow.position = shadowHit.point + shadowOffset;
         groundShadow.rotation = Quaternion.FromToRotation(Vector3.up, shadowHit.normal);
@@ -189,7 +191,9 @@ public partial class UnitBase
         trailEmitter.position = position + trailOffset;
         if (trailMask == 0) trailMask = 1 << LayerMask.NameToLayer(GameLiterals.TrailLayer);
         int mask = trailMask;
-        if (!Physics.Raycast(position + new Vector3(0, TrailRayLift, 0), Vector3.down, out shadowHit, shadowMaxHeight, mask)) return;
+        if (!Physics.Raycast(position + new Vector3(0, TrailRayLift, 0), Vector3.down, out shadowHit, shadowMaxHeight,
+                             mask))
+            return;
         trailEmitter.position = shadowHit.point + trailOffset;
         ParticleEmitter emitter = trailEmitter.particleEmitter;
         if (emitter != null) emitter.emit = Vector3.Distance(position, shadowHit.point) <= trailMaxHeight;

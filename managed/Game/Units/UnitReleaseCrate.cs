@@ -46,7 +46,8 @@ public class UnitReleaseCrate : MonoBehaviour
             Introduce(released.gameObject);
             HandCamera(released);
             Collider by = collision.collider;
-            if (by != null && by.gameObject.tag == GameLiterals.SquadTag) StartCoroutine(NudgeReleasedAfter(NudgeDelay, released));
+            if (by != null && by.gameObject.tag == GameLiterals.SquadTag)
+                StartCoroutine(NudgeReleasedAfter(NudgeDelay, released));
         }
         if (rigidbody != null) rigidbody.isKinematic = true;
         Transform model = self.Find(GameLiterals.TriggerAnimatedChildName);
@@ -60,7 +61,8 @@ public class UnitReleaseCrate : MonoBehaviour
     void Burst()
     {
         if (effectPrefab == null) return;
-        Transform burst = (Transform)Object.Instantiate(effectPrefab, self.position + new Vector3(0, BurstLift, 0), self.rotation);
+        Transform burst =
+            (Transform)Object.Instantiate(effectPrefab, self.position + new Vector3(0, BurstLift, 0), self.rotation);
         ParticleEmitter emitter = burst.particleEmitter;
         if (emitter == null) return;
         GameObject description = UnitBase.FindTagged(GameLiterals.LevelDescriptionTag);
@@ -87,7 +89,8 @@ public class UnitReleaseCrate : MonoBehaviour
         UnitHealth health = released.GetComponent<UnitHealth>();
         if (health != null)
         {
-            health.Maximum = health.Current + SoldierStorage.GetModifier(GameLiterals.EventUnitKey, LevelStats.Difficulty);
+            health.Maximum =
+                health.Current + SoldierStorage.GetModifier(GameLiterals.EventUnitKey, LevelStats.Difficulty);
             health.Current = health.Maximum;
         }
         return released;

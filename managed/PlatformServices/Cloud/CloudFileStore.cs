@@ -94,7 +94,8 @@ public static class CloudFileStore
         {
             if (backend == null)
             {
-                if (CloudKeyValueStore.IsDocumentStoreAvailable()) backend = new CloudFileBackend(iCloudBinding.DocumentsDirectory());
+                if (CloudKeyValueStore.IsDocumentStoreAvailable())
+                    backend = new CloudFileBackend(iCloudBinding.DocumentsDirectory());
                 else backend = new LocalFileBackend(Application.persistentDataPath);
             }
             return backend;

@@ -125,6 +125,7 @@ public static class CloudKeyValueStore
     public static Hashtable GetDictionary(string key)
     {
         Initialise();
-        return usesCloud ? iCloudBinding.DictionaryForKey(key) : JsonTextParser.DecodeDictionary(PlayerPrefs.GetString(key));
+        return usesCloud ? iCloudBinding.DictionaryForKey(key)
+                         : JsonTextParser.DecodeDictionary(PlayerPrefs.GetString(key));
     }
 }

@@ -53,8 +53,10 @@ namespace PlatformServices
         {
             code = 0;
             if (text.Length - index < 4) return Escape.TooShort;
-            return int.TryParse(text.Substring(index, 4), NumberStyles.HexNumber, CultureInfo.InvariantCulture, out code)
-                ? Escape.Decoded : Escape.NotHex;
+            return int.TryParse(text.Substring(index, 4), NumberStyles.HexNumber, CultureInfo.InvariantCulture,
+                                out code)
+                       ? Escape.Decoded
+                       : Escape.NotHex;
         }
 
         // The end (exclusive) of the run of digits, signs, points and exponent letters at start.

@@ -25,7 +25,21 @@ namespace PlatformServices
         const int kInitialCapacity = 2000;
         const string kSeparatorLine = "-----";
 
-        enum Token { None, ObjectStart, ObjectEnd, ArrayStart, ArrayEnd, Comma, Colon, String, Number, True, False, Null }
+        enum Token
+        {
+            None,
+            ObjectStart,
+            ObjectEnd,
+            ArrayStart,
+            ArrayEnd,
+            Comma,
+            Colon,
+            String,
+            Number,
+            True,
+            False,
+            Null
+        }
 
         // One decode's cursor and its whole-decode failure (a bad number, too deep a document).
         sealed class Reader
@@ -106,7 +120,10 @@ namespace PlatformServices
                 }
                 else
                 {
-                    builder.Append(entry.Key).Append(": ").Append(entry.Value == null ? "null" : entry.Value.ToString()).Append('\n');
+                    builder.Append(entry.Key)
+                        .Append(": ")
+                        .Append(entry.Value == null ? "null" : entry.Value.ToString())
+                        .Append('\n');
                 }
             }
         }
@@ -297,7 +314,8 @@ namespace PlatformServices
             int end = JsonEscapes.FindNumberEnd(text, start);
             reader.index = end;
             double value;
-            if (!double.TryParse(text.Substring(start, end - start), NumberStyles.Float, CultureInfo.InvariantCulture, out value))
+            if (!double.TryParse(text.Substring(start, end - start), NumberStyles.Float, CultureInfo.InvariantCulture,
+                                 out value))
             {
                 reader.abandoned = true;
                 return null;

@@ -254,7 +254,8 @@ namespace PlatformServices
             SkipWhitespace(text, ref index);
             int end = JsonEscapes.FindNumberEnd(text, index);
             double value;
-            if (!double.TryParse(text.Substring(index, end - index), NumberStyles.Any, CultureInfo.InvariantCulture, out value))
+            if (!double.TryParse(text.Substring(index, end - index), NumberStyles.Any, CultureInfo.InvariantCulture,
+                                 out value))
             {
                 success = false;
                 value = 0;

@@ -35,8 +35,10 @@ public static partial class GameLiterals
     public const string GameCenterSignInFailedPrefix = "Game Center: sign-in failed: ";
     public const string GameCenterSignedOutLine = "Game Center: the local player signed out";
     public const string GameCenterReportedPrefix = "Game Center: achievement reported: ";
-    public const string GameCenterStateCountError = "Game Center state list of {0} entries where 51 are kept; the entries present are taken";
-    public const string GameCenterUnknownStateWarning = "Game Center achievement {0} has the stored state {1}; it is taken as earned and reported again";
+    public const string GameCenterStateCountError =
+        "Game Center state list of {0} entries where 51 are kept; the entries present are taken";
+    public const string GameCenterUnknownStateWarning =
+        "Game Center achievement {0} has the stored state {1}; it is taken as earned and reported again";
     public const string ServicesBootstrapMissingPrefab = "A service prefab is missing on the bootstrap ";
 }
 

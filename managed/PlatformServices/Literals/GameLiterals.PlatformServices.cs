@@ -12,6 +12,7 @@ public static partial class GameLiterals
     public const string ThousandsSeparator = ",";
 
     // The cloud stores.
-    public const string CloudEntitlementsMissingLine = "iCloud: the application has no key-value entitlement; values are kept on the device only";
+    public const string CloudEntitlementsMissingLine =
+        "iCloud: the application has no key-value entitlement; values are kept on the device only";
     public const string CloudFileNameRefused = "\"{0}\" is not a plain file name of the store";
 }

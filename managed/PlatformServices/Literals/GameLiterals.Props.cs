@@ -11,7 +11,8 @@ public static partial class GameLiterals
     public const string BarrierStateA = "barrierA";
     public const string BarrierStateB = "barrierB";
 
-    public const string MissingPathFinderLine = "No active path finder in the scene: the graph is not updated where {0} was destroyed";
+    public const string MissingPathFinderLine =
+        "No active path finder in the scene: the graph is not updated where {0} was destroyed";
     public const string MissingMarkSpawnerLine = "The main camera carries no SurfaceMarkSpawner: {0} leaves no mark";
     public const string MissingBattleCameraLine = "The main camera carries no BattleCamera: {0} does not shake it";
 }

@@ -29,10 +29,13 @@ public static partial class GameLiterals
     public const string FacebookDialogCompletedLine = "Facebook: dialog completed";
     public const string FacebookDialogNotCompletedLine = "Facebook: dialog closed";
     public const string FacebookDialogFailedPrefix = "Facebook: dialog failed: ";
-    public const string PendingPostPrefabMissing = "The pending post {0} is not among the resources; the post is dropped";
+    public const string PendingPostPrefabMissing =
+        "The pending post {0} is not among the resources; the post is dropped";
     public const string PendingPostWaitingLine = "A post waits for the sign-in";
     public const string PendingPostSentLine = "The waiting post was sent";
     public const string PendingPostGivenUpLine = "The waiting post was given up";
-    public const string SocialCredentialsMissing = "{0}: no credentials in this build's settings; the network stays off";
-    public const string AnalyticsPairLeftOut = "Analytics: the parameter \"{0}\" holds the separator \"||\" or ends in \"|\"; it is left out";
+    public const string SocialCredentialsMissing =
+        "{0}: no credentials in this build's settings; the network stays off";
+    public const string AnalyticsPairLeftOut =
+        "Analytics: the parameter \"{0}\" holds the separator \"||\" or ends in \"|\"; it is left out";
 }

@@ -67,7 +67,8 @@ public class DestructibleProp : HitFlashBehaviour
         }
         if (effectPrefab != null)
         {
-            Transform effect = (Transform)Object.Instantiate(effectPrefab, own.position + new Vector3(0, effectHeight, 0), own.rotation);
+            Transform effect = (Transform)Object.Instantiate(
+                effectPrefab, own.position + new Vector3(0, effectHeight, 0), own.rotation);
             StartEmitting(effect);
         }
         Collider body = collider;

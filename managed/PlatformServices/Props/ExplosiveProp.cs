@@ -46,7 +46,8 @@ public class ExplosiveProp : HitFlashBehaviour
         GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
         AreaDamage area = controller != null ? controller.GetComponent<AreaDamage>() : null;
         if (area != null)
-            area.Apply(own, null, fullDamageRadius, blastDamage, falloffWidth, pushForce, liftForce, false, BlastDamageKind);
+            area.Apply(own, null, fullDamageRadius, blastDamage, falloffWidth, pushForce, liftForce, false,
+                       BlastDamageKind);
         AudioSource source = audio;
         if (source != null)
         {

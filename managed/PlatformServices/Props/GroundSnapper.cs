@@ -17,8 +17,8 @@ public class GroundSnapper : MonoBehaviour
         {
             int layer = LayerMask.NameToLayer(GameLiterals.GroundLayer);
             RaycastHit hit;
-            if (layer >= 0 && Physics.Raycast(cachedTransform.position + new Vector3(0, kRayLift, 0), Vector3.down, out hit,
-                                              kRayLength, 1 << layer))
+            if (layer >= 0 && Physics.Raycast(cachedTransform.position + new Vector3(0, kRayLift, 0), Vector3.down,
+                                              out hit, kRayLength, 1 << layer))
                 cachedTransform.position = hit.point + new Vector3(0, GameSettings.groundSnapOffset, 0);
         }
         Object.Destroy(this);

@@ -16,7 +16,8 @@ public class ImpactEffectB : MonoBehaviour
         if (sound != null && main != null) AudioSource.PlayClipAtPosition(sound, main.transform.position);
         if (effectPrefab == null) return;
         Transform own = transform;
-        Transform effect = (Transform)Object.Instantiate(effectPrefab, own.position + new Vector3(0, effectHeight, 0), own.rotation);
+        Transform effect =
+            (Transform)Object.Instantiate(effectPrefab, own.position + new Vector3(0, effectHeight, 0), own.rotation);
         DestructibleProp.StartEmitting(effect);
         StartCoroutine(StopEmittingAfter(stopDelay, effect));
     }

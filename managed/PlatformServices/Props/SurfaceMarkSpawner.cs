@@ -67,11 +67,13 @@ public class SurfaceMarkSpawner : MonoBehaviour
         RaycastHit hit;
         if (kind == MarkKind.Footstep)
         {
-            if (Physics.Raycast(position + new Vector3(0, kFootstepRayLift, 0), Vector3.down, out hit, kFootstepRayLength, firstLayerMask))
+            if (Physics.Raycast(position + new Vector3(0, kFootstepRayLift, 0), Vector3.down, out hit,
+                                kFootstepRayLength, firstLayerMask))
                 fourthPool.Place(hit);
             return;
         }
-        if (!Physics.Raycast(position + new Vector3(0, kRayLift, 0), Vector3.down, out hit, kRayLength, bothLayersMask)) return;
+        if (!Physics.Raycast(position + new Vector3(0, kRayLift, 0), Vector3.down, out hit, kRayLength, bothLayersMask))
+            return;
         if (surfaceTagDeclared && hit.collider.gameObject.CompareTag(GameLiterals.MarkSurfaceLayer)) return;
         PoolOf(kind).Place(hit);
     }

@@ -11,7 +11,8 @@ public class TextureSwapAndDestroy : MonoBehaviour
     {
         if (textures == null || index < 0 || index >= textures.Length)
         {
-            Debug.LogWarning(string.Format(GameLiterals.TextureIndexOutsideLine, index, textures != null ? textures.Length : 0));
+            Debug.LogWarning(
+                string.Format(GameLiterals.TextureIndexOutsideLine, index, textures != null ? textures.Length : 0));
             return;
         }
         Renderer shown = renderer;

@@ -15,7 +15,10 @@ public class BloomGlowEffect : MonoBehaviour
 
     Material CompositeMaterial
     {
-        get { return compositeMaterial != null ? compositeMaterial : (compositeMaterial = ScreenEffectUtil.MakeMaterial(compositeShader)); }
+        get {
+            return compositeMaterial != null ? compositeMaterial
+                                             : (compositeMaterial = ScreenEffectUtil.MakeMaterial(compositeShader));
+        }
     }
 
     Material BlurMaterial
@@ -25,7 +28,10 @@ public class BloomGlowEffect : MonoBehaviour
 
     Material DownsampleMaterial
     {
-        get { return downsampleMaterial != null ? downsampleMaterial : (downsampleMaterial = ScreenEffectUtil.MakeMaterial(downsampleShader)); }
+        get {
+            return downsampleMaterial != null ? downsampleMaterial
+                                              : (downsampleMaterial = ScreenEffectUtil.MakeMaterial(downsampleShader));
+        }
     }
 
     static bool Supported(Material material)
@@ -47,7 +53,8 @@ public class BloomGlowEffect : MonoBehaviour
             return;
         }
         // All three are checked (and made) even when the first already fails.
-        bool blur = Supported(BlurMaterial), composite = Supported(CompositeMaterial), downsample = Supported(DownsampleMaterial);
+        bool blur = Supported(BlurMaterial), composite = Supported(CompositeMaterial),
+             downsample = Supported(DownsampleMaterial);
         if (!blur || !composite || !downsample)
             enabled = false;
     }

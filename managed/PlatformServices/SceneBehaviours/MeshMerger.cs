@@ -60,10 +60,12 @@ public static class MeshMerger
             CopyPoints(part.mesh.vertexCount, part.mesh.vertices, positions, ref offset, part.toTarget);
         offset = 0;
         foreach (MeshPart part in present)
-            CopyDirections(part.mesh.vertexCount, part.mesh.normals, normals, ref offset, part.toTarget.inverse.transpose);
+            CopyDirections(part.mesh.vertexCount, part.mesh.normals, normals, ref offset,
+                           part.toTarget.inverse.transpose);
         offset = 0;
         foreach (MeshPart part in present)
-            CopyTangents(part.mesh.vertexCount, part.mesh.tangents, tangents, ref offset, part.toTarget.inverse.transpose);
+            CopyTangents(part.mesh.vertexCount, part.mesh.tangents, tangents, ref offset,
+                         part.toTarget.inverse.transpose);
         offset = 0;
         foreach (MeshPart part in present)
             CopyPairs(part.mesh.vertexCount, part.mesh.uv, uv, ref offset);
@@ -127,21 +129,24 @@ public static class MeshMerger
         return merged;
     }
 
-    public static void CopyPoints(int vertexCount, Vector3[] source, Vector3[] destination, ref int offset, Matrix4x4 transform)
+    public static void CopyPoints(int vertexCount, Vector3[] source, Vector3[] destination, ref int offset,
+                                  Matrix4x4 transform)
     {
         for (int i = 0; i < source.Length; i++)
             destination[offset + i] = transform.MultiplyPoint(source[i]);
         offset += vertexCount;
     }
 
-    public static void CopyDirections(int vertexCount, Vector3[] source, Vector3[] destination, ref int offset, Matrix4x4 transform)
+    public static void CopyDirections(int vertexCount, Vector3[] source, Vector3[] destination, ref int offset,
+                                      Matrix4x4 transform)
     {
         for (int i = 0; i < source.Length; i++)
             destination[offset + i] = transform.MultiplyVector(source[i]).normalized;
         offset += vertexCount;
     }
 
-    public static void CopyTangents(int vertexCount, Vector4[] source, Vector4[] destination, ref int offset, Matrix4x4 transform)
+    public static void CopyTangents(int vertexCount, Vector4[] source, Vector4[] destination, ref int offset,
+                                    Matrix4x4 transform)
     {
         for (int i = 0; i < source.Length; i++)
         {

@@ -48,7 +48,8 @@ public static class PlanarMirror
         return m;
     }
 
-    public static Vector4 PlaneInCameraSpace(Camera camera, Vector3 point, Vector3 normal, float side, float clipPlaneBias)
+    public static Vector4 PlaneInCameraSpace(Camera camera, Vector3 point, Vector3 normal, float side,
+                                             float clipPlaneBias)
     {
         Vector3 offset = point + normal * clipPlaneBias;
         Matrix4x4 w = camera.worldToCameraMatrix;

@@ -255,10 +255,12 @@ public class PlanarWaterSurface : MonoBehaviour
         material.SetVector(PlanarMirror.WavePhase, phase);
         material.SetVector(PlanarMirror.WaveScales, w);
         Vector3 b = renderer.bounds.size;
-        material.SetMatrix(PlanarMirror.WaveUvMatrixA,
-                           Matrix4x4.TRS(new Vector3(phase.x, phase.y, 0), Quaternion.identity, new Vector3(b.x * w.x, b.z * w.y, 1)));
-        material.SetMatrix(PlanarMirror.WaveUvMatrixB,
-                           Matrix4x4.TRS(new Vector3(phase.z, phase.w, 0), Quaternion.identity, new Vector3(b.x * w.z, b.z * w.w, 1)));
+        material.SetMatrix(
+            PlanarMirror.WaveUvMatrixA,
+            Matrix4x4.TRS(new Vector3(phase.x, phase.y, 0), Quaternion.identity, new Vector3(b.x * w.x, b.z * w.y, 1)));
+        material.SetMatrix(
+            PlanarMirror.WaveUvMatrixB,
+            Matrix4x4.TRS(new Vector3(phase.z, phase.w, 0), Quaternion.identity, new Vector3(b.x * w.z, b.z * w.w, 1)));
     }
 
     void OnDisable()

@@ -94,7 +94,8 @@ public class ScreenSpaceOcclusionEffect : MonoBehaviour
         occlusionAttenuation = Mathf.Clamp(occlusionAttenuation, 0.2f, 2);
         blurWidth = Mathf.Clamp(blurWidth, 0, 4);
 
-        RenderTexture occlusion = RenderTexture.GetTemporary(source.width / downsampling, source.height / downsampling, 0);
+        RenderTexture occlusion =
+            RenderTexture.GetTemporary(source.width / downsampling, source.height / downsampling, 0);
         Camera view = camera;
         float far = view.farClipPlane;
         float y = Mathf.Tan(view.fieldOfView * ScreenEffectUtil.DegreesToRadians * 0.5f) * far;
@@ -116,12 +117,14 @@ public class ScreenSpaceOcclusionEffect : MonoBehaviour
         if (blur)
         {
             RenderTexture across = RenderTexture.GetTemporary(source.width, source.height, 0);
-            occlusionMaterial.SetVector(SceneEffectProperties.TexelOffset, new Vector4(blurWidth / (float)source.width, 0, 0, 0));
+            occlusionMaterial.SetVector(SceneEffectProperties.TexelOffset,
+                                        new Vector4(blurWidth / (float)source.width, 0, 0, 0));
             occlusionMaterial.SetTexture(SceneEffectProperties.OcclusionTexture, occlusion);
             Graphics.Blit(null, across, occlusionMaterial, BlurPass);
             RenderTexture.ReleaseTemporary(occlusion);
             RenderTexture down = RenderTexture.GetTemporary(source.width, source.height, 0);
-            occlusionMaterial.SetVector(SceneEffectProperties.TexelOffset, new Vector4(0, blurWidth / (float)source.height, 0, 0));
+            occlusionMaterial.SetVector(SceneEffectProperties.TexelOffset,
+                                        new Vector4(0, blurWidth / (float)source.height, 0, 0));
             occlusionMaterial.SetTexture(SceneEffectProperties.OcclusionTexture, across);
             Graphics.Blit(source, down, occlusionMaterial, BlurPass);
             RenderTexture.ReleaseTemporary(across);

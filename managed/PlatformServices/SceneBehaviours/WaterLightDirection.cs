@@ -18,7 +18,8 @@ public class WaterLightDirection : MonoBehaviour
         if (lightSource && waterControl && waterControl.waterMaterial)
         {
             Vector3 forward = lightSource.forward;
-            waterControl.waterMaterial.SetVector(PlanarMirror.LightDirectionWorld, new Vector4(forward.x, forward.y, forward.z, 0));
+            waterControl.waterMaterial.SetVector(PlanarMirror.LightDirectionWorld,
+                                                 new Vector4(forward.x, forward.y, forward.z, 0));
         }
     }
 }

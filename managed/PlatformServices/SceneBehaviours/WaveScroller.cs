@@ -18,8 +18,10 @@ public class WaveScroller : MonoBehaviour
         phase.w = Wrap(phase.w);
         material.SetVector(PlanarMirror.WavePhase, phase);
         Vector3 k = new Vector3(1 / s, 1 / s, 1);
-        material.SetMatrix(PlanarMirror.WaveUvMatrixA, Matrix4x4.TRS(new Vector3(phase.x, phase.y, 0), Quaternion.identity, k));
-        material.SetMatrix(PlanarMirror.WaveUvMatrixB, Matrix4x4.TRS(new Vector3(phase.z, phase.w, 0), Quaternion.identity, 0.45f * k));
+        material.SetMatrix(PlanarMirror.WaveUvMatrixA,
+                           Matrix4x4.TRS(new Vector3(phase.x, phase.y, 0), Quaternion.identity, k));
+        material.SetMatrix(PlanarMirror.WaveUvMatrixB,
+                           Matrix4x4.TRS(new Vector3(phase.z, phase.w, 0), Quaternion.identity, 0.45f * k));
     }
 
     static float Wrap(float x)

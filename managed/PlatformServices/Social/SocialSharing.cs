@@ -47,14 +47,21 @@ public static class SocialSharing
         {
             s_FacebookSubscribed = true;
             SocialNetworkingManager.facebookLoginSucceededEvent += OnFacebookLoginSucceeded;
-            SocialNetworkingManager.facebookLoginDidFailEvent += t => Debug.Log(GameLiterals.FacebookLoginFailedPrefix + t);
-            SocialNetworkingManager.facebookDidReceiveUsernameEvent += t => Debug.Log(GameLiterals.FacebookUsernamePrefix + t);
-            SocialNetworkingManager.facebookUsernameRequestDidFailEvent += t => Debug.Log(GameLiterals.FacebookUsernameFailedPrefix + t);
+            SocialNetworkingManager.facebookLoginDidFailEvent += t =>
+                Debug.Log(GameLiterals.FacebookLoginFailedPrefix + t);
+            SocialNetworkingManager.facebookDidReceiveUsernameEvent += t =>
+                Debug.Log(GameLiterals.FacebookUsernamePrefix + t);
+            SocialNetworkingManager.facebookUsernameRequestDidFailEvent += t =>
+                Debug.Log(GameLiterals.FacebookUsernameFailedPrefix + t);
             SocialNetworkingManager.facebookPostSucceededEvent += OnFacebookPostSucceeded;
-            SocialNetworkingManager.facebookPostDidFailEvent += t => Debug.Log(GameLiterals.FacebookPostFailedPrefix + t);
-            SocialNetworkingManager.facebookDialogDidCompleteEvent += () => Debug.Log(GameLiterals.FacebookDialogCompletedLine);
-            SocialNetworkingManager.facebookDialogDidNotCompleteEvent += () => Debug.Log(GameLiterals.FacebookDialogNotCompletedLine);
-            SocialNetworkingManager.facebookDialogDidFailWithErrorEvent += t => Debug.Log(GameLiterals.FacebookDialogFailedPrefix + t);
+            SocialNetworkingManager.facebookPostDidFailEvent += t =>
+                Debug.Log(GameLiterals.FacebookPostFailedPrefix + t);
+            SocialNetworkingManager.facebookDialogDidCompleteEvent += () =>
+                Debug.Log(GameLiterals.FacebookDialogCompletedLine);
+            SocialNetworkingManager.facebookDialogDidNotCompleteEvent += () =>
+                Debug.Log(GameLiterals.FacebookDialogNotCompletedLine);
+            SocialNetworkingManager.facebookDialogDidFailWithErrorEvent += t =>
+                Debug.Log(GameLiterals.FacebookDialogFailedPrefix + t);
         }
         if (!ServiceCredentials.HasFacebook())
         {
@@ -153,7 +160,8 @@ public static class SocialSharing
             string[] texts = { text1, text2, text3, text4, text5 };
             for (int i = 0; i < texts.Length; i++) parameters[GameLiterals.FacebookPublishKeys[i]] = texts[i];
             parameters[GameLiterals.FacebookPublishFixedKey] = GameLiterals.FacebookPublishFixedValue;
-            FacebookBinding.GraphRequest(GameLiterals.FacebookPublishPath, GameLiterals.FacebookPublishMethod, parameters);
+            FacebookBinding.GraphRequest(GameLiterals.FacebookPublishPath, GameLiterals.FacebookPublishMethod,
+                                         parameters);
             return;
         }
         EnsureFacebookLogin();

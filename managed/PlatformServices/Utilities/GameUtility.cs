@@ -62,7 +62,8 @@ public static class GameUtility
     {
         if (array == null) throw new ArgumentNullException("array");
         if (array.Length > kMaxShuffleLength)
-            throw new ArgumentException("Shuffle takes at most " + kMaxShuffleLength + " elements, not " + array.Length, "array");
+            throw new ArgumentException("Shuffle takes at most " + kMaxShuffleLength + " elements, not " + array.Length,
+                                        "array");
         return ShuffleByKeys(array, kMaxShuffleLength);
     }
 

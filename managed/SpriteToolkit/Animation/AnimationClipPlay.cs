@@ -11,8 +11,9 @@ public class AnimationClipPlay : EZAnimation
 
     public AnimationClipPlay() : base(ANIM_TYPE.AnimationClipPlay, false) {}
 
-    public static AnimationClipPlay Do(GameObject target, string clipName, float blendWeight, float duration, float delay,
-                                       AnimationCallback startDelegate, AnimationCallback completionDelegate)
+    public static AnimationClipPlay Do(GameObject target, string clipName, float blendWeight, float duration,
+                                       float delay, AnimationCallback startDelegate,
+                                       AnimationCallback completionDelegate)
     {
         AnimationClipPlay a = (AnimationClipPlay)AnimationScheduler.Instance.GetAnimation(ANIM_TYPE.AnimationClipPlay);
         a.Start(target, clipName, blendWeight, duration, delay, startDelegate, completionDelegate);

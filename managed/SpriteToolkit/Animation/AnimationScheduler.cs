@@ -320,7 +320,8 @@ public class AnimationScheduler : MonoBehaviour
         {
             EZAnimation a = cursor.Current;
             EZAnimation before = a.prev;
-            if (a.running && (kind < 0 || (int)a.Type == kind) && (anySubject || ReferenceEquals(a.GetSubject(), subject)))
+            if (a.running && (kind < 0 || (int)a.Type == kind) &&
+                (anySubject || ReferenceEquals(a.GetSubject(), subject)))
                 Stop(a, toEnd);
             StepPast(cursor, a, before);
         }

@@ -14,8 +14,9 @@ public class AudioPitchTune : AudioVolumeFade
         return a;
     }
 
-    public new static AudioPitchTune Do(AudioSource source, VALUE_MODE mode, float end, EasingFunction f, float duration,
-                                        float delay, AnimationCallback startDelegate, AnimationCallback completionDelegate)
+    public new static AudioPitchTune Do(AudioSource source, VALUE_MODE mode, float end, EasingFunction f,
+                                        float duration, float delay, AnimationCallback startDelegate,
+                                        AnimationCallback completionDelegate)
     {
         return Do(source, mode, source.pitch, end, f, duration, delay, startDelegate, completionDelegate);
     }

@@ -103,7 +103,8 @@ public class AudioVolumeFade : EZAnimation
         CopyRepeatFlags(parms);
         EasingFunction f = SharedInterpolator(parms.easing);
         if (parms.mode == VALUE_MODE.FromTo)
-            Start(subject, VALUE_MODE.FromTo, parms.value, parms.value2, f, parms.duration, parms.delay, null, parms.OwnerHandler());
+            Start(subject, VALUE_MODE.FromTo, parms.value, parms.value2, f, parms.duration, parms.delay, null,
+                  parms.OwnerHandler());
         else
             Start(subject, parms.mode, Read(), parms.value, f, parms.duration, parms.delay, null, parms.OwnerHandler());
         return true;

@@ -58,8 +58,9 @@ public abstract class ColorAnimation : EZAnimation
     Color Eased()
     {
         if (alphaOnly) return new Color(start.r, start.g, start.b, interpolator(elapsed, start.a, delta.a, length));
-        return new Color(interpolator(elapsed, start.r, delta.r, length), interpolator(elapsed, start.g, delta.g, length),
-                         interpolator(elapsed, start.b, delta.b, length), interpolator(elapsed, start.a, delta.a, length));
+        return new Color(
+            interpolator(elapsed, start.r, delta.r, length), interpolator(elapsed, start.g, delta.g, length),
+            interpolator(elapsed, start.b, delta.b, length), interpolator(elapsed, start.a, delta.a, length));
     }
 
     public override bool Apply()
@@ -109,8 +110,10 @@ public abstract class ColorAnimation : EZAnimation
         CopyRepeatFlags(parms);
         EasingFunction f = SharedInterpolator(parms.easing);
         if (parms.mode == VALUE_MODE.FromTo)
-            StartColor(VALUE_MODE.FromTo, parms.color, parms.color2, f, parms.duration, parms.delay, null, parms.OwnerHandler());
+            StartColor(VALUE_MODE.FromTo, parms.color, parms.color2, f, parms.duration, parms.delay, null,
+                       parms.OwnerHandler());
         else
-            StartColor(parms.mode, ReadColor(), parms.color, f, parms.duration, parms.delay, null, parms.OwnerHandler());
+            StartColor(parms.mode, ReadColor(), parms.color, f, parms.duration, parms.delay, null,
+                       parms.OwnerHandler());
     }
 }

@@ -478,7 +478,8 @@ public abstract partial class EZAnimation
     {
         double n = (double)t / d;
         float u = (float)(n < 0 ? 0 : (n > 1 ? 1 : n));
-        u = (float)((Math.Sin(u * (double)kPi * (0.2f + 2.5f * (double)u * u * u)) * Math.Pow(1 - (double)u, 2.2f) + u) *
+        u = (float)((Math.Sin(u * (double)kPi * (0.2f + 2.5f * (double)u * u * u)) * Math.Pow(1 - (double)u, 2.2f) +
+                     u) *
                     (1 + 1.2f * (1 - (double)u)));
         return (float)(b + (double)c * u);
     }

@@ -139,7 +139,8 @@ public class EZTransition
     public static void ReleaseEntryOf(EZAnimation anim)
     {
         RunningEntry entry = anim.TransitionLink as RunningEntry;
-        if (entry == null || entry.owner == null || entry.value != anim || entry.owner.runningAnimations == null) return;
+        if (entry == null || entry.owner == null || entry.value != anim || entry.owner.runningAnimations == null)
+            return;
         entry.owner.Release(entry);
     }
 
@@ -288,8 +289,10 @@ public class EZTransition
         string[] labels = new string[animationTypes.Length];
         for (int i = 0; i < labels.Length; ++i)
         {
-            labels[i] = i.ToString(System.Globalization.CultureInfo.InvariantCulture) + LabelSeparator + animationTypes[i];
-            if (i < animParams.Length && animParams[i] != null && animParams[i].owner != this) animParams[i].owner = this;
+            labels[i] =
+                i.ToString(System.Globalization.CultureInfo.InvariantCulture) + LabelSeparator + animationTypes[i];
+            if (i < animParams.Length && animParams[i] != null && animParams[i].owner != this)
+                animParams[i].owner = this;
         }
         return labels;
     }

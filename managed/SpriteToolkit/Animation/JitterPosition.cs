@@ -22,10 +22,11 @@ public class JitterPosition : ShakeAnimation
         StartShake(target, origin, magnitude, duration, delay, startDelegate, completionDelegate);
     }
 
-    public void Start(GameObject target, Vector3 magnitude, float duration, float delay, AnimationCallback startDelegate,
-                      AnimationCallback completionDelegate)
+    public void Start(GameObject target, Vector3 magnitude, float duration, float delay,
+                      AnimationCallback startDelegate, AnimationCallback completionDelegate)
     {
-        StartShake(target, target.transform.localPosition, magnitude, duration, delay, startDelegate, completionDelegate);
+        StartShake(target, target.transform.localPosition, magnitude, duration, delay, startDelegate,
+                   completionDelegate);
     }
 
     protected override void Displace(float p)

@@ -15,7 +15,8 @@ public class MaterialColorFade : SubjectColorAnimation<Material>
     }
 
     public static MaterialColorFade Do(Material material, VALUE_MODE mode, Color end, EasingFunction f, float duration,
-                                       float delay, AnimationCallback startDelegate, AnimationCallback completionDelegate)
+                                       float delay, AnimationCallback startDelegate,
+                                       AnimationCallback completionDelegate)
     {
         return Do(material, mode, material.color, end, f, duration, delay, startDelegate, completionDelegate);
     }

@@ -22,7 +22,8 @@ public abstract class OscillateAnimation : ShakeAnimation
     public void Start(GameObject target, Vector3 magnitude, Vector3 oscillations, float duration, float delay,
                       AnimationCallback startDelegate, AnimationCallback completionDelegate)
     {
-        Start(target, RestOf(target.transform), magnitude, oscillations, duration, delay, startDelegate, completionDelegate);
+        Start(target, RestOf(target.transform), magnitude, oscillations, duration, delay, startDelegate,
+              completionDelegate);
     }
 
     protected override void Displace(float p)
@@ -39,8 +40,9 @@ public abstract class OscillateAnimation : ShakeAnimation
         Start(target, parms.vector, parms.vector2, parms.duration, parms.delay, null, parms.OwnerHandler());
     }
 
-    protected static T Take<T>(ANIM_TYPE kind, GameObject target, Vector3 magnitude, Vector3 oscillations, float duration,
-                               float delay, AnimationCallback startDelegate, AnimationCallback completionDelegate)
+    protected static T Take<T>(ANIM_TYPE kind, GameObject target, Vector3 magnitude, Vector3 oscillations,
+                               float duration, float delay, AnimationCallback startDelegate,
+                               AnimationCallback completionDelegate)
         where T : OscillateAnimation
     {
         T a = (T)AnimationScheduler.Instance.GetAnimation(kind);

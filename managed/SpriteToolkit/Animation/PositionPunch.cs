@@ -8,6 +8,7 @@ public class PositionPunch : PunchAnimation
     public static PositionPunch Do(GameObject target, Vector3 magnitude, float duration, float delay,
                                AnimationCallback startDelegate, AnimationCallback completionDelegate)
     {
-        return Take<PositionPunch>(ANIM_TYPE.PositionPunch, target, magnitude, duration, delay, startDelegate, completionDelegate);
+        return Take<PositionPunch>(ANIM_TYPE.PositionPunch, target, magnitude, duration, delay, startDelegate,
+                                   completionDelegate);
     }
 }

@@ -10,7 +10,8 @@ public abstract class PunchAnimation : ShakeAnimation
     protected override void Displace(float p)
     {
         progress = p;
-        current = new Vector3(origin.x + Punch(magnitude.x, p), origin.y + Punch(magnitude.y, p), origin.z + Punch(magnitude.z, p));
+        current = new Vector3(origin.x + Punch(magnitude.x, p), origin.y + Punch(magnitude.y, p),
+                              origin.z + Punch(magnitude.z, p));
     }
 
     public void Start(GameObject target, Vector3 origin, Vector3 magnitude, float duration, float delay,
@@ -19,8 +20,8 @@ public abstract class PunchAnimation : ShakeAnimation
         StartShake(target, origin, magnitude, duration, delay, startDelegate, completionDelegate);
     }
 
-    public void Start(GameObject target, Vector3 magnitude, float duration, float delay, AnimationCallback startDelegate,
-                      AnimationCallback completionDelegate)
+    public void Start(GameObject target, Vector3 magnitude, float duration, float delay,
+                      AnimationCallback startDelegate, AnimationCallback completionDelegate)
     {
         StartShake(target, RestOf(target.transform), magnitude, duration, delay, startDelegate, completionDelegate);
     }

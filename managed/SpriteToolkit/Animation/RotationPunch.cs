@@ -8,6 +8,7 @@ public class RotationPunch : PunchAnimation
     public static RotationPunch Do(GameObject target, Vector3 magnitude, float duration, float delay,
                                AnimationCallback startDelegate, AnimationCallback completionDelegate)
     {
-        return Take<RotationPunch>(ANIM_TYPE.RotationPunch, target, magnitude, duration, delay, startDelegate, completionDelegate);
+        return Take<RotationPunch>(ANIM_TYPE.RotationPunch, target, magnitude, duration, delay, startDelegate,
+                                   completionDelegate);
     }
 }

@@ -57,7 +57,8 @@ public class RotationTween : EZAnimation
     public void Start(GameObject target, VALUE_MODE mode, Vector3 end, EasingFunction f, float duration, float delay,
                       AnimationCallback startDelegate, AnimationCallback completionDelegate)
     {
-        Start(target, mode, target.transform.localEulerAngles, end, f, duration, delay, startDelegate, completionDelegate);
+        Start(target, mode, target.transform.localEulerAngles, end, f, duration, delay, startDelegate,
+              completionDelegate);
     }
 
     public void Restart()
@@ -115,10 +116,11 @@ public class RotationTween : EZAnimation
         CopyRepeatFlags(parms);
         EasingFunction f = SharedInterpolator(parms.easing);
         if (parms.mode == VALUE_MODE.FromTo)
-            Start(target, VALUE_MODE.FromTo, parms.vector, parms.vector2, f, parms.duration, parms.delay, null, parms.OwnerHandler());
-        else
-            Start(target, parms.mode, target.transform.localEulerAngles, parms.vector, f, parms.duration, parms.delay, null,
+            Start(target, VALUE_MODE.FromTo, parms.vector, parms.vector2, f, parms.duration, parms.delay, null,
                   parms.OwnerHandler());
+        else
+            Start(target, parms.mode, target.transform.localEulerAngles, parms.vector, f, parms.duration, parms.delay,
+                  null, parms.OwnerHandler());
         return true;
     }
 }

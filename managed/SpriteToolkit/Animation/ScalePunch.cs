@@ -8,6 +8,7 @@ public class ScalePunch : PunchAnimation
     public static ScalePunch Do(GameObject target, Vector3 magnitude, float duration, float delay,
                                AnimationCallback startDelegate, AnimationCallback completionDelegate)
     {
-        return Take<ScalePunch>(ANIM_TYPE.ScalePunch, target, magnitude, duration, delay, startDelegate, completionDelegate);
+        return Take<ScalePunch>(ANIM_TYPE.ScalePunch, target, magnitude, duration, delay, startDelegate,
+                                completionDelegate);
     }
 }

@@ -10,19 +10,22 @@ public class ScreenPositionTween : VectorAnimation
 
     public ScreenPositionTween() : base(ANIM_TYPE.ScreenPositionTween) {}
 
-    public static ScreenPositionTween Do(GameObject target, VALUE_MODE mode, Vector3 start, Vector3 end, EasingFunction f,
-                                         float duration, float delay, AnimationCallback startDelegate,
+    public static ScreenPositionTween Do(GameObject target, VALUE_MODE mode, Vector3 start, Vector3 end,
+                                         EasingFunction f, float duration, float delay, AnimationCallback startDelegate,
                                          AnimationCallback completionDelegate)
     {
-        ScreenPositionTween a = (ScreenPositionTween)AnimationScheduler.Instance.GetAnimation(ANIM_TYPE.ScreenPositionTween);
+        ScreenPositionTween a =
+            (ScreenPositionTween)AnimationScheduler.Instance.GetAnimation(ANIM_TYPE.ScreenPositionTween);
         a.Start(target, mode, start, end, f, duration, delay, startDelegate, completionDelegate);
         return a;
     }
 
-    public static ScreenPositionTween Do(GameObject target, VALUE_MODE mode, Vector3 end, EasingFunction f, float duration,
-                                         float delay, AnimationCallback startDelegate, AnimationCallback completionDelegate)
+    public static ScreenPositionTween Do(GameObject target, VALUE_MODE mode, Vector3 end, EasingFunction f,
+                                         float duration, float delay, AnimationCallback startDelegate,
+                                         AnimationCallback completionDelegate)
     {
-        ScreenPositionTween a = (ScreenPositionTween)AnimationScheduler.Instance.GetAnimation(ANIM_TYPE.ScreenPositionTween);
+        ScreenPositionTween a =
+            (ScreenPositionTween)AnimationScheduler.Instance.GetAnimation(ANIM_TYPE.ScreenPositionTween);
         a.Start(target, mode, end, f, duration, delay, startDelegate, completionDelegate);
         return a;
     }

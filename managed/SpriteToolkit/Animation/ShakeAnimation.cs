@@ -79,8 +79,9 @@ public abstract class ShakeAnimation : EZAnimation
 
     void Announce()
     {
-        string message = channel == Channel.Scale ? ScaleChangedMessage
-                                                  : (channel == Channel.Rotation ? RotationChangedMessage : PositionChangedMessage);
+        string message = channel == Channel.Scale
+                             ? ScaleChangedMessage
+                             : (channel == Channel.Rotation ? RotationChangedMessage : PositionChangedMessage);
         transform.BroadcastMessage(message, MessageReceiverOption.DontRequireReceiver);
     }
 

@@ -21,7 +21,8 @@ public abstract class SmoothJitterAnimation : ShakeAnimation
     public void Start(GameObject target, Vector3 magnitude, float oscillations, float duration, float delay,
                       AnimationCallback startDelegate, AnimationCallback completionDelegate)
     {
-        Start(target, RestOf(target.transform), magnitude, oscillations, duration, delay, startDelegate, completionDelegate);
+        Start(target, RestOf(target.transform), magnitude, oscillations, duration, delay, startDelegate,
+              completionDelegate);
     }
 
     protected override void Displace(float p)

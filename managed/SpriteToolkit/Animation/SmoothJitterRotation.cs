@@ -6,9 +6,10 @@ public class SmoothJitterRotation : SmoothJitterAnimation
     public SmoothJitterRotation() : base(ANIM_TYPE.SmoothJitterRotation, Channel.Rotation, false) {}
 
     public static SmoothJitterRotation Do(GameObject target, Vector3 magnitude, float oscillations, float duration,
-                                      float delay, AnimationCallback startDelegate, AnimationCallback completionDelegate)
+                                          float delay, AnimationCallback startDelegate,
+                                          AnimationCallback completionDelegate)
     {
-        return Take<SmoothJitterRotation>(ANIM_TYPE.SmoothJitterRotation, target, magnitude, oscillations, duration, delay,
-                                      startDelegate, completionDelegate);
+        return Take<SmoothJitterRotation>(ANIM_TYPE.SmoothJitterRotation, target, magnitude, oscillations, duration,
+                                          delay, startDelegate, completionDelegate);
     }
 }

@@ -8,8 +8,8 @@ public abstract class SubjectColorAnimation<TSubject> : ColorAnimation where TSu
 
     protected SubjectColorAnimation(ANIM_TYPE kind, bool alphaOnly) : base(kind, alphaOnly) {}
 
-    public void Start(TSubject target, VALUE_MODE mode, Color start, Color end, EasingFunction f, float duration, float delay,
-                      AnimationCallback startDelegate, AnimationCallback completionDelegate)
+    public void Start(TSubject target, VALUE_MODE mode, Color start, Color end, EasingFunction f, float duration,
+                      float delay, AnimationCallback startDelegate, AnimationCallback completionDelegate)
     {
         subject = target;
         StartColor(mode, start, end, f, duration, delay, startDelegate, completionDelegate);

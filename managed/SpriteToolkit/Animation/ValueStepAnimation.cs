@@ -20,8 +20,8 @@ public class ValueStepAnimation : EZAnimation
         return a;
     }
 
-    public void Start(GameObject target, VALUE_MODE mode, Vector3 value, EasingFunction step, float duration, float delay,
-                      AnimationCallback startDelegate, AnimationCallback completionDelegate)
+    public void Start(GameObject target, VALUE_MODE mode, Vector3 value, EasingFunction step, float duration,
+                      float delay, AnimationCallback startDelegate, AnimationCallback completionDelegate)
     {
         subject = target;
         this.mode = mode;

@@ -49,7 +49,8 @@ public abstract class VectorAnimation : EZAnimation
     public override bool Apply()
     {
         if (!SubjectExists()) return SubjectLost();
-        current = new Vector3(interpolator(elapsed, start.x, delta.x, length), interpolator(elapsed, start.y, delta.y, length),
+        current = new Vector3(interpolator(elapsed, start.x, delta.x, length),
+                              interpolator(elapsed, start.y, delta.y, length),
                               interpolator(elapsed, start.z, delta.z, length));
         WriteVector(current);
         return true;
@@ -90,8 +91,10 @@ public abstract class VectorAnimation : EZAnimation
         CopyRepeatFlags(parms);
         EasingFunction f = SharedInterpolator(parms.easing);
         if (parms.mode == VALUE_MODE.FromTo)
-            StartVector(VALUE_MODE.FromTo, parms.vector, parms.vector2, f, parms.duration, parms.delay, null, parms.OwnerHandler());
+            StartVector(VALUE_MODE.FromTo, parms.vector, parms.vector2, f, parms.duration, parms.delay, null,
+                        parms.OwnerHandler());
         else
-            StartVector(parms.mode, ReadVector(), parms.vector, f, parms.duration, parms.delay, null, parms.OwnerHandler());
+            StartVector(parms.mode, ReadVector(), parms.vector, f, parms.duration, parms.delay, null,
+                        parms.OwnerHandler());
     }
 }

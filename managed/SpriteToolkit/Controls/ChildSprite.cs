@@ -38,7 +38,8 @@ public static class ChildSprite
         if (!owner.managed) return;
         if (owner.batchManager == null)
         {
-            Debug.LogError(ToolkitLiterals.ChildSprites.NoManagerBefore + owner.name + ToolkitLiterals.ChildSprites.NoManagerAfter);
+            Debug.LogError(ToolkitLiterals.ChildSprites.NoManagerBefore + owner.name +
+                           ToolkitLiterals.ChildSprites.NoManagerAfter);
             return;
         }
         part.managed = true;
@@ -73,7 +74,8 @@ public static class ChildSprite
             SpriteRoot layer = layers[i];
             if (layer == null)
             {
-                Debug.LogError(ToolkitLiterals.PushButton.MissingOverlayBefore + owner.name + ToolkitLiterals.PushButton.MissingOverlayAfter);
+                Debug.LogError(ToolkitLiterals.PushButton.MissingOverlayBefore + owner.name +
+                               ToolkitLiterals.PushButton.MissingOverlayAfter);
                 indices[i] = -1;
                 continue;
             }
@@ -85,7 +87,8 @@ public static class ChildSprite
 
     // Cuts the filled part (and its layers) from the right to f and the empty part (and its
     // layers) from the left to 1 - f.
-    public static void Truncate(SpriteRoot filled, SpriteRoot empty, SpriteRoot[] filledLayers, SpriteRoot[] emptyLayers, float f)
+    public static void Truncate(SpriteRoot filled, SpriteRoot empty, SpriteRoot[] filledLayers,
+                                SpriteRoot[] emptyLayers, float f)
     {
         filled.TrimRight(f);
         if (empty != null) empty.TrimLeft(1 - f);

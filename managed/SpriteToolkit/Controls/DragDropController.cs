@@ -161,7 +161,8 @@ public class DragDropController
         if (dropTarget != null)
             dropTarget.SendMessage(ToolkitLiterals.DragDrop.Message, parms, MessageReceiverOption.DontRequireReceiver);
         if (host != null)
-            host.gameObject.SendMessage(ToolkitLiterals.DragDrop.Message, parms, MessageReceiverOption.DontRequireReceiver);
+            host.gameObject.SendMessage(ToolkitLiterals.DragDrop.Message, parms,
+                                        MessageReceiverOption.DontRequireReceiver);
         if (parms.dragEvent == EZDragDropEvent.Delivered && parms.dragObject == host)
         {
             if (dropHandled)

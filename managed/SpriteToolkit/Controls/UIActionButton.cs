@@ -10,7 +10,8 @@ public class UIActionButton : UIPushButton
         if (isEnabled && !IsHidden() && UIManager.Exists)
         {
             if (autoRepeat)
-                UIManager.Instance.RayState = buttonState == ButtonState.Pressed ? RayButtonState.Held : RayButtonState.Off;
+                UIManager.Instance.RayState =
+                    buttonState == ButtonState.Pressed ? RayButtonState.Held : RayButtonState.Off;
             else if (ptr.eventKind == fireOn)
                 UIManager.Instance.RayState = RayButtonState.Momentary;
         }

@@ -89,7 +89,8 @@ public class UIInputPanel : UIPanelBase
                 if (!collider.Raycast(ptr.ray, out hit, ptr.rayLength))
                     SetState(InputState.Normal);
                 else
-                    ptr.eventKind = ptr.eventKind == PointerEventKind.Leave ? PointerEventKind.Hover : PointerEventKind.Release;
+                    ptr.eventKind =
+                        ptr.eventKind == PointerEventKind.Leave ? PointerEventKind.Hover : PointerEventKind.Release;
                 break;
             case PointerEventKind.Drag:
                 if (draggable && !ptr.relayed && ptr.delta.sqrMagnitude != 0) DragBy(ptr);
@@ -105,7 +106,8 @@ public class UIInputPanel : UIPanelBase
         float now, before;
         plane.Raycast(ptr.ray, out now);
         plane.Raycast(ptr.prevRay, out before);
-        Vector3 step = (ptr.ray.origin + ptr.ray.direction * now) - (ptr.prevRay.origin + ptr.prevRay.direction * before);
+        Vector3 step =
+            (ptr.ray.origin + ptr.ray.direction * now) - (ptr.prevRay.origin + ptr.prevRay.direction * before);
         Vector3 moved = transform.position + step;
         if (constrainToBox)
         {

@@ -127,8 +127,8 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
         IUIListObject item = ItemOf(obj);
         if (item == null)
         {
-            Debug.LogWarning(ToolkitLiterals.ItemList.NotAnItemBefore + obj.name + ToolkitLiterals.ItemList.NotAnItemMiddle + name +
-                             ToolkitLiterals.ItemList.NotAnItemAfter);
+            Debug.LogWarning(ToolkitLiterals.ItemList.NotAnItemBefore + obj.name +
+                             ToolkitLiterals.ItemList.NotAnItemMiddle + name + ToolkitLiterals.ItemList.NotAnItemAfter);
             return;
         }
         AddItem(item, null);
@@ -299,7 +299,8 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
             item.Selected = false;
         }
         IControlContainer asContainer = item as IControlContainer;
-        if (lastClickedItem != null && (lastClickedItem == item as IUIObject || (asContainer != null && lastClickedItem.Container == asContainer)))
+        if (lastClickedItem != null &&
+            (lastClickedItem == item as IUIObject || (asContainer != null && lastClickedItem.Container == asContainer)))
             lastClickedItem = null;
         shownItems.Remove(item);
         // A removed item no longer waits for its place (else the next pass places whatever now
@@ -490,8 +491,9 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
     {
         if (viewCamera == null)
         {
-            if (UIManager.Exists && UIManager.Instance.pointerCameras != null && UIManager.Instance.pointerCameras.Length > 0 &&
-                UIManager.Instance.pointerCameras[0] != null && UIManager.Instance.pointerCameras[0].camera != null)
+            if (UIManager.Exists && UIManager.Instance.pointerCameras != null &&
+                UIManager.Instance.pointerCameras.Length > 0 && UIManager.Instance.pointerCameras[0] != null &&
+                UIManager.Instance.pointerCameras[0].camera != null)
                 viewCamera = UIManager.Instance.pointerCameras[0].camera;
             else
                 viewCamera = Camera.main;
@@ -516,7 +518,8 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
     {
         Transform eye = cam.transform;
         float depth = new Plane(eye.forward, eye.position).GetDistanceToPoint(transform.position);
-        return Vector3.Distance(cam.ScreenToWorldPoint(new Vector3(0, 1, depth)), cam.ScreenToWorldPoint(new Vector3(0, 0, depth)));
+        return Vector3.Distance(cam.ScreenToWorldPoint(new Vector3(0, 1, depth)),
+                                cam.ScreenToWorldPoint(new Vector3(0, 0, depth)));
     }
 
     public void SetWindowPixels(Camera cam, int width, int height)
@@ -537,7 +540,8 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
     void ComputeWindowRect()
     {
         float w = windowSizeLocal.x, h = windowSizeLocal.y;
-        clipRect = new Rect3D(new Vector3(-w / 2, h / 2, 0), new Vector3(w / 2, h / 2, 0), new Vector3(-w / 2, -h / 2, 0));
+        clipRect =
+            new Rect3D(new Vector3(-w / 2, h / 2, 0), new Vector3(w / 2, h / 2, 0), new Vector3(-w / 2, -h / 2, 0));
         clipRect = Rect3D.Multiply(clipRect, transform.localToWorldMatrix);
         foreach (IUIListObject item in items)
             if (item.TextObject != null) item.TextObject.ClipArea = clipRect;
@@ -636,7 +640,8 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
             }
             float cross = Cross(item);
             sum += Extent(item) + (at > 0 ? s : 0);
-            ObjectOf(item).transform.localPosition = horizontal ? new Vector3(main, cross, 0) : new Vector3(cross, main, 0);
+            ObjectOf(item).transform.localPosition =
+                horizontal ? new Vector3(main, cross, 0) : new Vector3(cross, main, 0);
         }
         UpdateScrollRange(sum);
         UpdateVisibility();
@@ -711,8 +716,8 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
             else
             {
                 EasingFunction ease = EZAnimation.GetInterpolator((EZAnimation.EASING_KIND)moveEasing);
-                runningEasers.Add(PositionTween.Do(obj, EZAnimation.VALUE_MODE.To, target, ease, moveDuration, moveDelay, null,
-                                                   MoveFinished));
+                runningEasers.Add(PositionTween.Do(obj, EZAnimation.VALUE_MODE.To, target, ease, moveDuration,
+                                                   moveDelay, null, MoveFinished));
             }
             float step = Extent(item) + s;
             contentLength += step;
@@ -759,8 +764,8 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
         if (animateExtent && p > 1)
         {
             // The content shrank under a position near its end: ease back to the new end.
-            ValueStepAnimation ease = ValueStepAnimation.Do(gameObject, EZAnimation.VALUE_MODE.To, Vector3.zero, RangeEaseStep,
-                                                            moveDuration, moveDelay, null, MoveFinished);
+            ValueStepAnimation ease = ValueStepAnimation.Do(gameObject, EZAnimation.VALUE_MODE.To, Vector3.zero,
+                                                            RangeEaseStep, moveDuration, moveDelay, null, MoveFinished);
             ease.Data = new Vector2(p, 1 - p);
             extentEaser = ease;
             runningEasers.Add(ease);
@@ -778,7 +783,8 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
         ValueStepAnimation ease = extentEaser as ValueStepAnimation;
         if (ease == null) return value;
         Vector2 run = (Vector2)ease.Data;
-        ApplyScrollFraction(EZAnimation.GetInterpolator((EZAnimation.EASING_KIND)moveEasing)(time, run.x, run.y, duration));
+        ApplyScrollFraction(
+            EZAnimation.GetInterpolator((EZAnimation.EASING_KIND)moveEasing)(time, run.x, run.y, duration));
         if (time >= duration) extentEaser = null;
         return value;
     }
@@ -840,7 +846,8 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
             }
         }
         int firstIndex = items[first].Index, lastIndex = items[last].Index;
-        bool overlap = shownItems.Count > 0 && shownItems[0].Index <= lastIndex && shownItems[shownItems.Count - 1].Index >= firstIndex;
+        bool overlap = shownItems.Count > 0 && shownItems[0].Index <= lastIndex &&
+                       shownItems[shownItems.Count - 1].Index >= firstIndex;
         foreach (IUIListObject item in shownItems)
         {
             if (overlap && item.Index >= firstIndex && item.Index <= lastIndex) continue;
@@ -892,7 +899,8 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
             fullLayoutNeeded = false;
             pendingItems.Clear();
         }
-        if (transform.position != seenPosition || transform.rotation != seenRotation || transform.lossyScale != seenScale)
+        if (transform.position != seenPosition || transform.rotation != seenRotation ||
+            transform.lossyScale != seenScale)
         {
             seenPosition = transform.position;
             seenRotation = transform.rotation;

@@ -61,7 +61,8 @@ public partial class UIItemList
     {
         if (!snapToItems) return;
         PointerEventKind k = ptr.eventKind;
-        if (k == PointerEventKind.Release || k == PointerEventKind.Tap || k == PointerEventKind.ReleaseOutside) SnapToClosestItem();
+        if (k == PointerEventKind.Release || k == PointerEventKind.Tap || k == PointerEventKind.ReleaseOutside)
+            SnapToClosestItem();
     }
 
     // --- pointer input ---
@@ -122,7 +123,8 @@ public partial class UIItemList
         Plane plane = new Plane(root.forward * -1, root.position);
         float now, before;
         if (!plane.Raycast(ptr.ray, out now) || !plane.Raycast(ptr.prevRay, out before)) return;
-        Vector3 d = transform.InverseTransformPoint(ptr.ray.GetPoint(now)) - transform.InverseTransformPoint(ptr.prevRay.GetPoint(before));
+        Vector3 d = transform.InverseTransformPoint(ptr.ray.GetPoint(now)) -
+                    transform.InverseTransformPoint(ptr.prevRay.GetPoint(before));
         scrollSpeed = orientation == Orientation.Horizontal ? -d.x / scrollRange : d.y / scrollRange;
         if (direction == Direction.Reverse) scrollSpeed = -scrollSpeed;
         float p = scrollFraction + scrollSpeed;
@@ -181,7 +183,8 @@ public partial class UIItemList
             if (Mathf.Abs(scrollSpeed) < StopSpeed)
             {
                 scrollSpeed = 0;
-                if (-StopSpeed < scrollFraction && scrollFraction < StopSpeed) scrollFraction = Mathf.Clamp01(scrollFraction);
+                if (-StopSpeed < scrollFraction && scrollFraction < StopSpeed)
+                    scrollFraction = Mathf.Clamp01(scrollFraction);
             }
             ApplyScrollFraction(scrollFraction + scrollSpeed);
             if (scrollFraction >= 0 && scrollFraction <= HighestRest && scrollSpeed == 0) gliding = false;
@@ -265,8 +268,9 @@ public partial class UIItemList
         else
         {
             target = scrollFraction + scrollSpeed / friction;
-            duration = Mathf.Max(shortestSnapTime,
-                                 Time.fixedDeltaTime * (logStopSpeed - Mathf.Log(Mathf.Abs(scrollSpeed))) / Mathf.Log(1 - friction));
+            duration =
+                Mathf.Max(shortestSnapTime, Time.fixedDeltaTime * (logStopSpeed - Mathf.Log(Mathf.Abs(scrollSpeed))) /
+                                                Mathf.Log(1 - friction));
         }
         if (target >= 1)
         {

@@ -25,7 +25,8 @@ public class UIListButtonEntry : UIListEntry
                 SetButtonState(PointerOver(ptr) ? ButtonState.Highlighted : ButtonState.Normal);
                 break;
             case PointerEventKind.Hover:
-                if (buttonState != ButtonState.Highlighted && hoverSound != null) hoverSound.PlayOneShot(hoverSound.clip);
+                if (buttonState != ButtonState.Highlighted && hoverSound != null)
+                    hoverSound.PlayOneShot(hoverSound.clip);
                 SetButtonState(ButtonState.Highlighted);
                 break;
             case PointerEventKind.Leave:

@@ -165,7 +165,8 @@ public class UIListEntry : UIPushButton, IUIListObject
                 break;
             case PointerEventKind.Hover:
                 if (selected) break;
-                if (buttonState != ButtonState.Highlighted && hoverSound != null) hoverSound.PlayOneShot(hoverSound.clip);
+                if (buttonState != ButtonState.Highlighted && hoverSound != null)
+                    hoverSound.PlayOneShot(hoverSound.clip);
                 SetButtonState(ButtonState.Highlighted);
                 break;
             case PointerEventKind.Leave:

@@ -320,7 +320,8 @@ public partial class UIManager : MonoBehaviour
     {
         if (pointerCameras != null)
             for (int c = 0; c < pointerCameras.Length; ++c)
-                if (pointerCameras[c] != null && pointerCameras[c].camera == null) pointerCameras[c].camera = Camera.main;
+                if (pointerCameras[c] != null && pointerCameras[c].camera == null)
+                    pointerCameras[c].camera = Camera.main;
         if (rayCamera == null) rayCamera = Camera.main;
         // A focused field the load destroyed must not keep the keyboard open; one that survived
         // loses the focus too, so that no keyboard is left over from the previous level.
@@ -775,7 +776,8 @@ public partial class UIManager : MonoBehaviour
         if (rayTransform == null) return;
         Vector3 origin = rayTransform.position;
         Vector3 forward = rayTransform.forward;
-        float pointDistance = float.IsInfinity(rayLength) || float.IsNaN(rayLength) ? kUnboundedRayPointDistance : rayLength;
+        float pointDistance =
+            float.IsInfinity(rayLength) || float.IsNaN(rayLength) ? kUnboundedRayPointDistance : rayLength;
         Vector3 point = origin + forward * pointDistance;
         if (rayDown)
         {
@@ -947,7 +949,8 @@ public partial class UIManager : MonoBehaviour
         {
             // A tap counts for the pressed control even when it ends over another object.
             if (p.target != null)
-                SendCopy(p, p.eventKind == PointerEventKind.Tap ? PointerEventKind.Tap : PointerEventKind.ReleaseOutside,
+                SendCopy(p,
+                         p.eventKind == PointerEventKind.Tap ? PointerEventKind.Tap : PointerEventKind.ReleaseOutside,
                          p.target);
             if (p.index >= 0) pointerHitUI[p.index] = true;
             if (!inputLocked) p.target = h;
@@ -1048,7 +1051,8 @@ public partial class UIManager : MonoBehaviour
             {
                 int id = hitObject.GetInstanceID();
                 bool changed = c >= 0 ? warnedNonUIHit[c, p.index] != id : rayWarnedNonUIHit != id;
-                if (warn == WarnAlways || changed) Debug.LogWarning(ToolkitLiterals.UIMessages.NonUIHit + hitObject.name);
+                if (warn == WarnAlways || changed)
+                    Debug.LogWarning(ToolkitLiterals.UIMessages.NonUIHit + hitObject.name);
                 if (c >= 0)
                     warnedNonUIHit[c, p.index] = id;
                 else
@@ -1088,7 +1092,8 @@ public partial class UIManager : MonoBehaviour
         {
             NonUIHitInfo entry = nonUIHits[i];
             nonUIHitRecorded[entry.pointerIndex] = false;
-            if (nonUIHitHandler != null && !pointerHitUI[entry.pointerIndex] && entry.cameraIndex < pointers.GetLength(0))
+            if (nonUIHitHandler != null && !pointerHitUI[entry.pointerIndex] &&
+                entry.cameraIndex < pointers.GetLength(0))
                 nonUIHitHandler(pointers[entry.cameraIndex, entry.pointerIndex]);
         }
         nonUIHitCount = 0;

@@ -128,7 +128,8 @@ public class UIMeshButton : UIMeshControl
                 break;
             case PointerEventKind.Release:
             case PointerEventKind.Tap:
-                bool over = ptr.device != PointerDevice.Touch && ptr.hit.collider != null && ptr.hit.collider == collider;
+                bool over =
+                    ptr.device != PointerDevice.Touch && ptr.hit.collider != null && ptr.hit.collider == collider;
                 SetButtonState(over ? ButtonState.Highlighted : ButtonState.Normal);
                 break;
             case PointerEventKind.Leave:

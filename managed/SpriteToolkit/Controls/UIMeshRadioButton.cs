@@ -141,7 +141,9 @@ public class UIMeshRadioButton : UIMeshControl, IRadioMember
 
     public override TransitionSet TransitionsOf(int index)
     {
-        if (stateTransitions == null || index < 0 || index >= UIRadioButton.StateCount || index >= stateTransitions.Length) return null;
+        if (stateTransitions == null || index < 0 || index >= UIRadioButton.StateCount ||
+            index >= stateTransitions.Length)
+            return null;
         return stateTransitions[index];
     }
 

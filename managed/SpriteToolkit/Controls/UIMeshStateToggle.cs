@@ -243,8 +243,9 @@ public class UIMeshStateToggle : UIMeshControl
     {
         int at = Count - 1;
         InsertState(at, string.Format(ToolkitLiterals.Toggle.AddedStatePattern, at));
-        stateTransitions = Inserted(stateTransitions, at,
-                                    new TransitionSet(new[] { new EZTransition(ToolkitLiterals.Toggle.FirstTransitionName) }));
+        stateTransitions =
+            Inserted(stateTransitions, at,
+                     new TransitionSet(new[] { new EZTransition(ToolkitLiterals.Toggle.FirstTransitionName) }));
         stateTexts = Inserted(stateTexts, at, ToolkitLiterals.Controls.KeepLabel);
     }
 

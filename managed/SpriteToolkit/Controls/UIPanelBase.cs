@@ -124,7 +124,8 @@ public abstract class UIPanelBase : MonoBehaviour, IUIObject, IControlContainer,
         if (!started) Start();
         EZTransition[] list = TransitionList;
         for (int i = 0; i < list.Length; ++i)
-            if (string.Equals(list[i].name, transitionName, System.StringComparison.OrdinalIgnoreCase)) StartTransition(i);
+            if (string.Equals(list[i].name, transitionName, System.StringComparison.OrdinalIgnoreCase))
+                StartTransition(i);
     }
 
     protected void StartTransition(int i)
@@ -154,7 +155,8 @@ public abstract class UIPanelBase : MonoBehaviour, IUIObject, IControlContainer,
     {
         currentTransition = null;
         EZTransition[] list = TransitionList;
-        if (deactivateTreeOnDismiss && list.Length > 3 && (t == list[2] || t == list[3])) gameObject.SetActiveRecursively(false);
+        if (deactivateTreeOnDismiss && list.Length > 3 && (t == list[2] || t == list[3]))
+            gameObject.SetActiveRecursively(false);
         if (transitionCompleteHandlers != null)
         {
             PanelTransitionHandler handlers = transitionCompleteHandlers;

@@ -277,7 +277,8 @@ public class UIPanelSwitcher : MonoBehaviour, IUIObject, IControlContainer, IDra
         UIPanelBase previous = activePanel;
         Withdraw(direction);
         if (previous != null)
-            EndAtOnce(previous, Exit(direction == NavigationDirection.ByOrder ? NavigationDirection.Homeward : direction));
+            EndAtOnce(previous,
+                      Exit(direction == NavigationDirection.ByOrder ? NavigationDirection.Homeward : direction));
     }
 
     public void WithdrawAtOnce()

@@ -64,7 +64,8 @@ public class UIProgressMeter : UISpriteControl
     {
         get
         {
-            AtlasAnimationSource filled = stateAnimations != null && stateAnimations.Length > 0 ? stateAnimations[FilledState] : null;
+            AtlasAnimationSource filled =
+                stateAnimations != null && stateAnimations.Length > 0? stateAnimations[FilledState] : null;
             if (filled != null && filled.frames != null && filled.frames.Length > 0) return filled.frames[0];
             return base.DefaultFrame;
         }
@@ -147,12 +148,15 @@ public class UIProgressMeter : UISpriteControl
         overlayGroups = new SpriteRoot[][] { filledLayers, emptyLayers };
         if (Application.isPlaying)
         {
-            filledLayerIndices = ChildSprite.LayerIndices(this, filledLayers, ToolkitLiterals.ChildSprites.FilledLayerName);
-            emptyLayerIndices = ChildSprite.LayerIndices(this, emptyLayers, ToolkitLiterals.ChildSprites.EmptyLayerName);
+            filledLayerIndices =
+                ChildSprite.LayerIndices(this, filledLayers, ToolkitLiterals.ChildSprites.FilledLayerName);
+            emptyLayerIndices =
+                ChildSprite.LayerIndices(this, emptyLayers, ToolkitLiterals.ChildSprites.EmptyLayerName);
             emptySprite = MakeEmptyPart(this, stateAnimations[EmptyState]);
             Value = progressValue;
             if (container != null) container.AttachChild(emptySprite.gameObject);
-            if (animations != null && animations.Length > 0 && animations[FilledState].FrameCount > 0) SetState(FilledState);
+            if (animations != null && animations.Length > 0 && animations[FilledState].FrameCount > 0)
+                SetState(FilledState);
         }
         if (managed && meshImpl != null && IsHidden()) meshImpl.SetHidden(true);
     }

@@ -41,7 +41,8 @@ public class UIPushButton : UISpriteControl
     static AtlasAnimationSource[] NamedStates()
     {
         AtlasAnimationSource[] states = new AtlasAnimationSource[StateCount];
-        for (int i = 0; i < StateCount; ++i) states[i] = new AtlasAnimationSource(ToolkitLiterals.PushButton.StateNames[i]);
+        for (int i = 0; i < StateCount; ++i)
+            states[i] = new AtlasAnimationSource(ToolkitLiterals.PushButton.StateNames[i]);
         return states;
     }
 
@@ -67,7 +68,8 @@ public class UIPushButton : UISpriteControl
     static TransitionSet Set(params ButtonState[] from)
     {
         EZTransition[] list = new EZTransition[from.Length];
-        for (int i = 0; i < from.Length; ++i) list[i] = new EZTransition(ToolkitLiterals.PushButton.FromStateNames[(int)from[i]]);
+        for (int i = 0; i < from.Length; ++i)
+            list[i] = new EZTransition(ToolkitLiterals.PushButton.FromStateNames[(int)from[i]]);
         return new TransitionSet(list);
     }
 
@@ -136,7 +138,8 @@ public class UIPushButton : UISpriteControl
     {
         get
         {
-            AtlasAnimationSource normal = stateAnimations != null && stateAnimations.Length > 0 ? stateAnimations[0] : null;
+            AtlasAnimationSource normal =
+                stateAnimations != null && stateAnimations.Length > 0? stateAnimations[0] : null;
             if (normal != null && normal.frames != null && normal.frames.Length > 0) return normal.frames[0];
             return base.DefaultFrame;
         }
@@ -384,7 +387,8 @@ public class UIPushButton : UISpriteControl
         SpriteRoot overlay = overlaySprites[j];
         if (overlay == null)
         {
-            Debug.LogError(ToolkitLiterals.PushButton.MissingOverlayBefore + name + ToolkitLiterals.PushButton.MissingOverlayAfter);
+            Debug.LogError(ToolkitLiterals.PushButton.MissingOverlayBefore + name +
+                           ToolkitLiterals.PushButton.MissingOverlayAfter);
             for (int s = 0; s < StateCount; ++s) overlayAnimIndex[j, s] = -1;
             return;
         }
@@ -393,7 +397,8 @@ public class UIPushButton : UISpriteControl
             int found = overlay.GetStateIndex(ToolkitLiterals.PushButton.OverlayStateNames[s]);
             overlayAnimIndex[j, s] = found;
             if (found == -1) continue;
-            foreach (EZTransition transition in stateTransitions[s].list) transition.AddExtraSubject(overlay.gameObject);
+            foreach (EZTransition transition in stateTransitions[s].list)
+                transition.AddExtraSubject(overlay.gameObject);
         }
         int now = overlayAnimIndex[j, (int)buttonState];
         if (now == -1)

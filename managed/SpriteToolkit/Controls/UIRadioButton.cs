@@ -181,7 +181,8 @@ public class UIRadioButton : UISpriteControl, IRadioMember
 
     void Show(int state)
     {
-        if (animations != null && state >= 0 && state < animations.Length && animations[state].FrameCount > 0) SetState(state);
+        if (animations != null && state >= 0 && state < animations.Length && animations[state].FrameCount > 0)
+            SetState(state);
     }
 
     public void PlayStateTransition(int newState, int oldState)
@@ -223,7 +224,8 @@ public class UIRadioButton : UISpriteControl, IRadioMember
         if (overlayAnimIndex != null)
         {
             for (int i = 0; i < overlaySprites.Length && i < overlayAnimIndex.GetLength(0); ++i)
-                if (overlaySprites[i] != null && overlayAnimIndex[i, last] != -1) overlaySprites[i].SetState(overlayAnimIndex[i, last]);
+                if (overlaySprites[i] != null && overlayAnimIndex[i, last] != -1)
+                    overlaySprites[i].SetState(overlayAnimIndex[i, last]);
         }
         if (currentTransition != null) currentTransition.StopRunning();
         PlayStateTransition(DisabledState, currentState);
@@ -263,7 +265,8 @@ public class UIRadioButton : UISpriteControl, IRadioMember
 
     public override TransitionSet TransitionsOf(int index)
     {
-        if (stateTransitions == null || index < 0 || index >= StateCount || index >= stateTransitions.Length) return null;
+        if (stateTransitions == null || index < 0 || index >= StateCount || index >= stateTransitions.Length)
+            return null;
         return stateTransitions[index];
     }
 
@@ -370,15 +373,18 @@ public class UIRadioButton : UISpriteControl, IRadioMember
         SpriteRoot overlay = overlaySprites[j];
         if (overlay == null)
         {
-            Debug.LogError(ToolkitLiterals.PushButton.MissingOverlayBefore + name + ToolkitLiterals.PushButton.MissingOverlayAfter);
+            Debug.LogError(ToolkitLiterals.PushButton.MissingOverlayBefore + name +
+                           ToolkitLiterals.PushButton.MissingOverlayAfter);
             for (int s = 0; s < OverlayStateCount; ++s) overlayAnimIndex[j, s] = -1;
             return;
         }
-        for (int k = 0; k < OverlayStateCount; ++k) overlayAnimIndex[j, k] = overlay.GetStateIndex(ToolkitLiterals.Radio.OverlayNames[k]);
+        for (int k = 0; k < OverlayStateCount; ++k)
+            overlayAnimIndex[j, k] = overlay.GetStateIndex(ToolkitLiterals.Radio.OverlayNames[k]);
         for (int s = 0; s < StateCount; ++s)
         {
             if (overlayAnimIndex[j, s] == -1) continue;
-            foreach (EZTransition transition in stateTransitions[s].list) transition.AddExtraSubject(overlay.gameObject);
+            foreach (EZTransition transition in stateTransitions[s].list)
+                transition.AddExtraSubject(overlay.gameObject);
         }
         int now = overlayAnimIndex[j, currentState];
         if (now == -1)

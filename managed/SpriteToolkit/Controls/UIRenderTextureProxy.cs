@@ -149,7 +149,8 @@ public class UIRenderTextureProxy : MonoBehaviour, IUIObject, IDragDropObject
         Vector3 previous = ptr.screenPos;
         float scroll = ptr.delta.z;
         RaycastHit before;
-        if (ptr.prevRay.direction != Vector3.zero && collider != null && collider.Raycast(ptr.prevRay, out before, ptr.rayLength))
+        if (ptr.prevRay.direction != Vector3.zero && collider != null &&
+            collider.Raycast(ptr.prevRay, out before, ptr.rayLength))
         {
             previous = ScreenPointOf(before.textureCoord);
             ptr.delta = ptr.screenPos - previous;

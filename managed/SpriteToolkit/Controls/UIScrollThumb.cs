@@ -104,7 +104,8 @@ public class UIScrollThumb : UIPushButton
                 newPosition = transform.localPosition;
                 newPosition.x = Mathf.Clamp(newPosition.x + dragDelta, startPosition.x, startPosition.x + travel);
                 transform.localPosition = newPosition;
-                lastPoint.x = Mathf.Clamp(lastPoint.x, startPosition.x - colliderHalfWidth, startPosition.x + colliderHalfWidth + travel);
+                lastPoint.x = Mathf.Clamp(lastPoint.x, startPosition.x - colliderHalfWidth,
+                                          startPosition.x + colliderHalfWidth + travel);
                 if (owner != null) owner.OnKnobMoved(this, Value);
                 break;
         }

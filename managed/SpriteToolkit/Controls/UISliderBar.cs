@@ -38,7 +38,8 @@ public class UISliderBar : UISpriteControl
     static AtlasAnimationSource[] NamedStates()
     {
         AtlasAnimationSource[] states = new AtlasAnimationSource[StateCount];
-        for (int i = 0; i < StateCount; ++i) states[i] = new AtlasAnimationSource(ToolkitLiterals.ChildSprites.SliderStateNames[i]);
+        for (int i = 0; i < StateCount; ++i)
+            states[i] = new AtlasAnimationSource(ToolkitLiterals.ChildSprites.SliderStateNames[i]);
         return states;
     }
 
@@ -252,7 +253,8 @@ public class UISliderBar : UISpriteControl
 
     public override TransitionSet TransitionsOf(int index)
     {
-        if (stateTransitions == null || index < 0 || index >= StateCount || index >= stateTransitions.Length) return null;
+        if (stateTransitions == null || index < 0 || index >= StateCount || index >= stateTransitions.Length)
+            return null;
         return stateTransitions[index];
     }
 
@@ -260,7 +262,8 @@ public class UISliderBar : UISpriteControl
     {
         get
         {
-            AtlasAnimationSource filled = stateAnimations != null && stateAnimations.Length > 0 ? stateAnimations[FilledState] : null;
+            AtlasAnimationSource filled =
+                stateAnimations != null && stateAnimations.Length > 0? stateAnimations[FilledState] : null;
             if (filled != null && filled.frames != null && filled.frames.Length > 0) return filled.frames[0];
             return base.DefaultFrame;
         }
@@ -283,8 +286,10 @@ public class UISliderBar : UISpriteControl
         {
             barStart = knobEndInset / width;
             barRange = 1.0f - barStart * 2.0f;
-            filledLayerIndices = ChildSprite.LayerIndices(this, filledLayers, ToolkitLiterals.ChildSprites.FilledLayerName);
-            emptyLayerIndices = ChildSprite.LayerIndices(this, emptyLayers, ToolkitLiterals.ChildSprites.EmptyLayerName);
+            filledLayerIndices =
+                ChildSprite.LayerIndices(this, filledLayers, ToolkitLiterals.ChildSprites.FilledLayerName);
+            emptyLayerIndices =
+                ChildSprite.LayerIndices(this, emptyLayers, ToolkitLiterals.ChildSprites.EmptyLayerName);
             knob = MakeKnob();
             emptySprite = UIProgressMeter.MakeEmptyPart(this, stateAnimations[EmptyState]);
             if (container != null)
@@ -292,7 +297,8 @@ public class UISliderBar : UISpriteControl
                 container.AttachChild(knob.gameObject);
                 container.AttachChild(emptySprite.gameObject);
             }
-            if (animations != null && animations.Length > 0 && animations[FilledState].FrameCount > 0) SetState(FilledState);
+            if (animations != null && animations.Length > 0 && animations[FilledState].FrameCount > 0)
+                SetState(FilledState);
             // Always a change: the bar and the knob are drawn and the handlers hear the start value.
             sliderValue = -1.0f;
             Value = startValue;
@@ -302,7 +308,8 @@ public class UISliderBar : UISpriteControl
 
     UIScrollThumb MakeKnob()
     {
-        GameObject holder = ChildSprite.MakeHolder(this, ToolkitLiterals.ChildSprites.KnobSuffix, GetKnobStartPosition());
+        GameObject holder =
+            ChildSprite.MakeHolder(this, ToolkitLiterals.ChildSprites.KnobSuffix, GetKnobStartPosition());
         UIScrollThumb thumb = (UIScrollThumb)holder.AddComponent(typeof(UIScrollThumb));
         ChildSprite.TakeOverLook(this, thumb);
         thumb.localOffset = knobShift;

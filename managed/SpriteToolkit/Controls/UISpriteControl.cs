@@ -416,7 +416,8 @@ public abstract class UISpriteControl : AtlasSpriteBase, IUIObject, IControlStat
         Vector3 topLeft = RawTopLeft, bottomRight = RawBottomRight;
         upperLeftExtent = new Vector2(topLeft.x, topLeft.y);
         lowerRightExtent = new Vector2(bottomRight.x, bottomRight.y);
-        if (textMesh != null) Widen(LocalOf(textMesh, textMesh.FullTopLeft), LocalOf(textMesh, textMesh.FullBottomRight));
+        if (textMesh != null)
+            Widen(LocalOf(textMesh, textMesh.FullTopLeft), LocalOf(textMesh, textMesh.FullBottomRight));
         if (overlayGroups == null) return;
         foreach (SpriteRoot[] group in overlayGroups)
         {

@@ -219,7 +219,8 @@ public class UIStateToggle : UISpriteControl
         if (overlayAnimIndex != null)
         {
             for (int i = 0; i < overlaySprites.Length && i < overlayAnimIndex.GetLength(0); ++i)
-                if (overlaySprites[i] != null && overlayAnimIndex[i, d] != -1) overlaySprites[i].SetState(overlayAnimIndex[i, d]);
+                if (overlaySprites[i] != null && overlayAnimIndex[i, d] != -1)
+                    overlaySprites[i].SetState(overlayAnimIndex[i, d]);
         }
         if (currentTransition != null && currentTransition.IsRunning()) currentTransition.StopRunning();
         currentTransition = stateTransitions[d].list[0];
@@ -294,7 +295,8 @@ public class UIStateToggle : UISpriteControl
                     SpriteRoot overlay = overlaySprites[j];
                     if (overlay == null)
                     {
-                        Debug.LogError(ToolkitLiterals.Toggle.MissingOverlayBefore + name + ToolkitLiterals.Toggle.MissingOverlayAfter);
+                        Debug.LogError(ToolkitLiterals.Toggle.MissingOverlayBefore + name +
+                                       ToolkitLiterals.Toggle.MissingOverlayAfter);
                         continue;
                     }
                     overlayAnimIndex[j, i] = overlay.GetStateIndex(stateAnimations[i].name);
@@ -311,8 +313,8 @@ public class UIStateToggle : UISpriteControl
             {
                 SpriteRoot overlay = overlaySprites[j];
                 if (overlay == null) continue;
-                overlayAnimIndex[j, hoverColumn] =
-                    overlay.GetStateIndex(ToolkitLiterals.PushButton.StateNames[(int)UIPushButton.ButtonState.Highlighted]);
+                overlayAnimIndex[j, hoverColumn] = overlay.GetStateIndex(
+                    ToolkitLiterals.PushButton.StateNames[(int)UIPushButton.ButtonState.Highlighted]);
                 overlayAnimIndex[j, pressColumn] =
                     overlay.GetStateIndex(ToolkitLiterals.PushButton.StateNames[(int)UIPushButton.ButtonState.Pressed]);
             }
@@ -390,8 +392,9 @@ public class UIStateToggle : UISpriteControl
     {
         int at = Count - 1;
         InsertState(at, string.Format(ToolkitLiterals.Toggle.AddedStatePattern, at));
-        stateTransitions = Inserted(stateTransitions, at,
-                                    new TransitionSet(new[] { new EZTransition(ToolkitLiterals.Toggle.FirstTransitionName) }));
+        stateTransitions =
+            Inserted(stateTransitions, at,
+                     new TransitionSet(new[] { new EZTransition(ToolkitLiterals.Toggle.FirstTransitionName) }));
         stateTexts = Inserted(stateTexts, at, ToolkitLiterals.Controls.KeepLabel);
     }
 

@@ -279,7 +279,8 @@ public class UITextField : UISpriteControl, IKeyFocusable
         if (isEnabled && !IsHidden())
         {
             if (inputHandlers != null) inputHandlers(ref ptr);
-            if (isEnabled && !IsHidden() && ptr.eventKind == focusPointerEvent && focusHandlers != null) focusHandlers(this);
+            if (isEnabled && !IsHidden() && ptr.eventKind == focusPointerEvent && focusHandlers != null)
+                focusHandlers(this);
         }
         base.ReceivePointer(ref ptr);
     }
@@ -309,7 +310,8 @@ public class UITextField : UISpriteControl, IKeyFocusable
                 textMesh.colorTagsEnabled = false;
                 textMesh.multiline = multiline;
             }
-            if (transform.position != lastPosition || transform.rotation != lastRotation || transform.lossyScale != lastScale)
+            if (transform.position != lastPosition || transform.rotation != lastRotation ||
+                transform.lossyScale != lastScale)
             {
                 lastPosition = transform.position;
                 lastRotation = transform.rotation;
@@ -371,7 +373,8 @@ public class UITextField : UISpriteControl, IKeyFocusable
     public void UpdateTextClipping()
     {
         if (textMesh == null) return;
-        float left = textAreaTopLeft.x, top = textAreaTopLeft.y, right = textAreaBottomRight.x, bottom = textAreaBottomRight.y;
+        float left = textAreaTopLeft.x, top = textAreaTopLeft.y, right = textAreaBottomRight.x,
+              bottom = textAreaBottomRight.y;
         if (clipped)
         {
             Rect r = localClipRect;
@@ -382,7 +385,8 @@ public class UITextField : UISpriteControl, IKeyFocusable
             top = t;
             bottom = b;
         }
-        textAreaRect = Rect3D.Multiply(new Rect3D(Rect.FromMinMax(left, bottom, right, top)), transform.localToWorldMatrix);
+        textAreaRect =
+            Rect3D.Multiply(new Rect3D(Rect.FromMinMax(left, bottom, right, top)), transform.localToWorldMatrix);
         textMesh.ClipArea = textAreaRect;
         if (caretSprite != null) caretSprite.ClipArea = textAreaRect;
     }
@@ -575,7 +579,8 @@ public class UITextField : UISpriteControl, IKeyFocusable
     {
         get
         {
-            AtlasAnimationSource field = stateAnimations != null && stateAnimations.Length > 0 ? stateAnimations[FieldState] : null;
+            AtlasAnimationSource field =
+                stateAnimations != null && stateAnimations.Length > 0? stateAnimations[FieldState] : null;
             if (field != null && field.frames != null && field.frames.Length > 0) return field.frames[0];
             return base.DefaultFrame;
         }

@@ -106,7 +106,8 @@ public class UITwoStatePanel : UIPanelBase
 
     public override void RunTransition(ShowMode mode)
     {
-        SetState(mode == ShowMode.EnterForward || mode == ShowMode.EnterBackward ? PanelState.Shown : PanelState.Hidden);
+        SetState(mode == ShowMode.EnterForward || mode == ShowMode.EnterBackward ? PanelState.Shown
+                                                                                 : PanelState.Hidden);
     }
 
     public override void ReceivePointer(POINTER_INFO ptr)
@@ -127,7 +128,8 @@ public class UITwoStatePanel : UIPanelBase
                 if (collider == null) break;
                 RaycastHit hit;
                 if (collider.Raycast(ptr.ray, out hit, ptr.rayLength))
-                    ptr.eventKind = ptr.eventKind == PointerEventKind.Leave ? PointerEventKind.Hover : PointerEventKind.Release;
+                    ptr.eventKind =
+                        ptr.eventKind == PointerEventKind.Leave ? PointerEventKind.Hover : PointerEventKind.Release;
                 else if (dismissOnLeave && IsShown)
                     SetState(PanelState.Hidden);
                 break;

@@ -10,7 +10,8 @@ public class UIWebLinkButton : UIPushButton
     {
         if (destroyed) return;
         base.ReceivePointer(ref ptr);
-        if (isEnabled && !IsHidden() && ptr.eventKind == fireOn) Invoke(ToolkitLiterals.ButtonActions.OpenLinkMethod, fireDelay);
+        if (isEnabled && !IsHidden() && ptr.eventKind == fireOn)
+            Invoke(ToolkitLiterals.ButtonActions.OpenLinkMethod, fireDelay);
     }
 
     public void OpenLink()

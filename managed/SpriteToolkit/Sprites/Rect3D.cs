@@ -100,7 +100,8 @@ public struct Rect3D
     // A transformed copy whose fourth corner is derived again, not transformed.
     public static Rect3D Multiply(Rect3D r, Matrix4x4 m)
     {
-        return new Rect3D(m.MultiplyPoint3x4(r.topLeft), m.MultiplyPoint3x4(r.topRight), m.MultiplyPoint3x4(r.bottomLeft));
+        return new Rect3D(m.MultiplyPoint3x4(r.topLeft), m.MultiplyPoint3x4(r.topRight),
+                          m.MultiplyPoint3x4(r.bottomLeft));
     }
 
     // The cached lengths without computing them (NaN while stale), for tests of the cache.

@@ -117,7 +117,8 @@ public class BitmapFont
 
     Exception Fault(string what)
     {
-        return new BitmapFontFormatException("bitmap font " + assetName + ", line " + lineNumber + ": " + what, lineNumber);
+        return new BitmapFontFormatException("bitmap font " + assetName + ", line " + lineNumber + ": " + what,
+                                             lineNumber);
     }
 
     static bool IsKind(string line, string key)
@@ -383,7 +384,8 @@ public class BitmapFont
 
     bool Keeps(char c)
     {
-        return (c < 256 ? lowSlots[c] >= 0 : charIndex.ContainsKey(c)) || c == '\n' || c == '\t' || "#[](),".IndexOf(c) >= 0;
+        return (c < 256 ? lowSlots[c] >= 0 : charIndex.ContainsKey(c)) || c == '\n' || c == '\t' ||
+               "#[](),".IndexOf(c) >= 0;
     }
 
     public void SetPixelScale(float scale)

@@ -541,8 +541,8 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
 
     public Vector3 GetCenterPoint()
     {
-        return new Vector3(topLeft.x + (bottomRight.x - topLeft.x) * 0.5f, topLeft.y - (topLeft.y - bottomRight.y) * 0.5f,
-                           depthOffset);
+        return new Vector3(topLeft.x + (bottomRight.x - topLeft.x) * 0.5f,
+                           topLeft.y - (topLeft.y - bottomRight.y) * 0.5f, depthOffset);
     }
 
     public float TotalWidth
@@ -564,7 +564,8 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
     public Vector2 GetScreenSize()
     {
         if (worldUnitsPerPixel == 0) return Vector2.zero;
-        return new Vector2((bottomRight.x - topLeft.x) / worldUnitsPerPixel, (topLeft.y - bottomRight.y) / worldUnitsPerPixel);
+        return new Vector2((bottomRight.x - topLeft.x) / worldUnitsPerPixel,
+                           (topLeft.y - bottomRight.y) / worldUnitsPerPixel);
     }
 
     public float GetWidth(string s)
@@ -895,7 +896,8 @@ public partial class SpriteText : MonoBehaviour, ICameraUser, IEditMirrored
                 continue;
             }
             if (j > 0) penX += g.GetKerning(line[j - 1]) * advanceScale;
-            BuildCharQuad(firstSlot + j, new Vector3(penX + g.offset.x * unit, start.y + g.offset.y * unit, start.z), g);
+            BuildCharQuad(firstSlot + j, new Vector3(penX + g.offset.x * unit, start.y + g.offset.y * unit, start.z),
+                          g);
             previous = g;
         }
     }

@@ -227,7 +227,8 @@ public partial class SpriteText
             {
                 NewlineInsertInfo record = new NewlineInsertInfo(plainBuilder.Length - 1, 1);
                 newlineInserts.Add(record);
-                for (int r = colorRunStarts.Count - 1; r >= 0 && colorRunStarts[r] > record.index; --r) ++colorRunStarts[r];
+                for (int r = colorRunStarts.Count - 1; r >= 0 && colorRunStarts[r] > record.index; --r)
+                    ++colorRunStarts[r];
             }
             else
             {
@@ -245,8 +246,8 @@ public partial class SpriteText
         float[] values = new float[4];
         for (int p = 0; p < 4; ++p)
         {
-            if (!float.TryParse(parts[p], NumberStyles.Float | NumberStyles.AllowThousands, CultureInfo.InvariantCulture,
-                                out values[p]))
+            if (!float.TryParse(parts[p], NumberStyles.Float | NumberStyles.AllowThousands,
+                                CultureInfo.InvariantCulture, out values[p]))
                 return color;
         }
         return new Color(values[0] * color.r, values[1] * color.g, values[2] * color.b, values[3] * color.a);
@@ -264,7 +265,8 @@ public partial class SpriteText
 
     static bool HexPair(string body, int at, out int value)
     {
-        return int.TryParse(body.Substring(at, 2), NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out value);
+        return int.TryParse(body.Substring(at, 2), NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture,
+                            out value);
     }
 
     // Cuts the builder to its first line and to maxWidth with the ellipsis. Prefix widths are

@@ -211,8 +211,9 @@ public class SpriteTextSnapshot
     {
         if (text != s.text) return true;
         if (fontDefinition != s.fontDefinition) return true;
-        if (depthOffset != s.depthOffset || characterSize != s.characterSize || characterSpacing != s.characterSpacing ||
-            lineSpacing != s.lineSpacing || anchor != s.anchor || alignment != s.alignment || tabSize != s.tabSize)
+        if (depthOffset != s.depthOffset || characterSize != s.characterSize ||
+            characterSpacing != s.characterSpacing || lineSpacing != s.lineSpacing || anchor != s.anchor ||
+            alignment != s.alignment || tabSize != s.tabSize)
             return true;
         if (color.r != s.color.r || color.g != s.color.g || color.b != s.color.b || color.a != s.color.a) return true;
         if (maxWidth != s.maxWidth) return true;

@@ -9,6 +9,7 @@ public class MoveBySample : MonoBehaviour
 
     void Start()
     {
-        Tween.PositionByArgs(gameObject, Tween.MakeArgs("x", 2, "Easing", EasingName, "Repeat", RepeatName, "delay", 0.1));
+        Tween.PositionByArgs(gameObject,
+                             Tween.MakeArgs("x", 2, "Easing", EasingName, "Repeat", RepeatName, "delay", 0.1));
     }
 }

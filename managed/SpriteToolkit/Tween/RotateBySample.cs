@@ -9,6 +9,7 @@ public class RotateBySample : MonoBehaviour
 
     void Start()
     {
-        Tween.RotationByArgs(gameObject, Tween.MakeArgs("x", 0.25, "EASING", EasingName, "REPEAT", RepeatName, "delay", 0.4));
+        Tween.RotationByArgs(gameObject,
+                             Tween.MakeArgs("x", 0.25, "EASING", EasingName, "REPEAT", RepeatName, "delay", 0.4));
     }
 }

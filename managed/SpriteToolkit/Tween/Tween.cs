@@ -180,14 +180,17 @@ public partial class Tween : MonoBehaviour
         public const string UnknownKind = "Tween: no tween of this kind and variant";
         public const string NoScreenFade = "Tween: no screen-fade object; create one with Tween.ScreenFadeCreate";
         public const string ValueArgumentMissing = "Tween.ValueFromToArgs needs onstep, from and to";
-        public const string ValueWrongType = "Tween.ValueFromToArgs: from must be a float, Vector2, Vector3, Color or Rect";
+        public const string ValueWrongType =
+            "Tween.ValueFromToArgs: from must be a float, Vector2, Vector3, Color or Rect";
         public const string SoundFromNoSource = "Tween.SoundFrom: the object has no audio source";
         public const string FacingFromNoLookAt = "Tween.FacingFromArgs needs a look target (lookat)";
         public const string PositionFromEmptyPath = "Tween.PositionFromArgs: the path has no points";
         public const string FollowNoAudioSource = "Tween.FollowAudio: the object has no audio source";
         public const string FollowNoLookAt = "Tween.FollowLook needs a look target (lookat)";
-        public const string PolylineHandlesUnavailable = "Tween.DrawPolylineHandles: editor handles are not available in the game";
-        public const string CurveHandlesUnavailable = "Tween.DrawCurveHandles: editor handles are not available in the game";
+        public const string PolylineHandlesUnavailable =
+            "Tween.DrawPolylineHandles: editor handles are not available in the game";
+        public const string CurveHandlesUnavailable =
+            "Tween.DrawCurveHandles: editor handles are not available in the game";
     }
 
     // Every live tween's table exactly once, newest first.

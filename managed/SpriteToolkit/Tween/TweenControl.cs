@@ -58,8 +58,14 @@ public partial class Tween
     static readonly Action<Tween> stopAction = tween => tween.Retire();
 
     public static void Pause(GameObject target) { ForEachTween(target, false, null, pauseAction); }
-    public static void Pause(GameObject target, bool withChildren) { ForEachTween(target, withChildren, null, pauseAction); }
-    public static void Pause(GameObject target, string kindFilter) { ForEachTween(target, false, KindMatch(kindFilter), pauseAction); }
+    public static void Pause(GameObject target, bool withChildren)
+    {
+        ForEachTween(target, withChildren, null, pauseAction);
+    }
+    public static void Pause(GameObject target, string kindFilter)
+    {
+        ForEachTween(target, false, KindMatch(kindFilter), pauseAction);
+    }
     public static void Pause(GameObject target, string kindFilter, bool withChildren)
     {
         ForEachTween(target, withChildren, KindMatch(kindFilter), pauseAction);
@@ -75,8 +81,14 @@ public partial class Tween
     }
 
     public static void Resume(GameObject target) { ForEachTween(target, false, null, resumeAction); }
-    public static void Resume(GameObject target, bool withChildren) { ForEachTween(target, withChildren, null, resumeAction); }
-    public static void Resume(GameObject target, string kindFilter) { ForEachTween(target, false, KindMatch(kindFilter), resumeAction); }
+    public static void Resume(GameObject target, bool withChildren)
+    {
+        ForEachTween(target, withChildren, null, resumeAction);
+    }
+    public static void Resume(GameObject target, string kindFilter)
+    {
+        ForEachTween(target, false, KindMatch(kindFilter), resumeAction);
+    }
     public static void Resume(GameObject target, string kindFilter, bool withChildren)
     {
         ForEachTween(target, withChildren, KindMatch(kindFilter), resumeAction);
@@ -92,8 +104,14 @@ public partial class Tween
     }
 
     public static void Stop(GameObject target) { ForEachTween(target, false, null, stopAction); }
-    public static void Stop(GameObject target, bool withChildren) { ForEachTween(target, withChildren, null, stopAction); }
-    public static void Stop(GameObject target, string kindFilter) { ForEachTween(target, false, KindMatch(kindFilter), stopAction); }
+    public static void Stop(GameObject target, bool withChildren)
+    {
+        ForEachTween(target, withChildren, null, stopAction);
+    }
+    public static void Stop(GameObject target, string kindFilter)
+    {
+        ForEachTween(target, false, KindMatch(kindFilter), stopAction);
+    }
     public static void Stop(GameObject target, string kindFilter, bool withChildren)
     {
         ForEachTween(target, withChildren, KindMatch(kindFilter), stopAction);
@@ -117,7 +135,10 @@ public partial class Tween
     {
         foreach (GameObject host in RegistryHosts()) StopByLabel(host, label);
     }
-    public static void StopByLabel(GameObject target, string label) { ForEachTween(target, false, LabelMatch(label), stopAction); }
+    public static void StopByLabel(GameObject target, string label)
+    {
+        ForEachTween(target, false, LabelMatch(label), stopAction);
+    }
     public static void StopByLabel(GameObject target, string label, bool withChildren)
     {
         ForEachTween(target, withChildren, LabelMatch(label), stopAction);

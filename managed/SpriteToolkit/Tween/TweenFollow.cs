@@ -94,7 +94,8 @@ public partial class Tween
     public static void FollowAudio(GameObject target, Hashtable args)
     {
         FloatNumbersInPlace(args);
-        AudioSource source = args.Contains(Keys.SoundSource) ? (AudioSource)args[Keys.SoundSource] : target.GetComponent<AudioSource>();
+        AudioSource source =
+            args.Contains(Keys.SoundSource) ? (AudioSource)args[Keys.SoundSource] : target.GetComponent<AudioSource>();
         if (source == null)
         {
             Debug.LogError(Messages.FollowNoAudioSource);
@@ -122,7 +123,9 @@ public partial class Tween
         bool local = UseLocal(args);
         Vector3 current = local ? turned.localEulerAngles : before;
         object given = args[Keys.Rotation];
-        Vector3 goal = given is Transform ? ((Transform)given).eulerAngles : given is Vector3 ? (Vector3)given : Vector3.zero;
+        Vector3 goal = given is Transform ? ((Transform)given).eulerAngles
+                       : given is Vector3 ? (Vector3)given
+                                          : Vector3.zero;
         Vector3 next = DampAngles(current, goal, SmoothingTime(args));
         if (local) turned.localEulerAngles = next;
         else turned.eulerAngles = next;
@@ -233,6 +236,7 @@ public partial class Tween
     public static Rect ApproachRect(Rect current, Rect target, float speed)
     {
         return new Rect(ApproachFloat(current.x, target.x, speed), ApproachFloat(current.y, target.y, speed),
-                        ApproachFloat(current.width, target.width, speed), ApproachFloat(current.height, target.height, speed));
+                        ApproachFloat(current.width, target.width, speed),
+                        ApproachFloat(current.height, target.height, speed));
     }
 }

@@ -115,7 +115,10 @@ public partial class Tween
     }
 
     public static void DrawPolyline(Vector3[] points) { DrawPolyline(points, DefaultSettings.drawColor); }
-    public static void DrawPolyline(Vector3[] points, Color color) { DrawPolylineIfAny(points, color, DrawMethod.Gizmos); }
+    public static void DrawPolyline(Vector3[] points, Color color)
+    {
+        DrawPolylineIfAny(points, color, DrawMethod.Gizmos);
+    }
     public static void DrawPolyline(Transform[] points) { DrawPolyline(points, DefaultSettings.drawColor); }
     public static void DrawPolyline(Transform[] points, Color color) { DrawPolyline(WorldPositions(points), color); }
 
@@ -125,9 +128,18 @@ public partial class Tween
     public static void DrawPolylineGizmos(Transform[] points, Color color) { DrawPolyline(points, color); }
 
     public static void DrawPolylineHandles(Vector3[] points) { DrawPolylineHandles(points, DefaultSettings.drawColor); }
-    public static void DrawPolylineHandles(Vector3[] points, Color color) { DrawPolylineIfAny(points, color, DrawMethod.Handles); }
-    public static void DrawPolylineHandles(Transform[] points) { DrawPolylineHandles(points, DefaultSettings.drawColor); }
-    public static void DrawPolylineHandles(Transform[] points, Color color) { DrawPolylineHandles(WorldPositions(points), color); }
+    public static void DrawPolylineHandles(Vector3[] points, Color color)
+    {
+        DrawPolylineIfAny(points, color, DrawMethod.Handles);
+    }
+    public static void DrawPolylineHandles(Transform[] points)
+    {
+        DrawPolylineHandles(points, DefaultSettings.drawColor);
+    }
+    public static void DrawPolylineHandles(Transform[] points, Color color)
+    {
+        DrawPolylineHandles(WorldPositions(points), color);
+    }
 
     public static void DrawCurve(Vector3[] points) { DrawCurve(points, DefaultSettings.drawColor); }
     public static void DrawCurve(Vector3[] points, Color color) { DrawCurveIfAny(points, color, DrawMethod.Gizmos); }
@@ -140,9 +152,15 @@ public partial class Tween
     public static void DrawCurveGizmos(Transform[] points, Color color) { DrawCurve(points, color); }
 
     public static void DrawCurveHandles(Vector3[] points) { DrawCurveHandles(points, DefaultSettings.drawColor); }
-    public static void DrawCurveHandles(Vector3[] points, Color color) { DrawCurveIfAny(points, color, DrawMethod.Handles); }
+    public static void DrawCurveHandles(Vector3[] points, Color color)
+    {
+        DrawCurveIfAny(points, color, DrawMethod.Handles);
+    }
     public static void DrawCurveHandles(Transform[] points) { DrawCurveHandles(points, DefaultSettings.drawColor); }
-    public static void DrawCurveHandles(Transform[] points, Color color) { DrawCurveHandles(WorldPositions(points), color); }
+    public static void DrawCurveHandles(Transform[] points, Color color)
+    {
+        DrawCurveHandles(WorldPositions(points), color);
+    }
 
     static void DrawPolylineIfAny(Vector3[] points, Color color, DrawMethod method)
     {

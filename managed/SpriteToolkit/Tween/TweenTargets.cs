@@ -47,9 +47,17 @@ public partial class Tween
                 if (variant == Variants.To) { prepare = PrepareAudio; apply = DriveAudio; }
                 break;
             case Kinds.Move:
-                if (variant == Variants.To && args.Contains(Keys.Path)) { prepare = PrepareMovePath; apply = DriveMovePath; }
+                if (variant == Variants.To && args.Contains(Keys.Path))
+                {
+                    prepare = PrepareMovePath;
+                    apply = DriveMovePath;
+                }
                 else if (variant == Variants.To) { prepare = PrepareMoveTo; apply = DriveMoveTo; }
-                else if (variant == Variants.Add || variant == Variants.By) { prepare = PrepareMoveBy; apply = DriveMoveBy; }
+                else if (variant == Variants.Add || variant == Variants.By)
+                {
+                    prepare = PrepareMoveBy;
+                    apply = DriveMoveBy;
+                }
                 break;
             case Kinds.Scale:
                 switch (variant)
@@ -190,7 +198,8 @@ public partial class Tween
 
     public bool PrepareAudio()
     {
-        AudioSource source = args.Contains(Keys.SoundSource) ? (AudioSource)args[Keys.SoundSource] : GetComponent<AudioSource>();
+        AudioSource source =
+            args.Contains(Keys.SoundSource) ? (AudioSource)args[Keys.SoundSource] : GetComponent<AudioSource>();
         if (source == null)
         {
             Debug.LogError(Messages.NoAudioSource);
@@ -207,7 +216,8 @@ public partial class Tween
 
     public bool PreparePlayClip()
     {
-        AudioSource source = args.Contains(Keys.SoundSource) ? (AudioSource)args[Keys.SoundSource] : GetComponent<AudioSource>();
+        AudioSource source =
+            args.Contains(Keys.SoundSource) ? (AudioSource)args[Keys.SoundSource] : GetComponent<AudioSource>();
         if (source == null)
         {
             source = gameObject.AddComponent<AudioSource>();
@@ -248,7 +258,8 @@ public partial class Tween
         if (args.Contains(Keys.Amount))
         {
             Vector3 amount = (Vector3)args[Keys.Amount];
-            return new Vector3(component(start.x, amount.x), component(start.y, amount.y), component(start.z, amount.z));
+            return new Vector3(component(start.x, amount.x), component(start.y, amount.y),
+                               component(start.z, amount.z));
         }
         if (args.Contains(Keys.X)) end.x = component(start.x, (float)args[Keys.X]);
         if (args.Contains(Keys.Y)) end.y = component(start.y, (float)args[Keys.Y]);
@@ -268,8 +279,9 @@ public partial class Tween
 
     void ShortestTurn()
     {
-        vectors3[1] = new Vector3(AngleLerp(vectors3[0].x, vectors3[1].x, 1), AngleLerp(vectors3[0].y, vectors3[1].y, 1),
-                                  AngleLerp(vectors3[0].z, vectors3[1].z, 1));
+        vectors3[1] =
+            new Vector3(AngleLerp(vectors3[0].x, vectors3[1].x, 1), AngleLerp(vectors3[0].y, vectors3[1].y, 1),
+                        AngleLerp(vectors3[0].z, vectors3[1].z, 1));
     }
 
     public bool PrepareMoveTo()

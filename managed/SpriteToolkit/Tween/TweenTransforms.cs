@@ -35,7 +35,8 @@ public partial class Tween
 
     // The state to show: a Transform's (through `fromTransform`), a Vector3, or the present x, y
     // and z over `current` when the main key is absent; another type changes nothing.
-    static Vector3 ShownState(Hashtable table, string mainKey, Vector3 current, System.Func<Transform, Vector3> fromTransform)
+    static Vector3 ShownState(Hashtable table, string mainKey, Vector3 current,
+                              System.Func<Transform, Vector3> fromTransform)
     {
         if (table.Contains(mainKey))
         {
@@ -341,7 +342,16 @@ public partial class Tween
         AttachLabelled(target, table, Kinds.Punch, variant);
     }
 
-    public static void PositionPunchArgs(GameObject target, Hashtable args) { AttachPunch(target, args, Variants.Position); }
-    public static void RotationPunchArgs(GameObject target, Hashtable args) { AttachPunch(target, args, Variants.Rotation); }
-    public static void LocalScalePunchArgs(GameObject target, Hashtable args) { AttachPunch(target, args, Variants.Scale); }
+    public static void PositionPunchArgs(GameObject target, Hashtable args)
+    {
+        AttachPunch(target, args, Variants.Position);
+    }
+    public static void RotationPunchArgs(GameObject target, Hashtable args)
+    {
+        AttachPunch(target, args, Variants.Rotation);
+    }
+    public static void LocalScalePunchArgs(GameObject target, Hashtable args)
+    {
+        AttachPunch(target, args, Variants.Scale);
+    }
 }

@@ -125,7 +125,8 @@ public static class FlowBenchLoops
             else
             {
                 // The same ring drawn, with its own material, and nothing moving it.
-                GameObject drawn = (GameObject)KorvaEngine.Object.Instantiate(ring, unit.transform.position + new Vector3(0, 0.2f, 0), Quaternion.identity);
+                GameObject drawn = (GameObject)KorvaEngine.Object.Instantiate(
+                    ring, unit.transform.position + new Vector3(0, 0.2f, 0), Quaternion.identity);
                 drawn.renderer.material.color = Color.white;
                 units.Add(drawn);
             }

@@ -12,7 +12,8 @@ namespace KorvaGameDataBench
         static MemoryStream s_Stream;
         static BinaryWriter s_Writer;
         static byte[] s_Bytes;
-        static SoldierData[][] s_Kept = new SoldierData[2][];  // the reference's result, kept as the roster keeps its own
+        static SoldierData[][] s_Kept =
+            new SoldierData[2][]; // the reference's result, kept as the roster keeps its own
 
         // n reserve soldiers with names of 6 to 20 bytes, some of them not ASCII.
         public static int Setup(int n)

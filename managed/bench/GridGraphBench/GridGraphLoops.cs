@@ -229,7 +229,8 @@ namespace KorvaGridGraphBench
             for (int i = 0; i < n; i++)
             {
                 GameObject point = new GameObject("P");
-                point.transform.position = new Vector3(5000f + Next() % 4000 * 0.01f, 1f, 5000f + Next() % 4000 * 0.01f);
+                point.transform.position =
+                    new Vector3(5000f + Next() % 4000 * 0.01f, 1f, 5000f + Next() % 4000 * 0.01f);
                 point.transform.parent = root.transform;
             }
             for (int i = 0; i < 20; i++)
@@ -268,7 +269,8 @@ namespace KorvaGridGraphBench
                 {
                     Vector3 b = Int3.ToVector3(nodes[j].position);
                     float distance = (b - a).magnitude;
-                    if (!Physics.Raycast(new Ray(a, b - a), distance, -1) && !Physics.Raycast(new Ray(b, a - b), distance, -1))
+                    if (!Physics.Raycast(new Ray(a, b - a), distance, -1) &&
+                        !Physics.Raycast(new Ray(b, a - b), distance, -1))
                         free++;
                 }
             }
@@ -298,7 +300,8 @@ namespace KorvaGridGraphBench
             s_Finder.searchOnWorker = true;
             s_Finder.throttleGraphUpdates = false;
             float c = s_Side * 0.5f;
-            GraphUpdateRequest request = new GraphUpdateRequest(new Bounds(new Vector3(c, 0f, c), new Vector3(3.8f, 1f, 3.8f)));
+            GraphUpdateRequest request =
+                new GraphUpdateRequest(new Bounds(new Vector3(c, 0f, c), new Vector3(3.8f, 1f, 3.8f)));
             request.changeWalkability = true;
             request.walkableValue = (call & 1) == 0;
             s_Finder.QueueGraphUpdate(request);
@@ -397,7 +400,12 @@ namespace KorvaGridGraphBench
         public static long MeshTriangleIndex(int i) { return s_Mesh.triangles[i]; }
         public static long MeshTriangleCount(int unused) { return s_Mesh.triangles.Length / 3; }
         public static long MeshVertexCount(int unused) { return s_Mesh.vertices.Length; }
-        public static long MeshVertexCoord(int i) { return i % 3 == 0 ? s_Mesh.vertices[i / 3].x : i % 3 == 1 ? s_Mesh.vertices[i / 3].y : s_Mesh.vertices[i / 3].z; }
+        public static long MeshVertexCoord(int i)
+        {
+            return i % 3 == 0   ? s_Mesh.vertices[i / 3].x
+                   : i % 3 == 1 ? s_Mesh.vertices[i / 3].y
+                                : s_Mesh.vertices[i / 3].z;
+        }
         public static long MeshBaseRadius(int unused)
         {
             Rect r = s_Mesh.boxTree.root.rect;
@@ -493,9 +501,11 @@ namespace KorvaGridGraphBench
                 float u = Next() % 10000 * 0.0001f, w = Next() % 10000 * 0.0001f;
                 float angle = Next() % 10000 * 0.0001f * 6.2831853f;
                 float length = mode == 0 ? 1f + Next() % 10000 * 0.0002f : 10f + Next() % 10000 * 0.002f;
-                Vector3 p = Int3.ToVector3(Int3.FromVector3(new Vector3(r.x + 0.5f + u * (r.width - 1f), 0f, r.y + 0.5f + w * (r.height - 1f))));
+                Vector3 p = Int3.ToVector3(Int3.FromVector3(
+                    new Vector3(r.x + 0.5f + u * (r.width - 1f), 0f, r.y + 0.5f + w * (r.height - 1f))));
                 s_LineStarts[i] = p;
-                s_LineEnds[i] = Int3.ToVector3(Int3.FromVector3(p + new Vector3(Mathf.Cos(angle), 0f, Mathf.Sin(angle)) * length));
+                s_LineEnds[i] =
+                    Int3.ToVector3(Int3.FromVector3(p + new Vector3(Mathf.Cos(angle), 0f, Mathf.Sin(angle)) * length));
                 s_LineHints[i] = s_Mesh.NearestNode(p, NodeFilter.AcceptAll, null).node;
             }
             return s_LineStarts.Length;
@@ -506,7 +516,10 @@ namespace KorvaGridGraphBench
             long blocked = 0;
             GraphHitInfo hit;
             for (int i = 0; i < s_LineStarts.Length; i++)
-                blocked += MeshGraphType.LinecastOnMesh(s_Mesh, s_LineStarts[i], s_LineEnds[i], s_LineHints[i], false, 0f, out hit) ? 1 : 0;
+                blocked += MeshGraphType.LinecastOnMesh(s_Mesh, s_LineStarts[i], s_LineEnds[i], s_LineHints[i], false,
+                                                        0f, out hit)
+                               ? 1
+                               : 0;
             return blocked;
         }
 
@@ -582,7 +595,8 @@ namespace KorvaGridGraphBench
         static PathNode[][] s_Corridors;
         static Vector3[][] s_CorridorPoints;
         static int[] s_CorridorFlat;
-        static readonly List<Vector3> s_Output = new List<Vector3>(), s_Left = new List<Vector3>(), s_Right = new List<Vector3>();
+        static readonly List<Vector3> s_Output = new List<Vector3>(), s_Left = new List<Vector3>(),
+                                      s_Right = new List<Vector3>();
         static Vector3[][] s_Funnelled;
 
         // 1000 seeded corridors: breadth-first node paths between node pairs 20 to 60 units
@@ -660,8 +674,8 @@ namespace KorvaGridGraphBench
             for (int c = 0; c < s_Corridors.Length; c++)
             {
                 s_Output.Clear();
-                NavMeshPathModifier.FunnelSegment(s_Mesh, s_CorridorPoints[c], s_Corridors[c], 0, s_Corridors[c].Length - 1,
-                                                  s_Output, s_Left, s_Right);
+                NavMeshPathModifier.FunnelSegment(s_Mesh, s_CorridorPoints[c], s_Corridors[c], 0,
+                                                  s_Corridors[c].Length - 1, s_Output, s_Left, s_Right);
                 points += s_Output.Count;
                 s_Funnelled[c] = s_Output.ToArray();
             }
@@ -747,9 +761,11 @@ namespace KorvaGridGraphBench
             {
                 float u = Next() % 10000 * 0.0001f, w = Next() % 10000 * 0.0001f;
                 float angle = Next() % 10000 * 0.0001f * 6.2831853f, length = Next() % 10000 * 0.0001f;
-                Vector3 p = Int3.ToVector3(Int3.FromVector3(new Vector3(r.x + 0.1f + u * (r.width - 0.2f), 0f, r.y + 0.1f + w * (r.height - 0.2f))));
+                Vector3 p = Int3.ToVector3(Int3.FromVector3(
+                    new Vector3(r.x + 0.1f + u * (r.width - 0.2f), 0f, r.y + 0.1f + w * (r.height - 0.2f))));
                 s_ClampStarts[i] = p;
-                s_ClampEnds[i] = Int3.ToVector3(Int3.FromVector3(p + new Vector3(Mathf.Cos(angle), 0f, Mathf.Sin(angle)) * length));
+                s_ClampEnds[i] =
+                    Int3.ToVector3(Int3.FromVector3(p + new Vector3(Mathf.Cos(angle), 0f, Mathf.Sin(angle)) * length));
                 s_ClampNodes[i] = s_Mesh.NearestNode(p, NodeFilter.AcceptAll, null).node;
             }
             return 1000;
@@ -777,9 +793,11 @@ namespace KorvaGridGraphBench
             return Mathf.RoundToInt(((k & 1) == 0 ? p.x : p.z) * 100f);
         }
 
-        static GraphMatrix s_GraphA = GraphMatrix.Multiply(GraphMatrix.RotationY(30f), GraphMatrix.Scale(2f)).SetTranslation(1f, 2f, 3f);
+        static GraphMatrix s_GraphA =
+            GraphMatrix.Multiply(GraphMatrix.RotationY(30f), GraphMatrix.Scale(2f)).SetTranslation(1f, 2f, 3f);
         static GraphMatrix s_GraphB = GraphMatrix.RotationX(15f);
-        static Matrix4x4 s_EngineA = Matrix4x4.TRS(new Vector3(1f, 2f, 3f), Quaternion.Euler(0f, 30f, 0f), new Vector3(2f, 2f, 2f));
+        static Matrix4x4 s_EngineA =
+            Matrix4x4.TRS(new Vector3(1f, 2f, 3f), Quaternion.Euler(0f, 30f, 0f), new Vector3(2f, 2f, 2f));
         static Matrix4x4 s_EngineB = Matrix4x4.TRS(Vector3.zero, Quaternion.Euler(15f, 0f, 0f), Vector3.one);
         static float s_Sink;
 
@@ -839,7 +857,8 @@ namespace KorvaGridGraphBench
             {
                 s_SightPaths[p] = new Vector3[8];
                 for (int i = 0; i < 8; i++)
-                    s_SightPaths[p][i] = new Vector3(Next() % 10000 * 0.0001f * s_Side, 0.5f, Next() % 10000 * 0.0001f * s_Side);
+                    s_SightPaths[p][i] =
+                        new Vector3(Next() % 10000 * 0.0001f * s_Side, 0.5f, Next() % 10000 * 0.0001f * s_Side);
             }
             return s_SightPaths.Length;
         }

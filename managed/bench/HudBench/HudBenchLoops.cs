@@ -51,7 +51,8 @@ public static class HudBenchLoops
     // Ten digits, each 6 x 8 texels with an advance of 7, in a 64 x 64 atlas.
     static string DigitFont()
     {
-        string text = "info face=\"Digits\" size=10\ncommon lineHeight=12 base=8 scaleW=64 scaleH=64 pages=1\nchars count=10\n";
+        string text =
+            "info face=\"Digits\" size=10\ncommon lineHeight=12 base=8 scaleW=64 scaleH=64 pages=1\nchars count=10\n";
         for (int d = 0; d < 10; d++)
             text += "char id=" + (48 + d) + " x=" + 6 * d + " y=0 width=6 height=8 xoffset=0 yoffset=2 xadvance=7\n";
         return text;

@@ -91,7 +91,8 @@ public static partial class MissionsBenchLoops
             GameObject point = new GameObject("Point");
             point.transform.parent = holder.transform;
             point.transform.localPosition = new Vector3(4 * i, 0, 0);
-            GameObject copy = (GameObject)Object.Instantiate(cubeTemplate, point.transform.position, point.transform.rotation);
+            GameObject copy =
+                (GameObject)Object.Instantiate(cubeTemplate, point.transform.position, point.transform.rotation);
             copy.name = "Bench Copy";
         }
         Object.Destroy(holder);

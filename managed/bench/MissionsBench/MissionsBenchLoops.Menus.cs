@@ -14,7 +14,8 @@ public static partial class MissionsBenchLoops
     static Action controlsUpdate;
     static Action idleUpdate;
     static Action[] entryUpdates;
-    static readonly System.Collections.Generic.List<MonoBehaviour> switchedOff = new System.Collections.Generic.List<MonoBehaviour>();
+    static readonly System.Collections.Generic.List<MonoBehaviour> switchedOff =
+        new System.Collections.Generic.List<MonoBehaviour>();
 
     // Runs last: it loads the first mission in place of the scene the other loops grew.
     public static long SetUpSupportMenu(int n)

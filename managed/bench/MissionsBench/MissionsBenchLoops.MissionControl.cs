@@ -24,7 +24,8 @@ public static partial class MissionsBenchLoops
 
     static Action Message(MonoBehaviour behaviour, string name)
     {
-        MethodInfo method = behaviour.GetType().GetMethod(name, BindingFlags.Instance | BindingFlags.NonPublic | BindingFlags.Public);
+        MethodInfo method =
+            behaviour.GetType().GetMethod(name, BindingFlags.Instance | BindingFlags.NonPublic | BindingFlags.Public);
         return (Action)Delegate.CreateDelegate(typeof(Action), behaviour, method);
     }
 

@@ -38,14 +38,17 @@ public static partial class MissionsBenchLoops
         SoldierStorage.Roster = ResultsRoster(25, 6000);
         LevelStats.RecordStartRanks();
         // The screen lines up the squad it copied at its start.
-        typeof(ResultsScreen).GetField("squadRoster", BindingFlags.Instance | BindingFlags.NonPublic).SetValue(results, SoldierStorage.Roster);
+        typeof(ResultsScreen)
+            .GetField("squadRoster", BindingFlags.Instance | BindingFlags.NonPublic)
+            .SetValue(results, SoldierStorage.Roster);
         results.startRanks = LevelStats.StartRanks;
         long figures = results.figuresPlaced;
         Stopwatch watch = Stopwatch.StartNew();
         results.squadDelay = 1.15f;
         showSquad();
         long micros = watch.ElapsedTicks * 1000000L / Stopwatch.Frequency;
-        if (results.figuresPlaced - figures < 5) throw new InvalidOperationException("the cold line-up placed no squad");
+        if (results.figuresPlaced - figures < 5)
+            throw new InvalidOperationException("the cold line-up placed no squad");
         LineUpCleanup(0);
         return micros;
     }
@@ -69,7 +72,8 @@ public static partial class MissionsBenchLoops
         EngineHost.StepFrames(1);
         if (n < 0) SoldierStorage.Roster = ResultsRoster(1, 2500);
         results = GameObject.Find("Results Screen").GetComponent<ResultsScreen>();
-        MethodInfo method = typeof(ResultsScreen).GetMethod("ShowSquad", BindingFlags.Instance | BindingFlags.NonPublic);
+        MethodInfo method =
+            typeof(ResultsScreen).GetMethod("ShowSquad", BindingFlags.Instance | BindingFlags.NonPublic);
         showSquad = (Action)Delegate.CreateDelegate(typeof(Action), results, method);
         if (cubeTemplate == null)
         {
@@ -94,7 +98,8 @@ public static partial class MissionsBenchLoops
         long before = Allocated();
         for (int i = 0; i < 12; i++)
         {
-            GameObject copy = (GameObject)Object.Instantiate(cubeTemplate, new Vector3(30 * i, -76, -160), Quaternion.identity);
+            GameObject copy =
+                (GameObject)Object.Instantiate(cubeTemplate, new Vector3(30 * i, -76, -160), Quaternion.identity);
             copy.name = "Bench Copy";
         }
         return Allocated() - before;

@@ -19,7 +19,8 @@ public static partial class MissionsBenchLoops
     static long Allocated()
     {
         if (allocated == null)
-            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>), typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>),
+                                                            typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
         return allocated();
     }
 

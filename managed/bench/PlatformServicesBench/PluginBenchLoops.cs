@@ -497,7 +497,8 @@ public static class SocialBenchLoops
         }
         // Started, then waiting far beyond the run: every frame is the common, checking-free one.
         EngineHost.StepFrames(1);
-        foreach (GameObject pending in s_Objects) pending.GetComponent<PendingTwitterPost>().nextCheckTime = float.MaxValue;
+        foreach (GameObject pending in s_Objects)
+            pending.GetComponent<PendingTwitterPost>().nextCheckTime = float.MaxValue;
         return count;
     }
 
@@ -533,8 +534,8 @@ public static class SocialBenchLoops
 }
 
 // The player-services facade: a request queued (three texts escaped as JSON, a number, its
-// numbered key and the counter; one that writes no log line) against one PlayerPrefs.SetString, and the poll's reads of an absent and a 10 KB
-// key against a Dictionary look-up.
+// numbered key and the counter; one that writes no log line) against one PlayerPrefs.SetString, and the poll's reads of
+// an absent and a 10 KB key against a Dictionary look-up.
 public static class LantrelBenchLoops
 {
     static LantrelManager s_Manager;

@@ -17,9 +17,12 @@ public class ConstantCaptionsScreen : MonoBehaviour
     void OnGUI()
     {
         for (int i = 0; i < labels; i++)
-            GUI.Label(new Rect(0.2f * Screen.width, 0.02f * i * Screen.height, Screen.width, Screen.height), "Constant caption of a row");
+            GUI.Label(new Rect(0.2f * Screen.width, 0.02f * i * Screen.height, Screen.width, Screen.height),
+                      "Constant caption of a row");
         for (int i = 0; i < buttons; i++)
-            GUI.Button(new Rect(0.025f * Screen.width, 0.05f * i * Screen.height, 0.3f * Screen.width, 0.1f * Screen.height), "Constant");
+            GUI.Button(
+                new Rect(0.025f * Screen.width, 0.05f * i * Screen.height, 0.3f * Screen.width, 0.1f * Screen.height),
+                "Constant");
     }
 }
 

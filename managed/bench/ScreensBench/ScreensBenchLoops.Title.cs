@@ -86,9 +86,12 @@ public static partial class ScreensBenchLoops
         string folder = Path.Combine(Path.GetTempPath(), "korva-reward-bench-" + Guid.NewGuid().ToString("N"));
         Directory.CreateDirectory(folder);
         string answers = Path.Combine(folder, "answers.json");
-        File.WriteAllText(answers, "{\"/register\": \"KVREG1a2b3c4x\", \"/redeem\": \"REFUSED\", \"/bonus\": \"NO\", \"/redeemed\": \"NO\", \"/static\": \"KVREG1a2b3c4x\"}");
+        File.WriteAllText(
+            answers,
+            "{\"/register\": \"KVREG1a2b3c4x\", \"/redeem\": \"REFUSED\", \"/bonus\": \"NO\", \"/redeemed\": \"NO\", \"/static\": \"KVREG1a2b3c4x\"}");
         string script = Path.Combine(Environment.GetEnvironmentVariable("KORVA_REWARD_SERVER_DIR"), "reward_server.py");
-        ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "\"" + script + "\" \"" + answers + "\" \"" + Path.Combine(folder, "log.txt") + "\"");
+        ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "\"" + script + "\" \"" + answers + "\" \"" +
+                                                                              Path.Combine(folder, "log.txt") + "\"");
         start.UseShellExecute = false;
         start.RedirectStandardInput = true;
         start.RedirectStandardOutput = true;
@@ -131,10 +134,12 @@ public static partial class ScreensBenchLoops
     // n registrations through the screen's own request and answer handling.
     public static long RegisterRoundTrips(int n)
     {
-        MethodInfo register = typeof(RewardServerClient).GetMethod("Register", BindingFlags.Instance | BindingFlags.NonPublic);
+        MethodInfo register =
+            typeof(RewardServerClient).GetMethod("Register", BindingFlags.Instance | BindingFlags.NonPublic);
         for (int i = 0; i < n; i++)
         {
-            rewardClient.StartCoroutine((IEnumerator)register.Invoke(rewardClient, new object[] { "0123456789abcdef0123456789abcdef" }));
+            rewardClient.StartCoroutine(
+                (IEnumerator) register.Invoke(rewardClient, new object[] { "0123456789abcdef0123456789abcdef" }));
             EngineHost.StepFrames(1);
             RunUntilAnswered();
         }

@@ -18,7 +18,8 @@ public static partial class ScreensBenchLoops
     static long Allocated()
     {
         if (allocated == null)
-            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>), typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>),
+                                                            typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
         return allocated();
     }
 
@@ -135,8 +136,9 @@ public static partial class ScreensBenchLoops
         CalcMaxProperties calculator = panel.Calculator;
         long before = Allocated();
         for (int i = 0; i < n; i++)
-            sink += calculator.GetSquadHealth() + calculator.PreviewSquadHealth(PlayerPurchasedStuff.ItemType.BaseItem) +
-                    calculator.GetSquadPower() + calculator.PreviewSquadPower(PlayerPurchasedStuff.ItemType.BaseItem);
+            sink += calculator.GetSquadHealth() +
+                    calculator.PreviewSquadHealth(PlayerPurchasedStuff.ItemType.BaseItem) + calculator.GetSquadPower() +
+                    calculator.PreviewSquadPower(PlayerPurchasedStuff.ItemType.BaseItem);
         return Allocated() - before;
     }
 }

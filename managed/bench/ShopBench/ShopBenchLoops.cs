@@ -20,7 +20,8 @@ public static class ShopBenchLoops
     static long Allocated()
     {
         if (allocated == null)
-            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>), typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>),
+                                                            typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
         return allocated();
     }
 

@@ -29,16 +29,18 @@ public class AnimationBenchReference : MonoBehaviour
             for (int i = 0; i < transforms.Length; ++i)
             {
                 Transform t = transforms[i];
-                t.localPosition = new Vector3(EZAnimation.Linear(elapsed, 0, 1, kLength), EZAnimation.Linear(elapsed, 0, 2, kLength),
-                                              EZAnimation.Linear(elapsed, 0, 3, kLength));
+                t.localPosition =
+                    new Vector3(EZAnimation.Linear(elapsed, 0, 1, kLength), EZAnimation.Linear(elapsed, 0, 2, kLength),
+                                EZAnimation.Linear(elapsed, 0, 3, kLength));
                 t.BroadcastMessage(EZAnimation.PositionChangedMessage, MessageReceiverOption.DontRequireReceiver);
             }
         }
         if (materials != null)
         {
             for (int i = 0; i < materials.Length; ++i)
-                materials[i].color = new Color(EZAnimation.Linear(elapsed, 1, -1, kLength), EZAnimation.Linear(elapsed, 1, -1, kLength),
-                                               EZAnimation.Linear(elapsed, 1, -1, kLength), EZAnimation.Linear(elapsed, 1, 0, kLength));
+                materials[i].color =
+                    new Color(EZAnimation.Linear(elapsed, 1, -1, kLength), EZAnimation.Linear(elapsed, 1, -1, kLength),
+                              EZAnimation.Linear(elapsed, 1, -1, kLength), EZAnimation.Linear(elapsed, 1, 0, kLength));
         }
     }
 }
@@ -50,12 +52,14 @@ public static class AnimationBenchLoops
     static readonly List<GameObject> objects = new List<GameObject>();
     static readonly List<EZTransition> transitions = new List<EZTransition>();
     static Func<long> allocated;
-    const string kShader = "Shader \"Bench/Color\" { Properties { _Color (\"Main\", Color) = (1,1,1,1) } SubShader { Pass { } } }";
+    const string kShader =
+        "Shader \"Bench/Color\" { Properties { _Color (\"Main\", Color) = (1,1,1,1) } SubShader { Pass { } } }";
 
     static long Allocated()
     {
         if (allocated == null)
-            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>), typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>),
+                                                            typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
         return allocated();
     }
 

@@ -17,11 +17,13 @@ public static class FontLoops
         b.Append("info face=\"Bench\" size=16\ncommon lineHeight=19 base=15 scaleW=512 scaleH=512 pages=1\n");
         b.Append("page id=0 file=\"bench.png\"\nchars count=256\n");
         for (int i = 0; i < 256; ++i)
-            b.AppendFormat("char id={0} x={1} y={2} width=10 height=12 xoffset=0.5 yoffset=3 xadvance={3} page=0 chnl=15\n",
-                           i, (i % 32) * 16, (i / 32) * 16, 8 + i % 5);
+            b.AppendFormat(
+                "char id={0} x={1} y={2} width=10 height=12 xoffset=0.5 yoffset=3 xadvance={3} page=0 chnl=15\n", i,
+                (i % 32) * 16, (i / 32) * 16, 8 + i % 5);
         b.Append("kernings count=1000\n");
         for (int i = 0; i < 1000; ++i)
-            b.AppendFormat("kerning first={0} second={1} amount=-{2}\n", 32 + i % 90, 32 + (i * 7) % 90 + (i / 90), 1 + i % 3);
+            b.AppendFormat("kerning first={0} second={1} amount=-{2}\n", 32 + i % 90, 32 + (i * 7) % 90 + (i / 90),
+                           1 + i % 3);
         descriptor = b.ToString();
         font = BitmapFont.FromText(descriptor, "bench.fnt");
         StringBuilder t = new StringBuilder();

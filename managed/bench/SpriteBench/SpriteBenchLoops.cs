@@ -194,7 +194,8 @@ public static class SpriteBenchLoops
             float depth = new Plane(eye.forward, eye.position).GetDistanceToPoint(t.position);
             Collider box = f.collider;
             t.localScale = Vector3.one;
-            float w = Mathf.Abs(c.ScreenToWorldPoint(Vector3.zero).x - c.ScreenToWorldPoint(new Vector3(Screen.width, 0, 0)).x);
+            float w = Mathf.Abs(c.ScreenToWorldPoint(Vector3.zero).x -
+                                c.ScreenToWorldPoint(new Vector3(Screen.width, 0, 0)).x);
             float s = w / box.bounds.size.x * 0.2f;
             t.localScale = new Vector3(s, s, 1);
             seen += c.WorldToScreenPoint(t.position).x;

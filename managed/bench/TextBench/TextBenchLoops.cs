@@ -29,13 +29,15 @@ public static class TextBenchLoops
     static BitmapFont Font()
     {
         StringBuilder b = new StringBuilder();
-        b.Append("info face=\"Bench\" size=16\ncommon lineHeight=19 base=15 scaleW=256 scaleH=128 pages=1\nchars count=95\n");
+        b.Append(
+            "info face=\"Bench\" size=16\ncommon lineHeight=19 base=15 scaleW=256 scaleH=128 pages=1\nchars count=95\n");
         for (int c = 32; c < 127; ++c)
             b.Append("char id=" + c + " x=" + (c % 25) * 10 + " y=" + (c / 25) * 20 +
                      " width=9 height=14 xoffset=0 yoffset=2 xadvance=" + (6 + c % 5) + "\n");
         b.Append("kernings count=68\n");
         for (int first = 65; first < 91; first += 3)
-            for (int second = 97; second < 123; second += 3) b.Append("kerning first=" + first + " second=" + second + " amount=-1\n");
+            for (int second = 97; second < 123; second += 3)
+                b.Append("kerning first=" + first + " second=" + second + " amount=-1\n");
         return BitmapFont.FromText(b.ToString(), "bench.fnt");
     }
 
@@ -48,7 +50,8 @@ public static class TextBenchLoops
         {
             if (tagged && word % 10 == 0) b.Append(word % 20 == 0 ? "[#FF8040]" : "#rgb(0.5,1,0.5,1)");
             int letters = 3 + (word * 7 + seed) % 7;
-            for (int i = 0; i < letters && b.Length < n; ++i) b.Append((char)((word % 2 == 0 ? 'A' : 'a') + (word * 5 + i * 3 + seed) % 26));
+            for (int i = 0; i < letters && b.Length < n; ++i)
+                b.Append((char)((word % 2 == 0 ? 'A' : 'a') + (word * 5 + i * 3 + seed) % 26));
             if (b.Length < n) b.Append(' ');
             ++word;
         }
@@ -61,7 +64,8 @@ public static class TextBenchLoops
         if (font == null)
         {
             font = Font();
-            material = new Material("Shader \"Bench/Text\" { SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
+            material = new Material(
+                "Shader \"Bench/Text\" { SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
             material.mainTexture = new Texture2D(256, 128);
         }
         if (text != null) KorvaEngine.Object.Destroy(text.gameObject);

@@ -120,7 +120,10 @@ public static class TweenBenchLoops
 
     public static List<GameObject> Hosts() { return objects; }
 
-    public static int SetupMoveLooking(int n) { return SetupKind(n, "move", "to", "position", new Vector3(5, 5, 5), "lookat", new Vector3(0, 0, 50)); }
+    public static int SetupMoveLooking(int n)
+    {
+        return SetupKind(n, "move", "to", "position", new Vector3(5, 5, 5), "lookat", new Vector3(0, 0, 50));
+    }
 
     // Hosts for the bursts, created once.
     public static int SetupHosts(int n)
@@ -350,7 +353,8 @@ public static class TweenBenchLoops
         Clear();
         for (int i = 0; i < n; ++i)
         {
-            GameObject o = kind == Tween.Kinds.Color ? GameObject.CreatePrimitive(PrimitiveShape.Cube) : new GameObject("k" + i);
+            GameObject o =
+                kind == Tween.Kinds.Color ? GameObject.CreatePrimitive(PrimitiveShape.Cube) : new GameObject("k" + i);
             Hashtable table = Tween.NormalizeArgs(Tween.MakeArgs(keys));
             table[Tween.Keys.Duration] = 1e6f;
             table[Tween.Keys.Kind] = kind;
@@ -478,8 +482,9 @@ public static class TweenBenchFollow
             tenPoints = new Vector3[10];
             for (int i = 0; i < 10; ++i) tenPoints[i] = new Vector3(i, i % 3, 0);
         }
-        return Starts(o => Tween.PositionFromArgs(o, Tween.MakeArgs(Tween.Keys.Path, tenPoints, Tween.Keys.Duration, 1f)),
-                      TweenBenchLoops.Hosts());
+        return Starts(
+            o => Tween.PositionFromArgs(o, Tween.MakeArgs(Tween.Keys.Path, tenPoints, Tween.Keys.Duration, 1f)),
+            TweenBenchLoops.Hosts());
     }
 
     public static long StartRotationShake(int unused)

@@ -22,7 +22,8 @@ public static class ControlActionBenchLoops
     static long Allocated()
     {
         if (allocated == null)
-            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>), typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+            allocated = (Func<long>)Delegate.CreateDelegate(typeof(Func<long>),
+                                                            typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
         return allocated();
     }
 
@@ -80,7 +81,8 @@ public static class ControlActionBenchLoops
     {
         KorvaEngine.Object.Destroy(radioRoot);
         KorvaTestHost.EngineHost.StepFrames(1);
-        foreach (RadioButtonGroup g in new List<RadioButtonGroup>(RadioButtonGroup.AllGroups)) RadioButtonGroup.Remove(g);
+        foreach (RadioButtonGroup g in new List<RadioButtonGroup>(RadioButtonGroup.AllGroups))
+            RadioButtonGroup.Remove(g);
         byId.Clear();
         return 0;
     }
@@ -112,7 +114,8 @@ public static class ControlActionBenchLoops
         quad.active = false;
         quad.transform.parent = proxyScene.transform;
         Mesh mesh = new Mesh();
-        mesh.vertices = new[] { new Vector3(-2, -1, 0), new Vector3(2, -1, 0), new Vector3(-2, 1, 0), new Vector3(2, 1, 0) };
+        mesh.vertices =
+            new[] { new Vector3(-2, -1, 0), new Vector3(2, -1, 0), new Vector3(-2, 1, 0), new Vector3(2, 1, 0) };
         mesh.uv = new[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(0, 1), new Vector2(1, 1) };
         mesh.triangles = new[] { 0, 2, 1, 2, 3, 1 };
         quad.AddComponent<MeshCollider>().sharedMesh = mesh;

@@ -18,7 +18,8 @@ public static class RunningTransitionBenchLoops
         if (panel != null)
         {
             panel.holdInputWhileMoving = new bool[4];
-            AnimationSettings fade = panel.Transitions.list[(int)ShowMode.EnterForward].AddElement(EZAnimation.ANIM_TYPE.SpriteColorFade);
+            AnimationSettings fade =
+                panel.Transitions.list[(int)ShowMode.EnterForward].AddElement(EZAnimation.ANIM_TYPE.SpriteColorFade);
             fade.mode = EZAnimation.VALUE_MODE.To;
             fade.color = new Color(0, 0, 0, 1);
             fade.duration = kLong;
@@ -41,7 +42,8 @@ public static class RunningTransitionBenchLoops
         else
         {
             EasingFunction linear = EZAnimation.Linear;
-            foreach (SpriteRoot s in sprites) SpriteColorFade.Do(s, EZAnimation.VALUE_MODE.To, new Color(0, 0, 0, 1), linear, kLong, 0, null, null);
+            foreach (SpriteRoot s in sprites)
+                SpriteColorFade.Do(s, EZAnimation.VALUE_MODE.To, new Color(0, 0, 0, 1), linear, kLong, 0, null, null);
         }
         KorvaTestHost.EngineHost.StepFrames(1);
         return AnimationScheduler.Instance.RunningCount();

@@ -17,7 +17,8 @@ public static class TextFieldBenchLoops
     static BitmapFont Font()
     {
         StringBuilder b = new StringBuilder();
-        b.Append("info face=\"Bench\" size=16\ncommon lineHeight=19 base=15 scaleW=256 scaleH=128 pages=1\nchars count=95\n");
+        b.Append(
+            "info face=\"Bench\" size=16\ncommon lineHeight=19 base=15 scaleW=256 scaleH=128 pages=1\nchars count=95\n");
         for (int c = 32; c < 127; ++c)
             b.Append("char id=" + c + " x=" + (c % 25) * 10 + " y=" + (c / 25) * 20 +
                      " width=9 height=14 xoffset=0 yoffset=2 xadvance=" + (6 + c % 5) + "\n");
@@ -46,7 +47,8 @@ public static class TextFieldBenchLoops
         if (font == null)
         {
             font = Font();
-            material = new Material("Shader \"Bench/Field\" { SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
+            material = new Material(
+                "Shader \"Bench/Field\" { SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
             material.mainTexture = new Texture2D(256, 128);
         }
         root = new GameObject("bench field root");

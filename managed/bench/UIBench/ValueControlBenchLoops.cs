@@ -43,8 +43,10 @@ public static class ValueControlBenchLoops
             c.width = 10;
             c.height = 2;
             SpriteRoot[] filled = new SpriteRoot[layers / 2], empty = new SpriteRoot[layers - layers / 2];
-            for (int i = 0; i < filled.Length; ++i) filled[i] = Layer("filled layer", c.transform, ToolkitLiterals.ChildSprites.FilledLayerName);
-            for (int i = 0; i < empty.Length; ++i) empty[i] = Layer("empty layer", c.transform, ToolkitLiterals.ChildSprites.EmptyLayerName);
+            for (int i = 0; i < filled.Length; ++i)
+                filled[i] = Layer("filled layer", c.transform, ToolkitLiterals.ChildSprites.FilledLayerName);
+            for (int i = 0; i < empty.Length; ++i)
+                empty[i] = Layer("empty layer", c.transform, ToolkitLiterals.ChildSprites.EmptyLayerName);
             if (c == meter)
             {
                 meter.filledLayers = filled;

@@ -125,7 +125,8 @@ namespace KorvaVoxelBench
                 for (int z = 0; z <= side; z++)
                     for (int x = 0; x <= side; x++)
                     {
-                        w.Write("v " + (x * 0.5f).ToString(c) + " " + (0.1f * ((x * 7 + z * 3) % 5)).ToString(c) + " " + (z * 0.5f).ToString(c) + "\n");
+                        w.Write("v " + (x * 0.5f).ToString(c) + " " + (0.1f * ((x * 7 + z * 3) % 5)).ToString(c) + " " +
+                                (z * 0.5f).ToString(c) + "\n");
                         w.Write("vt " + ((float)x / side).ToString(c) + " " + ((float)z / side).ToString(c) + "\n");
                     }
                 w.Write("vn 0 1 0\n");

@@ -20,8 +20,10 @@ namespace KorvaVoxelBench
         {
             int b = v.Count;
             for (int i = 0; i < 8; i++)
-                v.Add(new Vector3((i & 1) != 0 ? max.x : min.x, (i & 2) != 0 ? max.y : min.y, (i & 4) != 0 ? max.z : min.z));
-            int[] faces = { 2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6 };
+                v.Add(new Vector3((i & 1) != 0 ? max.x : min.x, (i & 2) != 0 ? max.y : min.y,
+                                  (i & 4) != 0 ? max.z : min.z));
+            int[] faces = { 2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4, 0, 4, 6, 0, 6, 2,
+                            1, 3, 7, 1, 7, 5, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6 };
             foreach (int f in faces)
                 t.Add(b + f);
         }
@@ -108,7 +110,8 @@ namespace KorvaVoxelBench
         {
             s_Linked = NewGenerator();
             int[] triangles = (int[])s_Triangles.Clone();
-            s_Linked.RasteriseInput(new MeshFilter[0], new[] { new RecastGraph.ExtraMesh(s_Vertices, triangles, s_Linked.voxelBox) });
+            s_Linked.RasteriseInput(new MeshFilter[0],
+                                    new[] { new RecastGraph.ExtraMesh(s_Vertices, triangles, s_Linked.voxelBox) });
             s_Linked.FilterLedgeSpans(s_Linked.voxelAgentHeight, s_Linked.voxelStepHeight);
             s_Linked.FilterLowHeightSpans(s_Linked.voxelAgentHeight);
             s_Linked.BuildCompactField();

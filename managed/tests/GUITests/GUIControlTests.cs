@@ -58,7 +58,8 @@ namespace GUITests
             Assert.IsNull(GUIUtility.FindStateForControl(typeof(TextEditState), 4242));
             GUIUtility.keyboardControl = 4242;
             GUIUtility.keyboardControl = 4242;
-            CollectionAssert.AreEqual(new[] { "gained", "lost", "gained" }, listener.calls, "setting the same value still tells both");
+            CollectionAssert.AreEqual(new[] { "gained", "lost", "gained" }, listener.calls,
+                                      "setting the same value still tells both");
             GUIUtility.Internal_SetKeyboardControl(0);
             Assert.AreEqual("", GUI.FocusedControlName());
 
@@ -108,7 +109,8 @@ namespace GUITests
             GUIUtility.EndTabControlSearch(1);
             StringAssert.Contains("EndTabControlSearch(1)", EngineHost.ReadLog());
 
-            Assert.IsTrue(GUIUtility.EndGUIFromException(new TargetInvocationException(new GUIExitSignal())), "the exit signal wrapped once");
+            Assert.IsTrue(GUIUtility.EndGUIFromException(new TargetInvocationException(new GUIExitSignal())),
+                          "the exit signal wrapped once");
             Assert.IsFalse(GUIUtility.EndGUIFromException(new InvalidOperationException()));
         }
 
@@ -135,7 +137,8 @@ namespace GUITests
             Assert.AreEqual("abc", cut, "cut to the maximum length");
 
             Tap(20, 10);
-            StringAssert.StartsWith("type=0 autocorrection=1 multiline=0 secure=0 alert=0 placeholder= text=abcdef", EngineHost.KeyboardControlState());
+            StringAssert.StartsWith("type=0 autocorrection=1 multiline=0 secure=0 alert=0 placeholder= text=abcdef",
+                                    EngineHost.KeyboardControlState());
             EngineHost.TypeKeyboardText("hello");
             EngineHost.StepFrames(1);
             Assert.AreEqual("hello", name, "typed text arrives with the next repaint");
@@ -147,7 +150,8 @@ namespace GUITests
             EngineHost.Touch(0, TouchPhase.Ended, Screen(20, 110));
             EngineHost.StepFrames(1);
             Assert.AreEqual("hello world", name);
-            StringAssert.Contains("text=second", EngineHost.KeyboardControlState(), "the second field's keyboard is the open one");
+            StringAssert.Contains("text=second", EngineHost.KeyboardControlState(),
+                                  "the second field's keyboard is the open one");
         }
 
         [Test]
@@ -162,7 +166,8 @@ namespace GUITests
             };
             Tap(20, 210);
             StringAssert.Contains("secure=1", EngineHost.KeyboardControlState());
-            StringAssert.Contains("text=pw", EngineHost.KeyboardControlState(), "the keyboard edits the password itself");
+            StringAssert.Contains("text=pw", EngineHost.KeyboardControlState(),
+                                  "the keyboard edits the password itself");
             EngineHost.TypeKeyboardText("secret");
             EngineHost.StepFrames(2);
             Assert.AreEqual("pw", password, "unchanged until the keyboard is done");
@@ -230,7 +235,8 @@ namespace GUITests
             last.margin.left = 1;
             float spacing = GUI.TotalHorizontalSpacing(4, mid, first, mid, last);
             Assert.AreEqual(11, spacing);
-            Rect[] bar = GUI.ElementRects(new Rect(0, 0, 411, 30), 4, 4, (411 - spacing) / 4, 30, mid, first, mid, last);
+            Rect[] bar =
+                GUI.ElementRects(new Rect(0, 0, 411, 30), 4, 4, (411 - spacing) / 4, 30, mid, first, mid, last);
             Assert.AreEqual(new[] { 0f, 103f, 206f, 308f }, new[] { bar[0].x, bar[1].x, bar[2].x, bar[3].x });
             Assert.AreEqual(100, bar[3].width);
 

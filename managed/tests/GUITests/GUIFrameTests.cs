@@ -47,7 +47,8 @@ namespace GUITests
             m_Probe.seen.Clear();
             m_Probe.useGUILayout = false;
             EngineHost.StepFrames(1);
-            CollectionAssert.AreEqual(new[] { EventType.Repaint }, m_Probe.seen, "no layout pass without automatic layout");
+            CollectionAssert.AreEqual(new[] { EventType.Repaint }, m_Probe.seen,
+                                      "no layout pass without automatic layout");
         }
 
         [Test]
@@ -102,7 +103,8 @@ namespace GUITests
             };
             EngineHost.ClearLog();
             EngineHost.StepFrames(1);
-            StringAssert.Contains("GUI ID List is invalid. Recreating GUI ID List: GUI probe class: GUITests.GUIProbe", EngineHost.ReadLog());
+            StringAssert.Contains("GUI ID List is invalid. Recreating GUI ID List: GUI probe class: GUITests.GUIProbe",
+                                  EngineHost.ReadLog());
             Assert.AreNotSame(broken, seen);
             Assert.AreNotEqual(IntPtr.Zero, seen.m_Ptr);
         }
@@ -261,7 +263,8 @@ namespace GUITests
                 LayoutGUI.EndHorizontal();
             };
             EngineHost.StepFrames(1);
-            CollectionAssert.AreEqual(new[] { new Rect(0, 0, 50, 20), new Rect(54, 0, 50, 20), new Rect(108, 0, 50, 20) }, placed);
+            CollectionAssert.AreEqual(
+                new[] { new Rect(0, 0, 50, 20), new Rect(54, 0, 50, 20), new Rect(108, 0, 50, 20) }, placed);
         }
     }
 }

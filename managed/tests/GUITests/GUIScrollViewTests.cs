@@ -91,7 +91,8 @@ namespace GUITests
                 visible = GUI.currentScrollView.visibleRect;
                 GUI.EndScrollView();
             });
-            Assert.AreEqual(new Rect(0, 0, 85, 85), clip, "the vertical bar narrows the view, which then needs the horizontal bar");
+            Assert.AreEqual(new Rect(0, 0, 85, 85), clip,
+                            "the vertical bar narrows the view, which then needs the horizontal bar");
             Assert.AreEqual(new Rect(0, 0, 85, 85), visible);
 
             // The bars' margins are added to the visible rectangle.
@@ -126,7 +127,8 @@ namespace GUITests
                 EngineHost.Touch(0, TouchPhase.Ended, Screen(300, 300));
                 EngineHost.StepFrames(1);
                 m_Pass.probe.draw = null;
-                Assert.IsTrue(after.ContainsKey(EventType.Layout) && after.ContainsKey(EventType.Repaint) && after.ContainsKey(EventType.MouseDown));
+                Assert.IsTrue(after.ContainsKey(EventType.Layout) && after.ContainsKey(EventType.Repaint) &&
+                              after.ContainsKey(EventType.MouseDown));
                 Assert.AreEqual(after[EventType.Layout], after[EventType.Repaint], tall ? "bars shown" : "no bars");
                 Assert.AreEqual(after[EventType.Layout], after[EventType.MouseDown]);
             }

@@ -88,12 +88,21 @@ print(results[1])
                 foreach (Rect r in new[] { box, disabledBox })
                     input.AppendFormat("{0} {1} {2} {3}\n", (int)r.x, (int)r.y, (int)r.width, (int)r.height);
                 foreach (Color32 texel in picture.GetPixels32())
-                    input.Append(texel.r).Append(' ').Append(texel.g).Append(' ').Append(texel.b).Append(' ').Append(texel.a).Append(' ');
+                    input.Append(texel.r)
+                        .Append(' ')
+                        .Append(texel.g)
+                        .Append(' ')
+                        .Append(texel.b)
+                        .Append(' ')
+                        .Append(texel.a)
+                        .Append(' ');
                 input.Append('\n');
                 string[] worst = PythonOracle.Run(kNinePatch, input.ToString());
                 // The capture is 5-6-5: up to 8 per channel of quantisation.
-                Assert.LessOrEqual(int.Parse(worst[0].Split(' ')[0]), 8, "the stretched button against the nine-patch reference: " + worst[0]);
-                Assert.LessOrEqual(int.Parse(worst[1].Split(' ')[0]), 9, "the disabled button at half alpha: " + worst[1]);
+                Assert.LessOrEqual(int.Parse(worst[0].Split(' ')[0]), 8,
+                                   "the stretched button against the nine-patch reference: " + worst[0]);
+                Assert.LessOrEqual(int.Parse(worst[1].Split(' ')[0]), 9,
+                                   "the disabled button at half alpha: " + worst[1]);
             }
             finally
             {

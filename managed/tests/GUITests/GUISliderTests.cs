@@ -53,7 +53,9 @@ namespace GUITests
         float Slide(EventType type, float x, float value, float size, float start, float end)
         {
             float result = float.NaN;
-            GUIPass.With(GUIPass.Mouse(type, x, 10), () => result = GUI.Slider(new Rect(0, 0, 100, 20), value, size, start, end, m_Track, m_Thumb, true, kID));
+            GUIPass.With(GUIPass.Mouse(type, x, 10),
+                         () => result =
+                             GUI.Slider(new Rect(0, 0, 100, 20), value, size, start, end, m_Track, m_Thumb, true, kID));
             return result;
         }
 
@@ -73,7 +75,8 @@ namespace GUITests
                 Assert.AreEqual(kID, GUIUtility.capturedControl);
                 SliderDragState drag = (SliderDragState)GUIUtility.StateForControl(typeof(SliderDragState), kID);
                 Assert.IsTrue(drag.dragging);
-                Assert.AreEqual(10f, Slide(EventType.MouseDrag, 98, pressed, 0, 0, 10), "18 px further, clamped to the end");
+                Assert.AreEqual(10f, Slide(EventType.MouseDrag, 98, pressed, 0, 0, 10),
+                                "18 px further, clamped to the end");
                 Assert.AreEqual(pressed, Slide(EventType.MouseUp, 98, pressed, 0, 0, 10));
                 Assert.AreEqual(0, GUIUtility.capturedControl);
 
@@ -82,7 +85,8 @@ namespace GUITests
                 Assert.AreEqual(kID, GUIUtility.capturedControl);
                 // Another control's release leaves this slider owning the mouse.
                 Event up = GUIPass.Mouse(EventType.MouseUp, 50, 10);
-                GUIPass.With(up, () => GUI.Slider(new Rect(0, 0, 100, 20), 5, 0, 0, 10, m_Track, m_Thumb, true, kID + 1));
+                GUIPass.With(up,
+                             () => GUI.Slider(new Rect(0, 0, 100, 20), 5, 0, 0, 10, m_Track, m_Thumb, true, kID + 1));
                 Assert.AreEqual(kID, GUIUtility.capturedControl);
                 Assert.AreEqual(EventType.MouseUp, up.rawType, "not used");
                 GUIUtility.capturedControl = 0;
@@ -104,7 +108,8 @@ namespace GUITests
                 float paged = Slide(EventType.MouseDown, 90, 0, 2, 0, 10);
                 Assert.AreEqual((float)(2 * 0.9f), paged);
                 Assert.AreEqual(1, GUI.pageRepeatSide);
-                Assert.AreEqual(250.0, GUI.pageRepeatTime - GUI.RepeatClockNow(), 1e-6, "on the engine's millisecond clock");
+                Assert.AreEqual(250.0, GUI.pageRepeatTime - GUI.RepeatClockNow(), 1e-6,
+                                "on the engine's millisecond clock");
                 SliderDragState drag = (SliderDragState)GUIUtility.StateForControl(typeof(SliderDragState), kID);
                 Assert.IsFalse(drag.dragging, "a paging press starts no drag");
                 Assert.AreEqual(1f, Slide(EventType.MouseDrag, 95, 1, 2, 0, 10), "so a drag moves nothing");
@@ -125,8 +130,10 @@ namespace GUITests
                 GUIStyle padded = new GUIStyle();
                 padded.padding.top = 3;
                 padded.padding.bottom = 4;
-                Rect forward = new SliderHandler(0, 0, 100, 20, 5, 0, 0, 10, padded, m_Thumb, true, kID).ThumbRectangle();
-                Rect backward = new SliderHandler(0, 0, 100, 20, 5, 0, 10, 0, padded, m_Thumb, true, kID).ThumbRectangle();
+                Rect forward =
+                    new SliderHandler(0, 0, 100, 20, 5, 0, 0, 10, padded, m_Thumb, true, kID).ThumbRectangle();
+                Rect backward =
+                    new SliderHandler(0, 0, 100, 20, 5, 0, 10, 0, padded, m_Thumb, true, kID).ThumbRectangle();
                 Assert.AreEqual(new[] { 3f, 13f }, new[] { forward.y, forward.height });
                 Assert.AreEqual(new[] { 0f, 20f }, new[] { backward.y, backward.height });
 
@@ -143,18 +150,21 @@ namespace GUITests
             {
                 Event down = GUIPass.Mouse(EventType.MouseDown, 50, 10);
                 float result = 0;
-                GUIPass.With(down, () => result = GUI.Slider(new Rect(0, 0, 100, 20), 3, 0, 3, 3, m_Track, m_Thumb, true, kID));
+                GUIPass.With(down, () => result =
+                                       GUI.Slider(new Rect(0, 0, 100, 20), 3, 0, 3, 3, m_Track, m_Thumb, true, kID));
                 Assert.AreEqual(3f, result);
                 Assert.AreEqual(0, GUIUtility.capturedControl);
                 Assert.AreEqual(EventType.MouseDown, down.rawType);
                 // The repaint draws the track only and returns the value.
                 Assert.AreEqual(3f, GUI.Slider(new Rect(0, 0, 100, 20), 3, 0, 3, 3, m_Track, m_Thumb, true, kID));
-                Assert.AreEqual(3f, GUI.Slider(new Rect(0, 0, 100, 20), 3, 0, 0, 10, null, m_Thumb, true, kID), "no style: the value");
+                Assert.AreEqual(3f, GUI.Slider(new Rect(0, 0, 100, 20), 3, 0, 0, 10, null, m_Thumb, true, kID),
+                                "no style: the value");
             });
         }
 
         // The frames (counted from the press) in which a held control changed the value.
-        List<int> HeldSteps(KorvaEngine.Rect rect, System.Func<float, float> control, Vector2 press, int frames, out float final)
+        List<int> HeldSteps(KorvaEngine.Rect rect, System.Func<float, float> control, Vector2 press, int frames,
+                            out float final)
         {
             float value = 0;
             int frame = -1;
@@ -185,8 +195,10 @@ namespace GUITests
             Application.targetFrameRate = 50;
             Rect track = new Rect(0, 0, 400, 20);
             float final;
-            List<int> paging = HeldSteps(track, v => GUI.Slider(track, v, 10, 0, 100, m_Track, m_Thumb, true, kID), new Vector2(390, 10), 30, out final);
-            Assert.AreEqual(new[] { 0, 13, 15, 17, 19 }, paging.GetRange(0, 5).ToArray(), "the press, then 250 ms, then every 30 ms");
+            List<int> paging = HeldSteps(track, v => GUI.Slider(track, v, 10, 0, 100, m_Track, m_Thumb, true, kID),
+                                         new Vector2(390, 10), 30, out final);
+            Assert.AreEqual(new[] { 0, 13, 15, 17, 19 }, paging.GetRange(0, 5).ToArray(),
+                            "the press, then 250 ms, then every 30 ms");
             Assert.Greater(final, 60f);
 
             // Scrollbar arrows: a 20-px increase button at the right end.
@@ -194,7 +206,8 @@ namespace GUITests
             skin.LookupStyle("box");
             skin.horizontalScrollbarLeftButton.fixedWidth = 20;
             skin.horizontalScrollbarRightButton.fixedWidth = 20;
-            List<int> arrow = HeldSteps(track, v => GUI.HorizontalScrollbar(track, v, 10, 0, 100), new Vector2(395, 10), 25, out final);
+            List<int> arrow = HeldSteps(track, v => GUI.HorizontalScrollbar(track, v, 10, 0, 100), new Vector2(395, 10),
+                                        25, out final);
             Assert.AreEqual(new[] { 0, 13, 15, 17, 19 }, arrow.GetRange(0, 5).ToArray());
             Assert.AreEqual(GUI.scrollStepSize * arrow.Count, final, "each step 10 towards the end");
             Assert.AreEqual(0, GUI.scrollControlID, "cleared by the used release");

@@ -86,7 +86,10 @@ namespace GUITests
 
         static string Name(Color32 c)
         {
-            return c.r > 200 && c.g > 200 && c.b < 50 ? "focused" : c.r > 200 ? "normal" : c.g > 200 ? "hover" : c.b > 200 ? "active" : "none " + c;
+            return c.r > 200 && c.g > 200 && c.b<50 ? "focused" : c.r> 200 ? "normal"
+                   : c.g > 200                                             ? "hover"
+                   : c.b > 200                                             ? "active"
+                                                                           : "none " + c;
         }
 
         static Vector2 Touchpoint()
@@ -118,7 +121,8 @@ namespace GUITests
             EngineHost.Touch(0, TouchPhase.Began, Touchpoint());
             EngineHost.StepFrames(1);
             Settle(true);
-            Assert.AreEqual("hover", Name(CapturedPixel(kBoxCentre.x, kBoxCentre.y)), "a touch over it, the mouse free");
+            Assert.AreEqual("hover", Name(CapturedPixel(kBoxCentre.x, kBoxCentre.y)),
+                            "a touch over it, the mouse free");
             Assert.IsTrue(m_MouseUsed, "a touch over the style uses the mouse");
 
             m_Owner = 1;
@@ -127,7 +131,8 @@ namespace GUITests
 
             m_Owner = 2;
             Settle(true);
-            Assert.AreEqual("normal", Name(CapturedPixel(kBoxCentre.x, kBoxCentre.y)), "another control owns the mouse");
+            Assert.AreEqual("normal", Name(CapturedPixel(kBoxCentre.x, kBoxCentre.y)),
+                            "another control owns the mouse");
             Assert.IsTrue(m_MouseUsed, "still over the style");
 
             m_Owner = 0;

@@ -92,7 +92,8 @@ namespace GUITests
             System.GC.WaitForPendingFinalizers();
             Assert.AreEqual(before + 300, EngineHost.GUIStyleRecordCount(), "the finaliser thread frees no record");
             EngineHost.StepFrames(1);
-            Assert.Less(EngineHost.GUIStyleRecordCount(), before + 150, "the frame frees what the finalisers handed over");
+            Assert.Less(EngineHost.GUIStyleRecordCount(), before + 150,
+                        "the frame frees what the finalisers handed over");
         }
 
         // Last of the fixture (it loads a level): a level load empties the cache.

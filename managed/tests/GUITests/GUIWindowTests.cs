@@ -50,7 +50,8 @@ namespace GUITests
             EngineHost.Touch(0, TouchPhase.Ended, Screen(450, 550));
             EngineHost.StepFrames(1);
             Assert.AreEqual(12, GUI.focusedWindow);
-            Assert.AreEqual(new[] { 1, 2, 0 }, new[] { Window(10).depth, Window(11).depth, Window(12).depth }, "renumbered, the pressed one in front");
+            Assert.AreEqual(new[] { 1, 2, 0 }, new[] { Window(10).depth, Window(11).depth, Window(12).depth },
+                            "renumbered, the pressed one in front");
 
             EngineHost.Touch(0, TouchPhase.Began, Screen(600, 900));
             EngineHost.StepFrames(1);

@@ -42,21 +42,25 @@ namespace GUITests
             LayoutGroup empty = new LayoutGroup();
             empty.style = padded;
             empty.MeasureWidth();
-            Assert.AreEqual(new[] { 8f, 8f }, new[] { empty.minWidth, empty.maxWidth }, "an empty group measures to its padding");
+            Assert.AreEqual(new[] { 8f, 8f }, new[] { empty.minWidth, empty.maxWidth },
+                            "an empty group measures to its padding");
 
-            LayoutEntry[] three = { new LayoutEntry(50, 50, 20, 20, Fixed()), new LayoutEntry(50, 50, 20, 20, Fixed()), new LayoutEntry(50, 50, 20, 20, Fixed()) };
+            LayoutEntry[] three = { new LayoutEntry(50, 50, 20, 20, Fixed()), new LayoutEntry(50, 50, 20, 20, Fixed()),
+                                    new LayoutEntry(50, 50, 20, 20, Fixed()) };
             LayoutGroup row = Row(4, three);
             LayOut(row, 300);
             Assert.AreEqual(158, row.contentMinWidth);
             Assert.AreEqual(new[] { 0f, 54f, 108f }, new[] { three[0].rect.x, three[1].rect.x, three[2].rect.x });
 
             // Two stretching entries: spacing counts in the available width and in the content.
-            LayoutEntry a = new LayoutEntry(50, 50, 20, 20, new GUIStyle()), b = new LayoutEntry(50, 50, 20, 20, new GUIStyle());
+            LayoutEntry a = new LayoutEntry(50, 50, 20, 20, new GUIStyle()),
+                        b = new LayoutEntry(50, 50, 20, 20, new GUIStyle());
             LayOut(Row(4, a, b), 200);
             Assert.AreEqual(new[] { 0f, 96f, 100f, 96f }, new[] { a.rect.x, a.rect.width, b.rect.x, b.rect.width });
 
             // A stretch space of weight 10000 against a weight of 1.
-            LayoutEntry space = new LayoutEntry(0, 0, 0, 0, LayoutUtility.spaceStyle, new[] { new LayoutOption(LayoutOptionKind.StretchWidth, 10000) });
+            LayoutEntry space = new LayoutEntry(0, 0, 0, 0, LayoutUtility.spaceStyle,
+                                                new[] { new LayoutOption(LayoutOptionKind.StretchWidth, 10000) });
             LayoutEntry one = new LayoutEntry(0, 0, 20, 20, new GUIStyle());
             LayOut(Row(0, space, one), 10001);
             Assert.AreEqual(10000, space.rect.width);
@@ -66,14 +70,16 @@ namespace GUITests
             GUIStyle right4 = Fixed(), left10 = Fixed();
             right4.margin.right = 4;
             left10.margin.left = 10;
-            LayoutEntry first = new LayoutEntry(20, 20, 20, 20, right4), second = new LayoutEntry(20, 20, 20, 20, left10);
+            LayoutEntry first = new LayoutEntry(20, 20, 20, 20, right4),
+                        second = new LayoutEntry(20, 20, 20, 20, left10);
             LayOut(Row(0, first, second), 100);
             Assert.AreEqual(30, second.rect.x);
 
             // Between minimum and maximum every child takes one common t; positions round to even.
             LayoutEntry c = new LayoutEntry(10, 20, 20, 20, Fixed()), d = new LayoutEntry(10, 20, 20, 20, Fixed());
             LayOut(Row(0, c, d), 35);
-            Assert.AreEqual(new[] { 0f, 18f, 18f, 18f }, new[] { c.rect.x, c.rect.width, d.rect.x, d.rect.width }, "17.5 rounds to 18, both at t = 0.75");
+            Assert.AreEqual(new[] { 0f, 18f, 18f, 18f }, new[] { c.rect.x, c.rect.width, d.rect.x, d.rect.width },
+                            "17.5 rounds to 18, both at t = 0.75");
             Assert.AreEqual(2f, Mathf.Round(2.5f));
             Assert.AreEqual(4f, Mathf.Round(3.5f));
         }
@@ -88,7 +94,8 @@ namespace GUITests
             group.ApplyLayoutOptions(new[] { LayoutGUI.Width(300) });
             group.Add(new LayoutEntry(10, 10, 10, 10, Fixed()));
             group.MeasureWidth();
-            Assert.AreEqual(new[] { 70f, 70f }, new[] { group.minWidth, group.maxWidth }, "the style's fixed width wins over the options");
+            Assert.AreEqual(new[] { 70f, 70f }, new[] { group.minWidth, group.maxWidth },
+                            "the style's fixed width wins over the options");
             Assert.AreEqual(0, group.stretchWidth);
 
             LayoutGroup capped = new LayoutGroup();
@@ -97,7 +104,8 @@ namespace GUITests
             capped.MeasureWidth();
             Assert.AreEqual(0, capped.stretchWidth, "a maximum width stops the stretch");
 
-            Assert.Throws<InvalidCastException>(() => new LayoutEntry(0, 0, 0, 0, Fixed(), new[] { new LayoutOption(LayoutOptionKind.FixedWidth, 5) }));
+            Assert.Throws<InvalidCastException>(
+                () => new LayoutEntry(0, 0, 0, 0, Fixed(), new[] { new LayoutOption(LayoutOptionKind.FixedWidth, 5) }));
         }
 
         [Test]
@@ -114,7 +122,8 @@ namespace GUITests
 
                 // A window's root: measured, then clamped to the sizes its options gave.
                 Event.current.type = EventType.Layout;
-                LayoutUtility.BeginWindowLayout(77, new GUIStyle(), new[] { LayoutGUI.Width(150), LayoutGUI.Height(80) });
+                LayoutUtility.BeginWindowLayout(77, new GUIStyle(),
+                                                new[] { LayoutGUI.Width(150), LayoutGUI.Height(80) });
                 LayoutUtility.ReserveRect(400, 400, 300, 300, new GUIStyle(), null);
                 LayoutUtility.RunLayout();
                 LayoutGroup root = LayoutUtility.current.topGroup;
@@ -144,7 +153,8 @@ namespace GUITests
                 Event.current.type = EventType.Repaint;
                 LayoutUtility.current.topGroup = group;
                 group.Rewind();
-                Assert.Throws<ArgumentException>(() => LayoutUtility.BeginGroup(GUIStyle.plain, null, typeof(LayoutGroup)));
+                Assert.Throws<ArgumentException>(
+                    () => LayoutUtility.BeginGroup(GUIStyle.plain, null, typeof(LayoutGroup)));
             }
             finally
             {

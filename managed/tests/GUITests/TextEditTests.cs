@@ -51,8 +51,8 @@ namespace GUITests
             public string after;
             public int cursorAfter, selectAfter;
 
-            public Case(string text, int cursor, int select, int operation, int cursorAfter, int selectAfter, bool result = false,
-                        string after = null)
+            public Case(string text, int cursor, int select, int operation, int cursorAfter, int selectAfter,
+                        bool result = false, string after = null)
             {
                 this.text = text;
                 this.cursor = cursor;
@@ -70,38 +70,75 @@ namespace GUITests
         {
             const string lines = "ab\ncd\nef";
             Case[] cases = {
-                new Case("abcdef", 3, 3, 0, 2, 2), new Case("abcdef", 5, 2, 0, 2, 2), new Case("ab", 0, 0, 0, 0, 0),
-                new Case("abcdef", 3, 3, 1, 4, 4), new Case("abcdef", 2, 5, 1, 5, 5), new Case("ab", 2, 2, 1, 2, 2),
-                new Case(lines, 4, 4, 4, 3, 3), new Case(lines, 4, 4, 5, 5, 5), new Case(lines, 1, 1, 5, 2, 2),
-                new Case(lines, 4, 4, 6, 0, 0), new Case(lines, 4, 4, 7, 8, 8),
-                new Case("ab cd", 0, 0, 13, 2, 2), new Case("abc'd efgh", 0, 0, 13, 5, 5), new Case("ab  cd", 6, 6, 12, 4, 4),
-                new Case(lines, 1, 1, 14, 2, 2), new Case(lines, 2, 2, 14, 5, 5), new Case(lines, 7, 7, 15, 6, 6),
-                new Case(lines, 4, 4, 15, 3, 3), new Case(lines, 1, 1, 15, 0, 0),
-                new Case("ab cd", 0, 0, 16, 3, 3), new Case("a\tb", 1, 1, 16, 2, 2), new Case("ab  cd", 6, 6, 17, 4, 4),
-                new Case("abcdef", 3, 3, 18, 2, 3), new Case("abcdef", 3, 3, 19, 4, 3), new Case("abcdef", 0, 2, 18, 0, 2),
-                new Case("abcdef", 3, 1, 22, 0, 1), new Case("abcdef", 3, 1, 23, 6, 1),
-                new Case("ab cd", 4, 3, 30, 3, 3), new Case("ab cd", 5, 4, 30, 4, 4), new Case("ab cd", 0, 1, 31, 1, 1),
-                new Case("ab cd", 0, 0, 31, 2, 0), new Case("ab cd", 5, 5, 32, 3, 5), new Case("ab cd", 0, 0, 33, 3, 0),
-                new Case(lines, 7, 7, 34, 6, 7), new Case(lines, 1, 4, 34, 0, 0), new Case(lines, 4, 1, 34, 3, 1),
-                new Case(lines, 0, 0, 35, 2, 0), new Case(lines, 0, 1, 35, 1, 1), new Case(lines, 8, 8, 35, 8, 8),
-                new Case("abc", 1, 1, 36, 1, 1, true, "ac"), new Case("abcdef", 1, 3, 36, 1, 1, true, "adef"),
+                new Case("abcdef", 3, 3, 0, 2, 2),
+                new Case("abcdef", 5, 2, 0, 2, 2),
+                new Case("ab", 0, 0, 0, 0, 0),
+                new Case("abcdef", 3, 3, 1, 4, 4),
+                new Case("abcdef", 2, 5, 1, 5, 5),
+                new Case("ab", 2, 2, 1, 2, 2),
+                new Case(lines, 4, 4, 4, 3, 3),
+                new Case(lines, 4, 4, 5, 5, 5),
+                new Case(lines, 1, 1, 5, 2, 2),
+                new Case(lines, 4, 4, 6, 0, 0),
+                new Case(lines, 4, 4, 7, 8, 8),
+                new Case("ab cd", 0, 0, 13, 2, 2),
+                new Case("abc'd efgh", 0, 0, 13, 5, 5),
+                new Case("ab  cd", 6, 6, 12, 4, 4),
+                new Case(lines, 1, 1, 14, 2, 2),
+                new Case(lines, 2, 2, 14, 5, 5),
+                new Case(lines, 7, 7, 15, 6, 6),
+                new Case(lines, 4, 4, 15, 3, 3),
+                new Case(lines, 1, 1, 15, 0, 0),
+                new Case("ab cd", 0, 0, 16, 3, 3),
+                new Case("a\tb", 1, 1, 16, 2, 2),
+                new Case("ab  cd", 6, 6, 17, 4, 4),
+                new Case("abcdef", 3, 3, 18, 2, 3),
+                new Case("abcdef", 3, 3, 19, 4, 3),
+                new Case("abcdef", 0, 2, 18, 0, 2),
+                new Case("abcdef", 3, 1, 22, 0, 1),
+                new Case("abcdef", 3, 1, 23, 6, 1),
+                new Case("ab cd", 4, 3, 30, 3, 3),
+                new Case("ab cd", 5, 4, 30, 4, 4),
+                new Case("ab cd", 0, 1, 31, 1, 1),
+                new Case("ab cd", 0, 0, 31, 2, 0),
+                new Case("ab cd", 5, 5, 32, 3, 5),
+                new Case("ab cd", 0, 0, 33, 3, 0),
+                new Case(lines, 7, 7, 34, 6, 7),
+                new Case(lines, 1, 4, 34, 0, 0),
+                new Case(lines, 4, 1, 34, 3, 1),
+                new Case(lines, 0, 0, 35, 2, 0),
+                new Case(lines, 0, 1, 35, 1, 1),
+                new Case(lines, 8, 8, 35, 8, 8),
+                new Case("abc", 1, 1, 36, 1, 1, true, "ac"),
+                new Case("abcdef", 1, 3, 36, 1, 1, true, "adef"),
                 new Case("ab", 2, 2, 36, 2, 2, false),
-                new Case("abc", 2, 2, 37, 1, 1, true, "ac"), new Case("ab", 0, 0, 37, 0, 0, false),
-                new Case("ab cd", 5, 5, 38, 3, 3, true, "ab "), new Case("ab", 0, 0, 38, 0, 0, false),
-                new Case("ab cd", 0, 0, 39, 0, 0, true, "cd"), new Case("ab", 2, 2, 39, 2, 2, false),
-                new Case("abcdef", 4, 1, 43, 0, 6), new Case("abcdef", 4, 1, 44, 4, 4),
-                new Case("abcdef", 4, 1, 8, 4, 1), new Case("abcdef", 4, 1, 9, 4, 1), new Case("abcdef", 4, 1, 24, 4, 1),
-                new Case("abcdef", 4, 1, 25, 4, 1), new Case("abcdef", 4, 1, 45, 4, 1), new Case("abcdef", 4, 1, 99, 4, 1),
+                new Case("abc", 2, 2, 37, 1, 1, true, "ac"),
+                new Case("ab", 0, 0, 37, 0, 0, false),
+                new Case("ab cd", 5, 5, 38, 3, 3, true, "ab "),
+                new Case("ab", 0, 0, 38, 0, 0, false),
+                new Case("ab cd", 0, 0, 39, 0, 0, true, "cd"),
+                new Case("ab", 2, 2, 39, 2, 2, false),
+                new Case("abcdef", 4, 1, 43, 0, 6),
+                new Case("abcdef", 4, 1, 44, 4, 4),
+                new Case("abcdef", 4, 1, 8, 4, 1),
+                new Case("abcdef", 4, 1, 9, 4, 1),
+                new Case("abcdef", 4, 1, 24, 4, 1),
+                new Case("abcdef", 4, 1, 25, 4, 1),
+                new Case("abcdef", 4, 1, 45, 4, 1),
+                new Case("abcdef", 4, 1, 99, 4, 1),
             };
             foreach (Case c in cases)
             {
                 TextEditState state = State(c.text, c.cursor, c.select);
-                string name = "operation " + c.operation + " on \"" + c.text.Replace("\n", "\\n") + "\" " + c.cursor + ".." + c.select;
+                string name = "operation " + c.operation + " on \"" + c.text.Replace("\n", "\\n") + "\" " + c.cursor +
+                              ".." + c.select;
                 EngineHost.ClearLog();
                 Assert.AreEqual(c.result, state.RunEditAction(c.operation), name);
                 Assert.AreEqual(c.after, state.content.text, name);
-                Assert.AreEqual(new[] { c.cursorAfter, c.selectAfter }, new[] { state.cursorIndex, state.selectIndex }, name);
-                bool missing = c.operation == 8 || c.operation == 9 || c.operation == 24 || c.operation == 25 || c.operation >= 45;
+                Assert.AreEqual(new[] { c.cursorAfter, c.selectAfter }, new[] { state.cursorIndex, state.selectIndex },
+                                name);
+                bool missing =
+                    c.operation == 8 || c.operation == 9 || c.operation == 24 || c.operation == 25 || c.operation >= 45;
                 if (missing)
                     StringAssert.Contains("operation " + c.operation, EngineHost.ReadLog(), name);
             }
@@ -163,7 +200,9 @@ for line in sys.stdin:
             for (int i = 0; i < sample.Length; ++i)
             {
                 TextEditState.CharClass kind = TextEditState.ClassOf(sample[i]);
-                string ours = kind == TextEditState.CharClass.LetterLike ? "L" : kind == TextEditState.CharClass.WhiteSpace ? "W" : "S";
+                string ours = kind == TextEditState.CharClass.LetterLike   ? "L"
+                              : kind == TextEditState.CharClass.WhiteSpace ? "W"
+                                                                           : "S";
                 Assert.AreEqual(expected[i], ours, "U+" + ((int)sample[i]).ToString("X4"));
             }
             // Cyrillic words, the next-line control as a separator, Arabic-Indic digits as a word.
@@ -240,11 +279,13 @@ for line in sys.stdin:
                 GUIStyle style = state.style;
                 GUIContentItem content = state.content;
                 Vector2 atTwo = style.GetCursorPixelPosition(state.position, content, 5);
-                GUIPass.With(GUIPass.Mouse(EventType.MouseDown, atTwo.x, atTwo.y), () => state.MoveCursorToPoint(atTwo));
+                GUIPass.With(GUIPass.Mouse(EventType.MouseDown, atTwo.x, atTwo.y),
+                             () => state.MoveCursorToPoint(atTwo));
                 Assert.AreEqual(new[] { 5, 5 }, new[] { state.cursorIndex, state.selectIndex });
                 Vector2 atThree = style.GetCursorPixelPosition(state.position, content, 9);
                 GUIPass.With(Event.FromKeyDescription("#a"), () => state.MoveCursorToPoint(atThree));
-                Assert.AreEqual(new[] { 5, 9 }, new[] { state.cursorIndex, state.selectIndex }, "Shift moves only the select index");
+                Assert.AreEqual(new[] { 5, 9 }, new[] { state.cursorIndex, state.selectIndex },
+                                "Shift moves only the select index");
                 Assert.IsTrue(state.IsOverSelection(style.GetCursorPixelPosition(state.position, content, 7)));
                 Assert.IsFalse(state.IsOverSelection(atTwo));
 
@@ -268,7 +309,8 @@ for line in sys.stdin:
                 lines.SelectToPoint(lines.style.GetCursorPixelPosition(lines.position, lines.content, 10));
                 Assert.AreEqual(new[] { 13, 4 }, new[] { lines.cursorIndex, lines.selectIndex });
                 lines.SelectToPoint(lines.style.GetCursorPixelPosition(lines.position, lines.content, 1));
-                Assert.AreEqual(new[] { 0, 8 }, new[] { lines.cursorIndex, lines.selectIndex }, "back to the first line: the anchor's line end");
+                Assert.AreEqual(new[] { 0, 8 }, new[] { lines.cursorIndex, lines.selectIndex },
+                                "back to the first line: the anchor's line end");
                 // An anchor in the last line stays inside the text.
                 lines.cursorIndex = 13;
                 lines.SetDragSelectsWholeUnits(true);
@@ -358,7 +400,8 @@ for line in sys.stdin:
                 lh = state.style.lineHeight;
             };
             EngineHost.StepFrames(2);
-            string path = Path.Combine(Path.GetTempPath(), "korva-gui-selection-" + Guid.NewGuid().ToString("N") + ".png");
+            string path =
+                Path.Combine(Path.GetTempPath(), "korva-gui-selection-" + Guid.NewGuid().ToString("N") + ".png");
             Assert.IsTrue(EngineHost.CaptureFrame(path));
             m_Pass.probe.draw = null;
             GUIUtility.keyboardControl = 0;
@@ -378,15 +421,21 @@ for line in sys.stdin:
                     new KeyValuePair<Vector2, string>(new Vector2(b.x, b.y + lh / 2), "selected"),
                     new KeyValuePair<Vector2, string>(new Vector2(b.x + 1, b.y + lh / 2), "black"),
                     // A one-pixel quad: the pixel whose centre it covers.
-                    new KeyValuePair<Vector2, string>(new Vector2(Mathf.Floor(drop.x + 0.5f), drop.y + lh / 2), "white"),
-                    new KeyValuePair<Vector2, string>(new Vector2(Mathf.Floor(drop.x + 0.5f) + 1, drop.y + lh / 2), "black"),
-                    new KeyValuePair<Vector2, string>(new Vector2(Mathf.Floor(drop.x + 0.5f) - 1, drop.y + lh / 2), "black"),
+                    new KeyValuePair<Vector2, string>(new Vector2(Mathf.Floor(drop.x + 0.5f), drop.y + lh / 2),
+                                                      "white"),
+                    new KeyValuePair<Vector2, string>(new Vector2(Mathf.Floor(drop.x + 0.5f) + 1, drop.y + lh / 2),
+                                                      "black"),
+                    new KeyValuePair<Vector2, string>(new Vector2(Mathf.Floor(drop.x + 0.5f) - 1, drop.y + lh / 2),
+                                                      "black"),
                 };
                 foreach (var probe in probes)
                 {
-                    Color32 c = EngineHost.PixelOfPng(path, (int)probe.Key.x, (int)(KorvaEngine.Screen.height - 1 - probe.Key.y));
-                    string seen = c.r > 200 && c.g > 200 && c.b > 200 ? "white" : c.b > 200 && c.r > 100 && c.r < 160 ? "selected" :
-                                  c.r < 30 && c.g < 30 && c.b < 30 ? "black" : "other " + c;
+                    Color32 c = EngineHost.PixelOfPng(path, (int)probe.Key.x,
+                                                      (int)(KorvaEngine.Screen.height - 1 - probe.Key.y));
+                    string seen = c.r > 200 && c.g > 200 && c.b > 200   ? "white"
+                                  : c.b > 200 && c.r > 100 && c.r < 160 ? "selected"
+                                  : c.r < 30 && c.g < 30 && c.b < 30    ? "black"
+                                                                        : "other " + c;
                     Assert.AreEqual(probe.Value, seen, "at " + probe.Key);
                 }
             }
@@ -429,7 +478,8 @@ for line in sys.stdin:
                 state.DrawText("abcd");
                 Assert.AreEqual("kept", state.content.text, "the remembered text is put back");
                 float[] candidate = EngineHost.CompositionCursor();
-                Vector2 cursor = style.GetCursorPixelPosition(new Rect(0, 0, 200, 30), GUIContentItem.Reuse("abXYcd"), 2);
+                Vector2 cursor =
+                    style.GetCursorPixelPosition(new Rect(0, 0, 200, 30), GUIContentItem.Reuse("abXYcd"), 2);
                 Assert.AreEqual(cursor.x + 10, candidate[0], 1e-3f);
                 Assert.AreEqual(cursor.y + 20 + style.lineHeight, candidate[1], 1e-3f);
                 EngineHost.SetCompositionString("");

@@ -35,7 +35,8 @@ namespace KorvaEngineTests
             Assert.IsTrue(Color.white.Equals(Color.Lerp(Color.black, Color.white, 2f)));
             Assert.AreEqual(0.5f, Color.Lerp(new Color(0f, 0f, 0f, 0f), Color.white, 0.5f).a);
             Assert.IsTrue(new Color(2f, 2f, 2f, 2f).Equals(Color.white + Color.white));
-            Assert.IsTrue(new Color(0.5f, 0f, 0f, 0.25f).Equals(new Color(1f, 1f, 0f, 0.5f) * new Color(0.5f, 0f, 1f, 0.5f)));
+            Assert.IsTrue(
+                new Color(0.5f, 0f, 0f, 0.25f).Equals(new Color(1f, 1f, 0f, 0.5f) * new Color(0.5f, 0f, 1f, 0.5f)));
             Assert.IsFalse(Color.white.Equals(new Color(1f, 1f, 1f - 1e-7f, 1f)));
             Assert.IsTrue(new Vector4(1f, 2f, 3f, 4f).Equals((Vector4)new Color(1f, 2f, 3f, 4f)));
             Assert.AreEqual(new Vector4(1f, 2f, 3f, 4f).GetHashCode(), new Color(1f, 2f, 3f, 4f).GetHashCode());

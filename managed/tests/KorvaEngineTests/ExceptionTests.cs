@@ -32,7 +32,8 @@ namespace KorvaEngineTests
             Assert.AreEqual("The component is not attached to any game object!", korva.Message);
             Assert.AreEqual(kResult, korva.HResult);
 
-            IndexOutOfRangeException range = Assert.Throws<IndexOutOfRangeException>(() => NativeProbe.RaiseOutOfRange(7));
+            IndexOutOfRangeException range =
+                Assert.Throws<IndexOutOfRangeException>(() => NativeProbe.RaiseOutOfRange(7));
             Assert.AreEqual("Index 7 is out of range", range.Message);
         }
 

@@ -96,7 +96,8 @@ namespace KorvaEngineTests
         public void TheFourArgumentSmoothDampsRunUnlimitedOverTheFramesTime()
         {
             float dt = Time.deltaTime;
-            var cases = new[] { new[] { 0f, 10f, 0f, 0.05f }, new[] { 3f, -2f, 1.5f, 0.3f }, new[] { 10f, 350f, 0f, 0.05f } };
+            var cases =
+                new[] { new[] { 0f, 10f, 0f, 0.05f }, new[] { 3f, -2f, 1.5f, 0.3f }, new[] { 10f, 350f, 0f, 0.05f } };
             foreach (float[] c in cases)
             {
                 float v4 = c[2], v6 = c[2];

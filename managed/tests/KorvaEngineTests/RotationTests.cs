@@ -45,7 +45,8 @@ namespace KorvaEngineTests
             AssertNear(new Vector3(0f, -1f, 0f), Quaternion.Euler(90f, 0f, 0f) * Vector3.forward, kTolerance);
             // z then x: right turns to up about z, then up turns to forward about x.
             AssertNear(new Vector3(0f, 0f, 1f), Quaternion.Euler(90f, 0f, 90f) * Vector3.right, kTolerance);
-            Quaternion composed = Quaternion.Euler(0f, 30f, 0f) * Quaternion.Euler(20f, 0f, 0f) * Quaternion.Euler(0f, 0f, 10f);
+            Quaternion composed =
+                Quaternion.Euler(0f, 30f, 0f) * Quaternion.Euler(20f, 0f, 0f) * Quaternion.Euler(0f, 0f, 10f);
             AssertNear(composed, Quaternion.Euler(20f, 30f, 10f));
             AssertNear(Quaternion.Euler(new Vector3(20f, 30f, 10f)), Quaternion.Euler(20f, 30f, 10f));
         }
@@ -68,7 +69,8 @@ namespace KorvaEngineTests
         [Test]
         public void AngleAxisScalesByTheAxisLength()
         {
-            AssertNear(Quaternion.AngleAxis(90f, new Vector3(0f, 0f, 1f)), Quaternion.AngleAxis(90f, new Vector3(0f, 0f, 2f)));
+            AssertNear(Quaternion.AngleAxis(90f, new Vector3(0f, 0f, 1f)),
+                       Quaternion.AngleAxis(90f, new Vector3(0f, 0f, 2f)));
             AssertNear(new Quaternion(0f, 0f, 0.70710677f, 0.70710677f), Quaternion.AngleAxis(90f, Vector3.forward));
             Assert.IsTrue(Quaternion.identity.Equals(Quaternion.AngleAxis(90f, Vector3.zero)));
             Assert.IsTrue(Quaternion.identity.Equals(Quaternion.AngleAxis(90f, new Vector3(5e-7f, 0f, 0f))));
@@ -77,9 +79,11 @@ namespace KorvaEngineTests
         [Test]
         public void FromToAndLookRotation()
         {
-            AssertNear(Vector3.up, Quaternion.FromToRotation(Vector3.right, new Vector3(0f, 3f, 0f)) * Vector3.right, kTolerance);
+            AssertNear(Vector3.up, Quaternion.FromToRotation(Vector3.right, new Vector3(0f, 3f, 0f)) * Vector3.right,
+                       kTolerance);
             Assert.IsTrue(Quaternion.identity.Equals(Quaternion.FromToRotation(Vector3.zero, Vector3.up)));
-            Assert.IsTrue(Quaternion.identity.Equals(Quaternion.FromToRotation(Vector3.up, new Vector3(0f, 1e-6f, 0f))));
+            Assert.IsTrue(
+                Quaternion.identity.Equals(Quaternion.FromToRotation(Vector3.up, new Vector3(0f, 1e-6f, 0f))));
 
             AssertNear(Quaternion.Euler(0f, 90f, 0f), Quaternion.LookRotation(new Vector3(2f, 0f, 0f)));
             // Forward along the fixed up vector falls back to the from-to rotation, silently.
@@ -233,7 +237,8 @@ namespace KorvaEngineTests
             Assert.AreEqual(0f, rotated.m30);
             Matrix4x4 set = Matrix4x4.zero;
             set.SetTRS(new Vector3(1f, 2f, 3f), Quaternion.Euler(0f, 90f, 0f), new Vector3(2f, 3f, 4f));
-            Assert.IsTrue(set.Equals(Matrix4x4.TRS(new Vector3(1f, 2f, 3f), Quaternion.Euler(0f, 90f, 0f), new Vector3(2f, 3f, 4f))));
+            Assert.IsTrue(set.Equals(
+                Matrix4x4.TRS(new Vector3(1f, 2f, 3f), Quaternion.Euler(0f, 90f, 0f), new Vector3(2f, 3f, 4f))));
             Assert.AreEqual(-2f, set.m20, 1e-6f);
         }
 

@@ -58,10 +58,12 @@ namespace KorvaEngineTests
             StringAssert.Contains("Inner exception: ArgumentException: inner", trace);
             StringAssert.Contains("ThrowNested", trace);
 
-            StackTraceUtility.ExtractStringFromExceptionInternal(new InvalidOperationException(""), out message, out trace);
+            StackTraceUtility.ExtractStringFromExceptionInternal(new InvalidOperationException(""), out message,
+                                                                 out trace);
             Assert.AreEqual("InvalidOperationException", message);
 
-            StringAssert.StartsWith("InvalidOperationException: outer\n", StackTraceUtility.ExceptionToText(Catch(ThrowNested)));
+            StringAssert.StartsWith("InvalidOperationException: outer\n",
+                                    StackTraceUtility.ExceptionToText(Catch(ThrowNested)));
         }
 
         [Test]
@@ -69,15 +71,19 @@ namespace KorvaEngineTests
         {
             string message;
             string trace;
-            Assert.Throws<ArgumentException>(() => StackTraceUtility.ExtractStringFromExceptionInternal(null, out message, out trace));
-            Assert.Throws<ArgumentException>(() => StackTraceUtility.ExtractStringFromExceptionInternal("text", out message, out trace));
+            Assert.Throws<ArgumentException>(
+                () => StackTraceUtility.ExtractStringFromExceptionInternal(null, out message, out trace));
+            Assert.Throws<ArgumentException>(
+                () => StackTraceUtility.ExtractStringFromExceptionInternal("text", out message, out trace));
         }
 
         [Test]
         public void ExtractStackTraceStartsAtTheCallerWithFileAndLine()
         {
             string trace = StackTraceUtility.ExtractStackTrace();
-            StringAssert.StartsWith("KorvaEngineTests.StackTraceUtilityTests.ExtractStackTraceStartsAtTheCallerWithFileAndLine () (at ", trace);
+            StringAssert.StartsWith(
+                "KorvaEngineTests.StackTraceUtilityTests.ExtractStackTraceStartsAtTheCallerWithFileAndLine () (at ",
+                trace);
             StringAssert.Contains("StackTraceUtilityTests.cs:", trace);
             Assert.IsFalse(trace.Contains("\\"));
         }

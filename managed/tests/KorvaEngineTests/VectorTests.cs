@@ -107,7 +107,8 @@ namespace KorvaEngineTests
         {
             Assert.AreEqual(Vector3.zero, Vector3.Project(new Vector3(1f, 1f, 0f), Vector3.zero));
             Assert.AreEqual(Vector3.zero, Vector3.Project(new Vector3(1f, 1f, 0f), new Vector3(1e-20f, 0f, 0f)));
-            Assert.IsTrue(new Vector3(1f, 0f, 0f).Equals(Vector3.Project(new Vector3(1f, 1f, 0f), new Vector3(2f, 0f, 0f))));
+            Assert.IsTrue(
+                new Vector3(1f, 0f, 0f).Equals(Vector3.Project(new Vector3(1f, 1f, 0f), new Vector3(2f, 0f, 0f))));
             Vector3 r = new Vector3(0.3f, 0.3f, 0.3f);
             Assert.AreEqual(0f, Vector3.Angle(r, r), "the clamp absorbs a dot product rounded above 1");
             Assert.AreEqual(90f, Vector3.Angle(Vector3.zero, Vector3.right), 1e-4f);
@@ -117,7 +118,8 @@ namespace KorvaEngineTests
             Assert.IsTrue(b.Equals(Vector3.Lerp(a, b, 2f)));
             Assert.IsTrue(a.Equals(Vector3.Lerp(a, b, -1f)));
             Assert.IsTrue(new Vector3(3f, 0f, 1.5f).Equals(Vector3.Lerp(a, b, 0.5f)));
-            Assert.IsTrue(new Vector3(-3f, 6f, -3f).Equals(Vector3.Cross(new Vector3(1f, 2f, 3f), new Vector3(4f, 5f, 6f))));
+            Assert.IsTrue(
+                new Vector3(-3f, 6f, -3f).Equals(Vector3.Cross(new Vector3(1f, 2f, 3f), new Vector3(4f, 5f, 6f))));
             Assert.AreEqual(5f, Vector3.Distance(new Vector3(3f, 0f, 0f), new Vector3(0f, 4f, 0f)));
             Assert.IsTrue(new Vector3(1f, -2f, 0f).Equals(Vector3.Min(a, b)));
             Assert.IsTrue(new Vector3(5f, 2f, 3f).Equals(Vector3.Max(a, b)));

@@ -194,9 +194,10 @@ for line in sys.stdin:
                                 kinds.Add(43 + k);
                                 cases.Add(new[] { t, b, c, d, 2.2f });
                                 float s = 2.2f;
-                                results.Add(k == 0 ? EZAnimation.BackIn(t, b, c, d, s)
+                                results.Add(k == 0   ? EZAnimation.BackIn(t, b, c, d, s)
                                             : k == 1 ? EZAnimation.BackOut(t, b, c, d, s)
-                                            : k == 2 ? EZAnimation.BackInOut(t, b, c, d, s) : EZAnimation.BackOutIn(t, b, c, d, s));
+                                            : k == 2 ? EZAnimation.BackInOut(t, b, c, d, s)
+                                                     : EZAnimation.BackOutIn(t, b, c, d, s));
                             }
                         }
             for (int i = 0; i < cases.Count; ++i)
@@ -215,9 +216,10 @@ for line in sys.stdin:
                 int ulps = Ulps(expected, results[i]);
                 if (ulps == 0) continue;
                 worst = Math.Max(worst, ulps);
-                differences.Add(string.Format(CultureInfo.InvariantCulture, "curve {0} at ({1}): ours {2:R}, numpy {3:R}, {4} ulp",
-                                              kinds[i], string.Join(", ", Array.ConvertAll(cases[i], v => v.ToString("R", CultureInfo.InvariantCulture))),
-                                              results[i], expected, ulps));
+                differences.Add(string.Format(
+                    CultureInfo.InvariantCulture, "curve {0} at ({1}): ours {2:R}, numpy {3:R}, {4} ulp", kinds[i],
+                    string.Join(", ", Array.ConvertAll(cases[i], v => v.ToString("R", CultureInfo.InvariantCulture))),
+                    results[i], expected, ulps));
             }
             Console.WriteLine("easing: " + answers.Length + " values, " + differences.Count + " differ");
             foreach (string line in differences) Console.WriteLine("  " + line);
@@ -233,7 +235,8 @@ for line in sys.stdin:
             {
                 float half = d / 2;
                 Assert.AreEqual(EZAnimation.QuadInOut(half, 1, 4, d), 3f, 1e-6f, "the midpoint at d = " + d);
-                Assert.AreEqual(EZAnimation.QuadInOut(half * 0.9999f, 1, 4, d), EZAnimation.QuadInOut(half * 1.0001f, 1, 4, d), 1e-3f);
+                Assert.AreEqual(EZAnimation.QuadInOut(half * 0.9999f, 1, 4, d),
+                                EZAnimation.QuadInOut(half * 1.0001f, 1, 4, d), 1e-3f);
             }
             Assert.AreEqual(0f, EZAnimation.Punch(5, 0));
             Assert.AreEqual(0f, EZAnimation.Punch(5, 1));
@@ -244,7 +247,8 @@ for line in sys.stdin:
                 Assert.AreEqual(EZAnimation.Linear(0.3f, 1, 2, 1), f(0.3f, 1, 2, 1));
                 Assert.AreEqual(EZAnimation.Linear(0.8f, 0, 1, 2), f(0.8f, 0, 1, 2));
             }
-            Assert.AreNotSame(EZAnimation.GetInterpolator(EASE.QuadIn), EZAnimation.GetInterpolator(EASE.QuadIn), "a new function each time");
+            Assert.AreNotSame(EZAnimation.GetInterpolator(EASE.QuadIn), EZAnimation.GetInterpolator(EASE.QuadIn),
+                              "a new function each time");
             // The explicit amplitude and period, and the overshoot, change the curves.
             Assert.AreNotEqual(EZAnimation.ElasticIn(0.7f, 0, 1, 1), EZAnimation.ElasticIn(0.7f, 0, 1, 1, 3, 0.5f));
             Assert.AreNotEqual(EZAnimation.BackOut(0.7f, 0, 1, 1), EZAnimation.BackOut(0.7f, 0, 1, 1, 3));

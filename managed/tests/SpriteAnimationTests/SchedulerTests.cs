@@ -33,8 +33,8 @@ namespace SpriteAnimationTests
             {
                 EZAnimation a = scheduler.GetAnimation((ANIM)kind);
                 Assert.AreEqual((ANIM)kind, a.Type);
-                Assert.AreEqual(kind != 0 && kind != 6 && kind != 7 && kind != 8 && kind != 13 && kind != 14 && kind != 15 && kind != 16 &&
-                                    kind != 20,
+                Assert.AreEqual(kind != 0 && kind != 6 && kind != 7 && kind != 8 && kind != 13 && kind != 14 &&
+                                    kind != 15 && kind != 16 && kind != 20,
                                 a.pingPong, "the default ping-pong of " + a.Type);
                 scheduler.ReturnToPool(a);
             }
@@ -68,20 +68,23 @@ namespace SpriteAnimationTests
             new object[] { "ping-pong for ever rises, falls, rises", -1f, 0f, true,
                            new[] { 0.25f, 0.5f, 0.25f, 0.25f, 0.5f, 0.25f, 0.25f, 0.25f, 0.25f },
                            "start | 0.25 | 0.75 | 1.00 | 0.75 | 0.25 | 0.00 | start 0.25 | 0.50 | 0.75" },
-            new object[] { "a loop wraps with the start callback and OnRepeat", -1f, 0f, false, new[] { 0.6f, 0.6f, 0.6f },
-                           "start | 0.60 | start repeat 0.20 | 0.80" },
-            new object[] { "a delay of 0.5 s with 0.3-s frames", 1f, 0.5f, true, new[] { 0.3f, 0.3f }, " | 5.00 | start delay 0.10" },
-            new object[] { "a delay that reaches 0 exactly", 1f, 0.5f, true, new[] { 0.25f, 0.25f }, " | 5.00 | start delay 0.00" },
+            new object[] { "a loop wraps with the start callback and OnRepeat", -1f, 0f, false,
+                           new[] { 0.6f, 0.6f, 0.6f }, "start | 0.60 | start repeat 0.20 | 0.80" },
+            new object[] { "a delay of 0.5 s with 0.3-s frames", 1f, 0.5f, true, new[] { 0.3f, 0.3f },
+                           " | 5.00 | start delay 0.10" },
+            new object[] { "a delay that reaches 0 exactly", 1f, 0.5f, true, new[] { 0.25f, 0.25f },
+                           " | 5.00 | start delay 0.00" },
         };
 
         [Test, TestCaseSource("StepCases")]
-        public void OneStepTable(string name, float duration, float delay, bool pingPong, float[] deltas, string expected)
+        public void OneStepTable(string name, float duration, float delay, bool pingPong, float[] deltas,
+                                 string expected)
         {
             subject.transform.localPosition = new Vector3(5, 0, 0);
             AnimationLog log = new AnimationLog();
             ProbeTween probe = new ProbeTween { log = log, pingPong = pingPong };
-            probe.Start(subject, MODE.FromTo, Vector3.zero, Vector3.right, EZAnimation.Linear, duration, delay, log.started,
-                        log.ended);
+            probe.Start(subject, MODE.FromTo, Vector3.zero, Vector3.right, EZAnimation.Linear, duration, delay,
+                        log.started, log.ended);
             if (delay == 0) subject.transform.localPosition = new Vector3(5, 0, 0);
             List<string> trace = new List<string> { log.ToString() };
             log.events.Clear();
@@ -97,7 +100,8 @@ namespace SpriteAnimationTests
         [Test]
         public void PauseFreezesTheDelayTooAndOnlyARunningAnimationPauses()
         {
-            PositionTween a = PositionTween.Do(subject, MODE.To, Vector3.right, EZAnimation.Linear, 1, 0.5f, null, null);
+            PositionTween a =
+                PositionTween.Do(subject, MODE.To, Vector3.right, EZAnimation.Linear, 1, 0.5f, null, null);
             scheduler.PauseAll();
             Assert.IsTrue(a.paused);
             a.Step(0.4f);
@@ -116,7 +120,8 @@ namespace SpriteAnimationTests
         public void StopKeepsOrAppliesTheEndAndCallsBackOnce()
         {
             AnimationLog log = new AnimationLog();
-            PositionTween a = PositionTween.Do(subject, MODE.To, new Vector3(10, 0, 0), EZAnimation.Linear, 1, 0, null, log.ended);
+            PositionTween a =
+                PositionTween.Do(subject, MODE.To, new Vector3(10, 0, 0), EZAnimation.Linear, 1, 0, null, log.ended);
             EngineHost.StepFrames(3);
             float x = subject.transform.localPosition.x;
             Assert.AreEqual(1f, x, Scenes.Tolerance, "3 frames of 1/30 s");
@@ -166,17 +171,21 @@ namespace SpriteAnimationTests
             try
             {
                 // Two tweens of one position: the older one is stepped last, so its value stays.
-                PositionTween older = PositionTween.Do(subject, MODE.To, new Vector3(3, 0, 0), EZAnimation.Linear, 1, 0, null, null);
+                PositionTween older =
+                    PositionTween.Do(subject, MODE.To, new Vector3(3, 0, 0), EZAnimation.Linear, 1, 0, null, null);
                 PositionTween.Do(subject, MODE.To, new Vector3(-3, 0, 0), EZAnimation.Linear, 1, 0, null, null);
                 EngineHost.StepFrames(1);
-                Assert.AreEqual(0.1f, subject.transform.localPosition.x, Scenes.Tolerance, "time scale 0 does not hold it");
+                Assert.AreEqual(0.1f, subject.transform.localPosition.x, Scenes.Tolerance,
+                                "time scale 0 does not hold it");
                 Assert.AreEqual(older.Elapsed, 1 / 30f, Scenes.Tolerance);
                 scheduler.StopAll();
 
                 // A completion callback stops the animation stepped after it in the same pass.
                 GameObject other = new GameObject("Other");
-                PositionTween victim = PositionTween.Do(other, MODE.By, Vector3.one, EZAnimation.Linear, 1, 0, null, null);
-                PositionTween.Do(subject, MODE.By, Vector3.one, EZAnimation.Linear, 0.01f, 0, null, a => scheduler.Stop(victim));
+                PositionTween victim =
+                    PositionTween.Do(other, MODE.By, Vector3.one, EZAnimation.Linear, 1, 0, null, null);
+                PositionTween.Do(subject, MODE.By, Vector3.one, EZAnimation.Linear, 0.01f, 0, null,
+                                 a => scheduler.Stop(victim));
                 Vector3 before = other.transform.localPosition;
                 EngineHost.StepFrames(1);
                 Assert.AreEqual(before, other.transform.localPosition, "the stopped animation was not stepped");
@@ -209,7 +218,8 @@ namespace SpriteAnimationTests
         [Test]
         public void TenSecondsOfApplicationPauseAdvanceByTheFrameOnly()
         {
-            PositionTween a = PositionTween.Do(subject, MODE.To, new Vector3(100, 0, 0), EZAnimation.Linear, 100, 0, null, null);
+            PositionTween a =
+                PositionTween.Do(subject, MODE.To, new Vector3(100, 0, 0), EZAnimation.Linear, 100, 0, null, null);
             EngineHost.StepFrames(1);
             float elapsed = a.Elapsed;
             EngineHost.Interrupt(10);
@@ -221,7 +231,8 @@ namespace SpriteAnimationTests
         [Test]
         public void ZDestroyingTheSchedulerLetsTheNextOneRunItsLoop()
         {
-            PositionTween a = PositionTween.Do(subject, MODE.To, new Vector3(100, 0, 0), EZAnimation.Linear, 100, 0, null, null);
+            PositionTween a =
+                PositionTween.Do(subject, MODE.To, new Vector3(100, 0, 0), EZAnimation.Linear, 100, 0, null, null);
             EngineHost.StepFrames(1);
             Object.Destroy(scheduler.gameObject);
             EngineHost.StepFrames(1);

@@ -91,7 +91,8 @@ namespace SpriteAnimationTests
             // A negative strength -3 is a random one between 1 and 3, the same at every step; the
             // smooth rotation jitter keeps it as given.
             subject.transform.localPosition = kOrigin;
-            SmoothJitterPosition smooth = SmoothJitterPosition.Do(subject, new Vector3(-3, 0, 0), 0.25f, -1, 0, null, null);
+            SmoothJitterPosition smooth =
+                SmoothJitterPosition.Do(subject, new Vector3(-3, 0, 0), 0.25f, -1, 0, null, null);
             smooth.pingPong = true;
             smooth.Step(0.5f);
             float half = Position.x - kOrigin.x;
@@ -101,7 +102,8 @@ namespace SpriteAnimationTests
             Assert.AreEqual(strength * Mathf.Sin(0.5f * 6.2831855f * 0.25f), half, 1e-5f, "one strength for the run");
             Scenes.Clear();
 
-            SmoothJitterRotation keeps = SmoothJitterRotation.Do(subject, new Vector3(-3, 0, 0), 0.25f, -1, 0, null, null);
+            SmoothJitterRotation keeps =
+                SmoothJitterRotation.Do(subject, new Vector3(-3, 0, 0), 0.25f, -1, 0, null, null);
             keeps.pingPong = true;
             keeps.Step(1);
             Assert.AreEqual(357f, subject.transform.localEulerAngles.x, 1e-3f);
@@ -110,12 +112,15 @@ namespace SpriteAnimationTests
         [Test]
         public void OscillationDecaysWithTheProgress()
         {
-            OscillatePosition wave = OscillatePosition.Do(subject, new Vector3(1, 0, 2), new Vector3(0.25f, 0, 0.75f), 1, 0, null, null);
+            OscillatePosition wave =
+                OscillatePosition.Do(subject, new Vector3(1, 0, 2), new Vector3(0.25f, 0, 0.75f), 1, 0, null, null);
             foreach (float p in new[] { 0.2f, 0.5f, 0.8f })
             {
                 wave.Step(p - wave.Elapsed);
-                Assert.AreEqual(kOrigin.x + Mathf.Sin(p * 6.2831855f * 0.25f) * (1 - p), Position.x, 1e-5f, "x at " + p);
-                Assert.AreEqual(kOrigin.z + Mathf.Sin(p * 6.2831855f * 0.75f) * 2 * (1 - p), Position.z, 1e-5f, "z at " + p);
+                Assert.AreEqual(kOrigin.x + Mathf.Sin(p * 6.2831855f * 0.25f) * (1 - p), Position.x, 1e-5f,
+                                "x at " + p);
+                Assert.AreEqual(kOrigin.z + Mathf.Sin(p * 6.2831855f * 0.75f) * 2 * (1 - p), Position.z, 1e-5f,
+                                "z at " + p);
                 Assert.AreEqual(kOrigin.y, Position.y);
             }
             wave.Step(1);

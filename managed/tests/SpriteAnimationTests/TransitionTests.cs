@@ -158,7 +158,8 @@ namespace SpriteAnimationTests
             Assert.AreEqual(new[] { ANIM.SpriteAlphaFade }, a.animationTypes);
             Assert.Throws<System.IndexOutOfRangeException>(() => a.RemoveElement(3));
 
-            EZTransition empty = new EZTransition("empty"), edited = new EZTransition("edited"), plain = new EZTransition("plain");
+            EZTransition empty = new EZTransition("empty"), edited = new EZTransition("edited"),
+                         plain = new EZTransition("plain");
             edited.AddElement();
             TransitionSet set = new TransitionSet(new[] { empty, a, edited, plain });
             set.CopyToUnedited(0);
@@ -174,7 +175,8 @@ namespace SpriteAnimationTests
             TransitionSet other = new TransitionSet(new[] { new EZTransition("x"), null });
             set.MarkAllEdited();
             set.CopyTo(other, true);
-            Assert.AreEqual(new[] { ANIM.SpriteAlphaFade }, other.list[0].animationTypes, "the unedited empty one took a's");
+            Assert.AreEqual(new[] { ANIM.SpriteAlphaFade }, other.list[0].animationTypes,
+                            "the unedited empty one took a's");
             Assert.IsTrue(other.list[0].edited);
             set.CopyToNew(other);
             Assert.AreEqual(set.GetNames(), other.GetNames());
@@ -205,7 +207,8 @@ namespace SpriteAnimationTests
 
             // The pooled object serves someone else now; stopping the transition leaves it alone.
             AnimationLog log = new AnimationLog();
-            PositionTween other = PositionTween.Do(subject, MODE.To, Vector3.one, EZAnimation.Linear, 0.1f, 0, null, log.ended);
+            PositionTween other =
+                PositionTween.Do(subject, MODE.To, Vector3.one, EZAnimation.Linear, 0.1f, 0, null, log.ended);
             t.StopRunning();
             Assert.IsTrue(other.Running);
             EngineHost.StepFrames(5);

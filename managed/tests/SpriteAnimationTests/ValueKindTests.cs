@@ -37,11 +37,13 @@ namespace SpriteAnimationTests
         public void ModesDelaysAndRepeats()
         {
             // FromTo without a delay shows its start at once; with a delay it waits.
-            PositionTween.Do(subject, MODE.FromTo, new Vector3(1, 0, 0), new Vector3(2, 0, 0), EZAnimation.Linear, 1, 0, null, null);
+            PositionTween.Do(subject, MODE.FromTo, new Vector3(1, 0, 0), new Vector3(2, 0, 0), EZAnimation.Linear, 1, 0,
+                             null, null);
             Assert.AreEqual(1f, X);
             Scenes.Clear();
             subject.transform.localPosition = new Vector3(5, 0, 0);
-            PositionTween.Do(subject, MODE.FromTo, new Vector3(1, 0, 0), new Vector3(2, 0, 0), EZAnimation.Linear, 1, 0.5f, null, null);
+            PositionTween.Do(subject, MODE.FromTo, new Vector3(1, 0, 0), new Vector3(2, 0, 0), EZAnimation.Linear, 1,
+                             0.5f, null, null);
             EngineHost.StepFrames(3);
             Assert.AreEqual(5f, X);
             Scenes.Clear();
@@ -73,7 +75,8 @@ namespace SpriteAnimationTests
         {
             SingleFrameSprite sprite = SingleFrameSprite.Create("Faded", Vector3.zero);
             EngineHost.StepFrames(1);
-            SpriteColorFade.Do(sprite, MODE.By, Color.white, new Color(-1, 0, 0, 0), EZAnimation.Linear, 1, 0, null, null);
+            SpriteColorFade.Do(sprite, MODE.By, Color.white, new Color(-1, 0, 0, 0), EZAnimation.Linear, 1, 0, null,
+                               null);
             EngineHost.StepFrames(15);
             Assert.AreEqual(0.5f, sprite.tint.r, Scenes.Tolerance);
             Assert.AreEqual(new Color(1, 1, 1, 1), new Color(1, sprite.tint.g, sprite.tint.b, sprite.tint.a));
@@ -92,7 +95,8 @@ namespace SpriteAnimationTests
             GameObject cube = GameObject.CreatePrimitive(PrimitiveShape.Cube);
             Material shared = cube.renderer.sharedMaterial;
             Color sharedColor = shared.color;
-            AnimationSettings p = new AnimationSettings(null) { mode = MODE.To, duration = 0.1f, color = new Color(0, 1, 0, 1) };
+            AnimationSettings p =
+                new AnimationSettings(null) { mode = MODE.To, duration = 0.1f, color = new Color(0, 1, 0, 1) };
             Assert.IsTrue(scheduler.GetAnimation(EZAnimation.ANIM_TYPE.MaterialColorFade).StartFromParams(cube, p));
             EngineHost.StepFrames(5);
             Assert.AreEqual(new Color(0, 1, 0, 1), cube.renderer.material.color);
@@ -151,18 +155,23 @@ for line in sys.stdin:
                 EngineHost.StepFrames(6);
                 seen[i] = subject.transform.localRotation;
                 float fraction = EZAnimation.QuadOut((i + 1) * 6 * kFrame, 0, 1, 1);
-                input.AppendFormat(CultureInfo.InvariantCulture, "{0:R} {1:R} {2:R} {3:R} {4:R} {5:R} {6:R} {7:R} {8:R}\n", qa.x, qa.y,
-                                   qa.z, qa.w, qb.x, qb.y, qb.z, qb.w, fraction);
+                input.AppendFormat(CultureInfo.InvariantCulture,
+                                   "{0:R} {1:R} {2:R} {3:R} {4:R} {5:R} {6:R} {7:R} {8:R}\n", qa.x, qa.y, qa.z, qa.w,
+                                   qb.x, qb.y, qb.z, qb.w, fraction);
             }
             string[] answers = PythonOracle.Run(oracle, input.ToString());
             for (int i = 0; i < seen.Length; ++i)
             {
                 string[] q = answers[i].Split(' ');
                 float sign = Mathf.Sign(float.Parse(q[3], CultureInfo.InvariantCulture) * seen[i].w);
-                Assert.AreEqual(float.Parse(q[0], CultureInfo.InvariantCulture), sign * seen[i].x, 2e-3f, "x at step " + i);
-                Assert.AreEqual(float.Parse(q[1], CultureInfo.InvariantCulture), sign * seen[i].y, 2e-3f, "y at step " + i);
-                Assert.AreEqual(float.Parse(q[2], CultureInfo.InvariantCulture), sign * seen[i].z, 2e-3f, "z at step " + i);
-                Assert.AreEqual(float.Parse(q[3], CultureInfo.InvariantCulture), sign * seen[i].w, 2e-3f, "w at step " + i);
+                Assert.AreEqual(float.Parse(q[0], CultureInfo.InvariantCulture), sign *seen[i].x, 2e-3f,
+                                "x at step " + i);
+                Assert.AreEqual(float.Parse(q[1], CultureInfo.InvariantCulture), sign *seen[i].y, 2e-3f,
+                                "y at step " + i);
+                Assert.AreEqual(float.Parse(q[2], CultureInfo.InvariantCulture), sign *seen[i].z, 2e-3f,
+                                "z at step " + i);
+                Assert.AreEqual(float.Parse(q[3], CultureInfo.InvariantCulture), sign *seen[i].w, 2e-3f,
+                                "w at step " + i);
             }
         }
 
@@ -175,7 +184,8 @@ for line in sys.stdin:
             Assert.AreEqual(0, scheduler.RunningCount());
 
             subject.transform.localPosition = Vector3.zero;
-            PositionTween a = PositionTween.Do(subject, MODE.By, new Vector3(3, 0, 0), EZAnimation.Linear, 1, 0, null, null);
+            PositionTween a =
+                PositionTween.Do(subject, MODE.By, new Vector3(3, 0, 0), EZAnimation.Linear, 1, 0, null, null);
             EngineHost.StepFrames(15);
             a.Restart();
             Assert.AreEqual(0f, a.Elapsed);

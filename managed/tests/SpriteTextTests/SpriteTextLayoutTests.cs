@@ -92,7 +92,8 @@ namespace SpriteTextTests
             Assert.AreEqual(new Vector2(8 / 64f, 56 / 64f), uv[5], "B's bottom-left UV");
             Assert.AreEqual(new Vector2(13 / 64f, 56 / 64f), uv[6], "B's bottom-right UV");
             Assert.AreEqual(new Vector2(13 / 64f, 1), uv[7], "B's top-right UV");
-            CollectionAssert.AreEqual(new int[] { 0, 3, 1, 3, 2, 1, 4, 7, 5, 7, 6, 5 }, TextScene.MeshOf(text).triangles);
+            CollectionAssert.AreEqual(new int[] { 0, 3, 1, 3, 2, 1, 4, 7, 5, 7, 6, 5 },
+                                      TextScene.MeshOf(text).triangles);
             Assert.AreEqual(12f, text.TotalWidth, 1e-5f);
             // spacing multiplies advances and kerning: pen of B = (7 - 1) x 2
             text.SetCharacterSpacing(2);
@@ -139,7 +140,8 @@ namespace SpriteTextTests
             for (int i = 0; i < 3; ++i)
             {
                 text.SetAlignment(kinds[i]);
-                TextScene.AreNear(new Vector3(wantX[i], -13.2f - 2, 0), TextScene.Quad(text, 3)[0], kinds[i] + ": second line");
+                TextScene.AreNear(new Vector3(wantX[i], -13.2f - 2, 0), TextScene.Quad(text, 3)[0],
+                                  kinds[i] + ": second line");
                 TextScene.AreNear(new Vector3(0, -2, 0), TextScene.Quad(text, 0)[0], kinds[i] + ": the widest line");
             }
             // a single line ignores the alignment

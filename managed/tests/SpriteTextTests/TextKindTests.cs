@@ -45,7 +45,8 @@ namespace SpriteTextTests
             TextColorFade.Do(text, MODE.By, new Color(-1, 0, 0, 0), EZAnimation.Linear, 1, 0, null, null);
             EngineHost.StepFrames(31);
             Assert.AreEqual(new Color(0, 1, 1, 1), text.Color);
-            TextColorFade.Do(text, MODE.FromTo, new Color(1, 0, 0, 1), new Color(0, 0, 1, 1), EZAnimation.Linear, 1, 0, null, null);
+            TextColorFade.Do(text, MODE.FromTo, new Color(1, 0, 0, 1), new Color(0, 0, 1, 1), EZAnimation.Linear, 1, 0,
+                             null, null);
             Assert.AreEqual(new Color(1, 0, 0, 1), text.Color, "a FromTo without delay shows its start at once");
             EngineHost.StepFrames(31);
             Assert.AreEqual(new Color(0, 0, 1, 1), text.Color);

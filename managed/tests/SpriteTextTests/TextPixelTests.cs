@@ -52,7 +52,8 @@ namespace SpriteTextTests
         {
             GameObject holder = TextScene.Holder(name);
             float unitsPerPixel = 2 * camera.orthographicSize / Screen.height;
-            holder.transform.position = new Vector3(left - Screen.width / 2f, Screen.height / 2f - top, 0) * unitsPerPixel;
+            holder.transform.position =
+                new Vector3(left - Screen.width / 2f, Screen.height / 2f - top, 0) * unitsPerPixel;
             SpriteText text = holder.AddComponent<SpriteText>();
             text.text = "";
             text.viewCamera = camera;
@@ -108,7 +109,9 @@ namespace SpriteTextTests
 
         static int DifferingPixels(string a, string b, int fuzzPercent)
         {
-            string said = Run("/usr/bin/compare", "-metric AE -fuzz " + fuzzPercent + "% \"" + a + "\" \"" + b + "\" null:").Trim();
+            string said =
+                Run("/usr/bin/compare", "-metric AE -fuzz " + fuzzPercent + "% \"" + a + "\" \"" + b + "\" null:")
+                    .Trim();
             return (int)double.Parse(said.Split(' ')[0], CultureInfo.InvariantCulture);
         }
 
@@ -130,7 +133,8 @@ namespace SpriteTextTests
         public void KernedWrappedAndTaggedTextDrawsWhatNumpyComposes()
         {
             const string kerned = "AVATAR. Type 'Wave' To Yvonne";
-            const string paragraph = "The quick brown fox jumps over the lazy dog, again and again, until the light fades.";
+            const string paragraph =
+                "The quick brown fox jumps over the lazy dog, again and again, until the light fades.";
             const string tagged = "[#FF8000]Orange #rgb(0.25,1,0.5,1)green [#4080FFC0]blue";
             SpriteText first = PixelText("kerned", kerned, 20, 100);
             SpriteText second = PixelText("wrapped", "", 20, 200);
@@ -147,11 +151,14 @@ namespace SpriteTextTests
             string layoutPath = Path.Combine(folder, "layout.txt");
             File.WriteAllText(layoutPath, layout.ToString());
             string reference = Path.Combine(folder, "reference.png");
-            string said = Run("/usr/bin/python3", string.Format("\"{0}/text_reference.py\" \"{0}/dejavu.fnt\" \"{0}/dejavu.png\" \"{1}\" \"{2}\" {3} {4}",
-                                                                fixtures, layoutPath, reference, Screen.width, Screen.height));
+            string said = Run(
+                "/usr/bin/python3",
+                string.Format("\"{0}/text_reference.py\" \"{0}/dejavu.fnt\" \"{0}/dejavu.png\" \"{1}\" \"{2}\" {3} {4}",
+                              fixtures, layoutPath, reference, Screen.width, Screen.height));
             Assert.IsTrue(said.Contains("written"), "the reference did not draw: " + said);
             string captured = Capture("texts");
-            Assert.AreEqual(0, DifferingPixels(captured, reference, 4), "against numpy's picture, one step of blending apart");
+            Assert.AreEqual(0, DifferingPixels(captured, reference, 4),
+                            "against numpy's picture, one step of blending apart");
             Assert.Greater(DifferingPixels(captured, BlackPicture(), 4), 2000, "the texts drew something");
             TextScene.Destroy(first, second, third);
         }
@@ -159,7 +166,9 @@ namespace SpriteTextTests
         string BlackPicture()
         {
             string path = Path.Combine(folder, "black.png");
-            if (!File.Exists(path)) Run("/usr/local/bin/convert", "-size " + Screen.width + "x" + Screen.height + " xc:black \"" + path + "\"");
+            if (!File.Exists(path))
+                Run("/usr/local/bin/convert",
+                    "-size " + Screen.width + "x" + Screen.height + " xc:black \"" + path + "\"");
             return path;
         }
 

@@ -241,7 +241,8 @@ namespace SpriteTextTests
             text.SetText("#rgb(1,0,0,1)A");
             Assert.AreEqual("#(,,,)A", text.DisplayText);
             text.SetText("[#]A");
-            Assert.AreEqual("A", text.DisplayText, "the hexadecimal opener survives; its short body is the base colour");
+            Assert.AreEqual("A", text.DisplayText,
+                            "the hexadecimal opener survives; its short body is the base colour");
         }
 
         // A tag inside another tag's body is swallowed by it; the text after it is still shown.

@@ -42,7 +42,8 @@ namespace SpriteTextTests
             float widest = 12;
             // after the last character of either line: the line's right end, 0.5 W from the origin
             TextScene.AreNear(new Vector3(50 + 0.5f * widest, 20 - 8, 0), text.CaretPosition(2), "end of line 1");
-            TextScene.AreNear(new Vector3(50 + 0.5f * widest, 20 - 13.2f - 8, 0), text.CaretPosition(4), "end of line 2");
+            TextScene.AreNear(new Vector3(50 + 0.5f * widest, 20 - 13.2f - 8, 0), text.CaretPosition(4),
+                              "end of line 2");
             // before the second line's A: right-aligned, 5 in from the block's left
             TextScene.AreNear(new Vector3(50 - 6 + 5, 20 - 13.2f - 8, 0), text.CaretPosition(3), "start of line 2");
             text.SetAlignment(TextMeshAlignment.Center);

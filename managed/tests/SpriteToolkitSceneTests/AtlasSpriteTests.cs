@@ -122,13 +122,15 @@ namespace SpriteToolkitSceneTests
         public void EveryEndActionCallsTheDelegateOnce()
         {
             var cases = new[] {
-                FrameAnimEndAction.StayOnLastFrame, FrameAnimEndAction.RevertToStatic, FrameAnimEndAction.PlayDefaultAnim,
-                FrameAnimEndAction.Hide, FrameAnimEndAction.Deactivate, FrameAnimEndAction.Destroy,
+                FrameAnimEndAction.StayOnLastFrame, FrameAnimEndAction.RevertToStatic,
+                FrameAnimEndAction.PlayDefaultAnim, FrameAnimEndAction.Hide,
+                FrameAnimEndAction.Deactivate,      FrameAnimEndAction.Destroy,
             };
             foreach (FrameAnimEndAction end in cases)
             {
-                AtlasSprite sprite = Sprite("end " + end, false, State("Loop", 3, 10, FrameAnimEndAction.StayOnLastFrame),
-                                            State("Once", 2, 10, end));
+                AtlasSprite sprite =
+                    Sprite("end " + end, false, State("Loop", 3, 10, FrameAnimEndAction.StayOnLastFrame),
+                           State("Once", 2, 10, end));
                 sprite.PlayAnimation(1);
                 Assert.IsFalse(sprite.AdvanceAnimation(0.5f), end.ToString());
                 Assert.AreEqual(1, completions, end.ToString());

@@ -15,7 +15,8 @@ namespace SpriteToolkitSceneTests
         public void OneFontPerAssetAndNoneForABadOne()
         {
             if (!EngineHost.hasBundle) return;
-            TextAsset good = (TextAsset)Resources.Load("fonts/good"), bad = (TextAsset)Resources.Load("fonts/duplicate");
+            TextAsset good = (TextAsset)Resources.Load("fonts/good"),
+                      bad = (TextAsset)Resources.Load("fonts/duplicate");
             Assert.IsNotNull(good);
             Assert.IsNull(BitmapFontRegistry.GetFont(null));
             BitmapFont font = BitmapFontRegistry.GetFont(good);

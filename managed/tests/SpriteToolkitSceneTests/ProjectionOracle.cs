@@ -56,10 +56,11 @@ for line in sys.stdin:
         {
             Transform t = c.transform;
             Quaternion q = t.rotation;
-            return string.Format(CultureInfo.InvariantCulture, "{0} {1:R} {2:R} {3:R} {4:R} {5:R} {6:R} {7:R} {8:R} {9:R} {10:R} {11:R} {12:R} {13:R}",
-                                 c.orthographic ? 1 : 0, c.orthographicSize, c.fieldOfView, c.nearClipPlane,
-                                 c.farClipPlane, c.pixelWidth, c.pixelHeight, t.position.x, t.position.y,
-                                 t.position.z, q.x, q.y, q.z, q.w);
+            return string.Format(
+                CultureInfo.InvariantCulture,
+                "{0} {1:R} {2:R} {3:R} {4:R} {5:R} {6:R} {7:R} {8:R} {9:R} {10:R} {11:R} {12:R} {13:R}",
+                c.orthographic ? 1 : 0, c.orthographicSize, c.fieldOfView, c.nearClipPlane, c.farClipPlane,
+                c.pixelWidth, c.pixelHeight, t.position.x, t.position.y, t.position.z, q.x, q.y, q.z, q.w);
         }
 
         static string Point(Vector3 p)

@@ -52,7 +52,8 @@ namespace SpriteToolkitSceneTests
         public void A_TheStoredAnchoringPinsItsObjectToTheTopRight()
         {
             if (!EngineHost.hasBundle) return;
-            PlacementScene.AssertNear(new Vector3(portraitSize.x - 50, portraitSize.y - 30, 10), pinnedScreen, 1e-3f, "Pinned");
+            PlacementScene.AssertNear(new Vector3(portraitSize.x - 50, portraitSize.y - 30, 10), pinnedScreen, 1e-3f,
+                                      "Pinned");
         }
 
         [Test]
@@ -63,22 +64,30 @@ namespace SpriteToolkitSceneTests
                 // objects start a little in front of the camera, off its axis
                 Vector3 start = camera.transform.position + camera.transform.forward * 12 + new Vector3(0.5f, 0.3f, 0);
                 var cases = new List<ScreenAnchoring>();
-                cases.Add(PlacementScene.Anchored("corner", start, HorizontalAnchor.RightEdge, VerticalAnchor.TopEdge, new Vector3(-50, -30, 10)));
-                cases.Add(PlacementScene.Anchored("centre", start, HorizontalAnchor.Center, VerticalAnchor.Center, new Vector3(0, 0, 5)));
-                cases.Add(PlacementScene.Anchored("none", start, HorizontalAnchor.None, VerticalAnchor.None, new Vector3(40, 40, 7)));
-                cases.Add(PlacementScene.Anchored("bottom left", start, HorizontalAnchor.LeftEdge, VerticalAnchor.BottomEdge, new Vector3(12, 34, 20)));
-                ScreenAnchoring depth = PlacementScene.Anchored("keep depth", start, HorizontalAnchor.RightEdge, VerticalAnchor.TopEdge, new Vector3(-50, -30, 99));
+                cases.Add(PlacementScene.Anchored("corner", start, HorizontalAnchor.RightEdge, VerticalAnchor.TopEdge,
+                                                  new Vector3(-50, -30, 10)));
+                cases.Add(PlacementScene.Anchored("centre", start, HorizontalAnchor.Center, VerticalAnchor.Center,
+                                                  new Vector3(0, 0, 5)));
+                cases.Add(PlacementScene.Anchored("none", start, HorizontalAnchor.None, VerticalAnchor.None,
+                                                  new Vector3(40, 40, 7)));
+                cases.Add(PlacementScene.Anchored("bottom left", start, HorizontalAnchor.LeftEdge,
+                                                  VerticalAnchor.BottomEdge, new Vector3(12, 34, 20)));
+                ScreenAnchoring depth = PlacementScene.Anchored("keep depth", start, HorizontalAnchor.RightEdge,
+                                                                VerticalAnchor.TopEdge, new Vector3(-50, -30, 99));
                 depth.keepDepth = true;
                 cases.Add(depth);
                 // an Object anchor on an object without an anchoring: its screen point where it stands
                 Transform plain = new GameObject("plain leader").transform;
                 plain.position = start + new Vector3(-1, 1, 2);
-                ScreenAnchoring byPlain = PlacementScene.Anchored("follows plain", start, HorizontalAnchor.Object, VerticalAnchor.Object, new Vector3(20, -10, 6));
+                ScreenAnchoring byPlain = PlacementScene.Anchored("follows plain", start, HorizontalAnchor.Object,
+                                                                  VerticalAnchor.Object, new Vector3(20, -10, 6));
                 byPlain.relativeObject = plain;
                 cases.Add(byPlain);
                 // on an object with an anchoring: that one is placed first
-                ScreenAnchoring leader = PlacementScene.Anchored("anchored leader", start, HorizontalAnchor.LeftEdge, VerticalAnchor.BottomEdge, new Vector3(100, 200, 8));
-                ScreenAnchoring byAnchored = PlacementScene.Anchored("follows anchored", start, HorizontalAnchor.Object, VerticalAnchor.Object, new Vector3(20, -10, 6));
+                ScreenAnchoring leader = PlacementScene.Anchored("anchored leader", start, HorizontalAnchor.LeftEdge,
+                                                                 VerticalAnchor.BottomEdge, new Vector3(100, 200, 8));
+                ScreenAnchoring byAnchored = PlacementScene.Anchored("follows anchored", start, HorizontalAnchor.Object,
+                                                                     VerticalAnchor.Object, new Vector3(20, -10, 6));
                 byAnchored.relativeObject = leader.transform;
                 cases.Add(byAnchored);
                 EngineHost.StepFrames(1);  // Start
@@ -122,9 +131,11 @@ namespace SpriteToolkitSceneTests
                     PlacementScene.AssertNear(world, cases[i].transform.position, 2e-3f, what + " world");
                     if (cases[i].keepDepth) continue;  // moved off the pixel along z
                     PlacementScene.AssertNear(screens[i], answers[actualScreen[i]], 2e-2f, what + " screen");
-                    PlacementScene.AssertNear(screens[i], camera.WorldToScreenPoint(cases[i].transform.position), 2e-2f, what + " engine screen");
+                    PlacementScene.AssertNear(screens[i], camera.WorldToScreenPoint(cases[i].transform.position), 2e-2f,
+                                              what + " engine screen");
                 }
-                PlacementScene.AssertNear(answers[leaderWorld], leader.transform.position, 2e-3f, camera.name + ", leader placed first");
+                PlacementScene.AssertNear(answers[leaderWorld], leader.transform.position, 2e-3f,
+                                          camera.name + ", leader placed first");
                 foreach (ScreenAnchoring anchoring in cases) Object.Destroy(anchoring.gameObject);
                 Object.Destroy(leader.gameObject);
                 Object.Destroy(plain.gameObject);
@@ -138,13 +149,16 @@ namespace SpriteToolkitSceneTests
         {
             foreach (Camera camera in new[] { PlacementScene.ortho, PlacementScene.perspective })
             {
-                ScreenAnchoring a = PlacementScene.Anchored("adopt", Vector3.zero, HorizontalAnchor.RightEdge, VerticalAnchor.TopEdge, new Vector3(-5, -5, 10));
-                ScreenAnchoring b = PlacementScene.Anchored("adopt centre", Vector3.zero, HorizontalAnchor.Center, VerticalAnchor.BottomEdge, new Vector3(0, 0, 10));
+                ScreenAnchoring a = PlacementScene.Anchored("adopt", Vector3.zero, HorizontalAnchor.RightEdge,
+                                                            VerticalAnchor.TopEdge, new Vector3(-5, -5, 10));
+                ScreenAnchoring b = PlacementScene.Anchored("adopt centre", Vector3.zero, HorizontalAnchor.Center,
+                                                            VerticalAnchor.BottomEdge, new Vector3(0, 0, 10));
                 EngineHost.StepFrames(1);
                 foreach (ScreenAnchoring anchoring in new[] { a, b })
                 {
                     anchoring.SetCamera(camera);
-                    Vector3 target = camera.transform.position + camera.transform.forward * 15 + new Vector3(-1.5f, 0.75f, 0.25f);
+                    Vector3 target =
+                        camera.transform.position + camera.transform.forward * 15 + new Vector3(-1.5f, 0.75f, 0.25f);
                     anchoring.AdoptWorldPosition(target);
                     PlacementScene.AssertNear(target, anchoring.transform.position, 2e-3f, camera.name + " adopted");
                     Vector3 adopted = anchoring.screenPos;
@@ -161,7 +175,8 @@ namespace SpriteToolkitSceneTests
         [Test]
         public void ACopyOwnsItsOwnAnchorReference()
         {
-            ScreenAnchoring original = PlacementScene.Anchored("original", Vector3.zero, HorizontalAnchor.RightEdge, VerticalAnchor.Center, new Vector3(-10, 0, 5));
+            ScreenAnchoring original = PlacementScene.Anchored("original", Vector3.zero, HorizontalAnchor.RightEdge,
+                                                               VerticalAnchor.Center, new Vector3(-10, 0, 5));
             EngineHost.StepFrames(1);
             GameObject copy = (GameObject)Object.Instantiate(original.gameObject, Vector3.zero, Quaternion.identity);
             EngineHost.StepFrames(1);
@@ -172,7 +187,8 @@ namespace SpriteToolkitSceneTests
             Assert.AreEqual(HorizontalAnchor.RightEdge, copied.relativeTo.horizontal);
             Assert.AreEqual(VerticalAnchor.Center, copied.relativeTo.vertical);
             // a reference another component owns (data copied by hand) is replaced at start
-            ScreenAnchoring borrowing = PlacementScene.Anchored("borrowing", Vector3.zero, HorizontalAnchor.None, VerticalAnchor.None, Vector3.one);
+            ScreenAnchoring borrowing = PlacementScene.Anchored("borrowing", Vector3.zero, HorizontalAnchor.None,
+                                                                VerticalAnchor.None, Vector3.one);
             borrowing.relativeTo = original.relativeTo;
             EngineHost.StepFrames(1);
             Assert.AreNotSame(original.relativeTo, borrowing.relativeTo);
@@ -187,9 +203,12 @@ namespace SpriteToolkitSceneTests
         [Test]
         public void DependencyCyclesAreFoundAndNeverRecursed()
         {
-            ScreenAnchoring a = PlacementScene.Anchored("cycle a", Vector3.zero, HorizontalAnchor.Object, VerticalAnchor.Object, new Vector3(10, 0, 5));
-            ScreenAnchoring b = PlacementScene.Anchored("cycle b", Vector3.zero, HorizontalAnchor.Object, VerticalAnchor.Object, new Vector3(0, 10, 5));
-            ScreenAnchoring c = PlacementScene.Anchored("cycle c", Vector3.zero, HorizontalAnchor.Object, VerticalAnchor.Object, new Vector3(0, 10, 5));
+            ScreenAnchoring a = PlacementScene.Anchored("cycle a", Vector3.zero, HorizontalAnchor.Object,
+                                                        VerticalAnchor.Object, new Vector3(10, 0, 5));
+            ScreenAnchoring b = PlacementScene.Anchored("cycle b", Vector3.zero, HorizontalAnchor.Object,
+                                                        VerticalAnchor.Object, new Vector3(0, 10, 5));
+            ScreenAnchoring c = PlacementScene.Anchored("cycle c", Vector3.zero, HorizontalAnchor.Object,
+                                                        VerticalAnchor.Object, new Vector3(0, 10, 5));
             Transform end = new GameObject("chain end").transform;
             EngineHost.StepFrames(1);
             Assert.IsTrue(a.HasNoDependencyCycle(), "no relative object");
@@ -215,14 +234,16 @@ namespace SpriteToolkitSceneTests
             Vector3 relative = PlacementScene.ortho.WorldToScreenPoint(b.transform.position);
             Assert.AreEqual(relative.x + 10, screen.x, 1e-2f);
             Assert.AreEqual(5, screen.z, 1e-3f);
-            foreach (Object o in new Object[] { a.gameObject, b.gameObject, c.gameObject, end.gameObject }) Object.Destroy(o);
+            foreach (Object o in new Object[] { a.gameObject, b.gameObject, c.gameObject, end.gameObject })
+                Object.Destroy(o);
             EngineHost.StepFrames(1);
         }
 
         [Test]
         public void WithoutACameraTheErrorIsLoggedAndThePositionKept()
         {
-            ScreenAnchoring lost = PlacementScene.Anchored("lost", new Vector3(1, 2, 3), HorizontalAnchor.Center, VerticalAnchor.Center, new Vector3(0, 0, 5));
+            ScreenAnchoring lost = PlacementScene.Anchored("lost", new Vector3(1, 2, 3), HorizontalAnchor.Center,
+                                                           VerticalAnchor.Center, new Vector3(0, 0, 5));
             EngineHost.StepFrames(1);
             Assert.IsNull(lost.viewCamera);  // no main camera in this scene
             EngineHost.ClearLog();
@@ -237,9 +258,11 @@ namespace SpriteToolkitSceneTests
         [Test]
         public void EveryMoveSendsOneMessageAndNeedsNoReceiver()
         {
-            ScreenAnchoring counted = PlacementScene.Anchored("counted", Vector3.zero, HorizontalAnchor.Center, VerticalAnchor.Center, new Vector3(0, 0, 5));
+            ScreenAnchoring counted = PlacementScene.Anchored("counted", Vector3.zero, HorizontalAnchor.Center,
+                                                              VerticalAnchor.Center, new Vector3(0, 0, 5));
             MoveCounter counter = counted.gameObject.AddComponent<MoveCounter>();
-            ScreenAnchoring silent = PlacementScene.Anchored("silent", Vector3.zero, HorizontalAnchor.Center, VerticalAnchor.Center, new Vector3(0, 0, 5));
+            ScreenAnchoring silent = PlacementScene.Anchored("silent", Vector3.zero, HorizontalAnchor.Center,
+                                                             VerticalAnchor.Center, new Vector3(0, 0, 5));
             counted.SetPosition();  // before start: nothing
             EngineHost.StepFrames(1);
             Assert.AreEqual(0, counter.moves);

@@ -119,7 +119,8 @@ namespace SpriteToolkitSceneTests
             EngineHost.ClearLog();
             bare.SetCamera(fit);
             PlacementScene.AssertNear(new Vector3(2.5f, 2.5f, 1), bare.transform.localScale, 1e-4f, "without texture");
-            StringAssert.Contains("ScreenFitPlacement of bare keeps the texture's aspect but has no texture", EngineHost.ReadLog());
+            StringAssert.Contains("ScreenFitPlacement of bare keeps the texture's aspect but has no texture",
+                                  EngineHost.ReadLog());
             Destroy(wide, bare);
         }
 

@@ -75,7 +75,8 @@ namespace SpriteToolkitSceneTests
         public void TheFactoriesPlaceTheirObject()
         {
             SingleFrameSprite placed = SingleFrameSprite.Create("placed", new Vector3(1, 2, 3));
-            SingleFrameSprite turned = SingleFrameSprite.Create("turned", new Vector3(0, 1, 0), Quaternion.Euler(0, 90, 0));
+            SingleFrameSprite turned =
+                SingleFrameSprite.Create("turned", new Vector3(0, 1, 0), Quaternion.Euler(0, 90, 0));
             Assert.AreEqual(new Vector3(1, 2, 3), placed.transform.position);
             Assert.AreEqual("placed", placed.name);
             Assert.Less(Quaternion.Angle(Quaternion.Euler(0, 90, 0), turned.transform.rotation), 1e-3f);
@@ -184,7 +185,8 @@ namespace SpriteToolkitSceneTests
             SingleFrameSprite lonely = holder.AddComponent<SingleFrameSprite>();
             lonely.managed = true;
             holder.active = true;
-            StringAssert.Contains("The managed sprite unmanaged manager has no SpriteBatchManager", EngineHost.ReadLog());
+            StringAssert.Contains("The managed sprite unmanaged manager has no SpriteBatchManager",
+                                  EngineHost.ReadLog());
             Assert.IsNull(lonely.MeshImpl);
             SpriteScene.Destroy(sprite, lonely, manager);
         }

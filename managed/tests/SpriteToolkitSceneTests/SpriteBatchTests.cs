@@ -64,7 +64,8 @@ namespace SpriteToolkitSceneTests
             {
                 BatchedSpriteMesh b = manager.GetBlock(i);
                 Assert.AreEqual(i, b.index);
-                Assert.AreEqual(new[] { 4 * i, 4 * i + 3, 4 * i + 1, 4 * i + 3, 4 * i + 2, 4 * i + 1 }, Group(manager, i));
+                Assert.AreEqual(new[] { 4 * i, 4 * i + 3, 4 * i + 1, 4 * i + 3, 4 * i + 2, 4 * i + 1 },
+                                Group(manager, i));
                 Assert.AreEqual(i, manager.BoneWeights[4 * i + 2].boneIndex0);
                 Assert.AreEqual(1f, manager.BoneWeights[4 * i + 2].weight0);
             }
@@ -186,7 +187,8 @@ namespace SpriteToolkitSceneTests
             sprite.anchor = QuadAnchor.BottomLeft;
             sprite.Resize(1, 1);
             EngineHost.StepFrames(1);
-            Assert.IsFalse(manager.layoutChanged || manager.verticesChanged || manager.uvsChanged || manager.colorsChanged);
+            Assert.IsFalse(manager.layoutChanged || manager.verticesChanged || manager.uvsChanged ||
+                           manager.colorsChanged);
             Mesh mesh = manager.SharedMesh;
             Assert.AreEqual(manager.Vertices, mesh.vertices);
             // a colour change raises only its own flag
@@ -222,7 +224,8 @@ namespace SpriteToolkitSceneTests
             // no skinned mesh renderer: an error naming the object, and sprites wait
             GameObject bare = new GameObject("bare manager");
             SpriteBatchManager lost = bare.AddComponent<SpriteBatchManager>();
-            StringAssert.Contains("SpriteBatchManager of bare manager has no SkinnedMeshRenderer", EngineHost.ReadLog());
+            StringAssert.Contains("SpriteBatchManager of bare manager has no SkinnedMeshRenderer",
+                                  EngineHost.ReadLog());
             Assert.IsFalse(lost.IsInitialized);
             SingleFrameSprite waiting = SingleFrameSprite.Create("waiting", Vector3.zero);
             waiting.IsManaged = true;

@@ -96,7 +96,8 @@ namespace SpriteToolkitSceneTests
                 sprite.AssignMaterial(atlas);
             }
             EngineHost.StepFrames(1);
-            sprite.SetUVArea(new Rect(cx * kCell / 256f, 1 - (cy * kCell + texels) / 256f, texels / 256f, texels / 256f));
+            sprite.SetUVArea(
+                new Rect(cx * kCell / 256f, 1 - (cy * kCell + texels) / 256f, texels / 256f, texels / 256f));
             return sprite;
         }
 
@@ -104,7 +105,8 @@ namespace SpriteToolkitSceneTests
         {
             Color32 seen = EngineHost.PixelOfPng(png, x, y);
             Color want = CellColor(cx, cy);
-            return System.Math.Abs(seen.r - want.r * 255) <= 8 && System.Math.Abs(seen.g - want.g * 255) <= 8 && seen.b >= 247;
+            return System.Math.Abs(seen.r - want.r * 255) <= 8 && System.Math.Abs(seen.g - want.g * 255) <= 8 &&
+                   seen.b >= 247;
         }
 
         [Test]
@@ -194,7 +196,8 @@ print('written')
 
         static int DifferingPixels(string a, string b)
         {
-            ProcessStartInfo start = new ProcessStartInfo("/usr/bin/compare", "-metric AE \"" + a + "\" \"" + b + "\" null:");
+            ProcessStartInfo start =
+                new ProcessStartInfo("/usr/bin/compare", "-metric AE \"" + a + "\" \"" + b + "\" null:");
             start.UseShellExecute = false;
             start.RedirectStandardError = true;
             start.RedirectStandardOutput = true;
@@ -222,7 +225,8 @@ print('written')
                     sprites[i].Tint = new Color(1, 1, 1, 1);
                 }
                 captures[pass] = Capture(pass == 0 ? "standalone" : "batched");
-                Assert.IsTrue(IsCell(captures[pass], 20 + 60 * 3 + 16, 900 - 60 * 2 - 16, 3, 2), "sprite 23 shows its cell");
+                Assert.IsTrue(IsCell(captures[pass], 20 + 60 * 3 + 16, 900 - 60 * 2 - 16, 3, 2),
+                              "sprite 23 shows its cell");
                 foreach (SingleFrameSprite s in sprites) Object.Destroy(s.gameObject);
                 EngineHost.StepFrames(1);
             }

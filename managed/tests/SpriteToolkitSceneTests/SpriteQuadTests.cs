@@ -83,7 +83,8 @@ namespace SpriteToolkitSceneTests
             sprite.anchor = QuadAnchor.FromFrame;
             sprite.winding = QuadWinding.Clockwise;
             sprite.Resize(2, 1);
-            Assert.AreEqual(new[] { new Vector3(-1, 0.5f, 0), new Vector3(-1, -0.5f, 0), new Vector3(1, -0.5f, 0), new Vector3(1, 0.5f, 0) },
+            Assert.AreEqual(new[] { new Vector3(-1, 0.5f, 0), new Vector3(-1, -0.5f, 0), new Vector3(1, -0.5f, 0),
+                                    new Vector3(1, 0.5f, 0) },
                             sprite.GetVertices());
             // the standalone triangles do not follow the winding
             sprite.TriangleWinding = QuadWinding.CounterClockwise;
@@ -91,7 +92,8 @@ namespace SpriteToolkitSceneTests
             Assert.AreEqual(new[] { 0, 3, 1, 3, 2, 1 }, mesh.triangles);
             // the UVs are the UV area's corners in vertex order
             sprite.SetUVArea(new Rect(0.25f, 0.5f, 0.5f, 0.25f));
-            Assert.AreEqual(new[] { new Vector2(0.25f, 0.75f), new Vector2(0.25f, 0.5f), new Vector2(0.75f, 0.5f), new Vector2(0.75f, 0.75f) },
+            Assert.AreEqual(new[] { new Vector2(0.25f, 0.75f), new Vector2(0.25f, 0.5f), new Vector2(0.75f, 0.5f),
+                                    new Vector2(0.75f, 0.75f) },
                             mesh.uv);
             SpriteScene.Destroy(sprite);
         }
@@ -105,9 +107,12 @@ namespace SpriteToolkitSceneTests
             sprite.Resize(100, 50);
             // (steps, top-left, bottom-right, trimmed)
             var cases = new List<KeyValuePair<System.Action, Vector3[]>>();
-            cases.Add(new KeyValuePair<System.Action, Vector3[]>(() => sprite.TrimRight(0.5f), new[] { new Vector3(0, 0), new Vector3(50, -50) }));
-            cases.Add(new KeyValuePair<System.Action, Vector3[]>(() => sprite.TrimTop(0.5f), new[] { new Vector3(0, -25), new Vector3(50, -50) }));
-            cases.Add(new KeyValuePair<System.Action, Vector3[]>(() => sprite.TrimLeft(0.5f), new[] { new Vector3(50, -25), new Vector3(100, -50) }));
+            cases.Add(new KeyValuePair<System.Action, Vector3[]>(() => sprite.TrimRight(0.5f),
+                                                                 new[] { new Vector3(0, 0), new Vector3(50, -50) }));
+            cases.Add(new KeyValuePair<System.Action, Vector3[]>(() => sprite.TrimTop(0.5f),
+                                                                 new[] { new Vector3(0, -25), new Vector3(50, -50) }));
+            cases.Add(new KeyValuePair<System.Action, Vector3[]>(
+                () => sprite.TrimLeft(0.5f), new[] { new Vector3(50, -25), new Vector3(100, -50) }));
             foreach (var c in cases)
             {
                 c.Key();

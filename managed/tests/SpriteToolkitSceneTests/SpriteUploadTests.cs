@@ -20,7 +20,8 @@ namespace SpriteToolkitSceneTests
             int[] now = EngineHost.MeshWrites(mesh);
             string written = "";
             for (int i = 0; i < now.Length; ++i)
-                if (now[i] != before[i]) written += (written.Length > 0 ? " " : "") + kParts[i] + "=" + (now[i] - before[i]);
+                if (now[i] != before[i])
+                    written += (written.Length > 0 ? " " : "") + kParts[i] + "=" + (now[i] - before[i]);
             return written;
         }
 
@@ -50,7 +51,8 @@ namespace SpriteToolkitSceneTests
             before = EngineHost.MeshWrites(mesh);
             sprite.Setup();  // the full rebuild
             string rebuilt = Since(before, mesh);
-            foreach (string part in new[] { "clears=1", "vertices=", "uv=", "colors=", "triangles=", "recalculatedNormals=1" })
+            foreach (string part in new[] { "clears=1",
+                                            "vertices=", "uv=", "colors=", "triangles=", "recalculatedNormals=1" })
                 StringAssert.Contains(part, rebuilt);
             SpriteScene.Destroy(sprite);
         }
@@ -68,7 +70,9 @@ namespace SpriteToolkitSceneTests
             EngineHost.StepFrames(2);
             Mesh mesh = manager.SharedMesh;
             // One file per host process: the test runs in several hosts at once (bundle, ES 1.1).
-            string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "korva-sprite-skinning-" + System.Diagnostics.Process.GetCurrentProcess().Id + ".png");
+            string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(),
+                                                 "korva-sprite-skinning-" +
+                                                     System.Diagnostics.Process.GetCurrentProcess().Id + ".png");
             Assert.IsTrue(EngineHost.CaptureFrame(path));
             Assert.AreEqual(255, EngineHost.PixelOfPng(path, 320, 480).r, "the quad at the centre");
             Assert.AreEqual(0, EngineHost.PixelOfPng(path, 420, 480).r);

@@ -58,7 +58,8 @@ namespace SpriteToolkitTests
             Thread.CurrentThread.CurrentCulture = new CultureInfo("tr-TR");
             try
             {
-                Hashtable normal = Tween.NormalizeArgs(Tween.MakeArgs("UseLocal", true, "DELAY", 1, "Easing", "LINEAR"));
+                Hashtable normal =
+                    Tween.NormalizeArgs(Tween.MakeArgs("UseLocal", true, "DELAY", 1, "Easing", "LINEAR"));
                 Assert.IsTrue(normal.ContainsKey(Tween.Keys.UseLocal));
                 Assert.IsTrue(normal.ContainsKey(Tween.Keys.Delay));
                 normal[Tween.Keys.Kind] = "sway";  // no preparation: reads the table, never steps
@@ -136,9 +137,10 @@ namespace SpriteToolkitTests
         {
             var cases = new[] {
                 new { key = Tween.Keys.Easing, value = (object)5f, warning = Tween.Messages.UnknownEasing },
-                new { key = Tween.Keys.Repeat, value = (object)"forever", warning = Tween.Messages.UnknownRepeat },
-                new { key = Tween.Keys.CoordSpace, value = (object)"1", warning = Tween.Messages.UnknownCoordSpace },
-                new { key = Tween.Keys.ColorProperty, value = (object)"_Colour", warning = Tween.Messages.UnknownColorProperty },
+                new { key = Tween.Keys.Repeat, value = (object) "forever", warning = Tween.Messages.UnknownRepeat },
+                new { key = Tween.Keys.CoordSpace, value = (object) "1", warning = Tween.Messages.UnknownCoordSpace },
+                new { key = Tween.Keys.ColorProperty, value = (object) "_Colour",
+                      warning = Tween.Messages.UnknownColorProperty },
             };
             GameObject host = new GameObject("enums");
             foreach (var c in cases)
@@ -165,7 +167,8 @@ namespace SpriteToolkitTests
         [Test]
         public void AWrongTypeUnderACommonKeyIsACastErrorAndTheTweenDoesNotStart()
         {
-            foreach (string key in new[] { Tween.Keys.Duration, Tween.Keys.Delay, Tween.Keys.UseLocal, Tween.Keys.RealTime })
+            foreach (string key in new[] { Tween.Keys.Duration, Tween.Keys.Delay, Tween.Keys.UseLocal,
+                                           Tween.Keys.RealTime })
             {
                 TweenRecorder recorder;
                 GameObject host = TweenFixtures.Host("cast " + key, out recorder);
@@ -179,7 +182,8 @@ namespace SpriteToolkitTests
                 catch (InvalidCastException)
                 {
                 }
-                StringAssert.Contains("InvalidCastException", EngineHost.ReadLog() + (tween == null ? "InvalidCastException" : ""), key);
+                StringAssert.Contains("InvalidCastException",
+                                      EngineHost.ReadLog() + (tween == null ? "InvalidCastException" : ""), key);
                 EngineHost.StepFrames(3);
                 Assert.AreEqual(0, recorder.entries.Count, key);
                 Assert.IsFalse(host.GetComponent<Tween>().isRunning, key);

@@ -111,10 +111,13 @@ namespace SpriteToolkitTests
             object[][] cases = {
                 new object[] { kDescriptor.Replace(" size=-16", ""), "missing key size", 1 },
                 new object[] { kDescriptor.Replace("char id=66", "char id=65"), "character id 65 twice", 6 },
-                new object[] { kDescriptor.Replace("char id=66", "char id=70000"), "character id 70000 is beyond 16 bits", 6 },
+                new object[] { kDescriptor.Replace("char id=66", "char id=70000"),
+                               "character id 70000 is beyond 16 bits", 6 },
                 new object[] { kDescriptor.Replace("x=10 y=0", "x=1,5 y=0"), "x: expected a number, not 1,5", 6 },
-                new object[] { kDescriptor.Replace("chars count=4", "chars count=-4"), "a negative character count -4", 4 },
-                new object[] { kDescriptor.Replace("kerning first=65 second=90", "kerning first=65 second=86"), "kerning pair 65, 86 twice", 11 },
+                new object[] { kDescriptor.Replace("chars count=4", "chars count=-4"), "a negative character count -4",
+                               4 },
+                new object[] { kDescriptor.Replace("kerning first=65 second=90", "kerning first=65 second=86"),
+                               "kerning pair 65, 86 twice", 11 },
             };
             foreach (object[] c in cases)
             {

@@ -27,7 +27,8 @@ namespace SpriteToolkitTests
                     declared.Add(match.Groups[1].Value);
             Assert.IsTrue(declared.Contains("_Color"), string.Join(", ", new List<string>(declared).ToArray()));
             var names = new HashSet<string>(Enum.GetNames(typeof(Tween.ColorProperty)));
-            Assert.IsTrue(names.SetEquals(declared), "declared: " + string.Join(", ", new List<string>(declared).ToArray()));
+            Assert.IsTrue(names.SetEquals(declared),
+                          "declared: " + string.Join(", ", new List<string>(declared).ToArray()));
             Assert.AreEqual("_Color", ((Tween.ColorProperty)0).ToString());
         }
     }

@@ -66,7 +66,8 @@ namespace SpriteToolkitTests
         [Test]
         public void ObjectFormsReachTheSubtreeOnlyWithChildren()
         {
-            GameObject root = new GameObject("root"), child = new GameObject("child"), grandchild = new GameObject("grandchild");
+            GameObject root = new GameObject("root"), child = new GameObject("child"),
+                       grandchild = new GameObject("grandchild");
             child.transform.parent = root.transform;
             grandchild.transform.parent = child.transform;
             var tweens = new Dictionary<GameObject, Tween>();

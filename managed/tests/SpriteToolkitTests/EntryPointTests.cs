@@ -58,25 +58,32 @@ namespace SpriteToolkitTests
             var pairs = new[] {
                 new { name = "FadeAlphaFrom", make = (Func<GameObject>)(() => Lamp("a")),
                       byValue = (Action<GameObject>)(o => Tween.FadeAlphaFrom(o, 0.5f, 2)),
-                      byTable = (Action<GameObject>)(o => Tween.FadeAlphaFromArgs(o, Tween.MakeArgs("alpha", 0.5f, "duration", 2f))) },
+                      byTable = (Action<GameObject>)(o => Tween.FadeAlphaFromArgs(
+                                                         o, Tween.MakeArgs("alpha", 0.5f, "duration", 2f))) },
                 new { name = "FadeAlphaTo", make = (Func<GameObject>)(() => Lamp("a")),
                       byValue = (Action<GameObject>)(o => Tween.FadeAlphaTo(o, 0.5f, 2)),
-                      byTable = (Action<GameObject>)(o => Tween.FadeAlphaToArgs(o, Tween.MakeArgs("alpha", 0.5f, "duration", 2f))) },
+                      byTable = (Action<GameObject>)(o => Tween.FadeAlphaToArgs(
+                                                         o, Tween.MakeArgs("alpha", 0.5f, "duration", 2f))) },
                 new { name = "ColorFrom", make = (Func<GameObject>)(() => Lamp("a")),
                       byValue = (Action<GameObject>)(o => Tween.ColorFrom(o, Color.red, 2)),
-                      byTable = (Action<GameObject>)(o => Tween.ColorFromArgs(o, Tween.MakeArgs("color", Color.red, "duration", 2f))) },
+                      byTable = (Action<GameObject>)(o => Tween.ColorFromArgs(
+                                                         o, Tween.MakeArgs("color", Color.red, "duration", 2f))) },
                 new { name = "ColorTo", make = (Func<GameObject>)(() => Lamp("a")),
                       byValue = (Action<GameObject>)(o => Tween.ColorTo(o, Color.red, 2)),
-                      byTable = (Action<GameObject>)(o => Tween.ColorToArgs(o, Tween.MakeArgs("color", Color.red, "duration", 2f))) },
+                      byTable = (Action<GameObject>)(o => Tween.ColorToArgs(
+                                                         o, Tween.MakeArgs("color", Color.red, "duration", 2f))) },
                 new { name = "SoundFrom", make = (Func<GameObject>)(() => Speaker("s")),
                       byValue = (Action<GameObject>)(o => Tween.SoundFrom(o, 0, 1, 2)),
-                      byTable = (Action<GameObject>)(o => Tween.SoundFromArgs(o, Tween.MakeArgs("volume", 0f, "pitch", 1f, "duration", 2f))) },
+                      byTable = (Action<GameObject>)(o => Tween.SoundFromArgs(o, Tween.MakeArgs("volume", 0f, "pitch",
+                                                                                                1f, "duration", 2f))) },
                 new { name = "SoundTo", make = (Func<GameObject>)(() => Speaker("s")),
                       byValue = (Action<GameObject>)(o => Tween.SoundTo(o, 0, 1, 2)),
-                      byTable = (Action<GameObject>)(o => Tween.SoundToArgs(o, Tween.MakeArgs("volume", 0f, "pitch", 1f, "duration", 2f))) },
+                      byTable = (Action<GameObject>)(o => Tween.SoundToArgs(o, Tween.MakeArgs("volume", 0f, "pitch", 1f,
+                                                                                              "duration", 2f))) },
                 new { name = "PlayClip", make = (Func<GameObject>)(() => Speaker("s")),
                       byValue = (Action<GameObject>)(o => Tween.PlayClip(o, clip, 0.5f)),
-                      byTable = (Action<GameObject>)(o => Tween.PlayClipArgs(o, Tween.MakeArgs("clip", clip, "delay", 0.5f))) },
+                      byTable = (Action<GameObject>)(o => Tween.PlayClipArgs(
+                                                         o, Tween.MakeArgs("clip", clip, "delay", 0.5f))) },
             };
             foreach (var pair in pairs)
             {
@@ -101,13 +108,17 @@ namespace SpriteToolkitTests
         {
             var calls = new[] {
                 new { name = "ValueFromToArgs", kind = "value", variant = "float", linear = true,
-                      call = (Action<GameObject, Hashtable>)Tween.ValueFromToArgs, keys = new object[] { "from", 1, "to", 2.0, "onstep", "OnValue" } },
+                      call = (Action<GameObject, Hashtable>)Tween.ValueFromToArgs,
+                      keys = new object[] { "from", 1, "to", 2.0, "onstep", "OnValue" } },
                 new { name = "ColorToArgs", kind = "color", variant = "to", linear = true,
-                      call = (Action<GameObject, Hashtable>)Tween.ColorToArgs, keys = new object[] { "Color", Color.red, "duration", 2 } },
+                      call = (Action<GameObject, Hashtable>)Tween.ColorToArgs,
+                      keys = new object[] { "Color", Color.red, "duration", 2 } },
                 new { name = "ColorFromArgs", kind = "color", variant = "to", linear = true,
-                      call = (Action<GameObject, Hashtable>)Tween.ColorFromArgs, keys = new object[] { "alpha", 0, "amount", 0.5 } },
+                      call = (Action<GameObject, Hashtable>)Tween.ColorFromArgs,
+                      keys = new object[] { "alpha", 0, "amount", 0.5 } },
                 new { name = "SoundFromArgs", kind = "audio", variant = "to", linear = true,
-                      call = (Action<GameObject, Hashtable>)Tween.SoundFromArgs, keys = new object[] { "volume", 0, "pitch", 1 } },
+                      call = (Action<GameObject, Hashtable>)Tween.SoundFromArgs,
+                      keys = new object[] { "volume", 0, "pitch", 1 } },
                 new { name = "SoundToArgs", kind = "audio", variant = "to", linear = true,
                       call = (Action<GameObject, Hashtable>)Tween.SoundToArgs, keys = new object[] { "volume", 0 } },
                 new { name = "PlayClipArgs", kind = "playclip", variant = (string)null, linear = false,
@@ -143,10 +154,14 @@ namespace SpriteToolkitTests
         {
             var broken = new[] {
                 new { table = Tween.MakeArgs("from", 0f, "to", 1f), message = Tween.Messages.ValueArgumentMissing },
-                new { table = Tween.MakeArgs("onstep", "OnValue", "to", 1f), message = Tween.Messages.ValueArgumentMissing },
-                new { table = Tween.MakeArgs("onstep", "OnValue", "from", 0f), message = Tween.Messages.ValueArgumentMissing },
-                new { table = Tween.MakeArgs("onstep", "OnValue", "from", "zero", "to", 1f), message = Tween.Messages.ValueWrongType },
-                new { table = Tween.MakeArgs("onstep", "OnValue", "from", 3L, "to", 1f), message = Tween.Messages.ValueWrongType },
+                new { table = Tween.MakeArgs("onstep", "OnValue", "to", 1f),
+                      message = Tween.Messages.ValueArgumentMissing },
+                new { table = Tween.MakeArgs("onstep", "OnValue", "from", 0f),
+                      message = Tween.Messages.ValueArgumentMissing },
+                new { table = Tween.MakeArgs("onstep", "OnValue", "from", "zero", "to", 1f),
+                      message = Tween.Messages.ValueWrongType },
+                new { table = Tween.MakeArgs("onstep", "OnValue", "from", 3L, "to", 1f),
+                      message = Tween.Messages.ValueWrongType },
             };
             GameObject target = new GameObject("value entry");
             foreach (var b in broken)
@@ -179,8 +194,8 @@ namespace SpriteToolkitTests
             GameObject grandchild = new GameObject("colour grandchild");
             child.transform.parent = root.transform;
             grandchild.transform.parent = child.transform;
-            Tween.ColorToArgs(root, Tween.MakeArgs("color", Color.red, "duration", 0.1f, "onbegin", TweenFixtures.BeganMethod,
-                                                   "onbeginarg", TweenFixtures.BeganArg));
+            Tween.ColorToArgs(root, Tween.MakeArgs("color", Color.red, "duration", 0.1f, "onbegin",
+                                                   TweenFixtures.BeganMethod, "onbeginarg", TweenFixtures.BeganArg));
             Assert.AreEqual(3, Tween.Count());
             // depth first: the deepest first, the target's own last (newest)
             Assert.AreSame(grandchild, Tween.registry[2][Tween.Keys.Host]);
@@ -207,7 +222,8 @@ namespace SpriteToolkitTests
                 // amount wins and goes; alpha stays for the tween to reach
                 new { keys = new object[] { "amount", 0.1f, "alpha", 0.3f }, shown = new Color(1, 0.5f, 0.25f, 0.1f),
                       left = "alpha", gone = "amount" },
-                new { keys = new object[] { "channelg", 0f }, shown = new Color(1, 0, 0.25f, 0.75f), left = "", gone = "" },
+                new { keys = new object[] { "channelg", 0f }, shown = new Color(1, 0, 0.25f, 0.75f), left = "",
+                      gone = "" },
             };
             foreach (var c in cases)
             {
@@ -215,7 +231,8 @@ namespace SpriteToolkitTests
                 Tween.ColorFromArgs(lamp, Tween.MakeArgs(c.keys));
                 Assert.AreEqual(c.shown, lamp.light.color);
                 Hashtable table = Tween.registry[0];
-                Assert.AreEqual(new Color(1, 0.5f, 0.25f, 0.75f), table[Tween.Keys.Color], "runs back to the colour it had");
+                Assert.AreEqual(new Color(1, 0.5f, 0.25f, 0.75f), table[Tween.Keys.Color],
+                                "runs back to the colour it had");
                 if (c.left != "") Assert.IsTrue(table.Contains(c.left));
                 if (c.gone != "") Assert.IsFalse(table.Contains(c.gone));
                 Tween.Stop();
@@ -268,8 +285,10 @@ namespace SpriteToolkitTests
         public void ScreenFadesNeedTheFadeObjectAndClipsPlayAfterTheirDelay()
         {
             var fades = new Action[] {
-                () => Tween.ScreenFadeTo(1, 1), () => Tween.ScreenFadeFrom(1, 1),
-                () => Tween.ScreenFadeToArgs(Tween.MakeArgs("amount", 1f)), () => Tween.ScreenFadeFromArgs(Tween.MakeArgs("amount", 1f)),
+                () => Tween.ScreenFadeTo(1, 1),
+                () => Tween.ScreenFadeFrom(1, 1),
+                () => Tween.ScreenFadeToArgs(Tween.MakeArgs("amount", 1f)),
+                () => Tween.ScreenFadeFromArgs(Tween.MakeArgs("amount", 1f)),
             };
             foreach (Action fade in fades)
             {

@@ -58,7 +58,8 @@ for line in sys.stdin:
 
         static float Oracle(float current, float target, float smooth, float dt)
         {
-            string line = string.Format(CultureInfo.InvariantCulture, "{0:R} {1:R} {2:R} {3:R}\n", current, target, smooth, dt);
+            string line =
+                string.Format(CultureInfo.InvariantCulture, "{0:R} {1:R} {2:R} {3:R}\n", current, target, smooth, dt);
             uint bits = uint.Parse(PythonOracle.Run(kSmoothDampOracle, line)[0]);
             return BitConverter.ToSingle(BitConverter.GetBytes(bits), 0);
         }
@@ -176,7 +177,8 @@ for line in sys.stdin:
                 Hashtable table = Tween.MakeArgs(c.keys);
                 table["lookat"] = new Vector3(10, 0, 0);
                 Tween.FollowLook(o, table);
-                Assert.AreEqual(Oracle(0, 90, c.time, Time.deltaTime), o.transform.eulerAngles.y, 1e-3f, "T = " + c.time);
+                Assert.AreEqual(Oracle(0, 90, c.time, Time.deltaTime), o.transform.eulerAngles.y, 1e-3f,
+                                "T = " + c.time);
             }
             GameObject tilted = new GameObject("tilted");
             tilted.transform.eulerAngles = new Vector3(20, 0, 0);
@@ -226,8 +228,10 @@ for line in sys.stdin:
                 Assert.AreEqual(0 + (10 - 0) * 2 * dt, Tween.ApproachFloat(0, 10, 2), "frame " + dt);
                 if (rate == 10) Assert.AreEqual(2f, Tween.ApproachFloat(0, 10, 2), 1e-6f);
                 if (rate == 4) Assert.AreEqual(5f, Tween.ApproachFloat(0, 10, 2), 1e-6f);
-                Assert.AreEqual(new Vector2(0, 10 * 2 * dt), Tween.ApproachVector2(Vector2.zero, new Vector2(0, 10), 2));
-                Assert.AreEqual(new Vector3(10 * 2 * dt, 0, 0), Tween.ApproachVector3(Vector3.zero, new Vector3(10, 0, 0), 2));
+                Assert.AreEqual(new Vector2(0, 10 * 2 * dt),
+                                Tween.ApproachVector2(Vector2.zero, new Vector2(0, 10), 2));
+                Assert.AreEqual(new Vector3(10 * 2 * dt, 0, 0),
+                                Tween.ApproachVector3(Vector3.zero, new Vector3(10, 0, 0), 2));
                 Rect r = Tween.ApproachRect(new Rect(1, 0, 0, 0), new Rect(11, 10, 10, 10), 2);
                 Assert.AreEqual(1 + Tween.ApproachFloat(0, 10, 2), r.x, 1e-5f);
                 Assert.AreEqual(Tween.ApproachFloat(0, 10, 2), r.width);
@@ -238,7 +242,8 @@ for line in sys.stdin:
         public void RunningMovesWithALookTargetTurnTowardIt()
         {
             GameObject o = new GameObject("moving looker");
-            Hashtable table = Tween.NormalizeArgs(Tween.MakeArgs("x", 5, "lookat", new Vector3(0, 0, -10), "duration", 1));
+            Hashtable table =
+                Tween.NormalizeArgs(Tween.MakeArgs("x", 5, "lookat", new Vector3(0, 0, -10), "duration", 1));
             table[Tween.Keys.Kind] = Tween.Kinds.Move;
             table[Tween.Keys.Variant] = Tween.Variants.To;
             Tween.Attach(o, table);

@@ -66,15 +66,17 @@ namespace SpriteToolkitTests
                 new object[] { "ping-pong", (NextFrame)Animation(4, 0, true).GetNextFrame, "0,1,2,3,2,1,0,end" },
                 new object[] { "ping-pong twice", (NextFrame)Animation(4, 1, true).GetNextFrame,
                                "0,1,2,3,2,1,0,1,2,3,2,1,0,end" },
-                new object[] { "endless", (NextFrame)Animation(4, -1, false).GetNextFrame, "0,1,2,3,0,1,2,3,0,1,2,3,0,1,..." },
-                new object[] { "endless from the end", (NextFrame)reversed.GetNextFrame, "3,2,1,0,3,2,1,0,3,2,1,0,3,2,..." },
+                new object[] { "endless", (NextFrame)Animation(4, -1, false).GetNextFrame,
+                               "0,1,2,3,0,1,2,3,0,1,2,3,0,1,..." },
+                new object[] { "endless from the end", (NextFrame)reversed.GetNextFrame,
+                               "3,2,1,0,3,2,1,0,3,2,1,0,3,2,..." },
                 new object[] { "one clip", (NextFrame)plainOneClip.GetNextFrame, "0,1,2,3,end" },
                 new object[] { "one clip, ping-pong twice", (NextFrame)oneClipPingPong.GetNextFrame,
                                "0,1,2,3,2,1,0,1,2,3,2,1,0,end" },
                 new object[] { "two clips, ping-pong", (NextFrame)twoClips.GetNextFrame,
                                "0,1,2,3,10,11,12,13,2,1,0,end" },
                 new object[] { "no frames", (NextFrame)Animation(0, -1, true).GetNextFrame, ",end" },
-                new object[] { "no clips", (NextFrame)new FrameAnimationSequence().GetNextFrame, ",end" },
+                new object[] { "no clips", (NextFrame) new FrameAnimationSequence().GetNextFrame, ",end" },
             };
             foreach (object[] c in cases)
                 Assert.AreEqual(c[2], Play((NextFrame)c[1], 14), (string)c[0]);

@@ -73,7 +73,8 @@ for s in sys.stdin.read().split('\n'):
         {
             string path;
             BitmapFont font = Load("dejavu.fnt", out path);
-            string[] answers = PythonOracle.Run(kOracle, path + "\n" + face + "\n" + string.Join("\n", kSentences) + "\n");
+            string[] answers =
+                PythonOracle.Run(kOracle, path + "\n" + face + "\n" + string.Join("\n", kSentences) + "\n");
             int chars = 0, pairs = 0, hbPairs = 0, widths = 0;
             foreach (string answer in answers)
             {
@@ -95,14 +96,16 @@ for s in sys.stdin.read().split('\n'):
                         break;
                     }
                     case "kern":
-                        Assert.AreEqual(F(v[3]), font.GetChar((char)int.Parse(v[2])).GetKerning((char)int.Parse(v[1])), answer);
+                        Assert.AreEqual(F(v[3]), font.GetChar((char)int.Parse(v[2])).GetKerning((char)int.Parse(v[1])),
+                                        answer);
                         ++pairs;
                         break;
                     case "hbadv":
                         Assert.AreEqual(F(v[2]), font.GetAdvance((char)int.Parse(v[1])), answer);
                         break;
                     case "hbkern":
-                        Assert.AreEqual(F(v[3]), font.GetChar((char)int.Parse(v[2])).GetKerning((char)int.Parse(v[1])), answer);
+                        Assert.AreEqual(F(v[3]), font.GetChar((char)int.Parse(v[2])).GetKerning((char)int.Parse(v[1])),
+                                        answer);
                         ++hbPairs;
                         break;
                     case "hbwidth":

@@ -16,7 +16,8 @@ namespace SpriteToolkitTests
     {
         [NonSerialized] public SampleInfoPanel panel;
         [NonSerialized] public GUISkin skin;
-        static readonly MethodInfo kPanelGUI = typeof(SampleInfoPanel).GetMethod("OnGUI", BindingFlags.Instance | BindingFlags.NonPublic);
+        static readonly MethodInfo kPanelGUI =
+            typeof(SampleInfoPanel).GetMethod("OnGUI", BindingFlags.Instance | BindingFlags.NonPublic);
 
         void OnGUI()
         {

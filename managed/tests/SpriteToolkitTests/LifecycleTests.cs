@@ -144,7 +144,8 @@ namespace SpriteToolkitTests
             EngineHost.SetTimeScale(0);
             TweenFixtures.Start(real, TweenFixtures.ValueFloat(0, 1, Tween.Keys.RealTime, true));
             TweenFixtures.Start(game, TweenFixtures.ValueFloat(0, 1));
-            TweenFixtures.Start(delayed, TweenFixtures.ValueFloat(0, 1, Tween.Keys.RealTime, true, Tween.Keys.Delay, 0.5f));
+            TweenFixtures.Start(delayed,
+                                TweenFixtures.ValueFloat(0, 1, Tween.Keys.RealTime, true, Tween.Keys.Delay, 0.5f));
             EngineHost.StepFrames(40);
             Assert.AreEqual(1, realRecorder.Of(TweenRecorder.Finished).Count);
             Assert.AreEqual(0, gameRecorder.Of(TweenRecorder.Finished).Count);

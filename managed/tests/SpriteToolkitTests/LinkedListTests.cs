@@ -63,7 +63,11 @@ namespace SpriteToolkitTests
             Item x, y, z;
             // (what the case does, what a pass visits, the walk afterwards)
             var cases = new List<Func<string[]>>();
-            cases.Add(() => { var l = Xyz(out x, out y, out z); return new[] { "insert", Walk(l), l.Count.ToString() }; });
+            cases.Add(() =>
+                      {
+                          var l = Xyz(out x, out y, out z);
+                          return new[] { "insert", Walk(l), l.Count.ToString() };
+                      });
             cases.Add(() => {
                 var l = Xyz(out x, out y, out z);
                 string seen = "";
@@ -72,12 +76,29 @@ namespace SpriteToolkitTests
                 return new[] { "remove the walk's current", seen, Walk(l) };
             });
             // the cursor on Y moves back to Z when Y goes, and then visits X
-            cases.Add(() => { var l = Xyz(out x, out y, out z); return new[] { "cursor on the middle", CursorPass(l, y, y), Walk(l) }; });
+            cases.Add(() =>
+                      {
+                          var l = Xyz(out x, out y, out z);
+                          return new[] { "cursor on the middle", CursorPass(l, y, y), Walk(l) };
+                      });
             // the cursor on the head Z moves to Y when Z goes; its next advance passes Y
-            cases.Add(() => { var l = Xyz(out x, out y, out z); return new[] { "cursor on the head", CursorPass(l, z, z), Walk(l) }; });
+            cases.Add(() =>
+                      {
+                          var l = Xyz(out x, out y, out z);
+                          return new[] { "cursor on the head", CursorPass(l, z, z), Walk(l) };
+                      });
             // removing the last item under the cursor ends the pass
-            cases.Add(() => { var l = Xyz(out x, out y, out z); return new[] { "cursor on the tail", CursorPass(l, x, x), Walk(l) }; });
-            cases.Add(() => { var l = Xyz(out x, out y, out z); l.Remove(null); return new[] { "remove null", Walk(l), l.Count.ToString() }; });
+            cases.Add(() =>
+                      {
+                          var l = Xyz(out x, out y, out z);
+                          return new[] { "cursor on the tail", CursorPass(l, x, x), Walk(l) };
+                      });
+            cases.Add(() =>
+                      {
+                          var l = Xyz(out x, out y, out z);
+                          l.Remove(null);
+                          return new[] { "remove null", Walk(l), l.Count.ToString() };
+                      });
             cases.Add(() => {
                 var l = new EZLinkedList<Item>();
                 Item lone = new Item("L");

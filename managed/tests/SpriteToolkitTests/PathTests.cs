@@ -239,14 +239,22 @@ for line in sys.stdin:
             }
             Color red = new Color(1, 0, 0, 1);
             var cases = new[] {
-                new { name = "DrawPolyline", lines = 2, color = Color.white, draw = (Action)(() => Tween.DrawPolyline(points)) },
-                new { name = "DrawPolyline colour", lines = 2, color = red, draw = (Action)(() => Tween.DrawPolyline(points, red)) },
-                new { name = "DrawPolyline transforms", lines = 2, color = Color.white, draw = (Action)(() => Tween.DrawPolyline(marks)) },
-                new { name = "DrawPolylineGizmos", lines = 2, color = red, draw = (Action)(() => Tween.DrawPolylineGizmos(marks, red)) },
-                new { name = "DrawCurve", lines = 60, color = Color.white, draw = (Action)(() => Tween.DrawCurve(points)) },
-                new { name = "DrawCurve colour", lines = 60, color = red, draw = (Action)(() => Tween.DrawCurve(points, red)) },
-                new { name = "DrawCurveGizmos transforms", lines = 60, color = Color.white, draw = (Action)(() => Tween.DrawCurveGizmos(marks)) },
-                new { name = "DrawCurveGizmos colour", lines = 60, color = red, draw = (Action)(() => Tween.DrawCurveGizmos(points, red)) },
+                new { name = "DrawPolyline", lines = 2, color = Color.white,
+                      draw = (Action)(() => Tween.DrawPolyline(points)) },
+                new { name = "DrawPolyline colour", lines = 2, color = red,
+                      draw = (Action)(() => Tween.DrawPolyline(points, red)) },
+                new { name = "DrawPolyline transforms", lines = 2, color = Color.white,
+                      draw = (Action)(() => Tween.DrawPolyline(marks)) },
+                new { name = "DrawPolylineGizmos", lines = 2, color = red,
+                      draw = (Action)(() => Tween.DrawPolylineGizmos(marks, red)) },
+                new { name = "DrawCurve", lines = 60, color = Color.white,
+                      draw = (Action)(() => Tween.DrawCurve(points)) },
+                new { name = "DrawCurve colour", lines = 60, color = red,
+                      draw = (Action)(() => Tween.DrawCurve(points, red)) },
+                new { name = "DrawCurveGizmos transforms", lines = 60, color = Color.white,
+                      draw = (Action)(() => Tween.DrawCurveGizmos(marks)) },
+                new { name = "DrawCurveGizmos colour", lines = 60, color = red,
+                      draw = (Action)(() => Tween.DrawCurveGizmos(points, red)) },
             };
             foreach (var c in cases)
             {

@@ -64,7 +64,8 @@ namespace SpriteToolkitTests
             Assert.AreEqual(Screen.width, texture.width);
             Assert.AreEqual(Screen.height, texture.height);
             if (Environment.GetEnvironmentVariable("KORVA_DEVICE_PROFILE") != null)
-                Assert.AreEqual(new[] { 480, 320 }, new[] { texture.width, texture.height }, "the small screen's profile");
+                Assert.AreEqual(new[] { 480, 320 }, new[] { texture.width, texture.height },
+                                "the small screen's profile");
             // a row of colours, not one per screen pixel (16 bytes each)
             Assert.Less(allocated, (long)Screen.width * Screen.height, "bytes allocated");
             Color[] pixels = texture.GetPixels();

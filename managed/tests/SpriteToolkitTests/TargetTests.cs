@@ -50,31 +50,50 @@ namespace SpriteToolkitTests
         {
             Vector3 one = new Vector3(1, 1, 1);
             var rows = new[] {
-                new { kind = "value", variant = "float", keys = new object[] { "from", 0f, "to", 1f }, apply = "DriveValueFloat" },
-                new { kind = "value", variant = "vector2", keys = new object[] { "from", Vector2.zero, "to", new Vector2(1, 1) }, apply = "DriveValueVector2" },
-                new { kind = "value", variant = "vector3", keys = new object[] { "from", Vector3.zero, "to", one }, apply = "DriveValueVector3" },
-                new { kind = "value", variant = "color", keys = new object[] { "from", Color.black, "to", Color.white }, apply = "DriveValueColor" },
-                new { kind = "value", variant = "rect", keys = new object[] { "from", new Rect(0, 0, 1, 1), "to", new Rect(1, 1, 2, 2) }, apply = "DriveValueRect" },
-                new { kind = "color", variant = "to", keys = new object[] { "color", Color.red }, apply = "DriveColor" },
+                new { kind = "value", variant = "float", keys = new object[] { "from", 0f, "to", 1f },
+                      apply = "DriveValueFloat" },
+                new { kind = "value", variant = "vector2",
+                      keys = new object[] { "from", Vector2.zero, "to", new Vector2(1, 1) },
+                      apply = "DriveValueVector2" },
+                new { kind = "value", variant = "vector3", keys = new object[] { "from", Vector3.zero, "to", one },
+                      apply = "DriveValueVector3" },
+                new { kind = "value", variant = "color", keys = new object[] { "from", Color.black, "to", Color.white },
+                      apply = "DriveValueColor" },
+                new { kind = "value", variant = "rect",
+                      keys = new object[] { "from", new Rect(0, 0, 1, 1), "to", new Rect(1, 1, 2, 2) },
+                      apply = "DriveValueRect" },
+                new { kind = "color", variant = "to", keys = new object[] { "color", Color.red },
+                      apply = "DriveColor" },
                 new { kind = "audio", variant = "to", keys = new object[] { "volume", 0.5f }, apply = "DriveAudio" },
-                new { kind = "move", variant = "to", keys = new object[] { "path", new[] { Vector3.zero, one } }, apply = "DriveMovePath" },
+                new { kind = "move", variant = "to", keys = new object[] { "path", new[] { Vector3.zero, one } },
+                      apply = "DriveMovePath" },
                 new { kind = "move", variant = "to", keys = new object[] { "position", one }, apply = "DriveMoveTo" },
                 new { kind = "move", variant = "add", keys = new object[] { "amount", one }, apply = "DriveMoveBy" },
                 new { kind = "move", variant = "by", keys = new object[] { "amount", one }, apply = "DriveMoveBy" },
                 new { kind = "scale", variant = "to", keys = new object[] { "scale", one }, apply = "DriveScale" },
                 new { kind = "scale", variant = "by", keys = new object[] { "amount", one }, apply = "DriveScale" },
                 new { kind = "scale", variant = "add", keys = new object[] { "amount", one }, apply = "DriveScale" },
-                new { kind = "rotate", variant = "to", keys = new object[] { "rotation", one }, apply = "DriveRotateTo" },
-                new { kind = "rotate", variant = "add", keys = new object[] { "amount", one }, apply = "DriveRotateBy" },
+                new { kind = "rotate", variant = "to", keys = new object[] { "rotation", one },
+                      apply = "DriveRotateTo" },
+                new { kind = "rotate", variant = "add", keys = new object[] { "amount", one },
+                      apply = "DriveRotateBy" },
                 new { kind = "rotate", variant = "by", keys = new object[] { "amount", one }, apply = "DriveRotateBy" },
-                new { kind = "shake", variant = "position", keys = new object[] { "amount", one }, apply = "DriveShakePosition" },
-                new { kind = "shake", variant = "scale", keys = new object[] { "amount", one }, apply = "DriveShakeScale" },
-                new { kind = "shake", variant = "rotation", keys = new object[] { "amount", one }, apply = "DriveShakeRotation" },
-                new { kind = "punch", variant = "position", keys = new object[] { "amount", one }, apply = "DrivePunchPosition" },
-                new { kind = "punch", variant = "rotation", keys = new object[] { "amount", one }, apply = "DrivePunchRotation" },
-                new { kind = "punch", variant = "scale", keys = new object[] { "amount", one }, apply = "DrivePunchScale" },
-                new { kind = "look", variant = "to", keys = new object[] { "lookat", new Vector3(0, 0, 5) }, apply = "DriveLook" },
-                new { kind = "playclip", variant = (string)null, keys = new object[] { "clip", Clip(0.5f) }, apply = "DrivePlayClip" },
+                new { kind = "shake", variant = "position", keys = new object[] { "amount", one },
+                      apply = "DriveShakePosition" },
+                new { kind = "shake", variant = "scale", keys = new object[] { "amount", one },
+                      apply = "DriveShakeScale" },
+                new { kind = "shake", variant = "rotation", keys = new object[] { "amount", one },
+                      apply = "DriveShakeRotation" },
+                new { kind = "punch", variant = "position", keys = new object[] { "amount", one },
+                      apply = "DrivePunchPosition" },
+                new { kind = "punch", variant = "rotation", keys = new object[] { "amount", one },
+                      apply = "DrivePunchRotation" },
+                new { kind = "punch", variant = "scale", keys = new object[] { "amount", one },
+                      apply = "DrivePunchScale" },
+                new { kind = "look", variant = "to", keys = new object[] { "lookat", new Vector3(0, 0, 5) },
+                      apply = "DriveLook" },
+                new { kind = "playclip", variant = (string)null, keys = new object[] { "clip", Clip(0.5f) },
+                      apply = "DrivePlayClip" },
             };
             foreach (var row in rows)
             {
@@ -96,14 +115,22 @@ namespace SpriteToolkitTests
         public void WhatCannotBePreparedLogsItsErrorRetiresAndNeverSteps()
         {
             var cases = new[] {
-                new { what = "unknown kind", table = Table("sway", "to"), message = Tween.Messages.UnknownKind, source = false },
-                new { what = "unknown variant", table = Table("move", "sideways"), message = Tween.Messages.UnknownKind, source = false },
-                new { what = "no variant", table = Table("scale", null), message = Tween.Messages.UnknownKind, source = false },
-                new { what = "no audio source", table = Table("audio", "to", "volume", 0f), message = Tween.Messages.NoAudioSource, source = false },
-                new { what = "no look target", table = Table("look", "to"), message = Tween.Messages.LookTargetRequired, source = false },
-                new { what = "one-point path", table = Table("move", "to", "path", new[] { Vector3.one }), message = Tween.Messages.PathTooShort, source = false },
-                new { what = "empty path", table = Table("move", "to", "path", new Vector3[0]), message = Tween.Messages.PathTooShort, source = false },
-                new { what = "empty transform path", table = Table("move", "to", "path", new Transform[0]), message = Tween.Messages.PathTooShort, source = false },
+                new { what = "unknown kind", table = Table("sway", "to"), message = Tween.Messages.UnknownKind,
+                      source = false },
+                new { what = "unknown variant", table = Table("move", "sideways"), message = Tween.Messages.UnknownKind,
+                      source = false },
+                new { what = "no variant", table = Table("scale", null), message = Tween.Messages.UnknownKind,
+                      source = false },
+                new { what = "no audio source", table = Table("audio", "to", "volume", 0f),
+                      message = Tween.Messages.NoAudioSource, source = false },
+                new { what = "no look target", table = Table("look", "to"), message = Tween.Messages.LookTargetRequired,
+                      source = false },
+                new { what = "one-point path", table = Table("move", "to", "path", new[] { Vector3.one }),
+                      message = Tween.Messages.PathTooShort, source = false },
+                new { what = "empty path", table = Table("move", "to", "path", new Vector3[0]),
+                      message = Tween.Messages.PathTooShort, source = false },
+                new { what = "empty transform path", table = Table("move", "to", "path", new Transform[0]),
+                      message = Tween.Messages.PathTooShort, source = false },
             };
             foreach (var c in cases)
             {
@@ -130,12 +157,21 @@ namespace SpriteToolkitTests
             Assert.AreEqual(370f, Begin(host, Table("rotate", "to", "y", 10, "duration", 100)).vectors3[1].y, 1e-3f);
             Tween.Stop(host);
             host.transform.eulerAngles = new Vector3(0, 10, 0);
-            Assert.AreEqual(-10f, Begin(host, Table("rotate", "to", "rotation", new Vector3(0, 350, 0), "duration", 100)).vectors3[1].y, 1e-3f);
+            Assert.AreEqual(
+                -10f,
+                Begin(host, Table("rotate", "to", "rotation", new Vector3(0, 350, 0), "duration", 100)).vectors3[1].y,
+                1e-3f);
             Tween.Stop(host);
             host.transform.eulerAngles = Vector3.zero;
-            Assert.AreEqual(180f, Begin(host, Table("rotate", "by", "amount", new Vector3(0, 0.5f, 0), "duration", 100)).vectors3[1].y, 1e-4f);
+            Assert.AreEqual(
+                180f,
+                Begin(host, Table("rotate", "by", "amount", new Vector3(0, 0.5f, 0), "duration", 100)).vectors3[1].y,
+                1e-4f);
             Tween.Stop(host);
-            Assert.AreEqual(0.5f, Begin(host, Table("rotate", "add", "amount", new Vector3(0, 0.5f, 0), "duration", 100)).vectors3[1].y, 1e-4f);
+            Assert.AreEqual(
+                0.5f,
+                Begin(host, Table("rotate", "add", "amount", new Vector3(0, 0.5f, 0), "duration", 100)).vectors3[1].y,
+                1e-4f);
             Tween.Stop(host);
 
             // a move to a Transform: its world position, even with uselocal; the start is local
@@ -145,7 +181,8 @@ namespace SpriteToolkitTests
             host.transform.localPosition = new Vector3(1, 0, 0);
             GameObject mark = new GameObject("prepared mark");
             mark.transform.position = new Vector3(0, 5, 0);
-            Tween move = Begin(host, Table("move", "to", "position", mark.transform, "uselocal", true, "duration", 100));
+            Tween move =
+                Begin(host, Table("move", "to", "position", mark.transform, "uselocal", true, "duration", 100));
             Assert.AreEqual(new Vector3(1, 0, 0), move.vectors3[0]);
             Assert.AreEqual(new Vector3(0, 5, 0), move.vectors3[1]);
             Tween.Stop(host);
@@ -239,7 +276,8 @@ namespace SpriteToolkitTests
             // rotate-to 350 -> 10 turns 20 degrees through 360
             GameObject turn = new GameObject("turn");
             turn.transform.eulerAngles = new Vector3(0, 350, 0);
-            Tween rotate = Begin(turn, Table("rotate", "to", "y", 10, "duration", 0.5f, "easing", Tween.EasingKind.Linear));
+            Tween rotate =
+                Begin(turn, Table("rotate", "to", "y", 10, "duration", 0.5f, "easing", Tween.EasingKind.Linear));
             float widest = 0;
             while (rotate.isRunning)
             {
@@ -314,7 +352,8 @@ namespace SpriteToolkitTests
             Rigidbody turner = turning.AddComponent<Rigidbody>();
             turner.isKinematic = true;
             turner.useGravity = false;
-            Tween turn = Begin(turning, Table("rotate", "to", "y", 90, "duration", 1, "easing", Tween.EasingKind.Linear));
+            Tween turn =
+                Begin(turning, Table("rotate", "to", "y", 90, "duration", 1, "easing", Tween.EasingKind.Linear));
             for (int i = 0; i < 10; ++i) EngineHost.StepFrames(1);
             Assert.AreEqual(turn.stepStart.y, turning.transform.eulerAngles.y, 3f);
             Assert.Greater(turn.stepEnd.y, turn.stepStart.y);
@@ -347,8 +386,9 @@ namespace SpriteToolkitTests
             GameObject mover = new GameObject("path mover");
             mover.transform.position = new Vector3(5, 0, 0);
             Tween tween = Begin(mover, Table("move", "to", "path", line, "duration", 100));
-            Assert.AreEqual(new[] { new Vector3(10, 0, 0), new Vector3(5, 0, 0), line[0], line[1], line[2], new Vector3(3, 0, 0) },
-                            tween.vectors3);
+            Assert.AreEqual(
+                new[] { new Vector3(10, 0, 0), new Vector3(5, 0, 0), line[0], line[1], line[2], new Vector3(3, 0, 0) },
+                tween.vectors3);
             Assert.AreNotSame(tween.vectors3, tween.path.controlPoints);
             Tween.Stop(mover);
 
@@ -384,7 +424,8 @@ namespace SpriteToolkitTests
         {
             GameObject turned = new GameObject("turned");
             turned.transform.eulerAngles = new Vector3(0, 90, 0);
-            Tween tween = Begin(turned, Table("move", "by", "x", 2, "lookat", new Vector3(0, 0, 100), "duration", 0.3f));
+            Tween tween =
+                Begin(turned, Table("move", "by", "x", 2, "lookat", new Vector3(0, 0, 100), "duration", 0.3f));
             while (tween.isRunning)
             {
                 turned.transform.eulerAngles = Vector3.zero;  // as a look would turn it

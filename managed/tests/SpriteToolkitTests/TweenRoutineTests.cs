@@ -95,12 +95,15 @@ namespace SpriteToolkitTests
             List<TweenRecorder.Entry> ends = recorder.Of(TweenRecorder.Finished);
             Assert.AreEqual(1.0f, begins[0].time - waitBegan, kFrame + 1e-4f);
             for (int pass = 1; pass < 3; ++pass)
-                Assert.AreEqual(1.0f, begins[pass].time - ends[pass - 1].time, 1.5f * kFrame, "the wait before pass " + pass);
+                Assert.AreEqual(1.0f, begins[pass].time - ends[pass - 1].time, 1.5f * kFrame,
+                                "the wait before pass " + pass);
         }
 
         static int StateOf(IEnumerator routine)
         {
-            return (int)routine.GetType().GetField("$PC", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(routine);
+            return (int)routine.GetType()
+                .GetField("$PC", BindingFlags.NonPublic | BindingFlags.Instance)
+                .GetValue(routine);
         }
 
         [Test]
@@ -119,8 +122,9 @@ namespace SpriteToolkitTests
                 Assert.AreEqual(1, StateOf(routine), name + " while waiting");
                 Assert.Throws<NotSupportedException>(() => routine.Reset(), name);
             }
-            IEnumerator delay = (IEnumerator)typeof(Tween).GetMethod("DelayRoutine", BindingFlags.NonPublic | BindingFlags.Instance)
-                                                          .Invoke(tween, null);
+            IEnumerator delay = (IEnumerator) typeof(Tween)
+                                    .GetMethod("DelayRoutine", BindingFlags.NonPublic | BindingFlags.Instance)
+                                    .Invoke(tween, null);
             delay.MoveNext();
             Assert.IsFalse(delay.MoveNext(), "past the wait: the end");
             Assert.AreEqual(-1, StateOf(delay));

@@ -15,7 +15,8 @@ public static class FlurryBinding
 {
     [DllImport("__Internal")] static extern void _flurryStartSession(string apiKey);
     [DllImport("__Internal")] static extern void _flurryLogEvent(string eventName, bool isTimed);
-    [DllImport("__Internal")] static extern void _flurryLogEventWithParameters(string eventName, string parameters, bool isTimed);
+    [DllImport("__Internal")]
+    static extern void _flurryLogEventWithParameters(string eventName, string parameters, bool isTimed);
     [DllImport("__Internal")] static extern void _flurryEndTimedEvent(string eventName, string parameters);
     [DllImport("__Internal")] static extern void _flurrySetAge(int age);
     [DllImport("__Internal")] static extern void _flurrySetGender(string gender);
@@ -148,6 +149,7 @@ public static class FlurryBinding
     static bool TouchesSeparator(string text)
     {
         int last = text.Length - 1;
-        return last >= 0 && (text[0] == '|' || text[last] == '|' || text.IndexOf(PairSeparator, StringComparison.Ordinal) >= 0);
+        return last >= 0 &&
+               (text[0] == '|' || text[last] == '|' || text.IndexOf(PairSeparator, StringComparison.Ordinal) >= 0);
     }
 }

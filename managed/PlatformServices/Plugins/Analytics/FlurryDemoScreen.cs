@@ -28,20 +28,32 @@ public class FlurryDemoScreen : MonoBehaviour
                 FlurryBinding.StartSession(DemoButtonLayout.Sample(ServiceCredentials.analyticsKey, "demo-analytics-"));
             }));
             buttons.Add(DemoButtonLayout.Button("Log Event", () => FlurryBinding.LogEvent("Demo Event", false)));
-            buttons.Add(DemoButtonLayout.Button("Log Event with Params", () => FlurryBinding.LogEventWithParameters("Demo Event With Parameters", new Dictionary<string, string> {
-                { "squad", "alpha" }, { "level", "7" }, { "difficulty", "hard" }, { "result", "won" } }, false)));
-            buttons.Add(DemoButtonLayout.Button("Log Timed Event", () => FlurryBinding.LogEvent(SampleTimedEvent, true)));
-            buttons.Add(DemoButtonLayout.Button("End Timed Event", () => FlurryBinding.EndTimedEvent(SampleTimedEvent)));
-            buttons.Add(DemoButtonLayout.Button("No Reports On Close", () => FlurryBinding.SetSessionReportsOnCloseEnabled(false)));
-            buttons.Add(DemoButtonLayout.Button("No Reports On Pause", () => FlurryBinding.SetSessionReportsOnPauseEnabled(false)));
+            buttons.Add(DemoButtonLayout.Button(
+                "Log Event with Params",
+                () => FlurryBinding.LogEventWithParameters("Demo Event With Parameters",
+                                                           new Dictionary<string, string> { { "squad", "alpha" },
+                                                                                            { "level", "7" },
+                                                                                            { "difficulty", "hard" },
+                                                                                            { "result", "won" } },
+                                                           false)));
+            buttons.Add(
+                DemoButtonLayout.Button("Log Timed Event", () => FlurryBinding.LogEvent(SampleTimedEvent, true)));
+            buttons.Add(
+                DemoButtonLayout.Button("End Timed Event", () => FlurryBinding.EndTimedEvent(SampleTimedEvent)));
+            buttons.Add(DemoButtonLayout.Button("No Reports On Close",
+                                                () => FlurryBinding.SetSessionReportsOnCloseEnabled(false)));
+            buttons.Add(DemoButtonLayout.Button("No Reports On Pause",
+                                                () => FlurryBinding.SetSessionReportsOnPauseEnabled(false)));
             return buttons;
         }
         buttons.Add(DemoButtonLayout.Button("Enable App Circle", () => FlurryBinding.SetAppCircleEnabled(true)));
         buttons.Add(DemoButtonLayout.Button("Get Hook", () => FlurryBinding.GetHook(SampleHook, 0, 0)));
         buttons.Add(DemoButtonLayout.Button("Update Hook", FlurryBinding.UpdateHook));
         buttons.Add(DemoButtonLayout.Button("Remove Hook", FlurryBinding.RemoveHook));
-        buttons.Add(DemoButtonLayout.Button("Open Catalog", () => FlurryBinding.OpenCatalog(SampleHook, SampleOrientation, true)));
-        buttons.Add(DemoButtonLayout.Button("Open Takeover", () => FlurryBinding.OpenTakeover(SampleHook, SampleOrientation)));
+        buttons.Add(DemoButtonLayout.Button("Open Catalog",
+                                            () => FlurryBinding.OpenCatalog(SampleHook, SampleOrientation, true)));
+        buttons.Add(
+            DemoButtonLayout.Button("Open Takeover", () => FlurryBinding.OpenTakeover(SampleHook, SampleOrientation)));
         buttons.Add(DemoButtonLayout.Button("Get Offer", () =>
         {
             int count = FlurryBinding.GetOfferCount(SampleHook);

@@ -20,13 +20,23 @@ namespace PlatformServices
         [DllImport("__Internal")] static extern void _iCloudSetDouble(double value, string key);
         [DllImport("__Internal")] static extern int _iCloudIntForKey(string key);
         [DllImport("__Internal")] static extern void _iCloudSetInt(int value, string key);
-        [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _iCloudBoolForKey(string key);
+        [DllImport("__Internal")]
+        [return:MarshalAs(UnmanagedType.I1)]
+        static extern bool _iCloudBoolForKey(string key);
         [DllImport("__Internal")] static extern void _iCloudSetBool(bool value, string key);
-        [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _iCloudDocumentStoreAvailable();
+        [DllImport("__Internal")]
+        [return:MarshalAs(UnmanagedType.I1)]
+        static extern bool _iCloudDocumentStoreAvailable();
         [DllImport("__Internal")] static extern string _iCloudDocumentsDirectory();
-        [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _iCloudIsFileInCloud(string fileName);
-        [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _iCloudIsFileDownloaded(string fileName);
-        [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _iCloudAddFile(string fileName);
+        [DllImport("__Internal")]
+        [return:MarshalAs(UnmanagedType.I1)]
+        static extern bool _iCloudIsFileInCloud(string fileName);
+        [DllImport("__Internal")]
+        [return:MarshalAs(UnmanagedType.I1)]
+        static extern bool _iCloudIsFileDownloaded(string fileName);
+        [DllImport("__Internal")]
+        [return:MarshalAs(UnmanagedType.I1)]
+        static extern bool _iCloudAddFile(string fileName);
         [DllImport("__Internal")] static extern void _iCloudEvictFile(string fileName);
 
         static bool onDevice

@@ -32,7 +32,8 @@ namespace PlatformServices
             switch (i)
             {
                 case 0:
-                    if (CloudKeyValueStore.IsCloudAvailable()) Debug.Log("Synchronize: " + CloudKeyValueStore.Synchronize());
+                    if (CloudKeyValueStore.IsCloudAvailable())
+                        Debug.Log("Synchronize: " + CloudKeyValueStore.Synchronize());
                     else Debug.Log("The key-value store does not use the cloud");
                     break;
                 case 1:
@@ -49,13 +50,16 @@ namespace PlatformServices
                     goto case 2;
                 case 2:
                     Hashtable read = CloudKeyValueStore.GetDictionary("test.dictionary");
-                    Debug.Log("Read: " + CloudKeyValueStore.GetInt("test.int") + ", " + CloudKeyValueStore.GetString("test.text") + ", " +
-                              CloudKeyValueStore.GetBool("test.flag") + ", " + CloudKeyValueStore.GetFloat("test.float") + ", " +
+                    Debug.Log("Read: " + CloudKeyValueStore.GetInt("test.int") + ", " +
+                              CloudKeyValueStore.GetString("test.text") + ", " +
+                              CloudKeyValueStore.GetBool("test.flag") + ", " +
+                              CloudKeyValueStore.GetFloat("test.float") + ", " +
                               (read == null ? "no dictionary" : JsonTextParser.Encode(read)));
                     break;
                 case 3: Debug.Log("Document store available: " + CloudKeyValueStore.IsDocumentStoreAvailable()); break;
                 case 4:
-                    Debug.Log("In the cloud: " + iCloudBinding.IsFileInCloud(testFileName) + ", downloaded: " + iCloudBinding.IsFileDownloaded(testFileName));
+                    Debug.Log("In the cloud: " + iCloudBinding.IsFileInCloud(testFileName) +
+                              ", downloaded: " + iCloudBinding.IsFileDownloaded(testFileName));
                     break;
                 case 5: Debug.Log("Written A: " + CloudFileStore.WriteText(testFileName, "first text")); break;
                 case 6: Debug.Log("Written B: " + CloudFileStore.WriteText(testFileName, "second text")); break;

@@ -24,35 +24,57 @@ namespace PlatformServices
 
         [DllImport("__Internal")] static extern string _etceteraGetCurrentLanguage();
         [DllImport("__Internal")] static extern string _etceteraGetLocalizedString(string key, string defaultValue);
-        [DllImport("__Internal")] static extern void _etceteraShowAlertWithTitleMessageAndButton(string title, string message, string buttonTitle);
-        [DllImport("__Internal")] static extern void _etceteraShowAlertWithTitleMessageAndButtons(string title, string message, string cancelButtonTitle, string otherButtonTitle);
-        [DllImport("__Internal")] static extern void _etceteraSetPromptColors(uint borderColor, uint gradientStopOne, uint gradientStopTwo);
-        [DllImport("__Internal")] static extern void _etceteraShowPromptWithOneField(string title, string message, string placeHolder, bool autocorrect);
-        [DllImport("__Internal")] static extern void _etceteraShowPromptWithTwoFields(string title, string message, string placeHolder1, string placeHolder2, bool autocorrect);
+        [DllImport("__Internal")]
+        static extern void _etceteraShowAlertWithTitleMessageAndButton(string title, string message,
+                                                                       string buttonTitle);
+        [DllImport("__Internal")]
+        static extern void _etceteraShowAlertWithTitleMessageAndButtons(string title, string message,
+                                                                        string cancelButtonTitle,
+                                                                        string otherButtonTitle);
+        [DllImport("__Internal")]
+        static extern void _etceteraSetPromptColors(uint borderColor, uint gradientStopOne, uint gradientStopTwo);
+        [DllImport("__Internal")]
+        static extern void _etceteraShowPromptWithOneField(string title, string message, string placeHolder,
+                                                           bool autocorrect);
+        [DllImport("__Internal")]
+        static extern void _etceteraShowPromptWithTwoFields(string title, string message, string placeHolder1,
+                                                            string placeHolder2, bool autocorrect);
         [DllImport("__Internal")] static extern void _etceteraShowWebPage(string url, bool showControls);
         [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _etceteraIsEmailAvailable();
         [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _etceteraIsSMSAvailable();
-        [DllImport("__Internal")] static extern void _etceteraShowMailComposer(string toAddress, string subject, string body, bool isHTML);
-        [DllImport("__Internal")] static extern void _etceteraShowMailComposerWithAttachment(string filePathToAttachment, string attachmentMimeType, string attachmentFilename,
-                                                                                              string toAddress, string subject, string body, bool isHTML);
+        [DllImport("__Internal")]
+        static extern void _etceteraShowMailComposer(string toAddress, string subject, string body, bool isHTML);
+        [DllImport("__Internal")]
+        static extern void _etceteraShowMailComposerWithAttachment(string filePathToAttachment,
+                                                                   string attachmentMimeType, string attachmentFilename,
+                                                                   string toAddress, string subject, string body,
+                                                                   bool isHTML);
         [DllImport("__Internal")] static extern void _etceteraShowSMSComposer(string body);
         [DllImport("__Internal")] static extern void _etceteraShowActivityView();
         [DllImport("__Internal")] static extern void _etceteraHideActivityView();
         [DllImport("__Internal")] static extern void _etceteraShowBezelActivityViewWithLabel(string label);
-        [DllImport("__Internal")] static extern void _etceteraShowBezelActivityViewWithImage(string label, string imagePath);
-        [DllImport("__Internal")] static extern void _etceteraAskForReview(int launchCount, int hoursBetweenPrompts, string title, string message, string reviewUrl);
-        [DllImport("__Internal")] static extern void _etceteraAskForReviewImmediately(string title, string message, string reviewUrl);
+        [DllImport("__Internal")]
+        static extern void _etceteraShowBezelActivityViewWithImage(string label, string imagePath);
+        [DllImport("__Internal")]
+        static extern void _etceteraAskForReview(int launchCount, int hoursBetweenPrompts, string title, string message,
+                                                 string reviewUrl);
+        [DllImport("__Internal")]
+        static extern void _etceteraAskForReviewImmediately(string title, string message, string reviewUrl);
         [DllImport("__Internal")] static extern void _etceteraSetPopoverPoint(float x, float y);
         [DllImport("__Internal")] static extern void _etceteraPromptForPhoto(float scaledImageSize);
-        [DllImport("__Internal")] static extern void _etceteraResizeImageAtPath(string filePath, float width, float height);
+        [DllImport("__Internal")]
+        static extern void _etceteraResizeImageAtPath(string filePath, float width, float height);
         [DllImport("__Internal")] static extern string _etceteraGetImageSize(string filePath);
         [DllImport("__Internal")] static extern void _etceteraSaveImageToPhotoAlbum(string filePath);
-        [DllImport("__Internal")] static extern void _etceteraSetUrbanAirshipCredentials(string appKey, string appSecret);
+        [DllImport("__Internal")]
+        static extern void _etceteraSetUrbanAirshipCredentials(string appKey, string appSecret);
         [DllImport("__Internal")] static extern void _etceteraRegisterForRemoteNotifications(int types);
         [DllImport("__Internal")] static extern int _etceteraGetEnabledRemoteNotificationTypes();
         [DllImport("__Internal")] static extern int _etceteraGetBadgeCount();
         [DllImport("__Internal")] static extern void _etceteraSetBadgeCount(int count);
-        [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _etceteraUnzipFile(string zipFilePath, string destinationFolder);
+        [DllImport("__Internal")]
+        [return:MarshalAs(UnmanagedType.I1)]
+        static extern bool _etceteraUnzipFile(string zipFilePath, string destinationFolder);
         [DllImport("__Internal")] static extern int _etceteraGetStatusBarOrientation();
         [DllImport("__Internal")] static extern string _etceteraUniqueDeviceIdentifier();
         [DllImport("__Internal")] static extern string _etceteraUniqueGlobalDeviceIdentifier();
@@ -63,7 +85,10 @@ namespace PlatformServices
         }
 
         // The first preferred language's code; null on the device when there is none.
-        public static string GetCurrentLanguage() { return onDevice ? _etceteraGetCurrentLanguage() : OffDeviceLanguage; }
+        public static string GetCurrentLanguage()
+        {
+            return onDevice ? _etceteraGetCurrentLanguage() : OffDeviceLanguage;
+        }
 
         public static string GetLocalizedString(string key, string defaultValue)
         {
@@ -75,9 +100,11 @@ namespace PlatformServices
             if (onDevice) _etceteraShowAlertWithTitleMessageAndButton(title, message, buttonTitle);
         }
 
-        public static void ShowAlertWithTitleMessageAndButtons(string title, string message, string cancelButtonTitle, string otherButtonTitle)
+        public static void ShowAlertWithTitleMessageAndButtons(string title, string message, string cancelButtonTitle,
+                                                               string otherButtonTitle)
         {
-            if (onDevice) _etceteraShowAlertWithTitleMessageAndButtons(title, message, cancelButtonTitle, otherButtonTitle);
+            if (onDevice)
+                _etceteraShowAlertWithTitleMessageAndButtons(title, message, cancelButtonTitle, otherButtonTitle);
         }
 
         // Each colour packed as 0xRRGGBBAA.
@@ -91,7 +118,8 @@ namespace PlatformServices
             if (onDevice) _etceteraShowPromptWithOneField(title, message, placeHolder, autocorrect);
         }
 
-        public static void ShowPromptWithTwoFields(string title, string message, string placeHolder1, string placeHolder2, bool autocorrect)
+        public static void ShowPromptWithTwoFields(string title, string message, string placeHolder1,
+                                                   string placeHolder2, bool autocorrect)
         {
             if (onDevice) _etceteraShowPromptWithTwoFields(title, message, placeHolder1, placeHolder2, autocorrect);
         }
@@ -110,11 +138,13 @@ namespace PlatformServices
             if (onDevice) _etceteraShowMailComposer(toAddress, subject, body, isHTML);
         }
 
-        public static void ShowMailComposerWithAttachment(string filePathToAttachment, string attachmentMimeType, string attachmentFilename,
-                                                          string toAddress, string subject, string body, bool isHTML)
+        public static void ShowMailComposerWithAttachment(string filePathToAttachment, string attachmentMimeType,
+                                                          string attachmentFilename, string toAddress, string subject,
+                                                          string body, bool isHTML)
         {
             if (onDevice)
-                _etceteraShowMailComposerWithAttachment(filePathToAttachment, attachmentMimeType, attachmentFilename, toAddress, subject, body, isHTML);
+                _etceteraShowMailComposerWithAttachment(filePathToAttachment, attachmentMimeType, attachmentFilename,
+                                                        toAddress, subject, body, isHTML);
         }
 
         public static void ShowSMSComposer(string body)
@@ -142,7 +172,8 @@ namespace PlatformServices
             if (onDevice) _etceteraShowBezelActivityViewWithImage(label, imagePath);
         }
 
-        public static void AskForReview(int launchCount, int hoursBetweenPrompts, string title, string message, string reviewUrl)
+        public static void AskForReview(int launchCount, int hoursBetweenPrompts, string title, string message,
+                                        string reviewUrl)
         {
             if (onDevice) _etceteraAskForReview(launchCount, hoursBetweenPrompts, title, message, reviewUrl);
         }
@@ -200,7 +231,10 @@ namespace PlatformServices
             if (onDevice) _etceteraRegisterForRemoteNotifications(types);
         }
 
-        public static int GetEnabledRemoteNotificationTypes() { return onDevice ? _etceteraGetEnabledRemoteNotificationTypes() : 0; }
+        public static int GetEnabledRemoteNotificationTypes()
+        {
+            return onDevice ? _etceteraGetEnabledRemoteNotificationTypes() : 0;
+        }
 
         public static int GetBadgeCount() { return onDevice ? _etceteraGetBadgeCount() : 0; }
 
@@ -218,7 +252,10 @@ namespace PlatformServices
 
         public static string UniqueDeviceIdentifier() { return onDevice ? _etceteraUniqueDeviceIdentifier() : ""; }
 
-        public static string UniqueGlobalDeviceIdentifier() { return onDevice ? _etceteraUniqueGlobalDeviceIdentifier() : ""; }
+        public static string UniqueGlobalDeviceIdentifier()
+        {
+            return onDevice ? _etceteraUniqueGlobalDeviceIdentifier() : "";
+        }
 
         // Captures the screen at the end of this frame into the documents folder and waits, at most
         // ScreenshotFrames frames, until the file is there. The engine writes a screenshot under a
@@ -238,13 +275,15 @@ namespace PlatformServices
             return localTime.ToString("yyyyMMdd-HHmmss", CultureInfo.InvariantCulture) + ScreenshotSuffix;
         }
 
-        public static IEnumerator ShowMailComposerWithScreenshot(MonoBehaviour host, string toAddress, string subject, string body, bool isHTML)
+        public static IEnumerator ShowMailComposerWithScreenshot(MonoBehaviour host, string toAddress, string subject,
+                                                                 string body, bool isHTML)
         {
             if (!onDevice) yield break;
             string fileName = ScreenshotFileName(DateTime.Now);
             yield return host.StartCoroutine(TakeScreenshot(fileName));
             string path = Application.persistentDataPath + "/" + fileName;
-            ShowMailComposerWithAttachment(path, ScreenshotMimeType, ScreenshotAttachmentName, toAddress, subject, body, isHTML);
+            ShowMailComposerWithAttachment(path, ScreenshotMimeType, ScreenshotAttachmentName, toAddress, subject, body,
+                                           isHTML);
         }
     }
 }

@@ -38,8 +38,17 @@ namespace PlatformServices
         static void AlertViewClickedButton(string title) { Debug.Log("alertViewClickedButton: " + title); }
         static void AlertPromptCancelled() { Debug.Log("alertPromptCancelled"); }
         static void AlertPromptEnteredText(string text) { Debug.Log("alertPromptEnteredText: " + text); }
-        static void TwoFieldAlertPromptEnteredText(string first, string second) { Debug.Log("twoFieldAlertPromptEnteredText: first: " + first + ", second: " + second); }
-        static void MailComposerFinishedWithResult(string result) { Debug.Log("mailComposerFinishedWithResult: " + result); }
-        static void SmsComposerFinishedWithResult(string result) { Debug.Log("smsComposerFinishedWithResult: " + result); }
+        static void TwoFieldAlertPromptEnteredText(string first, string second)
+        {
+            Debug.Log("twoFieldAlertPromptEnteredText: first: " + first + ", second: " + second);
+        }
+        static void MailComposerFinishedWithResult(string result)
+        {
+            Debug.Log("mailComposerFinishedWithResult: " + result);
+        }
+        static void SmsComposerFinishedWithResult(string result)
+        {
+            Debug.Log("smsComposerFinishedWithResult: " + result);
+        }
     }
 }

@@ -116,8 +116,11 @@ namespace PlatformServices
         public void alertPromptEnteredText(string text)
         {
             string[] parts = (text ?? "").Split(new[] { PromptFieldSeparator }, StringSplitOptions.None);
-            if (parts.Length == 1) PluginEvents.Raise("alertPromptEnteredTextEvent", s_AlertPromptEnteredText, parts[0]);
-            else if (parts.Length == 2) PluginEvents.Raise("twoFieldAlertPromptEnteredTextEvent", s_TwoFieldAlertPromptEnteredText, parts[0], parts[1]);
+            if (parts.Length == 1)
+                PluginEvents.Raise("alertPromptEnteredTextEvent", s_AlertPromptEnteredText, parts[0]);
+            else if (parts.Length == 2)
+                PluginEvents.Raise("twoFieldAlertPromptEnteredTextEvent", s_TwoFieldAlertPromptEnteredText, parts[0],
+                                   parts[1]);
         }
 
         public void mailComposerFinishedWithResult(string text)

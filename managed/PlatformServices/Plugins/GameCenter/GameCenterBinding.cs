@@ -8,24 +8,35 @@ namespace PlatformServices
 {
     public static class GameCenterBinding
     {
-        [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _gameCenterIsGameCenterAvailable();
+        [DllImport("__Internal")]
+        [return:MarshalAs(UnmanagedType.I1)]
+        static extern bool _gameCenterIsGameCenterAvailable();
         [DllImport("__Internal")] static extern void _gameCenterAuthenticateLocalPlayer();
-        [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _gameCenterIsPlayerAuthenticated();
+        [DllImport("__Internal")]
+        [return:MarshalAs(UnmanagedType.I1)]
+        static extern bool _gameCenterIsPlayerAuthenticated();
         [DllImport("__Internal")] static extern string _gameCenterPlayerAlias();
         [DllImport("__Internal")] static extern string _gameCenterPlayerIdentifier();
         [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _gameCenterIsUnderage();
         [DllImport("__Internal")] static extern void _gameCenterRetrieveFriends(bool loadProfileImages);
-        [DllImport("__Internal")] static extern void _gameCenterLoadPlayerData(string playerIds, bool loadProfileImages);
+        [DllImport("__Internal")]
+        static extern void _gameCenterLoadPlayerData(string playerIds, bool loadProfileImages);
         [DllImport("__Internal")] static extern void _gameCenterLoadProfilePhotoForLocalPlayer();
         [DllImport("__Internal")] static extern void _gameCenterLoadLeaderboardLeaderboardTitles();
         [DllImport("__Internal")] static extern void _gameCenterReportScore(long score, string leaderboardId);
         [DllImport("__Internal")] static extern void _gameCenterShowLeaderboardWithTimeScope(int timeScope);
-        [DllImport("__Internal")] static extern void _gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(int timeScope, string leaderboardId);
-        [DllImport("__Internal")] static extern void _gameCenterRetrieveScores(bool friendsOnly, int timeScope, int rangeStart, int rangeLength);
-        [DllImport("__Internal")] static extern void _gameCenterRetrieveScoresForLeaderboard(bool friendsOnly, int timeScope, int rangeStart, int rangeLength, string leaderboardId);
+        [DllImport("__Internal")]
+        static extern void _gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(int timeScope, string leaderboardId);
+        [DllImport("__Internal")]
+        static extern void _gameCenterRetrieveScores(bool friendsOnly, int timeScope, int rangeStart, int rangeLength);
+        [DllImport("__Internal")]
+        static extern void _gameCenterRetrieveScoresForLeaderboard(bool friendsOnly, int timeScope, int rangeStart,
+                                                                   int rangeLength, string leaderboardId);
         [DllImport("__Internal")] static extern void _gameCenterRetrieveScoresForPlayerId(string playerId);
-        [DllImport("__Internal")] static extern void _gameCenterRetrieveScoresForPlayerIdAndLeaderboard(string playerId, string leaderboardId);
-        [DllImport("__Internal")] static extern void _gameCenterReportAchievement(string identifier, float percentComplete);
+        [DllImport("__Internal")]
+        static extern void _gameCenterRetrieveScoresForPlayerIdAndLeaderboard(string playerId, string leaderboardId);
+        [DllImport("__Internal")]
+        static extern void _gameCenterReportAchievement(string identifier, float percentComplete);
         [DllImport("__Internal")] static extern void _gameCenterGetAchievements();
         [DllImport("__Internal")] static extern void _gameCenterResetAchievements();
         [DllImport("__Internal")] static extern void _gameCenterShowAchievements();
@@ -115,9 +126,11 @@ namespace PlatformServices
             if (onDevice) _gameCenterRetrieveScores(friendsOnly, timeScope, rangeStart, rangeLength);
         }
 
-        public static void RetrieveScoresForLeaderboard(bool friendsOnly, int timeScope, int rangeStart, int rangeLength, string leaderboardId)
+        public static void RetrieveScoresForLeaderboard(bool friendsOnly, int timeScope, int rangeStart,
+                                                        int rangeLength, string leaderboardId)
         {
-            if (onDevice) _gameCenterRetrieveScoresForLeaderboard(friendsOnly, timeScope, rangeStart, rangeLength, leaderboardId);
+            if (onDevice)
+                _gameCenterRetrieveScoresForLeaderboard(friendsOnly, timeScope, rangeStart, rangeLength, leaderboardId);
         }
 
         public static void RetrieveScoresForPlayerId(string playerId)

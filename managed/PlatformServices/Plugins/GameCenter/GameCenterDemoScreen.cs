@@ -117,11 +117,14 @@ namespace PlatformServices
                     break;
                 case 3: GameCenterBinding.ShowLeaderboardWithTimeScope(2); break;
                 case 4:
-                    if (haveLeaderboards) GameCenterBinding.RetrieveScoresForLeaderboard(false, 2, 1, 25, leaderboards[0].category);
+                    if (haveLeaderboards)
+                        GameCenterBinding.RetrieveScoresForLeaderboard(false, 2, 1, 25, leaderboards[0].category);
                     else Debug.Log(kLoadLeaderboardsFirst);
                     break;
                 case 5:
-                    if (haveLeaderboards) GameCenterBinding.RetrieveScoresForPlayerIdAndLeaderboard(GameCenterBinding.PlayerIdentifier(), leaderboards[0].category);
+                    if (haveLeaderboards)
+                        GameCenterBinding.RetrieveScoresForPlayerIdAndLeaderboard(GameCenterBinding.PlayerIdentifier(),
+                                                                                  leaderboards[0].category);
                     else Debug.Log(kLoadLeaderboardsFirst);
                     break;
                 case 6: GameCenterBinding.RetrieveFriends(true); break;

@@ -322,7 +322,9 @@ namespace PlatformServices
                 case "achievementsDidLoadEvent": callbacks = s_AchievementsDidLoad; break;
                 case "resetAchievementsDidFailEvent": callbacks = s_ResetAchievementsDidFail; break;
                 case "resetAchievementsDidFinishEvent": callbacks = s_ResetAchievementsDidFinish; break;
-                case "retrieveAchievementsMetaDataDidFailEvent": callbacks = s_RetrieveAchievementsMetaDataDidFail; break;
+                case "retrieveAchievementsMetaDataDidFailEvent":
+                    callbacks = s_RetrieveAchievementsMetaDataDidFail;
+                    break;
                 case "achievementMetadataDidLoadEvent": callbacks = s_AchievementMetadataDidLoad; break;
                 default: throw new ArgumentException("No event " + eventName);
             }

@@ -41,23 +41,30 @@ namespace PlatformServices
         static T Number<T>(Hashtable json, string member, Parser<T> parse)
         {
             T result = default(T);
-            if (json.ContainsKey(member) && !parse(NumberText(json, member), out result)) throw Bad(member, json[member]);
+            if (json.ContainsKey(member) && !parse(NumberText(json, member), out result))
+                throw Bad(member, json[member]);
             return result;
         }
 
         public static int Int32(Hashtable json, string member)
         {
-            return Number(json, member, (string text, out int value) => int.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value));
+            return Number(json, member,
+                          (string text, out int value) =>
+                              int.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value));
         }
 
         public static long Int64(Hashtable json, string member)
         {
-            return Number(json, member, (string text, out long value) => long.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value));
+            return Number(json, member,
+                          (string text, out long value) =>
+                              long.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value));
         }
 
         public static double Decimal(Hashtable json, string member)
         {
-            return Number(json, member, (string text, out double value) => double.TryParse(text, NumberStyles.Float, CultureInfo.InvariantCulture, out value));
+            return Number(json, member,
+                          (string text, out double value) =>
+                              double.TryParse(text, NumberStyles.Float, CultureInfo.InvariantCulture, out value));
         }
 
         // Seconds since 1970 UTC, fractions kept to the tick.
@@ -91,7 +98,8 @@ namespace PlatformServices
 
         static FormatException Bad(string member, object value)
         {
-            return new FormatException("The member \"" + member + "\" cannot be read from " + (value == null ? "null" : value.ToString()));
+            return new FormatException("The member \"" + member + "\" cannot be read from " +
+                                       (value == null ? "null" : value.ToString()));
         }
 
         static string Clip(string text)
@@ -164,8 +172,9 @@ namespace PlatformServices
 
         public override string ToString()
         {
-            return string.Format("<Score> category: {0}, formattedValue: {1}, date: {2}, rank: {3}, alias: {4}, maxRange: {5}",
-                                 category, formattedValue, GameCenterMembers.Stamp(date), rank, alias, maxRange);
+            return string.Format(
+                "<Score> category: {0}, formattedValue: {1}, date: {2}, rank: {3}, alias: {4}, maxRange: {5}", category,
+                formattedValue, GameCenterMembers.Stamp(date), rank, alias, maxRange);
         }
     }
 
@@ -221,9 +230,10 @@ namespace PlatformServices
 
         public override string ToString()
         {
-            return string.Format("<Achievement> identifier: {0}, hidden: {1}, completed: {2}, percentComplete: {3}, lastReported: {4}",
-                                 identifier, hidden, completed, percentComplete.ToString(CultureInfo.InvariantCulture),
-                                 GameCenterMembers.Stamp(lastReportedDate));
+            return string.Format(
+                "<Achievement> identifier: {0}, hidden: {1}, completed: {2}, percentComplete: {3}, lastReported: {4}",
+                identifier, hidden, completed, percentComplete.ToString(CultureInfo.InvariantCulture),
+                GameCenterMembers.Stamp(lastReportedDate));
         }
     }
 
@@ -253,8 +263,9 @@ namespace PlatformServices
 
         public override string ToString()
         {
-            return string.Format("<AchievementMetadata> identifier: {0}, hidden: {1}, maximumPoints: {2}, title: {3}, achievedDescription: {4}, unachievedDescription: {5}",
-                                 identifier, hidden, maximumPoints, title, achievedDescription, unachievedDescription);
+            return string.Format(
+                "<AchievementMetadata> identifier: {0}, hidden: {1}, maximumPoints: {2}, title: {3}, achievedDescription: {4}, unachievedDescription: {5}",
+                identifier, hidden, maximumPoints, title, achievedDescription, unachievedDescription);
         }
     }
 }

@@ -35,7 +35,8 @@ namespace PlatformServices
         public const string PayloadMember = "payload";
         public const string DataMember = "data";
         // The player data object's members 1 to 11.
-        public static readonly string[] PlayerMembers = { "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9", "m10", "m11" };
+        public static readonly string[] PlayerMembers = { "m1", "m2", "m3", "m4",  "m5", "m6",
+                                                          "m7", "m8", "m9", "m10", "m11" };
         public const string TitleMember = "title";
         public const string NumberMember = "number";
         public const string KindMember = "kind";
@@ -49,7 +50,10 @@ namespace PlatformServices
             return number >= 1 && number <= 26 ? s_Words[number] : MakeWord(number);
         }
 
-        static string MakeWord(int number) { return "W" + number.ToString("00", System.Globalization.CultureInfo.InvariantCulture); }
+        static string MakeWord(int number)
+        {
+            return "W" + number.ToString("00", System.Globalization.CultureInfo.InvariantCulture);
+        }
 
         static readonly string[] s_Words = MakeWords();
 

@@ -45,15 +45,105 @@ namespace PlatformServices
         Action<bool, LantrelPlayer> m_PlayerReceived;
         Action<bool, string> m_EntriesReceived;
 
-        public event Action TextNoticeReceived { add { lock (this) m_TextNoticeReceived += value; } remove { lock (this) m_TextNoticeReceived -= value; } }
-        public event Action SignalReceived { add { lock (this) m_SignalReceived += value; } remove { lock (this) m_SignalReceived -= value; } }
-        public event Action<bool, List<string>> TextListReceived { add { lock (this) m_TextListReceived += value; } remove { lock (this) m_TextListReceived -= value; } }
-        public event Action<bool, Dictionary<string, int>> FirstCountsReceived { add { lock (this) m_FirstCountsReceived += value; } remove { lock (this) m_FirstCountsReceived -= value; } }
-        public event Action<bool, Dictionary<string, int>> SecondCountsReceived { add { lock (this) m_SecondCountsReceived += value; } remove { lock (this) m_SecondCountsReceived -= value; } }
-        public event Action SecondTextNoticeReceived { add { lock (this) m_SecondTextNoticeReceived += value; } remove { lock (this) m_SecondTextNoticeReceived -= value; } }
-        public event Action<bool, LantrelPlayer> PlayerReceived { add { lock (this) m_PlayerReceived += value; } remove { lock (this) m_PlayerReceived -= value; } }
-        public event Action FlagChanged { add { lock (this) m_FlagChanged += value; } remove { lock (this) m_FlagChanged -= value; } }
-        public event Action<bool, string> EntriesReceived { add { lock (this) m_EntriesReceived += value; } remove { lock (this) m_EntriesReceived -= value; } }
+        public event Action TextNoticeReceived
+        {
+            add
+            {
+                lock (this) m_TextNoticeReceived += value;
+            }
+            remove
+            {
+                lock (this) m_TextNoticeReceived -= value;
+            }
+        }
+        public event Action SignalReceived
+        {
+            add
+            {
+                lock (this) m_SignalReceived += value;
+            }
+            remove
+            {
+                lock (this) m_SignalReceived -= value;
+            }
+        }
+        public event Action<bool, List<string>> TextListReceived
+        {
+            add
+            {
+                lock (this) m_TextListReceived += value;
+            }
+            remove
+            {
+                lock (this) m_TextListReceived -= value;
+            }
+        }
+        public event Action<bool, Dictionary<string, int>> FirstCountsReceived
+        {
+            add
+            {
+                lock (this) m_FirstCountsReceived += value;
+            }
+            remove
+            {
+                lock (this) m_FirstCountsReceived -= value;
+            }
+        }
+        public event Action<bool, Dictionary<string, int>> SecondCountsReceived
+        {
+            add
+            {
+                lock (this) m_SecondCountsReceived += value;
+            }
+            remove
+            {
+                lock (this) m_SecondCountsReceived -= value;
+            }
+        }
+        public event Action SecondTextNoticeReceived
+        {
+            add
+            {
+                lock (this) m_SecondTextNoticeReceived += value;
+            }
+            remove
+            {
+                lock (this) m_SecondTextNoticeReceived -= value;
+            }
+        }
+        public event Action<bool, LantrelPlayer> PlayerReceived
+        {
+            add
+            {
+                lock (this) m_PlayerReceived += value;
+            }
+            remove
+            {
+                lock (this) m_PlayerReceived -= value;
+            }
+        }
+        public event Action FlagChanged
+        {
+            add
+            {
+                lock (this) m_FlagChanged += value;
+            }
+            remove
+            {
+                lock (this) m_FlagChanged -= value;
+            }
+        }
+        public event Action<bool, string> EntriesReceived
+        {
+            add
+            {
+                lock (this) m_EntriesReceived += value;
+            }
+            remove
+            {
+                lock (this) m_EntriesReceived -= value;
+            }
+        }
 
         public static LantrelManager Instance
         {
@@ -160,7 +250,8 @@ namespace PlatformServices
         public static void SendCommand(string line)
         {
             int number = PlayerPrefs.GetInt(LantrelLiterals.LastCommandKey, 0) + 1;
-            PlayerPrefs.SetString(LantrelLiterals.CommandKeyPrefix + number.ToString(CultureInfo.InvariantCulture), line);
+            PlayerPrefs.SetString(LantrelLiterals.CommandKeyPrefix + number.ToString(CultureInfo.InvariantCulture),
+                                  line);
             PlayerPrefs.SetInt(LantrelLiterals.LastCommandKey, number);
         }
 
@@ -215,7 +306,8 @@ namespace PlatformServices
 
         public void Command06(List<string> list, string b, string c, bool flag)
         {
-            Request(true, "Command06", new object[] { list, b, c, flag }, Line(6, List(list), Text(b), Text(c), Flag(flag)));
+            Request(true, "Command06", new object[] { list, b, c, flag },
+                    Line(6, List(list), Text(b), Text(c), Flag(flag)));
         }
 
         public void Command07() { Request(true, "Command07", new object[0], Line(7)); }
@@ -343,13 +435,15 @@ namespace PlatformServices
                     string second = PlayerPrefs.GetString(LantrelLiterals.SecondCountsKey, "");
                     if (first.Length > 0)
                     {
-                        bool ok = Read(LantrelLiterals.FirstCountsKey, first, o => ParseCounts(o, LantrelLiterals.FirstCountsMember, ref m_FirstCounts));
+                        bool ok = Read(LantrelLiterals.FirstCountsKey, first,
+                                       o => ParseCounts(o, LantrelLiterals.FirstCountsMember, ref m_FirstCounts));
                         Action<bool, Dictionary<string, int>> raise = m_FirstCountsReceived;
                         if (raise != null) raise(ok, m_FirstCounts);
                     }
                     if (second.Length > 0)
                     {
-                        bool ok = Read(LantrelLiterals.SecondCountsKey, second, o => ParseCounts(o, LantrelLiterals.SecondCountsMember, ref m_SecondCounts));
+                        bool ok = Read(LantrelLiterals.SecondCountsKey, second,
+                                       o => ParseCounts(o, LantrelLiterals.SecondCountsMember, ref m_SecondCounts));
                         Action<bool, Dictionary<string, int>> raise = m_SecondCountsReceived;
                         if (raise != null) raise(ok, m_SecondCounts);
                     }
@@ -487,7 +581,8 @@ namespace PlatformServices
             if (p.countTable == null) p.countTable = new Dictionary<string, int>();
             p.countTable.Clear();
             if (data.ContainsKey(m[5]))
-                foreach (DictionaryEntry entry in (Hashtable)data[m[5]]) p.countTable[(string)entry.Key] = ToInt(entry.Value);
+                foreach (DictionaryEntry entry in (Hashtable)data[m[5]])
+                    p.countTable[(string)entry.Key] = ToInt(entry.Value);
             if (data.ContainsKey(m[6])) p.text = (string)data[m[6]];
             if (data.ContainsKey(m[7])) p.flagA = !(bool)data[m[7]];
             if (data.ContainsKey(m[8])) p.valueC = ToInt(data[m[8]]);
@@ -519,8 +614,10 @@ namespace PlatformServices
 
         bool ParseEntries(Hashtable result)
         {
-            if (result.ContainsKey(LantrelLiterals.TitleMember)) m_EntriesTitle = (string)result[LantrelLiterals.TitleMember];
-            if (result.ContainsKey(LantrelLiterals.NumberMember)) m_EntriesNumber = (int)Math.Truncate((double)result[LantrelLiterals.NumberMember]);
+            if (result.ContainsKey(LantrelLiterals.TitleMember))
+                m_EntriesTitle = (string)result[LantrelLiterals.TitleMember];
+            if (result.ContainsKey(LantrelLiterals.NumberMember))
+                m_EntriesNumber = (int)Math.Truncate((double)result[LantrelLiterals.NumberMember]);
             if (!result.ContainsKey(LantrelLiterals.KindMember)) return true;
             m_EntriesKind = (int)Math.Truncate((double)result[LantrelLiterals.KindMember]);
             if (!result.ContainsKey(LantrelLiterals.EntriesMember)) return true;
@@ -543,7 +640,8 @@ namespace PlatformServices
                 case 2: Refill(ref m_SecondEntries, entries); break;
                 case 4: Refill(ref m_ThirdEntries, entries); break;
                 case 8:
-                    if (entries.Count == 0) throw new InvalidOperationException("an entry of kind 8 needs a first entry");
+                    if (entries.Count == 0)
+                        throw new InvalidOperationException("an entry of kind 8 needs a first entry");
                     m_SingleEntry.CopyFrom(entries[0]);
                     break;
             }

@@ -7,7 +7,8 @@ namespace PlatformServices
 {
     public static class DemoButtonLayout
     {
-        public static Rect ButtonRect(bool right, int i, Vector2 smallSize, Vector2 largeSize, int screenWidth, int screenHeight)
+        public static Rect ButtonRect(bool right, int i, Vector2 smallSize, Vector2 largeSize, int screenWidth,
+                                      int screenHeight)
         {
             bool large = screenWidth >= 960 || screenHeight >= 960;
             Vector2 size = large ? largeSize : smallSize;
@@ -21,13 +22,15 @@ namespace PlatformServices
         }
 
         // Draws both columns; a clicked button acts in the GUI pass that reports the click.
-        public static void Draw(List<KeyValuePair<string, System.Action>> left, List<KeyValuePair<string, System.Action>> right, Vector2 smallSize, Vector2 largeSize)
+        public static void Draw(List<KeyValuePair<string, System.Action>> left,
+                                List<KeyValuePair<string, System.Action>> right, Vector2 smallSize, Vector2 largeSize)
         {
             for (int column = 0; column < 2; column++)
             {
                 List<KeyValuePair<string, System.Action>> buttons = column == 0 ? left : right;
                 for (int i = 0; i < buttons.Count; i++)
-                    if (GUI.Button(ButtonRect(column == 1, i, smallSize, largeSize, Screen.width, Screen.height), buttons[i].Key))
+                    if (GUI.Button(ButtonRect(column == 1, i, smallSize, largeSize, Screen.width, Screen.height),
+                                   buttons[i].Key))
                         buttons[i].Value();
             }
         }
@@ -35,7 +38,8 @@ namespace PlatformServices
         // A generated sample credential for a demo run: never a real one, never a fixed text.
         public static string Sample(string setting, string prefix)
         {
-            return string.IsNullOrEmpty(setting) ? prefix + System.Guid.NewGuid().ToString("N").Substring(0, 16) : setting;
+            return string.IsNullOrEmpty(setting) ? prefix + System.Guid.NewGuid().ToString("N").Substring(0, 16)
+                                                 : setting;
         }
     }
 }

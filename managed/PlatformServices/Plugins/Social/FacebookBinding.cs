@@ -19,17 +19,25 @@ namespace PlatformServices
         [DllImport("__Internal")] static extern void _facebookLogout();
         [DllImport("__Internal")] static extern void _facebookGetLoggedinUsersName();
         [DllImport("__Internal")] static extern void _facebookPostMessage(string message);
-        [DllImport("__Internal")] static extern void _facebookPostMessageWithLink(string message, string link, string linkName);
-        [DllImport("__Internal")] static extern void _facebookPostMessageWithLinkAndLinkToImage(string message, string link, string linkName, string linkToImage, string caption);
+        [DllImport("__Internal")]
+        static extern void _facebookPostMessageWithLink(string message, string link, string linkName);
+        [DllImport("__Internal")]
+        static extern void _facebookPostMessageWithLinkAndLinkToImage(string message, string link, string linkName,
+                                                                      string linkToImage, string caption);
         [DllImport("__Internal")] static extern void _facebookPostImage(string pathToImage, string caption);
-        [DllImport("__Internal")] static extern void _facebookPostImageInAlbum(string pathToImage, string caption, string albumId);
+        [DllImport("__Internal")]
+        static extern void _facebookPostImageInAlbum(string pathToImage, string caption, string albumId);
         [DllImport("__Internal")] static extern void _facebookGetFriends();
         [DllImport("__Internal")] static extern void _facebookShowPostMessageDialog();
-        [DllImport("__Internal")] static extern void _facebookShowPostMessageDialogWithOptions(string link, string linkName, string linkToImage, string caption);
+        [DllImport("__Internal")]
+        static extern void _facebookShowPostMessageDialogWithOptions(string link, string linkName, string linkToImage,
+                                                                     string caption);
         [DllImport("__Internal")] static extern void _facebookShowPostMessageDialogWithCustomOptions(string options);
         [DllImport("__Internal")] static extern void _facebookShowDialog(string dialogType, string options);
-        [DllImport("__Internal")] static extern void _facebookGraphRequest(string graphPath, string httpMethod, string parameters);
-        [DllImport("__Internal")] static extern void _facebookRestRequest(string restMethod, string httpMethod, string parameters);
+        [DllImport("__Internal")]
+        static extern void _facebookGraphRequest(string graphPath, string httpMethod, string parameters);
+        [DllImport("__Internal")]
+        static extern void _facebookRestRequest(string restMethod, string httpMethod, string parameters);
 
         static bool onDevice
         {
@@ -82,7 +90,8 @@ namespace PlatformServices
             if (onDevice) _facebookPostMessageWithLink(message, link, linkName);
         }
 
-        public static void PostMessageWithLinkAndLinkToImage(string message, string link, string linkName, string linkToImage, string caption)
+        public static void PostMessageWithLinkAndLinkToImage(string message, string link, string linkName,
+                                                             string linkToImage, string caption)
         {
             if (onDevice) _facebookPostMessageWithLinkAndLinkToImage(message, link, linkName, linkToImage, caption);
         }
@@ -107,7 +116,8 @@ namespace PlatformServices
             if (onDevice) _facebookShowPostMessageDialog();
         }
 
-        public static void ShowPostMessageDialogWithOptions(string link, string linkName, string linkToImage, string caption)
+        public static void ShowPostMessageDialogWithOptions(string link, string linkName, string linkToImage,
+                                                            string caption)
         {
             if (onDevice) _facebookShowPostMessageDialogWithOptions(link, linkName, linkToImage, caption);
         }

@@ -37,20 +37,38 @@ namespace PlatformServices
             var buttons = new List<KeyValuePair<string, System.Action>>();
             if (!right)
             {
-                buttons.Add(DemoButtonLayout.Button("Post Message", () => FacebookBinding.PostMessage(SampleMessage())));
-                buttons.Add(DemoButtonLayout.Button("Post Message & Extras", () => FacebookBinding.PostMessageWithLinkAndLinkToImage(SampleMessage(), SampleLink, SampleLinkName, SampleLink + "/icon.png", "Mission complete")));
+                buttons.Add(
+                    DemoButtonLayout.Button("Post Message", () => FacebookBinding.PostMessage(SampleMessage())));
+                buttons.Add(DemoButtonLayout.Button(
+                    "Post Message & Extras",
+                    () => FacebookBinding.PostMessageWithLinkAndLinkToImage(
+                        SampleMessage(), SampleLink, SampleLinkName, SampleLink + "/icon.png", "Mission complete")));
                 buttons.Add(DemoButtonLayout.Button("Get Friends", FacebookBinding.GetFriends));
-                buttons.Add(DemoButtonLayout.Button("Show Post Dialog", () => FacebookBinding.ShowPostMessageDialogWithOptions(SampleLink, SampleLinkName, "", "")));
-                buttons.Add(DemoButtonLayout.Button("Custom Post Dialog", () => FacebookBinding.ShowPostMessageDialogWithCustomOptions(new Dictionary<string, string> {
-                    { "link", SampleLink }, { "name", SampleLinkName }, { "picture", SampleLink + "/icon.png" },
-                    { "caption", "Mission complete" }, { "description", "A squad of five cleared the valley" } })));
+                buttons.Add(DemoButtonLayout.Button(
+                    "Show Post Dialog",
+                    () => FacebookBinding.ShowPostMessageDialogWithOptions(SampleLink, SampleLinkName, "", "")));
+                buttons.Add(DemoButtonLayout.Button(
+                    "Custom Post Dialog",
+                    () => FacebookBinding.ShowPostMessageDialogWithCustomOptions(
+                        new Dictionary<string, string> { { "link", SampleLink },
+                                                         { "name", SampleLinkName },
+                                                         { "picture", SampleLink + "/icon.png" },
+                                                         { "caption", "Mission complete" },
+                                                         { "description", "A squad of five cleared the valley" } })));
                 buttons.Add(DemoButtonLayout.Button("Next Scene", () => Application.LoadLevel(OtherSceneName)));
                 return buttons;
             }
-            buttons.Add(DemoButtonLayout.Button("Graph Request (me)", () => FacebookBinding.GraphRequest("me", "GET", new Hashtable())));
-            buttons.Add(DemoButtonLayout.Button("Graph Request (albums)", () => FacebookBinding.GraphRequest("me/albums", "GET", new Hashtable())));
-            buttons.Add(DemoButtonLayout.Button("Rest Request", () => FacebookBinding.RestRequest("fql.query", "POST", new Hashtable { { "query", "SELECT uid FROM user WHERE uid=me()" } })));
-            buttons.Add(DemoButtonLayout.Button("Show Dialog", () => FacebookBinding.ShowDialog("apprequests", new Dictionary<string, string> { { "message", "Join the squad" } })));
+            buttons.Add(DemoButtonLayout.Button("Graph Request (me)",
+                                                () => FacebookBinding.GraphRequest("me", "GET", new Hashtable())));
+            buttons.Add(DemoButtonLayout.Button(
+                "Graph Request (albums)", () => FacebookBinding.GraphRequest("me/albums", "GET", new Hashtable())));
+            buttons.Add(DemoButtonLayout.Button(
+                "Rest Request",
+                () => FacebookBinding.RestRequest(
+                    "fql.query", "POST", new Hashtable { { "query", "SELECT uid FROM user WHERE uid=me()" } })));
+            buttons.Add(DemoButtonLayout.Button(
+                "Show Dialog", () => FacebookBinding.ShowDialog(
+                                   "apprequests", new Dictionary<string, string> { { "message", "Join the squad" } })));
             return buttons;
         }
 
@@ -64,7 +82,8 @@ namespace PlatformServices
                 m_Left = Buttons(false);
                 m_Right = Buttons(true);
             }
-            DemoButtonLayout.Draw(m_Left, m_Right, SocialNetworkingDemoScreen.SmallButton, SocialNetworkingDemoScreen.LargeButton);
+            DemoButtonLayout.Draw(m_Left, m_Right, SocialNetworkingDemoScreen.SmallButton,
+                                  SocialNetworkingDemoScreen.LargeButton);
         }
     }
 }

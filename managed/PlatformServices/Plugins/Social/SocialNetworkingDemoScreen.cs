@@ -49,27 +49,40 @@ namespace PlatformServices
             if (!right)
             {
                 buttons.Add(DemoButtonLayout.Button("Initialize Facebook", () => FacebookBinding.Init(appId)));
-                buttons.Add(DemoButtonLayout.Button("Is Logged In?", () => Debug.Log("Facebook logged in: " + FacebookBinding.IsLoggedIn())));
+                buttons.Add(DemoButtonLayout.Button(
+                    "Is Logged In?", () => Debug.Log("Facebook logged in: " + FacebookBinding.IsLoggedIn())));
                 buttons.Add(DemoButtonLayout.Button("Login", FacebookBinding.Login));
                 buttons.Add(DemoButtonLayout.Button("Logout", FacebookBinding.Logout));
                 buttons.Add(DemoButtonLayout.Button("Get User Name", FacebookBinding.GetLoggedinUsersName));
-                buttons.Add(DemoButtonLayout.Button("Post Image", () => FacebookBinding.PostImage(ScreenshotPath(), "A squad in action")));
+                buttons.Add(DemoButtonLayout.Button(
+                    "Post Image", () => FacebookBinding.PostImage(ScreenshotPath(), "A squad in action")));
                 buttons.Add(DemoButtonLayout.Button("Next Scene", () => Application.LoadLevel(OtherSceneName)));
                 return buttons;
             }
-            buttons.Add(DemoButtonLayout.Button("Initialize Twitter", () => TwitterBinding.Init(consumerKey, consumerSecret)));
-            buttons.Add(DemoButtonLayout.Button("Is Logged In?", () => Debug.Log("Twitter logged in: " + TwitterBinding.IsLoggedIn())));
-            buttons.Add(DemoButtonLayout.Button("Logged In Username", () => Debug.Log("Twitter user: " + TwitterBinding.LoggedInUsername())));
+            buttons.Add(
+                DemoButtonLayout.Button("Initialize Twitter", () => TwitterBinding.Init(consumerKey, consumerSecret)));
+            buttons.Add(DemoButtonLayout.Button("Is Logged In?",
+                                                () => Debug.Log("Twitter logged in: " + TwitterBinding.IsLoggedIn())));
+            buttons.Add(DemoButtonLayout.Button("Logged In Username",
+                                                () => Debug.Log("Twitter user: " + TwitterBinding.LoggedInUsername())));
             buttons.Add(DemoButtonLayout.Button("Login with Oauth", TwitterBinding.ShowOauthLoginDialog));
             buttons.Add(DemoButtonLayout.Button("Logout", TwitterBinding.Logout));
             if (!hideStatusPosts)
             {
-                buttons.Add(DemoButtonLayout.Button("Post Status Update", () => TwitterBinding.PostStatusUpdate(SampleStatus())));
-                buttons.Add(DemoButtonLayout.Button("Post Status With Image", () => TwitterBinding.PostStatusUpdateWithImage(SampleStatus(), ScreenshotPath())));
+                buttons.Add(DemoButtonLayout.Button("Post Status Update",
+                                                    () => TwitterBinding.PostStatusUpdate(SampleStatus())));
+                buttons.Add(DemoButtonLayout.Button(
+                    "Post Status With Image",
+                    () => TwitterBinding.PostStatusUpdateWithImage(SampleStatus(), ScreenshotPath())));
             }
-            buttons.Add(DemoButtonLayout.Button("Can User Tweet?", () => Debug.Log("Twitter can tweet: " + TwitterBinding.CanUserTweet())));
-            buttons.Add(DemoButtonLayout.Button("Show Tweet Composer", () => TwitterBinding.ShowTweetComposer(SampleStatus(), ScreenshotPath())));
-            buttons.Add(DemoButtonLayout.Button("Custom Request", () => TwitterBinding.PerformRequest("get", "/statuses/user_timeline.json", new Hashtable { { "screen_name", "korva_game" } })));
+            buttons.Add(DemoButtonLayout.Button(
+                "Can User Tweet?", () => Debug.Log("Twitter can tweet: " + TwitterBinding.CanUserTweet())));
+            buttons.Add(DemoButtonLayout.Button(
+                "Show Tweet Composer", () => TwitterBinding.ShowTweetComposer(SampleStatus(), ScreenshotPath())));
+            buttons.Add(DemoButtonLayout.Button(
+                "Custom Request",
+                () => TwitterBinding.PerformRequest("get", "/statuses/user_timeline.json",
+                                                    new Hashtable { { "screen_name", "korva_game" } })));
             return buttons;
         }
 

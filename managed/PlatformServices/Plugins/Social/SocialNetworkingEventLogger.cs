@@ -72,9 +72,15 @@ namespace PlatformServices
         static void TwitterLoginDidFail(string text) { Line("twitterLoginDidFail: " + text); }
         static void TwitterPostSucceeded() { Line("twitterPostSucceeded"); }
         static void TwitterPostDidFail(string text) { Line("twitterPostDidFail: " + text); }
-        static void TwitterHomeTimelineDidFinish(ArrayList list) { Line("twitterHomeTimelineDidFinish: " + (list == null ? 0 : list.Count)); }
+        static void TwitterHomeTimelineDidFinish(ArrayList list)
+        {
+            Line("twitterHomeTimelineDidFinish: " + (list == null ? 0 : list.Count));
+        }
         static void TwitterHomeTimelineDidFail(string text) { Line("twitterHomeTimelineDidFail: " + text); }
-        static void TwitterRequestDidFinish(object value) { Line("twitterRequestDidFinish: " + (value == null ? "no value" : value.GetType().Name)); }
+        static void TwitterRequestDidFinish(object value)
+        {
+            Line("twitterRequestDidFinish: " + (value == null ? "no value" : value.GetType().Name));
+        }
         static void TwitterRequestDidFail(string text) { Line("twitterRequestDidFail: " + text); }
         static void FacebookLoginSucceeded() { Line("facebookLoginSucceeded"); }
         static void FacebookLoginDidFail(string text) { Line("facebookLoginDidFail: " + text); }
@@ -85,7 +91,10 @@ namespace PlatformServices
         static void FacebookUsernameRequestDidFail(string text) { Line("facebookUsernameRequestDidFail: " + text); }
         static void FacebookPostSucceeded() { Line("facebookPostSucceeded"); }
         static void FacebookPostDidFail(string text) { Line("facebookPostDidFail: " + text); }
-        static void FacebookDidReceiveFriends(ArrayList list) { Line("facebookDidReceiveFriends: " + (list == null ? 0 : list.Count)); }
+        static void FacebookDidReceiveFriends(ArrayList list)
+        {
+            Line("facebookDidReceiveFriends: " + (list == null ? 0 : list.Count));
+        }
         static void FacebookFriendRequestDidFail(string text) { Line("facebookFriendRequestDidFail: " + text); }
         static void FacebookDialogDidComplete() { Line("facebookDialogDidComplete"); }
         static void FacebookDialogDidFailWithError(string text) { Line("facebookDialogDidFailWithError: " + text); }

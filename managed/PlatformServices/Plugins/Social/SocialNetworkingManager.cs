@@ -332,7 +332,9 @@ namespace PlatformServices
             object value = JsonTextParser.Decode(text);
             if (value == null) return null;
             ArrayList list = value as ArrayList;
-            if (list == null) throw new InvalidCastException("The home timeline answer is a " + value.GetType().Name + ", not a list");
+            if (list == null)
+                throw new InvalidCastException("The home timeline answer is a " + value.GetType().Name +
+                                               ", not a list");
             return list;
         }
 
@@ -346,7 +348,9 @@ namespace PlatformServices
             if (!answer.ContainsKey(FriendsMember)) return new ArrayList();
             object data = answer[FriendsMember];
             ArrayList friends = data as ArrayList;
-            if (friends == null) throw new InvalidCastException("The friends answer's data is a " + (data == null ? "null" : data.GetType().Name) + ", not a list");
+            if (friends == null)
+                throw new InvalidCastException("The friends answer's data is a " +
+                                               (data == null ? "null" : data.GetType().Name) + ", not a list");
             return friends;
         }
 
@@ -354,7 +358,8 @@ namespace PlatformServices
         // number is read the same whatever the device's culture.
         public static DateTime ExpiryFromText(string text)
         {
-            double seconds = double.Parse(text, NumberStyles.Float | NumberStyles.AllowThousands, CultureInfo.InvariantCulture);
+            double seconds =
+                double.Parse(text, NumberStyles.Float | NumberStyles.AllowThousands, CultureInfo.InvariantCulture);
             return new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc).AddSeconds(seconds);
         }
 

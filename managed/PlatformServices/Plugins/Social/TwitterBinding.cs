@@ -17,10 +17,14 @@ namespace PlatformServices
         [DllImport("__Internal")] static extern void _twitterShowOauthLoginDialog();
         [DllImport("__Internal")] static extern void _twitterLogout();
         [DllImport("__Internal")] static extern void _twitterPostStatusUpdate(string status);
-        [DllImport("__Internal")] static extern void _twitterPostStatusUpdateWithImage(string status, string pathToImage);
+        [DllImport("__Internal")]
+        static extern void _twitterPostStatusUpdateWithImage(string status, string pathToImage);
         [DllImport("__Internal")] static extern void _twitterGetHomeTimeline();
-        [DllImport("__Internal")] static extern void _twitterPerformRequest(string methodType, string path, string parameters);
-        [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _twitterIsTweetSheetSupported();
+        [DllImport("__Internal")]
+        static extern void _twitterPerformRequest(string methodType, string path, string parameters);
+        [DllImport("__Internal")]
+        [return:MarshalAs(UnmanagedType.I1)]
+        static extern bool _twitterIsTweetSheetSupported();
         [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _twitterCanUserTweet();
         [DllImport("__Internal")] static extern void _twitterShowTweetComposer(string message, string pathToImage);
 

@@ -47,11 +47,14 @@ namespace GameTests.Allies
             Clear();
             AllyPrefabs prefabs = AllyScene.Prefabs;
             for (int i = 0; i < 10; ++i)
-                squad.Add(Make<UnitBase>(prefabs.soldier, new Vector3(-20 + 4 * i, 0, 20), GameLiterals.SquadTag).gameObject);
+                squad.Add(
+                    Make<UnitBase>(prefabs.soldier, new Vector3(-20 + 4 * i, 0, 20), GameLiterals.SquadTag).gameObject);
             for (int i = 0; i < 20; ++i)
             {
-                allies.Add(Make<ScriptedUnit>(prefabs.ally, new Vector3(-38 + 4 * i, 0, -10), GameLiterals.FirstScriptedUnitTag));
-                simples.Add(Make<SimpleUnit>(prefabs.simple, new Vector3(-38 + 4 * i, 0, -20), GameLiterals.SimpleUnitTag));
+                allies.Add(Make<ScriptedUnit>(prefabs.ally, new Vector3(-38 + 4 * i, 0, -10),
+                                              GameLiterals.FirstScriptedUnitTag));
+                simples.Add(
+                    Make<SimpleUnit>(prefabs.simple, new Vector3(-38 + 4 * i, 0, -20), GameLiterals.SimpleUnitTag));
             }
             EngineHost.StepFrames(17);  // targets ready
             foreach (ScriptedUnit ally in allies) ally.RebuildLists();
@@ -92,7 +95,8 @@ namespace GameTests.Allies
                 foreach (GameObject soldier in squad)
                 {
                     UnitBase unit = soldier.GetComponent<UnitBase>();
-                    if (unit != null && Vector3.Distance(soldier.transform.position, own) < 35f && unit.engaged) found++;
+                    if (unit != null && Vector3.Distance(soldier.transform.position, own) < 35f && unit.engaged)
+                        found++;
                 }
             }
             Vector3 eye = new Vector3(0, UnitBase.EyeHeight, 0);
@@ -125,7 +129,8 @@ namespace GameTests.Allies
             long before = allocated();
             int n = UnitBase.FindAllTagged(GameLiterals.FirstScriptedUnitTag).Length +
                     UnitBase.FindAllTagged(GameLiterals.EnemySoldierTag).Length +
-                    UnitBase.FindAllTagged(GameLiterals.SecondEnemyTag).Length + UnitBase.FindAllTagged(GameLiterals.SimpleUnitTag).Length;
+                    UnitBase.FindAllTagged(GameLiterals.SecondEnemyTag).Length +
+                    UnitBase.FindAllTagged(GameLiterals.SimpleUnitTag).Length;
             lastBytes = allocated() - before;
             return n;
         }
@@ -142,10 +147,12 @@ namespace GameTests.Allies
             AllyScene.Grid();
             AllyPrefabs prefabs = AllyScene.Prefabs;
             for (int i = 0; i < 10; ++i)
-                squad.Add(Make<UnitBase>(prefabs.soldier, new Vector3(-20 + 4 * i, 0, 35), GameLiterals.SquadTag).gameObject);
+                squad.Add(
+                    Make<UnitBase>(prefabs.soldier, new Vector3(-20 + 4 * i, 0, 35), GameLiterals.SquadTag).gameObject);
             for (int i = 0; i < count; ++i)
             {
-                CreatureChaser chaser = Make<CreatureChaser>(prefabs.beast, new Vector3(-38 + 76f * i / count, 0, -35), GameLiterals.CreatureTag);
+                CreatureChaser chaser = Make<CreatureChaser>(prefabs.beast, new Vector3(-38 + 76f * i / count, 0, -35),
+                                                             GameLiterals.CreatureTag);
                 chaser.moveSpeed = 0;  // they run on the spot: the path stays as long
             }
             EngineHost.StepFrames(1);

@@ -1,8 +1,8 @@
 // Loops of the battle's benchmark on the battle's test level (bench/combat): one blast over 200
 // tagged objects of the sixteen groups against the same bounds look-ups and the four tag searches
-// from a bare loop; a chain of 10 charges among them against the bare loop's work per charge; one particle check of a flame of 500 particles against 6 soldiers against a
-// bare loop over the same particles and positions; and frames of a battle (30 enemies, 6
-// soldiers, 4 turrets firing, a flame, a mud area, a medic) against frames of the empty level.
+// from a bare loop; a chain of 10 charges among them against the bare loop's work per charge; one particle check of a
+// flame of 500 particles against 6 soldiers against a bare loop over the same particles and positions; and frames of a
+// battle (30 enemies, 6 soldiers, 4 turrets firing, a flame, a mud area, a medic) against frames of the empty level.
 using System.Collections.Generic;
 using KorvaEngine;
 using KorvaTestHost;
@@ -20,10 +20,22 @@ namespace GameTests.Combat
         public static float sink;
 
         static readonly string[] GroupTags = {
-            GameLiterals.SquadTag, GameLiterals.EnemySoldierTag, GameLiterals.FirstScriptedUnitTag, GameLiterals.SecondScriptedUnitTag,
-            GameLiterals.ObjectiveTag, GameLiterals.FirstStrikeEffectTag, GameLiterals.SecondStrikeEffectTag, GameLiterals.FirstStructureTag,
-            GameLiterals.SecondStructureTag, GameLiterals.CreatureTag, GameLiterals.SecondEnemyTag, GameLiterals.SharedTargetTag,
-            GameLiterals.DestructiblePropTag, GameLiterals.ExplosivePropTag, GameLiterals.RecordedObjectTag, GameLiterals.ObstacleTag,
+            GameLiterals.SquadTag,
+            GameLiterals.EnemySoldierTag,
+            GameLiterals.FirstScriptedUnitTag,
+            GameLiterals.SecondScriptedUnitTag,
+            GameLiterals.ObjectiveTag,
+            GameLiterals.FirstStrikeEffectTag,
+            GameLiterals.SecondStrikeEffectTag,
+            GameLiterals.FirstStructureTag,
+            GameLiterals.SecondStructureTag,
+            GameLiterals.CreatureTag,
+            GameLiterals.SecondEnemyTag,
+            GameLiterals.SharedTargetTag,
+            GameLiterals.DestructiblePropTag,
+            GameLiterals.ExplosivePropTag,
+            GameLiterals.RecordedObjectTag,
+            GameLiterals.ObstacleTag,
         };
 
         static void Clear()
@@ -52,7 +64,8 @@ namespace GameTests.Combat
                 Keep(CombatScene.Body("Target " + i, GroupTags[i % GroupTags.Length], new Vector3(-150 + i, 0, 150)));
             }
             List<GameObject> kept = new List<GameObject>();
-            string[] searched = { GameLiterals.SquadTag, GameLiterals.EnemySoldierTag, GameLiterals.SecondStrikeEffectTag, GameLiterals.CreatureTag };
+            string[] searched = { GameLiterals.SquadTag, GameLiterals.EnemySoldierTag,
+                                  GameLiterals.SecondStrikeEffectTag, GameLiterals.CreatureTag };
             foreach (GameObject o in made)
                 if (System.Array.IndexOf(searched, o.tag) < 0) kept.Add(o);
             fromArrays = kept.ToArray();
@@ -74,11 +87,13 @@ namespace GameTests.Combat
         public static int BareBlasts(int count)
         {
             Vector3 at = centre.position;
-            string[] searched = { GameLiterals.SquadTag, GameLiterals.EnemySoldierTag, GameLiterals.SecondStrikeEffectTag, GameLiterals.CreatureTag };
+            string[] searched = { GameLiterals.SquadTag, GameLiterals.EnemySoldierTag,
+                                  GameLiterals.SecondStrikeEffectTag, GameLiterals.CreatureTag };
             for (int k = 0; k < count; ++k)
             {
                 foreach (string tag in searched)
-                    foreach (GameObject o in GameObject.FindGameObjectsWithTag(tag)) sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
+                    foreach (GameObject o in GameObject.FindGameObjectsWithTag(tag))
+                        sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
                 foreach (GameObject o in fromArrays) sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
             }
             return count;
@@ -94,7 +109,8 @@ namespace GameTests.Combat
             charges = new Transform[count];
             for (int i = 0; i < count; ++i)
             {
-                GameObject charge = Keep(CombatScene.Body("Charge " + i, GameLiterals.SecondStrikeEffectTag, new Vector3(-20 + 4.7f * i, 0, -150)));
+                GameObject charge = Keep(CombatScene.Body("Charge " + i, GameLiterals.SecondStrikeEffectTag,
+                                                          new Vector3(-20 + 4.7f * i, 0, -150)));
                 charge.AddComponent<StrikeEffect>().fuseTime = 1e6f;
                 charges[i] = charge.transform;
             }
@@ -119,14 +135,17 @@ namespace GameTests.Combat
         // of the other groups, as one blast's floor per charge.
         public static int BareChains(int count)
         {
-            string[] searched = { GameLiterals.SquadTag, GameLiterals.EnemySoldierTag, GameLiterals.SecondStrikeEffectTag, GameLiterals.CreatureTag };
+            string[] searched = { GameLiterals.SquadTag, GameLiterals.EnemySoldierTag,
+                                  GameLiterals.SecondStrikeEffectTag, GameLiterals.CreatureTag };
             for (int k = 0; k < count; ++k)
                 foreach (Transform charge in charges)
                 {
                     Vector3 at = charge.position;
                     foreach (string tag in searched)
-                        foreach (GameObject o in GameObject.FindGameObjectsWithTag(tag)) sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
-                    foreach (GameObject o in fromArrays) sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
+                        foreach (GameObject o in GameObject.FindGameObjectsWithTag(tag))
+                            sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
+                    foreach (GameObject o in fromArrays)
+                        sink += Vector3.Distance(at, o.collider.ClosestPointOnBounds(at));
                 }
             return count;
         }
@@ -143,7 +162,8 @@ namespace GameTests.Combat
             while (system.particleCount < particles) EngineHost.StepFrames(1);
             system.Pause();
             soldiers = new GameObject[6];
-            for (int i = 0; i < soldiers.Length; ++i) soldiers[i] = Keep(CombatScene.Soldier(new Vector3(10 + 2 * i, 0, -100)).gameObject);
+            for (int i = 0; i < soldiers.Length; ++i)
+                soldiers[i] = Keep(CombatScene.Soldier(new Vector3(10 + 2 * i, 0, -100)).gameObject);
             flame = t.GetComponent<ParticleProximityTrigger>();
             flame.soldiers = soldiers;
             flame.SetOwner(CombatScene.Unit<EnemyHeavyUnit>(GameLiterals.EnemySoldierTag, new Vector3(0, 0, -80), 100));

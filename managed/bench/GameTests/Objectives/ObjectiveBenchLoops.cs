@@ -36,7 +36,8 @@ namespace GameTests.Objectives
             follow.hasSquadTarget = true;
             for (int i = 0; i < 10; ++i)
             {
-                Transform t = (Transform)Object.Instantiate(Prefabs.drop, new Vector3(400 + 10 * i, 30, 450), Quaternion.identity);
+                Transform t = (Transform)Object.Instantiate(Prefabs.drop, new Vector3(400 + 10 * i, 30, 450),
+                                                            Quaternion.identity);
                 made.Add(t.gameObject);
                 drops.Add(t.GetComponent<SpawnedSquadObject>());
             }
@@ -87,7 +88,9 @@ namespace GameTests.Objectives
             int hits = 0;
             for (int i = 0; i < count; ++i)
                 foreach (SpawnedSquadObject drop in drops)
-                    if (Physics.Raycast(drop.transform.position + new Vector3(0, 3, 0), Vector3.down, out hit, 53f, mask)) hits++;
+                    if (Physics.Raycast(drop.transform.position + new Vector3(0, 3, 0), Vector3.down, out hit, 53f,
+                                        mask))
+                        hits++;
             return hits;
         }
 
@@ -95,7 +98,8 @@ namespace GameTests.Objectives
         public static int Explosion(int unused)
         {
             long before = allocated();
-            Transform boom = (Transform)Object.Instantiate(Prefabs.explosion, new Vector3(500, 0, 500), Quaternion.identity);
+            Transform boom =
+                (Transform)Object.Instantiate(Prefabs.explosion, new Vector3(500, 0, 500), Quaternion.identity);
             EngineHost.StepFrames(1);
             lastBytes = allocated() - before;
             Object.Destroy(boom.gameObject);

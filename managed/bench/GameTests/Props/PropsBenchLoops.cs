@@ -83,11 +83,13 @@ namespace GameTests.Props
             }
             spawner = Made("Bench Marks").AddComponent<SurfaceMarkSpawner>();
             Transform mark = PropScene.Prefabs.mark;
-            spawner.firstMarkPrefab = spawner.secondMarkPrefab = spawner.thirdMarkPrefab = spawner.fourthMarkPrefab = mark;
+            spawner.firstMarkPrefab = spawner.secondMarkPrefab = spawner.thirdMarkPrefab = spawner.fourthMarkPrefab =
+                mark;
             spawner.firstMarkCount = spawner.secondMarkCount = spawner.thirdMarkCount = spawner.fourthMarkCount = 64;
             SceneNavigator.TutorialActive = true;
             EngineHost.StepFrames(1);
-            foreach (MarkPool pool in new[] { spawner.firstPool, spawner.secondPool, spawner.thirdPool, spawner.fourthPool })
+            foreach (MarkPool pool in new[] { spawner.firstPool, spawner.secondPool, spawner.thirdPool,
+                                              spawner.fourthPool })
             {
                 pool.growIn = true;
                 foreach (Transform item in pool.items) made.Add(item.gameObject);
@@ -156,7 +158,9 @@ namespace GameTests.Props
         public static int CloneReplacements(int count)
         {
             Transform rubble = PropScene.Prefabs.rubble;
-            for (int i = 0; i < count; ++i) made.Add(((Transform)Object.Instantiate(rubble, new Vector3(i, 1, 40), Quaternion.identity)).gameObject);
+            for (int i = 0; i < count; ++i)
+                made.Add(
+                    ((Transform)Object.Instantiate(rubble, new Vector3(i, 1, 40), Quaternion.identity)).gameObject);
             return count;
         }
 
@@ -272,7 +276,8 @@ namespace GameTests.Props
             {
                 if (tweens == 1)
                 {
-                    Hashtable table = Tween.NormalizeArgs(Tween.MakeArgs(Tween.Keys.From, 0f, Tween.Keys.To, 1f, Tween.Keys.Delay, 1e6f));
+                    Hashtable table = Tween.NormalizeArgs(
+                        Tween.MakeArgs(Tween.Keys.From, 0f, Tween.Keys.To, 1f, Tween.Keys.Delay, 1e6f));
                     table[Tween.Keys.Kind] = Tween.Kinds.Value;
                     table[Tween.Keys.Variant] = Tween.Variants.Float;
                     Tween.Attach(host, table);
@@ -297,7 +302,8 @@ namespace GameTests.Props
         public static int SetupCloud(int unused)
         {
             EngineHost.SetReportedPlatform(RuntimePlatform.IPhonePlayer);
-            _korvaCloudConfigure("{\"key_value_store\": true, \"container\": true, \"remote\": {\"progress.cloud\": \"p\", \"roster.cloud\": \"r\"}}");
+            _korvaCloudConfigure(
+                "{\"key_value_store\": true, \"container\": true, \"remote\": {\"progress.cloud\": \"p\", \"roster.cloud\": \"r\"}}");
             iCloudBinding.IsFileDownloaded(CloudSaveManager.progressCloudName);
             iCloudBinding.IsFileDownloaded(CloudSaveManager.rosterCloudName);
             return 0;

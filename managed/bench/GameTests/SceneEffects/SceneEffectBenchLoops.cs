@@ -55,7 +55,9 @@ namespace GameTests.SceneEffects
                     contrast.adaptationShader = shelf.Effect("Adaptation");
                     contrast.applicationShader = shelf.Effect("ContrastApply");
                     break;
-                case "EdgeThresholdEffect": rig.Add<EdgeThresholdEffect>().shader = shelf.Effect("EdgeThreshold"); break;
+                case "EdgeThresholdEffect":
+                    rig.Add<EdgeThresholdEffect>().shader = shelf.Effect("EdgeThreshold");
+                    break;
                 case "BloomGlowEffect":
                     var bloom = rig.Add<BloomGlowEffect>();
                     bloom.compositeShader = shelf.Effect("BloomComposite");
@@ -68,7 +70,9 @@ namespace GameTests.SceneEffects
                     offset.rampTexture = rig.Texture(EffectRig.Gradient(256, 2), 256, 1);
                     offset.rampOffset = 0.1f;
                     break;
-                case "AccumulationBlurEffect": rig.Add<AccumulationBlurEffect>().shader = shelf.Effect("Accumulation"); break;
+                case "AccumulationBlurEffect":
+                    rig.Add<AccumulationBlurEffect>().shader = shelf.Effect("Accumulation");
+                    break;
                 case "FilmGrainEffect":
                     var grain = rig.Add<FilmGrainEffect>();
                     grain.monoShader = shelf.Effect("GrainMono");

@@ -27,7 +27,8 @@ namespace GameTests.Squad
         static GameObject[] LevelSoldiers()
         {
             if (levelSoldiers == null)
-                levelSoldiers = new[] { GameObject.Find("Soldier A"), GameObject.Find("Soldier B"), GameObject.Find("Soldier C") };
+                levelSoldiers =
+                    new[] { GameObject.Find("Soldier A"), GameObject.Find("Soldier B"), GameObject.Find("Soldier C") };
             return levelSoldiers;
         }
 
@@ -53,12 +54,14 @@ namespace GameTests.Squad
             level[0].active = true;
             for (int i = 1; i < level.Length; ++i) level[i].active = false;
             for (int i = 1; i < Soldiers; ++i)
-                made.Add((GameObject)Object.Instantiate(level[0], new Vector3(-15 + 6 * i, 0, 10), Quaternion.identity));
+                made.Add(
+                    (GameObject)Object.Instantiate(level[0], new Vector3(-15 + 6 * i, 0, 10), Quaternion.identity));
             GameObject unit = GameObject.Find("Marked Unit");
             List<TargetMarker> rings = new List<TargetMarker>();
             for (int i = 0; i < Marked; ++i)
             {
-                GameObject copy = (GameObject)Object.Instantiate(unit, new Vector3(-45 + 3 * i, 0, 40), Quaternion.identity);
+                GameObject copy =
+                    (GameObject)Object.Instantiate(unit, new Vector3(-45 + 3 * i, 0, 40), Quaternion.identity);
                 made.Add(copy);
                 rings.Add(copy.GetComponent<TargetMarker>());
             }
@@ -79,9 +82,13 @@ namespace GameTests.Squad
             anchors = places.ToArray();
             System.Reflection.MethodInfo ringUpdate = typeof(TargetMarker).GetMethod(
                 "Update", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic);
-            ringUpdates = rings.ConvertAll(r => (System.Action)System.Delegate.CreateDelegate(typeof(System.Action), r, ringUpdate)).ToArray();
+            ringUpdates = rings
+                              .ConvertAll(r => (System.Action)System.Delegate.CreateDelegate(typeof(System.Action), r,
+                                                                                             ringUpdate))
+                              .ToArray();
             ringUnits = rings.ConvertAll(r => r.transform).ToArray();
-            if (badgeUpdates.Length != Soldiers) throw new System.InvalidOperationException(badgeUpdates.Length + " badges");
+            if (badgeUpdates.Length != Soldiers)
+                throw new System.InvalidOperationException(badgeUpdates.Length + " badges");
             return badgeUpdates.Length;
         }
 

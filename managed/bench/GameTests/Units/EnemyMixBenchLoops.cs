@@ -141,7 +141,8 @@ namespace GameTests.Units
             }
             int chasers = 0;
             foreach (bool c in bare.chases) if (c) chasers++;
-            bare.chaseInterval = bare.requestsPerSecond > 0 ? (float)chasers / bare.requestsPerSecond : float.PositiveInfinity;
+            bare.chaseInterval =
+                bare.requestsPerSecond > 0 ? (float)chasers / bare.requestsPerSecond : float.PositiveInfinity;
             EngineHost.StepFrames(1);
             return count;
         }
@@ -272,7 +273,9 @@ namespace GameTests.Units
                     decisionTimers[i] = 0.5f;
                     Vector3 from = own + eye;
                     foreach (Transform soldier in squad)
-                        if (Physics.Raycast(from, soldier.position + eye - from, out hit, 35f) && hit.transform == soldier) break;
+                        if (Physics.Raycast(from, soldier.position + eye - from, out hit, 35f) &&
+                            hit.transform == soldier)
+                            break;
                 }
                 if (!chases[i]) continue;
                 chaseTimers[i] -= Time.fixedDeltaTime;

@@ -197,10 +197,14 @@ namespace GameTests.Units
             squad.Clear();
             GameObject.Find("Main Camera").camera.enabled = false;
             for (int i = 0; i < 10; ++i)
-                squad.Add(Body("Soldier", GameLiterals.SquadTag, new Vector3(-20 + 4 * i, 0, 15)).AddComponent<SquadSoldier>().transform);
+                squad.Add(Body("Soldier", GameLiterals.SquadTag, new Vector3(-20 + 4 * i, 0, 15))
+                              .AddComponent<SquadSoldier>()
+                              .transform);
             for (int i = 0; i < count; ++i)
             {
-                EnemyUnit enemy = Body("Enemy", GameLiterals.EnemySoldierTag, new Vector3(-75 + 150f * i / count, 0, -30)).AddComponent<EnemyUnit>();
+                EnemyUnit enemy =
+                    Body("Enemy", GameLiterals.EnemySoldierTag, new Vector3(-75 + 150f * i / count, 0, -30))
+                        .AddComponent<EnemyUnit>();
                 enemy.sightAngle = 180;
                 enemies.Add(enemy);
             }
@@ -208,7 +212,8 @@ namespace GameTests.Units
             int ready = 0;
             foreach (EnemyUnit enemy in enemies)
                 if (enemy.targetsReady && enemy.targets.Length == squad.Count) ready++;
-            if (ready != count) throw new System.InvalidOperationException(ready + " of " + count + " enemies have their targets");
+            if (ready != count)
+                throw new System.InvalidOperationException(ready + " of " + count + " enemies have their targets");
             return count;
         }
 
@@ -253,7 +258,8 @@ namespace GameTests.Units
         public static int TagLookups(int unused)
         {
             long before = allocated();
-            int n = UnitBase.FindAllTagged(GameLiterals.EnemySoldierTag).Length + UnitBase.FindAllTagged(GameLiterals.SecondEnemyTag).Length +
+            int n = UnitBase.FindAllTagged(GameLiterals.EnemySoldierTag).Length +
+                    UnitBase.FindAllTagged(GameLiterals.SecondEnemyTag).Length +
                     UnitBase.FindAllTagged(GameLiterals.SimpleUnitTag).Length;
             lastBytes = allocated() - before;
             return n;

@@ -1,6 +1,6 @@
 // Creatures on the level's ground: roaming stand and walk with the wall ahead, hits and the one
-// death with its effect, sound and body (removed after its death value), and the chaser's repath, range check, bite and throw,
-// recovery, its end of path, a dead chaser at rest and one whose soldier is gone.
+// death with its effect, sound and body (removed after its death value), and the chaser's repath, range check, bite and
+// throw, recovery, its end of path, a dead chaser at rest and one whose soldier is gone.
 using KorvaEngine;
 using KorvaTestHost;
 using NUnit.Framework;
@@ -124,7 +124,8 @@ namespace GameTests.Allies
             Assert.AreEqual(0, Clones(AllyScene.Prefabs.deathSmoke));
 
             // A tap zone on a layer of its own goes with the body; the body lies for its death value.
-            GameObject zone = AllyScene.Tagged("Tap Zone", AllyScene.Stranger, roamer.transform.position + Vector3.up * 3);
+            GameObject zone =
+                AllyScene.Tagged("Tap Zone", AllyScene.Stranger, roamer.transform.position + Vector3.up * 3);
             zone.layer = 9;
             zone.transform.parent = roamer.transform;
             roamer.deathValue = 1.0f;
@@ -178,7 +179,8 @@ namespace GameTests.Allies
                 Assert.AreEqual((float)row[2], effect.audio.volume, 1e-4f, label);
                 Assert.IsTrue(effect.audio.isPlaying, label);
                 if (effect.particleEmitter != null)
-                    Assert.AreEqual((Transform)row[0] == AllyScene.Prefabs.deathSmoke, effect.particleEmitter.emit, label + " emits");
+                    Assert.AreEqual((Transform)row[0] == AllyScene.Prefabs.deathSmoke, effect.particleEmitter.emit,
+                                    label + " emits");
                 Clear();
             }
             AllyScene.Prefabs.deathSelf.particleEmitter.emit = true;
@@ -245,14 +247,16 @@ namespace GameTests.Allies
             beast.attackType = 1;
             int spits = Clones(beast.projectilePrefab);
             beast.Attack();
-            Assert.AreEqual(0f, Vector3.Angle(Vector3.back, beast.transform.forward), 0.5f, "facing away from the target");
+            Assert.AreEqual(0f, Vector3.Angle(Vector3.back, beast.transform.forward), 0.5f,
+                            "facing away from the target");
             EngineHost.StepFrames(28);
             Assert.AreEqual(spits, Clones(beast.projectilePrefab), "not before 1 s");
             EngineHost.StepFrames(3);
             Transform spit = Clone(beast.projectilePrefab);
             Assert.IsNotNull(spit);
             Vector3 velocity = spit.rigidbody.velocity;
-            Assert.AreEqual(0f, Vector3.Distance(new Vector3(0, 0, 15), velocity), 0.05f, "local (0, 0, -15): toward the target");
+            Assert.AreEqual(0f, Vector3.Distance(new Vector3(0, 0, 15), velocity), 0.05f,
+                            "local (0, 0, -15): toward the target");
             EngineHost.StepFrames(1);
             Assert.Greater(EngineHost.BodyStateOf(spit.rigidbody)[5], 0f, "spun about its vertical");
             Assert.IsNotNull(soldier);

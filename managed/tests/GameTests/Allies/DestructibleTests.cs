@@ -20,7 +20,8 @@ namespace GameTests.Allies
 
         static DestructibleObject Crate(Vector3 at, float health)
         {
-            DestructibleObject crate = AllyScene.Spawn<DestructibleObject>(AllyScene.Prefabs.crate, at, GameLiterals.ObstacleTag);
+            DestructibleObject crate =
+                AllyScene.Spawn<DestructibleObject>(AllyScene.Prefabs.crate, at, GameLiterals.ObstacleTag);
             crate.health.Current = health;
             return crate;
         }
@@ -127,8 +128,9 @@ namespace GameTests.Allies
                 links.Append('\n');
             }
             string oracle = System.IO.File.ReadAllText(System.Environment.GetEnvironmentVariable("KORVA_GRID_ORACLE"));
-            string[] answer = PythonOracle.Run(oracle, "paths " + grid.cellsX + " " + grid.cellsZ + " " + grid.directionCosts[0] + " " +
-                                                       grid.directionCosts[4] + "\n" + links + from + " " + to + "\n");
+            string[] answer =
+                PythonOracle.Run(oracle, "paths " + grid.cellsX + " " + grid.cellsZ + " " + grid.directionCosts[0] +
+                                             " " + grid.directionCosts[4] + "\n" + links + from + " " + to + "\n");
             return int.Parse(answer[0], CultureInfo.InvariantCulture);
         }
 

@@ -29,7 +29,8 @@ namespace GameTests.Allies
 
         static ScriptedUnitVariant Follower(Vector3 at)
         {
-            return AllyScene.Spawn<ScriptedUnitVariant>(AllyScene.Prefabs.follower, at, GameLiterals.SecondScriptedUnitTag);
+            return AllyScene.Spawn<ScriptedUnitVariant>(AllyScene.Prefabs.follower, at,
+                                                        GameLiterals.SecondScriptedUnitTag);
         }
 
         // Runs the follower's next repath now and reports whether it asked for a path.

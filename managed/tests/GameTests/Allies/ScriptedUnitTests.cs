@@ -24,7 +24,8 @@ namespace GameTests.Allies
 
         static ScriptedUnit Ally(Vector3 at, int mode)
         {
-            ScriptedUnit unit = AllyScene.Spawn<ScriptedUnit>(AllyScene.Prefabs.ally, at, GameLiterals.FirstScriptedUnitTag);
+            ScriptedUnit unit =
+                AllyScene.Spawn<ScriptedUnit>(AllyScene.Prefabs.ally, at, GameLiterals.FirstScriptedUnitTag);
             unit.behaviourMode = mode;
             unit.waypoints = new[] { AllyScene.Point("Post", at + new Vector3(0, 0, 20)) };
             unit.waypointIndex = 0;
@@ -119,7 +120,8 @@ namespace GameTests.Allies
             Assert.AreEqual(2, unit.squadList.Length);
             Assert.AreEqual(1, unit.enemyList.Length);
             unit.engaged = true;
-            Assert.AreEqual(enemy.transform, unit.FindActiveFighter(), "the squad member at 36 is too far, the other does not fight");
+            Assert.AreEqual(enemy.transform, unit.FindActiveFighter(),
+                            "the squad member at 36 is too far, the other does not fight");
             Assert.IsFalse(unit.engaged, "the unit's own flag is cleared while it looks");
             idleSoldier.engaged = true;
             Assert.AreEqual(idleSoldier.transform, unit.FindActiveFighter(), "the squad before the enemies");
@@ -133,7 +135,8 @@ namespace GameTests.Allies
             unit.aiActive = true;
             unit.scanTimer = 0;
             EngineHost.StepFrames(1);
-            Assert.That(unit.scanTimer, Is.GreaterThan(0.4f) & Is.LessThanOrEqualTo(0.5f), "set to the interval, then counted down");
+            Assert.That(unit.scanTimer, Is.GreaterThan(0.4f) & Is.LessThanOrEqualTo(0.5f),
+                        "set to the interval, then counted down");
             Assert.IsFalse(unit.activated, "nobody fights: nothing happens");
             enemy.engaged = true;
             // The scan is counted on the manual clock: it comes 0.5 s (15 frames) on, the cap only ends a
@@ -154,7 +157,8 @@ namespace GameTests.Allies
             ScriptedUnit other = Ally(new Vector3(-5, 0, 30), 2);
             other.gameObject.tag = AllyScene.Stranger;
             caller.AlertNearby();
-            Assert.AreEqual(new[] { true, true, false, false }, new[] { caller.activated, near.activated, far.activated, other.activated });
+            Assert.AreEqual(new[] { true, true, false, false },
+                            new[] { caller.activated, near.activated, far.activated, other.activated });
             Assert.IsTrue(caller.moving && near.moving);
         }
 
@@ -193,8 +197,10 @@ namespace GameTests.Allies
 
             unit.squadList = new GameObject[0];
             unit.enemyList = new GameObject[0];
-            SquadSoldier soldier = AllyScene.Spawn<SquadSoldier>(AllyScene.Prefabs.soldier, new Vector3(5, 0, -60), GameLiterals.SquadTag);
-            EnemyUnit enemy = AllyScene.Spawn<EnemyUnit>(AllyScene.Prefabs.grunt, new Vector3(-5, 0, -60), GameLiterals.EnemySoldierTag);
+            SquadSoldier soldier =
+                AllyScene.Spawn<SquadSoldier>(AllyScene.Prefabs.soldier, new Vector3(5, 0, -60), GameLiterals.SquadTag);
+            EnemyUnit enemy = AllyScene.Spawn<EnemyUnit>(AllyScene.Prefabs.grunt, new Vector3(-5, 0, -60),
+                                                         GameLiterals.EnemySoldierTag);
             unit.AddTarget(soldier.gameObject);
             unit.AddTarget(enemy.gameObject);
             unit.AddTarget(a);

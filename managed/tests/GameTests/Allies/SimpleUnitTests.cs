@@ -33,8 +33,13 @@ namespace GameTests.Allies
         public void TheTargetsComeHalfASecondAfterStartSquadAndFollowers()
         {
             if (!EngineHost.hasBundle) return;
-            GameObject soldier = AllyScene.Spawn<UnitBase>(AllyScene.Prefabs.soldier, new Vector3(0, 0, 10), GameLiterals.SquadTag).gameObject;
-            GameObject follower = AllyScene.Spawn<UnitBase>(AllyScene.Prefabs.runner, new Vector3(5, 0, 10), GameLiterals.SecondScriptedUnitTag).gameObject;
+            GameObject soldier =
+                AllyScene.Spawn<UnitBase>(AllyScene.Prefabs.soldier, new Vector3(0, 0, 10), GameLiterals.SquadTag)
+                    .gameObject;
+            GameObject follower = AllyScene
+                                      .Spawn<UnitBase>(AllyScene.Prefabs.runner, new Vector3(5, 0, 10),
+                                                       GameLiterals.SecondScriptedUnitTag)
+                                      .gameObject;
             SimpleUnit unit = Simple("Simple", Vector3.zero);
             Assert.IsFalse(unit.GetTargetsReady());
             EngineHost.StepFrames(13);
@@ -78,11 +83,15 @@ namespace GameTests.Allies
         public void AScanChoosesTheFirstSeenTargetOnlyWhenAllowedAndAlarmsTheEnemiesAround()
         {
             if (!EngineHost.hasBundle) return;
-            UnitBase soldier = AllyScene.Spawn<UnitBase>(AllyScene.Prefabs.soldier, new Vector3(40, 0, 30), GameLiterals.SquadTag);
+            UnitBase soldier =
+                AllyScene.Spawn<UnitBase>(AllyScene.Prefabs.soldier, new Vector3(40, 0, 30), GameLiterals.SquadTag);
             SimpleUnit unit = Simple("Simple", new Vector3(40, 0, 0));
-            EnemyUnit grunt = AllyScene.Spawn<EnemyUnit>(AllyScene.Prefabs.grunt, new Vector3(50, 0, 0), GameLiterals.EnemySoldierTag);
-            EnemyUnit farGrunt = AllyScene.Spawn<EnemyUnit>(AllyScene.Prefabs.grunt, new Vector3(56, 0, 0), GameLiterals.SecondEnemyTag);
-            EnemyExploder exploder = AllyScene.Spawn<EnemyExploder>(AllyScene.Prefabs.grenadier, new Vector3(30, 0, 0), GameLiterals.EnemySoldierTag);
+            EnemyUnit grunt = AllyScene.Spawn<EnemyUnit>(AllyScene.Prefabs.grunt, new Vector3(50, 0, 0),
+                                                         GameLiterals.EnemySoldierTag);
+            EnemyUnit farGrunt =
+                AllyScene.Spawn<EnemyUnit>(AllyScene.Prefabs.grunt, new Vector3(56, 0, 0), GameLiterals.SecondEnemyTag);
+            EnemyExploder exploder = AllyScene.Spawn<EnemyExploder>(AllyScene.Prefabs.grenadier, new Vector3(30, 0, 0),
+                                                                    GameLiterals.EnemySoldierTag);
             EngineHost.StepFrames(15);
             Assert.IsTrue(unit.GetTargetsReady());
             LevelStats.MissionRunning = true;

@@ -26,7 +26,8 @@ namespace GameTests.Allies
 
         static SimplePathWalker Walker(Vector3 at, Vector3 goal)
         {
-            Transform made = (Transform)KorvaEngine.Object.Instantiate(AllyScene.Prefabs.walker, at, Quaternion.identity);
+            Transform made =
+                (Transform)KorvaEngine.Object.Instantiate(AllyScene.Prefabs.walker, at, Quaternion.identity);
             AllyScene.Track(made.gameObject);
             SimplePathWalker walker = made.GetComponent<SimplePathWalker>();
             walker.goal = goal;
@@ -76,7 +77,8 @@ namespace GameTests.Allies
         public void TheSequencerMirrorsIdleWalkingDyingAndDeadAndNeedsAScriptedUnit()
         {
             if (!EngineHost.hasBundle) return;
-            ScriptedUnit unit = AllyScene.Spawn<ScriptedUnit>(AllyScene.Prefabs.ally, new Vector3(0, 0, 40), GameLiterals.FirstScriptedUnitTag);
+            ScriptedUnit unit = AllyScene.Spawn<ScriptedUnit>(AllyScene.Prefabs.ally, new Vector3(0, 0, 40),
+                                                              GameLiterals.FirstScriptedUnitTag);
             unit.enabled = false;  // only the sequencer drives the clips here
             AnimationSequencer sequencer = unit.gameObject.AddComponent<AnimationSequencer>();
             EngineHost.StepFrames(2);
@@ -119,8 +121,9 @@ namespace GameTests.Allies
             if (!EngineHost.hasBundle) return;
             var followers = new System.Collections.Generic.List<ScriptedUnitVariant>();
             for (int i = 0; i < 4; ++i)
-                followers.Add(AllyScene.Spawn<ScriptedUnitVariant>(i % 2 == 0 ? AllyScene.Prefabs.follower : AllyScene.Prefabs.runner,
-                                                                   new Vector3(30 + 3 * i, 0, 40), GameLiterals.SecondScriptedUnitTag));
+                followers.Add(AllyScene.Spawn<ScriptedUnitVariant>(
+                    i % 2 == 0 ? AllyScene.Prefabs.follower : AllyScene.Prefabs.runner, new Vector3(30 + 3 * i, 0, 40),
+                    GameLiterals.SecondScriptedUnitTag));
             // What the engine's order is, with the speed each had before.
             GameObject[] order = GameObject.FindGameObjectsWithTag(GameLiterals.SecondScriptedUnitTag);
             float[] before = new float[order.Length];
@@ -146,7 +149,8 @@ namespace GameTests.Allies
         public void EveryDelayedActionIsAPlainIteratorThatWaitsOnceActsOnceAndCannotBeReset()
         {
             if (!EngineHost.hasBundle) return;
-            SimpleUnit unit = AllyScene.Spawn<SimpleUnit>(AllyScene.Prefabs.simple, new Vector3(0, -50, 0), GameLiterals.SimpleUnitTag);
+            SimpleUnit unit = AllyScene.Spawn<SimpleUnit>(AllyScene.Prefabs.simple, new Vector3(0, -50, 0),
+                                                          GameLiterals.SimpleUnitTag);
             IEnumerator ready = unit.GetReadyAfter(0.5f);
             Assert.IsNull(ready.Current);
             Assert.IsTrue(ready.MoveNext(), "state 0 yields the wait");
@@ -166,7 +170,8 @@ namespace GameTests.Allies
             Assert.IsFalse(unit.targetsReady);
 
             // Started on the object, the action goes with it.
-            CreatureChaser chaser = AllyScene.Spawn<CreatureChaser>(AllyScene.Prefabs.beast, new Vector3(0, 0, 70), GameLiterals.CreatureTag);
+            CreatureChaser chaser = AllyScene.Spawn<CreatureChaser>(AllyScene.Prefabs.beast, new Vector3(0, 0, 70),
+                                                                    GameLiterals.CreatureTag);
             chaser.canAttack = false;
             chaser.StartCoroutine(chaser.RecoverAfter(0.2f));
             KorvaEngine.Object.Destroy(chaser.gameObject);

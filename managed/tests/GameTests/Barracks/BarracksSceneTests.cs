@@ -83,7 +83,8 @@ namespace GameTests.Barracks
             Assert.AreEqual("LevelPicture3", Part(GameLiterals.LevelPictureName).renderer.material.mainTexture.name);
             Transform[] models = LineUp();
             Assert.AreEqual(new[] { -30f, 0f, 30f }, models.Select(m => m.position.x).ToArray());
-            Assert.IsTrue(models.All(m => m.position.y == -76f && m.position.z == 70f && m.localScale == new Vector3(7, 7, 7)));
+            Assert.IsTrue(
+                models.All(m => m.position.y == -76f && m.position.z == 70f && m.localScale == new Vector3(7, 7, 7)));
             Assert.AreEqual(new[] { "Soldier 5", "Soldier 3", "Soldier 2" },
                             Badges().Select(b => b.GetComponentInChildren<SpriteText>().Text).ToArray());
             Assert.AreEqual(new[] { "Rank2", "Rank1", "Rank1" }, Badges().Select(BadgeTexture).ToArray());
@@ -102,7 +103,8 @@ namespace GameTests.Barracks
             Reserve(100, 200);
             Open(11);  // specialists of types 2, 20 and 3 are available from level 3, 7 and 11
             Assert.AreEqual(new[] { 7, 5 }, BarracksState.NoticeKinds());
-            Assert.AreEqual(string.Format(LocalizedText.Get("barracks_intro"), "\n"), BarracksState.NoticeText(BarracksState.Notices()[0]));
+            Assert.AreEqual(string.Format(LocalizedText.Get("barracks_intro"), "\n"),
+                            BarracksState.NoticeText(BarracksState.Notices()[0]));
             Assert.AreEqual(20, screen.AnnouncedItemType);
             Assert.IsTrue(NoticeFlags.IntroShown && NoticeFlags.Type20Shown && !NoticeFlags.Type2Shown);
             Assert.IsTrue(GameObject.Find(GameLiterals.ShopObjectName).GetComponent<InventoryPanel>().PulseSpecialists);
@@ -193,15 +195,18 @@ namespace GameTests.Barracks
             NoticeFlags.IntroShown = true;
             Open(1);
             Assert.AreEqual(0, screen.SelectedMission);
-            MissionVariantButton[] buttons = Object.FindObjectsOfType(typeof(MissionVariantButton)).Cast<MissionVariantButton>()
-                .OrderBy(b => b.VariantIndex).ToArray();
+            MissionVariantButton[] buttons = Object.FindObjectsOfType(typeof(MissionVariantButton))
+                                                 .Cast<MissionVariantButton>()
+                                                 .OrderBy(b => b.VariantIndex)
+                                                 .ToArray();
             Assert.IsTrue(buttons.All(b => b.Barracks == screen));
             POINTER_INFO tap = new POINTER_INFO();
             tap.eventKind = PointerEventKind.Tap;
             buttons[2].OnButtonInput(ref tap);
             Assert.AreEqual(2, screen.SelectedMission);
             EngineHost.StepFrames(1);
-            Assert.AreEqual(new[] { UIPushButton.ButtonState.Normal, UIPushButton.ButtonState.Normal, UIPushButton.ButtonState.Pressed },
+            Assert.AreEqual(new[] { UIPushButton.ButtonState.Normal, UIPushButton.ButtonState.Normal,
+                                    UIPushButton.ButtonState.Pressed },
                             buttons.Select(b => b.GetComponent<UIPushButton>().ControlState).ToArray());
             POINTER_INFO press = new POINTER_INFO();
             press.eventKind = PointerEventKind.Press;
@@ -250,7 +255,9 @@ namespace GameTests.Barracks
 
         static int OneShotCount()
         {
-            return Object.FindObjectsOfType(typeof(AudioSource)).Cast<AudioSource>().Count(s => s.name == "One shot audio");
+            return Object.FindObjectsOfType(typeof(AudioSource))
+                .Cast<AudioSource>()
+                .Count(s => s.name == "One shot audio");
         }
 
         [Test]
@@ -299,10 +306,13 @@ namespace GameTests.Barracks
             Assert.AreEqual(health, panel.CurrentHealth);
             Transform bars = panel.transform;
             Assert.AreEqual(1f, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.BackgroundBarChildName));
-            Assert.AreEqual(health / bestHealth, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.CurrentBarChildName), 1e-6);
-            Assert.AreEqual(health / bestHealth, Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.PreviewBarChildName), 1e-6,
+            Assert.AreEqual(health / bestHealth,
+                            Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.CurrentBarChildName), 1e-6);
+            Assert.AreEqual(health / bestHealth,
+                            Fill(bars, GameLiterals.HealthGroupChildName, GameLiterals.PreviewBarChildName), 1e-6,
                             "no preview item: the preview bar shows the current value");
-            Assert.AreEqual(panel.CurrentAttack / bestAttack, Fill(bars, GameLiterals.AttackGroupChildName, GameLiterals.CurrentBarChildName), 1e-6);
+            Assert.AreEqual(panel.CurrentAttack / bestAttack,
+                            Fill(bars, GameLiterals.AttackGroupChildName, GameLiterals.CurrentBarChildName), 1e-6);
             panel.Calculator.maxHealth[2] = 1000f;
             EngineHost.StepFrames(1);
             Assert.AreEqual(bestHealth, panel.MaxHealth, "the maxima are taken once");
@@ -389,7 +399,8 @@ namespace GameTests.Barracks
                     if (side) screen.OpenSideScreen();
                     else screen.Leave();
                     Assert.AreEqual(0, SoldierStorage.Roster.Length, what);
-                    Assert.AreEqual(replay ? 2 : squad, SoldierStorage.Reserve.Count, what + ": the squad joins the reserve, a replay squad never");
+                    Assert.AreEqual(replay ? 2 : squad, SoldierStorage.Reserve.Count,
+                                    what + ": the squad joins the reserve, a replay squad never");
                     Assert.AreEqual(replay && side, SceneNavigator.ReplayMode, what);
                     Assert.AreEqual(replay && side, RosterSelection.TakeSelection() != null, what + ": looks kept");
                     Assert.AreEqual(!side, System.IO.File.Exists(CloudSaveManager.ProgressPath()), what + ": saved");
@@ -397,7 +408,8 @@ namespace GameTests.Barracks
                     for (int i = 0; i < 300 && Application.loadedLevelName != next; i++)
                         EngineHost.StepFrames(1);
                     Assert.AreEqual(next, Application.loadedLevelName, what);
-                    Assert.AreEqual(side ? new[] { GameLiterals.BarracksSceneName, GameLiterals.OptionsSceneName } : new string[0],
+                    Assert.AreEqual(side ? new[] { GameLiterals.BarracksSceneName, GameLiterals.OptionsSceneName }
+                                         : new string[0],
                                     SceneNavigator.SceneHistory.ToArray(), what);
                 }
         }
@@ -424,7 +436,8 @@ namespace GameTests.Barracks
             PlayerMoney.Money = 0;
             SceneNavigator.RememberScene(GameLiterals.LevelListSceneName);
             Open(4);
-            Assert.AreEqual(1, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.SpecialUnitB), "level 4 lends one");
+            Assert.AreEqual(1, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.SpecialUnitB),
+                            "level 4 lends one");
             PlayerPurchasedStuff.Counts[PlayerPurchasedStuff.ItemType.EquipmentA] = 1;
             GameObject.Find("Leave Button").GetComponent<BackButtonHandler>().OnLeaveBarracks();
             Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.SpecialUnitB));

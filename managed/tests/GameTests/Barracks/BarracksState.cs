@@ -42,7 +42,8 @@ namespace GameTests.Barracks
             MenuLabelFactory.MessageNumber = 0;
             DeviceAlerts.Shown.Clear();
             AnalyticsRecorder.Clear();
-            NameList.Entries = new[] { "Rookie", "Private", "Corporal", "Sergeant", "Lieutenant", "Captain", "Major", "Colonel" };
+            NameList.Entries =
+                new[] { "Rookie", "Private", "Corporal", "Sergeant", "Lieutenant", "Captain", "Major", "Colonel" };
         }
 
         // The notice popups open now, oldest first: the kind their icon tells (0 without an icon,
@@ -58,7 +59,9 @@ namespace GameTests.Barracks
             Transform icon = notice.transform.Find(GameLiterals.NoticeIconChildName);
             if (icon == null) return 0;
             string texture = icon.renderer.sharedMaterial.mainTexture.name;
-            return texture.StartsWith("NoticeIcon") && char.IsDigit(texture[texture.Length - 1]) ? 2 + (texture[texture.Length - 1] - '0') : 1;
+            return texture.StartsWith("NoticeIcon") && char.IsDigit(texture[texture.Length - 1])
+                       ? 2 + (texture[texture.Length - 1] - '0')
+                       : 1;
         }
 
         public static int[] NoticeKinds()

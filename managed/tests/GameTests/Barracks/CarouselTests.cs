@@ -64,8 +64,8 @@ namespace GameTests.Barracks
         public void FiveChildrenStartCentredWithWrappedLabels()
         {
             Open(5);
-            Assert.AreEqual(new[] { "Page 0", "Page 1", "Page 2", "Page 3", "Page 4" }, carousel.Children.Select(c => c.name).ToArray(),
-                            "sorted by world x");
+            Assert.AreEqual(new[] { "Page 0", "Page 1", "Page 2", "Page 3", "Page 4" },
+                            carousel.Children.Select(c => c.name).ToArray(), "sorted by world x");
             Assert.AreEqual(2, carousel.CurrentIndex);
             Assert.AreEqual(-24f, carousel.transform.position.x, 1e-4);
             Assert.AreEqual(new[] { "6", "7", "0", "1", "2" }, Labels());
@@ -96,7 +96,8 @@ namespace GameTests.Barracks
             EngineHost.StepFrames(1);
             EngineHost.Touch(0, TouchPhase.Moved, new Vector2(width * 0.8f - 40, y + 30), 1);
             EngineHost.StepFrames(1);
-            Assert.AreEqual(startX + (b.x - a.x), carousel.transform.position.x, 1e-3, "only the horizontal movement counts");
+            Assert.AreEqual(startX + (b.x - a.x), carousel.transform.position.x, 1e-3,
+                            "only the horizontal movement counts");
             EngineHost.Touch(0, TouchPhase.Ended, new Vector2(width * 0.8f - 40, y + 30), 1);
             EngineHost.StepFrames(1);
             Assert.AreEqual(3, carousel.CurrentIndex, "a last step below -15 is a swipe to the next");
@@ -171,7 +172,9 @@ namespace GameTests.Barracks
             Assert.AreEqual(3, waiting.Children.Count);
             Assert.AreEqual(1, waiting.CurrentIndex);
             Assert.AreEqual(-12f, empty.transform.position.x, 1e-4);
-            Assert.AreEqual(new[] { "7", "0", "1" }, waiting.Children.Select(c => EngineHost.TextOf(c.GetChild(0).GetComponent<TextMesh>())).ToArray());
+            Assert.AreEqual(
+                new[] { "7", "0", "1" },
+                waiting.Children.Select(c => EngineHost.TextOf(c.GetChild(0).GetComponent<TextMesh>())).ToArray());
         }
 
         [Test]

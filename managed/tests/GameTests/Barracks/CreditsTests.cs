@@ -45,7 +45,8 @@ namespace GameTests.Barracks
             TextHolder holder = label.GetComponent<TextHolder>();
             string shown = label.GetComponent<SpriteText>().Text;
             Assert.AreEqual(holder.text, shown, "the row shows its text");
-            return row.name.StartsWith("Credits Heading") && shown != GameLiterals.ThousandsSeparator ? "# " + shown : shown;
+            return row.name.StartsWith("Credits Heading") && shown != GameLiterals.ThousandsSeparator ? "# " + shown
+                                                                                                      : shown;
         }
 
         static Transform[] Rows(UIItemList list)
@@ -72,15 +73,29 @@ namespace GameTests.Barracks
             EngineHost.StepFrames(3);
             TextLayoutLoader credits = Object.FindObjectOfType(typeof(TextLayoutLoader)) as TextLayoutLoader;
             string filler = GameLiterals.ThousandsSeparator;
-            string[] expected = new[] { "# Korva", "Made by the Korva team", filler, "# Code", "Engine, game and tools", "# Thanks", "Thanks for playing",
-                                        filler, filler, LocalizedText.Get(GameLiterals.CreditsFallenHeadingKey), filler, "Fallen Friend" }
-                .Concat(Enumerable.Repeat(filler, 8)).ToArray();
+            string[] expected = new[] { "# Korva",
+                                        "Made by the Korva team",
+                                        filler,
+                                        "# Code",
+                                        "Engine, game and tools",
+                                        "# Thanks",
+                                        "Thanks for playing",
+                                        filler,
+                                        filler,
+                                        LocalizedText.Get(GameLiterals.CreditsFallenHeadingKey),
+                                        filler,
+                                        "Fallen Friend" }
+                                    .Concat(Enumerable.Repeat(filler, 8))
+                                    .ToArray();
             Transform[] rows = Rows(credits.list);
             Assert.AreEqual(expected, rows.Select(LabelText).ToArray());
             Assert.AreEqual(new[] { true, false, false, true, false, true, false, true, true, false, true, false },
                             rows.Take(12).Select(r => r.name.StartsWith("Credits Heading")).ToArray(), "heading rows");
-            Assert.IsTrue(rows.All(r => r.Find(GameLiterals.CreditsLabelChildName).GetComponent<SpriteText>().Color.Equals(new Color(1, 0.9f, 0.6f, 1))));
-            Assert.AreEqual("Korva", rows[0].Find(GameLiterals.CreditsLabelChildName).GetComponent<SpriteText>().Text, "the holder applies the heading");
+            Assert.IsTrue(rows.All(r => r.Find(GameLiterals.CreditsLabelChildName)
+                                            .GetComponent<SpriteText>()
+                                            .Color.Equals(new Color(1, 0.9f, 0.6f, 1))));
+            Assert.AreEqual("Korva", rows[0].Find(GameLiterals.CreditsLabelChildName).GetComponent<SpriteText>().Text,
+                            "the holder applies the heading");
 
             // Scrolling: from -1, the ramp reaches full speed (5: 0.05 of the range a second) over
             // the first second after the start.
@@ -103,13 +118,15 @@ namespace GameTests.Barracks
             float stopped = credits.list.ScrollFraction;
             EngineHost.StepFrames(10);
             Assert.AreEqual(stopped, credits.list.ScrollFraction, "stands still while touched");
-            foreach (PointerEventKind other in new[] { PointerEventKind.Idle, PointerEventKind.Hover, PointerEventKind.Leave, PointerEventKind.Drag })
+            foreach (PointerEventKind other in new[] { PointerEventKind.Idle, PointerEventKind.Hover,
+                                                       PointerEventKind.Leave, PointerEventKind.Drag })
             {
                 pointer.eventKind = other;
                 credits.OnListInput(ref pointer);
                 Assert.IsTrue(credits.touching, other.ToString());
             }
-            foreach (PointerEventKind release in new[] { PointerEventKind.Release, PointerEventKind.Tap, PointerEventKind.ReleaseOutside })
+            foreach (PointerEventKind release in new[] { PointerEventKind.Release, PointerEventKind.Tap,
+                                                         PointerEventKind.ReleaseOutside })
             {
                 credits.touching = true;
                 pointer.eventKind = release;
@@ -138,7 +155,8 @@ namespace GameTests.Barracks
             credits.linePrefab = line;
             holder.active = true;
             EngineHost.StepFrames(2);
-            StringAssert.Contains(GameLiterals.CreditsResourcePath + GameLiterals.MissingCreditsText, EngineHost.ReadLog());
+            StringAssert.Contains(GameLiterals.CreditsResourcePath + GameLiterals.MissingCreditsText,
+                                  EngineHost.ReadLog());
             CollectionAssert.IsEmpty(credits.lines);
             Assert.AreEqual(5 + 8, credits.list.Count, "the fallen soldiers' section and the fillers");
             SoldierStorage.Reserve.Clear();

@@ -13,7 +13,8 @@ namespace GameTests.Barracks
         static FadeOutAndDestroy Fader(float duration, out GameObject target)
         {
             target = GameObject.CreatePrimitive(PrimitiveShape.Cube);
-            target.renderer.material.SetTexture(GameLiterals.MainTextureProperty, Resources.Load("korva-testhost/White") as Texture2D);
+            target.renderer.material.SetTexture(GameLiterals.MainTextureProperty,
+                                                Resources.Load("korva-testhost/White") as Texture2D);
             FadeOutAndDestroy fader = new GameObject("Fader").AddComponent<FadeOutAndDestroy>();
             fader.Target = target.transform;
             fader.Duration = duration;

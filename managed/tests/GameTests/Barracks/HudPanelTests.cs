@@ -91,7 +91,9 @@ namespace GameTests.Barracks
                 else Assert.AreEqual(OnScreen(0.25f, 0.75f), copy.screenPosition, why);
                 Assert.AreEqual(kind == 0 || kind == 17 ? 0.7f : 0f, copy.slideDelay, why);
                 bool turned = (string)row[2] == "Main Text";
-                Assert.That(Quaternion.Angle(turned ? Quaternion.Euler(0, 0, 30) : Quaternion.identity, copy.transform.rotation), Is.LessThan(0.01f), why);
+                Assert.That(Quaternion.Angle(turned ? Quaternion.Euler(0, 0, 30) : Quaternion.identity,
+                                             copy.transform.rotation),
+                            Is.LessThan(0.01f), why);
             }
             foreach (int nothing in new[] { 7, 8, 11, 12, 21, -1 })
             {
@@ -117,7 +119,8 @@ namespace GameTests.Barracks
                 Assert.AreEqual(2, made.Length, "item " + special);
                 Assert.AreEqual(2f * 1.8f, made[0].holdTime, 1e-5);
                 Assert.That(made[1].name, Is.StringStarting("Label Text"));
-                Assert.AreEqual(Key(special == 15 || special == 18 ? "hint_item_13" : "hint_item_" + special), made[1].text);
+                Assert.AreEqual(Key(special == 15 || special == 18 ? "hint_item_13" : "hint_item_" + special),
+                                made[1].text);
                 Assert.AreEqual(2f * 2.6f, made[1].holdTime, 1e-5);
                 Assert.AreEqual(Screen.height * 0.06f, made[1].screenRaise, 1e-4);
             }
@@ -181,8 +184,10 @@ namespace GameTests.Barracks
             Assert.AreEqual(new[] { 2f * 1.8f, 2f * 2.6f }, named.Select(c => c.holdTime).ToArray());
             Assert.AreEqual(4 * h * 0.02f, named[1].screenYOffset, 1e-3);
             pictures.ShowAtWithItem(3, 2f, world, 27, 1);
-            Assert.AreEqual("NoticeIconLook", Fresh<GuiTextureTracker>().Single().guiTexture.texture.name, "no picture for item 27");
-            Assert.AreEqual(new Rect(-5, -10, 10, 20), HudTexturePanel.InsetForHeight(20, 2), "width = height / aspect, centred");
+            Assert.AreEqual("NoticeIconLook", Fresh<GuiTextureTracker>().Single().guiTexture.texture.name,
+                            "no picture for item 27");
+            Assert.AreEqual(new Rect(-5, -10, 10, 20), HudTexturePanel.InsetForHeight(20, 2),
+                            "width = height / aspect, centred");
         }
 
         string[] Texts(WorldToScreenFollower[] copies)
@@ -198,7 +203,8 @@ namespace GameTests.Barracks
             hints.ShowWithHeader(0, 1f, 2);  // waits nothing; the cooldown becomes the interval
             WorldToScreenFollower[] header = Fresh<WorldToScreenFollower>();
             Assert.AreEqual(new[] { Key("hint_kind_9"), v2 }, Texts(header));
-            Assert.AreEqual(new[] { OnScreen(0.5f, 0.6f), OnScreen(0.5f, 0.45f) }, header.Select(c => c.screenPosition).ToArray());
+            Assert.AreEqual(new[] { OnScreen(0.5f, 0.6f), OnScreen(0.5f, 0.45f) },
+                            header.Select(c => c.screenPosition).ToArray());
             Assert.AreEqual(4.5f, hints.cooldown, 1e-5);
             hints.ShowNext(0, 1f, 4);              // waits 4.5; the cooldown grows by the interval
             Assert.AreEqual(9.0f, hints.cooldown, 1e-5);
@@ -212,7 +218,8 @@ namespace GameTests.Barracks
             WorldToScreenFollower[] overtaking = Fresh<WorldToScreenFollower>();
             Assert.AreEqual(new[] { Key("hint_kind_19"), Key("hint_kind_1") }, Texts(overtaking),
                             "the later requests (both waiting 2.5 s) show before the earlier one");
-            Assert.AreEqual(new[] { 0, 0 }, overtaking.Select(c => c.mode).ToArray(), "a later kind-1 message does not grow");
+            Assert.AreEqual(new[] { 0, 0 }, overtaking.Select(c => c.mode).ToArray(),
+                            "a later kind-1 message does not grow");
             EngineHost.StepFrames(60);             // 4.57 s
             Assert.AreEqual(new[] { v4 }, Texts(Fresh<WorldToScreenFollower>()));
             EngineHost.StepFrames(135);            // 9.07 s
@@ -251,7 +258,8 @@ namespace GameTests.Barracks
             Assert.AreEqual(4.5f, hints.cooldown, 1e-5);
             pictures.ShowList(0, 2f, new[] { 1, 2 });
             GuiTextureTracker[] shown = Fresh<GuiTextureTracker>();
-            Assert.AreEqual(new[] { "HudKind10", "HudVariant1", "HudVariant2" }, shown.Select(c => c.guiTexture.texture.name).ToArray());
+            Assert.AreEqual(new[] { "HudKind10", "HudVariant1", "HudVariant2" },
+                            shown.Select(c => c.guiTexture.texture.name).ToArray());
             Assert.AreEqual(2f * 0.86f, shown[0].holdTime, 1e-5);
             float[] ys = { 0.6f, 0.6f - 80f / Screen.height, 0.6f - 160f / Screen.height };
             for (int i = 0; i < 3; i++) Assert.AreEqual(ys[i], shown[i].transform.position.y, 1e-5);
@@ -270,7 +278,8 @@ namespace GameTests.Barracks
             fresh.ShowCentered(0, 1f);
             fresh.ShowCentered(0, 1f);
             string log = EngineHost.ReadLog();
-            Assert.AreEqual(2, log.Split('\n').Count(l => l.Contains(GameLiterals.MissingHudAnchorError + GameLiterals.HudAnchorTag)));
+            Assert.AreEqual(2, log.Split('\n').Count(
+                                   l => l.Contains(GameLiterals.MissingHudAnchorError + GameLiterals.HudAnchorTag)));
             CollectionAssert.IsEmpty(Fresh<WorldToScreenFollower>());
             anchor.tag = GameLiterals.HudAnchorTag;
             fresh.ShowCentered(0, 1f);
@@ -286,7 +295,9 @@ namespace GameTests.Barracks
             GuiTextureTracker[] shown = Fresh<GuiTextureTracker>();
             Assert.AreEqual(1, shown.Length);
             Assert.AreEqual(0.4f, shown[0].guiTexture.color.a, 1e-4f, "faded in from transparent to its alpha");
-            string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "korva-hud-" + System.Diagnostics.Process.GetCurrentProcess().Id + ".png");
+            string path =
+                System.IO.Path.Combine(System.IO.Path.GetTempPath(),
+                                       "korva-hud-" + System.Diagnostics.Process.GetCurrentProcess().Id + ".png");
             EngineHost.CaptureFrame(path);
             // The picture: its colour (the kind-1 picture of icons.txt, 45 229 86) blended over the
             // black background at its centre, black beside its inset. A GUI texture doubles its

@@ -39,16 +39,27 @@ namespace GameTests.Barracks
                 SceneNavigator.BestMission[i] = best[i];
             Open(GameLiterals.LevelListSceneName);
             string[] tiles = Enumerable.Range(0, 10).Select(k => Tile(k).name).ToArray();
-            Assert.AreEqual(new[] { "TileThree(Clone)", "TileTwo(Clone)", "TileOne(Clone)", "TileNone(Clone)" }, tiles.Take(4).ToArray());
-            Assert.IsTrue(tiles.Skip(4).All(t => t == "TileNone(Clone)"), "levels beyond the highest show none completed");
-            UIPushButton.ButtonState[] states = Enumerable.Range(0, 10).Select(k => Tile(k).GetComponent<UIPushButton>().ControlState).ToArray();
+            Assert.AreEqual(new[] { "TileThree(Clone)", "TileTwo(Clone)", "TileOne(Clone)", "TileNone(Clone)" },
+                            tiles.Take(4).ToArray());
+            Assert.IsTrue(tiles.Skip(4).All(t => t == "TileNone(Clone)"),
+                          "levels beyond the highest show none completed");
+            UIPushButton.ButtonState[] states =
+                Enumerable.Range(0, 10).Select(k => Tile(k).GetComponent<UIPushButton>().ControlState).ToArray();
             Assert.IsTrue(states.Take(4).All(s => s != UIPushButton.ButtonState.Disabled));
             Assert.IsTrue(states.Skip(4).All(s => s == UIPushButton.ButtonState.Disabled));
-            Assert.AreEqual(Enumerable.Range(0, 10).ToArray(), Enumerable.Range(0, 10).Select(k => Tile(k).GetComponent<LevelLoaderButton>().slot).ToArray());
-            Assert.AreEqual(Enumerable.Range(1, 10).Select(n => "Number" + n).ToArray(),
-                            Enumerable.Range(0, 10).Select(k => Tile(k).transform.Find(GameLiterals.TileNumberChildName).renderer.material.mainTexture.name).ToArray());
+            Assert.AreEqual(
+                Enumerable.Range(0, 10).ToArray(),
+                Enumerable.Range(0, 10).Select(k => Tile(k).GetComponent<LevelLoaderButton>().slot).ToArray());
+            Assert.AreEqual(
+                Enumerable.Range(1, 10).Select(n => "Number" + n).ToArray(),
+                Enumerable.Range(0, 10)
+                    .Select(
+                        k =>
+                            Tile(k).transform.Find(GameLiterals.TileNumberChildName).renderer.material.mainTexture.name)
+                    .ToArray());
             Assert.AreEqual(Vector3.zero, Tile(3).transform.localPosition);
-            Assert.AreEqual("Levels 1 to 10", GameObject.Find(GameLiterals.PageTitleObjectName).GetComponent<SpriteText>().Text);
+            Assert.AreEqual("Levels 1 to 10",
+                            GameObject.Find(GameLiterals.PageTitleObjectName).GetComponent<SpriteText>().Text);
         }
 
         [Test]
@@ -58,7 +69,8 @@ namespace GameTests.Barracks
             SceneNavigator.HighestLevel = 30;
             SceneNavigator.BestMission[21] = 2;
             Open(GameLiterals.LevelListSceneName);
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.PageTitleKeyPrefix + "3"), GameObject.Find(GameLiterals.PageTitleObjectName).GetComponent<SpriteText>().Text);
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.PageTitleKeyPrefix + "3"),
+                            GameObject.Find(GameLiterals.PageTitleObjectName).GetComponent<SpriteText>().Text);
             Assert.AreEqual("TileTwo(Clone)", Tile(1).name);
         }
 
@@ -68,7 +80,8 @@ namespace GameTests.Barracks
         [TestCase(1, 0, 11, false, 11, 11)]
         [TestCase(1, 0, 12, true, 11, 9)]
         [TestCase(2, 9, 30, false, 30, 30)]
-        public void ATileStartsItsLevelAsCampaignOrReplay(int page, int slot, int highest, bool replay, int level, int step)
+        public void ATileStartsItsLevelAsCampaignOrReplay(int page, int slot, int highest, bool replay, int level,
+                                                          int step)
         {
             SceneNavigator.LevelPage = page;
             SceneNavigator.HighestLevel = highest;
@@ -100,7 +113,8 @@ namespace GameTests.Barracks
             Transform tab = Tab(page);
             return tab.GetComponent<UIPushButton>().ControlState == UIPushButton.ButtonState.Disabled &&
                    tab.GetComponent<SpriteText>().Color.Equals(LevelReplayPages.LockedTabColor) &&
-                   tab.Find(GameLiterals.ReplayTabPrefix + page + GameLiterals.ReplayLockSuffix).localScale == new Vector3(1.2952381f, 2, 2);
+                   tab.Find(GameLiterals.ReplayTabPrefix + page + GameLiterals.ReplayLockSuffix).localScale ==
+                       new Vector3(1.2952381f, 2, 2);
         }
 
         [TestCase(1, true, true, true)]
@@ -124,7 +138,8 @@ namespace GameTests.Barracks
             SceneNavigator.BestMission[13] = 2;
             LevelReplayPages.LastPage = 0;
             Open(GameLiterals.ReplayPagesSceneName);
-            Assert.IsTrue(Enumerable.Range(1, 10).All(s => Slot(s).GetComponent<UIPushButton>().ControlState == UIPushButton.ButtonState.Disabled));
+            Assert.IsTrue(Enumerable.Range(1, 10).All(s => Slot(s).GetComponent<UIPushButton>().ControlState ==
+                                                           UIPushButton.ButtonState.Disabled));
             LevelReplayPages pages = Object.FindObjectOfType(typeof(LevelReplayPages)) as LevelReplayPages;
             pages.ShowPage2();
             Assert.AreEqual(2, LevelReplayPages.LastPage);
@@ -134,7 +149,9 @@ namespace GameTests.Barracks
             SpriteText label = slot.transform.Find(GameLiterals.ReplaySlotLabelChildName).GetComponent<SpriteText>();
             Assert.AreEqual("14", label.Text);
             Assert.AreEqual(ColorSwatch.CompletedTint, label.Color);
-            Assert.AreEqual(ColorSwatch.PendingTint, Slot(5).transform.Find(GameLiterals.ReplaySlotLabelChildName).GetComponent<SpriteText>().Color);
+            Assert.AreEqual(
+                ColorSwatch.PendingTint,
+                Slot(5).transform.Find(GameLiterals.ReplaySlotLabelChildName).GetComponent<SpriteText>().Color);
             Assert.AreEqual(UIPushButton.ButtonState.Normal, slot.GetComponent<UIPushButton>().ControlState);
             label.SetText("marker");
             pages.ShowPage2();

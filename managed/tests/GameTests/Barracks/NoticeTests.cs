@@ -69,8 +69,10 @@ namespace GameTests.Barracks
             GameObject plain = BarracksState.Notices().Last();
             EngineHost.StepFrames(3);
             Assert.IsNull(plain.transform.Find(GameLiterals.NoticeIconChildName), "the one-argument form has no icon");
-            Assert.AreEqual("Plain notice", plain.transform.Find(GameLiterals.NoticeLabelChildName).GetComponent<SpriteText>().Text);
-            Assert.AreEqual("\n50000", notice.transform.Find(GameLiterals.NoticeLabelChildName).GetComponent<SpriteText>().Text);
+            Assert.AreEqual("Plain notice",
+                            plain.transform.Find(GameLiterals.NoticeLabelChildName).GetComponent<SpriteText>().Text);
+            Assert.AreEqual("\n50000",
+                            notice.transform.Find(GameLiterals.NoticeLabelChildName).GetComponent<SpriteText>().Text);
         }
 
         [Test]

@@ -42,7 +42,8 @@ namespace GameTests.Barracks
 
         string Shown()
         {
-            GameObject[] panels = { switcher.MainPanel, switcher.PanelA, switcher.PanelACompanion, switcher.PanelB, switcher.PanelBCompanion };
+            GameObject[] panels = { switcher.MainPanel, switcher.PanelA, switcher.PanelACompanion, switcher.PanelB,
+                                    switcher.PanelBCompanion };
             return string.Join(" ", panels.Select(p => p.active ? "1" : "0").ToArray());
         }
 
@@ -93,8 +94,9 @@ namespace GameTests.Barracks
             Press("Link 1");
             Press("Link 2");
             Press("Link 3");
-            Assert.AreEqual(new[] { "link_news", "link_support", "link_more_games" }.Select(LocalizedText.Get).ToArray(),
-                            EngineHost.OpenedURLs().Skip(before).ToArray());
+            Assert.AreEqual(
+                new[] { "link_news", "link_support", "link_more_games" }.Select(LocalizedText.Get).ToArray(),
+                EngineHost.OpenedURLs().Skip(before).ToArray());
             Assert.AreEqual("https://korva.example/news", LocalizedText.Get("link_news"));
         }
 
@@ -116,7 +118,8 @@ namespace GameTests.Barracks
             Assert.AreEqual(1, SceneNavigator.HighestLevel, "progress reset");
             Assert.AreEqual(0, SoldierStorage.Reserve.Count, "roster reset");
             Assert.AreEqual(1, TransitionScreensAt(-70f));
-            for (int i = 0; i < 30 && Application.loadedLevelName != GameLiterals.MainMenuSceneName; i++) EngineHost.StepFrames(1);
+            for (int i = 0; i < 30 && Application.loadedLevelName != GameLiterals.MainMenuSceneName; i++)
+                EngineHost.StepFrames(1);
             Assert.AreEqual(GameLiterals.MainMenuSceneName, Application.loadedLevelName);
         }
 
@@ -126,7 +129,8 @@ namespace GameTests.Barracks
             Release("Post Ending Button");
             Assert.AreEqual(GameLiterals.OptionsSceneName, SceneNavigator.SceneHistory.Peek());
             Assert.AreEqual(1, TransitionScreensAt(-70f));
-            for (int i = 0; i < 30 && Application.loadedLevelName != GameLiterals.PostEndingSceneName; i++) EngineHost.StepFrames(1);
+            for (int i = 0; i < 30 && Application.loadedLevelName != GameLiterals.PostEndingSceneName; i++)
+                EngineHost.StepFrames(1);
             Assert.AreEqual(GameLiterals.PostEndingSceneName, Application.loadedLevelName);
         }
 
@@ -135,7 +139,8 @@ namespace GameTests.Barracks
         {
             Release("Main Menu Button");
             Assert.AreEqual(1, TransitionScreensAt(-70f));
-            for (int i = 0; i < 30 && Application.loadedLevelName != GameLiterals.MainMenuSceneName; i++) EngineHost.StepFrames(1);
+            for (int i = 0; i < 30 && Application.loadedLevelName != GameLiterals.MainMenuSceneName; i++)
+                EngineHost.StepFrames(1);
             Assert.AreEqual(GameLiterals.MainMenuSceneName, Application.loadedLevelName);
         }
     }

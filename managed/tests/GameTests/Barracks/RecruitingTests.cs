@@ -43,8 +43,9 @@ namespace GameTests.Barracks
         public void ALevelOfThreeTakesTheThreeMostExperiencedWithTiesToTheLaterRecord()
         {
             SceneNavigator.CurrentLevel = 3;
-            Reserve(BarracksState.Soldier(1, 100, 1), BarracksState.Soldier(2, 5000, 2), BarracksState.Soldier(3, 5000, 3),
-                    BarracksState.Soldier(4, 300, 4), BarracksState.Soldier(5, 9000, 5));
+            Reserve(BarracksState.Soldier(1, 100, 1), BarracksState.Soldier(2, 5000, 2),
+                    BarracksState.Soldier(3, 5000, 3), BarracksState.Soldier(4, 300, 4),
+                    BarracksState.Soldier(5, 9000, 5));
             recruiting.BuildSquad(true);
             Assert.AreEqual(new[] { 5, 3, 2 }, Ids(SoldierStorage.Roster));
             Assert.AreEqual(new[] { 1, 4 }, SoldierStorage.Reserve.Select(s => s.id).ToArray());

@@ -35,8 +35,10 @@ namespace GameTests.Barracks
             string decoded = RewardCodes.Decode(valid);
             char wrongCheck = decoded[0] == 'a' ? 'b' : 'a';
             string badCheck = RewardCodes.DisplayCode("1a2b3c4").Replace(valid[0], '?');
-            foreach (string typed in new[] { valid.Substring(0, 7), valid + "A", " " + valid.Substring(1), valid.Substring(0, 4) + " " + valid.Substring(5),
-                                             RewardCodes.Decode(wrongCheck + decoded.Substring(1)).ToUpperInvariant(), badCheck, "", "ZZZZZZZZ" })
+            foreach (string typed in new[] { valid.Substring(0, 7), valid + "A", " " + valid.Substring(1),
+                                             valid.Substring(0, 4) + " " + valid.Substring(5),
+                                             RewardCodes.Decode(wrongCheck + decoded.Substring(1)).ToUpperInvariant(),
+                                             badCheck, "", "ZZZZZZZZ" })
                 Assert.IsFalse(RewardCodes.IsValidEnteredCode(typed), "'" + typed + "'");
             Assert.IsTrue(RewardCodes.IsValidEnteredCode(valid));
         }
@@ -71,7 +73,8 @@ namespace GameTests.Barracks
         public void RegisteredCodesComeOnlyFromWellFormedAnswers()
         {
             Assert.AreEqual("1a2b3c4", RewardServerClient.RegisteredCode("KVREG1a2b3c4x"));
-            foreach (string answer in new[] { "KVREG12345zzx", "KVREG1a2b3c4", "KVREG1a2b3c4xy", "XVREG1a2b3c4x", "PENDING1", "KVREG1a2b&c4x", null })
+            foreach (string answer in new[] { "KVREG12345zzx", "KVREG1a2b3c4", "KVREG1a2b3c4xy", "XVREG1a2b3c4x",
+                                              "PENDING1", "KVREG1a2b&c4x", null })
                 Assert.IsNull(RewardServerClient.RegisteredCode(answer), answer);
         }
 
@@ -89,8 +92,10 @@ namespace GameTests.Barracks
             requestsFile = Path.Combine(folder, "requests.txt");
             File.WriteAllText(answersFile, "{}");
             File.WriteAllText(requestsFile, "");
-            string script = Path.Combine(Environment.GetEnvironmentVariable("KORVA_REWARD_SERVER_DIR"), "reward_server.py");
-            ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "\"" + script + "\" \"" + answersFile + "\" \"" + requestsFile + "\"");
+            string script =
+                Path.Combine(Environment.GetEnvironmentVariable("KORVA_REWARD_SERVER_DIR"), "reward_server.py");
+            ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "\"" + script + "\" \"" + answersFile +
+                                                                                  "\" \"" + requestsFile + "\"");
             start.UseShellExecute = false;
             start.RedirectStandardInput = true;
             start.RedirectStandardOutput = true;
@@ -118,10 +123,14 @@ namespace GameTests.Barracks
             Directory.Delete(Path.GetDirectoryName(answersFile), true);
         }
 
-        void Answer(string register = "!404", string register2 = "!404", string bonus = "NO", string redeemed = "NO", string redeem = "!404")
+        void Answer(string register = "!404", string register2 = "!404", string bonus = "NO", string redeemed = "NO",
+                    string redeem = "!404")
         {
-            File.WriteAllText(answersFile, string.Format("{{\"/register\": \"{0}\", \"/register2\": \"{1}\", \"/bonus\": \"{2}\", \"/redeemed\": \"{3}\", \"/redeem\": \"{4}\"}}",
-                                                         register, register2, bonus, redeemed, redeem));
+            File.WriteAllText(
+                answersFile,
+                string.Format(
+                    "{{\"/register\": \"{0}\", \"/register2\": \"{1}\", \"/bonus\": \"{2}\", \"/redeemed\": \"{3}\", \"/redeem\": \"{4}\"}}",
+                    register, register2, bonus, redeemed, redeem));
             File.WriteAllText(requestsFile, "");
         }
 
@@ -217,7 +226,8 @@ namespace GameTests.Barracks
             Answer(register: "PENDING", register2: "KVREG5f5f5f5z", bonus: "YES", redeemed: "YES");
             Open();
             string[] requests = Requests();
-            CollectionAssert.AreEquivalent(new[] { "/register", "/register2", "/bonus", "/redeemed" }, requests.Select(r => r.Split('?')[0]).ToArray());
+            CollectionAssert.AreEquivalent(new[] { "/register", "/register2", "/bonus", "/redeemed" },
+                                           requests.Select(r => r.Split('?')[0]).ToArray());
             Assert.IsTrue(requests.Contains("/bonus?code=5f5f5f5") && requests.Contains("/redeemed?code=5f5f5f5"));
             Assert.AreEqual("5f5f5f5", SessionOptions.RewardCode);
             Assert.IsTrue(SessionOptions.OwnCodeBonusReceived && SessionOptions.FriendCodeRedeemed);
@@ -239,12 +249,14 @@ namespace GameTests.Barracks
             Assert.IsFalse(SessionOptions.FriendCodeRedeemed, "no is no");
             Open();
             Assert.AreEqual(100 + GameSettings.GiftMoney, PlayerMoney.Money, "paid once");
-            CollectionAssert.AreEqual(new[] { "/redeemed?code=0abcdef" }, Requests().Skip(2).ToArray(), "the second visit asks only the redemption");
+            CollectionAssert.AreEqual(new[] { "/redeemed?code=0abcdef" }, Requests().Skip(2).ToArray(),
+                                      "the second visit asks only the redemption");
             Assert.AreEqual(LocalizedText.Get(GameLiterals.RewardDoneKey).ToUpperInvariant(), TextOf("Own Code"));
             Answer(bonus: "NO", redeemed: "YES");
             Open();
             Open();
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.RewardDoneKey), TextOf("Friend Code"), "redeemed: the field shows the done text");
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.RewardDoneKey), TextOf("Friend Code"),
+                            "redeemed: the field shows the done text");
             Assert.IsFalse(GameObject.Find(GameLiterals.RewardRedeemButtonName).GetComponent<UIPushButton>().IsEnabled);
         }
 
@@ -272,15 +284,20 @@ namespace GameTests.Barracks
                 PlayerMoney.Money = 0;
                 Answer(redeem: answer);
                 Open();
-                GameObject.Find("Friend Code").GetComponent<SpriteText>().SetText(" " + friend.ToLowerInvariant() + " ");
+                GameObject.Find("Friend Code")
+                    .GetComponent<SpriteText>()
+                    .SetText(" " + friend.ToLowerInvariant() + " ");
                 client.SubmitFriendCode();
-                Assert.AreEqual(new Vector3(4, 4, 4), GameObject.Find("Busy Marker").transform.localScale, answer + ": busy");
+                Assert.AreEqual(new Vector3(4, 4, 4), GameObject.Find("Busy Marker").transform.localScale,
+                                answer + ": busy");
                 Settle();
-                Assert.AreEqual("/redeem?code=0abcdef" + GameLiterals.RewardRedeemSeparator + "7777777", Requests().Last(), answer);
+                Assert.AreEqual("/redeem?code=0abcdef" + GameLiterals.RewardRedeemSeparator + "7777777",
+                                Requests().Last(), answer);
                 Assert.AreEqual(row[1] == null ? "" : LocalizedText.Get((string)row[1]), Status(), answer);
                 Assert.AreEqual((bool)row[2] ? GameSettings.GiftMoney : 0, PlayerMoney.Money, answer);
                 Assert.AreEqual((bool)row[2], SessionOptions.FriendCodeRedeemed, answer);
-                Assert.AreEqual(" " + friend.ToLowerInvariant() + " ", TextOf("Friend Code"), answer + ": the typed text is back");
+                Assert.AreEqual(" " + friend.ToLowerInvariant() + " ", TextOf("Friend Code"),
+                                answer + ": the typed text is back");
             }
         }
 
@@ -332,7 +349,8 @@ namespace GameTests.Barracks
                     System.Threading.Thread.Sleep(5);
                 }
                 Assert.AreEqual(2, Requests().Count(r => r.StartsWith("/bonus?")), "both asked");
-                int granted = PlayerMoney.Money - 100 + (SessionOptions.PendingRewardBonus ? GameSettings.GiftMoney : 0);
+                int granted =
+                    PlayerMoney.Money - 100 + (SessionOptions.PendingRewardBonus ? GameSettings.GiftMoney : 0);
                 Assert.AreEqual(GameSettings.GiftMoney, granted, "one grant");
                 Assert.IsTrue(SessionOptions.OwnCodeBonusReceived);
             }

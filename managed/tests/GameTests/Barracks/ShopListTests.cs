@@ -101,29 +101,36 @@ namespace GameTests.Barracks
             Tap(trainingTab);
             Assert.AreEqual(2, menu.Mode);
             Assert.IsFalse(shop.PulseTraining);
-            Assert.AreEqual(new Color(1, 1, 1, 0), shop.TrainingTab.renderer.material.GetColor(GameLiterals.TintProperty));
+            Assert.AreEqual(new Color(1, 1, 1, 0),
+                            shop.TrainingTab.renderer.material.GetColor(GameLiterals.TintProperty));
             Transform[] rows = Rows();
             Assert.AreEqual(4, rows.Length, "seven items: four rows");
             Assert.AreEqual(4, rows.Distinct().Count(), "each row added once");
             Assert.IsNull(rows[3].Find(GameLiterals.ShopRightSlotName), "the last row has one slot");
             Transform[] slots = Slots();
-            Assert.AreEqual(new[] { "Training1", "Training5", "Training2", "Training6", "Training3", "Training7", "Training4" },
-                            slots.Select(s => s.renderer.sharedMaterial.name).ToArray());
+            Assert.AreEqual(
+                new[] { "Training1", "Training5", "Training2", "Training6", "Training3", "Training7", "Training4" },
+                slots.Select(s => s.renderer.sharedMaterial.name).ToArray());
             Assert.AreEqual(Enumerable.Range(0, 7).ToArray(), slots.Select(s => Entry(s).ItemIndex).ToArray());
             Assert.AreEqual("", Text(slots[0], GameLiterals.ShopPriceTextName), "training costs points");
-            Assert.AreEqual(PointCostList.GetCost("Training1").ToString(), Text(slots[0], GameLiterals.ShopSecondTextName));
+            Assert.AreEqual(PointCostList.GetCost("Training1").ToString(),
+                            Text(slots[0], GameLiterals.ShopSecondTextName));
             // Training 1 owned; 2 can be bought next; 5 cannot yet.
             Vector3 hidden = ListPopulator.HiddenMarkerScale;
-            Assert.AreEqual(new[] { Vector3.one, hidden, hidden }, new[] { 0, 2, 1 }.Select(i => slots[i].Find(GameLiterals.ShopOwnedMarkerName).localScale).ToArray());
-            Assert.AreEqual(new[] { Vector3.zero, new Vector3(0.65f, 1, 1) },
-                            new[] { 2, 1 }.Select(i => slots[i].Find(GameLiterals.IconUnavailableChildName).localScale).ToArray());
+            Assert.AreEqual(
+                new[] { Vector3.one, hidden, hidden },
+                new[] { 0, 2, 1 }.Select(i => slots[i].Find(GameLiterals.ShopOwnedMarkerName).localScale).ToArray());
+            Assert.AreEqual(
+                new[] { Vector3.zero, new Vector3(0.65f, 1, 1) },
+                new[] { 2, 1 }.Select(i => slots[i].Find(GameLiterals.IconUnavailableChildName).localScale).ToArray());
 
             // The same tab again clears its pulse but keeps the list.
             shop.PulseTraining = true;
             shop.TrainingTab.renderer.material.SetColor(GameLiterals.TintProperty, Color.white);
             Tap(trainingTab);
             Assert.IsFalse(shop.PulseTraining);
-            Assert.AreEqual(new Color(1, 1, 1, 0), shop.TrainingTab.renderer.material.GetColor(GameLiterals.TintProperty));
+            Assert.AreEqual(new Color(1, 1, 1, 0),
+                            shop.TrainingTab.renderer.material.GetColor(GameLiterals.TintProperty));
             CollectionAssert.AreEqual(rows, Rows(), "not refilled");
 
             shop.PulseSpecialists = true;
@@ -132,13 +139,15 @@ namespace GameTests.Barracks
             Assert.IsFalse(shop.PulseSpecialists);
             Assert.AreEqual(new[] { "SpecialUnitB", "SpecialUnitD", "SpecialUnitE", "SpecialUnitA", "SpecialUnitC" },
                             Slots().Select(s => s.renderer.sharedMaterial.name).ToArray());
-            Assert.IsTrue(Slots().All(s => s.Find(GameLiterals.IconUnavailableChildName).localScale == new Vector3(0.65f, 1, 1)),
-                          "no specialist is unlocked on level 1");
+            Assert.IsTrue(
+                Slots().All(s => s.Find(GameLiterals.IconUnavailableChildName).localScale == new Vector3(0.65f, 1, 1)),
+                "no specialist is unlocked on level 1");
             Tap(GameObject.Find("Equipment Tab Button").transform);
             Assert.AreEqual(0, menu.Mode);
             Assert.AreEqual(3, list.Count);
             menu.SetMode(7);
-            Assert.AreEqual("EquipmentB", Slots()[0].renderer.sharedMaterial.name, "any other mode lists the equipment");
+            Assert.AreEqual("EquipmentB", Slots()[0].renderer.sharedMaterial.name,
+                            "any other mode lists the equipment");
         }
 
         [Test]
@@ -167,13 +176,17 @@ namespace GameTests.Barracks
             Assert.AreEqual((int)PlayerPurchasedStuff.ItemType.EquipmentE, shop.SelectedItem);
             Assert.AreEqual(Vector3.one, shop.BuyButtonObject.transform.localScale, "the shop shows the item");
             EngineHost.StepFrames(1);
-            Assert.AreEqual(new[] { 3 }, Enumerable.Range(0, slots.Length).Where(i => State(slots[i]) == UIPushButton.ButtonState.Pressed).ToArray());
+            Assert.AreEqual(new[] { 3 }, Enumerable.Range(0, slots.Length)
+                                             .Where(i => State(slots[i]) == UIPushButton.ButtonState.Pressed)
+                                             .ToArray());
             // Two icons of one number light together and do not reset each other.
             Entry(slots[1]).ItemIndex = 0;
             Tap(slots[0]);
             EngineHost.StepFrames(1);
             Assert.AreEqual((int)PlayerPurchasedStuff.ItemType.EquipmentB, shop.SelectedItem);
-            Assert.AreEqual(new[] { 0, 1 }, Enumerable.Range(0, slots.Length).Where(i => State(slots[i]) == UIPushButton.ButtonState.Pressed).ToArray());
+            Assert.AreEqual(new[] { 0, 1 }, Enumerable.Range(0, slots.Length)
+                                                .Where(i => State(slots[i]) == UIPushButton.ButtonState.Pressed)
+                                                .ToArray());
             Assert.AreEqual(UIPushButton.ButtonState.Normal, State(slots[3]), "the earlier icon went back");
 
             // An icon less than three levels deep neither clears the selection nor lights.
@@ -191,7 +204,8 @@ namespace GameTests.Barracks
         public void ACategoryRowShowsItsHeadingOnlyWhenTheRowChanges()
         {
             Open();
-            Transform[] rows = Enumerable.Range(0, 3).Select(i => GameObject.Find("Category Row " + i).transform).ToArray();
+            Transform[] rows =
+                Enumerable.Range(0, 3).Select(i => GameObject.Find("Category Row " + i).transform).ToArray();
             Assert.AreEqual(1, menu.SelectedRow);
             Assert.AreEqual(UIPushButton.ButtonState.Pressed, rows[1].GetComponent<UIPushButton>().ControlState,
                             "the default row looks pressed from the start");
@@ -199,7 +213,8 @@ namespace GameTests.Barracks
             Assert.AreEqual(2, menu.SelectedRow);
             Assert.AreEqual(LocalizedText.Get(GameLiterals.SecondCategoryTitleKey), shop.Title.Text);
             EngineHost.StepFrames(1);
-            Assert.AreEqual(new[] { UIPushButton.ButtonState.Normal, UIPushButton.ButtonState.Normal, UIPushButton.ButtonState.Pressed },
+            Assert.AreEqual(new[] { UIPushButton.ButtonState.Normal, UIPushButton.ButtonState.Normal,
+                                    UIPushButton.ButtonState.Pressed },
                             rows.Select(r => r.GetComponent<UIPushButton>().ControlState).ToArray());
             shop.Title.SetText("changed");
             Tap(rows[2]);
@@ -233,8 +248,8 @@ namespace GameTests.Barracks
                 Object.Destroy(holder);
                 AnalyticsRecorder.RecordedEvent sent = AnalyticsRecorder.events.Single();
                 Assert.AreEqual(GameLiterals.LevelLabelPrefix + "3" + GameLiterals.AmountsEventSuffix, sent.name);
-                Assert.AreEqual(new[] { new KeyValuePair<string, string>(GameLiterals.MoneyBandKey, (string)row[1]) }, sent.parameters.ToArray(),
-                                "money " + row[0]);
+                Assert.AreEqual(new[] { new KeyValuePair<string, string>(GameLiterals.MoneyBandKey, (string)row[1]) },
+                                sent.parameters.ToArray(), "money " + row[0]);
                 Assert.IsFalse(sent.timed);
             }
             SceneNavigator.ReplayMode = true;

@@ -63,8 +63,8 @@ namespace GameTests.Barracks
         [Test]
         public void TheLineUpIsCentredThirtyApart()
         {
-            Assert.AreEqual(new[] { -45f, -15f, 15f, 45f },
-                            new[] { SquadLineUp.SlotX(0, 4), SquadLineUp.SlotX(1, 4), SquadLineUp.SlotX(2, 4), SquadLineUp.SlotX(3, 4) });
+            Assert.AreEqual(new[] { -45f, -15f, 15f, 45f }, new[] { SquadLineUp.SlotX(0, 4), SquadLineUp.SlotX(1, 4),
+                                                                    SquadLineUp.SlotX(2, 4), SquadLineUp.SlotX(3, 4) });
             Assert.AreEqual(0f, SquadLineUp.SlotX(0, 1));
             Assert.AreEqual(-15f, SquadLineUp.SlotX(0, 2));
         }
@@ -73,8 +73,10 @@ namespace GameTests.Barracks
         public void TheDescriptionsLastLineIsHighlighted()
         {
             // Without a text table (the plain run) every key reads as the empty text.
-            string highlighted = "[#FFD200]" + LocalizedText.Get("briefing_highlight") + "\n" + LocalizedText.Get("level_3_goal");
-            Assert.AreEqual("First line\n" + highlighted, BarracksScreen.HighlightedDescription("First line\nlevel_3_goal"));
+            string highlighted =
+                "[#FFD200]" + LocalizedText.Get("briefing_highlight") + "\n" + LocalizedText.Get("level_3_goal");
+            Assert.AreEqual("First line\n" + highlighted,
+                            BarracksScreen.HighlightedDescription("First line\nlevel_3_goal"));
             Assert.AreEqual(highlighted, BarracksScreen.HighlightedDescription("level_3_goal"));
             Assert.AreEqual("", BarracksScreen.HighlightedDescription(""));
         }
@@ -110,7 +112,8 @@ namespace GameTests.Barracks
             Assert.AreEqual(5000 + 15000, PlayerMoney.Money);
             Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.EquipmentA));
             Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.SpecialUnitB));
-            Assert.AreEqual(1, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.Training1), "training stays");
+            Assert.AreEqual(1, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.Training1),
+                            "training stays");
         }
 
         [Test]
@@ -118,8 +121,9 @@ namespace GameTests.Barracks
         {
             LevelTable.Fill();
             Assert.AreEqual(30, LevelTable.LevelCount);
-            Assert.AreEqual(new[] { 2, 2, 3, 1, 3 }, new[] { LevelTable.SquadSizes[0], LevelTable.SquadSizes[1], LevelTable.SquadSizes[2],
-                                                           LevelTable.SquadSizes[3], LevelTable.SquadSizes[4] });
+            Assert.AreEqual(new[] { 2, 2, 3, 1, 3 },
+                            new[] { LevelTable.SquadSizes[0], LevelTable.SquadSizes[1], LevelTable.SquadSizes[2],
+                                    LevelTable.SquadSizes[3], LevelTable.SquadSizes[4] });
             Assert.AreEqual(3, LevelTable.SquadSizes[29]);
         }
     }

@@ -29,7 +29,8 @@ namespace GameTests.Barracks
                 float[] got = { top.x, top.y, top.width, top.height, bottom.y };
                 for (int i = 0; i < got.Length; i++)
                     Assert.AreEqual(row[2 + i], got[i], 1e-3, what + ", value " + i);
-                Assert.AreEqual(new[] { top.x, top.width, top.height }, new[] { bottom.x, bottom.width, bottom.height }, what);
+                Assert.AreEqual(new[] { top.x, top.width, top.height }, new[] { bottom.x, bottom.width, bottom.height },
+                                what);
             }
         }
 
@@ -45,7 +46,9 @@ namespace GameTests.Barracks
 
         static SpriteText Text(string child)
         {
-            return GameObject.Find(GameLiterals.StoryTextRootName).transform.FindChildNamed(child).GetComponent<SpriteText>();
+            return GameObject.Find(GameLiterals.StoryTextRootName)
+                .transform.FindChildNamed(child)
+                .GetComponent<SpriteText>();
         }
 
         static void StepUntil(string scene, int frames)
@@ -80,8 +83,10 @@ namespace GameTests.Barracks
             Assert.AreEqual(-10f - (required - 40f), story.transform.position.z, 1e-3);
             EngineHost.StepFrames(2);
             Assert.IsTrue(story.TitleApplied && story.BodyApplied);
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.StoryTitleKeyPrefix + "1"), Text(GameLiterals.StoryTitleChildName).Text);
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.StoryBodyKeyPrefix + "1"), Text(GameLiterals.StoryBodyChildName).Text);
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.StoryTitleKeyPrefix + "1"),
+                            Text(GameLiterals.StoryTitleChildName).Text);
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.StoryBodyKeyPrefix + "1"),
+                            Text(GameLiterals.StoryBodyChildName).Text);
             Assert.AreEqual("The Call", Text(GameLiterals.StoryTitleChildName).Text);
         }
 

@@ -67,12 +67,14 @@ namespace GameTests.Barracks
             Assert.IsTrue(LocalizedText.IsLoaded);
             Assert.AreEqual(1, JournalNames().Count(n => n == "_flurryStartSession"));
             Assert.AreEqual(1, JournalNames().Count(n => n == "activateLantrelUI"));
-            CollectionAssert.AreEqual(new[] { GameLiterals.TutorialSceneName, GameLiterals.BarracksSceneName, GameLiterals.OptionsSceneName,
-                                              GameLiterals.RewardCodeSceneName, GameLiterals.LevelListSceneName, GameLiterals.RosterAndShareSceneName },
+            CollectionAssert.AreEqual(new[] { GameLiterals.TutorialSceneName, GameLiterals.BarracksSceneName,
+                                              GameLiterals.OptionsSceneName, GameLiterals.RewardCodeSceneName,
+                                              GameLiterals.LevelListSceneName, GameLiterals.RosterAndShareSceneName },
                                       title.sceneNames);
             Assert.AreEqual(UIPushButton.ButtonState.Disabled, StateOf("Level List Button"));
             Assert.AreEqual(UIPushButton.ButtonState.Disabled, StateOf("Tutorial Button"));
-            Assert.AreNotEqual(UIPushButton.ButtonState.Disabled, StateOf("Play Button"), "a first launch plays the scripted first level");
+            Assert.AreNotEqual(UIPushButton.ButtonState.Disabled, StateOf("Play Button"),
+                               "a first launch plays the scripted first level");
             Assert.IsFalse(title.showSceneGrid, "no scene grid on the title");
 
             // Back later in the run: nothing is set up again; the buttons follow the tutorial.
@@ -86,7 +88,8 @@ namespace GameTests.Barracks
             Assert.AreNotEqual(UIPushButton.ButtonState.Disabled, StateOf("Level List Button"));
             Assert.AreNotEqual(UIPushButton.ButtonState.Disabled, StateOf("Tutorial Button"));
             Assert.IsFalse(SceneNavigator.TutorialActive);
-            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(RewardBonusWatcher)).Length, "one reward watcher however often the title shows");
+            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(RewardBonusWatcher)).Length,
+                            "one reward watcher however often the title shows");
             LevelTable.Fill();
         }
 
@@ -123,9 +126,11 @@ namespace GameTests.Barracks
             _korvaPluginsReset();
             title.OnWebPageA();
             title.OnWebPageB();
-            CollectionAssert.AreEqual(new[] { "deactivateLantrelUI", "deactivateLantrelUI" }, JournalNames().Where(n => n.Contains("Lantrel")).ToArray());
+            CollectionAssert.AreEqual(new[] { "deactivateLantrelUI", "deactivateLantrelUI" },
+                                      JournalNames().Where(n => n.Contains("Lantrel")).ToArray());
             string[] opened = EngineHost.OpenedURLs();
-            CollectionAssert.AreEqual(new[] { GameLiterals.WebPageAddressA, GameLiterals.WebPageAddressB }, opened.Skip(opened.Length - 2).ToArray());
+            CollectionAssert.AreEqual(new[] { GameLiterals.WebPageAddressA, GameLiterals.WebPageAddressB },
+                                      opened.Skip(opened.Length - 2).ToArray());
         }
 
         public class PlayCase
@@ -148,17 +153,20 @@ namespace GameTests.Barracks
         }
 
         public static readonly PlayCase[] PlayCases = {
-            new PlayCase { name = "first launch", next = GameLiterals.LoadingSceneName, pending = GameLiterals.ScriptedFirstSceneIndex,
+            new PlayCase { name = "first launch", next = GameLiterals.LoadingSceneName,
+                           pending = GameLiterals.ScriptedFirstSceneIndex,
                            history = new[] { GameLiterals.MainMenuSceneName } },
-            new PlayCase { name = "level 1, opening story unseen", tutorialDone = true, next = GameLiterals.StoryOpeningSceneName,
+            new PlayCase { name = "level 1, opening story unseen", tutorialDone = true,
+                           next = GameLiterals.StoryOpeningSceneName,
                            history = new[] { GameLiterals.MainMenuSceneName } },
-            new PlayCase { name = "level 1, story seen", tutorialDone = true, storySeen = true, next = GameLiterals.BarracksSceneName,
-                           history = new[] { GameLiterals.MainMenuSceneName } },
+            new PlayCase { name = "level 1, story seen", tutorialDone = true, storySeen = true,
+                           next = GameLiterals.BarracksSceneName, history = new[] { GameLiterals.MainMenuSceneName } },
             new PlayCase { name = "level 5", tutorialDone = true, level = 5, next = GameLiterals.BarracksSceneName,
                            history = new[] { GameLiterals.MainMenuSceneName } },
-            new PlayCase { name = "tutorial", action = "tutorial", next = GameLiterals.LoadingSceneName, pending = GameLiterals.TutorialSceneIndex,
-                           history = new string[0], tutorialActive = true },
-            new PlayCase { name = "level list", action = "list", tutorialDone = true, next = GameLiterals.LevelListSceneName, history = new string[0] },
+            new PlayCase { name = "tutorial", action = "tutorial", next = GameLiterals.LoadingSceneName,
+                           pending = GameLiterals.TutorialSceneIndex, history = new string[0], tutorialActive = true },
+            new PlayCase { name = "level list", action = "list", tutorialDone = true,
+                           next = GameLiterals.LevelListSceneName, history = new string[0] },
         };
 
         [Test, TestCaseSource("PlayCases")]
@@ -175,7 +183,8 @@ namespace GameTests.Barracks
             else title.OnLevelList();
             Assert.AreEqual(c.pending, PendingLevel.Index, "the level behind the loading scene");
             Assert.AreEqual(c.tutorialActive, SceneNavigator.TutorialActive);
-            CollectionAssert.AreEqual(c.history, SceneNavigator.SceneHistory.ToArray(), "the title is remembered once at most");
+            CollectionAssert.AreEqual(c.history, SceneNavigator.SceneHistory.ToArray(),
+                                      "the title is remembered once at most");
             StepUntil(c.next);
             if (c.name.StartsWith("level 1, opening"))
                 Assert.IsTrue(SceneNavigator.StorySeen[0], "the opening story shows once");

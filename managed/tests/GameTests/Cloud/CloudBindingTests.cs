@@ -35,9 +35,10 @@ namespace CloudTests
                 Assert.AreEqual(0, dictionary.Count);
                 Assert.AreEqual("", iCloudBinding.StringForKey("k"));
                 Assert.AreEqual("", iCloudBinding.DocumentsDirectory());
-                Assert.IsFalse(iCloudBinding.IsiCloudAvailable() || iCloudBinding.Synchronize() || iCloudBinding.HasKey("k") ||
-                               iCloudBinding.BoolForKey("k") || iCloudBinding.DocumentStoreAvailable() ||
-                               iCloudBinding.IsFileInCloud("f") || iCloudBinding.IsFileDownloaded("f") || iCloudBinding.AddFile("f"));
+                Assert.IsFalse(iCloudBinding.IsiCloudAvailable() || iCloudBinding.Synchronize() ||
+                               iCloudBinding.HasKey("k") || iCloudBinding.BoolForKey("k") ||
+                               iCloudBinding.DocumentStoreAvailable() || iCloudBinding.IsFileInCloud("f") ||
+                               iCloudBinding.IsFileDownloaded("f") || iCloudBinding.AddFile("f"));
                 Assert.AreEqual(0, iCloudBinding.IntForKey("k"));
                 Assert.AreEqual(0f, iCloudBinding.DoubleForKey("k"));
                 iCloudBinding.SetInt(1, "k");
@@ -91,11 +92,14 @@ namespace CloudTests
             {
                 m_Manager.documentStoreUpdated("[]");
                 Assert.AreEqual(0, seen.Count);
-                m_Manager.documentStoreUpdated("[{\"filename\": \"a.bin\"}, {\"isDownloaded\": true}, {\"filename\": 5, \"isDownloaded\": \" FALSE \"}]");
+                m_Manager.documentStoreUpdated(
+                    "[{\"filename\": \"a.bin\"}, {\"isDownloaded\": true}, {\"filename\": 5, \"isDownloaded\": \" FALSE \"}]");
                 Assert.AreEqual(new object[] { "a.bin", false, null, true, "5", false },
-                                new object[] { seen[0].filename, seen[0].isDownloaded, seen[1].filename, seen[1].isDownloaded, seen[2].filename, seen[2].isDownloaded });
+                                new object[] { seen[0].filename, seen[0].isDownloaded, seen[1].filename,
+                                               seen[1].isDownloaded, seen[2].filename, seen[2].isDownloaded });
                 raised = 0;
-                foreach (string bad in new[] { "[\"json serialization failed\"]", "{}", "[{\"isDownloaded\": \"yes\"}]", "[{\"isDownloaded\": 1}]" })
+                foreach (string bad in new[] { "[\"json serialization failed\"]", "{}", "[{\"isDownloaded\": \"yes\"}]",
+                                               "[{\"isDownloaded\": 1}]" })
                     Assert.Throws<FormatException>(() => m_Manager.documentStoreUpdated(bad), bad);
                 Assert.AreEqual(0, raised);
 
@@ -118,7 +122,8 @@ namespace CloudTests
         public void ChangedKeysAndMissingEntitlementsReachTheirEvents()
         {
             List<string> seen = new List<string>();
-            Action<ArrayList> keys = list => seen.Add(list == null ? "null" : string.Join(",", list.Cast<object>().Select(k => k.ToString()).ToArray()));
+            Action<ArrayList> keys = list => seen.Add(
+                list == null ? "null" : string.Join(",", list.Cast<object>().Select(k => k.ToString()).ToArray()));
             Action missing = () => seen.Add("missing");
             iCloudManager.keyValueStoreDidChangeEvent += keys;
             iCloudManager.entitlementsMissingEvent += missing;
@@ -140,7 +145,8 @@ namespace CloudTests
         [Test]
         public void TheLoggerLeavesNoHandlerOnceDisabled()
         {
-            string[] events = { "keyValueStoreDidChangeEvent", "entitlementsMissingEvent", "documentStoreUpdatedEvent" };
+            string[] events = { "keyValueStoreDidChangeEvent", "entitlementsMissingEvent",
+                                "documentStoreUpdatedEvent" };
             int[] before = events.Select(iCloudManager.CallbackCount).ToArray();
             GameObject host = new GameObject("cloud logger");
             iCloudEventLogger logger = host.AddComponent<iCloudEventLogger>();

@@ -18,14 +18,18 @@ namespace CloudTests
         {
             CloudStandIn.Manager();
             CloudStandIn.Reset();
-            foreach (string key in new[] { "k", "s", "flag", "dict", "test.int", "test.text", "test.flag", "test.float", "test.dictionary" }) PlayerPrefs.DeleteKey(key);
+            foreach (string key in new[] { "k", "s", "flag", "dict", "test.int", "test.text", "test.flag", "test.float",
+                                           "test.dictionary" })
+                PlayerPrefs.DeleteKey(key);
         }
 
         [TearDown]
         public void LeaveNoCloud()
         {
             CloudStandIn.Reset();
-            foreach (string key in new[] { "k", "s", "flag", "dict", "test.int", "test.text", "test.flag", "test.float", "test.dictionary" }) PlayerPrefs.DeleteKey(key);
+            foreach (string key in new[] { "k", "s", "flag", "dict", "test.int", "test.text", "test.flag", "test.float",
+                                           "test.dictionary" })
+                PlayerPrefs.DeleteKey(key);
         }
 
         [Test]
@@ -77,7 +81,9 @@ namespace CloudTests
             Assert.IsNull(CloudFileStore.ReadText("absent.txt"));
             Assert.IsTrue(CloudFileStore.WriteBytes("a.bin", new byte[] { 1, 2, 3 }));
             Assert.IsTrue(CloudFileStore.WriteText("a.txt", "\u00e9"));
-            Assert.AreEqual(new byte[] { 0xC3, 0xA9 }, File.ReadAllBytes(Path.Combine(Application.persistentDataPath, "a.txt")), "UTF-8 without a byte-order mark");
+            Assert.AreEqual(new byte[] { 0xC3, 0xA9 },
+                            File.ReadAllBytes(Path.Combine(Application.persistentDataPath, "a.txt")),
+                            "UTF-8 without a byte-order mark");
             Assert.AreEqual(new byte[] { 1, 2, 3 }, CloudFileStore.ReadBytes("a.bin"));
             Assert.IsTrue(CloudFileStore.Exists("a.bin"));
             Assert.IsTrue(CloudFileStore.GetFiles().Contains(Path.Combine(Application.persistentDataPath, "a.bin")));
@@ -88,7 +94,8 @@ namespace CloudTests
 
             foreach (string name in new[] { "../escape.bin", "/tmp/rooted.bin", "sub/file.bin", "..", "", "a\\b" })
                 Assert.Throws<ArgumentException>(() => CloudFileStore.WriteBytes(name, new byte[1]), name);
-            Assert.IsFalse(File.Exists(Path.Combine(Path.GetDirectoryName(Application.persistentDataPath), "escape.bin")));
+            Assert.IsFalse(
+                File.Exists(Path.Combine(Path.GetDirectoryName(Application.persistentDataPath), "escape.bin")));
         }
 
         [Test]

@@ -20,8 +20,13 @@ namespace GameTests.Combat
         {
             if (!EngineHost.hasBundle) return;
             EngineHost.SetDeviceMachine("iPhone4,1");
-            foreach (string clone in new[] { "Explosion(Clone)", "Blast A(Clone)", "Blast B(Clone)", "Roamer Blast(Clone)", "Health Pack(Clone)" })
-                foreach (GameObject o in Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Where(t => t.name == clone).Select(t => t.gameObject).ToArray())
+            foreach (string clone in new[] { "Explosion(Clone)", "Blast A(Clone)", "Blast B(Clone)",
+                                             "Roamer Blast(Clone)", "Health Pack(Clone)" })
+                foreach (GameObject o in Object.FindObjectsOfType(typeof(Transform))
+                             .Cast<Transform>()
+                             .Where(t => t.name == clone)
+                             .Select(t => t.gameObject)
+                             .ToArray())
                     Object.Destroy(o);
             CombatScene.Clear();
         }
@@ -31,7 +36,8 @@ namespace GameTests.Combat
         {
             if (!EngineHost.hasBundle) return;
             SquadSoldier soldier = CombatScene.Soldier(Post + new Vector3(0, 0, 2.5f));
-            StrikeEffect charge = CombatScene.Make(CombatScene.Prefabs.charge, Post + new Vector3(0, 1, 0)).GetComponent<StrikeEffect>();
+            StrikeEffect charge =
+                CombatScene.Make(CombatScene.Prefabs.charge, Post + new Vector3(0, 1, 0)).GetComponent<StrikeEffect>();
             charge.fuseTime = 1;
             charge.strikeOnContact = true;
             BattleCamera follow = Camera.main.GetComponent<BattleCamera>();
@@ -50,8 +56,12 @@ namespace GameTests.Combat
             Assert.AreEqual(shakes + 1, follow.GetComponents(typeof(Tween)).Length, "the camera shakes");
             Assert.AreEqual((scorch + 1) % marks.firstPool.count, marks.firstPool.next, "a scorch mark");
             Assert.AreEqual(at.x, marks.firstPool.items[scorch].position.x, 1e-3f, "under the charge");
-            GameObject effect = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>()
-                                      .Where(t => t.name == "Explosion(Clone)").OrderBy(t => Vector3.Distance(t.position, at)).First().gameObject;
+            GameObject effect = Object.FindObjectsOfType(typeof(Transform))
+                                    .Cast<Transform>()
+                                    .Where(t => t.name == "Explosion(Clone)")
+                                    .OrderBy(t => Vector3.Distance(t.position, at))
+                                    .First()
+                                    .gameObject;
             Assert.AreEqual(at + new Vector3(0, 0.5f, 0), effect.transform.position);
             Assert.IsTrue(effect.particleEmitter.emit);
             Assert.AreEqual("Shot", effect.audio.clip.name, "its clip set");
@@ -112,7 +122,8 @@ namespace GameTests.Combat
             if (!EngineHost.hasBundle) return;
             NewcomerArrival arrival = Arrival(Post, true);
             CombatScene.Soldier(Post + new Vector3(2, 0, 0));
-            MachineGunTurret gun = CombatScene.Make(CombatScene.Prefabs.gunnerPost, Post + new Vector3(30, 0, 0)).GetComponentInChildren<MachineGunTurret>();
+            MachineGunTurret gun = CombatScene.Make(CombatScene.Prefabs.gunnerPost, Post + new Vector3(30, 0, 0))
+                                       .GetComponentInChildren<MachineGunTurret>();
             gun.gameObject.tag = GameLiterals.FirstWeaponTag;
             CombatScene.Seconds(0.6f);
             arrival.triggered = true;
@@ -135,7 +146,8 @@ namespace GameTests.Combat
             Assert.IsNotNull(GameObject.Find("Arrival Effect(Clone)"));
             CombatScene.Seconds(1.55f);
             Assert.AreEqual(GameLiterals.SquadTag, newcomer.tag, "joined after the cheer's 1.5 s");
-            Assert.AreEqual(5f, newcomer.GetComponent<UnitHealth>().Current, "half health when it replaces a lost soldier");
+            Assert.AreEqual(5f, newcomer.GetComponent<UnitHealth>().Current,
+                            "half health when it replaces a lost soldier");
             Assert.AreEqual(newcomer, Camera.main.GetComponent<BattleCamera>().focus);
             Assert.Contains(newcomer.gameObject, gun.targets, "the ready turret was told");
         }
@@ -158,7 +170,8 @@ namespace GameTests.Combat
             empty.Reset();
             EngineHost.ClearLog();
             empty.Arrive();
-            Assert.IsTrue(EngineHost.ReadLog().Contains("the newcomer cannot arrive"), "a warning instead of a silent stall");
+            Assert.IsTrue(EngineHost.ReadLog().Contains("the newcomer cannot arrive"),
+                          "a warning instead of a silent stall");
         }
 
         [Test]
@@ -167,7 +180,8 @@ namespace GameTests.Combat
             if (!EngineHost.hasBundle) return;
             // At the origin, so the particles' positions are the same in the system's space and the world's.
             Transform flame = CombatScene.Make(CombatScene.Prefabs.flame, new Vector3(0, 0, 0));
-            EnemyHeavyUnit heavy = CombatScene.Unit<EnemyHeavyUnit>(GameLiterals.EnemySoldierTag, Post + new Vector3(0, 0, 60), 100);
+            EnemyHeavyUnit heavy =
+                CombatScene.Unit<EnemyHeavyUnit>(GameLiterals.EnemySoldierTag, Post + new Vector3(0, 0, 60), 100);
             SquadSoldier soldier = CombatScene.Soldier(new Vector3(1, 0, 0));
             SquadSoldier away = CombatScene.Soldier(new Vector3(10, 0, 0));
             EngineHost.StepFrames(1);
@@ -181,7 +195,8 @@ namespace GameTests.Combat
             trigger.SetOwner(heavy);
             trigger.timer = -1;
             EngineHost.StepFrames(1);
-            Assert.AreEqual(100f - count * heavy.meleeDamage, soldier.health.Current, 1e-3f, count + " particles, one hit each");
+            Assert.AreEqual(100f - count * heavy.meleeDamage, soldier.health.Current, 1e-3f,
+                            count + " particles, one hit each");
             Assert.AreEqual(100f, away.health.Current);
             EngineHost.StepFrames(10);
             Assert.AreEqual(100f - count * heavy.meleeDamage, soldier.health.Current, 1e-3f, "not again before 0.8 s");
@@ -251,7 +266,10 @@ namespace GameTests.Combat
             CombatScene.Area.Apply(roamer.transform, null, 4, 10, 4, 0, 0, false, 0);
             CombatScene.Area.Apply(roamer.transform, null, 4, 10, 4, 0, 0, false, 0);
             Assert.IsTrue(roamer.dead && roamer.dropped);
-            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(HealthPickup)).Cast<HealthPickup>().Count(p => p.name == "Health Pack(Clone)"),
+            Assert.AreEqual(1,
+                            Object.FindObjectsOfType(typeof(HealthPickup))
+                                .Cast<HealthPickup>()
+                                .Count(p => p.name == "Health Pack(Clone)"),
                             "one pickup for two lethal blasts");
         }
 

@@ -110,8 +110,10 @@ namespace GameTests.Combat
             string script = Environment.GetEnvironmentVariable("KORVA_POWER_ORACLE");
             Assert.IsNotNull(script, "KORVA_POWER_ORACLE names power_oracle.py");
             System.Random random = new System.Random(139);
-            var records = Enumerable.Range(0, 1000).Select(i => Record((float)(0.05 + random.NextDouble() * 2.5), random.Next(0, 12),
-                                                                        (float)(random.NextDouble() * 30), (float)(random.NextDouble() * 3))).ToArray();
+            var records = Enumerable.Range(0, 1000)
+                              .Select(i => Record((float)(0.05 + random.NextDouble() * 2.5), random.Next(0, 12),
+                                                  (float)(random.NextDouble() * 30), (float)(random.NextDouble() * 3)))
+                              .ToArray();
             ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "\"" + script + "\"");
             start.UseShellExecute = false;
             start.RedirectStandardInput = true;
@@ -120,9 +122,11 @@ namespace GameTests.Combat
             using (Process process = Process.Start(start))
             {
                 foreach (var r in records)
-                    process.StandardInput.WriteLine(string.Join(" ", new[] { r.shotInterval, r.burstSize, r.damage, r.shotFactor }.Select(Hex).ToArray()));
+                    process.StandardInput.WriteLine(string.Join(
+                        " ", new[] { r.shotInterval, r.burstSize, r.damage, r.shotFactor }.Select(Hex).ToArray()));
                 process.StandardInput.Close();
-                answers = process.StandardOutput.ReadToEnd().Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
+                answers =
+                    process.StandardOutput.ReadToEnd().Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
                 process.WaitForExit();
                 Assert.AreEqual(0, process.ExitCode);
             }
@@ -181,7 +185,8 @@ namespace GameTests.Combat
             float two = calc.GetSquadPower();
             PlayerPurchasedStuff.AddItems(PlayerPurchasedStuff.ItemType.SpecialUnitD, 2);
             Assert.AreEqual(two + 139.5f, calc.GetSquadPower(), "two of the kind count once");
-            Assert.AreEqual(calc.GetSquadPower(), calc.PreviewSquadPower(PlayerPurchasedStuff.ItemType.SpecialUnitD), "a held type adds nothing");
+            Assert.AreEqual(calc.GetSquadPower(), calc.PreviewSquadPower(PlayerPurchasedStuff.ItemType.SpecialUnitD),
+                            "a held type adds nothing");
             PlayerPurchasedStuff.AddItems(PlayerPurchasedStuff.ItemType.SpecialUnitD, -2);
             PlayerPurchasedStuff.SpecialsHeld = 0;
 
@@ -207,7 +212,8 @@ namespace GameTests.Combat
                 expected = expected + r.health * (1 + GameSettings.TrainingLevel3.health);
             }
             Assert.AreEqual(expected, previewed, 1e-4f, "at least the third rank and the third level's bonuses");
-            Assert.AreEqual(GameSettings.TrainingLevel2.health, PlayerPurchasedStuff.GetUpgradeBonus(0), "the second level in force again");
+            Assert.AreEqual(GameSettings.TrainingLevel2.health, PlayerPurchasedStuff.GetUpgradeBonus(0),
+                            "the second level in force again");
             Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(PlayerPurchasedStuff.ItemType.Training3));
             CollectionAssert.AreEqual(roster, SoldierStorage.Roster, "the roster unchanged");
             CollectionAssert.AreEqual(reserve, SoldierStorage.Reserve.ToArray(), "the reserve unchanged");

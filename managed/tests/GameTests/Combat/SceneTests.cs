@@ -18,8 +18,13 @@ namespace GameTests.Combat
         public void Clear()
         {
             if (!EngineHost.hasBundle) return;
-            foreach (string clone in new[] { "Explosion(Clone)", "Blast A(Clone)", "Recruit(Clone)", "Signal(Clone)", "Dropped Heavy(Clone)", "One shot audio" })
-                foreach (GameObject o in Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Where(t => t.name == clone).Select(t => t.gameObject).ToArray())
+            foreach (string clone in new[] { "Explosion(Clone)", "Blast A(Clone)", "Recruit(Clone)", "Signal(Clone)",
+                                             "Dropped Heavy(Clone)", "One shot audio" })
+                foreach (GameObject o in Object.FindObjectsOfType(typeof(Transform))
+                             .Cast<Transform>()
+                             .Where(t => t.name == clone)
+                             .Select(t => t.gameObject)
+                             .ToArray())
                     Object.Destroy(o);
             PauseController.paused = false;
             CombatScene.Clear();
@@ -48,11 +53,13 @@ namespace GameTests.Combat
         public void ACrateBreaksAtItsFirstCollisionOnlyAndReleasesAStrongerUnit()
         {
             if (!EngineHost.hasBundle) return;
-            MachineGunTurret gun = CombatScene.Make(CombatScene.Prefabs.gunnerPost, Post + new Vector3(30, 0, 0)).GetComponentInChildren<MachineGunTurret>();
+            MachineGunTurret gun = CombatScene.Make(CombatScene.Prefabs.gunnerPost, Post + new Vector3(30, 0, 0))
+                                       .GetComponentInChildren<MachineGunTurret>();
             gun.gameObject.tag = GameLiterals.FirstWeaponTag;
             EnemyUnit enemy = CombatScene.Enemy(Post + new Vector3(-30, 0, 0));
             Camera.main.GetComponent<BattleCamera>().focus = null;
-            UnitReleaseCrate crate = CombatScene.Make(CombatScene.Prefabs.crate, Post + new Vector3(0, 3, 0)).GetComponent<UnitReleaseCrate>();
+            UnitReleaseCrate crate = CombatScene.Make(CombatScene.Prefabs.crate, Post + new Vector3(0, 3, 0))
+                                         .GetComponent<UnitReleaseCrate>();
             float start = Time.time;
             while (!crate.triggered)
             {
@@ -65,17 +72,20 @@ namespace GameTests.Combat
             GameObject released = GameObject.Find("Recruit(Clone)");
             Assert.IsNotNull(released);
             UnitHealth health = released.GetComponent<UnitHealth>();
-            Assert.AreEqual(10f + SoldierStorage.GetModifier(GameLiterals.EventUnitKey, LevelStats.Difficulty), health.Maximum);
+            Assert.AreEqual(10f + SoldierStorage.GetModifier(GameLiterals.EventUnitKey, LevelStats.Difficulty),
+                            health.Maximum);
             Assert.AreEqual(health.Maximum, health.Current);
             Assert.Contains(released, gun.targets, "the turrets are told");
             Assert.Contains(released, enemy.targets, "and the enemies");
-            Assert.AreEqual(released.transform, Camera.main.GetComponent<BattleCamera>().focus, "the camera followed nothing");
+            Assert.AreEqual(released.transform, Camera.main.GetComponent<BattleCamera>().focus,
+                            "the camera followed nothing");
             Assert.IsNotNull(GameObject.Find("Explosion(Clone)"), "the ground burst");
             int units = Object.FindObjectsOfType(typeof(Transform)).Count(t => t.name == "Recruit(Clone)");
             crate.rigidbody.isKinematic = false;
             crate.transform.position += new Vector3(0, 2, 0);
             CombatScene.Seconds(1f);
-            Assert.AreEqual(units, Object.FindObjectsOfType(typeof(Transform)).Count(t => t.name == "Recruit(Clone)"), "a second collision does nothing");
+            Assert.AreEqual(units, Object.FindObjectsOfType(typeof(Transform)).Count(t => t.name == "Recruit(Clone)"),
+                            "a second collision does nothing");
             GameObject body = crate.gameObject;
             CombatScene.Seconds(2.1f);
             Assert.IsTrue(body == null, "gone after its fade time");
@@ -184,12 +194,15 @@ namespace GameTests.Combat
         public void TriggerASendsOrMarksAScriptedUnitAndTheSensorHandsTheExploderItsVictim()
         {
             if (!EngineHost.hasBundle) return;
-            ScriptedUnit marked = CombatScene.Unit<ScriptedUnit>(GameLiterals.FirstScriptedUnitTag, Post + new Vector3(0, 0, -59), 100);
-            ProximityMoveTriggerA flag = CombatScene.Body("Flag Trigger", "Untagged", Post + new Vector3(0, 0, -60)).AddComponent<ProximityMoveTriggerA>();
+            ScriptedUnit marked =
+                CombatScene.Unit<ScriptedUnit>(GameLiterals.FirstScriptedUnitTag, Post + new Vector3(0, 0, -59), 100);
+            ProximityMoveTriggerA flag = CombatScene.Body("Flag Trigger", "Untagged", Post + new Vector3(0, 0, -60))
+                                             .AddComponent<ProximityMoveTriggerA>();
             flag.setUnitFlag = true;
             flag.SetTarget(marked.transform);
             flag.Activate();
-            EnemyExploder exploder = CombatScene.Unit<EnemyExploder>(GameLiterals.EnemySoldierTag, Post + new Vector3(30, 0, -60), 100);
+            EnemyExploder exploder =
+                CombatScene.Unit<EnemyExploder>(GameLiterals.EnemySoldierTag, Post + new Vector3(30, 0, -60), 100);
             GameObject sensor = Volume("Sensor", exploder.transform.position, new Vector3(6, 4, 6));
             sensor.transform.parent = exploder.transform;
             sensor.AddComponent<ExploderSensor>();
@@ -211,7 +224,8 @@ namespace GameTests.Combat
             SquadEntryTrigger entry = Volume("Entry", Post, new Vector3(4, 4, 4)).AddComponent<SquadEntryTrigger>();
             entry.effectSpawners = new[] { spawner };
             EnemyUnit patrol = CombatScene.Enemy(Post + new Vector3(20, 0, 20));
-            RouteTrigger route = Volume("Route", Post + new Vector3(20, 0, 0), new Vector3(4, 4, 4)).AddComponent<RouteTrigger>();
+            RouteTrigger route =
+                Volume("Route", Post + new Vector3(20, 0, 0), new Vector3(4, 4, 4)).AddComponent<RouteTrigger>();
             route.enemyUnits = new[] { patrol.transform };
             GameObject waypoint = CombatScene.Body("Waypoint", "Untagged", Post + new Vector3(20, 0, 40));
             patrol.waypoints = new[] { waypoint.transform };
@@ -231,7 +245,8 @@ namespace GameTests.Combat
                 s.transform.position = Post + new Vector3(-10, 0, 10);
                 EngineHost.StepFrames(2);
             }
-            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(Transform)).Count(t => t.name == "Signal(Clone)"), "the entry fired once");
+            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(Transform)).Count(t => t.name == "Signal(Clone)"),
+                            "the entry fired once");
             Assert.IsTrue(entry.collider == null, "its collider removed");
             Assert.AreEqual(2, routeStarts, "the route started again at the second soldier's entry");
         }
@@ -249,7 +264,8 @@ namespace GameTests.Combat
             relay.Fire();
             relay.Fire();
             Assert.IsTrue(relay.done);
-            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(Transform)).Count(t => t.name == "Signal(Clone)"), "spawned once");
+            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(Transform)).Count(t => t.name == "Signal(Clone)"),
+                            "spawned once");
         }
 
         [Test]
@@ -258,7 +274,8 @@ namespace GameTests.Combat
             if (!EngineHost.hasBundle) return;
             Transform[] carriers = { CombatScene.Make(CombatScene.Prefabs.carrier, Post + new Vector3(0, 5, 0)),
                                      CombatScene.Make(CombatScene.Prefabs.carrier, Post + new Vector3(10, 5, 0)) };
-            ReinforcementDrop drop = Volume("Drop Area", Post + new Vector3(-20, 0, 0), new Vector3(6, 6, 6)).AddComponent<ReinforcementDrop>();
+            ReinforcementDrop drop = Volume("Drop Area", Post + new Vector3(-20, 0, 0), new Vector3(6, 6, 6))
+                                         .AddComponent<ReinforcementDrop>();
             drop.dropNodes = carriers.Select(c => c.GetChild(0).gameObject).ToArray();
             Transform[] points = { CombatScene.Body("Land 1", "Untagged", Post + new Vector3(0, 0, 30)).transform,
                                    CombatScene.Body("Land 2", "Untagged", Post + new Vector3(10, 0, 30)).transform };
@@ -270,13 +287,20 @@ namespace GameTests.Combat
             Assert.IsTrue(drop.active);
             Assert.IsTrue(carriers[0].animation.isPlaying, "the carrier's drop");
             CombatScene.Seconds(0.6f);
-            EnemyHeavyUnit[] first = Object.FindObjectsOfType(typeof(EnemyHeavyUnit)).Cast<EnemyHeavyUnit>().Where(h => h.name == "Dropped Heavy(Clone)").ToArray();
+            EnemyHeavyUnit[] first = Object.FindObjectsOfType(typeof(EnemyHeavyUnit))
+                                         .Cast<EnemyHeavyUnit>()
+                                         .Where(h => h.name == "Dropped Heavy(Clone)")
+                                         .ToArray();
             Assert.AreEqual(2, first.Length, "one per node, 0.5 s after the wave");
             foreach (EnemyHeavyUnit h in first) CombatScene.Track(h);
             CombatScene.Seconds(0.8f);
-            CollectionAssert.AreEquivalent(points.Select(p => p.position).ToArray(), first.Select(h => h.destination).ToArray(), "landing orders 0.7 s later");
+            CollectionAssert.AreEquivalent(points.Select(p => p.position).ToArray(),
+                                           first.Select(h => h.destination).ToArray(), "landing orders 0.7 s later");
             CombatScene.Seconds(12f);
-            EnemyHeavyUnit[] all = Object.FindObjectsOfType(typeof(EnemyHeavyUnit)).Cast<EnemyHeavyUnit>().Where(h => h.name == "Dropped Heavy(Clone)").ToArray();
+            EnemyHeavyUnit[] all = Object.FindObjectsOfType(typeof(EnemyHeavyUnit))
+                                       .Cast<EnemyHeavyUnit>()
+                                       .Where(h => h.name == "Dropped Heavy(Clone)")
+                                       .ToArray();
             foreach (EnemyHeavyUnit h in all) CombatScene.Track(h);
             Assert.AreEqual(6, all.Length, "2 + 2 + 2: the drops stop once 5 were spawned");
             Assert.AreEqual(2, drop.landingIndex, "only the first two got landing orders");
@@ -317,7 +341,8 @@ namespace GameTests.Combat
         public void ThePoolsAreParkedAndHandedOutInTurnAndTheSnapTakesTheBoundsHeight()
         {
             if (!EngineHost.hasBundle) return;
-            GameObject[] a = Enumerable.Range(0, 2).Select(i => CombatScene.Body("A" + i, GameLiterals.PoolATag, Post)).ToArray();
+            GameObject[] a =
+                Enumerable.Range(0, 2).Select(i => CombatScene.Body("A" + i, GameLiterals.PoolATag, Post)).ToArray();
             GameObject b = CombatScene.Body("B", GameLiterals.PoolBTag, Post);
             TaggedObjectPlacer placer = CombatScene.Body("Placer", "Untagged", Post).AddComponent<TaggedObjectPlacer>();
             GameObject reference = CombatScene.Body("Reference", "Untagged", Post + new Vector3(5, 0, 5));
@@ -325,7 +350,8 @@ namespace GameTests.Combat
             CombatScene.Track(snapped);
             snapped.AddComponent<SnapToColliderBounds>().reference = reference.transform;
             EngineHost.StepFrames(1);
-            Assert.IsTrue(a.All(o => o.transform.position == placer.parkPosition) && b.transform.position == placer.parkPosition);
+            Assert.IsTrue(a.All(o => o.transform.position == placer.parkPosition) &&
+                          b.transform.position == placer.parkPosition);
             Transform first = placer.TakeA(), second = placer.TakeA(), third = placer.TakeA();
             Assert.AreEqual(2, placer.poolA.Length, "pool A");
             Assert.IsFalse(first == second);

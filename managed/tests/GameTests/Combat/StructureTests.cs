@@ -63,7 +63,10 @@ namespace GameTests.Combat
             Assert.IsTrue(body == null, "removed after its wreck delay");
             GameObject wreck = GameObject.Find("Gate Wreck(Clone)");
             Assert.IsNotNull(wreck);
-            Assert.AreEqual(0f, Quaternion.Angle(Quaternion.Euler(0, 30, 0), wreck.transform.Find(GameLiterals.StructureAWreckPartName).rotation), 0.01f);
+            Assert.AreEqual(0f,
+                            Quaternion.Angle(Quaternion.Euler(0, 30, 0),
+                                             wreck.transform.Find(GameLiterals.StructureAWreckPartName).rotation),
+                            0.01f);
             Object.Destroy(wreck);
         }
 
@@ -140,12 +143,14 @@ namespace GameTests.Combat
             Assert.AreEqual(before, pending(), "nothing while it moves");
             CombatScene.Seconds(0.5f);
             Assert.AreEqual(before + 1, pending(), "at once when it stops");
-            Assert.AreEqual(gate.collider.bounds.center, finder.pendingGraphUpdates.Peek().bounds.center, "over its bounds now");
+            Assert.AreEqual(gate.collider.bounds.center, finder.pendingGraphUpdates.Peek().bounds.center,
+                            "over its bounds now");
             CombatScene.Seconds(1.0f);
             Assert.AreEqual(before + 1, pending(), "not before 2.5 s");
             CombatScene.Seconds(0.4f);
             Assert.AreEqual(before + 2, pending(), "2.5 s after it started");
-            Assert.AreEqual(started, finder.pendingGraphUpdates.Peek().bounds.center, "over the bounds it had when it started");
+            Assert.AreEqual(started, finder.pendingGraphUpdates.Peek().bounds.center,
+                            "over the bounds it had when it started");
         }
 
         [Test]

@@ -52,7 +52,8 @@ namespace GameTests.Combat
             Assert.AreEqual(3, gun.targets.Length, "the squad, collected after 0.5 s");
             gun.targets = new[] { atRange.gameObject, inside.gameObject, near.gameObject };
             gun.SelectTarget();
-            Assert.AreEqual(inside.transform, gun.currentTarget, "40.0 is out of range; the first inside wins, not the nearest");
+            Assert.AreEqual(inside.transform, gun.currentTarget,
+                            "40.0 is out of range; the first inside wins, not the nearest");
             near.dead = true;
             gun.targets = new[] { near.gameObject, atRange.gameObject };
             gun.SelectTarget();
@@ -112,7 +113,8 @@ namespace GameTests.Combat
         {
             if (!EngineHost.hasBundle) return;
             LevelStats.MissionRunning = true;
-            MortarTurret mortar = CombatScene.Make(CombatScene.Prefabs.mortar, Post + new Vector3(0, 0, 20)).GetComponent<MortarTurret>();
+            MortarTurret mortar =
+                CombatScene.Make(CombatScene.Prefabs.mortar, Post + new Vector3(0, 0, 20)).GetComponent<MortarTurret>();
             SquadSoldier soldier = CombatScene.Soldier(mortar.transform.position + new Vector3(0, 0, 20));
             float start = Time.time;
             while (!mortar.firing)
@@ -127,9 +129,12 @@ namespace GameTests.Combat
             float began = Time.time;
             while (mortar.firing) EngineHost.StepFrames(1);
             Assert.AreEqual(1.2f, Time.time - began, 0.05f);
-            StrikeEffect shell = Object.FindObjectsOfType(typeof(StrikeEffect)).Cast<StrikeEffect>().Single(s => s.attacker == mortar.transform);
+            StrikeEffect shell = Object.FindObjectsOfType(typeof(StrikeEffect))
+                                     .Cast<StrikeEffect>()
+                                     .Single(s => s.attacker == mortar.transform);
             Vector3 toward = (stood - mortar.muzzle.position).normalized;
-            Assert.That(Vector3.Angle(toward, shell.transform.forward), Is.LessThan(0.5f), "launched toward the old spot");
+            Assert.That(Vector3.Angle(toward, shell.transform.forward), Is.LessThan(0.5f),
+                        "launched toward the old spot");
             Assert.IsFalse(mortar.hasTarget, "searching again after the shot");
             CombatScene.Track(shell);
         }

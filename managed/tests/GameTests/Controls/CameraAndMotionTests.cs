@@ -58,7 +58,8 @@ namespace GameTests.Controls
             Assert.AreEqual(32, distances.Length);
             for (int i = 0; i < 28; i++)
                 Assert.AreEqual(0, distances[i], "layer " + i);
-            Assert.AreEqual(new float[] { 100, 300, 500, 1000 }, new[] { distances[28], distances[29], distances[30], distances[31] });
+            Assert.AreEqual(new float[] { 100, 300, 500, 1000 },
+                            new[] { distances[28], distances[29], distances[30], distances[31] });
             StringAssert.DoesNotContain("Exception", EngineHost.ReadLog());
             Object.Destroy(go);
             EngineHost.StepFrames(1);

@@ -210,8 +210,10 @@ namespace GameTests.Controls
         public void CosinesStayInsideTheRangeOfTheArcCosine()
         {
             Assert.AreEqual(1, PlatformController.CosineBetween(Vector2.zero, new Vector2(1, 0)));
-            Assert.AreEqual(-1, PlatformController.CosineBetween(new Vector2(1e-3f, 1e-20f), new Vector2(-3e7f, -1e-12f)));
-            Assert.IsFalse(float.IsNaN(Mathf.Acos(PlatformController.CosineBetween(new Vector2(0.1f, 0.3f), new Vector2(0.1f, 0.3f)))));
+            Assert.AreEqual(-1,
+                            PlatformController.CosineBetween(new Vector2(1e-3f, 1e-20f), new Vector2(-3e7f, -1e-12f)));
+            Assert.IsFalse(float.IsNaN(
+                Mathf.Acos(PlatformController.CosineBetween(new Vector2(0.1f, 0.3f), new Vector2(0.1f, 0.3f)))));
         }
 
         // Backing off slides the pivot back by three quarters of the stick; side-stepping moves it

@@ -25,9 +25,18 @@ namespace GameTests.Controls
             return stick;
         }
 
-        static void Press(int finger, float x, float y) { EngineHost.Touch(finger, TouchPhase.Began, new Vector2(x, y)); }
-        static void Move(int finger, float x, float y) { EngineHost.Touch(finger, TouchPhase.Moved, new Vector2(x, y)); }
-        static void Lift(int finger, float x, float y) { EngineHost.Touch(finger, TouchPhase.Ended, new Vector2(x, y)); }
+        static void Press(int finger, float x, float y)
+        {
+            EngineHost.Touch(finger, TouchPhase.Began, new Vector2(x, y));
+        }
+        static void Move(int finger, float x, float y)
+        {
+            EngineHost.Touch(finger, TouchPhase.Moved, new Vector2(x, y));
+        }
+        static void Lift(int finger, float x, float y)
+        {
+            EngineHost.Touch(finger, TouchPhase.Ended, new Vector2(x, y));
+        }
 
         TouchJoystick m_Stick;
 

@@ -40,7 +40,8 @@ namespace DeviceTests
 
         public static void Answer(string entryPoint, string method, string text)
         {
-            string rule = "{'on': '" + entryPoint + "', 'answer': {'object': 'EtceteraManager', 'method': '" + method + "', 'text': '" + text + "'}}";
+            string rule = "{'on': '" + entryPoint + "', 'answer': {'object': 'EtceteraManager', 'method': '" + method +
+                          "', 'text': '" + text + "'}}";
             Assert.AreEqual(1, _korvaPluginsLoadScript(rule.Replace('\'', '"')), rule);
         }
 
@@ -68,7 +69,8 @@ rows = b''.join(b'\x00' + bytes((x * 7 + y * 3 + c * 50) & 255 for x in range(w)
 png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
 open(path, 'wb').write(png)
 print('ok')
-", path + "\n" + width + "\n" + height);
+",
+                             path + "\n" + width + "\n" + height);
             return path;
         }
     }
@@ -105,26 +107,41 @@ print('ok')
         public void EachOperationReachesItsEntryPointWithItsArguments()
         {
             object[,] cases = {
-                { (Action)(() => EtceteraBinding.ShowAlertWithTitleMessageAndButton("T", "M", "OK")), "_etceteraShowAlertWithTitleMessageAndButton(T, M, OK)" },
-                { (Action)(() => EtceteraBinding.ShowAlertWithTitleMessageAndButtons("T", "M", "No", "Yes")), "_etceteraShowAlertWithTitleMessageAndButtons(T, M, No, Yes)" },
-                { (Action)(() => EtceteraBinding.SetPromptColors(0xFF0000FF, 0x00FF00FF, 0x0000FFFF)), "_etceteraSetPromptColors(rgba(1, 0, 0, 1), rgba(0, 1, 0, 1), rgba(0, 0, 1, 1))" },
-                { (Action)(() => EtceteraBinding.SetPromptColors(0x80402000, 0, 0xFFFFFFFF)), "_etceteraSetPromptColors(rgba(0.501961, 0.25098, 0.12549, 0), rgba(0, 0, 0, 0), rgba(1, 1, 1, 1))" },
-                { (Action)(() => EtceteraBinding.ShowPromptWithOneField("T", "M", "name", true)), "_etceteraShowPromptWithOneField(T, M, name, true)" },
-                { (Action)(() => EtceteraBinding.ShowPromptWithTwoFields("T", "M", "a", "b", false)), "_etceteraShowPromptWithTwoFields(T, M, a, b, false)" },
-                { (Action)(() => EtceteraBinding.ShowMailComposer("a@b.c", "S", "B", false)), "_etceteraShowMailComposer(a@b.c, S, B, false)" },
-                { (Action)(() => EtceteraBinding.ShowMailComposerWithAttachment("/nowhere.png", "image/png", "n.png", "a@b.c", "S", "B", true)),
+                { (Action)(() => EtceteraBinding.ShowAlertWithTitleMessageAndButton("T", "M", "OK")),
+                  "_etceteraShowAlertWithTitleMessageAndButton(T, M, OK)" },
+                { (Action)(() => EtceteraBinding.ShowAlertWithTitleMessageAndButtons("T", "M", "No", "Yes")),
+                  "_etceteraShowAlertWithTitleMessageAndButtons(T, M, No, Yes)" },
+                { (Action)(() => EtceteraBinding.SetPromptColors(0xFF0000FF, 0x00FF00FF, 0x0000FFFF)),
+                  "_etceteraSetPromptColors(rgba(1, 0, 0, 1), rgba(0, 1, 0, 1), rgba(0, 0, 1, 1))" },
+                { (Action)(() => EtceteraBinding.SetPromptColors(0x80402000, 0, 0xFFFFFFFF)),
+                  "_etceteraSetPromptColors(rgba(0.501961, 0.25098, 0.12549, 0), rgba(0, 0, 0, 0), rgba(1, 1, 1, 1))" },
+                { (Action)(() => EtceteraBinding.ShowPromptWithOneField("T", "M", "name", true)),
+                  "_etceteraShowPromptWithOneField(T, M, name, true)" },
+                { (Action)(() => EtceteraBinding.ShowPromptWithTwoFields("T", "M", "a", "b", false)),
+                  "_etceteraShowPromptWithTwoFields(T, M, a, b, false)" },
+                { (Action)(() => EtceteraBinding.ShowMailComposer("a@b.c", "S", "B", false)),
+                  "_etceteraShowMailComposer(a@b.c, S, B, false)" },
+                { (Action)(() => EtceteraBinding.ShowMailComposerWithAttachment("/nowhere.png", "image/png", "n.png",
+                                                                                "a@b.c", "S", "B", true)),
                   "_etceteraShowMailComposerWithAttachment(/nowhere.png, image/png, n.png, a@b.c, S, B, true)" },
                 { (Action)(() => EtceteraBinding.ShowSMSComposer("hi")), "_etceteraShowSMSComposer(hi)" },
                 { (Action)(EtceteraBinding.ShowActivityView), "_etceteraShowActivityView()" },
                 { (Action)(EtceteraBinding.HideActivityView), "_etceteraHideActivityView()" },
-                { (Action)(() => EtceteraBinding.ShowBezelActivityViewWithLabel("wait")), "_etceteraShowBezelActivityViewWithLabel(wait)" },
-                { (Action)(() => EtceteraBinding.ShowBezelActivityViewWithImage("wait", "/i.png")), "_etceteraShowBezelActivityViewWithImage(wait, /i.png)" },
-                { (Action)(() => EtceteraBinding.AskForReviewImmediately("T", "M", "https://r")), "reviewPrompt(T, M, https://r)" },
+                { (Action)(() => EtceteraBinding.ShowBezelActivityViewWithLabel("wait")),
+                  "_etceteraShowBezelActivityViewWithLabel(wait)" },
+                { (Action)(() => EtceteraBinding.ShowBezelActivityViewWithImage("wait", "/i.png")),
+                  "_etceteraShowBezelActivityViewWithImage(wait, /i.png)" },
+                { (Action)(() => EtceteraBinding.AskForReviewImmediately("T", "M", "https://r")),
+                  "reviewPrompt(T, M, https://r)" },
                 { (Action)(() => EtceteraBinding.SetPopoverPoint(1.5f, 20f)), "_etceteraSetPopoverPoint(1.5, 20)" },
-                { (Action)(() => EtceteraBinding.ResizeImageAtPath("/nowhere.png", 10.4f, 20f)), "_etceteraResizeImageAtPath(/nowhere.png, 10.4, 20)" },
-                { (Action)(() => EtceteraBinding.SaveImageToPhotoAlbum("/nowhere.png")), "_etceteraSaveImageToPhotoAlbum(/nowhere.png)" },
-                { (Action)(() => EtceteraBinding.SetUrbanAirshipCredentials("key", "push-secret-1")), "_etceteraSetUrbanAirshipCredentials(key, <withheld>)" },
-                { (Action)(() => EtceteraBinding.RegisterForRemoteNotifications(7)), "_etceteraRegisterForRemoteNotifications(7)" },
+                { (Action)(() => EtceteraBinding.ResizeImageAtPath("/nowhere.png", 10.4f, 20f)),
+                  "_etceteraResizeImageAtPath(/nowhere.png, 10.4, 20)" },
+                { (Action)(() => EtceteraBinding.SaveImageToPhotoAlbum("/nowhere.png")),
+                  "_etceteraSaveImageToPhotoAlbum(/nowhere.png)" },
+                { (Action)(() => EtceteraBinding.SetUrbanAirshipCredentials("key", "push-secret-1")),
+                  "_etceteraSetUrbanAirshipCredentials(key, <withheld>)" },
+                { (Action)(() => EtceteraBinding.RegisterForRemoteNotifications(7)),
+                  "_etceteraRegisterForRemoteNotifications(7)" },
                 { (Action)(() => EtceteraBinding.SetBadgeCount(-3)), "_etceteraSetBadgeCount(-3)" },
             };
             for (int i = 0; i < cases.GetLength(0); i++)
@@ -135,9 +152,11 @@ print('ok')
             }
             Assert.AreEqual(-3, EtceteraBinding.GetBadgeCount());
             Assert.AreEqual(7, EtceteraBinding.GetEnabledRemoteNotificationTypes());
-            string state = File.ReadAllText(Path.Combine(Path.GetDirectoryName(Application.persistentDataPath), "Library", "DeviceServiceState.json"));
+            string state = File.ReadAllText(Path.Combine(Path.GetDirectoryName(Application.persistentDataPath),
+                                                         "Library", "DeviceServiceState.json"));
             StringAssert.Contains("push-secret-1", state, "the push credentials stay in the service's own state file");
-            StringAssert.DoesNotContain("push-secret-1", string.Join("\n", DeviceStandIn.Journal()) + EngineHost.ReadLog());
+            StringAssert.DoesNotContain("push-secret-1",
+                                        string.Join("\n", DeviceStandIn.Journal()) + EngineHost.ReadLog());
             DeviceStandIn.Configure("{'language': 'de', 'mail': false}");
             Assert.AreEqual("de", EtceteraBinding.GetCurrentLanguage());
             Assert.IsFalse(EtceteraBinding.IsEmailAvailable());
@@ -154,11 +173,13 @@ print('ok')
             EngineHost.SetReportedPlatform(RuntimePlatform.OSXPlayer);
             Assert.AreEqual(EtceteraBinding.OffDeviceLanguage, EtceteraBinding.GetCurrentLanguage());
             Assert.AreEqual(1, EtceteraBinding.GetStatusBarOrientation());
-            Assert.AreEqual(Vector2.zero, EtceteraBinding.GetImageSize(DeviceStandIn.WritePng(Path.Combine(m_Folder, "a.png"), 4, 2)));
+            Assert.AreEqual(Vector2.zero, EtceteraBinding.GetImageSize(
+                                              DeviceStandIn.WritePng(Path.Combine(m_Folder, "a.png"), 4, 2)));
             Assert.AreEqual("", EtceteraBinding.GetLocalizedString("k", "d"));
             Assert.AreEqual("", EtceteraBinding.UniqueDeviceIdentifier());
             Assert.AreEqual("", EtceteraBinding.UniqueGlobalDeviceIdentifier());
-            Assert.IsFalse(EtceteraBinding.IsEmailAvailable() || EtceteraBinding.IsSMSAvailable() || EtceteraBinding.UnzipFile("a.zip", m_Folder));
+            Assert.IsFalse(EtceteraBinding.IsEmailAvailable() || EtceteraBinding.IsSMSAvailable() ||
+                           EtceteraBinding.UnzipFile("a.zip", m_Folder));
             Assert.AreEqual(0, EtceteraBinding.GetBadgeCount() + EtceteraBinding.GetEnabledRemoteNotificationTypes());
             EtceteraBinding.ShowAlertWithTitleMessageAndButton("T", "M", "OK");
             EtceteraBinding.PromptForPhoto(1);
@@ -192,7 +213,11 @@ print('ok')
             }
             EtceteraBinding.ResizeImageAtPath(png, 32, 48);
             Assert.AreEqual(new Vector2(32, 48), EtceteraBinding.GetImageSize(png));
-            Assert.AreEqual("ok", PythonOracle.Run("import subprocess, sys; print('ok' if subprocess.run(['pngcheck', '-q', sys.stdin.read()]).returncode == 0 else 'bad')", png)[0]);
+            Assert.AreEqual(
+                "ok",
+                PythonOracle.Run(
+                    "import subprocess, sys; print('ok' if subprocess.run(['pngcheck', '-q', sys.stdin.read()]).returncode == 0 else 'bad')",
+                    png)[0]);
         }
 
         // Each screen holds the player paused while it is up; the answer resumes it before it
@@ -211,16 +236,19 @@ print('ok')
             EtceteraManager.AddAlertButtonHandler(button);
             try
             {
-                DeviceStandIn.Script("{'on': '_etceteraShowMailComposer', 'answer': [{'object': 'EtceteraManager', 'method': 'dismissingViewController', 'text': ''}, " +
-                                     "{'object': 'EtceteraManager', 'method': 'mailComposerFinishedWithResult', 'text': 'Sent'}]}");
+                DeviceStandIn.Script(
+                    "{'on': '_etceteraShowMailComposer', 'answer': [{'object': 'EtceteraManager', 'method': 'dismissingViewController', 'text': ''}, " +
+                    "{'object': 'EtceteraManager', 'method': 'mailComposerFinishedWithResult', 'text': 'Sent'}]}");
                 DeviceStandIn.Answer("_etceteraShowAlertWithTitleMessageAndButtons", "alertViewClickedButton", "Yes");
                 EtceteraBinding.ShowMailComposer("a@b.c", "S", "B", false);
                 EtceteraBinding.ShowAlertWithTitleMessageAndButtons("T", "M", "No", "Yes");
                 EtceteraBinding.ShowSMSComposer("no answer scripted");
-                CollectionAssert.AreEqual(new[] {
-                    "_etceteraShowMailComposer(a@b.c, S, B, false)", "PausePlayerFromNative(1)", "PausePlayerFromNative(0)",
-                    "_etceteraShowAlertWithTitleMessageAndButtons(T, M, No, Yes)", "PausePlayerFromNative(1)", "PausePlayerFromNative(0)",
-                    "_etceteraShowSMSComposer(no answer scripted)" }, DeviceStandIn.Journal());
+                CollectionAssert.AreEqual(new[] { "_etceteraShowMailComposer(a@b.c, S, B, false)",
+                                                  "PausePlayerFromNative(1)", "PausePlayerFromNative(0)",
+                                                  "_etceteraShowAlertWithTitleMessageAndButtons(T, M, No, Yes)",
+                                                  "PausePlayerFromNative(1)", "PausePlayerFromNative(0)",
+                                                  "_etceteraShowSMSComposer(no answer scripted)" },
+                                          DeviceStandIn.Journal());
                 Assert.AreEqual(0, raised.Count, "answers arrive through the send-message delivery");
                 EngineHost.StepFrames(1);
                 CollectionAssert.AreEqual(new[] { "dismissed", "mail Sent", "button Yes" }, raised);
@@ -234,7 +262,8 @@ print('ok')
                 Assert.AreEqual(1, _korvaDeviceCloseWebPage());
                 Assert.AreEqual(0, _korvaDeviceCloseWebPage(), "no page is up any more");
                 EngineHost.StepFrames(1);
-                CollectionAssert.AreEqual(new[] { "_etceteraShowWebPage(https://example.org/help, true)", "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" },
+                CollectionAssert.AreEqual(new[] { "_etceteraShowWebPage(https://example.org/help, true)",
+                                                  "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" },
                                           DeviceStandIn.Journal());
                 CollectionAssert.AreEqual(new[] { "dismissed" }, raised);
             }
@@ -307,21 +336,28 @@ print('ok')
             string source = Path.Combine(m_Folder, "source");
             Directory.CreateDirectory(Path.Combine(source, "levels", "caf\u00e9"));
             File.WriteAllText(Path.Combine(source, "readme.txt"), "stored");
-            File.WriteAllText(Path.Combine(source, "levels", "caf\u00e9", "map.txt"), string.Concat(Enumerable.Repeat("deflated text ", 4000)));
+            File.WriteAllText(Path.Combine(source, "levels", "caf\u00e9", "map.txt"),
+                              string.Concat(Enumerable.Repeat("deflated text ", 4000)));
             string archive = Path.Combine(m_Folder, "good.zip");
-            string[] listed = PythonOracle.Run(@"import subprocess, sys
+            string[] listed = PythonOracle
+                                  .Run(@"import subprocess, sys
 source, archive = sys.stdin.read().split('\n')
 subprocess.run(['zip', '-q', '-0', archive, 'readme.txt'], cwd=source, check=True)
 subprocess.run(['zip', '-q', '-r', '-9', archive, 'levels'], cwd=source, check=True)
 for name in subprocess.run(['unzip', '-Z1', archive], capture_output=True, check=True).stdout.decode('utf-8').split('\n'):
     if name: print(name.encode('utf-8').hex())
-", source + "\n" + archive).Select(Utf8Hex).ToArray();
+",
+                                       source + "\n" + archive)
+                                  .Select(Utf8Hex)
+                                  .ToArray();
             string target = Path.Combine(m_Folder, "out");
             Assert.IsTrue(EtceteraBinding.UnzipFile(archive, target));
             CollectionAssert.AreEqual(listed.OrderBy(p => p, StringComparer.Ordinal).ToArray(), Listing(target));
-            Assert.AreEqual(File.ReadAllText(Path.Combine(source, "levels", "caf\u00e9", "map.txt")), File.ReadAllText(Path.Combine(target, "levels", "caf\u00e9", "map.txt")));
+            Assert.AreEqual(File.ReadAllText(Path.Combine(source, "levels", "caf\u00e9", "map.txt")),
+                            File.ReadAllText(Path.Combine(target, "levels", "caf\u00e9", "map.txt")));
 
-            string[] hostile = { "../escaped.txt", "/tmp/korva-absolute-" + Guid.NewGuid().ToString("N") + ".txt", "link" };
+            string[] hostile = { "../escaped.txt", "/tmp/korva-absolute-" + Guid.NewGuid().ToString("N") + ".txt",
+                                 "link" };
             for (int i = 0; i < hostile.Length; i++)
             {
                 string bad = Path.Combine(m_Folder, "bad" + i + ".zip");
@@ -341,7 +377,8 @@ print('ok')
 ", bad + "\n" + hostile[i]);
                 string into = Path.Combine(m_Folder, "into" + i);
                 Assert.IsFalse(EtceteraBinding.UnzipFile(bad, into), hostile[i]);
-                Assert.AreEqual(0, Directory.Exists(into) ? Directory.GetFileSystemEntries(into).Length : 0, hostile[i] + ": nothing written");
+                Assert.AreEqual(0, Directory.Exists(into) ? Directory.GetFileSystemEntries(into).Length : 0,
+                                hostile[i] + ": nothing written");
             }
             Assert.IsFalse(File.Exists(Path.Combine(m_Folder, "escaped.txt")));
             Assert.IsFalse(File.Exists(hostile[1]));
@@ -397,14 +434,24 @@ print(*struct.unpack('>II', data[16:24]))
 
                 DeviceStandIn.ClearJournal();
                 done[0] = false;
-                routines.StartCoroutine(Track(routines, EtceteraBinding.ShowMailComposerWithScreenshot(routines, "a@b.c", "S", "B", false), done));
+                routines.StartCoroutine(
+                    Track(routines, EtceteraBinding.ShowMailComposerWithScreenshot(routines, "a@b.c", "S", "B", false),
+                          done));
                 for (frames = 0; !done[0] && frames < 400; frames++) EngineHost.StepFrames(1);
-                string composer = DeviceStandIn.Journal().Single(c => c.StartsWith("_etceteraShowMailComposerWithAttachment("));
-                string attached = composer.Substring(composer.IndexOf('(') + 1, composer.IndexOf(',') - composer.IndexOf('(') - 1);
+                string composer =
+                    DeviceStandIn.Journal().Single(c => c.StartsWith("_etceteraShowMailComposerWithAttachment("));
+                string attached =
+                    composer.Substring(composer.IndexOf('(') + 1, composer.IndexOf(',') - composer.IndexOf('(') - 1);
                 StringAssert.EndsWith(EtceteraBinding.ScreenshotSuffix, attached);
-                StringAssert.Contains(", " + EtceteraBinding.ScreenshotMimeType + ", " + EtceteraBinding.ScreenshotAttachmentName + ", a@b.c, S, B, false)", composer);
+                StringAssert.Contains(", " + EtceteraBinding.ScreenshotMimeType + ", " +
+                                          EtceteraBinding.ScreenshotAttachmentName + ", a@b.c, S, B, false)",
+                                      composer);
                 Assert.IsTrue(File.Exists(attached), "attached after " + frames + " frames: " + EngineHost.ReadLog());
-                Assert.AreEqual("ok", PythonOracle.Run("import subprocess, sys; print('ok' if subprocess.run(['pngcheck', '-q', sys.stdin.read()]).returncode == 0 else 'bad')", attached)[0]);
+                Assert.AreEqual(
+                    "ok",
+                    PythonOracle.Run(
+                        "import subprocess, sys; print('ok' if subprocess.run(['pngcheck', '-q', sys.stdin.read()]).returncode == 0 else 'bad')",
+                        attached)[0]);
                 File.Delete(attached);
             }
             finally
@@ -416,8 +463,9 @@ print(*struct.unpack('>II', data[16:24]))
         [Test]
         public void TheScreenshotMailNamesItsFileWithAFixedStamp()
         {
-            Assert.AreEqual("20231215-181600" + EtceteraBinding.ScreenshotSuffix,
-                            EtceteraBinding.ScreenshotFileName(new DateTime(2023, 12, 15, 18, 16, 0, DateTimeKind.Local)));
+            Assert.AreEqual(
+                "20231215-181600" + EtceteraBinding.ScreenshotSuffix,
+                EtceteraBinding.ScreenshotFileName(new DateTime(2023, 12, 15, 18, 16, 0, DateTimeKind.Local)));
             CultureInfo culture = Thread.CurrentThread.CurrentCulture;
             try
             {

@@ -85,7 +85,8 @@ namespace DeviceTests
                 Subscribe(false);
             }
             m_Raised.Clear();
-            foreach (string name in EtceteraManager.EventNames) Assert.AreEqual(0, EtceteraManager.CallbackCount(name), name);
+            foreach (string name in EtceteraManager.EventNames)
+                Assert.AreEqual(0, EtceteraManager.CallbackCount(name), name);
             m_Manager.alertPromptEnteredText("x");
             m_Manager.smsComposerFinishedWithResult("Failed");
             Assert.AreEqual(0, m_Raised.Count, "no subscriber: nothing raised");
@@ -99,7 +100,8 @@ namespace DeviceTests
             EtceteraEventLogger logger = host.AddComponent<EtceteraEventLogger>();
             try
             {
-                Assert.AreEqual(before.Select(c => c + 1).ToArray(), EtceteraManager.EventNames.Select(EtceteraManager.CallbackCount).ToArray());
+                Assert.AreEqual(before.Select(c => c + 1).ToArray(),
+                                EtceteraManager.EventNames.Select(EtceteraManager.CallbackCount).ToArray());
                 EngineHost.ClearLog();
                 m_Manager.alertPromptEnteredText("a|||b");
                 m_Manager.imageSavedToDocuments("/x.png");
@@ -130,14 +132,15 @@ namespace DeviceTests
             try
             {
                 DeviceStandIn.Reset();
-                DeviceStandIn.Configure("{'photo': '" + DeviceStandIn.WritePng(Path.Combine(folder, "camera.png"), 24, 10) + "'}");
+                DeviceStandIn.Configure("{'photo': '" +
+                                        DeviceStandIn.WritePng(Path.Combine(folder, "camera.png"), 24, 10) + "'}");
                 EtceteraBinding.PromptForPhoto(1f);
                 EngineHost.StepFrames(1);
                 Assert.AreEqual(1, saved.Count);
                 Texture2D loaded = null;
                 var errors = new List<string>();
-                host.AddComponent<RoutineHost>().StartCoroutine(
-                    EtceteraManager.TextureFromUrl("file://" + saved[0].Replace(" ", "%20"), t => loaded = t, errors.Add));
+                host.AddComponent<RoutineHost>().StartCoroutine(EtceteraManager.TextureFromUrl(
+                    "file://" + saved[0].Replace(" ", "%20"), t => loaded = t, errors.Add));
                 for (int i = 0; i < 300 && loaded == null && errors.Count == 0; i++) EngineHost.StepFrames(1);
                 CollectionAssert.IsEmpty(errors);
                 Assert.IsNotNull(loaded);
@@ -172,7 +175,8 @@ namespace DeviceTests
             {
                 Texture2D loaded = null;
                 var errors = new List<string>();
-                routines.StartCoroutine(EtceteraManager.TextureFromUrl("file://" + Application.persistentDataPath + "/missing.png", t => loaded = t, errors.Add));
+                routines.StartCoroutine(EtceteraManager.TextureFromUrl(
+                    "file://" + Application.persistentDataPath + "/missing.png", t => loaded = t, errors.Add));
                 for (int i = 0; i < 300 && errors.Count == 0; i++) EngineHost.StepFrames(1);
                 Assert.AreEqual(1, errors.Count);
                 EngineHost.StepFrames(2);

@@ -35,8 +35,10 @@ namespace DeviceTests
             _korvaLantrelPeerReset();
             DeviceStandIn.ClearJournal();
             m_Manager = LantrelManager.Instance;
-            foreach (string key in new[] { LantrelLiterals.TextNoticeKey, LantrelLiterals.SignalKey, LantrelLiterals.TextListKey, LantrelLiterals.FirstCountsKey,
-                                           LantrelLiterals.SecondCountsKey, LantrelLiterals.SecondTextNoticeKey, LantrelLiterals.PlayerKey, LantrelLiterals.FlagKey })
+            foreach (string key in new[] { LantrelLiterals.TextNoticeKey, LantrelLiterals.SignalKey,
+                                           LantrelLiterals.TextListKey, LantrelLiterals.FirstCountsKey,
+                                           LantrelLiterals.SecondCountsKey, LantrelLiterals.SecondTextNoticeKey,
+                                           LantrelLiterals.PlayerKey, LantrelLiterals.FlagKey })
                 PlayerPrefs.DeleteKey(key);
             EngineHost.ClearLog();
         }
@@ -60,14 +62,20 @@ namespace DeviceTests
                 { (Action<LantrelManager>)(m => m.Command02("hi")), "W02\"hi\"" },
                 { (Action<LantrelManager>)(m => m.Command02(null)), "W02" },
                 { (Action<LantrelManager>)(m => m.Command03()), "W03" },
-                { (Action<LantrelManager>)(m => m.Command04(LantrelManager.LantrelEnumB.Third, "t")), "W043" + S + "\"t\"" + S + "True" },
+                { (Action<LantrelManager>)(m => m.Command04(LantrelManager.LantrelEnumB.Third, "t")),
+                  "W043" + S + "\"t\"" + S + "True" },
                 { (Action<LantrelManager>)(m => m.Command05("a", "b", false)), "W05\"a\"" + S + "\"b\"" + S + "False" },
-                { (Action<LantrelManager>)(m => m.Command06(list, "c")), "W06[\"a\", \"b\\\"c\"]" + S + S + "\"c\"" + S + "True" },
-                { (Action<LantrelManager>)(m => m.Command06(new List<string>(), "b", "c", false)), "W06[]" + S + "\"b\"" + S + "\"c\"" + S + "False" },
+                { (Action<LantrelManager>)(m => m.Command06(list, "c")),
+                  "W06[\"a\", \"b\\\"c\"]" + S + S + "\"c\"" + S + "True" },
+                { (Action<LantrelManager>)(m => m.Command06(new List<string>(), "b", "c", false)),
+                  "W06[]" + S + "\"b\"" + S + "\"c\"" + S + "False" },
                 { (Action<LantrelManager>)(m => m.Command09(1.5, true)), "W091.5" + S + "True" },
-                { (Action<LantrelManager>)(m => m.Command10("a", true, "b", false)), "W10\"a\"" + S + "True" + S + "\"b\"" + S + "False" + S + "\"a\"" },
-                { (Action<LantrelManager>)(m => m.Command11("a", 0.25f, true, false)), "W11\"a\"" + S + "0.25" + S + "True" + S + "\"a\"" + S + "False" },
-                { (Action<LantrelManager>)(m => m.Command12("a", "b", -2.5e20, "c")), "W12\"a\"" + S + "\"b\"" + S + "-2.5E+20" + S + "\"c\"" },
+                { (Action<LantrelManager>)(m => m.Command10("a", true, "b", false)),
+                  "W10\"a\"" + S + "True" + S + "\"b\"" + S + "False" + S + "\"a\"" },
+                { (Action<LantrelManager>)(m => m.Command11("a", 0.25f, true, false)),
+                  "W11\"a\"" + S + "0.25" + S + "True" + S + "\"a\"" + S + "False" },
+                { (Action<LantrelManager>)(m => m.Command12("a", "b", -2.5e20, "c")),
+                  "W12\"a\"" + S + "\"b\"" + S + "-2.5E+20" + S + "\"c\"" },
                 { (Action<LantrelManager>)(m => m.Command13(4)), "W13kind-four" },
                 { (Action<LantrelManager>)(m => m.Command14(-7, "x")), "W14-7" + S + "\"x\"" },
                 { (Action<LantrelManager>)(m => m.Command17(1, 0.5)), "W17kind-one" + S + "0.5" },
@@ -100,7 +108,8 @@ namespace DeviceTests
                 Thread.CurrentThread.CurrentCulture = culture;
             }
             string log = EngineHost.ReadLog();
-            StringAssert.Contains(LantrelLiterals.RequestPrefix + "Command04(Third, text of 1 characters, True)", log, "logged on the device too, by kind and length");
+            StringAssert.Contains(LantrelLiterals.RequestPrefix + "Command04(Third, text of 1 characters, True)", log,
+                                  "logged on the device too, by kind and length");
             StringAssert.DoesNotContain("Command02", log);
 
             int queued = Queued();
@@ -142,9 +151,11 @@ namespace DeviceTests
             m_Manager.Command05(hostile, "b", false);
             m_Manager.Command02("second");
             Assert.AreEqual(2, _korvaLantrelPeerRun());
-            CollectionAssert.AreEqual(new[] { "lantrelCommand(W05, " + hostile + ", b, False)", "lantrelCommand(W02, second)" },
-                                      DeviceStandIn.Journal().Where(c => c.StartsWith("lantrelCommand")).ToArray());
-            Assert.IsFalse(PlayerPrefs.HasKey(LantrelLiterals.CommandKeyPrefix + Queued()), "the peer deletes what it ran");
+            CollectionAssert.AreEqual(
+                new[] { "lantrelCommand(W05, " + hostile + ", b, False)", "lantrelCommand(W02, second)" },
+                DeviceStandIn.Journal().Where(c => c.StartsWith("lantrelCommand")).ToArray());
+            Assert.IsFalse(PlayerPrefs.HasKey(LantrelLiterals.CommandKeyPrefix + Queued()),
+                           "the peer deletes what it ran");
 
             DeviceStandIn.ClearJournal();
             _korvaLantrelPeerStart();
@@ -153,7 +164,8 @@ namespace DeviceTests
             int ran = _korvaLantrelPeerStop() + _korvaLantrelPeerRun();
             Assert.AreEqual(400, ran);
             string[] journal = DeviceStandIn.Journal().Where(c => c.StartsWith("lantrelCommand")).ToArray();
-            CollectionAssert.AreEqual(Enumerable.Range(0, 400).Select(i => "lantrelCommand(W14, " + i + ", n)").ToArray(), journal);
+            CollectionAssert.AreEqual(
+                Enumerable.Range(0, 400).Select(i => "lantrelCommand(W14, " + i + ", n)").ToArray(), journal);
         }
 
         // Steps to the frame before the cycle starts, then runs it whole; the events seen, with
@@ -165,7 +177,8 @@ namespace DeviceTests
             Action<string> note = e => seen.Add(Time.frameCount % LantrelManager.PollCycle + " " + e);
             Action notice = () => note("notice " + m_Manager.TextNotice);
             Action signal = () => note("signal");
-            Action<bool, List<string>> list = (ok, l) => note("list " + ok + " " + (l == null ? "none" : string.Join(",", l.ToArray())));
+            Action<bool, List<string>> list = (ok, l) =>
+                note("list " + ok + " " + (l == null ? "none" : string.Join(",", l.ToArray())));
             Action<bool, Dictionary<string, int>> first = (ok, d) => note("first " + ok + " " + Describe(d));
             Action<bool, Dictionary<string, int>> second = (ok, d) => note("second " + ok + " " + Describe(d));
             Action notice2 = () => note("notice2 " + m_Manager.SecondTextNotice);
@@ -199,7 +212,10 @@ namespace DeviceTests
 
         static string Describe(Dictionary<string, int> d)
         {
-            return d == null ? "none" : string.Join(",", d.OrderBy(p => p.Key, StringComparer.Ordinal).Select(p => p.Key + "=" + p.Value).ToArray());
+            return d == null ? "none"
+                             : string.Join(",", d.OrderBy(p => p.Key, StringComparer.Ordinal)
+                                                    .Select(p => p.Key + "=" + p.Value)
+                                                    .ToArray());
         }
 
         [Test]
@@ -208,18 +224,21 @@ namespace DeviceTests
             PlayerPrefs.SetString(LantrelLiterals.TextNoticeKey, "hello");
             PlayerPrefs.SetString(LantrelLiterals.SignalKey, "x");
             PlayerPrefs.SetString(LantrelLiterals.TextListKey, "{\"success\": true, \"list\": [\"a\", 2]}");
-            PlayerPrefs.SetString(LantrelLiterals.FirstCountsKey, "{\"success\": true, \"counts1\": {\"gold\": 2.5, \"gems\": 3.5}}");
+            PlayerPrefs.SetString(LantrelLiterals.FirstCountsKey,
+                                  "{\"success\": true, \"counts1\": {\"gold\": 2.5, \"gems\": 3.5}}");
             PlayerPrefs.SetString(LantrelLiterals.SecondCountsKey, "{\"counts2\": {\"x\": \"7\", \"y\": true}}");
             PlayerPrefs.SetString(LantrelLiterals.SecondTextNoticeKey, "later");
             PlayerPrefs.SetString(LantrelLiterals.PlayerKey, "{\"success\": true, \"payload\": \"{}\"}");
             PlayerPrefs.SetString(LantrelLiterals.FlagKey, LantrelLiterals.TruthText);
-            CollectionAssert.AreEqual(new[] {
-                "0 notice hello", "0 signal", "0 list True a,2",
-                "5 first True gems=4,gold=2", "5 second False x=7,y=1",
-                "10 notice2 later", "15 player True", "20 flag True" }, Cycle(), "banker's rounding; no success member reports false");
-            foreach (string key in new[] { LantrelLiterals.TextNoticeKey, LantrelLiterals.TextListKey, LantrelLiterals.PlayerKey, LantrelLiterals.SecondTextNoticeKey })
+            CollectionAssert.AreEqual(new[] { "0 notice hello", "0 signal", "0 list True a,2",
+                                              "5 first True gems=4,gold=2", "5 second False x=7,y=1",
+                                              "10 notice2 later", "15 player True", "20 flag True" },
+                                      Cycle(), "banker's rounding; no success member reports false");
+            foreach (string key in new[] { LantrelLiterals.TextNoticeKey, LantrelLiterals.TextListKey,
+                                           LantrelLiterals.PlayerKey, LantrelLiterals.SecondTextNoticeKey })
                 Assert.AreEqual("", PlayerPrefs.GetString(key, ""), key + " emptied");
-            Assert.AreEqual(LantrelLiterals.TruthText, PlayerPrefs.GetString(LantrelLiterals.FlagKey, ""), "the flag is a level, never emptied");
+            Assert.AreEqual(LantrelLiterals.TruthText, PlayerPrefs.GetString(LantrelLiterals.FlagKey, ""),
+                            "the flag is a level, never emptied");
             Assert.IsNull(m_Manager.Player, "a player result without data leaves the player none");
             Assert.AreEqual("hello", m_Manager.TextNotice);
 
@@ -257,14 +276,21 @@ namespace DeviceTests
             }
             CollectionAssert.IsEmpty(Cycle(), "reported once, not on every cycle");
 
-            string data = "{\"m1\": true, \"m2\": false, \"m3\": 2.5, \"m4\": -3.5, \"m5\": [1.5, 2], \"m6\": {\"a\": 4.5}, \"m7\": \"name\", \"m8\": false, \"m9\": 1e3, \"m10\": [\"x\"], \"m11\": 0.125}";
-            PlayerPrefs.SetString(LantrelLiterals.PlayerKey, "{\"success\": true, \"payload\": " + JsonValueCodec.Encode("{\"data\": " + data + "}") + "}");
+            string data =
+                "{\"m1\": true, \"m2\": false, \"m3\": 2.5, \"m4\": -3.5, \"m5\": [1.5, 2], \"m6\": {\"a\": 4.5}, \"m7\": \"name\", \"m8\": false, \"m9\": 1e3, \"m10\": [\"x\"], \"m11\": 0.125}";
+            PlayerPrefs.SetString(
+                LantrelLiterals.PlayerKey,
+                "{\"success\": true, \"payload\": " + JsonValueCodec.Encode("{\"data\": " + data + "}") + "}");
             CollectionAssert.AreEqual(new[] { "15 player True" }, Cycle());
             LantrelPlayer p = m_Manager.Player;
             Assert.AreEqual("True False 2 -4 1.5,2 a=4 name True 1000 x 0.125",
-                            p.flagB + " " + p.flagC + " " + p.valueA + " " + p.valueB + " " + string.Join(",", p.numberList.ToArray()) + " " +
-                            Describe(p.countTable) + " " + p.text + " " + p.flagA + " " + p.valueC + " " + string.Join(",", p.textList.ToArray()) + " " + p.numberText);
-            PlayerPrefs.SetString(LantrelLiterals.PlayerKey, "{\"success\": true, \"payload\": " + JsonValueCodec.Encode("{\"data\": {\"m3\": 7, \"m4\": 3e10}}") + "}");
+                            p.flagB + " " + p.flagC + " " + p.valueA + " " + p.valueB + " " +
+                                string.Join(",", p.numberList.ToArray()) + " " + Describe(p.countTable) + " " + p.text +
+                                " " + p.flagA + " " + p.valueC + " " + string.Join(",", p.textList.ToArray()) + " " +
+                                p.numberText);
+            PlayerPrefs.SetString(LantrelLiterals.PlayerKey,
+                                  "{\"success\": true, \"payload\": " +
+                                      JsonValueCodec.Encode("{\"data\": {\"m3\": 7, \"m4\": 3e10}}") + "}");
             CollectionAssert.AreEqual(new[] { "15 player False" }, Cycle(), "a value outside 32 bits is an error");
             Assert.AreSame(p, m_Manager.Player, "the record is reused");
             Assert.AreEqual(7, p.valueA, "read before the bad member");
@@ -279,21 +305,27 @@ namespace DeviceTests
             m_Manager.EntriesReceived += note;
             try
             {
-                string two = "[{\"textA\": \"a\", \"number\": 1.5}, {\"textB\": \"b\", \"textC\": \"c\", \"textD\": \"d\", \"number\": 2}]";
-                m_Manager.ReceiveEntries("{\"success\": true, \"title\": \"Top\", \"number\": -2.7, \"kind\": 1, \"entries\": " + two + "}");
+                string two =
+                    "[{\"textA\": \"a\", \"number\": 1.5}, {\"textB\": \"b\", \"textC\": \"c\", \"textD\": \"d\", \"number\": 2}]";
+                m_Manager.ReceiveEntries(
+                    "{\"success\": true, \"title\": \"Top\", \"number\": -2.7, \"kind\": 1, \"entries\": " + two + "}");
                 Assert.AreEqual(2, m_Manager.FirstEntries.Count);
                 Assert.AreEqual(-2, m_Manager.EntriesNumber, "truncated toward zero");
                 m_Manager.ReceiveEntries("{\"success\": true, \"kind\": 4.9, \"entries\": " + two + "}");
                 Assert.AreEqual(4, m_Manager.EntriesKind);
-                Assert.AreEqual("b c d", m_Manager.ThirdEntries[1].textB + " " + m_Manager.ThirdEntries[1].textC + " " + m_Manager.ThirdEntries[1].textD);
+                Assert.AreEqual("b c d", m_Manager.ThirdEntries[1].textB + " " + m_Manager.ThirdEntries[1].textC + " " +
+                                             m_Manager.ThirdEntries[1].textD);
                 m_Manager.ReceiveEntries("{\"success\": true, \"kind\": 8, \"entries\": " + two + "}");
-                Assert.AreEqual("a 1.5", m_Manager.SingleEntry.textA + " " + m_Manager.SingleEntry.number.ToString(CultureInfo.InvariantCulture));
-                m_Manager.ReceiveEntries("{\"success\": true, \"title\": \"Three\", \"kind\": 3, \"entries\": " + two + "}");
+                Assert.AreEqual("a 1.5", m_Manager.SingleEntry.textA + " " +
+                                             m_Manager.SingleEntry.number.ToString(CultureInfo.InvariantCulture));
+                m_Manager.ReceiveEntries("{\"success\": true, \"title\": \"Three\", \"kind\": 3, \"entries\": " + two +
+                                         "}");
                 Assert.AreEqual(3, m_Manager.EntriesKind);
                 Assert.AreEqual(2, m_Manager.FirstEntries.Count, "kind 3 stores no entries");
                 m_Manager.ReceiveEntries("{\"success\": true, \"kind\": 8, \"entries\": []}");
                 m_Manager.ReceiveEntries("{\"success\": true, \"kind\": 2, \"entries\": [3]}");
-                CollectionAssert.AreEqual(new[] { "True Top", "True Top", "True Top", "True Three", "False Three", "False Three" }, seen);
+                CollectionAssert.AreEqual(
+                    new[] { "True Top", "True Top", "True Top", "True Three", "False Three", "False Three" }, seen);
                 Assert.AreEqual("a", m_Manager.SingleEntry.textA, "the failed kind 8 left the entry as it was");
             }
             finally

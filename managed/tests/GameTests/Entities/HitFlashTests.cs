@@ -69,7 +69,8 @@ namespace EntityTests
 
         static bool Same(Color a, Color b)
         {
-            return Mathf.Abs(a.r - b.r) < 1e-6f && Mathf.Abs(a.g - b.g) < 1e-6f && Mathf.Abs(a.b - b.b) < 1e-6f && Mathf.Abs(a.a - b.a) < 1e-6f;
+            return Mathf.Abs(a.r - b.r) < 1e-6f && Mathf.Abs(a.g - b.g) < 1e-6f && Mathf.Abs(a.b - b.b) < 1e-6f &&
+                   Mathf.Abs(a.a - b.a) < 1e-6f;
         }
 
         // Steps to the frame t seconds after start (frames come every kStep).
@@ -86,7 +87,8 @@ namespace EntityTests
             Assert.AreEqual("Gathered", entity.parts[0].name);
             Assert.AreEqual("Arm", entity.parts[1].name);
             Assert.IsTrue(Same(m_Shared.color, entity.savedColours[0]));
-            StringAssert.EndsWith(" (Instance)", entity.parts[0].renderer.sharedMaterial.name, "tinted through the renderer's own copy");
+            StringAssert.EndsWith(" (Instance)", entity.parts[0].renderer.sharedMaterial.name,
+                                  "tinted through the renderer's own copy");
             Assert.AreSame(entity.transform, entity.cachedTransform);
             Assert.AreEqual(1, entity.awakeCalls);
             Assert.AreEqual(1, entity.startCalls);

@@ -22,10 +22,15 @@ namespace EntityTests
             };
             foreach (string[] row in groups) Assert.AreEqual(row[1], GameUtility.GroupThousands(row[0]), row[0]);
 
-            Assert.AreEqual(-90f, GameUtility.SignedAngle(new Vector3(1, 0, 0), new Vector3(0, 0, 1), new Vector3(0, 1, 0)), 1e-4f);
-            Assert.AreEqual(90f, GameUtility.SignedAngle(new Vector3(1, 0, 0), new Vector3(0, 0, 1), new Vector3(0, -1, 0)), 1e-4f);
-            Assert.AreEqual(-90f, GameUtility.SignedAngle(new Vector3(1, 5, 0), new Vector3(0, -3, 1), new Vector3(0, 1, 0)), 1e-4f);
-            Assert.AreEqual(0f, GameUtility.SignedAngle(new Vector3(1, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0)));
+            Assert.AreEqual(
+                -90f, GameUtility.SignedAngle(new Vector3(1, 0, 0), new Vector3(0, 0, 1), new Vector3(0, 1, 0)), 1e-4f);
+            Assert.AreEqual(
+                90f, GameUtility.SignedAngle(new Vector3(1, 0, 0), new Vector3(0, 0, 1), new Vector3(0, -1, 0)), 1e-4f);
+            Assert.AreEqual(-90f,
+                            GameUtility.SignedAngle(new Vector3(1, 5, 0), new Vector3(0, -3, 1), new Vector3(0, 1, 0)),
+                            1e-4f);
+            Assert.AreEqual(0f,
+                            GameUtility.SignedAngle(new Vector3(1, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0)));
 
             // Band bounds belong to the lower band.
             float[][] bands = {
@@ -34,7 +39,8 @@ namespace EntityTests
                 new[] { 90f, 63f }, new[] { 100f, 65f }, new[] { 0f, 0f },
             };
             foreach (float[] row in bands)
-                Assert.AreEqual(row[1], GameUtility.ScaledDistance(Vector3.zero, new Vector3(row[0], 0, 0)), 1e-3f, "distance " + row[0]);
+                Assert.AreEqual(row[1], GameUtility.ScaledDistance(Vector3.zero, new Vector3(row[0], 0, 0)), 1e-3f,
+                                "distance " + row[0]);
             Assert.AreEqual(0f, GameUtility.ScaledDistance(Vector3.zero, new Vector3(float.NaN, 0, 0)));
 
             CollectionAssert.AreEqual(new int[0], GameUtility.RemoveAt(new[] { 7 }, 0));
@@ -67,8 +73,9 @@ namespace EntityTests
         [Test]
         public void PickingTheOnlyClipDrawsNoRandomNumber()
         {
-            var cases = new[] { new { clips = (AudioClip[])null, draws = 0 }, new { clips = new AudioClip[0], draws = 0 },
-                                new { clips = new AudioClip[1], draws = 0 }, new { clips = new AudioClip[3], draws = 1 } };
+            var cases =
+                new[] { new { clips = (AudioClip[])null, draws = 0 }, new { clips = new AudioClip[0], draws = 0 },
+                        new { clips = new AudioClip[1], draws = 0 }, new { clips = new AudioClip[3], draws = 1 } };
             foreach (var c in cases)
             {
                 KorvaEngine.Random.seed = 11;
@@ -76,7 +83,8 @@ namespace EntityTests
                 float expected = KorvaEngine.Random.value;
                 KorvaEngine.Random.seed = 11;
                 Assert.IsNull(GameUtility.PickClip(c.clips));
-                Assert.AreEqual(expected, KorvaEngine.Random.value, "clips: " + (c.clips == null ? "null" : c.clips.Length.ToString()));
+                Assert.AreEqual(expected, KorvaEngine.Random.value,
+                                "clips: " + (c.clips == null ? "null" : c.clips.Length.ToString()));
             }
         }
 

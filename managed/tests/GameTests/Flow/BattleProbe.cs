@@ -17,7 +17,8 @@ namespace GameTests.Flow
         Vector3 roamerPosition;
         int money, enemies, squad = -1, area;
         bool squadFiring, roamerSeen, over, banner, shown, gunFiring, mortarFiring, flying;
-        readonly System.Collections.Generic.Dictionary<int, float> health = new System.Collections.Generic.Dictionary<int, float>();
+        readonly System.Collections.Generic.Dictionary<int, float> health =
+            new System.Collections.Generic.Dictionary<int, float>();
         readonly System.Collections.Generic.HashSet<int> heard = new System.Collections.Generic.HashSet<int>();
         AudioListener listener;
 
@@ -27,7 +28,8 @@ namespace GameTests.Flow
             results = (ResultsPanel)Object.FindObjectOfType(typeof(ResultsPanel));
             roamerSeen = roamer != null;
             Debug.Log(string.Format("battle probe: pieces roamer={0} gun={1} mortar={2}", roamerSeen,
-                                    Object.FindObjectOfType(typeof(MachineGunTurret)) != null, Object.FindObjectOfType(typeof(MortarTurret)) != null));
+                                    Object.FindObjectOfType(typeof(MachineGunTurret)) != null,
+                                    Object.FindObjectOfType(typeof(MortarTurret)) != null));
         }
 
         static string Text(Transform t)
@@ -56,8 +58,9 @@ namespace GameTests.Flow
         {
             if (!heard.Add(source.GetInstanceID())) return;
             Vector3 at = source.transform.position;
-            Debug.Log(string.Format("battle probe: {0} t={1:F3} clock={2:F3} {3} at={4:F2},{5:F2},{6:F2} distance={7:F2}", kind, t,
-                                    Time.realtimeSinceStartup, source.name.Replace(" ", "_"), at.x, at.y, at.z, Vector3.Distance(at, ear)));
+            Debug.Log(string.Format(
+                "battle probe: {0} t={1:F3} clock={2:F3} {3} at={4:F2},{5:F2},{6:F2} distance={7:F2}", kind, t,
+                Time.realtimeSinceStartup, source.name.Replace(" ", "_"), at.x, at.y, at.z, Vector3.Distance(at, ear)));
         }
 
         void LateUpdate()
@@ -77,7 +80,8 @@ namespace GameTests.Flow
             int dead = GameObject.FindGameObjectsWithTag(GameLiterals.DeadEnemyTag).Length;
             if (dead > enemies) Debug.Log(string.Format("battle probe: enemy down t={0:F3} dead={1}", t, dead));
             enemies = dead;
-            bool bullet = GameObject.Find("Turret Bullet(Clone)") != null, shell = GameObject.Find("Shell(Clone)") != null;
+            bool bullet = GameObject.Find("Turret Bullet(Clone)") != null,
+                 shell = GameObject.Find("Shell(Clone)") != null;
             if (bullet && !gunFiring) Debug.Log(string.Format("battle probe: machine gun fires t={0:F3}", t));
             if (shell && !mortarFiring) Debug.Log(string.Format("battle probe: mortar fires t={0:F3}", t));
             gunFiring = bullet;
@@ -89,7 +93,8 @@ namespace GameTests.Flow
             if (roamerSeen && roamer == null)
             {
                 roamerSeen = false;
-                Debug.Log(string.Format("battle probe: roamer gone t={0:F3} blast={1}", t, GameObject.Find("Roamer Blast(Clone)") != null));
+                Debug.Log(string.Format("battle probe: roamer gone t={0:F3} blast={1}", t,
+                                        GameObject.Find("Roamer Blast(Clone)") != null));
             }
             else if (roamerSeen)
             {
@@ -113,8 +118,9 @@ namespace GameTests.Flow
                 if (health.TryGetValue(member.GetInstanceID(), out before) && now < before)
                 {
                     Vector3 at = member.transform.position;
-                    Debug.Log(string.Format("battle probe: soldier hurt t={0:F3} {1} health={2:F1} at={3:F2},{4:F2} roamer={5:F2}", t, member.name, now, at.x,
-                                            at.z, Vector3.Distance(at, roamerPosition)));
+                    Debug.Log(string.Format(
+                        "battle probe: soldier hurt t={0:F3} {1} health={2:F1} at={3:F2},{4:F2} roamer={5:F2}", t,
+                        member.name, now, at.x, at.z, Vector3.Distance(at, roamerPosition)));
                 }
                 health[member.GetInstanceID()] = now;
             }
@@ -139,7 +145,8 @@ namespace GameTests.Flow
             if (levelOver != over)
             {
                 over = levelOver;
-                Debug.Log(string.Format("battle probe: level {0} t={1:F3} round={2}", over ? "over" : "started", t, flow.GetRound()));
+                Debug.Log(string.Format("battle probe: level {0} t={1:F3} round={2}", over ? "over" : "started", t,
+                                        flow.GetRound()));
                 if (!over) banner = false;
             }
             if (over && !banner && GameObject.Find("DefeatBanner(Clone)") != null)
@@ -149,8 +156,8 @@ namespace GameTests.Flow
             }
             bool onScreen = results != null && results.transform.parent.localPosition == Vector3.zero;
             if (onScreen && !shown)
-                Debug.Log(string.Format("battle probe: results t={0:F3} score={1} round={2} time={3}", t, Text(results.scoreText), Text(results.roundText),
-                                        Text(results.timeText)));
+                Debug.Log(string.Format("battle probe: results t={0:F3} score={1} round={2} time={3}", t,
+                                        Text(results.scoreText), Text(results.roundText), Text(results.timeText)));
             shown = onScreen;
         }
     }

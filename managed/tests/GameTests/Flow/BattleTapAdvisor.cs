@@ -17,7 +17,8 @@ namespace GameTests.Flow
         {
             Vector3 screen = view.WorldToScreenPoint(world);
             float scale = Screen.width / 320f;
-            return string.Format("{0:F0} {1:F0} {2}", screen.x / scale, (Screen.height - screen.y) / scale, screen.z > 0);
+            return string.Format("{0:F0} {1:F0} {2}", screen.x / scale, (Screen.height - screen.y) / scale,
+                                 screen.z > 0);
         }
 
         static bool Alive(Transform unit)
@@ -37,18 +38,22 @@ namespace GameTests.Flow
             if (d >= best) return;
             Transform zone = null;
             foreach (Transform child in candidate.transform)
-                if (child.gameObject.CompareTag(GameLiterals.UnitHitZoneTag) || child.gameObject.CompareTag(GameLiterals.SecondTargetPartTag)) zone = child;
+                if (child.gameObject.CompareTag(GameLiterals.UnitHitZoneTag) ||
+                    child.gameObject.CompareTag(GameLiterals.SecondTargetPartTag))
+                    zone = child;
             if (zone == null || zone.collider == null) return;
             RaycastHit hit;
             Ray ray = view.ScreenPointToRay(view.WorldToScreenPoint(zone.collider.bounds.center));
-            if (!Physics.Raycast(ray, out hit, GameSettings.RayLength, TargetMask()) || hit.collider != zone.collider) return;
+            if (!Physics.Raycast(ray, out hit, GameSettings.RayLength, TargetMask()) || hit.collider != zone.collider)
+                return;
             best = d;
             nearest = zone;
         }
 
         static int TargetMask()
         {
-            return (1 << LayerMask.NameToLayer(GameLiterals.FirstTargetLayer)) | (1 << LayerMask.NameToLayer(GameLiterals.SecondTargetLayer)) |
+            return (1 << LayerMask.NameToLayer(GameLiterals.FirstTargetLayer)) |
+                   (1 << LayerMask.NameToLayer(GameLiterals.SecondTargetLayer)) |
                    (1 << LayerMask.NameToLayer(GameLiterals.ThirdTargetLayer));
         }
 
@@ -58,9 +63,10 @@ namespace GameTests.Flow
             if (Input.touchCount != 1 || Input.GetTouch(0).phase != TouchPhase.Ended || Camera.main == null) return;
             Vector2 at = Input.GetTouch(0).position;
             RaycastHit hit;
-            bool found = Physics.Raycast(Camera.main.ScreenPointToRay(at), out hit, GameSettings.RayLength, TargetMask());
-            Debug.Log(string.Format("advisor: released frame={0} at={1} hit={2} alive={3}", Time.frameCount, at, found ? hit.collider.name : "none",
-                                    found && Alive(hit.collider.transform.parent)));
+            bool found =
+                Physics.Raycast(Camera.main.ScreenPointToRay(at), out hit, GameSettings.RayLength, TargetMask());
+            Debug.Log(string.Format("advisor: released frame={0} at={1} hit={2} alive={3}", Time.frameCount, at,
+                                    found ? hit.collider.name : "none", found && Alive(hit.collider.transform.parent)));
         }
 
         void LateUpdate()
@@ -69,8 +75,9 @@ namespace GameTests.Flow
             GameObject flowHolder = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
             GameFlowController flow = flowHolder != null ? flowHolder.GetComponent<GameFlowController>() : null;
             if (view == null || flow == null) return;
-            Debug.Log(string.Format("advisor: frame={0} round={1} running={2} crossfire={3} spot={4}", Time.frameCount, flow.GetRound(),
-                                    LevelStats.MissionRunning, Point(view, kCrossfireGround), Point(view, kArrivalSpot)));
+            Debug.Log(string.Format("advisor: frame={0} round={1} running={2} crossfire={3} spot={4}", Time.frameCount,
+                                    flow.GetRound(), LevelStats.MissionRunning, Point(view, kCrossfireGround),
+                                    Point(view, kArrivalSpot)));
             GameObject[] squad = GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag);
             if (squad.Length == 0) return;
             UnitBase leader = squad[0].GetComponent<UnitBase>();
@@ -86,7 +93,8 @@ namespace GameTests.Flow
             foreach (GameObject enemy in GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag))
             {
                 UnitBase unit = enemy.GetComponent<UnitBase>();
-                if (unit == null || unit.dead || unit.dying || unit.health == null || unit.health.Current <= 0) continue;
+                if (unit == null || unit.dead || unit.dying || unit.health == null || unit.health.Current <= 0)
+                    continue;
                 Consider(enemy, leader, view, ref nearest, ref best);
             }
             foreach (GameObject creature in GameObject.FindGameObjectsWithTag(GameLiterals.CreatureTag))
@@ -96,8 +104,9 @@ namespace GameTests.Flow
                 Consider(creature, leader, view, ref nearest, ref best);
             }
             if (nearest == null) return;
-            Debug.Log(string.Format("advisor: tap frame={0} enemy={1} id={2} distance={3:F1} at={4}", Time.frameCount, nearest.parent.name,
-                                    nearest.parent.gameObject.GetInstanceID(), best, Point(view, nearest.collider.bounds.center)));
+            Debug.Log(string.Format("advisor: tap frame={0} enemy={1} id={2} distance={3:F1} at={4}", Time.frameCount,
+                                    nearest.parent.name, nearest.parent.gameObject.GetInstanceID(), best,
+                                    Point(view, nearest.collider.bounds.center)));
         }
     }
 }

@@ -119,7 +119,8 @@ namespace GameTests.Flow
             Assert.AreEqual(0, all[4], "the nearest point last");
 
             flow.wavePoints = flow.wavePoints.Take(1).ToArray();
-            CollectionAssert.AreEqual(new[] { 0, 0, 0 }, flow.ChooseWavePoints(3, Vector3.zero), "too few points: point 0 again");
+            CollectionAssert.AreEqual(new[] { 0, 0, 0 }, flow.ChooseWavePoints(3, Vector3.zero),
+                                      "too few points: point 0 again");
         }
 
         [Test]
@@ -141,8 +142,10 @@ namespace GameTests.Flow
         {
             GameFlowController flow = IdleController();
             var cases = new[] {
-                new { victim = "Soldier " + GameLiterals.FirstVictimMarker + GameLiterals.SecondVictimMarker, extra = 2, armed = new[] { -1, -1, -1 } },
-                new { victim = GameLiterals.SecondVictimMarker + " " + GameLiterals.ThirdVictimMarker, extra = -1, armed = new[] { 2, -1, -1 } },
+                new { victim = "Soldier " + GameLiterals.FirstVictimMarker + GameLiterals.SecondVictimMarker, extra = 2,
+                      armed = new[] { -1, -1, -1 } },
+                new { victim = GameLiterals.SecondVictimMarker + " " + GameLiterals.ThirdVictimMarker, extra = -1,
+                      armed = new[] { 2, -1, -1 } },
                 new { victim = "x" + GameLiterals.ThirdVictimMarker, extra = -1, armed = new[] { -1, 2, -1 } },
                 new { victim = GameLiterals.FourthVictimMarker, extra = -1, armed = new[] { -1, -1, 2 } },
                 new { victim = "Nobody", extra = -1, armed = new[] { -1, -1, -1 } },
@@ -173,7 +176,8 @@ namespace GameTests.Flow
                     int kind = GameFlowController.bonusBag.Next();
                     counts[kind] = counts.ContainsKey(kind) ? counts[kind] + 1 : 1;
                 }
-                CollectionAssert.AreEquivalent(new Dictionary<int, int> { { 1, 15 }, { 2, 50 }, { 3, 25 }, { 5, 10 } }, counts);
+                CollectionAssert.AreEquivalent(new Dictionary<int, int> { { 1, 15 }, { 2, 50 }, { 3, 25 }, { 5, 10 } },
+                                               counts);
             }
             GameFlowController.InitPickupBag();
             for (int i = 0; i < 20; ++i)
@@ -183,9 +187,13 @@ namespace GameTests.Flow
         [Test]
         public void ReportsPutNumbersIntoTheirBands()
         {
-            var minutes = new[] { new { t = 0f, label = GameLiterals.ZeroLabel }, new { t = 0.01f, label = "1" },
-                                  new { t = 60f, label = "1" }, new { t = 60.5f, label = "2" }, new { t = 479.9f, label = "8" },
-                                  new { t = 540f, label = GameLiterals.MinuteLabel9 }, new { t = 600f, label = "10" },
+            var minutes = new[] { new { t = 0f, label = GameLiterals.ZeroLabel },
+                                  new { t = 0.01f, label = "1" },
+                                  new { t = 60f, label = "1" },
+                                  new { t = 60.5f, label = "2" },
+                                  new { t = 479.9f, label = "8" },
+                                  new { t = 540f, label = GameLiterals.MinuteLabel9 },
+                                  new { t = 600f, label = "10" },
                                   new { t = 600.5f, label = GameLiterals.OverTenMinutesLabel },
                                   new { t = -1f, label = GameLiterals.OverTenMinutesLabel } };
             foreach (var c in minutes)
@@ -198,8 +206,8 @@ namespace GameTests.Flow
                 Assert.AreEqual(c.band, GameFlowController.AmountLabel(c.v), "v = " + c.v);
             CollectionAssert.AreEqual(new[] { "0", "1", "3", GameLiterals.ManyItemsLabel, GameLiterals.ManyItemsLabel },
                                       new[] { 0, 1, 3, 4, -1 }.Select(GameFlowController.ItemCountLabel).ToArray());
-            CollectionAssert.AreEqual(new[] { GameLiterals.LaterAttemptLabel, GameLiterals.FirstAttemptLabel, GameLiterals.FifthAttemptLabel,
-                                              GameLiterals.LaterAttemptLabel },
+            CollectionAssert.AreEqual(new[] { GameLiterals.LaterAttemptLabel, GameLiterals.FirstAttemptLabel,
+                                              GameLiterals.FifthAttemptLabel, GameLiterals.LaterAttemptLabel },
                                       new[] { 0, 1, 5, 6 }.Select(GameFlowController.AttemptLabel).ToArray());
             // The money display names its digit textures by the same texts.
             Assert.AreEqual("0", GameLiterals.ZeroLabel);
@@ -209,8 +217,9 @@ namespace GameTests.Flow
         [Test]
         public void TheResultsPanelRanksScoresAndShowsMinutesAndSeconds()
         {
-            CollectionAssert.AreEqual(new[] { 1, 1, 2, 2, 3, 4 },
-                                      new[] { 0, 99999, 100000, 199999, 299999, 300000 }.Select(ResultsPanel.RankOf).ToArray());
+            CollectionAssert.AreEqual(
+                new[] { 1, 1, 2, 2, 3, 4 },
+                new[] { 0, 99999, 100000, 199999, 299999, 300000 }.Select(ResultsPanel.RankOf).ToArray());
             Assert.AreEqual(GameLiterals.TimePrefix + "2:05", ResultsPanel.TimeText(125.9f));
             Assert.AreEqual(GameLiterals.TimePrefix + "0:00", ResultsPanel.TimeText(0.99f));
             Assert.AreEqual(GameLiterals.TimePrefix + "61:01", ResultsPanel.TimeText(3661f));

@@ -20,7 +20,8 @@ namespace GameTests.Flow
             crate = (UnitReleaseCrate)Object.FindObjectOfType(typeof(UnitReleaseCrate));
             mud = (SlowSurfaceArea)Object.FindObjectOfType(typeof(SlowSurfaceArea));
             drop = (ReinforcementDrop)Object.FindObjectOfType(typeof(ReinforcementDrop));
-            Debug.Log(string.Format("scene probe: pieces crate={0} mud={1} drop={2}", crate != null, mud != null, drop != null));
+            Debug.Log(string.Format("scene probe: pieces crate={0} mud={1} drop={2}", crate != null, mud != null,
+                                    drop != null));
             if (drop != null) dropsLeft = drop.dropsLeft;
         }
 
@@ -60,8 +61,9 @@ namespace GameTests.Flow
             {
                 UnitBase unit = member.GetComponent<UnitBase>();
                 Vector3 at = member.transform.position;
-                Debug.Log(string.Format("scene probe: soldier t={0:F3} {1} at={2:F2},{3:F2},{4:F2} speed={5:F0} moving={6}", t, member.name, at.x, at.y,
-                                        at.z, unit != null ? unit.speed : 0f, unit != null && unit.moving));
+                Debug.Log(string.Format(
+                    "scene probe: soldier t={0:F3} {1} at={2:F2},{3:F2},{4:F2} speed={5:F0} moving={6}", t, member.name,
+                    at.x, at.y, at.z, unit != null ? unit.speed : 0f, unit != null && unit.moving));
             }
         }
     }

@@ -77,7 +77,8 @@ namespace GameTests.Flow
             On<SurfaceMarkSpawner>("Main Camera").firstPool.items[0].position = new Vector3(5, 5, 5);
             // A victim's name with two markers before the first round: only the first one arms.
             flow.RestartLevel();
-            flow.OnSquadMemberLost("Soldier " + GameLiterals.SecondVictimMarker + " " + GameLiterals.FourthVictimMarker);
+            flow.OnSquadMemberLost("Soldier " + GameLiterals.SecondVictimMarker + " " +
+                                   GameLiterals.FourthVictimMarker);
             start = Time.time;
         }
 
@@ -99,13 +100,16 @@ namespace GameTests.Flow
             Assert.IsTrue(LevelStats.LevelInProgress);
             Assert.AreEqual(0, LevelScore.Score);
             Assert.AreEqual(0, (int)On<UIPushButton>("LevelButton").ControlState);
-            Assert.AreEqual(Vector3.zero, hud.GetComponent<SquadController>().strikeMarkers[0].position, "strike markers hidden");
-            Assert.AreEqual(Vector3.zero, On<SurfaceMarkSpawner>("Main Camera").firstPool.items[0].position, "marks back at the origin");
+            Assert.AreEqual(Vector3.zero, hud.GetComponent<SquadController>().strikeMarkers[0].position,
+                            "strike markers hidden");
+            Assert.AreEqual(Vector3.zero, On<SurfaceMarkSpawner>("Main Camera").firstPool.items[0].position,
+                            "marks back at the origin");
             Assert.AreEqual(0, On<RollingCounter>("Results").shownAmount);
             foreach (string arrival in new[] { "Newcomers1", "Newcomers2", "Newcomers3" })
             {
                 NewcomerArrival reset = On<NewcomerArrival>(arrival);
-                Assert.AreEqual(new[] { true, false, false, false }, new[] { reset.armed, reset.active, reset.fired, reset.triggered }, arrival + " reset");
+                Assert.AreEqual(new[] { true, false, false, false },
+                                new[] { reset.armed, reset.active, reset.fired, reset.triggered }, arrival + " reset");
             }
             Assert.IsFalse(On<NewcomerArrival>("BattleEffectsExtra").armed, "the battle effects' signal only");
             Assert.IsTrue(On<AnimatedBarrier>("Barrier1") != null && !On<AnimatedBarrier>("Barrier1").isOpen);
@@ -120,8 +124,9 @@ namespace GameTests.Flow
             }
             Assert.AreEqual(4, enemyPool.Length);
 
-            CollectionAssert.AreEquivalent(new[] { "Area0 Wave A", "Area0 Wave B", "Area0 Wave C", "Area0 Wave D", "Area0 Wave E" },
-                                           flow.wavePoints.Select(p => p.name).ToArray());
+            CollectionAssert.AreEquivalent(
+                new[] { "Area0 Wave A", "Area0 Wave B", "Area0 Wave C", "Area0 Wave D", "Area0 Wave E" },
+                flow.wavePoints.Select(p => p.name).ToArray());
             CollectionAssert.AreEqual(new[] { "Area0 Bonus" }, flow.bonusPoints.Select(p => p.name).ToArray());
             CollectionAssert.AreEqual(new[] { "Area0 Pickup" }, flow.pickupPoints.Select(p => p.name).ToArray());
             Assert.IsTrue(flow.IsBonusSpawnPending());
@@ -134,15 +139,21 @@ namespace GameTests.Flow
             Assert.AreEqual(squad[0].transform, On<BattleCamera>("Main Camera").focus, "the camera follows the squad");
 
             // The camera's screen corners look down onto the floor or the field round it: no sky.
-            string[] grounds = { "Floor", "Outer Ground North", "Outer Ground South", "Outer Ground West", "Outer Ground East" };
+            string[] grounds = { "Floor", "Outer Ground North", "Outer Ground South", "Outer Ground West",
+                                 "Outer Ground East" };
             foreach (Vector2 corner in new[] { new Vector2(0, 0), new Vector2(Screen.width - 1, 0),
-                                               new Vector2(0, Screen.height - 1), new Vector2(Screen.width - 1, Screen.height - 1) })
+                                               new Vector2(0, Screen.height - 1),
+                                               new Vector2(Screen.width - 1, Screen.height - 1) })
             {
                 Ray ray = On<Camera>("Main Camera").ScreenPointToRay(new Vector3(corner.x, corner.y, 0));
                 Assert.That(ray.direction.y, Is.LessThan(0f), "corner " + corner + " looks down");
                 Vector3 hit = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
-                Assert.IsTrue(grounds.Any(name => { Bounds b = Find(name).renderer.bounds;
-                                                    return hit.x >= b.min.x && hit.x <= b.max.x && hit.z >= b.min.z && hit.z <= b.max.z; }),
+                Assert.IsTrue(grounds.Any(name =>
+                                          {
+                                              Bounds b = Find(name).renderer.bounds;
+                                              return hit.x >= b.min.x && hit.x <= b.max.x && hit.z >= b.min.z &&
+                                                     hit.z <= b.max.z;
+                                          }),
                               "corner " + corner + " on ground at " + hit);
             }
 
@@ -175,8 +186,9 @@ namespace GameTests.Flow
             Assert.IsNull(flow.counters, "counters before 0.5 s");
             StepUntil(() => flow.counters != null, 0.6f, "the counters");
             Assert.That(Time.time - start, Is.InRange(0.5f - Slack, 0.5f + Slack));
-            CollectionAssert.AreEqual(new[] { GameLiterals.AttemptsKey, GameLiterals.ItemEventsKey, GameLiterals.MapCellsKey,
-                                              GameLiterals.FirstAmountKey, GameLiterals.SecondAmountKey, GameLiterals.AmountTotalKey },
+            CollectionAssert.AreEqual(new[] { GameLiterals.AttemptsKey, GameLiterals.ItemEventsKey,
+                                              GameLiterals.MapCellsKey, GameLiterals.FirstAmountKey,
+                                              GameLiterals.SecondAmountKey, GameLiterals.AmountTotalKey },
                                       flow.counters.Keys.ToArray());
             Assert.AreEqual(SceneNavigator.AttemptCount, flow.counters[GameLiterals.AttemptsKey]);
             Assert.That(SceneNavigator.AttemptCount, Is.GreaterThan(0));
@@ -239,7 +251,10 @@ namespace GameTests.Flow
                 foreach (GameObject unit in Enemies())
                 {
                     bool creature = unit.CompareTag(GameLiterals.CreatureTag);
-                    Renderer reveal = unit.transform.Find(creature ? GameLiterals.CreatureRevealChildName : GameLiterals.EnemyRevealChildName).renderer;
+                    Renderer reveal =
+                        unit.transform
+                            .Find(creature ? GameLiterals.CreatureRevealChildName : GameLiterals.EnemyRevealChildName)
+                            .renderer;
                     if (!seen.ContainsKey(unit))
                     {
                         seen[unit] = Time.time;
@@ -247,7 +262,8 @@ namespace GameTests.Flow
                         Assert.AreEqual(0, unit.layer, unit.name + " on its layer before it is switched on");
                     }
                     if (reveal.enabled && !revealed.ContainsKey(unit)) revealed[unit] = Time.time;
-                    bool on = creature ? unit.GetComponent<CreatureChaser>().active : unit.GetComponent<EnemyHeavyUnit>().aiActive;
+                    bool on = creature ? unit.GetComponent<CreatureChaser>().active
+                                       : unit.GetComponent<EnemyHeavyUnit>().aiActive;
                     if (on && !active.ContainsKey(unit))
                     {
                         active[unit] = Time.time;
@@ -268,29 +284,36 @@ namespace GameTests.Flow
                 Assert.That(seen[unit] - flowStart, Is.LessThanOrEqualTo(1f + Slack), "within a second of the wave");
                 if (unit.CompareTag(GameLiterals.CreatureTag))
                 {
-                    Assert.That(active[unit] - seen[unit], Is.InRange(1.5f - Slack, 1.5f + Slack), "a creature without the clip");
+                    Assert.That(active[unit] - seen[unit], Is.InRange(1.5f - Slack, 1.5f + Slack),
+                                "a creature without the clip");
                     Assert.AreEqual(LayerMask.NameToLayer(GameLiterals.CreatureLayer), unit.layer);
                 }
                 else
                 {
                     Assert.That(revealed[unit] - seen[unit], Is.InRange(0.085f * 1.2f - Slack, 0.085f * 1.2f + Slack));
-                    Assert.That(active[unit] - seen[unit], Is.InRange(1.2f - Slack, 1.2f + Slack), "after the entrance clip");
+                    Assert.That(active[unit] - seen[unit], Is.InRange(1.2f - Slack, 1.2f + Slack),
+                                "after the entrance clip");
                     EnemyHeavyUnit heavy = unit.GetComponent<EnemyHeavyUnit>();
                     Assert.AreEqual(LayerMask.NameToLayer(GameLiterals.EnemyLayer), unit.layer);
-                    Assert.AreEqual(new object[] { true, 1000f, true }, new object[] { heavy.aiActive, heavy.closeRange, alertedWhenOn[unit] });
+                    Assert.AreEqual(new object[] { true, 1000f, true },
+                                    new object[] { heavy.aiActive, heavy.closeRange, alertedWhenOn[unit] });
                     // Its decision timer was reset to 0, so it has decided since and counts the next one down.
                     Assert.That(heavy.retargetTimer, Is.InRange(0f, heavy.retargetInterval));
-                    Assert.AreEqual(new[] { 3f, 10f, 600f }, new[] { heavy.meleeDamage, heavy.blastDamage, heavy.normalSpeed }, "no bonus in round 1");
+                    Assert.AreEqual(new[] { 3f, 10f, 600f },
+                                    new[] { heavy.meleeDamage, heavy.blastDamage, heavy.normalSpeed },
+                                    "no bonus in round 1");
                 }
             }
             Assert.AreEqual(seen.Count, played.Count, "one pooled effect per unit");
-            Assert.IsFalse(played.ContainsKey(enemyPool[0]) || played.ContainsKey(creaturePool[0]), "pool entry 0 is not used by waves");
+            Assert.IsFalse(played.ContainsKey(enemyPool[0]) || played.ContainsKey(creaturePool[0]),
+                           "pool entry 0 is not used by waves");
             // Parked again after the effect's duration and its particles' lifetime (1 + 0.5 s and 2 + 0.5 s).
             foreach (GameObject effect in played.Keys)
             {
                 float expected = enemyPool.Contains(effect) ? 1.5f : 2.5f;
                 Assert.IsTrue(parked.ContainsKey(effect), effect.name + " parked again");
-                Assert.That(parked[effect] - played[effect], Is.InRange(expected - Slack, expected + Slack), effect.name);
+                Assert.That(parked[effect] - played[effect], Is.InRange(expected - Slack, expected + Slack),
+                            effect.name);
             }
         }
 
@@ -321,7 +344,8 @@ namespace GameTests.Flow
                     clears[round] = Time.time;
                     Assert.IsTrue(flow.allSpawned, "a round ends only once all of it was spawned");
                     Assert.AreEqual(0, flow.RemainingBudget());
-                    notes.Add("round " + round + " cleared at " + (Time.time - start) + " with cooldown " + flow.messageCooldown);
+                    notes.Add("round " + round + " cleared at " + (Time.time - start) + " with cooldown " +
+                              flow.messageCooldown);
                 }
                 wasRunning = flow.flowRunning;
                 if (flow.bonusSpawnsDone > spawnsDone)
@@ -330,11 +354,13 @@ namespace GameTests.Flow
                     bonusSpawns++;
                     GameObject dropped = GameObject.Find(BonusTemplateOf(flow.lastBonusKind) + "(Clone)");
                     Assert.IsNotNull(dropped, "bonus kind " + flow.lastBonusKind);
-                    Assert.AreEqual(Find("Area0 Bonus").transform.position + new Vector3(0, GameSettings.DropHeight, 0), dropped.transform.position);
+                    Assert.AreEqual(Find("Area0 Bonus").transform.position + new Vector3(0, GameSettings.DropHeight, 0),
+                                    dropped.transform.position);
                     Assert.AreEqual(arrivals + 1, relay.arrivalSoundCount);
                     Assert.IsFalse(flow.bonusPointFree[0]);
                     EngineHost.StepFrames(1);
-                    Assert.AreEqual(new[] { GameFlowController.BonusMessage, flow.GetRound() }, new[] { popup.shown.Last().kind, popup.shown.Last().number });
+                    Assert.AreEqual(new[] { GameFlowController.BonusMessage, flow.GetRound() },
+                                    new[] { popup.shown.Last().kind, popup.shown.Last().number });
                     Assert.AreEqual(2f - Frame, flow.messageCooldown, 1e-3f);
                     KorvaEngine.Object.Destroy(dropped);
                 }
@@ -344,7 +370,8 @@ namespace GameTests.Flow
                 {
                     pickups = GameObject.FindGameObjectsWithTag(GameLiterals.PickupTag).Length;
                     GameObject pack = GameObject.FindGameObjectsWithTag(GameLiterals.PickupTag).Last();
-                    Assert.AreEqual(Find("Area0 Pickup").transform.position + new Vector3(0, 2, 0), pack.transform.position);
+                    Assert.AreEqual(Find("Area0 Pickup").transform.position + new Vector3(0, 2, 0),
+                                    pack.transform.position);
                     Assert.IsTrue(pack.GetComponent<HealthPickup>().activated);
                 }
                 // The enemies go as soon as they are there, some before they are switched on.
@@ -354,7 +381,8 @@ namespace GameTests.Flow
             }
             for (int r = 2; r <= 4; ++r)
             {
-                Assert.That(roundStarts[r] - clears[r - 1], Is.InRange(1f - Slack, 3f + Slack), "round " + r + " after " + (r - 1));
+                Assert.That(roundStarts[r] - clears[r - 1], Is.InRange(1f - Slack, 3f + Slack),
+                            "round " + r + " after " + (r - 1));
                 Assert.That(roundStarts[r] - clears[r - 1], Is.GreaterThanOrEqualTo(1f - Slack));
             }
             Assert.That(pickups, Is.GreaterThan(0), "a pickup within four rounds");
@@ -366,7 +394,8 @@ namespace GameTests.Flow
             // The area transition: the new area's points, the flight out and back, the announcement.
             Assert.AreEqual(1, flow.area);
             Assert.AreEqual(7, flow.wavePoints.Length);
-            CollectionAssert.AreEqual(new[] { "Area0 Bonus", "Area1 Bonus" }, flow.bonusPoints.Select(p => p.name).ToArray());
+            CollectionAssert.AreEqual(new[] { "Area0 Bonus", "Area1 Bonus" },
+                                      flow.bonusPoints.Select(p => p.name).ToArray());
             Camera cutscene = On<Camera>("Cutscene Camera");
             CameraZoomControl zoom = On<CameraZoomControl>("Main Camera");
             // Off from the level's start until the flight, to a place that looks at the barrier.
@@ -390,7 +419,8 @@ namespace GameTests.Flow
             Assert.That(Time.time - flight, Is.InRange(0.5f - Slack, 0.5f + Slack));
             StepSeconds(3.5f - (Time.time - flight));
             Vector3 target = barrier.transform.Find(GameLiterals.CameraTargetChildName).position;
-            Assert.That(Vector3.Distance(cutscene.transform.position, target), Is.LessThan(3f), "the camera reached the barrier's target");
+            Assert.That(Vector3.Distance(cutscene.transform.position, target), Is.LessThan(3f),
+                        "the camera reached the barrier's target");
             StepUntil(() => LevelStats.MissionRunning, 2.6f, "the end of the flight");
             Assert.That(Time.time - flight, Is.InRange(5.9f - Slack, 5.9f + Slack));
             Assert.IsFalse(cutscene.enabled);
@@ -434,15 +464,16 @@ namespace GameTests.Flow
             if (!EngineHost.hasBundle) return;
             bool running = LevelStats.MissionRunning;
             LevelStats.MissionRunning = true;
-            Transform soldier = (Transform)KorvaEngine.Object.Instantiate(On<ChildPointSpawner>("SquadSpawner").squadPrefab, new Vector3(300, 0, 308),
-                                                                           Quaternion.identity);
+            Transform soldier = (Transform)KorvaEngine.Object.Instantiate(
+                On<ChildPointSpawner>("SquadSpawner").squadPrefab, new Vector3(300, 0, 308), Quaternion.identity);
             UnitHealth life = soldier.GetComponent<UnitHealth>();
             try
             {
-                foreach (GameObject prefab in new[] { flow.enemyPrefab2a, flow.enemyPrefab2b, flow.enemyPrefab2c, flow.enemyPrefab3, flow.enemyPrefab4,
-                                                      flow.enemyPrefab5 })
+                foreach (GameObject prefab in new[] { flow.enemyPrefab2a, flow.enemyPrefab2b, flow.enemyPrefab2c,
+                                                      flow.enemyPrefab3, flow.enemyPrefab4, flow.enemyPrefab5 })
                 {
-                    GameObject enemy = (GameObject)KorvaEngine.Object.Instantiate(prefab, new Vector3(300, 0, 300), Quaternion.identity);
+                    GameObject enemy = (GameObject)KorvaEngine.Object.Instantiate(prefab, new Vector3(300, 0, 300),
+                                                                                  Quaternion.identity);
                     flow.ActivateEnemy(enemy, false);
                     // Once its targets are taken, this soldier is the only one it knows.
                     EnemyHeavyUnit unit = enemy.GetComponent<EnemyHeavyUnit>();
@@ -467,9 +498,12 @@ namespace GameTests.Flow
         public void E_ActivatedEnemiesGetTheRoundsBonuses()
         {
             if (!EngineHost.hasBundle) return;
-            GameObject heavy = (GameObject)KorvaEngine.Object.Instantiate(flow.enemyPrefab3, new Vector3(300, 0, 300), Quaternion.identity);
-            GameObject plain = (GameObject)KorvaEngine.Object.Instantiate(flow.enemyPrefab2a, new Vector3(300, 0, 300), Quaternion.identity);
-            GameObject creature = (GameObject)KorvaEngine.Object.Instantiate(flow.creaturePrefab, new Vector3(300, 0, 300), Quaternion.identity);
+            GameObject heavy = (GameObject)KorvaEngine.Object.Instantiate(flow.enemyPrefab3, new Vector3(300, 0, 300),
+                                                                          Quaternion.identity);
+            GameObject plain = (GameObject)KorvaEngine.Object.Instantiate(flow.enemyPrefab2a, new Vector3(300, 0, 300),
+                                                                          Quaternion.identity);
+            GameObject creature = (GameObject)KorvaEngine.Object.Instantiate(
+                flow.creaturePrefab, new Vector3(300, 0, 300), Quaternion.identity);
             UnitHealth health = heavy.GetComponent<UnitHealth>();
             health.Current = 40f;
             flow.ActivateEnemy(heavy, false);
@@ -477,13 +511,17 @@ namespace GameTests.Flow
             flow.ActivateCreature(creature, false);
             EnemyHeavyUnit kindOne = heavy.GetComponent<EnemyHeavyUnit>();
             Assert.AreEqual(EnemyHeavyUnit.FlameMode, kindOne.attackMode);
-            Assert.AreEqual(new[] { 3f, 10f, 600f + flow.statBonusB }, new[] { kindOne.meleeDamage, kindOne.blastDamage, kindOne.normalSpeed },
+            Assert.AreEqual(new[] { 3f, 10f, 600f + flow.statBonusB },
+                            new[] { kindOne.meleeDamage, kindOne.blastDamage, kindOne.normalSpeed },
                             "kind 1 gets bonus B but not bonus A");
-            Assert.AreEqual(new[] { 40f + flow.healthBonus, 40f + flow.healthBonus }, new[] { health.Maximum, health.Current });
+            Assert.AreEqual(new[] { 40f + flow.healthBonus, 40f + flow.healthBonus },
+                            new[] { health.Maximum, health.Current });
             EnemyHeavyUnit other = plain.GetComponent<EnemyHeavyUnit>();
-            Assert.AreEqual(new[] { 3f + flow.statBonusA, 10f + flow.statBonusA }, new[] { other.meleeDamage, other.blastDamage });
+            Assert.AreEqual(new[] { 3f + flow.statBonusA, 10f + flow.statBonusA },
+                            new[] { other.meleeDamage, other.blastDamage });
             CreatureChaser chaser = creature.GetComponent<CreatureChaser>();
-            Assert.AreEqual(new[] { 2.5f + flow.statBonusA, 300f + flow.statBonusB }, new[] { chaser.attackCooldown, chaser.moveSpeed });
+            Assert.AreEqual(new[] { 2.5f + flow.statBonusA, 300f + flow.statBonusB },
+                            new[] { chaser.attackCooldown, chaser.moveSpeed });
             foreach (GameObject o in new[] { heavy, plain, creature })
                 KorvaEngine.Object.Destroy(o);
             EngineHost.StepFrames(1);
@@ -542,7 +580,8 @@ namespace GameTests.Flow
             Transform frame = Find("ResultsFrame").transform;
             Assert.AreEqual(Vector3.zero, frame.localPosition);
             Assert.IsTrue(On<MenuController>("ResultsPanel").isOpen);
-            Assert.IsTrue(On<Renderer>("BadgeAIcon").enabled && On<Renderer>("BadgeBIcon").enabled && On<Renderer>("ScoreText").enabled);
+            Assert.IsTrue(On<Renderer>("BadgeAIcon").enabled && On<Renderer>("BadgeBIcon").enabled &&
+                          On<Renderer>("ScoreText").enabled);
             Assert.AreEqual("1,234,567", On<SpriteText>("ScoreText").text);
             Assert.AreEqual("1,234,567", On<SpriteText>("BestText").text);
             Assert.AreEqual("New record!", On<SpriteText>("RankText").text);
@@ -552,12 +591,14 @@ namespace GameTests.Flow
             foreach (string shown in new[] { "ScoreText", "RoundText", "Retry Label", "Results Sheet" })
             {
                 GameObject part = Find(shown);
-                Assert.AreNotEqual(0, EngineHost.CullingMaskOf(face) & (1 << part.layer), shown + " on the interface camera's layers");
+                Assert.AreNotEqual(0, EngineHost.CullingMaskOf(face) & (1 << part.layer),
+                                   shown + " on the interface camera's layers");
                 Vector3 at = face.WorldToViewportPoint(part.transform.position);
                 Assert.That(new[] { at.x, at.y }, Has.All.InRange(0f, 1f), shown + " in view");
             }
             Assert.AreEqual("RETRY", On<SpriteText>("Retry Label").text);
-            Assert.AreEqual(ResultsPanel.TimeText(Time.time - On<ResultsPanel>("ResultsPanel").startTime), On<SpriteText>("TimeText").text);
+            Assert.AreEqual(ResultsPanel.TimeText(Time.time - On<ResultsPanel>("ResultsPanel").startTime),
+                            On<SpriteText>("TimeText").text);
             Transform markA = Find("NewBestA").transform, markB = Find("NewBestB").transform;
             Assert.That(markB.localScale.x, Is.LessThan(0.2f), "growing from nothing");
             StepSeconds(1.25f);
@@ -569,8 +610,13 @@ namespace GameTests.Flow
 
         static void AssertEvents(string[][] expected)
         {
-            var recorded = AnalyticsRecorder.events.Select(e => new[] { e.name }.Concat(e.parameters.SelectMany(p => new[] { p.Key, p.Value })).ToArray()).ToArray();
-            Assert.AreEqual(expected.Length, recorded.Length, string.Join("; ", recorded.Select(r => string.Join(" ", r)).ToArray()));
+            var recorded =
+                AnalyticsRecorder.events
+                    .Select(
+                        e => new[] { e.name }.Concat(e.parameters.SelectMany(p => new[] { p.Key, p.Value })).ToArray())
+                    .ToArray();
+            Assert.AreEqual(expected.Length, recorded.Length,
+                            string.Join("; ", recorded.Select(r => string.Join(" ", r)).ToArray()));
             for (int i = 0; i < expected.Length; ++i)
                 CollectionAssert.AreEqual(expected[i], recorded[i], "event " + i);
             Assert.IsFalse(AnalyticsRecorder.events.Any(e => e.timed));
@@ -583,18 +629,22 @@ namespace GameTests.Flow
             AnalyticsRecorder.Clear();
             flow.ReportQuit();
             string[] quitNames = AnalyticsRecorder.events.Select(e => e.name + ":" + e.parameters[0].Key).ToArray();
-            CollectionAssert.AreEqual(new[] { GameLiterals.QuitEvent + ":" + GameLiterals.QuitLevelKey, "Level7_report:" + GameLiterals.OutcomeKey,
-                                              "Level7_report:" + GameLiterals.PlayTimeKey, "Level7_report:" + GameLiterals.ItemCountKey,
-                                              "Level7_amounts:" + GameLiterals.FirstAmountKey }, quitNames);
+            CollectionAssert.AreEqual(
+                new[] { GameLiterals.QuitEvent + ":" + GameLiterals.QuitLevelKey,
+                        "Level7_report:" + GameLiterals.OutcomeKey, "Level7_report:" + GameLiterals.PlayTimeKey,
+                        "Level7_report:" + GameLiterals.ItemCountKey, "Level7_amounts:" + GameLiterals.FirstAmountKey },
+                quitNames);
             Assert.AreEqual("Level7", AnalyticsRecorder.events[0].parameters[0].Value);
             Assert.AreEqual(GameLiterals.LostLabel, AnalyticsRecorder.events[1].parameters[0].Value);
 
             AnalyticsRecorder.Clear();
             flow.ReportLevelAnalytics(true, false);
             string[] wonNames = AnalyticsRecorder.events.Select(e => e.name + ":" + e.parameters[0].Key).ToArray();
-            CollectionAssert.AreEqual(new[] { GameLiterals.WonEvent + ":" + GameFlowController.AttemptLabel(SceneNavigator.AttemptCount),
-                                              "Level7_report:" + GameLiterals.OutcomeKey, "Level7_report:" + GameLiterals.PlayTimeKey,
-                                              "Level7_report:" + GameLiterals.ItemCountKey, "Level7_amounts:" + GameLiterals.FirstAmountKey }, wonNames);
+            CollectionAssert.AreEqual(
+                new[] { GameLiterals.WonEvent + ":" + GameFlowController.AttemptLabel(SceneNavigator.AttemptCount),
+                        "Level7_report:" + GameLiterals.OutcomeKey, "Level7_report:" + GameLiterals.PlayTimeKey,
+                        "Level7_report:" + GameLiterals.ItemCountKey, "Level7_amounts:" + GameLiterals.FirstAmountKey },
+                wonNames);
             Assert.AreEqual(GameLiterals.WonLabel, AnalyticsRecorder.events[1].parameters[0].Value);
 
             // A replayed level counts no attempt: its won event carries the sixth attempt label.
@@ -635,7 +685,8 @@ namespace GameTests.Flow
             float retried = Time.time;
             Assert.IsFalse(On<MenuController>("ResultsPanel").isOpen);
             Assert.IsTrue(input.touchConsumed);
-            Assert.AreEqual(Vector3.zero, Find("ResultsFrame").transform.localPosition, "still shown in the retry's frame");
+            Assert.AreEqual(Vector3.zero, Find("ResultsFrame").transform.localPosition,
+                            "still shown in the retry's frame");
             EngineHost.StepFrames(1);
             Assert.AreEqual(ResultsPanel.ParkedPosition, Find("ResultsFrame").transform.localPosition);
             Assert.IsNull(GameObject.Find("DefeatBanner(Clone)"), "the defeat banner goes with the retry");
@@ -669,7 +720,8 @@ namespace GameTests.Flow
             // The area number without a bonus point of its own adds none.
             flow.area = 3;
             flow.CollectBonusPoints();
-            CollectionAssert.AreEqual(new[] { "Area0 Bonus", "Area1 Bonus", "Area3 Bonus" }, flow.bonusPoints.Select(p => p.name).ToArray());
+            CollectionAssert.AreEqual(new[] { "Area0 Bonus", "Area1 Bonus", "Area3 Bonus" },
+                                      flow.bonusPoints.Select(p => p.name).ToArray());
             flow.area = 0;
             flow.CollectBonusPoints();
         }
@@ -702,7 +754,9 @@ namespace GameTests.Flow
             float cleared = Time.time;
             StepUntil(() => flow.GetRound() == 5, 7.6f, "round 5 without the flight");
             Assert.That(Time.time - cleared, Is.InRange(7.5f - Slack, 7.5f + Slack));
-            StringAssert.Contains(string.Format(GameLiterals.TransitionSkippedWarning, 1, GameLiterals.MissingCutsceneCamera), EngineHost.ReadLog());
+            StringAssert.Contains(
+                string.Format(GameLiterals.TransitionSkippedWarning, 1, GameLiterals.MissingCutsceneCamera),
+                EngineHost.ReadLog());
             flow.cutsceneCamera = cutscene;
 
             // An area without its battle effects: the flight, the announcement, then the next round.

@@ -44,17 +44,21 @@ namespace GameTests.Flow
             {
                 SquadSoldier soldier = member.GetComponent<SquadSoldier>();
                 if (soldier == null) continue;
-                Debug.Log(string.Format("survival probe: soldier t={0:F3} destination={1:F2},{2:F2},{3:F2} target={4}", t, soldier.destination.x,
-                                        soldier.destination.y, soldier.destination.z, soldier.target != null ? soldier.target.name : "none"));
+                Debug.Log(string.Format("survival probe: soldier t={0:F3} destination={1:F2},{2:F2},{3:F2} target={4}",
+                                        t, soldier.destination.x, soldier.destination.y, soldier.destination.z,
+                                        soldier.target != null ? soldier.target.name : "none"));
             }
             foreach (GameObject enemy in GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag))
             {
                 TargetMarker ring = enemy.GetComponent<TargetMarker>();
-                bool shown = ring != null && ring.marker != null && ring.marker.renderer != null && ring.marker.renderer.enabled;
-                Debug.Log(string.Format("survival probe: enemy t={0:F3} {1} at={2:F2},{3:F2},{4:F2} marked={5}", t, enemy.name, enemy.transform.position.x,
-                                        enemy.transform.position.y, enemy.transform.position.z, shown));
+                bool shown =
+                    ring != null && ring.marker != null && ring.marker.renderer != null && ring.marker.renderer.enabled;
+                Debug.Log(string.Format("survival probe: enemy t={0:F3} {1} at={2:F2},{3:F2},{4:F2} marked={5}", t,
+                                        enemy.name, enemy.transform.position.x, enemy.transform.position.y,
+                                        enemy.transform.position.z, shown));
             }
-            Debug.Log(string.Format("survival probe: t={0:F3} round={1} budget={2} living={3} squad={4}", t, flow.GetRound(),
+            Debug.Log(string.Format("survival probe: t={0:F3} round={1} budget={2} living={3} squad={4}", t,
+                                    flow.GetRound(),
                                     string.Join(",", System.Array.ConvertAll(flow.budget, b => b.ToString())),
                                     GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag).Length +
                                         GameObject.FindGameObjectsWithTag(GameLiterals.CreatureTag).Length,

@@ -26,32 +26,50 @@ namespace GameCenterTests
         }
 
         static readonly object[][] kOperations = {
-            new object[] { (Action)(() => GameCenterBinding.IsGameCenterAvailable()), "_gameCenterIsGameCenterAvailable()" },
+            new object[] { (Action)(() => GameCenterBinding.IsGameCenterAvailable()),
+                           "_gameCenterIsGameCenterAvailable()" },
             new object[] { (Action)GameCenterBinding.AuthenticateLocalPlayer, "_gameCenterAuthenticateLocalPlayer()" },
-            new object[] { (Action)(() => GameCenterBinding.IsPlayerAuthenticated()), "_gameCenterIsPlayerAuthenticated()" },
+            new object[] { (Action)(() => GameCenterBinding.IsPlayerAuthenticated()),
+                           "_gameCenterIsPlayerAuthenticated()" },
             new object[] { (Action)(() => GameCenterBinding.PlayerAlias()), "_gameCenterPlayerAlias()" },
             new object[] { (Action)(() => GameCenterBinding.PlayerIdentifier()), "_gameCenterPlayerIdentifier()" },
             new object[] { (Action)(() => GameCenterBinding.IsUnderage()), "_gameCenterIsUnderage()" },
             new object[] { (Action)(() => GameCenterBinding.RetrieveFriends(true)), "_gameCenterRetrieveFriends(1)" },
-            new object[] { (Action)(() => GameCenterBinding.LoadPlayerData(new[] { "a", "b" }, false)), "_gameCenterLoadPlayerData(a,b, 0)" },
-            new object[] { (Action)(() => GameCenterBinding.LoadPlayerData(new string[0], true)), "_gameCenterLoadPlayerData(, 1)" },
-            new object[] { (Action)(() => GameCenterBinding.LoadPlayerData(new[] { "x,y" }, false)), "_gameCenterLoadPlayerData(x,y, 0)" },
-            new object[] { (Action)GameCenterBinding.LoadProfilePhotoForLocalPlayer, "_gameCenterLoadProfilePhotoForLocalPlayer()" },
-            new object[] { (Action)GameCenterBinding.LoadLeaderboardLeaderboardTitles, "_gameCenterLoadLeaderboardLeaderboardTitles()" },
-            new object[] { (Action)(() => GameCenterBinding.ReportScore(5000000000L, "board")), "_gameCenterReportScore(5000000000, board)" },
-            new object[] { (Action)(() => GameCenterBinding.ReportScore(long.MinValue, null)), "_gameCenterReportScore(-9223372036854775808, )" },
-            new object[] { (Action)(() => GameCenterBinding.ShowLeaderboardWithTimeScope(1)), "_gameCenterShowLeaderboardWithTimeScope(1)" },
-            new object[] { (Action)(() => GameCenterBinding.ShowLeaderboardWithTimeScopeAndLeaderboardId(7, "b")), "_gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(7, b)" },
-            new object[] { (Action)(() => GameCenterBinding.RetrieveScores(true, 2, 1, 25)), "_gameCenterRetrieveScores(1, 2, 1, 25)" },
-            new object[] { (Action)(() => GameCenterBinding.RetrieveScoresForLeaderboard(false, 0, 26, 100, "b")), "_gameCenterRetrieveScoresForLeaderboard(0, 0, 26, 100, b)" },
-            new object[] { (Action)(() => GameCenterBinding.RetrieveScoresForPlayerId("G:1")), "_gameCenterRetrieveScoresForPlayerId(G:1)" },
-            new object[] { (Action)(() => GameCenterBinding.RetrieveScoresForPlayerIdAndLeaderboard("G:1", null)), "_gameCenterRetrieveScoresForPlayerIdAndLeaderboard(G:1, )" },
-            new object[] { (Action)(() => GameCenterBinding.ReportAchievement("ach", 33.3f)), "_gameCenterReportAchievement(ach, 33.2999992)" },
+            new object[] { (Action)(() => GameCenterBinding.LoadPlayerData(new[] { "a", "b" }, false)),
+                           "_gameCenterLoadPlayerData(a,b, 0)" },
+            new object[] { (Action)(() => GameCenterBinding.LoadPlayerData(new string[0], true)),
+                           "_gameCenterLoadPlayerData(, 1)" },
+            new object[] { (Action)(() => GameCenterBinding.LoadPlayerData(new[] { "x,y" }, false)),
+                           "_gameCenterLoadPlayerData(x,y, 0)" },
+            new object[] { (Action)GameCenterBinding.LoadProfilePhotoForLocalPlayer,
+                           "_gameCenterLoadProfilePhotoForLocalPlayer()" },
+            new object[] { (Action)GameCenterBinding.LoadLeaderboardLeaderboardTitles,
+                           "_gameCenterLoadLeaderboardLeaderboardTitles()" },
+            new object[] { (Action)(() => GameCenterBinding.ReportScore(5000000000L, "board")),
+                           "_gameCenterReportScore(5000000000, board)" },
+            new object[] { (Action)(() => GameCenterBinding.ReportScore(long.MinValue, null)),
+                           "_gameCenterReportScore(-9223372036854775808, )" },
+            new object[] { (Action)(() => GameCenterBinding.ShowLeaderboardWithTimeScope(1)),
+                           "_gameCenterShowLeaderboardWithTimeScope(1)" },
+            new object[] { (Action)(() => GameCenterBinding.ShowLeaderboardWithTimeScopeAndLeaderboardId(7, "b")),
+                           "_gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(7, b)" },
+            new object[] { (Action)(() => GameCenterBinding.RetrieveScores(true, 2, 1, 25)),
+                           "_gameCenterRetrieveScores(1, 2, 1, 25)" },
+            new object[] { (Action)(() => GameCenterBinding.RetrieveScoresForLeaderboard(false, 0, 26, 100, "b")),
+                           "_gameCenterRetrieveScoresForLeaderboard(0, 0, 26, 100, b)" },
+            new object[] { (Action)(() => GameCenterBinding.RetrieveScoresForPlayerId("G:1")),
+                           "_gameCenterRetrieveScoresForPlayerId(G:1)" },
+            new object[] { (Action)(() => GameCenterBinding.RetrieveScoresForPlayerIdAndLeaderboard("G:1", null)),
+                           "_gameCenterRetrieveScoresForPlayerIdAndLeaderboard(G:1, )" },
+            new object[] { (Action)(() => GameCenterBinding.ReportAchievement("ach", 33.3f)),
+                           "_gameCenterReportAchievement(ach, 33.2999992)" },
             new object[] { (Action)GameCenterBinding.GetAchievements, "_gameCenterGetAchievements()" },
             new object[] { (Action)GameCenterBinding.ResetAchievements, "_gameCenterResetAchievements()" },
             new object[] { (Action)GameCenterBinding.ShowAchievements, "_gameCenterShowAchievements()" },
-            new object[] { (Action)GameCenterBinding.RetrieveAchievementMetadata, "_gameCenterRetrieveAchievementMetadata()" },
-            new object[] { (Action)GameCenterBinding.ShowCompletionBannerForAchievements, "_gameCenterShowCompletionBannerForAchievements()" },
+            new object[] { (Action)GameCenterBinding.RetrieveAchievementMetadata,
+                           "_gameCenterRetrieveAchievementMetadata()" },
+            new object[] { (Action)GameCenterBinding.ShowCompletionBannerForAchievements,
+                           "_gameCenterShowCompletionBannerForAchievements()" },
         };
 
         [Test]
@@ -68,7 +86,8 @@ namespace GameCenterTests
         [Test]
         public void OffTheDeviceEveryOperationAnswersItsDefaultAndCallsNothing()
         {
-            GameCenterStandIn.Configure("{'available': true, 'authenticated': true, 'alias': 'Ann', 'player_id': 'G:1', 'underage': true}");
+            GameCenterStandIn.Configure(
+                "{'available': true, 'authenticated': true, 'alias': 'Ann', 'player_id': 'G:1', 'underage': true}");
             EngineHost.SetReportedPlatform(RuntimePlatform.OSXPlayer);
             foreach (object[] row in kOperations) ((Action)row[0])();
             Assert.IsFalse(GameCenterBinding.IsGameCenterAvailable());

@@ -86,7 +86,8 @@ namespace GameCenterTests
                     GameCenterController.CountKillKind3();
                 }
                 Assert.AreEqual(earns[t], GameCenterController.IsUnlocked(0),
-                                "kills at " + string.Join(", ", timelines[t].Select(f => f.ToString()).ToArray()) + " s, frames of " + Time.deltaTime + " s");
+                                "kills at " + string.Join(", ", timelines[t].Select(f => f.ToString()).ToArray()) +
+                                    " s, frames of " + Time.deltaTime + " s");
                 Assert.AreEqual(3, GameCenterController.counters[2]);
             }
             // The third kill of the late timeline started a new streak of its own.
@@ -141,7 +142,12 @@ namespace GameCenterTests
                 int[] list = Enumerable.Repeat(1, length).ToArray();
                 GameCenterController.SetCounters(list);
                 string log = EngineHost.ReadLog();
-                Assert.AreEqual(1, log.Split(new[] { "Game Center state list of " + length + " entries" }, StringSplitOptions.None).Length - 1, log);
+                Assert.AreEqual(
+                    1,
+                    log.Split(new[] { "Game Center state list of " + length + " entries" }, StringSplitOptions.None)
+                            .Length -
+                        1,
+                    log);
                 Assert.AreEqual(Math.Min(length, 11), GameCenterController.counters.Count(c => c == 1));
                 Assert.AreEqual(Math.Max(0, Math.Min(length - 11, 20)), Earned());
             }
@@ -161,9 +167,10 @@ namespace GameCenterTests
 
             GameCenterStandIn.Configure("{'available': false}");
             GameCenterController.ReportPending();
-            Assert.AreEqual(new[] { "_gameCenterReportAchievement(" + GameCenterController.GetAchievementId(4) + ", 100)",
-                                    "_gameCenterReportAchievement(" + GameCenterController.GetAchievementId(5) + ", 100)" },
-                            GameCenterStandIn.Journal());
+            Assert.AreEqual(
+                new[] { "_gameCenterReportAchievement(" + GameCenterController.GetAchievementId(4) + ", 100)",
+                        "_gameCenterReportAchievement(" + GameCenterController.GetAchievementId(5) + ", 100)" },
+                GameCenterStandIn.Journal());
         }
 
         [Test]
@@ -182,9 +189,12 @@ namespace GameCenterTests
         [Test]
         public void TitlesComeFromTheTextTableByPrefixAndNumber()
         {
-            Assert.AreEqual(20, GameCenterController.GetAchievementId(19) == null ? 0 : GameCenterController.achievementIds.Length);
-            Assert.AreEqual(20, GameCenterController.achievementIds.Distinct().Count(), "one identifier per achievement");
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.AchievementTitleKeyPrefix + "1"), GameCenterController.GetAchievementTitle(0));
+            Assert.AreEqual(
+                20, GameCenterController.GetAchievementId(19) == null ? 0 : GameCenterController.achievementIds.Length);
+            Assert.AreEqual(20, GameCenterController.achievementIds.Distinct().Count(),
+                            "one identifier per achievement");
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.AchievementTitleKeyPrefix + "1"),
+                            GameCenterController.GetAchievementTitle(0));
         }
     }
 }

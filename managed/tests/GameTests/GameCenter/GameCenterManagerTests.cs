@@ -39,12 +39,14 @@ namespace GameCenterTests
             GameCenterManager.retrieveScoresDidLoadEvent += keep;
             try
             {
-                m_Manager.retrieveScoresDidLoad("[{\"category\": \"board\", \"date\": 0, \"formattedValue\": \"1,000\", \"playerId\": \"G:1\", \"rank\": 1, \"value\": 5000000000, \"maxRange\": 40, \"alias\": \"Ann\", \"isFriend\": true}," +
-                                                " {\"date\": 1.5, \"rank\": \"2\", \"value\": \"7\", \"category\": 3}, {}]");
+                m_Manager.retrieveScoresDidLoad(
+                    "[{\"category\": \"board\", \"date\": 0, \"formattedValue\": \"1,000\", \"playerId\": \"G:1\", \"rank\": 1, \"value\": 5000000000, \"maxRange\": 40, \"alias\": \"Ann\", \"isFriend\": true}," +
+                    " {\"date\": 1.5, \"rank\": \"2\", \"value\": \"7\", \"category\": 3}, {}]");
                 Assert.AreEqual(3, seen.Count);
                 GameCenterScore first = seen[0], second = seen[1], empty = seen[2];
                 Assert.AreEqual(new object[] { "board", "1,000", 5000000000L, "G:1", "Ann", true, 1, 40, kEpoch },
-                                new object[] { first.category, first.formattedValue, first.value, first.playerId, first.alias, first.isFriend, first.rank, first.maxRange, first.date });
+                                new object[] { first.category, first.formattedValue, first.value, first.playerId,
+                                               first.alias, first.isFriend, first.rank, first.maxRange, first.date });
                 Assert.AreEqual(DateTimeKind.Utc, first.date.Kind);
                 Assert.AreEqual(kEpoch.AddMilliseconds(500).AddSeconds(1), second.date, "1.5 s after the epoch");
                 Assert.AreEqual(2, second.rank, "a string holding a number");
@@ -55,9 +57,13 @@ namespace GameCenterTests
                 Assert.AreEqual(new DateTime(), empty.date, "no date: the zero date-time");
 
                 // Oracles: the system's date tool and Mono's own epoch conversion agree.
-                string[] dates = PythonOracle.Run("import datetime\nfor s in ['0', '1.5']: print(datetime.datetime.fromtimestamp(float(s), datetime.timezone.utc).strftime('%Y-%m-%dT%H:%M:%S.%fZ'))\n", "");
-                Assert.AreEqual(dates[0], first.date.ToString("yyyy-MM-dd'T'HH:mm:ss.ffffff'Z'", CultureInfo.InvariantCulture));
-                Assert.AreEqual(dates[1], second.date.ToString("yyyy-MM-dd'T'HH:mm:ss.ffffff'Z'", CultureInfo.InvariantCulture));
+                string[] dates = PythonOracle.Run(
+                    "import datetime\nfor s in ['0', '1.5']: print(datetime.datetime.fromtimestamp(float(s), datetime.timezone.utc).strftime('%Y-%m-%dT%H:%M:%S.%fZ'))\n",
+                    "");
+                Assert.AreEqual(dates[0],
+                                first.date.ToString("yyyy-MM-dd'T'HH:mm:ss.ffffff'Z'", CultureInfo.InvariantCulture));
+                Assert.AreEqual(dates[1],
+                                second.date.ToString("yyyy-MM-dd'T'HH:mm:ss.ffffff'Z'", CultureInfo.InvariantCulture));
             }
             finally
             {
@@ -79,7 +85,8 @@ namespace GameCenterTests
             GameCenterManager.achievementMetadataDidLoadEvent += m;
             try
             {
-                m_Manager.achievementsDidLoad("[{\"identifier\": \"x\", \"completed\": true, \"hidden\": false, \"lastReportedDate\": 86400, \"percentComplete\": \"33.5\"}, {\"percentComplete\": 100}]");
+                m_Manager.achievementsDidLoad(
+                    "[{\"identifier\": \"x\", \"completed\": true, \"hidden\": false, \"lastReportedDate\": 86400, \"percentComplete\": \"33.5\"}, {\"percentComplete\": 100}]");
                 Assert.AreEqual(33.5f, achievements[0].percentComplete);
                 Assert.AreEqual(100.0f, achievements[1].percentComplete);
                 Assert.IsTrue(achievements[0].completed);
@@ -92,9 +99,12 @@ namespace GameCenterTests
                 Assert.AreEqual("G:2", players[0].playerId);
                 Assert.AreEqual("Bob", players[0].alias);
 
-                m_Manager.achievementMetadataDidLoad("[{\"achievedDescription\": \"won\", \"identifier\": \"x\", \"hidden\": true, \"maximumPoints\": 10, \"title\": \"T\", \"unachievedDescription\": \"not yet\"}]");
+                m_Manager.achievementMetadataDidLoad(
+                    "[{\"achievedDescription\": \"won\", \"identifier\": \"x\", \"hidden\": true, \"maximumPoints\": 10, \"title\": \"T\", \"unachievedDescription\": \"not yet\"}]");
                 Assert.AreEqual(new object[] { "x", "won", "not yet", true, 10, "T" },
-                                new object[] { metadata[0].identifier, metadata[0].achievedDescription, metadata[0].unachievedDescription, metadata[0].hidden, metadata[0].maximumPoints, metadata[0].title });
+                                new object[] { metadata[0].identifier, metadata[0].achievedDescription,
+                                               metadata[0].unachievedDescription, metadata[0].hidden,
+                                               metadata[0].maximumPoints, metadata[0].title });
             }
             finally
             {
@@ -130,7 +140,8 @@ namespace GameCenterTests
                 };
                 foreach (string[] row in cases)
                 {
-                    Action<string> callback = (Action<string>)Delegate.CreateDelegate(typeof(Action<string>), m_Manager, row[0]);
+                    Action<string> callback =
+                        (Action<string>)Delegate.CreateDelegate(typeof(Action<string>), m_Manager, row[0]);
                     Assert.Throws<FormatException>(() => callback(row[1]), row[0] + " " + row[1]);
                 }
             }
@@ -149,7 +160,8 @@ namespace GameCenterTests
             // Through the real send-message queue: a bad answer with nobody subscribed is still
             // decoded and its failure logged; the answer after it is delivered.
             GameCenterStandIn.Reset();
-            GameCenterStandIn.Respond("{'on': '_gameCenterGetAchievements', 'answer': [{'object': 'GameCenterManager', 'method': 'achievementsDidLoad', 'text': '[{\\'hidden\\': 1}]'}, {'object': 'GameCenterManager', 'method': 'playerDidAuthenticate', 'text': ''}]}");
+            GameCenterStandIn.Respond(
+                "{'on': '_gameCenterGetAchievements', 'answer': [{'object': 'GameCenterManager', 'method': 'achievementsDidLoad', 'text': '[{\\'hidden\\': 1}]'}, {'object': 'GameCenterManager', 'method': 'playerDidAuthenticate', 'text': ''}]}");
             int signIns = 0;
             Action counted = () => ++signIns;
             GameCenterManager.playerDidAuthenticateEvent += counted;

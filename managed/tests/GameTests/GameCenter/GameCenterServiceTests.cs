@@ -34,8 +34,13 @@ namespace GameCenterTests
             GameCenterStandIn.Reset();
             m_Answers.Clear();
             m_Text = text => m_Answers.Add("text:" + text);
-            m_Scores = list => m_Answers.Add("scores:" + string.Join(";", list.Select(s => s.playerId + "/" + s.alias + "/" + s.rank + "/" + s.value + "/" + s.maxRange).ToArray()));
-            m_Players = list => m_Answers.Add("players:" + string.Join(";", list.Select(p => p.playerId + "/" + p.alias + "/" + p.isFriend).ToArray()));
+            m_Scores = list =>
+                m_Answers.Add("scores:" + string.Join(";", list.Select(s => s.playerId + "/" + s.alias + "/" + s.rank +
+                                                                            "/" + s.value + "/" + s.maxRange)
+                                                               .ToArray()));
+            m_Players = list => m_Answers.Add(
+                "players:" +
+                string.Join(";", list.Select(p => p.playerId + "/" + p.alias + "/" + p.isFriend).ToArray()));
             GameCenterManager.retrieveScoresDidFailEvent += m_Text;
             GameCenterManager.retrieveScoresDidLoadEvent += m_Scores;
             GameCenterManager.retrieveScoresForPlayerIdDidLoadEvent += m_Scores;
@@ -58,9 +63,10 @@ namespace GameCenterTests
             GameCenterStandIn.Reset();
         }
 
-        const string kBoard = "{'leaderboards': [{'category': 'board.top', 'title': 'Top', 'max_range': 3, 'scores': [" +
-                              "{'player': 'G:a', 'value': 300, 'rank': 1}, {'player': 'G:b', 'value': 200, 'rank': 2}, {'player': 'G:c', 'value': 100, 'rank': 3}]}]," +
-                              " 'players': [{'id': 'G:a', 'alias': 'Ann', 'friend': true}, {'id': 'G:b', 'alias': 'Bob'}, {'id': 'G:c', 'alias': 'Cy'}]}";
+        const string kBoard =
+            "{'leaderboards': [{'category': 'board.top', 'title': 'Top', 'max_range': 3, 'scores': [" +
+            "{'player': 'G:a', 'value': 300, 'rank': 1}, {'player': 'G:b', 'value': 200, 'rank': 2}, {'player': 'G:c', 'value': 100, 'rank': 3}]}]," +
+            " 'players': [{'id': 'G:a', 'alias': 'Ann', 'friend': true}, {'id': 'G:b', 'alias': 'Bob'}, {'id': 'G:c', 'alias': 'Cy'}]}";
 
         [Test]
         public void ScoreQueriesAnswerTheirRangeWithPlayersOrTheFailureFirst()
@@ -73,14 +79,16 @@ namespace GameCenterTests
             m_Answers.Clear();
             GameCenterBinding.RetrieveScoresForPlayerIdAndLeaderboard("G:a", "board.top");
             GameCenterStandIn.Settle();
-            Assert.AreEqual(new[] { "scores:G:a/Ann/1/300/0" }, m_Answers.ToArray(), "no maxRange for a player's score");
+            Assert.AreEqual(new[] { "scores:G:a/Ann/1/300/0" }, m_Answers.ToArray(),
+                            "no maxRange for a player's score");
 
             // The players fail: the failure, then the scores without alias.
             m_Answers.Clear();
             GameCenterStandIn.Configure("{'fail': {'players': 'No players'}}");
             GameCenterBinding.RetrieveScoresForLeaderboard(true, 0, 1, 1, "board.top");
             GameCenterStandIn.Settle();
-            Assert.AreEqual(new[] { "text:No players", "scores:G:a/" + GameCenterScore.UnknownAlias + "/1/300/3" }, m_Answers.ToArray());
+            Assert.AreEqual(new[] { "text:No players", "scores:G:a/" + GameCenterScore.UnknownAlias + "/1/300/3" },
+                            m_Answers.ToArray());
         }
 
         [Test]
@@ -102,7 +110,8 @@ namespace GameCenterTests
             GameCenterStandIn.Settle();
             GameCenterBinding.LoadPlayerData(new[] { "G:b", "G:c" }, false);
             GameCenterStandIn.Settle();
-            Assert.AreEqual(new[] { "players:G:a/Ann/True", "players:G:b/Bob/False;G:c/Cy/False" }, m_Answers.ToArray());
+            Assert.AreEqual(new[] { "players:G:a/Ann/True", "players:G:b/Bob/False;G:c/Cy/False" },
+                            m_Answers.ToArray());
         }
 
         [Test]
@@ -118,7 +127,8 @@ namespace GameCenterTests
             foreach (string[] row in cases)
             {
                 m_Answers.Clear();
-                GameCenterStandIn.Configure("{'authenticated': true, 'player_id': '" + row[0] + "', 'photo': [48, 32]}");
+                GameCenterStandIn.Configure("{'authenticated': true, 'player_id': '" + row[0] +
+                                            "', 'photo': [48, 32]}");
                 GameCenterBinding.LoadProfilePhotoForLocalPlayer();
                 GameCenterStandIn.Settle();
                 string path = Path.Combine(documents, row[1]);
@@ -156,7 +166,8 @@ namespace GameCenterTests
         [Test]
         public void ViewsAreRecordedAndTheirClosingGoesToTheSpawner()
         {
-            GameCenterStandIn.Respond("{'on': '_gameCenterShowAchievements', 'answer': {'object': 'GamecenterSpawner', 'method': 'GameCenterClosed', 'text': 'achievements'}}");
+            GameCenterStandIn.Respond(
+                "{'on': '_gameCenterShowAchievements', 'answer': {'object': 'GamecenterSpawner', 'method': 'GameCenterClosed', 'text': 'achievements'}}");
             GameObject spawner = new GameObject("GamecenterSpawner");
             ClosedProbe probe = spawner.AddComponent<ClosedProbe>();
             try

@@ -18,7 +18,8 @@ namespace GameCenterTests
 
         public static string StoreFile()
         {
-            return Path.Combine(Path.GetDirectoryName(Application.persistentDataPath), "Library/GameCenterPendingScores.json");
+            return Path.Combine(Path.GetDirectoryName(Application.persistentDataPath),
+                                "Library/GameCenterPendingScores.json");
         }
     }
 
@@ -31,7 +32,8 @@ namespace GameCenterTests
             GameObject host = new GameObject("Service Host");
             host.AddComponent<GameCenterManager>();
             GameCenterStandIn.Reset();
-            GameCenterStandIn.Configure("{'forget_scores': true, 'authenticated': true, 'fail': {'score': 'The network is down'}}");
+            GameCenterStandIn.Configure(
+                "{'forget_scores': true, 'authenticated': true, 'fail': {'score': 'The network is down'}}");
             List<string> failed = new List<string>();
             Action<string> keep = failed.Add;
             GameCenterManager.reportScoreDidFailEvent += keep;
@@ -62,7 +64,8 @@ namespace GameCenterTests
             Assert.AreEqual(new[] { KeptScore.Board }, finished.ToArray());
             System.Collections.ArrayList scores = (System.Collections.ArrayList)GameCenterStandIn.Received()["scores"];
             Assert.AreEqual(1, scores.Count, "sent once");
-            Assert.AreEqual(new object[] { KeptScore.Board, (double)KeptScore.Value }, ((System.Collections.ArrayList)scores[0]).ToArray());
+            Assert.AreEqual(new object[] { KeptScore.Board, (double)KeptScore.Value },
+                            ((System.Collections.ArrayList)scores[0]).ToArray());
             Assert.AreEqual("[]", File.ReadAllText(KeptScore.StoreFile()), "sent: no longer kept");
         }
     }

@@ -62,11 +62,13 @@ namespace GameCenterTests
             Assert.IsTrue(GameCenterController.authenticationStarted);
             Assert.IsFalse(GameCenterController.signedIn);
             Assert.AreEqual(before, GameCenterManager.CallbackCount("playerDidAuthenticateEvent"));
-            Assert.AreEqual(new[] { "_gameCenterIsGameCenterAvailable()" }, GameCenterStandIn.Journal().Where(c => c.StartsWith("_gameCenter")).ToArray());
+            Assert.AreEqual(new[] { "_gameCenterIsGameCenterAvailable()" },
+                            GameCenterStandIn.Journal().Where(c => c.StartsWith("_gameCenter")).ToArray());
 
             GameCenterController.UnlockAchievement(6);
             Assert.AreEqual(0, Reports().Length, "earned while signed out: nothing sent");
-            foreach (GameCenterManager copy in Object.FindObjectsOfType(typeof(GameCenterManager))) Object.DestroyImmediate(copy.gameObject);
+            foreach (GameCenterManager copy in Object.FindObjectsOfType(typeof(GameCenterManager)))
+                Object.DestroyImmediate(copy.gameObject);
         }
 
         [Test]
@@ -75,16 +77,19 @@ namespace GameCenterTests
             StartTheRunAgain();
             GameCenterStandIn.Reset();
             // The first sign-in fails: the player is signed out while the game goes on.
-            GameCenterStandIn.Configure("{'alias': 'Ann', 'player_id': 'G:ann', 'fail': {'authenticate': 'The player cancelled'}}");
+            GameCenterStandIn.Configure(
+                "{'alias': 'Ann', 'player_id': 'G:ann', 'fail': {'authenticate': 'The player cancelled'}}");
             Assert.IsTrue(EngineHost.LoadLevel("GameCenterStart"));
             EngineHost.StepFrames(1);
             GameCenterStandIn.Settle();
             string[] calls = GameCenterStandIn.Journal();
             Assert.AreEqual(new[] { "_gameCenterIsGameCenterAvailable()", "_gameCenterIsPlayerAuthenticated()",
-                                    "_gameCenterAuthenticateLocalPlayer()", "_gameCenterShowCompletionBannerForAchievements()" },
+                                    "_gameCenterAuthenticateLocalPlayer()",
+                                    "_gameCenterShowCompletionBannerForAchievements()" },
                             calls.Where(c => c.StartsWith("_gameCenter")).ToArray());
             Assert.IsFalse(GameCenterController.signedIn);
-            StringAssert.Contains(GameLiterals.GameCenterSignInFailedPrefix + "The player cancelled", EngineHost.ReadLog());
+            StringAssert.Contains(GameLiterals.GameCenterSignInFailedPrefix + "The player cancelled",
+                                  EngineHost.ReadLog());
 
             // Earned while signed out: nothing goes out.
             GameCenterController.UnlockAchievement(8);
@@ -99,7 +104,8 @@ namespace GameCenterTests
             Assert.IsTrue(GameCenterController.signedIn);
             Assert.AreEqual(new[] { Report(8), Report(13) }, Reports());
             Assert.AreEqual(GameCenterController.AchievementState.Confirmed, GameCenterController.achievementStates[8]);
-            Assert.AreEqual(GameCenterController.AchievementState.Confirmed, GameCenterController.achievementStates[13]);
+            Assert.AreEqual(GameCenterController.AchievementState.Confirmed,
+                            GameCenterController.achievementStates[13]);
             ArrayList received = (ArrayList)GameCenterStandIn.Received()["achievements"];
             Assert.AreEqual(2, received.Count);
             Assert.AreEqual(true, ((ArrayList)received[0])[2], "the completion banner was asked for");
@@ -120,12 +126,14 @@ namespace GameCenterTests
             GameCenterController.ShowAchievementsUI();
             GameCenterStandIn.Settle();
             Assert.AreEqual(new[] { Report(19) }, Reports());
-            Assert.AreEqual(GameCenterController.AchievementState.Confirmed, GameCenterController.achievementStates[19]);
+            Assert.AreEqual(GameCenterController.AchievementState.Confirmed,
+                            GameCenterController.achievementStates[19]);
 
             // Signed in and nothing pending: a sign-in reports nothing; the achievements view opens.
             GameCenterStandIn.ClearJournal();
             GameCenterController.ShowAchievementsUI();
-            Assert.AreEqual(new[] { "_gameCenterIsGameCenterAvailable()", "_gameCenterIsPlayerAuthenticated()", "_gameCenterShowAchievements()" },
+            Assert.AreEqual(new[] { "_gameCenterIsGameCenterAvailable()", "_gameCenterIsPlayerAuthenticated()",
+                                    "_gameCenterShowAchievements()" },
                             GameCenterStandIn.Journal());
         }
 
@@ -138,10 +146,12 @@ namespace GameCenterTests
             Assert.IsTrue(EngineHost.LoadLevel("GameCenterStart"));
             EngineHost.StepFrames(2);
             Assert.AreEqual(copies, ManagerCopies(), "no second service object");
-            Assert.AreEqual(0, GameCenterStandIn.Journal().Count(c => c.StartsWith("_gameCenter")), "no second sign-in");
+            Assert.AreEqual(0, GameCenterStandIn.Journal().Count(c => c.StartsWith("_gameCenter")),
+                            "no second sign-in");
             Assert.IsFalse(EngineHost.ReadLog().Contains("EntryPointNotFound"));
 
-            Assert.AreEqual(new[] { "activateLantrelUI()" }, GameCenterStandIn.Calls("activateLantrelUI"), "the load reached a bootstrap");
+            Assert.AreEqual(new[] { "activateLantrelUI()" }, GameCenterStandIn.Calls("activateLantrelUI"),
+                            "the load reached a bootstrap");
 
             // The overlay's calls need no platform: off the device they still reach the player,
             // at every level load that reaches a bootstrap.
@@ -155,7 +165,8 @@ namespace GameCenterTests
                 LantrelBindings.DeactivateUI();
                 Assert.IsFalse(LantrelBindings.IsUIActive());
                 LantrelBindings.CloseSession();
-                Assert.AreEqual(new[] { "activateLantrelUI()", "isLantrelUIActive()", "deactivateLantrelUI()", "isLantrelUIActive()", "closeLantrelSession()" },
+                Assert.AreEqual(new[] { "activateLantrelUI()", "isLantrelUIActive()", "deactivateLantrelUI()",
+                                        "isLantrelUIActive()", "closeLantrelSession()" },
                                 GameCenterStandIn.Journal());
                 string log = EngineHost.ReadLog();
                 Assert.IsFalse(log.Contains("EntryPointNotFound"), log);

@@ -70,7 +70,8 @@ namespace GameDataTests
                     GameDataState.Fresh();
                     if (column == 2 || column == 4) PlayerPurchasedStuff.AddOne(ItemType.RewardDoubler);
                     SceneNavigator.TutorialActive = column >= 3;
-                    Assert.AreEqual(kRewardCases[i, column], GameSettings.GetReward(kind), "kind " + kind + " case " + column);
+                    Assert.AreEqual(kRewardCases[i, column], GameSettings.GetReward(kind),
+                                    "kind " + kind + " case " + column);
                 }
             }
             SceneNavigator.TutorialActive = true;
@@ -110,14 +111,13 @@ namespace GameDataTests
                                     GameSettings.RayLength, GameSettings.ShakeTime, GameSettings.ShakeAmountX,
                                     GameSettings.ShakeAmountY, GameSettings.ShakeAmountZ });
             Assert.AreEqual(new Color(2.0f, 0.4f, 0.4f, 0.3f), GameSettings.HitFlashColour);
-            Assert.AreEqual(new[] { 6.0f, 1.0f, 2.0f, 2.5f, 0.55f, 1.0f, 1.8f, 0.8f, 0.6f, 0.5f, 1.0f, 0.2f, 7.0f, -0.15f },
-                            new[] { GameSettings.TipsDisplayTime, GameSettings.MessageDisplayTime,
-                                    GameSettings.MissionNoticeTime, GameSettings.HintDisplayTime,
-                                    GameSettings.EarningDisplayTime, GameSettings.PickupMessageTime,
-                                    GameSettings.PopupTimeScale, GameSettings.PopupItemTime,
-                                    GameSettings.TargetFinderDelay, GameSettings.PickupHealFraction,
-                                    GameSettings.PickupFullHealFraction, GameSettings.HealFraction,
-                                    GameSettings.DeployDelay, GameSettings.HealthModifierFactor });
+            Assert.AreEqual(
+                new[] { 6.0f, 1.0f, 2.0f, 2.5f, 0.55f, 1.0f, 1.8f, 0.8f, 0.6f, 0.5f, 1.0f, 0.2f, 7.0f, -0.15f },
+                new[] { GameSettings.TipsDisplayTime, GameSettings.MessageDisplayTime, GameSettings.MissionNoticeTime,
+                        GameSettings.HintDisplayTime, GameSettings.EarningDisplayTime, GameSettings.PickupMessageTime,
+                        GameSettings.PopupTimeScale, GameSettings.PopupItemTime, GameSettings.TargetFinderDelay,
+                        GameSettings.PickupHealFraction, GameSettings.PickupFullHealFraction, GameSettings.HealFraction,
+                        GameSettings.DeployDelay, GameSettings.HealthModifierFactor });
             Assert.AreEqual(new[] { 10000f, 9500f, 9100f, 9000f, 8500f, 2000f, 1000f, 0.0f, 3.0f, 40f },
                             new[] { GameSettings.HudDepthBase, GameSettings.PanelDepthA, GameSettings.PanelDepthB,
                                     GameSettings.PanelDepthC, GameSettings.PanelDepthD, GameSettings.HealthBarDepth,
@@ -152,9 +152,11 @@ namespace GameDataTests
             for (int level = 0; level < records.Length; level++)
             {
                 GameSettings.TrainingUpgradeValues record = records[level];
-                Assert.AreEqual(new[] { levels[level, 0], levels[level, 1], levels[level, 2], levels[level, 3], levels[level, 4] },
-                                new[] { record.health, record.damage, record.shotFactor, record.shotInterval, record.lootEmptyShare },
-                                "training level " + level);
+                Assert.AreEqual(
+                    new[] { levels[level, 0], levels[level, 1], levels[level, 2], levels[level, 3], levels[level, 4] },
+                    new[] { record.health, record.damage, record.shotFactor, record.shotInterval,
+                            record.lootEmptyShare },
+                    "training level " + level);
             }
             GameSettings.SetTrainingBonuses(GameSettings.TrainingLevel3);
             Assert.AreEqual(new[] { 0.1f, 0.05f, 0.05f, -0.05f, -0.05f },
@@ -168,8 +170,8 @@ namespace GameDataTests
                                     PlayerPurchasedStuff.GetUpgradeBonus(4), PlayerPurchasedStuff.GetUpgradeBonus(5),
                                     PlayerPurchasedStuff.GetUpgradeBonus(-1) });
             GameSettings.TrainingUpgradeValues made = new GameSettings.TrainingUpgradeValues(1, 2, 3, 4, 5);
-            Assert.AreEqual(new[] { 1f, 2f, 3f, 4f, 5f },
-                            new[] { made.health, made.damage, made.shotFactor, made.shotInterval, made.lootEmptyShare });
+            Assert.AreEqual(new[] { 1f, 2f, 3f, 4f, 5f }, new[] { made.health, made.damage, made.shotFactor,
+                                                                  made.shotInterval, made.lootEmptyShare });
         }
 
         [Test]
@@ -206,7 +208,8 @@ namespace GameDataTests
         {
             try
             {
-                string[] machines = { "iPhone1,1", "iPod4,1", "iPhone3,1", "iPad2,1", "iPhone4,1", "Unknown1,1", "iPad3,1" };
+                string[] machines = { "iPhone1,1", "iPod4,1",    "iPhone3,1", "iPad2,1",
+                                      "iPhone4,1", "Unknown1,1", "iPad3,1" };
                 int[] generations = { 1, 9, 8, 10, 11, 0, 12 };
                 bool[] lowEnd = { true, true, true, false, false, false, false };
                 for (int i = 0; i < machines.Length; i++)

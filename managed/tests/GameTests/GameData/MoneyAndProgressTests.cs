@@ -29,8 +29,10 @@ namespace GameDataTests
             Assert.AreEqual(GameCenterController.AchievementState.Unlocked, GameCenterController.achievementStates[12]);
             GameCenterController.achievementStates[12] = GameCenterController.AchievementState.Confirmed;
             PlayerMoney.Add(5);
-            Assert.AreEqual(GameCenterController.AchievementState.Confirmed, GameCenterController.achievementStates[12], "an earned achievement stays");
-            Assert.AreEqual(1, GameCenterController.achievementStates.Count(s => s != GameCenterController.AchievementState.Locked));
+            Assert.AreEqual(GameCenterController.AchievementState.Confirmed, GameCenterController.achievementStates[12],
+                            "an earned achievement stays");
+            Assert.AreEqual(1, GameCenterController.achievementStates.Count(
+                                   s => s != GameCenterController.AchievementState.Locked));
 
             PlayerMoney.Add(-300);
             Assert.AreEqual(199706, PlayerMoney.Money);
@@ -71,14 +73,17 @@ namespace GameDataTests
             Assert.AreEqual(3, CampaignProgress.SlotsPerLevel);
             Assert.AreEqual(30, CampaignProgress.CollectiblesPerLevel.Length);
             Assert.IsTrue(CampaignProgress.CollectiblesPerLevel.All(n => n >= 0 && n <= 3));
-            Assert.AreEqual(new[] { 30, 3 }, new[] { CampaignProgress.Collected.GetLength(0), CampaignProgress.Collected.GetLength(1) });
+            Assert.AreEqual(new[] { 30, 3 },
+                            new[] { CampaignProgress.Collected.GetLength(0), CampaignProgress.Collected.GetLength(1) });
 
             foreach (int[] outside in new[] { new[] { 0, 0 }, new[] { 31, 0 }, new[] { 1, 3 }, new[] { 1, -1 } })
             {
                 CampaignProgress.SetCollected(outside[0], outside[1]);
                 Assert.IsFalse(CampaignProgress.IsCollected(outside[0], outside[1]));
             }
-            Assert.AreEqual(new string('0', 90), string.Concat(CampaignProgress.Collected.Cast<bool>().Select(c => c ? "1" : "0").ToArray()), "nothing marked");
+            Assert.AreEqual(new string('0', 90),
+                            string.Concat(CampaignProgress.Collected.Cast<bool>().Select(c => c ? "1" : "0").ToArray()),
+                            "nothing marked");
             CampaignProgress.SetCollected(30, 2);
             Assert.IsTrue(CampaignProgress.IsCollected(30, 2));
             Assert.IsTrue(CampaignProgress.Collected[29, 2]);
@@ -99,14 +104,17 @@ namespace GameDataTests
             bool[,] saved = new bool[32, 4];
             saved[0, 0] = saved[29, 2] = saved[30, 0] = saved[0, 3] = true;
             CampaignProgress.LoadCollected(saved);
-            Assert.AreEqual(new[] { 30, 3 }, new[] { CampaignProgress.Collected.GetLength(0), CampaignProgress.Collected.GetLength(1) });
+            Assert.AreEqual(new[] { 30, 3 },
+                            new[] { CampaignProgress.Collected.GetLength(0), CampaignProgress.Collected.GetLength(1) });
             Assert.AreEqual(2, CampaignProgress.Collected.Cast<bool>().Count(c => c));
             Assert.IsTrue(CampaignProgress.IsCollected(1, 0) && CampaignProgress.IsCollected(30, 2));
             saved[0, 0] = false;
             Assert.IsTrue(CampaignProgress.IsCollected(1, 0), "the table is copied");
             CampaignProgress.LoadCollected(new bool[2, 1] { { true }, { true } });
-            Assert.AreEqual(2, CampaignProgress.Collected.Cast<bool>().Count(c => c), "a short table fills what it holds");
-            Assert.AreEqual(new[] { 30, 3 }, new[] { CampaignProgress.Collected.GetLength(0), CampaignProgress.Collected.GetLength(1) });
+            Assert.AreEqual(2, CampaignProgress.Collected.Cast<bool>().Count(c => c),
+                            "a short table fills what it holds");
+            Assert.AreEqual(new[] { 30, 3 },
+                            new[] { CampaignProgress.Collected.GetLength(0), CampaignProgress.Collected.GetLength(1) });
         }
 
         [Test]
@@ -152,11 +160,14 @@ namespace GameDataTests
             GameStatistics.RecordAttempt(4, 60f, 500, true);
             GameStatistics.RecordAttempt(4, 45.25f, 250, true);
             GameStatistics.RecordAttempt(4, 90f, 251, true);
-            Assert.AreEqual(new[] { 4, 9 }, GameStatistics.Levels.Select(r => r.levelId).ToArray(), "in the order first recorded");
+            Assert.AreEqual(new[] { 4, 9 }, GameStatistics.Levels.Select(r => r.levelId).ToArray(),
+                            "in the order first recorded");
             string[] texts = Enumerable.Range(0, 12).Select(kind => GameStatistics.GetStatText(4, kind)).ToArray();
             // losses, wins, total time, win time, average, best, worst, total amount, win amount, average.
-            Assert.AreEqual(new[] { "", "1", "3", "225.75", "195.25", (195.25f / 3).ToString(System.Globalization.CultureInfo.InvariantCulture),
-                                    "45.25", "90", "1101", "1001", "333", "" }, texts);
+            Assert.AreEqual(new[] { "", "1", "3", "225.75", "195.25",
+                                    (195.25f / 3).ToString(System.Globalization.CultureInfo.InvariantCulture), "45.25",
+                                    "90", "1101", "1001", "333", "" },
+                            texts);
             Assert.AreEqual("1", GameStatistics.GetStatText(9, 2));
             Assert.AreEqual("10", GameStatistics.GetStatText(9, 6));
             Assert.AreEqual("10", GameStatistics.GetStatText(9, 7));

@@ -28,7 +28,9 @@ namespace GameDataTests
         // The recorded events as "name item [flag]".
         static List<string> Events()
         {
-            return AnalyticsRecorder.events.Select(e => e.name + " " + string.Join(" ", e.parameters.Select(p => p.Key + "=" + p.Value).ToArray())).ToList();
+            return AnalyticsRecorder.events
+                .Select(e => e.name + " " + string.Join(" ", e.parameters.Select(p => p.Key + "=" + p.Value).ToArray()))
+                .ToList();
         }
 
         [Test]
@@ -37,7 +39,9 @@ namespace GameDataTests
             int[] order = { 0, 1, 2, 3, 20, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 14, 17, 18, 19 };
             int[] classes = { 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 5, 5, 5, 5, 5, 5, 5, 6, 6 };
             Assert.AreEqual(order, PlayerPurchasedStuff.RegisteredTypes.Select(t => (int)t).ToArray());
-            Assert.AreEqual(classes, PlayerPurchasedStuff.RegisteredTypes.Select(t => (int)PlayerPurchasedStuff.GetItemClass(t)).ToArray());
+            Assert.AreEqual(
+                classes,
+                PlayerPurchasedStuff.RegisteredTypes.Select(t => (int)PlayerPurchasedStuff.GetItemClass(t)).ToArray());
             Assert.AreEqual(21, PlayerPurchasedStuff.Counts.Count);
             foreach (ItemType type in PlayerPurchasedStuff.RegisteredTypes)
             {
@@ -46,7 +50,8 @@ namespace GameDataTests
                 string name = PlayerPurchasedStuff.GetItemName(type);
                 Assert.AreEqual(type.ToString(), name, "each item's name literal is its enumerator's text");
                 Assert.AreEqual(type, PlayerPurchasedStuff.TypeByName(name));
-                Assert.AreEqual(PlayerPurchasedStuff.GetItemClass(type) == ItemClass.SquadMember, PlayerPurchasedStuff.IsSpecial(type));
+                Assert.AreEqual(PlayerPurchasedStuff.GetItemClass(type) == ItemClass.SquadMember,
+                                PlayerPurchasedStuff.IsSpecial(type));
             }
             Assert.AreEqual(0, PlayerPurchasedStuff.MinimumRank());
             Assert.IsTrue(PlayerPurchasedStuff.Registered);
@@ -148,7 +153,8 @@ namespace GameDataTests
             Hold(ItemType.RewardDoubler, ItemType.EquipmentC);
             Assert.IsFalse(PlayerPurchasedStuff.CanAdd(ItemType.RewardDoubler));
             Assert.IsFalse(PlayerPurchasedStuff.IsOffered(ItemType.EquipmentC));
-            Assert.IsFalse(PlayerPurchasedStuff.CanAddTraining(ItemType.RewardDoubler), "not held is the rule for other types");
+            Assert.IsFalse(PlayerPurchasedStuff.CanAddTraining(ItemType.RewardDoubler),
+                           "not held is the rule for other types");
         }
 
         [Test]
@@ -159,12 +165,14 @@ namespace GameDataTests
             Hold(ItemType.Training7);
             Assert.AreEqual(7, PlayerPurchasedStuff.MinimumRank());
 
-            Assert.AreEqual(new[] { 0f, 0f, 0f, 0f, 0f }, Enumerable.Range(1, 5).Select(k => PlayerPurchasedStuff.GetEquipmentBonus(k)).ToArray());
+            Assert.AreEqual(new[] { 0f, 0f, 0f, 0f, 0f },
+                            Enumerable.Range(1, 5).Select(k => PlayerPurchasedStuff.GetEquipmentBonus(k)).ToArray());
             Hold(ItemType.EquipmentD, ItemType.EquipmentE);
             Assert.AreEqual(0.5f, PlayerPurchasedStuff.GetEquipmentBonus(5));
             Hold(ItemType.EquipmentA, ItemType.EquipmentB, ItemType.EquipmentC);
-            Assert.AreEqual(new[] { -0.25f, 0.25f, 0f, 0.25f, 0.5f, 0f, 0f },
-                            new[] { 1, 2, 3, 4, 5, 0, 6 }.Select(k => PlayerPurchasedStuff.GetEquipmentBonus(k)).ToArray());
+            Assert.AreEqual(
+                new[] { -0.25f, 0.25f, 0f, 0.25f, 0.5f, 0f, 0f },
+                new[] { 1, 2, 3, 4, 5, 0, 6 }.Select(k => PlayerPurchasedStuff.GetEquipmentBonus(k)).ToArray());
         }
 
         [Test]
@@ -177,7 +185,8 @@ namespace GameDataTests
             Hold(ItemType.Training1, ItemType.Training2, ItemType.Training3);
             Assert.AreEqual(12000f, SoldierStorage.Reserve[0].experience);
             Assert.AreEqual(new object[] { 3, 0.6f, 48f },
-                            new object[] { SoldierStorage.Reserve[0].burstSize, SoldierStorage.Reserve[0].shotInterval, SoldierStorage.Reserve[0].health });
+                            new object[] { SoldierStorage.Reserve[0].burstSize, SoldierStorage.Reserve[0].shotInterval,
+                                           SoldierStorage.Reserve[0].health });
             Assert.AreEqual(15000f, SoldierStorage.Reserve[1].experience);
             Assert.AreEqual(12000f, SoldierStorage.Roster[0].experience);
             Assert.AreEqual(100f, SoldierStorage.Fallen[0].experience, "the fallen stay as they were");
@@ -214,7 +223,8 @@ namespace GameDataTests
             Assert.AreEqual(0.2f, PlayerPurchasedStuff.GetUpgradeBonus(0));
             PlayerPurchasedStuff.ClearSpecials();
             Assert.AreEqual(0, PlayerPurchasedStuff.SpecialsHeld);
-            foreach (ItemType type in new[] { ItemType.SpecialUnitA, ItemType.SpecialUnitB, ItemType.SpecialUnitC, ItemType.SpecialUnitD, ItemType.ExtraSoldier, ItemType.SpecialUnitE })
+            foreach (ItemType type in new[] { ItemType.SpecialUnitA, ItemType.SpecialUnitB, ItemType.SpecialUnitC,
+                                              ItemType.SpecialUnitD, ItemType.ExtraSoldier, ItemType.SpecialUnitE })
                 Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(type));
             Assert.AreEqual(2, PlayerPurchasedStuff.GetCount(ItemType.EquipmentA));
             PlayerPurchasedStuff.ClearEquipment();
@@ -226,8 +236,10 @@ namespace GameDataTests
                 Assert.AreEqual(0, PlayerPurchasedStuff.GetCount((ItemType)type), "type " + type);
             Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(ItemType.SpecialUnitE));
             Assert.AreEqual(new[] { 2, 2, 2 }, new[] { PlayerPurchasedStuff.GetCount(ItemType.BaseItem),
-                PlayerPurchasedStuff.GetCount(ItemType.RewardDoubler), PlayerPurchasedStuff.GetCount(ItemType.ExperienceDoubler) });
-            Assert.AreEqual(0f, PlayerPurchasedStuff.GetUpgradeBonus(0), "the training bonuses are those of no training");
+                                                       PlayerPurchasedStuff.GetCount(ItemType.RewardDoubler),
+                                                       PlayerPurchasedStuff.GetCount(ItemType.ExperienceDoubler) });
+            Assert.AreEqual(0f, PlayerPurchasedStuff.GetUpgradeBonus(0),
+                            "the training bonuses are those of no training");
             Assert.AreEqual(0f, PlayerPurchasedStuff.GetUpgradeBonus(1));
             CollectionAssert.IsEmpty(AnalyticsRecorder.events, "clearing reports nothing");
         }
@@ -235,7 +247,8 @@ namespace GameDataTests
         [Test]
         public void ForfeitingReportsEachHeldMissionItemLost()
         {
-            Hold(ItemType.SpecialUnitE, ItemType.EquipmentB, ItemType.ExtraSoldier, ItemType.Training1, ItemType.RewardDoubler);
+            Hold(ItemType.SpecialUnitE, ItemType.EquipmentB, ItemType.ExtraSoldier, ItemType.Training1,
+                 ItemType.RewardDoubler);
             PlayerPurchasedStuff.AddItems(ItemType.EquipmentE, 3);
             PlayerPurchasedStuff.ForfeitMissionItems();
             string key = GameLiterals.ItemNameKey + "=";
@@ -260,15 +273,20 @@ namespace GameDataTests
             PlayerPurchasedStuff.ReportAddition(ItemType.Training2, 7);
             PlayerPurchasedStuff.ReportAddition(ItemType.RewardDoubler, 7);
             string key = GameLiterals.ItemNameKey + "=";
-            Assert.AreEqual(new[] {
-                GameLiterals.TrainingAddedEvent + " " + key + GameLiterals.Training5Item,
-                GameLiterals.ItemAddedEvent + " " + key + GameLiterals.EquipmentAItem,
-                GameLiterals.TrainingBoughtEvent + " " + key + GameLiterals.Training2Item,
-                GameLiterals.ItemBoughtEvent + " " + key + GameLiterals.RewardDoublerItem + " " + GameLiterals.ItemFlagKey + "=7",
-            }, Events());
+            Assert.AreEqual(
+                new[] {
+                    GameLiterals.TrainingAddedEvent + " " + key + GameLiterals.Training5Item,
+                    GameLiterals.ItemAddedEvent + " " + key + GameLiterals.EquipmentAItem,
+                    GameLiterals.TrainingBoughtEvent + " " + key + GameLiterals.Training2Item,
+                    GameLiterals.ItemBoughtEvent + " " + key + GameLiterals.RewardDoublerItem + " " +
+                        GameLiterals.ItemFlagKey + "=7",
+                },
+                Events());
             // As the analytics service received it: the parameters decoded from the one text.
-            Assert.AreEqual("{\"kind\":\"event\",\"name\":\"" + GameLiterals.ItemBoughtEvent + "\",\"parameters\":[[\"" + GameLiterals.ItemNameKey +
-                            "\",\"" + GameLiterals.RewardDoublerItem + "\"],[\"" + GameLiterals.ItemFlagKey + "\",\"7\"]],\"timed\":false}",
+            Assert.AreEqual("{\"kind\":\"event\",\"name\":\"" + GameLiterals.ItemBoughtEvent +
+                                "\",\"parameters\":[[\"" + GameLiterals.ItemNameKey + "\",\"" +
+                                GameLiterals.RewardDoublerItem + "\"],[\"" + GameLiterals.ItemFlagKey +
+                                "\",\"7\"]],\"timed\":false}",
                             AnalyticsRecorder.ReceivedText(AnalyticsRecorder.Received().Count - 1));
         }
     }

@@ -59,10 +59,14 @@ namespace GameDataTests
             foreach (SoldierData s in soldiers)
             {
                 // "-" stands for the empty name, so that every field is a word.
-                string hex = s.name.Length == 0 ? "-" : BitConverter.ToString(Encoding.UTF8.GetBytes(s.name)).Replace("-", "").ToLowerInvariant();
-                text.Append(string.Join(" ", new[] { "soldier", s.id.ToString(), s.dead ? "1" : "0", hex, Float(s.experience),
-                                                     s.burstSize.ToString(), Float(s.shotInterval), Float(s.health),
-                                                     s.kills.ToString(), s.look.ToString() })).Append('\n');
+                string hex =
+                    s.name.Length == 0
+                        ? "-"
+                        : BitConverter.ToString(Encoding.UTF8.GetBytes(s.name)).Replace("-", "").ToLowerInvariant();
+                text.Append(string.Join(" ", new[] { "soldier", s.id.ToString(), s.dead ? "1" : "0", hex,
+                                                     Float(s.experience), s.burstSize.ToString(), Float(s.shotInterval),
+                                                     Float(s.health), s.kills.ToString(), s.look.ToString() }))
+                    .Append('\n');
             }
             return text.ToString();
         }
@@ -132,10 +136,11 @@ namespace GameDataTests
             foreach (bool cell in CampaignProgress.Collected) table.Append(cell ? '1' : '0');
             List<ItemType> types = PlayerPurchasedStuff.RegisteredTypes;
             return "money " + PlayerMoney.Money + " " + PlayerMoney.LifetimeMoney + " " + PlayerMoney.KeptMoney + "\n" +
-                   "types " + string.Join(" ", types.Select(t => ((int)t).ToString()).ToArray()) + "\n" +
-                   "counts " + string.Join(" ", types.Select(t => PlayerPurchasedStuff.GetCount(t).ToString()).ToArray()) + "\n" +
-                   "points " + CampaignProgress.Points + " " + CampaignProgress.KeptPoints + "\n" +
-                   "table " + CampaignProgress.Collected.GetLength(0) + " " + CampaignProgress.Collected.GetLength(1) + " " + table + "\n";
+                   "types " + string.Join(" ", types.Select(t => ((int)t).ToString()).ToArray()) + "\n" + "counts " +
+                   string.Join(" ", types.Select(t => PlayerPurchasedStuff.GetCount(t).ToString()).ToArray()) + "\n" +
+                   "points " + CampaignProgress.Points + " " + CampaignProgress.KeptPoints + "\n" + "table " +
+                   CampaignProgress.Collected.GetLength(0) + " " + CampaignProgress.Collected.GetLength(1) + " " +
+                   table + "\n";
         }
 
         static void FillMain()
@@ -176,9 +181,11 @@ namespace GameDataTests
             Assert.AreSame(reserveList, SoldierStorage.Reserve, "the lists' contents are replaced");
             Assert.AreEqual(17, GameSettings.NextLook);
             // Names of 127, 128, 200 and 18000 bytes: prefixes of one, two, two and three bytes.
-            Assert.AreEqual(new[] { 127, 128, 200, 18000 }, new[] { 5, 6, 4, 7 }.Select(i => Encoding.UTF8.GetByteCount(kNames[i])).ToArray());
+            Assert.AreEqual(new[] { 127, 128, 200, 18000 },
+                            new[] { 5, 6, 4, 7 }.Select(i => Encoding.UTF8.GetByteCount(kNames[i])).ToArray());
             byte[] prefixed = new byte[] { 0xd0, 0x8c, 0x01 }.Concat(Encoding.UTF8.GetBytes("兵")).ToArray();
-            Assert.IsTrue(Enumerable.Range(0, ours.Length - prefixed.Length).Any(i => ours.Skip(i).Take(prefixed.Length).SequenceEqual(prefixed)));
+            Assert.IsTrue(Enumerable.Range(0, ours.Length - prefixed.Length)
+                              .Any(i => ours.Skip(i).Take(prefixed.Length).SequenceEqual(prefixed)));
         }
 
         [Test]
@@ -303,18 +310,33 @@ namespace GameDataTests
         {
             // Reserve block: count 4, ids 8 bytes, count 16, dead 2 bytes, count 22, names.
             var cases = new List<KeyValuePair<string, byte[]>> {
-                new KeyValuePair<string, byte[]>("format number 40, not 41", HostileRoster((w, s) => Patch(w, s, 0, 40))),
-                new KeyValuePair<string, byte[]>("the Reserve block count -1 outside 0 to", HostileRoster((w, s) => Patch(w, s, 4, -1))),
-                new KeyValuePair<string, byte[]>("the stream ends inside the Reserve block", HostileRoster((w, s) => Patch(w, s, 4, 100000))),
-                new KeyValuePair<string, byte[]>("the Reserve block count 2147483647 outside", HostileRoster((w, s) => Patch(w, s, 4, int.MaxValue))),
-                new KeyValuePair<string, byte[]>("the Reserve block arrays hold different counts (2, 3)", HostileRoster((w, s) => Patch(w, s, 16, 3))),
-                new KeyValuePair<string, byte[]>("the Reserve block arrays hold different counts (2, 1)", HostileRoster((w, s) => Patch(w, s, 22, 1))),
-                new KeyValuePair<string, byte[]>("the Fallen block arrays hold different counts (1, 0)",
-                    HostileRoster((w, s) => Patch(w, s, s.Length - 4 - 8, 0))),
-                new KeyValuePair<string, byte[]>("unreadable text in the Reserve block: " + GameLiterals.TextLengthPrefix,
-                    HostileRoster((w, s) => { s.Position = 26; w.Write(new byte[] { 0xff, 0xff, 0xff, 0xff, 0x7f }); })),
+                new KeyValuePair<string, byte[]>("format number 40, not 41",
+                                                 HostileRoster((w, s) => Patch(w, s, 0, 40))),
+                new KeyValuePair<string, byte[]>("the Reserve block count -1 outside 0 to",
+                                                 HostileRoster((w, s) => Patch(w, s, 4, -1))),
                 new KeyValuePair<string, byte[]>("the stream ends inside the Reserve block",
-                    HostileRoster((w, s) => { s.Position = 26; w.Write(new byte[] { 0xff, 0xff, 0xff, 0xff, 0x07 }); })),
+                                                 HostileRoster((w, s) => Patch(w, s, 4, 100000))),
+                new KeyValuePair<string, byte[]>("the Reserve block count 2147483647 outside",
+                                                 HostileRoster((w, s) => Patch(w, s, 4, int.MaxValue))),
+                new KeyValuePair<string, byte[]>("the Reserve block arrays hold different counts (2, 3)",
+                                                 HostileRoster((w, s) => Patch(w, s, 16, 3))),
+                new KeyValuePair<string, byte[]>("the Reserve block arrays hold different counts (2, 1)",
+                                                 HostileRoster((w, s) => Patch(w, s, 22, 1))),
+                new KeyValuePair<string, byte[]>("the Fallen block arrays hold different counts (1, 0)",
+                                                 HostileRoster((w, s) => Patch(w, s, s.Length - 4 - 8, 0))),
+                new KeyValuePair<string, byte[]>("unreadable text in the Reserve block: " +
+                                                     GameLiterals.TextLengthPrefix,
+                                                 HostileRoster((w, s) =>
+                                                               {
+                                                                   s.Position = 26;
+                                                                   w.Write(new byte[] { 0xff, 0xff, 0xff, 0xff, 0x7f });
+                                                               })),
+                new KeyValuePair<string, byte[]>("the stream ends inside the Reserve block",
+                                                 HostileRoster((w, s) =>
+                                                               {
+                                                                   s.Position = 26;
+                                                                   w.Write(new byte[] { 0xff, 0xff, 0xff, 0xff, 0x07 });
+                                                               })),
             };
             foreach (var hostile in cases)
             {
@@ -415,13 +437,15 @@ namespace GameDataTests
             // A larger table is cut to 30 x 3.
             GameDataState.Fresh();
             CampaignProgress.Collected = new bool[31, 4];
-            CampaignProgress.Collected[0, 0] = CampaignProgress.Collected[30, 0] = CampaignProgress.Collected[0, 3] = true;
+            CampaignProgress.Collected[0, 0] = CampaignProgress.Collected[30, 0] = CampaignProgress.Collected[0, 3] =
+                true;
             CampaignProgress.Points = 12;
             byte[] larger = WriteMain();
             GameDataState.Fresh();
             Assert.IsTrue(ReadMain(larger));
             Assert.AreEqual(12, CampaignProgress.Points);
-            Assert.AreEqual(new[] { 30, 3 }, new[] { CampaignProgress.Collected.GetLength(0), CampaignProgress.Collected.GetLength(1) });
+            Assert.AreEqual(new[] { 30, 3 },
+                            new[] { CampaignProgress.Collected.GetLength(0), CampaignProgress.Collected.GetLength(1) });
             Assert.AreEqual(1, CampaignProgress.Collected.Cast<bool>().Count(c => c));
         }
     }

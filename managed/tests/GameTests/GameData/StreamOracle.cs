@@ -198,7 +198,8 @@ else:
             File.WriteAllText(script, kScript);
             try
             {
-                ProcessStartInfo start = new ProcessStartInfo(kPython, "\"" + script + "\" " + mode + " \"" + input + "\" \"" + output + "\"");
+                ProcessStartInfo start = new ProcessStartInfo(kPython, "\"" + script + "\" " + mode + " \"" + input +
+                                                                           "\" \"" + output + "\"");
                 start.UseShellExecute = false;
                 start.RedirectStandardError = true;
                 using (Process process = Process.Start(start))

@@ -25,7 +25,8 @@ namespace GridGraphTests
         public void SetUpFixtures()
         {
             finder = GridScene.StartFinder();
-            fixtures.Add(GridScene.Box(kSlab + new Vector3(0f, 1f, 0f), new Vector3(1f, 0.2f, 1f), GridScene.kObstacleLayer));
+            fixtures.Add(
+                GridScene.Box(kSlab + new Vector3(0f, 1f, 0f), new Vector3(1f, 0.2f, 1f), GridScene.kObstacleLayer));
             fixtures.Add(GridScene.Box(kGround + new Vector3(0f, -0.5f, 0f), new Vector3(4f, 1f, 4f), 0));
             fixtures.Add(GridScene.Box(kGround + new Vector3(1f, 0.5f, 0f), new Vector3(1f, 1f, 1f), 0));
             fixtures.Add(GridScene.Box(kGround + new Vector3(0f, -3.5f, 0f), new Vector3(4f, 1f, 4f), 0));
@@ -68,7 +69,8 @@ namespace GridGraphTests
             // The up axis is the placement's, scaled and not normalised; radii follow the node size.
             tester.shapeDiameter = 0.5f;
             tester.thickProbeDiameter = 3f;
-            tester.Prepare(Matrix4x4.TRS(new Vector3(5f, 6f, 7f), Quaternion.Euler(90f, 0f, 0f), new Vector3(1f, 3f, 1f)), 2f);
+            tester.Prepare(
+                Matrix4x4.TRS(new Vector3(5f, 6f, 7f), Quaternion.Euler(90f, 0f, 0f), new Vector3(1f, 3f, 1f)), 2f);
             Assert.AreEqual(0f, tester.upAxis.x, 1e-5f);
             Assert.AreEqual(0f, tester.upAxis.y, 1e-5f);
             Assert.AreEqual(3f, tester.upAxis.magnitude, 1e-5f);

@@ -86,8 +86,8 @@ namespace GridGraphTests
         static string Describe(Bounds b)
         {
             Vector3 lo = b.min, hi = b.max;
-            return string.Format(CultureInfo.InvariantCulture, "({0:F2} {1:F2} {2:F2})-({3:F2} {4:F2} {5:F2})", lo.x, lo.y, lo.z,
-                                 hi.x, hi.y, hi.z);
+            return string.Format(CultureInfo.InvariantCulture, "({0:F2} {1:F2} {2:F2})-({3:F2} {4:F2} {5:F2})", lo.x,
+                                 lo.y, lo.z, hi.x, hi.y, hi.z);
         }
 
         static void AssertBoxes(IList<GraphUpdateRequest> requests, params Bounds[] expected)
@@ -109,8 +109,8 @@ namespace GridGraphTests
             {
                 bare.AddComponent<GraphUpdateArea>();
                 EngineHost.StepFrames(2);
-                CollectionAssert.AreEqual(new[] { GameLiterals.UpdateAreaWithoutCollider, GameLiterals.UpdateAreaNotWatching },
-                                          log.messages);
+                CollectionAssert.AreEqual(
+                    new[] { GameLiterals.UpdateAreaWithoutCollider, GameLiterals.UpdateAreaNotWatching }, log.messages);
                 CollectionAssert.AreEqual(new[] { LogType.Error, LogType.Warning }, log.types);
             }
             GameObject crate = Crate(new Vector3(0f, 50f, 0f), Vector3.one, 0);
@@ -258,7 +258,8 @@ namespace GridGraphTests
             GraphUpdateArea area = crate.AddComponent<GraphUpdateArea>();
             area.blocksArea = true;
             EngineHost.StepFrames(1);
-            CollectionAssert.AreEqual(Array.ConvertAll(Inside(grid, crate.collider.bounds), c => !c), Walkability(grid));
+            CollectionAssert.AreEqual(Array.ConvertAll(Inside(grid, crate.collider.bounds), c => !c),
+                                      Walkability(grid));
 
             Bounds old = crate.collider.bounds;
             crate.transform.position += new Vector3(2f, 0f, 0f);
@@ -316,7 +317,8 @@ namespace GridGraphTests
             finder.smallAreaLimit = 0;
             // A wall across most of the field's depth, on the obstacle layer; the grid re-scans
             // what it covered and covers.
-            GameObject wall = Crate(kField + new Vector3(-8f, 1f, -1f), new Vector3(2f, 2f, 10f), GridScene.kObstacleLayer);
+            GameObject wall =
+                Crate(kField + new Vector3(-8f, 1f, -1f), new Vector3(2f, 2f, 10f), GridScene.kObstacleLayer);
             GridScene.Settle();
             GraphUpdateArea area = wall.AddComponent<GraphUpdateArea>();
             int runs = 0;
@@ -350,7 +352,8 @@ namespace GridGraphTests
             EngineHost.StepFrames(10);
             Assert.AreEqual(RescanLinks(grid), GridScene.LinksText(grid), "the destroyed wall's box re-evaluated");
 
-            GameObject door = Crate(kField + new Vector3(2f, 1f, -1f), new Vector3(2f, 2f, 10f), GridScene.kObstacleLayer);
+            GameObject door =
+                Crate(kField + new Vector3(2f, 1f, -1f), new Vector3(2f, 2f, 10f), GridScene.kObstacleLayer);
             GridScene.Settle();
             area = door.AddComponent<GraphUpdateArea>();
             for (int frame = 0; frame < 60 && !area.lastBounds.Equals(door.collider.bounds); frame++)
@@ -374,8 +377,8 @@ namespace GridGraphTests
         {
             Path path;
             int cost = PathCost(grid, from, to, out path);
-            string[] shortest = GridScene.Oracle("paths " + kFieldX + " " + kFieldZ + " " + grid.directionCosts[0] + " " +
-                                                 grid.directionCosts[4],
+            string[] shortest = GridScene.Oracle("paths " + kFieldX + " " + kFieldZ + " " + grid.directionCosts[0] +
+                                                     " " + grid.directionCosts[4],
                                                  GridScene.LinksText(grid) + from + " " + to + "\n");
             Assert.AreEqual(int.Parse(shortest[0], CultureInfo.InvariantCulture), cost);
             bool crosses = false;

@@ -76,8 +76,8 @@ namespace GridGraphTests
         {
             PathFinder finder = PathFinder.current;
             int graphs = finder != null && finder.graphs != null ? finder.graphs.Length : 0;
-            Debug.Log("Survival probe: " + graphs + " graph(s), " + (graphs > 0 ? finder.graphs[0].nodeArray.Length : 0) +
-                      " nodes");
+            Debug.Log("Survival probe: " + graphs + " graph(s), " +
+                      (graphs > 0 ? finder.graphs[0].nodeArray.Length : 0) + " nodes");
             for (int i = 0; i < kEnds.Length; i++)
             {
                 int index = i;

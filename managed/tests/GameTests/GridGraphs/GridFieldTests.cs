@@ -74,8 +74,8 @@ namespace GridGraphTests
             List<Path> paths = new List<Path>();
             foreach (int[] pair in pairs)
             {
-                Path p = new Path(Int3.ToVector3(grid.cells[pair[0]].position), Int3.ToVector3(grid.cells[pair[1]].position),
-                                  done => costs[done] = done.endNode.g);
+                Path p = new Path(Int3.ToVector3(grid.cells[pair[0]].position),
+                                  Int3.ToVector3(grid.cells[pair[1]].position), done => costs[done] = done.endNode.g);
                 p.nodeConstraint.checkArea = false; // the end stays on its cell, reachable or not
                 PathFinder.QueuePath(p);
                 paths.Add(p);
@@ -110,7 +110,8 @@ namespace GridGraphTests
                 {
                     Assert.IsTrue(p.nodes[n].walkable);
                     if (n > 0)
-                        Assert.IsTrue(Linked((GridGraphNode)p.nodes[n - 1], (GridGraphNode)p.nodes[n]), "pair " + i + " step " + n);
+                        Assert.IsTrue(Linked((GridGraphNode)p.nodes[n - 1], (GridGraphNode)p.nodes[n]),
+                                      "pair " + i + " step " + n);
                     visited.Append(GridScene.F(Int3.ToWorld(p.nodes[n].position.x))).Append(' ')
                            .Append(GridScene.F(Int3.ToWorld(p.nodes[n].position.z))).Append('\n');
                 }
@@ -133,7 +134,8 @@ namespace GridGraphTests
                                                  GridScene.F(GridScene.kShapeDiameter * 0.5f), visited.ToString());
             foreach (string line in geometry)
                 Assert.AreEqual("0", line.Split(' ')[3], "a path node under an obstacle: " + line);
-            Console.WriteLine(heuristic + ": " + reached + " paths, " + above + " above the shortest cost, by at most " + worst);
+            Console.WriteLine(heuristic + ": " + reached + " paths, " + above +
+                              " above the shortest cost, by at most " + worst);
         }
 
         static bool Linked(GridGraphNode a, GridGraphNode b)
@@ -153,8 +155,8 @@ namespace GridGraphTests
             GameObject unit = new GameObject("Field Unit");
             PathRequester requester = unit.AddComponent<PathRequester>();
             Path answered = null;
-            requester.RequestPath(Int3.ToVector3(grid.cells[pair[0]].position), Int3.ToVector3(grid.cells[pair[1]].position),
-                                  p => answered = p, -1);
+            requester.RequestPath(Int3.ToVector3(grid.cells[pair[0]].position),
+                                  Int3.ToVector3(grid.cells[pair[1]].position), p => answered = p, -1);
             for (int frame = 0; frame < 5000 && answered == null; frame++)
                 EngineHost.StepFrames(1);
             Assert.IsNotNull(answered);

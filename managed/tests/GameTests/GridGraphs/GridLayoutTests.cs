@@ -29,7 +29,8 @@ namespace GridGraphTests
         {
             finder = GridScene.StartFinder();
             fixtures.Add(GridScene.Box(kFlat + new Vector3(0f, -0.5f, 0f), new Vector3(10f, 1f, 10f), 0));
-            fixtures.Add(GridScene.Box(new Vector3(404.5f, 1f, 404f), new Vector3(1f, 2f, 4f), GridScene.kObstacleLayer));
+            fixtures.Add(
+                GridScene.Box(new Vector3(404.5f, 1f, 404f), new Vector3(1f, 2f, 4f), GridScene.kObstacleLayer));
             fixtures.Add(GridScene.Box(new Vector3(501f, -0.5f, 501f), new Vector3(2f, 1f, 2f), 0));
             fixtures.Add(GridScene.Box(new Vector3(503f, 0f, 501f), new Vector3(2f, 1f, 2f), 0));
             fixtures.Add(GridScene.Box(new Vector3(505f, 0.51f, 501f), new Vector3(2f, 1f, 2f), 0));
@@ -114,7 +115,8 @@ namespace GridGraphTests
             AssertClose(new Vector3(1f, 0f, 0f), grid.placementMatrix.MultiplyVector(new Vector3(0f, 0f, 0.5f)));
             AssertClose(new Vector3(0f, 0f, -1f), grid.placementMatrix.MultiplyVector(new Vector3(1f, 0f, 0f)));
             AssertClose(new Vector3(1.5f, 7f, 0.5f),
-                        grid.inversePlacement.MultiplyPoint3x4(grid.placementMatrix.MultiplyPoint3x4(new Vector3(1.5f, 7f, 0.5f))));
+                        grid.inversePlacement.MultiplyPoint3x4(
+                            grid.placementMatrix.MultiplyPoint3x4(new Vector3(1.5f, 7f, 0.5f))));
 
             grid.cellsX = 6;
             grid.cellsZ = 3;
@@ -138,8 +140,9 @@ namespace GridGraphTests
             grid.cellSize = cell;
             grid.BuildNeighbourTables();
             CollectionAssert.AreEqual(new[] { -7, 1, 7, -1, -6, 8, 6, -8 }, grid.directionIndexSteps);
-            CollectionAssert.AreEqual(new[] { straight, straight, straight, straight, diagonal, diagonal, diagonal, diagonal },
-                                      grid.directionCosts);
+            CollectionAssert.AreEqual(
+                new[] { straight, straight, straight, straight, diagonal, diagonal, diagonal, diagonal },
+                grid.directionCosts);
             for (int d = 0; d < 8; d++)
                 Assert.AreEqual(grid.directionStepX[d] + grid.directionStepZ[d] * 7, grid.directionIndexSteps[d]);
         }
@@ -306,8 +309,10 @@ namespace GridGraphTests
             texture.SetPixels(pixels);
             texture.Apply();
             Color32[] stored = texture.GetPixels32();
-            Assert.AreEqual(new[] { 0, 1, 3 }, new[] { (int)stored[1].b, (int)stored[2].b, (int)stored[3].b }, "the bytes the rules read");
-            Assert.AreEqual(new[] { 20, 30, 7, 0 }, new[] { (int)stored[2].r, (int)stored[3].r, (int)stored[3].g, (int)stored[5].g });
+            Assert.AreEqual(new[] { 0, 1, 3 }, new[] { (int)stored[1].b, (int)stored[2].b, (int)stored[3].b },
+                            "the bytes the rules read");
+            Assert.AreEqual(new[] { 20, 30, 7, 0 },
+                            new[] { (int)stored[2].r, (int)stored[3].r, (int)stored[3].g, (int)stored[5].g });
             GridGraphType grid = GridScene.AddGrid(finder, kFlat - new Vector3(2.5f, 0f, 2.5f), 5f, 5f);
             GridGraphSettings rules = grid.textureSettings;
             rules.Enabled = true;
@@ -331,7 +336,8 @@ namespace GridGraphTests
             {
                 finder.ScanAllGraphs();
                 Assert.AreEqual(1, log.CountOf(LogType.Warning));
-                StringAssert.StartsWith(GameLiterals.GridTextureUnreadable, log.messages[log.types.IndexOf(LogType.Warning)]);
+                StringAssert.StartsWith(GameLiterals.GridTextureUnreadable,
+                                        log.messages[log.types.IndexOf(LogType.Warning)]);
             }
             Assert.IsNull(rules.pixels);
             Assert.IsTrue(grid.cells[1].walkable);
@@ -351,9 +357,11 @@ namespace GridGraphTests
                 finder.ScanAllGraphs();
                 for (int z = 0; z < 9; z++)
                     for (int x = 0; x < 9; x++)
-                        Assert.AreEqual(x >= 3 && x <= 5 && z >= 3 && z <= 5, grid.cells[z * 9 + x].walkable, x + ", " + z);
+                        Assert.AreEqual(x >= 3 && x <= 5 && z >= 3 && z <= 5, grid.cells[z * 9 + x].walkable,
+                                        x + ", " + z);
                 Assert.AreEqual(0, grid.cells[2 * 9 + 2].gridLinks, "the eroded ring is disconnected");
-                Assert.AreEqual(1 << 1 | 1 << 2 | 1 << 5, grid.cells[3 * 9 + 3].gridLinks, "the inner corner keeps its inward links");
+                Assert.AreEqual(1 << 1 | 1 << 2 | 1 << 5, grid.cells[3 * 9 + 3].gridLinks,
+                                "the inner corner keeps its inward links");
             }
             finally
             {

@@ -290,8 +290,8 @@ namespace GridGraphTests
             List<Path> paths = new List<Path>();
             foreach (int[] pair in pairs)
             {
-                Path p = new Path(Int3.ToVector3(grid.cells[pair[0]].position), Int3.ToVector3(grid.cells[pair[1]].position),
-                                  done => costs[done] = done.endNode.g);
+                Path p = new Path(Int3.ToVector3(grid.cells[pair[0]].position),
+                                  Int3.ToVector3(grid.cells[pair[1]].position), done => costs[done] = done.endNode.g);
                 p.nodeConstraint.checkArea = false;
                 PathFinder.QueuePath(p);
                 paths.Add(p);
@@ -344,7 +344,8 @@ namespace GridGraphTests
             while (targets.Count < 6)
             {
                 int t = random.Next(grid.cells.Length);
-                if (grid.cells[t].walkable && grid.cells[t].area == grid.cells[start].area && t != start && !targets.Contains(t))
+                if (grid.cells[t].walkable && grid.cells[t].area == grid.cells[start].area && t != start &&
+                    !targets.Contains(t))
                     targets.Add(t);
             }
             StringBuilder input = new StringBuilder(GridScene.LinksText(grid));
@@ -352,7 +353,9 @@ namespace GridGraphTests
                 input.Append(start).Append(' ').Append(t).Append('\n');
             string[] expected = GridScene.Oracle("paths 48 48 100 141", input.ToString());
             // Requested a little off the cell centres: the search snaps its own copy.
-            Vector3[] points = targets.ConvertAll(t => Int3.ToVector3(grid.cells[t].position) + new Vector3(0.2f, 0f, -0.1f)).ToArray();
+            Vector3[] points =
+                targets.ConvertAll(t => Int3.ToVector3(grid.cells[t].position) + new Vector3(0.2f, 0f, -0.1f))
+                    .ToArray();
             Vector3[] requested = (Vector3[])points.Clone();
             MultiGoalPath path = new MultiGoalPath(Int3.ToVector3(grid.cells[start].position), points, null, null);
             path.targetHeuristicMode = mode;
@@ -385,7 +388,8 @@ namespace GridGraphTests
             foreach (GridGraphNode node in grid.cells)
                 Assert.IsFalse(node.targetMark);
             CollectionAssert.AreEqual(requested, points, "the caller's targets are left as requested");
-            Assert.AreEqual(Int3.ToVector3(grid.cells[targets[0]].position), path.targetPoints[0], "the path's own are snapped");
+            Assert.AreEqual(Int3.ToVector3(grid.cells[targets[0]].position), path.targetPoints[0],
+                            "the path's own are snapped");
         }
 
         [Test]

@@ -32,7 +32,8 @@ namespace GridGraphTests
             finder = GridScene.StartFinder();
             fixtures.Add(GridScene.Box(kGround + new Vector3(0f, -0.5f, 0f), new Vector3(40f, 1f, 40f), 0));
             fixtures.Add(GridScene.Box(kGround + new Vector3(3f, 0.35f, -2f), new Vector3(4f, 0.7f, 5f), 0));
-            fixtures.Add(GridScene.Box(kGround + new Vector3(-4f, 1f, 3f), new Vector3(2f, 2f, 3f), GridScene.kObstacleLayer));
+            fixtures.Add(
+                GridScene.Box(kGround + new Vector3(-4f, 1f, 3f), new Vector3(2f, 2f, 3f), GridScene.kObstacleLayer));
             fixtures.Add(GridScene.Box(kPlateau + new Vector3(0f, -0.5f, 0f), new Vector3(40f, 1f, 40f), 0));
             GridScene.Settle();
         }
@@ -198,13 +199,15 @@ namespace GridGraphTests
             Assert.AreEqual(kAllNodeData & ~SerializerStaticData.CarryPositions, writer.nodeDataFlags);
             Assert.IsNull(grid.collisionTester, "the defaults written are not kept");
             string[] order = {
-                GameLiterals.GridRequestedSizeKey, GameLiterals.GridCornerCuttingKey, GameLiterals.GridNeighbourModeKey,
-                GameLiterals.GridCenterKey, GameLiterals.GridRotationKey, GameLiterals.GridCellSizeKey,
-                GameLiterals.GridCollisionKey, GameLiterals.GridClimbLimitKey, GameLiterals.GridClimbAxisKey,
-                GameLiterals.GridSlopeLimitKey, GameLiterals.GridErosionKey, GameLiterals.GridAngleCostEnabledKey,
-                GameLiterals.GridAngleCostFactorKey, GameLiterals.GridHeightCostEnabledKey,
-                GameLiterals.GridHeightCostOffsetKey, GameLiterals.GridHeightCostFactorKey, GameLiterals.GridCellAspectKey,
-                GameLiterals.GridTextureSettingsKey,
+                GameLiterals.GridRequestedSizeKey,    GameLiterals.GridCornerCuttingKey,
+                GameLiterals.GridNeighbourModeKey,    GameLiterals.GridCenterKey,
+                GameLiterals.GridRotationKey,         GameLiterals.GridCellSizeKey,
+                GameLiterals.GridCollisionKey,        GameLiterals.GridClimbLimitKey,
+                GameLiterals.GridClimbAxisKey,        GameLiterals.GridSlopeLimitKey,
+                GameLiterals.GridErosionKey,          GameLiterals.GridAngleCostEnabledKey,
+                GameLiterals.GridAngleCostFactorKey,  GameLiterals.GridHeightCostEnabledKey,
+                GameLiterals.GridHeightCostOffsetKey, GameLiterals.GridHeightCostFactorKey,
+                GameLiterals.GridCellAspectKey,       GameLiterals.GridTextureSettingsKey,
             };
             Assert.AreEqual(18, new HashSet<string>(order).Count);
             int previous = -1;
@@ -233,14 +236,15 @@ namespace GridGraphTests
             Assert.IsNotNull(reused.collisionTester);
             Assert.AreEqual(new GraphCollisionTester().shapeDiameter, reused.collisionTester.shapeDiameter);
             Assert.AreEqual(new float[] { 0.4f, 35f, 3f, -4f, 0.25f, 1.5f },
-                            new[] { reused.climbLimit, reused.slopeLimit, reused.angleCostFactor, reused.heightCostOffset,
-                                    reused.heightCostFactor, reused.cellAspect });
+                            new[] { reused.climbLimit, reused.slopeLimit, reused.angleCostFactor,
+                                    reused.heightCostOffset, reused.heightCostFactor, reused.cellAspect });
             Assert.AreEqual(new[] { 2, 2 }, new[] { reused.climbAxis, reused.erosionPasses });
             Assert.IsTrue(reused.angleCostEnabled && reused.heightCostEnabled);
             Assert.IsTrue(reused.textureSettings.Enabled);
             Assert.AreEqual(7f, reused.textureSettings.ChannelFactors[1]);
             Assert.AreEqual(new object[] { false, true, 3f, 7 },
-                            new object[] { reused.slopeCheck, reused.linkOtherGrids, reused.linkMaxDistance, reused.nearestSearchRings },
+                            new object[] { reused.slopeCheck, reused.linkOtherGrids, reused.linkMaxDistance,
+                                           reused.nearestSearchRings },
                             "not saved: kept");
             Assert.AreEqual(24, reused.cellsX, "the placement is rebuilt");
             Assert.AreEqual(14, reused.cellsZ);
@@ -265,7 +269,8 @@ namespace GridGraphTests
                 Assert.AreEqual(log.messages.Count, log.CountOf(LogType.Log));
             }
             Assert.AreEqual(new[] { 1, 0 }, new[] { fresh.climbAxis, fresh.erosionPasses });
-            Assert.AreEqual(new[] { 90f, 1f, 0f, 0f }, new[] { fresh.slopeLimit, fresh.cellAspect, fresh.heightCostFactor, fresh.angleCostFactor });
+            Assert.AreEqual(new[] { 90f, 1f, 0f, 0f }, new[] { fresh.slopeLimit, fresh.cellAspect,
+                                                               fresh.heightCostFactor, fresh.angleCostFactor });
             Assert.AreEqual(NeighbourMode.Four, fresh.neighbourMode, "the zero value, not the constructor's");
             Assert.IsNull(fresh.collisionTester);
             Assert.IsNotNull(fresh.textureSettings);

@@ -158,7 +158,8 @@ namespace GridGraphTests
                 {
                     Assert.AreEqual(0, node.gridLinks);
                     Vector3 p = Int3.ToVector3(node.position);
-                    Assert.IsTrue(Mathf.Abs(p.x - box.center.x) < 1.4f && Mathf.Abs(p.z - box.center.z) < 1.4f, "under the crate");
+                    Assert.IsTrue(Mathf.Abs(p.x - box.center.x) < 1.4f && Mathf.Abs(p.z - box.center.z) < 1.4f,
+                                  "under the crate");
                 }
             GridScene.Remove(new[] { crate });
             grid.ApplyRegionUpdate(new GraphUpdateRequest(box));
@@ -214,7 +215,8 @@ namespace GridGraphTests
             Assert.IsFalse(grid.cells[6 * 10 + 7].GetConnection(7), "and the diagonal one");
 
             // A box over the grid's corner and beyond: only cells inside are touched.
-            GraphUpdateRequest corner = new GraphUpdateRequest(new Bounds(kGround + new Vector3(-6f, 0f, -6f), new Vector3(5f, 1f, 5f)));
+            GraphUpdateRequest corner =
+                new GraphUpdateRequest(new Bounds(kGround + new Vector3(-6f, 0f, -6f), new Vector3(5f, 1f, 5f)));
             corner.changeWalkability = true;
             grid.ApplyRegionUpdate(corner);
             Assert.IsFalse(grid.cells[0].walkable);
@@ -247,8 +249,10 @@ namespace GridGraphTests
             Assert.AreEqual(0f, (hit.origin - from).magnitude, 1e-4f);
             Assert.IsTrue(grid.TestLine(new Vector3(9.5f, 0f, 3.5f), from, null), "from the other side");
 
-            Assert.IsFalse(grid.TestLine(new Vector3(-5f, 0f, -5f), new Vector3(20f, 0f, -1f)), "outside, never crossing");
-            Assert.IsTrue(grid.TestLine(new Vector3(-5f, 0f, 3.5f), new Vector3(20f, 0f, 3.5f), null, out hit), "clipped");
+            Assert.IsFalse(grid.TestLine(new Vector3(-5f, 0f, -5f), new Vector3(20f, 0f, -1f)),
+                           "outside, never crossing");
+            Assert.IsTrue(grid.TestLine(new Vector3(-5f, 0f, 3.5f), new Vector3(20f, 0f, 3.5f), null, out hit),
+                          "clipped");
             Assert.AreEqual(0f, hit.origin.x, 1e-3f, "the line starts where it enters the grid");
             Assert.IsFalse(grid.TestLine(new Vector3(-5f, 0f, 2.5f), new Vector3(20f, 0f, 2.5f)));
             Assert.IsFalse(grid.TestLine(from, from), "a line of no length");
@@ -277,10 +281,12 @@ namespace GridGraphTests
             GridGraphType four = Open(10, 6, 1 * 10 + 3);
             four.neighbourMode = NeighbourMode.Four;
             Reconnect(four);
-            Assert.IsFalse(four.WalkLine(new Vector3(2.5f, 0f, 1.5f), new Vector3(3.5f, 0f, 2.5f), null, out hit), "round (2, 2)");
+            Assert.IsFalse(four.WalkLine(new Vector3(2.5f, 0f, 1.5f), new Vector3(3.5f, 0f, 2.5f), null, out hit),
+                           "round (2, 2)");
             four.cells[2 * 10 + 2].walkable = false;
             Reconnect(four);
-            Assert.IsTrue(four.WalkLine(new Vector3(2.5f, 0f, 1.5f), new Vector3(3.5f, 0f, 2.5f), null, out hit), "both flanks blocked");
+            Assert.IsTrue(four.WalkLine(new Vector3(2.5f, 0f, 1.5f), new Vector3(3.5f, 0f, 2.5f), null, out hit),
+                          "both flanks blocked");
         }
 
         [Test]

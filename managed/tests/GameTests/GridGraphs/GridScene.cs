@@ -39,7 +39,8 @@ namespace GridGraphTests
         // The oracle's answer lines for one mode line and its data.
         public static string[] Oracle(string mode, string data)
         {
-            return PythonOracle.Run(File.ReadAllText(System.IO.Path.Combine(Folder, "grid_oracle.py")), mode + "\n" + data);
+            return PythonOracle.Run(File.ReadAllText(System.IO.Path.Combine(Folder, "grid_oracle.py")),
+                                    mode + "\n" + data);
         }
 
         // A started path finder on an object of its own, quiet unless something fails.

@@ -90,7 +90,8 @@ namespace GridGraphTests
                 if (ground && Math.Abs(Int3.ToWorld(node.position.y) - height) > 0.01f)
                     wrong.Add(where + ": height " + Int3.ToWorld(node.position.y) + " instead of " + height);
                 if (node.walkable != walkable)
-                    wrong.Add(where + ": walkable " + node.walkable + " instead of " + walkable + " (" + expected[i] + ")");
+                    wrong.Add(where + ": walkable " + node.walkable + " instead of " + walkable + " (" + expected[i] +
+                              ")");
                 checkedCells++;
             }
             Assert.IsEmpty(wrong, string.Join("\n", wrong.ToArray()));
@@ -123,8 +124,8 @@ namespace GridGraphTests
             {
                 string[] row = expected[z].Split(' ');
                 for (int x = 0; x < grid.cellsX; x++)
-                    Assert.AreEqual(int.Parse(row[x], CultureInfo.InvariantCulture), grid.cells[z * grid.cellsX + x].gridLinks,
-                                    "cell " + x + ", " + z);
+                    Assert.AreEqual(int.Parse(row[x], CultureInfo.InvariantCulture),
+                                    grid.cells[z * grid.cellsX + x].gridLinks, "cell " + x + ", " + z);
             }
             if (climb == 0f)
             {
@@ -150,7 +151,8 @@ namespace GridGraphTests
                     input.Append(x == 0 ? "" : " ").Append(plain.cells[z * plain.cellsX + x].walkable ? '1' : '0');
                 input.Append('\n');
             }
-            string[] expected = GridScene.Oracle("erode " + plain.cellsX + " " + plain.cellsZ + " " + passes, input.ToString());
+            string[] expected =
+                GridScene.Oracle("erode " + plain.cellsX + " " + plain.cellsZ + " " + passes, input.ToString());
             plain.erosionPasses = passes;
             finder.ScanAllGraphs();
             int walkable = 0;
@@ -178,7 +180,8 @@ namespace GridGraphTests
             west.linkMaxDistance = 1.5f;
             east.linkMaxDistance = 1.5f;
             finder.ScanAllGraphs();
-            Assert.AreEqual(new[] { 0, 1 }, new[] { west.cells[0].GetRegistryIndex(), east.cells[0].GetRegistryIndex() });
+            Assert.AreEqual(new[] { 0, 1 },
+                            new[] { west.cells[0].GetRegistryIndex(), east.cells[0].GetRegistryIndex() });
             for (int z = 0; z < 24; z++)
             {
                 GridGraphNode w = west.cells[z * 16 + 15], e = east.cells[z * 16];

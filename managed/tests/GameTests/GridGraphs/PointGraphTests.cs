@@ -112,7 +112,8 @@ namespace GridGraphTests
             GameObject[] tagged = GameObject.FindGameObjectsWithTag(kTag);
             Assert.AreEqual(tagged.Length, graph.nodeArray.Length);
             for (int i = 0; i < tagged.Length; i++)
-                Assert.AreEqual(Int3.FromVector3(tagged[i].transform.position), graph.nodeArray[i].position, "in the returned order");
+                Assert.AreEqual(Int3.FromVector3(tagged[i].transform.position), graph.nodeArray[i].position,
+                                "in the returned order");
             graph.NodeTag = "MainCamera";
             foreach (GameObject camera in GameObject.FindGameObjectsWithTag("MainCamera"))
                 camera.tag = "Untagged";
@@ -136,7 +137,8 @@ namespace GridGraphTests
             Assert.AreEqual(3, graph.nodeArray[0].links.Length, "exactly 5 apart is too far");
             Assert.IsTrue(graph.nodeArray[1].HasLink(graph.nodeArray[3]), "4.6 apart");
 
-            PointGraphType limits = Points(new Vector3(0f, 0f, 0f), new Vector3(10f, 0.5f, 0f), new Vector3(0f, 1.5f, 0f));
+            PointGraphType limits =
+                Points(new Vector3(0f, 0f, 0f), new Vector3(10f, 0.5f, 0f), new Vector3(0f, 1.5f, 0f));
             limits.AxisLimits = new Vector3(0f, 1f, 0f);
             finder.ScanAllGraphs();
             PathNode[] m = limits.nodeArray;

@@ -61,15 +61,17 @@ namespace GridGraphTests
         {
             Texture2D tint = Picture("grid/tint");
             Assert.AreEqual(4, tint.width);
-            GridGraphType grid = Scanned(tint, new[] { ChannelRole.BlockOrAddPenalty, ChannelRole.Ignore, ChannelRole.SetHeight },
-                                         new[] { 2f, 5f, 1f }, 6);
+            GridGraphType grid =
+                Scanned(tint, new[] { ChannelRole.BlockOrAddPenalty, ChannelRole.Ignore, ChannelRole.SetHeight },
+                        new[] { 2f, 5f, 1f }, 6);
             for (int z = 0; z < 6; z++)
             {
                 for (int x = 0; x < 6; x++)
                 {
                     GridGraphNode node = grid.cells[z * 6 + x];
                     bool inside = x < 4 && z < 4;
-                    Assert.AreEqual(inside ? 400 : 0, node.penalty, "red 201 x 2 after the 1 taken off; " + x + ", " + z);
+                    Assert.AreEqual(inside ? 400 : 0, node.penalty,
+                                    "red 201 x 2 after the 1 taken off; " + x + ", " + z);
                     Assert.AreEqual(inside ? 25500 : 0, node.position.y, "blue 255 x 1 world units");
                     Assert.IsTrue(node.walkable);
                 }
@@ -138,7 +140,8 @@ namespace GridGraphTests
             Assert.IsFalse(empty.Enabled);
             Assert.IsNull(empty.SourceTexture);
             CollectionAssert.AreEqual(new[] { 1f, 1f, 1f }, empty.ChannelFactors);
-            CollectionAssert.AreEqual(new[] { ChannelRole.Ignore, ChannelRole.Ignore, ChannelRole.Ignore }, empty.ChannelRoles);
+            CollectionAssert.AreEqual(new[] { ChannelRole.Ignore, ChannelRole.Ignore, ChannelRole.Ignore },
+                                      empty.ChannelRoles);
 
             GridGraphSettings fresh = new GridGraphSettings();
             CollectionAssert.AreEqual(new[] { 0f, 0f, 0f }, fresh.ChannelFactors);

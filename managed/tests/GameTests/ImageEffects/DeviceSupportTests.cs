@@ -59,7 +59,9 @@ namespace GameTests.ImageEffects
             foreach (PostEffectBase effect in effects)
             {
                 Assert.IsFalse(effect.enabled, effect.GetType().Name);
-                Assert.AreEqual(1, Count(log, EffectLiterals.DisabledEffect + effect.ToString() + EffectLiterals.DisabledEffectClosing),
+                Assert.AreEqual(1,
+                                Count(log, EffectLiterals.DisabledEffect + effect.ToString() +
+                                               EffectLiterals.DisabledEffectClosing),
                                 effect.GetType().Name + " in\n" + log);
             }
             Assert.AreEqual(0, EngineHost.TemporaryPool()[0]);
@@ -87,7 +89,8 @@ namespace GameTests.ImageEffects
                 EngineHost.SetRenderTextureFormatSupport(1, depthSupported);
             }
             foreach (PostEffectBase effect in effects)
-                Assert.AreEqual(Array.IndexOf(kDepthEffects, effect.GetType()) < 0, effect.enabled, effect.GetType().Name);
+                Assert.AreEqual(Array.IndexOf(kDepthEffects, effect.GetType()) < 0, effect.enabled,
+                                effect.GetType().Name);
             EffectRig.AssertPoolBalanced();
             foreach (PostEffectBase effect in effects)
                 Drop(effect);

@@ -114,7 +114,8 @@ namespace GameTests.ImageEffects
             Assert.IsNull(effect.AcquireMaterial(unsupported, null));
             Assert.IsFalse(effect.enabled);
             string log = EngineHost.ReadLog();
-            StringAssert.Contains(EffectLiterals.DisabledEffect + effect.ToString() + EffectLiterals.DisabledEffectClosing, log);
+            StringAssert.Contains(
+                EffectLiterals.DisabledEffect + effect.ToString() + EffectLiterals.DisabledEffectClosing, log);
             StringAssert.Contains(EffectLiterals.UnsupportedShader + unsupported.ToString() +
                                   EffectLiterals.UnsupportedShaderMiddle + effect.ToString() +
                                   EffectLiterals.UnsupportedShaderClosing, log);

@@ -63,7 +63,8 @@ namespace GameTests.ImmediateScreens
             foreach (int i in new[] { 0, 6 })
             {
                 SceneNavigator.ReplayMode = false;
-                Assert.AreEqual(GameLiterals.BarracksSceneName, Press(GameLiterals.LevelGridSceneName, GridCell(i, 0.115f), "level " + (i + 1)));
+                Assert.AreEqual(GameLiterals.BarracksSceneName,
+                                Press(GameLiterals.LevelGridSceneName, GridCell(i, 0.115f), "level " + (i + 1)));
                 Assert.IsTrue(SceneNavigator.ReplayMode, "the highest level too is a replay");
                 Assert.AreEqual(i + 1, SceneNavigator.CurrentLevel);
             }
@@ -72,18 +73,21 @@ namespace GameTests.ImmediateScreens
             ScreenClicks.Click(ScreenClicks.Centre(ScreenClicks.Fraction(0.1f, 0.8f, 0.25f, 0.1f)));
             Assert.IsTrue(Find<ImmediateMenuScreen>().showAllLevels, "the toggle");
             ScreenClicks.Click(ScreenClicks.Centre(GridCell(29, 0.1f)));
-            Assert.AreEqual(GameLiterals.BarracksSceneName, ScreenClicks.SceneAfter(GameLiterals.LevelGridSceneName), "level 30 once all are shown");
+            Assert.AreEqual(GameLiterals.BarracksSceneName, ScreenClicks.SceneAfter(GameLiterals.LevelGridSceneName),
+                            "level 30 once all are shown");
             Assert.AreEqual(30, SceneNavigator.CurrentLevel);
 
             FromMenu();
-            Assert.AreEqual(GameLiterals.MenuSceneName, Press(GameLiterals.LevelGridSceneName, ScreenClicks.Exit(0.22f), "exit"));
+            Assert.AreEqual(GameLiterals.MenuSceneName,
+                            Press(GameLiterals.LevelGridSceneName, ScreenClicks.Exit(0.22f), "exit"));
         }
 
         [Test]
         public void TheReplayGridHasOneButtonPerReachedLevel()
         {
             SceneNavigator.HighestLevel = 7;
-            Assert.AreEqual(GameLiterals.BarracksSceneName, Press(GameLiterals.LevelReplayGridSceneName, GridCell(6, 0.1f), "level 7"));
+            Assert.AreEqual(GameLiterals.BarracksSceneName,
+                            Press(GameLiterals.LevelReplayGridSceneName, GridCell(6, 0.1f), "level 7"));
             Assert.IsTrue(SceneNavigator.ReplayMode);
             Assert.AreEqual(7, SceneNavigator.CurrentLevel);
             Assert.AreEqual(0, SceneNavigator.SceneHistory.Count, "no way back to the grid");
@@ -92,9 +96,11 @@ namespace GameTests.ImmediateScreens
             Assert.AreEqual(7, Find<LevelReplayScreen>().LevelCount);
             ScreenClicks.Click(ScreenClicks.Centre(GridCell(7, 0.1f)));
             EngineHost.StepFrames(1);
-            Assert.AreEqual(GameLiterals.LevelReplayGridSceneName, Application.loadedLevelName, "level 8 has no button");
+            Assert.AreEqual(GameLiterals.LevelReplayGridSceneName, Application.loadedLevelName,
+                            "level 8 has no button");
             FromMenu();
-            Assert.AreEqual(GameLiterals.MenuSceneName, Press(GameLiterals.LevelReplayGridSceneName, ScreenClicks.Exit(0.22f), "back"));
+            Assert.AreEqual(GameLiterals.MenuSceneName,
+                            Press(GameLiterals.LevelReplayGridSceneName, ScreenClicks.Exit(0.22f), "back"));
         }
 
         [Test]
@@ -110,7 +116,8 @@ namespace GameTests.ImmediateScreens
             Assert.AreEqual(1, stats.Page);
             ScreenClicks.Click(ScreenClicks.Centre(previous));
             Assert.AreEqual(25, stats.Page, "before page 1 comes page 25");
-            StringAssert.Contains(GameLiterals.StatisticsLabel2 + "1" + GameLiterals.LineSeparator, StatisticsScreen.PageText(25));
+            StringAssert.Contains(GameLiterals.StatisticsLabel2 + "1" + GameLiterals.LineSeparator,
+                                  StatisticsScreen.PageText(25));
             ScreenClicks.Click(ScreenClicks.JustOutside(next));
             Assert.AreEqual(25, stats.Page);
             ScreenClicks.Click(ScreenClicks.Centre(next));
@@ -118,7 +125,8 @@ namespace GameTests.ImmediateScreens
             ScreenClicks.Click(ScreenClicks.Centre(next));
             Assert.AreEqual(2, stats.Page);
             FromMenu();
-            Assert.AreEqual(GameLiterals.MenuSceneName, Press(GameLiterals.StatisticsSceneName, ScreenClicks.Exit(0.2f), "back"));
+            Assert.AreEqual(GameLiterals.MenuSceneName,
+                            Press(GameLiterals.StatisticsSceneName, ScreenClicks.Exit(0.2f), "back"));
         }
 
         [Test]
@@ -127,11 +135,14 @@ namespace GameTests.ImmediateScreens
             float w = Screen.width;
             Rect second = new Rect((int)w / 2, 0.8f * Screen.height, 0.15f * w, 0.1f * Screen.height);
             Assert.AreEqual(GameLiterals.BarracksSceneName,
-                            Press(GameLiterals.SceneChoiceSceneName, ScreenClicks.Fraction(0.2f, 0.8f, 0.15f, 0.1f), "first choice"));
+                            Press(GameLiterals.SceneChoiceSceneName, ScreenClicks.Fraction(0.2f, 0.8f, 0.15f, 0.1f),
+                                  "first choice"));
             Assert.AreEqual(GameLiterals.SceneChoiceSceneName, SceneNavigator.SceneHistory.Peek());
-            Assert.AreEqual(GameLiterals.LevelListSceneName, Press(GameLiterals.SceneChoiceSceneName, second, "second choice"));
+            Assert.AreEqual(GameLiterals.LevelListSceneName,
+                            Press(GameLiterals.SceneChoiceSceneName, second, "second choice"));
 
-            string[] expected = { GameLiterals.BarracksSceneName, GameLiterals.SceneListPrefix + GameLiterals.SceneListSecondEntry };
+            string[] expected = { GameLiterals.BarracksSceneName,
+                                  GameLiterals.SceneListPrefix + GameLiterals.SceneListSecondEntry };
             for (int i = 0; i < expected.Length; i++)
             {
                 SceneNavigator.ClearHistory();
@@ -139,10 +150,12 @@ namespace GameTests.ImmediateScreens
                 Assert.AreEqual(expected[i], Press(GameLiterals.SceneListSceneName, entry, "entry " + i));
                 Assert.AreEqual(GameLiterals.SceneListSceneName, SceneNavigator.SceneHistory.Peek());
             }
-            Assert.AreEqual(GameLiterals.SceneListPrefix + GameLiterals.SceneListThirdEntry, SceneListScreen.SceneOf(GameLiterals.SceneListThirdEntry));
+            Assert.AreEqual(GameLiterals.SceneListPrefix + GameLiterals.SceneListThirdEntry,
+                            SceneListScreen.SceneOf(GameLiterals.SceneListThirdEntry));
 
-            foreach (string scene in new[] { GameLiterals.SceneChoiceSceneName, GameLiterals.SceneListSceneName, GameLiterals.SimpleBackSceneName,
-                                             GameLiterals.CollectionSceneName, GameLiterals.RosterSummarySceneName })
+            foreach (string scene in new[] { GameLiterals.SceneChoiceSceneName, GameLiterals.SceneListSceneName,
+                                             GameLiterals.SimpleBackSceneName, GameLiterals.CollectionSceneName,
+                                             GameLiterals.RosterSummarySceneName })
             {
                 FromMenu();
                 Assert.AreEqual(GameLiterals.MenuSceneName, Press(scene, ScreenClicks.Exit(0.2f), scene + " back"));
@@ -154,19 +167,24 @@ namespace GameTests.ImmediateScreens
         {
             ScreenClicks.Open(GameLiterals.LabelScreenSceneName);
             EngineHost.StepFrames(1);
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.LabelScreenFirstKey),
-                            EngineHost.TextOf(GameObject.Find(GameLiterals.LabelScreenFirstObjectName).GetComponent<GUIText>()));
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.LabelScreenSecondKey),
-                            EngineHost.TextOf(GameObject.Find(GameLiterals.LabelScreenSecondObjectName).GetComponent<GUIText>()));
+            Assert.AreEqual(
+                LocalizedText.Get(GameLiterals.LabelScreenFirstKey),
+                EngineHost.TextOf(GameObject.Find(GameLiterals.LabelScreenFirstObjectName).GetComponent<GUIText>()));
+            Assert.AreEqual(
+                LocalizedText.Get(GameLiterals.LabelScreenSecondKey),
+                EngineHost.TextOf(GameObject.Find(GameLiterals.LabelScreenSecondObjectName).GetComponent<GUIText>()));
             Assert.AreNotEqual("", LocalizedText.Get(GameLiterals.LabelScreenFirstKey));
             FromMenu();
-            Assert.AreEqual(GameLiterals.MenuSceneName, Press(GameLiterals.LabelScreenSceneName, ScreenClicks.Exit(0.2f), "back"));
+            Assert.AreEqual(GameLiterals.MenuSceneName,
+                            Press(GameLiterals.LabelScreenSceneName, ScreenClicks.Exit(0.2f), "back"));
             float w = Screen.width, h = Screen.height;
             Assert.AreEqual(GameLiterals.MainMenuSceneName,
-                            Press(GameLiterals.LabelScreenSceneName, new Rect(0.2f * w, 0.8f * h, 0.3f * w, 0.1f * h), "scene button"));
+                            Press(GameLiterals.LabelScreenSceneName, new Rect(0.2f * w, 0.8f * h, 0.3f * w, 0.1f * h),
+                                  "scene button"));
 
             SceneNavigator.ClearHistory();
-            Assert.AreEqual(GameLiterals.MenuSceneName, Press(GameLiterals.ValueScreenSceneName, ScreenClicks.Exit(0.2f), "value screen exit"));
+            Assert.AreEqual(GameLiterals.MenuSceneName,
+                            Press(GameLiterals.ValueScreenSceneName, ScreenClicks.Exit(0.2f), "value screen exit"));
         }
 
         [Test]
@@ -177,7 +195,10 @@ namespace GameTests.ImmediateScreens
             string text = CollectionScreen.ListText(flags);
             string[] lines = text.Split('\n');
             Assert.AreEqual(2, lines.Length, text);
-            Assert.AreEqual(10, lines[0].Split(new[] { GameLiterals.CollectionSeparator }, System.StringSplitOptions.RemoveEmptyEntries).Length);
+            Assert.AreEqual(
+                10, lines[0]
+                        .Split(new[] { GameLiterals.CollectionSeparator }, System.StringSplitOptions.RemoveEmptyEntries)
+                        .Length);
             StringAssert.StartsWith(CollectedSetA.ItemName(0) + GameLiterals.CollectionSeparator, text);
             StringAssert.EndsWith(CollectedSetA.ItemName(22) + GameLiterals.CollectionSeparator, text);
             Assert.AreEqual("", CollectionScreen.ListText(new bool[CollectedSetA.Count]));
@@ -210,11 +231,14 @@ namespace GameTests.ImmediateScreens
             LevelStats.StartRanks = new[] { SoldierRank.Private };
             SceneNavigator.HighestLevel = 7;
             string[] scenes = {
-                GameLiterals.MissionReportSceneName, GameLiterals.LevelGridSceneName, GameLiterals.LabelScreenSceneName,
-                GameLiterals.ValueScreenSceneName, GameLiterals.CollectionSceneName, GameLiterals.StatisticsSceneName,
-                GameLiterals.SceneChoiceSceneName, GameLiterals.LevelReplayGridSceneName, GameLiterals.SceneListSceneName,
-                GameLiterals.SimpleBackSceneName, GameLiterals.RosterSummarySceneName, GameLiterals.ItemShopSceneName,
-                GameLiterals.RosterAndShareSceneName, GameLiterals.NewGameSceneName, GameLiterals.ShareSceneName,
+                GameLiterals.MissionReportSceneName,  GameLiterals.LevelGridSceneName,
+                GameLiterals.LabelScreenSceneName,    GameLiterals.ValueScreenSceneName,
+                GameLiterals.CollectionSceneName,     GameLiterals.StatisticsSceneName,
+                GameLiterals.SceneChoiceSceneName,    GameLiterals.LevelReplayGridSceneName,
+                GameLiterals.SceneListSceneName,      GameLiterals.SimpleBackSceneName,
+                GameLiterals.RosterSummarySceneName,  GameLiterals.ItemShopSceneName,
+                GameLiterals.RosterAndShareSceneName, GameLiterals.NewGameSceneName,
+                GameLiterals.ShareSceneName,
             };
             foreach (string scene in scenes)
             {

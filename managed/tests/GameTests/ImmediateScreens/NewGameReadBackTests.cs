@@ -20,10 +20,12 @@ namespace GameTests.ImmediateScreens
             Assert.AreEqual(21, SceneNavigator.CurrentLevel);
             Assert.AreEqual(21, SceneNavigator.HighestLevel);
             Assert.AreEqual(21, SceneNavigator.CampaignStep);
-            for (int i = 0; i < 30; i++) Assert.AreEqual(i < 20 ? 2 : 0, SceneNavigator.BestMission[i], "level " + (i + 1));
+            for (int i = 0; i < 30; i++)
+                Assert.AreEqual(i < 20 ? 2 : 0, SceneNavigator.BestMission[i], "level " + (i + 1));
             Assert.AreEqual(PlayerMoney.KeptMoney + DeleteSaveScreen.StarterMoney, PlayerMoney.Get());
             Assert.AreEqual(CampaignProgress.KeptPoints + DeleteSaveScreen.StarterPoints, CampaignProgress.GetPoints());
-            foreach (ItemType type in new[] { ItemType.Training1, ItemType.Training2, ItemType.Training3, ItemType.Training4 })
+            foreach (ItemType type in new[] { ItemType.Training1, ItemType.Training2, ItemType.Training3,
+                                              ItemType.Training4 })
                 Assert.AreEqual(1, PlayerPurchasedStuff.GetCount(type), type.ToString());
             Assert.AreEqual(0, SoldierStorage.Reserve.Count + SoldierStorage.Fallen.Count, "the roster reset");
         }

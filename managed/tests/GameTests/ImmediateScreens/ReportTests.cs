@@ -55,15 +55,19 @@ namespace GameTests.ImmediateScreens
             LevelStats.Add(0, Vector3.zero, 0, 13);
             Squad(4, 2);
             OpenReport();
-            Assert.IsFalse(PlayerPurchasedStuff.Has(PlayerPurchasedStuff.ItemType.EquipmentA), "mission items cleared at start");
+            Assert.IsFalse(PlayerPurchasedStuff.Has(PlayerPurchasedStuff.ItemType.EquipmentA),
+                           "mission items cleared at start");
             Assert.AreEqual(9, report.rankIcons.Length);
 
             int structures = System.Array.IndexOf(MissionReportScreen.CounterKinds, 20);
             Assert.AreEqual(5, structures, "kind 20 is the sixth row");
-            Assert.AreEqual(GameLiterals.ReportRowLabel20 + "3" + GameLiterals.ReportCountSeparator + (3 * GameSettings.GetReward(20)) + GameLiterals.ReportMoneySuffix,
+            Assert.AreEqual(GameLiterals.ReportRowLabel20 + "3" + GameLiterals.ReportCountSeparator +
+                                (3 * GameSettings.GetReward(20)) + GameLiterals.ReportMoneySuffix,
                             MissionReportScreen.CounterRow(structures));
-            int sum = 2 * GameSettings.GetReward(13) + GameSettings.GetReward(15) + GameSettings.GetReward(16) + GameSettings.GetReward(18);
-            Assert.AreEqual(GameLiterals.ReportCombinedLabel + "2 / 1 / 1 / 1" + GameLiterals.ReportCountSeparator + sum + GameLiterals.ReportMoneySuffix,
+            int sum = 2 * GameSettings.GetReward(13) + GameSettings.GetReward(15) + GameSettings.GetReward(16) +
+                      GameSettings.GetReward(18);
+            Assert.AreEqual(GameLiterals.ReportCombinedLabel + "2 / 1 / 1 / 1" + GameLiterals.ReportCountSeparator +
+                                sum + GameLiterals.ReportMoneySuffix,
                             MissionReportScreen.CombinedRow());
 
             report.Classify();
@@ -106,11 +110,16 @@ namespace GameTests.ImmediateScreens
         public void ContinueSettlesSavesSynchronisesAndLeaves()
         {
             Case[] cases = {
-                new Case { what = "won", won = true, level = 5, scene = GameLiterals.BarracksSceneName, levelAfter = 6, highestAfter = 6 },
-                new Case { what = "failed", won = false, level = 5, scene = GameLiterals.BarracksSceneName, levelAfter = 5, highestAfter = 5 },
-                new Case { what = "the last level won", won = true, level = 30, scene = GameLiterals.ReportCompletionSceneName, levelAfter = 1, highestAfter = 31 },
-                new Case { what = "a replay", won = true, replay = true, level = 3, scene = GameLiterals.ReportReplayReturnSceneName, levelAfter = 3, highestAfter = 5 },
-                new Case { what = "a replay from the title", won = true, replay = true, level = 3, fromTitle = true, scene = GameLiterals.RewardCodeSceneName, levelAfter = 3, highestAfter = 5 },
+                new Case { what = "won", won = true, level = 5, scene = GameLiterals.BarracksSceneName, levelAfter = 6,
+                           highestAfter = 6 },
+                new Case { what = "failed", won = false, level = 5, scene = GameLiterals.BarracksSceneName,
+                           levelAfter = 5, highestAfter = 5 },
+                new Case { what = "the last level won", won = true, level = 30,
+                           scene = GameLiterals.ReportCompletionSceneName, levelAfter = 1, highestAfter = 31 },
+                new Case { what = "a replay", won = true, replay = true, level = 3,
+                           scene = GameLiterals.ReportReplayReturnSceneName, levelAfter = 3, highestAfter = 5 },
+                new Case { what = "a replay from the title", won = true, replay = true, level = 3, fromTitle = true,
+                           scene = GameLiterals.RewardCodeSceneName, levelAfter = 3, highestAfter = 5 },
             };
             foreach (Case c in cases)
             {
@@ -127,7 +136,8 @@ namespace GameTests.ImmediateScreens
                 ScreenClicks.Click(ScreenClicks.Centre(Continue));
                 // The settlement as the press left it, before the next scene starts.
                 Assert.IsFalse(SceneNavigator.ReplayMode, c.what);
-                CollectionAssert.AreEqual(new[] { GameLiterals.MenuSceneName }, SceneNavigator.SceneHistory.ToArray(), c.what);
+                CollectionAssert.AreEqual(new[] { GameLiterals.MenuSceneName }, SceneNavigator.SceneHistory.ToArray(),
+                                          c.what);
                 CollectionAssert.Contains(ScreenClicks.Journal(), "_iCloudSynchronize", c.what);
                 Assert.AreEqual(0, SoldierStorage.Roster.Length, c.what);
                 int reserve = SoldierStorage.Reserve.Count, fallen = SoldierStorage.Fallen.Count;

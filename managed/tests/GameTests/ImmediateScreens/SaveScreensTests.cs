@@ -49,7 +49,8 @@ namespace GameTests.ImmediateScreens
             Assert.IsFalse(screen.DeveloperUnlock, "shipped content has no unlock button");
             Assert.AreEqual(1, screen.List.Count);
             IUIListObject row = screen.List.GetItem(0);
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.RosterEmptyKey), TextOf(row, GameLiterals.RosterRowMessageChild));
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.RosterEmptyKey),
+                            TextOf(row, GameLiterals.RosterRowMessageChild));
             Assert.AreEqual("", TextOf(row, GameLiterals.RosterRowNameChild));
             Assert.AreEqual(Vector3.zero, Marker(row).localScale, "no status marker");
         }
@@ -67,11 +68,14 @@ namespace GameTests.ImmediateScreens
             for (int i = 0; i < 3; i++)
             {
                 IUIListObject row = screen.List.GetItem(i);
-                Assert.AreEqual((i + 1) + GameLiterals.RosterPositionSeparator + names[i], TextOf(row, GameLiterals.RosterRowNameChild));
-                Assert.AreEqual(kills[i] + GameLiterals.RosterKillsText + LocalizedText.Get(GameLiterals.RosterKillsSuffixKey),
+                Assert.AreEqual((i + 1) + GameLiterals.RosterPositionSeparator + names[i],
+                                TextOf(row, GameLiterals.RosterRowNameChild));
+                Assert.AreEqual(kills[i] + GameLiterals.RosterKillsText +
+                                    LocalizedText.Get(GameLiterals.RosterKillsSuffixKey),
                                 TextOf(row, GameLiterals.RosterRowKillsChild));
                 Assert.AreEqual("", TextOf(row, GameLiterals.RosterRowMessageChild));
-                bool disabled = Marker(row).GetComponent<UIPushButton>().ControlState == UIPushButton.ButtonState.Disabled;
+                bool disabled =
+                    Marker(row).GetComponent<UIPushButton>().ControlState == UIPushButton.ButtonState.Disabled;
                 Assert.AreEqual(i != 0, disabled, names[i] + ": the living carry the status");
             }
         }
@@ -114,11 +118,14 @@ namespace GameTests.ImmediateScreens
         public void NewGamesStartAtTheirLevelWithTheirKitAndGoBack()
         {
             NewGameCase[] cases = {
-                new NewGameCase { what = "new game", button = ScreenClicks.Fraction(0.27f, 0.45f, 0.1f, 0.1f), level = 1, items = new ItemType[0] },
-                new NewGameCase { what = "level 11", button = ScreenClicks.Fraction(0.27f, 0.7f, 0.15f, 0.1f), level = 11,
-                                  items = new[] { ItemType.Training1, ItemType.Training2 } },
-                new NewGameCase { what = "level 21", button = ScreenClicks.Fraction(0.47f, 0.7f, 0.15f, 0.1f), level = 21,
-                                  items = new[] { ItemType.Training1, ItemType.Training2, ItemType.Training3, ItemType.Training4 } },
+                new NewGameCase { what = "new game", button = ScreenClicks.Fraction(0.27f, 0.45f, 0.1f, 0.1f),
+                                  level = 1, items = new ItemType[0] },
+                new NewGameCase { what = "level 11", button = ScreenClicks.Fraction(0.27f, 0.7f, 0.15f, 0.1f),
+                                  level = 11, items = new[] { ItemType.Training1, ItemType.Training2 } },
+                new NewGameCase {
+                    what = "level 21", button = ScreenClicks.Fraction(0.47f, 0.7f, 0.15f, 0.1f), level = 21,
+                    items = new[] { ItemType.Training1, ItemType.Training2, ItemType.Training3, ItemType.Training4 }
+                },
             };
             foreach (NewGameCase c in cases)
             {
@@ -134,7 +141,8 @@ namespace GameTests.ImmediateScreens
                 Assert.AreEqual(8, SceneNavigator.HighestLevel, c.what + ": a press beside it");
                 int money = PlayerMoney.KeptMoney, points = CampaignProgress.KeptPoints;
                 ScreenClicks.Click(ScreenClicks.Centre(c.button));
-                Assert.AreEqual(GameLiterals.MenuSceneName, ScreenClicks.SceneAfter(GameLiterals.NewGameSceneName), c.what + " goes back");
+                Assert.AreEqual(GameLiterals.MenuSceneName, ScreenClicks.SceneAfter(GameLiterals.NewGameSceneName),
+                                c.what + " goes back");
 
                 // Both files as a later start reads them.
                 SceneNavigator.CurrentLevel = SceneNavigator.HighestLevel = SceneNavigator.CampaignStep = 99;
@@ -146,11 +154,16 @@ namespace GameTests.ImmediateScreens
                 Assert.AreEqual(c.level, SceneNavigator.HighestLevel, c.what);
                 Assert.AreEqual(c.level, SceneNavigator.CampaignStep, c.what);
                 for (int i = 0; i < 30; i++)
-                    Assert.AreEqual(i < c.level - 1 ? 2 : 0, SceneNavigator.BestMission[i], c.what + " level " + (i + 1));
-                Assert.AreEqual(c.level == 1 ? money : money + DeleteSaveScreen.StarterMoney, PlayerMoney.Get(), c.what);
-                Assert.AreEqual(c.level == 1 ? points : points + DeleteSaveScreen.StarterPoints, CampaignProgress.GetPoints(), c.what);
-                foreach (ItemType type in new[] { ItemType.Training1, ItemType.Training2, ItemType.Training3, ItemType.Training4 })
-                    Assert.AreEqual(System.Array.IndexOf(c.items, type) >= 0 ? 1 : 0, PlayerPurchasedStuff.GetCount(type), c.what + " " + type);
+                    Assert.AreEqual(i < c.level - 1 ? 2 : 0, SceneNavigator.BestMission[i],
+                                    c.what + " level " + (i + 1));
+                Assert.AreEqual(c.level == 1 ? money : money + DeleteSaveScreen.StarterMoney, PlayerMoney.Get(),
+                                c.what);
+                Assert.AreEqual(c.level == 1 ? points : points + DeleteSaveScreen.StarterPoints,
+                                CampaignProgress.GetPoints(), c.what);
+                foreach (ItemType type in new[] { ItemType.Training1, ItemType.Training2, ItemType.Training3,
+                                                  ItemType.Training4 })
+                    Assert.AreEqual(System.Array.IndexOf(c.items, type) >= 0 ? 1 : 0,
+                                    PlayerPurchasedStuff.GetCount(type), c.what + " " + type);
                 Assert.AreEqual(0, SoldierStorage.Reserve.Count, c.what + ": the roster reset");
             }
 
@@ -207,7 +220,9 @@ namespace GameTests.ImmediateScreens
             string expected = "PNG " + Screen.width + " " + Screen.height;
             for (int i = 0; i < 120 && ScreenClicks.Identify(shot) != expected; i++) EngineHost.StepFrames(1);
             Assert.AreEqual(expected, ScreenClicks.Identify(shot), shot);
-            CollectionAssert.IsEmpty(System.Array.FindAll(ScreenClicks.Journal(), n => n.Contains("Post") || n.Contains("Graph")), "nothing posted");
+            CollectionAssert.IsEmpty(
+                System.Array.FindAll(ScreenClicks.Journal(), n => n.Contains("Post") || n.Contains("Graph")),
+                "nothing posted");
         }
 
         [Test]
@@ -223,7 +238,8 @@ namespace GameTests.ImmediateScreens
             SceneNavigator.ClearHistory();
             SceneNavigator.RememberScene(GameLiterals.MenuSceneName);
             ScreenClicks.Click(ScreenClicks.Centre(ScreenClicks.Exit(0.2f)));
-            Assert.AreEqual(GameLiterals.MenuSceneName, ScreenClicks.SceneAfter(GameLiterals.ShareSceneName), "the share screen's back");
+            Assert.AreEqual(GameLiterals.MenuSceneName, ScreenClicks.SceneAfter(GameLiterals.ShareSceneName),
+                            "the share screen's back");
         }
     }
 }

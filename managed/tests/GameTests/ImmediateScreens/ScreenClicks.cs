@@ -45,7 +45,8 @@ namespace GameTests.ImmediateScreens
 
         public static Rect Exit(float rightInset)
         {
-            return new Rect(Screen.width - rightInset * Screen.width, 0.8f * Screen.height, 0.1f * Screen.width, 0.1f * Screen.height);
+            return new Rect(Screen.width - rightInset * Screen.width, 0.8f * Screen.height, 0.1f * Screen.width,
+                            0.1f * Screen.height);
         }
 
         public static Vector2 Centre(Rect r)
@@ -56,7 +57,8 @@ namespace GameTests.ImmediateScreens
         // One pixel left of the rectangle (right of it at the screen's left edge), at mid height.
         public static Vector2 JustOutside(Rect r)
         {
-            return r.xMin >= 1 ? new Vector2(r.xMin - 1, r.y + r.height / 2) : new Vector2(r.xMax + 1, r.y + r.height / 2);
+            return r.xMin >= 1 ? new Vector2(r.xMin - 1, r.y + r.height / 2)
+                               : new Vector2(r.xMax + 1, r.y + r.height / 2);
         }
 
         public static void Open(string scene)

@@ -82,7 +82,8 @@ namespace GameTests.ImmediateScreens
             Assert.AreEqual(1, PlayerPurchasedStuff.GetCount(ItemType.EquipmentA));
             Assert.AreEqual(price, PlayerMoney.Get());
             CollectionAssert.Contains(ScreenClicks.Journal(), "_flurryLogEventWithParameters", "the purchase event");
-            Assert.AreEqual(GameLiterals.ShopUnavailableCaption, GuiMenuScreen.CaptionOf(GuiMenuScreen.Entries.First(e => e.type == ItemType.EquipmentA)));
+            Assert.AreEqual(GameLiterals.ShopUnavailableCaption,
+                            GuiMenuScreen.CaptionOf(GuiMenuScreen.Entries.First(e => e.type == ItemType.EquipmentA)));
             Press(ItemType.EquipmentA);
             Assert.AreEqual(1, PlayerPurchasedStuff.GetCount(ItemType.EquipmentA), "owned: no second");
             Assert.AreEqual(price, PlayerMoney.Get());
@@ -99,7 +100,8 @@ namespace GameTests.ImmediateScreens
             Press(ItemType.Training1);
             Assert.IsTrue(PlayerPurchasedStuff.Has(ItemType.Training1));
             Assert.AreEqual(100 - PointCostList.GetCost(GameLiterals.Training1Item), CampaignProgress.GetPoints());
-            StringAssert.EndsWith(GameLiterals.ShopPointsSuffix, GuiMenuScreen.CaptionOf(second), "available in the next pass");
+            StringAssert.EndsWith(GameLiterals.ShopPointsSuffix, GuiMenuScreen.CaptionOf(second),
+                                  "available in the next pass");
             Press(ItemType.Training2);
             Press(ItemType.Training3);
             Assert.IsTrue(PlayerPurchasedStuff.Has(ItemType.Training3));

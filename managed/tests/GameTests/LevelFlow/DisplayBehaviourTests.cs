@@ -56,7 +56,8 @@ namespace GameTests.LevelFlow
         [Test]
         public void TheCharacterSetHoldsEachCodePointOnce()
         {
-            string output = Path.Combine(Path.GetTempPath(), "korva-charset-" + System.Guid.NewGuid().ToString("N") + ".txt");
+            string output =
+                Path.Combine(Path.GetTempPath(), "korva-charset-" + System.Guid.NewGuid().ToString("N") + ".txt");
             string previous = CharacterSetCollector.outputPath;
             CharacterSetCollector.outputPath = output;
             TextAsset source = Resources.Load("Tests/characters", typeof(TextAsset)) as TextAsset;

@@ -56,8 +56,9 @@ namespace GameTests.LevelFlow
             float plateWidth = plateHeight * 295f / 84f;
             Rect plate = display.plateTemplate.pixelInset;
             Assert.AreNotEqual("Money Plate", display.plateTemplate.name, "the plate is an instance");
-            Assert.AreEqual(new[] { -(plateWidth / 295f) * 6f, -plateHeight + (plateHeight / 84f) * 3f, plateWidth, plateHeight },
-                            new[] { plate.x, plate.y, plate.width, plate.height });
+            Assert.AreEqual(
+                new[] { -(plateWidth / 295f) * 6f, -plateHeight + (plateHeight / 84f) * 3f, plateWidth, plateHeight },
+                new[] { plate.x, plate.y, plate.width, plate.height });
             Assert.AreEqual(new Vector3(0.5f, 1f, 10000.5f), display.plateTemplate.transform.position);
             float[] shifts = { 0.6f, 0.6f, 0.3f, 0.3f, 0.3f, 0f, 0f, 0f };
             for (int i = 0; i < 8; i++)
@@ -115,8 +116,9 @@ namespace GameTests.LevelFlow
             relay.ShowEarning(250, new Vector3(1, 2, 3), 18);
             Assert.AreEqual(before + 1, popup.placedCount);
             HintPopup.PlacedMessage message = popup.lastPlaced;
-            Assert.AreEqual(new object[] { 3, 0.55f, new Vector3(1, 2, 3), 18, 250 },
-                            new object[] { message.kind, message.duration, message.position, message.valueKind, message.amount });
+            Assert.AreEqual(
+                new object[] { 3, 0.55f, new Vector3(1, 2, 3), 18, 250 },
+                new object[] { message.kind, message.duration, message.position, message.valueKind, message.amount });
         }
     }
 }

@@ -65,7 +65,8 @@ namespace GameTests.LevelFlow
             EngineHost.StepFrames(2);
             Assert.AreEqual(0, TouchInput.GetTouchCount());
             Vector2 average = TouchInput.GetAveragePosition();
-            Assert.IsFalse(float.IsNaN(average.x) || float.IsNaN(average.y), "no touch: the mouse position, not a mean of none");
+            Assert.IsFalse(float.IsNaN(average.x) || float.IsNaN(average.y),
+                           "no touch: the mouse position, not a mean of none");
             Assert.AreEqual(new Vector2(Input.mousePosition.x, Input.mousePosition.y), average);
         }
 

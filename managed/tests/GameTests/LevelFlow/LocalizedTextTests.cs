@@ -30,8 +30,10 @@ namespace GameTests.LevelFlow
         {
             if (!EngineHost.hasBundle) Assert.Ignore("the language resources are the bundle's");
             Assert.IsTrue(LocalizedText.IsLoaded, "the orientation watcher loaded the texts at start");
-            Assert.AreSame(LocalizedText.Instance, GameObject.Find(GameLiterals.LocalizationObjectName).GetComponent<LocalizedText>());
-            foreach (string code in new[] { LanguageSettings.LanguageCodeA, LanguageSettings.LanguageCodeB, LanguageSettings.LanguageCodeC, LanguageSettings.LanguageCodeD })
+            Assert.AreSame(LocalizedText.Instance,
+                           GameObject.Find(GameLiterals.LocalizationObjectName).GetComponent<LocalizedText>());
+            foreach (string code in new[] { LanguageSettings.LanguageCodeA, LanguageSettings.LanguageCodeB,
+                                            LanguageSettings.LanguageCodeC, LanguageSettings.LanguageCodeD })
             {
                 using (LogCapture log = new LogCapture())
                 {
@@ -54,7 +56,9 @@ namespace GameTests.LevelFlow
             using (LogCapture log = new LogCapture())
             {
                 Assert.IsTrue(LocalizedText.Load(LanguageSettings.LanguageCodeE));
-                Assert.AreEqual(new[] { GameLiterals.TextKeyMessagePrefix + "greeting" + GameLiterals.DuplicateTextKeySuffix }, log.errors.ToArray());
+                Assert.AreEqual(
+                    new[] { GameLiterals.TextKeyMessagePrefix + "greeting" + GameLiterals.DuplicateTextKeySuffix },
+                    log.errors.ToArray());
             }
             Assert.AreEqual("Buenos días", LocalizedText.Get("greeting"));
             Assert.AreEqual("Adiós", LocalizedText.Get("farewell"));
@@ -70,13 +74,15 @@ namespace GameTests.LevelFlow
                 Assert.AreEqual("", LocalizedText.Get("nowhere"));
                 Assert.AreEqual("", LocalizedText.Get("nowhere"));
                 Assert.AreEqual(2, log.errors.Count, "one error per call");
-                Assert.AreEqual(GameLiterals.TextKeyMessagePrefix + "nowhere" + GameLiterals.MissingTextKeySuffix, log.errors[0]);
+                Assert.AreEqual(GameLiterals.TextKeyMessagePrefix + "nowhere" + GameLiterals.MissingTextKeySuffix,
+                                log.errors[0]);
             }
             using (LogCapture log = new LogCapture())
             {
                 Assert.IsFalse(LocalizedText.Load(LanguageSettings.LanguageCodeF), "no resource for this language");
                 CollectionAssert.IsEmpty(log.errors);
-                Assert.AreEqual(new[] { GameLiterals.LocalizationPathPrefix + LanguageSettings.LanguageCodeF + GameLiterals.MissingTextResourceSuffix },
+                Assert.AreEqual(new[] { GameLiterals.LocalizationPathPrefix + LanguageSettings.LanguageCodeF +
+                                        GameLiterals.MissingTextResourceSuffix },
                                 log.plain.ToArray());
             }
             Assert.AreEqual("Hello", LocalizedText.Get("greeting"), "the previous table stays");

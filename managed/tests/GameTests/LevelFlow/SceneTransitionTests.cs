@@ -22,7 +22,8 @@ namespace GameTests.LevelFlow
         [TearDown]
         public void BackToTheShell()
         {
-            if (EngineHost.hasBundle && Application.loadedLevelName != kShell) Assert.IsTrue(EngineHost.LoadLevel(kShell));
+            if (EngineHost.hasBundle && Application.loadedLevelName != kShell)
+                Assert.IsTrue(EngineHost.LoadLevel(kShell));
         }
 
         static SceneTransition Transition()

@@ -89,7 +89,8 @@ namespace GameTests.LevelFlow
             RollingCounter made = holder.AddComponent<RollingCounter>();
             made.amountDigits = new SpriteText[8];
             for (int i = 0; i < 8; ++i) made.amountDigits[i] = Label("amount " + i, display.transform);
-            made.pointDigits = new SpriteText[] { Label("point 0", display.transform), Label("point 1", display.transform) };
+            made.pointDigits =
+                new SpriteText[] { Label("point 0", display.transform), Label("point 1", display.transform) };
             holder.active = true;
             EngineHost.StepFrames(1);
             return made;
@@ -225,12 +226,14 @@ namespace GameTests.LevelFlow
             plain.gameObject.AddComponent<LanguageFontSwitch>();
             highlighted.gameObject.AddComponent<LanguageFontSwitch>().highlighted = true;
             EngineHost.StepFrames(1);
-            BitmapFont own = BitmapFontRegistry.GetFont((TextAsset)Resources.Load(GameLiterals.LanguageFontDefinitionPath));
+            BitmapFont own =
+                BitmapFontRegistry.GetFont((TextAsset)Resources.Load(GameLiterals.LanguageFontDefinitionPath));
             Assert.IsNotNull(own);
             Assert.AreSame(own, plain.Font);
             Assert.AreSame(own, highlighted.Font);
             Assert.AreSame(Resources.Load(GameLiterals.LanguageFontPlainMaterialPath), plain.renderer.sharedMaterial);
-            Assert.AreSame(Resources.Load(GameLiterals.LanguageFontHighlightedMaterialPath), highlighted.renderer.sharedMaterial);
+            Assert.AreSame(Resources.Load(GameLiterals.LanguageFontHighlightedMaterialPath),
+                           highlighted.renderer.sharedMaterial);
             Assert.AreEqual(new Color(0, 1, 0, 1), plain.Color, "a plain text keeps its colour");
             Assert.AreEqual(new Color(0.96484375f, 0.56640625f, 0.1171875f, 1), highlighted.Color);
             Assert.AreEqual(0.9f, plain.CharacterSpacing, 1e-6f);

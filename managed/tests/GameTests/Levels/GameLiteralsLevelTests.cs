@@ -45,8 +45,10 @@ namespace GameTests.Levels
         {
             // Roles the game gives one literal on purpose are aliases of the same constant.
             // A child is looked up under its parent, so children of different parents may share a name.
-            var texts = Literals("Tag").Values.Concat(Literals("Layer").Where(p => p.Key != "CreatureLayer").Select(p => p.Value))
-                .Concat(SceneObjectNames().Where(p => !p.Key.EndsWith("ChildName")).Select(p => p.Value)).ToList();
+            var texts = Literals("Tag")
+                            .Values.Concat(Literals("Layer").Where(p => p.Key != "CreatureLayer").Select(p => p.Value))
+                            .Concat(SceneObjectNames().Where(p => !p.Key.EndsWith("ChildName")).Select(p => p.Value))
+                            .ToList();
             var repeated = texts.GroupBy(t => t).Where(g => g.Count() > 1).Select(g => g.Key).ToList();
             CollectionAssert.IsEmpty(repeated);
             Assert.AreEqual(GameLiterals.CreatureTag, GameLiterals.CreatureLayer);
@@ -81,8 +83,8 @@ namespace GameTests.Levels
                 if (name.Key.EndsWith("ChildName"))
                     StringAssert.Contains("/", level.objects[name.Value].path, name.Key + " is no child");
             }
-            LevelDescription.SceneObject point = level.objects.Values.First(o => o.tag == GameLiterals.SpawnPointATag &&
-                                                                              o.name.StartsWith(GameLiterals.SpawnPointNamePrefix));
+            LevelDescription.SceneObject point = level.objects.Values.First(
+                o => o.tag == GameLiterals.SpawnPointATag && o.name.StartsWith(GameLiterals.SpawnPointNamePrefix));
             Assert.AreEqual(GameLiterals.SpawnPointNamePrefix + "0", point.name);
         }
 
@@ -106,8 +108,10 @@ namespace GameTests.Levels
                 if (o.layer != null) Assert.AreEqual(LayerMask.NameToLayer(o.layer), found.layer, o.path);
             }
             Assert.AreEqual(GameLiterals.ResultsPanelSecondChildName,
-                            GameObject.FindGameObjectWithTag(GameLiterals.ResultsPanelHolderTag).transform
-                                .Find(GameLiterals.ResultsPanelFirstChildName).Find(GameLiterals.ResultsPanelSecondChildName).name);
+                            GameObject.FindGameObjectWithTag(GameLiterals.ResultsPanelHolderTag)
+                                .transform.Find(GameLiterals.ResultsPanelFirstChildName)
+                                .Find(GameLiterals.ResultsPanelSecondChildName)
+                                .name);
         }
     }
 }

@@ -20,8 +20,8 @@ namespace MeshGraphTests
             finder.ScanAllGraphs();
             Debug.Log("Mesh probe: " + graph.nodeArray.Length + " triangle nodes");
             PathNode[] nodes = graph.nodeArray;
-            PathFinder.QueuePath(new Path(Int3.ToVector3(nodes[0].position), Int3.ToVector3(nodes[nodes.Length - 1].position),
-                                          Answered));
+            PathFinder.QueuePath(new Path(Int3.ToVector3(nodes[0].position),
+                                          Int3.ToVector3(nodes[nodes.Length - 1].position), Answered));
         }
 
         static void Answered(Path path)

@@ -80,7 +80,8 @@ namespace MeshGraphTests
             Assert.AreEqual(new[] { 48 }, graph.nodeArray[0].linkCosts, "100 is one world unit");
             Assert.AreEqual(2, AssertSymmetricLinks(graph));
             Assert.IsTrue(graph.nodeArray[0].walkable && graph.nodeArray[1].walkable);
-            Assert.AreEqual(new[] { 0, 1, 2 }, new[] { Node(graph, 0).Vertex0, Node(graph, 0).Vertex1, Node(graph, 0).Vertex2 });
+            Assert.AreEqual(new[] { 0, 1, 2 },
+                            new[] { Node(graph, 0).Vertex0, Node(graph, 0).Vertex1, Node(graph, 0).Vertex2 });
             Assert.AreEqual(new Vector3(0f, 0f, 1f), graph.vertexPositions[1]);
             Assert.AreEqual(1f, new MeshGraphType().Scale);
             Assert.AreEqual(2, Node(graph, 1).GetVertexIndex(1));
@@ -91,17 +92,21 @@ namespace MeshGraphTests
         // Name, vertices, triangles, nodes, links in all, vertices after merging, red debug lines,
         // errors.
         public static readonly object[] kFixtures = {
-            new object[] { "touching at one vertex", new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(2, 0, 1), V(2, 0, 2) },
+            new object[] { "touching at one vertex",
+                           new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(2, 0, 1), V(2, 0, 2) },
                            new[] { 0, 1, 2, 2, 4, 3 }, 2, 0, 5, 0, 0 },
-            new object[] { "split vertices", new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(0, 0, 0), V(1, 0, 1), V(1, 0, 0) },
+            new object[] { "split vertices",
+                           new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(0, 0, 0), V(1, 0, 1), V(1, 0, 0) },
                            new[] { 0, 1, 2, 3, 4, 5 }, 2, 2, 4, 0, 0 },
             new object[] { "fan of four", new[] { V(0, 0, 0), V(-1, 0, 0), V(0, 0, 1), V(1, 0, 0), V(0, 0, -1) },
                            new[] { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1 }, 4, 8, 5, 0, 0 },
-            new object[] { "stacked quads", new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(1, 0, 0),
-                                                    V(0, 3, 0), V(0, 3, 1), V(1, 3, 1), V(1, 3, 0) },
+            new object[] { "stacked quads",
+                           new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(1, 0, 0), V(0, 3, 0), V(0, 3, 1), V(1, 3, 1),
+                                   V(1, 3, 0) },
                            new[] { 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7 }, 4, 4, 8, 0, 0 },
-            new object[] { "L-shaped strip", new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(1, 0, 0), V(2, 0, 1), V(2, 0, 0),
-                                                     V(0, 0, 2), V(1, 0, 2) },
+            new object[] { "L-shaped strip",
+                           new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(1, 0, 0), V(2, 0, 1), V(2, 0, 0), V(0, 0, 2),
+                                   V(1, 0, 2) },
                            new[] { 0, 1, 2, 0, 2, 3, 3, 2, 4, 3, 4, 5, 1, 6, 7, 1, 7, 2 }, 6, 10, 8, 0, 0 },
             new object[] { "duplicated triangle", kQuad, new[] { 0, 1, 2, 0, 1, 2 }, 2, 0, 4, 6, 1 },
             new object[] { "one vertex", new[] { V(3, 0, 3) }, new[] { 0, 0, 0 }, 1, 0, 1, 3, 0 },
@@ -109,8 +114,9 @@ namespace MeshGraphTests
         };
 
         [TestCaseSource("kFixtures")]
-        public void SmallMeshesGiveTheirNodesLinksAndDiagnostics(string name, Vector3[] vertices, int[] triangles, int nodes,
-                                                                 int links, int merged, int redLines, int errors)
+        public void SmallMeshesGiveTheirNodesLinksAndDiagnostics(string name, Vector3[] vertices, int[] triangles,
+                                                                 int nodes, int links, int merged, int redLines,
+                                                                 int errors)
         {
             EngineHost.ClearDebugLines();
             MeshGraphType graph;
@@ -119,7 +125,8 @@ namespace MeshGraphTests
                 graph = Build(vertices, (int[])triangles.Clone());
                 Assert.AreEqual(errors, log.CountOf(LogType.Error), name);
                 if (errors > 0)
-                    Assert.AreEqual(GameLiterals.MeshDuplicateTrianglesStart + "2" + GameLiterals.MeshDuplicateTrianglesEnd,
+                    Assert.AreEqual(GameLiterals.MeshDuplicateTrianglesStart + "2" +
+                                        GameLiterals.MeshDuplicateTrianglesEnd,
                                     log.messages[0], "ordered pairs: one duplicate counts twice");
             }
             Assert.AreEqual(nodes, graph.nodeArray.Length, name);
@@ -139,7 +146,8 @@ namespace MeshGraphTests
             foreach (PathNode n in graph.nodeArray)
             {
                 MeshGraphNode node = (MeshGraphNode)n;
-                long cross = MeshGraphType.Cross(graph.vertices[node.Vertex0], graph.vertices[node.Vertex1], graph.vertices[node.Vertex2]);
+                long cross = MeshGraphType.Cross(graph.vertices[node.Vertex0], graph.vertices[node.Vertex1],
+                                                 graph.vertices[node.Vertex2]);
                 Assert.LessOrEqual(cross, 0, name + ": clockwise or degenerate");
             }
             Assert.IsNotNull(graph.boxTree);
@@ -176,7 +184,8 @@ namespace MeshGraphTests
             using (LogCapture log = new LogCapture())
             {
                 PointGraphType notTriangles = new PointGraphType();
-                MeshGraphType.GenerateNodes(notTriangles, kQuad, (int[])kQuadTriangles.Clone(), out positions, out verts);
+                MeshGraphType.GenerateNodes(notTriangles, kQuad, (int[])kQuadTriangles.Clone(), out positions,
+                                            out verts);
                 Assert.AreEqual(new[] { GameLiterals.MeshNotTriangleGraph }, log.messages.ToArray());
                 Assert.AreEqual(0, notTriangles.nodeArray.Length);
             }
@@ -214,8 +223,10 @@ namespace MeshGraphTests
         [Test]
         public void OrientationAndInsideTestsHoldOnATwoKilometreFloor()
         {
-            MeshGraphType graph = Build(new[] { V(0, 0, 0), V(0, 0, 2000), V(2000, 0, 2000), V(2000, 0, 0) }, kQuadTriangles);
-            Assert.AreEqual(new[] { 0, 1, 2 }, new[] { Node(graph, 0).Vertex0, Node(graph, 0).Vertex1, Node(graph, 0).Vertex2 },
+            MeshGraphType graph =
+                Build(new[] { V(0, 0, 0), V(0, 0, 2000), V(2000, 0, 2000), V(2000, 0, 0) }, kQuadTriangles);
+            Assert.AreEqual(new[] { 0, 1, 2 },
+                            new[] { Node(graph, 0).Vertex0, Node(graph, 0).Vertex1, Node(graph, 0).Vertex2 },
                             "clockwise already: the 32-bit product would have wrapped and swapped it");
             NearestNodeResult r = graph.NearestSuitableNode(V(1500, 0, 1000), null, null);
             Assert.AreSame(graph.nodeArray[1], r.node);
@@ -243,7 +254,8 @@ namespace MeshGraphTests
             Assert.IsFalse(NodeBoxTree.RectIntersectsCircle(unit, V(-1, 0, -1), 1.4f));
             Assert.IsTrue(NodeBoxTree.RectIntersectsCircle(unit, V(-1, 0, 0.5f), 1.2f));
             Assert.IsNull(tree.QueryClosest(V(5, 0, 5), 1f, null).node, "a radius that misses every triangle");
-            Assert.AreEqual(NearestNodeResult.kFromNode, new NodeBoxTree(graph).QueryClosest(Vector3.zero, 1f, null).code);
+            Assert.AreEqual(NearestNodeResult.kFromNode,
+                            new NodeBoxTree(graph).QueryClosest(Vector3.zero, 1f, null).code);
 
             MeshGraphType stacked = Build(new[] { V(0, 0, 0), V(0, 0, 1), V(1, 0, 1), V(1, 0, 0),
                                                   V(0, 3, 0), V(0, 3, 1), V(1, 3, 1), V(1, 3, 0) },
@@ -295,7 +307,9 @@ namespace MeshGraphTests
                               (float)(random.NextDouble() * (10 + 2 * reach) - reach));
                 float best = float.PositiveInfinity;
                 foreach (PathNode node in graph.nodeArray)
-                    best = Mathf.Min(best, (MeshGraphType.ClosestPointOnNode((MeshGraphNode)node, graph.vertices, p) - p).sqrMagnitude);
+                    best = Mathf.Min(
+                        best,
+                        (MeshGraphType.ClosestPointOnNode((MeshGraphNode)node, graph.vertices, p) - p).sqrMagnitude);
                 best = Mathf.Sqrt(best);
                 NearestNodeResult r = graph.NearestNode(p, null, null);
                 if (Mathf.Abs(best - 64f * r0) < 1e-3f)
@@ -308,7 +322,8 @@ namespace MeshGraphTests
                 }
                 Assert.IsNotNull(r.node, "point " + p);
                 Assert.AreEqual(best, (r.nearestPoint - p).magnitude, 1e-4f, "point " + p);
-                Assert.AreEqual(r.nearestPoint, MeshGraphType.ClosestPointOnNode((MeshGraphNode)r.node, graph.vertices, p),
+                Assert.AreEqual(r.nearestPoint,
+                                MeshGraphType.ClosestPointOnNode((MeshGraphNode)r.node, graph.vertices, p),
                                 "refined on its triangle, also when a retry found it");
                 Assert.AreEqual(0, r.code);
                 found++;
@@ -329,8 +344,9 @@ namespace MeshGraphTests
             Assert.IsTrue(graph.ContainsPoint((MeshGraphNode)inside.node, V(0.8f, 0f, 0.3f)));
             NearestNodeResult onEdge = graph.NearestSuitableNode(V(0.5f, 0f, 0.5f), null, null);
             Assert.AreEqual(8, onEdge.code, "a point on a shared edge is inside neither");
-            Assert.IsTrue(MeshGraphType.ContainsPoint((MeshGraphNode)graph.nodeArray[0], V(0.5f, 0f, 0.5f), graph.vertices),
-                          "but the inclusive test holds it");
+            Assert.IsTrue(
+                MeshGraphType.ContainsPoint((MeshGraphNode)graph.nodeArray[0], V(0.5f, 0f, 0.5f), graph.vertices),
+                "but the inclusive test holds it");
             Assert.IsFalse(graph.ContainsPoint((MeshGraphNode)graph.nodeArray[0], V(0.5f, 0f, 0.5f)));
             NearestNodeResult far = graph.NearestSuitableNode(V(-5f, 0f, -5f), new RejectAll(), null);
             Assert.AreEqual(8, far.code);
@@ -354,7 +370,8 @@ namespace MeshGraphTests
             for (int i = 0; i < graph.nodeArray.Length; i++)
                 if (!graph.nodeArray[i].walkable)
                     blocked.Add(i);
-            CollectionAssert.AreEqual(new[] { 10, 11 }, blocked, "the two triangles of quad (1, 1), which hold the box");
+            CollectionAssert.AreEqual(new[] { 10, 11 }, blocked,
+                                      "the two triangles of quad (1, 1), which hold the box");
             GraphUpdateRequest wide = new GraphUpdateRequest(new Bounds(V(2f, 0f, 0.5f), V(0.2f, 1f, 0.2f)));
             wide.penaltyDelta = 30;
             graph.ApplyRegionUpdate(wide);

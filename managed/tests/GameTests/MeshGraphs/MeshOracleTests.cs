@@ -83,7 +83,12 @@ namespace MeshGraphTests
             foreach (Vector3 p in vertices)
                 input.Append(F(p.x)).Append(' ').Append(F(p.y)).Append(' ').Append(F(p.z)).Append('\n');
             for (int i = 0; i < triangles.Length; i += 3)
-                input.Append(triangles[i]).Append(' ').Append(triangles[i + 1]).Append(' ').Append(triangles[i + 2]).Append('\n');
+                input.Append(triangles[i])
+                    .Append(' ')
+                    .Append(triangles[i + 1])
+                    .Append(' ')
+                    .Append(triangles[i + 2])
+                    .Append('\n');
             string[] expected = Oracle("links", input.ToString());
             Assert.AreEqual(5000, expected.Length);
             PathNode[] nodes = graph.nodeArray;
@@ -120,7 +125,8 @@ namespace MeshGraphTests
             for (int q = 0; q < 1000; q++)
             {
                 MeshGraphNode node = (MeshGraphNode)nodes[random.Next(nodes.Length)];
-                Vector3 a = Int3.ToVector3(graph.vertices[node.Vertex0]), b = Int3.ToVector3(graph.vertices[node.Vertex1]),
+                Vector3 a = Int3.ToVector3(graph.vertices[node.Vertex0]),
+                        b = Int3.ToVector3(graph.vertices[node.Vertex1]),
                         c = Int3.ToVector3(graph.vertices[node.Vertex2]);
                 float u = (float)random.NextDouble(), w = (float)random.NextDouble();
                 if (u + w > 1f)
@@ -130,20 +136,36 @@ namespace MeshGraphTests
                 }
                 Vector3 on = a + (b - a) * u + (c - a) * w;
                 float spread = q < 400 ? 0f : q < 800 ? 1f : 30f;
-                points.Add(on + new Vector3((float)(random.NextDouble() * 2 - 1) * spread, (float)random.NextDouble() * 2f - 0.5f,
+                points.Add(on + new Vector3((float)(random.NextDouble() * 2 - 1) * spread,
+                                            (float)random.NextDouble() * 2f - 0.5f,
                                             (float)(random.NextDouble() * 2 - 1) * spread));
             }
             StringBuilder input = new StringBuilder();
-            input.Append(graph.vertices.Length).Append(' ').Append(nodes.Length).Append(' ').Append(points.Count).Append('\n');
+            input.Append(graph.vertices.Length)
+                .Append(' ')
+                .Append(nodes.Length)
+                .Append(' ')
+                .Append(points.Count)
+                .Append('\n');
             foreach (Int3 v in graph.vertices)
                 input.Append(v.x).Append(' ').Append(v.y).Append(' ').Append(v.z).Append('\n');
             foreach (PathNode n in nodes)
             {
                 MeshGraphNode node = (MeshGraphNode)n;
-                input.Append(node.Vertex0).Append(' ').Append(node.Vertex1).Append(' ').Append(node.Vertex2).Append('\n');
+                input.Append(node.Vertex0)
+                    .Append(' ')
+                    .Append(node.Vertex1)
+                    .Append(' ')
+                    .Append(node.Vertex2)
+                    .Append('\n');
             }
             foreach (PathNode n in nodes)
-                input.Append(n.position.x).Append(' ').Append(n.position.y).Append(' ').Append(n.position.z).Append('\n');
+                input.Append(n.position.x)
+                    .Append(' ')
+                    .Append(n.position.y)
+                    .Append(' ')
+                    .Append(n.position.z)
+                    .Append('\n');
             foreach (Vector3 p in points)
             {
                 Int3 ip = Int3.FromVector3(p);
@@ -165,12 +187,14 @@ namespace MeshGraphTests
                 {
                     // Equally near by the pass's own measure.
                     Int3 p = Int3.FromVector3(points[q]);
-                    Assert.AreEqual(Measure(nodes[node], p, kind), Measure(r.node, p, kind), 1e-3 * Measure(r.node, p, kind) + 1e-6,
+                    Assert.AreEqual(Measure(nodes[node], p, kind), Measure(r.node, p, kind),
+                                    1e-3 * Measure(r.node, p, kind) + 1e-6,
                                     "point " + q + ": node " + ours + " for " + node);
                     continue;
                 }
                 sameNode++;
-                Vector3 want = new Vector3(float.Parse(f[3], CultureInfo.InvariantCulture), float.Parse(f[4], CultureInfo.InvariantCulture),
+                Vector3 want = new Vector3(float.Parse(f[3], CultureInfo.InvariantCulture),
+                                           float.Parse(f[4], CultureInfo.InvariantCulture),
                                            float.Parse(f[5], CultureInfo.InvariantCulture));
                 Assert.AreEqual(0f, (r.nearestPoint - want).magnitude, 1e-4f, "closest point of point " + q);
             }
@@ -182,15 +206,17 @@ namespace MeshGraphTests
         {
             if (kind == 1)
                 return Math.Abs((long)node.position.y - p.y);
-            double dx = (double)node.position.x - p.x, dy = (double)node.position.y - p.y, dz = (double)node.position.z - p.z;
+            double dx = (double)node.position.x - p.x, dy = (double)node.position.y - p.y,
+                   dz = (double)node.position.z - p.z;
             return dx * dx + dy * dy + dz * dz;
         }
 
         [Test]
         public void StrictAndInclusiveContainmentAgreeWithShapelyOnEdgesCornersAndInside()
         {
-            Vector3[] vertices = { new Vector3(0, 0, 0), new Vector3(0, 0, 4), new Vector3(4, 0, 4), new Vector3(6, 0, 0),
-                                   new Vector3(9, 0, 2), new Vector3(6, 0, 4), new Vector3(2, 0, 7) };
+            Vector3[] vertices = { new Vector3(0, 0, 0), new Vector3(0, 0, 4), new Vector3(4, 0, 4),
+                                   new Vector3(6, 0, 0), new Vector3(9, 0, 2), new Vector3(6, 0, 4),
+                                   new Vector3(2, 0, 7) };
             MeshGraphType graph = Build(vertices, new[] { 0, 1, 2, 3, 4, 5, 6, 5, 1 });
             PathNode[] nodes = graph.nodeArray;
             List<Vector3> points = new List<Vector3>();
@@ -219,7 +245,8 @@ namespace MeshGraphTests
                 {
                     MeshGraphNode node = (MeshGraphNode)nodes[i];
                     bool contains = perNode[i][0] == '1', covers = perNode[i][1] == '1';
-                    Assert.AreEqual(contains, graph.ContainsPoint(node, points[q]), "strict, " + points[q] + " in " + i);
+                    Assert.AreEqual(contains, graph.ContainsPoint(node, points[q]),
+                                    "strict, " + points[q] + " in " + i);
                     Assert.AreEqual(covers, MeshGraphType.ContainsPoint(node, points[q], graph.vertices),
                                     "inclusive, " + points[q] + " in " + i);
                     onBorder += covers && !contains ? 1 : 0;

@@ -20,8 +20,9 @@ namespace GameTests.Missions
             Assert.AreEqual(new int[30], SceneNavigator.BestMission);
             Assert.AreEqual(new bool[3], SceneNavigator.StorySeen);
             Assert.AreEqual(0, SceneNavigator.SceneHistory.Count);
-            Assert.IsFalse(SceneNavigator.ReplayMode || SceneNavigator.TutorialActive || SceneNavigator.TutorialCompleted ||
-                           SceneNavigator.ExternalLinkOpened || SceneNavigator.OverlayShown || SceneNavigator.AnalyticsStarted ||
+            Assert.IsFalse(SceneNavigator.ReplayMode || SceneNavigator.TutorialActive ||
+                           SceneNavigator.TutorialCompleted || SceneNavigator.ExternalLinkOpened ||
+                           SceneNavigator.OverlayShown || SceneNavigator.AnalyticsStarted ||
                            SceneNavigator.SyncFromStartScreen || SceneNavigator.BarracksReplayFlag);
             Assert.AreEqual(0, SceneNavigator.LevelPage + SceneNavigator.BarracksPanelIndex);
 

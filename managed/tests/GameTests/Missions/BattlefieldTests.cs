@@ -39,8 +39,9 @@ namespace GameTests.Missions
             EngineHost.StepFrames(1);
             SquadDeployer deploying = GameObject.Find("Squad Deployer").GetComponent<SquadDeployer>();
             deployer = deploying.transform.position;
-            families = new[] { deploying.SoldierPrefab, deploying.SpecialistPrefabType1, deploying.SpecialistPrefabType2,
-                               deploying.SpecialistPrefabType3, deploying.SpecialistPrefabType4, deploying.SpecialistPrefabType20 };
+            families = new[] { deploying.SoldierPrefab,         deploying.SpecialistPrefabType1,
+                               deploying.SpecialistPrefabType2, deploying.SpecialistPrefabType3,
+                               deploying.SpecialistPrefabType4, deploying.SpecialistPrefabType20 };
             for (int i = 0; i < 30 * 12 && !LevelStats.SquadDeployed; i++) StepRunning(1);
             Assert.IsTrue(LevelStats.SquadDeployed, "the squad is deployed");
             // The camera settles on the squad.
@@ -63,7 +64,8 @@ namespace GameTests.Missions
             foreach (GameObject member in squad)
             {
                 Vector3 at = member.transform.position;
-                Assert.That(new Vector2(at.x - deployer.x, at.z - deployer.z).magnitude, Is.LessThan(8f), member.name + " at " + at);
+                Assert.That(new Vector2(at.x - deployer.x, at.z - deployer.z).magnitude, Is.LessThan(8f),
+                            member.name + " at " + at);
             }
         }
 
@@ -130,7 +132,8 @@ namespace GameTests.Missions
                 Assert.IsNotNull(model, family.name + "'s model");
                 float tall = model.sharedMesh.bounds.size.y * model.transform.lossyScale.y;
                 Vector3 at = squad[0].transform.position;
-                Vector3 feet = Camera.main.WorldToScreenPoint(at), head = Camera.main.WorldToScreenPoint(at + new Vector3(0, tall, 0));
+                Vector3 feet = Camera.main.WorldToScreenPoint(at),
+                        head = Camera.main.WorldToScreenPoint(at + new Vector3(0, tall, 0));
                 Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(24f), family.name);
             }
         }
@@ -144,12 +147,14 @@ namespace GameTests.Missions
             Camera view = Camera.main;
             string[] sheets = { "Ground Look", "Field North", "Field South", "Field West", "Field East" };
             foreach (Vector2 corner in new[] { new Vector2(0, 0), new Vector2(Screen.width - 1, 0),
-                                               new Vector2(0, Screen.height - 1), new Vector2(Screen.width - 1, Screen.height - 1) })
+                                               new Vector2(0, Screen.height - 1),
+                                               new Vector2(Screen.width - 1, Screen.height - 1) })
             {
                 Ray ray = view.ScreenPointToRay(new Vector3(corner.x, corner.y, 0));
                 Assert.That(ray.direction.y, Is.LessThan(0f), "corner " + corner + " looks down");
                 Vector3 hit = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
-                Assert.IsTrue(sheets.Any(name => OnSheet(GameObject.Find(name), hit)), "corner " + corner + " on ground at " + hit);
+                Assert.IsTrue(sheets.Any(name => OnSheet(GameObject.Find(name), hit)),
+                              "corner " + corner + " on ground at " + hit);
             }
             foreach (GameObject member in squad)
             {

@@ -141,7 +141,8 @@ namespace GameTests.Missions
             PauseController.paused = false;
             Time.timeScale = 1f;
             foreach (GameObject o in new[] { root, eyeHolder, dimmerPrefab, controller, missionObject, mapImage,
-                                             overlay != null && overlay.Dimmer != null ? overlay.Dimmer.gameObject : null })
+                                             overlay != null && overlay.Dimmer != null ? overlay.Dimmer.gameObject
+                                                                                       : null })
                 if (o != null) Object.Destroy(o);
             foreach (Texture2D t in new[] { ring, hostage, extraction })
                 if (t != null) Object.Destroy(t);
@@ -178,7 +179,8 @@ namespace GameTests.Missions
             Assert.AreEqual(0.4f, overlay.ShownY, 1e-5f);
 
             mission.ObjectiveDone[(int)ObjectiveType.RescueHostages] = true;
-            overlay.ShowObjectives("Briefing Title", new[] { ObjectiveType.RescueHostages, ObjectiveType.ReachExtraction }, 0f);
+            overlay.ShowObjectives("Briefing Title",
+                                   new[] { ObjectiveType.RescueHostages, ObjectiveType.ReachExtraction }, 0f);
             EngineHost.StepFrames(1);
             Assert.IsTrue(PauseController.IsPaused(), "the game waits behind the briefing");
             Assert.AreSame(hostage, Icon(row1));
@@ -340,7 +342,8 @@ namespace GameTests.Missions
             Assert.IsTrue(briefing.Initialized, "set up without waiting out the readiness");
             StringAssert.DoesNotContain(GameLiterals.BriefingNotReadyWarning, EngineHost.ReadLog());
             Texture map = briefing.MapImage.renderer.material.GetTexture(GameLiterals.MapTextureProperty);
-            Assert.AreSame(Resources.Load(GameLiterals.MapImagePrefix + 1, typeof(Texture)), map, "the level's map picture");
+            Assert.AreSame(Resources.Load(GameLiterals.MapImagePrefix + 1, typeof(Texture)), map,
+                           "the level's map picture");
             Assert.IsNotNull(map);
             Camera menuCamera = GameObject.Find("Menu Camera").camera;
             Vector3 menuView = menuCamera.transform.position - hud.transform.position;
@@ -349,28 +352,33 @@ namespace GameTests.Missions
             EngineHost.StepFrames(12);
             Assert.IsTrue(briefing.IsShown);
             Assert.IsTrue(PauseController.IsPaused());
-            Assert.AreEqual(menuView, menuCamera.transform.position - hud.transform.position, "the menu's camera rides with the HUD");
+            Assert.AreEqual(menuView, menuCamera.transform.position - hud.transform.position,
+                            "the menu's camera rides with the HUD");
             Transform row1 = briefing.ObjectiveRow1;
             Assert.AreEqual(LocalizedText.Get(GameLiterals.ObjectiveKeyPrefix + ObjectiveType.KillAllEnemies),
                             row1.GetComponent<SpriteText>().Text);
-            Assert.AreNotEqual(GameLiterals.ObjectiveKeyPrefix + ObjectiveType.KillAllEnemies, row1.GetComponent<SpriteText>().Text, "a named objective");
+            Assert.AreNotEqual(GameLiterals.ObjectiveKeyPrefix + ObjectiveType.KillAllEnemies,
+                               row1.GetComponent<SpriteText>().Text, "a named objective");
             Assert.IsFalse(row1.GetChild(0).renderer.enabled, "no icon for defeating every enemy");
             Transform row2 = briefing.ObjectiveRow2;
             Assert.IsTrue(row2.gameObject.active, "then the walk to the extraction");
             Assert.AreEqual(LocalizedText.Get(GameLiterals.ObjectiveKeyPrefix + ObjectiveType.ReachExtraction),
                             row2.GetComponent<SpriteText>().Text);
             Assert.IsTrue(row2.GetChild(0).renderer.enabled);
-            Assert.AreSame(GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TacticalMap>().ExtractionIcon,
-                           row2.GetChild(0).renderer.material.mainTexture, "the extraction's icon");
+            Assert.AreSame(
+                GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TacticalMap>().ExtractionIcon,
+                row2.GetChild(0).renderer.material.mainTexture, "the extraction's icon");
             Assert.IsFalse(briefing.ObjectiveRow3.gameObject.active);
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.BriefingHeadingKey), briefing.ObjectivesHeading.GetComponent<SpriteText>().Text,
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.BriefingHeadingKey),
+                            briefing.ObjectivesHeading.GetComponent<SpriteText>().Text,
                             "the heading in the player's language");
             TacticalMap tactical = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TacticalMap>();
             Assert.IsTrue(tactical.IsOpen, "the tactical map over the picture");
             Camera view = GameObject.Find("Briefing Camera").camera;
             Vector3 corner = view.WorldToScreenPoint(briefing.MapImage.collider.bounds.min);
             Assert.AreEqual(corner.x, tactical.MapRect.x, 1f);
-            Assert.AreEqual(Screen.height - view.WorldToScreenPoint(briefing.MapImage.collider.bounds.max).y, tactical.MapRect.y, 1f);
+            Assert.AreEqual(Screen.height - view.WorldToScreenPoint(briefing.MapImage.collider.bounds.max).y,
+                            tactical.MapRect.y, 1f);
 
             MissionScenes.TapButton("Briefing Close Button");
             Assert.IsTrue(briefing.Closing, "the tap closes the briefing");

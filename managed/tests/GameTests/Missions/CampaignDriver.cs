@@ -1,7 +1,7 @@
 // A behaviour only the headless campaign loop runs carry, from the first mission on (it survives
-// the scene loads): it gives the first mission a squad of two recruits; with loseMission set it destroys the squad half a second after it deployed,
-// so the mission is lost. On the results scene it waits a second and continues; on the barracks it
-// logs the squad and the money and starts the mission; on the next mission it logs its arrival.
+// the scene loads): it gives the first mission a squad of two recruits; with loseMission set it destroys the squad half
+// a second after it deployed, so the mission is lost. On the results scene it waits a second and continues; on the
+// barracks it logs the squad and the money and starts the mission; on the next mission it logs its arrival.
 using System.Linq;
 using KorvaEngine;
 
@@ -40,9 +40,11 @@ namespace GameTests.Missions
         {
             sceneStart = Time.time;
             acted = false;
-            if (Application.loadedLevelName.StartsWith(GameLiterals.MissionScenePrefix) && Application.loadedLevelName != GameLiterals.MissionScenePrefix + "01")
-                Debug.Log(string.Format("campaign driver: next mission {0} at level {1} variant {2}", Application.loadedLevelName,
-                                        SceneNavigator.CurrentLevel, LevelStats.SelectedMission));
+            if (Application.loadedLevelName.StartsWith(GameLiterals.MissionScenePrefix) &&
+                Application.loadedLevelName != GameLiterals.MissionScenePrefix + "01")
+                Debug.Log(string.Format("campaign driver: next mission {0} at level {1} variant {2}",
+                                        Application.loadedLevelName, SceneNavigator.CurrentLevel,
+                                        LevelStats.SelectedMission));
         }
 
         void Update()
@@ -65,8 +67,9 @@ namespace GameTests.Missions
             {
                 acted = true;
                 ResultsScreen results = Object.FindObjectOfType(typeof(ResultsScreen)) as ResultsScreen;
-                Debug.Log(string.Format("campaign driver: results fallen={0} reserve={1} level={2}", SoldierStorage.Fallen.Count,
-                                        SoldierStorage.Reserve.Count, SceneNavigator.CurrentLevel));
+                Debug.Log(string.Format("campaign driver: results fallen={0} reserve={1} level={2}",
+                                        SoldierStorage.Fallen.Count, SoldierStorage.Reserve.Count,
+                                        SceneNavigator.CurrentLevel));
                 Debug.Log("campaign driver: results money=" + PlayerMoney.Money);
                 results.OnContinue();
             }
@@ -74,8 +77,9 @@ namespace GameTests.Missions
             {
                 acted = true;
                 SoldierStorage.SoldierData[] roster = SoldierStorage.Roster ?? new SoldierStorage.SoldierData[0];
-                Debug.Log(string.Format("campaign driver: barracks level={0} squad={1} money={2}", SceneNavigator.CurrentLevel,
-                                        string.Join(",", roster.Select(s => s.id.ToString()).ToArray()), PlayerMoney.Money));
+                Debug.Log(string.Format(
+                    "campaign driver: barracks level={0} squad={1} money={2}", SceneNavigator.CurrentLevel,
+                    string.Join(",", roster.Select(s => s.id.ToString()).ToArray()), PlayerMoney.Money));
                 (Object.FindObjectOfType(typeof(BarracksScreen)) as BarracksScreen).StartMission();
             }
         }

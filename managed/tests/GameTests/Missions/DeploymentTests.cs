@@ -63,7 +63,9 @@ namespace GameTests.Missions
 
         static GameObject[] Squad()
         {
-            return GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag).OrderBy(o => o.transform.position.x).ToArray();
+            return GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag)
+                .OrderBy(o => o.transform.position.x)
+                .ToArray();
         }
 
         static SoldierStorage.SoldierData Record(int id, float experience, float health, int look)
@@ -130,9 +132,11 @@ namespace GameTests.Missions
                 PlayerPurchasedStuff.Counts[ItemType.SpecialUnitD] = 1;
                 SoldierStorage.Roster = Roster(3);
             });
-            CollectionAssert.AreEqual(new[] { "Specialist4(Clone)", "Specialist1(Clone)", "Specialist1(Clone)", "Soldier(Clone)", "Soldier(Clone)", "Soldier(Clone)" },
+            CollectionAssert.AreEqual(new[] { "Specialist4(Clone)", "Specialist1(Clone)", "Specialist1(Clone)",
+                                              "Soldier(Clone)", "Soldier(Clone)", "Soldier(Clone)" },
                                       squad.Select(o => o.name).ToArray());
-            CollectionAssert.AreEqual(new[] { 0f, 10f, 20f, 30f, 40f, 50f }, squad.Select(o => o.transform.position.x).ToArray());
+            CollectionAssert.AreEqual(new[] { 0f, 10f, 20f, 30f, 40f, 50f },
+                                      squad.Select(o => o.transform.position.x).ToArray());
             CollectionAssert.AreEqual(new[] { 0, 0, 6 }, LevelStats.ChargeCounts);
             // The squad state: specialists 0.14 slower, roster soldier 1 0.07 slower, 2 0.07 faster.
             Assert.AreEqual(1f - 0.14f, StateSpeed(squad[1]), 1e-6f);
@@ -151,7 +155,9 @@ namespace GameTests.Missions
                 PlayerPurchasedStuff.Counts[ItemType.SpecialUnitC] = 1;
                 PlayerPurchasedStuff.Counts[ItemType.SpecialUnitE] = 1;
             });
-            CollectionAssert.AreEqual(new[] { "Specialist3(Clone)", "Specialist20(Clone)" + GameLiterals.SpecialistNameSuffix, "Specialist2(Clone)" },
+            CollectionAssert.AreEqual(new[] { "Specialist3(Clone)",
+                                              "Specialist20(Clone)" + GameLiterals.SpecialistNameSuffix,
+                                              "Specialist2(Clone)" },
                                       squad.Select(o => o.name).ToArray());
             CollectionAssert.AreEqual(new[] { 3, 3, 0 }, LevelStats.ChargeCounts);
         }
@@ -213,7 +219,8 @@ namespace GameTests.Missions
 
         static string Literal(float value)
         {
-            return "struct.unpack('<f', bytes.fromhex('" + BitConverter.ToString(BitConverter.GetBytes(value)).Replace("-", "") + "'))[0]";
+            return "struct.unpack('<f', bytes.fromhex('" +
+                   BitConverter.ToString(BitConverter.GetBytes(value)).Replace("-", "") + "'))[0]";
         }
 
         // python3 rounding after each step: h × (1 + t), + m, + b.
@@ -223,7 +230,8 @@ namespace GameTests.Missions
                             "t=" + Literal(training) + "\nm=" + Literal(modifier) + "\nb=" + Literal(items) + "\n" +
                             "for h in [" + string.Join(",", healths.Select(Literal).ToArray()) + "]:\n" +
                             "  v=f(f(h)*f(1+t))\n  v=f(v+m)\n  v=f(v+b)\n  print(struct.pack('<f', v)[::-1].hex())\n";
-            ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "-c \"" + script.Replace("\"", "\\\"") + "\"");
+            ProcessStartInfo start =
+                new ProcessStartInfo("/usr/bin/python3", "-c \"" + script.Replace("\"", "\\\"") + "\"");
             start.UseShellExecute = false;
             start.RedirectStandardOutput = true;
             using (Process process = Process.Start(start))
@@ -268,7 +276,8 @@ namespace GameTests.Missions
                 PlayerPurchasedStuff.Counts[ItemType.EquipmentD] = 1;
                 mission = GameObject.Find(GameLiterals.MissionObjectName).GetComponent<MissionController>();
             });
-            int expected = ItemPriceList.GetPrice(GameLiterals.SpecialUnitAItem) + ItemPriceList.GetPrice(GameLiterals.EquipmentDItem);
+            int expected = ItemPriceList.GetPrice(GameLiterals.SpecialUnitAItem) +
+                           ItemPriceList.GetPrice(GameLiterals.EquipmentDItem);
             Assert.AreEqual(expected, mission.Stats[GameLiterals.FirstAmountKey]);
             Assert.AreEqual(expected, mission.Stats[GameLiterals.AmountTotalKey]);
 
@@ -313,7 +322,8 @@ namespace GameTests.Missions
         [Test]
         public void LevelTableFillWritesTheThirtySizesEveryTime()
         {
-            int[] expected = { 2, 2, 3, 1, 3, 2, 3, 2, 3, 2, 3, 3, 3, 2, 3, 2, 2, 1, 3, 2, 3, 3, 1, 3, 3, 3, 3, 3, 2, 3 };
+            int[] expected = { 2, 2, 3, 1, 3, 2, 3, 2, 3, 2, 3, 3, 3, 2, 3,
+                               2, 2, 1, 3, 2, 3, 3, 1, 3, 3, 3, 3, 3, 2, 3 };
             Assert.AreEqual(30, LevelTable.LevelCount);
             LevelTable.Fill();
             CollectionAssert.AreEqual(expected, LevelTable.SquadSizes);

@@ -53,7 +53,8 @@ namespace GameTests.Missions
             Assert.IsFalse(SceneNavigator.TutorialActive, "entered as the campaign's first level");
             GameObject[] squad = GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag);
             Assert.Greater(squad.Length, 0, "the level's spawner brings the squad on a fresh save");
-            LevelSceneScript level = GameObject.FindGameObjectWithTag(GameLiterals.FlowControllerTag).GetComponent<LevelSceneScript>();
+            LevelSceneScript level =
+                GameObject.FindGameObjectWithTag(GameLiterals.FlowControllerTag).GetComponent<LevelSceneScript>();
 
             TutorialDriver.PlayToTheExit(level, squad[0]);
             Assert.IsTrue(SceneNavigator.TutorialCompleted, "the exit is reached");

@@ -144,16 +144,21 @@ namespace GameTests.Missions
                 Assert.AreEqual(16.8f, w, 1e-4f);
                 Assert.AreEqual(1.6f, h, 1e-4f);
             }
-            Rect fill = bar.Fill.guiTexture.pixelInset, back = bar.Back.guiTexture.pixelInset, frame = bar.Frame.guiTexture.pixelInset;
+            Rect fill = bar.Fill.guiTexture.pixelInset, back = bar.Back.guiTexture.pixelInset,
+                 frame = bar.Frame.guiTexture.pixelInset;
             Assert.AreEqual(new[] { -w / 2, -h / 2, w, h }, new[] { fill.x, fill.y, fill.width, fill.height });
             Assert.AreEqual(fill, back);
-            Assert.AreEqual(new[] { -w / 2 - 1, -h / 2 - 1, w + 2, h + 2 }, new[] { frame.x, frame.y, frame.width, frame.height });
-            Assert.AreEqual(new[] { 2005f, 2002.5f, 2000f }, new[] { bar.Fill.position.z, bar.Back.position.z, bar.Frame.position.z });
-            Assert.AreEqual(new[] { 0f, 0f, 0f }, new[] { Alpha(bar.Fill), Alpha(bar.Back), Alpha(bar.Frame) }, "transparent at start");
+            Assert.AreEqual(new[] { -w / 2 - 1, -h / 2 - 1, w + 2, h + 2 },
+                            new[] { frame.x, frame.y, frame.width, frame.height });
+            Assert.AreEqual(new[] { 2005f, 2002.5f, 2000f },
+                            new[] { bar.Fill.position.z, bar.Back.position.z, bar.Frame.position.z });
+            Assert.AreEqual(new[] { 0f, 0f, 0f }, new[] { Alpha(bar.Fill), Alpha(bar.Back), Alpha(bar.Frame) },
+                            "transparent at start");
             Assert.IsFalse(bar.IsShowing());
             Assert.AreEqual(w, bar.FullWidth);
 
-            var fills = new[] { new { f = 1.5f, width = w }, new { f = -0.2f, width = 0f }, new { f = 0.5f, width = w / 2 } };
+            var fills =
+                new[] { new { f = 1.5f, width = w }, new { f = -0.2f, width = 0f }, new { f = 0.5f, width = w / 2 } };
             foreach (var row in fills)
             {
                 bar.SetFill(row.f);
@@ -195,7 +200,8 @@ namespace GameTests.Missions
             var samples = Timeline(bar, 6f, 0f);
             var expected = new[] {
                 new { t = 0.1f, alpha = 0.25f }, new { t = 0.2f, alpha = 0.4f }, new { t = 0.5f, alpha = 0.4f },
-                new { t = 3.9f, alpha = 0.4f }, new { t = 4.3f, alpha = 0.2f }, new { t = 4.8f, alpha = 0f }, new { t = 6f, alpha = 0f },
+                new { t = 3.9f, alpha = 0.4f },  new { t = 4.3f, alpha = 0.2f }, new { t = 4.8f, alpha = 0f },
+                new { t = 6f, alpha = 0f },
             };
             foreach (var e in expected)
                 Assert.AreEqual(e.alpha, At(samples, e.t), 2.6f * Frame, "t " + e.t);
@@ -291,7 +297,8 @@ namespace GameTests.Missions
         {
             DamageFlashOverlay overlay = Overlay();
             float w = Screen.width, h = Screen.height;
-            Rect[] expected = { new Rect(63, -63, w - 126, 66), new Rect(w - 63, -h, 66, h), new Rect(63, -h - 3, w - 126, 66), new Rect(-3, -h, 66, h) };
+            Rect[] expected = { new Rect(63, -63, w - 126, 66), new Rect(w - 63, -h, 66, h),
+                                new Rect(63, -h - 3, w - 126, 66), new Rect(-3, -h, 66, h) };
             for (int i = 0; i < 4; i++)
             {
                 Assert.AreEqual(expected[i], overlay.Edges[i].guiTexture.pixelInset, "strip " + i);
@@ -332,7 +339,8 @@ namespace GameTests.Missions
             Assert.IsTrue(GameSettings.IsLowEndDevice());
             int before = Object.FindObjectsOfType(typeof(GUITexture)).Length;
             DamageFlashOverlay overlay = Overlay();
-            Assert.AreEqual(before + 4, Object.FindObjectsOfType(typeof(GUITexture)).Length, "only the four prefabs, no strips");
+            Assert.AreEqual(before + 4, Object.FindObjectsOfType(typeof(GUITexture)).Length,
+                            "only the four prefabs, no strips");
             overlay.Flash();
             EngineHost.StepFrames(2);
             Assert.IsFalse(overlay.Active);

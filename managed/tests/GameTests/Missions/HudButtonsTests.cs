@@ -75,7 +75,8 @@ namespace GameTests.Missions
                 map.enabled = false;
                 relay = controller.AddComponent<MissionEventRelay>();
             }
-            prefabs = new[] { Prefab("Hud Test Map", false), Prefab("Hud Test Pause", false), Prefab("Hud Test Command", true) };
+            prefabs = new[] { Prefab("Hud Test Map", false), Prefab("Hud Test Pause", false),
+                              Prefab("Hud Test Command", true) };
             holder = new GameObject("Hud Test Buttons");
             buttons = holder.AddComponent<HudButtons>();
             buttons.mapButton = prefabs[0].transform;
@@ -159,7 +160,8 @@ namespace GameTests.Missions
         {
             Build(true);
             Vector2 mapAt = Centre(buttons.mapButton), pauseAt = Centre(buttons.pauseButton);
-            Vector2 commandAt = Centre(buttons.commandButton), away = new Vector2(0.5f * Screen.width, 0.5f * Screen.height);
+            Vector2 commandAt = Centre(buttons.commandButton),
+                    away = new Vector2(0.5f * Screen.width, 0.5f * Screen.height);
 
             // A finger that never reaches a button changes nothing.
             EngineHost.Touch(0, TouchPhase.Began, away);
@@ -251,7 +253,9 @@ namespace GameTests.Missions
                 for (int t = 0; t < 3; t++) LevelStats.ChargeCounts[t] = row.counts[t];
                 squad.selected = row.type;
                 EngineHost.StepFrames(1);
-                Assert.AreSame(Image(row.image), buttons.commandTexture.texture, row.type + " " + string.Join(",", System.Array.ConvertAll(row.counts, c => c.ToString())));
+                Assert.AreSame(Image(row.image), buttons.commandTexture.texture,
+                               row.type + " " +
+                                   string.Join(",", System.Array.ConvertAll(row.counts, c => c.ToString())));
             }
         }
 
@@ -274,7 +278,8 @@ namespace GameTests.Missions
             Assert.IsNotNull(hud, "the mission's corner buttons");
             float side = HudButtons.HeightShare * Screen.height;
             var corners = new[] {
-                new { texture = hud.commandTexture, x = Screen.width - side / 2, y = Screen.height - side / 2, image = "HudCommandNone" },
+                new { texture = hud.commandTexture, x = Screen.width - side / 2, y = Screen.height - side / 2,
+                      image = "HudCommandNone" },
                 new { texture = hud.pauseTexture, x = Screen.width - side / 2, y = side / 2, image = "HudPauseUp" },
                 new { texture = hud.mapTexture, x = side / 2, y = side / 2, image = "HudMapUp" },
             };
@@ -283,12 +288,14 @@ namespace GameTests.Missions
                 Assert.IsNotNull(corner.texture, corner.image);
                 Assert.IsTrue(corner.texture.enabled, corner.image);
                 Assert.AreEqual(corner.image, corner.texture.texture.name);
-                Vector2 at = new Vector2(corner.texture.transform.position.x * Screen.width, corner.texture.transform.position.y * Screen.height);
+                Vector2 at = new Vector2(corner.texture.transform.position.x * Screen.width,
+                                         corner.texture.transform.position.y * Screen.height);
                 Assert.AreEqual(corner.x, at.x + corner.texture.pixelInset.x + side / 2, 0.5f, corner.image + " x");
                 Assert.AreEqual(corner.y, at.y + corner.texture.pixelInset.y + side / 2, 0.5f, corner.image + " y");
                 Assert.AreEqual(side, corner.texture.pixelInset.width, 0.01f, corner.image);
                 // What the engine draws and hits is the inset alone, not the screen's size added.
-                Assert.IsTrue(corner.texture.HitTest(new Vector3(corner.x, corner.y, 0)), corner.image + " at its centre");
+                Assert.IsTrue(corner.texture.HitTest(new Vector3(corner.x, corner.y, 0)),
+                              corner.image + " at its centre");
                 Assert.IsFalse(corner.texture.HitTest(new Vector3(Screen.width / 2f, Screen.height / 2f, 0)),
                                corner.image + " at the screen's middle");
             }
@@ -325,7 +332,8 @@ namespace GameTests.Missions
             EngineHost.StepFrames(2);
             StringAssert.DoesNotContain(GameLiterals.MissingHudAnchorError, EngineHost.ReadLog());
             Assert.AreEqual(texts + 1, Object.FindObjectsOfType(typeof(WorldToScreenFollower)).Length, "a text popup");
-            Assert.AreEqual(shownPictures + 1, Object.FindObjectsOfType(typeof(GuiTextureTracker)).Length, "a picture popup");
+            Assert.AreEqual(shownPictures + 1, Object.FindObjectsOfType(typeof(GuiTextureTracker)).Length,
+                            "a picture popup");
         }
     }
 }

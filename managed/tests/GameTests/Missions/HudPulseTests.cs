@@ -44,11 +44,13 @@ namespace GameTests.Missions
             Rect right = GameSettings.HudRectB;
             Assert.AreEqual(Vector2.zero, new Vector2(left.x, left.y), "HUD label 3 on the left");
             Assert.Greater(left.width * left.height, 0f);
-            Assert.AreEqual(new Vector2(Screen.width - right.width, 0), new Vector2(right.x, right.y), "HUD label 1 on the right");
+            Assert.AreEqual(new Vector2(Screen.width - right.width, 0), new Vector2(right.x, right.y),
+                            "HUD label 1 on the right");
             Assert.Greater(right.width * right.height, 0f);
             Rect size = FadingLabel.ScreenRectOf(Label(GameLiterals.FirstHudObjectName));
             Assert.AreEqual(Vector2.zero, new Vector2(size.x, size.y));
-            Assert.AreEqual(Screen.width - size.width, FadingLabel.RightScreenRectOf(Label(GameLiterals.FirstHudObjectName)).x);
+            Assert.AreEqual(Screen.width - size.width,
+                            FadingLabel.RightScreenRectOf(Label(GameLiterals.FirstHudObjectName)).x);
             Assert.IsTrue(GameSettings.IsInPlayArea(Screen.width / 2f, Screen.height / 2f));
             Assert.IsFalse(GameSettings.IsInPlayArea(1f, 1f), "a touch on the left control is no order");
 
@@ -57,7 +59,8 @@ namespace GameTests.Missions
             Assert.AreEqual(new Rect(0, 0, 0, 0), GameSettings.HudRectA, "HUD label 3 is not taken");
             Assert.AreEqual(Screen.width - GameSettings.HudRectB.width, GameSettings.HudRectB.x);
             Assert.Greater(GameSettings.HudRectB.width, 0f, "the third control on the right");
-            Assert.IsNull(GameObject.Find(GameLiterals.SecondHudObjectName + " Glow"), "the glows are the first level's");
+            Assert.IsNull(GameObject.Find(GameLiterals.SecondHudObjectName + " Glow"),
+                          "the glows are the first level's");
             SceneNavigator.TutorialActive = false;
         }
 
@@ -94,7 +97,8 @@ namespace GameTests.Missions
             for (int i = 0; i < starts.Length; i++)
             {
                 Assert.AreEqual(starts[i], phases[i], (i + 2) * Frame, "phase " + (i + 1));
-                Assert.AreEqual(i % 2 == 0 ? 1.2f : 1.0f, before[i], 0.03f, "the scale that phase " + (i + 1) + " ends at");
+                Assert.AreEqual(i % 2 == 0 ? 1.2f : 1.0f, before[i], 0.03f,
+                                "the scale that phase " + (i + 1) + " ends at");
             }
             // The glow's alpha runs t / 0.4 into the swell and 1 - t / 0.32 into the spring-back,
             // past 1 and below 0 as computed.

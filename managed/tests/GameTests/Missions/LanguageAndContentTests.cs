@@ -31,7 +31,8 @@ namespace GameTests.Missions
         {
             Assert.IsTrue(LocalizedText.IsLoaded, "the boot scene's label loaded it");
             Assert.AreEqual(German() ? GameLiterals.LanguageCodeC : GameLiterals.LanguageCodeA, LocalizedText.language);
-            StringAssert.StartsWith(German() ? "Tippe" : "Tap", LocalizedText.Get(GameLiterals.LoadingTipKeyPrefix + "1"));
+            StringAssert.StartsWith(German() ? "Tippe" : "Tap",
+                                    LocalizedText.Get(GameLiterals.LoadingTipKeyPrefix + "1"));
         }
 
         [Test]
@@ -47,8 +48,12 @@ namespace GameTests.Missions
         [Test]
         public void BothTablesHoldEveryKey()
         {
-            string[] keys = File.ReadAllLines(Path.Combine(Environment.GetEnvironmentVariable("KORVA_GAME_CONTENT"), "texts.tsv"))
-                                .Where(l => l.Length > 0 && !l.StartsWith("#")).Skip(1).Select(l => l.Split('\t')[0]).ToArray();
+            string[] keys =
+                File.ReadAllLines(Path.Combine(Environment.GetEnvironmentVariable("KORVA_GAME_CONTENT"), "texts.tsv"))
+                    .Where(l => l.Length > 0 && !l.StartsWith("#"))
+                    .Skip(1)
+                    .Select(l => l.Split('\t')[0])
+                    .ToArray();
             Assert.That(keys.Length, Is.GreaterThanOrEqualTo(10));
             foreach (string code in new[] { GameLiterals.LanguageCodeC, GameLiterals.LanguageCodeA })
             {
@@ -69,14 +74,20 @@ namespace GameTests.Missions
                 Assert.IsTrue(EngineHost.LoadLevelAt(level + 1));
                 Assert.AreEqual(GameLiterals.MissionScenePrefix + level.ToString("00"), Application.loadedLevelName);
                 EngineHost.StepFrames(1);
-                Assert.AreEqual(level, GameObject.FindGameObjectWithTag(GameLiterals.LevelDescriptionTag).GetComponent<LevelDescriptor>().levelNumber);
+                Assert.AreEqual(level, GameObject.FindGameObjectWithTag(GameLiterals.LevelDescriptionTag)
+                                           .GetComponent<LevelDescriptor>()
+                                           .levelNumber);
             }
             Assert.AreEqual(32, GameLiterals.ScriptedFirstSceneIndex);
             Assert.AreEqual(49, GameLiterals.TutorialSceneIndex);
-            foreach (var index in typeof(GameLiterals).GetFields().Where(f => f.IsLiteral && f.Name.EndsWith("SceneIndex") &&
-                                                                             f.Name != "FirstMissionSceneIndex"))
+            foreach (var index in typeof(GameLiterals)
+                         .GetFields()
+                         .Where(f =>
+                                    f.IsLiteral && f.Name.EndsWith("SceneIndex") && f.Name != "FirstMissionSceneIndex"))
             {
-                string name = (string)typeof(GameLiterals).GetField(index.Name.Replace("SceneIndex", "SceneName")).GetRawConstantValue();
+                string name = (string) typeof(GameLiterals)
+                                  .GetField(index.Name.Replace("SceneIndex", "SceneName"))
+                                  .GetRawConstantValue();
                 Assert.IsTrue(EngineHost.LoadLevelAt((int)index.GetRawConstantValue()), index.Name);
                 Assert.AreEqual(name, Application.loadedLevelName, index.Name);
             }
@@ -88,8 +99,9 @@ namespace GameTests.Missions
         {
             Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
             SquadDeployer deployer = GameObject.Find("Squad Deployer").GetComponent<SquadDeployer>();
-            Transform[] units = { deployer.SoldierPrefab, deployer.SpecialistPrefabType1, deployer.SpecialistPrefabType2,
-                                  deployer.SpecialistPrefabType3, deployer.SpecialistPrefabType4, deployer.SpecialistPrefabType20 };
+            Transform[] units = { deployer.SoldierPrefab,         deployer.SpecialistPrefabType1,
+                                  deployer.SpecialistPrefabType2, deployer.SpecialistPrefabType3,
+                                  deployer.SpecialistPrefabType4, deployer.SpecialistPrefabType20 };
             foreach (Transform unit in units)
             {
                 Transform heal = unit.Find(GameLiterals.HealEffectChildName);
@@ -105,12 +117,14 @@ namespace GameTests.Missions
         {
             Regex line = new Regex("^(\\w+)\\s+(\\w+)\\s+\"(.*)\"\\s*$");
             int checkedCount = 0;
-            foreach (string text in File.ReadAllLines(Path.Combine(Environment.GetEnvironmentVariable("KORVA_GAME_CONTENT"), "literals.txt")))
+            foreach (string text in File.ReadAllLines(
+                         Path.Combine(Environment.GetEnvironmentVariable("KORVA_GAME_CONTENT"), "literals.txt")))
             {
                 Match m = line.Match(text.Trim());
                 if (!m.Success) continue;
                 string kind = m.Groups[1].Value, role = m.Groups[2].Value, value = m.Groups[3].Value;
-                Assert.AreEqual(value, typeof(GameLiterals).GetField(role).GetRawConstantValue(), role + ": the generated constant");
+                Assert.AreEqual(value, typeof(GameLiterals).GetField(role).GetRawConstantValue(),
+                                role + ": the generated constant");
                 switch (kind)
                 {
                     case "scene":

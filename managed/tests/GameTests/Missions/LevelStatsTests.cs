@@ -64,7 +64,8 @@ namespace GameTests.Missions
                 string what = "kind " + row.kind;
                 Assert.AreEqual(row.counted, LevelStats.GetCount(row.kind), what);
                 Assert.AreEqual(row.group, LevelStats.GroupOf(row.kind), what);
-                Assert.AreEqual(row.counted, Enumerable.Range(1, 5).Sum(g => LevelStats.CountGroup(g)) , what + ": group totals");
+                Assert.AreEqual(row.counted, Enumerable.Range(1, 5).Sum(g => LevelStats.CountGroup(g)),
+                                what + ": group totals");
                 Assert.AreEqual(150, PlayerMoney.Money, what + ": every kind pays");
                 Assert.AreEqual(50, LevelStats.MoneyEarned, what);
                 Assert.AreEqual(row.popup ? placed + 1 : placed, popup.placedCount, what + ": popup");
@@ -80,7 +81,8 @@ namespace GameTests.Missions
             LevelStats.Add(7, Vector3.zero, 0f, 5);
             LevelStats.Add(7, Vector3.zero, 0f, 6);
             Assert.AreEqual(2, LevelStats.CountGroup1());
-            Assert.AreEqual(GameSettings.GetReward(5) + GameSettings.GetReward(6), LevelStats.ValueGroup1(), "value by the reward, not the amount");
+            Assert.AreEqual(GameSettings.GetReward(5) + GameSettings.GetReward(6), LevelStats.ValueGroup1(),
+                            "value by the reward, not the amount");
             Assert.AreEqual(LevelStats.ValueGroup1(), LevelStats.TotalValue());
         }
 
@@ -151,29 +153,34 @@ namespace GameTests.Missions
             squad.selected = SpecialWeapon.Thrown;
             Assert.IsTrue(LevelStats.UseCharge(0));
             Assert.AreEqual(SpecialWeapon.Barrage, squad.selected);
-            Assert.AreEqual("Barrage" + GameLiterals.ChargeLabelSeparator + "3" + GameLiterals.ChargeLabelClosing, squad.chargeLabel);
+            Assert.AreEqual("Barrage" + GameLiterals.ChargeLabelSeparator + "3" + GameLiterals.ChargeLabelClosing,
+                            squad.chargeLabel);
 
             SetCharges(0, 0, 0);
             squad.selected = SpecialWeapon.None;
             LevelStats.AddCharges(0, 2);
             Assert.AreEqual(SpecialWeapon.Thrown, squad.selected, "none selected: the new type");
-            Assert.AreEqual("Thrown" + GameLiterals.ChargeLabelSeparator + "2" + GameLiterals.ChargeLabelClosing, squad.chargeLabel);
+            Assert.AreEqual("Thrown" + GameLiterals.ChargeLabelSeparator + "2" + GameLiterals.ChargeLabelClosing,
+                            squad.chargeLabel);
             LevelStats.AddCharges(2, 12);
             Assert.AreEqual(SpecialWeapon.Thrown, squad.selected, "another type keeps the selection");
             StringAssert.StartsWith("Thrown", squad.chargeLabel);
             LevelStats.AddCharges(0, 1);
-            Assert.AreEqual("Thrown" + GameLiterals.ChargeLabelSeparator + "3" + GameLiterals.ChargeLabelClosing, squad.chargeLabel);
+            Assert.AreEqual("Thrown" + GameLiterals.ChargeLabelSeparator + "3" + GameLiterals.ChargeLabelClosing,
+                            squad.chargeLabel);
         }
 
         [Test]
         public void SeveralChargeTypesNeedTwoTypesWithCharges()
         {
-            var rows = new[] { new[] { 0, 0, 5 }, new[] { 1, 0, 5 }, new[] { 0, 0, 0 }, new[] { 2, 2, 2 }, new[] { 0, 3, 0 } };
+            var rows =
+                new[] { new[] { 0, 0, 5 }, new[] { 1, 0, 5 }, new[] { 0, 0, 0 }, new[] { 2, 2, 2 }, new[] { 0, 3, 0 } };
             bool[] expected = { false, true, false, true, false };
             for (int i = 0; i < rows.Length; i++)
             {
                 SetCharges(rows[i][0], rows[i][1], rows[i][2]);
-                Assert.AreEqual(expected[i], LevelStats.HasSeveralChargeTypes(), string.Join(",", rows[i].Select(n => n.ToString()).ToArray()));
+                Assert.AreEqual(expected[i], LevelStats.HasSeveralChargeTypes(),
+                                string.Join(",", rows[i].Select(n => n.ToString()).ToArray()));
             }
             SetCharges(0, 0, 0);
         }
@@ -189,8 +196,9 @@ namespace GameTests.Missions
             SoldierStorage.Roster = roster;
             LevelStats.RecordStartRanks();
             SoldierStorage.Roster = saved;
-            CollectionAssert.AreEqual(new[] { (SoldierRank)0, (SoldierRank)1, (SoldierRank)SoldierStorage.RankFromExperience(100000f) },
-                                      LevelStats.GetStartRanks());
+            CollectionAssert.AreEqual(
+                new[] { (SoldierRank)0, (SoldierRank)1, (SoldierRank)SoldierStorage.RankFromExperience(100000f) },
+                LevelStats.GetStartRanks());
             LevelStats.SetMarkedIds(new[] { 4, 9, 4 });
             Assert.IsTrue(LevelStats.IsMarked(9) && LevelStats.IsMarked(4));
             Assert.IsFalse(LevelStats.IsMarked(5));

@@ -25,7 +25,8 @@ namespace GameTests.Missions
             if (!EngineHost.hasBundle) return;
             EngineHost.SetTimeScale(1f);
             SceneNavigator.TutorialActive = false;
-            if (LocalizedText.language != LanguageSettings.GetLanguage()) LocalizedText.Load(LanguageSettings.GetLanguage());
+            if (LocalizedText.language != LanguageSettings.GetLanguage())
+                LocalizedText.Load(LanguageSettings.GetLanguage());
         }
 
         static LevelLoadingScreen Screen()
@@ -35,7 +36,9 @@ namespace GameTests.Missions
 
         static string[] Tips()
         {
-            return Enumerable.Range(1, 9).Select(n => LocalizedText.Get(GameLiterals.LoadingTipKeyPrefix + n)).ToArray();
+            return Enumerable.Range(1, 9)
+                .Select(n => LocalizedText.Get(GameLiterals.LoadingTipKeyPrefix + n))
+                .ToArray();
         }
 
         [Test]
@@ -95,7 +98,8 @@ namespace GameTests.Missions
                 EngineHost.StepFrames(2);
                 Assert.AreEqual(GameLiterals.OptionsSceneName, Application.loadedLevelName);
                 Assert.AreEqual(5, PendingLevel.Index);
-                Assert.AreEqual(1, MissionScenes.CountInLog(string.Format(GameLiterals.UnknownBuildIndexError, index, Application.levelCount)));
+                Assert.AreEqual(1, MissionScenes.CountInLog(string.Format(GameLiterals.UnknownBuildIndexError, index,
+                                                                          Application.levelCount)));
             }
         }
 
@@ -118,17 +122,21 @@ namespace GameTests.Missions
                 while (screen.Load == null)
                 {
                     frames++;
-                    Assert.That(Time.time - first, Is.LessThan(1.5f), "scale " + scale + ": the wait ran out without a load");
+                    Assert.That(Time.time - first, Is.LessThan(1.5f),
+                                "scale " + scale + ": the wait ran out without a load");
                     EngineHost.StepFrames(1);
                 }
                 float started = Time.time - first;
                 Assert.That(started, Is.InRange(1.5f - 1e-4f, 1.5f + scale / 30f + 1e-4f), "scale " + scale);
-                Assert.That(frames, Is.InRange(45 / scale - 1, 45 / scale + 1), "scale " + scale + ": frames of 1/30 s");
+                Assert.That(frames, Is.InRange(45 / scale - 1, 45 / scale + 1),
+                            "scale " + scale + ": frames of 1/30 s");
                 AsyncOperation load = screen.Load;
                 MissionScenes.StepUntilLoaded(GameLiterals.MissionScenePrefix + level.ToString("00"));
                 Assert.IsTrue(load.isDone);
                 Assert.AreEqual(level + 1, Application.loadedLevel);
-                Assert.AreEqual(level, GameObject.FindGameObjectWithTag(GameLiterals.LevelDescriptionTag).GetComponent<LevelDescriptor>().levelNumber);
+                Assert.AreEqual(level, GameObject.FindGameObjectWithTag(GameLiterals.LevelDescriptionTag)
+                                           .GetComponent<LevelDescriptor>()
+                                           .levelNumber);
             }
         }
 
@@ -146,7 +154,8 @@ namespace GameTests.Missions
                 EngineHost.StepFrames(1);
                 Assert.AreEqual(row.scale, bar.transform.localScale.x, 1e-5f, "fill " + row.fill);
                 Assert.AreEqual(row.x, bar.transform.localPosition.x, 1e-4f, "fill " + row.fill);
-                Assert.AreEqual(new Vector2(0.5f, 0.25f), new Vector2(bar.transform.localScale.y, bar.transform.localScale.z));
+                Assert.AreEqual(new Vector2(0.5f, 0.25f),
+                                new Vector2(bar.transform.localScale.y, bar.transform.localScale.z));
                 Assert.AreEqual(0f, bar.transform.localPosition.y);
             }
             Color orange = new Color(1f, 0.5f, 0f, 1f);
@@ -156,11 +165,13 @@ namespace GameTests.Missions
             Transform spinner = GameObject.Find("Spinner").transform;
             Quaternion before = spinner.rotation;
             EngineHost.StepFrames(3);
-            Assert.AreEqual(-9f, Mathf.DeltaAngle(0f, spinner.eulerAngles.z - before.eulerAngles.z), 1e-2f, "90 degrees a second, clockwise");
+            Assert.AreEqual(-9f, Mathf.DeltaAngle(0f, spinner.eulerAngles.z - before.eulerAngles.z), 1e-2f,
+                            "90 degrees a second, clockwise");
             Assert.AreEqual(0f, spinner.eulerAngles.x, 1e-3f);
 
             Renderer swap = GameObject.Find("Swap").renderer;
-            Assert.AreEqual("Checker", swap.material.mainTexture.name, "outside the tutorial the material is left alone");
+            Assert.AreEqual("Checker", swap.material.mainTexture.name,
+                            "outside the tutorial the material is left alone");
             SceneNavigator.TutorialActive = true;
             MissionScenes.Open(MissionScenes.Widgets);
             Assert.AreEqual("TutorialLook", GameObject.Find("Swap").renderer.material.mainTexture.name);

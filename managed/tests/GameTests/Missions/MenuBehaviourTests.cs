@@ -36,7 +36,10 @@ namespace GameTests.Missions
 
         static SpriteText Label(int set, string name)
         {
-            return GameObject.Find("Label Set " + set).transform.Find(GameLiterals.CurrencyGroupName).Find(name).GetComponent<SpriteText>();
+            return GameObject.Find("Label Set " + set)
+                .transform.Find(GameLiterals.CurrencyGroupName)
+                .Find(name)
+                .GetComponent<SpriteText>();
         }
 
         static void AssertShown(string money, string points, string because)
@@ -44,7 +47,8 @@ namespace GameTests.Missions
             for (int set = 1; set <= 2; set++)
             {
                 Assert.AreEqual(money, Label(set, GameLiterals.MoneyLabelName).Text, because + ": money in set " + set);
-                Assert.AreEqual(points, Label(set, GameLiterals.PointsLabelName).Text, because + ": points in set " + set);
+                Assert.AreEqual(points, Label(set, GameLiterals.PointsLabelName).Text,
+                                because + ": points in set " + set);
             }
         }
 
@@ -142,8 +146,10 @@ namespace GameTests.Missions
             var texts = new List<SpriteText>();
             foreach (string name in new[] { "First", "Second", "Wave" })
             {
-                GameObject label = Object.Instantiate(GameObject.Find("Label Set 1").transform.Find(GameLiterals.CurrencyGroupName)
-                                                      .Find(GameLiterals.MoneyLabelName).gameObject) as GameObject;
+                GameObject label = Object.Instantiate(GameObject.Find("Label Set 1")
+                                                          .transform.Find(GameLiterals.CurrencyGroupName)
+                                                          .Find(GameLiterals.MoneyLabelName)
+                                                          .gameObject) as GameObject;
                 label.name = name;
                 texts.Add(label.GetComponent<SpriteText>());
             }
@@ -155,13 +161,15 @@ namespace GameTests.Missions
             Assert.IsTrue(PauseController.IsPaused());
             Assert.AreEqual("7", texts[0].Text);
             Assert.AreEqual("12", texts[1].Text);
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.WaveLabelKey) + " 0", texts[2].Text, "no game-flow controller: wave 0");
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.WaveLabelKey) + " 0", texts[2].Text,
+                            "no game-flow controller: wave 0");
             message.SpawnA();
             Assert.IsNotNull(GameObject.Find("Message Spawn A(Clone)"), "at the effect marker");
             message.SpawnB();  // no prefab: nothing
             message.Close();
             Assert.IsFalse(PauseController.IsPaused());
-            Assert.IsTrue(GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TouchCommandInput>().touchConsumed);
+            Assert.IsTrue(
+                GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TouchCommandInput>().touchConsumed);
             EngineHost.StepFrames(1);
             Assert.IsNull(GameObject.Find("Wave Message"));
             LevelSessionFlags.FirstCounter = LevelSessionFlags.SecondCounter = 0;
@@ -196,7 +204,8 @@ namespace GameTests.Missions
                 Assert.AreEqual(0f, Mathf.Repeat(p.x + 4f + 0.0001f, 0.4f), 0.001f, "on the grid");
             }
             CollectionAssert.AreEqual(ten, Field(10), "the same layout again");
-            CollectionAssert.AreEqual(ten, Field(11).Take(10).ToArray(), "one more fallen soldier moves none of the others");
+            CollectionAssert.AreEqual(ten, Field(11).Take(10).ToArray(),
+                                      "one more fallen soldier moves none of the others");
             Assert.AreEqual(RandomDecorator.CellCount, Field(450).Length, "at most one a cell");
 
             Random.seed = 77;

@@ -77,7 +77,8 @@ namespace GameTests.Missions
                 EngineHost.StepFrames(1);
                 for (int type = 0; type < 3; type++)
                 {
-                    Assert.AreEqual((UIPushButton.ButtonState)row.states[type], Push(Charge(type)).ControlState, "type " + type);
+                    Assert.AreEqual((UIPushButton.ButtonState)row.states[type], Push(Charge(type)).ControlState,
+                                    "type " + type);
                     Assert.AreEqual(row.texts[type], Push(Charge(type)).Text, "type " + type);
                 }
             }
@@ -89,7 +90,8 @@ namespace GameTests.Missions
             PauseController.paused = true;
             LevelStats.ChargeCounts[2] = 0;
             EngineHost.StepFrames(1);
-            Assert.AreEqual(UIPushButton.ButtonState.Normal, Push(menu.chargeButton2).ControlState, "frozen while paused");
+            Assert.AreEqual(UIPushButton.ButtonState.Normal, Push(menu.chargeButton2).ControlState,
+                            "frozen while paused");
             PauseController.paused = false;
             EngineHost.StepFrames(1);
             Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(menu.chargeButton2).ControlState);
@@ -117,7 +119,8 @@ namespace GameTests.Missions
                 Assert.IsFalse(Push(button).IsHidden(), button.name);
             Assert.IsTrue(Push(menu.chargeButton0).IsHidden(), "command 0 without charges stays hidden");
             Assert.AreEqual(UIPushButton.ButtonState.Normal, Push(menu.generalButton1).ControlState);
-            Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(menu.chargeButton2).ControlState, "as the frame left it");
+            Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(menu.chargeButton2).ControlState,
+                            "as the frame left it");
             Assert.IsTrue(displayHolder.active);
 
             LevelStats.ChargeCounts[0] = 1;

@@ -108,7 +108,9 @@ namespace GameTests.Missions
 
         string[][] Events()
         {
-            return AnalyticsRecorder.events.Select(e => new[] { e.name }.Concat(e.parameters.SelectMany(p => new[] { p.Key, p.Value })).ToArray()).ToArray();
+            return AnalyticsRecorder.events
+                .Select(e => new[] { e.name }.Concat(e.parameters.SelectMany(p => new[] { p.Key, p.Value })).ToArray())
+                .ToArray();
         }
 
         [Test]
@@ -119,7 +121,8 @@ namespace GameTests.Missions
             GameObject soldier = Place("Soldier", GameLiterals.SquadTag, new Vector3(100, 0, -100));
             Begin();
             Camera.main.GetComponent<CameraZoomControl>().zoom = 38.8f;  // within the pinch range it is held to
-            float decided = Until(() => soldier.GetComponent<UnitHealth>().Maximum == MissionController.ProtectedHealth, 2, "the check");
+            float decided = Until(() => soldier.GetComponent<UnitHealth>().Maximum == MissionController.ProtectedHealth,
+                                  2, "the check");
             At(1.0f, decided, "the first check decides");
             Assert.IsTrue(mission.Ended);
             Assert.IsTrue(LevelStats.MissionRunning, "the battle goes on until the freeze");
@@ -131,7 +134,8 @@ namespace GameTests.Missions
             CameraZoomControl zoom = Camera.main.GetComponent<CameraZoomControl>();
             Assert.IsTrue(zoom.autoZoom && zoom.holdZoom);
             Assert.AreEqual(12.8f, zoom.zoomSpeed, 1e-4f, "20 x (38.8 / 48.5)^2");
-            At(6.5f, Until(() => Shown(MissionController.VictoryMessage), 7, "the victory message"), "the victory message");
+            At(6.5f, Until(() => Shown(MissionController.VictoryMessage), 7, "the victory message"),
+               "the victory message");
             float finished = Until(() => !LevelStats.LevelInProgress, 8, "the finish");
             At(7.0f, finished, "FinishMission, the finish delay after the freeze");
             GameObject cover = GameObject.Find("Transition Screen(Clone)");
@@ -157,7 +161,8 @@ namespace GameTests.Missions
             Assert.IsTrue(opened.timed);
             Assert.AreEqual(MissionController.ExtractionMessageIndex, opened.number);
             Vector3 marker = mission.ExtractionMarker.position;
-            Assert.AreEqual(0f, Vector3.Distance(new Vector3(300, 0.5f, -300), marker), 1e-3f, "on the ground below the cover, raised");
+            Assert.AreEqual(0f, Vector3.Distance(new Vector3(300, 0.5f, -300), marker), 1e-3f,
+                            "on the ground below the cover, raised");
             EngineHost.StepFrames(45);
             Assert.IsFalse(mission.Ended, "the squad is far from the zone");
             // The squad's centre inside the radius (12), though one member stands outside it.
@@ -180,14 +185,16 @@ namespace GameTests.Missions
             Place("Soldier", GameLiterals.SquadTag, new Vector3(100, 0, -100));
             var hostages = new List<ScriptedUnitVariant>();
             for (int i = 0; i < 2; i++)
-                hostages.Add(Place("Hostage " + i, GameLiterals.HostageTag, new Vector3(50 + 10 * i, 0, -300)).AddComponent<ScriptedUnitVariant>());
+                hostages.Add(Place("Hostage " + i, GameLiterals.HostageTag, new Vector3(50 + 10 * i, 0, -300))
+                                 .AddComponent<ScriptedUnitVariant>());
             Begin();
             foreach (ScriptedUnitVariant hostage in hostages)
                 hostage.dead = true;
             At(1.0f, Until(() => Shown(MissionController.RescueFailedMessage), 2, "the failure"), "the failure");
             Assert.IsTrue(mission.Ended);
             Assert.IsFalse(mission.IsObjectiveDone(ObjectiveType.RescueHostages));
-            At(2.5f, Until(() => Shown(MissionController.DefeatMessage), 3, "the defeat message"), "the defeat message");
+            At(2.5f, Until(() => Shown(MissionController.DefeatMessage), 3, "the defeat message"),
+               "the defeat message");
             At(1.0f + 1.35f * 2, Until(() => !LevelStats.LevelInProgress, 4, "the finish"), "1.35 x the finish delay");
             string[][] events = Events();
             Assert.IsFalse(events.Any(e => e[0] == GameLiterals.WonEvent));
@@ -213,7 +220,8 @@ namespace GameTests.Missions
             if (!EngineHost.hasBundle) return;
             Load(ObjectiveType.SurviveWaves);
             mission.WaveDelays = new[] { 2.5f, 4.5f };
-            mission.WaveSpawners = new[] { GameObject.Find("Wave1"), GameObject.Find("Wave2"), GameObject.Find("Wave3") };
+            mission.WaveSpawners =
+                new[] { GameObject.Find("Wave1"), GameObject.Find("Wave2"), GameObject.Find("Wave3") };
             Place("Soldier", GameLiterals.SquadTag, new Vector3(100, 0, -100));
             Begin();
             Func<int> spawned = () => GameObject.FindGameObjectsWithTag(GameLiterals.EnemySoldierTag).Length;
@@ -225,8 +233,10 @@ namespace GameTests.Missions
             Assert.AreEqual(3, mission.WaveIndex);
             Assert.IsFalse(mission.IsObjectiveDone(ObjectiveType.SurviveWaves));
             // The spawned wave enemies have no unit: nothing left to fight.
-            At(CheckAt(10), Until(() => mission.IsObjectiveDone(ObjectiveType.SurviveWaves), 11, "the last check"), "done");
-            Assert.AreEqual((int)ObjectiveType.SurviveWaves, popup.shown.Last(m => m.kind == MissionController.ObjectiveDoneMessage).number);
+            At(CheckAt(10), Until(() => mission.IsObjectiveDone(ObjectiveType.SurviveWaves), 11, "the last check"),
+               "done");
+            Assert.AreEqual((int)ObjectiveType.SurviveWaves,
+                            popup.shown.Last(m => m.kind == MissionController.ObjectiveDoneMessage).number);
         }
 
         [Test]
@@ -248,9 +258,11 @@ namespace GameTests.Missions
             Assert.IsFalse(LevelStats.MissionRunning);
             Assert.IsNotNull(GameObject.Find("Defeat(Clone)"));
             Assert.AreEqual("b" + GameLiterals.MapCellSeparator + "1", mission.WipeCells);
-            At(CheckAt(2) + 1.5f, Until(() => Shown(MissionController.DefeatMessage), 4, "the defeat message"), "the defeat message");
+            At(CheckAt(2) + 1.5f, Until(() => Shown(MissionController.DefeatMessage), 4, "the defeat message"),
+               "the defeat message");
             Assert.IsFalse(Shown(MissionController.RescueFailedMessage), "no check runs after the end");
-            At(CheckAt(2) + GameSettings.EndOfLevelDelay, Until(() => !LevelStats.LevelInProgress, 11, "the finish"), "the finish");
+            At(CheckAt(2) + GameSettings.EndOfLevelDelay, Until(() => !LevelStats.LevelInProgress, 11, "the finish"),
+               "the finish");
             string[][] events = Events();
             string levelEvent = GameLiterals.LevelLabelPrefix + "12" + GameLiterals.LevelEventSuffix;
             CollectionAssert.AreEqual(new[] { levelEvent, GameLiterals.MapCellsKey, mission.WipeCells }, events[0]);
@@ -267,8 +279,9 @@ namespace GameTests.Missions
             SceneNavigator.AttemptCount = 2;
             Begin();
             At(0.5f, Until(() => mission.AnalyticsStarted, 1, "the statistics"), "the statistics");
-            CollectionAssert.AreEqual(new[] { GameLiterals.AttemptsKey, GameLiterals.SoldiersLostKey, GameLiterals.MapCellsKey,
-                                              GameLiterals.FirstAmountKey, GameLiterals.SecondAmountKey, GameLiterals.AmountTotalKey,
+            CollectionAssert.AreEqual(new[] { GameLiterals.AttemptsKey, GameLiterals.SoldiersLostKey,
+                                              GameLiterals.MapCellsKey, GameLiterals.FirstAmountKey,
+                                              GameLiterals.SecondAmountKey, GameLiterals.AmountTotalKey,
                                               GameLiterals.MenuOpenStatKey },
                                       mission.Stats.Keys.ToArray());
             Assert.AreEqual(3, SceneNavigator.AttemptCount);
@@ -292,9 +305,10 @@ namespace GameTests.Missions
                 new[] { levelEvent, GameLiterals.OutcomeKey, GameLiterals.LostLabel },
                 new[] { levelEvent, GameLiterals.PlayTimeKey, GameFlowController.MinuteLabel(duration) },
                 new[] { levelEvent, GameLiterals.LossesKey, GameLiterals.ManyItemsLabel },
-                new[] { level + GameLiterals.AmountsEventSuffix, GameLiterals.FirstAmountKey, GameLiterals.AmountBandPrefix + "1",
-                        GameLiterals.SecondAmountKey, GameLiterals.AmountBandPrefix + "2",
-                        GameLiterals.AmountTotalKey, GameLiterals.AmountBandPrefix + "9" },
+                new[] { level + GameLiterals.AmountsEventSuffix, GameLiterals.FirstAmountKey,
+                        GameLiterals.AmountBandPrefix + "1", GameLiterals.SecondAmountKey,
+                        GameLiterals.AmountBandPrefix + "2", GameLiterals.AmountTotalKey,
+                        GameLiterals.AmountBandPrefix + "9" },
             };
             CollectionAssert.AreEqual(expected, Events());
             Assert.AreEqual(60f, duration, "the duration in single precision");
@@ -327,9 +341,14 @@ namespace GameTests.Missions
                 mission.FinishMission(true);
                 string[][] events = Events();
                 string level = GameLiterals.LevelLabelPrefix + "12";
-                CollectionAssert.AreEqual(new[] { GameLiterals.WonEvent, row.label, level }, events[0], "replay " + row.replay);
-                CollectionAssert.AreEqual(new[] { level + GameLiterals.LevelEventSuffix, GameLiterals.OutcomeKey, GameLiterals.WonLabel }, events[1]);
-                CollectionAssert.AreEqual(new[] { level + GameLiterals.LevelEventSuffix, GameLiterals.LossesKey, row.losses.ToString() }, events[3]);
+                CollectionAssert.AreEqual(new[] { GameLiterals.WonEvent, row.label, level }, events[0],
+                                          "replay " + row.replay);
+                CollectionAssert.AreEqual(
+                    new[] { level + GameLiterals.LevelEventSuffix, GameLiterals.OutcomeKey, GameLiterals.WonLabel },
+                    events[1]);
+                CollectionAssert.AreEqual(
+                    new[] { level + GameLiterals.LevelEventSuffix, GameLiterals.LossesKey, row.losses.ToString() },
+                    events[3]);
                 Assert.AreEqual(5, events.Length, "no failed event");
                 Assert.AreEqual(row.after, SceneNavigator.AttemptCount, "replay " + row.replay);
                 UntilLoaded(3, "the results scene");
@@ -350,7 +369,8 @@ namespace GameTests.Missions
             mission.ReportLevelEvent("bridge");
             mission.ReportSoldierLost(GameLiterals.KillMessage4);
             mission.ReportAbandoned();
-            CollectionAssert.AreEqual(new[] { new[] { GameLiterals.SoldierLostEvent, GameLiterals.SoldierLabelKey, GameLiterals.KillMessage4 } },
+            CollectionAssert.AreEqual(new[] { new[] { GameLiterals.SoldierLostEvent, GameLiterals.SoldierLabelKey,
+                                                      GameLiterals.KillMessage4 } },
                                       Events());
         }
 
@@ -372,11 +392,13 @@ namespace GameTests.Missions
                     GameCenterController.achievementStates[i] = GameCenterController.AchievementState.Locked;
                 Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex + row.level - 1));
                 Assert.AreEqual(row.level + 1, Application.loadedLevel, "campaign level + 1");
-                MissionController controller = GameObject.Find(GameLiterals.MissionObjectName).GetComponent<MissionController>();
+                MissionController controller =
+                    GameObject.Find(GameLiterals.MissionObjectName).GetComponent<MissionController>();
                 if (row.won) controller.UnlockVictoryAchievements();
                 else controller.UnlockDefeatAchievements();
                 for (int i = 0; i < GameCenterController.achievementStates.Length; i++)
-                    Assert.AreEqual(i == row.achievement, GameCenterController.IsUnlocked(i), "level " + row.level + ", achievement " + i);
+                    Assert.AreEqual(i == row.achievement, GameCenterController.IsUnlocked(i),
+                                    "level " + row.level + ", achievement " + i);
             }
         }
 

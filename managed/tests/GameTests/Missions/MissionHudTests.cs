@@ -123,7 +123,8 @@ namespace GameTests.Missions
 
             menu.Close();
             MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
-            foreach (GameObject button in Controls()) Assert.IsFalse(Push(button).IsHidden(), button.name + " shown again");
+            foreach (GameObject button in Controls())
+                Assert.IsFalse(Push(button).IsHidden(), button.name + " shown again");
             Assert.IsTrue(progressHolder.gameObject.active);
         }
 
@@ -132,10 +133,12 @@ namespace GameTests.Missions
         {
             Tap(hud.generalButton1);
             MissionScenes.FramesUntil(() => menu.slideAnimator.open, 30);
-            SupportListEntry entry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 1);
+            SupportListEntry entry =
+                ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 1);
             Tap(entry.transform.parent.gameObject);
             Assert.AreEqual(1, menu.selectedIndex, "the tapped entry is chosen");
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.Support1TitleKey), menu.titleText.GetComponent<SpriteText>().Text);
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.Support1TitleKey),
+                            menu.titleText.GetComponent<SpriteText>().Text);
             int price = ItemPriceList.GetPrice(GameLiterals.Support1Item);
             PlayerMoney.Money = price;
             Tap(menu.buyButton);
@@ -151,7 +154,8 @@ namespace GameTests.Missions
         {
             Tap(hud.generalButton1);
             MissionScenes.FramesUntil(() => menu.slideAnimator.open, 30);
-            SupportListEntry entry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == index);
+            SupportListEntry entry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry)))
+                                         .Single(e => e.entryIndex == index);
             Tap(entry.transform.parent.gameObject);
             Assert.AreEqual(index, menu.selectedIndex, "the tapped entry is chosen");
             PlayerMoney.Money = ItemPriceList.GetPrice(item);
@@ -173,7 +177,8 @@ namespace GameTests.Missions
             OverlayPanel briefing = mapButton.transform.parent.GetComponentInChildren<OverlayPanel>();
             Assert.That(MissionScenes.FramesUntil(() => briefing.IsShown, 60), Is.LessThan(60), "the briefing follows");
             Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(mapButton).ControlState, "and stays disabled");
-            Assert.AreEqual(UIPushButton.ButtonState.Normal, Push(hud.generalButton1).ControlState, "the controls work again");
+            Assert.AreEqual(UIPushButton.ButtonState.Normal, Push(hud.generalButton1).ControlState,
+                            "the controls work again");
             briefing.Close();
             MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 60);
             Assert.AreEqual(UIPushButton.ButtonState.Disabled, Push(mapButton).ControlState, "after the briefing too");
@@ -194,11 +199,13 @@ namespace GameTests.Missions
                 MissionScenes.SettlePendingLoads();
                 Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex));
                 LevelStats.MissionRunning = true;
-                MissionScenes.FramesUntil(() => GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag).Length > 0, 900);
+                MissionScenes.FramesUntil(() => GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag).Length > 0,
+                                          900);
                 hud = GameObject.Find(GameLiterals.MenuControllerObjectName).GetComponent<MenuController>();
                 menu = GameObject.Find(GameLiterals.SupportMenuObjectName).GetComponent<InGameMenu>();
                 menuCamera = GameObject.Find("Menu Camera").camera;
-                MissionEventRelay relay = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<MissionEventRelay>();
+                MissionEventRelay relay =
+                    GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<MissionEventRelay>();
                 GameObject[] squadUnits = GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag);
                 Assert.AreEqual(1, squadUnits.Length, "the specialist alone is deployed");
                 Assert.IsInstanceOf<SquadSoldier>(squadUnits[0].GetComponent<UnitBase>(), "a squad soldier");
@@ -227,7 +234,10 @@ namespace GameTests.Missions
             Tap(opener);
             Assert.AreEqual(1, PauseMenus().Length, "the pause menu shows");
             Assert.IsTrue(SceneNavigator.OverlayShown);
-            SpriteText quitCaption = PauseMenus()[0].transform.Find("Pause Quit Button").Find("Pause Quit Button Label").GetComponent<SpriteText>();
+            SpriteText quitCaption = PauseMenus()[0]
+                                         .transform.Find("Pause Quit Button")
+                                         .Find("Pause Quit Button Label")
+                                         .GetComponent<SpriteText>();
             Assert.AreEqual(LocalizedText.Get(GameLiterals.PauseQuitKey), quitCaption.Text, "in the player's language");
             Tap(opener);
             Assert.AreEqual(1, PauseMenus().Length, "once");
@@ -266,8 +276,8 @@ namespace GameTests.Missions
             Tap(message.transform.Find("Message Spawn B Button").gameObject, overlayCamera);
             GameObject spawned = GameObject.Find("Message Spawn B(Clone)");
             Assert.IsNotNull(spawned, "the second button spawns its prefab");
-            Assert.AreEqual(GameObject.FindWithTag(GameLiterals.EffectMarkerTag).transform.position, spawned.transform.position,
-                            "at the effect marker");
+            Assert.AreEqual(GameObject.FindWithTag(GameLiterals.EffectMarkerTag).transform.position,
+                            spawned.transform.position, "at the effect marker");
             Assert.IsNull(GameObject.Find("Message Spawn A(Clone)"));
 
             Tap(message.transform.Find("Message Close Button").gameObject, overlayCamera);
@@ -285,7 +295,8 @@ namespace GameTests.Missions
             MissionScenes.Open(GameLiterals.ScriptedFirstSceneName);
             GameObject button = new GameObject("Pulsing Buy Button");
             button.AddComponent<UIPushButton>();
-            foreach (string child in new[] { GameLiterals.PulseHighlightChildName, GameLiterals.SupportHighlightChildName })
+            foreach (string child in new[] { GameLiterals.PulseHighlightChildName,
+                                             GameLiterals.SupportHighlightChildName })
             {
                 GameObject glow = GameObject.CreatePrimitive(PrimitiveShape.Cube);
                 glow.name = child;
@@ -313,7 +324,8 @@ namespace GameTests.Missions
             MissionScenes.Open(GameLiterals.MarkerFieldSceneName);
             Transform field = GameObject.Find("Marker Field").transform;
             Assert.AreEqual(5, field.childCount, "one marker per fallen soldier");
-            Vector3[] cells = Enumerable.Range(0, field.childCount).Select(i => field.GetChild(i).localPosition).ToArray();
+            Vector3[] cells =
+                Enumerable.Range(0, field.childCount).Select(i => field.GetChild(i).localPosition).ToArray();
             Assert.AreEqual(5, cells.Distinct().Count(), "no two in one cell");
             foreach (Vector3 cell in cells)
             {

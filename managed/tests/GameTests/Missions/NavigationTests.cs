@@ -86,7 +86,8 @@ namespace GameTests.Missions
             var rows = new[] {
                 new { current = 0, step = 31, highest = 32, best = 7, expect = new[] { 1, 30, 31, 3 }, changed = true },
                 new { current = -5, step = 0, highest = 0, best = -1, expect = new[] { 1, 1, 1, 0 }, changed = true },
-                new { current = 30, step = 30, highest = 31, best = 3, expect = new[] { 30, 30, 31, 3 }, changed = false },
+                new { current = 30, step = 30, highest = 31, best = 3, expect = new[] { 30, 30, 31, 3 },
+                      changed = false },
                 new { current = 1, step = 1, highest = 1, best = 0, expect = new[] { 1, 1, 1, 0 }, changed = false },
             };
             foreach (var row in rows)
@@ -101,7 +102,8 @@ namespace GameTests.Missions
                 Assert.AreEqual(row.expect, new[] { SceneNavigator.CurrentLevel, SceneNavigator.CampaignStep,
                                                     SceneNavigator.HighestLevel, SceneNavigator.BestMission[9] });
                 Assert.AreEqual(17, SceneNavigator.AttemptCount, "other values are kept");
-                Assert.AreEqual(row.changed ? 1 : 0, MissionScenes.CountInLog(GameLiterals.SavedProgressClampedWarning));
+                Assert.AreEqual(row.changed ? 1 : 0,
+                                MissionScenes.CountInLog(GameLiterals.SavedProgressClampedWarning));
             }
             SceneNavigator.ResetProgress();
         }
@@ -115,11 +117,13 @@ namespace GameTests.Missions
             MissionScenes.Open(GameLiterals.LevelListSceneName);
             SceneNavigator.RememberCurrentScene();
             MissionScenes.Open(GameLiterals.OptionsSceneName);
-            Assert.AreEqual(new[] { GameLiterals.LevelListSceneName, GameLiterals.MainMenuSceneName }, SceneNavigator.SceneHistory.ToArray());
+            Assert.AreEqual(new[] { GameLiterals.LevelListSceneName, GameLiterals.MainMenuSceneName },
+                            SceneNavigator.SceneHistory.ToArray());
 
             SceneNavigator.GoBackImmediately();
             EngineHost.StepFrames(1);
-            Assert.AreEqual(GameLiterals.LevelListSceneName, Application.loadedLevelName, "loaded before the next frame");
+            Assert.AreEqual(GameLiterals.LevelListSceneName, Application.loadedLevelName,
+                            "loaded before the next frame");
             SceneNavigator.GoBackImmediately();
             EngineHost.StepFrames(1);
             Assert.AreEqual(GameLiterals.MainMenuSceneName, Application.loadedLevelName);
@@ -135,7 +139,8 @@ namespace GameTests.Missions
             SceneNavigator.RememberScene(GameLiterals.BarracksSceneName);
             SceneNavigator.GoBack(-550f);
             Assert.AreEqual(1, TransitionScreensAt(-550f));
-            Assert.AreEqual(GameLiterals.OptionsSceneName, Application.loadedLevelName, "the scene stays while the next loads");
+            Assert.AreEqual(GameLiterals.OptionsSceneName, Application.loadedLevelName,
+                            "the scene stays while the next loads");
             MissionScenes.StepUntilLoaded(GameLiterals.BarracksSceneName);
             Assert.AreEqual(0, SceneNavigator.SceneHistory.Count);
             // The barracks saves the notices it shows once; the save tests expect a process

@@ -78,7 +78,8 @@ namespace GameTests.Missions
             LevelStats.Reset();
             PopupRegistry.Reset();
             foreach (GameObject o in new[] { hud, squadMember, dimmerPrefab, eye != null ? eye.gameObject : null,
-                                             animator != null && animator.Dimmer != null ? animator.Dimmer.gameObject : null })
+                                             animator != null && animator.Dimmer != null ? animator.Dimmer.gameObject
+                                                                                         : null })
                 if (o != null) Object.Destroy(o);
             hud = squadMember = dimmerPrefab = null;
             animator = null;
@@ -334,7 +335,8 @@ namespace GameTests.Missions
                     EngineHost.Touch(f, TouchPhase.Ended, new Vector2(100 + 40 * f, 100));
                 EngineHost.StepFrames(1);
             }
-            foreach (GameObject o in new[] { faded, prefab, spawner, copy, controller, buttonObject }) Object.Destroy(o);
+            foreach (GameObject o in new[] { faded, prefab, spawner, copy, controller, buttonObject })
+                Object.Destroy(o);
         }
 
         // Last: it leaves the first mission loaded. The template's pop-up opens when a soldier walks

@@ -119,9 +119,11 @@ namespace GameTests.Missions
             Assert.AreEqual(-Screen.width - 40f, slide.guiTexture.pixelInset.x, 1e-3f, "starts off the left edge");
             EngineHost.StepFrames(29);
             float s = 1 + 30 * Frame * 0.5f;
-            Assert.AreEqual(new Rect(-20 * s, -10, 40 * s, 20 * s).ToString(), grow.guiTexture.pixelInset.ToString(), "x and size grow, y does not");
+            Assert.AreEqual(new Rect(-20 * s, -10, 40 * s, 20 * s).ToString(), grow.guiTexture.pixelInset.ToString(),
+                            "x and size grow, y does not");
             float f = 1 + 30 * Frame * 2.0f;
-            Assert.AreEqual(new Rect(-20 * f, 10 * f, 40 * f, 20 * f).ToString(), follow.guiTexture.pixelInset.ToString());
+            Assert.AreEqual(new Rect(-20 * f, 10 * f, 40 * f, 20 * f).ToString(),
+                            follow.guiTexture.pixelInset.ToString());
             Vector3 point = Camera.main.WorldToScreenPoint(follow.worldPosition);
             Assert.AreEqual(point.x / Screen.width, follow.transform.position.x, 1e-4f);
             Assert.AreEqual((point.y + 30) / Screen.height, follow.transform.position.y, 1e-4f);

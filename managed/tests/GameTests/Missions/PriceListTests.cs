@@ -35,17 +35,28 @@ namespace GameTests.Missions
         public void TheTablesHoldTheirEntriesInOrder()
         {
             var money = new[] {
-                new { name = Name(6), price = 5000 }, new { name = Name(7), price = 3000 }, new { name = Name(8), price = 6000 },
-                new { name = Name(9), price = 3000 }, new { name = Name(10), price = 6000 },
-                new { name = GameLiterals.FurtherItem1, price = 100000 }, new { name = GameLiterals.FurtherItem2, price = 150000 },
-                new { name = GameLiterals.FurtherItem3, price = 200000 }, new { name = GameLiterals.FurtherItem4, price = 100000 },
+                new { name = Name(6), price = 5000 },
+                new { name = Name(7), price = 3000 },
+                new { name = Name(8), price = 6000 },
+                new { name = Name(9), price = 3000 },
+                new { name = Name(10), price = 6000 },
+                new { name = GameLiterals.FurtherItem1, price = 100000 },
+                new { name = GameLiterals.FurtherItem2, price = 150000 },
+                new { name = GameLiterals.FurtherItem3, price = 200000 },
+                new { name = GameLiterals.FurtherItem4, price = 100000 },
                 new { name = GameLiterals.FurtherItem5, price = 200000 },
-                new { name = Name(4), price = 30000 }, new { name = Name(2), price = 15000 }, new { name = Name(3), price = 25000 },
-                new { name = Name(1), price = 40000 }, new { name = GameLiterals.Support4Item, price = 15000 },
-                new { name = Name(5), price = 20000 }, new { name = Name(20), price = 20000 },
+                new { name = Name(4), price = 30000 },
+                new { name = Name(2), price = 15000 },
+                new { name = Name(3), price = 25000 },
+                new { name = Name(1), price = 40000 },
+                new { name = GameLiterals.Support4Item, price = 15000 },
+                new { name = Name(5), price = 20000 },
+                new { name = Name(20), price = 20000 },
                 new { name = GameLiterals.FurtherItem6, price = 15000 },
-                new { name = GameLiterals.Support0Item, price = 10000 }, new { name = GameLiterals.Support2Item, price = 5000 },
-                new { name = GameLiterals.Support1Item, price = 8000 }, new { name = GameLiterals.Support3Item, price = 12000 },
+                new { name = GameLiterals.Support0Item, price = 10000 },
+                new { name = GameLiterals.Support2Item, price = 5000 },
+                new { name = GameLiterals.Support1Item, price = 8000 },
+                new { name = GameLiterals.Support3Item, price = 12000 },
                 new { name = GameLiterals.Support5Item, price = 2500 },
             };
             CollectionAssert.AreEqual(money.Select(e => e.name).ToArray(), ItemPriceList.Names().ToArray());
@@ -53,7 +64,8 @@ namespace GameTests.Missions
                 Assert.AreEqual(e.price, ItemPriceList.GetPrice(e.name), e.name);
 
             int[] costs = { 3, 4, 5, 6, 7, 10, 15 };
-            CollectionAssert.AreEqual(Enumerable.Range(11, 7).Select(t => Name(t)).ToArray(), PointCostList.Names().ToArray());
+            CollectionAssert.AreEqual(Enumerable.Range(11, 7).Select(t => Name(t)).ToArray(),
+                                      PointCostList.Names().ToArray());
             for (int i = 0; i < costs.Length; i++)
                 Assert.AreEqual(costs[i], PointCostList.GetCost(Name(11 + i)));
 
@@ -107,11 +119,16 @@ namespace GameTests.Missions
         {
             string item = Name(7);
             var cases = new[] {
-                new { level = 1, band = GameLiterals.PurchaseBand1Key }, new { level = 5, band = GameLiterals.PurchaseBand1Key },
-                new { level = 7, band = GameLiterals.PurchaseBand2Key }, new { level = 15, band = GameLiterals.PurchaseBand3Key },
-                new { level = 16, band = GameLiterals.PurchaseBand4Key }, new { level = 25, band = GameLiterals.PurchaseBand5Key },
-                new { level = 26, band = GameLiterals.PurchaseBand6Key }, new { level = 30, band = GameLiterals.PurchaseBand6Key },
-                new { level = 0, band = (string)null }, new { level = 31, band = (string)null },
+                new { level = 1, band = GameLiterals.PurchaseBand1Key },
+                new { level = 5, band = GameLiterals.PurchaseBand1Key },
+                new { level = 7, band = GameLiterals.PurchaseBand2Key },
+                new { level = 15, band = GameLiterals.PurchaseBand3Key },
+                new { level = 16, band = GameLiterals.PurchaseBand4Key },
+                new { level = 25, band = GameLiterals.PurchaseBand5Key },
+                new { level = 26, band = GameLiterals.PurchaseBand6Key },
+                new { level = 30, band = GameLiterals.PurchaseBand6Key },
+                new { level = 0, band = (string)null },
+                new { level = 31, band = (string)null },
             };
             foreach (var c in cases)
             {
@@ -123,8 +140,9 @@ namespace GameTests.Missions
                 AnalyticsRecorder.RecordedEvent e = AnalyticsRecorder.events[0];
                 Assert.AreEqual(GameLiterals.MoneyPurchaseEvent, e.name);
                 Assert.IsFalse(e.timed);
-                string expected = GameLiterals.PurchaseItemKey + "=" + item + ";" + GameLiterals.PurchaseLevelKey + "=" +
-                                  GameLiterals.LevelLabelPrefix + c.level + (c.band != null ? ";" + c.band + "=" + item : "");
+                string expected = GameLiterals.PurchaseItemKey + "=" + item + ";" + GameLiterals.PurchaseLevelKey +
+                                  "=" + GameLiterals.LevelLabelPrefix + c.level +
+                                  (c.band != null ? ";" + c.band + "=" + item : "");
                 Assert.AreEqual(expected, Parameters(e), "level " + c.level);
             }
         }
@@ -139,7 +157,9 @@ namespace GameTests.Missions
             Assert.AreEqual(5, CampaignProgress.Points);
             AnalyticsRecorder.RecordedEvent e = AnalyticsRecorder.events.Single();
             Assert.AreEqual(GameLiterals.PointsPurchaseEvent, e.name);
-            Assert.AreEqual(GameLiterals.PointsItemKey + "=" + item + ";" + item + "=" + GameLiterals.LevelLabelPrefix + "7", Parameters(e));
+            Assert.AreEqual(GameLiterals.PointsItemKey + "=" + item + ";" + item + "=" + GameLiterals.LevelLabelPrefix +
+                                "7",
+                            Parameters(e));
         }
     }
 }

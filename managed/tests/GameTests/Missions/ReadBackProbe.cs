@@ -10,10 +10,11 @@ namespace GameTests.Missions
         {
             bool progress = CloudSaveManager.Load();
             bool roster = CloudSaveManager.LoadRoster();
-            Debug.Log(string.Format("read back: progress={0} roster={1} level={2} step={3} highest={4} best={5} reserve={6} squad={7}",
-                                    progress, roster, SceneNavigator.CurrentLevel, SceneNavigator.CampaignStep,
-                                    SceneNavigator.HighestLevel, SceneNavigator.GetBestMission(0), SoldierStorage.Reserve.Count,
-                                    SoldierStorage.Roster != null ? SoldierStorage.Roster.Length : -1));
+            Debug.Log(string.Format(
+                "read back: progress={0} roster={1} level={2} step={3} highest={4} best={5} reserve={6} squad={7}",
+                progress, roster, SceneNavigator.CurrentLevel, SceneNavigator.CampaignStep, SceneNavigator.HighestLevel,
+                SceneNavigator.GetBestMission(0), SoldierStorage.Reserve.Count,
+                SoldierStorage.Roster != null ? SoldierStorage.Roster.Length : -1));
         }
     }
 }

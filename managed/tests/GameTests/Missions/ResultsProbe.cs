@@ -19,11 +19,13 @@ namespace GameTests.Missions
             List<string> names = new List<string>();
             for (int i = 0; i < _korvaAnalyticsReceivedCount(); i++)
             {
-                System.Collections.Hashtable entry = PlatformServices.JsonTextParser.DecodeDictionary(_korvaAnalyticsReceived(i));
+                System.Collections.Hashtable entry =
+                    PlatformServices.JsonTextParser.DecodeDictionary(_korvaAnalyticsReceived(i));
                 if ((string)entry["kind"] == "event") names.Add((string)entry["name"]);
             }
             Debug.Log(string.Format("results probe: t={0:F3} scene={1} bonus={2} events={3}", Time.time,
-                                    Application.loadedLevelName, LevelStats.BonusAwarded, string.Join(",", names.ToArray())));
+                                    Application.loadedLevelName, LevelStats.BonusAwarded,
+                                    string.Join(",", names.ToArray())));
         }
 
         bool settledLogged;
@@ -33,9 +35,11 @@ namespace GameTests.Missions
             if (settledLogged) return;
             settledLogged = true;
             Debug.Log(string.Format("results settled: level={0} step={1} highest={2} best={3} history={4} saved={5}",
-                                    SceneNavigator.CurrentLevel, SceneNavigator.CampaignStep, SceneNavigator.HighestLevel,
-                                    SceneNavigator.GetBestMission(0), string.Join(",", SceneNavigator.SceneHistory.ToArray()),
-                                    System.IO.File.Exists(CloudSaveManager.ProgressPath()) && System.IO.File.Exists(CloudSaveManager.RosterPath())));
+                                    SceneNavigator.CurrentLevel, SceneNavigator.CampaignStep,
+                                    SceneNavigator.HighestLevel, SceneNavigator.GetBestMission(0),
+                                    string.Join(",", SceneNavigator.SceneHistory.ToArray()),
+                                    System.IO.File.Exists(CloudSaveManager.ProgressPath()) &&
+                                        System.IO.File.Exists(CloudSaveManager.RosterPath())));
         }
     }
 }

@@ -51,16 +51,28 @@ namespace GameTests.Missions
         }
 
         static readonly Row[] Rows = {
-            new Row { name = "won first time, mission 3", mission = 3, best = 0, paid = R(27) + R(28) + R(29), bestAfter = 3, levelAfter = 6, stepAfter = 6, highestAfter = 6, next = GameLiterals.BarracksSceneName },
-            new Row { name = "won mission 1 after 2", mission = 1, best = 2, paid = 0, bestAfter = 2, levelAfter = 6, stepAfter = 6, highestAfter = 6, next = GameLiterals.BarracksSceneName },
-            new Row { name = "won mission 2 after 1", mission = 2, best = 1, paid = R(28), bestAfter = 2, levelAfter = 6, stepAfter = 6, highestAfter = 6, next = GameLiterals.BarracksSceneName },
-            new Row { name = "failed", mission = 2, best = 1, won = false, paid = 0, bestAfter = 1, levelAfter = 5, stepAfter = 5, highestAfter = 5, next = GameLiterals.BarracksSceneName },
-            new Row { name = "won level 30", level = 30, mission = 1, paid = R(27), bestAfter = 1, levelAfter = 1, stepAfter = 1, highestAfter = 31, next = GameLiterals.EndingSceneName },
-            new Row { name = "won level 10", level = 10, mission = 1, paid = R(27), bestAfter = 1, levelAfter = 11, stepAfter = 11, highestAfter = 11, next = GameLiterals.StoryMiddleSceneName },
-            new Row { name = "won level 10, its story seen", level = 10, mission = 1, storySeen = new[] { true, true, false }, paid = R(27), bestAfter = 1, levelAfter = 11, stepAfter = 11, highestAfter = 11, next = GameLiterals.BarracksSceneName },
-            new Row { name = "won level 20", level = 20, mission = 1, paid = R(27), bestAfter = 1, levelAfter = 21, stepAfter = 21, highestAfter = 21, next = GameLiterals.StoryLateSceneName },
-            new Row { name = "replay won", replay = true, mission = 1, paid = R(27), bestAfter = 1, levelAfter = 5, stepAfter = 5, highestAfter = 5, next = GameLiterals.LevelListSceneName },
-            new Row { name = "replay failed", replay = true, won = false, mission = 1, paid = 0, bestAfter = 0, levelAfter = 5, stepAfter = 5, highestAfter = 5, next = GameLiterals.BarracksSceneName },
+            new Row { name = "won first time, mission 3", mission = 3, best = 0, paid = R(27) + R(28) + R(29),
+                      bestAfter = 3, levelAfter = 6, stepAfter = 6, highestAfter = 6,
+                      next = GameLiterals.BarracksSceneName },
+            new Row { name = "won mission 1 after 2", mission = 1, best = 2, paid = 0, bestAfter = 2, levelAfter = 6,
+                      stepAfter = 6, highestAfter = 6, next = GameLiterals.BarracksSceneName },
+            new Row { name = "won mission 2 after 1", mission = 2, best = 1, paid = R(28), bestAfter = 2,
+                      levelAfter = 6, stepAfter = 6, highestAfter = 6, next = GameLiterals.BarracksSceneName },
+            new Row { name = "failed", mission = 2, best = 1, won = false, paid = 0, bestAfter = 1, levelAfter = 5,
+                      stepAfter = 5, highestAfter = 5, next = GameLiterals.BarracksSceneName },
+            new Row { name = "won level 30", level = 30, mission = 1, paid = R(27), bestAfter = 1, levelAfter = 1,
+                      stepAfter = 1, highestAfter = 31, next = GameLiterals.EndingSceneName },
+            new Row { name = "won level 10", level = 10, mission = 1, paid = R(27), bestAfter = 1, levelAfter = 11,
+                      stepAfter = 11, highestAfter = 11, next = GameLiterals.StoryMiddleSceneName },
+            new Row { name = "won level 10, its story seen", level = 10, mission = 1,
+                      storySeen = new[] { true, true, false }, paid = R(27), bestAfter = 1, levelAfter = 11,
+                      stepAfter = 11, highestAfter = 11, next = GameLiterals.BarracksSceneName },
+            new Row { name = "won level 20", level = 20, mission = 1, paid = R(27), bestAfter = 1, levelAfter = 21,
+                      stepAfter = 21, highestAfter = 21, next = GameLiterals.StoryLateSceneName },
+            new Row { name = "replay won", replay = true, mission = 1, paid = R(27), bestAfter = 1, levelAfter = 5,
+                      stepAfter = 5, highestAfter = 5, next = GameLiterals.LevelListSceneName },
+            new Row { name = "replay failed", replay = true, won = false, mission = 1, paid = 0, bestAfter = 0,
+                      levelAfter = 5, stepAfter = 5, highestAfter = 5, next = GameLiterals.BarracksSceneName },
         };
 
         static SoldierStorage.SoldierData Soldier(int id, float experience, bool dead, int look)
@@ -94,7 +106,8 @@ namespace GameTests.Missions
             LevelStats.SelectedMission = row.mission;
             SoldierStorage.Reserve.Clear();
             SoldierStorage.Fallen.Clear();
-            SoldierStorage.Roster = new[] { Soldier(1, 0, false, 1), Soldier(2, 0, true, 2), Soldier(3, 6500, false, 3) };
+            SoldierStorage.Roster =
+                new[] { Soldier(1, 0, false, 1), Soldier(2, 0, true, 2), Soldier(3, 6500, false, 3) };
             LevelStats.RecordStartRanks();
             SoldierStorage.Roster[0].experience = 2500;  // the mission's experience
             File.Delete(CloudSaveManager.ProgressPath());
@@ -146,20 +159,27 @@ namespace GameTests.Missions
             Assert.AreEqual(0, SoldierStorage.Roster.Length, "the roster is handed back");
             if (row.replay)
             {
-                Assert.AreEqual(0, SoldierStorage.Reserve.Count + SoldierStorage.Fallen.Count, "a replay's squad is dropped");
+                Assert.AreEqual(0, SoldierStorage.Reserve.Count + SoldierStorage.Fallen.Count,
+                                "a replay's squad is dropped");
             }
             else
             {
-                CollectionAssert.AreEqual(new[] { 3, 1 }, SoldierStorage.Reserve.Select(s => s.id).ToArray(), "last first");
+                CollectionAssert.AreEqual(new[] { 3, 1 }, SoldierStorage.Reserve.Select(s => s.id).ToArray(),
+                                          "last first");
                 CollectionAssert.AreEqual(new[] { 2 }, SoldierStorage.Fallen.Select(s => s.id).ToArray());
-                Assert.AreEqual(PrivateData.Health, SoldierStorage.Reserve[1].health, "the promoted soldier's new rank values");
+                Assert.AreEqual(PrivateData.Health, SoldierStorage.Reserve[1].health,
+                                "the promoted soldier's new rank values");
             }
             string subtitle = LocalizedText.Get(row.won ? GameLiterals.ResultsWonKey : GameLiterals.ResultsFailedKey);
             Assert.AreEqual(subtitle, screen.subtitleText);
-            Assert.AreEqual(row.level + GameLiterals.ResultsTitleSeparator + LocalizedText.Get(GameLiterals.LevelKeyPrefix + row.level + GameLiterals.LevelNameKeySuffix), screen.titleText);
+            Assert.AreEqual(
+                row.level + GameLiterals.ResultsTitleSeparator +
+                    LocalizedText.Get(GameLiterals.LevelKeyPrefix + row.level + GameLiterals.LevelNameKeySuffix),
+                screen.titleText);
 
             // Both files, read back, hold the settled state.
-            Assert.IsTrue(File.Exists(CloudSaveManager.ProgressPath()) && File.Exists(CloudSaveManager.RosterPath()), "both saved");
+            Assert.IsTrue(File.Exists(CloudSaveManager.ProgressPath()) && File.Exists(CloudSaveManager.RosterPath()),
+                          "both saved");
             int money = PlayerMoney.Money;
             SceneNavigator.CurrentLevel = 99;
             SoldierStorage.Reserve.Clear();
@@ -175,7 +195,8 @@ namespace GameTests.Missions
 
             screen.OnContinue();
             MissionScenes.StepUntilLoaded(row.next, 3000);  // the background load takes its own time
-            if (row.name == "won level 30") Assert.IsFalse(SceneNavigator.StorySeen[0], "the story flags are reset for the next campaign");
+            if (row.name == "won level 30")
+                Assert.IsFalse(SceneNavigator.StorySeen[0], "the story flags are reset for the next campaign");
             if (row.next == GameLiterals.StoryMiddleSceneName) Assert.IsTrue(SceneNavigator.StorySeen[1]);
             if (row.next == GameLiterals.StoryLateSceneName) Assert.IsTrue(SceneNavigator.StorySeen[2]);
             if (row.replay) Assert.AreEqual(!row.won, SceneNavigator.ReplayMode, "a won replay ends the replay");
@@ -188,7 +209,8 @@ namespace GameTests.Missions
             SetUpGame(Rows[3]);
             Open();
             Transform root = GameObject.Find("Results Root").transform;
-            Assert.AreEqual(Color.red, root.FindChildNamed(GameLiterals.ResultsSubtitleName).GetComponent<SpriteText>().Color);
+            Assert.AreEqual(Color.red,
+                            root.FindChildNamed(GameLiterals.ResultsSubtitleName).GetComponent<SpriteText>().Color);
             Transform rows = root.FindChildNamed(GameLiterals.ResultsRowGroupName);
             Assert.AreEqual(2, rows.childCount);
             for (int i = 0; i < rows.childCount; i++)
@@ -205,7 +227,10 @@ namespace GameTests.Missions
             SetUpGame(Rows[1]);
             Open();
             Transform panel = GameObject.Find("Results Root").transform.FindChildNamed(GameLiterals.SummaryPanelName);
-            Func<int, string> row = i => panel.FindChildNamed(GameLiterals.SummaryRowPrefix + i).FindChildNamed(GameLiterals.RowValueChildName).GetComponent<SpriteText>().Text;
+            Func<int, string> row = i => panel.FindChildNamed(GameLiterals.SummaryRowPrefix + i)
+                                             .FindChildNamed(GameLiterals.RowValueChildName)
+                                             .GetComponent<SpriteText>()
+                                             .Text;
             Assert.AreEqual("0", row(0));
             Assert.AreEqual(GameUtility.GroupThousands(R(14).ToString()), row(1));
             Assert.AreEqual(GameLiterals.SummaryRow2Text, row(2));
@@ -241,9 +266,11 @@ namespace GameTests.Missions
             Assert.AreEqual(0.5f, popped[0], Frame);
             Assert.AreEqual(1.65f, popped[1], Frame);
             Assert.AreEqual(2.8f, popped[2], Frame);
-            Transform icons = GameObject.Find("Results Root").transform.FindChildNamed(GameLiterals.MissionIconGroupName);
+            Transform icons =
+                GameObject.Find("Results Root").transform.FindChildNamed(GameLiterals.MissionIconGroupName);
             for (int i = 0; i < 3; i++)
-                Assert.AreEqual(new Vector3(7, 0.9375f * 7, 7), icons.FindChildNamed(GameLiterals.MissionIconPrefix + i).localScale);
+                Assert.AreEqual(new Vector3(7, 0.9375f * 7, 7),
+                                icons.FindChildNamed(GameLiterals.MissionIconPrefix + i).localScale);
             float d = 1.15f + 2.7f;
             Assert.AreEqual(d - 0.5f, fanfare, 2 * Frame);
             Assert.AreEqual(d + 0.5f, badge, 2 * Frame);
@@ -266,10 +293,15 @@ namespace GameTests.Missions
             Open();
             Assert.AreEqual(0, PlayerPurchasedStuff.GetCount(ItemType.SpecialUnitA), "the mission items are cleared");
             float[] x = { 30 * (0 - 2f), 30 * (1 - 2f), 30 * (2 - 2f), 30 * (3 - 2f) };
-            GameObject[] figures = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>()
-                                         .Where(t => t.name.EndsWith("(Clone)") && (t.name.Contains("Figure") || t.name.Contains("Fallen")))
-                                         .Select(t => t.gameObject).OrderBy(o => o.transform.position.x).ToArray();
-            CollectionAssert.AreEqual(new[] { "Soldier Figure(Clone)", "Fallen Marker(Clone)", "Soldier Figure(Clone)", "Specialist Figure 1(Clone)" },
+            GameObject[] figures =
+                Object.FindObjectsOfType(typeof(Transform))
+                    .Cast<Transform>()
+                    .Where(t => t.name.EndsWith("(Clone)") && (t.name.Contains("Figure") || t.name.Contains("Fallen")))
+                    .Select(t => t.gameObject)
+                    .OrderBy(o => o.transform.position.x)
+                    .ToArray();
+            CollectionAssert.AreEqual(new[] { "Soldier Figure(Clone)", "Fallen Marker(Clone)", "Soldier Figure(Clone)",
+                                              "Specialist Figure 1(Clone)" },
                                       figures.Select(o => o.name).ToArray());
             for (int i = 0; i < 4; i++)
             {
@@ -281,9 +313,13 @@ namespace GameTests.Missions
             Material skin = figures[0].transform.Find(GameLiterals.BodyChildPath).renderer.materials[1];
             StringAssert.Contains(GameLiterals.SkinMarker, skin.name);
             Assert.AreEqual("Skin1", skin.mainTexture.name, "soldier 1's look");
-            string[] names = Object.FindObjectsOfType(typeof(SpriteText)).Cast<SpriteText>()
-                                   .Where(t => t.transform.parent != null && t.transform.parent.name == "Rank Badge(Clone)")
-                                   .Select(t => t.Text).OrderBy(t => t).ToArray();
+            string[] names =
+                Object.FindObjectsOfType(typeof(SpriteText))
+                    .Cast<SpriteText>()
+                    .Where(t => t.transform.parent != null && t.transform.parent.name == "Rank Badge(Clone)")
+                    .Select(t => t.Text)
+                    .OrderBy(t => t)
+                    .ToArray();
             CollectionAssert.AreEqual(new[] { "Soldier 1", "Soldier 2", "Soldier 3" }, names);
         }
 
@@ -301,7 +337,8 @@ namespace GameTests.Missions
             Assert.IsTrue(File.Exists(CloudSaveManager.ProgressPath()) && File.Exists(CloudSaveManager.RosterPath()));
             Assert.AreEqual(1, MissionScenes.CountInLog("lacks a figure prefab"));
             EngineHost.StepFrames(150);
-            Assert.AreEqual(1, screen.badgeChanges, "the soldiers without a start rank show their current one, which stays");
+            Assert.AreEqual(1, screen.badgeChanges,
+                            "the soldiers without a start rank show their current one, which stays");
             Assert.AreEqual(0, screen.fanfaresPlayed, "no figure to cheer");
         }
 
@@ -331,18 +368,22 @@ namespace GameTests.Missions
                 screen.OnShareTwitter();
                 screen.OnShareFacebook();
                 EngineHost.StepFrames(2);
-                CollectionAssert.IsEmpty(Journal().Where(c => c.StartsWith("_twitter") || c.StartsWith("_facebook")).ToArray());
+                CollectionAssert.IsEmpty(
+                    Journal().Where(c => c.StartsWith("_twitter") || c.StartsWith("_facebook")).ToArray());
 
                 DeviceAlerts.scriptedAnswer = LocalizedText.Get(GameLiterals.ShareConfirmKey);
                 screen.OnShareTwitter();
                 EngineHost.StepFrames(2);
                 string status = string.Format(LocalizedText.Get(GameLiterals.ShareStatusKey), 10);
-                CollectionAssert.AreEqual(new[] { "_twitterPostStatusUpdate(" + status + ")" }, Journal().Where(c => c.StartsWith("_twitter")).ToArray());
+                CollectionAssert.AreEqual(new[] { "_twitterPostStatusUpdate(" + status + ")" },
+                                          Journal().Where(c => c.StartsWith("_twitter")).ToArray());
                 screen.OnShareFacebook();
                 EngineHost.StepFrames(2);
                 string graph = Journal().Single(c => c.StartsWith("_facebookGraphRequest"));
-                foreach (string text in new[] { string.Format(LocalizedText.Get(GameLiterals.ShareGraphMessageKey), 10), GameLiterals.ShareGraphLink,
-                                                LocalizedText.Get(GameLiterals.ShareGraphNameKey), GameLiterals.ShareGraphCaption,
+                foreach (string text in new[] { string.Format(LocalizedText.Get(GameLiterals.ShareGraphMessageKey), 10),
+                                                GameLiterals.ShareGraphLink,
+                                                LocalizedText.Get(GameLiterals.ShareGraphNameKey),
+                                                GameLiterals.ShareGraphCaption,
                                                 LocalizedText.Get(GameLiterals.ShareGraphDescriptionKey) })
                     StringAssert.Contains("\"" + text + "\"", graph);
             }
@@ -366,12 +407,15 @@ namespace GameTests.Missions
                     SetUpGame(Rows[1]);
                     PlayerMoney.LifetimeMoney = 5000000123L;
                     PlayerMoney.KeptMoney = 100;
-                    Assert.AreEqual(1, _korvaGameCenterConfigure("{\"available\": true, \"authenticated\": " + (signedIn ? "true" : "false") + "}"));
+                    Assert.AreEqual(1, _korvaGameCenterConfigure("{\"available\": true, \"authenticated\": " +
+                                                                 (signedIn ? "true" : "false") + "}"));
                     _korvaPluginsReset();
                     Open();
                     string[] reports = Journal().Where(c => c.StartsWith("_gameCenterReportScore")).ToArray();
                     if (signedIn)
-                        CollectionAssert.AreEqual(new[] { "_gameCenterReportScore(5000000023, " + GameLiterals.EarningsLeaderboardId + ")" }, reports);
+                        CollectionAssert.AreEqual(
+                            new[] { "_gameCenterReportScore(5000000023, " + GameLiterals.EarningsLeaderboardId + ")" },
+                            reports);
                     else
                         CollectionAssert.IsEmpty(reports, "signed out");
                 }
@@ -413,7 +457,8 @@ namespace GameTests.Missions
                 SceneNavigator.ReplayMode = c[0] == 1;
                 SceneNavigator.CurrentLevel = c[1];
                 SceneNavigator.CampaignStep = c[2];
-                Assert.AreEqual(c[3], ResultsScreen.GetSharedLevelNumber(), string.Join(",", c.Select(v => v.ToString()).ToArray()));
+                Assert.AreEqual(c[3], ResultsScreen.GetSharedLevelNumber(),
+                                string.Join(",", c.Select(v => v.ToString()).ToArray()));
             }
         }
 
@@ -421,13 +466,15 @@ namespace GameTests.Missions
         public void TheRewardKindsOfEachMissionOverTheBest()
         {
             int[][][] table = {
-                new[] { new[] { 1, 0 }, new[] { 27 } }, new[] { new[] { 1, 1 }, new int[0] },
-                new[] { new[] { 2, 0 }, new[] { 27, 28 } }, new[] { new[] { 2, 1 }, new[] { 28 } }, new[] { new[] { 2, 2 }, new int[0] },
-                new[] { new[] { 3, 0 }, new[] { 27, 28, 29 } }, new[] { new[] { 3, 1 }, new[] { 28, 29 } },
-                new[] { new[] { 3, 2 }, new[] { 29 } }, new[] { new[] { 3, 3 }, new int[0] },
+                new[] { new[] { 1, 0 }, new[] { 27 } },     new[] { new[] { 1, 1 }, new int[0] },
+                new[] { new[] { 2, 0 }, new[] { 27, 28 } }, new[] { new[] { 2, 1 }, new[] { 28 } },
+                new[] { new[] { 2, 2 }, new int[0] },       new[] { new[] { 3, 0 }, new[] { 27, 28, 29 } },
+                new[] { new[] { 3, 1 }, new[] { 28, 29 } }, new[] { new[] { 3, 2 }, new[] { 29 } },
+                new[] { new[] { 3, 3 }, new int[0] },
             };
             foreach (int[][] row in table)
-                CollectionAssert.AreEqual(row[1], ResultsScreen.RewardKinds(row[0][0], row[0][1]), row[0][0] + " over " + row[0][1]);
+                CollectionAssert.AreEqual(row[1], ResultsScreen.RewardKinds(row[0][0], row[0][1]),
+                                          row[0][0] + " over " + row[0][1]);
             Assert.AreEqual(5000000000L - 7, ResultsScreen.ScoreOf(5000000000L, 7), "the score in 64 bits");
         }
 
@@ -436,28 +483,33 @@ namespace GameTests.Missions
         public void TheBounceEaseIsSinglePrecision()
         {
             float[] samples = { 0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.7f, 0.75f };
-            string script = "import struct\nf=lambda x: struct.unpack('<f', struct.pack('<f', x))[0]\n" +
-                            "def e(t):\n  x=f(t/f(0.75))\n" +
-                            "  if x<f(1/f(2.75)): return f(f(7.5625)*f(x*x))\n" +
-                            "  if x<f(2/f(2.75)):\n    x=f(x-f(1.5/f(2.75))); return f(f(f(7.5625)*f(x*x))+0.75)\n" +
-                            "  if x<f(2.5/f(2.75)):\n    x=f(x-f(2.25/f(2.75))); return f(f(f(7.5625)*f(x*x))+0.9375)\n" +
-                            "  x=f(x-f(2.625/f(2.75))); return f(f(f(7.5625)*f(x*x))+0.984375)\n" +
-                            "for t in [" + string.Join(",", samples.Select(s => s.ToString("R", System.Globalization.CultureInfo.InvariantCulture)).ToArray()) + "]:\n" +
-                            "  print(struct.pack('<f', e(f(t)))[::-1].hex())\n";
-            ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "-c \"" + script.Replace("\"", "\\\"") + "\"");
+            string script =
+                "import struct\nf=lambda x: struct.unpack('<f', struct.pack('<f', x))[0]\n" +
+                "def e(t):\n  x=f(t/f(0.75))\n" + "  if x<f(1/f(2.75)): return f(f(7.5625)*f(x*x))\n" +
+                "  if x<f(2/f(2.75)):\n    x=f(x-f(1.5/f(2.75))); return f(f(f(7.5625)*f(x*x))+0.75)\n" +
+                "  if x<f(2.5/f(2.75)):\n    x=f(x-f(2.25/f(2.75))); return f(f(f(7.5625)*f(x*x))+0.9375)\n" +
+                "  x=f(x-f(2.625/f(2.75))); return f(f(f(7.5625)*f(x*x))+0.984375)\n" + "for t in [" +
+                string.Join(
+                    ",",
+                    samples.Select(s => s.ToString("R", System.Globalization.CultureInfo.InvariantCulture)).ToArray()) +
+                "]:\n" + "  print(struct.pack('<f', e(f(t)))[::-1].hex())\n";
+            ProcessStartInfo start =
+                new ProcessStartInfo("/usr/bin/python3", "-c \"" + script.Replace("\"", "\\\"") + "\"");
             start.UseShellExecute = false;
             start.RedirectStandardOutput = true;
             string[] expected;
             using (Process process = Process.Start(start))
             {
-                expected = process.StandardOutput.ReadToEnd().Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
+                expected =
+                    process.StandardOutput.ReadToEnd().Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
                 process.WaitForExit();
                 Assert.AreEqual(0, process.ExitCode);
             }
             for (int i = 0; i < samples.Length; i++)
             {
                 float v = ResultsScreen.BounceEase(samples[i], 0, 1, 0.75f);
-                Assert.AreEqual(expected[i], BitConverter.ToInt32(BitConverter.GetBytes(v), 0).ToString("x8"), "t = " + samples[i]);
+                Assert.AreEqual(expected[i], BitConverter.ToInt32(BitConverter.GetBytes(v), 0).ToString("x8"),
+                                "t = " + samples[i]);
             }
             Assert.AreEqual(1f, ResultsScreen.BounceEase(0.75f, 0, 1, 0.75f), "exactly 1 at the end");
         }

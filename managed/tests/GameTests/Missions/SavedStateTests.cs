@@ -19,10 +19,12 @@ namespace GameTests.Missions
 
         static string Transfer()
         {
-            return Path.Combine(Environment.GetEnvironmentVariable("KORVA_SAVE_TRANSFER"), GameLiterals.ProgressSaveFile);
+            return Path.Combine(Environment.GetEnvironmentVariable("KORVA_SAVE_TRANSFER"),
+                                GameLiterals.ProgressSaveFile);
         }
 
-        static readonly int[] Best = { 3, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3 };
+        static readonly int[] Best = { 3, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3 };
 
         [Test]
         public void AFreshProcessStartsWithoutASave()
@@ -68,8 +70,9 @@ namespace GameTests.Missions
             if (Step() != "read") Assert.Ignore("the read step's");
             File.Copy(Transfer(), CloudSaveManager.ProgressPath(), true);
             Assert.IsTrue(CloudSaveManager.Load());
-            Assert.AreEqual(new[] { 12, 14, 13, 5 }, new[] { SceneNavigator.CurrentLevel, SceneNavigator.HighestLevel,
-                                                             SceneNavigator.CampaignStep, SceneNavigator.AttemptCount });
+            Assert.AreEqual(new[] { 12, 14, 13, 5 },
+                            new[] { SceneNavigator.CurrentLevel, SceneNavigator.HighestLevel,
+                                    SceneNavigator.CampaignStep, SceneNavigator.AttemptCount });
             Assert.IsTrue(SceneNavigator.ExternalLinkOpened && SceneNavigator.TutorialCompleted);
             Assert.AreEqual(Best, SceneNavigator.BestMission);
             Assert.AreEqual(new[] { true, false, true }, SceneNavigator.StorySeen);

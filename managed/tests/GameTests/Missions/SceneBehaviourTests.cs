@@ -51,7 +51,8 @@ namespace GameTests.Missions
         [Test]
         public void TheHudMarkerShowsEveryTwoAndAHalfSecondsCountingDown()
         {
-            HudTexturePanel panel = GameObject.FindGameObjectWithTag(GameLiterals.ControllerTag).GetComponent<HudTexturePanel>();
+            HudTexturePanel panel =
+                GameObject.FindGameObjectWithTag(GameLiterals.ControllerTag).GetComponent<HudTexturePanel>();
             var table = new[] {
                 new { count = 5, times = new[] { 1f, 3.5f, 6f, 8.5f, 11f }, counts = new[] { 5, 4, 3, 2, 1 } },
                 new { count = 1, times = new[] { 1f }, counts = new[] { 1 } },
@@ -60,7 +61,8 @@ namespace GameTests.Missions
             foreach (var row in table)
             {
                 panel.markers.Clear();
-                RepeatingHudMarker marker = Make("Marker Spot", new Vector3(3, 0, 4)).AddComponent<RepeatingHudMarker>();
+                RepeatingHudMarker marker =
+                    Make("Marker Spot", new Vector3(3, 0, 4)).AddComponent<RepeatingHudMarker>();
                 marker.Count = row.count;
                 float start = Time.time;
                 EngineHost.StepFrames((int)(12.5f / Frame));
@@ -123,8 +125,10 @@ namespace GameTests.Missions
         {
             Transform label = GameObject.Find(GameLiterals.TutorialLabelName).transform;
             Transform backdrop = GameObject.Find(GameLiterals.TutorialBackdropName).transform;
-            LevelSceneScript level = GameObject.FindGameObjectWithTag(GameLiterals.FlowControllerTag).GetComponent<LevelSceneScript>();
-            for (int frame = 0; frame < 300 && (level.Typing || level.TextLabel == null); frame++) EngineHost.StepFrames(1);
+            LevelSceneScript level =
+                GameObject.FindGameObjectWithTag(GameLiterals.FlowControllerTag).GetComponent<LevelSceneScript>();
+            for (int frame = 0; frame < 300 && (level.Typing || level.TextLabel == null); frame++)
+                EngineHost.StepFrames(1);
             SpriteText text = label.GetComponent<SpriteText>();
             TextBackdropSizer sizer = backdrop.GetComponent<TextBackdropSizer>();
             float c = text.characterSize;

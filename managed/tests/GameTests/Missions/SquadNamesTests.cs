@@ -33,7 +33,9 @@ namespace GameTests.Missions
         [TearDown]
         public void RemoveUnits()
         {
-            foreach (GameObject o in Object.FindObjectsOfType(typeof(GameObject)).Cast<GameObject>().Where(o => o.name.StartsWith("Named ")))
+            foreach (GameObject o in Object.FindObjectsOfType(typeof(GameObject))
+                         .Cast<GameObject>()
+                         .Where(o => o.name.StartsWith("Named ")))
                 Object.DestroyImmediate(o);
             if (host != null) Object.DestroyImmediate(host);
             Application.targetFrameRate = frameRate;
@@ -65,7 +67,8 @@ namespace GameTests.Missions
                 CollectionAssert.AreEquivalent(pair, loader.names, "seed " + seed);
                 Assert.IsFalse(loader.duplicateAccepted);
                 for (int i = 0; i < 2; i++)
-                    Assert.AreEqual(loader.names[i], loader.units[i].GetComponent<UnitBase>().GetIdleClip(), "the unit keeps the name drawn");
+                    Assert.AreEqual(loader.names[i], loader.units[i].GetComponent<UnitBase>().GetIdleClip(),
+                                    "the unit keeps the name drawn");
                 RemoveUnits();
             }
         }
@@ -75,7 +78,8 @@ namespace GameTests.Missions
         {
             ResourceLoader loader = Loader(new string[0], new[] { "Alpha" }, new string[0]);
             loader.FinishUnits();
-            CollectionAssert.AreEqual(new[] { GameLiterals.DefaultSoldierLabel, "Alpha", GameLiterals.DefaultSoldierLabel }, loader.names);
+            CollectionAssert.AreEqual(
+                new[] { GameLiterals.DefaultSoldierLabel, "Alpha", GameLiterals.DefaultSoldierLabel }, loader.names);
         }
 
         // Two soldiers and one name: the second keeps the shared name after a bounded number of
@@ -98,7 +102,8 @@ namespace GameTests.Missions
         public void CollectedByTagTheNamesAreGivenOnTheFirstFrameOnce()
         {
             if (!EngineHost.hasBundle) return;  // the tag is the bundle's
-            ResourceLoader loader = Loader(new[] { "Alpha", "Bravo", "Charlie" }, new[] { "Alpha", "Bravo", "Charlie" });
+            ResourceLoader loader =
+                Loader(new[] { "Alpha", "Bravo", "Charlie" }, new[] { "Alpha", "Bravo", "Charlie" });
             foreach (GameObject unit in loader.units) unit.tag = GameLiterals.SquadTag;
             loader.Clear();
             Assert.IsNull(loader.units);
@@ -164,7 +169,8 @@ namespace GameTests.Missions
                 }
                 MissionScenes.Open(GameLiterals.BootSceneName);
                 EngineHost.StepFrames(3);
-                Assert.AreEqual(GameLiterals.BootSceneName, Application.loadedLevelName, "no cloud files: the boot scene waits");
+                Assert.AreEqual(GameLiterals.BootSceneName, Application.loadedLevelName,
+                                "no cloud files: the boot scene waits");
                 POINTER_INFO tap = new POINTER_INFO();
                 tap.eventKind = PointerEventKind.Tap;
                 GameObject.Find(GameLiterals.SkipButtonName).GetComponent<UIPushButton>().ReceivePointer(ref tap);

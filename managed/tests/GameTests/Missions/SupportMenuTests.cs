@@ -63,12 +63,15 @@ namespace GameTests.Missions
                 Assert.AreEqual(name, InGameMenu.MaterialBaseName(slot.renderer.sharedMaterial), "the icon");
                 string price = GameUtility.GroupThousands(ItemPriceList.GetPrice(name).ToString());
                 Assert.AreEqual(price, slot.Find(GameLiterals.SupportPriceTextName).GetComponent<SpriteText>().Text);
-                Assert.AreEqual(0.001f, slot.Find(GameLiterals.SupportMarkerChildName).localScale.x, 1e-6f, "no marker before the map is bought");
+                Assert.AreEqual(0.001f, slot.Find(GameLiterals.SupportMarkerChildName).localScale.x, 1e-6f,
+                                "no marker before the map is bought");
             }
             // The holder waits 10000 below the HUD while the scene starts; the park lifts it onto the
             // HUD, where the menu camera shows the menu once it slides in.
-            Assert.AreEqual(0f, panel.parent.position.y - GameObject.Find(GameLiterals.MenuControllerObjectName).transform.position.y, 0.01f,
-                            "parked by 10000 up onto the HUD");
+            Assert.AreEqual(0f,
+                            panel.parent.position.y -
+                                GameObject.Find(GameLiterals.MenuControllerObjectName).transform.position.y,
+                            0.01f, "parked by 10000 up onto the HUD");
             Assert.IsFalse(menu.BuyButtonEnabled(), "nothing selected");
         }
 
@@ -99,13 +102,16 @@ namespace GameTests.Missions
             PlayerMoney.Money = 10000;
             menu.BuySelected();
             Assert.AreEqual(0, PlayerMoney.Money, "exactly the price");
-            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(GameObject)).Count(o => o.name == "Support Unit 3(Clone)"));
+            Assert.AreEqual(1,
+                            Object.FindObjectsOfType(typeof(GameObject)).Count(o => o.name == "Support Unit 3(Clone)"));
             Assert.IsFalse(menu.open);
-            Assert.AreEqual(LocalizedText.Get(GameLiterals.SupportDefaultTitleKey), Text(menu.titleText), "the texts reset");
+            Assert.AreEqual(LocalizedText.Get(GameLiterals.SupportDefaultTitleKey), Text(menu.titleText),
+                            "the texts reset");
             Assert.IsTrue(PauseController.IsPaused(), "paused until the panel is down");
             start = Time.realtimeSinceStartup;
             MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
-            Assert.AreEqual(1f / 3f, Time.realtimeSinceStartup - start, 2 * Frame, "the slide-out takes a third of a second");
+            Assert.AreEqual(1f / 3f, Time.realtimeSinceStartup - start, 2 * Frame,
+                            "the slide-out takes a third of a second");
             Assert.AreEqual(slide.hiddenY, panel.localPosition.y, 0.001f);
             Assert.AreEqual(MenuSlideAnimator.ParkedPosition, slide.backdrop.transform.position);
             Assert.AreEqual(0f, backdrop.material.color.a);
@@ -124,7 +130,8 @@ namespace GameTests.Missions
             Assert.AreEqual(price - 1, PlayerMoney.Money);
 
             // The strike without a target is refused before its price is looked at.
-            foreach (GameObject member in GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag)) Object.Destroy(member);
+            foreach (GameObject member in GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag))
+                Object.Destroy(member);
             EngineHost.StepFrames(1);
             relay.Open();
             PlayerMoney.Money = 0;
@@ -142,8 +149,8 @@ namespace GameTests.Missions
             int[][] table = {
                 new[] { 0, 0, 1, 0, 0, 1 }, new[] { 0, 0, 0, 1, 0, 0 }, new[] { 0, 1, 1, 1, 0, 0 },
                 new[] { 1, 0, 1, 0, 0, 1 }, new[] { 3, 0, 1, 0, 0, 1 }, new[] { 3, 1, 1, 1, 0, 0 },
-                new[] { 2, 0, 1, 0, 0, 1 }, new[] { 2, 1, 1, 1, 0, 1 }, new[] { 2, 1, 1, 0, 0, 0 }, new[] { 2, 1, 0, 1, 0, 0 },
-                new[] { 4, 0, 0, 0, 0, 1 }, new[] { 4, 1, 1, 1, 0, 0 },
+                new[] { 2, 0, 1, 0, 0, 1 }, new[] { 2, 1, 1, 1, 0, 1 }, new[] { 2, 1, 1, 0, 0, 0 },
+                new[] { 2, 1, 0, 1, 0, 0 }, new[] { 4, 0, 0, 0, 0, 1 }, new[] { 4, 1, 1, 1, 0, 0 },
                 new[] { 5, 0, 0, 0, 0, 1 }, new[] { 5, 0, 1, 1, 1, 0 }, new[] { 5, 1, 1, 1, 0, 0 },
             };
             foreach (int[] row in table)
@@ -153,7 +160,8 @@ namespace GameTests.Missions
                 PlayerMoney.Money = row[3] == 1 ? ItemPriceList.GetPrice(InGameMenu.SupportNames[row[0]]) : 0;
                 map.ShowEnemiesFlag = row[4] == 1;
                 menu.Select(row[0]);
-                Assert.AreEqual(row[5] == 1, menu.BuyButtonEnabled(), string.Join(",", row.Select(v => v.ToString()).ToArray()));
+                Assert.AreEqual(row[5] == 1, menu.BuyButtonEnabled(),
+                                string.Join(",", row.Select(v => v.ToString()).ToArray()));
             }
             menu.onScriptedFirstLevel = false;
             map.ShowEnemiesFlag = false;
@@ -162,7 +170,8 @@ namespace GameTests.Missions
         [Test]
         public void TheBuyButtonsHighlightRisesOverThePausedMenu()
         {
-            Renderer glow = GameObject.Find("Support Buy Button").transform.Find(GameLiterals.PulseHighlightChildName).renderer;
+            Renderer glow =
+                GameObject.Find("Support Buy Button").transform.Find(GameLiterals.PulseHighlightChildName).renderer;
             Assert.AreEqual(0f, glow.material.color.a, "hidden at first");
             menu.Open();
             // One wave is 2 pi / 3 s of real time; the first one pulses.
@@ -179,8 +188,11 @@ namespace GameTests.Missions
             menu.Open();
             Assert.IsFalse(menu.open);
             Assert.IsFalse(PauseController.IsPaused(), "the game runs on");
-            GameObject[] copies = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>()
-                .Where(t => t.name.StartsWith("Tutorial Support Panel") && t.gameObject != shown).Select(t => t.gameObject).ToArray();
+            GameObject[] copies = Object.FindObjectsOfType(typeof(Transform))
+                                      .Cast<Transform>()
+                                      .Where(t => t.name.StartsWith("Tutorial Support Panel") && t.gameObject != shown)
+                                      .Select(t => t.gameObject)
+                                      .ToArray();
             Assert.AreEqual(1, copies.Length, "one panel");
             Assert.AreEqual(marker + InGameMenu.TutorialPrefabOffset, copies[0].transform.position);
             Object.Destroy(copies[0]);
@@ -199,14 +211,17 @@ namespace GameTests.Missions
             Assert.AreEqual(0, PlayerMoney.Money);
             Assert.IsTrue(menu.mapBought);
             Assert.IsTrue(slide.menuNotice, "the briefing follows the slide-out");
-            OverlayPanel briefing = GameObject.Find(GameLiterals.MenuControllerObjectName).GetComponent<MenuController>().briefingOverlay;
+            OverlayPanel briefing =
+                GameObject.Find(GameLiterals.MenuControllerObjectName).GetComponent<MenuController>().briefingOverlay;
             MissionScenes.FramesUntil(() => briefing.IsShown, 30);
             Assert.IsFalse(slide.menuNotice, "handed to the briefing once");
             Assert.IsTrue(PauseController.IsPaused(), "the briefing holds the game");
             briefing.Close();
             MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
-            SupportListEntry mapEntry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 5);
-            Assert.AreEqual(Vector3.one, mapEntry.transform.parent.Find(GameLiterals.SupportMarkerChildName).localScale);
+            SupportListEntry mapEntry =
+                ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 5);
+            Assert.AreEqual(Vector3.one,
+                            mapEntry.transform.parent.Find(GameLiterals.SupportMarkerChildName).localScale);
             menu.Select(5);
             Assert.IsFalse(menu.BuyButtonEnabled(), "the map is bought once");
             menu.SelectByName("nothing sold here");
@@ -223,13 +238,15 @@ namespace GameTests.Missions
             string confirm = LocalizedText.Get(GameLiterals.SupportConfirmKey);
             PlayerMoney.Money = 100000;
             first.Tap();
-            Assert.AreEqual(confirm, first.transform.Find(GameLiterals.SupportLabelChildName).GetComponent<SpriteText>().Text);
+            Assert.AreEqual(confirm,
+                            first.transform.Find(GameLiterals.SupportLabelChildName).GetComponent<SpriteText>().Text);
             second.Tap();
             Assert.AreEqual(0, QuickSupportButton.lastTappedIndex);
             Assert.AreEqual(100000, PlayerMoney.Money, "two buttons order nothing");
             Assert.IsTrue(menu.open);
             second.Tap();
-            Assert.AreEqual(100000 - ItemPriceList.GetPrice(GameLiterals.Support0Item), PlayerMoney.Money, "index 0 orders the third unit");
+            Assert.AreEqual(100000 - ItemPriceList.GetPrice(GameLiterals.Support0Item), PlayerMoney.Money,
+                            "index 0 orders the third unit");
             Assert.AreEqual(-1, QuickSupportButton.lastTappedIndex);
             Assert.IsFalse(menu.open, "the order closes the menu");
 
@@ -247,7 +264,8 @@ namespace GameTests.Missions
         [Test]
         public void TheScriptedFirstLevelsHintsLeadToItsSupportAndItsStepIsReportedOnce()
         {
-            LevelSceneScript level = GameObject.FindWithTag(GameLiterals.FlowControllerTag).AddComponent<LevelSceneScript>();
+            LevelSceneScript level =
+                GameObject.FindWithTag(GameLiterals.FlowControllerTag).AddComponent<LevelSceneScript>();
             EngineHost.StepFrames(1);
             menu.onScriptedFirstLevel = true;
             SupportListEntry[] entries = (SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry));
@@ -256,7 +274,8 @@ namespace GameTests.Missions
             EngineHost.StepFrames(2);
             foreach (SupportListEntry entry in entries)
             {
-                Color shown = entry.transform.parent.Find(GameLiterals.SupportPriceTextName).GetComponent<SpriteText>().Color;
+                Color shown =
+                    entry.transform.parent.Find(GameLiterals.SupportPriceTextName).GetComponent<SpriteText>().Color;
                 Assert.AreEqual(entry.entryIndex == 2 ? Color.white : Color.gray, shown, "entry " + entry.entryIndex);
             }
 
@@ -288,12 +307,14 @@ namespace GameTests.Missions
         [Test]
         public void TheScriptedFirstLevelsHintBlinksOnRealTime()
         {
-            LevelSceneScript level = GameObject.FindWithTag(GameLiterals.FlowControllerTag).AddComponent<LevelSceneScript>();
+            LevelSceneScript level =
+                GameObject.FindWithTag(GameLiterals.FlowControllerTag).AddComponent<LevelSceneScript>();
             EngineHost.StepFrames(1);
             menu.onScriptedFirstLevel = true;
             menu.Open();
             Renderer buy = menu.buyButton.transform.Find(GameLiterals.SupportHighlightChildName).renderer;
-            SupportListEntry entry = ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 2);
+            SupportListEntry entry =
+                ((SupportListEntry[])Object.FindObjectsOfType(typeof(SupportListEntry))).Single(e => e.entryIndex == 2);
             Renderer listed = entry.transform.parent.Find(GameLiterals.SupportHighlightChildName).renderer;
             foreach (bool buyHint in new[] { true, false })
             {
@@ -331,7 +352,8 @@ namespace GameTests.Missions
             Assert.AreEqual(0, LevelStats.ChargeCounts[0], "the level's statistics are reset");
             Assert.AreEqual(0, PlayerMoney.SeparateMoney);
             Assert.AreEqual(0, CampaignProgress.SeparatePoints);
-            Assert.IsFalse(AnalyticsRecorder.events.Any(e => e.name == GameLiterals.QuitEvent), "not reported abandoned");
+            Assert.IsFalse(AnalyticsRecorder.events.Any(e => e.name == GameLiterals.QuitEvent),
+                           "not reported abandoned");
             MissionScenes.StepUntilLoaded(GameLiterals.ScriptedFirstRestartSceneName);
         }
 
@@ -341,7 +363,8 @@ namespace GameTests.Missions
             menu.Open();
             menu.QuitMission();
             Assert.IsFalse(PauseController.IsPaused());
-            Assert.IsTrue(AnalyticsRecorder.events.Any(e => e.name == GameLiterals.QuitEvent), "the mission is abandoned");
+            Assert.IsTrue(AnalyticsRecorder.events.Any(e => e.name == GameLiterals.QuitEvent),
+                          "the mission is abandoned");
             MissionScenes.StepUntilLoaded(GameLiterals.MissionExitSceneName);
         }
 
@@ -390,7 +413,8 @@ namespace GameTests.Missions
             }
             MissionScenes.FramesUntil(() => stuck.open, 30);
             Assert.AreEqual(5f, holder.transform.localPosition.y, 1e-4f, "slid in anyway");
-            Assert.AreEqual(1, MissionScenes.CountInLog(string.Format(GameLiterals.MenuBatchNotReadyWarning, "Stuck Panel")));
+            Assert.AreEqual(
+                1, MissionScenes.CountInLog(string.Format(GameLiterals.MenuBatchNotReadyWarning, "Stuck Panel")));
             stuck.SlideOut();
             MissionScenes.FramesUntil(() => !PauseController.IsPaused(), 30);
             Object.Destroy(holder);

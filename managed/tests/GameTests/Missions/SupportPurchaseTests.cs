@@ -46,8 +46,10 @@ namespace GameTests.Missions
 
         static int PurchaseSounds()
         {
-            return Object.FindObjectsOfType(typeof(AudioSource)).Cast<AudioSource>()
-                .Count(s => s.clip != null && s.clip.name == "SupportPurchase" && s.gameObject.name == "One shot audio");
+            return Object.FindObjectsOfType(typeof(AudioSource))
+                .Cast<AudioSource>()
+                .Count(s =>
+                           s.clip != null && s.clip.name == "SupportPurchase" && s.gameObject.name == "One shot audio");
         }
 
         static string[] LevelEvents()
@@ -81,12 +83,18 @@ namespace GameTests.Missions
         {
             relay.Open();
             var table = new[] {
-                new { buy = (System.Action)relay.BuyUnit3, item = GameLiterals.Support0Item, clone = "Support Unit 3", sound = true, ev = GameLiterals.Unit3BoughtEvent },
-                new { buy = (System.Action)relay.BuyUnit1, item = GameLiterals.Support1Item, clone = "Support Unit 1", sound = true, ev = GameLiterals.Unit1BoughtEvent },
-                new { buy = (System.Action)relay.BuyUnit2, item = GameLiterals.Support2Item, clone = "Support Unit 2", sound = true, ev = GameLiterals.Unit2BoughtEvent },
-                new { buy = (System.Action)relay.BuyUnit4, item = GameLiterals.Support3Item, clone = "Support Unit 4", sound = true, ev = GameLiterals.Unit4BoughtEvent },
-                new { buy = (System.Action)relay.BuyTargetedStrike, item = GameLiterals.Support4Item, clone = "Support Strike", sound = true, ev = GameLiterals.StrikeBoughtEvent },
-                new { buy = (System.Action)relay.BuyMapReveal, item = GameLiterals.Support5Item, clone = (string)null, sound = false, ev = GameLiterals.MapRevealBoughtEvent },
+                new { buy = (System.Action)relay.BuyUnit3, item = GameLiterals.Support0Item, clone = "Support Unit 3",
+                      sound = true, ev = GameLiterals.Unit3BoughtEvent },
+                new { buy = (System.Action)relay.BuyUnit1, item = GameLiterals.Support1Item, clone = "Support Unit 1",
+                      sound = true, ev = GameLiterals.Unit1BoughtEvent },
+                new { buy = (System.Action)relay.BuyUnit2, item = GameLiterals.Support2Item, clone = "Support Unit 2",
+                      sound = true, ev = GameLiterals.Unit2BoughtEvent },
+                new { buy = (System.Action)relay.BuyUnit4, item = GameLiterals.Support3Item, clone = "Support Unit 4",
+                      sound = true, ev = GameLiterals.Unit4BoughtEvent },
+                new { buy = (System.Action)relay.BuyTargetedStrike, item = GameLiterals.Support4Item,
+                      clone = "Support Strike", sound = true, ev = GameLiterals.StrikeBoughtEvent },
+                new { buy = (System.Action)relay.BuyMapReveal, item = GameLiterals.Support5Item, clone = (string)null,
+                      sound = false, ev = GameLiterals.MapRevealBoughtEvent },
             };
             TacticalMap map = controller.GetComponent<TacticalMap>();
             foreach (var row in table)
@@ -153,7 +161,8 @@ namespace GameTests.Missions
 
             LevelStats.MissionRunning = false;
             relay.Open();
-            Assert.IsFalse(relay.UnitSupportAvailable || relay.TargetedSupportAvailable, "nothing while the mission is not running");
+            Assert.IsFalse(relay.UnitSupportAvailable || relay.TargetedSupportAvailable,
+                           "nothing while the mission is not running");
             Assert.AreEqual(0, LevelEvents().Length);
         }
 
@@ -165,10 +174,12 @@ namespace GameTests.Missions
             relay.OpenOverlays();
             Assert.IsTrue(SceneNavigator.OverlayShown);
             Assert.AreEqual(3, relay.OverlayPrefabs.Length);
-            foreach (GameObject overlay in relay.OverlayPrefabs) Assert.AreEqual(1, Clones(overlay.name), overlay.name + " once");
+            foreach (GameObject overlay in relay.OverlayPrefabs)
+                Assert.AreEqual(1, Clones(overlay.name), overlay.name + " once");
             relay.Close();
             Assert.IsFalse(relay.IsOpen());
-            Assert.IsTrue(controller.GetComponent<TouchCommandInput>().touchConsumed, "the closing touch gives no order");
+            Assert.IsTrue(controller.GetComponent<TouchCommandInput>().touchConsumed,
+                          "the closing touch gives no order");
             EngineHost.StepFrames(1);
             foreach (GameObject overlay in relay.OverlayPrefabs) Assert.AreEqual(0, Clones(overlay.name), overlay.name);
             Assert.IsTrue(PauseController.IsPaused(), "the menu's slide resumes the game, not the close");

@@ -84,7 +84,9 @@ namespace GameTests.Missions
             AssertStep(1, "Marker2", "marker 1 reached");
             WalkTo("Marker2");
             AssertStep(2, null, "marker 2 reached");
-            Assert.IsTrue(GameObject.Find("TargetA1").transform.FindChildNamed(GameLiterals.TargetGlowChildName).particleEmitter.emit);
+            Assert.IsTrue(GameObject.Find("TargetA1")
+                              .transform.FindChildNamed(GameLiterals.TargetGlowChildName)
+                              .particleEmitter.emit);
             DestroyAll("TargetA1");
             Assert.AreEqual(2, level.Step, "one target of group A is left");
             DestroyAll("TargetA2");
@@ -138,7 +140,8 @@ namespace GameTests.Missions
             Assert.IsTrue(GameCenterController.IsUnlocked(LevelSceneScript.TutorialAchievement));
             Assert.IsFalse(LevelStats.MissionRunning);
             Assert.IsNotNull(GameObject.Find("Tutorial Success(Clone)"));
-            Assert.AreEqual(Vector3.zero, GameObject.Find(GameLiterals.SecondHudObjectName).transform.localScale, "the HUD labels hidden");
+            Assert.AreEqual(Vector3.zero, GameObject.Find(GameLiterals.SecondHudObjectName).transform.localScale,
+                            "the HUD labels hidden");
             Assert.AreEqual(0f, Camera.main.GetComponent<BattleCamera>().lookAhead);
             HintPopup popup = GameObject.FindGameObjectWithTag(GameLiterals.ControllerTag).GetComponent<HintPopup>();
             EngineHost.StepFrames((int)(1.6f / Frame));
@@ -158,7 +161,8 @@ namespace GameTests.Missions
             Open();
             SceneNavigator.RememberScene(GameLiterals.BarracksSceneName);
             HintPopup popup = GameObject.FindGameObjectWithTag(GameLiterals.ControllerTag).GetComponent<HintPopup>();
-            foreach (GameObject member in GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag)) Object.Destroy(member);
+            foreach (GameObject member in GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag))
+                Object.Destroy(member);
             EngineHost.StepFrames(2);
             Assert.IsFalse(LevelStats.MissionRunning);
             Assert.IsNotNull(GameObject.Find("Tutorial Failure(Clone)"));
@@ -237,8 +241,10 @@ namespace GameTests.Missions
             EngineHost.ClearLog();
             for (int i = 0; i < 16; i++) script.NextStep();
             Assert.AreEqual(16, script.Step);
-            Assert.AreEqual(1, MissionScenes.CountInLog(string.Format(GameLiterals.TutorialPartMissingWarning, "Marker4")));
-            Assert.AreEqual(1, MissionScenes.CountInLog(string.Format(GameLiterals.TutorialPartMissingWarning, "Barrier1")));
+            Assert.AreEqual(
+                1, MissionScenes.CountInLog(string.Format(GameLiterals.TutorialPartMissingWarning, "Marker4")));
+            Assert.AreEqual(
+                1, MissionScenes.CountInLog(string.Format(GameLiterals.TutorialPartMissingWarning, "Barrier1")));
             Assert.IsTrue(script.ExitOpen, "the exit opens without its marker");
             Object.Destroy(bare);
         }

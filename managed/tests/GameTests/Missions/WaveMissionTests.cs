@@ -200,7 +200,8 @@ namespace GameTests.Missions
             float start = OpenLevel(GameLiterals.SurvivalSceneName);
             EngineHost.StepFrames((int)(2.0f / Frame));
             Assert.AreEqual(GameLiterals.SurvivalSceneName, Application.loadedLevelName, "the squad stands");
-            foreach (GameObject soldier in GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag)) Object.Destroy(soldier);
+            foreach (GameObject soldier in GameObject.FindGameObjectsWithTag(GameLiterals.SquadTag))
+                Object.Destroy(soldier);
             float gone = Time.time;
             int frames = 0;
             while (Application.loadedLevelName == GameLiterals.SurvivalSceneName && frames < 60)

@@ -68,7 +68,8 @@ namespace GameTests.Objectives
                 Assert.AreEqual(0f, Vector3.Angle(point - cam.position, cam.forward), 0.05f, "looking at the point");
             }
             EngineHost.StepFrames(300);
-            Assert.AreEqual(0f, Vector3.Distance(new Vector3(500, 75, 410), cam.position), 0.01f, "110 behind, 75 above");
+            Assert.AreEqual(0f, Vector3.Distance(new Vector3(500, 75, 410), cam.position), 0.01f,
+                            "110 behind, 75 above");
 
             // The rectangle: x and z held to [0, 1000].
             foreach (float x in new[] { -5f, 1200f })
@@ -155,7 +156,9 @@ namespace GameTests.Objectives
             Assert.AreEqual(before + 1, tweens.Length);
             Tween shake = (Tween)tweens[tweens.Length - 1];
             Hashtable args = shake.args ?? shake.attachedArgs;
-            Assert.AreEqual(new Vector3(GameSettings.ShakeAmountX, GameSettings.ShakeAmountY, GameSettings.ShakeAmountZ), args[Tween.Keys.Amount]);
+            Assert.AreEqual(
+                new Vector3(GameSettings.ShakeAmountX, GameSettings.ShakeAmountY, GameSettings.ShakeAmountZ),
+                args[Tween.Keys.Amount]);
             Assert.AreEqual(GameSettings.ShakeTime, args[Tween.Keys.Duration]);
             Assert.AreEqual(Tween.Kinds.Shake, args[Tween.Keys.Kind]);
             EngineHost.StepFrames(30);
@@ -182,8 +185,10 @@ namespace GameTests.Objectives
             follow.shakeOffset = new Vector3(0, 2, 0);
             follow.focusPoint = new Vector3(500, 0, 520);
             EngineHost.StepFrames(1);
-            Assert.AreEqual(0f, Vector3.Angle(follow.focusPoint + new Vector3(0, 2, 0) - follow.transform.position, follow.transform.forward), 0.05f,
-                            "the offset moves the looked-at point too");
+            Assert.AreEqual(0f,
+                            Vector3.Angle(follow.focusPoint + new Vector3(0, 2, 0) - follow.transform.position,
+                                          follow.transform.forward),
+                            0.05f, "the offset moves the looked-at point too");
             follow.shakeOffset = Vector3.zero;
         }
 

@@ -50,7 +50,8 @@ namespace GameTests.Objectives
             EngineHost.StepFrames(1);
             Assert.IsNotNull(drop.carrier);
             Assert.AreEqual(drop.transform, drop.carrier.transform.parent);
-            Assert.AreEqual(13f, drop.carrier.transform.position.y - drop.transform.position.y, 1e-3f, "13 above, in its space");
+            Assert.AreEqual(13f, drop.carrier.transform.position.y - drop.transform.position.y, 1e-3f,
+                            "13 above, in its space");
             Assert.AreEqual(drop.transform, drop.payload.transform.parent);
             ParticleEmitter glow = drop.payload.transform.GetChild(0).particleEmitter;
             Assert.IsFalse(glow.emit, "the payload's children emit nothing while falling");
@@ -67,7 +68,8 @@ namespace GameTests.Objectives
             Assert.AreEqual(1, Clones(Prefabs.dust), "the landing effect");
             Transform dust = Clone(Prefabs.dust);
             Assert.IsTrue(dust.particleEmitter.emit);
-            Assert.AreEqual(0f, Vector3.Distance(drop.transform.position + new Vector3(0, 0.5f, 0), dust.position), 0.2f);
+            Assert.AreEqual(0f, Vector3.Distance(drop.transform.position + new Vector3(0, 0.5f, 0), dust.position),
+                            0.2f);
             Assert.AreEqual(1f, EngineHost.BodyStateOf(drop.rigidbody)[2], "kinematic");
             Assert.Less(drop.transform.position.y, 1.0f, "on the ground");
             Assert.IsTrue(drop.carrier.animation.IsPlaying(GameLiterals.CarrierLandingClip));
@@ -103,14 +105,16 @@ namespace GameTests.Objectives
                 drop.transform.position = new Vector3(550, row[0], 500);
                 drop.UpdateMarker();
                 Transform marker = drop.groundMarker;
-                Assert.AreEqual(0f, Vector3.Distance(baseScale * row[1], marker.localScale), 1e-3f, "scale at " + row[0]);
+                Assert.AreEqual(0f, Vector3.Distance(baseScale * row[1], marker.localScale), 1e-3f,
+                                "scale at " + row[0]);
                 Assert.AreEqual(row[2], marker.renderer.material.color.a, 1e-4f, "alpha at " + row[0]);
                 Assert.AreEqual(new Vector3(550, 0.3f, 500), marker.position);
             }
             drop.transform.position = new Vector3(550, 60, 500);
             drop.UpdateMarker();
             Assert.AreEqual(new Vector3(550, 60.3f, 500), drop.groundMarker.position, "hanging below the drop");
-            Assert.AreEqual(0f, Vector3.Distance(baseScale * 2f, drop.groundMarker.localScale), 1e-3f, "its last scale");
+            Assert.AreEqual(0f, Vector3.Distance(baseScale * 2f, drop.groundMarker.localScale), 1e-3f,
+                            "its last scale");
             Assert.AreEqual(0.8f, drop.groundMarker.renderer.material.color.a, 1e-4f, "and colour");
         }
 
@@ -215,15 +219,18 @@ namespace GameTests.Objectives
             EngineHost.StepFrames(1);
             Assert.AreEqual(1, list.Count);
             Assert.AreSame(entry, list.GetItem(0));
-            StringAssert.Contains(ToolkitLiterals.ItemList.NotAnItemBefore + "Plain Crate" + ToolkitLiterals.ItemList.NotAnItemMiddle +
-                                  "Supply List" + ToolkitLiterals.ItemList.NotAnItemAfter, EngineHost.ReadLog());
+            StringAssert.Contains(ToolkitLiterals.ItemList.NotAnItemBefore + "Plain Crate" +
+                                      ToolkitLiterals.ItemList.NotAnItemMiddle + "Supply List" +
+                                      ToolkitLiterals.ItemList.NotAnItemAfter,
+                                  EngineHost.ReadLog());
         }
 
         [Test]
         public void TheCopierTakesTheUnitsIdleClipNameOnce()
         {
             if (!EngineHost.hasBundle) return;
-            Transform idler = (Transform)Object.Instantiate(Prefabs.idler, new Vector3(400, -50, 400), Quaternion.identity);
+            Transform idler =
+                (Transform)Object.Instantiate(Prefabs.idler, new Vector3(400, -50, 400), Quaternion.identity);
             Keep(idler.gameObject);
             IdleClipNameCopier copier = idler.GetComponent<IdleClipNameCopier>();
             Assert.AreEqual(GameLiterals.IdleAnimation, copier.idleClipName);

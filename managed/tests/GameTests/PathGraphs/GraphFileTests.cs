@@ -35,7 +35,8 @@ namespace PathGraphTests
             Console.WriteLine("zero-graph block: " + GraphBlockPython.Line(lines, "hex"));
             Assert.AreEqual(GraphBlockPython.Hex(block), GraphBlockPython.Line(lines, "hex"));
             Assert.AreEqual("4", GraphBlockPython.Line(lines, "header-at"), "the header follows the table's position");
-            StringAssert.EndsWith(" 2 last", GraphBlockPython.Line(lines, "table"), "two anchors, the table ends the block");
+            StringAssert.EndsWith(" 2 last", GraphBlockPython.Line(lines, "table"),
+                                  "two anchors, the table ends the block");
             Assert.AreEqual("3.0.7", GraphBlockPython.Line(lines, "version"));
             Assert.AreEqual("fffffffe", GraphBlockPython.Line(lines, "mask"));
             Assert.AreEqual("0 0", GraphBlockPython.Line(lines, "counts"));
@@ -126,7 +127,8 @@ namespace PathGraphTests
             string[] lines = GraphBlockPython.Read(store.startupCache);
             string flags = (1u << 23).ToString();
             Assert.AreEqual("0 254:5 46:5", GraphBlockPython.Line(lines, "penaltyruns"), "penalty runs stop at 254");
-            Assert.AreEqual("0 255:" + flags + " 45:" + flags, GraphBlockPython.Line(lines, "flagruns"), "flags runs at 255");
+            Assert.AreEqual("0 255:" + flags + " 45:" + flags, GraphBlockPython.Line(lines, "flagruns"),
+                            "flags runs at 255");
             Assert.AreEqual("0 " + string.Join(" ", Array.ConvertAll(a.nodeArray, n => ((TestNode)n).mark.ToString())),
                             GraphBlockPython.Line(lines, "marks"), "the graph's own node data between its anchors");
             List<string> nodes = new List<string>();
@@ -134,7 +136,8 @@ namespace PathGraphTests
                 if (line.StartsWith("node ", StringComparison.Ordinal))
                     nodes.Add(line);
             Assert.AreEqual(306, nodes.Count);
-            Assert.AreEqual("node 0 0 0,0,0 [0.1:100:- 1.5:77:1]", nodes[0], "a link into graph 1 carries its back-link flag");
+            Assert.AreEqual("node 0 0 0,0,0 [0.1:100:- 1.5:77:1]", nodes[0],
+                            "a link into graph 1 carries its back-link flag");
             Assert.AreEqual("node 0 298 29800,0,0 [0.297:100:-]", nodes[298]);
             Assert.AreEqual("node 0 299 29900,0,0 []", nodes[299], "no link array: the count 0");
             Assert.AreEqual("node 1 5 500,0,300 [1.4:100:- 0.0:77:1]", nodes[305]);
@@ -154,7 +157,8 @@ namespace PathGraphTests
                 Assert.AreEqual(a.nodeArray[i].flags, ra[i].flags);
             }
             Assert.AreEqual(1, rb[2].graphIndex, "the flags runs carry the graph index");
-            CollectionAssert.AreEqual(new[] { ra[1], rb[5] }, ra[0].links, "the link into graph 1 comes back through its flag");
+            CollectionAssert.AreEqual(new[] { ra[1], rb[5] }, ra[0].links,
+                                      "the link into graph 1 comes back through its flag");
             CollectionAssert.AreEqual(new[] { 100, 77 }, ra[0].linkCosts);
             CollectionAssert.AreEqual(new[] { rb[4], ra[0] }, rb[5].links);
             CollectionAssert.AreEqual(new[] { 100, 77 }, rb[5].linkCosts);
@@ -216,7 +220,8 @@ namespace PathGraphTests
         [TestCase("3.0.8", "current", typeof(PathGraphSerializer), LogType.Error)]
         [TestCase("3.0", "A", typeof(GraphSerializerRevisionA), LogType.Warning)]
         [TestCase("3.0.6.1", "current", typeof(PathGraphSerializer), LogType.Warning)]
-        public void BlocksOfEveryRevisionAreReadWithTheirReader(string version, string format, Type reader, LogType report)
+        public void BlocksOfEveryRevisionAreReadWithTheirReader(string version, string format, Type reader,
+                                                                LogType report)
         {
             string[] written = GraphBlockPython.Write(version, format);
             byte[] block = GraphBlockPython.FromHex(GraphBlockPython.Line(written, "hex"));
@@ -265,7 +270,8 @@ namespace PathGraphTests
         [Test]
         public void AnUnreadableVersionRaisesWithStatusTwoAndLoadsNothing()
         {
-            byte[] block = GraphBlockPython.FromHex(GraphBlockPython.Line(GraphBlockPython.Write("3.x.7", "current"), "hex"));
+            byte[] block =
+                GraphBlockPython.FromHex(GraphBlockPython.Line(GraphBlockPython.Write("3.x.7", "current"), "hex"));
             PathGraphSerializer serializer = new PathGraphSerializer(finder);
             using (LogCapture log = new LogCapture())
             {
@@ -328,7 +334,8 @@ namespace PathGraphTests
             record.penalty = -7;
             store.userLinks = new[] { record };
             byte[] block = store.SaveGraphsToBytes(new PathGraphSerializer(finder));
-            Assert.AreEqual("1 2 3 -4 5 -6 1 1234 1 2.5 1 0 0 1 -7", GraphBlockPython.Line(GraphBlockPython.Read(block), "userlink"));
+            Assert.AreEqual("1 2 3 -4 5 -6 1 1234 1 2.5 1 0 0 1 -7",
+                            GraphBlockPython.Line(GraphBlockPython.Read(block), "userlink"));
             PathGraphStore loaded = PathGraphScene.FreshStore();
             loaded.LoadGraphsFromBytes(new PathGraphSerializer(finder), block);
             GraphNodeRecord read = loaded.userLinks[0];

@@ -77,7 +77,8 @@ namespace PathGraphTests
             {
                 store.LoadGraphsFromBytes(new PathGraphSerializer(finder), bad);
                 CollectionAssert.Contains(log.messages, GameLiterals.GraphCountsDifferStart + "1" +
-                                          GameLiterals.GraphCountsDifferMiddle + "2" + GameLiterals.GraphCountsDifferEnd);
+                                                            GameLiterals.GraphCountsDifferMiddle + "2" +
+                                                            GameLiterals.GraphCountsDifferEnd);
             }
             Assert.AreEqual(0, store.graphs.Length);
             Assert.AreSame(earlier, store.failedDataBackup);
@@ -91,10 +92,13 @@ namespace PathGraphTests
             PathGraphStore store = PathGraphScene.FreshStore();
             using (LogCapture log = new LogCapture())
             {
-                store.LoadGraphsFromBytes(new PathGraphSerializer(finder),
-                                          Patch(block, GameLiterals.AnchorGraphSettings + "1", GameLiterals.AnchorGraphSettings + "X", true));
-                StringAssert.StartsWith(GameLiterals.GraphSettingsMissingStart + "1", log.messages.Find(m => m.StartsWith(GameLiterals.GraphSettingsMissingStart)));
-                CollectionAssert.Contains(log.messages, GameLiterals.GraphAnchorListEntry + GameLiterals.AnchorHeader, "the known anchors are listed");
+                store.LoadGraphsFromBytes(
+                    new PathGraphSerializer(finder),
+                    Patch(block, GameLiterals.AnchorGraphSettings + "1", GameLiterals.AnchorGraphSettings + "X", true));
+                StringAssert.StartsWith(GameLiterals.GraphSettingsMissingStart + "1",
+                                        log.messages.Find(m => m.StartsWith(GameLiterals.GraphSettingsMissingStart)));
+                CollectionAssert.Contains(log.messages, GameLiterals.GraphAnchorListEntry + GameLiterals.AnchorHeader,
+                                          "the known anchors are listed");
             }
             Assert.AreEqual(2, store.graphs.Length, "the others load, in their stored order");
             Assert.AreEqual(ids[0], store.graphs[0].GraphId);
@@ -103,8 +107,9 @@ namespace PathGraphTests
             Assert.AreEqual(5, store.graphs[1].nodeArray.Length);
 
             store = PathGraphScene.FreshStore();
-            store.LoadGraphsFromBytes(new PathGraphSerializer(finder),
-                                      Patch(block, GameLiterals.AnchorGraphNodes + "1", GameLiterals.AnchorGraphNodes + "X", true));
+            store.LoadGraphsFromBytes(
+                new PathGraphSerializer(finder),
+                Patch(block, GameLiterals.AnchorGraphNodes + "1", GameLiterals.AnchorGraphNodes + "X", true));
             Assert.AreEqual(3, store.graphs.Length);
             Assert.AreEqual(21, ((TestGraph)store.graphs[1]).count);
             Assert.IsNull(store.graphs[1].nodeArray, "settings only");
@@ -146,7 +151,8 @@ namespace PathGraphTests
             using (LogCapture log = new LogCapture())
             {
                 store.LoadGraphsFromBytes(new PathGraphSerializer(finder), bad);
-                Assert.AreEqual(1, log.CountOf(LogType.Warning), what + ": " + string.Join(" | ", log.messages.ToArray()));
+                Assert.AreEqual(1, log.CountOf(LogType.Warning),
+                                what + ": " + string.Join(" | ", log.messages.ToArray()));
             }
             Assert.IsNotNull(store.graphs, what);
             Assert.AreEqual(0, store.graphs.Length, what);
@@ -164,7 +170,8 @@ namespace PathGraphTests
                 Array.Copy(block, cut, length);
                 AssertFailsCleanly(cut, "cut at " + length);
             }
-            AssertFailsCleanly(Patch(block, GameLiterals.AnchorHeader, "h" + GameLiterals.AnchorHeader.Substring(1).ToUpperInvariant(), true),
+            AssertFailsCleanly(Patch(block, GameLiterals.AnchorHeader,
+                                     "h" + GameLiterals.AnchorHeader.Substring(1).ToUpperInvariant(), true),
                                "no header anchor");
             byte[] pastEnd = (byte[])block.Clone();
             BitConverter.GetBytes(block.Length + 100).CopyTo(pastEnd, 0);

@@ -75,14 +75,16 @@ namespace PathGraphTests
             Assert.AreEqual(2, bytes[reader.namedPositions["0:wide"]]);
             Assert.AreEqual(2, bytes[reader.namedPositions["0:object"]]);
             Assert.AreEqual(0, bytes[reader.namedPositions["0:none"]]);
-            Assert.AreEqual(reader.namedPositions["0:wide"] + 1, reader.namedPositions["0:object"], "nothing follows presence 2");
+            Assert.AreEqual(reader.namedPositions["0:wide"] + 1, reader.namedPositions["0:object"],
+                            "nothing follows presence 2");
             using (LogCapture log = new LogCapture())
             {
                 Assert.AreEqual(3L, reader.TakeSetting("wide", typeof(long), 3L));
                 Assert.IsNull(reader.TakeSetting("object", typeof(GameObject), null));
                 Assert.AreEqual(1, reader.TakeSetting("none", typeof(int), 1), "presence 0: no log");
                 Assert.AreEqual(2, log.messages.Count);
-                Assert.AreEqual(GameLiterals.SettingNotStoredStart + "wide" + GameLiterals.SettingNotStoredEnd, log.messages[0]);
+                Assert.AreEqual(GameLiterals.SettingNotStoredStart + "wide" + GameLiterals.SettingNotStoredEnd,
+                                log.messages[0]);
             }
             Assert.AreEqual(7, reader.TakeSetting("after", typeof(int), 0), "the block stays readable");
             using (LogCapture log = new LogCapture())
@@ -170,7 +172,8 @@ namespace PathGraphTests
             Assert.AreEqual(lid, reader.TakeObjectRef("lid", typeof(GameObject), null));
             Assert.AreEqual(lid.transform, reader.TakeObjectRef("lidTransform", typeof(Transform), null));
             Assert.IsNull(reader.TakeObjectRef("none", typeof(GameObject), null));
-            Assert.AreEqual(lid, reader.TakeObjectRef("absent", typeof(GameObject), lid), "a missing key: the fallback");
+            Assert.AreEqual(lid, reader.TakeObjectRef("absent", typeof(GameObject), lid),
+                            "a missing key: the fallback");
             KorvaEngine.Object loaded = reader.TakeObjectRef("resource", resourceType, null);
             Assert.IsNotNull(loaded, "loaded as a resource by its name");
             Assert.IsInstanceOf(resourceType, loaded);

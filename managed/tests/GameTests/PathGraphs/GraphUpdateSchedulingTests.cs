@@ -117,7 +117,8 @@ namespace PathGraphTests
             EngineHost.StepFrames(2);
             Assert.AreEqual(2, graph.log.Count);
             EngineHost.StepFrames(2);
-            CollectionAssert.AreEqual(new[] { "update 1", "changed", "work", "update 3", "update 2", "changed" }, graph.log);
+            CollectionAssert.AreEqual(new[] { "update 1", "changed", "work", "update 3", "update 2", "changed" },
+                                      graph.log);
             Assert.IsFalse(finder.graphUpdateWaitRunning);
             Assert.GreaterOrEqual(finder.lastGraphUpdateTime - first, 0.2f - 1e-4f);
             Assert.IsTrue(graph.lockHeldWhileApplying);
@@ -170,8 +171,9 @@ namespace PathGraphTests
             };
             finder.updateWork += () => graph.log.Add("older work");
             finder.AddGraphWork(work, early);
-            CollectionAssert.AreEqual(new[] { "early", "older work", "work", "update 4", "update 3", "update 2", "update 1", "changed" },
-                                      graph.log);
+            CollectionAssert.AreEqual(
+                new[] { "early", "older work", "work", "update 4", "update 3", "update 2", "update 1", "changed" },
+                graph.log);
             Assert.IsNull(finder.updateWork);
             Assert.IsNull(finder.updateWorkEarly);
             Assert.AreEqual(0, finder.pendingGraphUpdates.Count);
@@ -190,7 +192,8 @@ namespace PathGraphTests
         {
             Start(true, false);
             finder.smallAreaLimit = 1;
-            GraphUpdateRequest cut = new GraphUpdateRequest(new Bounds(new Vector3(4f, 0f, 0f), new Vector3(0.5f, 1f, 1f)));
+            GraphUpdateRequest cut =
+                new GraphUpdateRequest(new Bounds(new Vector3(4f, 0f, 0f), new Vector3(0.5f, 1f, 1f)));
             cut.changeWalkability = true;
             cut.walkableValue = false;
             cut.filter = NodeFilter.AcceptAll;

@@ -158,7 +158,8 @@ namespace PathGraphTests
             int answers = 0;
             // The nearer target by straight line is behind the wall; the cheaper one is not.
             Vector3[] targets = { new Vector3(4f, 0f, 0f), new Vector3(0f, 0f, 5f) };
-            MultiGoalPath path = (MultiGoalPath)requester.RequestMultiGoalPath(new Vector3(2f, 0f, 0f), targets, false, p => answers++, -1);
+            MultiGoalPath path = (MultiGoalPath)requester.RequestMultiGoalPath(new Vector3(2f, 0f, 0f), targets, false,
+                                                                               p => answers++, -1);
             Run(path);
             Assert.AreEqual(1, answers);
             Assert.AreEqual(HeuristicKind.None, path.heuristicKind);
@@ -171,8 +172,9 @@ namespace PathGraphTests
             Assert.AreEqual(new Vector3(0f, 0f, 5f), path.requestedEnd);
             Assert.AreSame(path.points, path.targetPointLists[1]);
             Assert.IsFalse(path.failed);
-            CollectionAssert.AreEqual(new[] { "0 R", "1 R", "2 R All" }, calls,
-                                      "modifiers before the search and on the found target only, not again for the unit");
+            CollectionAssert.AreEqual(
+                new[] { "0 R", "1 R", "2 R All" }, calls,
+                "modifiers before the search and on the found target only, not again for the unit");
             Assert.AreSame(path.nodes, requester.lastNodePath);
         }
 
@@ -182,10 +184,12 @@ namespace PathGraphTests
             unit = new GameObject("Unit");
             PathRequester requester = unit.AddComponent<PathRequester>();
             List<string> ends = new List<string>();
-            requester.rawPathHook = p => ends.Add(p.requestedStart + " " + (p.startNode == p.nodes[0]) + " " +
-                                                  (p.endNode == p.nodes[p.nodes.Length - 1]) + " " + p.endNode.position);
+            requester.rawPathHook = p =>
+                ends.Add(p.requestedStart + " " + (p.startNode == p.nodes[0]) + " " +
+                         (p.endNode == p.nodes[p.nodes.Length - 1]) + " " + p.endNode.position);
             Vector3[] starts = { new Vector3(6.2f, 0f, 0f), new Vector3(0f, 0f, 3.1f) };
-            MultiGoalPath path = (MultiGoalPath)requester.RequestMultiStartPath(starts, new Vector3(1f, 0f, 0f), true, null, -1);
+            MultiGoalPath path =
+                (MultiGoalPath)requester.RequestMultiStartPath(starts, new Vector3(1f, 0f, 0f), true, null, -1);
             Run(path);
             Assert.IsTrue(path.reversed);
             AssertChain(path.targetNodeLists[0], At(6, 0), At(1, 0));
@@ -223,7 +227,8 @@ namespace PathGraphTests
         [TestCase(TargetHeuristicMode.RollingMean, 333, -1)]
         [TestCase(TargetHeuristicMode.RollingBoxCentre, 450, -1)]
         [TestCase(TargetHeuristicMode.FarthestFirst, 900, -1)]
-        public void TheHeuristicTargetStandsForTheOpenTargetsAndMovesAsTheyAreFound(TargetHeuristicMode mode, int first, int fixedX)
+        public void TheHeuristicTargetStandsForTheOpenTargetsAndMovesAsTheyAreFound(TargetHeuristicMode mode, int first,
+                                                                                    int fixedX)
         {
             MultiGoalPath path = LinePath(mode);
             path.PrepareSearch();
@@ -233,7 +238,8 @@ namespace PathGraphTests
                 Assert.AreEqual(0, path.farTarget);
             path.BeginSearch();
             Assert.IsTrue(path.targetNodes[0].targetMark);
-            CollectionAssert.Contains(PathFinder.SearchFinished.GetInvocationList(), (PathCallback)path.ClearTargetFlags);
+            CollectionAssert.Contains(PathFinder.SearchFinished.GetInvocationList(),
+                                      (PathCallback)path.ClearTargetFlags);
             int pauses = 0;
             List<int> farTargets = new List<int>();
             while (!path.reachedEnd && !path.failed && pauses < 10)
@@ -255,7 +261,8 @@ namespace PathGraphTests
                     if (!path.targetDone[i])
                         open.Add(path.targetNodes[i].position.x);
                 if (mode == TargetHeuristicMode.RollingMean)
-                    Assert.AreEqual(Mathf.RoundToInt(open.ConvertAll(x => x * 0.01f).Sum() / open.Count * 100f), path.targetInt.x);
+                    Assert.AreEqual(Mathf.RoundToInt(open.ConvertAll(x => x * 0.01f).Sum() / open.Count * 100f),
+                                    path.targetInt.x);
                 else if (mode == TargetHeuristicMode.RollingBoxCentre)
                     Assert.AreEqual((open.Min() + open.Max()) / 2, path.targetInt.x);
             }
@@ -289,7 +296,8 @@ namespace PathGraphTests
             }
 
             // Every target on an unwalkable node, then every target in another area.
-            MultiGoalPath blocked = new MultiGoalPath(Vector3.zero, new[] { new Vector3(3f, 0f, 1f), new Vector3(3f, 0f, 2f) }, null, null);
+            MultiGoalPath blocked =
+                new MultiGoalPath(Vector3.zero, new[] { new Vector3(3f, 0f, 1f), new Vector3(3f, 0f, 2f) }, null, null);
             blocked.nodeConstraint.checkWalkable = false;
             blocked.nodeConstraint.checkArea = false;
             PathFinder.QueuePath(blocked);
@@ -306,7 +314,8 @@ namespace PathGraphTests
             // A target on the start node: a one-node result at the start of the search, even when
             // an earlier search left the start node a parent.
             At(0, 0).parent = At(1, 0);
-            MultiGoalPath here = new MultiGoalPath(new Vector3(0.2f, 0f, 0f), new[] { new Vector3(0f, 0f, 0.1f) }, null, null);
+            MultiGoalPath here =
+                new MultiGoalPath(new Vector3(0.2f, 0f, 0f), new[] { new Vector3(0f, 0f, 0.1f) }, null, null);
             here.PrepareSearch();
             here.BeginSearch();
             Assert.IsTrue(here.reachedEnd);
@@ -323,7 +332,8 @@ namespace PathGraphTests
             PathNode island = finder.graphs[1].nodeArray[0];
             At(0, 0).AddLink(island, 1);
             island.AddLink(At(0, 0), 1);
-            MultiGoalPath path = new MultiGoalPath(Vector3.zero, new[] { new Vector3(6f, 0f, 0f), new Vector3(0f, 0f, 40f) }, null, null);
+            MultiGoalPath path = new MultiGoalPath(
+                Vector3.zero, new[] { new Vector3(6f, 0f, 0f), new Vector3(0f, 0f, 40f) }, null, null);
             path.targetHeuristicMode = TargetHeuristicMode.Off; // the island's node comes first
             path.nodeConstraint.checkArea = false;
             PathFinder.QueuePath(path);
@@ -349,9 +359,11 @@ namespace PathGraphTests
                 GameLiterals.MultiPathLengthLabel + "null", // the last target's list: the island's, not found
                 GameLiterals.PathStepsLabel,
                 GameLiterals.MultiPathPathsLabel + "2" + GameLiterals.MultiPathPathsEnd,
-                GameLiterals.MultiPathHeading + "0" + GameLiterals.MultiPathFoundLabel + "True" + GameLiterals.MultiPathLengthLabel + "3" +
-                    GameLiterals.PathEndNodeHeading + GameLiterals.PathGLabel + last.g + GameLiterals.PathHLabel + last.h,
-                GameLiterals.MultiPathHeading + "1" + GameLiterals.MultiPathFoundLabel + "True" + GameLiterals.PathStartNodeHeading,
+                GameLiterals.MultiPathHeading + "0" + GameLiterals.MultiPathFoundLabel + "True" +
+                    GameLiterals.MultiPathLengthLabel + "3" + GameLiterals.PathEndNodeHeading +
+                    GameLiterals.PathGLabel + last.g + GameLiterals.PathHLabel + last.h,
+                GameLiterals.MultiPathHeading + "1" + GameLiterals.MultiPathFoundLabel + "True" +
+                    GameLiterals.PathStartNodeHeading,
                 GameLiterals.PathOpenListLabel,
                 GameLiterals.PathSearchNumberLabel + path.searchId,
             };
@@ -362,7 +374,8 @@ namespace PathGraphTests
                 Assert.GreaterOrEqual(found, 0, "'" + part + "' after position " + at + " in:\n" + text);
                 at = found + part.Length;
             }
-            StringAssert.DoesNotContain(GameLiterals.PathLengthLabel, text.Replace(GameLiterals.MultiPathLengthLabel, ""));
+            StringAssert.DoesNotContain(GameLiterals.PathLengthLabel,
+                                        text.Replace(GameLiterals.MultiPathLengthLabel, ""));
         }
 
         [Test]
@@ -378,7 +391,8 @@ namespace PathGraphTests
             PathRequester requester = unit.AddComponent<PathRequester>();
 
             // Nearer the second graph, but the mask allows the first only.
-            MultiGoalPath masked = new MultiGoalPath(new Vector3(0f, 0f, 1.8f), new[] { new Vector3(3f, 0f, 1.9f) }, null, null);
+            MultiGoalPath masked =
+                new MultiGoalPath(new Vector3(0f, 0f, 1.8f), new[] { new Vector3(3f, 0f, 1.9f) }, null, null);
             requester.StartPathRequest(masked, null, 1);
             Run(masked);
             Assert.AreEqual(1, masked.nodeConstraint.graphBits);
@@ -386,8 +400,10 @@ namespace PathGraphTests
             Assert.AreSame(first.nodeArray[3], masked.targetNodes[0]);
 
             List<string> answers = new List<string>();
-            Path earlier = requester.RequestMultiGoalPath(Vector3.zero, new[] { new Vector3(2f, 0f, 0f) }, true, p => answers.Add("earlier"), -1);
-            Path later = requester.RequestMultiGoalPath(Vector3.zero, new[] { new Vector3(3f, 0f, 0f) }, true, p => answers.Add("later"), -1);
+            Path earlier = requester.RequestMultiGoalPath(Vector3.zero, new[] { new Vector3(2f, 0f, 0f) }, true,
+                                                          p => answers.Add("earlier"), -1);
+            Path later = requester.RequestMultiGoalPath(Vector3.zero, new[] { new Vector3(3f, 0f, 0f) }, true,
+                                                        p => answers.Add("later"), -1);
             Assert.IsTrue(earlier.failed);
             Assert.AreEqual(GameLiterals.MultiRequestCancelled, earlier.errorText);
             Run(later);

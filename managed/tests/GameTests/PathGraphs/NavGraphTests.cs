@@ -129,7 +129,8 @@ namespace PathGraphTests
             node.g = g;
             node.h = h;
             node.penalty = penalty;
-            Color expected = Color.Lerp(GraphDebugColors.Applied.lowValueColor, GraphDebugColors.Applied.highValueColor, t);
+            Color expected =
+                Color.Lerp(GraphDebugColors.Applied.lowValueColor, GraphDebugColors.Applied.highValueColor, t);
             Color color = new TestGraph().NodeDebugColor(node);
             Assert.AreEqual(expected.r, color.r, 1e-6f);
             Assert.AreEqual(expected.g, color.g, 1e-6f);

@@ -44,7 +44,8 @@ namespace PathGraphTests
 
         static string NoNodes(bool start, bool end)
         {
-            return GameLiterals.PathNoNodesStart + start + GameLiterals.PathNoNodesMiddle + end + GameLiterals.PathMessageEnd;
+            return GameLiterals.PathNoNodesStart + start + GameLiterals.PathNoNodesMiddle + end +
+                   GameLiterals.PathMessageEnd;
         }
 
         // row: the start and end nodes and what is changed after the areas are numbered.
@@ -96,8 +97,10 @@ namespace PathGraphTests
                 Assert.AreEqual(0, path.expandedCount);
                 break;
             case "unreachable":
-                Assert.AreEqual(GameLiterals.PathUnreachableStart + graph.nodeArray[0].area + GameLiterals.PathUnreachableMiddle +
-                                graph.nodeArray[25].area + GameLiterals.PathMessageEnd, path.errorText);
+                Assert.AreEqual(GameLiterals.PathUnreachableStart + graph.nodeArray[0].area +
+                                    GameLiterals.PathUnreachableMiddle + graph.nodeArray[25].area +
+                                    GameLiterals.PathMessageEnd,
+                                path.errorText);
                 Assert.AreEqual(0, path.expandedCount, "no search for an end in another area");
                 break;
             case "start opens nothing":

@@ -104,8 +104,9 @@ namespace PathGraphTests
                 texts.Add(steps.Current.description);
             }
             Assert.IsTrue(started);
-            CollectionAssert.AreEqual(new[] { 0.05f, P((0 + 1f) / 3), P((0 + 1.1f) / 3), P((1 + 1f) / 3), P((1 + 1.1f) / 3),
-                                              0.9f, 0.9f, 0.95f, 0.9f }, values);
+            CollectionAssert.AreEqual(new[] { 0.05f, P((0 + 1f) / 3), P((0 + 1.1f) / 3), P((1 + 1f) / 3),
+                                              P((1 + 1.1f) / 3), 0.9f, 0.9f, 0.95f, 0.9f },
+                                      values);
             Assert.AreEqual(GameLiterals.ScanGraphLabelStart + "2" + GameLiterals.ScanGraphLabelMiddle + "2", texts[3]);
             Assert.AreEqual(1, b.nodeArray[0].graphIndex, "scanned nodes take their graph's index");
             Assert.AreEqual(1, a.nodeArray[1].area);
@@ -116,9 +117,10 @@ namespace PathGraphTests
             values.Clear();
             foreach (Progress step in finder.ScanSteps())
                 values.Add(step.progress);
-            CollectionAssert.AreEqual(new[] { 0.05f, P((0 + 0.5f) / 3), P((0 + 1f) / 3), P((0 + 1.1f) / 3), P((0 + 1.5f) / 3),
-                                              P((1 + 0.5f) / 3), P((1 + 1f) / 3), P((1 + 1.1f) / 3), P((1 + 1.5f) / 3),
-                                              0.9f, 0.9f, 0.95f, 0.9f }, values);
+            CollectionAssert.AreEqual(new[] { 0.05f, P((0 + 0.5f) / 3), P((0 + 1f) / 3), P((0 + 1.1f) / 3),
+                                              P((0 + 1.5f) / 3), P((1 + 0.5f) / 3), P((1 + 1f) / 3), P((1 + 1.1f) / 3),
+                                              P((1 + 1.5f) / 3), 0.9f, 0.9f, 0.95f, 0.9f },
+                                      values);
             Assert.AreEqual(2, a.scans);
 
             finder.graphs = null;
@@ -135,7 +137,8 @@ namespace PathGraphTests
             {
                 finder.NumberAreas();
                 Assert.AreEqual(1, log.CountOf(LogType.Warning));
-                CollectionAssert.Contains(log.messages, "2" + GameLiterals.AreasSmallMiddle + "10" + GameLiterals.AreasSmallEnd);
+                CollectionAssert.Contains(log.messages,
+                                          "2" + GameLiterals.AreasSmallMiddle + "10" + GameLiterals.AreasSmallEnd);
             }
             PathNode[] nodes = graph.nodeArray;
             Assert.AreEqual(1, nodes[0].area, "nine nodes count ten: not small");
@@ -201,9 +204,11 @@ namespace PathGraphTests
             Assert.IsNull(finder.FindNearestNode(Vector3.zero).node, "no graphs");
             TestGraph a, b;
             TwoGraphs(out a, out b);
-            Assert.AreSame(a.nodeArray[1], finder.FindNearestNode(new Vector3(1.05f, 0f, 0f)).node, "no filter: every node");
+            Assert.AreSame(a.nodeArray[1], finder.FindNearestNode(new Vector3(1.05f, 0f, 0f)).node,
+                           "no filter: every node");
             NearestNodeResult r = finder.FindNearestNode(new Vector3(1.05f, 0f, 0f), NodeFilter.Standard, null);
-            Assert.AreSame(a.nodeArray[2], r.node, "graphs compete by their nearest nodes: a's is rejected, its accepted one wins");
+            Assert.AreSame(a.nodeArray[2], r.node,
+                           "graphs compete by their nearest nodes: a's is rejected, its accepted one wins");
             r = finder.FindNearestNode(new Vector3(0.9f, 0f, 0f), NodeFilter.Standard, null);
             Assert.AreSame(a.nodeArray[0], r.node, "the nearest a rejects, replaced by its accepted node");
             Assert.AreEqual(Vector3.zero, r.nearestPoint);

@@ -51,8 +51,10 @@ namespace PathGraphTests
                 Assert.IsNull(store.AddGraphOfType(typeof(string)));
                 Assert.IsNull(store.graphs, "unknown types leave the array as it was");
                 Assert.AreEqual(2, log.CountOf(LogType.Error));
-                Assert.AreEqual(GameLiterals.GraphAddUnknownStart + typeof(string) + GameLiterals.GraphAddUnknownMiddle +
-                                store.graphTypes.Length + GameLiterals.GraphAddUnknownEnd, log.messages[1]);
+                Assert.AreEqual(GameLiterals.GraphAddUnknownStart + typeof(string) +
+                                    GameLiterals.GraphAddUnknownMiddle + store.graphTypes.Length +
+                                    GameLiterals.GraphAddUnknownEnd,
+                                log.messages[1]);
             }
             NavGraph first = store.AddGraphByName("TestGraph");
             Assert.AreSame(finder, first.pathFinder);
@@ -107,11 +109,16 @@ namespace PathGraphTests
                 Assert.IsNull(store.NodeAt(2, 0));
                 Assert.IsNull(store.NodeAt(0, 4));
                 Assert.IsNull(store.NodeAt(0, -1));
-                CollectionAssert.AreEqual(new[] {
-                    GameLiterals.GraphIndexOutOfRange + "2" + GameLiterals.IndexRangeMiddle + "1" + GameLiterals.IndexRangeEnd,
-                    GameLiterals.NodeIndexOutOfRange + "4" + GameLiterals.IndexRangeMiddle + "3" + GameLiterals.IndexRangeEnd,
-                    GameLiterals.NodeIndexOutOfRange + "-1" + GameLiterals.IndexRangeMiddle + "3" + GameLiterals.IndexRangeEnd,
-                }, log.messages);
+                CollectionAssert.AreEqual(
+                    new[] {
+                        GameLiterals.GraphIndexOutOfRange + "2" + GameLiterals.IndexRangeMiddle + "1" +
+                            GameLiterals.IndexRangeEnd,
+                        GameLiterals.NodeIndexOutOfRange + "4" + GameLiterals.IndexRangeMiddle + "3" +
+                            GameLiterals.IndexRangeEnd,
+                        GameLiterals.NodeIndexOutOfRange + "-1" + GameLiterals.IndexRangeMiddle + "3" +
+                            GameLiterals.IndexRangeEnd,
+                    },
+                    log.messages);
             }
         }
 
@@ -135,14 +142,16 @@ namespace PathGraphTests
             IEnumerable<NavGraph> updatable = store.EachUpdatableGraph();
             CollectionAssert.IsEmpty(new List<NavGraph>(updatable), "no graphs yet");
             NavGraph first = store.AddGraphOfType(typeof(PlainGraph));
-            CollectionAssert.AreEqual(new[] { first }, new List<NavGraph>(updatable), "made before the graph was added");
+            CollectionAssert.AreEqual(new[] { first }, new List<NavGraph>(updatable),
+                                      "made before the graph was added");
 
             IEnumerator<NavGraph> walk = updatable.GetEnumerator();
             Assert.IsTrue(walk.MoveNext());
             NavGraph second = store.AddGraphOfType(typeof(PlainGraph));
             Assert.IsTrue(walk.MoveNext(), "a graph appended during the walk is seen");
             Assert.AreSame(second, walk.Current);
-            CollectionAssert.AreEqual(new[] { first, second }, new List<NavGraph>(updatable), "a second walk from the start");
+            CollectionAssert.AreEqual(new[] { first, second }, new List<NavGraph>(updatable),
+                                      "a second walk from the start");
             Assert.Throws<NotSupportedException>(() => ((IEnumerator)walk).Reset());
         }
 
@@ -158,7 +167,8 @@ namespace PathGraphTests
                 Assert.AreSame(c, store.GraphById(c.GraphId));
                 Assert.AreEqual(-1, store.IndexOfGraphId(Guid.NewGuid()));
                 Assert.AreEqual(3, log.CountOf(LogType.Warning));
-                Assert.AreEqual(GameLiterals.GraphEntryNullStart + "1" + GameLiterals.GraphEntryNullEnd, log.messages[0]);
+                Assert.AreEqual(GameLiterals.GraphEntryNullStart + "1" + GameLiterals.GraphEntryNullEnd,
+                                log.messages[0]);
             }
             Assert.AreEqual(0, store.IndexOfGraphId(a.GraphId));
             Assert.AreEqual(2, store.IndexOfGraph(c));

@@ -187,7 +187,8 @@ while at < len(lines) and lines[at]:
                         {
                             PathNode to = nodes[i].links[l];
                             if (nodes[i].walkable && to.walkable)
-                                edges.Add(i + " " + Array.IndexOf(nodes, to) + " " + (nodes[i].linkCosts[l] + to.penalty));
+                                edges.Add(i + " " + Array.IndexOf(nodes, to) + " " +
+                                          (nodes[i].linkCosts[l] + to.penalty));
                         }
                 finder.graphs = new NavGraph[] { graphs[round] };
                 finder.NumberAreas();
@@ -219,14 +220,16 @@ while at < len(lines) and lines[at]:
             for (int round = 0; round < graphs.Count; round++)
             {
                 PathNode[] nodes = graphs[round].nodeArray;
-                int[][] costsBefore = Array.ConvertAll(nodes, node => node.linkCosts == null ? null : (int[])node.linkCosts.Clone());
+                int[][] costsBefore =
+                    Array.ConvertAll(nodes, node => node.linkCosts == null ? null : (int[])node.linkCosts.Clone());
                 finder.graphs = new NavGraph[] { graphs[round] };
                 // Through a unit's requester, one request after the other: a new request would
                 // cancel the one not answered yet.
                 for (; at < paths.Count && paths[at].round == round; at++)
                 {
                     Pair m = paths[at];
-                    Path p = new Path(Int3.ToVector3(nodes[m.start].position), Int3.ToVector3(nodes[m.target].position), null);
+                    Path p = new Path(Int3.ToVector3(nodes[m.start].position), Int3.ToVector3(nodes[m.target].position),
+                                      null);
                     m.real = p;
                     p.nodeConstraint.checkArea = false; // the end stays on its node, reachable or not
                     requester.StartPathRequest(p, done => {
@@ -237,9 +240,11 @@ while at < len(lines) and lines[at]:
                     RunUntilDelivered(new[] { p });
                 }
                 for (int i = 0; i < nodes.Length; i++)
-                    CollectionAssert.AreEqual(costsBefore[i], nodes[i].linkCosts, "node " + i + ": its link costs are given back");
+                    CollectionAssert.AreEqual(costsBefore[i], nodes[i].linkCosts,
+                                              "node " + i + ": its link costs are given back");
             }
-            bool exact = heuristic == HeuristicKind.None || (heuristic == HeuristicKind.Manhattan && shape == "grid4") ||
+            bool exact = heuristic == HeuristicKind.None ||
+                         (heuristic == HeuristicKind.Manhattan && shape == "grid4") ||
                          (heuristic == HeuristicKind.Diagonal && shape == "grid8");
             for (int i = 0; i < paths.Count; i++)
             {
@@ -264,7 +269,8 @@ while at < len(lines) and lines[at]:
             }
             KorvaEngine.Object.Destroy(unit);
             Assert.Greater(reached, paths.Count / 3);
-            Console.WriteLine(shape + " " + heuristic + ": " + differing + " of " + reached + " reached pairs above the shortest cost");
+            Console.WriteLine(shape + " " + heuristic + ": " + differing + " of " + reached +
+                              " reached pairs above the shortest cost");
         }
 
         [Test]
@@ -278,12 +284,15 @@ while at < len(lines) and lines[at]:
             path.points = new[] { Vector3.zero, new Vector3(4f, 0f, 0f) };
             Assert.AreEqual(new Vector3(3f, 0f, -1f), path.VectorToNextPoint(q));
             // An L: (0,0,0) to (4,0,0) to (4,0,4) to (0,0,4).
-            path.points = new[] { Vector3.zero, new Vector3(4f, 0f, 0f), new Vector3(4f, 0f, 4f), new Vector3(0f, 0f, 4f) };
-            Assert.AreEqual(new Vector3(4f, 0f, 4f) - new Vector3(3.5f, 0f, 2f), path.VectorToNextPoint(new Vector3(3.5f, 0f, 2f)),
-                            "the second segment is nearest");
-            Assert.AreEqual(new Vector3(4f, 0f, 0f) - new Vector3(2f, 0f, 2f), path.VectorToNextPoint(new Vector3(2f, 0f, 2f)),
+            path.points =
+                new[] { Vector3.zero, new Vector3(4f, 0f, 0f), new Vector3(4f, 0f, 4f), new Vector3(0f, 0f, 4f) };
+            Assert.AreEqual(new Vector3(4f, 0f, 4f) - new Vector3(3.5f, 0f, 2f),
+                            path.VectorToNextPoint(new Vector3(3.5f, 0f, 2f)), "the second segment is nearest");
+            Assert.AreEqual(new Vector3(4f, 0f, 0f) - new Vector3(2f, 0f, 2f),
+                            path.VectorToNextPoint(new Vector3(2f, 0f, 2f)),
                             "equally near to three segments: the first");
-            Assert.AreEqual(new Vector3(-1f, 0f, -1f), path.VectorToNextPoint(new Vector3(1f, 0f, 5f)), "past the last point");
+            Assert.AreEqual(new Vector3(-1f, 0f, -1f), path.VectorToNextPoint(new Vector3(1f, 0f, 5f)),
+                            "past the last point");
         }
 
         // A pair of the cost test, in the order the oracle answers them.
@@ -304,7 +313,8 @@ while at < len(lines) and lines[at]:
             PathFinder.SearchStarting = p => starting++;
             PathFinder.SearchFinished = p => finished++;
             int queuedIn = EngineHost.frameCount;
-            Path quick = new Path(new Vector3(1f, 0f, 0f), new Vector3(5f, 0f, 0f), p => answeredIn = EngineHost.frameCount);
+            Path quick =
+                new Path(new Vector3(1f, 0f, 0f), new Vector3(5f, 0f, 0f), p => answeredIn = EngineHost.frameCount);
             PathFinder.QueuePath(quick);
             Assert.AreEqual(queuedIn, answeredIn, "answered in the frame it was queued");
             Assert.AreEqual(5, quick.nodes.Length);

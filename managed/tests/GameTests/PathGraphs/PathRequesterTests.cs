@@ -75,7 +75,8 @@ namespace PathGraphTests
             Assert.IsTrue(warmUp.delivered, "an idle path finder answers at once");
             Path second = requester.RequestPath(Vector3.zero, new Vector3(4f, 0f, 0f), p => answers.Add("second"), -1);
             Assert.IsFalse(warmUp.failed, "an answered request is not cancelled");
-            Path third = requester.RequestPath(Vector3.zero, new Vector3(6f, 0f, 0f), p => answers.Add("third " + p.failed), -1);
+            Path third =
+                requester.RequestPath(Vector3.zero, new Vector3(6f, 0f, 0f), p => answers.Add("third " + p.failed), -1);
             Assert.IsTrue(second.failed);
             Assert.AreEqual(GameLiterals.RequestCancelled + "Unit", second.errorText);
             Run(third);
@@ -125,7 +126,8 @@ namespace PathGraphTests
             high.Attach(requester);
             Path path = requester.RequestPath(Vector3.zero, new Vector3(3f, 0f, 0f), p => calls.Add("callback"), -1);
             Run(path);
-            CollectionAssert.AreEqual(new[] { "0 high", "0 low", "1 high", "1 low", "2 high All", "2 low VectorPathUnmodified, VectorPath", "callback" },
+            CollectionAssert.AreEqual(new[] { "0 high", "0 low", "1 high", "1 low", "2 high All",
+                                              "2 low VectorPathUnmodified, VectorPath", "callback" },
                                       calls, "the default modifier (priority 0, registered first) runs between them");
             Assert.AreSame(high, requester.modifiers[0]);
             Assert.AreSame(requester.defaultModifier, requester.modifiers[1]);
@@ -137,16 +139,19 @@ namespace PathGraphTests
             {
                 Run(path);
                 CollectionAssert.Contains(log.messages, GameLiterals.ModifierChainStart + "DefaultPathModifier" +
-                                          GameLiterals.ModifierChainMiddle + "RecordingModifier" + GameLiterals.ModifierChainEnd);
+                                                            GameLiterals.ModifierChainMiddle + "RecordingModifier" +
+                                                            GameLiterals.ModifierChainEnd);
             }
             CollectionAssert.AreEqual(new[] { "0 high", "0 low", "1 high", "1 low", "2 high All", "callback" }, calls,
                                       "the chain stops; the callback still runs");
 
             calls.Clear();
-            path = requester.RequestPath(Vector3.zero, new Vector3(3f, 0f, 50f), p => calls.Add("callback " + p.failed), -1);
+            path = requester.RequestPath(Vector3.zero, new Vector3(3f, 0f, 50f), p => calls.Add("callback " + p.failed),
+                                         -1);
             path.failed = true;
             Run(path);
-            CollectionAssert.AreEqual(new[] { "0 high", "0 low", "callback True" }, calls, "a failed path skips the passes after the search");
+            CollectionAssert.AreEqual(new[] { "0 high", "0 low", "callback True" }, calls,
+                                      "a failed path skips the passes after the search");
             high.Detach(requester);
             CollectionAssert.DoesNotContain(requester.modifiers, high);
         }
@@ -189,18 +194,19 @@ namespace PathGraphTests
         public void PathDataConversions()
         {
             Assert.AreEqual(PathDataKind.VectorPath, PathModifierBehaviour.ReachableKinds(PathDataKind.VectorPath));
-            Assert.AreEqual(PathDataKind.NodePathUnmodified | PathDataKind.VectorPath | PathDataKind.VectorPathUnmodified,
+            Assert.AreEqual(PathDataKind.NodePathUnmodified | PathDataKind.VectorPath |
+                                PathDataKind.VectorPathUnmodified,
                             PathModifierBehaviour.ReachableKinds(PathDataKind.NodePathUnmodified));
             Path path = new Path();
             path.nodes = finder.graphs[0].nodeArray;
-            Assert.AreEqual(PathDataKind.VectorPath,
-                            PathModifierBehaviour.ConvertPathData(path, PathDataKind.NodePath, PathDataKind.VectorPath));
+            Assert.AreEqual(PathDataKind.VectorPath, PathModifierBehaviour.ConvertPathData(path, PathDataKind.NodePath,
+                                                                                           PathDataKind.VectorPath));
             Assert.AreEqual(10, path.points.Length, "the vector path rebuilt from the nodes");
             Assert.AreEqual(new Vector3(9f, 0f, 0f), path.points[9]);
             using (LogCapture log = new LogCapture())
             {
-                Assert.AreEqual(PathDataKind.None,
-                                PathModifierBehaviour.ConvertPathData(path, PathDataKind.VectorPath, PathDataKind.NodePath));
+                Assert.AreEqual(PathDataKind.None, PathModifierBehaviour.ConvertPathData(path, PathDataKind.VectorPath,
+                                                                                         PathDataKind.NodePath));
                 Assert.AreEqual(1, log.CountOf(LogType.Error));
             }
         }
@@ -215,20 +221,23 @@ namespace PathGraphTests
             path.requestedEnd = new Vector3(3.5f, 0f, -0.5f);
             path.points = new[] { new Vector3(2f, 0f, 0f) };
             modifier.Apply(path, PathDataKind.All);
-            CollectionAssert.AreEqual(new[] { path.requestedStart, path.requestedEnd }, path.points, "one point becomes two");
+            CollectionAssert.AreEqual(new[] { path.requestedStart, path.requestedEnd }, path.points,
+                                      "one point becomes two");
 
             modifier.AppendEndPoints = true;
             modifier.StartMode = EndPointMode.NodePosition;
             path.points = new[] { new Vector3(2f, 0f, 0f), new Vector3(3f, 0f, 0f) };
             modifier.Apply(path, PathDataKind.All);
-            CollectionAssert.AreEqual(new[] { new Vector3(2f, 0f, 0f), new Vector3(3f, 0f, 0f), path.requestedEnd }, path.points);
+            CollectionAssert.AreEqual(new[] { new Vector3(2f, 0f, 0f), new Vector3(3f, 0f, 0f), path.requestedEnd },
+                                      path.points);
 
             modifier.AppendEndPoints = false;
             modifier.StartMode = EndPointMode.RequestedProjected;
             modifier.EndMode = EndPointMode.NodePosition;
             path.points = new[] { Vector3.zero, Vector3.zero };
             modifier.Apply(path, PathDataKind.All);
-            Assert.AreEqual(new Vector3(2f, 0f, 0f), path.points[0], "the requested start projected on the first segment");
+            Assert.AreEqual(new Vector3(2f, 0f, 0f), path.points[0],
+                            "the requested start projected on the first segment");
             Assert.AreEqual(new Vector3(3f, 0f, 0f), path.points[1]);
         }
 
@@ -240,9 +249,12 @@ namespace PathGraphTests
         {
             PathNode[] line = finder.graphs[0].nodeArray;
             var cases = new[] {
-                new { start = new Vector3(1.4f, -2f, 0.3f), end = new Vector3(2.7f, -2f, -0.2f), startY = 0f, endY = 0f },
-                new { start = new Vector3(1.4f, -0.5f, 0.3f), end = new Vector3(2.7f, -1f, -0.2f), startY = -0.5f, endY = -1f },
-                new { start = new Vector3(1.4f, 11f, 0.3f), end = new Vector3(2.7f, 1f, -0.2f), startY = 11f, endY = 1f },
+                new { start = new Vector3(1.4f, -2f, 0.3f), end = new Vector3(2.7f, -2f, -0.2f), startY = 0f,
+                      endY = 0f },
+                new { start = new Vector3(1.4f, -0.5f, 0.3f), end = new Vector3(2.7f, -1f, -0.2f), startY = -0.5f,
+                      endY = -1f },
+                new { start = new Vector3(1.4f, 11f, 0.3f), end = new Vector3(2.7f, 1f, -0.2f), startY = 11f,
+                      endY = 1f },
             };
             foreach (var c in cases)
                 foreach (bool append in new[] { false, true })
@@ -257,7 +269,8 @@ namespace PathGraphTests
                     modifier.Apply(path, PathDataKind.All);
                     Vector3 first = path.points[0], last = path.points[path.points.Length - 1];
                     Assert.AreEqual(new[] { c.start.x, c.startY, c.start.z, c.end.x, c.endY, c.end.z },
-                                    new[] { first.x, first.y, first.z, last.x, last.y, last.z }, c + (append ? " appended" : " in place"));
+                                    new[] { first.x, first.y, first.z, last.x, last.y, last.z },
+                                    c + (append ? " appended" : " in place"));
                 }
         }
 
@@ -265,8 +278,10 @@ namespace PathGraphTests
         // beside the last: each mode's point, set in place or added.
         [Test, Combinatorial]
         public void TheDefaultModifiersEndPointTable([Values(false, true)] bool append,
-                                                      [Values(EndPointMode.NodePosition, EndPointMode.Requested, EndPointMode.RequestedProjected)] EndPointMode startMode,
-                                                      [Values(EndPointMode.NodePosition, EndPointMode.Requested, EndPointMode.RequestedProjected)] EndPointMode endMode)
+                                                     [Values(EndPointMode.NodePosition, EndPointMode.Requested,
+                                                             EndPointMode.RequestedProjected)] EndPointMode startMode,
+                                                     [Values(EndPointMode.NodePosition, EndPointMode.Requested,
+                                                             EndPointMode.RequestedProjected)] EndPointMode endMode)
         {
             DefaultPathModifier modifier = new DefaultPathModifier();
             modifier.AppendEndPoints = append;
@@ -305,7 +320,8 @@ namespace PathGraphTests
             Assert.AreEqual(expected.Count, path.points.Length);
             for (int i = 0; i < expected.Count; i++)
                 Assert.Less((expected[i] - path.points[i]).magnitude, 1e-5f, "point " + i + ": " + path.points[i]);
-            Assert.AreEqual(append ? PathDataKind.VectorPath : PathDataKind.VectorPathUnmodified | PathDataKind.VectorPath,
+            Assert.AreEqual(append ? PathDataKind.VectorPath
+                                   : PathDataKind.VectorPathUnmodified | PathDataKind.VectorPath,
                             modifier.OutputKind);
         }
     }

@@ -70,7 +70,8 @@ namespace PathGraphTests
         [TestCase(PathLogDetail.ErrorsOnly, true, "failed time expanded error search")]
         [TestCase(PathLogDetail.Basic, false, "completed time expanded length search")]
         [TestCase(PathLogDetail.Basic, true, "failed time expanded error search")]
-        [TestCase(PathLogDetail.Full, false, "completed time expanded length steps end g h f point graph start point graph open search")]
+        [TestCase(PathLogDetail.Full, false,
+                  "completed time expanded length steps end g h f point graph start point graph open search")]
         [TestCase(PathLogDetail.Full, true, "failed time expanded error search")]
         public void ResultTextsFollowTheLogMode(PathLogDetail mode, bool failed, string fields)
         {
@@ -80,14 +81,22 @@ namespace PathGraphTests
             path.failed = failed;
             string text = path.DescribeResult(mode);
             string[][] labels = {
-                new[] { "failed", GameLiterals.PathFailedHeading }, new[] { "completed", GameLiterals.PathCompletedHeading },
-                new[] { "time", GameLiterals.PathTimeLabel }, new[] { "expanded", GameLiterals.PathExpandedLabel },
-                new[] { "length", GameLiterals.PathLengthLabel }, new[] { "steps", GameLiterals.PathStepsLabel },
-                new[] { "end", GameLiterals.PathEndNodeHeading }, new[] { "g", GameLiterals.PathGLabel },
-                new[] { "h", GameLiterals.PathHLabel }, new[] { "f", GameLiterals.PathFLabel },
-                new[] { "point", GameLiterals.PathPointLabel }, new[] { "graph", GameLiterals.PathGraphLabel },
-                new[] { "start", GameLiterals.PathStartNodeHeading }, new[] { "open", GameLiterals.PathOpenListLabel },
-                new[] { "error", GameLiterals.PathErrorLabel }, new[] { "search", GameLiterals.PathSearchNumberLabel },
+                new[] { "failed", GameLiterals.PathFailedHeading },
+                new[] { "completed", GameLiterals.PathCompletedHeading },
+                new[] { "time", GameLiterals.PathTimeLabel },
+                new[] { "expanded", GameLiterals.PathExpandedLabel },
+                new[] { "length", GameLiterals.PathLengthLabel },
+                new[] { "steps", GameLiterals.PathStepsLabel },
+                new[] { "end", GameLiterals.PathEndNodeHeading },
+                new[] { "g", GameLiterals.PathGLabel },
+                new[] { "h", GameLiterals.PathHLabel },
+                new[] { "f", GameLiterals.PathFLabel },
+                new[] { "point", GameLiterals.PathPointLabel },
+                new[] { "graph", GameLiterals.PathGraphLabel },
+                new[] { "start", GameLiterals.PathStartNodeHeading },
+                new[] { "open", GameLiterals.PathOpenListLabel },
+                new[] { "error", GameLiterals.PathErrorLabel },
+                new[] { "search", GameLiterals.PathSearchNumberLabel },
             };
             // The labels found, in the order they stand in the text.
             System.Collections.Generic.List<string> found = new System.Collections.Generic.List<string>();

@@ -64,15 +64,19 @@ namespace PathGraphTests
             {
                 for (int i = 0; i < kRequesters; i++)
                 {
-                    Path path = requesters[i].RequestPath(new Vector3(i % 40, 0f, 0f), new Vector3((i * 7 + round) % 40, 0f, 0f), p => {
-                        if (Thread.CurrentThread.ManagedThreadId != mainThread)
-                            offThread++;
-                        if (!p.delivered)
-                            beforeFinished++;
-                        int count;
-                        answers.TryGetValue(p, out count);
-                        answers[p] = count + 1;
-                    }, -1);
+                    Path path = requesters[i].RequestPath(new Vector3(i % 40, 0f, 0f),
+                                                          new Vector3((i * 7 + round) % 40, 0f, 0f),
+                                                          p =>
+                                                          {
+                                                              if (Thread.CurrentThread.ManagedThreadId != mainThread)
+                                                                  offThread++;
+                                                              if (!p.delivered)
+                                                                  beforeFinished++;
+                                                              int count;
+                                                              answers.TryGetValue(p, out count);
+                                                              answers[p] = count + 1;
+                                                          },
+                                                          -1);
                     paths.Add(path);
                 }
                 PathFinder.RunWhenIdleLocked(() => {
@@ -105,7 +109,8 @@ namespace PathGraphTests
             Assert.AreEqual(kRounds, graphWork);
             Assert.AreEqual(kRounds, lockedWork, "graph work runs under the path lock or with no processor");
             Assert.Greater(workerLogs, 0);
-            StringAssert.Contains("searching on the worker thread", EngineHost.ReadLog(), "the worker's log reaches the engine log");
+            StringAssert.Contains("searching on the worker thread", EngineHost.ReadLog(),
+                                  "the worker's log reaches the engine log");
         }
 
         [Test]

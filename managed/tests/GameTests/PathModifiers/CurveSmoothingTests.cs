@@ -142,7 +142,8 @@ for q in out:
             Assert.AreEqual(new[] { V(0, 0), V(2, 0), V(2, 0), V(4, 0) }, line);
 
             modifier.PassCount = 3;
-            Assert.AreEqual((5 - 2) * 8 + 2, modifier.SmoothOffset(new[] { V(0, 0), V(4, 0), V(4, 4), V(8, 4), V(8, 9) }).Length);
+            Assert.AreEqual((5 - 2) * 8 + 2,
+                            modifier.SmoothOffset(new[] { V(0, 0), V(4, 0), V(4, 4), V(8, 4), V(8, 9) }).Length);
         }
     }
 }

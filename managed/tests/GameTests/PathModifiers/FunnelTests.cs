@@ -250,7 +250,8 @@ namespace PathModifierTests
                 shortPath.nodes = new PathNode[count];
                 Array.Copy(strip.nodeArray, shortPath.nodes, count);
                 shortPath.points = Array.ConvertAll(shortPath.nodes, n => Int3.ToVector3(n.position));
-                Assert.AreEqual(new[] { shortPath.points[0], shortPath.points[count - 1] }, Funnel(shortPath), count + " nodes");
+                Assert.AreEqual(new[] { shortPath.points[0], shortPath.points[count - 1] }, Funnel(shortPath),
+                                count + " nodes");
             }
 
             // Points that no longer match the nodes are left as they are.
@@ -289,7 +290,8 @@ namespace PathModifierTests
                 Assert.AreEqual(0, log.CountOf(LogType.Error) + log.CountOf(LogType.Exception));
             }
             int n = result.Length;
-            Assert.AreEqual(gridPoints, new[] { result[n - 3], result[n - 2], result[n - 1] }, "the grid stretch as it was");
+            Assert.AreEqual(gridPoints, new[] { result[n - 3], result[n - 2], result[n - 1] },
+                            "the grid stretch as it was");
             Assert.AreEqual(gridPoints[0], result[n - 4], "the joining node ends the first stretch too");
             Assert.AreEqual(over.points[0], result[0]);
             Assert.Less(n, path.nodes.Length + 1, "the triangle stretch is pulled tight");

@@ -65,7 +65,8 @@ namespace PathModifierTests
         public void ACornerSeenAcrossIsCutAndOneBehindAWallStays()
         {
             Assert.AreEqual(new[] { V(0, 0), V(4, -4) }, Run(V(0, 0), V(0, -4), V(4, -4)), "clear across");
-            Assert.AreEqual(new[] { V(0, 4), V(4, 4), V(4, 0) }, Run(V(0, 4), V(4, 4), V(4, 0)), "the wall stands between");
+            Assert.AreEqual(new[] { V(0, 4), V(4, 4), V(4, 0) }, Run(V(0, 4), V(4, 4), V(4, 0)),
+                            "the wall stands between");
             modifier.CastLayers = ~(1 << kWallLayer);
             Assert.AreEqual(new[] { V(0, 4), V(4, 0) }, Run(V(0, 4), V(4, 4), V(4, 0)), "not on the cast layers");
             modifier.CastLayers = -1;

@@ -157,7 +157,8 @@ namespace PathModifierTests
         public void TheEnginesSharedRandomSequenceIsUntouched()
         {
             EngineHost.Seed(77);
-            float[] plain = { KorvaEngine.Random.Range(0f, 1f), KorvaEngine.Random.Range(0f, 1f), KorvaEngine.Random.Range(0f, 1f) };
+            float[] plain = { KorvaEngine.Random.Range(0f, 1f), KorvaEngine.Random.Range(0f, 1f),
+                              KorvaEngine.Random.Range(0f, 1f) };
             EngineHost.Seed(77);
             List<float> mixed = new List<float>();
             for (int i = 0; i < 3; i++)

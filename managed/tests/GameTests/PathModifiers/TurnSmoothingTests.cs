@@ -146,7 +146,8 @@ namespace PathModifierTests
                     continue;
                 seen = true;
                 Vector3 expected = TurnBuilderBase.CurrentPoint + TurnBuilderBase.Normal * 1f;
-                Assert.Less((modifier.FullTurns.plusCenter - expected).magnitude, 1e-5f, "circles placed from the new heading");
+                Assert.Less((modifier.FullTurns.plusCenter - expected).magnitude, 1e-5f,
+                            "circles placed from the new heading");
                 Assert.AreEqual(1f, TurnBuilderBase.Normal.magnitude, 1e-4f);
             }
             Assert.IsTrue(seen, "a partial turn won at the last corner of some bend");

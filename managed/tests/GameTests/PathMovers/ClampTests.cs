@@ -89,7 +89,8 @@ namespace PathMoverTests
             MeshClampMover clamp = Clamp(V(0.2f, 0.7f), false);
             Vector3 c;
             PathNode start = NodeAt(V(0.2f, 0.7f));
-            Assert.AreSame(start, clamp.ClampAlongMesh(V(0.2f, 0.7f), start, V(0.3f, 0.8f), out c), "the same triangle");
+            Assert.AreSame(start, clamp.ClampAlongMesh(V(0.2f, 0.7f), start, V(0.3f, 0.8f), out c),
+                           "the same triangle");
             Assert.AreEqual(V(0.3f, 0.8f), c);
 
             PathNode across = clamp.ClampAlongMesh(V(0.2f, 0.7f), start, V(1.6f, 0.4f), out c);
@@ -181,7 +182,8 @@ namespace PathMoverTests
             Assert.IsNotNull(clamp.lastNode);
             o.transform.position = V(0.9f, -0.5f);
             clamp.Step();
-            Assert.Less((o.transform.position - V(0.9f, 0f)).magnitude, 0.02f, "slid onto the edge: " + o.transform.position);
+            Assert.Less((o.transform.position - V(0.9f, 0f)).magnitude, 0.02f,
+                        "slid onto the edge: " + o.transform.position);
             o.transform.position = V(1.2f, 0.4f);
             clamp.Step();
             Assert.Less((o.transform.position - V(1.2f, 0.4f)).magnitude, 1e-4f, "free moves stay");
@@ -258,14 +260,16 @@ namespace PathMoverTests
                 Vector3 start = Int3.ToVector3(Int3.FromVector3(V(0.05f + 3.9f * (float)random.NextDouble(),
                                                                   0.05f + 2.9f * (float)random.NextDouble())));
                 PathNode node = floor.NearestNode(start, NodeFilter.AcceptAll, null).node;
-                if (!MeshGraphType.ContainsPoint((MeshGraphNode)node, start, floor.vertices) || OuterEdgeDistances(start)[0] < 0.01f)
+                if (!MeshGraphType.ContainsPoint((MeshGraphNode)node, start, floor.vertices) ||
+                    OuterEdgeDistances(start)[0] < 0.01f)
                     continue; // a start on the outline itself
                 double angle = random.NextDouble() * 2 * System.Math.PI;
-                Vector3 end = start + V((float)System.Math.Cos(angle), (float)System.Math.Sin(angle)) * (0.1f + 1.4f * (float)random.NextDouble());
+                Vector3 end = start + V((float)System.Math.Cos(angle), (float)System.Math.Sin(angle)) *
+                                          (0.1f + 1.4f * (float)random.NextDouble());
                 Vector3 ours;
                 clamp.ClampAlongMesh(start, node, end, out ours);
-                Vector3 detour = EngineHost.DetourMoveAlongSurface(vertices, triangles, System.Array.IndexOf(floor.nodeArray, node),
-                                                                   start, end);
+                Vector3 detour = EngineHost.DetourMoveAlongSurface(
+                    vertices, triangles, System.Array.IndexOf(floor.nodeArray, node), start, end);
                 if (PathGeometry.DistanceXZ(ours, end) < 1e-5f)
                     inside++;
                 else

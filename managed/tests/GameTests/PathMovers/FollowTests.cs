@@ -89,7 +89,8 @@ namespace PathMoverTests
                 EngineHost.StepFrames(1);
                 frames++;
                 Assert.IsFalse(Mathf.Abs(unit.transform.position.x - kCentre.x) < 1f &&
-                               Mathf.Abs(unit.transform.position.z - kCentre.z) < 8f, "through the wall at frame " + frames);
+                                   Mathf.Abs(unit.transform.position.z - kCentre.z) < 8f,
+                               "through the wall at frame " + frames);
             }
             Assert.LessOrEqual(Apart(unit.transform, target.transform), 0.5f, "reached the target");
 

@@ -22,12 +22,15 @@ namespace PathMoverTests
             GraphMatrix identity = new GraphMatrix();
             Assert.AreEqual(new float[] { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 }, identity.m);
             Assert.AreEqual(identity.m, GraphMatrix.RotationX(0f).m, "exactly the identity");
-            Assert.AreEqual(new Vector3(11, 2, 3), GraphMatrix.Translation(10, 0, 0).TransformPoint(new Vector3(1, 2, 3)));
+            Assert.AreEqual(new Vector3(11, 2, 3),
+                            GraphMatrix.Translation(10, 0, 0).TransformPoint(new Vector3(1, 2, 3)));
             Near(new Vector3(0, 1, 0), GraphMatrix.RotationZ(90).TransformPoint(new Vector3(1, 0, 0)));
             Near(new Vector3(0, 0, -1), GraphMatrix.RotationY(90).TransformPoint(new Vector3(1, 0, 0)));
             Near(new Vector3(0, 0, 1), GraphMatrix.RotationX(90).TransformPoint(new Vector3(0, 1, 0)));
-            Assert.AreEqual(new Vector3(3, 2, 2), GraphMatrix.Multiply(GraphMatrix.Translation(1, 0, 0), GraphMatrix.Scale(2))
-                                                      .TransformPoint(new Vector3(1, 1, 1)), "the scale first");
+            Assert.AreEqual(new Vector3(3, 2, 2),
+                            GraphMatrix.Multiply(GraphMatrix.Translation(1, 0, 0), GraphMatrix.Scale(2))
+                                .TransformPoint(new Vector3(1, 1, 1)),
+                            "the scale first");
             Assert.AreEqual(new Vector3(2, 6, 12), GraphMatrix.Scale(2, 3, 4).TransformPoint(new Vector3(1, 2, 3)));
             GraphMatrix turned = GraphMatrix.RotationY(30);
             float[] before = (float[])turned.m.Clone();
@@ -75,7 +78,8 @@ for line in sys.stdin:
                 System.Func<float> f = () => (float)(random.NextDouble() * 20 - 10);
                 GraphMatrix a = GraphMatrix.Multiply(GraphMatrix.RotationY(f() * 30f), GraphMatrix.Scale(f(), f(), f()))
                                     .SetTranslation(f(), f(), f());
-                GraphMatrix b = GraphMatrix.Multiply(GraphMatrix.RotationX(f() * 30f), GraphMatrix.RotationZ(f() * 30f));
+                GraphMatrix b =
+                    GraphMatrix.Multiply(GraphMatrix.RotationX(f() * 30f), GraphMatrix.RotationZ(f() * 30f));
                 points[i] = new Vector3(f(), f(), f());
                 products[i] = GraphMatrix.Multiply(a, b);
                 foreach (float x in a.m)
@@ -92,8 +96,10 @@ for line in sys.stdin:
             {
                 string[] v = lines[i].Split(' ');
                 for (int k = 0; k < 16; k++)
-                    Assert.AreEqual(float.Parse(v[k], CultureInfo.InvariantCulture), products[i].m[k], "matrix " + i + " element " + k);
-                Vector3 want = new Vector3(float.Parse(v[16], CultureInfo.InvariantCulture), float.Parse(v[17], CultureInfo.InvariantCulture),
+                    Assert.AreEqual(float.Parse(v[k], CultureInfo.InvariantCulture), products[i].m[k],
+                                    "matrix " + i + " element " + k);
+                Vector3 want = new Vector3(float.Parse(v[16], CultureInfo.InvariantCulture),
+                                           float.Parse(v[17], CultureInfo.InvariantCulture),
                                            float.Parse(v[18], CultureInfo.InvariantCulture));
                 Vector3 got = products[i].TransformPoint(points[i]);
                 Assert.Less((want - got).magnitude, 1e-4f * (1f + want.magnitude), "point " + i);

@@ -49,7 +49,8 @@ namespace PathMoverTests
             foreach (LightAimer aimer in new[] { near, far })
             {
                 AssertFacing(sun.transform.forward, aimer.transform, "along the sun, not away from its place");
-                Assert.Less(Quaternion.Angle(sun.transform.rotation, aimer.transform.rotation), 0.01f, "its whole rotation");
+                Assert.Less(Quaternion.Angle(sun.transform.rotation, aimer.transform.rotation), 0.01f,
+                            "its whole rotation");
             }
             Quaternion before = sun.transform.rotation;
             sun.transform.rotation = Quaternion.Euler(80, -20, 0);

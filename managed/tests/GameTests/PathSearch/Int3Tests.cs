@@ -74,7 +74,8 @@ namespace PathSearchTests
             Assert.AreEqual((float)(5.0 * 0.01f), new Int3(3, 4, 0).WorldLength);
             Assert.AreEqual(25f, new Int3(3, 4, 0).LengthSquared);
             Assert.AreEqual(25, new Int3(3, 4, 0).LengthSquaredInt);
-            Assert.AreEqual(unchecked(26755 * 26755 * 2 + 26756 * 26756), new Int3(26755, 26755, 26756).LengthSquaredInt);
+            Assert.AreEqual(unchecked(26755 * 26755 * 2 + 26756 * 26756),
+                            new Int3(26755, 26755, 26756).LengthSquaredInt);
             Assert.Less(new Int3(26755, 26755, 26756).LengthSquaredInt, 0, "the integer square wraps");
             float w = (float)(100.0 * 0.01f);
             Assert.AreEqual((float)(3.0 * w * w), new Int3(100, -100, 100).WorldLengthSquared);
@@ -94,7 +95,8 @@ namespace PathSearchTests
         public void ComponentHashEqualityAndText()
         {
             Int3 p = new Int3(4, 5, 6);
-            Assert.AreEqual(new[] { 4, 5, 6, 6 }, new[] { p.Component(0), p.Component(1), p.Component(2), p.Component(5) });
+            Assert.AreEqual(new[] { 4, 5, 6, 6 },
+                            new[] { p.Component(0), p.Component(1), p.Component(2), p.Component(5) });
             Assert.AreEqual(9, new Int3(1, 0, 0).GetHashCode());
             Assert.AreEqual(10, new Int3(0, 1, 0).GetHashCode());
             Assert.AreEqual(11, new Int3(0, 0, 1).GetHashCode());
@@ -167,9 +169,11 @@ sys.stdout.write('\n'.join(out) + '\n')
                     .Append(' ').Append(Bits(v[2]).ToString("x")).Append('\n');
                 offsets[i] = new Int3(random.Next(-30000000, 30000000), random.Next(-30000000, 30000000),
                                       i % 3 == 0 ? 0 : random.Next(-3000, 3000));
-                input.AppendFormat(CultureInfo.InvariantCulture, "c {0} {1} {2}\n", offsets[i].x, offsets[i].y, offsets[i].z);
+                input.AppendFormat(CultureInfo.InvariantCulture, "c {0} {1} {2}\n", offsets[i].x, offsets[i].y,
+                                   offsets[i].z);
                 positions[i] = new Int3(random.Next(), -random.Next(), random.Next(-20000000, 20000000));
-                input.AppendFormat(CultureInfo.InvariantCulture, "t {0} {1} {2}\n", positions[i].x, positions[i].y, positions[i].z);
+                input.AppendFormat(CultureInfo.InvariantCulture, "t {0} {1} {2}\n", positions[i].x, positions[i].y,
+                                   positions[i].z);
             }
             string[] answers = PythonOracle.Run(kConversionOracle, input.ToString());
             Assert.AreEqual(3 * kCases, answers.Length);

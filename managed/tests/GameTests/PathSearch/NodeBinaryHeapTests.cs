@@ -271,7 +271,11 @@ for line in sys.stdin.read().split('\n'):
                 }
                 heap.Add(target);
                 held.Add(target);
-                input.Append("a ").Append(ids[target]).Append(' ').Append(target.g.ToString(CultureInfo.InvariantCulture)).Append('\n');
+                input.Append("a ")
+                    .Append(ids[target])
+                    .Append(' ')
+                    .Append(target.g.ToString(CultureInfo.InvariantCulture))
+                    .Append('\n');
             }
             while (heap.count > 1)
             {

@@ -187,9 +187,11 @@ for line in sys.stdin:
             Assert.AreEqual(9f + 4f, PathGeometry.SegmentDistanceSqrXZ(13, 2, 0, 0, 10, 0));
             Assert.AreEqual(1f, PathGeometry.SegmentDistanceSqrXZ(-1, 0, 0, 0, 10, 0));
 
-            Assert.AreEqual(3f, PathGeometry.LineDistanceXZ(new Vector3(0f, 0f, 0f), new Vector3(1f, 5f, 0f), new Vector3(40f, 9f, 3f)));
+            Assert.AreEqual(3f, PathGeometry.LineDistanceXZ(new Vector3(0f, 0f, 0f), new Vector3(1f, 5f, 0f),
+                                                            new Vector3(40f, 9f, 3f)));
             // a = b: the 3D distance including the height difference.
-            Assert.AreEqual(13f, PathGeometry.LineDistanceXZ(new Vector3(1f, 1f, 1f), new Vector3(1f, 9f, 1f), new Vector3(4f, 13f, 5f)));
+            Assert.AreEqual(13f, PathGeometry.LineDistanceXZ(new Vector3(1f, 1f, 1f), new Vector3(1f, 9f, 1f),
+                                                             new Vector3(4f, 13f, 5f)));
             Assert.AreEqual(3f, PathGeometry.LineDistanceXZ(40, 3, 0, 0, 1, 0));
             Assert.AreEqual(5f, PathGeometry.DistanceXZ(new Vector3(0f, 100f, 0f), new Vector3(3f, -7f, 4f)));
             Assert.AreEqual(25f, PathGeometry.SqrDistanceXZ(new Vector3(0f, 100f, 0f), new Vector3(3f, -7f, 4f)));

@@ -23,8 +23,8 @@ namespace PathSearchTests
             Assert.IsTrue(PathPolygon.IsRight(ia, ib, ic));
             Assert.IsFalse(PathPolygon.IsRight(ia, ic, ib));
             Assert.IsFalse(PathPolygon.IsCollinear(ia, ib, ic));
-            Assert.AreEqual(unchecked(70000 * 70000), PathPolygon.Area2(ia, new Int3(70000, 0, 0), new Int3(0, 0, 70000)),
-                            "integer areas wrap");
+            Assert.AreEqual(unchecked(70000 * 70000),
+                            PathPolygon.Area2(ia, new Int3(70000, 0, 0), new Int3(0, 0, 70000)), "integer areas wrap");
 
             Vector3 on = V(0f, 3f, 2f);
             Assert.IsTrue(PathPolygon.IsRightOrOn(a, b, on));
@@ -63,7 +63,8 @@ namespace PathSearchTests
             Assert.IsTrue(PathPolygon.PolygonContains(square, new Vector2(0.5f, 0f)), "bottom border in");
             Assert.IsFalse(PathPolygon.PolygonContains(square, new Vector2(0.5f, 1f)), "top border out");
             Assert.IsFalse(PathPolygon.PolygonContains(square, new Vector2(1.5f, 0.5f)));
-            Vector2[] notch = { new Vector2(0f, 0f), new Vector2(4f, 0f), new Vector2(4f, 4f), new Vector2(2f, 1f), new Vector2(0f, 4f) };
+            Vector2[] notch = { new Vector2(0f, 0f), new Vector2(4f, 0f), new Vector2(4f, 4f), new Vector2(2f, 1f),
+                                new Vector2(0f, 4f) };
             Assert.IsFalse(PathPolygon.PolygonContains(notch, new Vector2(2f, 3f)));
             Assert.IsTrue(PathPolygon.PolygonContains(notch, new Vector2(3.5f, 3f)));
         }
@@ -143,13 +144,15 @@ namespace PathSearchTests
             Vector3[] line = { V(0f, 0f, 0f), V(1f, 0f, 0f) };
             Assert.AreSame(line, PathPolygon.SubdividePath(line, 0));
             Assert.AreSame(line, PathPolygon.SubdividePath(line, -3));
-            CollectionAssert.AreEqual(new[] { V(0f, 0f, 0f), V(0.5f, 0f, 0f), V(1f, 0f, 0f) }, PathPolygon.SubdividePath(line, 1));
+            CollectionAssert.AreEqual(new[] { V(0f, 0f, 0f), V(0.5f, 0f, 0f), V(1f, 0f, 0f) },
+                                      PathPolygon.SubdividePath(line, 1));
             Vector3[] two = PathPolygon.SubdividePath(line, 2);
             Assert.AreEqual(5, two.Length);
             Assert.AreEqual(0.15625f, two[1].x); // 3(0.25)^2 - 2(0.25)^3
             Assert.AreEqual(0.84375f, two[3].x);
             Vector3[] bent = PathPolygon.SubdividePath(new[] { V(0f, 0f, 0f), V(1f, 0f, 0f), V(1f, 0f, 2f) }, 1);
-            CollectionAssert.AreEqual(new[] { V(0f, 0f, 0f), V(0.5f, 0f, 0f), V(1f, 0f, 0f), V(1f, 0f, 1f), V(1f, 0f, 2f) }, bent);
+            CollectionAssert.AreEqual(
+                new[] { V(0f, 0f, 0f), V(0.5f, 0f, 0f), V(1f, 0f, 0f), V(1f, 0f, 1f), V(1f, 0f, 2f) }, bent);
         }
     }
 }

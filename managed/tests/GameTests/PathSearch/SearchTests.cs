@@ -75,7 +75,8 @@ for line in sys.stdin:
                     nodes[i] = new PathNode();
                     nodes[i].walkable = random.Next(10) != 0;
                     nodes[i].penalty = random.Next(4) == 0 ? 0 : random.Next(0, 60);
-                    nodes[i].position = new Int3(random.Next(-1000, 1000), random.Next(-50, 50), random.Next(-1000, 1000));
+                    nodes[i].position =
+                        new Int3(random.Next(-1000, 1000), random.Next(-50, 50), random.Next(-1000, 1000));
                 }
                 input.Append("g ").Append(n).Append('\n');
                 int edges = random.Next(0, n * 4);
@@ -90,7 +91,8 @@ for line in sys.stdin:
                     nodes[a].AddLink(nodes[b], cost);
                     // An unwalkable node is never entered.
                     if (nodes[b].walkable)
-                        input.AppendFormat(CultureInfo.InvariantCulture, "e {0} {1} {2}\n", a, b, cost + nodes[b].penalty);
+                        input.AppendFormat(CultureInfo.InvariantCulture, "e {0} {1} {2}\n", a, b,
+                                           cost + nodes[b].penalty);
                 }
                 path.heuristicKind = euclidean ? HeuristicKind.Euclidean : HeuristicKind.None;
                 for (int pair = 0; pair < 6; pair++)

@@ -99,7 +99,9 @@ namespace PathUtilityTests
             Assert.AreEqual(new Vector3(2708f + 0.25f, 0.8f, -0.25f), v[4]);
             Assert.AreEqual(new[] { 0, 1, 2, 0, 2, 3 }, new List<int>(last.triangles).GetRange(0, 6).ToArray());
             foreach (Color c in last.colors)
-                Assert.Less(Mathf.Abs(c.r - colours[2708].r) + Mathf.Abs(c.g - colours[2708].g) + Mathf.Abs(c.b - colours[2708].b), 0.01f);
+                Assert.Less(Mathf.Abs(c.r - colours[2708].r) + Mathf.Abs(c.g - colours[2708].g) +
+                                Mathf.Abs(c.b - colours[2708].b),
+                            0.01f);
             Assert.AreEqual(new Vector3(2708f, 2f, 0f), last.bounds.center);
         }
 

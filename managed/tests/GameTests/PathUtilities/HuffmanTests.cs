@@ -27,7 +27,8 @@ namespace PathUtilityTests
             // Symbol in bits 56-63, length in 48-55, code in 0-47.
             Assert.AreEqual((97L << 56) | (1L << 48) | 1L, Entry(block, 9));
             Assert.AreEqual((98L << 56) | (2L << 48) | 1L, Entry(block, 17));
-            Assert.AreEqual(new byte[] { 0x42, 0x43, 0x44, 0xD0 }, new[] { block[25], block[26], block[27], block[28] });
+            Assert.AreEqual(new byte[] { 0x42, 0x43, 0x44, 0xD0 },
+                            new[] { block[25], block[26], block[27], block[28] });
             Assert.AreEqual(new byte[] { 97, 97, 98 }, Huffman.Decode(block));
         }
 

@@ -42,14 +42,23 @@ namespace PathUtilityTests
 
         // Name, file text, triangles, the uv and normal of mesh vertex 1.
         public static readonly object[] kCases = {
-            new object[] { "plain", "# a triangle\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n", new[] { 0, 1, 2 }, "0 0", "0 0 0" },
-            new object[] { "quad and a second face", kPositions + "f 1 2 3 4\nf 1 3 4\n", new[] { 0, 1, 2, 0, 2, 3, 4, 5, 6 }, "0 0", "0 0 0" },
-            new object[] { "v/vt", kPositions + "vt 0.5 0.25\nvt 1 1\nf 1/1 2/2 3/1\n", new[] { 0, 1, 2 }, "1 1", "0 0 0" },
-            new object[] { "v//vn", kPositions + "vn 0 1 0\nvn 0 -1 0\nf 1//2 2//1 3//2\n", new[] { 0, 1, 2 }, "0 0", "0 1 0" },
-            new object[] { "v/vt/vn", kPositions + "vt 0.5 0.25\nvn 0 1 0\nf 1/1/1 2/1/1 3/1/1 4/1/1\n", new[] { 0, 1, 2, 0, 2, 3 }, "0.5 0.25", "0 1 0" },
-            new object[] { "negative references", kPositions + "vn 0 1 0\nvn 1 0 0\nf -4//-1 -3//-2 -2//-1\n", new[] { 0, 1, 2 }, "0 0", "0 1 0" },
-            new object[] { "skipped statements", "mtllib a.mtl\no thing\ng group\ns 1\nusemtl red\n" + kPositions + "l 1 2\nf\t1  2 3\n", new[] { 0, 1, 2 }, "0 0", "0 0 0" },
-            new object[] { "hexagon fan", "v 0 0 0\nv 1 0 0\nv 2 0 1\nv 1 0 2\nv 0 0 2\nv -1 0 1\nf 1 2 3 4 5 6\n", new[] { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5 }, "0 0", "0 0 0" },
+            new object[] { "plain", "# a triangle\nv 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n", new[] { 0, 1, 2 }, "0 0",
+                           "0 0 0" },
+            new object[] { "quad and a second face", kPositions + "f 1 2 3 4\nf 1 3 4\n",
+                           new[] { 0, 1, 2, 0, 2, 3, 4, 5, 6 }, "0 0", "0 0 0" },
+            new object[] { "v/vt", kPositions + "vt 0.5 0.25\nvt 1 1\nf 1/1 2/2 3/1\n", new[] { 0, 1, 2 }, "1 1",
+                           "0 0 0" },
+            new object[] { "v//vn", kPositions + "vn 0 1 0\nvn 0 -1 0\nf 1//2 2//1 3//2\n", new[] { 0, 1, 2 }, "0 0",
+                           "0 1 0" },
+            new object[] { "v/vt/vn", kPositions + "vt 0.5 0.25\nvn 0 1 0\nf 1/1/1 2/1/1 3/1/1 4/1/1\n",
+                           new[] { 0, 1, 2, 0, 2, 3 }, "0.5 0.25", "0 1 0" },
+            new object[] { "negative references", kPositions + "vn 0 1 0\nvn 1 0 0\nf -4//-1 -3//-2 -2//-1\n",
+                           new[] { 0, 1, 2 }, "0 0", "0 1 0" },
+            new object[] { "skipped statements",
+                           "mtllib a.mtl\no thing\ng group\ns 1\nusemtl red\n" + kPositions + "l 1 2\nf\t1  2 3\n",
+                           new[] { 0, 1, 2 }, "0 0", "0 0 0" },
+            new object[] { "hexagon fan", "v 0 0 0\nv 1 0 0\nv 2 0 1\nv 1 0 2\nv 0 0 2\nv -1 0 1\nf 1 2 3 4 5 6\n",
+                           new[] { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5 }, "0 0", "0 0 0" },
         };
 
         static string Text(Vector2 v)
@@ -125,7 +134,8 @@ namespace PathUtilityTests
                     for (int i = 0; i < vertices.Length; i++)
                     {
                         string[] p = oracle[i + 1].Split(' ');
-                        Vector3 want = new Vector3(float.Parse(p[0], CultureInfo.InvariantCulture), float.Parse(p[1], CultureInfo.InvariantCulture),
+                        Vector3 want = new Vector3(float.Parse(p[0], CultureInfo.InvariantCulture),
+                                                   float.Parse(p[1], CultureInfo.InvariantCulture),
                                                    float.Parse(p[2], CultureInfo.InvariantCulture));
                         Assert.Less((want - vertices[i]).magnitude, 1e-5f, file + ": vertex " + i);
                     }
@@ -146,7 +156,8 @@ namespace PathUtilityTests
             using (LogCapture log = new LogCapture())
             {
                 Assert.IsNull(GraphMeshBuilder.ImportFile(path));
-                Assert.AreEqual(new[] { GameLiterals.MeshFileMissing + path + GameLiterals.MeshFileEnd }, log.messages.ToArray());
+                Assert.AreEqual(new[] { GameLiterals.MeshFileMissing + path + GameLiterals.MeshFileEnd },
+                                log.messages.ToArray());
                 Assert.AreEqual(LogType.Error, log.types[0]);
             }
         }
@@ -171,7 +182,8 @@ namespace PathUtilityTests
             {
                 Assert.IsNull(GraphMeshBuilder.ImportFile(path));
                 Assert.AreEqual(1, log.messages.Count);
-                Assert.AreEqual(GameLiterals.MeshFileErrorStart + path + GameLiterals.MeshFileErrorLine + line + reason, log.messages[0]);
+                Assert.AreEqual(GameLiterals.MeshFileErrorStart + path + GameLiterals.MeshFileErrorLine + line + reason,
+                                log.messages[0]);
             }
         }
 
@@ -208,7 +220,15 @@ namespace PathUtilityTests
                 for (int x = 0; x < 4; x++)
                 {
                     int a = z * 5 + x + 1;
-                    text.Append("f ").Append(a).Append(' ').Append(a + 5).Append(' ').Append(a + 6).Append(' ').Append(a + 1).Append('\n');
+                    text.Append("f ")
+                        .Append(a)
+                        .Append(' ')
+                        .Append(a + 5)
+                        .Append(' ')
+                        .Append(a + 6)
+                        .Append(' ')
+                        .Append(a + 1)
+                        .Append('\n');
                 }
             string path = Write("floor.obj", text.ToString());
             MeshGraphType graph = new MeshGraphType();
@@ -226,7 +246,8 @@ namespace PathUtilityTests
             {
                 missing.ScanFromMeshSource(path + ".gone");
                 Assert.AreEqual(2, log.CountOf(LogType.Error));
-                Assert.AreEqual(GameLiterals.MeshSourceUnreadable + path + ".gone" + GameLiterals.MeshFileEnd, log.messages[1]);
+                Assert.AreEqual(GameLiterals.MeshSourceUnreadable + path + ".gone" + GameLiterals.MeshFileEnd,
+                                log.messages[1]);
             }
             Assert.IsNull(missing.SourceMesh);
         }

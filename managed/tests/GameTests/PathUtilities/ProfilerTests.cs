@@ -39,8 +39,8 @@ namespace PathUtilityTests
         static string Line(string name, string took, string total, int count, string average, string label)
         {
             return GameLiterals.ProfileLineLead + name + took + total + GameLiterals.ProfileCountLabel + count +
-                   GameLiterals.ProfileCallsLabel + (count != 1 ? GameLiterals.ProfilePluralSuffix : "") + label + average +
-                   GameLiterals.ProfilePerCallSuffix;
+                   GameLiterals.ProfileCallsLabel + (count != 1 ? GameLiterals.ProfilePluralSuffix : "") + label +
+                   average + GameLiterals.ProfilePerCallSuffix;
         }
 
         [Test]
@@ -65,10 +65,11 @@ namespace PathUtilityTests
                 Assert.AreEqual(GameLiterals.ProfileNoTimer + "unknown" + GameLiterals.PathMessageEnd, log.messages[0]);
                 PathProfiler.LogResults();
                 Assert.AreEqual(2, log.messages.Count);
-                string want = GameLiterals.ProfileHeader +
-                              Line("scan", GameLiterals.ProfileTookLabel, "10.0", 2, "5", GameLiterals.ProfileAverageLabel) +
-                              Line("search", GameLiterals.ProfileTookLabel, "1.5", 1, "1.5", GameLiterals.ProfileAverageLabel) +
-                              GameLiterals.ProfileFooterLabel + "1.0" + GameLiterals.ProfileSecondsSuffix;
+                string want =
+                    GameLiterals.ProfileHeader +
+                    Line("scan", GameLiterals.ProfileTookLabel, "10.0", 2, "5", GameLiterals.ProfileAverageLabel) +
+                    Line("search", GameLiterals.ProfileTookLabel, "1.5", 1, "1.5", GameLiterals.ProfileAverageLabel) +
+                    GameLiterals.ProfileFooterLabel + "1.0" + GameLiterals.ProfileSecondsSuffix;
                 Assert.AreEqual(want, log.messages[1]);
                 StringAssert.Contains(" ms, 1 call, ", want);
                 StringAssert.Contains(" ms, 2 calls, ", want);
@@ -93,8 +94,10 @@ namespace PathUtilityTests
             {
                 PathProfiler.LogSlotResults();
                 string want = GameLiterals.ProfileHeader +
-                              Line("rasterise", GameLiterals.ProfileSlotTookLabel, "3", 2, "1.500", GameLiterals.ProfileSlotAverageLabel) +
-                              Line("contours", GameLiterals.ProfileSlotTookLabel, "2.5", 1, "2.500", GameLiterals.ProfileSlotAverageLabel) +
+                              Line("rasterise", GameLiterals.ProfileSlotTookLabel, "3", 2, "1.500",
+                                   GameLiterals.ProfileSlotAverageLabel) +
+                              Line("contours", GameLiterals.ProfileSlotTookLabel, "2.5", 1, "2.500",
+                                   GameLiterals.ProfileSlotAverageLabel) +
                               GameLiterals.ProfileFooterLabel + "0.0" + GameLiterals.ProfileSecondsSuffix;
                 Assert.AreEqual(want, log.messages[0]);
                 PathProfiler.Begin("named");
@@ -102,7 +105,8 @@ namespace PathUtilityTests
                 PathProfiler.Restart();
                 Ms(2500);
                 PathProfiler.LogSlotResults();
-                Assert.AreEqual(GameLiterals.ProfileHeader + GameLiterals.ProfileFooterLabel + "2.5" + GameLiterals.ProfileSecondsSuffix,
+                Assert.AreEqual(GameLiterals.ProfileHeader + GameLiterals.ProfileFooterLabel + "2.5" +
+                                    GameLiterals.ProfileSecondsSuffix,
                                 log.messages[1]);
             }
             Assert.AreSame(names, PathProfiler.slotNames);
@@ -146,7 +150,8 @@ namespace PathUtilityTests
                 Assert.AreEqual(GameLiterals.SizeNotOpen + "nodes" + GameLiterals.PathMessageEnd, log.messages[1]);
                 Assert.AreEqual(LogType.Warning, log.types[1]);
                 SizeProfiler.End("links", stream);
-                Assert.AreEqual(GameLiterals.SizeUnknownCounter + "links" + GameLiterals.PathMessageEnd, log.messages[2]);
+                Assert.AreEqual(GameLiterals.SizeUnknownCounter + "links" + GameLiterals.PathMessageEnd,
+                                log.messages[2]);
                 Assert.AreEqual(LogType.Error, log.types[2]);
                 Assert.AreEqual(1500, SizeProfiler.sizePoints["nodes"].totalBytes);
 
@@ -156,7 +161,8 @@ namespace PathUtilityTests
                 Assert.AreEqual(-1600, SizeProfiler.sizePoints["back"].totalBytes);
                 SizeProfiler.Begin("open", stream, false);
                 SizeProfiler.Log();
-                Assert.AreEqual(GameLiterals.SizeHeader + "nodes: 1.5 kB\nback: -1.6 kB\nopen: 0 bytes\n", log.messages[3]);
+                Assert.AreEqual(GameLiterals.SizeHeader + "nodes: 1.5 kB\nback: -1.6 kB\nopen: 0 bytes\n",
+                                log.messages[3]);
             }
         }
 

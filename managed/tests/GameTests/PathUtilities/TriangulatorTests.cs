@@ -30,11 +30,15 @@ namespace PathUtilityTests
             Assert.AreEqual(new int[0], Triangulate());
             Assert.AreEqual(new int[0], Triangulate(0, 0, 1, 1));
             Assert.AreEqual(new int[0], Triangulate(0, 0, 1, 1, 2, 2));
-            PolygonTriangulator t = new PolygonTriangulator(new[] { new Vector2(0, 0), new Vector2(2, 0), new Vector2(0, 2) });
+            PolygonTriangulator t =
+                new PolygonTriangulator(new[] { new Vector2(0, 0), new Vector2(2, 0), new Vector2(0, 2) });
             Assert.AreEqual(2f, t.SignedArea());
-            Assert.IsTrue(t.PointInTriangle(new Vector2(0, 0), new Vector2(2, 0), new Vector2(0, 2), new Vector2(0, 0)), "a corner");
-            Assert.IsTrue(t.PointInTriangle(new Vector2(0, 0), new Vector2(2, 0), new Vector2(0, 2), new Vector2(1, 1)), "an edge");
-            Assert.IsFalse(t.PointInTriangle(new Vector2(0, 0), new Vector2(2, 0), new Vector2(0, 2), new Vector2(1.1f, 1)));
+            Assert.IsTrue(t.PointInTriangle(new Vector2(0, 0), new Vector2(2, 0), new Vector2(0, 2), new Vector2(0, 0)),
+                          "a corner");
+            Assert.IsTrue(t.PointInTriangle(new Vector2(0, 0), new Vector2(2, 0), new Vector2(0, 2), new Vector2(1, 1)),
+                          "an edge");
+            Assert.IsFalse(
+                t.PointInTriangle(new Vector2(0, 0), new Vector2(2, 0), new Vector2(0, 2), new Vector2(1.1f, 1)));
         }
 
         [TestCase(4)]
@@ -101,10 +105,13 @@ namespace PathUtilityTests
             for (int k = 0; k < 200; k++)
             {
                 string[] a = answers[k].Split(' ');
-                double area = double.Parse(a[0], CultureInfo.InvariantCulture), union = double.Parse(a[1], CultureInfo.InvariantCulture);
+                double area = double.Parse(a[0], CultureInfo.InvariantCulture), union
+                = double.Parse(a[1], CultureInfo.InvariantCulture);
                 double overlap = double.Parse(a[2], CultureInfo.InvariantCulture);
                 int n = polygons[k].Length;
-                Assert.AreEqual("1", a[3], "case " + k + ": triangles outside the polygon: " + answers[k] + " " + results[k].Length + " of " + 3 * (n - 2));
+                Assert.AreEqual("1", a[3],
+                                "case " + k + ": triangles outside the polygon: " + answers[k] + " " +
+                                    results[k].Length + " of " + 3 * (n - 2));
                 Assert.Less(overlap, 1e-6, "case " + k + ": overlapping triangles");
                 if (results[k].Length == 3 * (n - 2))
                 {

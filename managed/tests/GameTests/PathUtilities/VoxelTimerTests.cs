@@ -24,7 +24,8 @@ namespace PathUtilityTests
         [Test]
         public void ColoursWrapThePaletteAndSpreadSixBits()
         {
-            Color[] palette = { Color.green, Color.blue, Color.red, Color.yellow, Color.cyan, Color.white, Color.black };
+            Color[] palette = { Color.green, Color.blue,  Color.red,  Color.yellow,
+                                Color.cyan,  Color.white, Color.black };
             Assert.AreEqual(palette, VoxelTimer.Colours);
             Assert.AreEqual(Color.green, VoxelTimer.IntToColor(7));
             Assert.AreEqual(Color.black, VoxelTimer.IntToColor(-1));
@@ -109,7 +110,8 @@ namespace PathUtilityTests
             for (int i = 0; i < n; i++)
                 angles.Add(random.NextDouble() * 2 * Math.PI);
             angles.Sort();
-            double cx = random.NextDouble() * 2 - 1, cz = random.NextDouble() * 2 - 1, r = 0.5 + random.NextDouble() * 1.5;
+            double cx = random.NextDouble() * 2 - 1, cz = random.NextDouble() * 2 - 1,
+                   r = 0.5 + random.NextDouble() * 1.5;
             float[] p = new float[3 * n];
             for (int i = 0; i < n; i++)
             {
@@ -157,7 +159,13 @@ namespace PathUtilityTests
                 planes.Add(plane);
                 for (int i = 0; i < 12; i++)
                     input.Append(F(poly[3 * i])).Append(' ').Append(F(poly[3 * i + 2])).Append(' ');
-                input.Append("| ").Append(F(plane[0])).Append(' ').Append(F(plane[1])).Append(' ').Append(F(plane[2])).Append('\n');
+                input.Append("| ")
+                    .Append(F(plane[0]))
+                    .Append(' ')
+                    .Append(F(plane[1]))
+                    .Append(' ')
+                    .Append(F(plane[2]))
+                    .Append('\n');
             }
             string[] answers = UtilityOracle.Run("clip", input.ToString());
             Assert.AreEqual(cases, answers.Length);
@@ -181,7 +189,9 @@ namespace PathUtilityTests
                 int mv = VoxelTimer.ClipPolygon(vin, 12, vout, pn, pd, axis);
                 Assert.AreEqual(mf, mv, "vector case " + k);
                 for (int i = 0; i < mv; i++)
-                    Assert.Less((vout[i] - new Vector3(viaFloats[3 * i], viaFloats[3 * i + 1], viaFloats[3 * i + 2])).magnitude, 1e-5f);
+                    Assert.Less(
+                        (vout[i] - new Vector3(viaFloats[3 * i], viaFloats[3 * i + 1], viaFloats[3 * i + 2])).magnitude,
+                        1e-5f);
                 // The y-only walk writes the same y values and leaves x and z as they were.
                 float[] yOnly = new float[3 * 24];
                 for (int i = 0; i < yOnly.Length; i++)
@@ -220,7 +230,8 @@ namespace PathUtilityTests
         static void CheckYOnTheSurface(float[] output, int m, string what)
         {
             for (int i = 0; i < m; i++)
-                Assert.AreEqual(0.3f * output[3 * i] - 0.7f * output[3 * i + 2] + 1f, output[3 * i + 1], 1e-5f, what + ": y");
+                Assert.AreEqual(0.3f * output[3 * i] - 0.7f * output[3 * i + 2] + 1f, output[3 * i + 1], 1e-5f,
+                                what + ": y");
         }
     }
 }

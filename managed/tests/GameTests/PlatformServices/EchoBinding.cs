@@ -10,7 +10,9 @@ namespace PlatformServicesTests
     {
         [DllImport("__Internal")] static extern string _korvaEchoString(string text);
         [DllImport("__Internal")] static extern int _korvaEchoStringBytes(string text);
-        [DllImport("__Internal")] static extern void _korvaEchoArguments(string text, bool flag, int number, uint unsignedNumber, float single, double wide, long score);
+        [DllImport("__Internal")]
+        static extern void _korvaEchoArguments(string text, bool flag, int number, uint unsignedNumber, float single,
+                                               double wide, long score);
         [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _korvaEchoRawBool(int raw);
         [DllImport("__Internal")] [return: MarshalAs(UnmanagedType.I1)] static extern bool _korvaEchoBool(bool flag);
         [DllImport("__Internal")] static extern string _korvaEchoNullResult();
@@ -28,7 +30,8 @@ namespace PlatformServicesTests
             return _korvaEchoStringBytes(text);
         }
 
-        public static void EchoArguments(string text, bool flag, int number, uint unsignedNumber, float single, double wide, long score)
+        public static void EchoArguments(string text, bool flag, int number, uint unsignedNumber, float single,
+                                         double wide, long score)
         {
             if (!PluginPlatform.servicesAvailable) return;
             _korvaEchoArguments(text, flag, number, unsignedNumber, single, wide, score);

@@ -25,7 +25,8 @@ namespace GameTests.PlatformServices
             theirs.Encode();
             byte[] file = ours.GetBytes();
             Assert.AreEqual(theirs.GetBytes(), file);
-            Assert.AreEqual(new byte[] { 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10 }, new[] { file[0], file[1], file[2], file[3], file[4], file[5] });
+            Assert.AreEqual(new byte[] { 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10 },
+                            new[] { file[0], file[1], file[2], file[3], file[4], file[5] });
             JpegEncoderTests.Drop(texture);
         }
 
@@ -65,8 +66,8 @@ namespace GameTests.PlatformServices
             ImageEncoder encoder = new ImageEncoder(texture, 90);
             encoder.Encode();
             byte[] file = encoder.GetBytes();
-            string[] report = PythonOracle.Run(JpegEncoderTests.kCheck,
-                                               "10 10 90\n" + JpegEncoderTests.Hex(file) + "\n" + JpegEncoderTests.Hex(rgb) + "\n");
+            string[] report = PythonOracle.Run(JpegEncoderTests.kCheck, "10 10 90\n" + JpegEncoderTests.Hex(file) +
+                                                                            "\n" + JpegEncoderTests.Hex(rgb) + "\n");
             Assert.AreEqual("jpeginfo OK", report[0]);
             Assert.AreEqual("djpeg clean", report[1]);
             Assert.AreEqual("size 10 10", report[3]);

@@ -150,7 +150,8 @@ print(' '.join(out)); print(at)
             string[] walk = PythonOracle.Run(kWalk, Hex(file));
             Assert.AreEqual("FFD8 FFE0:16 FFDB:132 FFC0:17 FFC4:418 FFDA:12", walk[0]);
             Assert.AreEqual("607", walk[1]);
-            byte[] app0 = { 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00 };
+            byte[] app0 = { 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00,
+                            0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00 };
             for (int i = 0; i < app0.Length; i++)
                 Assert.AreEqual(app0[i], file[2 + i], "APP0 byte " + i);
             // SOF0: 8 bits, height 8, width 16, three components 1x1 on tables 0, 1, 1.

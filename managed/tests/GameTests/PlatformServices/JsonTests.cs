@@ -254,7 +254,8 @@ namespace PlatformServicesTests
                 default:
                     Hashtable table = new Hashtable();
                     int members = random.Next(5);
-                    for (int i = 0; i < members; ++i) table[GenerateText(random)] = Generate(random, depth + 1, forValueCodec);
+                    for (int i = 0; i < members; ++i)
+                        table[GenerateText(random)] = Generate(random, depth + 1, forValueCodec);
                     return table;
             }
         }
@@ -380,7 +381,8 @@ for line in sys.stdin:
             if (value is double)
             {
                 double number = (double)value;
-                return "N" + (number == 0 ? "0" : number.ToString("G15", CultureInfo.InvariantCulture).Replace("E", "e"));
+                return "N" +
+                       (number == 0 ? "0" : number.ToString("G15", CultureInfo.InvariantCulture).Replace("E", "e"));
             }
             ArrayList list = value as ArrayList;
             if (list != null)
@@ -445,7 +447,8 @@ for line in sys.stdin:
                 for (int form = 0; form < 2; ++form)
                 {
                     string text = lines[3 * i + form];
-                    Assert.AreEqual(lines[3 * i + 2], PythonCanon(JsonTextParser.Decode(text)), "JsonTextParser form " + form + ": " + text);
+                    Assert.AreEqual(lines[3 * i + 2], PythonCanon(JsonTextParser.Decode(text)),
+                                    "JsonTextParser form " + form + ": " + text);
                     bool success;
                     object value = JsonValueCodec.Decode(text, out success);
                     Assert.IsTrue(success, text);
@@ -466,13 +469,15 @@ for line in sys.stdin:
             hostile.Add(nested.ToString());
             hostile.Add("\"" + new string('x', 1 << 20) + "\"");
             hostile.Add("\"" + string.Concat(System.Linq.Enumerable.Repeat("\\ud83d", 1000)) + "\"");
-            foreach (string run in new[] { "--", "1e", "1e+", ".", "1.2.3", "-e5", "0x10", "1-2", "+-1", "9e9999", "-" })
+            foreach (string run in new[] { "--", "1e", "1e+", ".", "1.2.3", "-e5", "0x10", "1-2", "+-1", "9e9999",
+                                           "-" })
             {
                 hostile.Add(run);
                 hostile.Add("[" + run + "]");
                 hostile.Add("{\"a\":" + run + "}");
             }
-            string sample = "{\"players\": [{\"alias\": \"R\\u00e9my \\ud83d\\ude00\", \"score\": -12.5e2, \"ok\": true}, null, [\"\\n\", {}]]}";
+            string sample =
+                "{\"players\": [{\"alias\": \"R\\u00e9my \\ud83d\\ude00\", \"score\": -12.5e2, \"ok\": true}, null, [\"\\n\", {}]]}";
             for (int cut = 0; cut <= sample.Length; ++cut) hostile.Add(sample.Substring(0, cut));
 
             foreach (string text in hostile)

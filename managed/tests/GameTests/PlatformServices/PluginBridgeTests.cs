@@ -81,7 +81,8 @@ namespace PlatformServicesTests
             StandIn.Call[] calls = StandIn.Journal();
             Assert.AreEqual(new[] { "61", "1", "-5", "4000000000", "3fc00000", "400921fb54442d18", "9007199254740993" },
                             calls[0].arguments);
-            Assert.AreEqual(new[] { "null", "0", "-2147483648", "4294967295", "80000000", "7fefffffffffffff", "-9223372036854775808" },
+            Assert.AreEqual(new[] { "null", "0", "-2147483648", "4294967295", "80000000", "7fefffffffffffff",
+                                    "-9223372036854775808" },
                             calls[1].arguments);
 
             // String results converted and released exactly once; a null result is a null string.
@@ -91,7 +92,8 @@ namespace PlatformServicesTests
             Assert.IsNull(EchoBinding.EchoString(null));
             Assert.IsNull(EchoBinding.EchoNullResult());
             if (releasedBefore >= 0)
-                Assert.AreEqual(releasedBefore + 2, StandIn._korvaPluginsReleasedResults(), "each non-null result freed once");
+                Assert.AreEqual(releasedBefore + 2, StandIn._korvaPluginsReleasedResults(),
+                                "each non-null result freed once");
 
             // A bool result is the low byte of the native result.
             Assert.IsTrue(EchoBinding.EchoRawBool(1));
@@ -164,11 +166,13 @@ namespace PlatformServicesTests
             EchoManager.echoAnsweredEvent += record;
             try
             {
-                Assert.AreEqual(2, StandIn._korvaPluginsLoadScript(
-                    "# two answers in one frame, then one from a worker thread after 30 ms\n" +
-                    "{\"on\": \"_korvaEchoCall\", \"answer\": [{\"object\": \"EchoManager\", \"method\": \"echoAnswered\", \"text\": \"first\"}," +
-                    " {\"object\": \"EchoManager\", \"method\": \"echoAnswered\", \"text\": \"second\"}]}\n" +
-                    "{\"on\": \"_korvaEchoCall\", \"answer\": {\"object\": \"EchoManager\", \"method\": \"echoAnswered\", \"text\": \"late\"}, \"after_ms\": 30}\n"));
+                Assert.AreEqual(
+                    2,
+                    StandIn._korvaPluginsLoadScript(
+                        "# two answers in one frame, then one from a worker thread after 30 ms\n" +
+                        "{\"on\": \"_korvaEchoCall\", \"answer\": [{\"object\": \"EchoManager\", \"method\": \"echoAnswered\", \"text\": \"first\"}," +
+                        " {\"object\": \"EchoManager\", \"method\": \"echoAnswered\", \"text\": \"second\"}]}\n" +
+                        "{\"on\": \"_korvaEchoCall\", \"answer\": {\"object\": \"EchoManager\", \"method\": \"echoAnswered\", \"text\": \"late\"}, \"after_ms\": 30}\n"));
                 int frame = Time.frameCount;
                 EchoBinding.EchoCall("ping");
                 Assert.AreEqual(0, seen.Count, "a script never gets its answer inside the call");
@@ -208,14 +212,19 @@ namespace PlatformServicesTests
             EngineHost.StepFrames(1);
             string log = EngineHost.ReadLog();
             StringAssert.Contains("SendMessage: object NoSuchManager not found!", log);
-            StringAssert.Contains("SendMessage: object EchoManager does not have receiver for function noSuchCallback!", log);
+            StringAssert.Contains("SendMessage: object EchoManager does not have receiver for function noSuchCallback!",
+                                  log);
         }
 
         [Test]
         public void AThrowingCallbackEndsOnlyItsRaiseAndIsLogged()
         {
             List<string> seen = new List<string>();
-            Action<string> thrower = text => { seen.Add("thrower:" + text); throw new InvalidOperationException("boom"); };
+            Action<string> thrower = text =>
+            {
+                seen.Add("thrower:" + text);
+                throw new InvalidOperationException("boom");
+            };
             Action<string> after = text => seen.Add("after:" + text);
             EchoManager.echoAnsweredEvent += thrower;
             EchoManager.echoAnsweredEvent += after;
@@ -226,9 +235,11 @@ namespace PlatformServicesTests
                     " {\"object\": \"EchoManager\", \"method\": \"echoAnswered\", \"text\": \"2\"}]}");
                 EchoBinding.EchoCall("ping");
                 EngineHost.StepFrames(1);
-                Assert.AreEqual(new[] { "thrower:1", "thrower:2" }, seen.ToArray(),
-                                "the callback after the thrower misses both answers; the second answer is still delivered");
-                StringAssert.Contains("A callback of echoAnsweredEvent failed: System.InvalidOperationException: boom", EngineHost.ReadLog());
+                Assert.AreEqual(
+                    new[] { "thrower:1", "thrower:2" }, seen.ToArray(),
+                    "the callback after the thrower misses both answers; the second answer is still delivered");
+                StringAssert.Contains("A callback of echoAnsweredEvent failed: System.InvalidOperationException: boom",
+                                      EngineHost.ReadLog());
             }
             finally
             {
@@ -254,7 +265,8 @@ namespace PlatformServicesTests
                     "{\"on\": \"_korvaEchoCall\", \"modal\": true, \"answer\": {\"object\": \"EchoManager\", \"method\": \"echoClosed\"}}");
                 EchoBinding.EchoCall("show");
                 string[] names = Array.ConvertAll(StandIn.Journal(), call => call.ToString());
-                Assert.AreEqual(new[] { "_korvaEchoCall(show)", "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" }, names);
+                Assert.AreEqual(
+                    new[] { "_korvaEchoCall(show)", "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" }, names);
                 Assert.AreEqual(0, EngineHost.playerPause);
                 EngineHost.StepFrames(1);
                 Assert.AreEqual(1, closed);

@@ -136,8 +136,11 @@ namespace GameTests.Props
             PropScene.StepSeconds(1.6f);
             Bounds[] updates = PropScene.GraphUpdates();
             Assert.AreEqual(late, updates.Length);
-            if (late > 0) AssertBounds(barrier.partB != null ? barrier.boundsB : barrier.boundsA, updates[0], "the stored bounds");
-            AnimationState state = part.animation[part == barrier.partA ? GameLiterals.BarrierStateA : GameLiterals.BarrierStateB];
+            if (late > 0)
+                AssertBounds(barrier.partB != null ? barrier.boundsB : barrier.boundsA, updates[0],
+                             "the stored bounds");
+            AnimationState state =
+                part.animation[part == barrier.partA ? GameLiterals.BarrierStateA : GameLiterals.BarrierStateB];
             if (float.IsNaN(speed))
             {
                 Assert.IsNull(state);

@@ -108,7 +108,8 @@ namespace GameTests.Props
                 float hitY = top.y + (float)System.Math.Tan(System.Math.PI / 6) * (60 - top.x);
                 Assert.AreEqual(60f, mark.position.x, 1e-3f);
                 Assert.AreEqual(hitY + 0.25f, mark.position.y, 1e-3f);
-                Vector3 forward = Quaternion.Inverse(Quaternion.FromToRotation(Vector3.up, normal)) * (mark.rotation * Vector3.forward);
+                Vector3 forward = Quaternion.Inverse(Quaternion.FromToRotation(Vector3.up, normal)) *
+                                  (mark.rotation * Vector3.forward);
                 spins[i] = (float)System.Math.Atan2(forward.x, forward.z);
             }
             Assert.AreNotEqual(spins[0], spins[1], "a random spin each time");

@@ -40,7 +40,8 @@ namespace GameTests.Props
             foreach (Object o in Object.FindObjectsOfType(typeof(Transform)))
             {
                 Transform t = (Transform)o;
-                if (t.name == "Rubble(Clone)" || t.name == "Burst(Clone)" || t.name == "One shot audio") Object.Destroy(t.gameObject);
+                if (t.name == "Rubble(Clone)" || t.name == "Burst(Clone)" || t.name == "One shot audio")
+                    Object.Destroy(t.gameObject);
             }
             EngineHost.StepFrames(1);
             HoldGraphUpdates();

@@ -27,7 +27,10 @@ namespace GameTests.Props
 
         static Transform[] Bursts()
         {
-            return Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Where(t => t.name == "Burst(Clone)").ToArray();
+            return Object.FindObjectsOfType(typeof(Transform))
+                .Cast<Transform>()
+                .Where(t => t.name == "Burst(Clone)")
+                .ToArray();
         }
 
         static DestructibleProp Crate(Vector3 at, OneShotEventRelay relay)
@@ -67,7 +70,8 @@ namespace GameTests.Props
             Bounds expected = prop.collider.bounds;
             prop.TakeDamage(10, null);
             prop.TakeDamage(10, null);  // a second lethal hit in the same frame breaks nothing again
-            Assert.AreEqual(GameSettings.HitFlashColour, prop.renderer.material.color, "a killing hit above 0 still flashes");
+            Assert.AreEqual(GameSettings.HitFlashColour, prop.renderer.material.color,
+                            "a killing hit above 0 still flashes");
             Assert.IsTrue(prop.healthBar.FinalShown, "the final show");
             Assert.AreEqual(0f, FillShare(prop.healthBar), "a negative fraction, clamped by the bar");
             Assert.IsTrue(relay.done, "the trigger");
@@ -182,7 +186,8 @@ namespace GameTests.Props
 
         static DestroyedObjectRecorder Wall(Vector3 at)
         {
-            DestroyedObjectRecorder wall = PropScene.Make(PropScene.Prefabs.wall, at).GetComponent<DestroyedObjectRecorder>();
+            DestroyedObjectRecorder wall =
+                PropScene.Make(PropScene.Prefabs.wall, at).GetComponent<DestroyedObjectRecorder>();
             wall.objectId = -1;
             EngineHost.StepFrames(1);
             wall.health.Current = 100;
@@ -219,7 +224,8 @@ namespace GameTests.Props
             Transform mark = marks.firstPool.items[scorch];
             Assert.AreEqual(new Vector3(0, 0.25f, 20), mark.position, "under the barrel");
             Assert.AreEqual(shakes + 1, camera.GetComponents(typeof(Tween)).Length, "one shake");
-            Assert.AreEqual(new[] { 90f, 100f }, new[] { near.health.Current, far.health.Current }, "one blast of 10 to 4 + 4");
+            Assert.AreEqual(new[] { 90f, 100f }, new[] { near.health.Current, far.health.Current },
+                            "one blast of 10 to 4 + 4");
             Assert.IsTrue(prop.audio.isPlaying && prop.audio.clip.name == "Boom", "its sound");
             Transform[] bursts = Bursts();
             Assert.AreEqual(1, bursts.Length, "one effect");

@@ -52,7 +52,8 @@ namespace GameTests.Props
             Assert.AreEqual(-6f, recorder.health.Current);
             Assert.IsTrue(recorder.destroyed, "exactly 0 destroys");
             Assert.IsTrue(CollectedSetD.IsCollected(7));
-            Assert.AreEqual(money + GameSettings.GetReward(DestroyedObjectRecorder.RewardKind), LevelStats.MoneyEarned, "rewarded once");
+            Assert.AreEqual(money + GameSettings.GetReward(DestroyedObjectRecorder.RewardKind), LevelStats.MoneyEarned,
+                            "rewarded once");
             Assert.AreEqual(1, PropScene.Copies("Rubble"), "replaced once");
             Assert.AreEqual(1, PropScene.GraphUpdates().Length, "one graph update");
             EngineHost.StepFrames(1);
@@ -74,7 +75,8 @@ namespace GameTests.Props
             Assert.AreEqual(1, updates.Length);
             Assert.AreEqual(expected.center, updates[0].center);
             Assert.AreEqual(expected.extents, updates[0].extents);
-            Transform rubble = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Single(t => t.name == "Rubble(Clone)");
+            Transform rubble =
+                Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Single(t => t.name == "Rubble(Clone)");
             Assert.AreEqual(new Vector3(-10, 1, 12), rubble.position);
             Assert.AreEqual(Quaternion.Euler(0, 30, 0).eulerAngles.y, rubble.rotation.eulerAngles.y, 0.01f);
             PropScene.Track(rubble.gameObject);

@@ -27,7 +27,9 @@ namespace RecastGraphTests
         void Start()
         {
             PathFinder finder = PathFinder.current;
-            RecastGraph graph = finder != null && finder.graphs != null && finder.graphs.Length > 0 ? finder.graphs[0] as RecastGraph : null;
+            RecastGraph graph = finder != null && finder.graphs != null && finder.graphs.Length > 0
+                                    ? finder.graphs[0] as RecastGraph
+                                    : null;
             if (graph == null || graph.nodeArray == null)
             {
                 Debug.Log("Recast probe: no scanned recast graph");

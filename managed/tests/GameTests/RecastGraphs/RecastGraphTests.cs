@@ -22,8 +22,9 @@ namespace RecastGraphTests
         {
             RecastGraph g = new RecastGraph();
             Assert.AreEqual(new object[] { 0.5f, 2f, 0.5f, 0.4f, 2f, 0.5f, 30f, 20f, 8, true, false },
-                            new object[] { g.agentRadius, g.contourTolerance, g.cellSize, g.cellHeight, g.agentHeight, g.stepHeight,
-                                           g.maxSlope, g.maxEdgeLength, g.spareInt, g.scanDisabled, g.keepLowSpans });
+                            new object[] { g.agentRadius, g.contourTolerance, g.cellSize, g.cellHeight, g.agentHeight,
+                                           g.stepHeight, g.maxSlope, g.maxEdgeLength, g.spareInt, g.scanDisabled,
+                                           g.keepLowSpans });
             Assert.AreEqual(Vector3.zero, g.boxCentre);
             Assert.AreEqual(new Vector3(100f, 40f, 100f), g.boxSize);
             Assert.AreEqual(-1, g.mask);
@@ -35,7 +36,8 @@ namespace RecastGraphTests
             node.Vertex2 = 17;
             Assert.AreEqual(17, node.GetVertexArrayIndex(2));
             Assert.Throws<ArgumentException>(() => node.GetVertexIndex(3));
-            Assert.AreEqual(Application.streamingAssetsPath + GameLiterals.RecastStreamingFolder, RecastGraph.StreamingDataPath());
+            Assert.AreEqual(Application.streamingAssetsPath + GameLiterals.RecastStreamingFolder,
+                            RecastGraph.StreamingDataPath());
             Int3[] v = { new Int3(3, 1, 1), new Int3(1, 2, 3), new Int3(1, 2, 1), new Int3(0, 9, 9) };
             RecastGraph.SortVertices(v);
             Assert.AreEqual(new[] { new Int3(0, 9, 9), new Int3(1, 2, 1), new Int3(1, 2, 3), new Int3(3, 1, 1) }, v);
@@ -74,9 +76,10 @@ namespace RecastGraphTests
             RecastGraph back = new RecastGraph();
             back.ReadSettings(new PathGraphSerializer(null).BeginRead(bytes));
             Assert.AreEqual(new object[] { 1.5f, 0.25f, 0.2f, 1.8f, 0.3f, 40f, 12f, 0x55, true, true, 4, 0.7f, false },
-                            new object[] { back.contourTolerance, back.cellSize, back.cellHeight, back.agentHeight, back.stepHeight,
-                                           back.maxSlope, back.maxEdgeLength, back.mask, back.drawTriangleOutlines, back.keepLowSpans,
-                                           back.spareInt, back.agentRadius, back.scanDisabled });
+                            new object[] { back.contourTolerance, back.cellSize, back.cellHeight, back.agentHeight,
+                                           back.stepHeight, back.maxSlope, back.maxEdgeLength, back.mask,
+                                           back.drawTriangleOutlines, back.keepLowSpans, back.spareInt,
+                                           back.agentRadius, back.scanDisabled });
             Assert.AreEqual(g.boxCentre, back.boxCentre);
             Assert.AreEqual(g.boxSize, back.boxSize);
             Assert.IsTrue(back.includeTerrain);
@@ -141,7 +144,8 @@ namespace RecastGraphTests
         {
             // The scan's matrix: grid origin, no rotation, 100 x the cell scale.
             VoxelGenerator generator = new VoxelGenerator(0.4f, 0.5f, 0.5f, 2f, 30f);
-            Matrix4x4 m = Matrix4x4.TRS(new Vector3(-50f, -20f, -50f), Quaternion.identity, VoxelGenerator.CellScale * 100f);
+            Matrix4x4 m =
+                Matrix4x4.TRS(new Vector3(-50f, -20f, -50f), Quaternion.identity, VoxelGenerator.CellScale * 100f);
             Vector3 p = m.MultiplyPoint3x4(Int3.ToVector3(new Int3(10, 3, 7)));
             Assert.Less((p - new Vector3(-45f, -18.8f, -46.5f)).magnitude, 1e-4f);
             Assert.IsNotNull(generator);
@@ -160,16 +164,21 @@ namespace RecastGraphTests
             Assert.Greater(graph.nodeArray.Length, 0, what);
             string[] v = RecastScene.Verdict(graph, expectation + "B 0.55\n" + RecastScene.RecastReference(graph));
             double union = RecastScene.Number(v, 0), expected = RecastScene.Number(v, 1);
-            Assert.Less(RecastScene.Number(v, 2), 0.02 * expected + 0.5, what + ": area outside the expected one: " + string.Join(" ", v));
-            Assert.Less(RecastScene.Number(v, 3), 0.02 * expected + 0.5, what + ": expected area missing: " + string.Join(" ", v));
+            Assert.Less(RecastScene.Number(v, 2), 0.02 * expected + 0.5,
+                        what + ": area outside the expected one: " + string.Join(" ", v));
+            Assert.Less(RecastScene.Number(v, 3), 0.02 * expected + 0.5,
+                        what + ": expected area missing: " + string.Join(" ", v));
             Assert.Less(RecastScene.Number(v, 4), 1e-3, what + ": overlapping triangles: " + string.Join(" ", v));
             Assert.AreEqual(components, (int)RecastScene.Number(v, 5), what + ": connected parts");
             Assert.Greater(union, 0.5 * expected, what);
             // Recast's own mesh of the same scene: as many parts, and the same area within the band.
             Assert.AreEqual(10, v.Length, what + ": Recast built no mesh");
-            Assert.AreEqual(components, (int)RecastScene.Number(v, 9), what + ": Recast's parts: " + string.Join(" ", v));
-            Assert.Less(RecastScene.Number(v, 7), 0.02 * expected + 0.5, what + ": Recast's area outside the expected one: " + string.Join(" ", v));
-            Assert.Less(RecastScene.Number(v, 8), 0.02 * expected + 0.5, what + ": expected area Recast misses: " + string.Join(" ", v));
+            Assert.AreEqual(components, (int)RecastScene.Number(v, 9),
+                            what + ": Recast's parts: " + string.Join(" ", v));
+            Assert.Less(RecastScene.Number(v, 7), 0.02 * expected + 0.5,
+                        what + ": Recast's area outside the expected one: " + string.Join(" ", v));
+            Assert.Less(RecastScene.Number(v, 8), 0.02 * expected + 0.5,
+                        what + ": expected area Recast misses: " + string.Join(" ", v));
         }
 
         [Test]
@@ -204,7 +213,8 @@ namespace RecastGraphTests
                 scene.Box(new Vector3(2f, -1f, -5f), new Vector3(10f, 0f, 5f));
                 RecastGraph graph = RecastScene.Graph(new Vector3(0f, 2f, 0f), new Vector3(24f, 10f, 14f));
                 graph.ScanGraph();
-                AssertCovers(graph, Rect('R', -9.5f, -4.5f, -2.5f, 4.5f) + Rect('R', 2.5f, -4.5f, 9.5f, 4.5f), 2, "platforms");
+                AssertCovers(graph, Rect('R', -9.5f, -4.5f, -2.5f, 4.5f) + Rect('R', 2.5f, -4.5f, 9.5f, 4.5f), 2,
+                             "platforms");
             }
         }
 
@@ -287,8 +297,10 @@ namespace RecastGraphTests
                 foreach (PathNode n in graph.nodeArray)
                 {
                     MeshGraphNode node = (MeshGraphNode)n;
-                    Vector3 centre = (Int3.ToVector3(graph.vertices[node.Vertex0]) + Int3.ToVector3(graph.vertices[node.Vertex1]) +
-                                      Int3.ToVector3(graph.vertices[node.Vertex2])) / 3f;
+                    Vector3 centre =
+                        (Int3.ToVector3(graph.vertices[node.Vertex0]) + Int3.ToVector3(graph.vertices[node.Vertex1]) +
+                         Int3.ToVector3(graph.vertices[node.Vertex2])) /
+                        3f;
                     Assert.Less((centre - Int3.ToVector3(node.position)).magnitude, 0.02f);
                 }
                 NearestNodeResult near = graph.NearestNode(new Vector3(100f, 0f, 50f), NodeFilter.AcceptAll, null);

@@ -65,7 +65,8 @@ namespace RecastGraphTests
             RecastGraph.ExtraMesh[] extras;
             Assert.IsTrue(graph.CollectSourceMeshes(out filters, out extras));
             Bounds box = new Bounds(graph.boxCentre, graph.boxSize);
-            VoxelGenerator generator = new VoxelGenerator(graph.cellHeight, graph.cellSize, graph.stepHeight, graph.agentHeight, graph.maxSlope);
+            VoxelGenerator generator = new VoxelGenerator(graph.cellHeight, graph.cellSize, graph.stepHeight,
+                                                          graph.agentHeight, graph.maxSlope);
             Vector3[] vertices;
             int[] triangles;
             generator.CollectMeshes(filters, extras, box, out vertices, out triangles);
@@ -82,8 +83,19 @@ namespace RecastGraphTests
             Assert.AreEqual(0.4f, graph.cellHeight);
             float cs = graph.cellSize;
             Vector3 min = box.min;
-            float[] settings = { min.x - cs / 2, min.y, min.z - cs / 2, cs, graph.cellHeight, Mathf.RoundToInt(box.size.x / cs),
-                                 Mathf.RoundToInt(box.size.z / cs), 24.8f, 4f, 1f, 1f, graph.contourTolerance, graph.maxEdgeLength / cs };
+            float[] settings = { min.x - cs / 2,
+                                 min.y,
+                                 min.z - cs / 2,
+                                 cs,
+                                 graph.cellHeight,
+                                 Mathf.RoundToInt(box.size.x / cs),
+                                 Mathf.RoundToInt(box.size.z / cs),
+                                 24.8f,
+                                 4f,
+                                 1f,
+                                 1f,
+                                 graph.contourTolerance,
+                                 graph.maxEdgeLength / cs };
             float[] mesh = EngineHost.RecastNavMesh(soup, triangles, settings);
             CultureInfo c = CultureInfo.InvariantCulture;
             StringBuilder lines = new StringBuilder();
@@ -111,7 +123,8 @@ namespace RecastGraphTests
             {
                 MeshGraphNode node = (MeshGraphNode)nodes[i];
                 Assert.IsTrue(node.walkable, "node " + i);
-                Vector3 a = Int3.ToVector3(graph.vertices[node.Vertex0]), b = Int3.ToVector3(graph.vertices[node.Vertex1]),
+                Vector3 a = Int3.ToVector3(graph.vertices[node.Vertex0]),
+                        b = Int3.ToVector3(graph.vertices[node.Vertex1]),
                         d = Int3.ToVector3(graph.vertices[node.Vertex2]);
                 input.Append("T ").Append(a.x.ToString(c)).Append(' ').Append(a.z.ToString(c)).Append(' ')
                      .Append(b.x.ToString(c)).Append(' ').Append(b.z.ToString(c)).Append(' ')

@@ -119,7 +119,8 @@ namespace RecastGraphTests
             {
                 Vector3 p = Int3.ToVector3(v);
                 RaycastHit hit;
-                Assert.IsTrue(Physics.Raycast(new Vector3(p.x, 50f, p.z), Vector3.down, out hit, 100f), "no ground at " + p);
+                Assert.IsTrue(Physics.Raycast(new Vector3(p.x, 50f, p.z), Vector3.down, out hit, 100f),
+                              "no ground at " + p);
                 float above = p.y - hit.point.y;
                 worst = Mathf.Max(worst, Mathf.Abs(above));
                 if (above < -0.05f || above > graph.cellHeight + 0.15f)
@@ -127,7 +128,9 @@ namespace RecastGraphTests
                 corners++;
             }
             Assert.Greater(corners, 10);
-            Assert.AreEqual(0, wrong.Count, corners + " corners, worst " + worst + ": " + string.Join("; ", wrong.GetRange(0, System.Math.Min(5, wrong.Count)).ToArray()));
+            Assert.AreEqual(0, wrong.Count,
+                            corners + " corners, worst " + worst + ": " +
+                                string.Join("; ", wrong.GetRange(0, System.Math.Min(5, wrong.Count)).ToArray()));
         }
     }
 }

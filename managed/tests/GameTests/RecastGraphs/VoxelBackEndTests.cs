@@ -19,7 +19,8 @@ namespace RecastGraphTests
         static VoxelGenerator Field(int width, int depth, Func<int, int, int> areaOf)
         {
             VoxelGenerator g = new VoxelGenerator(0.4f, 0.5f, 0.5f, 2f, 30f);
-            g.area = new VoxelBounds(new Bounds(new Vector3(width / 2f, 25f, depth / 2f), new Vector3(width, 50f, depth)));
+            g.area =
+                new VoxelBounds(new Bounds(new Vector3(width / 2f, 25f, depth / 2f), new Vector3(width, 50f, depth)));
             g.voxelAgentHeight = 2;
             g.voxelStepHeight = 1;
             for (int z = 0; z < depth; z++)
@@ -143,7 +144,8 @@ namespace RecastGraphTests
         public void RepeatedPointsAreRemovedOnePairAPosition()
         {
             VoxelGenerator g = Field(4, 4, (x, z) => 1);
-            List<int> points = new List<int> { 0, 0, 0, 7, 0, 0, 0, 8, 5, 0, 0, 9, 5, 0, 0, 10, 5, 0, 0, 11, 2, 0, 8, 12 };
+            List<int> points =
+                new List<int> { 0, 0, 0, 7, 0, 0, 0, 8, 5, 0, 0, 9, 5, 0, 0, 10, 5, 0, 0, 11, 2, 0, 8, 12 };
             g.RemoveDegenerateSegments(points);
             // (0,0) x2 -> one; then at (5,0) three times: the first removed, the moved one not
             // compared with its new successor in the same pass.
@@ -197,8 +199,9 @@ namespace RecastGraphTests
             using (LogCapture log = new LogCapture())
             {
                 g.MergeHoles(contours);
-                Assert.AreEqual(new[] { GameLiterals.VoxelHoleWithoutOutline + "1" + GameLiterals.VoxelContourMessageEnd },
-                                log.messages.ToArray());
+                Assert.AreEqual(
+                    new[] { GameLiterals.VoxelHoleWithoutOutline + "1" + GameLiterals.VoxelContourMessageEnd },
+                    log.messages.ToArray());
                 Assert.AreEqual(LogType.Error, log.types[0]);
             }
             Assert.AreEqual(4, contours[1].vertexCount);
@@ -266,7 +269,8 @@ namespace RecastGraphTests
             Assert.AreEqual(new[] { 0, 1, 2 }, mesh.tris);
             Assert.AreEqual(new Int3(0, 7, 3), mesh.verts[1]);
 
-            VoxelWorkData square = Contours(new[] { 0, 0, 0, 4, 4, 4, 4, 0 }, new[] { 4, 4, 5 }, new[] { 4, 0, 4, 4, 8, 4, 8, 0 });
+            VoxelWorkData square =
+                Contours(new[] { 0, 0, 0, 4, 4, 4, 4, 0 }, new[] { 4, 4, 5 }, new[] { 4, 0, 4, 4, 8, 4, 8, 0 });
             g.BuildPolyMesh(square, out mesh);
             Assert.AreEqual(new[] { 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7 }, mesh.tris);
             Assert.AreEqual(8, mesh.verts.Length, "a shared corner once per contour, the short one left out");

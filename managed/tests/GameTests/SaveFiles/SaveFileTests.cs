@@ -40,7 +40,8 @@ namespace SaveFileTests
 
         static void ForgetStores()
         {
-            System.Reflection.BindingFlags statics = System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static;
+            System.Reflection.BindingFlags statics =
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static;
             typeof(CloudKeyValueStore).GetField("initialised", statics).SetValue(null, false);
             typeof(CloudFileStore).GetField("backend", statics).SetValue(null, null);
         }
@@ -127,7 +128,8 @@ namespace SaveFileTests
             ((System.Collections.ArrayList)file["types"]).Add(21.0);
             ((System.Collections.ArrayList)file["counts"]).Add(4.0);
             string hex = Python(JsonTextParser.Encode(file));
-            byte[] bytes = Enumerable.Range(0, hex.Length / 2).Select(i => Convert.ToByte(hex.Substring(2 * i, 2), 16)).ToArray();
+            byte[] bytes =
+                Enumerable.Range(0, hex.Length / 2).Select(i => Convert.ToByte(hex.Substring(2 * i, 2), 16)).ToArray();
             File.WriteAllBytes(CloudSaveManager.ProgressPath(), bytes);
             PlayerMoney.Money = 1;
             PlayerPurchasedStuff.Counts[PlayerPurchasedStuff.ItemType.BaseItem] = 0;
@@ -142,7 +144,8 @@ namespace SaveFileTests
         public void TheSaveFolderIsTheHomesDocumentsFolder()
         {
             Assert.AreEqual(Application.persistentDataPath + "/", CloudSaveManager.SaveFolder());
-            Assert.AreEqual(Application.persistentDataPath + "/" + GameLiterals.ProgressSaveFile, CloudSaveManager.ProgressPath());
+            Assert.AreEqual(Application.persistentDataPath + "/" + GameLiterals.ProgressSaveFile,
+                            CloudSaveManager.ProgressPath());
             string fallback = Application.persistentDataPath + "/";
             string[,] cases = {
                 { "/var/mobile/Applications/A1/Game.app/Data", "/var/mobile/Applications/A1/Documents/" },
@@ -178,7 +181,8 @@ namespace SaveFileTests
         public void TheKeyedRosterFormRoundTripsAndRefusesUnequalColumns()
         {
             SaveState.SetAwayFromDefaults();
-            var info = new System.Runtime.Serialization.SerializationInfo(typeof(RosterSerializer), new System.Runtime.Serialization.FormatterConverter());
+            var info = new System.Runtime.Serialization.SerializationInfo(
+                typeof(RosterSerializer), new System.Runtime.Serialization.FormatterConverter());
             new RosterSerializer().GetObjectData(info, new System.Runtime.Serialization.StreamingContext());
             Assert.AreEqual(41, info.GetInt32(RosterSerializer.VersionKey));
             RosterSerializer.AddSoldierList(info, "living.", SoldierStorage.Reserve);
@@ -191,15 +195,18 @@ namespace SaveFileTests
             Assert.AreEqual(SoldierStorage.Reserve, living);
             Assert.AreEqual(SoldierStorage.Fallen, fallen);
 
-            var uneven = new System.Runtime.Serialization.SerializationInfo(typeof(RosterSerializer), new System.Runtime.Serialization.FormatterConverter());
+            var uneven = new System.Runtime.Serialization.SerializationInfo(
+                typeof(RosterSerializer), new System.Runtime.Serialization.FormatterConverter());
             RosterSerializer.AddSoldierList(uneven, "", SoldierStorage.Reserve);
             uneven.AddValue("x" + RosterSerializer.IdColumn, new int[0]);
-            foreach (string column in new[] { RosterSerializer.DeadColumn, RosterSerializer.NameColumn, RosterSerializer.ExperienceColumn,
-                                              RosterSerializer.BurstSizeColumn, RosterSerializer.ShotIntervalColumn, RosterSerializer.HealthColumn,
+            foreach (string column in new[] { RosterSerializer.DeadColumn, RosterSerializer.NameColumn,
+                                              RosterSerializer.ExperienceColumn, RosterSerializer.BurstSizeColumn,
+                                              RosterSerializer.ShotIntervalColumn, RosterSerializer.HealthColumn,
                                               RosterSerializer.KillsColumn, RosterSerializer.LookColumn })
                 uneven.AddValue("x" + column, uneven.GetValue(column, typeof(object)));
             var kept = new List<SoldierStorage.SoldierData> { SaveState.Soldier(9, "kept", false) };
-            Assert.Throws<System.Runtime.Serialization.SerializationException>(() => RosterSerializer.GetSoldierList(uneven, "x", kept));
+            Assert.Throws<System.Runtime.Serialization.SerializationException>(
+                () => RosterSerializer.GetSoldierList(uneven, "x", kept));
             Assert.AreEqual(1, kept.Count);
             Assert.AreEqual("kept", kept[0].name);
         }
@@ -219,7 +226,8 @@ namespace SaveFileTests
 
         // A file that cannot be read whole: nothing of it is taken and it is kept under a backup
         // name; one of another format starts the new game, written locally.
-        static void AssertRefused(string path, byte[] damaged, Func<bool> load, string what, bool otherFormat, Func<string> state, string expected)
+        static void AssertRefused(string path, byte[] damaged, Func<bool> load, string what, bool otherFormat,
+                                  Func<string> state, string expected)
         {
             File.WriteAllBytes(path, damaged);
             SaveState.SetAwayFromDefaults();
@@ -254,7 +262,8 @@ namespace SaveFileTests
             // after it (and one byte either side).
             int textEnd = SaveState.Hex(good).IndexOf("cf016bc3b6727661", StringComparison.Ordinal) / 2 + 2 + 207;
             int types = PlayerPurchasedStuff.RegisteredTypes.Count;
-            int[] sizes = { 1, 6, 4, 4 + 4 * 30, 4 + 4 * types, 4 + 4 * types, 4, 4, 4, 4, 90, 516, 516, 516, 4 + 4 * 51, 1, 4 + 3 };
+            int[] sizes = { 1, 6,  4,   4 + 4 * 30, 4 + 4 * types, 4 + 4 * types, 4, 4,    4,
+                            4, 90, 516, 516,        516,           4 + 4 * 51,    1, 4 + 3 };
             List<int> cuts = Enumerable.Range(0, textEnd + 1).ToList();
             int boundary = textEnd;
             foreach (int size in sizes)
@@ -264,7 +273,8 @@ namespace SaveFileTests
             }
             Assert.AreEqual(good.Length, boundary, "the boundaries add up to the file");
             cuts = cuts.Where(n => n < good.Length).Distinct().ToList();
-            foreach (int cut in cuts) cases.Add(new KeyValuePair<string, byte[]>("cut at " + cut, good.Take(cut).ToArray()));
+            foreach (int cut in cuts)
+                cases.Add(new KeyValuePair<string, byte[]>("cut at " + cut, good.Take(cut).ToArray()));
             // Counts that are negative or beyond the rest of the file: collected set A's at 33.
             foreach (int count in new[] { -1, int.MinValue, 100000, int.MaxValue })
             {
@@ -274,8 +284,10 @@ namespace SaveFileTests
             }
             foreach (KeyValuePair<string, byte[]> row in cases)
             {
-                bool otherFormat = row.Key.StartsWith("version") || (row.Key.StartsWith("cut at ") && int.Parse(row.Key.Substring(7)) < 4);
-                AssertRefused(path, row.Value, CloudSaveManager.Load, row.Key, otherFormat, SaveState.ProgressDescription, otherFormat ? reset : away);
+                bool otherFormat = row.Key.StartsWith("version") ||
+                                   (row.Key.StartsWith("cut at ") && int.Parse(row.Key.Substring(7)) < 4);
+                AssertRefused(path, row.Value, CloudSaveManager.Load, row.Key, otherFormat,
+                              SaveState.ProgressDescription, otherFormat ? reset : away);
             }
 
             // A backup is never written over: the second failure keeps its own.
@@ -306,10 +318,14 @@ namespace SaveFileTests
             string reset = SaveState.RosterDescription();
             SaveState.SetAwayFromDefaults();
             string away = SaveState.RosterDescription();
-            foreach (byte[] damaged in new[] { unequal, absurd, good.Take(good.Length - 1).ToArray(), good.Take(30).ToArray() })
-                AssertRefused(path, damaged, CloudSaveManager.LoadRoster, "roster of " + damaged.Length + " bytes", false, SaveState.RosterDescription, away);
+            foreach (byte[] damaged in new[] { unequal, absurd, good.Take(good.Length - 1).ToArray(),
+                                               good.Take(30).ToArray() })
+                AssertRefused(path, damaged, CloudSaveManager.LoadRoster, "roster of " + damaged.Length + " bytes",
+                              false, SaveState.RosterDescription, away);
             foreach (byte[] damaged in new[] { version, new byte[0], new byte[] { 41, 0 } })
-                AssertRefused(path, damaged, CloudSaveManager.LoadRoster, "roster of another format, " + damaged.Length + " bytes", true, SaveState.RosterDescription, reset);
+                AssertRefused(path, damaged, CloudSaveManager.LoadRoster,
+                              "roster of another format, " + damaged.Length + " bytes", true,
+                              SaveState.RosterDescription, reset);
         }
 
         [Test]
@@ -379,7 +395,8 @@ namespace SaveFileTests
         {
             int count = _korvaPluginsJournalCount();
             string[] calls = new string[count];
-            for (int i = 0; i < count; ++i) calls[i] = _korvaPluginsJournalName(i) + "(" + (_korvaPluginsJournalArgument(i, 0) ?? "") + ")";
+            for (int i = 0; i < count; ++i)
+                calls[i] = _korvaPluginsJournalName(i) + "(" + (_korvaPluginsJournalArgument(i, 0) ?? "") + ")";
             return calls;
         }
 
@@ -391,8 +408,10 @@ namespace SaveFileTests
             SaveState.SetAwayFromDefaults();
             CloudSaveManager.Save();
             CloudSaveManager.SaveRoster();
-            foreach (string[] pair in new[] { new[] { CloudSaveManager.ProgressPath(), CloudSaveManager.progressCloudName },
-                                              new[] { CloudSaveManager.RosterPath(), CloudSaveManager.rosterCloudName } })
+            foreach (string[] pair in new[] {
+                         new[] { CloudSaveManager.ProgressPath(), CloudSaveManager.progressCloudName },
+                         new[] { CloudSaveManager.RosterPath(), CloudSaveManager.rosterCloudName }
+                     })
             {
                 byte[] local = File.ReadAllBytes(pair[0]);
                 byte[] cloud = File.ReadAllBytes(Path.Combine(iCloudBinding.DocumentsDirectory(), pair[1]));
@@ -414,7 +433,9 @@ namespace SaveFileTests
             PlayerMoney.Money = 5;
             CloudSaveManager.Save();
             File.SetLastWriteTimeUtc(cloudPath, DateTime.UtcNow.AddHours(-1));
-            File.WriteAllBytes(cloudPath, CloudSaveManager.Scramble(File.ReadAllBytes(CloudSaveManager.ProgressPath()).Select((b, i) => i == 5 ? (byte)0 : b).ToArray()));
+            File.WriteAllBytes(cloudPath, CloudSaveManager.Scramble(File.ReadAllBytes(CloudSaveManager.ProgressPath())
+                                                                        .Select((b, i) => i == 5 ? (byte)0 : b)
+                                                                        .ToArray()));
             File.SetLastWriteTimeUtc(cloudPath, DateTime.UtcNow.AddHours(-1));
             PlayerMoney.Money = 1;
             EngineHost.ClearLog();
@@ -445,7 +466,9 @@ namespace SaveFileTests
         [Test]
         public void RequestCloudFilesAsksOnlyAboutFilesInTheCloud()
         {
-            Assert.AreEqual(1, _korvaCloudConfigure("{\"key_value_store\": true, \"container\": true, \"remote\": {\"roster.cloud\": \"x\"}}"));
+            Assert.AreEqual(
+                1, _korvaCloudConfigure(
+                       "{\"key_value_store\": true, \"container\": true, \"remote\": {\"roster.cloud\": \"x\"}}"));
             List<iCloudDocument> seen = null;
             Action<List<iCloudDocument>> keep = list => seen = list;
             GameObject host = GameObject.Find("iCloudManager") ?? new GameObject("Cloud Host");
@@ -455,7 +478,8 @@ namespace SaveFileTests
             {
                 _korvaPluginsReset();
                 CloudSaveManager.RequestCloudFiles();
-                Assert.AreEqual(new[] { "_iCloudIsiCloudAvailable()", "_iCloudIsFileInCloud(progress.cloud)", "_iCloudIsFileInCloud(roster.cloud)", "_iCloudIsFileDownloaded(roster.cloud)" },
+                Assert.AreEqual(new[] { "_iCloudIsiCloudAvailable()", "_iCloudIsFileInCloud(progress.cloud)",
+                                        "_iCloudIsFileInCloud(roster.cloud)", "_iCloudIsFileDownloaded(roster.cloud)" },
                                 Journal());
                 EngineHost.StepFrames(1);
                 Assert.AreEqual(1, seen.Count);
@@ -479,8 +503,10 @@ namespace SaveFileTests
             SaveState.SetAwayFromDefaults();
             CloudSaveManager.Save();
             CloudSaveManager.SaveRoster();
-            File.WriteAllText(Path.Combine(Application.persistentDataPath, "expected-progress.json"), SaveState.ProgressDescription());
-            File.WriteAllText(Path.Combine(Application.persistentDataPath, "expected-roster.json"), SaveState.RosterDescription());
+            File.WriteAllText(Path.Combine(Application.persistentDataPath, "expected-progress.json"),
+                              SaveState.ProgressDescription());
+            File.WriteAllText(Path.Combine(Application.persistentDataPath, "expected-roster.json"),
+                              SaveState.RosterDescription());
         }
     }
 
@@ -492,8 +518,12 @@ namespace SaveFileTests
         {
             Assert.IsTrue(CloudSaveManager.Load());
             Assert.IsTrue(CloudSaveManager.LoadRoster());
-            SaveState.AssertSameState(File.ReadAllText(Path.Combine(Application.persistentDataPath, "expected-progress.json")), SaveState.ProgressDescription());
-            SaveState.AssertSameState(File.ReadAllText(Path.Combine(Application.persistentDataPath, "expected-roster.json")), SaveState.RosterDescription());
+            SaveState.AssertSameState(
+                File.ReadAllText(Path.Combine(Application.persistentDataPath, "expected-progress.json")),
+                SaveState.ProgressDescription());
+            SaveState.AssertSameState(
+                File.ReadAllText(Path.Combine(Application.persistentDataPath, "expected-roster.json")),
+                SaveState.RosterDescription());
             Assert.AreEqual("Bj\u00f6rn", SoldierStorage.Reserve[1].name);
             Assert.AreEqual(GameCenterController.AchievementState.Confirmed, GameCenterController.achievementStates[0]);
         }
@@ -513,7 +543,8 @@ namespace SaveFileTests
             SessionOptions.RewardCode = which == 0 ? "short" : new string('r', 300);
             GameSettings.NextLook = 10 + which;
             SoldierStorage.Reserve.Clear();
-            for (int i = 0; i < 3 + 40 * which; i++) SoldierStorage.Reserve.Add(SaveState.Soldier(i, "Soldier " + i, false));
+            for (int i = 0; i < 3 + 40 * which; i++)
+                SoldierStorage.Reserve.Add(SaveState.Soldier(i, "Soldier " + i, false));
         }
 
         [Test]
@@ -523,7 +554,8 @@ namespace SaveFileTests
             for (int which = 0; which < 2; which++)
             {
                 State(which);
-                File.WriteAllBytes(Path.Combine(folder, "state" + which + ".progress"), CloudSaveManager.EncodeProgress());
+                File.WriteAllBytes(Path.Combine(folder, "state" + which + ".progress"),
+                                   CloudSaveManager.EncodeProgress());
                 File.WriteAllBytes(Path.Combine(folder, "state" + which + ".roster"), CloudSaveManager.EncodeRoster());
             }
             State(0);

@@ -96,7 +96,8 @@ print(out.hex())
             s["keptPoints"] = (double)CampaignProgress.KeptPoints;
             ArrayList slots = new ArrayList();
             for (int r = 0; r < CampaignProgress.Collected.GetLength(0); r++)
-                slots.Add(List(Enumerable.Range(0, CampaignProgress.Collected.GetLength(1)).Select(c => CampaignProgress.Collected[r, c])));
+                slots.Add(List(Enumerable.Range(0, CampaignProgress.Collected.GetLength(1))
+                                   .Select(c => CampaignProgress.Collected[r, c])));
             s["slots"] = slots;
             s["setC"] = List(CollectedSetC.GetFlags());
             s["setE"] = List(CollectedSetE.GetFlags());
@@ -199,7 +200,8 @@ print(out.hex())
             Hashtable want = JsonTextParser.DecodeDictionary(expected), got = JsonTextParser.DecodeDictionary(actual);
             Assert.AreEqual(want.Count, got.Count);
             foreach (DictionaryEntry field in want)
-                Assert.AreEqual(JsonTextParser.Encode(field.Value), JsonTextParser.Encode(got[field.Key]), "field " + field.Key);
+                Assert.AreEqual(JsonTextParser.Encode(field.Value), JsonTextParser.Encode(got[field.Key]),
+                                "field " + field.Key);
         }
     }
 }

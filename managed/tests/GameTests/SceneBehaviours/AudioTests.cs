@@ -96,7 +96,8 @@ namespace GameTests.SceneBehaviours
             EngineHost.StepFrames(3);
             Assert.AreEqual(0.8f * 3 * Frame, sound.volume - rising, 1e-3f, "0.8 per second");
             EngineHost.StepFrames(30);
-            Assert.That(sound.volume, Is.GreaterThanOrEqualTo(1f).And.LessThan(1f + 0.8f * Frame), "up to the first value at or above 1");
+            Assert.That(sound.volume, Is.GreaterThanOrEqualTo(1f).And.LessThan(1f + 0.8f * Frame),
+                        "up to the first value at or above 1");
 
             second.dead = true;
             EngineHost.StepFrames(16);

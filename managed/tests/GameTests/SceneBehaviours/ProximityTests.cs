@@ -59,7 +59,8 @@ namespace GameTests.SceneBehaviours
             }
             // The third frame tested 10, 11, 0, 1, 2: those are off, 3 to 9 as the loop left them.
             bool[] off = boxes.Select(b => !On(b)).ToArray();
-            Assert.AreEqual(new[] { true, true, true, false, false, false, false, false, false, false, true, true }, off);
+            Assert.AreEqual(new[] { true, true, true, false, false, false, false, false, false, false, true, true },
+                            off);
             foreach (GameObject o in boxes.Concat(new[] { excluded, soldier, proximity.gameObject })) Object.Destroy(o);
         }
 

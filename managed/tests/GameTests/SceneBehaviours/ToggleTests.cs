@@ -151,8 +151,10 @@ namespace GameTests.SceneBehaviours
                 GameObject variant = new GameObject("Variant");
                 variant.AddComponent<VariantDestroyer>().variant = mode ? 1 : 0;
                 EngineHost.StepFrames(2);
-                Assert.AreEqual(new[] { !mode, mode }, new[] { outside.transform.localScale == Vector3.zero, inside.transform.localScale == Vector3.zero },
-                                "mode " + mode);
+                Assert.AreEqual(
+                    new[] { !mode, mode },
+                    new[] { outside.transform.localScale == Vector3.zero, inside.transform.localScale == Vector3.zero },
+                    "mode " + mode);
                 Assert.AreEqual(mode, destroyed == null, "destroyed in the mode");
                 Assert.AreEqual(mode, variant == null, "variant 1 destroyed");
                 Object.Destroy(outside);

@@ -156,7 +156,9 @@ namespace GameTests.SceneBehaviours
             replacing.replacementSource = source;
             Enter();
             Assert.IsTrue(target == null, "replaced");
-            Transform copy = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Single(t => t.name == "Replacement(Clone)");
+            Transform copy = Object.FindObjectsOfType(typeof(Transform))
+                                 .Cast<Transform>()
+                                 .Single(t => t.name == "Replacement(Clone)");
             Assert.AreEqual(new Vector3(7, 1, 7), copy.position, "at the target's place");
             made.Add(copy.gameObject);
         }

@@ -32,7 +32,8 @@ namespace GameTests.SceneEffects
             System.Type type = effect.GetType();
             while (type != null)
             {
-                FieldInfo info = type.GetField(field, BindingFlags.Instance | BindingFlags.NonPublic | BindingFlags.Static);
+                FieldInfo info =
+                    type.GetField(field, BindingFlags.Instance | BindingFlags.NonPublic | BindingFlags.Static);
                 if (info != null)
                     return (Material)info.GetValue(effect);
                 type = type.BaseType;
@@ -112,7 +113,8 @@ namespace GameTests.SceneEffects
             var effect = Effect<EdgeThresholdEffect>("EdgeThreshold");
             effect.threshold = 0.3f;
             rig.Frame();
-            Assert.AreEqual(0.09f, MaterialIn(effect, "cachedMaterial").GetFloat(SceneEffectProperties.Threshold), 1e-6f);
+            Assert.AreEqual(0.09f, MaterialIn(effect, "cachedMaterial").GetFloat(SceneEffectProperties.Threshold),
+                            1e-6f);
             rig.AssertMatches("edge", new float[] { 0.09f }, 2, image);
             EffectRig.AssertPoolBalanced();
         }
@@ -143,14 +145,18 @@ namespace GameTests.SceneEffects
             rig.Show(second, W, H);
             rig.Frame();
             rig.AssertMatches("contrast", new float[] { 0, 1, 0.2f, 0.6f, 0.5f, 0.2f, 0.6f }, 2, first, second);
-            Assert.AreEqual(0.5f, MaterialIn(effect, "adaptationMaterial").GetVector(SceneEffectProperties.AdaptationParameters).x, 1e-4f);
+            Assert.AreEqual(
+                0.5f, MaterialIn(effect, "adaptationMaterial").GetVector(SceneEffectProperties.AdaptationParameters).x,
+                1e-4f);
             EngineHost.SetTimeScale(0);
             rig.Show(third, W, H);
             rig.Frame();
             Assert.AreEqual(0f, Time.deltaTime);
-            AssertVector(new Vector4(0.01f, 0.2f, 0.6f, 0), MaterialIn(effect, "adaptationMaterial").GetVector(SceneEffectProperties.AdaptationParameters),
+            AssertVector(new Vector4(0.01f, 0.2f, 0.6f, 0),
+                         MaterialIn(effect, "adaptationMaterial").GetVector(SceneEffectProperties.AdaptationParameters),
                          "adaptation parameters");
-            rig.AssertMatches("contrast", new float[] { 0, 1, 0.2f, 0.6f, 0.5f, 0.2f, 0.6f, 0.01f, 0.2f, 0.6f }, 2, first, second, third);
+            rig.AssertMatches("contrast", new float[] { 0, 1, 0.2f, 0.6f, 0.5f, 0.2f, 0.6f, 0.01f, 0.2f, 0.6f }, 2,
+                              first, second, third);
             EffectRig.AssertPoolBalanced();
         }
 
@@ -203,9 +209,12 @@ namespace GameTests.SceneEffects
             float stored = Mathf.Min(intensity, 10);
             Assert.AreEqual(stored, bloom.glowIntensity);
             float blurAlpha = 0.25f + Mathf.Clamp01((stored - 1) / 4);
-            Assert.AreEqual(blurAlpha, MaterialIn(bloom, "blurMaterial").GetColor(SceneEffectProperties.Color).a, 1e-6f);
-            Assert.AreEqual(0.1f, MaterialIn(bloom, "downsampleMaterial").GetColor(SceneEffectProperties.Color).a, 1e-6f);
-            Assert.AreEqual(Mathf.Clamp01(stored), MaterialIn(bloom, "compositeMaterial").GetColor(SceneEffectProperties.Color).a, 1e-6f);
+            Assert.AreEqual(blurAlpha, MaterialIn(bloom, "blurMaterial").GetColor(SceneEffectProperties.Color).a,
+                            1e-6f);
+            Assert.AreEqual(0.1f, MaterialIn(bloom, "downsampleMaterial").GetColor(SceneEffectProperties.Color).a,
+                            1e-6f);
+            Assert.AreEqual(Mathf.Clamp01(stored),
+                            MaterialIn(bloom, "compositeMaterial").GetColor(SceneEffectProperties.Color).a, 1e-6f);
             rig.AssertMatches("bloom", new float[] { 2, 0.7f, stored, 1, 0.8f, 0.6f, 0.4f }, 2, image);
             EffectRig.AssertPoolBalanced();
         }
@@ -279,10 +288,12 @@ namespace GameTests.SceneEffects
             Material material = MaterialIn(effect, "cachedMaterial");
             float degrees = kind == "Twirl" ? 50 : 70;
             float radius = kind == "Twirl" ? 0.3f : 0.4f;
-            AssertVector(new Vector4(0.45f, 0.55f, radius, radius), material.GetVector(SceneEffectProperties.CenterRadius), "centre and radius");
+            AssertVector(new Vector4(0.45f, 0.55f, radius, radius),
+                         material.GetVector(SceneEffectProperties.CenterRadius), "centre and radius");
             Assert.AreEqual(degrees * 0.017453292f, material.GetFloat(SceneEffectProperties.Angle), 1e-6f);
             AssertRotation(degrees, EngineHost.MaterialMatrix(material, SceneEffectProperties.RotationMatrix));
-            rig.AssertMatches(kind.ToLowerInvariant(), new float[] { 0.45f, 0.55f, radius, radius, degrees * 0.017453292f }, 2, image);
+            rig.AssertMatches(kind.ToLowerInvariant(),
+                              new float[] { 0.45f, 0.55f, radius, radius, degrees * 0.017453292f }, 2, image);
             EffectRig.AssertPoolBalanced();
         }
 
@@ -290,8 +301,22 @@ namespace GameTests.SceneEffects
         {
             Assert.IsNotNull(columns, "no rotation matrix");
             double a = degrees * System.Math.PI / 180;
-            float[] expected = { (float)System.Math.Cos(a), (float)System.Math.Sin(a), 0, 0, -(float)System.Math.Sin(a), (float)System.Math.Cos(a), 0, 0,
-                                 0, 0, 1, 0, 0, 0, 0, 1 };
+            float[] expected = { (float)System.Math.Cos(a),
+                                 (float)System.Math.Sin(a),
+                                 0,
+                                 0,
+                                 -(float)System.Math.Sin(a),
+                                 (float)System.Math.Cos(a),
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 1 };
             for (int i = 0; i < 16; i++)
                 Assert.AreEqual(expected[i], columns[i], 1e-5f, "rotation matrix value " + i);
         }
@@ -304,8 +329,10 @@ namespace GameTests.SceneEffects
             RenderTexture source = new RenderTexture(W, H, 0), destination = new RenderTexture(W, H, 0);
             EngineHost.SetTexelHeightSign(source, false);
             Assert.Less(source.texelSize.y, 0f);
-            ScreenEffectUtil.DistortionBlit(material, source, destination, 40, new Vector2(0.5f, 0.3f), new Vector2(0.2f, 0.25f));
-            AssertVector(new Vector4(0.5f, 0.7f, 0.2f, 0.25f), material.GetVector(SceneEffectProperties.CenterRadius), "centre and radius");
+            ScreenEffectUtil.DistortionBlit(material, source, destination, 40, new Vector2(0.5f, 0.3f),
+                                            new Vector2(0.2f, 0.25f));
+            AssertVector(new Vector4(0.5f, 0.7f, 0.2f, 0.25f), material.GetVector(SceneEffectProperties.CenterRadius),
+                         "centre and radius");
             Assert.AreEqual(-40 * 0.017453292f, material.GetFloat(SceneEffectProperties.Angle), 1e-6f);
             AssertRotation(-40, EngineHost.MaterialMatrix(material, SceneEffectProperties.RotationMatrix));
             Assert.AreEqual(13, EngineHost.HideFlagsOf(material));
@@ -356,7 +383,8 @@ namespace GameTests.SceneEffects
                          material.GetVector(SceneEffectProperties.GrainVector), "grain vector");
             AssertVector(new Vector4(x + j1 * 0.01f, y + j2 * 0.01f, Screen.width / 32f, Screen.height / 8f),
                          material.GetVector(SceneEffectProperties.ScratchVector), "scratch vector");
-            AssertVector(new Vector4(gi, si, 0, 0), material.GetVector(SceneEffectProperties.IntensityVector), "intensity vector");
+            AssertVector(new Vector4(gi, si, 0, 0), material.GetVector(SceneEffectProperties.IntensityVector),
+                         "intensity vector");
             Assert.AreEqual(13, EngineHost.HideFlagsOf(material));
             EffectRig.AssertPoolBalanced();
         }
@@ -384,11 +412,15 @@ namespace GameTests.SceneEffects
             Material material = MaterialIn(occlusion, "occlusionMaterial");
             Camera view = rig.camera;
             float y = Mathf.Tan(view.fieldOfView * 0.017453292f * 0.5f) * view.farClipPlane;
-            AssertVector(new Vector4(y * view.aspect, y, view.farClipPlane, 0), material.GetVector(SceneEffectProperties.FarCorner), "far corner");
-            AssertVector(new Vector4(32 / 4f, 32 / 8f, 0, 0), material.GetVector(SceneEffectProperties.NoiseScale), "noise scale");
-            AssertVector(new Vector4(1, 0.01f, 1, 1.5f), material.GetVector(SceneEffectProperties.OcclusionParameters), "parameters");
+            AssertVector(new Vector4(y * view.aspect, y, view.farClipPlane, 0),
+                         material.GetVector(SceneEffectProperties.FarCorner), "far corner");
+            AssertVector(new Vector4(32 / 4f, 32 / 8f, 0, 0), material.GetVector(SceneEffectProperties.NoiseScale),
+                         "noise scale");
+            AssertVector(new Vector4(1, 0.01f, 1, 1.5f), material.GetVector(SceneEffectProperties.OcclusionParameters),
+                         "parameters");
             if (blurWidth > 0)
-                AssertVector(new Vector4(0, blurWidth / (float)H, 0, 0), material.GetVector(SceneEffectProperties.TexelOffset), "texel offset");
+                AssertVector(new Vector4(0, blurWidth / (float)H, 0, 0),
+                             material.GetVector(SceneEffectProperties.TexelOffset), "texel offset");
             Assert.AreEqual(13, EngineHost.HideFlagsOf(material));
             Assert.AreEqual(5, material.passCount);
             EffectRig.AssertPoolBalanced();

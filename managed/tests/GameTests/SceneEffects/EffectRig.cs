@@ -54,7 +54,8 @@ namespace GameTests.SceneEffects
             texture.wrapMode = TextureWrapMode.Clamp;
             Color[] colors = new Color[width * height];
             for (int i = 0; i < colors.Length; i++)
-                colors[i] = new Color(rgba[i * 4] / 255f, rgba[i * 4 + 1] / 255f, rgba[i * 4 + 2] / 255f, rgba[i * 4 + 3] / 255f);
+                colors[i] = new Color(rgba[i * 4] / 255f, rgba[i * 4 + 1] / 255f, rgba[i * 4 + 2] / 255f,
+                                      rgba[i * 4 + 3] / 255f);
             texture.SetPixels(colors);
             texture.Apply();
             made.Add(texture);

@@ -171,8 +171,10 @@ namespace GameTests.SceneEffects
             Assert.IsTrue(grain.enabled);
             Assert.IsTrue(grain.colourFallback);
             Assert.IsNull(EffectPixelTests.MaterialIn(grain, "colourMaterial"));
-            Assert.AreEqual(Screen.width / 8f / grain.grainSize,
-                            EffectPixelTests.MaterialIn(grain, "monoMaterial").GetVector(SceneEffectProperties.GrainVector).z, 1e-4f);
+            Assert.AreEqual(
+                Screen.width / 8f / grain.grainSize,
+                EffectPixelTests.MaterialIn(grain, "monoMaterial").GetVector(SceneEffectProperties.GrainVector).z,
+                1e-4f);
 
             var missing = rig.Add<FilmGrainEffect>();
             missing.monoShader = rig.shelf.Effect("GrainMono");
@@ -187,7 +189,8 @@ namespace GameTests.SceneEffects
         {
             bool depth = SystemInfo.SupportsRenderTextureFormat(1);
             var occlusion = rig.Add<ScreenSpaceOcclusionEffect>();
-            occlusion.occlusionShader = lacking == "passes" ? rig.shelf.Test("FourPasses") : rig.shelf.Effect("Occlusion");
+            occlusion.occlusionShader =
+                lacking == "passes" ? rig.shelf.Test("FourPasses") : rig.shelf.Effect("Occlusion");
             if (lacking == "depth")
                 EngineHost.SetRenderTextureFormatSupport(1, false);
             try
@@ -268,9 +271,10 @@ namespace GameTests.SceneEffects
             contrast.adaptationShader = rig.shelf.Effect("Adaptation");
             contrast.applicationShader = rig.shelf.Effect("ContrastApply");
             rig.Frame();
-            RenderTexture[] before = (RenderTexture[])typeof(AdaptiveContrastEffect)
-                .GetField("adaptationTextures", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic)
-                .GetValue(contrast);
+            RenderTexture[] before = (RenderTexture[]) typeof(AdaptiveContrastEffect)
+                                         .GetField("adaptationTextures", System.Reflection.BindingFlags.Instance |
+                                                                             System.Reflection.BindingFlags.NonPublic)
+                                         .GetValue(contrast);
             RenderTexture a = before[0], b = before[1];
             Assert.AreEqual(1, a.width);
             Assert.AreEqual(13, EngineHost.HideFlagsOf(a));

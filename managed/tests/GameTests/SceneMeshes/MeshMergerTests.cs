@@ -115,7 +115,8 @@ namespace GameTests.SceneMeshes
             for (int i = 0; i < 4; i++)
             {
                 AssertClose(scale.MultiplyPoint(source[i]), points[i], "point " + i);
-                AssertClose(normalMatrix.MultiplyVector(new Vector3(0.6f, 0, 0.8f)).normalized, normals[i], "normal " + i);
+                AssertClose(normalMatrix.MultiplyVector(new Vector3(0.6f, 0, 0.8f)).normalized, normals[i],
+                            "normal " + i);
                 Vector3 t = normalMatrix.MultiplyVector(new Vector3(0, 0.6f, 0.8f)).normalized;
                 AssertClose(t, new Vector3(tangents[i].x, tangents[i].y, tangents[i].z), "tangent " + i);
                 Assert.AreEqual(i % 2 == 0 ? 1f : -1f, tangents[i].w);

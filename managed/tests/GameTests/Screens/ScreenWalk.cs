@@ -35,7 +35,8 @@ namespace GameTests.Screens
 
         string Capture(string what)
         {
-            string path = Path.Combine(folder, string.Format(CultureInfo.InvariantCulture, "frame-{0:D4}-{1}.png", frame++, what));
+            string path = Path.Combine(
+                folder, string.Format(CultureInfo.InvariantCulture, "frame-{0:D4}-{1}.png", frame++, what));
             Assert.IsTrue(EngineHost.CaptureFrame(path), "no frame for " + what);
             return path;
         }
@@ -71,7 +72,8 @@ namespace GameTests.Screens
                 if ((EngineHost.CullingMaskOf(camera) & (1 << c.gameObject.layer)) != 0)
                 {
                     Vector3 v = camera.WorldToViewportPoint(c.transform.position);
-                    if (v.z > 0f && v.x >= 0f && v.x <= 1f && v.y >= 0f && v.y <= 1f && (best == null || camera == Camera.main))
+                    if (v.z > 0f && v.x >= 0f && v.x <= 1f && v.y >= 0f && v.y <= 1f &&
+                        (best == null || camera == Camera.main))
                         best = camera;
                 }
             return best ?? Camera.main;
@@ -84,7 +86,8 @@ namespace GameTests.Screens
 
         static bool OnScreen(Rect r)
         {
-            return r.xMax > 0 && r.yMax > 0 && r.xMin < Screen.width && r.yMin < Screen.height && r.width >= 1 && r.height >= 1;
+            return r.xMax > 0 && r.yMax > 0 && r.xMin < Screen.width && r.yMin < Screen.height && r.width >= 1 &&
+                   r.height >= 1;
         }
 
         // The panel a text sits on: the nearest ancestor (or its sibling behind it) drawn with a
@@ -113,7 +116,8 @@ namespace GameTests.Screens
                 foreach (Material m in r.sharedMaterials)
                 {
                     Texture t = m != null ? m.mainTexture : null;
-                    manifest.AppendFormat("material {0}|{1}|{2}\n", r.name, m != null ? m.name : "-", t != null ? t.name : "-");
+                    manifest.AppendFormat("material {0}|{1}|{2}\n", r.name, m != null ? m.name : "-",
+                                          t != null ? t.name : "-");
                 }
             }
             foreach (SpriteText text in Object.FindObjectsOfType(typeof(SpriteText)))
@@ -122,19 +126,21 @@ namespace GameTests.Screens
                 Camera camera = CameraOf(text);
                 Rect rect;
                 if (camera == null || !ScreenRect(camera, text.renderer.bounds, out rect)) continue;
-                manifest.AppendFormat("text {0} {1} {2} {3} {4}|{5}|{6}\n", F(rect.xMin), F(rect.yMin), F(rect.xMax), F(rect.yMax),
-                                      PanelOf(text, camera), text.name, text.Text.Replace('\n', ' '));
+                manifest.AppendFormat("text {0} {1} {2} {3} {4}|{5}|{6}\n", F(rect.xMin), F(rect.yMin), F(rect.xMax),
+                                      F(rect.yMax), PanelOf(text, camera), text.name, text.Text.Replace('\n', ' '));
             }
             // Every control that takes a tap: a toolkit control with a collider, drawn on screen.
             var controls = new List<MonoBehaviour>();
             foreach (MonoBehaviour b in Object.FindObjectsOfType(typeof(MonoBehaviour)))
-                if (b is IUIObject && b.enabled && b.gameObject.active && b.collider != null && EngineHost.SwitchOf(b.collider) == 1)
+                if (b is IUIObject && b.enabled && b.gameObject.active && b.collider != null &&
+                    EngineHost.SwitchOf(b.collider) == 1)
                     controls.Add(b);
             foreach (MonoBehaviour control in controls)
             {
                 Camera camera = CameraOf(control);
                 Rect rect;
-                if (camera == null || !ScreenRect(camera, control.collider.bounds, out rect) || !OnScreen(rect)) continue;
+                if (camera == null || !ScreenRect(camera, control.collider.bounds, out rect) || !OnScreen(rect))
+                    continue;
                 var hidden = new List<Renderer>();
                 foreach (Renderer r in control.GetComponentsInChildren<Renderer>())
                     if (r.enabled) { r.enabled = false; hidden.Add(r); }
@@ -142,8 +148,8 @@ namespace GameTests.Screens
                 string without = Capture("without");
                 foreach (Renderer r in hidden) r.enabled = true;
                 EngineHost.StepFrames(2);
-                manifest.AppendFormat("control {0} {1} {2} {3} {4}|{5}\n", F(rect.xMin), F(rect.yMin), F(rect.xMax), F(rect.yMax),
-                                      without, control.name);
+                manifest.AppendFormat("control {0} {1} {2} {3} {4}|{5}\n", F(rect.xMin), F(rect.yMin), F(rect.xMax),
+                                      F(rect.yMax), without, control.name);
             }
         }
 

@@ -48,26 +48,43 @@ namespace SocialTests
             var options = new Dictionary<string, string> { { "link", "http://a" }, { "name", "A" } };
             object[,] cases = {
                 { (Action)(() => FacebookBinding.Init("app-1")), "_facebookInit(app-1)" },
-                { (Action)(() => FacebookBinding.LoginWithRequestedPermissions(new[] { "email", "publish_stream" })), "_facebookLoginWithRequestedPermissions(email,publish_stream)" },
-                { (Action)(() => FacebookBinding.LoginWithRequestedPermissions(new[] { "email" })), "_facebookLoginWithRequestedPermissions(email)" },
-                { (Action)(() => FacebookBinding.LoginWithRequestedPermissions(new string[0])), "_facebookLoginWithRequestedPermissions()" },
-                { (Action)(() => FacebookBinding.PostMessageWithLink("m", "l", "n")), "_facebookPostMessageWithLink(m, l, n)" },
-                { (Action)(() => FacebookBinding.PostMessageWithLinkAndLinkToImage("m", "l", "n", "i", "c")), "_facebookPostMessageWithLinkAndLinkToImage(m, l, n, i, c)" },
-                { (Action)(() => FacebookBinding.PostImageInAlbum("/nowhere.png", "c", "77")), "_facebookPostImageInAlbum(/nowhere.png, c, 77)" },
-                { (Action)(() => FacebookBinding.ShowPostMessageDialogWithOptions("l", null, "", "c")), "dialog(stream.publish, {\"api_key\":\"app-1\",\"caption\":\"c\",\"link\":\"l\"})" },
-                { (Action)(() => FacebookBinding.ShowPostMessageDialogWithCustomOptions(options)), "dialog(stream.publish, {\"api_key\":\"app-1\",\"link\":\"http://a\",\"name\":\"A\"})" },
-                { (Action)(() => FacebookBinding.ShowPostMessageDialogWithCustomOptions(null)), "_facebookShowPostMessageDialogWithCustomOptions(null)" },
-                { (Action)(() => FacebookBinding.ShowDialog("apprequests", null)), "dialog(apprequests, {\"api_key\":\"app-1\"})" },
-                { (Action)(() => FacebookBinding.GraphRequest("me/albums", "GET", parameters)), "graphRequest(GET, me/albums, {\"count\":2,\"message\":\"hi\"})" },
+                { (Action)(() => FacebookBinding.LoginWithRequestedPermissions(new[] { "email", "publish_stream" })),
+                  "_facebookLoginWithRequestedPermissions(email,publish_stream)" },
+                { (Action)(() => FacebookBinding.LoginWithRequestedPermissions(new[] { "email" })),
+                  "_facebookLoginWithRequestedPermissions(email)" },
+                { (Action)(() => FacebookBinding.LoginWithRequestedPermissions(new string[0])),
+                  "_facebookLoginWithRequestedPermissions()" },
+                { (Action)(() => FacebookBinding.PostMessageWithLink("m", "l", "n")),
+                  "_facebookPostMessageWithLink(m, l, n)" },
+                { (Action)(() => FacebookBinding.PostMessageWithLinkAndLinkToImage("m", "l", "n", "i", "c")),
+                  "_facebookPostMessageWithLinkAndLinkToImage(m, l, n, i, c)" },
+                { (Action)(() => FacebookBinding.PostImageInAlbum("/nowhere.png", "c", "77")),
+                  "_facebookPostImageInAlbum(/nowhere.png, c, 77)" },
+                { (Action)(() => FacebookBinding.ShowPostMessageDialogWithOptions("l", null, "", "c")),
+                  "dialog(stream.publish, {\"api_key\":\"app-1\",\"caption\":\"c\",\"link\":\"l\"})" },
+                { (Action)(() => FacebookBinding.ShowPostMessageDialogWithCustomOptions(options)),
+                  "dialog(stream.publish, {\"api_key\":\"app-1\",\"link\":\"http://a\",\"name\":\"A\"})" },
+                { (Action)(() => FacebookBinding.ShowPostMessageDialogWithCustomOptions(null)),
+                  "_facebookShowPostMessageDialogWithCustomOptions(null)" },
+                { (Action)(() => FacebookBinding.ShowDialog("apprequests", null)),
+                  "dialog(apprequests, {\"api_key\":\"app-1\"})" },
+                { (Action)(() => FacebookBinding.GraphRequest("me/albums", "GET", parameters)),
+                  "graphRequest(GET, me/albums, {\"count\":2,\"message\":\"hi\"})" },
                 { (Action)(() => FacebookBinding.GraphRequest("me/feed", "POST", unwritable)), "nothing" },
                 { (Action)(() => FacebookBinding.RestRequest("users.getInfo", "POST", unwritable)), "nothing" },
                 { (Action)(() => TwitterBinding.Init(SocialServer.ConsumerKey, SocialServer.ConsumerSecret)),
-                  "_twitterInit(" + SocialServer.ConsumerKey + ", <withheld, " + SocialServer.ConsumerSecret.Length + " bytes>)" },
+                  "_twitterInit(" + SocialServer.ConsumerKey + ", <withheld, " + SocialServer.ConsumerSecret.Length +
+                      " bytes>)" },
                 { (Action)(() => TwitterBinding.Login("ann", "hunter2")), "_twitterLogin(ann, <withheld, 7 bytes>)" },
-                { (Action)(() => TwitterBinding.PerformRequest("get", "/account/settings.json", null)), "statusRequest(GET, " + SocialServer.Root + "/1.1/account/settings.json, , , signed)" },
-                { (Action)(() => TwitterBinding.PerformRequest("post", "/friendships/create.json", new Hashtable { { "screen_name", "bob" } })), "statusRequest(POST, " + SocialServer.Root + "/1.1/friendships/create.json, screen_name, , signed)" },
-                { (Action)(() => TwitterBinding.PerformRequest("post", "/x", unwritable)), "_twitterPerformRequest(post, /x, null)" },
-                { (Action)(() => TwitterBinding.ShowTweetComposer("m", "/nowhere.png")), "_twitterShowTweetComposer(m, /nowhere.png)" },
+                { (Action)(() => TwitterBinding.PerformRequest("get", "/account/settings.json", null)),
+                  "statusRequest(GET, " + SocialServer.Root + "/1.1/account/settings.json, , , signed)" },
+                { (Action)(() => TwitterBinding.PerformRequest("post", "/friendships/create.json",
+                                                               new Hashtable { { "screen_name", "bob" } })),
+                  "statusRequest(POST, " + SocialServer.Root + "/1.1/friendships/create.json, screen_name, , signed)" },
+                { (Action)(() => TwitterBinding.PerformRequest("post", "/x", unwritable)),
+                  "_twitterPerformRequest(post, /x, null)" },
+                { (Action)(() => TwitterBinding.ShowTweetComposer("m", "/nowhere.png")),
+                  "_twitterShowTweetComposer(m, /nowhere.png)" },
             };
             FacebookBinding.Login();
             for (int i = 0; i < cases.GetLength(0); i++)
@@ -120,7 +137,8 @@ namespace SocialTests
                 { "/graph/v1/me", new Hashtable { { "body", "{\"id\": \"4\", \"name\": \"Ann Lee\"}" } } },
                 { "/graph/12345/likes", new Hashtable { { "body", "{\"ok\": true}" } } },
             });
-            Assert.AreEqual(new[] { "facebookLoginSucceededEvent" }, Answers(FacebookBinding.Login).ToArray(), "already signed in: at once");
+            Assert.AreEqual(new[] { "facebookLoginSucceededEvent" }, Answers(FacebookBinding.Login).ToArray(),
+                            "already signed in: at once");
             CollectionAssert.AreEqual(new[] {
                 "facebookDidReceiveUsernameEvent: text Ann Lee",
                 "facebookPostSucceededEvent",
@@ -138,20 +156,25 @@ namespace SocialTests
                 FacebookBinding.ExtendAccessToken();
             }));
             List<Hashtable> requests = SocialServer.Requests();
-            CollectionAssert.AreEqual(new[] { "GET /graph/me", "POST /graph/me/feed", "GET /graph/me/friends", "POST /graph/12345/likes", "GET /graph/v1/me" },
+            CollectionAssert.AreEqual(new[] { "GET /graph/me", "POST /graph/me/feed", "GET /graph/me/friends",
+                                              "POST /graph/12345/likes", "GET /graph/v1/me" },
                                       requests.Select(r => r["method"] + " " + r["path"]).ToArray());
             Assert.AreEqual("hello", ((Hashtable)requests[1]["form"])["message"]);
             Assert.IsTrue(requests.All(r => (bool)r["verified"]), "each carries the session's token");
-            CollectionAssert.AreEqual(new[] { "facebookFriendRequestDidFailEvent: text Unsupported request" }, Answers(() =>
-            {
-                SocialServer.Plan("/graph/me/friends", 400, "{\"error\": {\"message\": \"Unsupported request\"}}");
-                FacebookBinding.GetFriends();
-            }));
+            CollectionAssert.AreEqual(new[] { "facebookFriendRequestDidFailEvent: text Unsupported request" },
+                                      Answers(() =>
+                                              {
+                                                  SocialServer.Plan(
+                                                      "/graph/me/friends", 400,
+                                                      "{\"error\": {\"message\": \"Unsupported request\"}}");
+                                                  FacebookBinding.GetFriends();
+                                              }));
             CollectionAssert.AreEqual(new[] { "facebookDidLogoutEvent", "facebookLoginDidFailEvent: text " },
                                       Answers(() => { FacebookBinding.Logout(); FacebookBinding.Login(); }));
             Assert.IsFalse(FacebookBinding.IsLoggedIn());
             Assert.IsNull(FacebookBinding.GetFacebookAccessToken(), "no token: nothing, on the device");
-            CollectionAssert.AreEqual(new[] { "facebookPostDidFailEvent: text The session is not open" }, Answers(() => FacebookBinding.PostMessage("m")));
+            CollectionAssert.AreEqual(new[] { "facebookPostDidFailEvent: text The session is not open" },
+                                      Answers(() => FacebookBinding.PostMessage("m")));
         }
 
         [Test]
@@ -173,17 +196,23 @@ namespace SocialTests
             string image = Path.Combine(Application.persistentDataPath, "shot.png");
             File.WriteAllBytes(image, new byte[] { 0x89, 0x50, 0x4E, 0x47 });
             SocialServer.Scenarios(null);
-            CollectionAssert.AreEqual(new[] { "facebookDidReceiveCustomRequestEvent: dictionary 1", "twitterPostSucceededEvent" }, Answers(() =>
-            {
-                FacebookBinding.PostImage(image, "c");
-                TwitterBinding.PostStatusUpdateWithImage("s \u00e9", image);
-            }));
-            Assert.Contains("statusRequest(POST, " + SocialServer.Root + "/1.1/statuses/update.json, status, multipart: status, media[] screenshot.png 4 bytes, signed)", SocialStandIn.Journal());
+            CollectionAssert.AreEqual(
+                new[] { "facebookDidReceiveCustomRequestEvent: dictionary 1", "twitterPostSucceededEvent" },
+                Answers(() =>
+                        {
+                            FacebookBinding.PostImage(image, "c");
+                            TwitterBinding.PostStatusUpdateWithImage("s \u00e9", image);
+                        }));
+            Assert.Contains(
+                "statusRequest(POST, " + SocialServer.Root +
+                    "/1.1/statuses/update.json, status, multipart: status, media[] screenshot.png 4 bytes, signed)",
+                SocialStandIn.Journal());
             // The server read both bodies with python's email parser: the parts, the file name
             // and the file's bytes; the status post's signature held.
             List<Hashtable> requests = SocialServer.Requests();
             Assert.AreEqual(2, requests.Count);
-            string sha1 = PythonOracle.Run("import hashlib, sys; print(hashlib.sha1(open(sys.stdin.read(), 'rb').read()).hexdigest())", image)[0];
+            string sha1 = PythonOracle.Run(
+                "import hashlib, sys; print(hashlib.sha1(open(sys.stdin.read(), 'rb').read()).hexdigest())", image)[0];
             Assert.AreEqual("/graph/me/photos", requests[0]["path"]);
             Assert.AreEqual("message=c source=shot.png", Parts(requests[0]));
             Assert.AreEqual("/1.1/statuses/update.json", requests[1]["path"]);
@@ -198,7 +227,8 @@ namespace SocialTests
         {
             List<string> parts = new List<string>();
             foreach (Hashtable part in (ArrayList)request["parts"])
-                if ((string)part["name"] != "access_token") parts.Add(part["name"] + "=" + (part["filename"] ?? part["text"]));
+                if ((string)part["name"] != "access_token")
+                    parts.Add(part["name"] + "=" + (part["filename"] ?? part["text"]));
             return string.Join(" ", parts.ToArray());
         }
 
@@ -208,7 +238,8 @@ namespace SocialTests
             string[,] outcomes = {
                 { "complete", "facebookDialogDidCompleteEvent" },
                 { "not", "facebookDialogDidNotCompleteEvent" },
-                { "url:fbconnect://success?post_id=1", "facebookDialogDidCompleteWithUrlEvent: text fbconnect://success?post_id=1" },
+                { "url:fbconnect://success?post_id=1",
+                  "facebookDialogDidCompleteWithUrlEvent: text fbconnect://success?post_id=1" },
                 { "error:The dialog failed", "facebookDialogDidFailWithErrorEvent: text The dialog failed" },
             };
             FacebookBinding.Init("app-9");
@@ -216,11 +247,15 @@ namespace SocialTests
             {
                 SocialStandIn.Configure("{'facebook': {'dialog': '" + outcomes[i, 0] + "'}}");
                 SocialStandIn.ClearJournal();
-                CollectionAssert.AreEqual(new[] { outcomes[i, 1] }, Answers(FacebookBinding.ShowPostMessageDialog), outcomes[i, 0]);
-                CollectionAssert.AreEqual(new[] { "_facebookShowPostMessageDialog()", "dialog(stream.publish, {\"api_key\":\"app-9\"})",
-                                                  "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" }, SocialStandIn.Journal(), "paused while shown");
+                CollectionAssert.AreEqual(new[] { outcomes[i, 1] }, Answers(FacebookBinding.ShowPostMessageDialog),
+                                          outcomes[i, 0]);
+                CollectionAssert.AreEqual(new[] { "_facebookShowPostMessageDialog()",
+                                                  "dialog(stream.publish, {\"api_key\":\"app-9\"})",
+                                                  "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" },
+                                          SocialStandIn.Journal(), "paused while shown");
             }
-            Assert.AreEqual(0, Answers(() => FacebookBinding.ShowPostMessageDialogWithCustomOptions(null)).Count, "no options: no dialog");
+            Assert.AreEqual(0, Answers(() => FacebookBinding.ShowPostMessageDialogWithCustomOptions(null)).Count,
+                            "no options: no dialog");
         }
 
         [Test]
@@ -236,18 +271,21 @@ namespace SocialTests
                 TwitterBinding.PerformRequest("get", "/x", null);
             }));
             SocialServer.Scenarios(null);
-            CollectionAssert.AreEqual(new[] { "twitterLoginSucceededEvent" }, Answers(() => TwitterBinding.Login("ann_lee", "hunter2")));
+            CollectionAssert.AreEqual(new[] { "twitterLoginSucceededEvent" },
+                                      Answers(() => TwitterBinding.Login("ann_lee", "hunter2")));
             Assert.IsTrue(TwitterBinding.IsLoggedIn());
             Assert.AreEqual("ann_lee", TwitterBinding.LoggedInUsername());
             Hashtable tokenRequest = SocialServer.Requests().Single();
             Assert.AreEqual("POST /oauth/access_token", tokenRequest["method"] + " " + tokenRequest["path"]);
             Hashtable form = (Hashtable)tokenRequest["form"];
-            Assert.AreEqual("client_auth ann_lee hunter2", form["x_auth_mode"] + " " + form["x_auth_username"] + " " + form["x_auth_password"]);
+            Assert.AreEqual("client_auth ann_lee hunter2",
+                            form["x_auth_mode"] + " " + form["x_auth_username"] + " " + form["x_auth_password"]);
             Assert.IsTrue((bool)tokenRequest["verified"], "signed with the consumer's credentials");
             StringAssert.DoesNotContain("hunter2", string.Join("\n", SocialStandIn.Journal()) + EngineHost.ReadLog());
             TwitterBinding.Logout();
             SocialServer.Plan("/oauth/access_token", 401, "Invalid user name or password");
-            CollectionAssert.AreEqual(new[] { "twitterLoginDidFailEvent: text Invalid user name or password" }, Answers(() => TwitterBinding.Login("ann_lee", "wrong")));
+            CollectionAssert.AreEqual(new[] { "twitterLoginDidFailEvent: text Invalid user name or password" },
+                                      Answers(() => TwitterBinding.Login("ann_lee", "wrong")));
             Assert.IsFalse(TwitterBinding.IsLoggedIn());
             SocialServer.Scenarios(null);
             TwitterBinding.Login("ann_lee", "hunter2");
@@ -255,18 +293,22 @@ namespace SocialTests
             TwitterBinding.Logout();
             Assert.IsFalse(TwitterBinding.IsLoggedIn());
             SocialStandIn.Configure("{'twitter': {'login': 'cancel'}}");
-            CollectionAssert.AreEqual(new[] { "twitterLoginDidFailEvent: text cancelled" }, Answers(TwitterBinding.ShowOauthLoginDialog));
+            CollectionAssert.AreEqual(new[] { "twitterLoginDidFailEvent: text cancelled" },
+                                      Answers(TwitterBinding.ShowOauthLoginDialog));
             SocialStandIn.Configure("{'twitter': {'login': 'wait', 'screen_name': 'page_user'}}");
             Assert.AreEqual(0, Answers(TwitterBinding.ShowOauthLoginDialog).Count, "the page is still shown");
             SocialServer.Scenarios(null);
             Assert.IsTrue(SocialStandIn.FinishLogin("twitter", true));
             SocialStandIn.Settle();
             Assert.AreEqual("page_user", TwitterBinding.LoggedInUsername());
-            CollectionAssert.AreEqual(new[] { "POST /oauth/request_token True", "GET /oauth/authorize True", "POST /oauth/access_token True" },
-                                      SocialServer.Requests().Select(r => r["method"] + " " + r["path"] + " " + r["verified"]).ToArray(),
-                                      "the page's three steps, the token steps signed");
+            CollectionAssert.AreEqual(
+                new[] { "POST /oauth/request_token True", "GET /oauth/authorize True",
+                        "POST /oauth/access_token True" },
+                SocialServer.Requests().Select(r => r["method"] + " " + r["path"] + " " + r["verified"]).ToArray(),
+                "the page's three steps, the token steps signed");
             Assert.IsFalse(SocialStandIn.FinishLogin("twitter", true), "nothing waits any more");
-            Assert.IsTrue(SocialStandIn.Refused("{'twitter': {'rest_base': 'http://127.0.0.1/1.1'}}"), "no plain-http base");
+            Assert.IsTrue(SocialStandIn.Refused("{'twitter': {'rest_base': 'http://127.0.0.1/1.1'}}"),
+                          "no plain-http base");
         }
 
         // Every status request is signed and the server's oauthlib check decides: the timeline,
@@ -284,28 +326,34 @@ namespace SocialTests
                                               "twitterPostSucceededEvent" }, Answers(() =>
             {
                 TwitterBinding.GetHomeTimeline();
-                TwitterBinding.PerformRequest("post", "/friendships/create.json", new Hashtable { { "screen_name", "bob & co" }, { "follow", true } });
+                TwitterBinding.PerformRequest("post", "/friendships/create.json",
+                                              new Hashtable { { "screen_name", "bob & co" }, { "follow", true } });
                 TwitterBinding.PerformRequest("Get", "/users/show.json", new Hashtable { { "screen_name", "bob" } });
                 TwitterBinding.PostStatusUpdate("Rank up! 100% \u2713");
             }));
             List<Hashtable> requests = SocialServer.Requests();
-            CollectionAssert.AreEqual(new[] { "GET /1.1/statuses/home_timeline.json", "POST /1.1/friendships/create.json",
-                                              "GET /1.1/users/show.json", "POST /1.1/statuses/update.json" },
+            CollectionAssert.AreEqual(new[] { "GET /1.1/statuses/home_timeline.json",
+                                              "POST /1.1/friendships/create.json", "GET /1.1/users/show.json",
+                                              "POST /1.1/statuses/update.json" },
                                       requests.Select(r => r["method"] + " " + r["path"]).ToArray());
             Assert.IsTrue(requests.All(r => (bool)r["signed"] && (bool)r["verified"]));
-            Assert.AreEqual("bob & co true", ((Hashtable)requests[1]["form"])["screen_name"] + " " + ((Hashtable)requests[1]["form"])["follow"]);
+            Assert.AreEqual("bob & co true", ((Hashtable)requests[1]["form"])["screen_name"] + " " +
+                                                 ((Hashtable)requests[1]["form"])["follow"]);
             Assert.AreEqual("bob", ((Hashtable)requests[2]["query"])["screen_name"]);
             Assert.AreEqual("Rank up! 100% \u2713", ((Hashtable)requests[3]["form"])["status"]);
 
             SocialServer.Scenarios(null);
             SocialStandIn.Configure("{'twitter': {'tamper': true}}");
-            CollectionAssert.AreEqual(new[] { "twitterPostDidFailEvent: text Could not authenticate you.", "twitterPostSucceededEvent" }, Answers(() =>
-            {
-                TwitterBinding.PostStatusUpdate("changed on the way");
-                TwitterBinding.PostStatusUpdate("sent as signed");
-            }));
+            CollectionAssert.AreEqual(
+                new[] { "twitterPostDidFailEvent: text Could not authenticate you.", "twitterPostSucceededEvent" },
+                Answers(() =>
+                        {
+                            TwitterBinding.PostStatusUpdate("changed on the way");
+                            TwitterBinding.PostStatusUpdate("sent as signed");
+                        }));
             requests = SocialServer.Requests();
-            Assert.AreEqual("changed on the wax False", ((Hashtable)requests[0]["form"])["status"] + " " + requests[0]["verified"]);
+            Assert.AreEqual("changed on the wax False",
+                            ((Hashtable)requests[0]["form"])["status"] + " " + requests[0]["verified"]);
             Assert.AreEqual(true, requests[1]["verified"], "only the one request was changed");
         }
 
@@ -319,8 +367,10 @@ namespace SocialTests
             object[,] answers = {
                 { 200, "{\"id\": 7, \"text\": \"s\"}", "twitterPostSucceededEvent" },
                 { 201, "{\"id_str\": \"7\", \"id\": 7}", "twitterPostSucceededEvent" },
-                { 200, "{\"error\": \"Status is a duplicate.\"}", "twitterPostDidFailEvent: text Status is a duplicate." },
-                { 200, "{\"errors\": [{\"code\": 187}]}", "twitterPostDidFailEvent: text {\"errors\": [{\"code\": 187}]}" },
+                { 200, "{\"error\": \"Status is a duplicate.\"}",
+                  "twitterPostDidFailEvent: text Status is a duplicate." },
+                { 200, "{\"errors\": [{\"code\": 187}]}",
+                  "twitterPostDidFailEvent: text {\"errors\": [{\"code\": 187}]}" },
                 { 500, "{\"id\": 7}", "twitterPostDidFailEvent: text {\"id\": 7}" },
                 { 503, "<html>over capacity</html>", "twitterPostDidFailEvent: text <html>over capacity</html>" },
                 { 200, "", "twitterPostDidFailEvent: text " },
@@ -329,7 +379,8 @@ namespace SocialTests
             for (int i = 0; i < answers.GetLength(0); i++)
             {
                 SocialServer.Plan("/1.1/statuses/update.json", (int)answers[i, 0], (string)answers[i, 1]);
-                CollectionAssert.AreEqual(new[] { answers[i, 2] }, Answers(() => TwitterBinding.PostStatusUpdate("s")), "case " + i);
+                CollectionAssert.AreEqual(new[] { answers[i, 2] }, Answers(() => TwitterBinding.PostStatusUpdate("s")),
+                                          "case " + i);
             }
         }
 
@@ -344,8 +395,9 @@ namespace SocialTests
             Assert.IsFalse(SocialStandIn.Journal().Any(c => c.StartsWith("tweetComposer")));
             SocialStandIn.Configure("{'twitter': {'can_tweet': true}}");
             Assert.AreEqual(0, Answers(() => TwitterBinding.ShowTweetComposer("m", null)).Count, "no answer follows");
-            CollectionAssert.AreEqual(new[] { "tweetComposer(m, no image)", "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" },
-                                      SocialStandIn.Journal().Skip(SocialStandIn.Journal().Length - 3).ToArray());
+            CollectionAssert.AreEqual(
+                new[] { "tweetComposer(m, no image)", "PausePlayerFromNative(1)", "PausePlayerFromNative(0)" },
+                SocialStandIn.Journal().Skip(SocialStandIn.Journal().Length - 3).ToArray());
         }
 
         // The sessions and the consumer credentials live in owner-only files of the library
@@ -366,13 +418,19 @@ namespace SocialTests
             {
                 string path = Path.Combine(library, file);
                 Assert.IsTrue(File.Exists(path), file);
-                Assert.AreEqual("600", PythonOracle.Run("import os, sys; print(oct(os.stat(sys.stdin.read()).st_mode & 0o777)[2:])", path)[0], file);
+                Assert.AreEqual(
+                    "600",
+                    PythonOracle.Run("import os, sys; print(oct(os.stat(sys.stdin.read()).st_mode & 0o777)[2:])",
+                                     path)[0],
+                    file);
                 StringAssert.DoesNotContain("pass-word-123", File.ReadAllText(path));
             }
-            Hashtable session = JsonTextParser.DecodeDictionary(File.ReadAllText(Path.Combine(library, "SocialStatusSession.json")));
+            Hashtable session =
+                JsonTextParser.DecodeDictionary(File.ReadAllText(Path.Combine(library, "SocialStatusSession.json")));
             string written = string.Join("\n", SocialStandIn.Journal()) + EngineHost.ReadLog();
-            foreach (string secret in new[] { "pass-word-123", SocialServer.ConsumerSecret, (string)session["oauth_token_secret"],
-                                              (string)session["oauth_token"], FacebookBinding.GetFacebookAccessToken() })
+            foreach (string secret in new[] { "pass-word-123", SocialServer.ConsumerSecret,
+                                              (string)session["oauth_token_secret"], (string)session["oauth_token"],
+                                              FacebookBinding.GetFacebookAccessToken() })
                 StringAssert.DoesNotContain(secret, written.Replace("_facebookGetFacebookAccessToken", ""));
         }
     }

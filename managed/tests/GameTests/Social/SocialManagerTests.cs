@@ -30,7 +30,8 @@ namespace SocialTests
             { "twitterLoginDidFail", "cancelled", "twitterLoginDidFailEvent: text cancelled" },
             { "twitterPostSucceeded", "", "twitterPostSucceededEvent" },
             { "twitterPostDidFail", "User is not logged in", "twitterPostDidFailEvent: text User is not logged in" },
-            { "twitterHomeTimelineDidFinish", "[{\"id\": 1}, {\"id\": 2}]", "twitterHomeTimelineDidFinishEvent: list 2" },
+            { "twitterHomeTimelineDidFinish", "[{\"id\": 1}, {\"id\": 2}]",
+              "twitterHomeTimelineDidFinishEvent: list 2" },
             { "twitterHomeTimelineDidFinish", "<html>rate limited</html>", "twitterHomeTimelineDidFinishEvent: null" },
             { "twitterHomeTimelineDidFinish", "{\"error\": \"expired\"}", "failure: InvalidCastException" },
             { "twitterHomeTimelineDidFail", "timed out", "twitterHomeTimelineDidFailEvent: text timed out" },
@@ -51,7 +52,8 @@ namespace SocialTests
             { "facebookUsernameRequestDidFail", "no", "facebookUsernameRequestDidFailEvent: text no" },
             { "facebookPostSucceeded", "", "facebookPostSucceededEvent" },
             { "facebookPostDidFail", "no", "facebookPostDidFailEvent: text no" },
-            { "facebookDidReceiveFriends", "{\"data\": [{\"name\": \"a\"}, {\"name\": \"b\"}]}", "facebookDidReceiveFriendsEvent: list 2" },
+            { "facebookDidReceiveFriends", "{\"data\": [{\"name\": \"a\"}, {\"name\": \"b\"}]}",
+              "facebookDidReceiveFriendsEvent: list 2" },
             { "facebookDidReceiveFriends", "{\"paging\": {}}", "facebookDidReceiveFriendsEvent: list 0" },
             { "facebookDidReceiveFriends", "[1, 2]", "facebookDidReceiveFriendsEvent: null" },
             { "facebookDidReceiveFriends", "{\"data\": {\"a\": 1}}", "failure: InvalidCastException" },
@@ -59,7 +61,8 @@ namespace SocialTests
             { "facebookDialogDidComplete", "", "facebookDialogDidCompleteEvent" },
             { "facebookDialogDidFailWithError", "bad", "facebookDialogDidFailWithErrorEvent: text bad" },
             { "facebookDialogDidNotComplete", "", "facebookDialogDidNotCompleteEvent" },
-            { "facebookDialogDidCompleteWithUrl", "fbconnect://success", "facebookDialogDidCompleteWithUrlEvent: text fbconnect://success" },
+            { "facebookDialogDidCompleteWithUrl", "fbconnect://success",
+              "facebookDialogDidCompleteWithUrlEvent: text fbconnect://success" },
             { "facebookDidReceiveCustomRequest", "[true]", "facebookDidReceiveCustomRequestEvent: list 1" },
             { "facebookDidReceiveCustomRequest", "12.5", "facebookDidReceiveCustomRequestEvent: Double 12.5" },
             { "facebookCustomRequestDidFail", "no", "facebookCustomRequestDidFailEvent: text no" },
@@ -93,7 +96,8 @@ namespace SocialTests
                 try
                 {
                     for (int i = 0; i < Cases.GetLength(0); i++)
-                        Assert.AreEqual(Cases[i, 2], Deliver(Cases[i, 0], Cases[i, 1]), Cases[i, 0] + "(" + Cases[i, 1] + ") under '" + culture + "'");
+                        Assert.AreEqual(Cases[i, 2], Deliver(Cases[i, 0], Cases[i, 1]),
+                                        Cases[i, 0] + "(" + Cases[i, 1] + ") under '" + culture + "'");
                 }
                 finally
                 {
@@ -102,14 +106,16 @@ namespace SocialTests
             }
             string[] callbacks = Enumerable.Range(0, Cases.GetLength(0)).Select(i => Cases[i, 0]).Distinct().ToArray();
             Assert.AreEqual(25, callbacks.Length, "every callback is in the table");
-            CollectionAssert.AreEquivalent(SocialNetworkingManager.EventNames, callbacks.Select(c => c + "Event").ToArray());
+            CollectionAssert.AreEquivalent(SocialNetworkingManager.EventNames,
+                                           callbacks.Select(c => c + "Event").ToArray());
         }
 
         // With nobody subscribed the text is never read: answers that would fail fail nothing.
         [Test]
         public void ACallbackNobodyListensToReadsNothing()
         {
-            foreach (string name in new[] { "twitterHomeTimelineDidFinishEvent", "facebookDidReceiveFriendsEvent", "facebookDidExtendTokenEvent", "twitterRequestDidFinishEvent" })
+            foreach (string name in new[] { "twitterHomeTimelineDidFinishEvent", "facebookDidReceiveFriendsEvent",
+                                            "facebookDidExtendTokenEvent", "twitterRequestDidFinishEvent" })
                 Assert.AreEqual(0, SocialNetworkingManager.CallbackCount(name), name);
             m_Manager.twitterHomeTimelineDidFinish("{\"error\": \"expired\"}");
             m_Manager.facebookDidReceiveFriends("{\"data\": 3");
@@ -124,9 +130,10 @@ namespace SocialTests
         [Test]
         public void AFailedAnswerIsLoggedAndTheNextIsStillDelivered()
         {
-            SocialStandIn.LoadScript("{'on': '_korvaEchoCall', 'answer': [" +
-                                     "{'object': 'SocialNetworkingManager', 'method': 'twitterHomeTimelineDidFinish', 'text': '{}'}, " +
-                                     "{'object': 'SocialNetworkingManager', 'method': 'twitterLoginDidFail', 'text': 'next'}]}");
+            SocialStandIn.LoadScript(
+                "{'on': '_korvaEchoCall', 'answer': [" +
+                "{'object': 'SocialNetworkingManager', 'method': 'twitterHomeTimelineDidFinish', 'text': '{}'}, " +
+                "{'object': 'SocialNetworkingManager', 'method': 'twitterLoginDidFail', 'text': 'next'}]}");
             using (SocialAnswers answers = new SocialAnswers())
             {
                 SocialStandIn._korvaEchoCall("go");
@@ -163,7 +170,9 @@ namespace SocialTests
                 SocialNetworkingManager.twitterLoginDidFailEvent -= first;
                 SocialNetworkingManager.twitterLoginDidFailEvent -= late;
             }
-            Assert.AreEqual(EngineHost.hasBundle ? 1 : 0, SocialNetworkingManager.CallbackCount("twitterLoginDidFailEvent"), "the sharing service's own, in the bundle");
+            Assert.AreEqual(EngineHost.hasBundle ? 1 : 0,
+                            SocialNetworkingManager.CallbackCount("twitterLoginDidFailEvent"),
+                            "the sharing service's own, in the bundle");
         }
     }
 }

@@ -25,7 +25,8 @@ namespace SocialTests
 
         static int[] Counts()
         {
-            return SocialNetworkingManager.EventNames.Select(name => SocialNetworkingManager.CallbackCount(name)).ToArray();
+            return SocialNetworkingManager.EventNames.Select(name => SocialNetworkingManager.CallbackCount(name))
+                .ToArray();
         }
 
         [Test]
@@ -50,8 +51,11 @@ namespace SocialTests
                 m_Manager.facebookDidExtendToken("0");
                 m_Manager.facebookDidReceiveCustomRequest("[1]");
                 string log = EngineHost.ReadLog();
-                foreach (string line in new[] { "twitterLoginDidFail: cancelled", "twitterHomeTimelineDidFinish: 3", "twitterRequestDidFinish: Hashtable",
-                                                "twitterRequestDidFinish: no value", "facebookDidExtendToken: " + new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc),
+                foreach (string line in new[] { "twitterLoginDidFail: cancelled", "twitterHomeTimelineDidFinish: 3",
+                                                "twitterRequestDidFinish: Hashtable",
+                                                "twitterRequestDidFinish: no value",
+                                                "facebookDidExtendToken: " +
+                                                    new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc),
                                                 "facebookDidReceiveCustomRequest" })
                     StringAssert.Contains(line, log);
             }
@@ -77,7 +81,9 @@ namespace SocialTests
                 new object[] { analytics, 959, 959, true, 0, new Rect(794, 5, 160, 40) },
             };
             foreach (object[] row in cases)
-                Assert.AreEqual((Rect)row[5], DemoButtonLayout.ButtonRect((bool)row[3], (int)row[4], ((Vector2[])row[0])[0], ((Vector2[])row[0])[1], (int)row[1], (int)row[2]),
+                Assert.AreEqual((Rect)row[5],
+                                DemoButtonLayout.ButtonRect((bool)row[3], (int)row[4], ((Vector2[])row[0])[0],
+                                                            ((Vector2[])row[0])[1], (int)row[1], (int)row[2]),
                                 string.Join(" ", row.Skip(1).Select(v => v.ToString()).ToArray()));
         }
 
@@ -107,11 +113,16 @@ namespace SocialTests
                 string shot = Application.persistentDataPath + "/" + screen.screenshotFileName;
                 for (int i = 0; i < 120 && !System.IO.File.Exists(shot); i++) EngineHost.StepFrames(1);
                 Assert.IsTrue(System.IO.File.Exists(shot), "the start's screenshot");
-                CollectionAssert.AreEqual(new[] { "_facebookInit", "_facebookIsLoggedIn", "_facebookLogin", "_facebookLogout", "_facebookGetLoggedinUsersName", "_facebookPostImage" },
+                CollectionAssert.AreEqual(new[] { "_facebookInit", "_facebookIsLoggedIn", "_facebookLogin",
+                                                  "_facebookLogout", "_facebookGetLoggedinUsersName",
+                                                  "_facebookPostImage" },
                                           PressAll(screen.Buttons(false), "Next Scene"));
-                CollectionAssert.AreEqual(new[] { "_twitterInit", "_twitterIsLoggedIn", "_twitterLoggedInUsername", "_twitterShowOauthLoginDialog", "_twitterLogout",
-                                                  "_twitterPostStatusUpdate", "_twitterPostStatusUpdateWithImage", "_twitterCanUserTweet", "_twitterShowTweetComposer",
-                                                  "_twitterPerformRequest" }, PressAll(screen.Buttons(true)));
+                CollectionAssert.AreEqual(new[] { "_twitterInit", "_twitterIsLoggedIn", "_twitterLoggedInUsername",
+                                                  "_twitterShowOauthLoginDialog", "_twitterLogout",
+                                                  "_twitterPostStatusUpdate", "_twitterPostStatusUpdateWithImage",
+                                                  "_twitterCanUserTweet", "_twitterShowTweetComposer",
+                                                  "_twitterPerformRequest" },
+                                          PressAll(screen.Buttons(true)));
                 screen.hideStatusPosts = true;
                 List<KeyValuePair<string, Action>> hidden = screen.Buttons(true);
                 Assert.AreEqual(8, hidden.Count);
@@ -120,7 +131,8 @@ namespace SocialTests
                 GameObject second = new GameObject("demo 2");
                 second.AddComponent<SocialNetworkingDemoScreen>();
                 EngineHost.StepFrames(1);
-                Assert.AreEqual(timeline, SocialNetworkingManager.CallbackCount("twitterHomeTimelineDidFinishEvent"), "the handlers are made once");
+                Assert.AreEqual(timeline, SocialNetworkingManager.CallbackCount("twitterHomeTimelineDidFinishEvent"),
+                                "the handlers are made once");
                 Object.DestroyImmediate(second);
             }
             finally
@@ -138,15 +150,22 @@ namespace SocialTests
             EngineHost.StepFrames(2);
             try
             {
-                CollectionAssert.AreEqual(new[] { "_facebookPostMessage", "_facebookPostMessageWithLinkAndLinkToImage", "_facebookGetFriends",
-                                                  "_facebookShowPostMessageDialogWithOptions", "_facebookShowPostMessageDialogWithCustomOptions" },
+                CollectionAssert.AreEqual(new[] { "_facebookPostMessage", "_facebookPostMessageWithLinkAndLinkToImage",
+                                                  "_facebookGetFriends", "_facebookShowPostMessageDialogWithOptions",
+                                                  "_facebookShowPostMessageDialogWithCustomOptions" },
                                           PressAll(facebook.Buttons(false), "Next Scene"));
-                CollectionAssert.AreEqual(new[] { "_facebookGraphRequest", "_facebookGraphRequest", "_facebookRestRequest", "_facebookShowDialog" },
+                CollectionAssert.AreEqual(new[] { "_facebookGraphRequest", "_facebookGraphRequest",
+                                                  "_facebookRestRequest", "_facebookShowDialog" },
                                           PressAll(facebook.Buttons(true)));
-                CollectionAssert.AreEqual(new[] { "_flurrySetAge", "_flurryLogEvent", "_flurryLogEventWithParameters", "_flurryLogEvent", "_flurryEndTimedEvent",
-                                                  "_flurrySetSessionReportsOnCloseEnabled", "_flurrySetSessionReportsOnPauseEnabled" }, PressAll(flurry.Buttons(false)));
-                CollectionAssert.AreEqual(new[] { "_flurrySetAppCircleEnabled", "_flurryGetHook", "_flurryUpdateHook", "_flurryRemoveHook", "_flurryOpenCatalog",
-                                                  "_flurryOpenTakeover", "_flurryGetOfferCount" }, PressAll(flurry.Buttons(true)));
+                CollectionAssert.AreEqual(new[] { "_flurrySetAge", "_flurryLogEvent", "_flurryLogEventWithParameters",
+                                                  "_flurryLogEvent", "_flurryEndTimedEvent",
+                                                  "_flurrySetSessionReportsOnCloseEnabled",
+                                                  "_flurrySetSessionReportsOnPauseEnabled" },
+                                          PressAll(flurry.Buttons(false)));
+                CollectionAssert.AreEqual(new[] { "_flurrySetAppCircleEnabled", "_flurryGetHook", "_flurryUpdateHook",
+                                                  "_flurryRemoveHook", "_flurryOpenCatalog", "_flurryOpenTakeover",
+                                                  "_flurryGetOfferCount" },
+                                          PressAll(flurry.Buttons(true)));
             }
             finally
             {

@@ -27,7 +27,8 @@ namespace SocialTests
         public void Start()
         {
             SocialStandIn.Reset();
-            foreach (PendingPost pending in Object.FindObjectsOfType(typeof(PendingPost)).Cast<PendingPost>()) Object.Destroy(pending.gameObject);
+            foreach (PendingPost pending in Object.FindObjectsOfType(typeof(PendingPost)).Cast<PendingPost>())
+                Object.Destroy(pending.gameObject);
             EngineHost.StepFrames(1);
             // Generated samples (the local services' for this run): no credential is a literal of
             // the repository.
@@ -48,7 +49,9 @@ namespace SocialTests
 
         static string[] Posts()
         {
-            return SocialStandIn.Journal().Where(c => c.StartsWith("_twitterPostStatusUpdate(") || c.StartsWith("_facebookGraphRequest(")).ToArray();
+            return SocialStandIn.Journal()
+                .Where(c => c.StartsWith("_twitterPostStatusUpdate(") || c.StartsWith("_facebookGraphRequest("))
+                .ToArray();
         }
 
         // Moves real time on to the given second after the post was asked for, one frame at a
@@ -96,16 +99,18 @@ namespace SocialTests
             string[] posts = Posts();
             Assert.AreEqual("_twitterPostStatusUpdate(rank up)", posts[0]);
             string graph = SocialStandIn.Journal().First(c => c.StartsWith("graphRequest("));
-            Hashtable parameters = JsonTextParser.DecodeDictionary(graph.Substring(graph.IndexOf('{'), graph.Length - graph.IndexOf('{') - 1));
+            Hashtable parameters = JsonTextParser.DecodeDictionary(
+                graph.Substring(graph.IndexOf('{'), graph.Length - graph.IndexOf('{') - 1));
             Assert.AreEqual(7, parameters.Count);
             Assert.AreEqual(FacebookBinding.GetFacebookAccessToken(), parameters[GameLiterals.FacebookAccessTokenKey]);
             for (int i = 0; i < 5; i++) Assert.AreEqual("t" + (i + 1), parameters[GameLiterals.FacebookPublishKeys[i]]);
             Assert.AreEqual(GameLiterals.FacebookPublishFixedValue, parameters[GameLiterals.FacebookPublishFixedKey]);
             Assert.AreEqual(GameLiterals.SocialStatusPosted, SocialSharing.TwitterStatus());
             Assert.AreEqual(GameLiterals.SocialStatusPosted, SocialSharing.FacebookStatus());
-            CollectionAssert.AreEqual(new[] { "POST /1.1/statuses/update.json True", "POST /graph/me/feed True" },
-                                      SocialServer.Requests().Select(r => r["method"] + " " + r["path"] + " " + r["verified"]).ToArray(),
-                                      "the status post correctly signed");
+            CollectionAssert.AreEqual(
+                new[] { "POST /1.1/statuses/update.json True", "POST /graph/me/feed True" },
+                SocialServer.Requests().Select(r => r["method"] + " " + r["path"] + " " + r["verified"]).ToArray(),
+                "the status post correctly signed");
         }
 
         [Test]
@@ -142,7 +147,9 @@ namespace SocialTests
                 bool signedIn = false;
                 int checks = 0;
                 float lastCheck = 0;
-                for (PendingPost pending; (pending = (PendingPost)Object.FindObjectOfType(typeof(PendingPost))) != null && checks < 8; checks++)
+                for (PendingPost pending;
+                     (pending = (PendingPost)Object.FindObjectOfType(typeof(PendingPost))) != null && checks < 8;
+                     checks++)
                 {
                     float at = pending.nextCheckTime + 0.2f - start;
                     if (!signedIn && login >= 0 && login < at)
@@ -163,7 +170,8 @@ namespace SocialTests
                 }
                 Assert.AreEqual((int)cases[i, 1] == 1 ? 2 : 6, checks, "case " + i + ": checks made");
                 Assert.That(lastCheck, Is.InRange(15f * checks, 15f * checks + 2f), "case " + i + ": about 15 s apart");
-                Assert.AreEqual(cases[i, 1], Posts().Count(p => p == "_twitterPostStatusUpdate(waiting " + i + ")"), "case " + i);
+                Assert.AreEqual(cases[i, 1], Posts().Count(p => p == "_twitterPostStatusUpdate(waiting " + i + ")"),
+                                "case " + i);
                 Assert.AreEqual(0, Pending(), "case " + i + ": gone after its last check");
                 SocialStandIn.Settle();
                 EngineHost.LoadLevel("SocialStart");
@@ -188,7 +196,8 @@ namespace SocialTests
             SocialSharing.PostTwitterStatus("second post");
             EngineHost.StepFrames(1);
             Assert.IsFalse(SocialStandIn.Journal().Contains("_twitterShowOauthLoginDialog()"));
-            Assert.AreEqual("_twitterPostStatusUpdate(second post)", Posts().Single(), "the flag was set by the first: the second goes at once");
+            Assert.AreEqual("_twitterPostStatusUpdate(second post)", Posts().Single(),
+                            "the flag was set by the first: the second goes at once");
             Assert.AreEqual(1, Pending());
             RunUntil(start, 14.5f);
             Assert.AreEqual(1, Posts().Length, "not before the first check");
@@ -201,7 +210,9 @@ namespace SocialTests
             {
                 EngineHost.SetTimeScale(1);
             }
-            CollectionAssert.AreEqual(new[] { "_twitterPostStatusUpdate(second post)", "_twitterPostStatusUpdate(first check)" }, Posts(), "real time: a paused game still checks");
+            CollectionAssert.AreEqual(
+                new[] { "_twitterPostStatusUpdate(second post)", "_twitterPostStatusUpdate(first check)" }, Posts(),
+                "real time: a paused game still checks");
             Assert.AreEqual(0, Pending());
             SocialStandIn.Settle();
         }
@@ -245,7 +256,8 @@ namespace SocialTests
             Assert.AreEqual(GameLiterals.SocialStatusConnected, SocialSharing.TwitterStatus());
             SocialSharing.PostTwitterStatus("s");
             SocialStandIn.Settle();
-            Assert.AreEqual(GameLiterals.SocialStatusConnected, SocialSharing.TwitterStatus(), "a failed post keeps the status");
+            Assert.AreEqual(GameLiterals.SocialStatusConnected, SocialSharing.TwitterStatus(),
+                            "a failed post keeps the status");
             StringAssert.Contains(GameLiterals.TwitterPostFailedPrefix + "down", EngineHost.ReadLog());
             Assert.IsTrue(SocialSharing.IsTwitterLoggedIn());
         }

@@ -109,9 +109,12 @@ namespace SocialTests
             ConsumerKey = "ck-" + Guid.NewGuid().ToString("N");
             ConsumerSecret = "cs&" + Guid.NewGuid().ToString("N") + "~";
             File.WriteAllText(Path.Combine(folder, "settings.json"),
-                              JsonTextParser.Encode(new Hashtable { { "consumer_key", ConsumerKey }, { "consumer_secret", ConsumerSecret } }));
-            string script = Path.Combine(Environment.GetEnvironmentVariable("KORVA_SOCIAL_SERVER_DIR"), "social_server.py");
-            ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "\"" + script + "\" \"" + folder + "\" 600");
+                              JsonTextParser.Encode(new Hashtable { { "consumer_key", ConsumerKey },
+                                                                    { "consumer_secret", ConsumerSecret } }));
+            string script =
+                Path.Combine(Environment.GetEnvironmentVariable("KORVA_SOCIAL_SERVER_DIR"), "social_server.py");
+            ProcessStartInfo start =
+                new ProcessStartInfo("/usr/bin/python3", "\"" + script + "\" \"" + folder + "\" 600");
             start.UseShellExecute = false;
             start.RedirectStandardInput = true;
             start.RedirectStandardOutput = true;
@@ -182,9 +185,12 @@ namespace SocialTests
                 System.Delegate handler;
                 System.Type type = e.EventHandlerType;
                 if (type == typeof(System.Action)) handler = (System.Action)(() => lines.Add(name));
-                else if (type == typeof(System.Action<string>)) handler = (System.Action<string>)(t => lines.Add(name + ": text " + t));
-                else if (type == typeof(System.Action<System.Collections.ArrayList>)) handler = (System.Action<System.Collections.ArrayList>)(l => lines.Add(name + ": " + Describe(l)));
-                else if (type == typeof(System.Action<object>)) handler = (System.Action<object>)(v => lines.Add(name + ": " + Describe(v)));
+                else if (type == typeof(System.Action<string>))
+                    handler = (System.Action<string>)(t => lines.Add(name + ": text " + t));
+                else if (type == typeof(System.Action<System.Collections.ArrayList>))
+                    handler = (System.Action<System.Collections.ArrayList>)(l => lines.Add(name + ": " + Describe(l)));
+                else if (type == typeof(System.Action<object>))
+                    handler = (System.Action<object>)(v => lines.Add(name + ": " + Describe(v)));
                 else handler = (System.Action<System.DateTime>)(d => lines.Add(name + ": " + Describe(d)));
                 e.AddEventHandler(null, handler);
                 System.Delegate kept = handler;
@@ -196,14 +202,17 @@ namespace SocialTests
         {
             if (value == null) return "null";
             if (value is System.Collections.ArrayList) return "list " + ((System.Collections.ArrayList)value).Count;
-            if (value is System.Collections.Hashtable) return "dictionary " + ((System.Collections.Hashtable)value).Count;
+            if (value is System.Collections.Hashtable)
+                return "dictionary " + ((System.Collections.Hashtable)value).Count;
             if (value is System.DateTime)
             {
                 System.DateTime d = (System.DateTime)value;
-                return d.ToString("yyyy-MM-dd HH:mm:ss.fff", System.Globalization.CultureInfo.InvariantCulture) + " " + d.Kind;
+                return d.ToString("yyyy-MM-dd HH:mm:ss.fff", System.Globalization.CultureInfo.InvariantCulture) + " " +
+                       d.Kind;
             }
             if (value is string) return "text " + value;
-            return value.GetType().Name + " " + System.Convert.ToString(value, System.Globalization.CultureInfo.InvariantCulture);
+            return value.GetType().Name + " " +
+                   System.Convert.ToString(value, System.Globalization.CultureInfo.InvariantCulture);
         }
 
         public void Dispose()

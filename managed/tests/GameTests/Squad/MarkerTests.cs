@@ -57,7 +57,8 @@ namespace GameTests.Squad
             StepUntil(() => !m.animating, 0.5f);
             m.Unmark();
             Assert.That(StepUntil(() => !ring.enabled, 0.5f), Is.InRange(0.25f - Frame, 0.25f + 2 * Frame));
-            Assert.AreEqual(new[] { 4f, 1f }, new[] { m.marker.localScale.x, ring.material.color.a }, "ready to appear");
+            Assert.AreEqual(new[] { 4f, 1f }, new[] { m.marker.localScale.x, ring.material.color.a },
+                            "ready to appear");
             Assert.IsTrue(m.appearing);
         }
 
@@ -90,7 +91,8 @@ namespace GameTests.Squad
             Assert.AreEqual("Rank3", badge.texture.name);
             Rect inset = badge.pixelInset;
             float h = Screen.width * 0.02f;
-            Assert.AreEqual(new[] { -h / 2, -h / 2, h, h }, new[] { inset.x, inset.y, inset.width, inset.height }, "square");
+            Assert.AreEqual(new[] { -h / 2, -h / 2, h, h }, new[] { inset.x, inset.y, inset.width, inset.height },
+                            "square");
             EngineHost.StepFrames(1);
             Vector3 screen = Camera.main.WorldToScreenPoint(overlay.transform.position);
             Vector3 placed = overlay.badge.position;

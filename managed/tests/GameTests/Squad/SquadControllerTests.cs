@@ -24,7 +24,9 @@ namespace GameTests.Squad
         {
             if (!EngineHost.hasBundle) return;
             squad = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<SquadController>();
-            soldiers = new[] { "Soldier A", "Soldier B", "Soldier C" }.Select(n => GameObject.Find(n).GetComponent<SquadSoldier>()).ToArray();
+            soldiers = new[] { "Soldier A", "Soldier B", "Soldier C" }
+                           .Select(n => GameObject.Find(n).GetComponent<SquadSoldier>())
+                           .ToArray();
             main = Camera.main;
             LevelStats.MissionRunning = true;
             for (int i = 0; i < 3; ++i)
@@ -61,7 +63,8 @@ namespace GameTests.Squad
             Assert.That(soldiers.Count(s => s.shotTimer == 0f), Is.GreaterThanOrEqualTo(1), "the leader fires at once");
             Assert.IsTrue(enemy.GetComponent<TargetMarker>().marker.renderer.enabled, "marked");
             Assert.AreEqual(enemy.gameObject, squad.markedTarget);
-            EnemyUnit near = enemy.GetComponent<EnemyUnit>(), far = GameObject.Find("Far Enemy").GetComponent<EnemyUnit>();
+            EnemyUnit near = enemy.GetComponent<EnemyUnit>(),
+                      far = GameObject.Find("Far Enemy").GetComponent<EnemyUnit>();
             Assert.IsFalse(near.alertPending, "not before 0.5 s");
             EngineHost.StepFrames(16);
             Assert.IsTrue(near.alertPending);
@@ -78,10 +81,11 @@ namespace GameTests.Squad
                 s.shotTimer = 0.77f;
             Transform second = GameObject.Find("Second Enemy").transform;
             RaycastHit hit;
-            Assert.IsTrue(Physics.Raycast(main.ScreenPointToRay(main.WorldToScreenPoint(second.position + Vector3.up)), out hit, 1000f,
-                                          1 << LayerMask.NameToLayer(GameLiterals.FirstTargetLayer)));
+            Assert.IsTrue(Physics.Raycast(main.ScreenPointToRay(main.WorldToScreenPoint(second.position + Vector3.up)),
+                                          out hit, 1000f, 1 << LayerMask.NameToLayer(GameLiterals.FirstTargetLayer)));
             squad.HandleTargetTap(hit);
-            Assert.AreEqual(1, soldiers.Count(s => s.shotTimer == 0.77f), "within a second: the leader keeps its timer");
+            Assert.AreEqual(1, soldiers.Count(s => s.shotTimer == 0.77f),
+                            "within a second: the leader keeps its timer");
             TargetMarker first = GameObject.Find("Enemy").GetComponent<TargetMarker>();
             Assert.IsTrue(first.animating && !first.appearing, "the old ring hides");
             TargetMarker ring = second.GetComponent<TargetMarker>();
@@ -92,7 +96,8 @@ namespace GameTests.Squad
             // A tap on a soldier shows the squad's health bars and gives no order.
             foreach (SquadSoldier s in soldiers)
                 s.healthBar.Visible = false;
-            Assert.IsTrue(Physics.Raycast(soldiers[1].transform.position + new Vector3(0, 10, 0), Vector3.down, out hit, 20f));
+            Assert.IsTrue(
+                Physics.Raycast(soldiers[1].transform.position + new Vector3(0, 10, 0), Vector3.down, out hit, 20f));
             squad.HandleTargetTap(hit);
             Assert.IsTrue(soldiers.All(s => s.healthBar.Visible));
         }
@@ -105,14 +110,16 @@ namespace GameTests.Squad
             LevelStats.AddCharges(1, 1);
             LevelStats.AddCharges(2, 1);
             squad.selected = SpecialWeapon.Thrown;
-            GameCenterController.achievementStates[SquadController.AllSpecialsAchievement] = GameCenterController.AchievementState.Locked;
+            GameCenterController.achievementStates[SquadController.AllSpecialsAchievement] =
+                GameCenterController.AchievementState.Locked;
             Vector3 centre = SquadSoldier.SquadCentre();
 
             squad.ArmSpecial();
             Tap(new Vector3(5, 0, 30));
             Assert.IsFalse(squad.armed, "every release disarms");
             Transform charge = SquadTests.Thrown("Charge");
-            Assert.AreEqual(0f, Vector3.Distance(centre + new Vector3(0, 6, 0), charge.position), 1e-3f, "thrown from above the centre");
+            Assert.AreEqual(0f, Vector3.Distance(centre + new Vector3(0, 6, 0), charge.position), 1e-3f,
+                            "thrown from above the centre");
             Assert.AreSame(soldiers[0].transform, charge.GetComponent<StrikeEffect>().attacker);
             SquadTests.AssertThrownAt(charge, new Vector3(5, 0, 30));
             Assert.AreEqual(SpecialWeapon.Launched, squad.selected, "the last thrown charge moves the selection on");
@@ -120,8 +127,9 @@ namespace GameTests.Squad
             squad.ArmSpecial();
             Tap(GameObject.Find("Enemy").transform.position + Vector3.up);
             Transform launch = GameObject.Find(GameLiterals.LaunchPointName).transform;
-            Assert.AreEqual(0f, Vector3.Angle(launch.forward, GameObject.Find("Enemy").transform.position - launch.position), 0.01f,
-                            "a hit zone aims at its unit");
+            Assert.AreEqual(
+                0f, Vector3.Angle(launch.forward, GameObject.Find("Enemy").transform.position - launch.position), 0.01f,
+                "a hit zone aims at its unit");
             Assert.IsNotNull(SquadTests.Thrown("Rocket"), "launched");
             Assert.AreEqual(SpecialWeapon.Barrage, squad.selected);
 
@@ -138,7 +146,8 @@ namespace GameTests.Squad
             Tap(point);
             Assert.AreEqual(0, LevelStats.ChargeCounts[2]);
             Assert.AreEqual(SpecialWeapon.None, squad.selected);
-            Assert.IsTrue(GameCenterController.IsUnlocked(SquadController.AllSpecialsAchievement), "all three kinds used");
+            Assert.IsTrue(GameCenterController.IsUnlocked(SquadController.AllSpecialsAchievement),
+                          "all three kinds used");
             float previous = -1;
             float seventh = 2 * (float)System.Math.PI / 7;
             foreach (Transform marker in squad.strikeMarkers)
@@ -155,11 +164,16 @@ namespace GameTests.Squad
                 }
                 previous = offset.magnitude > 0.5f ? angle : -1;
             }
-            Transform[] shells = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Where(t => t.name == "Strike Shell(Clone)").ToArray();
+            Transform[] shells = Object.FindObjectsOfType(typeof(Transform))
+                                     .Cast<Transform>()
+                                     .Where(t => t.name == "Strike Shell(Clone)")
+                                     .ToArray();
             Assert.AreEqual(5, shells.Length);
             foreach (Transform shell in shells)
                 Assert.AreSame(soldiers[0].transform, shell.GetComponent<StrikeEffect>().attacker);
-            Assert.IsTrue(shells.All(s => squad.strikeMarkers.Any(m => Vector3.Distance(s.position, m.position + new Vector3(125, 165, 0)) < 1e-3f)));
+            Assert.IsTrue(
+                shells.All(s => squad.strikeMarkers.Any(
+                               m => Vector3.Distance(s.position, m.position + new Vector3(125, 165, 0)) < 1e-3f)));
             EngineHost.StepFrames(50);
             Assert.IsTrue(shells.All(s => s.rigidbody.velocity.magnitude > 0.1f), "pushed within 1.5 s");
         }
@@ -182,7 +196,8 @@ namespace GameTests.Squad
                     LevelStats.ChargeCounts[k] = c.charges[k];
                 squad.selected = c.from;
                 squad.CycleSpecial();
-                Assert.AreEqual(c.to, squad.selected, string.Join(",", c.charges.Select(n => n.ToString()).ToArray()) + " from " + c.from);
+                Assert.AreEqual(c.to, squad.selected,
+                                string.Join(",", c.charges.Select(n => n.ToString()).ToArray()) + " from " + c.from);
             }
             for (int k = 0; k < 3; ++k)
                 LevelStats.ChargeCounts[k] = 0;
@@ -250,7 +265,8 @@ namespace GameTests.Squad
         {
             if (!EngineHost.hasBundle) return;
             TouchCommandInput input = squad.GetComponent<TouchCommandInput>();
-            System.Reflection.BindingFlags hook = System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic;
+            System.Reflection.BindingFlags hook =
+                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic;
             System.Action controllerStep = () => typeof(SquadController).GetMethod("Update", hook).Invoke(squad, null);
             System.Action inputStep = () => typeof(TouchCommandInput).GetMethod("Update", hook).Invoke(input, null);
             Transform enemy = GameObject.Find("Enemy").transform;
@@ -366,7 +382,8 @@ namespace GameTests.Squad
                 unit.activated = false;
             squad.StartScriptedUnitsNear(point);
             for (int i = 0; i < rows.Length; ++i)
-                Assert.AreEqual(rows[i].starts, units[i].activated, "at " + rows[i].x + " within " + rows[i].radius + ", " + rows[i].tag);
+                Assert.AreEqual(rows[i].starts, units[i].activated,
+                                "at " + rows[i].x + " within " + rows[i].radius + ", " + rows[i].tag);
             foreach (ScriptedUnit unit in units)
                 Object.Destroy(unit.gameObject);
             Object.Destroy(point.gameObject);
@@ -407,7 +424,10 @@ namespace GameTests.Squad
                 EngineHost.Touch(0, moved ? TouchPhase.Moved : TouchPhase.Stationary, finger);
                 EngineHost.StepFrames(1);
                 Assert.IsTrue(squad.aiming && texture.enabled, "shown while aiming");
-                Assert.AreEqual(0f, Vector3.Distance(new Vector3(finger.x / Screen.width, finger.y / Screen.height, 0), squad.reticle.position), 1e-5f);
+                Assert.AreEqual(0f,
+                                Vector3.Distance(new Vector3(finger.x / Screen.width, finger.y / Screen.height, 0),
+                                                 squad.reticle.position),
+                                1e-5f);
                 Rect inset = texture.pixelInset;
                 Assert.AreEqual(inset.height, inset.width, 1e-3f, "a square texture stays square");
                 Assert.AreEqual(-inset.width / 2, inset.x, 1e-3f, "centred");
@@ -418,7 +438,8 @@ namespace GameTests.Squad
                 if (!first && (change < 0) != shrinking)
                 {
                     turns++;
-                    Assert.IsTrue(shrinking ? previous <= min + 1e-3f : previous >= max - 1e-3f, "turned at " + previous);
+                    Assert.IsTrue(shrinking ? previous <= min + 1e-3f : previous >= max - 1e-3f,
+                                  "turned at " + previous);
                 }
                 shrinking = change < 0;
                 first = false;

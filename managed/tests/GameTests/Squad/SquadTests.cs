@@ -26,7 +26,9 @@ namespace GameTests.Squad
         public void FindTheLevel()
         {
             if (!EngineHost.hasBundle) return;
-            soldiers = new[] { "Soldier A", "Soldier B", "Soldier C" }.Select(n => GameObject.Find(n).GetComponent<SquadSoldier>()).ToArray();
+            soldiers = new[] { "Soldier A", "Soldier B", "Soldier C" }
+                           .Select(n => GameObject.Find(n).GetComponent<SquadSoldier>())
+                           .ToArray();
             GameObject hud = GameObject.FindWithTag(GameLiterals.ControllerTag);
             input = hud.GetComponent<TouchCommandInput>();
             formation = hud.GetComponent<SquadFormation>();
@@ -52,7 +54,9 @@ namespace GameTests.Squad
         // The one clone of the prefab in the level, taken out of it; null when there is none.
         public static Transform Thrown(string prefab)
         {
-            Transform clone = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().FirstOrDefault(t => t.name == prefab + "(Clone)");
+            Transform clone = Object.FindObjectsOfType(typeof(Transform))
+                                  .Cast<Transform>()
+                                  .FirstOrDefault(t => t.name == prefab + "(Clone)");
             if (clone == null) return null;
             clone.name = prefab + " (taken)";
             Object.Destroy(clone.gameObject, 0.5f);
@@ -85,29 +89,39 @@ namespace GameTests.Squad
             if (!EngineHost.hasBundle) return;
             Squad(3);
             RaycastHit wall;
-            Assert.IsTrue(Physics.Raycast(RayTo(Vector3.zero), out wall, GameSettings.RayLength) && wall.collider.name == "Wall",
+            Assert.IsTrue(Physics.Raycast(RayTo(Vector3.zero), out wall, GameSettings.RayLength) &&
+                              wall.collider.name == "Wall",
                           "the wall is in the way");
             Vector2 screen = main.WorldToScreenPoint(Vector3.zero);
-            int markers = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Count(t => t.name == "Move Marker(Clone)");
+            int markers = Object.FindObjectsOfType(typeof(Transform))
+                              .Cast<Transform>()
+                              .Count(t => t.name == "Move Marker(Clone)");
             EngineHost.Touch(0, TouchPhase.Began, screen);
             EngineHost.StepFrames(1);
             EngineHost.Touch(0, TouchPhase.Ended, screen);
             EngineHost.StepFrames(1);
 
-            Assert.AreEqual(0f, Vector3.Distance(Vector3.zero, soldiers[0].destination), 0.05f, "the leader on the point");
+            Assert.AreEqual(0f, Vector3.Distance(Vector3.zero, soldiers[0].destination), 0.05f,
+                            "the leader on the point");
             Assert.AreEqual(soldiers[0].destination, input.LastMoveTarget);
             float step = 2 * (float)System.Math.PI / 5;
             for (int i = 1; i < 3; ++i)
             {
                 Vector3 offset = soldiers[i].destination - soldiers[0].destination;
                 Assert.AreEqual(4.0f, offset.magnitude, 1e-3f, "soldier " + i + " on the ring");
-                Assert.That(AngleFromZ(offset), Is.InRange((i + 1) * step, 0.7f + (i + 1) * (step + 0.35f)), "soldier " + i);
+                Assert.That(AngleFromZ(offset), Is.InRange((i + 1) * step, 0.7f + (i + 1) * (step + 0.35f)),
+                            "soldier " + i);
                 Assert.IsTrue(soldiers[i].moving);
             }
-            Transform[] placed = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Where(t => t.name == "Move Marker(Clone)").ToArray();
+            Transform[] placed = Object.FindObjectsOfType(typeof(Transform))
+                                     .Cast<Transform>()
+                                     .Where(t => t.name == "Move Marker(Clone)")
+                                     .ToArray();
             Assert.AreEqual(markers + 1, placed.Length);
-            Transform marker = placed.First(t => Vector3.Distance(t.position, soldiers[0].destination + new Vector3(0, 0.5f, 0)) < 1e-3f);
-            Assert.AreEqual(0f, Quaternion.Angle(Quaternion.identity, marker.rotation), 0.01f, "upright on flat ground");
+            Transform marker = placed.First(
+                t => Vector3.Distance(t.position, soldiers[0].destination + new Vector3(0, 0.5f, 0)) < 1e-3f);
+            Assert.AreEqual(0f, Quaternion.Angle(Quaternion.identity, marker.rotation), 0.01f,
+                            "upright on flat ground");
         }
 
         [Test]
@@ -125,7 +139,8 @@ namespace GameTests.Squad
                 {
                     Vector3 offset = soldiers[1].destination - soldiers[0].destination;
                     Assert.AreEqual(4.0f, offset.magnitude, 1e-3f);
-                    Assert.That(AngleFromZ(offset) < 0.5f ? AngleFromZ(offset) + 2 * (float)System.Math.PI : AngleFromZ(offset),
+                    Assert.That(AngleFromZ(offset) < 0.5f ? AngleFromZ(offset) + 2 * (float)System.Math.PI
+                                                          : AngleFromZ(offset),
                                 Is.InRange((float)System.Math.PI, (float)System.Math.PI + 1.4f));
                 }
             }
@@ -156,7 +171,8 @@ namespace GameTests.Squad
             EngineHost.Touch(0, TouchPhase.Ended, screen);
             EngineHost.StepFrames(1);
             PauseController.Resume();
-            Assert.AreEqual(requests, soldiers[0].GetComponent<PathRequester>().latestRequestId, "no order while paused");
+            Assert.AreEqual(requests, soldiers[0].GetComponent<PathRequester>().latestRequestId,
+                            "no order while paused");
         }
 
         [Test]
@@ -181,7 +197,8 @@ namespace GameTests.Squad
                 last = now;
             }
             Assert.AreEqual(before[0], soldiers[0].pathRequester.latestRequestId, "the followed soldier is not moved");
-            Assert.That(moves.Count, Is.InRange(4, 5), "a check every 0.6 s (the first at once: the last one is long past)");
+            Assert.That(moves.Count, Is.InRange(4, 5),
+                        "a check every 0.6 s (the first at once: the last one is long past)");
             for (int i = 1; i < moves.Count; ++i)
                 Assert.That(moves[i] - moves[i - 1], Is.InRange(0.6f, 0.6f + 2 * Frame));
             formation.enabled = false;
@@ -219,7 +236,8 @@ namespace GameTests.Squad
                 if (Vector3.Distance(first, unturned) > 1e-4f)
                 {
                     differedFromFirstDraw++;
-                    Assert.IsTrue(Physics.Raycast(t.position + Vector3.up, first.normalized, formation.nudgeRadius), "a free first step is kept");
+                    Assert.IsTrue(Physics.Raycast(t.position + Vector3.up, first.normalized, formation.nudgeRadius),
+                                  "a free first step is kept");
                 }
                 Assert.AreEqual(formation.nudgeRadius, unturned.magnitude, 1e-3f);
             }
@@ -251,7 +269,8 @@ namespace GameTests.Squad
             while (soldiers[1].moving && Time.time - from < 3f)
                 EngineHost.StepFrames(1);
             // Time.time is a float: a difference of frame counts carries its rounding.
-            Assert.That(Time.time - from, Is.InRange(1.5f - Frame - 1e-4f, 1.5f + 2 * Frame + 1e-4f), "the arrival test after its timer");
+            Assert.That(Time.time - from, Is.InRange(1.5f - Frame - 1e-4f, 1.5f + 2 * Frame + 1e-4f),
+                        "the arrival test after its timer");
             Assert.IsFalse(soldiers[1].checkArrival);
             Assert.IsTrue(soldiers[2].moving && soldiers[2].checkArrival, "still walking, tested every frame");
         }
@@ -275,7 +294,8 @@ namespace GameTests.Squad
             Assert.AreEqual(0f, Vector3.Distance(centre + new Vector3(0, 6, 0), charge.position), 1e-4f);
             AssertThrownAt(charge, aim);
             SquadSoldier flashed = soldiers[0];
-            DamageFlashOverlay flash = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<DamageFlashOverlay>();
+            DamageFlashOverlay flash =
+                GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<DamageFlashOverlay>();
             flash.Active = false;
             flashed.TakeDamage(5f, null, false, Vector3.zero, 0, 0, false, 0);
             Assert.IsTrue(flash.Active, "the hit flashes the screen's border");
@@ -339,7 +359,9 @@ namespace GameTests.Squad
             GameObject holder = new GameObject("Identity");
             SoldierIdentity identity = holder.AddComponent<SoldierIdentity>();
             identity.Rank = 6;
-            CollectionAssert.AreEqual(new[] { true, true, false, false }, new[] { identity.TryPromote(), identity.TryPromote(), identity.TryPromote(), identity.TryPromote() });
+            CollectionAssert.AreEqual(
+                new[] { true, true, false, false },
+                new[] { identity.TryPromote(), identity.TryPromote(), identity.TryPromote(), identity.TryPromote() });
             Assert.AreEqual(8, identity.Rank);
             identity.AddExperience(2.5f);
             identity.AddExperience(1f);
@@ -362,7 +384,8 @@ namespace GameTests.Squad
             Assert.IsTrue(soldier.celebrating);
             Vector3 toCamera = main.transform.position - soldier.transform.position;
             toCamera.y = 0;
-            Assert.AreEqual(0f, Vector3.Angle(soldier.transform.forward, toCamera), 0.05f, "facing the camera about the vertical");
+            Assert.AreEqual(0f, Vector3.Angle(soldier.transform.forward, toCamera), 0.05f,
+                            "facing the camera about the vertical");
             var counts = new List<int>();
             for (int frame = 0; frame < 30 * 25; ++frame)
             {
@@ -370,10 +393,12 @@ namespace GameTests.Squad
                 if (counts.Count == 0 || counts.Last() != soldier.celebrationCount)
                 {
                     counts.Add(soldier.celebrationCount);
-                    bool cheering = soldier.animation.IsPlaying(GameLiterals.FirstCheerAnimation) || soldier.animation.IsPlaying(GameLiterals.SecondCheerAnimation);
+                    bool cheering = soldier.animation.IsPlaying(GameLiterals.FirstCheerAnimation) ||
+                                    soldier.animation.IsPlaying(GameLiterals.SecondCheerAnimation);
                     bool idle = soldier.animation.IsPlaying(GameLiterals.IdleAnimation);
                     if (soldier.celebrationCount > 0)
-                        Assert.IsTrue(soldier.celebrationCount % 2 == 0 ? cheering : idle, "switch " + soldier.celebrationCount);
+                        Assert.IsTrue(soldier.celebrationCount % 2 == 0 ? cheering : idle,
+                                      "switch " + soldier.celebrationCount);
                 }
             }
             CollectionAssert.AreEqual(Enumerable.Range(0, 11).ToArray(), counts.ToArray());

@@ -31,24 +31,37 @@ namespace GameTests.Startup
 
         // The cloud before the decision, the files already on the device, the scene chosen, and
         // the download questions asked.
-        public static readonly object[] Decisions =
-        {
+        public static readonly object[] Decisions = {
             new object[] { "unavailable", "{}", new string[0], GameLiterals.StartupMenuSceneName, new string[0] },
-            new object[] { "no documents folder", "{'key_value_store': true, 'remote': {}}", new string[0], GameLiterals.StartupMenuSceneName, new string[0] },
-            new object[] { "no progress copy", "{'key_value_store': true, 'container': true, 'remote': {'roster.cloud': 'r'}}", new string[0],
+            new object[] { "no documents folder", "{'key_value_store': true, 'remote': {}}", new string[0],
                            GameLiterals.StartupMenuSceneName, new string[0] },
-            new object[] { "no roster copy", "{'key_value_store': true, 'container': true, 'remote': {'progress.cloud': 'p'}}", new string[0],
-                           GameLiterals.StartupMenuSceneName, new string[0] },
-            new object[] { "both downloaded", "{'key_value_store': true, 'container': true, 'remote': {'progress.cloud': 'p', 'roster.cloud': 'r'}}",
-                           new[] { Progress, Roster }, GameLiterals.StartupMenuSceneName, new[] { Downloaded(Progress), Downloaded(Roster) } },
-            new object[] { "progress downloading", "{'key_value_store': true, 'container': true, 'remote': {'progress.cloud': 'p', 'roster.cloud': 'r'}}",
-                           new string[0], GameLiterals.CloudWaitSceneName, new[] { Downloaded(Progress) } },
-            new object[] { "roster downloading", "{'key_value_store': true, 'container': true, 'remote': {'progress.cloud': 'p', 'roster.cloud': 'r'}}",
-                           new[] { Progress }, GameLiterals.CloudWaitSceneName, new[] { Downloaded(Progress), Downloaded(Roster) } },
+            new object[] { "no progress copy",
+                           "{'key_value_store': true, 'container': true, 'remote': {'roster.cloud': 'r'}}",
+                           new string[0], GameLiterals.StartupMenuSceneName, new string[0] },
+            new object[] { "no roster copy",
+                           "{'key_value_store': true, 'container': true, 'remote': {'progress.cloud': 'p'}}",
+                           new string[0], GameLiterals.StartupMenuSceneName, new string[0] },
+            new object[] {
+                "both downloaded",
+                "{'key_value_store': true, 'container': true, 'remote': {'progress.cloud': 'p', 'roster.cloud': 'r'}}",
+                new[] { Progress, Roster }, GameLiterals.StartupMenuSceneName,
+                new[] { Downloaded(Progress), Downloaded(Roster) }
+            },
+            new object[] {
+                "progress downloading",
+                "{'key_value_store': true, 'container': true, 'remote': {'progress.cloud': 'p', 'roster.cloud': 'r'}}",
+                new string[0], GameLiterals.CloudWaitSceneName, new[] { Downloaded(Progress) }
+            },
+            new object[] {
+                "roster downloading",
+                "{'key_value_store': true, 'container': true, 'remote': {'progress.cloud': 'p', 'roster.cloud': 'r'}}",
+                new[] { Progress }, GameLiterals.CloudWaitSceneName, new[] { Downloaded(Progress), Downloaded(Roster) }
+            },
         };
 
         [Test, TestCaseSource("Decisions")]
-        public void TheStartUpDecision(string what, string cloud, string[] onDevice, string scene, string[] downloadQuestions)
+        public void TheStartUpDecision(string what, string cloud, string[] onDevice, string scene,
+                                       string[] downloadQuestions)
         {
             CloudJournal.Reset();
             CloudJournal.Configure(cloud);
@@ -56,7 +69,8 @@ namespace GameTests.Startup
             CloudJournal.Clear();
             Assert.AreEqual(scene, CloudStartupLoader.ChooseScene(), what);
             string[] calls = CloudCalls();
-            CollectionAssert.AreEqual(downloadQuestions, calls.Where(c => c.StartsWith("_iCloudIsFileDownloaded")).ToArray(), what);
+            CollectionAssert.AreEqual(downloadQuestions,
+                                      calls.Where(c => c.StartsWith("_iCloudIsFileDownloaded")).ToArray(), what);
             // The tests stop at the first false one.
             if (what == "no progress copy") CollectionAssert.DoesNotContain(calls, InCloud(Roster));
             // A "not yet" started that download: asked again, the copy is there.
@@ -82,8 +96,9 @@ namespace GameTests.Startup
             CloudJournal.Configure("{'key_value_store': true, 'container': true, 'remote': {'progress.cloud': 'p'}}");
             Assert.IsTrue(EngineHost.LoadLevel("Intro"));
             EngineHost.StepFrames(1);
-            CollectionAssert.AreEqual(new[] { "_iCloudIsiCloudAvailable()", InCloud(Progress), Downloaded(Progress), InCloud(Roster) },
-                                      CloudCalls());
+            CollectionAssert.AreEqual(
+                new[] { "_iCloudIsiCloudAvailable()", InCloud(Progress), Downloaded(Progress), InCloud(Roster) },
+                CloudCalls());
             Assert.IsTrue(GameObject.Find("Intro Anim").animation.isPlaying);
             int frames = 0;
             while (Application.loadedLevelName == "Intro" && frames < 60)

@@ -32,7 +32,8 @@ namespace GameTests.Startup
                 a[load] = Copies("Single A");
                 b[load] = Copies("Single B") + Copies("Single B2");
                 c[load] = Copies("Single C");
-                Assert.AreEqual(1, Copies("Shared"), "made in each load: the scene has no " + GameLiterals.RequiredObjectName);
+                Assert.AreEqual(1, Copies("Shared"),
+                                "made in each load: the scene has no " + GameLiterals.RequiredObjectName);
             }
             // The copies are scene objects: they go with the first load's scene.
             CollectionAssert.AreEqual(new[] { 1, 0, 0 }, a, "A once per run");
@@ -70,7 +71,8 @@ namespace GameTests.Startup
             EngineHost.StepFrames(2);
             PrefabAttacher attacher = GameObject.Find("Main Camera").GetComponent<PrefabAttacher>();
             Assert.AreEqual("Badge(Clone)", attacher.prefab.name);
-            Assert.AreEqual(new Vector3(0, 10, -10), attacher.prefab.position, "at the camera's start without a target");
+            Assert.AreEqual(new Vector3(0, 10, -10), attacher.prefab.position,
+                            "at the camera's start without a target");
             GameObject soldier = new GameObject("Soldier");
             soldier.transform.position = new Vector3(4, 0, 7);
             attacher.battleCamera.focus = soldier.transform;
@@ -92,7 +94,9 @@ namespace GameTests.Startup
             GameObject holder = new GameObject("Spawn Rotated");
             holder.AddComponent<SpawnRotated>().prefab = prefab.transform;
             holder.SendMessage("Spawn", new Vector3(1, 2, 3));
-            Transform copy = Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Single(t => t.name == "Rotated Prefab(Clone)");
+            Transform copy = Object.FindObjectsOfType(typeof(Transform))
+                                 .Cast<Transform>()
+                                 .Single(t => t.name == "Rotated Prefab(Clone)");
             Assert.AreEqual(new Vector3(1, 3, 3), copy.position);
             Assert.AreEqual(45f, copy.rotation.eulerAngles.y, 1e-3f);
             Object.Destroy(copy.gameObject);
@@ -136,7 +140,8 @@ namespace GameTests.Startup
             Assert.That(turnedAt, Is.GreaterThan(0), "it wobbled");
             Assert.That(previousX, Is.GreaterThan(-0.1f), "past the mark");
             Assert.That(xBeforeTurn, Is.LessThan(0f), "not only once at 0");
-            Assert.AreEqual(turnedAt + 3.0f, mover.exitStartTime, 1e-4f, "turnTime 2.0: the exit 3.0 s after the wobble");
+            Assert.AreEqual(turnedAt + 3.0f, mover.exitStartTime, 1e-4f,
+                            "turnTime 2.0: the exit 3.0 s after the wobble");
             Assert.AreEqual(1, moving.GetComponents<Tween>().Count(t => t.kind == Tween.Kinds.Punch), "the wobble");
 
             int frames = Mathf.RoundToInt(2.9f / Frame);

@@ -40,17 +40,21 @@ namespace TriangleGraphTests
         // Start, end, the node made unwalkable (-1: none), blocked, the hit point (NaN x: not
         // checked), the node the walk ends on, the blocking edge's ends (NaN: none).
         public static readonly object[] kStripCases = {
-            new object[] { "same triangle", 0.2f, 0.6f, 0.3f, 0.8f, -1, false, float.NaN, 0f, 0, float.NaN, 0f, 0f, 0f },
+            new object[] { "same triangle", 0.2f, 0.6f, 0.3f, 0.8f, -1, false, float.NaN, 0f, 0, float.NaN, 0f, 0f,
+                           0f },
             new object[] { "boundary exit", 0.2f, 0.5f, 0.2f, -1f, -1, true, 0.2f, 0f, 1, 0f, 0f, 1f, 0f },
-            new object[] { "ends on the shared edge", 0.2f, 0.6f, 0.5f, 0.5f, -1, false, float.NaN, 0f, 0, float.NaN, 0f, 0f, 0f },
+            new object[] { "ends on the shared edge", 0.2f, 0.6f, 0.5f, 0.5f, -1, false, float.NaN, 0f, 0, float.NaN,
+                           0f, 0f, 0f },
             new object[] { "unwalkable neighbour", 0.2f, 0.5f, 0.6f, 0.3f, 1, true, 0.4f, 0.4f, 0, 0f, 0f, 1f, 1f },
-            new object[] { "along the strip", 0.2f, 0.8f, 1.8f, 0.3f, -1, false, float.NaN, 0f, 3, float.NaN, 0f, 0f, 0f },
-            new object[] { "out through the far end", 0.2f, 0.8f, 2.5f, 0.3f, -1, true, 2f, 0.4087f, 3, 2f, 0f, 2f, 1f },
+            new object[] { "along the strip", 0.2f, 0.8f, 1.8f, 0.3f, -1, false, float.NaN, 0f, 3, float.NaN, 0f, 0f,
+                           0f },
+            new object[] { "out through the far end", 0.2f, 0.8f, 2.5f, 0.3f, -1, true, 2f, 0.4087f, 3, 2f, 0f, 2f,
+                           1f },
         };
 
         [TestCaseSource("kStripCases")]
-        public void StripCases(string name, float sx, float sz, float ex, float ez, int unwalkable, bool blocked, float px,
-                               float pz, int endNode, float e0x, float e0z, float e1x, float e1z)
+        public void StripCases(string name, float sx, float sz, float ex, float ez, int unwalkable, bool blocked,
+                               float px, float pz, int endNode, float e0x, float e0z, float e1x, float e1z)
         {
             MeshGraphType graph = Strip();
             if (unwalkable >= 0)
@@ -156,7 +160,8 @@ namespace TriangleGraphTests
             Assert.IsFalse(graph.TestLine(start, end, hint, out hit));
             Assert.AreNotSame(hint, hit.node);
             Assert.Contains(hit.node, hint.links, "one step across");
-            Assert.IsFalse(MeshGraphType.ContainsPoint((MeshGraphNode)hit.node, end, graph.vertices), "the end is further on");
+            Assert.IsFalse(MeshGraphType.ContainsPoint((MeshGraphNode)hit.node, end, graph.vertices),
+                           "the end is further on");
         }
 
         [Test]
@@ -181,7 +186,8 @@ namespace TriangleGraphTests
                 Assert.IsTrue(graph.TestLine(start, end, NodeAt(graph, start), out hit));
                 Assert.AreEqual(1, log.CountOf(LogType.Error));
                 Assert.AreEqual(GameLiterals.LinecastTooManySteps, log.messages[log.messages.Count - 1]);
-                List<string> steps = log.messages.FindAll(m => m.StartsWith(GameLiterals.LinecastStepStart, StringComparison.Ordinal));
+                List<string> steps =
+                    log.messages.FindAll(m => m.StartsWith(GameLiterals.LinecastStepStart, StringComparison.Ordinal));
                 Assert.AreEqual(2, steps.Count);
                 StringAssert.StartsWith(GameLiterals.LinecastStepStart + "70" + GameLiterals.LinecastStepAt, steps[0]);
                 StringAssert.StartsWith(GameLiterals.LinecastStepStart + "71" + GameLiterals.LinecastStepAt, steps[1]);
@@ -218,7 +224,8 @@ namespace TriangleGraphTests
                 for (int x = 0; x <= side; x++)
                 {
                     bool inner = x > 0 && z > 0 && x < side && z < side;
-                    float jx = inner ? random.Next(-15, 16) * 0.01f : 0f, jz = inner ? random.Next(-15, 16) * 0.01f : 0f;
+                    float jx = inner ? random.Next(-15, 16) * 0.01f : 0f,
+                          jz = inner ? random.Next(-15, 16) * 0.01f : 0f;
                     v[z * (side + 1) + x] = V(x + jx, z + jz);
                 }
             List<int> t = new List<int>();
@@ -281,9 +288,16 @@ namespace TriangleGraphTests
                 double angle = random.NextDouble() * 2 * Math.PI;
                 float length = 0.3f + (float)random.NextDouble() * 9.7f;
                 starts[s] = Int3.ToVector3(Int3.FromVector3(p));
-                ends[s] = Int3.ToVector3(Int3.FromVector3(p + new Vector3((float)Math.Cos(angle), 0f, (float)Math.Sin(angle)) * length));
-                input.Append(F(starts[s].x)).Append(' ').Append(F(starts[s].z)).Append(' ').Append(F(ends[s].x)).Append(' ')
-                     .Append(F(ends[s].z)).Append('\n');
+                ends[s] = Int3.ToVector3(
+                    Int3.FromVector3(p + new Vector3((float)Math.Cos(angle), 0f, (float)Math.Sin(angle)) * length));
+                input.Append(F(starts[s].x))
+                    .Append(' ')
+                    .Append(F(starts[s].z))
+                    .Append(' ')
+                    .Append(F(ends[s].x))
+                    .Append(' ')
+                    .Append(F(ends[s].z))
+                    .Append('\n');
             }
             string[] answers = Oracle("linecast", input.ToString());
             Assert.AreEqual(count, answers.Length);
@@ -310,7 +324,8 @@ namespace TriangleGraphTests
                 }
                 if (!want)
                     continue;
-                Vector3 p = V(float.Parse(parts[1], CultureInfo.InvariantCulture), float.Parse(parts[2], CultureInfo.InvariantCulture));
+                Vector3 p = V(float.Parse(parts[1], CultureInfo.InvariantCulture),
+                              float.Parse(parts[2], CultureInfo.InvariantCulture));
                 Vector3 got = hit.point;
                 got.y = 0f;
                 if ((got - p).magnitude > 0.02f)

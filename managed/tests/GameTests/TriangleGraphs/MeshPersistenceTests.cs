@@ -109,8 +109,8 @@ namespace TriangleGraphTests
                     corners.Add(((MeshGraphNode)n).GetVertexIndex(i));
             foreach (Int3 p in graph.vertices)
                 ints.AddRange(new[] { p.x, p.y, p.z });
-            string[] python = Oracle("struct", "V " + Join(coords) + "\nT " + Join(graph.SourceMesh.triangles) + "\nN " +
-                                                   Join(corners) + "\nI " + Join(ints) + "\n");
+            string[] python = Oracle("struct", "V " + Join(coords) + "\nT " + Join(graph.SourceMesh.triangles) +
+                                                   "\nN " + Join(corners) + "\nI " + Join(ints) + "\n");
             Assert.AreEqual(python[0], Hex(bytes, geometryStart, geometryEnd), "settings geometry");
             Assert.AreEqual(python[1], Hex(bytes, nodesStart, nodesEnd), "node block");
             // The keyed settings precede the geometry in their order; the rotation key is the grid's.
@@ -207,21 +207,25 @@ namespace TriangleGraphTests
             for (int i = 0; i < graph.nodeArray.Length; i++)
             {
                 MeshGraphNode a = Node(graph, i), b = Node(back, i);
-                Assert.AreEqual(new[] { a.Vertex0, a.Vertex1, a.Vertex2 }, new[] { b.Vertex0, b.Vertex1, b.Vertex2 }, "node " + i);
+                Assert.AreEqual(new[] { a.Vertex0, a.Vertex1, a.Vertex2 }, new[] { b.Vertex0, b.Vertex1, b.Vertex2 },
+                                "node " + i);
                 Assert.AreEqual(a.position, b.position);
                 Assert.AreEqual(a.linkCosts, b.linkCosts);
                 Assert.AreEqual(a.links.Length, b.links.Length);
                 for (int l = 0; l < a.links.Length; l++)
-                    Assert.AreEqual(Array.IndexOf(graph.nodeArray, a.links[l]), Array.IndexOf(back.nodeArray, b.links[l]));
+                    Assert.AreEqual(Array.IndexOf(graph.nodeArray, a.links[l]),
+                                    Array.IndexOf(back.nodeArray, b.links[l]));
             }
             Assert.IsNotNull(back.boxTree);
             Assert.IsNotNull(back.boxTree.root);
             System.Random random = new System.Random(1341);
             for (int q = 0; q < 50; q++)
             {
-                Vector3 p = new Vector3(8f + 12f * (float)random.NextDouble(), 1f, -6f + 12f * (float)random.NextDouble());
+                Vector3 p =
+                    new Vector3(8f + 12f * (float)random.NextDouble(), 1f, -6f + 12f * (float)random.NextDouble());
                 Assert.AreEqual(Array.IndexOf(graph.nodeArray, graph.NearestNode(p, NodeFilter.Standard, null).node),
-                                Array.IndexOf(back.nodeArray, back.NearestNode(p, NodeFilter.Standard, null).node), "query " + p);
+                                Array.IndexOf(back.nodeArray, back.NearestNode(p, NodeFilter.Standard, null).node),
+                                "query " + p);
             }
 
             // Paths over the loaded graph: the finder searches it as it was saved.
@@ -331,8 +335,8 @@ namespace TriangleGraphTests
             }
             // The good block of the same form loads.
             MeshGraphType good = new MeshGraphType();
-            PathGraphSerializer goodReader =
-                new PathGraphSerializer(finder).BeginRead(SettingsBlock(4, 6, Concat(Floats(12), new[] { 0, 1, 2, 0, 2, 3 })));
+            PathGraphSerializer goodReader = new PathGraphSerializer(finder).BeginRead(
+                SettingsBlock(4, 6, Concat(Floats(12), new[] { 0, 1, 2, 0, 2, 3 })));
             goodReader.keyPrefix = "0";
             good.ReadSettings(goodReader);
             Assert.AreEqual(new[] { 0, 1, 2, 0, 2, 3 }, good.SourceMesh.triangles);
@@ -357,11 +361,14 @@ namespace TriangleGraphTests
             int[] corners = { 0, 1, 2, 0, 2, 3 };
             int[] verts = { 0, 0, 0, 0, 0, 100, 100, 0, 100, 100, 0, 0 };
             object[][] cases = {
-                new object[] { "huge vertex count", Concat(corners, new[] { int.MaxValue }), GameLiterals.MeshNodesCorrupt },
+                new object[] { "huge vertex count", Concat(corners, new[] { int.MaxValue }),
+                               GameLiterals.MeshNodesCorrupt },
                 new object[] { "negative vertex count", Concat(corners, new[] { -1 }), GameLiterals.MeshNodesCorrupt },
-                new object[] { "corner past the vertices", Concat(new[] { 0, 1, 2, 0, 2, 4, 4 }, verts), GameLiterals.MeshNodesCorrupt },
+                new object[] { "corner past the vertices", Concat(new[] { 0, 1, 2, 0, 2, 4, 4 }, verts),
+                               GameLiterals.MeshNodesCorrupt },
                 new object[] { "cut short", new[] { 0, 1, 2, 0 }, GameLiterals.MeshNodesCorrupt },
-                new object[] { "vertices cut short", Concat(corners, new[] { 4, 0, 0, 0 }), GameLiterals.MeshNodesCorrupt },
+                new object[] { "vertices cut short", Concat(corners, new[] { 4, 0, 0, 0 }),
+                               GameLiterals.MeshNodesCorrupt },
             };
             foreach (object[] c in cases)
             {
@@ -386,7 +393,8 @@ namespace TriangleGraphTests
                 long at = serializer.writer.BaseStream.Position;
                 MeshGraphType.SerializeMeshNodes(other, plain, serializer);
                 Assert.AreEqual(at, serializer.writer.BaseStream.Position, "nothing written");
-                Assert.AreEqual(new[] { GameLiterals.MeshNodeOfWrongType, GameLiterals.MeshNodeOfWrongType }, log.messages.ToArray());
+                Assert.AreEqual(new[] { GameLiterals.MeshNodeOfWrongType, GameLiterals.MeshNodeOfWrongType },
+                                log.messages.ToArray());
             }
             Assert.AreEqual(0, other.nodeArray.Length);
 

@@ -64,7 +64,9 @@ namespace GameTests.Units
             // Effects that outlive their unit: the blasts' and the grenadier's explosion.
             foreach (Transform t in (Transform[])Object.FindObjectsOfType(typeof(Transform)))
             {
-                string kind = t.name == "Blast Effect(Clone)" ? "blast" : t.name == "Explosion(Clone)" ? "explosion" : null;
+                string kind = t.name == "Blast Effect(Clone)" ? "blast"
+                              : t.name == "Explosion(Clone)"  ? "explosion"
+                                                              : null;
                 if (kind == null || !seenEffects.Add(t.GetInstanceID())) continue;
                 Count(kind, "at " + Place(t.position));
             }
@@ -75,8 +77,11 @@ namespace GameTests.Units
                 {
                     if (t == null) continue;
                     UnitBase unit = t.GetComponent<UnitBase>();
-                    Debug.Log("battle: t=" + Time.time.ToString("0") + " " + t.name + " at " + Place(t.position) + " health " +
-                              unit.health.Current + (unit.dead ? " dead" : unit.moving ? " walking" : "") +
+                    Debug.Log("battle: t=" + Time.time.ToString("0") + " " + t.name + " at " + Place(t.position) +
+                              " health " + unit.health.Current +
+                              (unit.dead     ? " dead"
+                               : unit.moving ? " walking"
+                                             : "") +
                               (unit.target != null ? " at " + unit.target.name : ""));
                 }
             }
@@ -97,9 +102,12 @@ namespace GameTests.Units
         void WatchHeavy(EnemyHeavyUnit heavy)
         {
             Rising(heavy.name, "chase", heavy.moving && heavy.target != null && !heavy.attacking, heavy.target);
-            ParticleSystem flame = heavy.flameInstance != null ? heavy.flameInstance.GetComponent<ParticleSystem>() : null;
-            if (heavy.attackMode == EnemyHeavyUnit.StrikeMode) Rising(heavy.name, "strike", heavy.attacking, heavy.target);
-            if (heavy.attackMode == EnemyHeavyUnit.FlameMode) Rising(heavy.name, "flame", flame != null && flame.isPlaying, heavy.target);
+            ParticleSystem flame =
+                heavy.flameInstance != null ? heavy.flameInstance.GetComponent<ParticleSystem>() : null;
+            if (heavy.attackMode == EnemyHeavyUnit.StrikeMode)
+                Rising(heavy.name, "strike", heavy.attacking, heavy.target);
+            if (heavy.attackMode == EnemyHeavyUnit.FlameMode)
+                Rising(heavy.name, "flame", flame != null && flame.isPlaying, heavy.target);
         }
 
         void WatchBombardier(EnemyBombardier bombardier)
@@ -142,8 +150,11 @@ namespace GameTests.Units
                 foreach (Transform other in enemies)
                 {
                     if (other == null) continue;
-                    if (!Alive(other) || nearest != null && Alive(nearest) && i < firstTargets.Length && nearest == firstTargets[i]) continue;
-                    if (nearest == null || Vector3.Distance(t.position, other.position) < Vector3.Distance(t.position, nearest.position))
+                    if (!Alive(other) ||
+                        nearest != null && Alive(nearest) && i < firstTargets.Length && nearest == firstTargets[i])
+                        continue;
+                    if (nearest == null ||
+                        Vector3.Distance(t.position, other.position) < Vector3.Distance(t.position, nearest.position))
                         nearest = other;
                 }
                 if (nearest == null || unit.target == nearest) continue;
@@ -156,7 +167,8 @@ namespace GameTests.Units
         static bool Alive(Transform t)
         {
             UnitBase unit = t != null ? t.GetComponent<UnitBase>() : null;
-            return unit != null && !unit.dead && (t.tag == GameLiterals.EnemySoldierTag || t.tag == GameLiterals.SecondEnemyTag);
+            return unit != null && !unit.dead &&
+                   (t.tag == GameLiterals.EnemySoldierTag || t.tag == GameLiterals.SecondEnemyTag);
         }
 
         static string Place(Vector3 p)

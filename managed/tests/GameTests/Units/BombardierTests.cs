@@ -46,7 +46,11 @@ namespace GameTests.Units
 
         static List<Transform> Shells()
         {
-            return Object.FindObjectsOfType(typeof(Rigidbody)).Cast<Rigidbody>().Where(b => b.name == "Shell(Clone)").Select(b => b.transform).ToList();
+            return Object.FindObjectsOfType(typeof(Rigidbody))
+                .Cast<Rigidbody>()
+                .Where(b => b.name == "Shell(Clone)")
+                .Select(b => b.transform)
+                .ToList();
         }
 
         [Test]
@@ -76,7 +80,10 @@ namespace GameTests.Units
                 if (!float.IsNaN(previous))
                 {
                     float step = Mathf.Repeat(angle - previous, 2 * (float)System.Math.PI);
-                    Assert.That(step, Is.InRange(2 * (float)System.Math.PI / 5 - 1e-4f, 2 * (float)System.Math.PI / 5 + 0.35f + 1e-4f), "consecutive marks");
+                    Assert.That(step,
+                                Is.InRange(2 * (float)System.Math.PI / 5 - 1e-4f,
+                                           2 * (float)System.Math.PI / 5 + 0.35f + 1e-4f),
+                                "consecutive marks");
                 }
                 previous = angle;
             }
@@ -84,8 +91,10 @@ namespace GameTests.Units
             Assert.AreEqual(3, shells.Count);
             foreach (Transform marker in unit.markers)
             {
-                Transform shell = shells.Single(s => Vector3.Distance(s.position, marker.position + new Vector3(150, 180, 0)) < 1e-3f);
-                Assert.That(Vector3.Angle(shell.forward, marker.position - shell.position), Is.LessThan(0.1f), "facing its mark");
+                Transform shell = shells.Single(
+                    s => Vector3.Distance(s.position, marker.position + new Vector3(150, 180, 0)) < 1e-3f);
+                Assert.That(Vector3.Angle(shell.forward, marker.position - shell.position), Is.LessThan(0.1f),
+                            "facing its mark");
             }
             GameObject call = GameObject.Find("One shot audio");
             Assert.IsNotNull(call, "the call sound");
@@ -104,7 +113,8 @@ namespace GameTests.Units
                     if (speed > 0 && !pushedAt.ContainsKey(shell))
                     {
                         pushedAt[shell] = Time.time - start;
-                        Assert.AreEqual(3000f * Time.fixedDeltaTime / 1f, speed, 0.5f, "force 3000 over one fixed step, mass 1");
+                        Assert.AreEqual(3000f * Time.fixedDeltaTime / 1f, speed, 0.5f,
+                                        "force 3000 over one fixed step, mass 1");
                     }
                     if (shell.audio.isPlaying && !soundedAt.ContainsKey(shell)) soundedAt[shell] = Time.time - start;
                 }
@@ -144,7 +154,8 @@ namespace GameTests.Units
             Assert.IsNull(unit.target, "forgotten after the call");
             Assert.IsFalse(unit.engaged || unit.alerted);
             Assert.That(unit.strikeTimer, Is.InRange(6f, 9f), "8 + one of -2, -1, 0, 1");
-            Assert.AreEqual(Mathf.Round(unit.strikeTimer), unit.strikeTimer, 1e-5f, "whole seconds: not counted down once the target is gone");
+            Assert.AreEqual(Mathf.Round(unit.strikeTimer), unit.strikeTimer, 1e-5f,
+                            "whole seconds: not counted down once the target is gone");
 
             // A follower or a dead soldier is dropped without a call.
             unit.target = soldier.transform;

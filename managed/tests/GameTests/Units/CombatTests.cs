@@ -46,14 +46,16 @@ namespace GameTests.Units
             shooter.engaged = shooter.moving = true;
             shooter.target = null;
             shooter.FireStep();
-            Assert.AreEqual(new object[] { false, false, 2.5f }, new object[] { shooter.engaged, shooter.moving, shooter.fireDelay }, "no target");
+            Assert.AreEqual(new object[] { false, false, 2.5f },
+                            new object[] { shooter.engaged, shooter.moving, shooter.fireDelay }, "no target");
 
             shooter.fireDelay = 0;
             shooter.engaged = shooter.moving = true;
             shooter.target = victim.transform;
             victim.dead = true;
             shooter.FireStep();
-            Assert.AreEqual(new object[] { false, false, 0f }, new object[] { shooter.engaged, shooter.moving, shooter.fireDelay }, "a dead target");
+            Assert.AreEqual(new object[] { false, false, 0f },
+                            new object[] { shooter.engaged, shooter.moving, shooter.fireDelay }, "a dead target");
             victim.dead = false;
 
             Transform gun = shooter.gun;
@@ -61,7 +63,8 @@ namespace GameTests.Units
             shooter.engaged = true;
             int before = shooter.shotsLeft;
             shooter.FireStep();
-            Assert.AreEqual(new object[] { true, before }, new object[] { shooter.engaged, shooter.shotsLeft }, "no gun");
+            Assert.AreEqual(new object[] { true, before }, new object[] { shooter.engaged, shooter.shotsLeft },
+                            "no gun");
             shooter.gun = gun;
 
             int bullets = Bullets();
@@ -71,7 +74,8 @@ namespace GameTests.Units
 
             shooter.shotsLeft = 0;
             shooter.FireStep();
-            Assert.AreEqual(new object[] { false, null, 2.5f }, new object[] { shooter.engaged, shooter.target, shooter.fireDelay }, "burst spent");
+            Assert.AreEqual(new object[] { false, null, 2.5f },
+                            new object[] { shooter.engaged, shooter.target, shooter.fireDelay }, "burst spent");
         }
 
         [Test]
@@ -105,13 +109,17 @@ namespace GameTests.Units
             shooter.target = target.transform;
             shooter.specialShot = true;
             shooter.FireShot();
-            Projectile bullet = Object.FindObjectsOfType(typeof(Projectile)).Cast<Projectile>().Single(p => p.attacker == shooter.transform);
-            Assert.AreEqual(new object[] { true, true, 70f, 10f }, new object[] { bullet.flying, bullet.hitsDownedUnits, bullet.speed, bullet.damage });
+            Projectile bullet = Object.FindObjectsOfType(typeof(Projectile))
+                                    .Cast<Projectile>()
+                                    .Single(p => p.attacker == shooter.transform);
+            Assert.AreEqual(new object[] { true, true, 70f, 10f },
+                            new object[] { bullet.flying, bullet.hitsDownedUnits, bullet.speed, bullet.damage });
             Assert.IsFalse(shooter.specialShot, "cleared by the shot");
             Assert.AreEqual(45f, shooter.transform.eulerAngles.y, 0.01f, "turned to the target");
             Assert.IsTrue(shooter.muzzleFlash.particleEmitter.emit);
             Assert.IsTrue(shooter.groundFlash.renderer.enabled);
-            Assert.AreEqual(0f, Quaternion.Angle(Quaternion.identity, shooter.groundFlash.rotation) - 0f, 1e-2f, "flat ground");
+            Assert.AreEqual(0f, Quaternion.Angle(Quaternion.identity, shooter.groundFlash.rotation) - 0f, 1e-2f,
+                            "flat ground");
             Assert.IsTrue(shooter.gun.audio.isPlaying);
             EngineHost.StepFrames(8);
             Assert.IsFalse(shooter.muzzleFlash.particleEmitter.emit, "after 0.2 s");
@@ -139,7 +147,9 @@ namespace GameTests.Units
                 SceneNavigator.TutorialActive = c.tutorial;
                 soldier.special = c.special;
                 soldier.FireShot();
-                Projectile bullet = Object.FindObjectsOfType(typeof(Projectile)).Cast<Projectile>().Last(p => p.attacker == soldier.transform);
+                Projectile bullet = Object.FindObjectsOfType(typeof(Projectile))
+                                        .Cast<Projectile>()
+                                        .Last(p => p.attacker == soldier.transform);
                 Assert.AreEqual(c.damage, bullet.damage, 1e-4f, c.ToString());
                 Object.Destroy(bullet.gameObject);
                 EngineHost.StepFrames(1);
@@ -185,12 +195,16 @@ namespace GameTests.Units
             if (!EngineHost.hasBundle) return;
             UnitBase thrower = UnitScene.Spawn(new Vector3(0, 0, -30), GameLiterals.EnemySoldierTag);
             thrower.ThrowExplosive(new Vector3(0, 5, -30), thrower.transform, new Vector3(0, 5, -5), 0);
-            StrikeEffect charge = Object.FindObjectsOfType(typeof(StrikeEffect)).Cast<StrikeEffect>().Single(s => s.attacker == thrower.transform);
+            StrikeEffect charge = Object.FindObjectsOfType(typeof(StrikeEffect))
+                                      .Cast<StrikeEffect>()
+                                      .Single(s => s.attacker == thrower.transform);
             Rigidbody body = charge.rigidbody;
             float start = Time.time;
             EngineHost.StepFrames(1);
             // One or two fixed steps ran: the force acted in the first one only.
-            Vector3 expected = UnitBase.ThrowForce(new Vector3(0, 5, -30), new Vector3(0, 5, -30), new Vector3(0, 5, -5)) * (Time.fixedDeltaTime / 2f);  // the charge's mass
+            Vector3 expected =
+                UnitBase.ThrowForce(new Vector3(0, 5, -30), new Vector3(0, 5, -30), new Vector3(0, 5, -5)) *
+                (Time.fixedDeltaTime / 2f); // the charge's mass
             Assert.AreEqual(0f, Vector3.Distance(expected, body.velocity), 0.05f, "v = F dt / m");
             Assert.AreEqual(1763.4f * Time.fixedDeltaTime / 2f, body.velocity.magnitude, 0.05f);
             // The two torques about the charge's up and left: a ball spins about their sum.
@@ -211,9 +225,12 @@ namespace GameTests.Units
             UnitBase launcher = UnitScene.Spawn(new Vector3(10, 0, -30), GameLiterals.EnemySoldierTag);
             launcher.gun.rotation = Quaternion.Euler(0, 90, 0);
             launcher.LaunchProjectile(launcher.gun, launcher.transform, Vector3.zero, 0);
-            StrikeEffect rocket = Object.FindObjectsOfType(typeof(StrikeEffect)).Cast<StrikeEffect>().Single(s => s.attacker == launcher.transform);
+            StrikeEffect rocket = Object.FindObjectsOfType(typeof(StrikeEffect))
+                                      .Cast<StrikeEffect>()
+                                      .Single(s => s.attacker == launcher.transform);
             EngineHost.StepFrames(1);
-            Assert.AreEqual(0f, Vector3.Distance(Vector3.right * 3000f * Time.fixedDeltaTime, rocket.rigidbody.velocity), 0.05f);
+            Assert.AreEqual(
+                0f, Vector3.Distance(Vector3.right * 3000f * Time.fixedDeltaTime, rocket.rigidbody.velocity), 0.05f);
             EngineHost.StepFrames(61);
             Assert.IsTrue(rocket == null, "destroyed after 2.0 s");
         }

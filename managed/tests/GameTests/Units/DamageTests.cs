@@ -44,13 +44,20 @@ namespace GameTests.Units
         public void KillMessagesGoByTheKindOfTheKillingHit()
         {
             var table = new[] {
-                new { kind = 0, message = GameLiterals.KillMessage3 }, new { kind = 1, message = GameLiterals.KillMessage4 },
-                new { kind = 2, message = GameLiterals.KillMessage6 }, new { kind = 3, message = GameLiterals.DefaultKillMessage },
-                new { kind = 4, message = GameLiterals.KillMessage2 }, new { kind = 5, message = GameLiterals.KillMessage5 },
-                new { kind = 6, message = GameLiterals.KillMessage7 }, new { kind = 7, message = GameLiterals.DefaultKillMessage },
-                new { kind = 8, message = GameLiterals.KillMessage2 }, new { kind = 9, message = GameLiterals.KillMessage1 },
-                new { kind = 10, message = GameLiterals.DefaultKillMessage }, new { kind = 11, message = GameLiterals.DefaultKillMessage },
-                new { kind = 12, message = GameLiterals.KillMessage8 }, new { kind = 13, message = GameLiterals.DefaultKillMessage },
+                new { kind = 0, message = GameLiterals.KillMessage3 },
+                new { kind = 1, message = GameLiterals.KillMessage4 },
+                new { kind = 2, message = GameLiterals.KillMessage6 },
+                new { kind = 3, message = GameLiterals.DefaultKillMessage },
+                new { kind = 4, message = GameLiterals.KillMessage2 },
+                new { kind = 5, message = GameLiterals.KillMessage5 },
+                new { kind = 6, message = GameLiterals.KillMessage7 },
+                new { kind = 7, message = GameLiterals.DefaultKillMessage },
+                new { kind = 8, message = GameLiterals.KillMessage2 },
+                new { kind = 9, message = GameLiterals.KillMessage1 },
+                new { kind = 10, message = GameLiterals.DefaultKillMessage },
+                new { kind = 11, message = GameLiterals.DefaultKillMessage },
+                new { kind = 12, message = GameLiterals.KillMessage8 },
+                new { kind = 13, message = GameLiterals.DefaultKillMessage },
                 new { kind = -1, message = GameLiterals.DefaultKillMessage },
             };
             int fives = GameCenterController.counters[6];  // the counter of the fifth kill message
@@ -68,7 +75,8 @@ namespace GameTests.Units
             unit.TakeDamage(30, null, true, Vector3.zero, 0, 0, false, 0);
             Assert.AreEqual(70f, unit.health.Current);
             Assert.AreEqual(GameSettings.HitFlashColour, model.material.color, "flashed");
-            Assert.AreEqual(new object[] { true, false, 0.7f }, new object[] { unit.healthBar.Visible, unit.healthBar.FinalShown, FillShare(unit) });
+            Assert.AreEqual(new object[] { true, false, 0.7f },
+                            new object[] { unit.healthBar.Visible, unit.healthBar.FinalShown, FillShare(unit) });
             Transform effect = LastHitEffect();
             Assert.AreEqual(1.0f, effect.position.y, 1e-4f, "half of the collider's 2");
             Assert.IsTrue(effect.particleEmitter.emit);
@@ -81,7 +89,8 @@ namespace GameTests.Units
             foreach (ParticleAnimator old in Object.FindObjectsOfType(typeof(ParticleAnimator)))
                 if (old.name.StartsWith("Hit Effect")) Object.Destroy(old.gameObject);
             EngineHost.StepFrames(1);
-            EnemyHeavyUnit heavy = UnitScene.Tagged("Heavy", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyHeavyUnit>();
+            EnemyHeavyUnit heavy =
+                UnitScene.Tagged("Heavy", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyHeavyUnit>();
             unit.TakeDamage(10, heavy.transform, true, Vector3.zero, 0, 0, false, 13);
             effect = LastHitEffect();
             Assert.AreEqual("Scream", effect.audio.clip.name);
@@ -129,7 +138,8 @@ namespace GameTests.Units
                     continue;
                 }
                 float[] state = EngineHost.BodyStateOf(body);
-                Assert.AreEqual(new[] { 1f, 0f, 1f }, new[] { state[1], state[2], state[3] }, c + ": gravity on, not kinematic, rotation frozen");
+                Assert.AreEqual(new[] { 1f, 0f, 1f }, new[] { state[1], state[2], state[3] },
+                                c + ": gravity on, not kinematic, rotation frozen");
                 // Facing the source at its own height: +z; pushed back along -z and up.
                 EngineHost.StepFrames(1);
                 float dt = Time.fixedDeltaTime;
@@ -137,8 +147,9 @@ namespace GameTests.Units
                 Assert.AreEqual(-200 * dt / mass, body.velocity.z, 1e-3f, "back");
                 Assert.AreEqual(0f, body.velocity.x, 1e-3f);
                 float up = 100 * dt / mass;
-                Assert.That(new[] { 1, 2 }.Any(n => Mathf.Abs(up + Physics.gravity.y * dt * n - body.velocity.y) < 1e-3f),
-                            "up by the lift less gravity: " + body.velocity.y);
+                Assert.That(
+                    new[] { 1, 2 }.Any(n => Mathf.Abs(up + Physics.gravity.y * dt * n - body.velocity.y) < 1e-3f),
+                    "up by the lift less gravity: " + body.velocity.y);
                 UnitScene.Clear();
             }
         }
@@ -184,7 +195,8 @@ namespace GameTests.Units
             Assert.AreEqual(-5f, unit.health.Current, "not clamped");
             Assert.AreEqual(0f, FillShare(unit), "the fill is");
             Assert.IsTrue(unit.healthBar.FinalShown);
-            Assert.AreEqual(new[] { false, false, true, false }, new[] { unit.moving, unit.engaged, unit.dead, unit.dying });
+            Assert.AreEqual(new[] { false, false, true, false },
+                            new[] { unit.moving, unit.engaged, unit.dead, unit.dying });
             Assert.AreEqual(1, SoldierStorage.Roster[0].kills);
             Assert.AreEqual(money + unit.reward, LevelStats.MoneyEarned, "credited by the dispatch");
             Assert.AreEqual(GameLiterals.DeadEnemyTag, unit.tag);
@@ -194,7 +206,8 @@ namespace GameTests.Units
             // The corpse mark after 3 x 0.12 s, the body gone after 3 s.
             EngineHost.StepFrames(12);
             Assert.AreEqual(bodyMarks + 1, marks.secondPool.next, "one body mark");
-            Assert.AreEqual(unit.transform.position.x, marks.secondPool.items[bodyMarks].position.x, 0.01f, "under the body");
+            Assert.AreEqual(unit.transform.position.x, marks.secondPool.items[bodyMarks].position.x, 0.01f,
+                            "under the body");
             GameObject body = unit.gameObject;
             EngineHost.StepFrames(80);
             Assert.IsTrue(body == null, "destroyed after the corpse delay");
@@ -210,7 +223,8 @@ namespace GameTests.Units
                 bodyMarks = marks.secondPool.next;
                 unpaid.TakeDamage(10, null, false, Vector3.zero, 0, 0, false, 0);
                 EngineHost.StepFrames(12);
-                Assert.AreEqual(new[] { 1, bodyMarks + 1 }, new[] { marks.thirdPool.next, marks.secondPool.next }, "the mode's mark and the body mark");
+                Assert.AreEqual(new[] { 1, bodyMarks + 1 }, new[] { marks.thirdPool.next, marks.secondPool.next },
+                                "the mode's mark and the body mark");
             }
             finally
             {

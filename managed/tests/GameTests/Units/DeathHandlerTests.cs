@@ -58,9 +58,10 @@ namespace GameTests.Units
             public bool[] Hold(GameObject victim)
             {
                 return new[] {
-                    enemy.targets.Contains(victim), secondEnemy.targets.Contains(victim),
-                    scripted.squadList.Contains(victim), scripted.enemyList.Contains(victim),
-                    simple.targets.Contains(victim), turret.targets.Contains(victim), secondTurret.targets.Contains(victim),
+                    enemy.targets.Contains(victim),        secondEnemy.targets.Contains(victim),
+                    scripted.squadList.Contains(victim),   scripted.enemyList.Contains(victim),
+                    simple.targets.Contains(victim),       turret.targets.Contains(victim),
+                    secondTurret.targets.Contains(victim),
                 };
             }
         }
@@ -91,9 +92,12 @@ namespace GameTests.Units
             Assert.AreEqual(DeathHandler.CorpseLayer, victim.gameObject.layer);
             AnalyticsRecorder.RecordedEvent loss = AnalyticsRecorder.events.Single();
             Assert.AreEqual(GameLiterals.SquadLossEventPrefix + "7" + GameLiterals.SquadLossEventSuffix, loss.name);
-            string cells = GameObject.FindWithTag(GameLiterals.ControllerTag).GetComponent<TacticalMap>().EncodeCoveredCells(victim.transform.position);
+            string cells = GameObject.FindWithTag(GameLiterals.ControllerTag)
+                               .GetComponent<TacticalMap>()
+                               .EncodeCoveredCells(victim.transform.position);
             Assert.AreEqual("a-1", cells, "the cells the place covers");
-            Assert.AreEqual(GameLiterals.SquadLossCellsKey + "=" + cells, loss.parameters.Select(p => p.Key + "=" + p.Value).Single());
+            Assert.AreEqual(GameLiterals.SquadLossCellsKey + "=" + cells,
+                            loss.parameters.Select(p => p.Key + "=" + p.Value).Single());
             GameObject body = victim.gameObject;
             EngineHost.StepFrames(16);
             Assert.IsTrue(body == null, "destroyed after the delay");
@@ -132,7 +136,8 @@ namespace GameTests.Units
                 SceneNavigator.TutorialActive = false;
                 Object.Destroy(flow);
             }
-            Assert.AreEqual(flow.battleEffectDelayRounds, flow.extraBattleEffectCountdown, "the victim's name armed its effect");
+            Assert.AreEqual(flow.battleEffectDelayRounds, flow.extraBattleEffectCountdown,
+                            "the victim's name armed its effect");
             Assert.AreEqual(money, LevelStats.MoneyEarned, "no credit in the special mode");
             Assert.AreEqual(DeathHandler.CorpseLayer, victim.gameObject.layer, "the rest of the loss still runs");
         }
@@ -167,8 +172,9 @@ namespace GameTests.Units
 
         static ScriptedUnitVariant Follower(string name, GameObject leader, bool assigned)
         {
-            ScriptedUnitVariant follower = UnitScene.Tagged(name, GameLiterals.SecondScriptedUnitTag, new Vector3(0, -100, 0))
-                                               .AddComponent<ScriptedUnitVariant>();
+            ScriptedUnitVariant follower =
+                UnitScene.Tagged(name, GameLiterals.SecondScriptedUnitTag, new Vector3(0, -100, 0))
+                    .AddComponent<ScriptedUnitVariant>();
             // After its start, which would take a leader set before it as an assigned one.
             EngineHost.StepFrames(1);
             follower.leader = leader;
@@ -205,7 +211,8 @@ namespace GameTests.Units
                     GameObject expected = rescue ? alive.gameObject : victim.gameObject;
                     Assert.AreSame(expected, ofVictim.leader, label + "the victim's follower");
                     Assert.AreEqual(!rescue, ofVictim.leaderAssigned, label + "found, not assigned");
-                    Assert.AreSame(rescue ? alive.gameObject : null, leaderless.leader, label + "the leaderless follower");
+                    Assert.AreSame(rescue ? alive.gameObject : null, leaderless.leader,
+                                   label + "the leaderless follower");
                     Assert.AreSame(other, ofOther.leader, label + "the other soldier's follower");
 
                     // A follower falls: its followers follow its own assigned leader, or look for one
@@ -217,9 +224,11 @@ namespace GameTests.Units
                     EngineHost.StepFrames(1);
                     DeathHandler.OnDeath(head.gameObject, 1f, false, 3);
                     DeathHandler.OnDeath(loose.gameObject, 1f, false, 3);
-                    Assert.AreSame(rescue ? other : head.gameObject, behindHead.leader, label + "handed to the assigned leader");
+                    Assert.AreSame(rescue ? other : head.gameObject, behindHead.leader,
+                                   label + "handed to the assigned leader");
                     Assert.AreEqual(true, behindHead.leaderAssigned, label);
-                    Assert.AreSame(rescue ? alive.gameObject : loose.gameObject, behindLoose.leader, label + "a leader found anew");
+                    Assert.AreSame(rescue ? alive.gameObject : loose.gameObject, behindLoose.leader,
+                                   label + "a leader found anew");
                     Assert.AreEqual(!rescue, behindLoose.leaderAssigned, label);
                     UnitScene.Clear();
                 }
@@ -235,14 +244,22 @@ namespace GameTests.Units
         {
             if (!EngineHost.hasBundle) return;
             var table = new[] {
-                new { tag = GameLiterals.EnemySoldierTag, dying = false, credit = true, marker = "gone", retag = GameLiterals.DeadEnemyTag, layer = true, destroyed = true },
-                new { tag = GameLiterals.EnemySoldierTag, dying = true, credit = true, marker = "lowered", retag = GameLiterals.EnemySoldierTag, layer = true, destroyed = true },
-                new { tag = GameLiterals.SecondEnemyTag, dying = false, credit = true, marker = "gone", retag = GameLiterals.DeadEnemyTag, layer = true, destroyed = true },
-                new { tag = GameLiterals.FirstScriptedUnitTag, dying = false, credit = true, marker = "gone", retag = GameLiterals.FirstScriptedUnitTag, layer = true, destroyed = true },
-                new { tag = GameLiterals.SecondScriptedUnitTag, dying = false, credit = true, marker = "lowered", retag = GameLiterals.SecondScriptedUnitTag, layer = true, destroyed = true },
-                new { tag = GameLiterals.ObstacleTag, dying = false, credit = false, marker = "lowered", retag = GameLiterals.ObstacleTag, layer = false, destroyed = true },
-                new { tag = GameLiterals.CreatureTag, dying = false, credit = false, marker = "kept", retag = GameLiterals.CreatureTag, layer = false, destroyed = true },
-                new { tag = UnitScene.Stranger, dying = false, credit = false, marker = "kept", retag = UnitScene.Stranger, layer = false, destroyed = false },
+                new { tag = GameLiterals.EnemySoldierTag, dying = false, credit = true, marker = "gone",
+                      retag = GameLiterals.DeadEnemyTag, layer = true, destroyed = true },
+                new { tag = GameLiterals.EnemySoldierTag, dying = true, credit = true, marker = "lowered",
+                      retag = GameLiterals.EnemySoldierTag, layer = true, destroyed = true },
+                new { tag = GameLiterals.SecondEnemyTag, dying = false, credit = true, marker = "gone",
+                      retag = GameLiterals.DeadEnemyTag, layer = true, destroyed = true },
+                new { tag = GameLiterals.FirstScriptedUnitTag, dying = false, credit = true, marker = "gone",
+                      retag = GameLiterals.FirstScriptedUnitTag, layer = true, destroyed = true },
+                new { tag = GameLiterals.SecondScriptedUnitTag, dying = false, credit = true, marker = "lowered",
+                      retag = GameLiterals.SecondScriptedUnitTag, layer = true, destroyed = true },
+                new { tag = GameLiterals.ObstacleTag, dying = false, credit = false, marker = "lowered",
+                      retag = GameLiterals.ObstacleTag, layer = false, destroyed = true },
+                new { tag = GameLiterals.CreatureTag, dying = false, credit = false, marker = "kept",
+                      retag = GameLiterals.CreatureTag, layer = false, destroyed = true },
+                new { tag = UnitScene.Stranger, dying = false, credit = false, marker = "kept",
+                      retag = UnitScene.Stranger, layer = false, destroyed = false },
             };
             foreach (var row in table)
             {
@@ -256,17 +273,23 @@ namespace GameTests.Units
                 DeathHandler.OnDeath(victim.gameObject, 0.3f, false, 2);
                 Assert.AreEqual(money + (row.credit ? victim.reward : 0), LevelStats.MoneyEarned, label + ": credit");
                 Assert.AreEqual(row.retag, victim.tag, label);
-                Assert.AreEqual(row.layer, victim.gameObject.layer == DeathHandler.CorpseLayer, label + ": corpse layer");
+                Assert.AreEqual(row.layer, victim.gameObject.layer == DeathHandler.CorpseLayer,
+                                label + ": corpse layer");
                 EngineHost.StepFrames(1);
                 if (row.marker == "gone") Assert.IsTrue(marker == null, label + ": marker");
-                else Assert.AreEqual(markerY - (row.marker == "lowered" ? 1.5f : 0f), marker.position.y, 1e-4f, label + ": marker");
+                else
+                    Assert.AreEqual(markerY - (row.marker == "lowered" ? 1.5f : 0f), marker.position.y, 1e-4f,
+                                    label + ": marker");
                 bool[] held = lists.Hold(victim.gameObject);
                 if (row.tag == GameLiterals.EnemySoldierTag || row.tag == GameLiterals.SecondEnemyTag)
-                    Assert.AreEqual(new[] { true, true, false, false, true, true, true }, held, label + ": the scripted unit forgets");
+                    Assert.AreEqual(new[] { true, true, false, false, true, true, true }, held,
+                                    label + ": the scripted unit forgets");
                 else if (row.tag == GameLiterals.SecondScriptedUnitTag)
-                    Assert.AreEqual(new[] { false, false, false, true, true, false, false }, held, label + ": enemies and turrets forget");
+                    Assert.AreEqual(new[] { false, false, false, true, true, false, false }, held,
+                                    label + ": enemies and turrets forget");
                 else
-                    Assert.AreEqual(new[] { true, true, false, true, true, true, true }, held, label + ": nobody forgets");
+                    Assert.AreEqual(new[] { true, true, false, true, true, true, true }, held,
+                                    label + ": nobody forgets");
                 GameObject body = victim.gameObject;
                 EngineHost.StepFrames(10);
                 Assert.AreEqual(row.destroyed, body == null, label + ": destroyed");
@@ -280,14 +303,16 @@ namespace GameTests.Units
             if (!EngineHost.hasBundle) return;
             LevelStats.DirectStart = 0;
             SoldierStorage.Roster = new[] { new SoldierStorage.SoldierData { id = 1 } };
-            EnemyUnit enemy = UnitScene.Tagged("Enemy", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyUnit>();
+            EnemyUnit enemy =
+                UnitScene.Tagged("Enemy", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyUnit>();
             EngineHost.StepFrames(1);
             enemy.bonusValue = 12.9f;
             int money = LevelStats.MoneyEarned;
             DeathHandler.OnDeath(enemy.gameObject, 1f, false, 0);
             Assert.AreEqual(12f, SoldierStorage.Roster[0].experience, "the bonus, truncated");
 
-            EnemyUnit unpaid = UnitScene.Tagged("Unpaid", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyUnit>();
+            EnemyUnit unpaid =
+                UnitScene.Tagged("Unpaid", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyUnit>();
             unpaid.noKillReward = true;
             EngineHost.StepFrames(1);
             unpaid.bonusValue = 5;
@@ -307,7 +332,8 @@ namespace GameTests.Units
         public void AnExploderThatHasNotGoneOffExplodesAfterHalfTheDelayInsteadOfBeingDestroyed()
         {
             if (!EngineHost.hasBundle) return;
-            EnemyExploder exploder = UnitScene.Tagged("Exploder", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyExploder>();
+            EnemyExploder exploder =
+                UnitScene.Tagged("Exploder", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyExploder>();
             EngineHost.StepFrames(1);
             DeathHandler.OnDeath(exploder.gameObject, 2f, false, 0);
             EngineHost.StepFrames(27);
@@ -317,10 +343,12 @@ namespace GameTests.Units
             Assert.IsTrue(body == null, "the explosion removed the body after 1 s");
 
             // One that has gone off already is removed after the delay, without a second explosion.
-            EnemyExploder spent = UnitScene.Tagged("Spent", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyExploder>();
+            EnemyExploder spent =
+                UnitScene.Tagged("Spent", GameLiterals.EnemySoldierTag, Vector3.zero).AddComponent<EnemyExploder>();
             EngineHost.StepFrames(1);
             spent.exploded = true;
-            SquadSoldier near = UnitScene.Tagged("Near", GameLiterals.SquadTag, Vector3.zero).AddComponent<SquadSoldier>();
+            SquadSoldier near =
+                UnitScene.Tagged("Near", GameLiterals.SquadTag, Vector3.zero).AddComponent<SquadSoldier>();
             near.gameObject.AddComponent<UnitHealth>().Current = 10;
             EngineHost.StepFrames(1);
             DeathHandler.OnDeath(spent.gameObject, 0.2f, false, 0);

@@ -56,12 +56,18 @@ namespace GameTests.Units
         {
             if (!EngineHost.hasBundle) return;
             var table = new[] {
-                new { difficulty = 1, name = "Grunt", burst = 9998, speed = 63.0f, pause = 1f, lifetime = 1.5f, range = 50f },
-                new { difficulty = 2, name = "Grunt", burst = 9999, speed = 70.0f, pause = 1f, lifetime = 1.5f, range = 50f },
-                new { difficulty = 3, name = "Grunt", burst = 10000, speed = 77.0f, pause = 0.4f, lifetime = 1.875f, range = 62.5f },
-                new { difficulty = 3, name = "Grunt " + GameLiterals.FirstDifficultyExemption, burst = 9999, speed = 70.0f, pause = 0.4f, lifetime = 1.875f, range = 62.5f },
-                new { difficulty = 1, name = GameLiterals.SecondDifficultyExemption, burst = 9999, speed = 70.0f, pause = 1f, lifetime = 1.5f, range = 50f },
-                new { difficulty = 0, name = "Grunt", burst = 9999, speed = 70.0f, pause = 1f, lifetime = 1.5f, range = 50f },
+                new { difficulty = 1, name = "Grunt", burst = 9998, speed = 63.0f, pause = 1f, lifetime = 1.5f,
+                      range = 50f },
+                new { difficulty = 2, name = "Grunt", burst = 9999, speed = 70.0f, pause = 1f, lifetime = 1.5f,
+                      range = 50f },
+                new { difficulty = 3, name = "Grunt", burst = 10000, speed = 77.0f, pause = 0.4f, lifetime = 1.875f,
+                      range = 62.5f },
+                new { difficulty = 3, name = "Grunt " + GameLiterals.FirstDifficultyExemption, burst = 9999,
+                      speed = 70.0f, pause = 0.4f, lifetime = 1.875f, range = 62.5f },
+                new { difficulty = 1, name = GameLiterals.SecondDifficultyExemption, burst = 9999, speed = 70.0f,
+                      pause = 1f, lifetime = 1.5f, range = 50f },
+                new { difficulty = 0, name = "Grunt", burst = 9999, speed = 70.0f, pause = 1f, lifetime = 1.5f,
+                      range = 50f },
             };
             foreach (var row in table)
             {
@@ -90,7 +96,8 @@ namespace GameTests.Units
         {
             if (!EngineHost.hasBundle) return;
             SquadSoldier near = Soldier("Near", Post + new Vector3(0, 0, 3));
-            GameObject followerObject = UnitScene.Tagged("Follower", GameLiterals.SecondScriptedUnitTag, Post + new Vector3(1, 0, 1));
+            GameObject followerObject =
+                UnitScene.Tagged("Follower", GameLiterals.SecondScriptedUnitTag, Post + new Vector3(1, 0, 1));
             ScriptedUnit follower = followerObject.AddComponent<ScriptedUnit>();
             EnemyUnit enemy = Enemy("Grunt", Post, GameLiterals.EnemySoldierTag);
             EngineHost.StepFrames(1);
@@ -180,7 +187,8 @@ namespace GameTests.Units
             EnemyUnit third = Enemy("Third", Post + new Vector3(-10, 0, 0), GameLiterals.SimpleUnitTag);
             EnemyUnit edge = Enemy("Edge", Post + new Vector3(0, 0, -15f), GameLiterals.EnemySoldierTag);
             EnemyUnit busy = Enemy("Busy", Post + new Vector3(3, 0, 0), GameLiterals.EnemySoldierTag);
-            EnemyExploder exploder = Enemy<EnemyExploder>("Exploder", Post + new Vector3(0, 0, -5), GameLiterals.EnemySoldierTag);
+            EnemyExploder exploder =
+                Enemy<EnemyExploder>("Exploder", Post + new Vector3(0, 0, -5), GameLiterals.EnemySoldierTag);
             exploder.usesBaseFiring = false;
             SquadSoldier soldier = Soldier("Shooter", Post + new Vector3(0, 0, -30));
             EngineHost.StepFrames(1);
@@ -213,7 +221,8 @@ namespace GameTests.Units
             Assert.AreEqual(8f, other.health.Current);
 
             // A grenade thrower sets its own charge instead of firing.
-            EnemyExploder thrower = Enemy<EnemyExploder>("Thrower", Post + new Vector3(60, 0, 0), GameLiterals.EnemySoldierTag);
+            EnemyExploder thrower =
+                Enemy<EnemyExploder>("Thrower", Post + new Vector3(60, 0, 0), GameLiterals.EnemySoldierTag);
             thrower.reactive = true;
             thrower.usesBaseFiring = false;
             EngineHost.StepFrames(1);
@@ -274,7 +283,8 @@ namespace GameTests.Units
         {
             if (!EngineHost.hasBundle) return;
             EnemyUnit enemy = Enemy("Grunt", Post, GameLiterals.EnemySoldierTag);
-            GameObject a = UnitScene.Tagged("A", UnitScene.Stranger, Post), b = UnitScene.Tagged("B", UnitScene.Stranger, Post);
+            GameObject a = UnitScene.Tagged("A", UnitScene.Stranger, Post),
+                       b = UnitScene.Tagged("B", UnitScene.Stranger, Post);
             enemy.targets = new[] { a, b, b, a, b };
             enemy.RemoveTarget(b);
             Assert.AreEqual(new[] { a, a }, enemy.targets, "consecutive copies are not skipped");

@@ -27,7 +27,8 @@ namespace GameTests.Units
 
         static EnemyExploder Grenadier(Vector3 at)
         {
-            Transform unit = UnitScene.Track((Transform)Object.Instantiate(UnitScene.Prefabs.grenadier, at, Quaternion.identity));
+            Transform unit =
+                UnitScene.Track((Transform)Object.Instantiate(UnitScene.Prefabs.grenadier, at, Quaternion.identity));
             unit.gameObject.tag = UnitScene.Stranger;
             EnemyExploder exploder = unit.GetComponent<EnemyExploder>();
             exploder.closeRange = 100;  // targets taken without a line of sight
@@ -58,13 +59,15 @@ namespace GameTests.Units
             SquadSoldier soldier = Soldier(Post + new Vector3(0, 0, 20));
             EngineHost.StepFrames(17);
             Assert.AreEqual(3f, unit.throwTimer);
-            Assert.AreEqual(10f, EngineHost.AnimationStateOf(unit.animation, GameLiterals.ThrowClip, null)[0], "the throw clip's layer");
+            Assert.AreEqual(10f, EngineHost.AnimationStateOf(unit.animation, GameLiterals.ThrowClip, null)[0],
+                            "the throw clip's layer");
             Assert.AreEqual(ClipLength, unit.animation[GameLiterals.ThrowClip].length, 1e-4f);
 
             unit.Acquire();
             Assert.AreSame(soldier.transform, unit.chargeTarget);
             Assert.IsTrue(unit.charging);
-            Assert.IsTrue(unit.fuseEffect.particleEmitter.emit && unit.fuseEffect.GetChild(0).particleEmitter.emit, "the fuse burns");
+            Assert.IsTrue(unit.fuseEffect.particleEmitter.emit && unit.fuseEffect.GetChild(0).particleEmitter.emit,
+                          "the fuse burns");
             Assert.IsTrue(unit.throwing, "20 away is within the throw range");
             Assert.AreSame(soldier.transform, unit.throwTarget);
             Assert.IsFalse(unit.moving);
@@ -107,13 +110,15 @@ namespace GameTests.Units
                         released = Time.time - start;
                         Assert.IsFalse(unit.grenadeInHand.renderer.enabled, label + ": the hand is empty");
                         Assert.IsFalse(unit.fuseEffect.particleEmitter.emit, label + ": the fuse out");
-                        Assert.AreSame(unit.transform, grenade.GetComponent<StrikeEffect>().attacker, label + ": its owner");
+                        Assert.AreSame(unit.transform, grenade.GetComponent<StrikeEffect>().attacker,
+                                       label + ": its owner");
                         float factor = Vector3.Distance(soldier.transform.position, grenade.position) / 35f;
                         // The force acts over the next fixed step only.
                         EngineHost.StepFrames(1);
                         Vector3 v = grenade.rigidbody.velocity;
                         float force = v.magnitude / Time.fixedDeltaTime;  // mass 1
-                        Assert.That(force, Is.InRange(2200f * factor - 1f, 3000f * factor + 1f), label + ": force factor " + factor);
+                        Assert.That(force, Is.InRange(2200f * factor - 1f, 3000f * factor + 1f),
+                                    label + ": force factor " + factor);
                         Assert.That(v.y, Is.GreaterThan(0f), label + ": toward a point 20 above the target");
                         float[] body = EngineHost.BodyStateOf(grenade.rigidbody);
                         Vector3 spin = new Vector3(body[4], body[5], body[6]);

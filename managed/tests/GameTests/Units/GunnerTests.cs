@@ -83,7 +83,8 @@ namespace GameTests.Units
         public void AnAlertedGunnerLooksAtItsChaseOnceASecond()
         {
             if (!EngineHost.hasBundle) return;
-            EnemyGunner gunner = EnemyUnitTests.Enemy<EnemyGunner>("Gunner", Post + new Vector3(20, 0, 0), UnitScene.Stranger);
+            EnemyGunner gunner =
+                EnemyUnitTests.Enemy<EnemyGunner>("Gunner", Post + new Vector3(20, 0, 0), UnitScene.Stranger);
             Soldier(Post + new Vector3(20, 0, 25));
             EngineHost.StepFrames(17);
             LevelStats.MissionRunning = true;
@@ -108,8 +109,10 @@ namespace GameTests.Units
         {
             if (!EngineHost.hasBundle) return;
             EnemyGunner chaser = EnemyUnitTests.Enemy<EnemyGunner>("Chaser", Post, UnitScene.Stranger);
-            EnemyGunnerLite lite = EnemyUnitTests.Enemy<EnemyGunnerLite>("Lite", Post + new Vector3(3, 0, 0), UnitScene.Stranger);
-            EnemyBasicShooter basic = EnemyUnitTests.Enemy<EnemyBasicShooter>("Basic", Post + new Vector3(6, 0, 0), UnitScene.Stranger);
+            EnemyGunnerLite lite =
+                EnemyUnitTests.Enemy<EnemyGunnerLite>("Lite", Post + new Vector3(3, 0, 0), UnitScene.Stranger);
+            EnemyBasicShooter basic =
+                EnemyUnitTests.Enemy<EnemyBasicShooter>("Basic", Post + new Vector3(6, 0, 0), UnitScene.Stranger);
             EngineHost.StepFrames(17);
             chaser.alerted = lite.alerted = basic.alerted = true;
             chaser.Engage();
@@ -134,7 +137,8 @@ namespace GameTests.Units
             Assert.IsNull(basic.target, "not before its timer ran out");
             EngineHost.StepFrames(3);
             Assert.AreSame(soldier.transform, basic.target);
-            Assert.That(basic.retargetTimer, Is.InRange(basic.retargetInterval - 0.1f, basic.retargetInterval), "the timer starts again");
+            Assert.That(basic.retargetTimer, Is.InRange(basic.retargetInterval - 0.1f, basic.retargetInterval),
+                        "the timer starts again");
         }
 
         [Test]
@@ -145,8 +149,9 @@ namespace GameTests.Units
             GameObject sounds = GameObject.FindWithTag(GameLiterals.HitSoundTag);
             foreach (bool lite in new[] { false, true })
             {
-                EnemyUnit gunner = lite ? (EnemyUnit)EnemyUnitTests.Enemy<EnemyGunnerLite>("Lite", Post, UnitScene.Stranger)
-                                        : EnemyUnitTests.Enemy<EnemyGunner>("Gunner", Post, UnitScene.Stranger);
+                EnemyUnit gunner =
+                    lite ? (EnemyUnit)EnemyUnitTests.Enemy<EnemyGunnerLite>("Lite", Post, UnitScene.Stranger)
+                         : EnemyUnitTests.Enemy<EnemyGunner>("Gunner", Post, UnitScene.Stranger);
                 string label = gunner.name;
                 if (lite)
                 {
@@ -164,7 +169,8 @@ namespace GameTests.Units
                 EngineHost.StepFrames(1);
                 sounds.audio.Stop();
                 int effects = Effects();
-                ParticleEmitter template = UnitScene.Prefabs.trooper.GetComponent<UnitBase>().hitEffectPrefab.particleEmitter;
+                ParticleEmitter template =
+                    UnitScene.Prefabs.trooper.GetComponent<UnitBase>().hitEffectPrefab.particleEmitter;
 
                 gunner.TakeDamage(3, attacker.transform, false, Vector3.zero, 0, 0, false, 9);
                 Assert.AreEqual(10f, gunner.health.Current, label + ": kind 9 does no damage");
@@ -174,7 +180,8 @@ namespace GameTests.Units
                 Assert.IsTrue(sounds.audio.isPlaying, label + ": the hit sound");
                 Assert.AreEqual(effects + 1, Effects(), label + ": one effect");
                 ParticleEmitter effect = LastEffect();
-                Assert.AreEqual(gunner.transform.position + new Vector3(0, 1.0f, 0), effect.transform.position, label + ": half the 2-unit body");
+                Assert.AreEqual(gunner.transform.position + new Vector3(0, 1.0f, 0), effect.transform.position,
+                                label + ": half the 2-unit body");
                 Assert.AreEqual(template.minSize * 2, effect.minSize, 1e-5f, label);
                 Assert.AreEqual(template.maxSize * 2, effect.maxSize, 1e-5f, label);
                 Assert.IsTrue(effect.emit, label);

@@ -27,12 +27,17 @@ namespace GameTests.Units
 
         static IEnumerable<GameObject> Clones(string name)
         {
-            return Object.FindObjectsOfType(typeof(Transform)).Cast<Transform>().Where(t => t.name == name).Select(t => t.gameObject).ToList();
+            return Object.FindObjectsOfType(typeof(Transform))
+                .Cast<Transform>()
+                .Where(t => t.name == name)
+                .Select(t => t.gameObject)
+                .ToList();
         }
 
         static EnemyHeavyUnit Brute(Vector3 at, int mode)
         {
-            Transform unit = UnitScene.Track((Transform)Object.Instantiate(UnitScene.Prefabs.brute, at, Quaternion.identity));
+            Transform unit =
+                UnitScene.Track((Transform)Object.Instantiate(UnitScene.Prefabs.brute, at, Quaternion.identity));
             unit.gameObject.tag = UnitScene.Stranger;
             EnemyHeavyUnit heavy = unit.GetComponent<EnemyHeavyUnit>();
             heavy.attackMode = mode;
@@ -78,7 +83,8 @@ namespace GameTests.Units
             EnemyHeavyUnit[] crowd = new EnemyHeavyUnit[24];
             for (int i = 0; i < crowd.Length; ++i)
             {
-                Transform unit = UnitScene.Track((Transform)Object.Instantiate(UnitScene.Prefabs.strider, Post + new Vector3(2 * i, 0, -10), Quaternion.identity));
+                Transform unit = UnitScene.Track((Transform)Object.Instantiate(
+                    UnitScene.Prefabs.strider, Post + new Vector3(2 * i, 0, -10), Quaternion.identity));
                 crowd[i] = unit.GetComponent<EnemyHeavyUnit>();
                 if (i % 4 == 3) crowd[i].attackMode = EnemyHeavyUnit.SelfBlastMode;
             }
@@ -91,7 +97,8 @@ namespace GameTests.Units
                     Assert.AreEqual(GameLiterals.HeavyChargeWalkClip, crowd[i].walkClip, "mode 2 runs");
                     continue;
                 }
-                Assert.That(crowd[i].walkClip, Is.EqualTo(GameLiterals.HeavyWalkClip) | Is.EqualTo(GameLiterals.HeavyAlternativeWalkClip));
+                Assert.That(crowd[i].walkClip,
+                            Is.EqualTo(GameLiterals.HeavyWalkClip) | Is.EqualTo(GameLiterals.HeavyAlternativeWalkClip));
                 if (crowd[i].walkClip == GameLiterals.HeavyAlternativeWalkClip) alternative++;
             }
             Assert.That(alternative, Is.InRange(3, 15), "about half of 18");
@@ -200,8 +207,10 @@ namespace GameTests.Units
             Assert.AreSame(heavy, flame.GetComponent<ParticleProximityTrigger>().owner);
             Assert.AreSame(heavy, flame.GetChild(0).GetComponent<ParticleProximityTrigger>().owner);
             // On at 0.15 L for 0.23 L, off for 0.12 L, on for 0.25 L.
-            var expected = new[] { new { from = 0f, to = 0.15f * L, on = false }, new { from = 0.15f * L, to = 0.38f * L, on = true },
-                                   new { from = 0.38f * L, to = 0.5f * L, on = false }, new { from = 0.5f * L, to = 0.75f * L, on = true },
+            var expected = new[] { new { from = 0f, to = 0.15f * L, on = false },
+                                   new { from = 0.15f * L, to = 0.38f * L, on = true },
+                                   new { from = 0.38f * L, to = 0.5f * L, on = false },
+                                   new { from = 0.5f * L, to = 0.75f * L, on = true },
                                    new { from = 0.75f * L, to = 1.2f * L, on = false } };
             for (int frame = 0; frame < 75; ++frame)
             {
@@ -234,7 +243,8 @@ namespace GameTests.Units
             Assert.IsTrue(body == null, "mode 2 destroys itself");
             Assert.AreEqual(1, Clones("Blast Effect(Clone)").Count());
             EngineHost.StepFrames(30 * 3);
-            Assert.AreEqual(0, Clones("Blast Effect(Clone)").Count(), "the effect goes after duration + lifetime + 1 s");
+            Assert.AreEqual(0, Clones("Blast Effect(Clone)").Count(),
+                            "the effect goes after duration + lifetime + 1 s");
 
             EnemyHeavyUnit body3 = Brute(Post + new Vector3(5, 0, 0), EnemyHeavyUnit.BodyBlastMode);
             EngineHost.StepFrames(1);
@@ -245,7 +255,8 @@ namespace GameTests.Units
             Assert.AreEqual(90f, soldier.health.Current, "not before 0.5 L");
             Vector3 centre = body3.blastPoint.position;
             EngineHost.StepFrames(4);
-            float expected = AreaDamage.Falloff(Vector3.Distance(centre, soldier.collider.ClosestPointOnBounds(centre)), 4, 10, 4);
+            float expected =
+                AreaDamage.Falloff(Vector3.Distance(centre, soldier.collider.ClosestPointOnBounds(centre)), 4, 10, 4);
             Assert.AreEqual(90f - expected, soldier.health.Current, 1e-4f, "from the blast child");
             Assert.AreEqual(shakes + 1, follow.GetComponents(typeof(Tween)).Length, "the camera shakes");
 

@@ -19,7 +19,8 @@ namespace GameTests.Units
         public void RemoveLeftLoot()
         {
             if (!EngineHost.hasBundle) return;
-            foreach (System.Type kind in new[] { typeof(HealthPickup), typeof(BonusPickup), typeof(CollectiblePickupA), typeof(CollectiblePickupD) })
+            foreach (System.Type kind in new[] { typeof(HealthPickup), typeof(BonusPickup), typeof(CollectiblePickupA),
+                                                 typeof(CollectiblePickupD) })
                 foreach (Component left in Object.FindObjectsOfType(kind))
                     if (left.name.EndsWith("(Clone)")) Object.Destroy(left.gameObject);
             EngineHost.StepFrames(1);
@@ -114,8 +115,10 @@ namespace GameTests.Units
 
         static int Pickups()
         {
-            return Object.FindObjectsOfType(typeof(HealthPickup)).Length + Object.FindObjectsOfType(typeof(BonusPickup)).Length +
-                   Object.FindObjectsOfType(typeof(CollectiblePickupA)).Length + Object.FindObjectsOfType(typeof(CollectiblePickupD)).Length;
+            return Object.FindObjectsOfType(typeof(HealthPickup)).Length +
+                   Object.FindObjectsOfType(typeof(BonusPickup)).Length +
+                   Object.FindObjectsOfType(typeof(CollectiblePickupA)).Length +
+                   Object.FindObjectsOfType(typeof(CollectiblePickupD)).Length;
         }
 
         static Transform LastSpawned(Transform prefab)
@@ -172,9 +175,11 @@ namespace GameTests.Units
             {
                 string label = "kind " + row.kind;
                 // The pickup hangs under a carrier; the soldier's body reaches it at the row's height difference.
-                GameObject carrierObject = UnitScene.Tagged("Carrier", UnitScene.Stranger, Field + new Vector3(0, row.height, 0));
+                GameObject carrierObject =
+                    UnitScene.Tagged("Carrier", UnitScene.Stranger, Field + new Vector3(0, row.height, 0));
                 SpawnedSquadObject carrier = carrierObject.AddComponent<SpawnedSquadObject>();
-                Transform bonus = (Transform)Object.Instantiate(UnitScene.Prefabs.bonus, carrierObject.transform.position, Quaternion.identity);
+                Transform bonus = (Transform)Object.Instantiate(UnitScene.Prefabs.bonus,
+                                                                carrierObject.transform.position, Quaternion.identity);
                 bonus.parent = carrierObject.transform;
                 BonusPickup pickup = bonus.GetComponent<BonusPickup>();
                 pickup.bonusKind = row.kind;
@@ -206,7 +211,9 @@ namespace GameTests.Units
                     Assert.IsFalse(marker == null, label + ": the marker stays");
                     // A second contact does nothing.
                     WalkThrough(walker.transform, Field + new Vector3(-5, 0, 0));
-                    Assert.AreEqual(5, new[] { LevelStats.BonusA, LevelStats.BonusB, LevelStats.BonusC }[row.kind] - counters[row.kind], label);
+                    Assert.AreEqual(5, new[] {
+                        LevelStats.BonusA, LevelStats.BonusB, LevelStats.BonusC
+                    }[row.kind] - counters[row.kind], label);
                     EngineHost.StepFrames(90);
                     Assert.IsFalse(bonus == null, label + ": not before 4 s");
                     EngineHost.StepFrames(30);
@@ -220,14 +227,17 @@ namespace GameTests.Units
         public void InTheSpecialModePickupsReportTheirFlowEvents()
         {
             if (!EngineHost.hasBundle) return;
-            GameFlowController flow = GameObject.FindWithTag(GameLiterals.FlowControllerTag).AddComponent<GameFlowController>();
+            GameFlowController flow =
+                GameObject.FindWithTag(GameLiterals.FlowControllerTag).AddComponent<GameFlowController>();
             flow.enabled = false;  // no level start: only the events are read
             try
             {
                 SquadSoldier walker = Walker(Field + new Vector3(-5, 0, 0));
                 BonusPickup bonus = Place(UnitScene.Prefabs.bonus, Field).GetComponent<BonusPickup>();
-                HealthPickup plain = Place(UnitScene.Prefabs.healthPack, Field + new Vector3(0, 0, 3)).GetComponent<HealthPickup>();
-                HealthPickup flowPack = Place(UnitScene.Prefabs.healthPack, Field + new Vector3(0, 0, 6)).GetComponent<HealthPickup>();
+                HealthPickup plain =
+                    Place(UnitScene.Prefabs.healthPack, Field + new Vector3(0, 0, 3)).GetComponent<HealthPickup>();
+                HealthPickup flowPack =
+                    Place(UnitScene.Prefabs.healthPack, Field + new Vector3(0, 0, 6)).GetComponent<HealthPickup>();
                 plain.pickupKind = flowPack.pickupKind = 1;
                 flowPack.flowPickup = true;
                 EngineHost.StepFrames(1);
@@ -307,13 +317,15 @@ namespace GameTests.Units
                 WalkThrough(walker.transform, Field + new Vector3(5, 0, 0));
                 Assert.IsTrue(pickup == null, label + ": consumed");
                 float healed = hurt.health.Current - 5;
-                Assert.AreEqual(row.pool, heal.Pool + healed, 1e-4f, label + ": max health 20 × the fraction, in the pool or given");
+                Assert.AreEqual(row.pool, heal.Pool + healed, 1e-4f,
+                                label + ": max health 20 × the fraction, in the pool or given");
                 Assert.AreEqual(0f, fallenPool.Pool, label + ": the dead heal nothing");
                 Assert.AreEqual(row.bonusA, LevelStats.BonusA - a, label);
                 Assert.AreEqual(row.bonusB, LevelStats.BonusB - b, label);
                 Assert.AreEqual(row.kind18, LevelStats.GetCount(18) - k18, label);
                 for (int s = 0; s < 5; ++s)
-                    Assert.AreEqual(s == row.supply ? 1 : 0, LevelStats.GetSupplyCount(s) - supplies[s], label + ": supply " + s);
+                    Assert.AreEqual(s == row.supply ? 1 : 0, LevelStats.GetSupplyCount(s) - supplies[s],
+                                    label + ": supply " + s);
                 if (row.kind == 4) Assert.AreEqual(money + GameSettings.GetReward(18), LevelStats.MoneyEarned, label);
                 if (row.kind == 5) Assert.AreEqual(money, LevelStats.MoneyEarned, label + ": nothing at all");
                 hurt.health.Current = 5;
@@ -325,8 +337,10 @@ namespace GameTests.Units
         {
             if (!EngineHost.hasBundle) return;
             HealthPickup shortLife = Place(UnitScene.Prefabs.healthPack, Field).GetComponent<HealthPickup>();
-            HealthPickup longLife = Place(UnitScene.Prefabs.healthPack, Field + new Vector3(5, 0, 0)).GetComponent<HealthPickup>();
-            HealthPickup kept = Place(UnitScene.Prefabs.healthPack, Field + new Vector3(10, 0, 0)).GetComponent<HealthPickup>();
+            HealthPickup longLife =
+                Place(UnitScene.Prefabs.healthPack, Field + new Vector3(5, 0, 0)).GetComponent<HealthPickup>();
+            HealthPickup kept =
+                Place(UnitScene.Prefabs.healthPack, Field + new Vector3(10, 0, 0)).GetComponent<HealthPickup>();
             EngineHost.StepFrames(1);
             shortLife.Activate(false);
             longLife.Activate(true);
@@ -360,11 +374,14 @@ namespace GameTests.Units
 
             CollectiblePickupA a = Place(UnitScene.Prefabs.itemA, Field).GetComponent<CollectiblePickupA>();
             a.itemId = 51;
-            CollectiblePickupB b = Place(UnitScene.Prefabs.itemB, Field + new Vector3(0, 0, 3)).GetComponent<CollectiblePickupB>();
+            CollectiblePickupB b =
+                Place(UnitScene.Prefabs.itemB, Field + new Vector3(0, 0, 3)).GetComponent<CollectiblePickupB>();
             b.itemId = 2;
-            CollectiblePickupC c = Place(UnitScene.Prefabs.itemC, Field + new Vector3(0, 0, 6)).GetComponent<CollectiblePickupC>();
+            CollectiblePickupC c =
+                Place(UnitScene.Prefabs.itemC, Field + new Vector3(0, 0, 6)).GetComponent<CollectiblePickupC>();
             c.itemId = 300;
-            CollectiblePickupD d = Place(UnitScene.Prefabs.itemD, Field + new Vector3(0, 0, 9)).GetComponent<CollectiblePickupD>();
+            CollectiblePickupD d =
+                Place(UnitScene.Prefabs.itemD, Field + new Vector3(0, 0, 9)).GetComponent<CollectiblePickupD>();
             d.itemId = 7;
             d.persistent = false;
             EngineHost.StepFrames(1);
@@ -382,7 +399,8 @@ namespace GameTests.Units
             Assert.IsTrue(CampaignProgress.IsCollected(campaign, 2));
             Assert.IsTrue(CollectedSetC.IsCollected(300));
             Assert.IsFalse(CollectedSetE.IsCollected(7), "D was not persistent");
-            Assert.AreEqual(new[] { 1, 1, 1 }, new[] { LevelStats.GetCount(15) - k15, LevelStats.GetCount(13) - k13, LevelStats.GetCount(16) - k16 });
+            Assert.AreEqual(new[] { 1, 1, 1 }, new[] { LevelStats.GetCount(15) - k15, LevelStats.GetCount(13) - k13,
+                                                       LevelStats.GetCount(16) - k16 });
             Assert.AreEqual(points + 1, CampaignProgress.Points, "a campaign point");
             Assert.AreEqual(shown + 1, Popup().placedCount, "its hint");
 
@@ -403,7 +421,8 @@ namespace GameTests.Units
             freshA.GetComponent<CollectiblePickupA>().itemId = 50;
             EngineHost.StepFrames(2);
             Assert.AreEqual(new[] { true, true, true, false, true, false },
-                            new[] { againA == null, againB == null, againC == null, notPersistentC == null, againD == null, freshA == null });
+                            new[] { againA == null, againB == null, againC == null, notPersistentC == null,
+                                    againD == null, freshA == null });
             Object.Destroy(notPersistentC.gameObject);
             Object.Destroy(freshA.gameObject);
         }

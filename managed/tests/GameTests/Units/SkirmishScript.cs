@@ -53,8 +53,8 @@ namespace GameTests.Units
                 UnitBase unit = t.GetComponent<UnitBase>();
                 if (!unit.dead) continue;
                 reported.Add(t);
-                Debug.Log("skirmish: " + t.name + " died at t=" + Time.time.ToString("0.00") + ", dispatched as " + t.tag +
-                          " on layer " + t.gameObject.layer);
+                Debug.Log("skirmish: " + t.name + " died at t=" + Time.time.ToString("0.00") + ", dispatched as " +
+                          t.tag + " on layer " + t.gameObject.layer);
             }
             if (Time.time >= nextReport)
             {
@@ -64,8 +64,9 @@ namespace GameTests.Units
                     if (t == null) continue;
                     UnitBase unit = t.GetComponent<UnitBase>();
                     Vector3 p = t.position;
-                    Debug.Log("skirmish: t=" + Time.time.ToString("0") + " " + t.name + " at " + p.x.ToString("0.0") + "," +
-                              p.z.ToString("0.0") + " health " + unit.health.Current + (unit.moving ? " walking" : ""));
+                    Debug.Log("skirmish: t=" + Time.time.ToString("0") + " " + t.name + " at " + p.x.ToString("0.0") +
+                              "," + p.z.ToString("0.0") + " health " + unit.health.Current +
+                              (unit.moving ? " walking" : ""));
                 }
             }
         }
@@ -83,7 +84,8 @@ namespace GameTests.Units
                 UnitBase unit = t.GetComponent<UnitBase>();
                 Transform nearest = null;
                 foreach (Transform other in others)
-                    if (nearest == null || Vector3.Distance(t.position, other.position) < Vector3.Distance(t.position, nearest.position))
+                    if (nearest == null ||
+                        Vector3.Distance(t.position, other.position) < Vector3.Distance(t.position, nearest.position))
                         nearest = other;
                 unit.target = nearest;
                 unit.engaged = true;

@@ -22,7 +22,8 @@ namespace GameTests.Units
 
         static EffectAtPosition Point(Transform prefab, bool aggressive, Vector3 at)
         {
-            EffectAtPosition point = UnitScene.Tagged("Spawn Point", UnitScene.Stranger, at).AddComponent<EffectAtPosition>();
+            EffectAtPosition point =
+                UnitScene.Tagged("Spawn Point", UnitScene.Stranger, at).AddComponent<EffectAtPosition>();
             point.transform.rotation = Quaternion.Euler(0, 30, 0);
             point.prefab = prefab;
             point.makeAggressive = aggressive;
@@ -86,14 +87,17 @@ namespace GameTests.Units
             EngineHost.StepFrames(1);
             EngineHost.StepFrames(40);  // 1.37 s
             Assert.IsTrue(heavies.All(h => h.animation[GameLiterals.HeavyWalkClip].speed == 1f), "not yet");
-            Transform late = UnitScene.Track((Transform)Object.Instantiate(UnitScene.Prefabs.heavy, Spot + new Vector3(0, 0, 5), Quaternion.identity));
+            Transform late = UnitScene.Track((Transform)Object.Instantiate(
+                UnitScene.Prefabs.heavy, Spot + new Vector3(0, 0, 5), Quaternion.identity));
             late.gameObject.tag = GameLiterals.EnemySoldierTag;
             EngineHost.StepFrames(3);
             float[] speeds = heavies.Take(5).Select(h => h.animation[GameLiterals.HeavyWalkClip].speed).ToArray();
-            Assert.IsTrue(speeds.All(v => v >= 0.93f && v <= 1.07f), string.Join(", ", speeds.Select(v => v.ToString()).ToArray()));
+            Assert.IsTrue(speeds.All(v => v >= 0.93f && v <= 1.07f),
+                          string.Join(", ", speeds.Select(v => v.ToString()).ToArray()));
             Assert.IsTrue(speeds.Any(v => v != 1f), "moved");
             Assert.AreEqual(1f, otherTag.animation[GameLiterals.HeavyWalkClip].speed, "another tag");
-            Transform latest = UnitScene.Track((Transform)Object.Instantiate(UnitScene.Prefabs.heavy, Spot + new Vector3(0, 0, 9), Quaternion.identity));
+            Transform latest = UnitScene.Track((Transform)Object.Instantiate(
+                UnitScene.Prefabs.heavy, Spot + new Vector3(0, 0, 9), Quaternion.identity));
             latest.gameObject.tag = GameLiterals.EnemySoldierTag;
             EngineHost.StepFrames(30);
             Assert.AreEqual(1f, latest.animation[GameLiterals.HeavyWalkClip].speed, "spawned after it ran");

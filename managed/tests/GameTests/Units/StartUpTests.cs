@@ -17,7 +17,10 @@ namespace GameTests.Units
             const float s = 8f;
             FloatShuffleBag bag = new FloatShuffleBag();
             UnitBase.FillSpreadBag(bag, s);
-            var counts = Enumerable.Range(0, 100).Select(i => bag.Next()).GroupBy(v => v).ToDictionary(g => g.Key, g => g.Count());
+            var counts = Enumerable.Range(0, 100)
+                             .Select(i => bag.Next())
+                             .GroupBy(v => v)
+                             .ToDictionary(g => g.Key, g => g.Count());
             var expected = new System.Collections.Generic.Dictionary<float, int> {
                 { 0, 40 }, { s / 4, 12 }, { s / 3, 9 }, { s / 2, 6 }, { s, 3 },
                 { -s / 4, 12 }, { -s / 3, 9 }, { -s / 2, 6 }, { -s, 3 },
@@ -62,7 +65,8 @@ namespace GameTests.Units
             Assert.AreEqual(GameLiterals.IdleAnimation, unit.idleClip, "no idle names: the default clip");
 
             // The shadow: a clone at the unit plus the offset, x scaled by 1.5 into x and z.
-            Assert.AreNotSame(UnitScene.Prefabs.trooper.GetComponent<UnitBase>().groundShadow, unit.groundShadow, "a clone");
+            Assert.AreNotSame(UnitScene.Prefabs.trooper.GetComponent<UnitBase>().groundShadow, unit.groundShadow,
+                              "a clone");
             Assert.AreEqual(new Vector3(3f, 0.1f, 3f), unit.shadowBaseScale);
             // The trail: the first child of a clone parented to the unit at its origin.
             Transform trail = unit.trailEmitter;

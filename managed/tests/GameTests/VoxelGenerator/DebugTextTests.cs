@@ -69,7 +69,8 @@ else:
                 EngineHost.StepFrames(2);
                 without = Capture();
                 string[] box = PythonOracle.Run(kDifference, with + "\n" + without + "\n")[0].Split(' ');
-                int left = int.Parse(box[0]), top = int.Parse(box[1]), right = int.Parse(box[2]), bottom = int.Parse(box[3]);
+                int left = int.Parse(box[0]), top = int.Parse(box[1]), right = int.Parse(box[2]),
+                    bottom = int.Parse(box[3]);
                 Assert.Greater(int.Parse(box[4]), 0, "the text drew nothing");
                 Assert.GreaterOrEqual(left, 5);
                 Assert.GreaterOrEqual(top, 5);

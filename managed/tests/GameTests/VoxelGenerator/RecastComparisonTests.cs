@@ -54,18 +54,21 @@ namespace VoxelGeneratorTests
                     if (before[c] != ((theirs[c] & 1) != 0))
                     {
                         beforeDiffers++;
-                        Assert.IsTrue(NearABorder(theirs, w, d, x, z, 1), name + ": column " + x + ", " + z + " before erosion");
+                        Assert.IsTrue(NearABorder(theirs, w, d, x, z, 1),
+                                      name + ": column " + x + ", " + z + " before erosion");
                     }
                     if (after != ((theirs[c] & 2) != 0))
                     {
                         afterDiffers++;
-                        Assert.IsTrue(NearABorder(theirs, w, d, x, z, 2), name + ": column " + x + ", " + z + " after erosion");
+                        Assert.IsTrue(NearABorder(theirs, w, d, x, z, 2),
+                                      name + ": column " + x + ", " + z + " after erosion");
                     }
                 }
             Assert.Greater(walkable, 0, name);
             Assert.Less(beforeDiffers, Math.Max(4, walkable / 10), name + ": columns that differ before erosion");
             Assert.Less(afterDiffers, Math.Max(4, walkable / 10), name + ": columns that differ after erosion");
-            Assert.AreEqual(recast[0], area.compactSpans.Length, Math.Max(4, area.compactSpans.Length / 20), name + ": open spans");
+            Assert.AreEqual(recast[0], area.compactSpans.Length, Math.Max(4, area.compactSpans.Length / 20),
+                            name + ": open spans");
             Assert.AreEqual(recast[1], area.maxDistance, 2, name + ": distance maxima");
         }
 
@@ -129,7 +132,8 @@ namespace VoxelGeneratorTests
             System.Random random = new System.Random(134);
             for (int k = 0; k < 100; k++)
             {
-                float x = 4f + 4f * (k % 10) + (float)random.NextDouble(), z = 4f + 4f * (k / 10) + (float)random.NextDouble();
+                float x = 4f + 4f * (k % 10) + (float)random.NextDouble(),
+                      z = 4f + 4f * (k / 10) + (float)random.NextDouble();
                 float h = 0.6f + 2f * (float)random.NextDouble();
                 AddBox(v, t, new Vector3(x, 1f, z), new Vector3(x + 1f + (float)random.NextDouble(), 1f + h, z + 1.2f));
             }

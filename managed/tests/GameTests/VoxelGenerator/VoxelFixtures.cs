@@ -27,7 +27,8 @@ namespace VoxelGeneratorTests
         }
 
         // A quad from (x0, z0) to (x1, z1) whose height rises along x by slope degrees.
-        public static void AddQuad(List<Vector3> v, List<int> t, float x0, float z0, float x1, float z1, float y, float slopeDegrees)
+        public static void AddQuad(List<Vector3> v, List<int> t, float x0, float z0, float x1, float z1, float y,
+                                   float slopeDegrees)
         {
             float rise = (float)Math.Tan(slopeDegrees * Math.PI / 180) * (x1 - x0);
             int b = v.Count;
@@ -43,8 +44,10 @@ namespace VoxelGeneratorTests
         {
             int b = v.Count;
             for (int i = 0; i < 8; i++)
-                v.Add(new Vector3((i & 1) != 0 ? max.x : min.x, (i & 2) != 0 ? max.y : min.y, (i & 4) != 0 ? max.z : min.z));
-            int[] faces = { 2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6 };
+                v.Add(new Vector3((i & 1) != 0 ? max.x : min.x, (i & 2) != 0 ? max.y : min.y,
+                                  (i & 4) != 0 ? max.z : min.z));
+            int[] faces = { 2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4, 0, 4, 6, 0, 6, 2,
+                            1, 3, 7, 1, 7, 5, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6 };
             foreach (int f in faces)
                 t.Add(b + f);
         }
@@ -56,10 +59,12 @@ namespace VoxelGeneratorTests
 
         // A generator whose area holds the given solid spans per cell (bottom, top, area
         // triples), turned into a linked compact field with the given agent height and step.
-        public static VoxelGenerator CompactField(int width, int depth, Func<int, int, uint[]> spans, uint agentHeight, int step)
+        public static VoxelGenerator CompactField(int width, int depth, Func<int, int, uint[]> spans, uint agentHeight,
+                                                  int step)
         {
             VoxelGenerator generator = Generator(width * 0.5f);
-            generator.area = new VoxelBounds(new Bounds(new Vector3(width / 2f, 25f, depth / 2f), new Vector3(width, 50f, depth)));
+            generator.area =
+                new VoxelBounds(new Bounds(new Vector3(width / 2f, 25f, depth / 2f), new Vector3(width, 50f, depth)));
             generator.voxelAgentHeight = agentHeight;
             generator.voxelStepHeight = step;
             for (int z = 0; z < depth; z++)

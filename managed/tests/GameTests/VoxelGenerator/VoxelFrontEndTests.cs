@@ -31,7 +31,8 @@ namespace VoxelGeneratorTests
             Assert.AreEqual(200 * 200, area.compactCells.Length);
             Assert.AreEqual(new[] { -1, 0, 1, 0 }, area.DirectionX);
             Assert.AreEqual(new[] { 0, 200, 0, -200 }, area.DirectionZ);
-            Assert.AreEqual(new[] { Vector3.left, Vector3.forward, Vector3.right, Vector3.back }, area.DirectionVectors);
+            Assert.AreEqual(new[] { Vector3.left, Vector3.forward, Vector3.right, Vector3.back },
+                            area.DirectionVectors);
             Assert.AreEqual(100, new VoxelBounds(new Bounds(Vector3.zero, new Vector3(100.2f, 1f, 3f))).width);
 
             // A (100, 40, 100) box at 0.5 by 0.4 through rasterisation.
@@ -81,9 +82,11 @@ namespace VoxelGeneratorTests
             VoxelGenerator generator = CompactField(4, 4, (x, z) => new uint[] { 0, (uint)(x + z), 1 }, 2, 1);
             generator.gridOrigin = new Vector3(1f, 2f, 3f);
             int span = SpanAt(generator.area, 2, 3);
-            Assert.AreEqual(new Vector3(1f + 1f, 2f + 5 * 0.4f, 3f + 1.5f), generator.CompactSpanToWorld(2, 3 * 4, span));
+            Assert.AreEqual(new Vector3(1f + 1f, 2f + 5 * 0.4f, 3f + 1.5f),
+                            generator.CompactSpanToWorld(2, 3 * 4, span));
             EngineHost.ClearDebugLines();
-            generator.DrawTriangleEdge(0, 1, new[] { 0x40000000 | 1, 2 }, new[] { 0, 0, 0, 0, 1, 2, 3, 0, 4, 5, 6, 0 }, Color.red);
+            generator.DrawTriangleEdge(0, 1, new[] { 0x40000000 | 1, 2 }, new[] { 0, 0, 0, 0, 1, 2, 3, 0, 4, 5, 6, 0 },
+                                       Color.red);
             Assert.AreEqual(1, EngineHost.DebugLineCount());
             Vector3 from, to;
             Color colour;
@@ -157,12 +160,14 @@ namespace VoxelGeneratorTests
             VoxelCell cell = new VoxelCell();
             cell.AddSpan(0, 10, 1, 1);
             cell.AddSpan(2, 11, 0, 1);
-            Assert.AreEqual(new uint[] { 0, 11, 1 }, new[] { cell.firstSpan.bottom, cell.firstSpan.top, (uint)cell.firstSpan.area });
+            Assert.AreEqual(new uint[] { 0, 11, 1 },
+                            new[] { cell.firstSpan.bottom, cell.firstSpan.top, (uint)cell.firstSpan.area });
             Assert.IsNull(cell.firstSpan.next);
             cell = new VoxelCell();
             cell.AddSpan(0, 10, 1, 1);
             cell.AddSpan(2, 20, 0, 1);
-            Assert.AreEqual(new uint[] { 0, 20, 0 }, new[] { cell.firstSpan.bottom, cell.firstSpan.top, (uint)cell.firstSpan.area });
+            Assert.AreEqual(new uint[] { 0, 20, 0 },
+                            new[] { cell.firstSpan.bottom, cell.firstSpan.top, (uint)cell.firstSpan.area });
             // Sorted, apart, and merged when touching.
             cell = new VoxelCell();
             cell.AddSpan(20, 25, 1, 1);
@@ -271,8 +276,9 @@ namespace VoxelGeneratorTests
                 List<int> et = new List<int>();
                 AddQuad(ev, et, 1f, 1f, 2f, 2f, 0.5f, 0f);
                 RecastGraph.ExtraMesh extra = Mesh(ev, et);
-                RecastGraph.ExtraMesh away = Mesh(new List<Vector3> { new Vector3(90, 0, 90), new Vector3(91, 0, 90), new Vector3(90, 0, 91) },
-                                                  new List<int> { 0, 1, 2 });
+                RecastGraph.ExtraMesh away =
+                    Mesh(new List<Vector3> { new Vector3(90, 0, 90), new Vector3(91, 0, 90), new Vector3(90, 0, 91) },
+                         new List<int> { 0, 1, 2 });
                 VoxelGenerator generator = Generator(10f);
                 Vector3[] vertices;
                 int[] triangles;
@@ -336,7 +342,8 @@ namespace VoxelGeneratorTests
         [Test]
         public void AnIsolatedColumnHasNoLinksAndErodes()
         {
-            VoxelGenerator generator = CompactField(3, 3, (x, z) => x == 1 && z == 1 ? new uint[] { 0, 5, 1 } : null, 1, 1);
+            VoxelGenerator generator =
+                CompactField(3, 3, (x, z) => x == 1 && z == 1 ? new uint[] { 0, 5, 1 } : null, 1, 1);
             CompactVoxelSpan span = generator.area.compactSpans[0];
             for (int d = 0; d < 4; d++)
                 Assert.AreEqual(63, span.GetConnection(d));
@@ -360,7 +367,8 @@ namespace VoxelGeneratorTests
                     if ((x * 7 + z * 13) % 29 == 0)
                         return null;
                     uint floor = (uint)((x / 10 + z / 15) % 4);
-                    return (x + z) % 5 == 0 ? new uint[] { 0, floor, 1, floor + 6, floor + 8, 1 } : new uint[] { 0, floor, 1 };
+                    return (x + z) % 5 == 0 ? new uint[] { 0, floor, 1, floor + 6, floor + 8, 1 }
+                                            : new uint[] { 0, floor, 1 };
                 }, 4, 1);
                 CompactVoxelSpan[] spans = generator.area.compactSpans;
                 links[k] = new uint[spans.Length];
@@ -424,7 +432,8 @@ namespace VoxelGeneratorTests
                 VoxelGenerator generator = SlotFloor();
                 generator.ErodeWalkableArea(radius);
                 for (int i = 0; i < dist.Length; i++)
-                    Assert.AreEqual(dist[i] < radius ? 0 : 1, generator.area.areaTypes[i], "radius " + radius + ", span " + i);
+                    Assert.AreEqual(dist[i] < radius ? 0 : 1, generator.area.areaTypes[i],
+                                    "radius " + radius + ", span " + i);
                 // The agent radii that give these: ceil(2 * 0.5 / 0.5) and ceil(2 * 0.6 / 0.5).
                 Assert.AreEqual(radius, Mathf.CeilToInt(2f * (radius == 2 ? 0.5f : 0.6f) / 0.5f));
             }

@@ -69,7 +69,8 @@ print(' '.join(repr(x) for x in list(M.flatten()) + list(plane)))
         [TestCase(0f, 1f, 0f, 0f, -0.5f, 0f, -1f)]
         [TestCase(0.3f, 0.9f, -0.2f, 1.5f, 2f, -1f, 1f)]
         [TestCase(0.3f, 0.9f, -0.2f, 1.5f, 2f, -1f, -1f)]
-        public void MirrorAndCameraPlanesMatchNumpy(float nx, float ny, float nz, float px, float py, float pz, float side)
+        public void MirrorAndCameraPlanesMatchNumpy(float nx, float ny, float nz, float px, float py, float pz,
+                                                    float side)
         {
             Vector3 n = new Vector3(nx, ny, nz).normalized, p = new Vector3(px, py, pz);
             Vector4 plane = PlanarMirror.SurfacePlane(p, n, 0.07f);
@@ -103,7 +104,8 @@ print(' '.join(repr(x) for x in list(M.flatten()) + list(plane)))
             }
             // Points of the plane in front of the camera land on the near plane, z = -1.
             Vector3 normal = new Vector3(k.x, k.y, k.z);
-            foreach (Vector3 along in new[] { new Vector3(1, 0, -2), new Vector3(-0.5f, 0.2f, -4), new Vector3(0.3f, -0.1f, -8) })
+            foreach (Vector3 along in new[] { new Vector3(1, 0, -2), new Vector3(-0.5f, 0.2f, -4),
+                                              new Vector3(0.3f, -0.1f, -8) })
             {
                 Vector3 onPlane = along - normal * (Vector3.Dot(normal, along) + k.w);
                 Vector4 clip = oblique * new Vector4(onPlane.x, onPlane.y, onPlane.z, 1);

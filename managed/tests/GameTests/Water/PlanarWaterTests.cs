@@ -53,8 +53,10 @@ namespace GameTests.Water
         static void AssertKeywords(bool plain, bool reflective, bool refractive)
         {
             Assert.AreEqual(plain, EngineHost.GlobalKeywordOn(PlanarMirror.PlainKeyword), "plain keyword");
-            Assert.AreEqual(reflective, EngineHost.GlobalKeywordOn(PlanarMirror.ReflectiveKeyword), "reflective keyword");
-            Assert.AreEqual(refractive, EngineHost.GlobalKeywordOn(PlanarMirror.RefractiveKeyword), "refractive keyword");
+            Assert.AreEqual(reflective, EngineHost.GlobalKeywordOn(PlanarMirror.ReflectiveKeyword),
+                            "reflective keyword");
+            Assert.AreEqual(refractive, EngineHost.GlobalKeywordOn(PlanarMirror.RefractiveKeyword),
+                            "refractive keyword");
         }
 
         [Test]
@@ -91,7 +93,8 @@ namespace GameTests.Water
         {
             PlanarWaterSurface surface = Surface(rig.shelf.water);
             rig.Frame();
-            RenderTexture reflection = Target(surface, "reflectionTarget"), refraction = Target(surface, "refractionTarget");
+            RenderTexture reflection = Target(surface, "reflectionTarget"),
+                          refraction = Target(surface, "refractionTarget");
             RenderTexture sixteenBits = new RenderTexture(8, 8, 16);
             rig.Keep(sixteenBits);
             int depth16 = EngineHost.RenderTextureFacts(sixteenBits)[2];
@@ -105,7 +108,8 @@ namespace GameTests.Water
             Assert.AreSame(reflection, rig.shelf.water.GetTexture(PlanarMirror.ReflectionMap));
             Assert.AreSame(refraction, rig.shelf.water.GetTexture(PlanarMirror.RefractionMap));
             Camera mirror = Auxiliary(PlanarWaterSurface.ReflectionCameraPrefix, surface, rig.camera);
-            foreach (Camera aux in new[] { mirror, Auxiliary(PlanarWaterSurface.RefractionCameraPrefix, surface, rig.camera) })
+            foreach (Camera aux in new[] { mirror,
+                                           Auxiliary(PlanarWaterSurface.RefractionCameraPrefix, surface, rig.camera) })
             {
                 Assert.IsFalse(aux.enabled);
                 Assert.AreEqual(13, EngineHost.HideFlagsOf(aux.gameObject));
@@ -126,7 +130,8 @@ namespace GameTests.Water
             Assert.IsFalse(refraction);
             Assert.AreEqual(512, Target(surface, "reflectionTarget").width);
             Assert.AreEqual(512, Target(surface, "refractionTarget").width);
-            Assert.AreSame(mirror, Auxiliary(PlanarWaterSurface.ReflectionCameraPrefix, surface, rig.camera), "the cameras stay");
+            Assert.AreSame(mirror, Auxiliary(PlanarWaterSurface.ReflectionCameraPrefix, surface, rig.camera),
+                           "the cameras stay");
 
             Camera second = rig.SecondCamera();
             rig.Frame();
@@ -267,7 +272,8 @@ namespace GameTests.Water
                 Assert.GreaterOrEqual(scrolled[i], 0f);
                 Assert.Less(scrolled[i], 300f);
             }
-            float[] sa = EngineHost.MaterialMatrix(m, PlanarMirror.WaveUvMatrixA), sb = EngineHost.MaterialMatrix(m, PlanarMirror.WaveUvMatrixB);
+            float[] sa = EngineHost.MaterialMatrix(m, PlanarMirror.WaveUvMatrixA),
+                    sb = EngineHost.MaterialMatrix(m, PlanarMirror.WaveUvMatrixB);
             Assert.AreEqual(1 / s, sa[0], 1e-5f);
             Assert.AreEqual(0.45f / s, sb[0], 1e-5f);
             Assert.AreEqual(scrolled.z, sb[12], 1e-5f);
@@ -358,7 +364,8 @@ namespace GameTests.Water
             {
                 rig.camera.clearFlags = clear;
             }
-            foreach (string prefix in new[] { PlanarWaterSurface.ReflectionCameraPrefix, PlanarWaterSurface.RefractionCameraPrefix })
+            foreach (string prefix in new[] { PlanarWaterSurface.ReflectionCameraPrefix,
+                                              PlanarWaterSurface.RefractionCameraPrefix })
             {
                 Camera aux = Auxiliary(prefix, surface, rig.camera);
                 Assert.AreEqual(1, aux.clearFlags, prefix);

@@ -65,11 +65,13 @@ namespace GameTests.Water
             Assert.IsNotNull(mirrorObject, "the mirror camera is named after the water and the first camera");
             Camera mirror = mirrorObject.camera;
             Assert.IsFalse(mirror.enabled);
-            CollectionAssert.AreEqual(new[] { 32, 24 }, new[] { EngineHost.RenderTextureFacts(mirror.targetTexture)[0],
-                                                               EngineHost.RenderTextureFacts(mirror.targetTexture)[1] });
+            CollectionAssert.AreEqual(new[] { 32, 24 },
+                                      new[] { EngineHost.RenderTextureFacts(mirror.targetTexture)[0],
+                                              EngineHost.RenderTextureFacts(mirror.targetTexture)[1] });
             RenderTexture depth24 = new RenderTexture(8, 8, 24);
             rig.Keep(depth24);
-            Assert.AreEqual(EngineHost.RenderTextureFacts(depth24)[2], EngineHost.RenderTextureFacts(mirror.targetTexture)[2]);
+            Assert.AreEqual(EngineHost.RenderTextureFacts(depth24)[2],
+                            EngineHost.RenderTextureFacts(mirror.targetTexture)[2]);
             Assert.AreEqual(4, EngineHost.HideFlagsOf(mirror.targetTexture));
             Assert.AreEqual(~(1 << 4), EngineHost.CullingMaskOf(mirror));
             Assert.AreSame(mirror.targetTexture, rig.shelf.reflective.GetTexture(PlanarMirror.ReflectionMap));
@@ -84,7 +86,8 @@ namespace GameTests.Water
             Camera second = rig.SecondCamera();
             rig.Frame();
             Assert.AreEqual(4, counter.renders, "the second camera renders the same mirror again");
-            Assert.AreSame(mirror, GameObject.Find("Lake" + SharedPlanarReflection.MirrorNameJoin + "Main Camera").camera);
+            Assert.AreSame(mirror,
+                           GameObject.Find("Lake" + SharedPlanarReflection.MirrorNameJoin + "Main Camera").camera);
             Assert.AreSame(target, mirror.targetTexture, "the first camera's target stays");
             Assert.IsNull(GameObject.Find("Lake" + SharedPlanarReflection.MirrorNameJoin + second.gameObject.name));
         }

@@ -46,11 +46,12 @@ namespace GameTests.WholeGame
             bool roster = CloudSaveManager.LoadRoster();
             SoldierStorage.SoldierData[] squad = SoldierStorage.Roster ?? new SoldierStorage.SoldierData[0];
             // The completion bonus and the first mission's first-time reward, as the game prices them.
-            Console.WriteLine("read back: progress={0} roster={1} level={2} highest={3} best0={4} money={5} start={6} reserve={7} squad={8} fallen={9} bonus={10} first={11}",
-                              progress, roster, SceneNavigator.CurrentLevel, SceneNavigator.HighestLevel,
-                              SceneNavigator.GetBestMission(0), PlayerMoney.Money, StartMoney, SoldierStorage.Reserve.Count,
-                              string.Join(",", squad.Select(s => s.id.ToString()).ToArray()), SoldierStorage.Fallen.Count,
-                              GameSettings.GetReward(14), GameSettings.GetReward(27));
+            Console.WriteLine(
+                "read back: progress={0} roster={1} level={2} highest={3} best0={4} money={5} start={6} reserve={7} squad={8} fallen={9} bonus={10} first={11}",
+                progress, roster, SceneNavigator.CurrentLevel, SceneNavigator.HighestLevel,
+                SceneNavigator.GetBestMission(0), PlayerMoney.Money, StartMoney, SoldierStorage.Reserve.Count,
+                string.Join(",", squad.Select(s => s.id.ToString()).ToArray()), SoldierStorage.Fallen.Count,
+                GameSettings.GetReward(14), GameSettings.GetReward(27));
             Assert.IsTrue(progress && roster, "the save files");
         }
     }

@@ -97,13 +97,15 @@ namespace WindowGameGuide
         // The target's place on the screen in pixels from the top left, or null off the screen.
         static string Point(GameObject target)
         {
-            Camera view = UIManager.Exists && UIManager.Instance.rayCamera != null ? UIManager.Instance.rayCamera : Camera.main;
+            Camera view =
+                UIManager.Exists && UIManager.Instance.rayCamera != null ? UIManager.Instance.rayCamera : Camera.main;
             UIPushButton push = target.GetComponent<UIPushButton>();
             if (push != null && push.viewCamera != null) view = push.viewCamera;
             if (view == null) return null;
             Vector3 world = target.collider != null ? target.collider.bounds.center : target.transform.position;
             Vector3 screen = view.WorldToScreenPoint(world);
-            if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x >= Screen.width || screen.y >= Screen.height) return null;
+            if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x >= Screen.width || screen.y >= Screen.height)
+                return null;
             return string.Format("{0:F0} {1:F0}", screen.x, Screen.height - screen.y);
         }
 

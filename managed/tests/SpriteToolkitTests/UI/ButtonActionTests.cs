@@ -55,8 +55,8 @@ namespace SpriteToolkitTests
         public static string Fields(System.Type type)
         {
             List<string> names = new List<string>();
-            foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance |
-                                                       BindingFlags.DeclaredOnly))
+            foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic |
+                                                       BindingFlags.Instance | BindingFlags.DeclaredOnly))
                 names.Add(field.Name + ":" + field.FieldType.Name + (field.IsPublic ? "" : "*"));
             return string.Join(" ", names.ToArray());
         }
@@ -65,13 +65,15 @@ namespace SpriteToolkitTests
         public void TheFieldsAndTheSwitchActionsAreTheTablesOnes()
         {
             Assert.AreEqual("", Fields(typeof(UIActionButton)));
-            Assert.AreEqual("switcher:UIPanelSwitcher panelName:String switchAction:SwitchAction releaseOtherPointers:Boolean",
-                            Fields(typeof(UIPanelSwitchButton)));
+            Assert.AreEqual(
+                "switcher:UIPanelSwitcher panelName:String switchAction:SwitchAction releaseOtherPointers:Boolean",
+                Fields(typeof(UIPanelSwitchButton)));
             Assert.AreEqual("sceneName:String loadingPanel:UIPanelBase", Fields(typeof(UISceneLoadButton)));
             Assert.AreEqual("url:String", Fields(typeof(UIWebLinkButton)));
             string[] actions = { "ShowNamed", "ShowNamedForward", "ShowNamedBackward", "HideIfNamedShown", "HideShown",
                                  "ToggleNamed", "StepForward", "StepBack", "ShowNamedAtOnce", "HideShownAtOnce" };
-            for (int i = 0; i < actions.Length; ++i) Assert.AreEqual(actions[i], ((UIPanelSwitchButton.SwitchAction)i).ToString());
+            for (int i = 0; i < actions.Length; ++i)
+                Assert.AreEqual(actions[i], ((UIPanelSwitchButton.SwitchAction)i).ToString());
             Assert.AreEqual(actions.Length, System.Enum.GetValues(typeof(UIPanelSwitchButton.SwitchAction)).Length);
             UIPanelSwitchButton b = Button<UIPanelSwitchButton>("switch defaults", 0);
             Assert.IsTrue(b.releaseOtherPointers);
@@ -295,13 +297,15 @@ namespace SpriteToolkitTests
             Assert.AreEqual(UIPanelSwitchButton.SwitchAction.StepBack, b.switchAction);
             Assert.IsTrue(b.releaseOtherPointers, "its own");
             Assert.IsTrue(b.autoRepeat, "the push button's part of the bit");
-            UISceneLoadButton la = Button<UISceneLoadButton>("load source", 0), lb = Button<UISceneLoadButton>("load target", 0);
+            UISceneLoadButton la = Button<UISceneLoadButton>("load source", 0),
+                              lb = Button<UISceneLoadButton>("load target", 0);
             la.sceneName = "Second";
             la.loadingPanel = s.Panels[0];
             lb.CopyFrom(la, UISpriteControl.CopyReleaseOnDisable);
             Assert.AreEqual("Second", lb.sceneName);
             Assert.AreSame(s.Panels[0], lb.loadingPanel);
-            UIWebLinkButton wa = Button<UIWebLinkButton>("link source", 0), wb = Button<UIWebLinkButton>("link target", 0);
+            UIWebLinkButton wa = Button<UIWebLinkButton>("link source", 0),
+                            wb = Button<UIWebLinkButton>("link target", 0);
             wa.url = "mailto:team@korva.example";
             wb.CopyFrom(wa, UISpriteControl.CopyReleaseOnDisable);
             Assert.AreEqual("mailto:team@korva.example", wb.url);

@@ -47,8 +47,8 @@ namespace SpriteToolkitTests
         {
             Assert.AreEqual(0.5f, button.fireDelay);
             Assert.IsNotNull(button.clickSound);
-            string script = File.ReadAllText(Path.Combine(System.Environment.GetEnvironmentVariable("KORVA_BUTTON_SAMPLE"),
-                                                          "tap.touch"));
+            string script = File.ReadAllText(
+                Path.Combine(System.Environment.GetEnvironmentVariable("KORVA_BUTTON_SAMPLE"), "tap.touch"));
             int[] shown = new int[48];
             int clicksAtHandlers = -1, firedAtHandlers = -1, clicksBefore = EngineHost.OneShotsOf(button.clickSound);
             float handlersTime = 0;
@@ -62,7 +62,8 @@ namespace SpriteToolkitTests
             for (int f = 0; f < 48; ++f)
             {
                 // the finger is down from frame 10 to frame 25, seen in those frames
-                int expected = f >= 11 && f <= 25 ? (int)UIPushButton.ButtonState.Pressed : (int)UIPushButton.ButtonState.Normal;
+                int expected =
+                    f >= 11 && f <= 25 ? (int)UIPushButton.ButtonState.Pressed : (int)UIPushButton.ButtonState.Normal;
                 Assert.AreEqual(expected, shown[f], "before frame " + f);
             }
             Assert.AreEqual(clicksBefore + 1, clicksAtHandlers, "the click started before the handlers ran");
@@ -95,7 +96,8 @@ namespace SpriteToolkitTests
             int handled = 0;
             button.SetChangeHandler(delegate(IUIObject o) { ++handled; });
             int before = EngineHost.OneShotsOf(button.clickSound);
-            foreach (PointerEventKind kind in new[] { PointerEventKind.Press, PointerEventKind.Drag, PointerEventKind.Drag })
+            foreach (PointerEventKind kind in new[] { PointerEventKind.Press, PointerEventKind.Drag,
+                                                      PointerEventKind.Drag })
                 button.ReceivePointer(ButtonScene.Record(kind, PointerDevice.Touch));
             Assert.AreEqual(3, handled);
             Assert.AreEqual(before, EngineHost.OneShotsOf(button.clickSound), "no click on the repeats");

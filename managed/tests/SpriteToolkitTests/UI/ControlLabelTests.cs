@@ -162,13 +162,16 @@ namespace SpriteToolkitTests
             Assert.AreEqual(center, box.center);
             // rays just inside the label's corners and the box's own corners hit the box
             SpriteText label = button.textMesh;
-            Vector3 topLeft = label.transform.TransformPoint(label.TopLeft), bottomRight = label.transform.TransformPoint(label.BottomRight);
+            Vector3 topLeft = label.transform.TransformPoint(label.TopLeft),
+                    bottomRight = label.transform.TransformPoint(label.BottomRight);
             Vector3 inward = new Vector3(0.5f, -0.5f, 0);
-            Vector3[] points = { topLeft + inward, bottomRight - inward, new Vector3(-9.5f, -290.5f, 0), new Vector3(9.5f, -309.5f, 0) };
+            Vector3[] points = { topLeft + inward, bottomRight - inward, new Vector3(-9.5f, -290.5f, 0),
+                                 new Vector3(9.5f, -309.5f, 0) };
             foreach (Vector3 p in points)
             {
                 RaycastHit hit;
-                Assert.IsTrue(box.Raycast(new Ray(new Vector3(p.x, p.y, -10), Vector3.forward), out hit, 100), "through " + p);
+                Assert.IsTrue(box.Raycast(new Ray(new Vector3(p.x, p.y, -10), Vector3.forward), out hit, 100),
+                              "through " + p);
             }
         }
 
@@ -196,7 +199,8 @@ namespace SpriteToolkitTests
             Assert.AreSame(button, label.Parent);
             Assert.AreEqual("Mesh", label.Text);
             foreach (TransitionSet set in button.stateTransitions)
-                foreach (EZTransition t in set.list) Assert.AreEqual(1, t.ExtraSubjects.Count, "the label is a subject");
+                foreach (EZTransition t in set.list)
+                    Assert.AreEqual(1, t.ExtraSubjects.Count, "the label is a subject");
             button.Text = "";
             Assert.AreEqual("", label.Text, "an empty text clears the label");
             button.Text = "Copied";

@@ -70,7 +70,8 @@ namespace SpriteToolkitTests
             return Join(entries);
         }
 
-        const string kOntoRA = "0 0 began 64 240; 1 0 moved 100 250; 2 0 moved 160 384; 3 0 moved 256 240; 5 0 ended 256 240";
+        const string kOntoRA =
+            "0 0 began 64 240; 1 0 moved 100 250; 2 0 moved 160 384; 3 0 moved 256 240; 5 0 ended 256 240";
 
         [Test]
         public void AnAcceptedDropStaysWhereItWasDropped()
@@ -121,8 +122,10 @@ namespace SpriteToolkitTests
         public void MovingFromOneTargetToAnotherLeavesTheFirstBeforeEnteringTheSecond()
         {
             ra.accepts = rb.accepts = true;
-            UIScene.Play("0 0 began 64 240; 1 0 moved 100 250; 2 0 moved 256 240; 3 0 moved 256 384; 4 0 ended 256 384", 5);
-            Assert.AreEqual("RA:TargetEntered RA:Update RA:TargetLeft RB:TargetEntered RB:Update RB:Delivered", TargetLog());
+            UIScene.Play("0 0 began 64 240; 1 0 moved 100 250; 2 0 moved 256 240; 3 0 moved 256 384; 4 0 ended 256 384",
+                         5);
+            Assert.AreEqual("RA:TargetEntered RA:Update RA:TargetLeft RB:TargetEntered RB:Update RB:Delivered",
+                            TargetLog());
             Assert.AreEqual("Begin TargetEntered Update TargetLeft TargetEntered Update Delivered", Join(g.heard));
         }
 
@@ -152,13 +155,14 @@ namespace SpriteToolkitTests
         public void TheControllersFieldsComeInTheirOrderWithTheirDefaults()
         {
             List<string> names = new List<string>();
-            foreach (FieldInfo field in typeof(DragDropController).GetFields(BindingFlags.Public | BindingFlags.NonPublic |
-                                                                              BindingFlags.Instance))
+            foreach (FieldInfo field in typeof(DragDropController)
+                         .GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance))
                 names.Add(field.Name + ":" + field.FieldType.Name);
             Assert.AreEqual("host:IUIObject positionUpdater:DragPositionUpdater internalHandlers:DragDropHook " +
-                            "dropTarget:GameObject dragDropHandlers:DragDropHandler grabOffset:Vector3 " +
-                            "startLocalPosition:Vector3 returnTarget:Vector3 dragPlane:Plane isDragging:Boolean " +
-                            "isReturning:Boolean useDefaultReturn:Boolean dropHandled:Boolean", string.Join(" ", names.ToArray()));
+                                "dropTarget:GameObject dragDropHandlers:DragDropHandler grabOffset:Vector3 " +
+                                "startLocalPosition:Vector3 returnTarget:Vector3 dragPlane:Plane isDragging:Boolean " +
+                                "isReturning:Boolean useDefaultReturn:Boolean dropHandled:Boolean",
+                            string.Join(" ", names.ToArray()));
             DragDropController fresh = new DragDropController();
             Assert.IsNull(fresh.host);
             Assert.IsFalse(fresh.DragInProgress || fresh.IsReturning || fresh.DropAccepted);

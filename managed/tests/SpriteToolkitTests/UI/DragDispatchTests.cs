@@ -76,7 +76,8 @@ namespace SpriteToolkitTests
                 UIScene.Play("0 0 began 64 240; 2 0 moved " + row[2] + " 240; 3 0 ended " + row[2] + " 240", 4);
                 string label = "can drag " + row[0] + ", enabled " + row[1] + ", to " + row[2];
                 if ((bool)row[3])
-                    Assert.AreEqual("Begin Step Step Candidate:none Delivered", string.Join(" ", g.dragLog.ToArray()), label);
+                    Assert.AreEqual("Begin Step Step Candidate:none Delivered", string.Join(" ", g.dragLog.ToArray()),
+                                    label);
                 else
                     Assert.IsEmpty(g.dragLog, label);
                 DropManager();

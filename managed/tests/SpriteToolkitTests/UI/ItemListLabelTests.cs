@@ -66,7 +66,8 @@ namespace SpriteToolkitTests
             Assert.Greater(tall, 0.6f, "the label wrapped a word a line, taller than the entry");
             Assert.Less(second.transform.localPosition.y, below, "the next entry moved down");
             Assert.AreEqual(first.transform.localPosition.y + first.LowerRightExtent.y,
-                            second.transform.localPosition.y + second.UpperLeftExtent.y, 1e-4f, "right below the first");
+                            second.transform.localPosition.y + second.UpperLeftExtent.y, 1e-4f,
+                            "right below the first");
             Assert.AreEqual(tall + 0.5f, list.ContentLength, 1e-3f);
         }
 

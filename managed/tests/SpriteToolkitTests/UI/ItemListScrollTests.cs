@@ -94,7 +94,8 @@ namespace SpriteToolkitTests
 
         static string Replay(string input)
         {
-            string script = System.IO.Path.Combine(System.Environment.GetEnvironmentVariable("KORVA_UI_TOUCH_SCRIPTS"), "item_list_glide.py");
+            string script = System.IO.Path.Combine(System.Environment.GetEnvironmentVariable("KORVA_UI_TOUCH_SCRIPTS"),
+                                                   "item_list_glide.py");
             ProcessStartInfo start = new ProcessStartInfo("/usr/bin/python3", "\"" + script + "\"");
             start.UseShellExecute = false;
             start.RedirectStandardInput = true;
@@ -120,7 +121,8 @@ namespace SpriteToolkitTests
         static float[] Glide(UIItemList list, int n, out string replayInput)
         {
             System.Text.StringBuilder input = new System.Text.StringBuilder();
-            input.AppendLine(R(list.ScrollFraction) + " " + R(F(list, "scrollSpeed")) + " " + R(F(list, "overscrollLimit")) + " " + R(list.friction));
+            input.AppendLine(R(list.ScrollFraction) + " " + R(F(list, "scrollSpeed")) + " " +
+                             R(F(list, "overscrollLimit")) + " " + R(list.friction));
             float[] seen = new float[n];
             for (int i = 0; i < n; ++i)
             {
@@ -137,7 +139,8 @@ namespace SpriteToolkitTests
             string[] lines = Replay(input).Split(new[] { '\n' }, System.StringSplitOptions.RemoveEmptyEntries);
             Assert.AreEqual(seen.Length, lines.Length);
             for (int i = 0; i < seen.Length; ++i)
-                Assert.AreEqual(double.Parse(lines[i], CultureInfo.InvariantCulture), seen[i], 2e-6, "frame " + i + " of the glide");
+                Assert.AreEqual(double.Parse(lines[i], CultureInfo.InvariantCulture), seen[i], 2e-6,
+                                "frame " + i + " of the glide");
         }
 
         [Test]
@@ -146,8 +149,9 @@ namespace SpriteToolkitTests
             UIItemList list = Filled(30, null);
             Assert.AreEqual(50, list.ScrollRange, 1e-4f);
             // points from the top left, 48 a unit: uneven moves left, a rest, then the release
-            string fling = "0 0 began 250 240; 2 0 moved 230 240; 3 0 moved 200 240; 4 0 stationary 200 240; " +
-                           "5 0 moved 190 240; 6 0 moved 150 240; 7 0 stationary 150 240; 8 0 moved 120 240; 9 0 ended 120 240 1";
+            string fling =
+                "0 0 began 250 240; 2 0 moved 230 240; 3 0 moved 200 240; 4 0 stationary 200 240; " +
+                "5 0 moved 190 240; 6 0 moved 150 240; 7 0 stationary 150 240; 8 0 moved 120 240; 9 0 ended 120 240 1";
             List<float> timers = new List<float>(), samples = new List<float>();
             float followed = 0;
             UIScene.Play(fling, 10, delegate(int f) {
@@ -158,7 +162,8 @@ namespace SpriteToolkitTests
             });
             // while held the sample changes only when the timer passed the interval and wrapped
             for (int i = 1; i < timers.Count; ++i)
-                if (samples[i] != samples[i - 1]) Assert.Less(timers[i], timers[i - 1], "a sample only as the timer wraps (frame " + i + ")");
+                if (samples[i] != samples[i - 1])
+                    Assert.Less(timers[i], timers[i - 1], "a sample only as the timer wraps (frame " + i + ")");
             Assert.AreEqual(-130 / 48f, followed, 1e-3f, "the content followed the finger");
             Assert.IsTrue(B(list, "gliding") && B(list, "notHeld"));
             Assert.Greater(F(list, "scrollSpeed"), 0);
@@ -206,10 +211,12 @@ namespace SpriteToolkitTests
                 l.JumpTo(0.5f);
                 float x = l.ContentRoot.transform.localPosition.x;
                 l.DragStep(Drag(0, -1));
-                Assert.AreEqual(x - 1, l.ContentRoot.transform.localPosition.x, 1e-4f, l.direction + ": the content follows the finger");
+                Assert.AreEqual(x - 1, l.ContentRoot.transform.localPosition.x, 1e-4f,
+                                l.direction + ": the content follows the finger");
                 l.JumpTo(0.5f);
                 l.WheelStep(0.1f);
-                Assert.AreEqual(l.direction == UIItemList.Direction.Forward ? 0.3f : 0.7f, l.ScrollFraction, 1e-5f, l.direction + " wheel");
+                Assert.AreEqual(l.direction == UIItemList.Direction.Forward ? 0.3f : 0.7f, l.ScrollFraction, 1e-5f,
+                                l.direction + " wheel");
                 l.WheelStep(-100);
                 Assert.AreEqual(l.direction == UIItemList.Direction.Forward ? 1 : 0, l.ScrollFraction, "clamped");
             }
@@ -244,7 +251,8 @@ namespace SpriteToolkitTests
             ItemListTests.SetField(list, "sampledSpeed", speed);
             list.PressEnded();
             Assert.IsTrue(B(list, "seeking"));
-            float expected = Mathf.Max(1, Time.fixedDeltaTime * (Mathf.Log(0.0001f) - Mathf.Log(Mathf.Abs(speed))) / Mathf.Log(1 - 0.04f));
+            float expected = Mathf.Max(1, Time.fixedDeltaTime * (Mathf.Log(0.0001f) - Mathf.Log(Mathf.Abs(speed))) /
+                                              Mathf.Log(1 - 0.04f));
             Assert.AreEqual(expected, F(list, "seekDuration"), 1e-5f);
             float target = 0.5f + speed + speed / 0.04f, best = float.NaN;
             for (int i = 0; i < list.Count; ++i)
@@ -279,7 +287,8 @@ namespace SpriteToolkitTests
                 float at = list.ScrollFraction;
                 bool onItem = false;
                 for (int i = 0; i < list.Count; ++i)
-                    onItem |= Mathf.Abs(((Component)list.GetItem(i)).transform.localPosition.x / list.ScrollRange - at) < 1e-5f;
+                    onItem |= Mathf.Abs(((Component)list.GetItem(i)).transform.localPosition.x / list.ScrollRange -
+                                        at) < 1e-5f;
                 Assert.IsTrue(onItem, "friction " + friction + ": on an item, at " + at);
             }
         }
@@ -341,7 +350,8 @@ namespace SpriteToolkitTests
             Assert.AreEqual(UIPushButton.ButtonState.Pressed, entry.ControlState);
             entry.ReceivePointer(ButtonScene.Record(PointerEventKind.Hover, PointerDevice.Mouse));
             entry.ReceivePointer(ButtonScene.Record(PointerEventKind.Leave, PointerDevice.Mouse));
-            Assert.AreEqual(UIPushButton.ButtonState.Pressed, entry.ControlState, "hovering a selected entry keeps its look");
+            Assert.AreEqual(UIPushButton.ButtonState.Pressed, entry.ControlState,
+                            "hovering a selected entry keeps its look");
 
             button.ReceivePointer(ButtonScene.Record(PointerEventKind.Tap, PointerDevice.Touch));
             Assert.AreSame(button, list.LastClickedItem);
@@ -379,10 +389,14 @@ namespace SpriteToolkitTests
             made.Add(holder);
             EngineHost.StepFrames(1);
             object[][] cases = {
-                new object[] { (System.Action)(() => entry.TrimBottom(0.25f)), new Vector3(0, 0.75f, 0), new Vector3(4, 0.5f, 1) },
-                new object[] { (System.Action)(() => entry.TrimTop(0.25f)), new Vector3(0, -0.75f, 0), new Vector3(4, 0.5f, 1) },
-                new object[] { (System.Action)(() => entry.TrimLeft(0.5f)), new Vector3(1, 0, 0), new Vector3(2, 2, 1) },
-                new object[] { (System.Action)(() => entry.TrimRight(0.25f)), new Vector3(-1.5f, 0, 0), new Vector3(1, 2, 1) },
+                new object[] { (System.Action)(() => entry.TrimBottom(0.25f)), new Vector3(0, 0.75f, 0),
+                               new Vector3(4, 0.5f, 1) },
+                new object[] { (System.Action)(() => entry.TrimTop(0.25f)), new Vector3(0, -0.75f, 0),
+                               new Vector3(4, 0.5f, 1) },
+                new object[] { (System.Action)(() => entry.TrimLeft(0.5f)), new Vector3(1, 0, 0),
+                               new Vector3(2, 2, 1) },
+                new object[] { (System.Action)(() => entry.TrimRight(0.25f)), new Vector3(-1.5f, 0, 0),
+                               new Vector3(1, 2, 1) },
                 new object[] { (System.Action)(() => entry.RemoveTrim()), Vector3.zero, new Vector3(4, 2, 0.001f) },
             };
             foreach (object[] c in cases)
@@ -441,7 +455,8 @@ namespace SpriteToolkitTests
             item.ClipRect = list.ClipRect;
             Assert.IsTrue(inner.ClipEnabled && item.FindChildControl("plain boxed").IsClipped);
             item.IsClipped = false;
-            Assert.IsFalse(inner.ClipEnabled || item.FindChildControl("plain boxed").IsClipped, "unclipped, all of them");
+            Assert.IsFalse(inner.ClipEnabled || item.FindChildControl("plain boxed").IsClipped,
+                           "unclipped, all of them");
             item.Hide(true);
             Assert.IsTrue(inner.IsHidden());
             item.Hide(false);

@@ -42,7 +42,8 @@ namespace SpriteToolkitTests
         {
             for (System.Type t = owner.GetType(); t != null; t = t.BaseType)
             {
-                FieldInfo f = t.GetField(name, BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.DeclaredOnly);
+                FieldInfo f = t.GetField(name, BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance |
+                                                   BindingFlags.DeclaredOnly);
                 if (f != null) return f.GetValue(owner);
             }
             throw new System.ArgumentException(name);
@@ -52,7 +53,8 @@ namespace SpriteToolkitTests
         {
             for (System.Type t = owner.GetType(); t != null; t = t.BaseType)
             {
-                FieldInfo f = t.GetField(name, BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.DeclaredOnly);
+                FieldInfo f = t.GetField(name, BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance |
+                                                   BindingFlags.DeclaredOnly);
                 if (f == null) continue;
                 f.SetValue(owner, value);
                 return;
@@ -109,46 +111,55 @@ namespace SpriteToolkitTests
         [Test]
         public void TheFieldsAndDefaultsAreTheTablesOnes()
         {
-            Assert.AreEqual("slider:UISliderBar viewCamera:Camera initialObjects:GameObject[] initialPrefabs:ItemListPrefabEntry[] " +
-                            "targetScript:MonoBehaviour targetMethod:String spriteBatcher:SpriteBatchManager runningEasers:List`1* " +
-                            "extentEaser:EZAnimation* selectedItem:IUIListObject* lastClickedItem:IUIObject* contentRoot:GameObject* " +
-                            "items:List`1* shownItems:List`1* shownItemsScratch:List`1* container:IControlContainer* " +
-                            "inputHandlers:InputHandler* changeHandlers:ChangeHandler* scrollTargetHandlers:ScrollTargetHandler* " +
-                            "pendingItems:List`1* scrollInterpolator:EasingFunction* scrollTargetItem:IUIListObject* " +
-                            "dragDropHandlers:DragDropHandler* dragScrolls:Boolean wheelStep:Single friction:Single snapToItems:Boolean " +
-                            "shortestSnapTime:Single scrollEasing:Int32 orientation:Orientation direction:Direction alignment:Alignment " +
-                            "windowSize:Vector2 windowSizeLocal:Vector2* sizesInPixels:Boolean clipRect:Rect3D* itemGap:Single " +
-                            "itemGapLocal:Single* gapAtEnds:Boolean endMargin:Single endMarginLocal:Single* activateOnInsert:Boolean " +
-                            "hideOutsideWindow:Boolean reclipOnMove:Boolean layoutOnInsert:Boolean dragStartDistance:Single " +
-                            "releaseOnDisable:Boolean moveEasing:Int32 moveDuration:Single moveDelay:Single lockInputWhileMoving:Boolean " +
-                            "animateMoves:Boolean* animateExtent:Boolean* relayoutOnEnable:Boolean contentLength:Single* " +
-                            "scrollFraction:Single* isEnabled:Boolean seenPosition:Vector3* seenRotation:Quaternion* seenScale:Vector3* " +
-                            "started:Boolean* contentRootMade:Boolean* fullLayoutNeeded:Boolean* gliding:Boolean* notHeld:Boolean* " +
-                            "sampleWeight:Single* sampledSpeed:Single* overscrollLimit:Single* scrollSpeed:Single* logStopSpeed:Single* " +
-                            "lastUpdateTime:Single* frameTime:Single* sampleInterval:Single* sampleTimer:Single* scrollRange:Single* " +
-                            "seekDuration:Single* seekStart:Single* seekTarget:Single* seekChange:Single* seekElapsed:Single* " +
-                            "seeking:Boolean* draggedSinceRelease:Boolean* worldUnitsPerPixel:Single*",
-                            ButtonActionTests.Fields(typeof(UIItemList)));
-            Assert.AreEqual("list:UIItemList suppressPressLook:Boolean index:Int32* selected:Boolean* fullTopLeft:Vector2* " +
-                            "fullBottomRight:Vector2* fullColliderCentre:Vector3*", ButtonActionTests.Fields(typeof(UIListEntry)));
+            Assert.AreEqual(
+                "slider:UISliderBar viewCamera:Camera initialObjects:GameObject[] initialPrefabs:ItemListPrefabEntry[] " +
+                    "targetScript:MonoBehaviour targetMethod:String spriteBatcher:SpriteBatchManager runningEasers:List`1* " +
+                    "extentEaser:EZAnimation* selectedItem:IUIListObject* lastClickedItem:IUIObject* contentRoot:GameObject* " +
+                    "items:List`1* shownItems:List`1* shownItemsScratch:List`1* container:IControlContainer* " +
+                    "inputHandlers:InputHandler* changeHandlers:ChangeHandler* scrollTargetHandlers:ScrollTargetHandler* " +
+                    "pendingItems:List`1* scrollInterpolator:EasingFunction* scrollTargetItem:IUIListObject* " +
+                    "dragDropHandlers:DragDropHandler* dragScrolls:Boolean wheelStep:Single friction:Single snapToItems:Boolean " +
+                    "shortestSnapTime:Single scrollEasing:Int32 orientation:Orientation direction:Direction alignment:Alignment " +
+                    "windowSize:Vector2 windowSizeLocal:Vector2* sizesInPixels:Boolean clipRect:Rect3D* itemGap:Single " +
+                    "itemGapLocal:Single* gapAtEnds:Boolean endMargin:Single endMarginLocal:Single* activateOnInsert:Boolean " +
+                    "hideOutsideWindow:Boolean reclipOnMove:Boolean layoutOnInsert:Boolean dragStartDistance:Single " +
+                    "releaseOnDisable:Boolean moveEasing:Int32 moveDuration:Single moveDelay:Single lockInputWhileMoving:Boolean " +
+                    "animateMoves:Boolean* animateExtent:Boolean* relayoutOnEnable:Boolean contentLength:Single* " +
+                    "scrollFraction:Single* isEnabled:Boolean seenPosition:Vector3* seenRotation:Quaternion* seenScale:Vector3* " +
+                    "started:Boolean* contentRootMade:Boolean* fullLayoutNeeded:Boolean* gliding:Boolean* notHeld:Boolean* " +
+                    "sampleWeight:Single* sampledSpeed:Single* overscrollLimit:Single* scrollSpeed:Single* logStopSpeed:Single* " +
+                    "lastUpdateTime:Single* frameTime:Single* sampleInterval:Single* sampleTimer:Single* scrollRange:Single* " +
+                    "seekDuration:Single* seekStart:Single* seekTarget:Single* seekChange:Single* seekElapsed:Single* " +
+                    "seeking:Boolean* draggedSinceRelease:Boolean* worldUnitsPerPixel:Single*",
+                ButtonActionTests.Fields(typeof(UIItemList)));
+            Assert.AreEqual(
+                "list:UIItemList suppressPressLook:Boolean index:Int32* selected:Boolean* fullTopLeft:Vector2* " +
+                    "fullBottomRight:Vector2* fullColliderCentre:Vector3*",
+                ButtonActionTests.Fields(typeof(UIListEntry)));
             Assert.AreEqual("", ButtonActionTests.Fields(typeof(UIListButtonEntry)));
             Assert.AreEqual("prefab:GameObject text:String", ButtonActionTests.Fields(typeof(ItemListPrefabEntry)));
-            Assert.AreEqual("controls:List`1* texts:List`1* viewCamera:Camera list:UIItemList started:Boolean* upperLeftExtent:Vector2* " +
-                            "lowerRightExtent:Vector2* clipRect:Rect3D* clipped:Boolean* index:Int32* selected:Boolean*",
-                            ButtonActionTests.Fields(typeof(UIListEntryContainer)));
-            Assert.AreEqual(new[] { 0, 1 }, new[] { (int)UIItemList.Orientation.Horizontal, (int)UIItemList.Orientation.Vertical });
-            Assert.AreEqual(new[] { 0, 1 }, new[] { (int)UIItemList.Direction.Forward, (int)UIItemList.Direction.Reverse });
-            Assert.AreEqual(new[] { 0, 1, 2 }, new[] { (int)UIItemList.Alignment.TopOrLeft, (int)UIItemList.Alignment.Center,
-                                                       (int)UIItemList.Alignment.BottomOrRight });
+            Assert.AreEqual(
+                "controls:List`1* texts:List`1* viewCamera:Camera list:UIItemList started:Boolean* upperLeftExtent:Vector2* " +
+                    "lowerRightExtent:Vector2* clipRect:Rect3D* clipped:Boolean* index:Int32* selected:Boolean*",
+                ButtonActionTests.Fields(typeof(UIListEntryContainer)));
+            Assert.AreEqual(new[] { 0, 1 },
+                            new[] { (int)UIItemList.Orientation.Horizontal, (int)UIItemList.Orientation.Vertical });
+            Assert.AreEqual(new[] { 0, 1 },
+                            new[] { (int)UIItemList.Direction.Forward, (int)UIItemList.Direction.Reverse });
+            Assert.AreEqual(new[] { 0, 1, 2 },
+                            new[] { (int)UIItemList.Alignment.TopOrLeft, (int)UIItemList.Alignment.Center,
+                                    (int)UIItemList.Alignment.BottomOrRight });
 
             UIItemList fresh = new GameObject("fresh list").AddComponent<UIItemList>();
             made.Add(fresh);
-            Assert.AreEqual(new object[] { 100.0f, 0.04f, 1.0f, 22, 22, 0.5f, 0f, 0.06f, Mathf.Log(0.0001f), true, true, true, true, true,
-                                           true, true, true, UIItemList.Alignment.Center },
-                            new[] { fresh.wheelStep, fresh.friction, fresh.shortestSnapTime, fresh.scrollEasing, fresh.moveEasing,
-                                    fresh.moveDuration, fresh.moveDelay, Field(fresh, "sampleInterval"), Field(fresh, "logStopSpeed"),
-                                    fresh.activateOnInsert, fresh.hideOutsideWindow, fresh.layoutOnInsert, fresh.relayoutOnEnable,
-                                    fresh.lockInputWhileMoving, fresh.gapAtEnds, fresh.dragScrolls, Field(fresh, "notHeld"), fresh.alignment });
+            Assert.AreEqual(new object[] { 100.0f, 0.04f, 1.0f, 22, 22, 0.5f, 0f, 0.06f, Mathf.Log(0.0001f), true, true,
+                                           true, true, true, true, true, true, UIItemList.Alignment.Center },
+                            new[] { fresh.wheelStep, fresh.friction, fresh.shortestSnapTime, fresh.scrollEasing,
+                                    fresh.moveEasing, fresh.moveDuration, fresh.moveDelay,
+                                    Field(fresh, "sampleInterval"), Field(fresh, "logStopSpeed"),
+                                    fresh.activateOnInsert, fresh.hideOutsideWindow, fresh.layoutOnInsert,
+                                    fresh.relayoutOnEnable, fresh.lockInputWhileMoving, fresh.gapAtEnds,
+                                    fresh.dragScrolls, Field(fresh, "notHeld"), fresh.alignment });
             Assert.IsTrue(float.IsNaN(fresh.dragStartDistance));
             UIListEntry entry = new GameObject("fresh entry").AddComponent<UIListEntry>();
             made.Add(entry);
@@ -182,55 +193,67 @@ namespace SpriteToolkitTests
         public void BothPassesAgreeForEveryOrientationDirectionAndAlignment()
         {
             System.Random random = new System.Random(125);
-            QuadAnchor[] anchors = { QuadAnchor.UpperLeft, QuadAnchor.MiddleCenter, QuadAnchor.BottomRight, QuadAnchor.MiddleLeft };
-            foreach (UIItemList.Orientation o in new[] { UIItemList.Orientation.Horizontal, UIItemList.Orientation.Vertical })
-            foreach (UIItemList.Direction d in new[] { UIItemList.Direction.Forward, UIItemList.Direction.Reverse })
-            foreach (UIItemList.Alignment a in new[] { UIItemList.Alignment.TopOrLeft, UIItemList.Alignment.Center, UIItemList.Alignment.BottomOrRight })
-            {
-                string what = o + " " + d + " " + a;
-                UIItemList list = List(20, 16, delegate(UIItemList l) {
-                    l.orientation = o;
-                    l.direction = d;
-                    l.alignment = a;
-                    l.itemGap = 0.5f;
-                    l.endMargin = 0.25f;
-                    l.hideOutsideWindow = false;
-                });
-                for (int i = 0; i < 5; ++i)
-                    list.AddItem(Entry<UIListEntry>(what + " " + i, 1 + (float)random.NextDouble() * 4, 1 + (float)random.NextDouble() * 4,
-                                       anchors[random.Next(anchors.Length)]).gameObject);
-                Vector3[] incremental = new Vector3[5];
-                for (int i = 0; i < 5; ++i) incremental[i] = ((Component)list.GetItem(i)).transform.localPosition;
-                float length = list.ContentLength;
-                list.LayoutAll();
-                Assert.AreEqual(length, list.ContentLength, 1e-4f, what);
-                for (int i = 0; i < 5; ++i)
-                {
-                    IUIListObject item = list.GetItem(i);
-                    Vector3 p = ((Component)item).transform.localPosition;
-                    Assert.AreEqual(incremental[i].x, p.x, 1e-4f, what + " item " + i + " x");
-                    Assert.AreEqual(incremental[i].y, p.y, 1e-4f, what + " item " + i + " y");
-                    Vector2 tl = item.UpperLeftExtent, br = item.LowerRightExtent;
-                    // across the axis: the tops, centres or bottoms (left edges, centres, right edges) line up
-                    float cross = o == UIItemList.Orientation.Horizontal ? p.y : p.x;
-                    float edge = a == UIItemList.Alignment.Center ? cross
-                               : o == UIItemList.Orientation.Horizontal ? (a == UIItemList.Alignment.TopOrLeft ? p.y + tl.y : p.y + br.y)
-                                                                         : (a == UIItemList.Alignment.TopOrLeft ? p.x + tl.x : p.x + br.x);
-                    float want = a == UIItemList.Alignment.Center ? 0
-                               : o == UIItemList.Orientation.Horizontal ? (a == UIItemList.Alignment.TopOrLeft ? 8 : -8)
-                                                                         : (a == UIItemList.Alignment.TopOrLeft ? -10 : 10);
-                    Assert.AreEqual(want, edge, 1e-4f, what + " item " + i + " across");
-                }
-                // the first item starts one gap and the margin inside the window's start
-                IUIListObject first = list.GetItem(0);
-                Vector3 f0 = ((Component)first).transform.localPosition;
-                float start = o == UIItemList.Orientation.Horizontal
-                                  ? (d == UIItemList.Direction.Forward ? f0.x + first.UpperLeftExtent.x : f0.x + first.LowerRightExtent.x)
-                                  : (d == UIItemList.Direction.Forward ? f0.y + first.UpperLeftExtent.y : f0.y + first.LowerRightExtent.y);
-                float window = o == UIItemList.Orientation.Horizontal ? 10 : 8;
-                float sign = (o == UIItemList.Orientation.Horizontal) == (d == UIItemList.Direction.Forward) ? -1 : 1;
-                Assert.AreEqual(sign * (window - 0.75f), start, 1e-4f, what + " first item's start");
-            }
+            QuadAnchor[] anchors = { QuadAnchor.UpperLeft, QuadAnchor.MiddleCenter, QuadAnchor.BottomRight,
+                                     QuadAnchor.MiddleLeft };
+            foreach (UIItemList.Orientation o in new[] { UIItemList.Orientation.Horizontal,
+                                                         UIItemList.Orientation.Vertical })
+                foreach (UIItemList.Direction d in new[] { UIItemList.Direction.Forward, UIItemList.Direction.Reverse })
+                    foreach (UIItemList.Alignment a in new[] { UIItemList.Alignment.TopOrLeft,
+                                                               UIItemList.Alignment.Center,
+                                                               UIItemList.Alignment.BottomOrRight })
+                    {
+                        string what = o + " " + d + " " + a;
+                        UIItemList list = List(20, 16, delegate(UIItemList l) {
+                            l.orientation = o;
+                            l.direction = d;
+                            l.alignment = a;
+                            l.itemGap = 0.5f;
+                            l.endMargin = 0.25f;
+                            l.hideOutsideWindow = false;
+                        });
+                        for (int i = 0; i < 5; ++i)
+                            list.AddItem(Entry<UIListEntry>(what + " " + i, 1 + (float)random.NextDouble() * 4,
+                                                            1 + (float)random.NextDouble() * 4,
+                                                            anchors[random.Next(anchors.Length)])
+                                             .gameObject);
+                        Vector3[] incremental = new Vector3[5];
+                        for (int i = 0; i < 5; ++i)
+                            incremental[i] = ((Component)list.GetItem(i)).transform.localPosition;
+                        float length = list.ContentLength;
+                        list.LayoutAll();
+                        Assert.AreEqual(length, list.ContentLength, 1e-4f, what);
+                        for (int i = 0; i < 5; ++i)
+                        {
+                            IUIListObject item = list.GetItem(i);
+                            Vector3 p = ((Component)item).transform.localPosition;
+                            Assert.AreEqual(incremental[i].x, p.x, 1e-4f, what + " item " + i + " x");
+                            Assert.AreEqual(incremental[i].y, p.y, 1e-4f, what + " item " + i + " y");
+                            Vector2 tl = item.UpperLeftExtent, br = item.LowerRightExtent;
+                            // across the axis: the tops, centres or bottoms (left edges, centres, right edges) line up
+                            float cross = o == UIItemList.Orientation.Horizontal ? p.y : p.x;
+                            float edge = a == UIItemList.Alignment.Center ? cross
+                                         : o == UIItemList.Orientation.Horizontal
+                                             ? (a == UIItemList.Alignment.TopOrLeft ? p.y + tl.y : p.y + br.y)
+                                             : (a == UIItemList.Alignment.TopOrLeft ? p.x + tl.x : p.x + br.x);
+                            float want = a == UIItemList.Alignment.Center ? 0
+                                         : o == UIItemList.Orientation.Horizontal
+                                             ? (a == UIItemList.Alignment.TopOrLeft ? 8 : -8)
+                                             : (a == UIItemList.Alignment.TopOrLeft ? -10 : 10);
+                            Assert.AreEqual(want, edge, 1e-4f, what + " item " + i + " across");
+                        }
+                        // the first item starts one gap and the margin inside the window's start
+                        IUIListObject first = list.GetItem(0);
+                        Vector3 f0 = ((Component)first).transform.localPosition;
+                        float start = o == UIItemList.Orientation.Horizontal
+                                          ? (d == UIItemList.Direction.Forward ? f0.x + first.UpperLeftExtent.x
+                                                                               : f0.x + first.LowerRightExtent.x)
+                                          : (d == UIItemList.Direction.Forward ? f0.y + first.UpperLeftExtent.y
+                                                                               : f0.y + first.LowerRightExtent.y);
+                        float window = o == UIItemList.Orientation.Horizontal ? 10 : 8;
+                        float sign =
+                            (o == UIItemList.Orientation.Horizontal) == (d == UIItemList.Direction.Forward) ? -1 : 1;
+                        Assert.AreEqual(sign * (window - 0.75f), start, 1e-4f, what + " first item's start");
+                    }
         }
 
         [Test]
@@ -277,8 +300,10 @@ namespace SpriteToolkitTests
             made.Add(plain);
             list.AddItem(plain);
             Assert.AreEqual(0, list.Count);
-            StringAssert.Contains(ToolkitLiterals.ItemList.NotAnItemBefore + "plain object" + ToolkitLiterals.ItemList.NotAnItemMiddle +
-                                  "list" + ToolkitLiterals.ItemList.NotAnItemAfter, EngineHost.ReadLog());
+            StringAssert.Contains(ToolkitLiterals.ItemList.NotAnItemBefore + "plain object" +
+                                      ToolkitLiterals.ItemList.NotAnItemMiddle + "list" +
+                                      ToolkitLiterals.ItemList.NotAnItemAfter,
+                                  EngineHost.ReadLog());
 
             // prefabs at start: an entry without a prefab takes the first one's, an empty text is none
             UIListEntry model = Entry("model", 2, 2);
@@ -470,7 +495,8 @@ namespace SpriteToolkitTests
                 EngineHost.StepFrames(2);
                 Assert.IsTrue(EngineHost.CaptureFrame(path));
                 float perUnit = Screen.height / 10f;
-                int left = (int)Mathf.Round(Screen.width / 2f - 2.5f * perUnit), right = (int)Mathf.Round(Screen.width / 2f + 2.5f * perUnit);
+                int left = (int)Mathf.Round(Screen.width / 2f - 2.5f * perUnit),
+                    right = (int)Mathf.Round(Screen.width / 2f + 2.5f * perUnit);
                 int row = Screen.height / 2;
                 // unclipped, the first entry would start 0.7 units (67 pixels) left of the window
                 foreach (int[] probe in new[] { new[] { left - 40, 0 }, new[] { left - 2, 0 }, new[] { left + 1, 1 },
@@ -495,7 +521,8 @@ namespace SpriteToolkitTests
             for (int i = 0; i < 4; ++i) list.AddItem(Entry("moving " + i, 2, 2).gameObject);
             int before = LockCount();
             list.RemoveItem(3, true, true);
-            Assert.AreEqual(0, ((List<EZAnimation>)Field(list, "runningEasers")).Count, "the last item's removal never animates");
+            Assert.AreEqual(0, ((List<EZAnimation>)Field(list, "runningEasers")).Count,
+                            "the last item's removal never animates");
             Assert.AreEqual(before, LockCount());
             list.RemoveItem(0, true, true);
             Assert.AreEqual(2, ((List<EZAnimation>)Field(list, "runningEasers")).Count);
@@ -522,7 +549,8 @@ namespace SpriteToolkitTests
             int before = LockCount();
             list.RemoveItem(29, true, true);
             Assert.AreEqual(48, list.ScrollRange, 1e-4f);
-            Assert.AreEqual(1, ((List<EZAnimation>)Field(list, "runningEasers")).Count, "the extent eases, no item moves");
+            Assert.AreEqual(1, ((List<EZAnimation>)Field(list, "runningEasers")).Count,
+                            "the extent eases, no item moves");
             Assert.AreEqual(before + 1, LockCount());
             EngineHost.StepFrames(3);
             Assert.Greater(list.ScrollFraction, 1, "still beyond the new end");

@@ -59,8 +59,8 @@ namespace SpriteToolkitTests
         static string Fields(System.Type type)
         {
             List<string> names = new List<string>();
-            foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance |
-                                                       BindingFlags.DeclaredOnly))
+            foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic |
+                                                       BindingFlags.Instance | BindingFlags.DeclaredOnly))
                 names.Add(field.Name + ":" + field.FieldType.Name);
             return string.Join(" ", names.ToArray());
         }
@@ -68,27 +68,33 @@ namespace SpriteToolkitTests
         [Test]
         public void TheFieldsComeInTheirOrderWithTheirDefaults()
         {
-            Assert.AreEqual("editSnapshot:EditSnapshot text:String textMesh:SpriteText userData:Object " +
-                            "container:IControlContainer inputHandlers:InputHandler changeHandlers:ChangeHandler " +
-                            "dragControl:DragDropController textDepthOffset:Single fitColliderToText:Boolean " +
-                            "textAnchor:Int32 textAlignment:Int32 destroyed:Boolean releaseOnDisable:Boolean " +
-                            "hasOwnCollider:Boolean isEnabled:Boolean canDrag:Boolean dropLayers:Int32 dragLift:Single " +
-                            "returnEasing:Int32 returnDuration:Single", Fields(typeof(UIMeshControl)));
-            Assert.AreEqual("stateNames:String[] stateTransitions:TransitionSet[] currentTransition:EZTransition " +
-                            "stateTexts:String[] targetScript:MonoBehaviour targetMethod:String hoverSound:AudioSource " +
-                            "clickSound:AudioSource pendingTransition:EZTransition buttonState:ButtonState " +
-                            "fireOn:PointerEventKind fireDelay:Single autoRepeat:Boolean holdPressedTransition:Boolean " +
-                            "followUpPending:Boolean pendingState:ButtonState started:Boolean", Fields(typeof(UIMeshButton)));
-            Assert.AreEqual("stateAnimations:AtlasAnimationSource[] stateTexts:String[] stateTransitions:TransitionSet[] " +
-                            "currentTransition:EZTransition overlaySprites:SpriteRoot[] targetScript:MonoBehaviour " +
-                            "targetMethod:String toggleSound:AudioSource overlayAnimIndex:Int32[,] stateIndex:Int32 " +
-                            "changedWhileInactive:Boolean defaultState:Int32 fireOn:PointerEventKind fireDelay:Single " +
-                            "noOverlayFeedback:Boolean hoverColumn:Int32 pressColumn:Int32 overlayColumn:Int32",
-                            Fields(typeof(UIStateToggle)));
-            Assert.AreEqual("stateNames:String[] stateTransitions:TransitionSet[] currentTransition:EZTransition " +
-                            "stateTexts:String[] targetScript:MonoBehaviour targetMethod:String toggleSound:AudioSource " +
-                            "stateIndex:Int32 defaultState:Int32 fireOn:PointerEventKind fireDelay:Single",
-                            Fields(typeof(UIMeshStateToggle)));
+            Assert.AreEqual(
+                "editSnapshot:EditSnapshot text:String textMesh:SpriteText userData:Object " +
+                    "container:IControlContainer inputHandlers:InputHandler changeHandlers:ChangeHandler " +
+                    "dragControl:DragDropController textDepthOffset:Single fitColliderToText:Boolean " +
+                    "textAnchor:Int32 textAlignment:Int32 destroyed:Boolean releaseOnDisable:Boolean " +
+                    "hasOwnCollider:Boolean isEnabled:Boolean canDrag:Boolean dropLayers:Int32 dragLift:Single " +
+                    "returnEasing:Int32 returnDuration:Single",
+                Fields(typeof(UIMeshControl)));
+            Assert.AreEqual(
+                "stateNames:String[] stateTransitions:TransitionSet[] currentTransition:EZTransition " +
+                    "stateTexts:String[] targetScript:MonoBehaviour targetMethod:String hoverSound:AudioSource " +
+                    "clickSound:AudioSource pendingTransition:EZTransition buttonState:ButtonState " +
+                    "fireOn:PointerEventKind fireDelay:Single autoRepeat:Boolean holdPressedTransition:Boolean " +
+                    "followUpPending:Boolean pendingState:ButtonState started:Boolean",
+                Fields(typeof(UIMeshButton)));
+            Assert.AreEqual(
+                "stateAnimations:AtlasAnimationSource[] stateTexts:String[] stateTransitions:TransitionSet[] " +
+                    "currentTransition:EZTransition overlaySprites:SpriteRoot[] targetScript:MonoBehaviour " +
+                    "targetMethod:String toggleSound:AudioSource overlayAnimIndex:Int32[,] stateIndex:Int32 " +
+                    "changedWhileInactive:Boolean defaultState:Int32 fireOn:PointerEventKind fireDelay:Single " +
+                    "noOverlayFeedback:Boolean hoverColumn:Int32 pressColumn:Int32 overlayColumn:Int32",
+                Fields(typeof(UIStateToggle)));
+            Assert.AreEqual(
+                "stateNames:String[] stateTransitions:TransitionSet[] currentTransition:EZTransition " +
+                    "stateTexts:String[] targetScript:MonoBehaviour targetMethod:String toggleSound:AudioSource " +
+                    "stateIndex:Int32 defaultState:Int32 fireOn:PointerEventKind fireDelay:Single",
+                Fields(typeof(UIMeshStateToggle)));
             GameObject holder = new GameObject("mesh defaults");
             holder.active = false;
             made.Add(holder);
@@ -103,8 +109,9 @@ namespace SpriteToolkitTests
             Assert.AreEqual(1, button.textAlignment);
             Assert.IsTrue(button.isEnabled);
             Assert.AreEqual(ToolkitLiterals.PushButton.StateNames, button.stateNames);
-            Assert.AreEqual(new[] { 3, 2, 2, 3 }, new[] { button.stateTransitions[0].list.Length, button.stateTransitions[1].list.Length,
-                                                          button.stateTransitions[2].list.Length, button.stateTransitions[3].list.Length });
+            Assert.AreEqual(new[] { 3, 2, 2, 3 },
+                            new[] { button.stateTransitions[0].list.Length, button.stateTransitions[1].list.Length,
+                                    button.stateTransitions[2].list.Length, button.stateTransitions[3].list.Length });
             Assert.AreEqual(PointerEventKind.Tap, button.fireOn);
             UIMeshStateToggle meshToggle = holder.AddComponent<UIMeshStateToggle>();
             Assert.AreEqual(new[] { ToolkitLiterals.Toggle.FirstStateName, ToolkitLiterals.PushButton.StateNames[3] },
@@ -256,7 +263,8 @@ namespace SpriteToolkitTests
             button.targetMethod = "Fired";
             button.SetChangeHandler(delegate(IUIObject o) { order.Add("handlers"); });
             List<UIMeshButton.ButtonState> states = new List<UIMeshButton.ButtonState>();
-            UIScene.Play("0 0 began 64 240; 3 0 ended 64 240 1", 6, delegate(int f) { states.Add(button.ControlState); });
+            UIScene.Play("0 0 began 64 240; 3 0 ended 64 240 1", 6,
+                         delegate(int f) { states.Add(button.ControlState); });
             Assert.AreEqual(UIMeshButton.ButtonState.Pressed, states[2]);
             Assert.AreEqual(UIMeshButton.ButtonState.Normal, states[5], "a touch ends in Normal");
             order.AddRange(recorder.order);
@@ -270,8 +278,9 @@ namespace SpriteToolkitTests
             Assert.AreSame(button.stateTransitions[1].list[1], button.CurrentTransition, "Highlighted from Pressed");
             for (int n = 0; n < 4; ++n)
                 for (int o = 0; o < 4; ++o)
-                    Assert.AreEqual(UIPushButton.TransitionIndex((UIPushButton.ButtonState)n, (UIPushButton.ButtonState)o),
-                                    button.PickTransition((UIMeshButton.ButtonState)n, (UIMeshButton.ButtonState)o));
+                    Assert.AreEqual(
+                        UIPushButton.TransitionIndex((UIPushButton.ButtonState)n, (UIPushButton.ButtonState)o),
+                        button.PickTransition((UIMeshButton.ButtonState)n, (UIMeshButton.ButtonState)o));
             // enabling always goes back to Normal
             button.IsEnabled = true;
             Assert.AreEqual(UIMeshButton.ButtonState.Normal, button.ControlState);
@@ -328,7 +337,8 @@ namespace SpriteToolkitTests
             for (int i = 0; i < n; ++i)
                 toggle.stateTransitions[i] = new TransitionSet(new[] { new EZTransition("into " + i) });
             toggle.stateTexts = new string[n + 2];
-            for (int i = 0; i < toggle.stateTexts.Length; ++i) toggle.stateTexts[i] = ToolkitLiterals.Controls.KeepLabel;
+            for (int i = 0; i < toggle.stateTexts.Length; ++i)
+                toggle.stateTexts[i] = ToolkitLiterals.Controls.KeepLabel;
             toggle.width = toggle.height = 2;
             made.Add(holder);
             if (activate)
@@ -477,7 +487,8 @@ namespace SpriteToolkitTests
             UIStateToggle toggle = Toggle("edited toggle", 2, true);
             toggle.AddState();
             Assert.AreEqual(new[] { "state 0", string.Format(ToolkitLiterals.Toggle.AddedStatePattern, 1), "state 1" },
-                            new[] { toggle.stateAnimations[0].name, toggle.stateAnimations[1].name, toggle.stateAnimations[2].name });
+                            new[] { toggle.stateAnimations[0].name, toggle.stateAnimations[1].name,
+                                    toggle.stateAnimations[2].name });
             Assert.AreEqual(3, toggle.stateTransitions.Length);
             Assert.AreEqual(ToolkitLiterals.Toggle.FirstTransitionName, toggle.stateTransitions[1].list[0].name);
             Assert.AreEqual(5, toggle.stateTexts.Length);
@@ -494,15 +505,18 @@ namespace SpriteToolkitTests
 
             UIMeshStateToggle meshToggle = Control<UIMeshStateToggle>("edited mesh toggle", 2, 0, true);
             meshToggle.AddState();
-            Assert.AreEqual(new[] { ToolkitLiterals.Toggle.FirstStateName, string.Format(ToolkitLiterals.Toggle.AddedStatePattern, 1),
-                                    ToolkitLiterals.PushButton.StateNames[3] }, meshToggle.stateNames);
+            Assert.AreEqual(new[] { ToolkitLiterals.Toggle.FirstStateName,
+                                    string.Format(ToolkitLiterals.Toggle.AddedStatePattern, 1),
+                                    ToolkitLiterals.PushButton.StateNames[3] },
+                            meshToggle.stateNames);
             // the hooks draw in a GUI pass and answer their rows' heights
             ToggleHookProbe probe = toggle.gameObject.AddComponent<ToggleHookProbe>();
             probe.sprite = toggle;
             probe.mesh = meshToggle;
             EngineHost.StepFrames(2);
             Assert.AreEqual(new[] { 14, 28, 14, 28 }, probe.answers);
-            Assert.AreEqual(string.Format(ToolkitLiterals.Toggle.AddedStatePattern, 1), toggle.stateAnimations[0].name, "an unedited field keeps the name");
+            Assert.AreEqual(string.Format(ToolkitLiterals.Toggle.AddedStatePattern, 1), toggle.stateAnimations[0].name,
+                            "an unedited field keeps the name");
         }
     }
 

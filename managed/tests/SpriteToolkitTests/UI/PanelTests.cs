@@ -47,12 +47,15 @@ namespace SpriteToolkitTests
 
         int Locks()
         {
-            return (int)typeof(UIManager).GetField("lockCount", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(manager);
+            return (int)typeof(UIManager)
+                .GetField("lockCount", BindingFlags.NonPublic | BindingFlags.Instance)
+                .GetValue(manager);
         }
 
         int PointerListeners()
         {
-            System.Delegate d = (System.Delegate)typeof(UIManager).GetField("pointerListener", BindingFlags.NonPublic | BindingFlags.Instance)
+            System.Delegate d = (System.Delegate) typeof(UIManager)
+                                    .GetField("pointerListener", BindingFlags.NonPublic | BindingFlags.Instance)
                                     .GetValue(manager);
             return d == null ? 0 : d.GetInvocationList().Length;
         }
@@ -77,8 +80,8 @@ namespace SpriteToolkitTests
         static string Fields(System.Type type)
         {
             List<string> names = new List<string>();
-            foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance |
-                                                       BindingFlags.DeclaredOnly))
+            foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic |
+                                                       BindingFlags.Instance | BindingFlags.DeclaredOnly))
                 names.Add(field.Name + ":" + field.FieldType.Name);
             return string.Join(" ", names.ToArray());
         }
@@ -86,29 +89,36 @@ namespace SpriteToolkitTests
         [Test]
         public void TheFieldsAndEnumsAreTheTablesOnes()
         {
-            Assert.AreEqual("controls:EZLinkedList`1 childPanels:EZLinkedList`1 holdInputWhileMoving:Boolean[] " +
-                            "currentTransition:EZTransition subjects:Dictionary`2 transitionCompleteHandlers:PanelTransitionHandler " +
-                            "container:IControlContainer inputHandlers:InputHandler changeHandlers:ChangeHandler " +
-                            "dragDropHandlers:DragDropHandler currentTransitionIndex:Int32 started:Boolean index:Int32 " +
-                            "deactivateTreeOnDismiss:Boolean releaseOnDisable:Boolean isEnabled:Boolean inputHeld:Boolean",
-                            Fields(typeof(UIPanelBase)));
-            Assert.AreEqual("transitions:TransitionSet state:PanelState reactOnTapOnly:Boolean revealOnOwnTap:Boolean " +
-                            "dismissOnEmptyPress:Boolean dismissOnOtherPress:Boolean childTapDismisses:Boolean " +
-                            "dismissOnLeave:Boolean childTapReveals:Boolean initialState:PanelState lastPressSerial:Int32 " +
-                            "lastPointerDevice:Int32 listenerDevice:Int32 listening:Boolean", Fields(typeof(UITwoStatePanel)));
+            Assert.AreEqual(
+                "controls:EZLinkedList`1 childPanels:EZLinkedList`1 holdInputWhileMoving:Boolean[] " +
+                    "currentTransition:EZTransition subjects:Dictionary`2 transitionCompleteHandlers:PanelTransitionHandler " +
+                    "container:IControlContainer inputHandlers:InputHandler changeHandlers:ChangeHandler " +
+                    "dragDropHandlers:DragDropHandler currentTransitionIndex:Int32 started:Boolean index:Int32 " +
+                    "deactivateTreeOnDismiss:Boolean releaseOnDisable:Boolean isEnabled:Boolean inputHeld:Boolean",
+                Fields(typeof(UIPanelBase)));
+            Assert.AreEqual(
+                "transitions:TransitionSet state:PanelState reactOnTapOnly:Boolean revealOnOwnTap:Boolean " +
+                    "dismissOnEmptyPress:Boolean dismissOnOtherPress:Boolean childTapDismisses:Boolean " +
+                    "dismissOnLeave:Boolean childTapReveals:Boolean initialState:PanelState lastPressSerial:Int32 " +
+                    "lastPointerDevice:Int32 listenerDevice:Int32 listening:Boolean",
+                Fields(typeof(UITwoStatePanel)));
             Assert.AreEqual("transitions:TransitionSet state:InputState draggable:Boolean constrainToBox:Boolean " +
                             "boxMin:Vector3 boxMax:Vector3", Fields(typeof(UIInputPanel)));
             Assert.AreEqual(new[] { 0, 1, 2, 3 }, new[] { (int)ShowMode.EnterForward, (int)ShowMode.EnterBackward,
                                                           (int)ShowMode.ExitForward, (int)ShowMode.ExitBackward });
-            Assert.AreEqual(new[] { 0, 1, 2 }, new[] { (int)NavigationDirection.Onward, (int)NavigationDirection.Homeward,
-                                                       (int)NavigationDirection.ByOrder });
-            Assert.AreEqual(new[] { 0, 1 }, new[] { (int)UITwoStatePanel.PanelState.Shown, (int)UITwoStatePanel.PanelState.Hidden });
-            Assert.AreEqual(new[] { 0, 1, 2 }, new[] { (int)UIInputPanel.InputState.Normal, (int)UIInputPanel.InputState.Over,
-                                                       (int)UIInputPanel.InputState.Dragging });
+            Assert.AreEqual(new[] { 0, 1, 2 },
+                            new[] { (int)NavigationDirection.Onward, (int)NavigationDirection.Homeward,
+                                    (int)NavigationDirection.ByOrder });
+            Assert.AreEqual(new[] { 0, 1 },
+                            new[] { (int)UITwoStatePanel.PanelState.Shown, (int)UITwoStatePanel.PanelState.Hidden });
+            Assert.AreEqual(new[] { 0, 1, 2 },
+                            new[] { (int)UIInputPanel.InputState.Normal, (int)UIInputPanel.InputState.Over,
+                                    (int)UIInputPanel.InputState.Dragging });
             UITwoStatePanel twoState = UITwoStatePanel.Create("defaults", Vector3.zero);
             made.Add(twoState.gameObject);
             Assert.AreEqual(UITwoStatePanel.PanelState.Hidden, twoState.State, "initial state taken at Awake");
-            Assert.IsTrue(twoState.reactOnTapOnly && twoState.revealOnOwnTap && twoState.dismissOnEmptyPress && twoState.childTapReveals);
+            Assert.IsTrue(twoState.reactOnTapOnly && twoState.revealOnOwnTap && twoState.dismissOnEmptyPress &&
+                          twoState.childTapReveals);
             Assert.IsFalse(twoState.dismissOnOtherPress || twoState.childTapDismisses || twoState.dismissOnLeave);
             Assert.AreEqual(ToolkitLiterals.Panels.ShowHideNames, twoState.GetTransitionNames());
             UIInputPanel input = UIInputPanel.Create("input defaults", Vector3.zero);
@@ -192,8 +202,11 @@ namespace SpriteToolkitTests
             UIBasicPanel panel = Panel<UIBasicPanel>("named panel", -2, 0, out button);
             panel.FindTransition(3).name = panel.FindTransition(2).name;
             panel.RunTransition(panel.FindTransition(2).name.ToUpper());
-            Assert.AreEqual(3, (int)typeof(UIPanelBase).GetField("currentTransitionIndex", BindingFlags.NonPublic | BindingFlags.Instance)
-                                      .GetValue(panel), "the last match stays");
+            Assert.AreEqual(3,
+                            (int)typeof(UIPanelBase)
+                                .GetField("currentTransitionIndex", BindingFlags.NonPublic | BindingFlags.Instance)
+                                .GetValue(panel),
+                            "the last match stays");
             Assert.AreSame(panel.FindTransition(2), panel.FindTransition("DISMISS FORWARD"));
             Assert.IsNull(panel.FindTransition(9));
             Assert.IsNull(panel.FindTransition("no such"));
@@ -253,7 +266,8 @@ namespace SpriteToolkitTests
 
         int Listeners(string field)
         {
-            System.Delegate d = (System.Delegate)typeof(UIManager).GetField(field, BindingFlags.NonPublic | BindingFlags.Instance)
+            System.Delegate d = (System.Delegate) typeof(UIManager)
+                                    .GetField(field, BindingFlags.NonPublic | BindingFlags.Instance)
                                     .GetValue(manager);
             return d == null ? 0 : d.GetInvocationList().Length;
         }

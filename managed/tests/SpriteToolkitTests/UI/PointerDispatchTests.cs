@@ -38,35 +38,39 @@ namespace SpriteToolkitTests
         static readonly object[][] kScenarios = {
             // name, mode, scenario, frames, records of A, records of B
             new object[] { "8 px on either axis is still a tap", PointerInputMode.TouchOnly,
-                "0 0 began 64 240; 2 0 moved 68 236; 4 0 ended 68 236", 6,
-                "0:Press 1:Idle 2:Drag 3:Idle 4:Tap", "" },
+                           "0 0 began 64 240; 2 0 moved 68 236; 4 0 ended 68 236", 6,
+                           "0:Press 1:Idle 2:Drag 3:Idle 4:Tap", "" },
             new object[] { "9 px on x is a release", PointerInputMode.TouchOnly,
-                "0 0 began 64 240; 2 0 moved 68.5 240; 4 0 ended 68.5 240", 6,
-                "0:Press 1:Idle 2:Drag 3:Idle 4:Release", "" },
-            new object[] { "sliding from A onto B beyond the threshold", PointerInputMode.TouchOnly,
+                           "0 0 began 64 240; 2 0 moved 68.5 240; 4 0 ended 68.5 240", 6,
+                           "0:Press 1:Idle 2:Drag 3:Idle 4:Release", "" },
+            new object[] {
+                "sliding from A onto B beyond the threshold", PointerInputMode.TouchOnly,
                 "0 0 began 60 240; 1 0 moved 97 242; 2 0 moved 131 239; 4 0 moved 161 241; 5 0 ended 161 241", 7,
-                "0:Press 1-2:Drag 3:Idle 4:Drag 5:ReleaseOutside", "5:Release" },
+                "0:Press 1-2:Drag 3:Idle 4:Drag 5:ReleaseOutside", "5:Release"
+            },
             new object[] { "sliding from A onto B within the threshold", PointerInputMode.TouchOnly,
-                "0 0 began 110 240; 2 0 moved 113 241; 3 0 ended 114 241", 5,
-                "0:Press 1:Idle 2:Drag 3:Tap", "" },
+                           "0 0 began 110 240; 2 0 moved 113 241; 3 0 ended 114 241", 5, "0:Press 1:Idle 2:Drag 3:Tap",
+                           "" },
             // held over nothing, the pointer is delivered nowhere; its control still hears the end
             new object[] { "a touch that slides off keeps its control until it ends", PointerInputMode.TouchOnly,
-                "0 0 began 64 240; 1 0 moved 64 320; 2 0 moved 64 390; 4 0 ended 64 390", 6,
-                "0:Press 1-2:Drag 4:ReleaseOutside", "" },
+                           "0 0 began 64 240; 1 0 moved 64 320; 2 0 moved 64 390; 4 0 ended 64 390", 6,
+                           "0:Press 1-2:Drag 4:ReleaseOutside", "" },
             new object[] { "hovering A, then pressing B: no Leave for A", PointerInputMode.MouseOnly,
-                "0 mouse 64 240; 1 mouse 66 241; 3 0 began 160 240; 5 0 ended 160 240", 7,
-                "0-1:Hover 2:Idle", "3:Press 4:Idle 5:Tap 6:Idle" },
+                           "0 mouse 64 240; 1 mouse 66 241; 3 0 began 160 240; 5 0 ended 160 240", 7,
+                           "0-1:Hover 2:Idle", "3:Press 4:Idle 5:Tap 6:Idle" },
             new object[] { "a mouse moving off a control: hovers, then Leave", PointerInputMode.MouseOnly,
-                "0 mouse 60 240; 1 mouse 66 244; 2 mouse 70 250; 3 mouse 70 384; 4 mouse 72 390", 6,
-                "0-2:Hover 3:Leave", "" },
+                           "0 mouse 60 240; 1 mouse 66 244; 2 mouse 70 250; 3 mouse 70 384; 4 mouse 72 390", 6,
+                           "0-2:Hover 3:Leave", "" },
             // a checked-in recording, as a finger moves (the player plays it with --touch-script too)
-            new object[] { "a recorded slide from A onto B, a second finger tapping on nothing", PointerInputMode.TouchOnly,
+            new object[] {
+                "a recorded slide from A onto B, a second finger tapping on nothing", PointerInputMode.TouchOnly,
                 "@slide-a-onto-b.touch", 17,
                 "0:Press 1:Drag 2:Idle 3-4:Drag 5-6:Idle 7:Drag 8:Idle 9:Drag 10-11:Idle 12:Drag 13-14:Idle 15:ReleaseOutside",
-                "15:Release" },
+                "15:Release"
+            },
             new object[] { "a mouse press released over another control", PointerInputMode.MouseOnly,
-                "0 mouse 160 384; 1 0 began 64 240; 2 0 moved 100 240; 3 0 moved 160 240; 4 0 ended 160 240", 6,
-                "1:Press 2-3:Drag 4:ReleaseOutside", "4:Release 5:Idle" },
+                           "0 mouse 160 384; 1 0 began 64 240; 2 0 moved 100 240; 3 0 moved 160 240; 4 0 ended 160 240",
+                           6, "1:Press 2-3:Drag 4:ReleaseOutside", "4:Release 5:Idle" },
         };
 
         UIManager manager;

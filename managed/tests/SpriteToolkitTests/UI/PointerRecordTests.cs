@@ -95,7 +95,8 @@ namespace SpriteToolkitTests
         {
             FieldInfo[] fields = typeof(POINTER_INFO).GetFields(BindingFlags.Public | BindingFlags.Instance);
             Assert.AreEqual(kFieldTable.Length, fields.Length);
-            for (int i = 0; i < fields.Length; ++i) Assert.AreEqual(kFieldTable[i][0], fields[i].Name, "field " + (i + 1));
+            for (int i = 0; i < fields.Length; ++i)
+                Assert.AreEqual(kFieldTable[i][0], fields[i].Name, "field " + (i + 1));
             POINTER_INFO zero = new POINTER_INFO();
             const int serial = 77;
             foreach (bool variant in new[] { true, false })
@@ -138,7 +139,8 @@ namespace SpriteToolkitTests
             AssertFields(typeof(KEYBOARD_INFO),
                          "keyboardType:Int32 autoCorrect:Boolean multiline:Boolean secure:Boolean alert:Boolean " +
                          "hideInput:Boolean caret:Int32");
-            AssertFields(typeof(EZDragDropParams), "dragEvent:EZDragDropEvent dragObject:IUIObject pointer:POINTER_INFO");
+            AssertFields(typeof(EZDragDropParams),
+                         "dragEvent:EZDragDropEvent dragObject:IUIObject pointer:POINTER_INFO");
             AssertFields(typeof(UIManager.NonUIHitInfo), "pointerIndex:Int32 cameraIndex:Int32");
             UIManager.NonUIHitInfo info = new UIManager.NonUIHitInfo(4, 2);
             Assert.AreEqual(4, info.pointerIndex);
@@ -159,34 +161,46 @@ namespace SpriteToolkitTests
         }
 
         static readonly object[][] kInterfaces = {
-            new object[] { typeof(IPointerTarget),
+            new object[] {
+                typeof(IPointerTarget),
                 "get_IsEnabled() set_IsEnabled(Boolean) get_ReleaseOnDisable() set_ReleaseOnDisable(Boolean) " +
-                "ControlFor(POINTER_INFO&) get_Container() set_Container(IControlContainer)" },
-            new object[] { typeof(IUIObject),
+                    "ControlFor(POINTER_INFO&) get_Container() set_Container(IControlContainer)"
+            },
+            new object[] {
+                typeof(IUIObject),
                 "get_gameObject() get_transform() ToString() get_name() AcceptContainer(IControlContainer) " +
-                "TakesFocus() ReceivePointer(POINTER_INFO) SetInputHandler(InputHandler) AddInputHandler(InputHandler) " +
-                "RemoveInputHandler(InputHandler) SetChangeHandler(ChangeHandler) AddChangeHandler(ChangeHandler) " +
-                "RemoveChangeHandler(ChangeHandler)" },
-            new object[] { typeof(IKeyFocusable),
+                    "TakesFocus() ReceivePointer(POINTER_INFO) SetInputHandler(InputHandler) AddInputHandler(InputHandler) " +
+                    "RemoveInputHandler(InputHandler) SetChangeHandler(ChangeHandler) AddChangeHandler(ChangeHandler) " +
+                    "RemoveChangeHandler(ChangeHandler)"
+            },
+            new object[] {
+                typeof(IKeyFocusable),
                 "FocusLost() ApplyTypedText(String,Int32&) FillKeyboardRequest(KEYBOARD_INFO&) CommitText() " +
-                "SetCommitHandler(FocusCommitHandler) get_CurrentText() CaretUp() CaretDown()" },
-            new object[] { typeof(IControlContainer),
-                "AttachChild(GameObject) DetachChild(GameObject) AttachSubject(GameObject) DetachSubject(GameObject)" },
-            new object[] { typeof(IDragDropObject),
+                    "SetCommitHandler(FocusCommitHandler) get_CurrentText() CaretUp() CaretDown()"
+            },
+            new object[] {
+                typeof(IControlContainer),
+                "AttachChild(GameObject) DetachChild(GameObject) AttachSubject(GameObject) DetachSubject(GameObject)"
+            },
+            new object[] {
+                typeof(IDragDropObject),
                 "get_UserData() set_UserData(Object) get_CanDrag() set_CanDrag(Boolean) get_DropLayers() " +
-                "set_DropLayers(LayerMask) get_DragInProgress() set_DragInProgress(Boolean) get_DropCandidate() " +
-                "set_DropCandidate(GameObject) get_DropAccepted() set_DropAccepted(Boolean) get_DragLift() " +
-                "set_DragLift(Single) get_ReturnEasing() set_ReturnEasing(Int32) get_ReturnDuration() " +
-                "set_ReturnDuration(Single) StepDragPosition(POINTER_INFO) AbortDrag() " +
-                "HandleDragDropEvent(EZDragDropParams) AddDragDropHandler(DragDropHandler) " +
-                "RemoveDragDropHandler(DragDropHandler) SetDragDropHandler(DragDropHandler) SetDragDropHook(DragDropHook) " +
-                "AddDragDropHook(DragDropHook) RemoveDragDropHook(DragDropHook) GetDragDropHook()" },
-            new object[] { typeof(IControlStateInfo),
+                    "set_DropLayers(LayerMask) get_DragInProgress() set_DragInProgress(Boolean) get_DropCandidate() " +
+                    "set_DropCandidate(GameObject) get_DropAccepted() set_DropAccepted(Boolean) get_DragLift() " +
+                    "set_DragLift(Single) get_ReturnEasing() set_ReturnEasing(Int32) get_ReturnDuration() " +
+                    "set_ReturnDuration(Single) StepDragPosition(POINTER_INFO) AbortDrag() " +
+                    "HandleDragDropEvent(EZDragDropParams) AddDragDropHandler(DragDropHandler) " +
+                    "RemoveDragDropHandler(DragDropHandler) SetDragDropHandler(DragDropHandler) SetDragDropHook(DragDropHook) " +
+                    "AddDragDropHook(DragDropHook) RemoveDragDropHook(DragDropHook) GetDragDropHook()"
+            },
+            new object[] {
+                typeof(IControlStateInfo),
                 "get_Text() set_Text(String) get_FitColliderToText() set_FitColliderToText(Boolean) RefitCollider() " +
-                "CopyFrom(Object) CopyFrom(Object,Int32) DrawStateListEditor(Int32) DrawStateNameEditor(Int32) " +
-                "DrawInvokeTargetEditor() ListStates() TransitionsOf(Int32) get_TransitionSets() " +
-                "set_TransitionSets(TransitionSet[]) StateTextOf(Int32) SetStateText(Int32,String) DescribeState(Int32) " +
-                "get_UserData() set_UserData(Object)" },
+                    "CopyFrom(Object) CopyFrom(Object,Int32) DrawStateListEditor(Int32) DrawStateNameEditor(Int32) " +
+                    "DrawInvokeTargetEditor() ListStates() TransitionsOf(Int32) get_TransitionSets() " +
+                    "set_TransitionSets(TransitionSet[]) StateTextOf(Int32) SetStateText(Int32,String) DescribeState(Int32) " +
+                    "get_UserData() set_UserData(Object)"
+            },
         };
 
         [Test]
@@ -200,7 +214,8 @@ namespace SpriteToolkitTests
                 foreach (MethodInfo method in type.GetMethods())
                 {
                     List<string> parameters = new List<string>();
-                    foreach (ParameterInfo parameter in method.GetParameters()) parameters.Add(parameter.ParameterType.Name);
+                    foreach (ParameterInfo parameter in method.GetParameters())
+                        parameters.Add(parameter.ParameterType.Name);
                     operations.Add(method.Name + "(" + string.Join(",", parameters.ToArray()) + ")");
                 }
                 Assert.AreEqual(counts[i], operations.Count, type.Name);
@@ -266,13 +281,14 @@ namespace SpriteToolkitTests
         }
 
         static readonly object[][] kEnums = {
-            new object[] { typeof(PointerEventKind), "Idle=0 Press=1 Release=2 Tap=3 Hover=4 Leave=5 ReleaseOutside=6 Drag=7" },
+            new object[] { typeof(PointerEventKind),
+                           "Idle=0 Press=1 Release=2 Tap=3 Hover=4 Leave=5 ReleaseOutside=6 Drag=7" },
             new object[] { typeof(PointerDevice), "Mouse=1 Touch=2 Ray=4" },
             new object[] { typeof(PointerInputMode),
-                "MouseOnly=0 TouchOnly=1 TouchAuto=2 RayOnly=3 MouseAndRay=4 TouchAndRay=5" },
+                           "MouseOnly=0 TouchOnly=1 TouchAuto=2 RayOnly=3 MouseAndRay=4 TouchAndRay=5" },
             new object[] { typeof(RayButtonState), "Off=0 Momentary=1 Held=2" },
             new object[] { typeof(EZDragDropEvent),
-                "Begin=0 Update=1 TargetEntered=2 TargetLeft=3 Aborted=4 ReturnDone=5 Delivered=6" },
+                           "Begin=0 Update=1 TargetEntered=2 TargetLeft=3 Aborted=4 ReturnDone=5 Delivered=6" },
         };
 
         [Test]

@@ -127,7 +127,8 @@ namespace SpriteToolkitTests
                     button.SetButtonState((UIPushButton.ButtonState)from);
                     PointerEventKind kind = (PointerEventKind)c[0];
                     PointerDevice device = (PointerDevice)c[1];
-                    POINTER_INFO ptr = (bool)c[2] ? ButtonScene.Over(button, kind, device) : ButtonScene.Record(kind, device);
+                    POINTER_INFO ptr =
+                        (bool)c[2] ? ButtonScene.Over(button, kind, device) : ButtonScene.Record(kind, device);
                     button.ReceivePointer(ptr);
                     Assert.AreEqual((UIPushButton.ButtonState)(int)c[3 + from], button.ControlState,
                                     kind + " by " + device + " from " + (UIPushButton.ButtonState)from);
@@ -153,8 +154,9 @@ namespace SpriteToolkitTests
             button.autoRepeat = true;
             int fired = 0;
             button.SetChangeHandler(delegate(IUIObject o) { ++fired; });
-            foreach (PointerEventKind kind in new[] { PointerEventKind.Press, PointerEventKind.Drag, PointerEventKind.Drag,
-                                                      PointerEventKind.Tap, PointerEventKind.Idle })
+            foreach (PointerEventKind kind in new[] { PointerEventKind.Press, PointerEventKind.Drag,
+                                                      PointerEventKind.Drag, PointerEventKind.Tap,
+                                                      PointerEventKind.Idle })
                 Give(button, kind);
             Assert.AreEqual(4, fired, "Press, Drag, Drag and the Tap");
             Assert.AreEqual(UIPushButton.ButtonState.Normal, button.ControlState);
@@ -207,7 +209,8 @@ namespace SpriteToolkitTests
                 for (int o = 0; o < 5; ++o)
                 {
                     UIPushButton.ButtonState old = o == 4 ? UIPushButton.UnsetState : (UIPushButton.ButtonState)o;
-                    Assert.AreEqual(table[n, o], button.PickTransition((UIPushButton.ButtonState)n, old), n + " from " + o);
+                    Assert.AreEqual(table[n, o], button.PickTransition((UIPushButton.ButtonState)n, old),
+                                    n + " from " + o);
                 }
             // the default sets: 3, 2, 2, 3 transitions named after the state they leave
             string[] names = ToolkitLiterals.PushButton.FromStateNames;
@@ -221,7 +224,8 @@ namespace SpriteToolkitTests
         public void TransitionsStartByTheStateLeftAndEmptyOnesLeaveNoCurrentTransition()
         {
             UIPushButton button = Button("transitions", -2, 0);
-            EZTransition fromHighlighted = ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Pressed, 1), 0.5f);
+            EZTransition fromHighlighted =
+                ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Pressed, 1), 0.5f);
             button.SetButtonState(UIPushButton.ButtonState.Pressed);
             Assert.IsNull(button.CurrentTransition, "Normal to Pressed has no animation");
             button.SetButtonState(UIPushButton.ButtonState.Highlighted);
@@ -244,7 +248,8 @@ namespace SpriteToolkitTests
         {
             UIPushButton button = Button("held", -2, 0);
             button.holdPressedTransition = true;
-            EZTransition intoPressed = ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Pressed, 0), 0.5f);
+            EZTransition intoPressed =
+                ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Pressed, 0), 0.5f);
             button.SetButtonState(UIPushButton.ButtonState.Pressed);
             button.SetButtonState(UIPushButton.ButtonState.Highlighted);
             button.SetButtonState(UIPushButton.ButtonState.Normal);  // replaces the pending change
@@ -266,8 +271,10 @@ namespace SpriteToolkitTests
         public void EnablingAgainReappliesTheStateInstantlyAndDisablingTwiceChangesOnce()
         {
             UIPushButton button = Button("enabled", -2, 0);
-            EZTransition toNormal = ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Normal, 0), 0.5f);
-            EZTransition toDisabled = ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Disabled, 0), 0.5f);
+            EZTransition toNormal =
+                ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Normal, 0), 0.5f);
+            EZTransition toDisabled =
+                ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Disabled, 0), 0.5f);
             int disabledEnds = 0;
             toDisabled.AddEndDelegate(delegate(EZTransition t) { ++disabledEnds; });
             button.IsEnabled = false;
@@ -335,24 +342,30 @@ namespace SpriteToolkitTests
         public void TheFieldsComeInTheirOrderWithTheirDefaults()
         {
             List<string> names = new List<string>();
-            foreach (FieldInfo field in typeof(UIPushButton).GetFields(BindingFlags.Public | BindingFlags.NonPublic |
-                                                                        BindingFlags.Instance | BindingFlags.DeclaredOnly))
+            foreach (FieldInfo field in typeof(UIPushButton)
+                         .GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance |
+                                    BindingFlags.DeclaredOnly))
                 names.Add(field.Name + ":" + field.FieldType.Name);
-            Assert.AreEqual("stateAnimations:AtlasAnimationSource[] stateTransitions:TransitionSet[] " +
-                            "currentTransition:EZTransition stateTexts:String[] overlaySprites:SpriteRoot[] " +
-                            "targetScript:MonoBehaviour targetMethod:String hoverSound:AudioSource clickSound:AudioSource " +
-                            "pendingTransition:EZTransition overlayAnimIndex:Int32[,] buttonState:ButtonState " +
-                            "fireOn:PointerEventKind fireDelay:Single autoRepeat:Boolean holdPressedTransition:Boolean " +
-                            "followUpPending:Boolean pendingState:ButtonState", string.Join(" ", names.ToArray()));
-            UIPushButton button = UIPushButton.Spawn("spawned", new Vector3(1, 2, 3), Quaternion.Euler(new Vector3(0, 0, 90)));
+            Assert.AreEqual(
+                "stateAnimations:AtlasAnimationSource[] stateTransitions:TransitionSet[] " +
+                    "currentTransition:EZTransition stateTexts:String[] overlaySprites:SpriteRoot[] " +
+                    "targetScript:MonoBehaviour targetMethod:String hoverSound:AudioSource clickSound:AudioSource " +
+                    "pendingTransition:EZTransition overlayAnimIndex:Int32[,] buttonState:ButtonState " +
+                    "fireOn:PointerEventKind fireDelay:Single autoRepeat:Boolean holdPressedTransition:Boolean " +
+                    "followUpPending:Boolean pendingState:ButtonState",
+                string.Join(" ", names.ToArray()));
+            UIPushButton button =
+                UIPushButton.Spawn("spawned", new Vector3(1, 2, 3), Quaternion.Euler(new Vector3(0, 0, 90)));
             made.Add(button);
             Assert.AreEqual("spawned", button.name);
             Assert.AreEqual(new Vector3(1, 2, 3), button.transform.position);
             Assert.AreEqual(90, button.transform.eulerAngles.z, 1e-3f);
-            Assert.AreEqual(ToolkitLiterals.PushButton.StateNames, new[] { button.stateAnimations[0].name, button.stateAnimations[1].name,
-                                                                          button.stateAnimations[2].name, button.stateAnimations[3].name });
-            Assert.AreEqual(new[] { 3, 2, 2, 3 }, new[] { button.stateTransitions[0].list.Length, button.stateTransitions[1].list.Length,
-                                                          button.stateTransitions[2].list.Length, button.stateTransitions[3].list.Length });
+            Assert.AreEqual(ToolkitLiterals.PushButton.StateNames,
+                            new[] { button.stateAnimations[0].name, button.stateAnimations[1].name,
+                                    button.stateAnimations[2].name, button.stateAnimations[3].name });
+            Assert.AreEqual(new[] { 3, 2, 2, 3 },
+                            new[] { button.stateTransitions[0].list.Length, button.stateTransitions[1].list.Length,
+                                    button.stateTransitions[2].list.Length, button.stateTransitions[3].list.Length });
             foreach (string label in button.stateTexts) Assert.AreEqual(ToolkitLiterals.Controls.KeepLabel, label);
             Assert.AreEqual(0, button.overlaySprites.Length);
             Assert.AreEqual("", button.targetMethod);

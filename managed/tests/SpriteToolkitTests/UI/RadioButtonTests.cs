@@ -74,19 +74,24 @@ namespace SpriteToolkitTests
         [Test]
         public void TheFieldsStatesAndTransitionTablesAreTheTablesOnes()
         {
-            Assert.AreEqual("owningGroup:RadioButtonGroup* stateAnimations:AtlasAnimationSource[] stateTexts:String[] " +
-                            "stateTransitions:TransitionSet[] currentTransition:EZTransition* overlaySprites:SpriteRoot[] " +
-                            "targetScript:MonoBehaviour targetMethod:String clickSound:AudioSource overlayAnimIndex:Int32[,]* " +
-                            "currentState:Int32* currentOverlayState:Int32* checkedValue:Boolean* groupByParent:Boolean " +
-                            "groupId:Int32 startChecked:Boolean refreshOnEnable:Boolean* fireOn:PointerEventKind " +
-                            "fireDelay:Single suppressHighlight:Boolean", ButtonActionTests.Fields(typeof(UIRadioButton)));
-            Assert.AreEqual("switcher:UIPanelSwitcher targetPanel:UIPanelBase toggleMode:Boolean panelShownAtStart:Boolean " +
-                            "panelShown:Boolean* handlingInput:Boolean*", ButtonActionTests.Fields(typeof(UIPanelTabButton)));
-            Assert.AreEqual("owningGroup:RadioButtonGroup* stateNames:String[] stateTransitions:TransitionSet[] " +
-                            "currentTransition:EZTransition* stateTexts:String[] targetScript:MonoBehaviour targetMethod:String " +
-                            "clickSound:AudioSource currentState:Int32* checkedValue:Boolean* groupByParent:Boolean groupId:Int32 " +
-                            "startChecked:Boolean refreshOnEnable:Boolean* fireOn:PointerEventKind fireDelay:Single",
-                            ButtonActionTests.Fields(typeof(UIMeshRadioButton)));
+            Assert.AreEqual(
+                "owningGroup:RadioButtonGroup* stateAnimations:AtlasAnimationSource[] stateTexts:String[] " +
+                    "stateTransitions:TransitionSet[] currentTransition:EZTransition* overlaySprites:SpriteRoot[] " +
+                    "targetScript:MonoBehaviour targetMethod:String clickSound:AudioSource overlayAnimIndex:Int32[,]* " +
+                    "currentState:Int32* currentOverlayState:Int32* checkedValue:Boolean* groupByParent:Boolean " +
+                    "groupId:Int32 startChecked:Boolean refreshOnEnable:Boolean* fireOn:PointerEventKind " +
+                    "fireDelay:Single suppressHighlight:Boolean",
+                ButtonActionTests.Fields(typeof(UIRadioButton)));
+            Assert.AreEqual(
+                "switcher:UIPanelSwitcher targetPanel:UIPanelBase toggleMode:Boolean panelShownAtStart:Boolean " +
+                    "panelShown:Boolean* handlingInput:Boolean*",
+                ButtonActionTests.Fields(typeof(UIPanelTabButton)));
+            Assert.AreEqual(
+                "owningGroup:RadioButtonGroup* stateNames:String[] stateTransitions:TransitionSet[] " +
+                    "currentTransition:EZTransition* stateTexts:String[] targetScript:MonoBehaviour targetMethod:String " +
+                    "clickSound:AudioSource currentState:Int32* checkedValue:Boolean* groupByParent:Boolean groupId:Int32 " +
+                    "startChecked:Boolean refreshOnEnable:Boolean* fireOn:PointerEventKind fireDelay:Single",
+                ButtonActionTests.Fields(typeof(UIMeshRadioButton)));
             Assert.AreEqual("members:List`1 groupId:Int32", ButtonActionTests.Fields(typeof(RadioButtonGroup)));
             Assert.AreEqual(new[] { 0, 1, 2, 3, 4 }, new[] { UIRadioButton.CheckedState, UIRadioButton.UncheckedState,
                                                              UIRadioButton.DisabledState, UIRadioButton.HoverOverlay,
@@ -94,7 +99,8 @@ namespace SpriteToolkitTests
             UIRadioButton r = Radio("defaults", null, false);
             Assert.AreEqual(PointerEventKind.Tap, r.fireOn);
             Assert.IsTrue(r.groupByParent);
-            Assert.AreEqual(ToolkitLiterals.PushButton.StateNames[3], ToolkitLiterals.Radio.StateNames[D], "the push button's");
+            Assert.AreEqual(ToolkitLiterals.PushButton.StateNames[3], ToolkitLiterals.Radio.StateNames[D],
+                            "the push button's");
             Assert.AreEqual(new[] { ToolkitLiterals.Radio.FromStateNames[U], ToolkitLiterals.Radio.FromStateNames[D] },
                             r.stateTransitions[C].GetNames());
             Assert.AreEqual(new[] { ToolkitLiterals.Radio.FromStateNames[C], ToolkitLiterals.Radio.FromStateNames[D] },
@@ -107,9 +113,11 @@ namespace SpriteToolkitTests
             Assert.IsNull(r.TransitionsOf(3));
             Assert.Throws<System.IndexOutOfRangeException>(delegate { r.StateTextOf(3); });
             // the index rule: (new, old) -> entry; an old state of 3 or more selects 0
-            int[,] rule = { { C, U, 0 }, { C, D, 1 }, { U, C, 0 }, { U, D, 1 }, { D, C, 0 }, { D, U, 1 }, { C, 3, 0 }, { D, 4, 0 } };
+            int[,] rule = { { C, U, 0 }, { C, D, 1 }, { U, C, 0 }, { U, D, 1 },
+                            { D, C, 0 }, { D, U, 1 }, { C, 3, 0 }, { D, 4, 0 } };
             for (int i = 0; i < rule.GetLength(0); ++i)
-                Assert.AreEqual(rule[i, 2], UIRadioButton.TransitionIndex(rule[i, 0], rule[i, 1]), "new " + rule[i, 0] + " old " + rule[i, 1]);
+                Assert.AreEqual(rule[i, 2], UIRadioButton.TransitionIndex(rule[i, 0], rule[i, 1]),
+                                "new " + rule[i, 0] + " old " + rule[i, 1]);
         }
 
         [Test]
@@ -203,14 +211,16 @@ namespace SpriteToolkitTests
                 o.active = false;
                 overlay = o.AddComponent<AtlasSprite>();
                 // quarters: checked 0, unchecked 1, hover 2, pressed 3; no disabled overlay
-                AtlasAnimationSource[] s = States(new[] { ToolkitLiterals.Radio.OverlayNames[0], ToolkitLiterals.Radio.OverlayNames[1],
-                                                         ToolkitLiterals.Radio.OverlayNames[3], ToolkitLiterals.Radio.OverlayNames[4] });
+                AtlasAnimationSource[] s =
+                    States(new[] { ToolkitLiterals.Radio.OverlayNames[0], ToolkitLiterals.Radio.OverlayNames[1],
+                                   ToolkitLiterals.Radio.OverlayNames[3], ToolkitLiterals.Radio.OverlayNames[4] });
                 overlay.states = s;
                 overlay.width = overlay.height = 1;
                 o.active = true;
                 radio.overlaySprites = new SpriteRoot[] { overlay, null };
             });
-            StringAssert.Contains(ToolkitLiterals.PushButton.MissingOverlayBefore + "overlaid" + ToolkitLiterals.PushButton.MissingOverlayAfter,
+            StringAssert.Contains(ToolkitLiterals.PushButton.MissingOverlayBefore + "overlaid" +
+                                      ToolkitLiterals.PushButton.MissingOverlayAfter,
                                   EngineHost.ReadLog());
             Assert.AreEqual(1, ButtonScene.ShownState(overlay), "unchecked");
             Assert.AreEqual(1, Into(r, U, 0).ExtraSubjects.Count, "a subject of the states it has an animation for");
@@ -242,8 +252,9 @@ namespace SpriteToolkitTests
             }
             Assert.IsTrue(r.Value);
             r.suppressHighlight = true;
-            foreach (PointerEventKind kind in new[] { PointerEventKind.Leave, PointerEventKind.Hover, PointerEventKind.Press,
-                                                      PointerEventKind.Drag, PointerEventKind.Release })
+            foreach (PointerEventKind kind in new[] { PointerEventKind.Leave, PointerEventKind.Hover,
+                                                      PointerEventKind.Press, PointerEventKind.Drag,
+                                                      PointerEventKind.Release })
             {
                 POINTER_INFO p = mouseOver;
                 p.eventKind = kind;
@@ -384,10 +395,11 @@ namespace SpriteToolkitTests
         {
             UIBasicPanel[] panels;
             UIPanelSwitcher switcher = Switcher(out panels);
-            UIPanelTabButton tab = Radio<UIPanelTabButton>("toggling tab", Parent("toggle tabs"), false, delegate(UIPanelTabButton t) {
-                t.targetPanel = panels[1];
-                t.toggleMode = true;
-            });
+            UIPanelTabButton tab =
+                Radio<UIPanelTabButton>("toggling tab", Parent("toggle tabs"), false, delegate(UIPanelTabButton t) {
+                    t.targetPanel = panels[1];
+                    t.toggleMode = true;
+                });
             Assert.IsTrue(tab.Value, "panelShownAtStart");
             Assert.AreSame(panels[1], switcher.ActivePanel, "a toggle tab's start value presents it");
             EngineHost.StepFrames(10);

@@ -37,7 +37,8 @@ namespace SpriteToolkitTests
         [SetUp]
         public void FirstLevel()
         {
-            if (!EngineHost.hasBundle || !EngineHost.LoadLevel("LoadFirst")) Assert.Ignore("runs on the bundle of two-levels.txt");
+            if (!EngineHost.hasBundle || !EngineHost.LoadLevel("LoadFirst"))
+                Assert.Ignore("runs on the bundle of two-levels.txt");
             EngineHost.StepFrames(1);
             EngineHost.ClearLog();
         }
@@ -92,7 +93,8 @@ namespace SpriteToolkitTests
             reference.Invoke("Fired", button.fireDelay);
             int shown = FrameSecondShows(40);
             Assert.Greater(reference.frame, 0);
-            Assert.AreEqual(reference.frame + 1 + latency, shown, "the delay, one frame, then the load (latency " + latency + ")");
+            Assert.AreEqual(reference.frame + 1 + latency, shown,
+                            "the delay, one frame, then the load (latency " + latency + ")");
         }
 
         [Test]

@@ -221,10 +221,12 @@ namespace SpriteToolkitTests
         {
             manager = UIScene.Manager(PointerInputMode.TouchOnly, uiCamera);
             UIPushButton button = Button("released", -2, 0);
-            RecordingContainer container = Made(new GameObject("released container").AddComponent<RecordingContainer>());
+            RecordingContainer container =
+                Made(new GameObject("released container").AddComponent<RecordingContainer>());
             button.Container = container;
             button.releaseOnDisable = true;
-            EZTransition intoPressed = ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Pressed, 0), 1);
+            EZTransition intoPressed =
+                ButtonScene.Timed(ButtonScene.Into(button, UIPushButton.ButtonState.Pressed, 0), 1);
             bool wasTargeted = false, stillTargeted = true, wasRunning = false, stillRunning = true;
             UIScene.Play("0 0 began 64 240; 4 0 ended 64 240 1", 6, delegate(int f) {
                 if (f != 2) return;
@@ -272,9 +274,11 @@ namespace SpriteToolkitTests
             if (target.ControlState == UIPushButton.ButtonState.Pressed) parts.Add("state");
             if (target.GetComponent<SphereCollider>() != null) parts.Add("collider");
             if (target.clickSound == source.clickSound) parts.Add("sounds");
-            if (target.text == "label" && target.textDepthOffset == -0.5f && !target.fitColliderToText) parts.Add("label");
+            if (target.text == "label" && target.textDepthOffset == -0.5f && !target.fitColliderToText)
+                parts.Add("label");
             if ((string)target.userData == "data") parts.Add("userData");
-            if (ButtonScene.Into(target, UIPushButton.ButtonState.Pressed, 1).animationTypes.Length == 1) parts.Add("transitions");
+            if (ButtonScene.Into(target, UIPushButton.ButtonState.Pressed, 1).animationTypes.Length == 1)
+                parts.Add("transitions");
             if (Hidden(target, "changeHandlers") != null && Hidden(target, "inputHandlers") != null &&
                 target.targetMethod == "Fired" && target.fireDelay == 2 && target.fireOn == PointerEventKind.Press)
                 parts.Add("handlers");
@@ -377,14 +381,17 @@ namespace SpriteToolkitTests
             DropReceiver target = Made(UIScene.World("drop target", 2, 0, 2)).AddComponent<DropReceiver>();
             List<string> heard = new List<string>();
             button.AddDragDropHandler(delegate(EZDragDropParams p) { heard.Add(p.dragEvent.ToString()); });
-            const string kOntoTarget = "0 0 began 64 240; 1 0 moved 100 250; 2 0 moved 160 384; 3 0 moved 256 240; 5 0 ended 256 240";
+            const string kOntoTarget =
+                "0 0 began 64 240; 1 0 moved 100 250; 2 0 moved 160 384; 3 0 moved 256 240; 5 0 ended 256 240";
 
             target.accepts = true;
             UIScene.Play(kOntoTarget, 6);
             Assert.AreEqual("Begin Update TargetEntered Update Update Delivered", string.Join(" ", heard.ToArray()));
-            Assert.AreEqual("dragged:Begin dragged:Update drop target:TargetEntered dragged:TargetEntered " +
-                            "drop target:Update dragged:Update drop target:Update dragged:Update drop target:Delivered " +
-                            "dragged:Delivered", string.Join(" ", DropReceiver.log.ToArray()));
+            Assert.AreEqual(
+                "dragged:Begin dragged:Update drop target:TargetEntered dragged:TargetEntered " +
+                    "drop target:Update dragged:Update drop target:Update dragged:Update drop target:Delivered " +
+                    "dragged:Delivered",
+                string.Join(" ", DropReceiver.log.ToArray()));
             EngineHost.StepFrames(40);
             Assert.Greater(button.transform.position.x, 1, "stays where dropped");
             Assert.IsFalse(button.DragInProgress);
@@ -395,7 +402,8 @@ namespace SpriteToolkitTests
             target.accepts = false;
             heard.Clear();
             UIScene.Play(kOntoTarget, 6);
-            Assert.AreEqual("Begin Update TargetEntered Update Update Delivered Aborted", string.Join(" ", heard.ToArray()));
+            Assert.AreEqual("Begin Update TargetEntered Update Update Delivered Aborted",
+                            string.Join(" ", heard.ToArray()));
             Assert.AreEqual(UIPushButton.ButtonState.Normal, button.ControlState, "released outside");
             button.HandleDragDropEvent(new EZDragDropParams(EZDragDropEvent.Begin, button, new POINTER_INFO()));
             Assert.IsFalse(button.DragInProgress, "no new drag while returning");
@@ -423,17 +431,19 @@ namespace SpriteToolkitTests
         public void TheFieldsComeInTheirOrderWithTheirDefaults()
         {
             List<string> names = new List<string>();
-            foreach (FieldInfo field in typeof(UISpriteControl).GetFields(BindingFlags.Public | BindingFlags.NonPublic |
-                                                                           BindingFlags.Instance | BindingFlags.DeclaredOnly))
+            foreach (FieldInfo field in typeof(UISpriteControl)
+                         .GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance |
+                                    BindingFlags.DeclaredOnly))
                 names.Add(field.Name + ":" + field.FieldType.Name);
-            Assert.AreEqual("text:String textMesh:SpriteText userData:Object overlayGroups:SpriteRoot[][] " +
-                            "container:IControlContainer inputHandlers:InputHandler changeHandlers:ChangeHandler " +
-                            "dragControl:DragDropController cameraUnset:Boolean textDepthOffset:Single " +
-                            "fitColliderToText:Boolean textAnchor:Int32 textAlignment:Int32 releaseOnDisable:Boolean " +
-                            "hasOwnCollider:Boolean savedColliderSize:Vector3 upperLeftExtent:Vector2 " +
-                            "lowerRightExtent:Vector2 isEnabled:Boolean canDrag:Boolean dropLayers:Int32 dragLift:Single " +
-                            "returnEasing:Int32 returnDuration:Single controlMirror:ControlSnapshot",
-                            string.Join(" ", names.ToArray()));
+            Assert.AreEqual(
+                "text:String textMesh:SpriteText userData:Object overlayGroups:SpriteRoot[][] " +
+                    "container:IControlContainer inputHandlers:InputHandler changeHandlers:ChangeHandler " +
+                    "dragControl:DragDropController cameraUnset:Boolean textDepthOffset:Single " +
+                    "fitColliderToText:Boolean textAnchor:Int32 textAlignment:Int32 releaseOnDisable:Boolean " +
+                    "hasOwnCollider:Boolean savedColliderSize:Vector3 upperLeftExtent:Vector2 " +
+                    "lowerRightExtent:Vector2 isEnabled:Boolean canDrag:Boolean dropLayers:Int32 dragLift:Single " +
+                    "returnEasing:Int32 returnDuration:Single controlMirror:ControlSnapshot",
+                string.Join(" ", names.ToArray()));
             UIPushButton fresh = Unstarted("defaults", false, false);
             Assert.IsNull(fresh.text);
             Assert.IsNull(fresh.textMesh);
@@ -452,9 +462,10 @@ namespace SpriteToolkitTests
             Assert.IsNotNull(Hidden(fresh, "dragControl"), "the drag controller exists from construction");
             Assert.AreEqual(new[] { 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x100, 0xFFFF },
                             new[] { UISpriteControl.CopySprite, UISpriteControl.CopySounds, UISpriteControl.CopyLabel,
-                                    UISpriteControl.CopyUserData, UISpriteControl.CopyState, UISpriteControl.CopyTransitions,
-                                    UISpriteControl.CopyHandlers, UISpriteControl.CopyReleaseOnDisable,
-                                    UISpriteControl.CopyDragSettings, UISpriteControl.CopyEverything });
+                                    UISpriteControl.CopyUserData, UISpriteControl.CopyState,
+                                    UISpriteControl.CopyTransitions, UISpriteControl.CopyHandlers,
+                                    UISpriteControl.CopyReleaseOnDisable, UISpriteControl.CopyDragSettings,
+                                    UISpriteControl.CopyEverything });
         }
     }
 }

@@ -54,18 +54,22 @@ namespace SpriteToolkitTests
         static readonly object[][] kLocked = {
             // name, mode, scenario, lock from frame, unlock at frame, records of A, records of B
             new object[] { "a locked press takes no target and delivers nothing", PointerInputMode.TouchOnly,
-                "0 0 began 64 240; 2 0 ended 64 240", 0, 3, "", "" },
-            new object[] { "held pointers deliver nothing; the release still reaches the control", PointerInputMode.TouchOnly,
-                "0 0 began 64 240; 2 0 moved 70 240; 4 0 ended 70 240", 1, 5, "0:Press 4:Release", "" },
-            new object[] { "a tap ending over another control still counts for the pressed one", PointerInputMode.TouchOnly,
-                "0 0 began 110 240; 2 0 moved 113 240; 3 0 ended 113 240", 1, 4, "0:Press 3:Tap", "" },
-            new object[] { "an up pointer takes no new target and sends no Leave over a hit", PointerInputMode.MouseOnly,
-                "0 mouse 64 240; 2 mouse 160 240; 3 mouse 161 240", 1, 5, "0:Hover", "" },
+                           "0 0 began 64 240; 2 0 ended 64 240", 0, 3, "", "" },
+            new object[] { "held pointers deliver nothing; the release still reaches the control",
+                           PointerInputMode.TouchOnly, "0 0 began 64 240; 2 0 moved 70 240; 4 0 ended 70 240", 1, 5,
+                           "0:Press 4:Release", "" },
+            new object[] { "a tap ending over another control still counts for the pressed one",
+                           PointerInputMode.TouchOnly, "0 0 began 110 240; 2 0 moved 113 240; 3 0 ended 113 240", 1, 4,
+                           "0:Press 3:Tap", "" },
+            new object[] { "an up pointer takes no new target and sends no Leave over a hit",
+                           PointerInputMode.MouseOnly, "0 mouse 64 240; 2 mouse 160 240; 3 mouse 161 240", 1, 5,
+                           "0:Hover", "" },
             new object[] { "an up pointer whose ray misses still sends Leave", PointerInputMode.MouseOnly,
-                "0 mouse 64 240; 2 mouse 64 384", 1, 4, "0:Hover 2:Leave", "" },
-            new object[] { "a release onto another control gives only the pressed one its end", PointerInputMode.TouchOnly,
-                "0 0 began 64 240; 1 0 moved 120 240; 2 0 moved 160 240; 3 0 ended 160 240", 1, 5, "0:Press 3:ReleaseOutside",
-                "" },
+                           "0 mouse 64 240; 2 mouse 64 384", 1, 4, "0:Hover 2:Leave", "" },
+            new object[] { "a release onto another control gives only the pressed one its end",
+                           PointerInputMode.TouchOnly,
+                           "0 0 began 64 240; 1 0 moved 120 240; 2 0 moved 160 240; 3 0 ended 160 240", 1, 5,
+                           "0:Press 3:ReleaseOutside", "" },
         };
 
         [Test]
@@ -134,7 +138,8 @@ namespace SpriteToolkitTests
             Assert.AreEqual(slotOfA, found.index);
             manager.ClearPointerTarget(c);
             Assert.IsFalse(manager.GetPointerTargeting(c, out found));
-            Assert.AreEqual(0, found.index + found.pressSerial + (int)found.eventKind, "a zeroed record when none is found");
+            Assert.AreEqual(0, found.index + found.pressSerial + (int)found.eventKind,
+                            "a zeroed record when none is found");
             manager.ReplaceTarget(null, a);  // A's finger is the only one without a target
 
             // cancelling the other pointers: B's finger ends with ReleaseOutside, A keeps its own

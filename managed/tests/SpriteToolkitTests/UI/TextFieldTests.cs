@@ -49,7 +49,8 @@ namespace SpriteToolkitTests
             // The sounds end on the mixer's own (real-time) clock: wait until both are silent, so
             // that the next test counts only its own.
             System.DateTime giveUp = System.DateTime.UtcNow.AddSeconds(5);
-            while ((EngineHost.OneShotsOf(typing) > 0 || EngineHost.OneShotsOf(full) > 0) && System.DateTime.UtcNow < giveUp)
+            while ((EngineHost.OneShotsOf(typing) > 0 || EngineHost.OneShotsOf(full) > 0) &&
+                   System.DateTime.UtcNow < giveUp)
             {
                 System.Threading.Thread.Sleep(10);
                 EngineHost.StepFrames(1);
@@ -92,16 +93,17 @@ namespace SpriteToolkitTests
         [Test]
         public void TheFieldsAndDefaultsAreTheTablesOnes()
         {
-            Assert.AreEqual("stateAnimations:AtlasAnimationSource[] stateTransitions:TransitionSet[] maskText:String " +
-                            "targetScript:MonoBehaviour targetMethod:String commitHandlers:FocusCommitHandler* " +
-                            "validationHandlers:TextValidationHandler* typingSound:AudioSource fullSound:AudioSource " +
-                            "caretSprite:AtlasSprite focusHandlers:TextFieldFocusHandler* margins:Vector2 textAreaRect:Rect3D* " +
-                            "textAreaTopLeft:Vector2* textAreaBottomRight:Vector2* maxLength:Int32 multiline:Boolean " +
-                            "password:Boolean caretSize:Vector2 caretAnchor:Int32 caretShift:Vector3 showCaretOnMobile:Boolean " +
-                            "lengthExceeded:Boolean* keyboardType:Int32 autoCorrect:Boolean alert:Boolean hideInput:Boolean " +
-                            "customFocus:Boolean commitWhenUnfocused:Boolean focusPointerEvent:PointerEventKind caretIndex:Int32* " +
-                            "lastPosition:Vector3* lastRotation:Quaternion* lastScale:Vector3* hasFocus:Boolean* textOrigin:Vector3*",
-                            ButtonActionTests.Fields(typeof(UITextField)));
+            Assert.AreEqual(
+                "stateAnimations:AtlasAnimationSource[] stateTransitions:TransitionSet[] maskText:String " +
+                    "targetScript:MonoBehaviour targetMethod:String commitHandlers:FocusCommitHandler* " +
+                    "validationHandlers:TextValidationHandler* typingSound:AudioSource fullSound:AudioSource " +
+                    "caretSprite:AtlasSprite focusHandlers:TextFieldFocusHandler* margins:Vector2 textAreaRect:Rect3D* " +
+                    "textAreaTopLeft:Vector2* textAreaBottomRight:Vector2* maxLength:Int32 multiline:Boolean " +
+                    "password:Boolean caretSize:Vector2 caretAnchor:Int32 caretShift:Vector3 showCaretOnMobile:Boolean " +
+                    "lengthExceeded:Boolean* keyboardType:Int32 autoCorrect:Boolean alert:Boolean hideInput:Boolean " +
+                    "customFocus:Boolean commitWhenUnfocused:Boolean focusPointerEvent:PointerEventKind caretIndex:Int32* " +
+                    "lastPosition:Vector3* lastRotation:Quaternion* lastScale:Vector3* hasFocus:Boolean* textOrigin:Vector3*",
+                ButtonActionTests.Fields(typeof(UITextField)));
             UITextField fresh = new GameObject("fresh field").AddComponent<UITextField>();
             made.Add(fresh);
             Assert.AreEqual(6, fresh.caretAnchor);
@@ -111,8 +113,9 @@ namespace SpriteToolkitTests
             Assert.IsNull(fresh.TransitionsOf(0));
             Assert.AreEqual(ToolkitLiterals.TextField.CaretTransitionName, fresh.TransitionsOf(1).list[0].name);
             Assert.IsNull(fresh.TransitionsOf(2));
-            Assert.AreEqual(new[] { ToolkitLiterals.TextField.FieldStateName, ToolkitLiterals.TextField.CaretStateName },
-                            new[] { fresh.stateAnimations[0].name, fresh.stateAnimations[1].name });
+            Assert.AreEqual(
+                new[] { ToolkitLiterals.TextField.FieldStateName, ToolkitLiterals.TextField.CaretStateName },
+                new[] { fresh.stateAnimations[0].name, fresh.stateAnimations[1].name });
         }
 
         [Test]
@@ -295,7 +298,8 @@ namespace SpriteToolkitTests
                             "upper left: right - o (o = -1.5)");
             field.textMesh.anchor = TextMeshAnchor.UpperCenter;
             field.SetMargins(field.margins);
-            Assert.AreEqual((1.5f + 1.5f) * 2 - 2 * 1.5f, field.textMesh.maxWidth, 1e-4f, "centre: twice the width less twice |o|");
+            Assert.AreEqual((1.5f + 1.5f) * 2 - 2 * 1.5f, field.textMesh.maxWidth, 1e-4f,
+                            "centre: twice the width less twice |o|");
             field.textMesh.anchor = TextMeshAnchor.BottomRight;
             field.SetMargins(field.margins);
             Assert.AreEqual(0, field.textMesh.maxWidth, 1e-4f, "right: o - left");
@@ -354,7 +358,8 @@ namespace SpriteToolkitTests
             a.targetScript = recorder;
             a.targetMethod = "Committed";
             UITextField b = Field(0, 2, null);
-            b.CopyFrom(a, UISpriteControl.CopyReleaseOnDisable | UISpriteControl.CopySprite | UISpriteControl.CopyState);
+            b.CopyFrom(a,
+                       UISpriteControl.CopyReleaseOnDisable | UISpriteControl.CopySprite | UISpriteControl.CopyState);
             Assert.IsNull(b.targetScript, "the invocation only under 0x40");
             b.CopyFrom(a, UISpriteControl.CopyHandlers);
             Assert.AreSame(recorder, b.targetScript);

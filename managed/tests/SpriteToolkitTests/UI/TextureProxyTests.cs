@@ -58,7 +58,8 @@ namespace SpriteToolkitTests
             GameObject quad = new GameObject("texture quad");
             quad.active = false;
             Mesh mesh = new Mesh();
-            mesh.vertices = new[] { new Vector3(-2, -1, 0), new Vector3(2, -1, 0), new Vector3(-2, 1, 0), new Vector3(2, 1, 0) };
+            mesh.vertices =
+                new[] { new Vector3(-2, -1, 0), new Vector3(2, -1, 0), new Vector3(-2, 1, 0), new Vector3(2, 1, 0) };
             mesh.uv = new[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(0, 1), new Vector2(1, 1) };
             mesh.triangles = new[] { 0, 2, 1, 2, 3, 1 };
             mesh.RecalculateBounds();
@@ -107,7 +108,8 @@ namespace SpriteToolkitTests
 
         static int InputHandlers(UIPushButton button)
         {
-            FieldInfo f = typeof(UISpriteControl).GetField("inputHandlers", BindingFlags.NonPublic | BindingFlags.Instance);
+            FieldInfo f =
+                typeof(UISpriteControl).GetField("inputHandlers", BindingFlags.NonPublic | BindingFlags.Instance);
             return Count((System.Delegate)f.GetValue(button));
         }
 
@@ -115,9 +117,11 @@ namespace SpriteToolkitTests
         public void TheFieldsAndFixedAnswersAreTheTablesOnes()
         {
             // the table's fields, then one that is not stored (whether a coroutine waits)
-            Assert.AreEqual("viewCamera:Camera controlRoot:GameObject registeredControls:List`1* container:IControlContainer* " +
-                            "rayMask:Int32 rayLength:Single autoRegister:Boolean cameraOnDemand:Boolean switchOffDelay:Single " +
-                            "switchOffPending:Boolean* routinesWaiting:Boolean*", ButtonActionTests.Fields(typeof(UIRenderTextureProxy)));
+            Assert.AreEqual(
+                "viewCamera:Camera controlRoot:GameObject registeredControls:List`1* container:IControlContainer* " +
+                    "rayMask:Int32 rayLength:Single autoRegister:Boolean cameraOnDemand:Boolean switchOffDelay:Single " +
+                    "switchOffPending:Boolean* routinesWaiting:Boolean*",
+                ButtonActionTests.Fields(typeof(UIRenderTextureProxy)));
             UIRenderTextureProxy proxy = Proxy(null, null);
             Assert.AreEqual(-1, proxy.rayMask);
             Assert.IsTrue(float.IsPositiveInfinity(proxy.rayLength));
@@ -295,7 +299,8 @@ namespace SpriteToolkitTests
             foreach (POINTER_INFO p in seen)
             {
                 Assert.AreSame(renderCamera, p.camera, p.eventKind.ToString());
-                Assert.Less(Vector3.Distance(new Vector3(512, 128, 0), p.screenPos), 0.01f, "the hit's texture coordinate");
+                Assert.Less(Vector3.Distance(new Vector3(512, 128, 0), p.screenPos), 0.01f,
+                            "the hit's texture coordinate");
                 Assert.AreSame(button.collider, p.hit.collider);
             }
             Assert.AreEqual(PointerEventKind.Tap, seen[seen.Count - 1].eventKind);

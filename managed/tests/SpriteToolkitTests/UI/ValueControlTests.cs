@@ -92,18 +92,22 @@ namespace SpriteToolkitTests
         [Test]
         public void TheFieldsAreTheTablesOnes()
         {
-            Assert.AreEqual("emptySprite:AtlasSprite stateAnimations:AtlasAnimationSource[] filledLayers:SpriteRoot[] " +
-                            "emptyLayers:SpriteRoot[] filledLayerIndices:Int32[]* emptyLayerIndices:Int32[]* progressValue:Single*",
-                            ButtonActionTests.Fields(typeof(UIProgressMeter)));
-            Assert.AreEqual("owner:UISliderBar* startPosition:Vector3* travel:Single* dragPlane:Plane* colliderScale:Vector2* " +
-                            "colliderHalfWidth:Single* dragDelta:Single* currentPoint:Vector3* newPosition:Vector3* lastPoint:Vector3* " +
-                            "givenBoxSize:Vector3*",
-                            ButtonActionTests.Fields(typeof(UIScrollThumb)));
-            Assert.AreEqual("targetScript:MonoBehaviour targetMethod:String emptySprite:AtlasSprite knob:UIScrollThumb " +
-                            "stateAnimations:AtlasAnimationSource[] stateTransitions:TransitionSet[] filledLayers:SpriteRoot[] " +
-                            "emptyLayers:SpriteRoot[] knobLayers:SpriteRoot[] filledLayerIndices:Int32[]* emptyLayerIndices:Int32[]* " +
-                            "sliderValue:Single* startValue:Single knobEndInset:Single knobShift:Vector3 knobSize:Vector2 " +
-                            "knobColliderScale:Vector2 barStart:Single* barRange:Single*", ButtonActionTests.Fields(typeof(UISliderBar)));
+            Assert.AreEqual(
+                "emptySprite:AtlasSprite stateAnimations:AtlasAnimationSource[] filledLayers:SpriteRoot[] " +
+                    "emptyLayers:SpriteRoot[] filledLayerIndices:Int32[]* emptyLayerIndices:Int32[]* progressValue:Single*",
+                ButtonActionTests.Fields(typeof(UIProgressMeter)));
+            Assert.AreEqual(
+                "owner:UISliderBar* startPosition:Vector3* travel:Single* dragPlane:Plane* colliderScale:Vector2* " +
+                    "colliderHalfWidth:Single* dragDelta:Single* currentPoint:Vector3* newPosition:Vector3* lastPoint:Vector3* " +
+                    "givenBoxSize:Vector3*",
+                ButtonActionTests.Fields(typeof(UIScrollThumb)));
+            Assert.AreEqual(
+                "targetScript:MonoBehaviour targetMethod:String emptySprite:AtlasSprite knob:UIScrollThumb " +
+                    "stateAnimations:AtlasAnimationSource[] stateTransitions:TransitionSet[] filledLayers:SpriteRoot[] " +
+                    "emptyLayers:SpriteRoot[] knobLayers:SpriteRoot[] filledLayerIndices:Int32[]* emptyLayerIndices:Int32[]* " +
+                    "sliderValue:Single* startValue:Single knobEndInset:Single knobShift:Vector3 knobSize:Vector2 " +
+                    "knobColliderScale:Vector2 barStart:Single* barRange:Single*",
+                ButtonActionTests.Fields(typeof(UISliderBar)));
             UISliderBar fresh = new GameObject("fresh slider").AddComponent<UISliderBar>();
             made.Add(fresh);
             Assert.AreEqual(new Vector3(0, 0, -0.1f), fresh.knobShift);
@@ -111,12 +115,14 @@ namespace SpriteToolkitTests
             Assert.AreEqual(Vector2.zero, fresh.knobSize);
             Assert.IsNull(fresh.TransitionsOf(0));
             Assert.IsNull(fresh.TransitionsOf(5));
-            Assert.AreEqual(UIPushButton.DefaultTransitions()[1].GetNames(), fresh.TransitionsOf(3).GetNames(), "the push button's sets");
+            Assert.AreEqual(UIPushButton.DefaultTransitions() [1].GetNames(), fresh.TransitionsOf(3).GetNames(),
+                            "the push button's sets");
             Assert.AreEqual(5, new HashSet<string>(ToolkitLiterals.ChildSprites.SliderStateNames).Count);
             UIProgressMeter meter = new GameObject("fresh meter").AddComponent<UIProgressMeter>();
             made.Add(meter);
             Assert.IsNull(meter.TransitionSets);
-            Assert.AreEqual(ToolkitLiterals.ChildSprites.MeterStateNames, new[] { meter.stateAnimations[0].name, meter.stateAnimations[1].name });
+            Assert.AreEqual(ToolkitLiterals.ChildSprites.MeterStateNames,
+                            new[] { meter.stateAnimations[0].name, meter.stateAnimations[1].name });
         }
 
         [Test]
@@ -144,7 +150,8 @@ namespace SpriteToolkitTests
             Assert.AreEqual(10, m.emptySprite.width);
             Assert.AreEqual(ToolkitLiterals.ChildSprites.MeterStateNames[1], m.emptySprite.Animations[0].name);
             Assert.AreEqual(1, m.emptySprite.Animations.Length);
-            Assert.AreSame(m.renderer.sharedMaterial, m.emptySprite.renderer.sharedMaterial, "unmanaged: the meter's material");
+            Assert.AreSame(m.renderer.sharedMaterial, m.emptySprite.renderer.sharedMaterial,
+                           "unmanaged: the meter's material");
             // hiding and colouring follow; pointers reach nothing
             m.SetHidden(true);
             Assert.IsTrue(m.emptySprite.IsHidden());
@@ -288,7 +295,8 @@ namespace SpriteToolkitTests
                 x.height = 2;
                 x.managed = true;
             });
-            StringAssert.Contains(ToolkitLiterals.ChildSprites.NoManagerBefore + "lost meter" + ToolkitLiterals.ChildSprites.NoManagerAfter,
+            StringAssert.Contains(ToolkitLiterals.ChildSprites.NoManagerBefore + "lost meter" +
+                                      ToolkitLiterals.ChildSprites.NoManagerAfter,
                                   EngineHost.ReadLog());
             Assert.IsFalse(lost.emptySprite.managed, "stays unmanaged");
         }
@@ -348,7 +356,8 @@ namespace SpriteToolkitTests
             thumb.ReceivePointer(At(PointerEventKind.Drag, 95, 0));
             Assert.AreEqual(80, thumb.transform.localPosition.x, "outside the bound: no movement back yet");
             thumb.ReceivePointer(At(PointerEventKind.Drag, 84, 0));
-            Assert.AreEqual(74, thumb.transform.localPosition.x, 1e-5f, "by as much as the pointer came inside the bound (6)");
+            Assert.AreEqual(74, thumb.transform.localPosition.x, 1e-5f,
+                            "by as much as the pointer came inside the bound (6)");
             thumb.ReceivePointer(At(PointerEventKind.Drag, -500, 0));
             Assert.AreEqual(0, thumb.transform.localPosition.x);
             Assert.AreEqual(-10, thumb.LastPoint.x);
@@ -416,7 +425,8 @@ namespace SpriteToolkitTests
             Assert.AreSame(s.stateTransitions[2], knob.stateTransitions[0], "sets 2-4 as the knob's 0-2");
             Assert.AreSame(s.stateTransitions[4], knob.stateTransitions[2]);
             Assert.AreEqual(ToolkitLiterals.ChildSprites.SliderStateNames[3], knob.stateAnimations[1].name);
-            Assert.AreEqual(ToolkitLiterals.PushButton.StateNames[3], knob.stateAnimations[3].name, "its own disabled look");
+            Assert.AreEqual(ToolkitLiterals.PushButton.StateNames[3], knob.stateAnimations[3].name,
+                            "its own disabled look");
             s.Value = 0.5f;
             Assert.AreEqual(new[] { 0.3f, 0.5f }, changes.ToArray());
             AreEdges(new[] { -50f, 0f, 0f, 0.5f }, s, "filled to 0.1 + 0.5 x 0.8");
@@ -464,7 +474,8 @@ namespace SpriteToolkitTests
             foreach (object[] row in table)
             {
                 s.anchor = (QuadAnchor)row[0];
-                Assert.AreEqual(new Vector3((float)row[1], (float)row[2], 0), s.GetKnobStartPosition(), row[0].ToString());
+                Assert.AreEqual(new Vector3((float)row[1], (float)row[2], 0), s.GetKnobStartPosition(),
+                                row[0].ToString());
             }
             UISliderBar early = new GameObject("early slider").AddComponent<UISliderBar>();
             made.Add(early);

@@ -18,7 +18,17 @@ namespace KorvaBehaviourFixtures
             GL.MultiTexCoord2(8, 9, 9);
             GL.Vertex3(1, 2, 3);
             GL.End();
-            return Try(() => { GL.Begin(6); return "began"; }) + " " + Try(() => { GL.Begin(GL.LINES); return "began"; });
+            return Try(() =>
+                       {
+                           GL.Begin(6);
+                           return "began";
+                       }) +
+                   " " +
+                   Try(() =>
+                       {
+                           GL.Begin(GL.LINES);
+                           return "began";
+                       });
         }
 
         public static void Matrices()

@@ -8,7 +8,8 @@ namespace KorvaBehaviourFixtures
 {
     public static class GUICalls
     {
-        const BindingFlags kAll = BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
+        const BindingFlags kAll =
+            BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
 
         static object Call(Type type, object target, string name, params object[] arguments)
         {
@@ -72,7 +73,8 @@ namespace KorvaBehaviourFixtures
             bool used = (bool)Call(typeof(GUIUtility), null, "GetMouseUsed");
             Call(typeof(GUIUtility), null, "SetKeyboardDirection", -1);
             GUIUtility.systemCopyBuffer = "copied ä";
-            Call(typeof(GUI), null, "Internal_UpdateColors", new Color(1, 0, 0, 1), new Color(0, 1, 0, 1), new Color(0, 0, 1, 1));
+            Call(typeof(GUI), null, "Internal_UpdateColors", new Color(1, 0, 0, 1), new Color(0, 1, 0, 1),
+                 new Color(0, 0, 1, 1));
             return GUI.depth + " " + used + " " + Call(typeof(GUIUtility), null, "GetKeyboardDirection") + " " +
                    GUIUtility.systemCopyBuffer;
         }

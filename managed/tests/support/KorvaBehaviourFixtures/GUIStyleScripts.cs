@@ -7,7 +7,8 @@ namespace KorvaBehaviourFixtures
 {
     public static class GUIStyleCalls
     {
-        const BindingFlags kAll = BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
+        const BindingFlags kAll =
+            BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
         // Keeps the last style alive while the test reads its native record.
         public static GUIStyle kept;
 
@@ -58,8 +59,8 @@ namespace KorvaBehaviourFixtures
             Rect box = new Rect(0, 0, 200, 40);
             Vector2 end = style.GetCursorPixelPosition(box, text, null, text.Length);
             int index = style.GetCursorStringIndex(box, text, null, end + new Vector2(1, 1));
-            return Pointer(style) + " " + size.x + " " + size.y + " " + style.CalcHeight(text, null, 100) + " " + min + " " + max + " " +
-                   style.lineHeight + " " + end.x + " " + end.y + " " + index;
+            return Pointer(style) + " " + size.x + " " + size.y + " " + style.CalcHeight(text, null, 100) + " " + min +
+                   " " + max + " " + style.lineHeight + " " + end.x + " " + end.y + " " + index;
         }
 
         // A style whose native record is gone raises instead of touching it.

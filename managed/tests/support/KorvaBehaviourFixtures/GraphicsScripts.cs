@@ -16,9 +16,10 @@ namespace KorvaBehaviourFixtures
         // Two passes that show _MainTex as it is.
         public static Material Textured()
         {
-            return new Material("Shader \"Textured\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} }" +
-                                " SubShader { Pass { Cull Off ZTest Always ZWrite Off SetTexture [_MainTex] { combine texture } }" +
-                                " Pass { Cull Off ZTest Always ZWrite Off SetTexture [_MainTex] { combine texture } } } }");
+            return new Material(
+                "Shader \"Textured\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} }" +
+                " SubShader { Pass { Cull Off ZTest Always ZWrite Off SetTexture [_MainTex] { combine texture } }" +
+                " Pass { Cull Off ZTest Always ZWrite Off SetTexture [_MainTex] { combine texture } } } }");
         }
 
         // Submesh 0 the left half, submesh 1 the right half of the unit square.

@@ -32,7 +32,8 @@ namespace KorvaBehaviourFixtures
         }
         [RPC] void Mixed(bool flag, float f, byte[] bytes, NetworkPlayer player, NetworkViewID id)
         {
-            Trace.Add("Mixed " + flag + " " + f + " " + bytes.Length + ":" + (bytes.Length > 0 ? bytes[0] : 0) + " " + player + " " + id);
+            Trace.Add("Mixed " + flag + " " + f + " " + bytes.Length + ":" + (bytes.Length > 0 ? bytes[0] : 0) + " " +
+                      player + " " + id);
         }
         [RPC] void Paint(Color color) { Trace.Add("Paint"); }
         [RPC] System.Collections.IEnumerator Wait()
@@ -67,7 +68,9 @@ namespace KorvaBehaviourFixtures
         {
             stream.Serialize(ref health);
             stream.Serialize(ref where);
-            if (!quiet) Trace.Add("Serialize " + (stream.isWriting ? "writing" : "reading") + " " + health + " " + info.sender + " " + info.timestamp + " " + info.viewID);
+            if (!quiet)
+                Trace.Add("Serialize " + (stream.isWriting ? "writing" : "reading") + " " + health + " " + info.sender +
+                          " " + info.timestamp + " " + info.viewID);
             if (fail) throw new System.InvalidOperationException("packing failed");
         }
     }

@@ -32,8 +32,8 @@ namespace KorvaBehaviourFixtures
             Vector3 forward = new Vector3(0, 0, 1);
             RaycastHit hit;
             string result = "";
-            result += Physics.Raycast(Vector3.zero, forward, out hit, float.PositiveInfinity) + ":" + Name(hit.collider) +
-                      ":" + hit.distance + ":" + hit.point.z + ":" + hit.normal.z;
+            result += Physics.Raycast(Vector3.zero, forward, out hit, float.PositiveInfinity) + ":" +
+                      Name(hit.collider) + ":" + hit.distance + ":" + hit.point.z + ":" + hit.normal.z;
             result += "|" + Physics.Raycast(Vector3.zero, forward * 10, out hit, 100) + ":" + hit.distance;
             result += "|" + Physics.Raycast(new Ray(Vector3.zero, forward), out hit) + ":" + hit.distance;
             // Degenerate directions end the query and clear the collider.
@@ -51,7 +51,8 @@ namespace KorvaBehaviourFixtures
                 names += Name(h.collider);
             result += "|" + all.Length + ":" + (names == "NearHidden" || names == "HiddenNear");
             // Sweeps: an infinite sweep is a million units long and its distance is measured on it.
-            result += "|" + Physics.SphereCast(new Vector3(0, 0, -1), 0.25f, forward, out hit, float.PositiveInfinity, -5) +
+            result += "|" +
+                      Physics.SphereCast(new Vector3(0, 0, -1), 0.25f, forward, out hit, float.PositiveInfinity, -5) +
                       ":" + Name(hit.collider) + ":" + hit.distance;
             result += "|" + Physics.SphereCast(new Ray(new Vector3(0, 0, -1), forward), 0.25f, 100, -5);
             result += "|" + Physics.SphereCastAll(new Ray(new Vector3(0, 0, -1), forward), 0.25f, 100, -1).Length;
@@ -88,7 +89,8 @@ namespace KorvaBehaviourFixtures
             RaycastHit hit;
             // The collider's own ray test keeps the direction as given and names itself.
             Ray ray = new Ray(new Vector3(1, 3, -10), new Vector3(0, 0, 1));
-            result += "|" + box.Raycast(ray, out hit, float.PositiveInfinity) + ":" + Name(hit.collider) + ":" + hit.distance;
+            result +=
+                "|" + box.Raycast(ray, out hit, float.PositiveInfinity) + ":" + Name(hit.collider) + ":" + hit.distance;
             box.isTrigger = true;
             result += "|" + box.isTrigger + ":" + (box.attachedRigidbody == null);
             box.enabled = false;
@@ -148,7 +150,8 @@ namespace KorvaBehaviourFixtures
             Vector2 uv = hit.textureCoord;
             result += "|" + Math.Round(uv.x, 4) + ":" + Math.Round(uv.y, 4);
             collider.convex = true;
-            result += "|" + collider.convex + ":" + collider.smoothSphereCollisions + ":" + (hit.transform == o.transform);
+            result +=
+                "|" + collider.convex + ":" + collider.smoothSphereCollisions + ":" + (hit.transform == o.transform);
             return result;
         }
 

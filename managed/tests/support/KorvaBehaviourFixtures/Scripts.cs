@@ -140,7 +140,10 @@ namespace KorvaBehaviourFixtures
 
     public class Messages : MonoBehaviour
     {
-        void OnCollisionEnter(object collision) { Trace.Add("OnCollisionEnter " + (collision == null ? "null" : "object")); }
+        void OnCollisionEnter(object collision)
+        {
+            Trace.Add("OnCollisionEnter " + (collision == null ? "null" : "object"));
+        }
         void OnWillRenderObject() { Trace.Add("OnWillRenderObject"); }
         void OnApplicationPause(bool paused) { Trace.Add("OnApplicationPause " + paused); }
         void OnApplicationFocus(object focused) { Trace.Add("OnApplicationFocus " + focused); }
@@ -354,8 +357,8 @@ namespace KorvaBehaviourFixtures
             return Names(root.GetComponents(typeof(Receiver))) + "|" +
                    Names(root.GetComponentsInChildren(typeof(Receiver))) + "|" +
                    Names(root.GetComponentsInChildren(typeof(Receiver), true)) + "|" +
-                   (inChildren == null ? "null" : inChildren.name) + "|" +
-                   (root.GetComponent("Receiver") != null) + "|" + (root.GetComponent("Transform") == root.transform) + "|" +
+                   (inChildren == null ? "null" : inChildren.name) + "|" + (root.GetComponent("Receiver") != null) +
+                   "|" + (root.GetComponent("Transform") == root.transform) + "|" +
                    root.GetComponents<Transform>().Length;
         }
 
@@ -363,11 +366,13 @@ namespace KorvaBehaviourFixtures
         {
             GameObject tagged = new GameObject("tagged");
             tagged.tag = "Player";
-            return tagged.tag + "|" + tagged.CompareTag("Player") + "|" +
-                   (GameObject.FindWithTag("Player") == tagged) + "|" + GameObject.FindGameObjectsWithTag("Player").Length + "|" +
-                   (GameObject.FindWithTag("Untagged") == null) + "|" +
-                   Try(delegate { tagged.tag = "NoSuchTag"; return "set"; }) + "|" +
-                   Try(delegate { return GameObject.FindWithTag("NoSuchTag") == null ? "null" : "found"; });
+            return tagged.tag + "|" + tagged.CompareTag("Player") + "|" + (GameObject.FindWithTag("Player") == tagged) +
+                   "|" + GameObject.FindGameObjectsWithTag("Player").Length + "|" +
+                   (GameObject.FindWithTag("Untagged") == null) + "|" + Try(delegate {
+                       tagged.tag = "NoSuchTag";
+                       return "set";
+                   }) +
+                   "|" + Try(delegate { return GameObject.FindWithTag("NoSuchTag") == null ? "null" : "found"; });
         }
 
         public static string DestroyWithoutDelay(GameObject target)
@@ -390,23 +395,31 @@ namespace KorvaBehaviourFixtures
         {
             KorvaEngine.Object[] receivers = KorvaEngine.Object.FindObjectsOfType(typeof(Receiver));
             KorvaEngine.Object[] bad = KorvaEngine.Object.FindObjectsOfType(typeof(NotAScript));
-            return receivers.Length + "|" + (bad == null) + "|" + (KorvaEngine.Object.FindObjectOfType(typeof(Transform)) != null);
+            return receivers.Length + "|" + (bad == null) + "|" +
+                   (KorvaEngine.Object.FindObjectOfType(typeof(Transform)) != null);
         }
 
         public static string Clones(GameObject original)
         {
             GameObject copy = (GameObject)KorvaEngine.Object.Instantiate(original);
-            Transform placed = ((GameObject)KorvaEngine.Object.Instantiate(original, new Vector3(1, 2, 3), Quaternion.identity)).transform;
+            Transform placed =
+                ((GameObject)KorvaEngine.Object.Instantiate(original, new Vector3(1, 2, 3), Quaternion.identity))
+                    .transform;
             return copy.name + "|" + copy.GetComponents(typeof(Receiver)).Length + "|" + placed.position.y + "|" +
-                   Try(delegate { KorvaEngine.Object.Instantiate(null); return "cloned"; }) + "|" + copy.ToString() + "|" +
-                   copy.GetComponent<Receiver>().ToString() + "|" + (GameObject.CreatePrimitive((PrimitiveShape)5) == null);
+                   Try(delegate {
+                       KorvaEngine.Object.Instantiate(null);
+                       return "cloned";
+                   }) +
+                   "|" + copy.ToString() + "|" + copy.GetComponent<Receiver>().ToString() + "|" +
+                   (GameObject.CreatePrimitive((PrimitiveShape)5) == null);
         }
 
         public static string Shortcuts(GameObject target)
         {
             Receiver receiver = target.GetComponent<Receiver>();
             return (receiver.transform == target.transform) + "|" + (receiver.gameObject == target) + "|" +
-                   receiver.GetComponent(typeof(Transform)).GetType().Name + "|" + receiver.GetComponents(typeof(Component)).Length;
+                   receiver.GetComponent(typeof(Transform)).GetType().Name + "|" +
+                   receiver.GetComponents(typeof(Component)).Length;
         }
     }
 }

@@ -61,11 +61,16 @@ namespace KorvaBehaviourFixtures
 
         public static void Open(string url) { Application.OpenURL(url); }
 
-        public static void CallOut() { Application.ExternalCall("show", "a\"b", 1.5, true); Application.ExternalEval("go()"); }
+        public static void CallOut()
+        {
+            Application.ExternalCall("show", "a\"b", 1.5, true);
+            Application.ExternalEval("go()");
+        }
 
         public static void Listen(bool on)
         {
-            Application.RegisterLogCallback(on ? (Application.LogCallback)((text, stack, type) => Trace.Add(type + ":" + text)) : null);
+            Application.RegisterLogCallback(
+                on ? (Application.LogCallback)((text, stack, type) => Trace.Add(type + ":" + text)) : null);
         }
 
         public static void Say(string text) { Debug.Log(text); }

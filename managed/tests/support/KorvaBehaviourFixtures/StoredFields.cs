@@ -114,9 +114,9 @@ namespace KorvaBehaviourFixtures
 
         public string Describe()
         {
-            return string.Format("{0} {1} {2} {3} {4} {5:R} {6} {7} {8} {9} {10} {11} {12} {13} {14}",
-                baseValue, count, marked, flag, afterFlag, precise, text, nothing == null ? "null" : "'" + nothing + "'",
-                byteEnum, intEnum, raw, position, tint, box, target == null ? "none" : target.name);
+            return string.Format("{0} {1} {2} {3} {4} {5:R} {6} {7} {8} {9} {10} {11} {12} {13} {14}", baseValue, count,
+                                 marked, flag, afterFlag, precise, text, nothing == null ? "null" : "'" + nothing + "'",
+                                 byteEnum, intEnum, raw, position, tint, box, target == null ? "none" : target.name);
         }
     }
 
@@ -231,7 +231,12 @@ namespace KorvaBehaviourFixtures
             w.Write(2);
             for (int i = 0; i < 2; ++i) { w.Write(3); Golden.Text(w, "p"); }
             w.Write(2);
-            for (int i = 0; i < 2; ++i) { int id = o.targets[i] != null ? o.targets[i].GetInstanceID() : 0; w.Write(id); w.Write(0); }
+            for (int i = 0; i < 2; ++i)
+            {
+                int id = o.targets[i] != null ? o.targets[i].GetInstanceID() : 0;
+                w.Write(id);
+                w.Write(0);
+            }
             return stream.ToArray();
         }
 
@@ -244,7 +249,8 @@ namespace KorvaBehaviourFixtures
             b.Append(" | ").Append(string.Join(",", Array.ConvertAll(flags, x => x ? "1" : "0")));
             b.Append(" | ").Append(string.Join(",", Array.ConvertAll(words, x => x == null ? "null" : x)));
             b.Append(" | ").Append(pointList == null ? "null" : pointList.Count.ToString());
-            b.Append(" | ").Append(string.Join(",", Array.ConvertAll(payloads, x => x == null ? "null" : x.value.ToString())));
+            b.Append(" | ").Append(
+                string.Join(",", Array.ConvertAll(payloads, x => x == null ? "null" : x.value.ToString())));
             b.Append(" | ").Append(string.Join(",", Array.ConvertAll(targets, x => x == null ? "none" : x.name)));
             return b.ToString();
         }
@@ -273,11 +279,11 @@ namespace KorvaBehaviourFixtures
 
         public string Describe()
         {
-            return string.Format("{0} {1} {2} {3}",
-                transformField == null ? "null" : transformField.name,
-                objectField == null ? "null" : objectField.name,
-                scriptField == null ? "null" : "script",
-                transforms == null ? "null" : string.Join(",", Array.ConvertAll(transforms, x => x == null ? "null" : x.name)));
+            return string.Format(
+                "{0} {1} {2} {3}", transformField == null ? "null" : transformField.name,
+                objectField == null ? "null" : objectField.name, scriptField == null ? "null" : "script",
+                transforms == null ? "null"
+                                   : string.Join(",", Array.ConvertAll(transforms, x => x == null ? "null" : x.name)));
         }
     }
 
@@ -417,7 +423,8 @@ namespace KorvaBehaviourFixtures
             matrix.m00 = F(random); matrix.m10 = F(random); matrix.m01 = F(random); matrix.m33 = F(random);
             box = new Bounds(V(random), V(random));
             tint = new Color(F(random), F(random), F(random), F(random));
-            packed = new Color32((byte)random.Next(256), (byte)random.Next(256), (byte)random.Next(256), (byte)random.Next(256));
+            packed = new Color32((byte)random.Next(256), (byte)random.Next(256), (byte)random.Next(256),
+                                 (byte)random.Next(256));
             layers = random.Next();
             turn = new Quaternion(F(random), F(random), F(random), F(random));
             title = T(random); note = T(random);

@@ -68,10 +68,13 @@ namespace KorvaTestHost
                 _korvaPluginsDropRules(EntryPoint);
                 if (value == null) return;
                 if (GameObject.Find("EtceteraManager") == null)
-                    new GameObject("EtceteraManager").AddComponent(Type.GetType("PlatformServices.EtceteraManager, Assembly-CSharp", true));
+                    new GameObject("EtceteraManager")
+                        .AddComponent(Type.GetType("PlatformServices.EtceteraManager, Assembly-CSharp", true));
                 string text = value.Replace("\\", "\\\\").Replace("\"", "\\\"");
-                if (_korvaPluginsLoadScript("{\"on\": \"" + EntryPoint + "\", \"times\": -1, \"answer\": {\"object\": \"EtceteraManager\", " +
-                                            "\"method\": \"alertViewClickedButton\", \"text\": \"" + text + "\"}}") != 1)
+                if (_korvaPluginsLoadScript("{\"on\": \"" + EntryPoint +
+                                            "\", \"times\": -1, \"answer\": {\"object\": \"EtceteraManager\", " +
+                                            "\"method\": \"alertViewClickedButton\", \"text\": \"" + text + "\"}}") !=
+                    1)
                     throw new InvalidOperationException("the responder refused the alert's answer " + value);
             }
         }

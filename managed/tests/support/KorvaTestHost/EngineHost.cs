@@ -297,8 +297,9 @@ namespace KorvaTestHost
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern float[] Internal_DetourMoveAlongSurface(int[] vertices, int[] triangles, int startTriangle, float sx,
-                                                              float sy, float sz, float ex, float ey, float ez);
+        static extern float[] Internal_DetourMoveAlongSurface(int[] vertices, int[] triangles, int startTriangle,
+                                                              float sx, float sy, float sz, float ex, float ey,
+                                                              float ez);
 
         // Recast's front end (rasterisation with its ledge and head-room filters, the compact field,
         // erosion and the distance field) over triangles in world units. settings: min x, y, z of

@@ -65,10 +65,14 @@ namespace MakeDataFixtures
                            Name(peer));
             b.AppendFormat(" skin={0} picture={1} shape={2}", Name(skin), Name(picture), Name(shape));
             b.Append(" numbers=" + string.Join(";", System.Array.ConvertAll(numbers ?? new int[0], x => x.ToString())));
-            b.Append(" weights=" + string.Join(";", (weights ?? new List<float>()).ConvertAll(x => x.ToString("R")).ToArray()));
+            b.Append(" weights=" +
+                     string.Join(";", (weights ?? new List<float>()).ConvertAll(x => x.ToString("R")).ToArray()));
             b.Append(" names=" + string.Join(";", System.Array.ConvertAll(names ?? new string[0], x => "[" + x + "]")));
-            b.Append(" points=" + string.Join(";", (points ?? new List<Vector3>()).ConvertAll(p => p.x + "," + p.y + "," + p.z).ToArray()));
-            b.Append(" switches=" + string.Join(";", (switches ?? new List<bool>()).ConvertAll(x => x.ToString()).ToArray()));
+            b.Append(" points=" +
+                     string.Join(
+                         ";", (points ?? new List<Vector3>()).ConvertAll(p => p.x + "," + p.y + "," + p.z).ToArray()));
+            b.Append(" switches=" +
+                     string.Join(";", (switches ?? new List<bool>()).ConvertAll(x => x.ToString()).ToArray()));
             b.Append(" speeds=" + string.Join(";", System.Array.ConvertAll(speeds ?? new Speed[0], x => x.ToString())));
             b.Append(" others=" + string.Join(";", System.Array.ConvertAll(others ?? new GameObject[0], x => Name(x))));
             b.Append(" skins=" + string.Join(";", (skins ?? new List<Material>()).ConvertAll(x => Name(x)).ToArray()));

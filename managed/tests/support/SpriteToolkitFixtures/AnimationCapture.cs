@@ -64,15 +64,17 @@ namespace SpriteToolkitFixtures
             fading.Resize(Size, Size);
             scaling.Resize(Size, Size);
             startTime = Time.realtimeSinceStartup;
-            SpriteColorFade.Do(fading, EZAnimation.VALUE_MODE.FromTo, Color.white, Color.black, EZAnimation.Linear, 1, 0, null, null);
-            ScaleTween.Do(scaling.gameObject, EZAnimation.VALUE_MODE.To, new Vector3(3, 1, 1), EZAnimation.BackOut, 1, 0, null, null);
+            SpriteColorFade.Do(fading, EZAnimation.VALUE_MODE.FromTo, Color.white, Color.black, EZAnimation.Linear, 1,
+                               0, null, null);
+            ScaleTween.Do(scaling.gameObject, EZAnimation.VALUE_MODE.To, new Vector3(3, 1, 1), EZAnimation.BackOut, 1,
+                          0, null, null);
         }
 
         void LateUpdate()
         {
             if (startTime < 0) return;
-            Debug.Log(string.Format(CultureInfo.InvariantCulture, "{0} frame={1} elapsed={2:R}", LinePrefix, Time.frameCount,
-                                    Time.realtimeSinceStartup - startTime));
+            Debug.Log(string.Format(CultureInfo.InvariantCulture, "{0} frame={1} elapsed={2:R}", LinePrefix,
+                                    Time.frameCount, Time.realtimeSinceStartup - startTime));
         }
     }
 }

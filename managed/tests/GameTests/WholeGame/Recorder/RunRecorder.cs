@@ -182,8 +182,9 @@ namespace GameRunRecorder
         {
             Camera main = Camera.main;
             RaycastHit hit;
-            if (main == null || !Physics.Raycast(main.ScreenPointToRay(new Vector3(screen.x, screen.y, 0)), out hit,
-                                                 GameSettings.RayLength, 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer)))
+            if (main == null ||
+                !Physics.Raycast(main.ScreenPointToRay(new Vector3(screen.x, screen.y, 0)), out hit,
+                                 GameSettings.RayLength, 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer)))
                 return null;
             orderPoint = hit.point;
             return hit.collider.gameObject;
@@ -212,7 +213,8 @@ namespace GameRunRecorder
                 }
                 return null;
             }
-            if (target == "ground") return GroundUnder(new Vector2(OrderAcross * Screen.width, OrderUp * Screen.height));
+            if (target == "ground")
+                return GroundUnder(new Vector2(OrderAcross * Screen.width, OrderUp * Screen.height));
             if (target == "extraction") return TowardExtraction();
             if (target.StartsWith("level "))
             {
@@ -239,7 +241,8 @@ namespace GameRunRecorder
                 world = orderPoint;
             }
             Vector3 screen = view.WorldToScreenPoint(world);
-            if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x >= Screen.width || screen.y >= Screen.height) return null;
+            if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x >= Screen.width || screen.y >= Screen.height)
+                return null;
             float scale = Screen.width / 480f;
             return string.Format("{0:F0} {1:F0}", screen.x / scale, (Screen.height - screen.y) / scale);
         }
@@ -289,10 +292,12 @@ namespace GameRunRecorder
             }
             if (planIndex >= Plan.Length)
             {
-                if (scene == GameLiterals.BarracksSceneName && barracksVisits >= 2 && Time.timeSinceLevelLoad >= EndWait)
+                if (scene == GameLiterals.BarracksSceneName && barracksVisits >= 2 &&
+                    Time.timeSinceLevelLoad >= EndWait)
                 {
                     Checkpoint("nextbarracks");
-                    Debug.Log("recorder: done frame=" + Time.frameCount + " checkpoints=" + string.Join(",", checkpoints.ToArray()));
+                    Debug.Log("recorder: done frame=" + Time.frameCount +
+                              " checkpoints=" + string.Join(",", checkpoints.ToArray()));
                     Application.Quit();
                     enabled = false;
                 }
@@ -332,10 +337,11 @@ namespace GameRunRecorder
             if (tapsSeen < Planned) return;
             string point = Point(target, targetName);
             if (point == null)
-                Debug.Log(string.Format("recorder: off screen step={0} frame={1} ({2} in {3})", tapsSeen, Time.frameCount, targetName, scene));
+                Debug.Log(string.Format("recorder: off screen step={0} frame={1} ({2} in {3})", tapsSeen,
+                                        Time.frameCount, targetName, scene));
             else
-                Debug.Log(string.Format("recorder: tap step={0} frame={1} at {2} ({3} in {4})", tapsSeen, Time.frameCount,
-                                        point, targetName, scene));
+                Debug.Log(string.Format("recorder: tap step={0} frame={1} at {2} ({3} in {4})", tapsSeen,
+                                        Time.frameCount, point, targetName, scene));
             Application.Quit();
             enabled = false;
         }

@@ -11,29 +11,24 @@ set(CMAKE_C_FLAGS_RELWITHASSERTS "-O2" CACHE STRING "Optimised build that keeps 
 set(CMAKE_EXE_LINKER_FLAGS_RELWITHASSERTS "" CACHE STRING "")
 set(CMAKE_SHARED_LINKER_FLAGS_RELWITHASSERTS "" CACHE STRING "")
 
-add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
-
-# CI (CI=true in the environment) turns warnings into errors; a developer may too.
-if("$ENV{CI}" STREQUAL "true")
-  set(korva_werror_default ON)
-else()
-  set(korva_werror_default OFF)
-endif()
-option(KORVA_WERROR "Treat compiler warnings as errors" ${korva_werror_default})
-if(KORVA_WERROR)
-  add_compile_options(-Werror)
-endif()
+# Every build treats warnings as errors, as CI always has: a warning that appears in a
+# developer's tree fails there first. (A newer compiler's new warning can be let through for one
+# build with CMAKE_CXX_FLAGS=-Wno-error=<name>.)
+add_compile_options(-Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
 
 # ccache with the source root as its base directory, whatever the caller's environment: the
 # compiler then sees paths relative to the build folder, so checkouts of the same tree in
 # different folders share their compilations, and __FILE__ (the file text of log messages)
 # reads "../src/<area>/File.cpp" in every checkout. Each build logs its own hits and misses to
 # ccache-stats.log in the build folder (`CCACHE_STATSLOG=<build>/ccache-stats.log ccache
-# --show-log-stats`); the cache itself is shared by every checkout on the machine.
+# --show-log-stats`); the cache itself is shared by every checkout on the machine. -Werror is left
+# out of the hash since it changes no object (and, on in every build, a compile that warns fails
+# and is not stored).
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(korva_ccache ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-                   CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log ${CCACHE_PROGRAM})
+                   CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log
+                   CCACHE_IGNOREOPTIONS=-Werror ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${korva_ccache})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${korva_ccache})
 endif()

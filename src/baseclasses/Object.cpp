@@ -517,6 +517,10 @@ bool Object::RestoreStrongScriptReference(Object* object) {
   object->m_ScriptHandle = 0;
   if (target == nullptr) return false;
   SetCachedScriptingObject(object, target);
+  // The weak phase cut the wrapper's link to its object; a wrapper that scripts still hold
+  // must reach it again, or a kept behaviour would look destroyed to its own script and be
+  // copied without its fields.
+  host->SetWrapperNativePointer(target, object);
   return true;
 }
 

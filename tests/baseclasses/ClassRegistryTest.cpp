@@ -406,6 +406,7 @@ TEST(ScriptWrapper, StrongWeakAndRestoredHandles) {
   host.CollectGarbage();
   EXPECT_TRUE(Object::RestoreStrongScriptReference(object));
   EXPECT_EQ(object->GetCachedScriptingObject(), kept);
+  EXPECT_EQ(host.GetWrapper(kept)->nativeObject, object);
   EXPECT_EQ(host.CountHandles(true), 1);
 
   // The destructor detaches the wrapper and frees the handle.

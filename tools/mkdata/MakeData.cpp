@@ -304,6 +304,7 @@ class DataAuthoring {
     gameObject->SetName(name.c_str());
     if (file.isLevel) gameObject->SetActiveFlagRecursively(true);
     file.transforms[name] = transform;
+    m_Homes[gameObject] = &file;
     return transform;
   }
 
@@ -330,9 +331,14 @@ class DataAuthoring {
   // An asset that script references may name.
   void NameAsset(const std::string& name, Object* asset) { m_NamedAssets.emplace(name, asset); }
 
-  // A component of classID on a scene object of file, made like the object's own.
+  // A component of classID on a scene object of file, made like the object's own and stored in
+  // the object's own file: a prefab's components belong with it in the shared assets, not in the
+  // level that names it (a level's file is closed after its load, and its copy of the component
+  // would name an object that holds another).
   Korva::Component* AddComponent(AuthoredFile& file, Transform& transform, int classID) {
-    auto* component = static_cast<Korva::Component*>(Create(file, classID));
+    auto home = m_Homes.find(&transform.GetGameObject());
+    auto* component = static_cast<Korva::Component*>(
+        Create(home != m_Homes.end() ? *home->second : file, classID));
     if (component == nullptr) return nullptr;
     m_SceneObjects.push_back(component);
     component->Reset();
@@ -1709,6 +1715,8 @@ class DataAuthoring {
   std::vector<std::unique_ptr<AuthoredFile>> m_Files;
   std::vector<Object*> m_Objects;
   std::vector<Object*> m_SceneObjects;
+  // The file each scene object and prefab is stored in; its components go there too.
+  std::map<const Korva::GameObject*, AuthoredFile*> m_Homes;
   BuildSettings* m_BuildSettings = nullptr;
   PlayerSettings* m_PlayerSettings = nullptr;
   ScriptMapper* m_ScriptMapper = nullptr;

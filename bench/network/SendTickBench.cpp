@@ -1,7 +1,8 @@
 // The send tick: a server with V synchronised views (unreliable mode, so every view sends at
 // every tick) and P connected players over UDP on 127.0.0.1 runs SendStates once per iteration.
 // The reference does the same packing and sends in a plain loop over the player list taken once
-// per tick. The bytes the messages of one tick carry are the reference's counter.
+// per tick. The bytes the messages of one tick carry are the reference's counter. Between ticks
+// both ends are serviced as a running game's frames service them (untimed).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -74,11 +75,30 @@ struct Session {
     SetManagerInContext(kNetworkManagerSlot, nullptr);
     DestroyObjectNow(server);
   }
-  // The clients' queues are drained between ticks, outside the timing.
-  void Drain() {
-    for (NetworkManager* client : clients) {
-      NetKit::Peer& peer = client->GetPeer();
-      while (NetKit::Packet* packet = peer.ReceiveIgnoreRPC()) peer.DeallocatePacket(packet);
+  // Between ticks, outside the timing, both ends run as their frames would: the clients take
+  // what arrived (and acknowledge it), then the server reads the acknowledgements and sends what
+  // its reliable window held back, round after round until a round delivers nothing. Without
+  // the server's turn the first tick's reliable initial states would stay queued unacknowledged
+  // in front of every later tick's updates, which no running server lets happen.
+  void Settle() {
+    NetKit::Peer& own = server->GetPeer();
+    int quietRounds = 0;
+    for (int round = 0; round < 2000 && quietRounds < 2; ++round) {
+      bool delivered = false;
+      for (NetworkManager* client : clients) {
+        NetKit::Peer& peer = client->GetPeer();
+        while (NetKit::Packet* packet = peer.ReceiveIgnoreRPC()) {
+          delivered = true;
+          peer.DeallocatePacket(packet);
+        }
+      }
+      while (NetKit::Packet* packet = own.ReceiveIgnoreRPC()) own.DeallocatePacket(packet);
+      if (delivered) {
+        quietRounds = 0;
+      } else {
+        ++quietRounds;
+        NetKit::Sleep(1);
+      }
     }
   }
   NetworkManager* server;
@@ -99,7 +119,7 @@ void BM_SendTick_Ours(benchmark::State& state) {
   for (auto _ : state) {
     session.server->SendStates();
     state.PauseTiming();
-    session.Drain();
+    session.Settle();
     state.ResumeTiming();
   }
   Report(state, session, 0);
@@ -120,7 +140,7 @@ void BM_SendTick_Reference(benchmark::State& state) {
                                        0, player.address, false);
     }
     state.PauseTiming();
-    session.Drain();
+    session.Settle();
     state.ResumeTiming();
   }
   // The same messages as ours: the bytes the engine puts on the wire per tick (before ENet's

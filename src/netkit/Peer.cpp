@@ -54,6 +54,8 @@ ENetAddress ToENet(const SystemAddress& a) {
   return e;
 }
 
+uint64_t AddressKey(const SystemAddress& a) { return uint64_t(a.ip) << 16 | a.port; }
+
 thread_local Peer* t_ServicingPeer = nullptr;
 
 int ENET_CALLBACK InterceptHook(ENetHost* host, ENetEvent*) {
@@ -202,7 +204,7 @@ bool Peer::Connect(const char* host, uint16_t port, const char* passwordData, in
   link->address = target;
   if (passwordData && passwordLength > 0)
     link->password.assign(passwordData, size_t(passwordLength));
-  p->data = link;
+  AttachLink(p, link);
   enet_host_flush(m_Host);
   return true;
 }
@@ -219,15 +221,27 @@ void Peer::SetTimeoutTime(uint32_t milliseconds) {
 
 Peer::Link* Peer::FindLink(const SystemAddress& address) const {
   if (!m_Host) return nullptr;
-  for (size_t i = 0; i < m_Host->peerCount; ++i) {
-    Link* link = static_cast<Link*>(m_Host->peers[i].data);
-    if (link && link->address == address) return link;
-  }
-  return nullptr;
+  auto found = m_SlotsByAddress.find(AddressKey(address));
+  return found == m_SlotsByAddress.end() ? nullptr
+                                         : static_cast<Link*>(found->second.front()->data);
+}
+
+void Peer::AttachLink(ENetPeer* p, Link* link) {
+  p->data = link;
+  std::vector<ENetPeer*>& slots = m_SlotsByAddress[AddressKey(link->address)];
+  slots.insert(std::upper_bound(slots.begin(), slots.end(), p), p);
 }
 
 void Peer::DropLink(ENetPeer* p) {
-  delete static_cast<Link*>(p->data);
+  Link* link = static_cast<Link*>(p->data);
+  if (!link) return;
+  auto found = m_SlotsByAddress.find(AddressKey(link->address));
+  if (found != m_SlotsByAddress.end()) {
+    std::vector<ENetPeer*>& slots = found->second;
+    slots.erase(std::remove(slots.begin(), slots.end(), p), slots.end());
+    if (slots.empty()) m_SlotsByAddress.erase(found);
+  }
+  delete link;
   p->data = nullptr;
 }
 
@@ -319,7 +333,7 @@ void Peer::HandleEvent(ENetEvent& event) {
         link = new Link();
         link->stage = Link::kAuthenticating;
         link->address = FromENet(p->address);
-        p->data = link;
+        AttachLink(p, link);
       }
       link->since = GetTime();
       enet_peer_timeout(p, 0, m_TimeoutMs, m_TimeoutMs);
@@ -469,12 +483,19 @@ bool Peer::Send(const uint8_t* data, uint32_t length, int, int reliability, uint
   ENetPacket* packet = enet_packet_create(data, length, flags);
   if (!packet) return false;
   bool sent = false;
-  for (size_t i = 0; i < m_Host->peerCount; ++i) {
-    ENetPeer* p = &m_Host->peers[i];
-    Link* link = static_cast<Link*>(p->data);
-    if (!link || link->stage != Link::kConnected) continue;
-    if (broadcast ? link->address == address : link->address != address) continue;
-    if (enet_peer_send(p, kDataChannel, packet) == 0) sent = true;
+  if (broadcast) {
+    for (size_t i = 0; i < m_Host->peerCount; ++i) {
+      ENetPeer* p = &m_Host->peers[i];
+      Link* link = static_cast<Link*>(p->data);
+      if (!link || link->stage != Link::kConnected || link->address == address) continue;
+      if (enet_peer_send(p, kDataChannel, packet) == 0) sent = true;
+    }
+  } else if (auto found = m_SlotsByAddress.find(AddressKey(address));
+             found != m_SlotsByAddress.end()) {
+    for (ENetPeer* p : found->second) {
+      if (static_cast<Link*>(p->data)->stage != Link::kConnected) continue;
+      if (enet_peer_send(p, kDataChannel, packet) == 0) sent = true;
+    }
   }
   if (packet->referenceCount == 0) enet_packet_destroy(packet);
   if (sent) {

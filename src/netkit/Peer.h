@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "netkit/BitStream.h"
@@ -170,6 +171,8 @@ class Peer {
   void HandleControl(Link& link, const uint8_t* data, size_t length);
   void Queue(uint8_t id, const SystemAddress& address, const NetGuid& guid);
   Link* FindLink(const SystemAddress& address) const;
+  // Gives a slot its link (the slot had none), or takes it away; the address index follows.
+  void AttachLink(_ENetPeer* peer, Link* link);
   void DropLink(_ENetPeer* peer);
   bool SendControl(_ENetPeer* peer, const BitStream& message);
   Packet* Next(bool runCalls);
@@ -183,6 +186,10 @@ class Peer {
   std::deque<std::unique_ptr<Packet>> m_Incoming;
   std::map<std::string, RpcHandler> m_Procedures;
   std::vector<PeerPlugin*> m_Plugins;
+  // The slots holding a link, by the link's address, in slot order: a send to one address need
+  // not walk every slot (a tick sends one message per view and player). A list, because a
+  // client that connects again from the same address can hold a second slot for a while.
+  std::unordered_map<uint64_t, std::vector<_ENetPeer*>> m_SlotsByAddress;
   int m_BatchDepth = 0;
   bool m_FlushPending = false;
   // Per ENet slot: the incoming handshake seen there and since when.

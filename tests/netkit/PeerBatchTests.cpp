@@ -101,3 +101,26 @@ TEST_F(PeerBatch, BatchedSendsDeliverWhatSendsFlushedOneByOneDeliver) {
     EXPECT_EQ(one, batched) << "seed " << seed;
   }
 }
+
+// Sends to one address find that address's connection, also once a client has left and another
+// joined from the same address and port: the old connection's slot no longer answers for it.
+TEST_F(PeerBatch, ASendToOneAddressReachesTheClientThatJoinedAgainFromIt) {
+  const SystemAddress address = clients[1].GetOwnAddress();
+  const uint8_t message[] = {210, 1, 2, 3};
+  clients[1].Shutdown(0);
+  ASSERT_TRUE(Pump([&] { return server.NumberOfConnections() == 2; }, nullptr));
+  EXPECT_EQ(server.GetConnectionState(address), kIsNotConnected);
+  EXPECT_FALSE(server.Send(message, 4, kHighPriority, kReliableOrdered, 0, address, false));
+
+  SocketDescriptor same{address.port, "127.0.0.1"};
+  ASSERT_TRUE(clients[1].Startup(1, 0, same));
+  ASSERT_EQ(clients[1].GetOwnAddress(), address);
+  ASSERT_TRUE(clients[1].Connect("127.0.0.1", server.GetOwnAddress().port, nullptr, 0));
+  ASSERT_TRUE(Pump([&] { return server.NumberOfConnections() == 3; }, nullptr));
+  EXPECT_EQ(server.GetConnectionState(address), kIsConnected);
+  EXPECT_TRUE(server.Send(message, 4, kHighPriority, kReliableOrdered, 0, address, false));
+  Received received(3);
+  EXPECT_TRUE(Pump([&] { return received[1].size() == 1; }, &received));
+  EXPECT_TRUE(received[0].empty());
+  EXPECT_TRUE(received[2].empty());
+}

@@ -87,7 +87,18 @@ void SetPresentFrameFunc(PresentFrameFunc func) { gPresentFrame = func; }
 void SetReloadDeviceResourcesFunc(ReloadDeviceResourcesFunc func) { gReloadDeviceResources = func; }
 ReloadDeviceResourcesFunc GetReloadDeviceResourcesFunc() { return gReloadDeviceResources; }
 
-GfxDevice::GfxDevice() {
+namespace {
+
+BuiltinShaderParamValues& SharedBuiltinParamValues() {
+  static BuiltinShaderParamValues& values = *new BuiltinShaderParamValues();
+  return values;
+}
+
+}  // namespace
+
+// A new device starts from the default values, at the same addresses as the last one's.
+GfxDevice::GfxDevice() : m_BuiltinParamValues(SharedBuiltinParamValues()) {
+  m_BuiltinParamValues = BuiltinShaderParamValues();
   m_FrameStats.renderTextureBytes = 0;
   m_SavedFrameStats.renderTextureBytes = 0;
   m_CurrentBindings = m_DefaultBindings;

@@ -306,7 +306,9 @@ class GfxDevice {
   friend void RecordDeviceDrawStats(GfxDevice&, int, int, int64_t, int);
   friend void RecordDeviceUploadStats(GfxDevice&, bool, int);
 
-  BuiltinShaderParamValues m_BuiltinParamValues;
+  // One store for every device the process makes: the shader language's global properties keep
+  // pointers to built-in values, which must outlive a device that is shut down and made again.
+  BuiltinShaderParamValues& m_BuiltinParamValues;
   FogParams m_FogParams;
   DeviceFrameStats m_FrameStats;
   DeviceFrameStats m_SavedFrameStats;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "FakeGfxDevice.h"
 #include "LogCapture.h"
 #include "ShaderLabTestKit.h"
 #include "shaderlab/BuiltinParams.h"
@@ -198,6 +200,25 @@ TEST_F(PropertySheetTest, BuiltinCompanionWritesDeviceStorage) {
   EXPECT_EQ(nullptr, sheet->FindVector(PropertyName("lightmap_TexelSize")));
   BuiltinVectorValue(71) = Vector4f();
   sheet->Release();
+}
+
+// The global properties outlive a device that is shut down and made again: a built-in
+// companion they write reaches the device of the moment, not the memory of the one before.
+// Each device is made before the last one goes, so it never takes the same address by chance.
+TEST_F(PropertySheetTest, BuiltinCompanionsReachADeviceMadeAgain) {
+  std::unique_ptr<FakeGfxDevice> device;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto next = std::make_unique<FakeGfxDevice>();
+    device = std::move(next);  // the last device shuts down, and uninstalls itself
+    SetGfxDevice(device.get());
+    EXPECT_EQ(Vector4f(), device->GetBuiltinParamValues().GetVector(71));  // a fresh start
+    const int width = 128 << round;
+    FakeTexture lightmap(3, kTexDim2D, width, 256);
+    g_GlobalProperties->SetTexture(PropertyName("lightmap"), &lightmap);
+    EXPECT_EQ(Vector4f(1.0f / width, 1.0f / 256, float(width), 256),
+              device->GetBuiltinParamValues().GetVector(71));
+  }
 }
 
 TEST_F(PropertySheetTest, CopyIsDeepAndTextureListsFollow) {

@@ -17,12 +17,76 @@ namespace GameTests.Screens
     [TestFixture]
     public class ScreenWalk
     {
-        // The screens a player meets on the way through the game, in that order.
-        static readonly string[] Walked =
+        // A stop of the walk: a screen as the player meets it, its scene and what the player did
+        // on it before it is looked at (open a menu, switch a panel), by the method a button calls.
+        sealed class Stop
         {
-            GameLiterals.BootSceneName, GameLiterals.MainMenuSceneName, GameLiterals.LevelListSceneName,
-            GameLiterals.BarracksSceneName, GameLiterals.ResultsSceneName,
+            public string name, scene;
+            public Action setUp;
+            public int frames = 3;
+
+            public Stop(string name, string scene, Action setUp = null, int frames = 3)
+            {
+                this.name = name;
+                this.scene = scene;
+                this.setUp = setUp;
+                this.frames = frames;
+            }
+        }
+
+        static readonly string FirstMission = GameLiterals.MissionScenePrefix + "01";
+
+        // The walks, each run by a host process of its own: the menu screens in the order a player
+        // meets them, the screens without a mission and the mission's HUD with its menus.
+        static readonly Dictionary<string, Stop[]> Walks = new Dictionary<string, Stop[]> {
+            { "menus",
+              new[] {
+                  new Stop("Boot", GameLiterals.BootSceneName),
+                  new Stop("Title", GameLiterals.MainMenuSceneName),
+                  new Stop("LevelList", GameLiterals.LevelListSceneName),
+                  new Stop("Barracks", GameLiterals.BarracksSceneName),
+                  new Stop("BarracksShop", null, () => Call(GameLiterals.BarracksObjectName, "ShowShop")),
+                  new Stop("Loading", GameLiterals.LoadingSceneName),
+                  new Stop("Results", GameLiterals.ResultsSceneName),
+                  new Stop("MissionReport", GameLiterals.MissionReportSceneName),
+              } },
+            { "extras",
+              new[] {
+                  new Stop("Options", GameLiterals.OptionsSceneName),
+                  new Stop("OptionsGame", null, () => Call("Options", "OpenPanelA")),
+                  new Stop("OptionsLinks", GameLiterals.OptionsSceneName, () => Call("Options", "OpenPanelB")),
+                  new Stop("Credits", GameLiterals.CreditsSceneName),
+                  new Stop("RewardCode", GameLiterals.RewardCodeSceneName),
+                  new Stop("RosterList", GameLiterals.RosterAndShareSceneName),
+                  new Stop("NewGame", GameLiterals.NewGameSceneName),
+                  new Stop("Share", GameLiterals.ShareSceneName),
+                  new Stop("Story", GameLiterals.StoryOpeningSceneName),
+                  new Stop("ReplayPages", GameLiterals.ReplayPagesSceneName),
+              } },
+            { "mission",
+              new[] {
+                  new Stop("Hud", FirstMission, null, 90),
+                  new Stop("Briefing", null, () => Call(GameLiterals.MenuControllerObjectName, "OpenBriefing"), 40),
+                  new Stop("SupportMenu", FirstMission, () => Call(GameLiterals.SupportMenuObjectName, "Open"), 40),
+                  new Stop("PauseMenu", null, () => Call("Controller", "OpenOverlays"), 30),
+              } },
         };
+
+        // Calls the method a button would call on the named object's behaviours.
+        static void Call(string objectName, string method)
+        {
+            GameObject target = GameObject.Find(objectName);
+            Assert.IsNotNull(target, "no object " + objectName + " for " + method);
+            foreach (MonoBehaviour b in target.GetComponents<MonoBehaviour>())
+            {
+                var m = b.GetType().GetMethod(method, Type.EmptyTypes);
+                if (m == null)
+                    continue;
+                m.Invoke(b, null);
+                return;
+            }
+            Assert.Fail("no behaviour of " + objectName + " has " + method);
+        }
 
         readonly StringBuilder manifest = new StringBuilder();
         string folder;
@@ -52,30 +116,40 @@ namespace GameTests.Screens
                 Vector3 corner = new Vector3((i & 1) != 0 ? box.max.x : box.min.x, (i & 2) != 0 ? box.max.y : box.min.y,
                                              (i & 4) != 0 ? box.max.z : box.min.z);
                 Vector3 p = camera.WorldToScreenPoint(corner);
-                if (p.z <= 0f) return false;
-                x0 = Math.Min(x0, p.x); y0 = Math.Min(y0, p.y);
-                x1 = Math.Max(x1, p.x); y1 = Math.Max(y1, p.y);
+                if (p.z <= 0f)
+                    return false;
+                x0 = Math.Min(x0, p.x);
+                y0 = Math.Min(y0, p.y);
+                x1 = Math.Max(x1, p.x);
+                y1 = Math.Max(y1, p.y);
             }
             rect = Rect.FromMinMax(x0, y0, x1, y1);
             return true;
         }
 
+        static bool Sees(Camera camera, Component c)
+        {
+            if (!camera.enabled || (EngineHost.CullingMaskOf(camera) & (1 << c.gameObject.layer)) == 0)
+                return false;
+            Vector3 v = camera.WorldToViewportPoint(c.transform.position);
+            return v.z > 0f && v.x >= 0f && v.x <= 1f && v.y >= 0f && v.y <= 1f;
+        }
+
+        // The camera that draws the object: its control's or text's own camera when that sees it
+        // (a list's entries keep the main camera they were made with), else the camera that draws
+        // its layer and sees it, the main one when it does.
         static Camera CameraOf(Component c)
         {
             SpriteRoot sprite = c as SpriteRoot;
-            if (sprite != null && sprite.ViewCamera != null) return sprite.ViewCamera;
+            if (sprite != null && sprite.ViewCamera != null && Sees(sprite.ViewCamera, c))
+                return sprite.ViewCamera;
             SpriteText text = c as SpriteText;
-            if (text != null && text.viewCamera != null) return text.viewCamera;
-            // The camera that draws the object's layer and sees it: the main one when it does.
+            if (text != null && text.viewCamera != null && Sees(text.viewCamera, c))
+                return text.viewCamera;
             Camera best = null;
             foreach (Camera camera in Object.FindObjectsOfType(typeof(Camera)))
-                if ((EngineHost.CullingMaskOf(camera) & (1 << c.gameObject.layer)) != 0)
-                {
-                    Vector3 v = camera.WorldToViewportPoint(c.transform.position);
-                    if (v.z > 0f && v.x >= 0f && v.x <= 1f && v.y >= 0f && v.y <= 1f &&
-                        (best == null || camera == Camera.main))
-                        best = camera;
-                }
+                if (Sees(camera, c) && (best == null || camera == Camera.main))
+                    best = camera;
             return best ?? Camera.main;
         }
 
@@ -90,63 +164,122 @@ namespace GameTests.Screens
                    r.height >= 1;
         }
 
-        // The panel a text sits on: the nearest ancestor (or its sibling behind it) drawn with a
-        // quad larger than the text.
+        // The panel a text sits on: the nearest ancestor drawn with a quad under the text's
+        // middle (a caption beside or below its parent's picture sits on no panel).
         static string PanelOf(SpriteText text, Camera camera)
         {
             for (Transform t = text.transform.parent; t != null; t = t.parent)
             {
                 Renderer r = t.renderer;
-                if (!Shown(r) || r.GetComponent<SpriteText>() != null || t.GetComponent<SpriteRoot>() != null) continue;
+                if (!Shown(r) || r.GetComponent<SpriteText>() != null || t.GetComponent<SpriteRoot>() != null)
+                    continue;
                 Rect rect;
-                if (ScreenRect(camera, r.bounds, out rect) && OnScreen(rect))
+                Rect own;
+                if (ScreenRect(camera, r.bounds, out rect) && OnScreen(rect) &&
+                    ScreenRect(camera, text.renderer.bounds, out own) &&
+                    rect.Contains(new Vector2((own.xMin + own.xMax) / 2, (own.yMin + own.yMax) / 2)))
                     return string.Format("{0} {1} {2} {3}", F(rect.xMin), F(rect.yMin), F(rect.xMax), F(rect.yMax));
             }
             return "-";
         }
 
-        void Walk(string scene)
+        // The height in pixels of a line of the text's characters (its character size as seen).
+        static float LineHeight(SpriteText text, Camera camera)
         {
-            Assert.IsTrue(EngineHost.LoadLevel(scene), "no scene " + scene);
-            EngineHost.StepFrames(3);
-            manifest.AppendFormat("screen {0} {1} {2} {3}\n", scene, Screen.width, Screen.height, Capture(scene));
+            Vector3 foot = text.transform.position;
+            Vector3 head = foot + text.transform.up * (text.characterSize * text.transform.lossyScale.y);
+            Vector3 a = camera.WorldToScreenPoint(foot), b = camera.WorldToScreenPoint(head);
+            return (float)Math.Sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+        }
+
+        // The screen rectangle of a GUI texture: its place on the screen, its share of the
+        // screen and its pixel inset.
+        static Rect GuiRect(GUITexture t)
+        {
+            Vector3 p = t.transform.position, s = t.transform.localScale;
+            Rect inset = t.pixelInset;
+            float w = Screen.width, h = Screen.height;
+            return new Rect(p.x * w - s.x * w / 2 + inset.x, p.y * h - s.y * h / 2 + inset.y, s.x * w + inset.width,
+                            s.y * h + inset.height);
+        }
+
+        void Walk(Stop stop)
+        {
+            if (stop.scene != null)
+                Assert.IsTrue(EngineHost.LoadLevel(stop.scene), "no scene " + stop.scene);
+            EngineHost.StepFrames(2);
+            if (stop.setUp != null)
+                stop.setUp();
+            EngineHost.StepFrames(stop.frames);
+            manifest.AppendFormat("screen {0} {1} {2} {3}\n", stop.name, Screen.width, Screen.height,
+                                  Capture(stop.name));
             foreach (Renderer r in Object.FindObjectsOfType(typeof(Renderer)))
             {
-                if (!Shown(r)) continue;
+                if (!Shown(r))
+                    continue;
                 foreach (Material m in r.sharedMaterials)
                 {
                     Texture t = m != null ? m.mainTexture : null;
                     manifest.AppendFormat("material {0}|{1}|{2}\n", r.name, m != null ? m.name : "-",
                                           t != null ? t.name : "-");
                 }
+                Camera seen = CameraOf(r);
+                Rect box;
+                if (seen != null && ScreenRect(seen, r.bounds, out box) && OnScreen(box))
+                    manifest.AppendFormat("drawn {0} {1} {2} {3}|{4}|{5}\n", F(box.xMin), F(box.yMin), F(box.xMax),
+                                          F(box.yMax), r.name, r.sharedMaterial != null ? r.sharedMaterial.name : "-");
             }
             foreach (SpriteText text in Object.FindObjectsOfType(typeof(SpriteText)))
             {
-                if (!Shown(text.renderer) || string.IsNullOrEmpty(text.Text.Trim())) continue;
+                if (!Shown(text.renderer) || string.IsNullOrEmpty(text.Text.Trim()))
+                    continue;
                 Camera camera = CameraOf(text);
                 Rect rect;
-                if (camera == null || !ScreenRect(camera, text.renderer.bounds, out rect)) continue;
-                manifest.AppendFormat("text {0} {1} {2} {3} {4}|{5}|{6}\n", F(rect.xMin), F(rect.yMin), F(rect.xMax),
-                                      F(rect.yMax), PanelOf(text, camera), text.name, text.Text.Replace('\n', ' '));
+                if (camera == null || !ScreenRect(camera, text.renderer.bounds, out rect))
+                    continue;
+                manifest.AppendFormat("text {0} {1} {2} {3} {4} {5}|{6}|{7}\n", F(rect.xMin), F(rect.yMin),
+                                      F(rect.xMax), F(rect.yMax), F(LineHeight(text, camera)), PanelOf(text, camera),
+                                      text.name, text.Text.Replace('\n', ' '));
             }
-            // Every control that takes a tap: a toolkit control with a collider, drawn on screen.
-            var controls = new List<MonoBehaviour>();
+            // Every control that takes a tap: a toolkit control with a collider, drawn on screen,
+            // and the HUD's buttons (GUI textures with a behaviour that swaps their pictures).
+            var controls = new List<Component>();
             foreach (MonoBehaviour b in Object.FindObjectsOfType(typeof(MonoBehaviour)))
                 if (b is IUIObject && b.enabled && b.gameObject.active && b.collider != null &&
                     EngineHost.SwitchOf(b.collider) == 1)
                     controls.Add(b);
-            foreach (MonoBehaviour control in controls)
+            foreach (GUITexture t in Object.FindObjectsOfType(typeof(GUITexture)))
+                if (t.enabled && t.gameObject.active && t.GetComponent<MonoBehaviour>() != null)
+                    controls.Add(t);
+            foreach (Component control in controls)
             {
-                Camera camera = CameraOf(control);
                 Rect rect;
-                if (camera == null || !ScreenRect(camera, control.collider.bounds, out rect) || !OnScreen(rect))
+                GUITexture picture = control as GUITexture;
+                if (picture != null)
+                    rect = GuiRect(picture);
+                else
+                {
+                    Camera camera = CameraOf(control);
+                    if (camera == null || !ScreenRect(camera, control.collider.bounds, out rect))
+                        continue;
+                }
+                if (!OnScreen(rect))
                     continue;
                 var hidden = new List<Renderer>();
                 foreach (Renderer r in control.GetComponentsInChildren<Renderer>())
-                    if (r.enabled) { r.enabled = false; hidden.Add(r); }
+                    if (r.enabled)
+                    {
+                        r.enabled = false;
+                        hidden.Add(r);
+                    }
+                if (picture != null)
+                    picture.enabled = false;
                 EngineHost.StepFrames(2);
                 string without = Capture("without");
-                foreach (Renderer r in hidden) r.enabled = true;
+                foreach (Renderer r in hidden)
+                    r.enabled = true;
+                if (picture != null)
+                    picture.enabled = true;
                 EngineHost.StepFrames(2);
                 manifest.AppendFormat("control {0} {1} {2} {3} {4}|{5}\n", F(rect.xMin), F(rect.yMin), F(rect.xMax),
                                       F(rect.yMax), without, control.name);
@@ -156,11 +289,15 @@ namespace GameTests.Screens
         [Test]
         public void EveryScreenIsDrawnControlByControl()
         {
-            if (!EngineHost.hasBundle) Assert.Ignore("the screens are in the bundle run");
+            if (!EngineHost.hasBundle)
+                Assert.Ignore("the screens are in the bundle run");
             folder = Environment.GetEnvironmentVariable("KORVA_SCREEN_WALK_DIR");
             Assert.IsNotNull(folder, "KORVA_SCREEN_WALK_DIR names no folder");
             Directory.CreateDirectory(folder);
-            foreach (string scene in Walked) Walk(scene);
+            string walk = Environment.GetEnvironmentVariable("KORVA_SCREEN_WALK") ?? "menus";
+            Assert.IsTrue(Walks.ContainsKey(walk), "no walk " + walk);
+            foreach (Stop stop in Walks[walk])
+                Walk(stop);
             File.WriteAllText(Path.Combine(folder, "walk.txt"), manifest.ToString());
         }
     }

@@ -2,7 +2,7 @@
 """Reads a screen walk (walk.txt and its frames, ScreenWalk.cs) and fails on what a player would
 see wrong: a control whose rectangle looks the same with it hidden (nothing of it is drawn) or
 that lies partly off the screen, a
-text running past the screen or past the panel it sits on, a pixel of the missing-shader magenta,
+text less than 10 pixels high, a text running past the screen or past the panel it sits on, a pixel of the missing-shader magenta,
 a material drawing the checker texture or none.
 
   check_screen_walk.py WALK.txt
@@ -15,11 +15,28 @@ from PIL import Image
 MAGENTA = (255, 0, 255)
 # A control is drawn when this share of its rectangle's pixels changes with it hidden.
 DRAWN_SHARE = 0.05
+# The smallest readable text: a line of characters this many pixels high (a phone's 480 x 320
+# points at scale 1 is the smallest screen walked).
+SMALLEST_TEXT = 10
+# A control with less than this share of its rectangle on the screen is parked there, not shown.
+PARKED_SHARE = 0.25
+# A control or a line of text less than this many pixels high or wide is scaled away (a hidden
+# menu shrinks to nothing), not shown.
+COLLAPSED = 4
 SLACK = 1.5  # pixels a rectangle may pass an edge by (rounding of the projection)
 
 
 def pixels(path):
     return numpy.asarray(Image.open(path).convert("RGB"), dtype=numpy.int16)
+
+
+def on_screen_share(x0, y0, x1, y1, width, height):
+    """The share of a rectangle's area that lies on the screen."""
+    area = max(0.0, x1 - x0) * max(0.0, y1 - y0)
+    if area == 0:
+        return 0.0
+    inside = max(0.0, min(x1, width) - max(x0, 0)) * max(0.0, min(y1, height) - max(y0, 0))
+    return inside / area
 
 
 def region(image, x0, y0, x1, y1):
@@ -53,11 +70,16 @@ def check(walk):
                     faults.append("%s: %s draws %s with %s" % (screen, renderer, material,
                                                                "no texture" if texture == "-" else "the checker " + texture))
             elif kind == "text":
-                numbers, panel_and_name = rest.split(" ", 4)[:4], rest.split(" ", 4)[4]
-                x0, y0, x1, y1 = (float(v) for v in numbers)
-                panel, name, text = panel_and_name.split("|", 2)
+                fields = rest.split(" ", 5)
+                x0, y0, x1, y1, line = (float(v) for v in fields[:5])
+                panel, name, text = fields[5].split("|", 2)
                 if x1 <= 0 or y1 <= 0 or x0 >= width or y0 >= height:
                     continue  # parked off the screen: not shown here
+                if line < COLLAPSED:
+                    continue  # scaled away with a hidden menu
+                if line < SMALLEST_TEXT:
+                    faults.append("%s: the text %s (%r) is %.1f pixels high, less than %g"
+                                  % (screen, name, text, line, SMALLEST_TEXT))
                 if x0 < -SLACK or y0 < -SLACK or x1 > width + SLACK or y1 > height + SLACK:
                     faults.append("%s: the text %s (%r) runs past the screen: %g %g %g %g"
                                   % (screen, name, text, x0, y0, x1, y1))
@@ -69,6 +91,8 @@ def check(walk):
                 numbers, rest = rest.split(" ", 4)[:4], rest.split(" ", 4)[4]
                 x0, y0, x1, y1 = (float(v) for v in numbers)
                 path, name = rest.split("|", 1)
+                if on_screen_share(x0, y0, x1, y1, width, height) < PARKED_SHARE or min(x1 - x0, y1 - y0) < COLLAPSED:
+                    continue  # parked (nearly) off the screen or scaled away, as a hidden menu's parts are
                 if x0 < -SLACK or y0 < -SLACK or x1 > width + SLACK or y1 > height + SLACK:
                     faults.append("%s: the control %s lies partly off the screen: %g %g %g %g" % (screen, name, x0, y0, x1, y1))
                 shown, hidden = region(base, x0, y0, x1, y1), region(pixels(path), x0, y0, x1, y1)

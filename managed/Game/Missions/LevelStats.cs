@@ -96,8 +96,9 @@ public static class LevelStats
         RewardPopup = HudObject.GetComponent<EarningsPopupRelay>();
     }
 
-    // A reward report. Every kind pays; only the counted kinds count (by one, whatever the
-    // amount), and only the kinds with a popup show one. The height is not used.
+    // A reward report. Every kind pays and adds to the level's score; only the counted kinds
+    // count (by one, whatever the amount), and only the kinds with a popup show one. The height
+    // is not used.
     public static void Add(int amount, Vector3 position, float height, int kind)
     {
         bool popup = false;
@@ -108,6 +109,7 @@ public static class LevelStats
             if (kind == AchievementStepKind) GameCenterController.CountAchievement7Step();
         }
         MoneyEarned += amount;
+        LevelScore.Score += amount;
         PlayerMoney.Add(amount);
         if (popup && RewardPopup != null) RewardPopup.ShowEarning(amount, position, kind);
     }

@@ -59,6 +59,7 @@ namespace GameTests.Missions
             {
                 LevelStats.Reset();
                 PlayerMoney.Money = 100;
+                LevelScore.Score = 10;
                 int placed = popup.placedCount;
                 LevelStats.Add(50, new Vector3(1, 2, 3), 4f, row.kind);
                 string what = "kind " + row.kind;
@@ -68,6 +69,7 @@ namespace GameTests.Missions
                                 what + ": group totals");
                 Assert.AreEqual(150, PlayerMoney.Money, what + ": every kind pays");
                 Assert.AreEqual(50, LevelStats.MoneyEarned, what);
+                Assert.AreEqual(60, LevelScore.Score, what + ": every kind adds to the score");
                 Assert.AreEqual(row.popup ? placed + 1 : placed, popup.placedCount, what + ": popup");
                 if (row.popup)
                 {

@@ -45,7 +45,8 @@ check 'component "Holder" Transform' 'no component class Transform'
 check 'resource "a/b" Nothing' 'unknown asset Nothing'
 check 'key "Nope" "" position 0 1,2,3' 'unknown animation clip Nope'
 check 'animation "Holder" Nope' 'unknown animation clip Nope'
-check 'animclip "Spin" wrap=sometimes' 'expected wrap=default|once|loop|pingpong|clampforever, not wrap=sometimes'
+check 'animclip "Spin" wrap=sometimes' 'expected wrap=default|once|loop|pingpong|clampforever or like=Clip, not wrap=sometimes'
+check 'animclip "Spin" like=Nope' 'unknown animation clip Nope'
 check 'wobble "Holder"' 'cannot read "wobble "Holder""'
 # An existing output folder keeps what it had when a later line fails.
 mkdir -p "$work/kept/Data" && echo old > "$work/kept/Data/mainData"

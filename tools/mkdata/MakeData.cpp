@@ -1440,20 +1440,39 @@ class DataAuthoring {
     return true;
   }
 
-  // "animclip Name wrap=default|once|loop|pingpong|clampforever": an animation clip whose
-  // curves the key lines fill.
+  // "animclip Name wrap=default|once|loop|pingpong|clampforever [like=Clip]": an animation clip
+  // whose curves the key lines fill; like= starts it with a copy of an earlier clip's curves (and
+  // its wrap mode unless wrap= is given), for a clip the units play under another name.
   bool AddAnimationClip(AuthoredFile& file, const std::string& name,
                         const std::vector<std::string>& options, std::string* error) {
     int wrap = kWrapDefault;
-    for (const std::string& option : options)
-      if (option.rfind("wrap=", 0) != 0 || !ParseWrapMode(option.substr(5), &wrap))
-        return Fail(error, "expected wrap=default|once|loop|pingpong|clampforever, not " + option);
+    bool wrapGiven = false;
+    AnimationClip* like = nullptr;
+    for (const std::string& option : options) {
+      if (option.rfind("like=", 0) == 0) {
+        like = FindAsset<AnimationClip>(option.substr(5));
+        if (like == nullptr) return Fail(error, "unknown animation clip " + option.substr(5));
+      } else if (option.rfind("wrap=", 0) != 0 || !ParseWrapMode(option.substr(5), &wrap)) {
+        return Fail(error, "expected wrap=default|once|loop|pingpong|clampforever or like=Clip, not " +
+                               option);
+      } else {
+        wrapGiven = true;
+      }
+    }
     if (FindAsset<AnimationClip>(name) != nullptr)
       return Fail(error, "animation clip " + name + " twice");
     auto* clip = static_cast<AnimationClip*>(CreateAsset(file, AnimationClip::kClassID));
     if (clip == nullptr) return Fail(error, "cannot make animation clip objects");
     clip->Reset();
     clip->SetName(name.c_str());
+    if (like != nullptr) {
+      clip->GetRotationCurves() = like->GetRotationCurves();
+      clip->GetPositionCurves() = like->GetPositionCurves();
+      clip->GetScaleCurves() = like->GetScaleCurves();
+      clip->GetFloatCurves() = like->GetFloatCurves();
+      if (!wrapGiven) wrap = like->GetWrapMode();
+      clip->ClearCachedRange();
+    }
     clip->SetWrapMode(wrap);
     NameAsset(name, clip);
     return true;

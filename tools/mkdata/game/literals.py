@@ -246,6 +246,28 @@ OBJECTIVES = ("KillAllEnemies", "DestroyAllTargets", "ClearBothGroups", "KillAll
               "ReachExtraction", "DestroyMarkedTargets")
 
 
+UNIT_CLIPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "survival", "survival.txt")
+
+
+def unit_clips(path=UNIT_CLIPS):
+    """The units' clips of the survival level's description (its block from "# The units' clips"
+    to the next blank line), for the missions' models, which have the same bones. The cheer is
+    left out: the results screen names a clip of its own so."""
+    block, inside = [], False
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("# The units' clips"):
+                inside = True
+            elif inside and not line.strip():
+                break
+            if inside and not line.startswith(('animclip "cheer"', 'key "cheer"')):
+                block.append(line)
+    if not block:
+        fail(path, "no block of the units' clips")
+    return "\n".join(block)
+
+
 def read_missions(table):
     """{level: values}: level, objectives (comma-separated names or -), end mode (direct or
     extraction), finish delay in seconds, wave delays (comma-separated seconds or -), one spawner
@@ -306,7 +328,7 @@ def describe(literals, scenes, source, out_dir, assemblies, appended, first_scen
     write_art(source, out_dir)
     missions = read_missions(missions_table or os.path.join(source, "missions.txt"))
     extra = {"SOURCE": os.path.relpath(source, out_dir), "OUT": ".", "GRID_DATA": "",
-             "BUTTON_STATES": artgen.button_states()}
+             "BUTTON_STATES": artgen.button_states(), "UNIT_CLIPS": unit_clips()}
     if grid:
         with open(grid, "rb") as f:
             settings = f.read()

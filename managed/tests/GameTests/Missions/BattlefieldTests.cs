@@ -95,6 +95,38 @@ namespace GameTests.Missions
                 inside++;
             }
             Assert.That(inside, Is.GreaterThan(0));
+
+            // The briefing's picture is the ground's layout drawn smaller: block by block it matches
+            // the ground's picture far better than the same picture turned half round would.
+            Texture2D painted = (Texture2D)ground.renderer.sharedMaterial.mainTexture;
+            Texture2D briefing = (Texture2D)Resources.Load(GameLiterals.MapImagePrefix + 1, typeof(Texture));
+            Assert.IsNotNull(briefing, "the briefing's map picture");
+            Assert.That(painted.width / ground.renderer.bounds.size.x, Is.AtLeast(2.5f), "texels a unit on the ground");
+            Color[] big = painted.GetPixels(), small = briefing.GetPixels();
+            const int Blocks = 32;
+            float same = 0, turned = 0;
+            for (int by = 0; by < Blocks; by++)
+                for (int bx = 0; bx < Blocks; bx++)
+                {
+                    Color g = BlockMean(big, painted.width, bx, by, Blocks),
+                          m = BlockMean(small, briefing.width, bx, by, Blocks);
+                    Color t = BlockMean(small, briefing.width, Blocks - 1 - bx, Blocks - 1 - by, Blocks);
+                    same += Mathf.Abs(g.r - m.r) + Mathf.Abs(g.g - m.g) + Mathf.Abs(g.b - m.b);
+                    turned += Mathf.Abs(g.r - t.r) + Mathf.Abs(g.g - t.g) + Mathf.Abs(g.b - t.b);
+                }
+            Assert.That(same * 3, Is.LessThan(turned), "the briefing's picture matches the ground's");
+        }
+
+        // The mean colour of block (bx, by) of a square picture cut into blocks × blocks.
+        static Color BlockMean(Color[] texels, int size, int bx, int by, int blocks)
+        {
+            int side = size / blocks;
+            Color sum = new Color(0, 0, 0, 0);
+            for (int y = by * side; y < (by + 1) * side; y++)
+                for (int x = bx * side; x < (bx + 1) * side; x++)
+                    sum += texels[y * size + x];
+            float n = side * side;
+            return new Color(sum.r / n, sum.g / n, sum.b / n, sum.a / n);
         }
 
         // A soldier walking a path over open ground goes at its normal pace: 15 units a second of
@@ -118,23 +150,39 @@ namespace GameTests.Missions
             Assert.AreEqual(15f, speed, 1f, "walking speed");
         }
 
-        // Each of the squad's families stands at least 24 points high (the phone's 480-point
-        // height) where the camera shows the deployed squad.
+        // Every unit family of the mission (each object, placed or a template, whose skinned model
+        // sits on a child of it): standing at least 24 points high on the phone's 480-point height
+        // where the camera shows the deployed squad (12 for the low creatures), with the clips the
+        // unit code plays by name, and a health bar where it has a health.
         [Test]
-        public void D_EverySquadFamilyStandsOutOnTheScreen()
+        public void D_EveryUnitFamilyStandsOutOnTheScreen()
         {
             if (!EngineHost.hasBundle) return;
+            var units = Resources.FindObjectsOfTypeAll(typeof(SkinnedMeshRenderer)).Cast<SkinnedMeshRenderer>()
+                .Where(model => model.transform.parent != null).Select(model => model.transform.parent.gameObject)
+                .GroupBy(unit => unit.name).Select(named => named.First()).ToList();
             foreach (Transform family in families)
+                Assert.IsTrue(units.Any(unit => unit.name == family.name), family.name + " has a model");
+            foreach (GameObject unit in units)
             {
-                SkinnedMeshRenderer model = null;
-                foreach (SkinnedMeshRenderer part in family.GetComponentsInChildren<SkinnedMeshRenderer>(true))
-                    model = part;
-                Assert.IsNotNull(model, family.name + "'s model");
+                SkinnedMeshRenderer model = unit.GetComponentsInChildren<SkinnedMeshRenderer>(true).First();
+                bool creature = unit.transform.Find(model.name + "/Torso") != null;
                 float tall = model.sharedMesh.bounds.size.y * model.transform.lossyScale.y;
                 Vector3 at = squad[0].transform.position;
                 Vector3 feet = Camera.main.WorldToScreenPoint(at),
                         head = Camera.main.WorldToScreenPoint(at + new Vector3(0, tall, 0));
-                Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(24f), family.name);
+                Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(creature ? 12f : 24f), unit.name);
+                string[] played = creature ? new[] { "idle", "run", "walk", "bite", "death" }
+                                           : new[] { "idle", "run", "walk", "walkaim", "aim", "fire", "hit", "death",
+                                                     "dying", "deadpose" };
+                Assert.IsNotNull(unit.animation, unit.name + "'s clips");
+                foreach (string clip in played)
+                    Assert.IsNotNull(unit.animation[clip], unit.name + " plays " + clip);
+                if (unit.GetComponent<UnitHealth>() != null)
+                {
+                    Transform bar = unit.transform.Find(GameLiterals.HealthBarChildName);
+                    Assert.IsTrue(bar != null && bar.GetComponent<HealthBar>() != null, unit.name + "'s health bar");
+                }
             }
         }
 
@@ -145,7 +193,8 @@ namespace GameTests.Missions
         {
             if (!EngineHost.hasBundle) return;
             Camera view = Camera.main;
-            string[] sheets = { "Ground Look", "Field North", "Field South", "Field West", "Field East" };
+            string[] sheets = { "Ground Look", "Field NW", "Field N", "Field NE", "Field W", "Field E", "Field SW",
+                                "Field S", "Field SE", "Field North", "Field South", "Field West", "Field East" };
             foreach (Vector2 corner in new[] { new Vector2(0, 0), new Vector2(Screen.width - 1, 0),
                                                new Vector2(0, Screen.height - 1),
                                                new Vector2(Screen.width - 1, Screen.height - 1) })

@@ -47,6 +47,8 @@ check 'key "Nope" "" position 0 1,2,3' 'unknown animation clip Nope'
 check 'animation "Holder" Nope' 'unknown animation clip Nope'
 check 'animclip "Spin" wrap=sometimes' 'expected wrap=default|once|loop|pingpong|clampforever or like=Clip, not wrap=sometimes'
 check 'animclip "Spin" like=Nope' 'unknown animation clip Nope'
+check 'picture "Puff" blot' 'expected picture "name" blot r,g,b,a [size=n] [seed=n] [ragged=f]'
+check 'picture "Puff" blot 1,1,1,1 size=100' 'expected picture "name" blot r,g,b,a [size=n] [seed=n] [ragged=f], not size=100'
 check 'wobble "Holder"' 'cannot read "wobble "Holder""'
 # An existing output folder keeps what it had when a later line fails.
 mkdir -p "$work/kept/Data" && echo old > "$work/kept/Data/mainData"

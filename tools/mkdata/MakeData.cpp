@@ -47,6 +47,7 @@
 #include "imgui/GameSkinDescription.h"
 #include "input/TimeManager.h"
 #include "legacyparticles/ParticleAnimator.h"
+#include "legacyparticles/EllipsoidParticleEmitter.h"
 #include "legacyparticles/ParticleEmitter.h"
 #include "lighting/Light.h"
 #include "lighting/RenderSettings.h"
@@ -974,9 +975,12 @@ class DataAuthoring {
   // --- Game scene lines ---
 
   // A component of a registered class by name, at its defaults ("GUILayer", "AudioListener").
-  // "component Obj Class [emit=true|false]": the emit switch is a legacy particle emitter's;
-  // a legacy particle animator takes "autodestruct=true|false" and "colors=c;c;c;c;c", its five
-  // colour keys as r,g,b,a in 0..255.
+  // "component Obj Class [emit=true|false]": the emit switch is a legacy particle emitter's,
+  // which also takes "size=", "energy=" and "emission=" (min,max: units, seconds, particles a
+  // second), "velocity=x,y,z" (its own space), "random=x,y,z" and, an ellipsoid one,
+  // "ellipsoid=x,y,z"; a legacy particle renderer takes "material=Name"; a legacy particle
+  // animator takes "autodestruct=true|false" and "colors=c;c;c;c;c", its five colour keys as
+  // r,g,b,a in 0..255.
   bool AddNamedComponent(AuthoredFile& file, Transform& transform, const std::string& className,
                          const std::vector<std::string>& options, std::string* error) {
     const int classID = Object::StringToClassID(className);
@@ -984,13 +988,31 @@ class DataAuthoring {
         classID == Transform::kClassID || classID == MonoBehaviour::kClassID)
       return Fail(error, "no component class " + className);
     const bool emitter = Object::IsDerivedFromClassID(classID, ParticleEmitter::kClassID);
+    const bool ellipsoid = classID == EllipsoidParticleEmitter::kClassID;
     const bool animator = classID == ParticleAnimator::kClassID;
+    const bool particleRenderer = className == "ParticleRenderer";
     bool emit = true;
     int autodestruct = -1;
     std::vector<ColorRGBA32> colors;
+    std::map<std::string, std::vector<float>> ranges;
+    std::map<std::string, Vector3f> vectors;
+    Korva::Material* material = nullptr;
     for (const std::string& option : options) {
+      const std::string key = option.substr(0, option.find('='));
+      const std::string value = option.size() > key.size() ? option.substr(key.size() + 1) : "";
       if (emitter && (option == "emit=true" || option == "emit=false")) {
         emit = option == "emit=true";
+      } else if (emitter && (key == "size" || key == "energy" || key == "emission")) {
+        std::vector<float>& range = ranges[key];
+        if (!ParseNumbers(value, &range) || range.size() != 2 || range[0] < 0 || range[1] < range[0])
+          return Fail(error, "expected " + key + "=min,max, not " + option);
+      } else if ((emitter && (key == "velocity" || key == "random")) ||
+                 (ellipsoid && key == "ellipsoid")) {
+        if (!ParseVector(value, &vectors[key])) return Fail(error, "expected " + key + "=x,y,z, not " + option);
+      } else if (particleRenderer && key == "material") {
+        auto found = m_Materials.find(value);
+        if (found == m_Materials.end()) return Fail(error, "unknown material " + value);
+        material = found->second;
       } else if (animator && (option == "autodestruct=true" || option == "autodestruct=false")) {
         autodestruct = option == "autodestruct=true" ? 1 : 0;
       } else if (animator && option.compare(0, 7, "colors=") == 0) {
@@ -1011,7 +1033,31 @@ class DataAuthoring {
     }
     Korva::Component* made = AddQuietComponent(file, transform, classID);
     if (made == nullptr) return Fail(error, "cannot make " + className + " objects");
-    if (emitter) static_cast<ParticleEmitter*>(made)->SetEmit(emit);
+    if (emitter) {
+      auto* particles = static_cast<ParticleEmitter*>(made);
+      particles->SetEmit(emit);
+      if (ranges.count("size")) {
+        particles->SetMinSize(ranges["size"][0]);
+        particles->SetMaxSize(ranges["size"][1]);
+      }
+      if (ranges.count("energy")) {
+        particles->m_MinEnergy = ranges["energy"][0];
+        particles->m_MaxEnergy = ranges["energy"][1];
+      }
+      if (ranges.count("emission")) {
+        particles->m_MinEmission = ranges["emission"][0];
+        particles->m_MaxEmission = ranges["emission"][1];
+      }
+      if (vectors.count("velocity")) particles->m_LocalVelocity = vectors["velocity"];
+      if (vectors.count("random")) particles->m_RndVelocity = vectors["random"];
+      if (vectors.count("ellipsoid"))
+        static_cast<EllipsoidParticleEmitter*>(made)->m_Ellipsoid = vectors["ellipsoid"];
+    }
+    if (material != nullptr) {
+      auto* drawn = static_cast<Renderer*>(made);
+      drawn->SetMaterialCount(1);
+      drawn->SetMaterialPPtr(0, PPtr<Korva::Material>(material));
+    }
     if (animator) {
       ParticleAnimator* keys = static_cast<ParticleAnimator*>(made);
       if (autodestruct >= 0) keys->SetAutodestruct(autodestruct == 1);
@@ -1450,7 +1496,7 @@ class DataAuthoring {
     AnimationClip* like = nullptr;
     for (const std::string& option : options) {
       if (option.rfind("like=", 0) == 0) {
-        like = FindAsset<AnimationClip>(option.substr(5));
+        like = FindClip(option.substr(5));
         if (like == nullptr) return Fail(error, "unknown animation clip " + option.substr(5));
       } else if (option.rfind("wrap=", 0) != 0 || !ParseWrapMode(option.substr(5), &wrap)) {
         return Fail(error, "expected wrap=default|once|loop|pingpong|clampforever or like=Clip, not " +
@@ -1459,7 +1505,10 @@ class DataAuthoring {
         wrapGiven = true;
       }
     }
-    if (FindAsset<AnimationClip>(name) != nullptr)
+    // A level may name a clip as an earlier file does (the screens' own figure's cheer); the
+    // lines after it mean its own.
+    auto earlier = m_Clips.find(name);
+    if (earlier != m_Clips.end() && earlier->second.first == &file)
       return Fail(error, "animation clip " + name + " twice");
     auto* clip = static_cast<AnimationClip*>(CreateAsset(file, AnimationClip::kClassID));
     if (clip == nullptr) return Fail(error, "cannot make animation clip objects");
@@ -1475,6 +1524,7 @@ class DataAuthoring {
     }
     clip->SetWrapMode(wrap);
     NameAsset(name, clip);
+    m_Clips[name] = {&file, clip};
     return true;
   }
 
@@ -1482,7 +1532,7 @@ class DataAuthoring {
   // float Class attribute time value": one key of a transform's or a component property's
   // curve, of the object at path below the animated one ("" for itself), smoothed.
   bool AddAnimationKey(const std::vector<std::string>& tokens, std::string* error) {
-    auto* clip = FindAsset<AnimationClip>(tokens[1]);
+    auto* clip = FindClip(tokens[1]);
     if (clip == nullptr) return Fail(error, "unknown animation clip " + tokens[1]);
     const std::string& path = tokens[2];
     const std::string& kind = tokens[3];
@@ -1555,7 +1605,7 @@ class DataAuthoring {
       size_t end = clipNames.find(';', start);
       if (end == std::string::npos) end = clipNames.size();
       const std::string name = clipNames.substr(start, end - start);
-      auto* clip = FindAsset<AnimationClip>(name);
+      auto* clip = FindClip(name);
       if (clip == nullptr) return Fail(error, "unknown animation clip " + name);
       clips.push_back(PPtr<AnimationClip>(clip));
       if (first == nullptr) first = clip;
@@ -1749,6 +1799,12 @@ class DataAuthoring {
   std::map<std::string, MonoScript*> m_Scripts;  // by the class name the description used
   std::vector<PendingFields> m_PendingFields;
   std::multimap<std::string, Object*> m_NamedAssets;  // what references may name
+  // The latest animation clip of each name and the file it was made in.
+  std::map<std::string, std::pair<const AuthoredFile*, AnimationClip*>> m_Clips;
+  AnimationClip* FindClip(const std::string& name) const {
+    auto clip = m_Clips.find(name);
+    return clip != m_Clips.end() ? clip->second.second : nullptr;
+  }
   int m_TagCount = 0;
   std::vector<AuthoredFile*> m_LevelFiles;  // by level index
   std::vector<std::string> m_SceneNames;    // by level index; "" for Level<n>

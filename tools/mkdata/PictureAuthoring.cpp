@@ -197,6 +197,55 @@ bool PaintGround(const std::vector<std::string>& options, Picture& p, std::strin
   return true;
 }
 
+// A round blot of one colour on a clear picture: its alpha is the colour's at the middle and
+// falls smoothly to 0 at a rim that noise roughens, for smoke puffs, flashes and marks on the
+// ground.
+bool PaintBlot(const std::vector<std::string>& options, Picture& p, std::string* error) {
+  Colour colour;
+  int size = 64;
+  uint32_t seed = 1;
+  float ragged = 0.3f;
+  bool coloured = false;
+  for (const std::string& option : options) {
+    const size_t eq = option.find('=');
+    bool ok = true;
+    if (eq == std::string::npos) {
+      ok = !coloured && ParseColour(option, &colour);
+      coloured = true;
+    } else if (option.compare(0, eq, "size") == 0) {
+      size = std::atoi(option.c_str() + eq + 1);
+      ok = size >= 8 && size <= 512 && (size & (size - 1)) == 0;
+    } else if (option.compare(0, eq, "seed") == 0) {
+      seed = static_cast<uint32_t>(std::strtoul(option.c_str() + eq + 1, nullptr, 10));
+    } else if (option.compare(0, eq, "ragged") == 0) {
+      ragged = std::strtof(option.c_str() + eq + 1, nullptr);
+      ok = ragged >= 0 && ragged < 1;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      *error = "expected picture \"name\" blot r,g,b,a [size=n] [seed=n] [ragged=f], not " + option;
+      return false;
+    }
+  }
+  if (!coloured) {
+    *error = "expected picture \"name\" blot r,g,b,a [size=n] [seed=n] [ragged=f]";
+    return false;
+  }
+  Allocate(p, size, size);
+  const Noise edge{seed};
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
+      const float rim = 1 - ragged * edge.Fractal(u * 0.5f + 0.5f, v * 0.5f + 0.5f, 4, 3);
+      const float t = std::clamp(1 - std::sqrt(u * u + v * v) / rim, 0.0f, 1.0f);
+      Colour c = colour;
+      c.a = colour.a * t * t * (3 - 2 * t);
+      Put(p, x, y, c);
+    }
+  return true;
+}
+
 }  // namespace
 
 bool IsPictureCommand(const std::vector<std::string>& tokens) {
@@ -205,7 +254,7 @@ bool IsPictureCommand(const std::vector<std::string>& tokens) {
 
 bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std::string* error) {
   if (tokens.size() < 3) {
-    *error = "expected picture \"name\" solid|palette|ground ...";
+    *error = "expected picture \"name\" solid|palette|ground|blot ...";
     return false;
   }
   const std::string& kind = tokens[2];
@@ -246,6 +295,7 @@ bool PaintPicture(const std::vector<std::string>& tokens, Picture* picture, std:
     return true;
   }
   if (kind == "ground") return PaintGround(options, *picture, error);
+  if (kind == "blot") return PaintBlot(options, *picture, error);
   *error = "unknown picture kind " + kind;
   return false;
 }

@@ -9,6 +9,8 @@
 //                                             # a battlefield floor: grass with blades and
 //                                             # patches of sand, roads, rocks, water and walls
 //                                             # placed in the picture's 0..1 coordinates
+//     picture "Puff" blot r,g,b,a size=64 seed=1 ragged=0.3
+//                                             # a round blot, its alpha falling to a rough rim
 //
 // The texels are RGBA, row 0 at the bottom, as the textures keep them.
 #pragma once

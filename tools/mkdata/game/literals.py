@@ -251,8 +251,7 @@ UNIT_CLIPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sur
 
 def unit_clips(path=UNIT_CLIPS):
     """The units' clips of the survival level's description (its block from "# The units' clips"
-    to the next blank line), for the missions' models, which have the same bones. The cheer is
-    left out: the results screen names a clip of its own so."""
+    to the next blank line), for the missions' models, which have the same bones."""
     block, inside = [], False
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -261,7 +260,7 @@ def unit_clips(path=UNIT_CLIPS):
                 inside = True
             elif inside and not line.strip():
                 break
-            if inside and not line.startswith(('animclip "cheer"', 'key "cheer"')):
+            if inside:
                 block.append(line)
     if not block:
         fail(path, "no block of the units' clips")

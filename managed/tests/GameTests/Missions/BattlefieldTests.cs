@@ -171,10 +171,12 @@ namespace GameTests.Missions
                 Vector3 at = squad[0].transform.position;
                 Vector3 feet = Camera.main.WorldToScreenPoint(at),
                         head = Camera.main.WorldToScreenPoint(at + new Vector3(0, tall, 0));
-                Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(creature ? 12f : 24f), unit.name);
+                Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(creature ? 12f : 24f),
+                            unit.name);
                 string[] played = creature ? new[] { "idle", "run", "walk", "bite", "death" }
                                            : new[] { "idle", "run", "walk", "walkaim", "aim", "fire", "hit", "death",
                                                      "dying", "deadpose" };
+                if (unit.CompareTag(GameLiterals.SquadTag)) played = played.Concat(new[] { "cheer" }).ToArray();
                 Assert.IsNotNull(unit.animation, unit.name + "'s clips");
                 foreach (string clip in played)
                     Assert.IsNotNull(unit.animation[clip], unit.name + " plays " + clip);

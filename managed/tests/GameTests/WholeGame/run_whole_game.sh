@@ -126,12 +126,12 @@ done
 # The labels' font from the setup's font package (ImageMagick's default font is not installed).
 montage -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$@" -tile 4x -geometry +4+4 "$work/contact-sheet.png"
 identify "$work/contact-sheet.png" > /dev/null
-# The briefing's checkpoint shows the first level's map picture where the panel rests: the
-# picture's ground colour (#2f4a2a) with a little of its grid.
+# The briefing's checkpoint shows the first level's map picture where the panel rests: its grass
+# and sand at full brightness, greener than blue, where the dimmed mission behind it is dark.
 colour=$(convert "$work/briefing.png" -crop 10x10+70+85 -resize '1x1!' \
   -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
-echo "$colour" | awk '{ d = 0; split("47 74 42", want); for (i = 1; i <= 3; i++) { e = $i - want[i]; if (e < 0) e = -e; if (e > d) d = e }
-                        exit d > 16 }' || { echo "the briefing checkpoint shows no map picture (colour $colour)"; exit 1; }
+echo "$colour" | awk '{ exit !($2 > $3 + 20 && ($1 + $2 + $3) / 3 > 60) }' ||
+  { echo "the briefing checkpoint shows no map picture (colour $colour)"; exit 1; }
 # The briefing and the pop-up dim the mission behind them: where only the mission camera draws
 # (left of the panels, clear of the corner buttons) they show it at most half as bright as the
 # mission's own checkpoint does.

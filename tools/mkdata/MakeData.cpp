@@ -46,8 +46,8 @@
 #include "imgui/GUIDrawing.h"
 #include "imgui/GameSkinDescription.h"
 #include "input/TimeManager.h"
-#include "legacyparticles/ParticleAnimator.h"
 #include "legacyparticles/EllipsoidParticleEmitter.h"
+#include "legacyparticles/ParticleAnimator.h"
 #include "legacyparticles/ParticleEmitter.h"
 #include "lighting/Light.h"
 #include "lighting/RenderSettings.h"
@@ -1004,11 +1004,13 @@ class DataAuthoring {
         emit = option == "emit=true";
       } else if (emitter && (key == "size" || key == "energy" || key == "emission")) {
         std::vector<float>& range = ranges[key];
-        if (!ParseNumbers(value, &range) || range.size() != 2 || range[0] < 0 || range[1] < range[0])
+        if (!ParseNumbers(value, &range) || range.size() != 2 || range[0] < 0 ||
+            range[1] < range[0])
           return Fail(error, "expected " + key + "=min,max, not " + option);
       } else if ((emitter && (key == "velocity" || key == "random")) ||
                  (ellipsoid && key == "ellipsoid")) {
-        if (!ParseVector(value, &vectors[key])) return Fail(error, "expected " + key + "=x,y,z, not " + option);
+        if (!ParseVector(value, &vectors[key]))
+          return Fail(error, "expected " + key + "=x,y,z, not " + option);
       } else if (particleRenderer && key == "material") {
         auto found = m_Materials.find(value);
         if (found == m_Materials.end()) return Fail(error, "unknown material " + value);
@@ -1499,8 +1501,9 @@ class DataAuthoring {
         like = FindClip(option.substr(5));
         if (like == nullptr) return Fail(error, "unknown animation clip " + option.substr(5));
       } else if (option.rfind("wrap=", 0) != 0 || !ParseWrapMode(option.substr(5), &wrap)) {
-        return Fail(error, "expected wrap=default|once|loop|pingpong|clampforever or like=Clip, not " +
-                               option);
+        return Fail(
+            error,
+            "expected wrap=default|once|loop|pingpong|clampforever or like=Clip, not " + option);
       } else {
         wrapGiven = true;
       }

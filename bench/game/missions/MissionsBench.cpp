@@ -191,10 +191,14 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   if (g_Loops == nullptr) return 1;
   MonoException* exception = nullptr;
   reinterpret_cast<LongEntry>(Entry("Setup"))(0, &exception);
-  if (exception != nullptr) return 1;
+  if (exception != nullptr) BenchLoopRaised(g_Loops, "Setup", exception);
   // Measured first, before any other line-up loads the skins and insignia: one sample.
   const int64_t cold_micros = reinterpret_cast<LongEntry>(Entry("ColdLineUp"))(0, &exception);
-  if (exception != nullptr) return 1;
+  if (exception != nullptr) BenchLoopRaised(g_Loops, "ColdLineUp", exception);
+  // The cold line-up loaded the results scene, which took the controller of the reward reports
+  // and charge uses with the scene before it.
+  reinterpret_cast<LongEntry>(Entry("SetUpController"))(0, &exception);
+  if (exception != nullptr) BenchLoopRaised(g_Loops, "SetUpController", exception);
   benchmark::RegisterBenchmark("BM_LineUp/ours_cold", [cold_micros](benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(cold_micros);
     s.counters["cold_ms"] = static_cast<double>(cold_micros) / 1000.0;

@@ -26,6 +26,18 @@ public static partial class MissionsBenchLoops
 
     public static int Setup(int n)
     {
+        SetUpController(n);
+        PlayerPurchasedStuff.Init();
+        ItemPriceList.Build();
+        foreach (string name in ItemPriceList.Names())
+            probe[name] = ItemPriceList.GetPrice(name);
+        return n;
+    }
+
+    // The controller the reward reports and charge uses go through, in the loaded scene: made
+    // again after the cold line-up's level load destroyed the first one.
+    public static long SetUpController(int n)
+    {
         hud = new GameObject("Controller");
         hud.AddComponent<HintPopup>();
         hud.AddComponent<EarningsPopupRelay>().controllerObject = hud;
@@ -34,11 +46,7 @@ public static partial class MissionsBenchLoops
         squad.noChargeLabel = "No charges";
         EngineHost.StepFrames(1);
         LevelStats.Squad = squad;
-        PlayerPurchasedStuff.Init();
-        ItemPriceList.Build();
-        foreach (string name in ItemPriceList.Names())
-            probe[name] = ItemPriceList.GetPrice(name);
-        return n;
+        return 0;
     }
 
     public static long AddWithPopup(int n)

@@ -178,6 +178,7 @@ function(korva_managed_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;ASSEMBLIES" ${ARGN})
   korva_benchmark(${name}
                   SOURCES ${A_SOURCES} ${CMAKE_SOURCE_DIR}/bench/support/ManagedBenchHost.cpp
+                          ${CMAKE_SOURCE_DIR}/bench/support/BenchLoopErrors.cpp
                           ${CMAKE_SOURCE_DIR}/tests/script/testhost/EngineTestHost.cpp
                   DEPS player)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/script/testhost
@@ -248,6 +249,7 @@ function(korva_script_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;ASSEMBLIES" ${ARGN})
   korva_benchmark(${name}
                   SOURCES ${A_SOURCES} ${CMAKE_SOURCE_DIR}/bench/support/ScriptBenchRuntime.cpp
+                          ${CMAKE_SOURCE_DIR}/bench/support/BenchLoopErrors.cpp
                   DEPS script ${A_DEPS} LIBS korva_testpaths)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)
   foreach(assembly ${A_ASSEMBLIES})

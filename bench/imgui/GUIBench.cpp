@@ -36,6 +36,7 @@ void RunLoop(benchmark::State& state, const char* loop, int type) {
   for (auto _ : state) {
     MonoException* exception = nullptr;
     benchmark::DoNotOptimize(entry(kCalls, &exception));
+    if (BenchLoopFailed(state, exception)) return;
   }
   Call("End", 0);
   state.SetItemsProcessed(state.iterations() * kCalls);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "BenchLoopErrors.h"
+
 // RunNUnitConsole, which each benchmark defines to register and run its benchmarks.
 #include "EngineTestHost.h"
 
@@ -26,16 +28,6 @@ MonoClass* FindBenchLoops(const char* name, const char* space, const char* assem
 // The fast-call entry of the static method `method` of `loops` taking `arguments` values; a
 // missing method ends the run with "<program>: no <class>.<method>".
 void* BenchEntry(MonoClass* loops, const char* method, int arguments = 1);
-
-// Ends the run (exit status 1) after a managed exception in `method`, with "<program>:
-// <class>.<method> raised" and the exception's class, message and stack.
-[[noreturn]] void BenchLoopRaised(MonoClass* loops, const char* method,
-                                  MonoException* exception = nullptr);
-
-// After a call into the loops inside a benchmark: false when it raised, having printed the
-// exception's class, message and stack and marked the benchmark failed with them (the other
-// benchmarks still run); the caller then returns.
-bool BenchLoopFailed(benchmark::State& state, MonoException* exception);
 
 // Calls the one-value static method `method` of `loops`, which returns a `Result`; a managed
 // exception ends the run.

@@ -25,19 +25,7 @@ MonoClass* g_Loops = nullptr;
 
 IntEntry Entry(const char* name) { return reinterpret_cast<IntEntry>(BenchEntry(g_Loops, name)); }
 
-// A managed exception ends the run with its text.
-void Check(MonoException* exception) {
-  if (exception == nullptr) return;
-  mono_print_unhandled_exception(reinterpret_cast<MonoObject*>(exception));
-  std::abort();
-}
-
-int Call(const char* name, int value) {
-  MonoException* exception = nullptr;
-  const int result = Entry(name)(value, &exception);
-  Check(exception);
-  return result;
-}
+int Call(const char* name, int value) { return CallBenchLoop<int>(g_Loops, name, value); }
 
 void RunLoop(benchmark::State& state, const char* setup, const char* loop) {
   Call(setup, static_cast<int>(state.range(0)));
@@ -45,7 +33,7 @@ void RunLoop(benchmark::State& state, const char* setup, const char* loop) {
   MonoException* exception = nullptr;
   for (auto _ : state) {
     benchmark::DoNotOptimize(calls(1, &exception));
-    Check(exception);
+    if (BenchLoopFailed(state, exception)) return;
   }
   Call("SetupEmpty", 0);
 }

@@ -30,7 +30,7 @@ void RunLoop(benchmark::State& state, const char* loop) {
   MonoException* exception = nullptr;
   for (auto _ : state) {
     benchmark::DoNotOptimize(calls(1, &exception));
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
 }
 
@@ -40,7 +40,7 @@ void RunFrames(benchmark::State& state, const char* setup) {
   MonoException* exception = nullptr;
   for (auto _ : state) {
     benchmark::DoNotOptimize(frames(1, &exception));
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   Call("SetupIdle", 0);
 }
@@ -51,7 +51,7 @@ void RunMarkers(benchmark::State& state, int withRings, const char* loop) {
   MonoException* exception = nullptr;
   for (auto _ : state) {
     benchmark::DoNotOptimize(calls(1, &exception));
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
 }
 

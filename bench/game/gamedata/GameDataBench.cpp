@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchLoopErrors.h"
 #include "ScriptBenchRuntime.h"
 #include "script/MonoManager.h"
 #include "script/ScriptingUtilities.h"
@@ -31,11 +32,11 @@ LoopEntry FindLoop(const char* name, MonoClass* loops = g_Loops) {
 void RunLoop(benchmark::State& state, const char* name) {
   MonoException* exception = nullptr;
   const int bytes = FindLoop("Setup")(kSoldiers, &exception);
-  if (exception != nullptr) std::abort();
+  if (BenchLoopFailed(state, exception)) return;
   LoopEntry loop = FindLoop(name);
   for (auto _ : state) {
     benchmark::DoNotOptimize(loop(kSoldiers, &exception));
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
@@ -43,11 +44,11 @@ void RunLoop(benchmark::State& state, const char* name) {
 void RunTextLoop(benchmark::State& state, const char* name) {
   MonoException* exception = nullptr;
   FindLoop("Setup", g_TextLoops)(kTextKeys, &exception);
-  if (exception != nullptr) std::abort();
+  if (BenchLoopFailed(state, exception)) return;
   LoopEntry loop = FindLoop(name, g_TextLoops);
   for (auto _ : state) {
     benchmark::DoNotOptimize(loop(kTextKeys, &exception));
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTextKeys);
 }

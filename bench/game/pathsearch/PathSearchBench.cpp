@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLoopErrors.h"
 #include "BoostGrid.h"
 #include "ScriptBenchRuntime.h"
 #include "script/MonoManager.h"
@@ -40,7 +41,7 @@ LoopEntry FindLoop(const char* name) { return FindLoopIn(g_Loops, name); }
 int CallManaged(const char* name, int n) {
   MonoException* exception = nullptr;
   const int result = FindLoop(name)(n, &exception);
-  if (exception != nullptr) std::abort();
+  if (exception != nullptr) BenchLoopRaised(g_Loops, name, exception);
   return result;
 }
 
@@ -305,7 +306,7 @@ void BM_PathObjectOurs(benchmark::State& state) {
   for (auto _ : state) {
     MonoException* exception = nullptr;
     expanded += loop(kSide, &exception);
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetItemsProcessed(expanded);
 }
@@ -384,7 +385,7 @@ void BM_CostLengthCpp(benchmark::State& state) {
 int CallGraphLoop(const char* name, int n) {
   MonoException* exception = nullptr;
   const int result = FindLoopIn(g_GraphLoops, name)(n, &exception);
-  if (exception != nullptr) std::abort();
+  if (exception != nullptr) BenchLoopRaised(g_GraphLoops, name, exception);
   return result;
 }
 
@@ -404,7 +405,7 @@ void RunCacheLoop(benchmark::State& state, const char* name) {
   for (auto _ : state) {
     MonoException* exception = nullptr;
     benchmark::DoNotOptimize(loop(0, &exception));
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_CacheBytes));
   state.counters["minor_gcs"] = benchmark::Counter(CallGraphLoop("Collections", 0) - gen0,
@@ -447,7 +448,7 @@ void BM_NumberAreasOurs(benchmark::State& state) {
   for (auto _ : state) {
     MonoException* exception = nullptr;
     benchmark::DoNotOptimize(loop(0, &exception));
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetItemsProcessed(state.iterations() * kCacheSide * kCacheSide);
 }

@@ -37,7 +37,7 @@ void Repeat(benchmark::State& state, const char* loop, int value) {
   MonoException* exception = nullptr;
   for (auto _ : state) {
     benchmark::DoNotOptimize(calls(value, &exception));
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
 }
 
@@ -52,7 +52,7 @@ void BM_MarkFrames(benchmark::State& state, int withRings) {
       state.ResumeTiming();
     }
     benchmark::DoNotOptimize(frames(1, &exception));
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
 }
 
@@ -79,7 +79,7 @@ void BM_Destruction(benchmark::State& state, const char* loop) {
       state.ResumeTiming();
     }
     benchmark::DoNotOptimize(step(1, &exception));
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
     if (loop[0] == 'C') {  // CloneReplacements
       state.PauseTiming();
       Call("DestroyWalls", 1);  // keeps the two runs' scenes alike
@@ -112,7 +112,7 @@ void BM_WakeUp(benchmark::State& s) {
   double frames = 0, worst = 0;
   for (auto _ : s) {
     const int taken = wake(0, &exception);
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(s, exception)) return;
     frames += taken;
     worst = std::max(worst, static_cast<double>(taken));
   }

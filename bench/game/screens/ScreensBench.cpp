@@ -36,7 +36,7 @@ void RunLoop(benchmark::State& state, const char* loop, int calls) {
   int64_t bytes = 0;
   for (auto _ : state) {
     bytes += run(calls, &exception);
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetItemsProcessed(state.iterations() * calls);
   state.counters["bytes_per_call"] = static_cast<double>(bytes) / (state.iterations() * calls);
@@ -46,7 +46,7 @@ void RunLoop(benchmark::State& state, const char* loop, int calls) {
 void RunPrepared(benchmark::State& state, const char* prepare, const char* loop, int calls) {
   MonoException* exception = nullptr;
   reinterpret_cast<LongEntry>(Entry(prepare))(0, &exception);
-  if (exception != nullptr) std::abort();
+  if (BenchLoopFailed(state, exception)) return;
   RunLoop(state, loop, calls);
 }
 
@@ -60,11 +60,11 @@ void Register(const char* name, const char* loop, int calls, benchmark::TimeUnit
 void RunTimed(benchmark::State& state, const char* prepare, int records, const char* loop) {
   MonoException* exception = nullptr;
   reinterpret_cast<LongEntry>(Entry(prepare))(records, &exception);
-  if (exception != nullptr) std::abort();
+  if (BenchLoopFailed(state, exception)) return;
   LongEntry run = reinterpret_cast<LongEntry>(Entry(loop));
   for (auto _ : state) {
     const int64_t micros = run(0, &exception);
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(state, exception)) return;
     state.SetIterationTime(static_cast<double>(micros) / 1e6);
   }
   state.SetItemsProcessed(state.iterations() * records);
@@ -84,7 +84,7 @@ void SteadyScreen(const char* name, const char* open) {
           longest = reinterpret_cast<LongEntry>(Entry("LongestFrame"))(600, &exception);
           collections = reinterpret_cast<LongEntry>(Entry("FrameCollections"))(0, &exception);
         }
-        if (exception != nullptr) std::abort();
+        if (BenchLoopFailed(s, exception)) return;
         s.counters["bytes_per_frame"] = static_cast<double>(bytes) / 600;
         s.counters["longest_frame_ms"] = static_cast<double>(longest) / 1000.0;
         s.counters["collections"] = static_cast<double>(collections);
@@ -132,19 +132,19 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   setenv("KORVA_REWARD_SERVER_DIR", KORVA_REWARD_SERVER_DIR, 1);
   // The title's start-up as the first thing of the process: one sample.
   const int64_t first_startup = reinterpret_cast<LongEntry>(Entry("FirstStartUp"))(0, &exception);
-  if (exception != nullptr) return 1;
+  if (exception != nullptr) BenchLoopRaised(g_Loops, "FirstStartUp", exception);
   benchmark::RegisterBenchmark("BM_TitleStartUp/first_of_the_run", [first_startup](
                                                                        benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(first_startup);
     s.counters["first_ms"] = static_cast<double>(first_startup) / 1000.0;
   })->Iterations(1);
   g_TextFrames = reinterpret_cast<LongEntry>(Entry("OpenBarracks"))(0, &exception);
-  if (exception != nullptr) return 1;
+  if (exception != nullptr) BenchLoopRaised(g_Loops, "OpenBarracks", exception);
   g_SteadyBytes = reinterpret_cast<LongEntry>(Entry("SteadyFrames"))(60, &exception);
-  if (exception != nullptr) return 1;
+  if (exception != nullptr) BenchLoopRaised(g_Loops, "SteadyFrames", exception);
   // Before the warm rebuilds: faces and insignia nobody has loaded yet, one sample.
   const int64_t cold_micros = reinterpret_cast<LongEntry>(Entry("ColdRebuild"))(0, &exception);
-  if (exception != nullptr) return 1;
+  if (exception != nullptr) BenchLoopRaised(g_Loops, "ColdRebuild", exception);
   benchmark::RegisterBenchmark("BM_LineUpRebuild/ours_cold", [cold_micros](benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(cold_micros);
     s.counters["cold_ms"] = static_cast<double>(cold_micros) / 1000.0;
@@ -168,7 +168,7 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
     MonoException* exception = nullptr;
     int64_t bytes = 0;
     for (auto _ : s) bytes = reinterpret_cast<LongEntry>(Entry("StoryFrames"))(60, &exception);
-    if (exception != nullptr) std::abort();
+    if (BenchLoopFailed(s, exception)) return;
     s.counters["bytes_per_frame"] = static_cast<double>(bytes) / 60;
   })->Iterations(1);
   // Round trips on the loopback reward server (one item is one request and its answer).

@@ -140,6 +140,7 @@ void BM_EaseOurs(benchmark::State& state) {
   for (auto _ : state) {
     MonoException* exception = nullptr;
     benchmark::DoNotOptimize(entry(kind, &exception));
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetItemsProcessed(state.iterations() * kEaseCalls);
 }

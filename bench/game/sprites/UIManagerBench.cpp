@@ -53,6 +53,7 @@ void RunAskers(benchmark::State& state, int reference) {
     state.ResumeTiming();
     MonoException* exception = nullptr;
     frames(1, &exception);
+    if (BenchLoopFailed(state, exception)) return;
     state.PauseTiming();
     Call("ClearAll", 0);
     state.ResumeTiming();
@@ -70,6 +71,7 @@ void RunTexts(benchmark::State& state, const char* loop) {
   for (auto _ : state) {
     MonoException* exception = nullptr;
     benchmark::DoNotOptimize(entry(kTextCalls, &exception));
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetItemsProcessed(state.iterations() * kTextCalls);
 }

@@ -22,19 +22,13 @@ typedef int (*IntEntry)(int value, MonoException** exception);
 
 MonoClass* g_Loops = nullptr;
 
-void Check(MonoException* exception) {
-  if (exception == nullptr) return;
-  mono_print_unhandled_exception(reinterpret_cast<MonoObject*>(exception));
-  std::abort();
-}
-
 void Run(benchmark::State& state, const char* setup, const char* loop) {
   CallBenchLoop<int>(g_Loops, setup, 0);
   auto calls = reinterpret_cast<IntEntry>(BenchEntry(g_Loops, loop));
   MonoException* exception = nullptr;
   for (auto _ : state) {
     benchmark::DoNotOptimize(calls(1, &exception));
-    Check(exception);
+    if (BenchLoopFailed(state, exception)) return;
   }
 }
 

@@ -70,6 +70,7 @@ void RunRegistry(benchmark::State& state, const char* loop) {
   for (auto _ : state) {
     MonoException* exception = nullptr;
     benchmark::DoNotOptimize(entry(count, &exception));
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
@@ -84,6 +85,7 @@ void RunEase(benchmark::State& state, const char* loop, int kind) {
   for (auto _ : state) {
     MonoException* exception = nullptr;
     benchmark::DoNotOptimize(entry(kind, &exception));
+    if (BenchLoopFailed(state, exception)) return;
   }
   state.SetItemsProcessed(state.iterations() * kEaseCalls);
 }

@@ -40,26 +40,14 @@ MonoClass* g_Targeting = nullptr;
 
 IntEntry Entry(const char* name) { return reinterpret_cast<IntEntry>(BenchEntry(g_Loops, name)); }
 
-// A managed exception ends the run with its text.
-void Check(MonoException* exception) {
-  if (exception == nullptr) return;
-  mono_print_unhandled_exception(reinterpret_cast<MonoObject*>(exception));
-  std::abort();
-}
-
-int Call(const char* name, int value) {
-  MonoException* exception = nullptr;
-  const int result = Entry(name)(value, &exception);
-  Check(exception);
-  return result;
-}
+int Call(const char* name, int value) { return CallBenchLoop<int>(g_Loops, name, value); }
 
 void RunLoop(benchmark::State& state, const char* loop) {
   IntEntry calls = Entry(loop);
   MonoException* exception = nullptr;
   for (auto _ : state) {
     benchmark::DoNotOptimize(calls(1, &exception));
-    Check(exception);
+    if (BenchLoopFailed(state, exception)) return;
   }
 }
 
@@ -84,7 +72,7 @@ void RunTargeting(benchmark::State& state, const char* loop) {
   double bytes = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(calls(1, &exception));
-    Check(exception);
+    if (BenchLoopFailed(state, exception)) return;
     bytes += CallBenchLoop<int>(g_Targeting, "LastBytes", 0);
   }
   state.counters["bytes_per_call"] =
@@ -108,7 +96,7 @@ void RunMix(benchmark::State& state, const char* setup) {
   double bytes = 0, searches = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(frames(30, &exception));
-    Check(exception);
+    if (BenchLoopFailed(state, exception)) return;
     bytes += CallBenchLoop<int>(g_Mix, "LastBytes", 0);
     searches += CallBenchLoop<int>(g_Mix, "LastSearches", 0);
   }
@@ -127,7 +115,7 @@ void BM_AttackBytes(benchmark::State& state) {
   double bytes = 0, call = 0, collections = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(attack(static_cast<int>(state.range(0)), &exception));
-    Check(exception);
+    if (BenchLoopFailed(state, exception)) return;
     bytes += CallBenchLoop<int>(g_Mix, "LastBytes", 0);
     call += CallBenchLoop<int>(g_Mix, "LastCallBytes", 0);
     collections += CallBenchLoop<int>(g_Mix, "LastSearches", 0);

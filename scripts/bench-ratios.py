@@ -18,6 +18,8 @@ def main(paths):
         for b in data.get("benchmarks", []):
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "mean":
                 continue
+            if b.get("error_occurred"):  # its time measures nothing; run-benchmarks names it
+                continue
             parts = b["run_name"].split("/") if "run_name" in b else b["name"].split("/")
             if len(parts) < 2:
                 continue

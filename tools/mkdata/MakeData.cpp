@@ -1004,8 +1004,13 @@ class DataAuthoring {
         emit = option == "emit=true";
       } else if (emitter && (key == "size" || key == "energy" || key == "emission")) {
         std::vector<float>& range = ranges[key];
-        if (!ParseNumbers(value, &range) || range.size() != 2 || range[0] < 0 ||
-            range[1] < range[0])
+        const size_t comma = value.find(',');
+        float low = 0, high = 0;
+        const bool parsed = comma != std::string::npos &&
+                            ParseFloat(value.substr(0, comma), &low) &&
+                            ParseFloat(value.substr(comma + 1), &high);
+        range = {low, high};
+        if (!parsed || low < 0 || high < low)
           return Fail(error, "expected " + key + "=min,max, not " + option);
       } else if ((emitter && (key == "velocity" || key == "random")) ||
                  (ellipsoid && key == "ellipsoid")) {

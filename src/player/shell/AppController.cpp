@@ -553,9 +553,9 @@ void AppController::Repaint() {
     m_SurfaceRebuilding = false;
     if (m_Exiting) return;
   }
-  if (GetPlayerPause() == kPlayerRunning && advanceTouches) advanceTouches();
+  if (GetPlayerPause() == kPlayerRunning && advanceTouches && !m_QuitRequested) advanceTouches();
   RunPlayerFrame();
-  if (m_Exiting) return;
+  if (m_Exiting || m_QuitRequested) return;
   ApplyRequestedOrientation();
 
   ++m_Repaints;
@@ -573,17 +573,19 @@ void AppController::Repaint() {
 }
 
 void AppController::RunPlayerFrame() {
-  if (GetPlayerPause() != kPlayerRunning) return;
-  if (beforePlayerFrame) beforePlayerFrame(m_PlayerFrames);
-  ++m_PlayerFrames;
-  PlayerLoop();
+  if (m_QuitRequested) return;
+  if (GetPlayerPause() == kPlayerRunning) {
+    if (beforePlayerFrame) beforePlayerFrame(m_PlayerFrames);
+    ++m_PlayerFrames;
+    PlayerLoop();
+  }
+  // A script's quit (also one asked for while the player is paused) ends the run as the system's
+  // terminate does: applicationWillTerminate stops the engine and writes the saves, then the
+  // application's notice reaches its observers and the run loop ends. No frame runs after it.
   InputManager* input = GetInputManagerPtr();
   if (input != nullptr && input->ShouldQuit()) {
-    if (beforeShutdown) beforeShutdown();
-    StopTouchTracking();
-    if (m_Lantrel != nullptr) m_Lantrel->engineWillStop();
-    PlayerQuit();
-    Exit(0);
+    m_QuitRequested = true;
+    m_Host.Post(AppEvent::kTerminate);
   }
 }
 

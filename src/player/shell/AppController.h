@@ -139,6 +139,7 @@ class AppController : public AppDelegate {
   int m_AccelerometerRetry = 0;
   bool m_FirstSceneLoaded = false;
   bool m_Exiting = false;
+  bool m_QuitRequested = false;  // a script asked to quit: the terminate event is on its way
   int m_StatusBarOrientation = 1;
   int m_Repaints = 0;
   int m_PlayerFrames = 0;

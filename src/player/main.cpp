@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "audio/AudioManager.h"
 #include "audiokit/System.h"
+#include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "core/Ticks.h"
 #include "input/InputManager.h"
@@ -49,7 +51,7 @@ const char kUsage[] =
     "usage: korva-player [--bundle] DIR [--frames N] [--capture DIR] [--capture-frames LIST]\n"
     "                    [--virtual-time] [--seed N] [--audio-wav FILE] [--profile FILE]\n"
     "                    [--api 1|2] [--emulate-msaa] [--no-display-link] [--touch-script FILE]\n"
-    "                    [--journal FILE] [--window]\n"
+    "                    [--journal FILE] [--log-file FILE] [--window]\n"
     "  --window          play in a desktop window: the left mouse button is a finger, the right\n"
     "                    one (or Ctrl with the left) a second finger mirrored about the centre\n"
     "                    for pinching, keys type into an open text field, Escape is back;\n"
@@ -72,7 +74,10 @@ const char kUsage[] =
     "  --journal FILE    write the platform plug-ins' calls to FILE at the end, one a line:\n"
     "                    FRAME NAME [ARGUMENT]... separated by tabs\n"
     "  --touch-script FILE  play the finger events of FILE, one line each:\n"
-    "                    FRAME FINGER began|moved|stationary|ended|canceled X Y [TAPS]\n";
+    "                    FRAME FINGER began|moved|stationary|ended|canceled X Y [TAPS]\n"
+    "  --log-file FILE   also write every logged message to FILE as it comes, one a line:\n"
+    "                    error|assert|warning|log|exception, a tab, the message (its line\n"
+    "                    breaks written as \\n)\n";
 
 int Usage(int status) {
   std::fputs(kUsage, status == 0 ? stdout : stderr);
@@ -158,6 +163,30 @@ std::string AudioWavProblem(const std::string& file) {
   if (::access(parent.c_str(), W_OK) != 0)
     return "cannot write in " + parent.string() + ": " + std::strerror(errno);
   return "";
+}
+
+// --log-file: each message the log front prints, with its type, so that a run's errors and
+// warnings can be told from its other lines. Messages come from the loading thread too.
+struct LogFile {
+  std::mutex lock;
+  FILE* file = nullptr;
+};
+
+void WriteLogRecord(const LogRecord& record, void* user) {
+  static const char* const kTypeNames[] = {"error", "assert", "warning", "log", "exception"};
+  auto& log = *static_cast<LogFile*>(user);
+  std::string line = kTypeNames[LogModeToLogType(record.mode)];
+  line += '\t';
+  for (char c : record.message) {
+    if (c == '\n')
+      line += "\\n";
+    else if (c != '\r')
+      line += c;
+  }
+  line += '\n';
+  std::lock_guard<std::mutex> guard(log.lock);
+  std::fputs(line.c_str(), log.file);
+  std::fflush(log.file);
 }
 
 // The last frame pauses the player and resumes it, as a device's interruption would.
@@ -269,6 +298,7 @@ int main(int argc, char** argv) {
   unsigned long long seed = 0;
   std::string audioWav;
   std::string journalPath;
+  std::string logPath;
   std::vector<std::pair<uint64_t, uint64_t>> captureFrames;
   bool windowed = false;
   bool framesGiven = false;
@@ -279,8 +309,8 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") return Usage(0);
     if (arg == "--headless") continue;
     static const char* const kWithValue[] = {
-        "--frames",       "--api",    "--capture", "--capture-frames", "--profile",
-        "--touch-script", "--bundle", "--seed",    "--audio-wav",      "--journal"};
+        "--frames", "--api",  "--capture",   "--capture-frames", "--profile", "--touch-script",
+        "--bundle", "--seed", "--audio-wav", "--journal",        "--log-file"};
     bool takesValue = false;
     for (const char* name : kWithValue) takesValue = takesValue || arg == name;
     if (takesValue && value == nullptr) return ArgumentError(arg, "needs a value");
@@ -324,6 +354,10 @@ int main(int argc, char** argv) {
       if (*value == '\0') return ArgumentError(arg, "needs a file name");
       journalPath = value;
       ++i;
+    } else if (arg == "--log-file") {
+      if (*value == '\0') return ArgumentError(arg, "needs a file name");
+      logPath = value;
+      ++i;
     } else if (arg == "--profile") {
       std::string error;
       if (!GetDevice().profile.LoadFromFile(value, &error)) return ArgumentError(given, error);
@@ -354,6 +388,15 @@ int main(int argc, char** argv) {
   if (!audioWav.empty()) {
     const std::string problem = AudioWavProblem(audioWav);
     if (!problem.empty()) return ArgumentError("--audio-wav " + audioWav, problem);
+  }
+  // Opened before anything starts, so that the start-up's own messages are in it too.
+  // It is never freed: messages may still come while the process exits.
+  if (!logPath.empty()) {
+    auto* logFile = new LogFile;
+    logFile->file = std::fopen(logPath.c_str(), "w");
+    if (logFile->file == nullptr)
+      return ArgumentError("--log-file " + logPath, std::strerror(errno));
+    SetLogObserver(WriteLogRecord, logFile);
   }
   if (!captureFrames.empty())
     SetCaptureFrameFilter([captureFrames](uint64_t frame) {

@@ -93,7 +93,8 @@ checkpoints=$(sed -n 's/^# checkpoints //p' "$script")
 list=$(echo "$checkpoints" | tr ',' '\n' | sed 's/.* //' | tr '\n' ',' | sed 's/,$//')
 make_bundle --assembly GameRunProbe.dll --first "$here/probe.scene"
 seed_home "$KORVA_HOME"
-play "$KORVA_HOME" "$script" "$frames" --capture "$work/frames" --capture-frames "$list" --journal "$work/journal.txt" > "$work/player.log" 2>&1 ||
+play "$KORVA_HOME" "$script" "$frames" --capture "$work/frames" --capture-frames "$list" --journal "$work/journal.txt" \
+    --log-file "$work/messages.txt" > "$work/player.log" 2>&1 ||
   { tail -40 "$work/player.log"; exit 1; }
 # A second run from the same seeded save: the same scenes at the same frames, the same save files;
 # its audio mix keeps 1 dB of headroom: no sample reaches -1 dBFS (0.891 of full scale).
@@ -145,3 +146,5 @@ for name in briefing popup; do
   [ $((2 * dimmed)) -le "$lit" ] || { echo "the $name checkpoint does not dim the mission ($dimmed against $lit)"; exit 1; }
 done
 "$python" "$here/check_whole_game.py" "$work/player.log" "$work/read.log" "$work/journal.txt"
+# No error or warning but the ones a player of the whole game is meant to see.
+"$python" "$source/tests/player/check_clean_log.py" game "$work/messages.txt"

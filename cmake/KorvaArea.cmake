@@ -201,13 +201,20 @@ function(korva_level_benchmark name)
   set(bundle ${CMAKE_CURRENT_BINARY_DIR}/${name}-bundle)
   set(assemblies)
   foreach(assembly ${A_ASSEMBLIES})
-    list(APPEND assemblies managed_${assembly})
+    list(APPEND assemblies managed_${assembly} ${KORVA_MANAGED_DIR}/${assembly}.dll)
   endforeach()
-  add_custom_target(${name}_data
+  # Made again only when the tool, an assembly or a file beside the level (or the sample's
+  # shaders and textures it reads) changed.
+  get_filename_component(level_folder ${A_LEVEL} DIRECTORY)
+  file(GLOB level_files CONFIGURE_DEPENDS ${level_folder}/*.txt ${CMAKE_SOURCE_DIR}/tools/mkdata/sample/*)
+  add_custom_command(
+    OUTPUT ${bundle}/Data/mainData
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${bundle}
     COMMAND korva-mkdata --managed ${KORVA_MANAGED_DIR} ${A_LEVEL} ${bundle}/Data
-    DEPENDS korva-mkdata ${assemblies}
-    COMMENT "${A_COMMENT}")
+    DEPENDS korva-mkdata ${assemblies} ${A_LEVEL} ${level_files}
+    COMMENT "${A_COMMENT}"
+    VERBATIM)
+  add_custom_target(${name}_data DEPENDS ${bundle}/Data/mainData)
   add_dependencies(${name} ${name}_data)
   target_compile_definitions(${name} PRIVATE ${A_DEFINE}="${bundle}")
 endfunction()

@@ -244,10 +244,7 @@ public partial class MeshGraphType : NavGraph, ITriangleMeshGraph, IRegionUpdata
     {
         ITriangleMeshGraph triangleGraph = (ITriangleMeshGraph)graph;
         NodeBoxTree tree = new NodeBoxTree(triangleGraph);
-        PathNode[] nodes = graph.nodeArray;
-        if (nodes != null)
-            for (int i = 0; i < nodes.Length; i++)
-                tree.Insert((MeshGraphNode)nodes[i]);
+        tree.Build(graph.nodeArray);
         triangleGraph.BoxTree = tree;
     }
 

@@ -1,6 +1,9 @@
 // A binary tree of ground-plane rectangles over the triangle nodes of a graph, one node per leaf,
-// for nearest-node and containing-node queries: inserted like an R-tree of fan-out two (the
-// child that grows least), never rebalanced. x of a rectangle is world x, y is world z.
+// for nearest-node and containing-node queries: built at once by splitting the nodes at the
+// median of their centres along the longer side (Build), or grown one node at a time like an
+// R-tree of fan-out two (Insert, the child that grows least, never rebalanced). Queries answer the
+// same whichever way the tree was made: of equally near nodes the one given to the tree first
+// wins. x of a rectangle is world x, y is world z.
 using KorvaEngine;
 using Pathfinding;
 
@@ -10,6 +13,9 @@ public class NodeBoxTreeEntry
     public NodeBoxTreeEntry child1;
     public NodeBoxTreeEntry child2;
     public Rect rect;
+    // A leaf's place in the order its tree was given the nodes: it decides between equally near
+    // nodes, so the answer does not depend on the tree's shape.
+    public int order;
 
     public NodeBoxTreeEntry(NodeBoxTree tree, MeshGraphNode node)
     {
@@ -40,9 +46,12 @@ public class NodeBoxTree
         this.graph = graph;
     }
 
+    int m_Count;  // nodes given so far, the next leaf's order
+
     public void Insert(MeshGraphNode node)
     {
         NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(this, node);
+        leaf.order = m_Count++;
         if (root == null)
         {
             root = leaf;
@@ -61,13 +70,120 @@ public class NodeBoxTree
             else if (grow2 < grow1)
                 current = current.child2;
             else
-                current =
-                    RectArea(current.child1.rect) < RectArea(current.child2.rect) ? current.child1 : current.child2;
+                current = RectArea(current.child1.rect) < RectArea(current.child2.rect) ? current.child1
+                                                                                         : current.child2;
         }
         NodeBoxTreeEntry old = new NodeBoxTreeEntry(this, current.node);
+        old.order = current.order;
         current.child1 = leaf;
         current.child2 = old;
         current.node = null;
+    }
+
+    // The whole tree over the nodes at once, in O(n log n): the nodes are split at the median of
+    // their rectangles' centres along the longer side of the centres' extent, level by level, so
+    // the depth is about log2 n whatever the nodes' order (inserting a mesh's nodes in order one
+    // by one grows a tree that is deep and slow to build and to query). The root's rectangle is
+    // merged over the nodes in their order, as inserting them makes it, so the base radius of the
+    // nearest-node search is the same bit for bit.
+    public void Build(PathNode[] nodes)
+    {
+        root = null;
+        m_Count = 0;
+        if (nodes == null || nodes.Length == 0)
+            return;
+        int n = nodes.Length;
+        NodeBoxTreeEntry[] leaves = new NodeBoxTreeEntry[n];
+        float[] centreX = new float[n], centreZ = new float[n];
+        int[] ids = new int[n];
+        for (int i = 0; i < n; i++)
+        {
+            NodeBoxTreeEntry leaf = new NodeBoxTreeEntry(this, (MeshGraphNode)nodes[i]);
+            leaf.order = i;
+            leaves[i] = leaf;
+            centreX[i] = leaf.rect.x + leaf.rect.width * 0.5f;
+            centreZ[i] = leaf.rect.y + leaf.rect.height * 0.5f;
+            ids[i] = i;
+        }
+        m_Count = n;
+        Rect whole = leaves[0].rect;
+        for (int i = 1; i < n; i++)
+            whole = MergeRects(whole, leaves[i].rect);
+        root = Split(leaves, centreX, centreZ, ids, 0, n);
+        root.rect = whole;
+    }
+
+    NodeBoxTreeEntry Split(NodeBoxTreeEntry[] leaves, float[] centreX, float[] centreZ, int[] ids, int from, int to)
+    {
+        if (to - from == 1)
+            return leaves[ids[from]];
+        float minX = float.PositiveInfinity, maxX = float.NegativeInfinity;
+        float minZ = float.PositiveInfinity, maxZ = float.NegativeInfinity;
+        for (int i = from; i < to; i++)
+        {
+            float x = centreX[ids[i]], z = centreZ[ids[i]];
+            if (x < minX)
+                minX = x;
+            if (x > maxX)
+                maxX = x;
+            if (z < minZ)
+                minZ = z;
+            if (z > maxZ)
+                maxZ = z;
+        }
+        float[] keys = maxX - minX >= maxZ - minZ ? centreX : centreZ;
+        int middle = from + (to - from) / 2;
+        SelectMedian(keys, ids, from, to, middle);
+        NodeBoxTreeEntry inner = new NodeBoxTreeEntry(this, null);
+        inner.child1 = Split(leaves, centreX, centreZ, ids, from, middle);
+        inner.child2 = Split(leaves, centreX, centreZ, ids, middle, to);
+        inner.rect = MergeRects(inner.child1.rect, inner.child2.rect);
+        return inner;
+    }
+
+    // Orders ids[from, to) so that ids[k] is where a sort by (key, id) puts it, the ones before it
+    // no greater and the ones after it no smaller (Hoare's selection, middle pivot).
+    static void SelectMedian(float[] keys, int[] ids, int from, int to, int k)
+    {
+        int lo = from, hi = to - 1;
+        while (lo < hi)
+        {
+            int pivot = ids[lo + (hi - lo) / 2];
+            float pivotKey = keys[pivot];
+            int i = lo, j = hi;
+            while (i <= j)
+            {
+                while (Before(keys, ids[i], pivot, pivotKey))
+                    i++;
+                while (Before(keys, pivot, ids[j], pivotKey, keys[ids[j]]))
+                    j--;
+                if (i <= j)
+                {
+                    int t = ids[i];
+                    ids[i] = ids[j];
+                    ids[j] = t;
+                    i++;
+                    j--;
+                }
+            }
+            if (k <= j)
+                hi = j;
+            else if (k >= i)
+                lo = i;
+            else
+                return;
+        }
+    }
+
+    static bool Before(float[] keys, int a, int pivot, float pivotKey)
+    {
+        float key = keys[a];
+        return key < pivotKey || (key == pivotKey && a < pivot);
+    }
+
+    static bool Before(float[] keys, int pivot, int b, float pivotKey, float key)
+    {
+        return pivotKey < key || (pivotKey == key && pivot < b);
     }
 
     public static Rect MergeRects(Rect r, Rect s)
@@ -95,19 +211,27 @@ public class NodeBoxTree
         if (root == null)
             return new NearestNodeResult(null);
         NearestNodeResult result = new NearestNodeResult();
-        VisitClosest(root, p, radius, filter, ref result);
+        Orders orders = new Orders();
+        VisitClosest(root, p, radius, filter, ref result, ref orders);
         result.RefreshPositions();
         return result;
     }
 
-    void VisitClosest(NodeBoxTreeEntry entry, Vector3 p, float radius, NodeFilter filter, ref NearestNodeResult result)
+    // The orders of the result's node and accepted node, for telling equally near ones apart.
+    struct Orders
+    {
+        public int node, accepted;
+    }
+
+    void VisitClosest(NodeBoxTreeEntry entry, Vector3 p, float radius, NodeFilter filter, ref NearestNodeResult result,
+                      ref Orders orders)
     {
         if (!entry.IsLeaf)
         {
             if (RectIntersectsCircle(entry.child1.rect, p, radius))
-                VisitClosest(entry.child1, p, radius, filter, ref result);
+                VisitClosest(entry.child1, p, radius, filter, ref result, ref orders);
             if (RectIntersectsCircle(entry.child2.rect, p, radius))
-                VisitClosest(entry.child2, p, radius, filter, ref result);
+                VisitClosest(entry.child2, p, radius, filter, ref result, ref orders);
             return;
         }
         MeshGraphNode node = entry.node;
@@ -116,17 +240,26 @@ public class NodeBoxTree
             return;
         Vector3 q = MeshGraphType.ClosestPointOnNode(node, vertices, p);
         float d = (q - p).sqrMagnitude;
-        if (result.node == null || d < (result.nearestPoint - p).sqrMagnitude)
+        if (result.node == null || Nearer(d, entry.order, (result.nearestPoint - p).sqrMagnitude, orders.node))
         {
             result.node = node;
             result.nearestPoint = q;
+            orders.node = entry.order;
         }
         if (filter != null && !filter.Accepts(node))
             return;
-        if (result.acceptedNode != null && !(d < (result.acceptedPoint - p).sqrMagnitude))
+        if (result.acceptedNode != null &&
+            !Nearer(d, entry.order, (result.acceptedPoint - p).sqrMagnitude, orders.accepted))
             return;
         result.acceptedNode = node;
         result.acceptedPoint = q;
+        orders.accepted = entry.order;
+    }
+
+    // Less, or as near and given to the tree earlier.
+    static bool Nearer(float d, int order, float best, int bestOrder)
+    {
+        return d < best || (d == best && order < bestOrder);
     }
 
     // Nodes whose triangles hold p in the ground plane, the one nearest in height winning.
@@ -135,31 +268,41 @@ public class NodeBoxTree
         if (root == null)
             return new NearestNodeResult(null);
         NearestNodeResult result = new NearestNodeResult();
-        VisitInside(root, p, filter, ref result);
+        Orders orders = new Orders();
+        VisitInside(root, p, filter, ref result, ref orders);
         result.RefreshPositions();
         return result;
     }
 
-    void VisitInside(NodeBoxTreeEntry entry, Vector3 p, NodeFilter filter, ref NearestNodeResult result)
+    void VisitInside(NodeBoxTreeEntry entry, Vector3 p, NodeFilter filter, ref NearestNodeResult result,
+                     ref Orders orders)
     {
         if (!entry.IsLeaf)
         {
             if (RectContains(entry.child1.rect, p))
-                VisitInside(entry.child1, p, filter, ref result);
+                VisitInside(entry.child1, p, filter, ref result, ref orders);
             if (RectContains(entry.child2.rect, p))
-                VisitInside(entry.child2, p, filter, ref result);
+                VisitInside(entry.child2, p, filter, ref result, ref orders);
             return;
         }
         MeshGraphNode node = entry.node;
         if (!MeshGraphType.ContainsPoint(node, p, graph.Vertices))
             return;
         float h = Mathf.Abs(Int3.ToWorld(node.position.y) - p.y);
-        if (result.node == null || h < Mathf.Abs(Int3.ToWorld(result.node.position.y) - p.y))
+        if (result.node == null ||
+            Nearer(h, entry.order, Mathf.Abs(Int3.ToWorld(result.node.position.y) - p.y), orders.node))
+        {
             result.node = node;
+            orders.node = entry.order;
+        }
         if (filter != null && !filter.Accepts(node))
             return;
-        if (result.acceptedNode == null || h < Mathf.Abs(Int3.ToWorld(result.acceptedNode.position.y) - p.y))
+        if (result.acceptedNode == null ||
+            Nearer(h, entry.order, Mathf.Abs(Int3.ToWorld(result.acceptedNode.position.y) - p.y), orders.accepted))
+        {
             result.acceptedNode = node;
+            orders.accepted = entry.order;
+        }
     }
 
     // Borders included.

@@ -270,6 +270,123 @@ namespace MeshGraphTests
             Assert.AreSame(stacked.nodeArray[1], closest.acceptedNode);
         }
 
+        // Triangles over a lattice of 0.5-unit steps at three heights, corners drawn from the
+        // lattice so that many share corners and edges (and so tie in distance), none repeated.
+        static MeshGraphType Soup(int count, int seed)
+        {
+            System.Random random = new System.Random(seed);
+            List<Vector3> vertices = new List<Vector3>();
+            List<int> triangles = new List<int>();
+            HashSet<string> seen = new HashSet<string>();
+            float[] heights = { 0f, 2f, 5f };
+            while (triangles.Count < 3 * count)
+            {
+                float y = heights[random.Next(3)];
+                int x0 = random.Next(40), z0 = random.Next(40);
+                Vector3 a = V(x0 * 0.5f, y, z0 * 0.5f);
+                Vector3 b = V((x0 + 1 + random.Next(4)) * 0.5f, y, (z0 + random.Next(3)) * 0.5f);
+                Vector3 c = V((x0 + random.Next(3)) * 0.5f, y, (z0 + 1 + random.Next(4)) * 0.5f);
+                float area = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
+                if (Mathf.Abs(area) < 0.01f || !seen.Add(a + " " + b + " " + c))
+                    continue;
+                foreach (Vector3 corner in new[] { a, b, c })
+                {
+                    triangles.Add(vertices.Count);
+                    vertices.Add(corner);
+                }
+            }
+            return Build(vertices.ToArray(), triangles.ToArray());
+        }
+
+        static int TreeDepth(NodeBoxTreeEntry entry)
+        {
+            return entry.IsLeaf ? 1 : 1 + Math.Max(TreeDepth(entry.child1), TreeDepth(entry.child2));
+        }
+
+        static void CollectLeaves(NodeBoxTreeEntry entry, List<MeshGraphNode> leaves)
+        {
+            if (entry.IsLeaf)
+            {
+                leaves.Add(entry.node);
+                return;
+            }
+            CollectLeaves(entry.child1, leaves);
+            CollectLeaves(entry.child2, leaves);
+        }
+
+        // The tree built at once against the tree grown by inserting the nodes in order, as the
+        // graphs were built before: over floors in mesh order and triangle soups with stacked and
+        // touching triangles, every circle and containment query and every nearest-node search
+        // (points inside, on corners and edges, beside and far off, with and without a filter)
+        // finds the same nodes, and the root's rectangle, from which the search's radius comes, is
+        // the same bit for bit. The built tree holds each node once and is about log2 n deep.
+        [Test]
+        public void TheBuiltBoxTreeAnswersEveryQueryAsTheInsertedTree()
+        {
+            MeshGraphType[] graphs = { Floor(10, kHoles), Floor(30, new int[0]), Soup(300, 7), Soup(1200, 8) };
+            AcceptBelow low = new AcceptBelow();
+            low.height = 300;
+            int compared = 0;
+            foreach (MeshGraphType graph in graphs)
+            {
+                NodeBoxTree built = graph.boxTree;
+                NodeBoxTree inserted = new NodeBoxTree(graph);
+                foreach (PathNode node in graph.nodeArray)
+                    inserted.Insert((MeshGraphNode)node);
+                Assert.AreEqual(inserted.root.rect, built.root.rect, "the root's rectangle");
+
+                int n = graph.nodeArray.Length;
+                List<MeshGraphNode> leaves = new List<MeshGraphNode>();
+                CollectLeaves(built.root, leaves);
+                Assert.AreEqual(n, leaves.Count);
+                Assert.AreEqual(n, new HashSet<MeshGraphNode>(leaves).Count, "each node in one leaf");
+                Assert.LessOrEqual(TreeDepth(built.root), (int)Math.Ceiling(Math.Log(n, 2)) + 1);
+
+                Rect area = built.root.rect;
+                float r0 = (area.width + area.height) * 0.5f * 0.019999999552965164f;
+                System.Random random = new System.Random(n);
+                List<Vector3> points = new List<Vector3>();
+                for (int i = 0; i < 300; i++)
+                    points.Add(V(area.x - area.width * 0.2f + (float)random.NextDouble() * area.width * 1.4f,
+                                 (float)random.NextDouble() * 6f,
+                                 area.y - area.height * 0.2f + (float)random.NextDouble() * area.height * 1.4f));
+                for (int i = 0; i < 200; i++)
+                {
+                    Vector3 a = graph.vertexPositions[random.Next(graph.vertexPositions.Length)];
+                    Vector3 b = graph.vertexPositions[random.Next(graph.vertexPositions.Length)];
+                    points.Add(a);
+                    points.Add((a + b) * 0.5f);
+                }
+                foreach (Vector3 p in points)
+                {
+                    foreach (float radius in new[] { r0, 4f * r0, 25f * r0 })
+                        foreach (NodeFilter filter in new NodeFilter[] { null, low })
+                        {
+                            NearestNodeResult x = inserted.QueryClosest(p, radius, filter),
+                                              y = built.QueryClosest(p, radius, filter);
+                            Assert.AreSame(x.node, y.node, "closest to " + p + " within " + radius);
+                            Assert.AreSame(x.acceptedNode, y.acceptedNode, "accepted closest to " + p);
+                            compared++;
+                        }
+                    foreach (NodeFilter filter in new NodeFilter[] { null, low })
+                    {
+                        NearestNodeResult x = inserted.QueryInside(p, filter), y = built.QueryInside(p, filter);
+                        Assert.AreSame(x.node, y.node, "holding " + p);
+                        Assert.AreSame(x.acceptedNode, y.acceptedNode, "accepted holding " + p);
+                        graph.boxTree = inserted;
+                        NearestNodeResult before = graph.NearestNode(p, filter, null);
+                        graph.boxTree = built;
+                        NearestNodeResult after = graph.NearestNode(p, filter, null);
+                        Assert.AreSame(before.node, after.node, "nearest to " + p);
+                        Assert.AreSame(before.acceptedNode, after.acceptedNode, "accepted nearest to " + p);
+                        Assert.AreEqual(before.nearestPoint, after.nearestPoint);
+                        Assert.AreEqual(before.acceptedPoint, after.acceptedPoint);
+                    }
+                }
+            }
+            Assert.Greater(compared, 10000);
+        }
+
         // A floor of n x n unit quads over x, z 0 - n with the listed quads left out.
         static MeshGraphType Floor(int n, ICollection<int> holes)
         {

@@ -1,6 +1,7 @@
 // The replay of kept calls to a joining player: SendBufferedRPCs with 10,000 kept calls (a
 // call block and an int each) to one connected player, against the kit sending the same calls
-// in a plain loop. The memory a kept call holds is a counter.
+// in a plain loop. The memory a kept call holds is a counter. Between replays both ends are
+// serviced as a running game's frames service them (untimed).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -57,9 +58,28 @@ struct KeptSession {
     DestroyObjectNow(client);
     DestroyObjectNow(server);
   }
+  // Between replays, outside the timing, both ends run as their frames would: the client takes
+  // what arrived (and acknowledges it), then the server reads the acknowledgements and sends
+  // what its reliable window held back, until a round delivers nothing. Without the server's
+  // turn every replay's reliable calls would stay queued in front of the next replay's.
   void Drain() {
     NetKit::Peer& peer = client->GetPeer();
-    while (NetKit::Packet* packet = peer.ReceiveIgnoreRPC()) peer.DeallocatePacket(packet);
+    NetKit::Peer& own = server->GetPeer();
+    int quietRounds = 0;
+    for (int round = 0; round < 5000 && quietRounds < 2; ++round) {
+      bool delivered = false;
+      while (NetKit::Packet* packet = peer.ReceiveIgnoreRPC()) {
+        delivered = true;
+        peer.DeallocatePacket(packet);
+      }
+      while (NetKit::Packet* packet = own.ReceiveIgnoreRPC()) own.DeallocatePacket(packet);
+      if (delivered) {
+        quietRounds = 0;
+      } else {
+        ++quietRounds;
+        NetKit::Sleep(1);
+      }
+    }
   }
   NetworkManager* server;
   NetworkManager* client;

@@ -23,8 +23,9 @@
       push-button states of its stacked button pictures; the map grids of
       maps.txt as OUT_DIR/maps/<name>.png;
       and a mission's row of missions.txt (or of the --missions table) as @OBJECTIVES@,
-      @END_WITHOUT_EXTRACTION@, @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@ and @WAVE_OBJECTS@
-      (its spawners' lines); with --grid FILE (a mission grid's baked settings, bake-grid.sh) the
+      @END_WITHOUT_EXTRACTION@, @FINISH_DELAY@, @WAVE_DELAYS@, @WAVE_SPAWNERS@, @WAVE_OBJECTS@
+      (its spawners' lines) and @MISSION_CONTENT@ (the enemies, targets and props of its content
+      column); with --grid FILE (a mission grid's baked settings, bake-grid.sh) the
       file as OUT_DIR/mission-grid.settings and @GRID_DATA@ the path finder's field naming it
 """
 import os
@@ -267,6 +268,138 @@ def unit_clips(path=UNIT_CLIPS):
     return "\n".join(block)
 
 
+# What a mission's content column may hold (kind:count), and the objectives each kind serves.
+CONTENT = ("riflemen", "second", "targets", "marked", "structures", "third", "wave", "props")
+
+
+def rifleman(name, x, z, tag, prefab=False):
+    """A rifleman: it holds its post until it sees the squad (or is shot at), then closes in and
+    fires; a tap on the zone over its head sets the squad on it. A prefab one is a wave's."""
+    kind = "prefab" if prefab else "object"
+    return [
+        '%s "%s" %d 0 %d' % (kind, name, x, z),
+        'rotate "%s" 0 -90 0' % name,
+        'set "%s" tag=%s' % (name, tag),
+        'unitmodel "%s" soldier "Mission Enemy Look" height=7.5' % name,
+        'collider "%s" box size=1.6,2.4,1.6 center=0,1.2,0' % name,
+        'rigidbody "%s" kinematic gravity=false' % name,
+        'script "%s" UnitHealth Current=100 Maximum=100' % name,
+        'script "%s" PathRequester' % name,
+        'script "%s" EnemyHeavyUnit aiActive=true attackMode=0 canCharge=true rewardKind=5 bulletPrefab="Enemy Bullet" '
+        'shotSounds=[RifleShot] deathSounds=[SoldierDeath]' % name,
+        'audiosource "%s" SoldierDeath playonawake=false mindistance=110' % name,
+        'animation "%s" entrance;idle;run;walk;walk2;walkaim;aim;fire;hit;throw;death;dying;deadpose;attack1;attack2;arrive;roar '
+        'play=false' % name,
+        '%s "HealthBar" 0 8.4 0 parent "%s"' % (kind, name),
+        'script "HealthBar" HealthBar Fill="Enemy Bar Fill" Back="Bar Back" Frame="Bar Frame"',
+        'audiosource "Gun" RifleShot playonawake=false volume=0.6 mindistance=110',
+        '%s "%s Zone" 0 4 0 parent "%s"' % (kind, name, name),
+        'collider "%s Zone" box size=3,3,3' % name,
+        'set "%s Zone" tag=UnitHitZone layer=TargetLayerA' % name,
+    ]
+
+
+def structure(name, x, z, tag, script, look, extra=""):
+    """A building the squad shoots down: a box on the tap layer with its health, tagged for the
+    objective that counts it."""
+    return [
+        'object "%s" %d 0 %d' % (name, x, z),
+        'set "%s" tag=%s layer=TargetLayerA' % (name, tag),
+        'collider "%s" box size=6,5,6 center=0,2.5,0' % name,
+        'rigidbody "%s" kinematic gravity=false' % name,
+        'script "%s" UnitHealth Current=150 Maximum=150' % name,
+        'script "%s" %s%s' % (name, script, extra),
+        'object "%s Look" 0 2.5 0 parent "%s"' % (name, name),
+        'scale "%s Look" 6 5 6' % name,
+        'meshrenderer "%s Look" "Mission Block" "%s"' % (name, look),
+    ]
+
+
+def mission_post(level):
+    """Where a mission's enemies and targets stand: east of the squad's deployment (60, -60),
+    short of the extraction zone (200, -60), shifted a little from one level to the next."""
+    return 118 + 6 * (level % 4), -60 + 6 * (level % 3 - 1)
+
+
+def mission_content(where, level, objectives, delays, column):
+    """The scene lines of a mission's content column (kind:count items or -): riflemen (every
+    enemy), second (the second enemies), targets, marked (the marked targets among them),
+    structures (pairs of the two groups), third (the third group), wave (riflemen each wave
+    brings) and props (crates); and the wave spawners' lines."""
+    counts = {}
+    for item in ([] if column == "-" else column.split(",")):
+        kind, _, count = item.partition(":")
+        if kind not in CONTENT or not count.isdigit() or int(count) < 1:
+            fail(where, "content is kind:count with a kind of %s" % ", ".join(CONTENT))
+        counts[kind] = int(count)
+    needs = {"KillAllEnemies": ("riflemen", "wave"), "KillAllSecondEnemies": ("second",),
+             "DestroyAllTargets": ("targets", "marked"), "DestroyMarkedTargets": ("marked",),
+             "ClearBothGroups": ("structures",), "ClearThirdGroup": ("third",), "SurviveWaves": ("wave",)}
+    if column != "-":
+        for objective in objectives:
+            if objective in needs and not any(kind in counts for kind in needs[objective]):
+                fail(where, "%s needs content of %s" % (objective, " or ".join(needs[objective])))
+        if delays and "wave" not in counts:
+            fail(where, "waves need wave:count")
+    x, z = mission_post(level)
+    lines = []
+    if counts.get("riflemen"):
+        lines.append("# The enemy post the squad must clear.")
+        for i in range(counts["riflemen"]):
+            lines += rifleman("Enemy %d" % (i + 1), x + 7 * (i % 3), z + 8 * (i // 3) - 3 * (i % 2), "EnemySoldier")
+    if counts.get("second"):
+        lines.append("# The second enemies, the group the squad must defeat.")
+        for i in range(counts["second"]):
+            lines += rifleman("Second Enemy %d" % (i + 1), x + 7 * (i % 3), z - 8 * (i // 3) + 3 * (i % 2), "EnemyAlt")
+    if counts.get("targets"):
+        lines.append("# The targets to destroy.")
+        for i in range(counts["targets"]):
+            lines += structure("Target %d" % (i + 1), x + 4 + 12 * (i % 2), z + 14 - 12 * (i // 2), "Objective",
+                               "ObjectiveTarget", "Mission Target Look", " statKind=7")
+    if counts.get("marked"):
+        lines.append("# The marked targets.")
+        for i in range(counts["marked"]):
+            lines += structure("Marked Target %d" % (i + 1), x + 24, z + 14 - 14 * i, "Objective",
+                               "ObjectiveTarget", "Mission Marked Look", " statKind=19")
+    if counts.get("structures"):
+        lines.append("# The two groups of buildings.")
+        for i in range(counts["structures"]):
+            lines += structure("Building A%d" % (i + 1), x + 12 * i, z + 14, "StructureA",
+                               "DestructibleStructureA", "Mission Structure Look", " statsKind=12")
+            lines += structure("Building B%d" % (i + 1), x + 12 * i, z - 14, "StructureB",
+                               "DestructibleStructureB", "Mission Structure Look", " statsKind=12")
+    if counts.get("third"):
+        lines.append("# The third group: buildings that carry its mark.")
+        for i in range(counts["third"]):
+            name = "Group Building %d" % (i + 1)
+            lines += structure(name, x + 12 * (i % 3), z + 12 - 12 * (i // 3), "StructureA",
+                               "DestructibleStructureA", "Mission Third Look", " statsKind=10")
+            lines += ['object "%s Mark" 0 6 0 parent "%s"' % (name, name), 'set "%s Mark" tag=GroupC' % name]
+    if counts.get("props"):
+        lines.append("# Crates round the post.")
+        for i in range(counts["props"]):
+            name = "Crate %d" % (i + 1)
+            lines += ['object "%s" %d 1 %d' % (name, x + 30 + 5 * (i % 2), z - 20 + 10 * i),
+                      'scale "%s" 2 2 2' % name, 'meshrenderer "%s" "Mission Block" "Mission Crate Look"' % name]
+    # The waves come from points north-east of the post and go for the squad at once.
+    waves = []
+    for wave in range(len(delays)):
+        name = "Wave%d" % (wave + 1)
+        count = counts.get("wave", 0)
+        points = ["%sPoint%d" % (name, k + 1) for k in range(max(count, 1))]
+        waves += ['object "%s" %d 0 %d' % (name, x + 10 * wave, z + 30),
+                  'script "%s" EffectTrigger spawners=[%s]' % (name, ";".join(points))]
+        for k, point in enumerate(points):
+            waves += ['object "%s" %d 0 %d' % (point, x + 10 * wave + 5 * k, z + 30 + 3 * (k % 2)),
+                      'script "%s" EffectAtPosition prefab="Wave Enemy"%s' % (point, " makeAggressive=true" if count else "")]
+    if counts.get("wave"):
+        lines.append("# The riflemen each wave brings.")
+        lines += rifleman("Wave Enemy", 0, 0, "EnemySoldier", prefab=True)
+    else:
+        lines += ['prefab "Wave Enemy" 0 0 0', 'set "Wave Enemy" tag=EnemySoldier']
+    return lines, waves
+
+
 def read_missions(table):
     """{level: values}: level, objectives (comma-separated names or -), end mode (direct or
     extraction), finish delay in seconds, wave delays (comma-separated seconds or -), one spawner
@@ -279,8 +412,8 @@ def read_missions(table):
                 continue
             where = "%s:%d" % (table, number)
             parts = line.split()
-            if len(parts) != 5 or not parts[0].isdigit() or parts[2] not in ("direct", "extraction"):
-                fail(where, "expected: level objectives direct|extraction finish-delay wave-delays")
+            if len(parts) not in (5, 6) or not parts[0].isdigit() or parts[2] not in ("direct", "extraction"):
+                fail(where, "expected: level objectives direct|extraction finish-delay wave-delays [content]")
             level = int(parts[0])
             objectives = [] if parts[1] == "-" else parts[1].split(",")
             for objective in objectives:
@@ -292,16 +425,7 @@ def read_missions(table):
                 [float(d) for d in delays]
             except ValueError:
                 fail(where, "delays are seconds")
-            objects = []
-            for wave in range(len(delays)):
-                name = "Wave%d" % (wave + 1)
-                x = 260 + 20 * wave
-                objects += [
-                    'object "%s" %d 0 -360' % (name, x),
-                    'script "%s" EffectTrigger spawners=[%sPoint]' % (name, name),
-                    'object "%sPoint" %d 0 -360' % (name, x),
-                    'script "%sPoint" EffectAtPosition prefab="Wave Enemy"' % name,
-                ]
+            content, objects = mission_content(where, level, objectives, delays, parts[5] if len(parts) > 5 else "-")
             if level in missions:
                 fail(where, "level %d listed twice" % level)
             missions[level] = {
@@ -311,6 +435,7 @@ def read_missions(table):
                 "WAVE_DELAYS": "[" + ";".join(delays) + "]",
                 "WAVE_SPAWNERS": "[" + ";".join("Wave%d" % (w + 1) for w in range(len(delays))) + "]",
                 "WAVE_OBJECTS": "\n".join(objects),
+                "MISSION_CONTENT": "\n".join(content),
             }
     return missions
 

@@ -1,9 +1,10 @@
 """Checks a replay of the whole game: the player's log loads the scenes in the order boot, title,
 level list, barracks, loading, the first mission, results, barracks, each at a later frame than
-the one before; in the first mission the squad deployed, walked on the taps' orders, the
-objectives were met, the extraction opened, an order sent the squad into it, and the victory and
-the mission's finish came in that order before the results loaded (the run probe's lines); and the
-fresh host process that read the saves back
+the one before; in the first mission the squad deployed, walked on the taps' orders, shot down
+every enemy of the mission, the objectives were met, the extraction opened, an order sent the
+squad into it, the victory (with its banner) and the mission's finish came in that order before
+the results loaded, and the results' rows showed the money the kills earned (the run probe's
+lines); and the fresh host process that read the saves back
 found the campaign at level 2 with the first level's best mission at least 1, the squad back in
 the reserve and no soldier fallen, and more money than the seeded save started with. The
 plug-in stand-in's journal holds one analytics session start and, in one frame, the mission's end
@@ -51,21 +52,45 @@ def check_mission(text, results_frame):
     deployed = first("deployed")[1]
     order = first("order to", deployed - 1)[1]
     walking = first("walking from", order - 1)[1]
+    # The fight: the mission holds enemies, and every one of them falls to the squad after the
+    # deployment and before the objectives are done.
+    posted = re.search(r"^run: mission enemies=(\d+) ", text, re.M)
+    if not posted or int(posted.group(1)) < 1:
+        fail("the first mission holds no enemies")
+    downs = [frame for what, frame in events if what.startswith("enemy down")]
+    if len(downs) != int(posted.group(1)):
+        fail("%d of the mission's %s enemies fell" % (len(downs), posted.group(1)))
     done = first("objectives done", deployed)[1]
+    if min(downs) <= deployed or max(downs) > done:
+        fail("the enemies fell at frames %r, not between the deployment (%d) and the objectives done (%d)"
+             % (downs, deployed, done))
     opened = first("extraction open", done - 1)[1]
     # The walk into the zone: ordered after the zone opened, the squad's mean position inside it.
     to_zone = first("order to", opened - 1)[1]
     arrived = first("squad in the extraction", to_zone)[1]
-    victory = first("victory", arrived - 1)[1]
+    victory = first("victory with", arrived - 1)[1]
+    banner = first("victory banner", victory - 1)
+    if banner[0] != "victory banner VictoryBanner":
+        fail("the victory banner: %s" % banner[0])
     finished = first("finished", victory)[1]
     if results_frame < finished:
         fail("the results loaded at frame %d, before the mission finished at %d" % (results_frame, finished))
-    return "deployed %d, walking %d, extraction open %d, reached %d, victory %d, finished %d" % (
-        deployed, walking, opened, arrived, victory, finished)
+    # The results show the money the kills earned: the earned row is the mission's takings, no
+    # less than the kills' rewards, and the total adds the win bonus.
+    shown = re.search(r"^run: results shown earned=(\d+) bonus=(\d+) total=(\d+) kills=(\d+) money=(\d+) frame=", text, re.M)
+    if not shown:
+        fail("the probe saw no results rows")
+    earned, bonus, total, kills, money = map(int, shown.groups())
+    kill_money = int(re.findall(r"^run: enemy down kills=\d+ money=(\d+) ", text, re.M)[-1])
+    if kills != len(downs) or earned != money or earned < kill_money or kill_money <= 0 or total != earned + bonus:
+        fail("the results rows: earned %d, bonus %d, total %d for %d kills worth %d (the mission took %d)"
+             % (earned, bonus, total, kills, kill_money, money))
+    return "deployed %d, walking %d, %d enemies down by %d, extraction open %d, reached %d, victory %d, finished %d, earned %d" % (
+        deployed, walking, len(downs), max(downs), opened, arrived, victory, finished, earned), earned
 
 
 def main(player_log, read_log, journal):
-    earned = check_journal(journal)
+    spent = check_journal(journal)
     text = open(player_log, encoding="utf-8", errors="replace").read()
     loads = re.findall(r'^Loaded level (\d+) "(\w+)"( additively)? at frame (\d+)$', text, re.M)
     scenes = [name for _, name, additive, _ in loads if not additive]
@@ -82,7 +107,7 @@ def main(player_log, read_log, journal):
     frames = [int(frame) for _, _, _, frame in loads[:len(ORDER)]]
     if frames != sorted(frames) or len(set(frames)) != len(frames):
         fail("the loads' frames do not rise: %r" % frames)
-    mission = check_mission(text, frames[ORDER.index("Results")])
+    mission, earned = check_mission(text, frames[ORDER.index("Results")])
     settled = re.search(r"results settled: level=(\d+)", text)
     read = open(read_log, encoding="utf-8", errors="replace").read()
     back = re.search(r"read back: progress=(\w+) roster=(\w+) level=(\d+) highest=(\d+) best0=(\d+) money=(-?\d+) "
@@ -97,11 +122,12 @@ def main(player_log, read_log, journal):
              % (level, best, settled.group(1) if settled else "never"))
     if int(fallen) != 0 or int(reserve) < 1:
         fail("the squad after the win: %s in the reserve, %s fallen" % (reserve, fallen))
-    # Paid once each: what the mission reported, the completion bonus and the first-time reward.
-    expected = int(start) + earned + int(bonus) + int(first)
+    # Paid once each: what the mission took (the results' earned row) less what it spent (the
+    # analytics' amount total), the completion bonus and the first-time reward.
+    expected = int(start) + earned - spent + int(bonus) + int(first)
     if int(money) != expected:
-        fail("the money after the win: %s, not %s + %d reported + %s bonus + %s first-time reward"
-             % (money, start, earned, bonus, first))
+        fail("the money after the win: %s, not %s + %d earned - %d spent + %s bonus + %s first-time reward"
+             % (money, start, earned, spent, bonus, first))
     print("whole game: %s at frames %s; first mission: %s; saved level %s, best %s, money %s -> %s, reserve %s"
           % (" -> ".join(ORDER), ",".join(map(str, frames)), mission, level, best, start, money, reserve))
 

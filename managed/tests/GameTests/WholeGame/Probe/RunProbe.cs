@@ -1,7 +1,9 @@
 // What the whole-game run's check reads of the first mission (put into the boot scene of the
 // run's bundles; it only looks): the squad deployed, each order the squad was given and where the
 // squad stood once it had stopped walking, the objectives done, the extraction open, the squad's
-// mean position inside the zone, the victory and the mission's finish, each with its frame.
+// mean position inside the zone, the victory and the mission's finish, each with its frame; each
+// enemy killed, the victory banner on screen, and what the results screen's summary rows show.
+using System.Collections.Generic;
 using KorvaEngine;
 
 namespace GameRunProbe
@@ -9,8 +11,10 @@ namespace GameRunProbe
     public class RunProbe : MonoBehaviour
     {
         bool deployed, objectivesDone, extractionOpen, inZone, victory, finished;
-        bool walking;
+        bool walking, bannerShown, resultsShown;
         Vector3 lastOrder;
+        readonly HashSet<int> enemies = new HashSet<int>(), downed = new HashSet<int>();
+        int kills;
 
         void Awake()
         {
@@ -20,8 +24,25 @@ namespace GameRunProbe
         void OnLevelWasLoaded(int level)
         {
             if (!Application.loadedLevelName.StartsWith(GameLiterals.MissionScenePrefix)) return;
-            deployed = objectivesDone = extractionOpen = inZone = victory = finished = walking = false;
+            deployed = objectivesDone = extractionOpen = inZone = victory = finished = walking = bannerShown = false;
             lastOrder = Vector3.zero;
+            enemies.Clear();
+            downed.Clear();
+            kills = 0;
+        }
+
+        // The summary rows of the results screen, once it has filled them: earned, bonus, total.
+        static string SummaryRow(int row)
+        {
+            GameObject value = null;
+            GameObject rowObject = GameObject.Find(GameLiterals.SummaryRowPrefix + row);
+            if (rowObject != null)
+            {
+                Transform child = rowObject.transform.Find(GameLiterals.RowValueChildName);
+                if (child != null) value = child.gameObject;
+            }
+            SpriteText text = value != null ? value.GetComponent<SpriteText>() : null;
+            return text != null ? text.Text.Replace(",", "") : "none";
         }
 
         static string Place(Vector3 at)
@@ -42,12 +63,41 @@ namespace GameRunProbe
                 finished = true;
                 Log("finished");
             }
+            if (Application.loadedLevelName == GameLiterals.ResultsSceneName && !resultsShown &&
+                Time.timeSinceLevelLoad >= 1f)
+            {
+                resultsShown = true;
+                Log(string.Format("results shown earned={0} bonus={1} total={2} kills={3} money={4}", SummaryRow(0),
+                                  SummaryRow(1), SummaryRow(3), kills, LevelStats.TotalValue()));
+            }
             if (!Application.loadedLevelName.StartsWith(GameLiterals.MissionScenePrefix)) return;
+            // The enemies, alive or down (their bodies are retagged).
+            foreach (string tag in new[] { GameLiterals.EnemySoldierTag, GameLiterals.SecondEnemyTag,
+                                           GameLiterals.DeadEnemyTag })
+                foreach (GameObject unit in GameObject.FindGameObjectsWithTag(tag))
+                {
+                    UnitBase body = unit.GetComponent<UnitBase>();
+                    if (body == null) continue;
+                    enemies.Add(unit.GetInstanceID());
+                    if ((body.dead || body.dying) && downed.Add(unit.GetInstanceID()))
+                    {
+                        kills++;
+                        Log("enemy down kills=" + kills + " money=" + LevelStats.TotalValue());
+                    }
+                }
+            if (!bannerShown && GameObject.Find("Victory(Clone)") != null)
+            {
+                bannerShown = true;
+                GUITexture banner = GameObject.Find("Victory(Clone)").GetComponent<GUITexture>();
+                Log("victory banner " +
+                    (banner != null && banner.texture != null ? banner.texture.name : "without a picture"));
+            }
             GameObject[] squad = SquadSoldier.GetSquad();
             if (!deployed && LevelStats.SquadDeployed && squad.Length > 0)
             {
                 deployed = true;
                 Log("deployed squad=" + squad.Length + " at " + Place(SquadSoldier.SquadCentre()));
+                Log("mission enemies=" + enemies.Count);
             }
             GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
             TouchCommandInput input = controller != null ? controller.GetComponent<TouchCommandInput>() : null;

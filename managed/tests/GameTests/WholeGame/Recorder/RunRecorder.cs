@@ -53,6 +53,7 @@ namespace GameRunRecorder
             new Tap(FirstMission, 1.0f, "calls OpenBriefing", "mission"),
             new Tap(FirstMission, 0f, "button Briefing Close Button", "briefing", BriefingAtRest),
             new Tap(FirstMission, 0f, "ground", "deployed", () => LevelStats.SquadDeployed),
+            new Tap(FirstMission, 0f, "enemy", "fight", EnemyDue, EnemiesDown),
             new Tap(FirstMission, 0f, "extraction", "extraction", ExtractionDue, MissionEnded),
             new Tap(GameLiterals.ResultsSceneName, 4.0f, "button Continue Button", "results"),
         };
@@ -101,6 +102,76 @@ namespace GameRunRecorder
 
         static int extractionTaps;
 
+        // The living enemies of the mission, by the objectives' two enemy tags.
+        static List<UnitBase> LivingEnemies()
+        {
+            List<UnitBase> living = new List<UnitBase>();
+            foreach (string tag in new[] { GameLiterals.EnemySoldierTag, GameLiterals.SecondEnemyTag })
+                foreach (GameObject unit in GameObject.FindGameObjectsWithTag(tag))
+                {
+                    UnitBase body = unit.GetComponent<UnitBase>();
+                    if (body != null && !body.dead && !body.dying) living.Add(body);
+                }
+            return living;
+        }
+
+        static bool EnemiesDown()
+        {
+            return LivingEnemies().Count == 0;
+        }
+
+        // An enemy to set the squad on: the squad has deployed and its leader holds no living
+        // target, and a while has passed since the last such tap.
+        const int EnemyTapFrames = 45;
+        static int lastEnemyTapFrame = -1000;  // -1000 until the first enemy tap
+        static bool EnemyDue()
+        {
+            if (!LevelStats.SquadDeployed || Time.frameCount - lastEnemyTapFrame < EnemyTapFrames) return false;
+            GameObject[] squad = SquadSoldier.GetSquad();
+            if (squad.Length == 0) return false;
+            UnitBase leader = squad[0].GetComponent<UnitBase>();
+            if (leader != null && leader.target != null)
+            {
+                UnitBase target = leader.target.GetComponent<UnitBase>();
+                if (target != null && !target.dead && !target.dying) return false;
+            }
+            return true;
+        }
+
+        // The tap zone of the living enemy nearest the squad that a tap would reach (no other
+        // collider of the target layers in front of it), inside the play area of the screen.
+        static GameObject EnemyZone()
+        {
+            Camera main = Camera.main;
+            if (main == null) return null;
+            int mask = (1 << LayerMask.NameToLayer(GameLiterals.FirstTargetLayer)) |
+                       (1 << LayerMask.NameToLayer(GameLiterals.SecondTargetLayer)) |
+                       (1 << LayerMask.NameToLayer(GameLiterals.ThirdTargetLayer));
+            Vector3 centre = SquadSoldier.SquadCentre();
+            GameObject best = null;
+            float nearest = float.MaxValue;
+            foreach (UnitBase enemy in LivingEnemies())
+            {
+                float d = Vector3.Distance(enemy.transform.position, centre);
+                if (d >= nearest) continue;
+                foreach (Transform child in enemy.transform)
+                {
+                    if (!child.gameObject.CompareTag(GameLiterals.UnitHitZoneTag) || child.collider == null) continue;
+                    Vector3 screen = main.WorldToScreenPoint(child.collider.bounds.center);
+                    if (screen.z <= 0 || screen.x < 0.1f * Screen.width || screen.x > 0.9f * Screen.width ||
+                        screen.y < 0.15f * Screen.height || screen.y > 0.8f * Screen.height)
+                        continue;
+                    RaycastHit hit;
+                    if (!Physics.Raycast(main.ScreenPointToRay(screen), out hit, GameSettings.RayLength, mask) ||
+                        hit.collider != child.collider)
+                        continue;
+                    nearest = d;
+                    best = child.gameObject;
+                }
+            }
+            return best;
+        }
+
         static bool MissionEnded()
         {
             MissionController mission = Mission();
@@ -113,9 +184,17 @@ namespace GameRunRecorder
         static GameObject TowardExtraction()
         {
             MissionController mission = Mission();
+            return mission != null ? TowardPoint(mission.transform.position) : null;
+        }
+
+        // Set when the enemy step found no enemy on screen and walks toward one instead.
+        static bool enemyWalk;
+
+        static GameObject TowardPoint(Vector3 to)
+        {
             Camera main = Camera.main;
-            if (mission == null || main == null) return null;
-            Vector3 from = SquadSoldier.SquadCentre(), to = mission.transform.position;
+            if (main == null) return null;
+            Vector3 from = SquadSoldier.SquadCentre();
             for (float share = 1f; share > 0.05f; share *= 0.8f)
             {
                 Vector3 screen = main.WorldToScreenPoint(from + (to - from) * share);
@@ -153,7 +232,12 @@ namespace GameRunRecorder
         int dueLogged = -1;
         int barracksVisits;
         bool missionDeployedSeen;
-        bool victoryLogged, midMissionLogged;
+        bool victoryLogged, midMissionLogged, firefightLogged;
+        int victoryFrame = -1;
+        const int VictoryBannerFrames = 14;
+        // The squad firing on the first enemy it was set on, a second and a half after the tap.
+        const int FirefightFrames = 45;
+        static int firstEnemyTapFrame = -1;
         readonly List<string> checkpoints = new List<string>();
 
         void Awake()
@@ -216,6 +300,21 @@ namespace GameRunRecorder
             if (target == "ground")
                 return GroundUnder(new Vector2(OrderAcross * Screen.width, OrderUp * Screen.height));
             if (target == "extraction") return TowardExtraction();
+            if (target == "enemy")
+            {
+                // No enemy a tap reaches on screen: the squad walks toward the nearest one.
+                enemyWalk = false;
+                GameObject zone = EnemyZone();
+                if (zone != null) return zone;
+                List<UnitBase> living = LivingEnemies();
+                if (living.Count == 0 || SquadWalking()) return null;
+                Vector3 centre = SquadSoldier.SquadCentre();
+                living.Sort((a, b) => Vector3.Distance(a.transform.position, centre)
+                                          .CompareTo(Vector3.Distance(b.transform.position, centre)));
+                GameObject ground = TowardPoint(living[0].transform.position);
+                enemyWalk = ground != null;
+                return ground;
+            }
             if (target.StartsWith("level "))
             {
                 int slot = int.Parse(target.Substring(6));
@@ -235,7 +334,8 @@ namespace GameRunRecorder
             UIPushButton push = target.GetComponent<UIPushButton>();
             if (push != null && push.viewCamera != null) view = push.viewCamera;
             Vector3 world = target.collider != null ? target.collider.bounds.center : target.transform.position;
-            if (name == "ground" || name == "extraction")
+            if (name == "enemy") view = Camera.main;
+            if (name == "ground" || name == "extraction" || (name == "enemy" && enemyWalk))
             {
                 view = Camera.main;
                 world = orderPoint;
@@ -260,12 +360,17 @@ namespace GameRunRecorder
                 if (!popupDue && planIndex < Plan.Length)
                 {
                     Tap tap = Plan[planIndex];
-                    if (tap.target == "ground" || tap.target == "extraction")
+                    if (tap.target == "ground" || tap.target == "extraction" || (tap.target == "enemy" && enemyWalk))
                     {
                         orderCheckFrame = Time.frameCount + 4;
                         lastOrderFrame = Time.frameCount;
                     }
                     if (tap.target == "extraction") extractionTaps++;
+                    if (tap.target == "enemy")
+                    {
+                        if (firstEnemyTapFrame < 0 && !enemyWalk) firstEnemyTapFrame = Time.frameCount;
+                        lastEnemyTapFrame = Time.frameCount;
+                    }
                     if (tap.finished == null) planIndex++;
                 }
                 popupDue = false;
@@ -284,7 +389,16 @@ namespace GameRunRecorder
                     midMissionLogged = true;
                     Checkpoint("midmission");
                 }
-                if (!victoryLogged && missionDeployedSeen && !LevelStats.MissionRunning)
+                if (!firefightLogged && firstEnemyTapFrame >= 0 &&
+                    Time.frameCount - firstEnemyTapFrame >= FirefightFrames)
+                {
+                    firefightLogged = true;
+                    Checkpoint("firefight");
+                }
+                // The victory: its banner a moment after the battle froze.
+                if (victoryFrame < 0 && missionDeployedSeen && !LevelStats.MissionRunning)
+                    victoryFrame = Time.frameCount;
+                if (!victoryLogged && victoryFrame >= 0 && Time.frameCount - victoryFrame >= VictoryBannerFrames)
                 {
                     victoryLogged = true;
                     Checkpoint("victory");
@@ -326,6 +440,8 @@ namespace GameRunRecorder
                 if (tap.ready != null && !tap.ready()) return;
                 targetName = tap.target;
                 checkpoint = tap.finished != null && extractionTaps > 0 ? null : tap.checkpoint;
+                // The fight's checkpoint is its first tap.
+                if (tap.target == "enemy" && lastEnemyTapFrame != -1000) checkpoint = null;
             }
             GameObject target = Find(targetName);
             if (target == null) return;

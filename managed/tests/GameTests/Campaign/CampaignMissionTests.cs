@@ -1,0 +1,244 @@
+// Every mission of the campaign played on the game's bundle (with the missions' grid), seeded and
+// on the manual clock, with the advisor's taps, from its loading to the results scene: each
+// objective must have been met by play (its enemies killed, its targets and buildings destroyed,
+// its waves released and killed, its zone reached), the mission won, and the results' rows must
+// show the mission's takings. KORVA_CAMPAIGN_LEVELS names the levels one host process plays
+// ("1,2,3"); KORVA_CAMPAIGN_DEFEAT names one it plays to a defeat instead: the squad walks into
+// the enemy's fire without shooting back.
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using KorvaEngine;
+using KorvaTestHost;
+using NUnit.Framework;
+using Object = KorvaEngine.Object;
+
+namespace GameTests.Campaign
+{
+    [TestFixture]
+    public class CampaignMissionTests
+    {
+        // Game time a mission may take (frames of 1/30 s), and the results' first seconds.
+        const int MissionFrames = 30 * 300;
+        const int ResultsFrames = 30 * 2;
+
+        static int[] Levels(string variable)
+        {
+            string text = Environment.GetEnvironmentVariable(variable) ?? "";
+            return text.Split(new[] { ',' }, StringSplitOptions.RemoveEmptyEntries).Select(int.Parse).ToArray();
+        }
+
+        public static IEnumerable<int> WonLevels()
+        {
+            return Levels("KORVA_CAMPAIGN_LEVELS");
+        }
+
+        public static IEnumerable<int> LostLevels()
+        {
+            return Levels("KORVA_CAMPAIGN_DEFEAT");
+        }
+
+        // What the mission held and what became of it, seen every frame it ran.
+        class Tally
+        {
+            public readonly HashSet<GameObject> enemies = new HashSet<GameObject>(),
+                                                secondEnemies = new HashSet<GameObject>();
+            public readonly HashSet<GameObject> targets = new HashSet<GameObject>(), marked = new HashSet<GameObject>();
+            public readonly HashSet<GameObject> groupA = new HashSet<GameObject>(), groupB = new HashSet<GameObject>();
+            public readonly HashSet<GameObject> third = new HashSet<GameObject>();
+            public int waveIndex, spawners;
+            public bool reachedZone, victoryShown, defeatShown, won, squadLost;
+            public int money;
+            public ObjectiveType[] objectives = new ObjectiveType[0];
+            public bool[] done = new bool[0];
+
+            static void Add(HashSet<GameObject> into, string tag)
+            {
+                foreach (GameObject o in GameObject.FindGameObjectsWithTag(tag)) into.Add(o);
+            }
+
+            public void See(MissionController mission)
+            {
+                Add(enemies, GameLiterals.EnemySoldierTag);
+                Add(secondEnemies, GameLiterals.SecondEnemyTag);
+                foreach (GameObject o in GameObject.FindGameObjectsWithTag(GameLiterals.ObjectiveTag))
+                {
+                    targets.Add(o);
+                    ObjectiveTarget target = o.GetComponent<ObjectiveTarget>();
+                    if (target != null && target.statKind == ObjectiveTarget.MarkedKind) marked.Add(o);
+                }
+                Add(groupA, GameLiterals.FirstStructureTag);
+                Add(groupB, GameLiterals.SecondStructureTag);
+                Add(third, GameLiterals.ThirdGroupTag);
+                objectives = mission.Objectives;
+                done = (bool[])mission.ObjectiveDone.Clone();
+                waveIndex = mission.WaveIndex;
+                spawners = mission.WaveSpawners.Length;
+                SphereCollider zone = mission.GetComponent<SphereCollider>();
+                if (mission.IsExtractionActive() && SquadSoldier.GetSquad().Length > 0 && zone != null &&
+                    Vector3.Distance(SquadSoldier.SquadCentre(), mission.transform.position) < zone.radius)
+                    reachedZone = true;
+                if (GameObject.Find("Victory(Clone)") != null) victoryShown = true;
+                if (GameObject.Find("Defeat(Clone)") != null) defeatShown = true;
+                money = LevelStats.TotalValue();
+                if (LevelStats.SquadDeployed && SquadSoldier.GetSquad().Length == 0) squadLost = true;
+                won = LevelStats.BonusAwarded;
+            }
+        }
+
+        static bool Dead(GameObject o)
+        {
+            if (o == null) return true;
+            UnitBase unit = o.GetComponent<UnitBase>();
+            return unit != null && (unit.dead || unit.dying);
+        }
+
+        // Gone, or left standing as a wreck without health.
+        static bool Destroyed(GameObject o)
+        {
+            if (o == null) return true;
+            UnitHealth health = o.GetComponent<UnitHealth>();
+            return health != null && health.Current <= 0;
+        }
+
+        static string Names(IEnumerable<GameObject> objects)
+        {
+            return string.Join(", ", objects.Select(o => o == null ? "(gone)" : o.name).ToArray());
+        }
+
+        // Loads the mission, closes its pop-ups and plays it with the advisor until the results
+        // scene has loaded and shown its first seconds.
+        static Tally Play(int level, bool holdFire, out MissionTapAdvisor advisor)
+        {
+            while (Application.isLoadingLevel) EngineHost.StepFrames(1);
+            PauseController.Resume();
+            SceneNavigator.TutorialActive = false;
+            SceneNavigator.ReplayMode = false;
+            SoldierStorage.Roster = null;
+            LevelStats.Reset();
+            LevelStats.DirectStart = 1;
+            EngineHost.Seed(7 + level);
+            Assert.IsTrue(EngineHost.LoadLevelAt(GameLiterals.FirstMissionSceneIndex + level - 1), "level " + level);
+            EngineHost.StepFrames(1);
+            MissionController mission =
+                GameObject.Find(GameLiterals.MissionObjectName).GetComponent<MissionController>();
+            advisor = new MissionTapAdvisor { holdFire = holdFire };
+            Tally tally = new Tally();
+            int frame = 0;
+            for (; frame < MissionFrames && Application.loadedLevelName != GameLiterals.ResultsSceneName; frame++)
+            {
+                if (mission != null) tally.See(mission);
+                advisor.Step(mission);
+                EngineHost.StepFrames(1);
+            }
+            Assert.AreEqual(
+                GameLiterals.ResultsSceneName, Application.loadedLevelName,
+                string.Format(
+                    "level {0}: the results within {1} s of game time ({2} taps; deployed {3}, running {4}, left {5})",
+                    level, MissionFrames / 30, advisor.taps, LevelStats.SquadDeployed, LevelStats.MissionRunning,
+                    Names(MissionTapAdvisor.LivingTargets().Select(t => t.gameObject))));
+            EngineHost.StepFrames(ResultsFrames);
+            return tally;
+        }
+
+        // The summary row's number as the results screen shows it.
+        static int Row(int row)
+        {
+            GameObject rowObject = GameObject.Find(GameLiterals.SummaryRowPrefix + row);
+            Assert.IsNotNull(rowObject, "summary row " + row);
+            SpriteText text = rowObject.transform.Find(GameLiterals.RowValueChildName).GetComponent<SpriteText>();
+            return int.Parse(text.Text.Replace(",", ""));
+        }
+
+        static void CheckMet(int level, Tally tally, MissionTapAdvisor advisor)
+        {
+            string at = "level " + level + ": ";
+            Assert.That(tally.objectives.Length, Is.GreaterThan(0), at + "objectives");
+            foreach (ObjectiveType objective in tally.objectives)
+            {
+                if (objective != ObjectiveType.ReachExtraction)
+                    Assert.IsTrue(tally.done[(int)objective], at + objective + " done");
+                switch (objective)
+                {
+                    case ObjectiveType.KillAllEnemies:
+                        Assert.That(tally.enemies.Count, Is.GreaterThan(0), at + "enemies to kill");
+                        Assert.IsTrue(tally.enemies.All(Dead),
+                                      at + "every enemy killed: " + Names(tally.enemies.Where(o => !Dead(o))));
+                        break;
+                    case ObjectiveType.KillAllSecondEnemies:
+                        Assert.That(tally.secondEnemies.Count, Is.GreaterThan(0), at + "second enemies to kill");
+                        Assert.IsTrue(tally.secondEnemies.All(Dead), at + "every second enemy killed");
+                        break;
+                    case ObjectiveType.DestroyAllTargets:
+                        Assert.That(tally.targets.Count, Is.GreaterThan(0), at + "targets");
+                        Assert.IsTrue(tally.targets.All(Destroyed),
+                                      at + "every target destroyed: " + Names(tally.targets.Where(o => !Destroyed(o))));
+                        break;
+                    case ObjectiveType.DestroyMarkedTargets:
+                        Assert.That(tally.marked.Count, Is.GreaterThan(0), at + "marked targets");
+                        Assert.IsTrue(tally.marked.All(Destroyed), at + "every marked target destroyed");
+                        break;
+                    case ObjectiveType.ClearBothGroups:
+                        Assert.That(tally.groupA.Count * tally.groupB.Count, Is.GreaterThan(0), at + "both groups");
+                        Assert.IsTrue(tally.groupA.Concat(tally.groupB).All(Destroyed), at + "both groups destroyed");
+                        break;
+                    case ObjectiveType.ClearThirdGroup:
+                        Assert.That(tally.third.Count, Is.GreaterThan(0), at + "the third group");
+                        Assert.IsTrue(tally.third.All(o => o == null), at + "the third group gone");
+                        break;
+                    case ObjectiveType.SurviveWaves:
+                        Assert.That(tally.spawners, Is.GreaterThan(0), at + "waves");
+                        Assert.AreEqual(tally.spawners, tally.waveIndex, at + "every wave released");
+                        Assert.That(tally.enemies.Count, Is.GreaterThan(tally.spawners),
+                                    at + "the waves brought enemies");
+                        Assert.IsTrue(tally.enemies.All(Dead), at + "every wave's enemy killed");
+                        break;
+                    case ObjectiveType.ReachExtraction:
+                        Assert.IsTrue(tally.reachedZone, at + "the squad reached the zone");
+                        Assert.That(advisor.walkTaps, Is.GreaterThan(0), at + "walked there");
+                        break;
+                }
+            }
+            bool fought = tally.objectives.Any(o => o != ObjectiveType.ReachExtraction);
+            if (fought)
+                Assert.That(advisor.enemyTaps + advisor.structureTaps, Is.GreaterThan(0),
+                            at + "the squad was set on its targets");
+        }
+
+        [Test, TestCaseSource("WonLevels")]
+        public void AMissionIsWonByPlay(int level)
+        {
+            if (!EngineHost.hasBundle) return;
+            MissionTapAdvisor advisor;
+            Tally tally = Play(level, false, out advisor);
+            CheckMet(level, tally, advisor);
+            string at = "level " + level + ": ";
+            Assert.IsTrue(tally.won, at + "won");
+            Assert.IsTrue(tally.victoryShown, at + "the victory banner");
+            Assert.IsFalse(tally.defeatShown, at + "no defeat banner");
+            // The results: what the mission took (kills and targets, and the completion bonus), the
+            // win bonus, and both together.
+            int earned = Row(0), bonus = Row(1), total = Row(3);
+            Assert.AreEqual(tally.money, earned, at + "earned row");
+            Assert.That(earned, Is.GreaterThan(0), at + "the mission's takings");
+            Assert.That(bonus, Is.GreaterThan(0), at + "win bonus");
+            Assert.AreEqual(earned + bonus, total, at + "total row");
+        }
+
+        [Test, TestCaseSource("LostLevels")]
+        public void AMissionIsLostByPlay(int level)
+        {
+            if (!EngineHost.hasBundle) return;
+            MissionTapAdvisor advisor;
+            Tally tally = Play(level, true, out advisor);
+            string at = "level " + level + ": ";
+            Assert.IsFalse(tally.won, at + "not won");
+            Assert.IsTrue(tally.defeatShown, at + "the defeat banner");
+            Assert.IsFalse(tally.victoryShown, at + "no victory banner");
+            Assert.That(advisor.enemyTaps + advisor.structureTaps, Is.EqualTo(0),
+                        at + "the squad never fired on order");
+            Assert.IsTrue(tally.squadLost, at + "the squad lost");
+            Assert.AreEqual(0, Row(1), at + "no win bonus");
+        }
+    }
+}

@@ -106,24 +106,12 @@ public class GuiTextureTracker : MonoBehaviour
     void Slide(float dt)
     {
         inset = baseInset;
-        if (delayTimer > 0) delayTimer -= dt;
-        else slideProgress += dt * slideSpeed;
+        MessageFade.AdvanceSlide(dt, ref delayTimer, ref slideProgress, slideSpeed);
         float width = inset.width;
         float centred = -width / 2;
         if (!slidingOut)
-        {
-            if (slideProgress <= 1) inset.x = Mathf.Lerp(-Screen.width - width, centred, slideProgress);
-            else
-            {
-                inset.x = centred;
-                slideHoldTimer -= dt;
-                if (slideHoldTimer <= 0)
-                {
-                    slideProgress = 0;
-                    slidingOut = true;
-                }
-            }
-        }
+            inset.x = MessageFade.SlideInAndHold(dt, -Screen.width - width, centred, ref slideProgress,
+                                                 ref slideHoldTimer, ref slidingOut);
         else if (slideProgress <= 1) inset.x = Mathf.Lerp(centred, Screen.width + width, slideProgress);
         else inset.x = picture.pixelInset.x;
         picture.pixelInset = inset;
@@ -131,43 +119,18 @@ public class GuiTextureTracker : MonoBehaviour
 
     void Fade(float dt)
     {
-        if (fadingIn)
+        switch (MessageFade.Step(dt, picture.color, ref colour, ref fadingIn, ref fadingOut, ref fadeInTimer,
+                                 ref fadeOutTimer, fadeInTime, fadeOutTime, maxAlpha))
         {
-            if (fadeInTimer > 0)
-            {
-                fadeInTimer -= dt;
-                colour = picture.color;
-                if (colour.a < maxAlpha)
-                {
-                    colour.a = Mathf.Min(colour.a + dt / fadeInTime, maxAlpha);
-                    picture.color = colour;
-                }
-            }
-            else
-            {
-                fadeInTimer = fadeInTime;
-                fadingIn = false;
+            case MessageFade.Next.SetColour:
+                picture.color = colour;
+                break;
+            case MessageFade.Next.HoldThenFadeOut:
                 StartCoroutine(HoldThenFadeOut());
-            }
-        }
-        else if (fadingOut)
-        {
-            if (fadeOutTimer > 0)
-            {
-                fadeOutTimer -= dt;
-                colour = picture.color;
-                if (colour.a > 0)
-                {
-                    colour.a = Mathf.Max(colour.a - dt / fadeOutTime, 0f);
-                    picture.color = colour;
-                }
-            }
-            else
-            {
-                fadeOutTimer = fadeOutTime;
-                fadingOut = false;
+                break;
+            case MessageFade.Next.Destroy:
                 Object.Destroy(gameObject);
-            }
+                break;
         }
     }
 

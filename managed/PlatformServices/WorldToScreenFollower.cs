@@ -135,66 +135,29 @@ public class WorldToScreenFollower : MonoBehaviour
     void Slide(Camera ui, float dt)
     {
         Vector3 screen = ui.WorldToScreenPoint(self.position);
-        if (delayTimer > 0) delayTimer -= dt;
-        else slideProgress += dt * slideSpeed;
+        MessageFade.AdvanceSlide(dt, ref delayTimer, ref slideProgress, slideSpeed);
         float middle = Screen.width / 2f;
         if (!slidingOut)
-        {
-            if (slideProgress <= 1) screen.x = Mathf.Lerp(slideStartX, middle, slideProgress);
-            else
-            {
-                screen.x = middle;
-                slideHoldTimer -= dt;
-                if (slideHoldTimer <= 0)
-                {
-                    slideProgress = 0;
-                    slidingOut = true;
-                }
-            }
-        }
+            screen.x = MessageFade.SlideInAndHold(dt, slideStartX, middle, ref slideProgress, ref slideHoldTimer,
+                                                  ref slidingOut);
         else screen.x = slideProgress <= 1 ? Mathf.Lerp(middle, slideEndX, slideProgress) : slideEndX;
         Place(ui, screen);
     }
 
     void Fade(float dt)
     {
-        if (fadingIn)
+        switch (MessageFade.Step(dt, label.Color, ref colour, ref fadingIn, ref fadingOut, ref fadeInTimer,
+                                 ref fadeOutTimer, fadeInTime, fadeOutTime, maxAlpha))
         {
-            if (fadeInTimer > 0)
-            {
-                fadeInTimer -= dt;
-                colour = label.Color;
-                if (colour.a < maxAlpha)
-                {
-                    colour.a = Mathf.Min(colour.a + dt / fadeInTime, maxAlpha);
-                    label.Color = colour;
-                }
-            }
-            else
-            {
-                fadeInTimer = fadeInTime;
-                fadingIn = false;
+            case MessageFade.Next.SetColour:
+                label.Color = colour;
+                break;
+            case MessageFade.Next.HoldThenFadeOut:
                 StartCoroutine(HoldThenFadeOut());
-            }
-        }
-        else if (fadingOut)
-        {
-            if (fadeOutTimer > 0)
-            {
-                fadeOutTimer -= dt;
-                colour = label.Color;
-                if (colour.a > 0)
-                {
-                    colour.a = Mathf.Max(colour.a - dt / fadeOutTime, 0f);
-                    label.Color = colour;
-                }
-            }
-            else
-            {
-                fadeOutTimer = fadeOutTime;
-                fadingOut = false;
+                break;
+            case MessageFade.Next.Destroy:
                 Object.Destroy(gameObject);
-            }
+                break;
         }
     }
 

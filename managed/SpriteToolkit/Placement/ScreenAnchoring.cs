@@ -201,18 +201,14 @@ public class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
         switch (horizontal)
         {
             case HorizontalAnchor.None: r.x = cur.x; break;
-            case HorizontalAnchor.LeftEdge: r.x = s.x; break;
-            case HorizontalAnchor.RightEdge: r.x = screenWidth + s.x; break;
-            case HorizontalAnchor.Center: r.x = 0.5f * screenWidth + s.x; break;
             case HorizontalAnchor.Object: r.x = relativeObject != null ? relative.x + s.x : cur.x; break;
+            default: ScreenPlacement.AnchorX((int)horizontal, screenWidth, s.x, ref r.x); break;
         }
         switch (vertical)
         {
             case VerticalAnchor.None: r.y = cur.y; break;
-            case VerticalAnchor.TopEdge: r.y = screenHeight + s.y; break;
-            case VerticalAnchor.BottomEdge: r.y = s.y; break;
-            case VerticalAnchor.Center: r.y = 0.5f * screenHeight + s.y; break;
             case VerticalAnchor.Object: r.y = relativeObject != null ? relative.y + s.y : cur.y; break;
+            default: ScreenPlacement.AnchorY((int)vertical, screenHeight, s.y, ref r.y); break;
         }
         return viewCamera.ScreenToWorldPoint(r);
     }
@@ -301,24 +297,14 @@ public class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
         Vector3 sp = c.WorldToScreenPoint(world);
         HorizontalAnchor horizontal = relativeTo != null ? relativeTo.horizontal : HorizontalAnchor.LeftEdge;
         VerticalAnchor vertical = relativeTo != null ? relativeTo.vertical : VerticalAnchor.TopEdge;
-        switch (horizontal)
-        {
-            case HorizontalAnchor.LeftEdge: screenPos.x = sp.x; break;
-            case HorizontalAnchor.RightEdge: screenPos.x = sp.x - c.pixelWidth; break;
-            case HorizontalAnchor.Center: screenPos.x = sp.x - c.pixelWidth / 2; break;
-            case HorizontalAnchor.Object:
-                if (relativeObject != null) screenPos.x = sp.x - c.WorldToScreenPoint(relativeObject.position).x;
-                break;
-        }
-        switch (vertical)
-        {
-            case VerticalAnchor.TopEdge: screenPos.y = sp.y - c.pixelHeight; break;
-            case VerticalAnchor.BottomEdge: screenPos.y = sp.y; break;
-            case VerticalAnchor.Center: screenPos.y = sp.y - c.pixelHeight / 2; break;
-            case VerticalAnchor.Object:
-                if (relativeObject != null) screenPos.y = sp.y - c.WorldToScreenPoint(relativeObject.position).y;
-                break;
-        }
+        if (horizontal != HorizontalAnchor.Object)
+            ScreenPlacement.AdoptX((int)horizontal, sp.x, c, ref screenPos.x);
+        else if (relativeObject != null)
+            screenPos.x = sp.x - c.WorldToScreenPoint(relativeObject.position).x;
+        if (vertical != VerticalAnchor.Object)
+            ScreenPlacement.AdoptY((int)vertical, sp.y, c, ref screenPos.y);
+        else if (relativeObject != null)
+            screenPos.y = sp.y - c.WorldToScreenPoint(relativeObject.position).y;
         screenPos.z = sp.z;
         if (positionDependencyFirst)
             PositionOnScreen();

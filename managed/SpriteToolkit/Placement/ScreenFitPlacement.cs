@@ -190,18 +190,14 @@ public class ScreenFitPlacement : MonoBehaviour, ICameraUser
         switch (horizontal)
         {
             case FitHorizontalAnchor.FromCurrent: r.x = cur.x + px; break;
-            case FitHorizontalAnchor.LeftEdge: r.x = px; break;
-            case FitHorizontalAnchor.RightEdge: r.x = screenWidth + px; break;
-            case FitHorizontalAnchor.Center: r.x = 0.5f * screenWidth + px; break;
             case FitHorizontalAnchor.KeepCurrent: r.x = cur.x; break;
+            default: ScreenPlacement.AnchorX((int)horizontal, screenWidth, px, ref r.x); break;
         }
         switch (vertical)
         {
             case FitVerticalAnchor.FromCurrent: r.y = cur.y + py; break;
-            case FitVerticalAnchor.TopEdge: r.y = screenHeight + py; break;
-            case FitVerticalAnchor.BottomEdge: r.y = py; break;
-            case FitVerticalAnchor.Center: r.y = 0.5f * screenHeight + py; break;
             case FitVerticalAnchor.KeepCurrent: r.y = cur.y; break;
+            default: ScreenPlacement.AnchorY((int)vertical, screenHeight, py, ref r.y); break;
         }
         Vector3 w = viewCamera.ScreenToWorldPoint(r) + worldOffset;
         if (offsetObject != null && offsetObject.collider != null)
@@ -315,18 +311,8 @@ public class ScreenFitPlacement : MonoBehaviour, ICameraUser
         Vector3 sp = c.WorldToScreenPoint(world);
         FitHorizontalAnchor horizontal = anchors != null ? anchors.horizontal : FitHorizontalAnchor.LeftEdge;
         FitVerticalAnchor vertical = anchors != null ? anchors.vertical : FitVerticalAnchor.TopEdge;
-        switch (horizontal)
-        {
-            case FitHorizontalAnchor.LeftEdge: screenPos.x = sp.x; break;
-            case FitHorizontalAnchor.RightEdge: screenPos.x = sp.x - c.pixelWidth; break;
-            case FitHorizontalAnchor.Center: screenPos.x = sp.x - c.pixelWidth / 2; break;
-        }
-        switch (vertical)
-        {
-            case FitVerticalAnchor.TopEdge: screenPos.y = sp.y - c.pixelHeight; break;
-            case FitVerticalAnchor.BottomEdge: screenPos.y = sp.y; break;
-            case FitVerticalAnchor.Center: screenPos.y = sp.y - c.pixelHeight / 2; break;
-        }
+        ScreenPlacement.AdoptX((int)horizontal, sp.x, c, ref screenPos.x);
+        ScreenPlacement.AdoptY((int)vertical, sp.y, c, ref screenPos.y);
         screenPos.z = sp.z;
         if (directPlacement && !screenSizeCached) CacheScreenSize();
         SetPosition();

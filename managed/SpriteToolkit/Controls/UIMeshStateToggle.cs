@@ -2,7 +2,7 @@
 // tap and shows the last state as its disabled look, through transitions and state labels.
 using KorvaEngine;
 
-public class UIMeshStateToggle : UIMeshControl
+public class UIMeshStateToggle : UIMeshControl, IToggleStateList
 {
     public string[] stateNames = {
         ToolkitLiterals.Toggle.FirstStateName,
@@ -213,40 +213,22 @@ public class UIMeshStateToggle : UIMeshControl
     public const int StateListRowHeight = UIStateToggle.StateListRowHeight;
     public const int StateNameRowHeight = UIStateToggle.StateNameRowHeight;
 
-    // One row: a button that adds a state before the disabled look and, while more than two
-    // states remain and the selected one is not the disabled look, one that removes it.
     public override int DrawStateListEditor(int selected)
     {
-        LayoutGUI.BeginHorizontal();
-        if (LayoutGUI.Button(ToolkitLiterals.Toggle.AddStateCaption)) AddState();
-        if (Count > 2 && selected != Count - 1 && LayoutGUI.Button(ToolkitLiterals.Toggle.RemoveStateCaption))
-            RemoveState(selected);
-        LayoutGUI.EndHorizontal();
-        return StateListRowHeight;
+        return ToggleStateEditing.DrawStateListRow(this, selected);
     }
 
-    // The selected state's name in a labelled field; the disabled look keeps its name.
     public override int DrawStateNameEditor(int selected)
     {
-        LayoutGUI.Space(20);
-        LayoutGUI.BeginHorizontal();
-        LayoutGUI.Label(ToolkitLiterals.Toggle.StateNameCaption);
-        string edited = LayoutGUI.TextField(StateNameOf(selected));
-        LayoutGUI.EndHorizontal();
-        if (selected >= 0 && selected < Count - 1) RenameState(selected, edited);
-        return StateNameRowHeight;
+        return ToggleStateEditing.DrawStateNameRow(this, selected);
     }
 
-    // A new state just before the disabled look: a name from the pattern, a set of one
-    // transition named like the first state's, a label that keeps the current one.
+    // A new state just before the disabled look (see ToggleStateEditing).
     public void AddState()
     {
         int at = Count - 1;
-        InsertState(at, string.Format(ToolkitLiterals.Toggle.AddedStatePattern, at));
-        stateTransitions =
-            Inserted(stateTransitions, at,
-                     new TransitionSet(new[] { new EZTransition(ToolkitLiterals.Toggle.FirstTransitionName) }));
-        stateTexts = Inserted(stateTexts, at, ToolkitLiterals.Controls.KeepLabel);
+        InsertState(at, ToggleStateEditing.AddedStateName(at));
+        ToggleStateEditing.InsertStateRecords(at, ref stateTransitions, ref stateTexts);
     }
 
     // Removes a state (never below two, never the disabled look).
@@ -254,24 +236,22 @@ public class UIMeshStateToggle : UIMeshControl
     {
         if (Count <= 2 || index < 0 || index >= Count - 1) return;
         DeleteState(index);
-        stateTransitions = Removed(stateTransitions, index);
-        if (index < stateTexts.Length) stateTexts = Removed(stateTexts, index);
-        defaultState = defaultState % Count;
+        ToggleStateEditing.RemoveStateRecords(index, Count, ref stateTransitions, ref stateTexts, ref defaultState);
     }
 
-    static T[] Inserted<T>(T[] items, int at, T item)
+    int IToggleStateList.StateCount
     {
-        T[] grown = new T[items.Length + 1];
-        for (int i = 0, j = 0; i < grown.Length; ++i) grown[i] = i == at ? item : items[j++];
-        return grown;
+        get { return Count; }
     }
 
-    static T[] Removed<T>(T[] items, int at)
+    string IToggleStateList.StateNameOf(int index)
     {
-        T[] shrunk = new T[items.Length - 1];
-        for (int i = 0, j = 0; i < items.Length; ++i)
-            if (i != at) shrunk[j++] = items[i];
-        return shrunk;
+        return StateNameOf(index);
+    }
+
+    void IToggleStateList.RenameState(int index, string stateName)
+    {
+        RenameState(index, stateName);
     }
 
     string StateNameOf(int index)
@@ -286,12 +266,12 @@ public class UIMeshStateToggle : UIMeshControl
 
     void InsertState(int at, string stateName)
     {
-        stateNames = Inserted(stateNames, at, stateName);
+        stateNames = ToggleStateEditing.Inserted(stateNames, at, stateName);
     }
 
     void DeleteState(int index)
     {
-        stateNames = Removed(stateNames, index);
+        stateNames = ToggleStateEditing.Removed(stateNames, index);
     }
 
     public static UIMeshStateToggle Spawn(string name, Vector3 position)

@@ -3,7 +3,7 @@
 // sprites follow the state and show hover and press looks.
 using KorvaEngine;
 
-public class UIStateToggle : UISpriteControl
+public class UIStateToggle : UISpriteControl, IToggleStateList
 {
     public AtlasAnimationSource[] stateAnimations = {
         new AtlasAnimationSource(ToolkitLiterals.Toggle.FirstStateName),
@@ -362,40 +362,22 @@ public class UIStateToggle : UISpriteControl
     public const int StateListRowHeight = 14;
     public const int StateNameRowHeight = 28;
 
-    // One row: a button that adds a state before the disabled look and, while more than two
-    // states remain and the selected one is not the disabled look, one that removes it.
     public override int DrawStateListEditor(int selected)
     {
-        LayoutGUI.BeginHorizontal();
-        if (LayoutGUI.Button(ToolkitLiterals.Toggle.AddStateCaption)) AddState();
-        if (Count > 2 && selected != Count - 1 && LayoutGUI.Button(ToolkitLiterals.Toggle.RemoveStateCaption))
-            RemoveState(selected);
-        LayoutGUI.EndHorizontal();
-        return StateListRowHeight;
+        return ToggleStateEditing.DrawStateListRow(this, selected);
     }
 
-    // The selected state's name in a labelled field; the disabled look keeps its name.
     public override int DrawStateNameEditor(int selected)
     {
-        LayoutGUI.Space(20);
-        LayoutGUI.BeginHorizontal();
-        LayoutGUI.Label(ToolkitLiterals.Toggle.StateNameCaption);
-        string edited = LayoutGUI.TextField(StateNameOf(selected));
-        LayoutGUI.EndHorizontal();
-        if (selected >= 0 && selected < Count - 1) RenameState(selected, edited);
-        return StateNameRowHeight;
+        return ToggleStateEditing.DrawStateNameRow(this, selected);
     }
 
-    // A new state just before the disabled look: a name from the pattern, a set of one
-    // transition named like the first state's, a label that keeps the current one.
+    // A new state just before the disabled look (see ToggleStateEditing).
     public void AddState()
     {
         int at = Count - 1;
-        InsertState(at, string.Format(ToolkitLiterals.Toggle.AddedStatePattern, at));
-        stateTransitions =
-            Inserted(stateTransitions, at,
-                     new TransitionSet(new[] { new EZTransition(ToolkitLiterals.Toggle.FirstTransitionName) }));
-        stateTexts = Inserted(stateTexts, at, ToolkitLiterals.Controls.KeepLabel);
+        InsertState(at, ToggleStateEditing.AddedStateName(at));
+        ToggleStateEditing.InsertStateRecords(at, ref stateTransitions, ref stateTexts);
     }
 
     // Removes a state (never below two, never the disabled look).
@@ -403,24 +385,22 @@ public class UIStateToggle : UISpriteControl
     {
         if (Count <= 2 || index < 0 || index >= Count - 1) return;
         DeleteState(index);
-        stateTransitions = Removed(stateTransitions, index);
-        if (index < stateTexts.Length) stateTexts = Removed(stateTexts, index);
-        defaultState = defaultState % Count;
+        ToggleStateEditing.RemoveStateRecords(index, Count, ref stateTransitions, ref stateTexts, ref defaultState);
     }
 
-    static T[] Inserted<T>(T[] items, int at, T item)
+    int IToggleStateList.StateCount
     {
-        T[] grown = new T[items.Length + 1];
-        for (int i = 0, j = 0; i < grown.Length; ++i) grown[i] = i == at ? item : items[j++];
-        return grown;
+        get { return Count; }
     }
 
-    static T[] Removed<T>(T[] items, int at)
+    string IToggleStateList.StateNameOf(int index)
     {
-        T[] shrunk = new T[items.Length - 1];
-        for (int i = 0, j = 0; i < items.Length; ++i)
-            if (i != at) shrunk[j++] = items[i];
-        return shrunk;
+        return StateNameOf(index);
+    }
+
+    void IToggleStateList.RenameState(int index, string stateName)
+    {
+        RenameState(index, stateName);
     }
 
     string StateNameOf(int index)
@@ -435,12 +415,12 @@ public class UIStateToggle : UISpriteControl
 
     void InsertState(int at, string stateName)
     {
-        stateAnimations = Inserted(stateAnimations, at, new AtlasAnimationSource(stateName));
+        stateAnimations = ToggleStateEditing.Inserted(stateAnimations, at, new AtlasAnimationSource(stateName));
     }
 
     void DeleteState(int index)
     {
-        stateAnimations = Removed(stateAnimations, index);
+        stateAnimations = ToggleStateEditing.Removed(stateAnimations, index);
     }
 
     public static UIStateToggle Spawn(string name, Vector3 position)

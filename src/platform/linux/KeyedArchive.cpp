@@ -185,59 +185,88 @@ std::optional<PlatformValue> FromJson(const OrderedJson& json, int depth) {
 
 }  // namespace
 
-void AppendArchiveJson(const PlatformValue& value, std::string* out) {
+void AppendValueJson(const PlatformValue& value, const JsonForm& form, std::string* out) {
   switch (value.GetKind()) {
     case PlatformValue::Kind::kNull:
       out->append("null");
-      break;
+      return;
     case PlatformValue::Kind::kBool:
       out->append(value.BoolValue() ? "true" : "false");
-      break;
+      return;
     case PlatformValue::Kind::kInteger: {
       char buffer[24];
       auto result = std::to_chars(buffer, buffer + sizeof buffer, value.IntegerValue());
       out->append(buffer, result.ptr);
-      break;
+      return;
     }
     case PlatformValue::Kind::kNumber:
       AppendJsonDouble(value.NumberValue(), out);
-      break;
+      return;
     case PlatformValue::Kind::kString:
       AppendJsonString(value.StringValue(), out);
-      break;
+      return;
     case PlatformValue::Kind::kArray: {
       out->push_back('[');
       bool first = true;
       for (const PlatformValue& item : value.GetItems()) {
         if (!first) out->push_back(',');
         first = false;
-        AppendArchiveJson(item, out);
+        AppendValueJson(item, form, out);
       }
       out->push_back(']');
-      break;
+      return;
     }
     case PlatformValue::Kind::kDictionary:
-      out->push_back('{');
-      AppendFields(value.GetEntries(), true, out);
-      out->push_back('}');
-      break;
+      form.appendDictionary(value, out);
+      return;
     case PlatformValue::Kind::kData:
-      out->append("{\"$class\":\"NSData\",\"base64\":\"");
-      out->append(EncodeBase64(value.GetBytes()));
-      out->append("\"}");
-      break;
+      form.appendData(value, out);
+      return;
     case PlatformValue::Kind::kDate:
-      out->append("{\"$class\":\"NSDate\",\"time\":");
-      AppendJsonDouble(value.NumberValue(), out);
-      out->push_back('}');
-      break;
+      form.appendDate(value, out);
+      return;
     case PlatformValue::Kind::kObject:
-      out->append("{\"$class\":");
-      AppendJsonString(value.GetClassName(), out);
-      AppendFields(value.GetEntries(), false, out);
-      out->push_back('}');
-      break;
+      form.appendObject(value, out);
+      return;
   }
+}
+
+namespace {
+
+// The archive's spellings: tagged objects for data and dates, "$"-escaped dictionary keys, and a
+// coded object's class tag before its fields.
+void AppendArchiveDictionary(const PlatformValue& value, std::string* out) {
+  out->push_back('{');
+  AppendFields(value.GetEntries(), true, out);
+  out->push_back('}');
+}
+
+void AppendArchiveData(const PlatformValue& value, std::string* out) {
+  out->append("{\"$class\":\"NSData\",\"base64\":\"");
+  out->append(EncodeBase64(value.GetBytes()));
+  out->append("\"}");
+}
+
+void AppendArchiveDate(const PlatformValue& value, std::string* out) {
+  out->append("{\"$class\":\"NSDate\",\"time\":");
+  AppendJsonDouble(value.NumberValue(), out);
+  out->push_back('}');
+}
+
+void AppendArchiveObject(const PlatformValue& value, std::string* out) {
+  out->append("{\"$class\":");
+  AppendJsonString(value.GetClassName(), out);
+  AppendFields(value.GetEntries(), false, out);
+  out->push_back('}');
+}
+
+constexpr JsonForm kArchiveForm = {AppendArchiveData, AppendArchiveDate, AppendArchiveDictionary,
+                                   AppendArchiveObject};
+
+}  // namespace
+
+void AppendArchiveJson(const PlatformValue& value, std::string* out) {
+  AppendValueJson(value, kArchiveForm, out);
 }
 
 std::string EncodeKeyedArchive(const PlatformValue& root, size_t sizeHint) {

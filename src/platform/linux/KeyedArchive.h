@@ -33,5 +33,17 @@ void AppendJsonString(const std::string& text, std::string* out);
 void AppendJsonDouble(double value, std::string* out);
 std::string EncodeBase64(const std::vector<uint8_t>& bytes);
 
+// The one writer of a value tree as JSON, for the archive's form and the plain form of the
+// services' JSON: null, Booleans, integers, numbers, text and arrays are written alike, and the
+// kinds that the two forms spell their own ways (data, dates, dictionaries, coded objects) go to
+// the form's functions, which write what those hold through the same writer again.
+struct JsonForm {
+  void (*appendData)(const PlatformValue& value, std::string* out);
+  void (*appendDate)(const PlatformValue& value, std::string* out);
+  void (*appendDictionary)(const PlatformValue& value, std::string* out);
+  void (*appendObject)(const PlatformValue& value, std::string* out);
+};
+void AppendValueJson(const PlatformValue& value, const JsonForm& form, std::string* out);
+
 // Appends the JSON of one value in the archive's form.
 void AppendArchiveJson(const PlatformValue& value, std::string* out);

@@ -1,6 +1,5 @@
 #include "playerservices/ZQJSON.h"
 
-#include <charconv>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -86,10 +85,12 @@ class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::string m_Error;
 };
 
-void AppendEntries(const std::vector<PlatformValue::Entry>& entries, std::string* out) {
+// The plain form: data as base64 text, a date as seconds since 1970, and dictionaries and coded
+// objects alike as objects of their entries.
+void AppendEntries(const PlatformValue& value, std::string* out) {
   out->push_back('{');
   bool first = true;
-  for (const PlatformValue::Entry& entry : entries) {
+  for (const PlatformValue::Entry& entry : value.GetEntries()) {
     if (!first) out->push_back(',');
     first = false;
     AppendJsonString(entry.first, out);
@@ -98,6 +99,16 @@ void AppendEntries(const std::vector<PlatformValue::Entry>& entries, std::string
   }
   out->push_back('}');
 }
+
+void AppendPlainData(const PlatformValue& value, std::string* out) {
+  AppendJsonString(EncodeBase64(value.GetBytes()), out);
+}
+
+void AppendPlainDate(const PlatformValue& value, std::string* out) {
+  AppendJsonDouble(value.NumberValue() + kSecondsFrom1970To2001, out);
+}
+
+constexpr JsonForm kPlainForm = {AppendPlainData, AppendPlainDate, AppendEntries, AppendEntries};
 
 }  // namespace
 
@@ -110,47 +121,7 @@ std::optional<PlatformValue> ZQJSONRead(const std::string& text, std::string* er
 }
 
 void ZQJSONAppend(const PlatformValue& value, std::string* out) {
-  switch (value.GetKind()) {
-    case PlatformValue::Kind::kNull:
-      out->append("null");
-      return;
-    case PlatformValue::Kind::kBool:
-      out->append(value.BoolValue() ? "true" : "false");
-      return;
-    case PlatformValue::Kind::kInteger: {
-      char buffer[24];
-      auto result = std::to_chars(buffer, buffer + sizeof buffer, value.IntegerValue());
-      out->append(buffer, result.ptr);
-      return;
-    }
-    case PlatformValue::Kind::kNumber:
-      AppendJsonDouble(value.NumberValue(), out);
-      return;
-    case PlatformValue::Kind::kString:
-      AppendJsonString(value.StringValue(), out);
-      return;
-    case PlatformValue::Kind::kData:
-      AppendJsonString(EncodeBase64(value.GetBytes()), out);
-      return;
-    case PlatformValue::Kind::kDate:
-      AppendJsonDouble(value.NumberValue() + kSecondsFrom1970To2001, out);
-      return;
-    case PlatformValue::Kind::kArray: {
-      out->push_back('[');
-      bool first = true;
-      for (const PlatformValue& item : value.GetItems()) {
-        if (!first) out->push_back(',');
-        first = false;
-        ZQJSONAppend(item, out);
-      }
-      out->push_back(']');
-      return;
-    }
-    case PlatformValue::Kind::kDictionary:
-    case PlatformValue::Kind::kObject:
-      AppendEntries(value.GetEntries(), out);
-      return;
-  }
+  AppendValueJson(value, kPlainForm, out);
 }
 
 std::string ZQJSONWrite(const PlatformValue& value) {

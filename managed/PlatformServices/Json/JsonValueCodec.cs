@@ -268,83 +268,13 @@ namespace PlatformServices
 
         static bool WriteValue(object value, StringBuilder builder, int depth)
         {
-            if (depth > kMaxDepth) return false;
-            string text = value as string;
-            if (text != null)
-            {
-                JsonEscapes.WriteString(text, builder);
-                return true;
-            }
-            Hashtable table = value as Hashtable;
-            if (table != null) return WriteObject(table, builder, depth);
-            ArrayList list = value as ArrayList;
-            if (list != null) return WriteArray(list, builder, depth);
-            double number;
-            if (LooksNumeric(value, out number))
-            {
-                builder.Append(JsonEscapes.FormatNumber(number));
-                return true;
-            }
-            if (value is bool)
-            {
-                builder.Append((bool)value ? "true" : "false");
-                return true;
-            }
-            if (value == null)
-            {
-                builder.Append("null");
-                return true;
-            }
-            return false;
-        }
-
-        // Whether the value's text form reads as a number in the current culture (the number read).
-        static bool LooksNumeric(object value, out double number)
-        {
-            number = 0;
-            if (value == null) return false;
-            // A double is its own number: its text form keeps only fifteen digits, which may not
-            // be the same value or (near the largest doubles) not parse at all.
-            if (value is double)
-            {
-                number = (double)value;
-                return true;
-            }
-            return double.TryParse(value.ToString(), NumberStyles.Any, CultureInfo.CurrentCulture, out number);
+            return JsonWriter.WriteValue(value, builder, depth, kMaxDepth, JsonWriter.Form.Facade);
         }
 
         public static bool LooksNumeric(object value)
         {
             double number;
-            return LooksNumeric(value, out number);
-        }
-
-        static bool WriteObject(Hashtable table, StringBuilder builder, int depth)
-        {
-            builder.Append('{');
-            bool first = true;
-            foreach (DictionaryEntry entry in table)
-            {
-                if (!first) builder.Append(", ");
-                first = false;
-                JsonEscapes.WriteString(entry.Key.ToString(), builder);
-                builder.Append(':');
-                if (!WriteValue(entry.Value, builder, depth + 1)) return false;
-            }
-            builder.Append('}');
-            return true;
-        }
-
-        static bool WriteArray(ArrayList list, StringBuilder builder, int depth)
-        {
-            builder.Append('[');
-            for (int i = 0; i < list.Count; ++i)
-            {
-                if (i > 0) builder.Append(", ");
-                if (!WriteValue(list[i], builder, depth + 1)) return false;
-            }
-            builder.Append(']');
-            return true;
+            return JsonWriter.LooksNumeric(value, out number);
         }
     }
 }

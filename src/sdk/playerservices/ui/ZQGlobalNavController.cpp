@@ -433,13 +433,6 @@ void ZQGlobalNavController::activateBasicNavUiWithTab(bool,
 
 // Pages --------------------------------------------------------------------------------------
 
-std::shared_ptr<ZQUIDescription> ZQGlobalNavController::pageDataForUrl(const std::string& url) {
-  if (auto cached = std::dynamic_pointer_cast<ZQUIDescription>(
-          ZQFetchManager::sharedInstance().serverDataForURL(url)))
-    return cached;
-  return std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0);
-}
-
 void ZQGlobalNavController::pushView(std::shared_ptr<ZQUIDescription> description,
                                      const std::optional<std::string>& tabId, int animation) {
   pushView(std::move(description), tabId, animation, false);
@@ -722,48 +715,24 @@ void ZQGlobalNavController::setBackButtonDisabled(bool disabled, bool lazy) {
 }
 
 void ZQGlobalNavController::loadUiDescription() {
-  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
-  if (_currentUIDescription != nullptr) {
-    fetch.queueServerDataForFetchWithPriority(_currentUIDescription, 400, 0);
-    return;
-  }
-  _currentUIDescription = pageDataForUrl(PhonePageBase() + kBarsPage);
-  if (_currentUIDescription->dataAvailable() && !_currentUIDescription->isCacheControlMutable())
-    return;
-  fetch.queueServerDataForFetchWithPriority(_currentUIDescription, 1, 0);
+  loadBarsDescription(_currentUIDescription, PhonePageBase() + kBarsPage);
 }
 
 void ZQGlobalNavController::fetchUpdateNotification(const Notification& notification) {
-  const std::string barsUrl = _currentUIDescription != nullptr && _currentUIDescription->_url
-                                  ? _currentUIDescription->_url->absoluteString()
-                                  : PhonePageBase() + kBarsPage;
-  const std::string url = PhoneStringAt(&notification.userInfo, "url").value_or(barsUrl);
-  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
-  if (answerStartChallengeNotice(url) || answerEarnRedirectNotice(url) ||
-      answerCreateSmsNotice(url))
-    return;
-  const PlatformValue* status = notification.userInfo.Find("status");
-  if (url == barsUrl && status != nullptr && status->IntegerValue() == 1) {
-    if (auto bars = std::dynamic_pointer_cast<ZQUIDescription>(fetch.serverDataForURL(url))) {
-      _currentUIDescription = bars;
-      std::shared_ptr<PlatformValue> element;
-      if (const PlatformValue* flat = bars->flatUIElement())
-        element = std::make_shared<PlatformValue>(*flat);
-      std::vector<ZQSkinnedView*> views = {_portraitNavBarView.get(), _landscapeNavBarView.get()};
-      if (m_StatusBarSkin) {
-        views.push_back(_portraitStatusBarView.get());
-        views.push_back(_landscapeStatusBarView.get());
-      }
-      for (ZQSkinnedView* bar : views)
-        if (bar != nullptr) {
-          bar->updateWithUIElement(element, nullptr, true);
-          bar->setNeedsDisplay();
+  answerTabControllerFetchNotice(
+      notification, _currentUIDescription, PhonePageBase() + kBarsPage, true,
+      [this](const std::shared_ptr<PlatformValue>& element) {
+        std::vector<ZQSkinnedView*> views = {_portraitNavBarView.get(), _landscapeNavBarView.get()};
+        if (m_StatusBarSkin) {
+          views.push_back(_portraitStatusBarView.get());
+          views.push_back(_landscapeStatusBarView.get());
         }
-    }
-  }
-  if (std::optional<std::string> redirect = PhoneStringAt(&notification.userInfo, "redirecturl"))
-    if (auto data = std::dynamic_pointer_cast<ZQUIDescription>(fetch.serverDataForURL(url)))
-      if (data->isCacheControlViewStackUseRedirect()) updateurlHistoryForUrl(url, *redirect);
+        for (ZQSkinnedView* bar : views)
+          if (bar != nullptr) {
+            bar->updateWithUIElement(element, nullptr, true);
+            bar->setNeedsDisplay();
+          }
+      });
 }
 
 std::optional<std::string> ZQGlobalNavController::tabUrlStringForTabId(const std::string& tabId,

@@ -83,8 +83,6 @@ class ZQGlobalNavController : public ZQOverlayPageServices,
   viewkit::Point getCurrentRowOffset();
   void genericTableViewControllerFailedToLoadPage(ZQGenericTableViewController& page) override;
   void genericTableViewControllerLoadedPage(ZQGenericTableViewController&) override {}
-  // The page data of a URL: the fetch manager's, else a new description that fetches itself.
-  static std::shared_ptr<ZQUIDescription> pageDataForUrl(const std::string& url);
 
   // Bars.
   void skinnedViewButtonPressedWithId(ZQSkinnedView& view, const std::string& itemId,

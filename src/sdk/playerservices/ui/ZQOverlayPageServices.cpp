@@ -351,3 +351,57 @@ bool ZQOverlayPageServices::answerStartChallengeNotice(const std::string& url) {
     session->notifyStartChallengeConfirmed();
   return true;
 }
+
+namespace {
+
+std::optional<std::string> NoticeStringAt(const PlatformValue* info, const char* key) {
+  const PlatformValue* value = info != nullptr ? info->Find(key) : nullptr;
+  if (value == nullptr || !value->IsString()) return std::nullopt;
+  return value->StringValue();
+}
+
+}  // namespace
+
+std::shared_ptr<ZQUIDescription> ZQOverlayPageServices::pageDataForUrl(const std::string& url) {
+  if (auto cached = std::dynamic_pointer_cast<ZQUIDescription>(
+          ZQFetchManager::sharedInstance().serverDataForURL(url)))
+    return cached;
+  return std::make_shared<ZQUIDescription>(URL::Parse(url), 10, 0);
+}
+
+void ZQOverlayPageServices::loadBarsDescription(std::shared_ptr<ZQUIDescription>& current,
+                                                const std::string& barsUrl) {
+  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
+  if (current != nullptr) {
+    fetch.queueServerDataForFetchWithPriority(current, 400, 0);
+    return;
+  }
+  current = pageDataForUrl(barsUrl);
+  if (current->dataAvailable() && !current->isCacheControlMutable()) return;
+  fetch.queueServerDataForFetchWithPriority(current, 1, 0);
+}
+
+void ZQOverlayPageServices::answerTabControllerFetchNotice(
+    const Notification& notification, std::shared_ptr<ZQUIDescription>& current,
+    const std::string& defaultBarsUrl, bool barsShown,
+    const std::function<void(const std::shared_ptr<PlatformValue>&)>& showBars) {
+  const std::string barsUrl =
+      current != nullptr && current->_url ? current->_url->absoluteString() : defaultBarsUrl;
+  const std::string url = NoticeStringAt(&notification.userInfo, "url").value_or(barsUrl);
+  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
+  if (answerStartChallengeNotice(url) || answerEarnRedirectNotice(url) ||
+      answerCreateSmsNotice(url))
+    return;
+  const PlatformValue* status = notification.userInfo.Find("status");
+  if (url == barsUrl && status != nullptr && status->IntegerValue() == 1 && barsShown)
+    if (auto bars = std::dynamic_pointer_cast<ZQUIDescription>(fetch.serverDataForURL(url))) {
+      current = bars;
+      std::shared_ptr<PlatformValue> element;
+      if (const PlatformValue* flat = bars->flatUIElement())
+        element = std::make_shared<PlatformValue>(*flat);
+      showBars(element);
+    }
+  if (std::optional<std::string> redirect = NoticeStringAt(&notification.userInfo, "redirecturl"))
+    if (auto data = std::dynamic_pointer_cast<ZQUIDescription>(fetch.serverDataForURL(url)))
+      if (data->isCacheControlViewStackUseRedirect()) updateurlHistoryForUrl(url, *redirect);
+}

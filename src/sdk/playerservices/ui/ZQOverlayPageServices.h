@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,21 @@ class ZQOverlayPageServices : public ZQNavControllerStandIn,
   // The earn redirect goes to the answer's affiliate link; a text-message answer with recipients
   // opens the message; a start-challenge answer without content confirms the start.
   bool answerEarnRedirectNotice(const std::string& url);
+  // The page data of a URL: the fetch manager's, else a new description that fetches itself.
+  static std::shared_ptr<ZQUIDescription> pageDataForUrl(const std::string& url);
+  // The bars' own description, which the phone's and the tablet's tab controllers keep: one held
+  // is queued for fetching again at priority 400; else the one at barsUrl is taken and queued at
+  // priority 1 unless its data is there and may not change.
+  static void loadBarsDescription(std::shared_ptr<ZQUIDescription>& current,
+                                  const std::string& barsUrl);
+  // A fetch notice for a tab controller: the side requests answer first; a successful answer for
+  // the bars' description (the held one's URL, else defaultBarsUrl), while barsShown, replaces the
+  // held one and hands its flat UI element (or null) to showBars; a redirect that the answer's data
+  // asks the view stack to use is written into the URL history.
+  void answerTabControllerFetchNotice(
+      const Notification& notification, std::shared_ptr<ZQUIDescription>& current,
+      const std::string& defaultBarsUrl, bool barsShown,
+      const std::function<void(const std::shared_ptr<PlatformValue>&)>& showBars);
   bool answerCreateSmsNotice(const std::string& url);
   bool answerStartChallengeNotice(const std::string& url);
   bool popoverControllerShouldDismissPopover(viewkit::PopoverController&) override { return true; }

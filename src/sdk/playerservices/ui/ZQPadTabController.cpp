@@ -188,7 +188,7 @@ void ZQPadTabController::delayedViewDidLoad() {
 
 std::shared_ptr<ZQUIDescription> ZQPadTabController::PageData(
     const std::optional<std::string>& url) const {
-  return ZQGlobalNavController::pageDataForUrl(url.value_or(""));
+  return pageDataForUrl(url.value_or(""));
 }
 
 std::optional<std::string> ZQPadTabController::TabUrlInSkin(const std::string& tabId,
@@ -854,39 +854,16 @@ void ZQPadTabController::doOpenLastPopoverForOrientationChange(
 // The bar's description, the game ---------------------------------------------------------------
 
 void ZQPadTabController::loadUiDescription() {
-  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
-  if (_currentUIDescription != nullptr) {
-    fetch.queueServerDataForFetchWithPriority(_currentUIDescription, 400, 0);
-    return;
-  }
-  _currentUIDescription = PageData(PadPageBase() + kPadBarsPage);
-  if (_currentUIDescription->dataAvailable() && !_currentUIDescription->isCacheControlMutable())
-    return;
-  fetch.queueServerDataForFetchWithPriority(_currentUIDescription, 1, 0);
+  loadBarsDescription(_currentUIDescription, PadPageBase() + kPadBarsPage);
 }
 
 void ZQPadTabController::fetchUpdateNotification(const Notification& notification) {
-  const std::string barsUrl = _currentUIDescription != nullptr && _currentUIDescription->_url
-                                  ? _currentUIDescription->_url->absoluteString()
-                                  : PadPageBase() + kPadBarsPage;
-  const std::string url = PadStringAt(&notification.userInfo, "url").value_or(barsUrl);
-  ZQFetchManager& fetch = ZQFetchManager::sharedInstance();
-  if (answerStartChallengeNotice(url) || answerEarnRedirectNotice(url) ||
-      answerCreateSmsNotice(url))
-    return;
-  const PlatformValue* status = notification.userInfo.Find("status");
-  if (url == barsUrl && status != nullptr && status->IntegerValue() == 1 && _leftBarView != nullptr)
-    if (auto bars = std::dynamic_pointer_cast<ZQUIDescription>(fetch.serverDataForURL(url))) {
-      _currentUIDescription = bars;
-      std::shared_ptr<PlatformValue> element;
-      if (const PlatformValue* flat = bars->flatUIElement())
-        element = std::make_shared<PlatformValue>(*flat);
-      _leftBarView->updateWithUIElement(element, nullptr, true);
-      _leftBarView->setNeedsDisplay();
-    }
-  if (std::optional<std::string> redirect = PadStringAt(&notification.userInfo, "redirecturl"))
-    if (auto data = std::dynamic_pointer_cast<ZQUIDescription>(fetch.serverDataForURL(url)))
-      if (data->isCacheControlViewStackUseRedirect()) updateurlHistoryForUrl(url, *redirect);
+  answerTabControllerFetchNotice(notification, _currentUIDescription, PadPageBase() + kPadBarsPage,
+                                 _leftBarView != nullptr,
+                                 [this](const std::shared_ptr<PlatformValue>& element) {
+                                   _leftBarView->updateWithUIElement(element, nullptr, true);
+                                   _leftBarView->setNeedsDisplay();
+                                 });
 }
 
 void ZQPadTabController::tellClientiPadPopoversActivated() {

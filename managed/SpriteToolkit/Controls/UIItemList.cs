@@ -1033,19 +1033,10 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
     // Accepted when the container's object is the nearest ancestor that is a container.
     public bool AcceptContainer(IControlContainer candidate)
     {
-        Component owner = candidate as Component;
-        if (owner == null) return false;
         System.Type containerType = System.Type.GetType(ToolkitLiterals.ItemList.ContainerTypeName);
-        for (Transform t = transform.parent; t != null; t = t.parent)
-        {
-            if (t == owner.transform)
-            {
-                container = candidate;
-                return true;
-            }
-            if (t.gameObject.GetComponent(containerType) != null) return false;
-        }
-        return false;
+        if (!ControlPlumbing.IsNearestContainer(transform, candidate, containerType)) return false;
+        container = candidate;
+        return true;
     }
 
     public bool TakesFocus()

@@ -58,25 +58,9 @@ public abstract class UIMeshControl : MonoBehaviour, IUIObject, IControlStateInf
         bool made = false;
         if (textMesh == null)
         {
-            if (value == "") return false;
-            if (!UIManager.Exists)
-            {
-                Debug.LogWarning(ToolkitLiterals.Controls.NoManagerForLabel + name);
-                return false;
-            }
-            UIManager manager = UIManager.Instance;
-            if (manager.fallbackFont == null)
-            {
-                Debug.LogWarning(ToolkitLiterals.Controls.NoFontForLabel + name);
-                return false;
-            }
-            GameObject holder = new GameObject(ToolkitLiterals.Controls.LabelObjectName);
-            holder.layer = gameObject.layer;
-            holder.transform.parent = transform;
-            holder.transform.localPosition = Vector3.zero;
-            holder.transform.localRotation = Quaternion.identity;
-            holder.AddComponent<MeshFilter>();
-            holder.AddComponent<MeshRenderer>().sharedMaterial = manager.fallbackFontMaterial;
+            UIManager manager = ControlPlumbing.LabelMaker(value, name);
+            if (manager == null) return false;
+            GameObject holder = ControlPlumbing.NewLabelHolder(this, manager);
             textMesh = holder.AddComponent<SpriteText>();
             textMesh.SetFont(manager.fallbackFont, manager.fallbackFontMaterial);
             textMesh.depthOffset = textDepthOffset;
@@ -133,9 +117,7 @@ public abstract class UIMeshControl : MonoBehaviour, IUIObject, IControlStateInf
     public void ShowStateText(int state)
     {
         string label = StateTextOf(state);
-        if (label == ToolkitLiterals.Controls.KeepLabel) return;
-        if (label == "" && textMesh == null) return;
-        Text = label;
+        if (ControlPlumbing.ShowsStateText(label, textMesh)) Text = label;
     }
 
     // --- pointers ---
@@ -166,18 +148,9 @@ public abstract class UIMeshControl : MonoBehaviour, IUIObject, IControlStateInf
     // The container is accepted when it is the nearest ancestor carrying a container component.
     public bool AcceptContainer(IControlContainer candidate)
     {
-        Component owner = candidate as Component;
-        if (owner == null) return false;
-        for (Transform t = transform.parent; t != null; t = t.parent)
-        {
-            if (t == owner.transform)
-            {
-                Container = candidate;
-                return true;
-            }
-            if (t.gameObject.GetComponent(typeof(IControlContainer)) != null) return false;
-        }
-        return false;
+        if (!ControlPlumbing.IsNearestContainer(transform, candidate, typeof(IControlContainer))) return false;
+        Container = candidate;
+        return true;
     }
 
     public virtual bool TakesFocus()
@@ -228,9 +201,7 @@ public abstract class UIMeshControl : MonoBehaviour, IUIObject, IControlStateInf
     // What every mesh control does last with a record: its container hears of it, marked relayed.
     public virtual void ReceivePointer(ref POINTER_INFO ptr)
     {
-        if (container == null) return;
-        ptr.relayed = true;
-        ((IUIObject)container).ReceivePointer(ptr);
+        ControlPlumbing.RelayToContainer(container, ref ptr);
     }
 
     // --- life cycle ---
@@ -482,9 +453,7 @@ public abstract class UIMeshControl : MonoBehaviour, IUIObject, IControlStateInf
         set
         {
             dragLift = value;
-            if (!dragControl.DragInProgress || !UIManager.Exists) return;
-            POINTER_INFO ptr;
-            if (UIManager.Instance.GetPointerTargeting(this, out ptr)) dragControl.StepDragPosition(ptr);
+            ControlPlumbing.FollowDragLift(dragControl, this);
         }
     }
 

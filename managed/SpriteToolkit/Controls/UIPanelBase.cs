@@ -347,18 +347,9 @@ public abstract class UIPanelBase : MonoBehaviour, IUIObject, IControlContainer,
 
     public bool AcceptContainer(IControlContainer candidate)
     {
-        Component owner = candidate as Component;
-        if (owner == null) return false;
-        for (Transform t = transform.parent; t != null; t = t.parent)
-        {
-            if (t == owner.transform)
-            {
-                container = candidate;
-                return true;
-            }
-            if (t.gameObject.GetComponent(typeof(IControlContainer)) != null) return false;
-        }
-        return false;
+        if (!ControlPlumbing.IsNearestContainer(transform, candidate, typeof(IControlContainer))) return false;
+        container = candidate;
+        return true;
     }
 
     public virtual bool TakesFocus()

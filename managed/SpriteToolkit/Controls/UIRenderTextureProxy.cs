@@ -239,18 +239,9 @@ public class UIRenderTextureProxy : MonoBehaviour, IUIObject, IDragDropObject
 
     public bool AcceptContainer(IControlContainer candidate)
     {
-        Component owner = candidate as Component;
-        if (owner == null) return false;
-        for (Transform t = transform.parent; t != null; t = t.parent)
-        {
-            if (t == owner.transform)
-            {
-                Container = candidate;
-                return true;
-            }
-            if (t.gameObject.GetComponent(typeof(IControlContainer)) != null) return false;
-        }
-        return false;
+        if (!ControlPlumbing.IsNearestContainer(transform, candidate, typeof(IControlContainer))) return false;
+        Container = candidate;
+        return true;
     }
 
     public bool TakesFocus()

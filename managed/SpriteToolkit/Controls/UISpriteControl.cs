@@ -128,9 +128,7 @@ public abstract class UISpriteControl : AtlasSpriteBase, IUIObject, IControlStat
     public void ShowStateText(int state)
     {
         string label = StateTextOf(state);
-        if (label == ToolkitLiterals.Controls.KeepLabel) return;
-        if (label == "" && textMesh == null) return;
-        Text = label;
+        if (ControlPlumbing.ShowsStateText(label, textMesh)) Text = label;
     }
 
     // --- pointers ---
@@ -187,18 +185,9 @@ public abstract class UISpriteControl : AtlasSpriteBase, IUIObject, IControlStat
     // The container is accepted when it is the nearest ancestor carrying a container component.
     public bool AcceptContainer(IControlContainer candidate)
     {
-        Component owner = candidate as Component;
-        if (owner == null) return false;
-        for (Transform t = transform.parent; t != null; t = t.parent)
-        {
-            if (t == owner.transform)
-            {
-                Container = candidate;
-                return true;
-            }
-            if (t.gameObject.GetComponent(typeof(IControlContainer)) != null) return false;
-        }
-        return false;
+        if (!ControlPlumbing.IsNearestContainer(transform, candidate, typeof(IControlContainer))) return false;
+        Container = candidate;
+        return true;
     }
 
     public virtual bool TakesFocus()
@@ -219,9 +208,7 @@ public abstract class UISpriteControl : AtlasSpriteBase, IUIObject, IControlStat
 
     protected void RelayToContainer(ref POINTER_INFO ptr)
     {
-        if (container == null) return;
-        ptr.relayed = true;
-        ((IUIObject)container).ReceivePointer(ptr);
+        ControlPlumbing.RelayToContainer(container, ref ptr);
     }
 
     // The first steps a clickable control takes with a record: nothing once destroyed; while
@@ -311,18 +298,8 @@ public abstract class UISpriteControl : AtlasSpriteBase, IUIObject, IControlStat
         bool made = false;
         if (textMesh == null)
         {
-            if (value == "") return false;
-            if (!UIManager.Exists)
-            {
-                Debug.LogWarning(ToolkitLiterals.Controls.NoManagerForLabel + name);
-                return false;
-            }
-            UIManager manager = UIManager.Instance;
-            if (manager.fallbackFont == null)
-            {
-                Debug.LogWarning(ToolkitLiterals.Controls.NoFontForLabel + name);
-                return false;
-            }
+            UIManager manager = ControlPlumbing.LabelMaker(value, name);
+            if (manager == null) return false;
             MakeTextMesh(manager);
             made = true;
         }
@@ -334,14 +311,7 @@ public abstract class UISpriteControl : AtlasSpriteBase, IUIObject, IControlStat
 
     void MakeTextMesh(UIManager manager)
     {
-        GameObject holder = new GameObject(ToolkitLiterals.Controls.LabelObjectName);
-        holder.layer = gameObject.layer;
-        holder.transform.parent = transform;
-        holder.transform.localPosition = Vector3.zero;
-        holder.transform.localRotation = Quaternion.identity;
-        holder.AddComponent<MeshFilter>();
-        MeshRenderer drawn = holder.AddComponent<MeshRenderer>();
-        drawn.sharedMaterial = manager.fallbackFontMaterial;
+        GameObject holder = ControlPlumbing.NewLabelHolder(this, manager);
         textMesh = holder.AddComponent<SpriteText>();
         textMesh.fontDefinition = manager.fallbackFont;
         textMesh.depthOffset = textDepthOffset;
@@ -849,9 +819,7 @@ public abstract class UISpriteControl : AtlasSpriteBase, IUIObject, IControlStat
         set
         {
             dragLift = value;
-            if (!dragControl.DragInProgress || !UIManager.Exists) return;
-            POINTER_INFO ptr;
-            if (UIManager.Instance.GetPointerTargeting(this, out ptr)) dragControl.StepDragPosition(ptr);
+            ControlPlumbing.FollowDragLift(dragControl, this);
         }
     }
 

@@ -286,7 +286,8 @@ def rifleman(name, x, z, tag, prefab=False):
         'script "%s" UnitHealth Current=100 Maximum=100' % name,
         'script "%s" PathRequester' % name,
         'script "%s" EnemyHeavyUnit aiActive=true attackMode=0 canCharge=true rewardKind=5 bulletPrefab="Enemy Bullet" '
-        'shotSounds=[RifleShot] deathSounds=[SoldierDeath]' % name,
+        'shotSounds=[RifleShot] attackSounds=[EnemyRifleShot] deathSounds=[SoldierDeath] '
+        'screamSounds=[EnemyScream]' % name,
         'audiosource "%s" SoldierDeath playonawake=false mindistance=110' % name,
         'animation "%s" entrance;idle;run;walk;walk2;walkaim;aim;fire;hit;throw;death;dying;deadpose;attack1;attack2;arrive;roar '
         'play=false' % name,

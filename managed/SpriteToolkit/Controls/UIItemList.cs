@@ -1053,30 +1053,5 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
 
     public void DrawInvokeTargetEditor() {}
 
-    // --- drag and drop: a list is never dragged ---
-
-    public object UserData { get { return null; } set {} }
-    public bool CanDrag { get { return false; } set {} }
-    public LayerMask DropLayers { get { return -1; } set {} }
-    public bool DragInProgress { get { return false; } set {} }
-    public GameObject DropCandidate { get { return null; } set {} }
-    public bool DropAccepted { get { return false; } set {} }
-    public float DragLift { get { return 0; } set {} }
-    public int ReturnEasing { get { return -1; } set {} }
-    public float ReturnDuration { get { return 0; } set {} }
-    public void StepDragPosition(POINTER_INFO ptr) {}
-    public void AbortDrag() {}
-
-    public void HandleDragDropEvent(EZDragDropParams parms)
-    {
-        if (dragDropHandlers != null) dragDropHandlers(parms);
-    }
-
-    public void AddDragDropHandler(DragDropHandler handler) { dragDropHandlers += handler; }
-    public void RemoveDragDropHandler(DragDropHandler handler) { dragDropHandlers -= handler; }
-    public void SetDragDropHandler(DragDropHandler handler) { dragDropHandlers = handler; }
-    public void SetDragDropHook(DragDropHook hook) {}
-    public void AddDragDropHook(DragDropHook hook) {}
-    public void RemoveDragDropHook(DragDropHook hook) {}
-    public DragDropHook GetDragDropHook() { return null; }
+    // The drag-and-drop members are stamped in from NeverDragged.cs.in by the build.
 }

@@ -6,7 +6,7 @@ using KorvaEngine;
 
 public delegate void PanelTransitionHandler(UIPanelBase panel, EZTransition transition);
 
-public abstract class UIPanelBase : MonoBehaviour, IUIObject, IControlContainer, IDragDropObject
+public abstract partial class UIPanelBase : MonoBehaviour, IUIObject, IControlContainer, IDragDropObject
 {
     // The transitions 0-3 that show or hide the panel; later ones (the input panel's) have no
     // lock and no end bookkeeping.
@@ -387,30 +387,5 @@ public abstract class UIPanelBase : MonoBehaviour, IUIObject, IControlContainer,
         ReleaseInput();
     }
 
-    // --- drag and drop: a panel never drags ---
-
-    public object UserData { get { return null; } set {} }
-    public bool CanDrag { get { return false; } set {} }
-    public LayerMask DropLayers { get { return -1; } set {} }
-    public bool DragInProgress { get { return false; } set {} }
-    public GameObject DropCandidate { get { return null; } set {} }
-    public bool DropAccepted { get { return false; } set {} }
-    public float DragLift { get { return 0; } set {} }
-    public int ReturnEasing { get { return -1; } set {} }
-    public float ReturnDuration { get { return 0; } set {} }
-    public void StepDragPosition(POINTER_INFO ptr) {}
-    public void AbortDrag() {}
-
-    public void HandleDragDropEvent(EZDragDropParams parms)
-    {
-        if (dragDropHandlers != null) dragDropHandlers(parms);
-    }
-
-    public void AddDragDropHandler(DragDropHandler handler) { dragDropHandlers += handler; }
-    public void RemoveDragDropHandler(DragDropHandler handler) { dragDropHandlers -= handler; }
-    public void SetDragDropHandler(DragDropHandler handler) { dragDropHandlers = handler; }
-    public void SetDragDropHook(DragDropHook hook) {}
-    public void AddDragDropHook(DragDropHook hook) {}
-    public void RemoveDragDropHook(DragDropHook hook) {}
-    public DragDropHook GetDragDropHook() { return null; }
+    // The drag-and-drop members are stamped in from NeverDragged.cs.in by the build.
 }

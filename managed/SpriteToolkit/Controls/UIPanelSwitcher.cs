@@ -5,7 +5,7 @@ using System.Collections;
 using System.Collections.Generic;
 using KorvaEngine;
 
-public class UIPanelSwitcher : MonoBehaviour, IUIObject, IControlContainer, IDragDropObject
+public partial class UIPanelSwitcher : MonoBehaviour, IUIObject, IControlContainer, IDragDropObject
 {
     protected List<UIPanelBase> panels = new List<UIPanelBase>();
     public UIPanelBase firstPanel;
@@ -451,30 +451,5 @@ public class UIPanelSwitcher : MonoBehaviour, IUIObject, IControlContainer, IDra
     public virtual void AddChangeHandler(ChangeHandler handler) { changeHandlers += handler; }
     public virtual void RemoveChangeHandler(ChangeHandler handler) { changeHandlers -= handler; }
 
-    // --- drag and drop: the switcher never drags ---
-
-    public object UserData { get { return null; } set {} }
-    public bool CanDrag { get { return false; } set {} }
-    public LayerMask DropLayers { get { return -1; } set {} }
-    public bool DragInProgress { get { return false; } set {} }
-    public GameObject DropCandidate { get { return null; } set {} }
-    public bool DropAccepted { get { return false; } set {} }
-    public float DragLift { get { return 0; } set {} }
-    public int ReturnEasing { get { return -1; } set {} }
-    public float ReturnDuration { get { return 0; } set {} }
-    public void StepDragPosition(POINTER_INFO ptr) {}
-    public void AbortDrag() {}
-
-    public void HandleDragDropEvent(EZDragDropParams parms)
-    {
-        if (dragDropHandlers != null) dragDropHandlers(parms);
-    }
-
-    public void AddDragDropHandler(DragDropHandler handler) { dragDropHandlers += handler; }
-    public void RemoveDragDropHandler(DragDropHandler handler) { dragDropHandlers -= handler; }
-    public void SetDragDropHandler(DragDropHandler handler) { dragDropHandlers = handler; }
-    public void SetDragDropHook(DragDropHook hook) {}
-    public void AddDragDropHook(DragDropHook hook) {}
-    public void RemoveDragDropHook(DragDropHook hook) {}
-    public DragDropHook GetDragDropHook() { return null; }
+    // The drag-and-drop members are stamped in from NeverDragged.cs.in by the build.
 }

@@ -119,9 +119,42 @@ void BM_DecodeWav_CopyAndFloat(benchmark::State& state) {
   // Allocated once: the kit's allocator keeps its pages from sample to sample too.
   std::unique_ptr<uint8_t[]> pcm(new uint8_t[bytes]);
   std::unique_ptr<float[]> floats(new float[samples]);
-  for (auto _ : state) {
+  const auto run = [&] {
     std::memcpy(pcm.get(), data.data() + payload, bytes);
     FMOD::SamplesToFloat(pcm.get(), FMOD_SOUND_FORMAT_PCM16, floats.get(), samples);
+  };
+  // What the copy writes must be the kit's sample: the same format and the same bytes (the kit's
+  // float form comes from the same converter over them).
+  run();
+  {
+    FMOD::System* system = PumpedSystem();
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = unsigned(data.size());
+    FMOD::Sound* sound = nullptr;
+    system->createSound(reinterpret_cast<const char*>(data.data()),
+                        FMOD_OPENMEMORY | FMOD_CREATECOMPRESSEDSAMPLE, &info, &sound);
+    FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;
+    unsigned length = 0, length2 = 0;
+    void *bytes1 = nullptr, *bytes2 = nullptr;
+    const bool same =
+        sound != nullptr && sound->getFormat(nullptr, &format, nullptr, nullptr) == FMOD_OK &&
+        format == FMOD_SOUND_FORMAT_PCM16 &&
+        sound->getLength(&length, FMOD_TIMEUNIT_PCMBYTES) == FMOD_OK && length == bytes &&
+        sound->lock(0, length, &bytes1, &bytes2, &length, &length2) == FMOD_OK && length == bytes &&
+        std::memcmp(bytes1, pcm.get(), bytes) == 0;
+    if (sound != nullptr) {
+      if (bytes1 != nullptr) sound->unlock(bytes1, bytes2, length, length2);
+      sound->release();
+    }
+    system->release();
+    if (!same) {
+      state.SkipWithError("the copied sample differs from the kit's");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    run();
     benchmark::DoNotOptimize(pcm.get());
     benchmark::DoNotOptimize(floats.get());
     benchmark::ClobberMemory();

@@ -203,7 +203,7 @@ void BM_TrailStrip_plainLoop(benchmark::State& state) {
   const float startWidth = 1.0f, endWidth = 0.0f;
   std::vector<LineStripVertex> out(size_t(kTrailPoints) * 2);
   MinMaxAABB bounds(points[0], points[0]);
-  for (auto _ : state) {
+  const auto run = [&] {
     bounds = MinMaxAABB(points[0], points[0]);
     Vector3f direction(0, 0, 0);
     Vector3f next = transform.MultiplyPoint3(points[0]);
@@ -227,13 +227,21 @@ void BM_TrailStrip_plainLoop(benchmark::State& state) {
       out[2 * i + 1] = {Vector3f(q.x + sx, q.y + sy, q.z), color, Vector2f(t, 0.0f)};
       bounds.Encapsulate(points[i]);
     }
-    benchmark::ClobberMemory();
-  }
+  };
+  // The loop's strip and bounds must be the builder's, byte for byte, before anything is timed.
+  run();
   std::vector<LineStripVertex> ours(out.size());
   MinMaxAABB ourBounds(points[0], points[0]);
   BuildTrailStrip(points, ours.data(), &ourBounds);
-  if (std::memcmp(ours.data(), out.data(), out.size() * sizeof(LineStripVertex)) != 0)
+  if (std::memcmp(ours.data(), out.data(), out.size() * sizeof(LineStripVertex)) != 0 ||
+      std::memcmp(&ourBounds, &bounds, sizeof bounds) != 0) {
     state.SkipWithError("the plain loop's strip differs from the builder's");
+    return;
+  }
+  for (auto _ : state) {
+    run();
+    benchmark::ClobberMemory();
+  }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTrailBytes));
 }
 BENCHMARK(BM_TrailStrip_plainLoop)->Name("BM_TrailStrip/plain_loop");

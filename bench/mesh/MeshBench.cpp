@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -229,6 +230,14 @@ size_t PackedBytes(const CompressedMesh& c) {
          c.m_NormalSigns.m_Data.size() + c.m_Triangles.m_Data.size();
 }
 
+// Equal within a few units of float rounding: the engine's loops and the references' may group
+// the same sums differently.
+bool Close(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(a)); }
+bool Close(const Vector3f& a, const Vector3f& b) {
+  return Close(a.x, b.x) && Close(a.y, b.y) && Close(a.z, b.z);
+}
+bool Close(const Vector2f& a, const Vector2f& b) { return Close(a.x, b.x) && Close(a.y, b.y); }
+
 void BM_MeshDecompress_ours(benchmark::State& state) {
   Mesh& source = Grid181();
   CompressedMesh compressed;
@@ -295,7 +304,7 @@ void BM_MeshDecompress_shiftmask(benchmark::State& state) {
   const UInt32 n = positions.count / 3;
   std::vector<float> p(positions.count), uv(uvs.count), xy(normals.count), normal(3 * n);
   std::vector<UInt16> indices(triangles.count);
-  for (auto _ : state) {
+  const auto run = [&] {
     decode(positions, compressed.m_Vertices, p.data());
     decode(uvs, compressed.m_UV, uv.data());
     decode(normals, compressed.m_Normals, xy.data());
@@ -308,6 +317,25 @@ void BM_MeshDecompress_shiftmask(benchmark::State& state) {
     }
     for (UInt32 i = 0; i < triangles.count; ++i)
       indices[i] = static_cast<UInt16>(code(triangles, i));
+  };
+  // The loop's output must be the engine's decoded mesh.
+  run();
+  Mesh decoded(kMemBaseObject, kCreateObjectLocked);
+  bool same = compressed.Decompress(decoded) && decoded.GetVertexCount() == n &&
+              decoded.GetIndexBuffer().size() == 2 * indices.size() &&
+              std::memcmp(decoded.GetIndexBuffer().data(), indices.data(),
+                          decoded.GetIndexBuffer().size()) == 0;
+  for (UInt32 i = 0; same && i < n; ++i)
+    same = Close(decoded.GetVertexBegin()[i], Vector3f(&p[3 * i])) &&
+           Close(decoded.GetNormalBegin()[i], Vector3f(&normal[3 * i])) &&
+           Close(decoded.GetChannelBegin<Vector2f>(kVertexChannelUV)[i],
+                 Vector2f(uv[2 * i], uv[2 * i + 1]));
+  if (!same) {
+    state.SkipWithError("the shift-and-mask loop's mesh differs from the engine's");
+    return;
+  }
+  for (auto _ : state) {
+    run();
     benchmark::DoNotOptimize(indices.data());
     benchmark::ClobberMemory();
   }
@@ -401,8 +429,10 @@ void BM_CombineMeshes_reference(benchmark::State& state) {
   std::vector<Vector3f> outPositions(2 * n), outNormals(2 * n);
   std::vector<Vector2f> outUvs(2 * n);
   std::vector<UInt16> outIndices(2 * indexCount);
-  for (auto _ : state) {
-    Vector3f min = outPositions[0], max = min;
+  Vector3f min, max;
+  const auto run = [&] {
+    min = transforms[0].MultiplyPoint3(positions[0]);
+    max = min;
     for (int c = 0; c < 2; ++c) {
       const Matrix4x4f& m = transforms[c];
       const UInt32 base = c * n;
@@ -417,6 +447,31 @@ void BM_CombineMeshes_reference(benchmark::State& state) {
       for (size_t i = 0; i < indexCount; ++i)
         outIndices[c * indexCount + i] = static_cast<UInt16>(indices[i] + base);
     }
+  };
+  // The loop's output must be the engine's combined mesh: every channel, the indices and the
+  // bounds.
+  run();
+  std::vector<MeshCombineEntry> entries(2);
+  entries[0].mesh = entries[1].mesh = &mesh;
+  entries[1].transform = transforms[1];
+  Mesh combined(kMemBaseObject, kCreateObjectLocked);
+  MeshCombiner::CombineMeshes(entries, combined, true, true);
+  const AABB& bounds = combined.GetLocalAABB();
+  bool same = combined.GetVertexCount() == 2 * n &&
+              combined.GetIndexBuffer().size() == 2 * outIndices.size() &&
+              std::memcmp(combined.GetIndexBuffer().data(), outIndices.data(),
+                          combined.GetIndexBuffer().size()) == 0 &&
+              Close(bounds.GetMin(), min) && Close(bounds.GetMax(), max);
+  for (UInt32 i = 0; same && i < 2 * n; ++i)
+    same = Close(combined.GetVertexBegin()[i], outPositions[i]) &&
+           Close(combined.GetNormalBegin()[i], outNormals[i]) &&
+           Close(combined.GetChannelBegin<Vector2f>(kVertexChannelUV)[i], outUvs[i]);
+  if (!same) {
+    state.SkipWithError("the plain loop's combined mesh differs from the engine's");
+    return;
+  }
+  for (auto _ : state) {
+    run();
     benchmark::DoNotOptimize(min);
     benchmark::DoNotOptimize(max);
     benchmark::ClobberMemory();

@@ -37,9 +37,7 @@ namespace GameTests.Screens
         static readonly string FirstMission = GameLiterals.MissionScenePrefix + "01";
 
         // The walks, each run by a host process of its own: the menu screens in the order a player
-        // meets them, the screens without a mission and the mission's HUD with its menus. (The
-        // replay pages are not walked yet: their slots draw nothing once the page swaps their
-        // materials.)
+        // meets them, the screens without a mission and the mission's HUD with its menus.
         static readonly Dictionary<string, Stop[]> Walks = new Dictionary<string, Stop[]> {
             { "menus",
               new[] {
@@ -63,6 +61,8 @@ namespace GameTests.Screens
                   new Stop("NewGame", GameLiterals.NewGameSceneName),
                   new Stop("Share", GameLiterals.ShareSceneName),
                   new Stop("Story", GameLiterals.StoryOpeningSceneName),
+                  new Stop("ReplayPages", GameLiterals.ReplayPagesSceneName),
+                  new Stop("ReplayPagesPlayed", null, ReplayPagePlayed),
               } },
             { "mission",
               new[] {
@@ -72,6 +72,18 @@ namespace GameTests.Screens
                   new Stop("PauseMenu", null, () => Call("Controller", "OpenOverlays"), 30),
               } },
         };
+
+        // Levels 1-12 completed with each best mission in turn, the pages opened again: the first
+        // page's slots swap their pictures for those of their best missions and the second page's
+        // tab is open.
+        static void ReplayPagePlayed()
+        {
+            SceneNavigator.HighestLevel = 13;
+            for (int level = 0; level < 12; level++)
+                SceneNavigator.RecordBestMission(level, 1 + level % 3);
+            Assert.IsTrue(EngineHost.LoadLevel(GameLiterals.ReplayPagesSceneName), "no replay pages");
+            EngineHost.StepFrames(2);
+        }
 
         // Calls the method a button would call on the named object's behaviours.
         static void Call(string objectName, string method)

@@ -7,6 +7,10 @@
 //   floor: the same frame's GL call sequence, recorded once, issued from its pre-recorded arrays
 //     into the same no-op table by a plain loop: what the frame costs when nothing but the calls
 //     is left. The counters check that both issue the same number of calls.
+//   fair: the work the frame must do written by hand over arrays built from the level (world
+//     matrices and their products with the camera's, culling, light choice, the draw list's sort,
+//     the draw statistic, the particle quads), issuing the same calls with its own values; its
+//     stream, values included, is checked equal to the engine's before anything is timed.
 //   BM_FrameOnLlvmpipe/ours: the same frames on the ES 2.0 device on Mesa's llvmpipe.
 // Counters: GL calls and draws per frame, microseconds per renderer (the frame over the count).
 //
@@ -16,24 +20,46 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
 #include "ManagedBenchHost.h"
+#include "baseclasses/GameObject.h"
+#include "camera/Camera.h"
+#include "geometry/AABB.h"
+#include "geometry/Intersection.h"
 #include "gfx/GLFunctions.h"
+#include "graphics/Transform.h"
+#include "lighting/Light.h"
+#include "lighting/RenderSettings.h"
+#include "math/ColorSpace.h"
+#include "mesh/Mesh.h"
+#include "meshrenderers/MeshFilter.h"
+#include "particles/ParticleSystem.h"
+#include "particles/ParticleSystemParticles.h"
+#include "particles/ParticleSystemRenderer.h"
 #include "platform/linux/TimeSource.h"
 #include "player/PlayerStartup.h"
 #include "player/PreloadManager.h"
 #include "player/shell/AppController.h"
 #include "player/shell/GlesContext.h"
+#include "renderer/Renderer.h"
+#include "renderer/Scene.h"
+#include "settings/QualitySettings.h"
+#include "shaders/Material.h"
 
 namespace fs = std::filesystem;
 
@@ -107,10 +133,17 @@ void ClearCounts() {
 // One recorded call: the function that issues it again and where its arguments are.
 struct TapeEntry {
   void (*issue)(const uint64_t* arguments);
+  // Points the call's data argument (its last, a pointer) at other bytes of the same size.
+  void (*point)(uint64_t* arguments, const void* data);
+  // The call's first argument when it is a number (a location, a program), else 0.
+  int64_t (*first)(const uint64_t* arguments);
   uint32_t offset;
+  uint32_t dataOffset, dataSize;  // the bytes the call passed by pointer, in g_TapeData
+  int id;
 };
 std::vector<TapeEntry> g_Tape;
 std::vector<uint64_t> g_TapeArguments;  // 8-byte cells: every GL argument fits their alignment
+std::vector<uint8_t> g_TapeData;
 // The recorded frame as text, one call a line (its number in the table and its arguments, a
 // pointer as "p"), written where KORVA_FRAME_BENCH_CALLS names a file: two builds' sequences of
 // the same frame then compare with diff.
@@ -130,17 +163,45 @@ void AppendArgument(std::string& text, T value) {
   }
 }
 
+// The bytes behind the data pointer of the calls that pass values by pointer: uniform values
+// (count elements) and buffer contents (size bytes); 0 for every other call.
+template <int Id, typename Arguments>
+size_t PointedBytes(const Arguments& a) {
+  constexpr size_t kElement =
+      Id == kGL_Uniform1fv || Id == kGL_Uniform1iv                                 ? 4
+      : Id == kGL_Uniform2fv || Id == kGL_Uniform2iv                               ? 8
+      : Id == kGL_Uniform3fv || Id == kGL_Uniform3iv                               ? 12
+      : Id == kGL_Uniform4fv || Id == kGL_Uniform4iv || Id == kGL_UniformMatrix2fv ? 16
+      : Id == kGL_UniformMatrix3fv                                                 ? 36
+      : Id == kGL_UniformMatrix4fv                                                 ? 64
+                                                                                   : 0;
+  if constexpr (kElement != 0) return kElement * static_cast<size_t>(std::get<1>(a));
+  if constexpr (Id == kGL_BufferSubData) return static_cast<size_t>(std::get<2>(a));
+  return 0;
+}
+
 template <typename F, F GLFunctions::*Member, int Id>
 struct TapeCall;
 template <typename R, typename... A, R (GL_APIENTRY* GLFunctions::*Member)(A...), int Id>
 struct TapeCall<R(GL_APIENTRY*)(A...), Member, Id> {
   using Arguments = std::tuple<A...>;
   static_assert(alignof(Arguments) <= alignof(uint64_t));
+  static constexpr size_t kLast = sizeof...(A) == 0 ? 0 : sizeof...(A) - 1;
   static R GL_APIENTRY Record(A... arguments) {
     const size_t offset = g_TapeArguments.size();
     g_TapeArguments.resize(offset + (sizeof(Arguments) + 7) / 8);
-    new (&g_TapeArguments[offset]) Arguments(arguments...);
-    g_Tape.push_back({&Issue, static_cast<uint32_t>(offset)});
+    const Arguments& recorded = *new (&g_TapeArguments[offset]) Arguments(arguments...);
+    size_t bytes = 0;
+    const size_t dataOffset = g_TapeData.size();
+    if constexpr (sizeof...(A) != 0) {
+      if constexpr (std::is_pointer_v<std::tuple_element_t<kLast, Arguments>>) {
+        bytes = PointedBytes<Id>(recorded);
+        const auto* data = reinterpret_cast<const uint8_t*>(std::get<kLast>(recorded));
+        if (data != nullptr) g_TapeData.insert(g_TapeData.end(), data, data + bytes);
+      }
+    }
+    g_Tape.push_back({&Issue, &Point, &First, static_cast<uint32_t>(offset),
+                      static_cast<uint32_t>(dataOffset), static_cast<uint32_t>(bytes), Id});
     g_TapeText += std::to_string(Id);
     (AppendArgument(g_TapeText, arguments), ...);
     g_TapeText += '\n';
@@ -149,6 +210,21 @@ struct TapeCall<R(GL_APIENTRY*)(A...), Member, Id> {
   // Pointer arguments keep the address the engine passed; the no-op table never reads them.
   static void Issue(const uint64_t* cell) {
     std::apply(gGL.*Member, *reinterpret_cast<const Arguments*>(cell));
+  }
+  static int64_t First(const uint64_t* cell) {
+    if constexpr (sizeof...(A) != 0) {
+      using Head = std::tuple_element_t<0, Arguments>;
+      if constexpr (std::is_integral_v<Head>)
+        return static_cast<int64_t>(std::get<0>(*reinterpret_cast<const Arguments*>(cell)));
+    }
+    return 0;
+  }
+  static void Point(uint64_t* cell, const void* data) {
+    if constexpr (sizeof...(A) != 0) {
+      using Last = std::tuple_element_t<kLast, Arguments>;
+      if constexpr (std::is_pointer_v<Last> && std::is_const_v<std::remove_pointer_t<Last>>)
+        std::get<kLast>(*reinterpret_cast<Arguments*>(cell)) = static_cast<Last>(data);
+    }
   }
 };
 
@@ -324,6 +400,500 @@ void BM_FrameFloor(benchmark::State& state, int renderers) {
   ReportPerFrame(state, renderers, seconds, calls, draws);
 }
 
+// --- The fair floor: the frame's own work by hand over pre-built arrays ---
+//
+// What a frame must do for this scene, written as plain loops over arrays built once from the
+// loaded level: each renderer's world matrix from its position, rotation and scale and its
+// products with the camera's; its world bounds culled against the camera's frustum; for each lit
+// renderer the lights that reach it, ranked by importance, as many as the quality's pixel-light
+// count drawn in additive passes; the draw list sorted by the loop's keys (first passes first,
+// material, pass, nearer first, object; farther first for the particles); the draw statistic;
+// each particle's camera-facing quad. The GL calls are the recorded frame's, each value the
+// engine computes pointed at the floor's own result for that draw, so the set-up can check that
+// the floor's stream (calls, arguments and the values behind them) is the engine's.
+class FairFloor {
+ public:
+  // Builds the arrays from the level as the last frame left it, and the call sequence from that
+  // frame's recording (g_Tape); false after saying why it cannot.
+  bool Build(const GLFunctions& device);
+  // One frame: the work, then the calls.
+  void Frame() {
+    Compute();
+    uint64_t* cells = m_Arguments.data();
+    for (const TapeEntry& call : m_Tape) call.issue(cells + call.offset);
+  }
+  const std::string& Failure() const { return m_Failure; }
+
+ private:
+  struct Item {
+    Vector3f position, scale;
+    Quaternionf rotation;
+    Matrix4x4f fixedWorld;  // a skinned renderer draws with the matrix its skin was built for
+    bool fixed = false;
+    AABB localAABB;
+    float invScale = 1.0f;
+    int material = 0;    // index in m_Materials
+    int particles = -1;  // index in m_Systems, for a particle system
+    uint32_t triangles = 0, vertices = 0;
+  };
+  struct LightData {
+    Vector3f position;
+    float range = 0.0f, strength = 0.0f;  // strength: luminance × intensity
+    AABB bounds;
+    float position4[4], color[4];
+  };
+  struct MaterialData {
+    int id = 0;
+    float color[4];
+  };
+  struct System {
+    std::vector<Vector3f> position;
+    std::vector<float> rotation, size;
+    std::vector<ColorRGBA32> color;
+    Matrix4x4f viewParticle;  // the camera's view times the system's particle-to-world
+    float sizeLimit = 0.0f;   // the perspective size cap over the view depth
+    std::vector<ParticleVertex> quads;
+  };
+  struct Draw {
+    int object;
+    int light;  // -1 for the base pass and the particles
+  };
+  // A visible object's record in the draw list.
+  struct Record {
+    int object;
+    int pass;  // 0 base, 1 additive (lit objects); particles have only 0
+    float sortDistance;
+  };
+
+  void Compute();
+  void WriteQuads(System& system);
+
+  std::vector<Item> m_Objects;
+  std::vector<LightData> m_Lights;
+  std::vector<MaterialData> m_Materials;
+  std::vector<System> m_Systems;
+  Matrix4x4f m_ViewProjection, m_Projection;
+  Plane m_Planes[6];
+  Vector3f m_CameraPosition;
+  float m_Ambient[4];
+  int m_PixelLights = 0;
+
+  // Per frame.
+  std::vector<Matrix4x4f> m_Worlds;
+  std::vector<AABB> m_WorldAABBs;
+  std::vector<std::array<int8_t, 2>> m_ObjectLights;  // the additive lights of each object
+  std::vector<Record> m_Opaque, m_Transparent;
+  std::vector<Draw> m_Draws;
+  uint64_t m_DrawCount = 0, m_TriangleCount = 0, m_VertexCount = 0;
+
+  // What the calls read: one entry per draw of each value the engine computes.
+  std::vector<Matrix4x4f> m_MVP, m_ObjectToWorld;
+  std::vector<std::array<float, 4>> m_LightPosition, m_LightColor, m_Color;
+
+  std::vector<TapeEntry> m_Tape;
+  std::vector<uint64_t> m_Arguments;
+  std::vector<uint8_t> m_Constants;
+  std::string m_Failure;
+};
+
+void FairFloor::Compute() {
+  const size_t n = m_Objects.size();
+  m_Worlds.resize(n);
+  m_WorldAABBs.resize(n);
+  m_ObjectLights.resize(n);
+  m_Opaque.clear();
+  m_Transparent.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const Item& o = m_Objects[i];
+    Matrix4x4f& world = m_Worlds[i];
+    if (o.fixed)
+      world = o.fixedWorld;
+    else
+      world.SetTRS(o.position, o.rotation, o.scale);
+    const AABB box = o.particles >= 0 ? o.localAABB : TransformAABBByMatrix(o.localAABB, world);
+    m_WorldAABBs[i] = box;
+    if (!TestAABBAgainstFrustum(box, m_Planes)) continue;
+    const float sortDistance = -SqrMagnitude(box.m_Center - m_CameraPosition);
+    if (o.particles >= 0) {
+      m_Transparent.push_back({static_cast<int>(i), 0, sortDistance});
+      continue;
+    }
+    m_Opaque.push_back({static_cast<int>(i), 0, sortDistance});
+    // The lights reaching the object, most important first.
+    int candidates[2], count = 0;
+    float importance[2];
+    for (size_t l = 0; l < m_Lights.size() && count < 2; ++l) {
+      const LightData& light = m_Lights[l];
+      if (!TestAABBOverlap(box, light.bounds)) continue;
+      const Vector3f d = light.position - world.GetPosition();
+      const float s2 = o.invScale * o.invScale;
+      Sphere sphere;
+      sphere.center =
+          Vector3f(Dot(d, Vector3f(world.Get(0, 0), world.Get(1, 0), world.Get(2, 0))),
+                   Dot(d, Vector3f(world.Get(0, 1), world.Get(1, 1), world.Get(2, 1))),
+                   Dot(d, Vector3f(world.Get(0, 2), world.Get(1, 2), world.Get(2, 2)))) *
+          s2;
+      sphere.radius = light.range * o.invScale;
+      if (!TestSphereAABB(o.localAABB, sphere)) continue;
+      const float d2 = SqrMagnitude(box.m_Center - light.position);
+      importance[count] = light.strength / (1.0f + d2 * 25.0f / (light.range * light.range));
+      candidates[count++] = static_cast<int>(l);
+    }
+    if (count == 2 && importance[1] > importance[0]) std::swap(candidates[0], candidates[1]);
+    const int pixel = std::min(count, m_PixelLights);
+    m_ObjectLights[i] = {static_cast<int8_t>(pixel > 0 ? candidates[0] : -1),
+                         static_cast<int8_t>(pixel > 1 ? candidates[1] : -1)};
+    if (pixel > 0) m_Opaque.push_back({static_cast<int>(i), 1, sortDistance});
+  }
+  // The loop's order: first passes first, then material, pass, nearer first, object.
+  std::sort(m_Opaque.begin(), m_Opaque.end(), [&](const Record& a, const Record& b) {
+    const int ma = m_Materials[m_Objects[a.object].material].id;
+    const int mb = m_Materials[m_Objects[b.object].material].id;
+    if ((a.pass == 0) != (b.pass == 0)) return a.pass == 0;
+    if (ma != mb) return ma < mb;
+    if (a.pass != b.pass) return a.pass < b.pass;
+    if (a.sortDistance != b.sortDistance) return a.sortDistance > b.sortDistance;
+    return a.object < b.object;
+  });
+  std::sort(m_Transparent.begin(), m_Transparent.end(), [](const Record& a, const Record& b) {
+    if (a.sortDistance != b.sortDistance) return a.sortDistance < b.sortDistance;
+    return a.object < b.object;
+  });
+
+  // The draws, each with the values its calls read.
+  m_Draws.clear();
+  size_t k = 0;
+  const auto draw = [&](int object, int light) {
+    const Item& o = m_Objects[static_cast<size_t>(object)];
+    m_Draws.push_back({object, light});
+    ++m_DrawCount;
+    m_TriangleCount += o.triangles;
+    m_VertexCount += o.vertices;
+    if (k >= m_MVP.size()) return false;  // more draws than the recorded frame: Build says so
+    if (o.particles >= 0) {
+      m_MVP[k] = m_Projection;  // the quads are written in camera space
+    } else {
+      m_MVP[k] = m_ViewProjection;
+      m_MVP[k] *= m_Worlds[static_cast<size_t>(object)];
+      m_ObjectToWorld[k] = m_Worlds[static_cast<size_t>(object)];
+      std::memcpy(m_Color[k].data(), m_Materials[static_cast<size_t>(o.material)].color, 16);
+      if (light >= 0) {
+        std::memcpy(m_LightPosition[k].data(), m_Lights[static_cast<size_t>(light)].position4, 16);
+        std::memcpy(m_LightColor[k].data(), m_Lights[static_cast<size_t>(light)].color, 16);
+      }
+    }
+    ++k;
+    return true;
+  };
+  for (const Record& r : m_Opaque) {
+    if (r.pass == 0) {
+      draw(r.object, -1);
+      continue;
+    }
+    for (int8_t light : m_ObjectLights[static_cast<size_t>(r.object)])
+      if (light >= 0) draw(r.object, light);
+  }
+  for (const Record& r : m_Transparent) {
+    WriteQuads(m_Systems[static_cast<size_t>(m_Objects[static_cast<size_t>(r.object)].particles)]);
+    draw(r.object, -1);
+  }
+}
+
+// Four corners a particle, facing the camera, turned by the particle's rotation, its size capped
+// by the renderer's largest screen share; one texture tile.
+void FairFloor::WriteQuads(System& system) {
+  const size_t n = system.position.size();
+  system.quads.resize(4 * n);
+  ParticleVertex* out = system.quads.data();
+  static const float kU[4] = {0, 1, 1, 0}, kV[4] = {1, 1, 0, 0};
+  for (size_t i = 0; i < n; ++i, out += 4) {
+    const float c = std::cos(system.rotation[i]), s = std::sin(system.rotation[i]);
+    const Vector3f P = system.viewParticle.MultiplyPoint3(system.position[i]);
+    const float limit = -system.sizeLimit * P.z;
+    const float h = (limit < system.size[i] ? limit : system.size[i]) * 0.5f;
+    const Vector3f r = Vector3f(c, -s, 0) * h, u = Vector3f(s, c, 0) * h;
+    const Vector3f corners[4] = {P - r + u, P + r + u, P + r - u, P - r - u};
+    for (int corner = 0; corner < 4; ++corner) {
+      ParticleVertex& v = out[corner];
+      v.position = corners[corner];
+      v.normal = Vector3f(0, 0, 1);
+      v.color = system.color[i];
+      v.u = kU[corner];
+      v.v = kV[corner];
+      v.tangent[0] = kU[corner];
+      v.tangent[1] = kV[corner];
+      v.tangent[2] = 0.0f;
+      v.tangent[3] = 0.0f;
+    }
+  }
+}
+
+bool FairFloor::Build(const GLFunctions& device) {
+  const auto fail = [&](const std::string& why) {
+    m_Failure = why;
+    return false;
+  };
+  std::vector<::Object*> found;
+  ::Object::FindObjectsOfType(Camera::GetClassIDStatic(), &found, false);
+  if (found.size() != 1) return fail("the scene holds no single camera");
+  Camera& camera = *static_cast<Camera*>(found[0]);
+  const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+  m_Projection = camera.GetProjectionMatrix();
+  m_ViewProjection = m_Projection;
+  m_ViewProjection *= view;
+  FrustumPlanesFromMatrix(m_ViewProjection, m_Planes);
+  m_CameraPosition = camera.QueryComponent<Transform>()->GetPosition();
+  const ColorRGBAf ambient = ConvertToActiveColorSpace(GetRenderSettings()->GetAmbientLight());
+  const float half[4] = {ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a * 0.5f};
+  std::memcpy(m_Ambient, half, sizeof half);
+  m_PixelLights = GetQualitySettingsPtr()->GetCurrent().pixelLightCount;
+
+  found.clear();
+  ::Object::FindObjectsOfType(Light::GetClassIDStatic(), &found, false);
+  for (::Object* object : found) {
+    Light& light = *static_cast<Light*>(object);
+    if (light.GetType() != kLightKindPoint) return fail("a light that is not a point light");
+    LightData data;
+    data.position = light.GetWorldPosition();
+    data.range = light.GetRange();
+    const ColorRGBAf& color = light.GetColor();
+    data.strength = (0.3f * color.r + 0.59f * color.g + 0.11f * color.b) * light.GetIntensity();
+    data.bounds = AABB(data.position, Vector3f(data.range, data.range, data.range));
+    const Vector3f& p = data.position;
+    const float position4[4] = {p.x, p.y, p.z, 1.0f};
+    std::memcpy(data.position4, position4, 16);
+    const ColorRGBAf& c = light.GetConvertedFinalColor();
+    const float final[4] = {c.r, c.g, c.b, c.a};
+    std::memcpy(data.color, final, 16);
+    m_Lights.push_back(data);
+  }
+  if (m_Lights.size() > 2) return fail("more than two lights");
+
+  // The renderers in the scene's order, the order the culler hands them to the loop.
+  Korva::Scene& scene = *GetScenePtr();
+  const ShaderLab::PropertyName colorName("_Color");
+  for (int handle = 0; handle < scene.GetNodeCount(); ++handle) {
+    BaseRenderer* base = scene.GetNode(handle).renderer;
+    if (base == nullptr) continue;
+    Renderer& renderer = *static_cast<Renderer*>(base);
+    Item o;
+    const TransformInfo& info = renderer.GetTransformInfo();
+    Transform& transform = *renderer.QueryComponent<Transform>();
+    o.position = transform.GetLocalPosition();
+    o.rotation = transform.GetLocalRotation();
+    o.scale = transform.GetLocalScale();
+    o.localAABB = info.localAABB;
+    o.invScale = info.invScale;
+    if (renderer.GetMaterialCount() != 1) return fail("a renderer without exactly one material");
+    Korva::Material* material = renderer.GetMaterial(0).Dereference();
+    const int id = material->GetInstanceID();
+    size_t m = 0;
+    while (m < m_Materials.size() && m_Materials[m].id != id) ++m;
+    if (m == m_Materials.size()) {
+      MaterialData data;
+      data.id = id;
+      const ColorRGBAf c = ConvertToActiveColorSpace(material->GetColor(colorName));
+      const float color[4] = {c.r, c.g, c.b, c.a};
+      std::memcpy(data.color, color, 16);
+      m_Materials.push_back(data);
+    }
+    o.material = static_cast<int>(m);
+    switch (renderer.GetRendererType()) {
+      case kRendererMesh: {
+        Mesh* mesh = renderer.QueryComponent<MeshFilter>()->GetSharedMesh().Dereference();
+        o.triangles = mesh->GetTotalTriangleCount();
+        o.vertices = mesh->GetVertexCount();
+        if (transform.GetParent() != nullptr) return fail("a mesh renderer below another object");
+        break;
+      }
+      case kRendererSkinnedMesh:
+        o.fixed = true;
+        o.fixedWorld = info.worldMatrix;
+        break;
+      case kRendererParticles: {
+        ParticleSystem& particles = *renderer.QueryComponent<ParticleSystem>();
+        ParticleSystemRenderer& drawer = static_cast<ParticleSystemRenderer&>(renderer);
+        ParticleSystemParticles& ps = particles.GetParticleStorage();
+        System system;
+        const size_t count = ps.array_size();
+        system.position.assign(ps.position.begin(), ps.position.end());
+        system.rotation.assign(ps.rotation.begin(), ps.rotation.end());
+        system.size.resize(count);
+        system.color.resize(count);
+        ParticleSystemRenderAttributes attributes;
+        attributes.color = system.color.data();
+        attributes.size = system.size.data();
+        particles.EvaluateRenderAttributes(ps, attributes);
+        system.viewParticle = view;
+        if (!particles.IsWorldSpace()) system.viewParticle *= particles.GetLocalToWorldMatrix();
+        system.sizeLimit =
+            camera.GetFarPlaneWorldWidth() * drawer.GetMaxParticleSize() / camera.GetFar();
+        if (drawer.GetRenderMode() != kParticleRenderBillboard || drawer.GetSortMode() != 0 ||
+            camera.GetOrthographic() || particles.GetUVModule().GetEnabled())
+          return fail("a particle system drawn other than as plain billboards");
+        o.localAABB = info.worldAABB;
+        o.particles = static_cast<int>(m_Systems.size());
+        o.triangles = static_cast<uint32_t>(2 * count);
+        o.vertices = static_cast<uint32_t>(4 * count);
+        m_Systems.push_back(std::move(system));
+        break;
+      }
+      default:
+        return fail("a renderer of another kind");
+    }
+    m_Objects.push_back(o);
+  }
+
+  // The uniform names of each program the frame uses, from the device that linked them.
+  std::map<std::pair<GLuint, GLint>, std::string> names;
+  for (const TapeEntry& call : g_Tape) {
+    if (call.id != kGL_UseProgram) continue;
+    const GLuint program = static_cast<GLuint>(call.first(&g_TapeArguments[call.offset]));
+    GLint count = 0;
+    device.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+      char name[128];
+      GLsizei length = 0;
+      GLint size = 0;
+      GLenum type = 0;
+      device.GetActiveUniform(program, static_cast<GLuint>(i), sizeof name, &length, &size, &type,
+                              name);
+      names[{program, device.GetUniformLocation(program, name)}] = name;
+    }
+  }
+
+  // The recorded calls, each value the floor computes pointed at its result for that draw.
+  size_t draws = 0;
+  for (const TapeEntry& call : g_Tape)
+    draws += call.id == kGL_DrawElements || call.id == kGL_DrawArrays;
+  m_MVP.resize(draws);
+  m_ObjectToWorld.resize(draws);
+  m_LightPosition.resize(draws);
+  m_LightColor.resize(draws);
+  m_Color.resize(draws);
+  Compute();
+  if (m_Draws.size() != draws)
+    return fail("the floor draws " + std::to_string(m_Draws.size()) + " times, the engine " +
+                std::to_string(draws));
+  m_Tape = g_Tape;
+  m_Arguments = g_TapeArguments;
+  // Values the floor does not compute (texture matrices, sampler units) are issued from its own
+  // copy of the recorded ones.
+  m_Constants = g_TapeData;
+  GLuint program = 0;
+  size_t k = 0;
+  for (TapeEntry& call : m_Tape) {
+    uint64_t* cell = &m_Arguments[call.offset];
+    if (call.dataSize != 0) call.point(cell, &m_Constants[call.dataOffset]);
+    if (call.id == kGL_UseProgram) program = static_cast<GLuint>(call.first(cell));
+    if (call.id == kGL_DrawElements || call.id == kGL_DrawArrays) {
+      ++k;
+      continue;
+    }
+    if (k >= draws) continue;
+    if (call.id == kGL_BufferSubData) {
+      const int system = m_Objects[static_cast<size_t>(m_Draws[k].object)].particles;
+      if (system >= 0) call.point(cell, m_Systems[static_cast<size_t>(system)].quads.data());
+      continue;
+    }
+    if (call.dataSize == 0 || call.id < kGL_Uniform1f || call.id > kGL_UniformMatrix4fv) continue;
+    const auto name = names.find({program, static_cast<GLint>(call.first(cell))});
+    if (name == names.end()) continue;
+    const std::string& uniform = name->second;
+    if (uniform == "glstate_matrix_mvp") call.point(cell, m_MVP[k].m_Data);
+    if (uniform == "_Object2World") call.point(cell, m_ObjectToWorld[k].m_Data);
+    if (uniform == "_WorldSpaceLightPos0") call.point(cell, m_LightPosition[k].data());
+    if (uniform == "_LightColor0") call.point(cell, m_LightColor[k].data());
+    if (uniform == "_Color") call.point(cell, m_Color[k].data());
+    if (uniform == "glstate_lightmodel_ambient") call.point(cell, m_Ambient);
+  }
+  return true;
+}
+
+// The differences between two recorded streams (g_Tape's form): calls, their arguments and the
+// bytes behind their data pointers, floats within rounding of each other; empty when equal.
+std::string CompareStreams(const std::string& text, const std::vector<TapeEntry>& tape,
+                           const std::vector<uint8_t>& data, const std::string& otherText,
+                           const std::vector<TapeEntry>& otherTape,
+                           const std::vector<uint8_t>& otherData) {
+  if (tape.size() != otherTape.size())
+    return std::to_string(tape.size()) + " calls against " + std::to_string(otherTape.size());
+  size_t line = 0, otherLine = 0;
+  for (size_t i = 0; i < tape.size(); ++i) {
+    const size_t end = text.find('\n', line), otherEnd = otherText.find('\n', otherLine);
+    const std::string a = text.substr(line, end - line);
+    const std::string b = otherText.substr(otherLine, otherEnd - otherLine);
+    line = end + 1;
+    otherLine = otherEnd + 1;
+    const std::string where = "call " + std::to_string(i) + " (" + a + ")";
+    if (a != b) return where + " against (" + b + ")";
+    if (tape[i].dataSize != otherTape[i].dataSize) return where + ": data of another size";
+    for (uint32_t at = 0; at + 4 <= tape[i].dataSize; at += 4) {
+      uint32_t x, y;
+      std::memcpy(&x, &data[tape[i].dataOffset + at], 4);
+      std::memcpy(&y, &otherData[otherTape[i].dataOffset + at], 4);
+      if (x == y) continue;
+      float fx, fy;
+      std::memcpy(&fx, &x, 4);
+      std::memcpy(&fy, &y, 4);
+      if (std::isfinite(fx) && std::isfinite(fy) &&
+          std::fabs(fx - fy) <= 1e-5f * std::max(1.0f, std::fabs(fx)))
+        continue;
+      return where + ": byte " + std::to_string(at) + " holds " + std::to_string(fx) + " against " +
+             std::to_string(fy);
+    }
+  }
+  return "";
+}
+
+void BM_FrameFair(benchmark::State& state, int renderers) {
+  Prepare(renderers);
+  const GLFunctions saved = gGL;
+  // The engine's frame, recorded with its values, after one frame into the no-op table.
+  gGL = g_CountingTable;
+  StepFrame();
+  g_Tape.clear();
+  g_TapeArguments.clear();
+  g_TapeData.clear();
+  g_TapeText.clear();
+  gGL = MakeTapeTable();
+  StepFrame();
+  const std::vector<TapeEntry> engineTape = g_Tape;
+  const std::vector<uint8_t> engineData = g_TapeData;
+  const std::string engineText = g_TapeText;
+  FairFloor floor;
+  if (!floor.Build(saved)) {
+    gGL = saved;
+    state.SkipWithError(("the fair floor cannot draw this scene: " + floor.Failure()).c_str());
+    return;
+  }
+  // The floor's frame, recorded the same way, must be the engine's.
+  g_Tape.clear();
+  g_TapeArguments.clear();
+  g_TapeData.clear();
+  g_TapeText.clear();
+  floor.Frame();
+  const std::string difference =
+      CompareStreams(engineText, engineTape, engineData, g_TapeText, g_Tape, g_TapeData);
+  if (!difference.empty()) {
+    gGL = saved;
+    state.SkipWithError(
+        ("the fair floor's frame differs from the engine's: " + difference).c_str());
+    return;
+  }
+  gGL = g_CountingTable;
+  ClearCounts();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    floor.Frame();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const uint64_t calls = TotalCalls(), draws = DrawCalls();
+  gGL = saved;
+  ReportPerFrame(state, renderers, seconds, calls, draws);
+}
+
 void BM_FrameOnLlvmpipe(benchmark::State& state, int renderers) {
   Prepare(renderers);
   double seconds = 0;
@@ -347,6 +917,9 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_Frame/floor/" + count).c_str(), BM_FrameFloor, renderers)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_Frame/fair/" + count).c_str(), BM_FrameFair, renderers)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_FrameOnLlvmpipe/ours/" + count).c_str(), BM_FrameOnLlvmpipe,

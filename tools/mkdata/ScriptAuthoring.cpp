@@ -420,25 +420,32 @@ bool SetElementFieldOf(MonoObject* instance, const ScriptFieldPlan& field, const
   mono_field_get_value(instance, field.field, &array);
   const size_t length = array != nullptr ? mono_array_length(array) : 0;
   const ScriptClassPlan& nestedPlan = GetNestedPlan(field);
+  auto make = [&](MonoObject** element) {
+    *element = mono_object_new(mono_domain_get(), field.klass);
+    if (*element == nullptr) return Fail(error, name + ": cannot make an element");
+    if (nestedPlan.constructor != nullptr) {
+      MonoObject* thrown = nullptr;
+      mono_runtime_invoke(nestedPlan.constructor, *element, nullptr, &thrown);
+      if (thrown != nullptr) return Fail(error, name + ": the element's constructor raised");
+    }
+    return true;
+  };
   if (size_t(index) >= length) {
     MonoArray* grown = mono_array_new(mono_domain_get(), field.klass, uintptr_t(index) + 1);
     for (size_t i = 0; i <= size_t(index); ++i) {
       MonoObject* element = i < length ? mono_array_get(array, MonoObject*, i) : nullptr;
-      if (element == nullptr) {
-        element = mono_object_new(mono_domain_get(), field.klass);
-        if (element == nullptr) return Fail(error, name + ": cannot make an element");
-        if (nestedPlan.constructor != nullptr) {
-          MonoObject* thrown = nullptr;
-          mono_runtime_invoke(nestedPlan.constructor, element, nullptr, &thrown);
-          if (thrown != nullptr) return Fail(error, name + ": the element's constructor raised");
-        }
-      }
+      if (element == nullptr && !make(&element)) return false;
       mono_array_setref(grown, i, element);
     }
     mono_field_set_value(instance, field.field, reinterpret_cast<MonoObject*>(grown));
     array = grown;
   }
+  // An array its constructor made holds empty elements: the first field set makes the element.
   MonoObject* element = mono_array_get(array, MonoObject*, size_t(index));
+  if (element == nullptr) {
+    if (!make(&element)) return false;
+    mono_array_setref(array, size_t(index), element);
+  }
   if (!SetFieldOf(element, nestedPlan, rest, value, resolve, error)) {
     *error = name + "[" + indexText + "]." + *error;
     return false;

@@ -20,19 +20,21 @@ public class DeleteSaveScreen : MonoBehaviour
 
     void OnGUI()
     {
-        GUI.Label(ImmediateLayout.Fraction(0.25f, 0.3f, 0.5f, 0.05f), Heading);
-        GUI.Label(ImmediateLayout.Fraction(0.25f, 0.35f, 0.7f, 0.05f), Explanation);
-        if (GUI.Button(ImmediateLayout.Fraction(0.27f, 0.45f, 0.1f, 0.1f), GameLiterals.NewGameCaption))
+        ImmediateLayout.FitLabel(ImmediateLayout.Fraction(0.25f, 0.3f, 0.5f, 0.05f), Heading);
+        ImmediateLayout.FitLabel(ImmediateLayout.Fraction(0.25f, 0.35f, 0.7f, 0.05f), Explanation);
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.27f, 0.45f, 0.1f, 0.1f), GameLiterals.NewGameCaption))
         {
             NewGame();
             return;
         }
-        if (GUI.Button(ImmediateLayout.Fraction(0.27f, 0.7f, 0.15f, 0.1f), GameLiterals.NewGameLevel11Caption))
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.27f, 0.7f, 0.15f, 0.1f),
+                                      GameLiterals.NewGameLevel11Caption))
         {
             StartAt(11);
             return;
         }
-        if (GUI.Button(ImmediateLayout.Fraction(0.47f, 0.7f, 0.15f, 0.1f), GameLiterals.NewGameLevel21Caption))
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.47f, 0.7f, 0.15f, 0.1f),
+                                      GameLiterals.NewGameLevel21Caption))
         {
             StartAt(21);
             return;

@@ -1,12 +1,93 @@
 // What the screens drawn with the engine's immediate-mode GUI share: rectangles in fractions of
 // the screen size, taken anew every GUI event so that a resized screen lays out at once, the
-// back button in the lower right, opening a scene with the way back remembered, and numbers in
-// the invariant form.
+// back button in the lower right, opening a scene with the way back remembered, numbers in the
+// invariant form, and buttons and labels whose texts are wrapped and drawn smaller when their
+// rectangle is too small for them (as the fixed fractions are on a phone), never under the least
+// size a player reads.
 using System.Globalization;
 using KorvaEngine;
 
 public static class ImmediateLayout
 {
+    // The built-in font's size and the smallest share of it a text is drawn at: 10 pixels.
+    const float FontPixels = 16f;
+    public const float SmallestScale = 10f / FontPixels;
+    const float ScaleStep = 0.025f;
+    const string FitButtonStyle = "fit button";
+    static readonly char[] WordBreaks = { ' ', '\n' };
+
+    public static GUIStyle FitButtonStyleOrButton()
+    {
+        GUIStyle style = GUI.skin.LookupStyle(FitButtonStyle);
+        return style ?? GUI.skin.button;
+    }
+
+    // Whether the text fits a rectangle of that size in the style: no word broken over two lines
+    // (each alone takes one line, laid out as it is drawn) and the wrapped lines within the height.
+    static bool Fits(GUIStyle style, float width, float height, string text)
+    {
+        if (!style.wordWrap)
+        {
+            Vector2 size = style.CalcSize(text, null);
+            return size.x <= width && size.y <= height;
+        }
+        float oneLine = style.CalcHeight(WordBreaks[0].ToString(), null, width);
+        foreach (string word in text.Split(WordBreaks))
+            if (word.Length > 0 && style.CalcHeight(word, null, width) > oneLine)
+                return false;
+        return style.CalcHeight(text, null, width) <= height;
+    }
+
+    // The share of its size at which the text fits the rectangle: 1 when it fits as it is, else
+    // the largest that fits, never under SmallestScale (a text that does not fit even then is
+    // drawn at SmallestScale and runs over).
+    public static float FitScale(GUIStyle style, Rect r, string text)
+    {
+        for (float scale = 1f; scale > SmallestScale; scale -= ScaleStep)
+            if (Fits(style, r.width / scale, r.height / scale, text))
+                return scale;
+        return SmallestScale;
+    }
+
+    // The rectangle that, drawn at the scale about the centre of r, covers r exactly.
+    static Rect Unscaled(Rect r, float scale)
+    {
+        float w = r.width / scale, h = r.height / scale;
+        return new Rect(r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h);
+    }
+
+    // Draws through the GUI matrix scaled about the rectangle's centre, so that the control takes
+    // the presses of r itself whatever the scale.
+    static bool Scaled(Rect r, string text, GUIStyle style, bool button)
+    {
+        float scale = FitScale(style, r, text);
+        Matrix4x4 kept = GUI.matrix;
+        if (scale < 1f)
+        {
+            GUIUtility.ScaleGUIAbout(new Vector2(scale, scale), new Vector2(r.x + r.width / 2, r.y + r.height / 2));
+            r = Unscaled(r, scale);
+        }
+        bool pressed = false;
+        if (button)
+            pressed = GUI.Button(r, text, style);
+        else
+            GUI.Label(r, text, style);
+        GUI.matrix = kept;
+        return pressed;
+    }
+
+    // A button whose label is wrapped and shrunk to fit; true in the event it was pressed.
+    public static bool FitButton(Rect r, string text)
+    {
+        return Scaled(r, text, FitButtonStyleOrButton(), true);
+    }
+
+    // A label wrapped and shrunk to fit its rectangle.
+    public static void FitLabel(Rect r, string text)
+    {
+        Scaled(r, text, GUI.skin.label, false);
+    }
+
     public static Rect Fraction(float x, float y, float width, float height)
     {
         float w = Screen.width;
@@ -38,7 +119,7 @@ public static class ImmediateLayout
     // The shared back button; true in the event it was pressed (the scene is being left).
     public static bool BackButton(float rightInset)
     {
-        if (!GUI.Button(ExitRect(rightInset), GameLiterals.ImmediateBackCaption)) return false;
+        if (!FitButton(ExitRect(rightInset), GameLiterals.ImmediateBackCaption)) return false;
         SceneNavigator.GoBackImmediately();
         return true;
     }

@@ -36,9 +36,33 @@ public class MissionReportScreen : MonoBehaviour
         rankIcons = ResourceLoader.LoadRankTextures(false);
     }
 
-    static void Line(float x, float y, string text)
+    // The share of its size the report's text is drawn at (its rows are a twentieth of the screen
+    // apart, closer than the font's lines on a small screen) and the pixels the lists on the right
+    // move over so that the widest counter row ends before them.
+    const float RowPitch = 0.05f;
+    const float ColumnGap = 8f;
+    float textScale = 1f;
+    float listShift;
+
+    void Line(float x, float y, string text)
     {
-        GUI.Label(new Rect(x * Screen.width, y * Screen.height, Screen.width, Screen.height), text);
+        float s = textScale;
+        GUI.Label(new Rect(x * Screen.width / s, y * Screen.height / s, Screen.width / s, Screen.height / s), text);
+    }
+
+    // The scale and the lists' shift for this screen and these texts.
+    void FitTexts()
+    {
+        GUIStyle style = GUI.skin.label;
+        float line = style.CalcSize("0", null).y - style.padding.vertical;
+        textScale = Mathf.Clamp(RowPitch * Screen.height / line, ImmediateLayout.SmallestScale, 1f);
+        float widest = 0f;
+        foreach (string row in counterRows)
+            if (row != null)
+                widest = Mathf.Max(widest, style.CalcSize(row, null).x);
+        if (combinedRow != null)
+            widest = Mathf.Max(widest, style.CalcSize(combinedRow, null).x);
+        listShift = Mathf.Max(0f, 0.2f * Screen.width + widest * textScale + ColumnGap - 0.45f * Screen.width);
     }
 
     public static string CounterRow(int row)
@@ -106,7 +130,10 @@ public class MissionReportScreen : MonoBehaviour
     void Icon(float y, int rank)
     {
         Texture2D icon = rank >= 0 && rank < rankIcons.Length ? rankIcons[rank] : null;
-        if (icon != null) GUI.Box(ImmediateLayout.Fraction(0.45f, y, 0.05f, 0.05f), icon);
+        if (icon == null) return;
+        // Drawn under the report's scale: this rectangle shows at 0.45, y, 0.05, 0.05 of the screen.
+        float s = textScale, w = Screen.width, h = Screen.height;
+        GUI.Box(new Rect((0.45f * w + listShift) / s, y * h / s, 0.05f * w / s, 0.05f * h / s), icon);
     }
 
     // The texts of the last pass and the figures they were made from: a pass whose figures are
@@ -224,12 +251,13 @@ public class MissionReportScreen : MonoBehaviour
     // A header and its soldiers' rows below it, each with the insignia of its rank.
     float List(float y, string header, List<string> lines, List<int> ranks)
     {
-        Line(0.5f, y, header);
+        float x = 0.5f + listShift / Screen.width;
+        Line(x, y, header);
         for (int k = 0; k < lines.Count; k++)
         {
             y += 0.05f;
             Icon(y, ranks[k]);
-            Line(0.5f, y, lines[k]);
+            Line(x, y, lines[k]);
         }
         return y;
     }
@@ -238,6 +266,9 @@ public class MissionReportScreen : MonoBehaviour
     {
         if (FiguresChanged()) MakeTexts();
         GUI.Box(new Rect(0, 0, Screen.width, Screen.height), "");
+        FitTexts();
+        Matrix4x4 kept = GUI.matrix;
+        GUIUtility.ScaleGUIAbout(new Vector2(textScale, textScale), Vector2.zero);
         for (int row = 0; row < CounterKinds.Length; row++)
             Line(0.2f, 0.10f + 0.05f * row, counterRows[row]);
         Line(0.2f, 0.85f, combinedRow);
@@ -252,8 +283,9 @@ public class MissionReportScreen : MonoBehaviour
         y = List(y, GameLiterals.ReportUnchangedHeader, unchangedLines, unchangedRanks);
         y += 0.05f;
         List(y, GameLiterals.ReportFallenHeader, fallenLines, fallenRanks);
+        GUI.matrix = kept;
 
-        if (GUI.Button(ImmediateLayout.ExitRect(), GameLiterals.ReportContinueCaption)) Continue();
+        if (ImmediateLayout.FitButton(ImmediateLayout.ExitRect(), GameLiterals.ReportContinueCaption)) Continue();
     }
 
     // Settles the mission, synchronises the cloud and leaves for the next scene.

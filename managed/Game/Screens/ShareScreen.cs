@@ -23,23 +23,31 @@ public class ShareScreen : MonoBehaviour
                                   GameLiterals.ShareTwitterText + TwitterState + GameLiterals.ShareFacebookText +
                                       FacebookState);
         if (ImmediateLayout.BackButton()) return;
-        if (GUI.Button(ImmediateLayout.Fraction(0.2f, 0.1f, 0.1f, 0.1f), GameLiterals.ShareTwitterLoginCaption))
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.2f, 0.1f, 0.1f, 0.1f),
+                                      GameLiterals.ShareTwitterLoginCaption))
             SocialSharing.EnsureTwitterLogin();
-        if (GUI.Button(ImmediateLayout.Fraction(0.45f, 0.1f, 0.1f, 0.1f), GameLiterals.ShareTwitterPostCaption))
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.45f, 0.1f, 0.1f, 0.1f),
+                                      GameLiterals.ShareTwitterPostCaption))
             SocialSharing.PostTwitterStatus(GameLiterals.ShareMessage);
-        if (GUI.Button(ImmediateLayout.Fraction(0.6f, 0.1f, 0.1f, 0.1f), GameLiterals.ShareLogoutCaption))
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.6f, 0.1f, 0.1f, 0.1f),
+                                      GameLiterals.ShareLogoutCaption))
             SocialSharing.TwitterLogout();
-        if (GUI.Button(ImmediateLayout.Fraction(0.2f, 0.8f, 0.1f, 0.1f), GameLiterals.ShareFacebookLoginCaption))
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.2f, 0.8f, 0.1f, 0.1f),
+                                      GameLiterals.ShareFacebookLoginCaption))
             SocialSharing.EnsureFacebookLogin();
-        if (GUI.Button(ImmediateLayout.Fraction(0.45f, 0.8f, 0.1f, 0.1f), GameLiterals.ShareFacebookPostCaption))
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.45f, 0.8f, 0.1f, 0.1f),
+                                      GameLiterals.ShareFacebookPostCaption))
             SocialSharing.PostFacebookMessage(GameLiterals.ShareMessage);
-        if (GUI.Button(ImmediateLayout.Fraction(0.2f, 0.6f, 0.15f, 0.1f), GameLiterals.ShareScreenshotCaption))
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.2f, 0.6f, 0.15f, 0.1f),
+                                      GameLiterals.ShareScreenshotCaption))
             Application.CaptureScreenshot(GameLiterals.ShareScreenshotFile);
-        if (GUI.Button(ImmediateLayout.Fraction(0.45f, 0.6f, 0.15f, 0.1f), GameLiterals.ShareGraphButtonCaption))
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.45f, 0.6f, 0.15f, 0.1f),
+                                      GameLiterals.ShareGraphButtonCaption))
             SocialSharing.PostFacebookGraph(GameLiterals.ShareMessage, GameLiterals.ShareGraphLink,
                                             GameLiterals.ShareGraphName, GameLiterals.ShareGraphCaptionText,
                                             GameLiterals.ShareGraphPicture);
-        if (GUI.Button(ImmediateLayout.Fraction(0.6f, 0.8f, 0.1f, 0.1f), GameLiterals.ShareLogoutCaption))
+        if (ImmediateLayout.FitButton(ImmediateLayout.Fraction(0.6f, 0.8f, 0.1f, 0.1f),
+                                      GameLiterals.ShareLogoutCaption))
             SocialSharing.FacebookLogout();
     }
 }

@@ -146,7 +146,14 @@ namespace GUITests
             Assert.AreEqual(4, skin.button.alignment);
             Assert.AreEqual(12, skin.horizontalSliderThumb.fixedWidth);
             Assert.IsTrue(skin.label.wordWrap);
-            Assert.AreEqual(1, skin.customStyles.Length, "the one empty custom style of a new skin");
+            // The one custom style fills the element a new skin starts with (korva-mkdata once
+            // crashed setting a field of that empty element).
+            Assert.AreEqual(1, skin.customStyles.Length);
+            GUIStyle fit = skin.LookupStyle("Fit Button");
+            Assert.AreSame(skin.customStyles[0], fit);
+            Assert.IsTrue(fit.wordWrap, "the fit button wraps its label");
+            Assert.AreSame(button, fit.normal.background);
+            Assert.AreEqual(1, fit.padding.left);
             Assert.AreEqual(2.0f, skin.settings.cursorFlashSpeed);
             Assert.AreSame(skin.button, skin.LookupStyle("Button"));
         }

@@ -13,15 +13,27 @@
 find_program(MCS_PROGRAM mcs REQUIRED)
 set(KORVA_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed)
 
-# Adds every folder below the current one that has a CMakeLists.txt (the wings of managed/).
-macro(korva_managed_subdirectories)
-  file(GLOB korva_managed_subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  foreach(korva_managed_subdir ${korva_managed_subdirs})
-    if(IS_DIRECTORY ${korva_managed_subdir} AND EXISTS ${korva_managed_subdir}/CMakeLists.txt)
-      add_subdirectory(${korva_managed_subdir})
+# Adds every folder below the current one that has a CMakeLists.txt (the wings of managed/). A
+# folder without one is looked through, so a test folder that mirrors a script folder of no test
+# assembly of its own (managed/tests/GameTests/PathGenerators) still brings in the assemblies
+# below it; a folder with one adds its own subfolders.
+function(korva_managed_subdirectories)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARGC GREATER 0)
+    set(dir ${ARGV0})
+  endif()
+  file(GLOB subdirs LIST_DIRECTORIES true ${dir}/*)
+  foreach(subdir ${subdirs})
+    if(NOT IS_DIRECTORY ${subdir})
+      continue()
+    endif()
+    if(EXISTS ${subdir}/CMakeLists.txt)
+      add_subdirectory(${subdir})
+    else()
+      korva_managed_subdirectories(${subdir})
     endif()
   endforeach()
-endmacro()
+endfunction()
 
 # The benchmark loops of a test assembly sit at the mirrored path under managed/bench/ (for
 # managed/tests/GameTests/Units, managed/bench/GameTests/Units) and compile into the test
@@ -41,6 +53,42 @@ function(korva_managed_bench_mirror out_var)
   set(${out_var} "${mirror}" PARENT_SCOPE)
 endfunction()
 
+# A test folder mirrors a script folder and may hold further test assemblies in subfolders of
+# its own (managed/tests/GameTests/Units/Combat inside GameTests/Units). Drops from <sources_var>
+# (paths relative to the current folder) every file under such a subfolder, whether it sits below
+# the current folder or below its benchmark mirror <bench_loops>.
+function(korva_managed_drop_nested sources_var bench_loops)
+  set(kept "")
+  foreach(src ${${sources_var}})
+    set(rest ${src})
+    set(at -1)
+    if(bench_loops)
+      string(FIND "${src}" "${bench_loops}/" at)
+    endif()
+    if(at EQUAL 0)
+      string(LENGTH "${bench_loops}/" skip)
+      string(SUBSTRING "${src}" ${skip} -1 rest)
+    elseif(src MATCHES "^\\.\\./")
+      # A further source folder (SOURCE_DIRS) outside this one.
+      list(APPEND kept ${src})
+      continue()
+    endif()
+    get_filename_component(dir ${rest} DIRECTORY)
+    set(nested FALSE)
+    while(dir)
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        set(nested TRUE)
+        break()
+      endif()
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+    if(NOT nested)
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(${sources_var} "${kept}" PARENT_SCOPE)
+endfunction()
+
 function(korva_managed_assembly name)
   cmake_parse_arguments(A "ALL_SOURCES" "TARGET" "SOURCES;REFERENCES;SOURCE_DIRS;GENERATED;FOLDER_SOURCES" ${ARGN})
   if(A_ALL_SOURCES)
@@ -51,6 +99,7 @@ function(korva_managed_assembly name)
       list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cs)
     endforeach()
     file(GLOB_RECURSE A_SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${globs})
+    korva_managed_drop_nested(A_SOURCES "${bench_loops}")
     list(SORT A_SOURCES)
   endif()
   if(NOT A_TARGET)
@@ -175,7 +224,7 @@ function(korva_shader_bundle_tests name)
   set(bundle ${CMAKE_CURRENT_BINARY_DIR}/bundle)
   add_test(NAME ${name}.Bundle
            COMMAND sh -c "sh \"$0\" \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" \"$6\" && exec \"$7\" --bundle \"$6/bundle\" \"$2\" \"$2/$8.dll\""
-                   ${CMAKE_SOURCE_DIR}/managed/tests/GameTests/SceneEffects/make-bundle.sh $<TARGET_FILE:korva-mkdata>
+                   ${CMAKE_SOURCE_DIR}/managed/tests/PlatformServicesTests/SceneBehaviours/SceneEffects/make-bundle.sh $<TARGET_FILE:korva-mkdata>
                    ${KORVA_MANAGED_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${A_SHADERS} ${folder} ${bundle}
                    $<TARGET_FILE:korva-testhost> ${name})
   set_tests_properties(${name}.Bundle PROPERTIES LABELS managed ENVIRONMENT KORVA_FORCE_API=2)

@@ -131,7 +131,7 @@ public partial class Tween
     // finishing tweens costs n short walks instead of n walks across the whole registry.
     void RemoveFromRegistry()
     {
-        if (args == null) return;
+        if (args == null || KeepForStopEnd(args)) return;
         int index = registry.LastIndexOf(args);
         if (index >= 0) registry.RemoveAt(index);
     }

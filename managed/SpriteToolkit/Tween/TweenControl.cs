@@ -31,14 +31,83 @@ public partial class Tween
         return tween => MatchesFilter(tween.kind, tween.variant, filter);
     }
 
-    // The hosts of all tables, taken before the work, so tables leaving the registry meanwhile
-    // do not disturb the walk.
+    // The hosts of all tables, each once in the order of its first table, taken before the work,
+    // so tables leaving the registry meanwhile do not disturb the walk. One host with n tweens
+    // is walked once, not n times over its n components.
     static List<GameObject> RegistryHosts()
     {
-        List<GameObject> hosts = new List<GameObject>(registry.Count);
+        List<GameObject> hosts = new List<GameObject>();
+        HashSet<GameObject> seen = new HashSet<GameObject>(SameObject.Instance);
         foreach (Hashtable table in registry)
-            hosts.Add(table[Keys.Host] as GameObject);
+        {
+            GameObject host = table[Keys.Host] as GameObject;
+            if (seen.Add(host)) hosts.Add(host);
+        }
         return hosts;
+    }
+
+    // Identity of the managed objects: a destroyed host compares equal to null and to every
+    // other destroyed one under the engine's equality.
+    sealed class SameObject : IEqualityComparer<GameObject>
+    {
+        public static readonly SameObject Instance = new SameObject();
+        public bool Equals(GameObject a, GameObject b) { return ReferenceEquals(a, b); }
+        public int GetHashCode(GameObject o) { return System.Runtime.CompilerServices.RuntimeHelpers.GetHashCode(o); }
+    }
+
+    // The tables of the tweens a stop retires, with how many times each is to be taken out, while
+    // a stop walks; null outside one.
+    static Dictionary<Hashtable, int> retiring;
+
+    // Runs a stop's walk with the retired tweens' tables taken out of the registry together at
+    // its end, in one pass: each table taken out by its own walk would make a stop of n tweens
+    // cost n walks across the registry. What is left, and its order, is what taking them out one
+    // by one (each table's last occurrence) leaves.
+    static void RetireTogether(Action walk)
+    {
+        if (retiring != null)
+        {
+            walk();
+            return;
+        }
+        retiring = new Dictionary<Hashtable, int>();
+        try
+        {
+            walk();
+        }
+        finally
+        {
+            Dictionary<Hashtable, int> taken = retiring;
+            retiring = null;
+            TakeOutOfRegistry(taken);
+        }
+    }
+
+    // Keeps the table for a stop's end when a stop walks; false when the caller takes it out.
+    static bool KeepForStopEnd(Hashtable table)
+    {
+        if (retiring == null) return false;
+        int count;
+        retiring.TryGetValue(table, out count);
+        retiring[table] = count + 1;
+        return true;
+    }
+
+    static void TakeOutOfRegistry(Dictionary<Hashtable, int> taken)
+    {
+        if (taken.Count == 0) return;
+        bool[] drop = new bool[registry.Count];
+        for (int i = registry.Count - 1; i >= 0; --i)
+        {
+            int count;
+            if (!taken.TryGetValue(registry[i], out count) || count == 0) continue;
+            taken[registry[i]] = count - 1;
+            drop[i] = true;
+        }
+        int kept = 0;
+        for (int i = 0; i < drop.Length; ++i)
+            if (!drop[i]) registry[kept++] = registry[i];
+        registry.RemoveRange(kept, registry.Count - kept);
     }
 
     void PauseTween()
@@ -72,8 +141,7 @@ public partial class Tween
     }
     public static void Pause()
     {
-        for (int i = 0; i < registry.Count; ++i)
-            Pause(registry[i][Keys.Host] as GameObject);
+        foreach (GameObject host in RegistryHosts()) Pause(host);
     }
     public static void Pause(string kindFilter)
     {
@@ -95,35 +163,42 @@ public partial class Tween
     }
     public static void Resume()
     {
-        for (int i = 0; i < registry.Count; ++i)
-            Resume(registry[i][Keys.Host] as GameObject);
+        foreach (GameObject host in RegistryHosts()) Resume(host);
     }
     public static void Resume(string kindFilter)
     {
         foreach (GameObject host in RegistryHosts()) Resume(host, kindFilter);
     }
 
-    public static void Stop(GameObject target) { ForEachTween(target, false, null, stopAction); }
-    public static void Stop(GameObject target, bool withChildren)
+    static void StopTweens(GameObject target, bool withChildren, Predicate<Tween> match)
     {
-        ForEachTween(target, withChildren, null, stopAction);
+        RetireTogether(() => ForEachTween(target, withChildren, match, stopAction));
     }
+
+    public static void Stop(GameObject target) { StopTweens(target, false, null); }
+    public static void Stop(GameObject target, bool withChildren) { StopTweens(target, withChildren, null); }
     public static void Stop(GameObject target, string kindFilter)
     {
-        ForEachTween(target, false, KindMatch(kindFilter), stopAction);
+        StopTweens(target, false, KindMatch(kindFilter));
     }
     public static void Stop(GameObject target, string kindFilter, bool withChildren)
     {
-        ForEachTween(target, withChildren, KindMatch(kindFilter), stopAction);
+        StopTweens(target, withChildren, KindMatch(kindFilter));
     }
     public static void Stop()
     {
-        foreach (GameObject host in RegistryHosts()) Stop(host);
+        RetireTogether(() =>
+        {
+            foreach (GameObject host in RegistryHosts()) Stop(host);
+        });
         registry.Clear();
     }
     public static void Stop(string kindFilter)
     {
-        foreach (GameObject host in RegistryHosts()) Stop(host, kindFilter);
+        RetireTogether(() =>
+        {
+            foreach (GameObject host in RegistryHosts()) Stop(host, kindFilter);
+        });
     }
 
     static Predicate<Tween> LabelMatch(string label)
@@ -133,15 +208,15 @@ public partial class Tween
 
     public static void StopByLabel(string label)
     {
-        foreach (GameObject host in RegistryHosts()) StopByLabel(host, label);
+        RetireTogether(() =>
+        {
+            foreach (GameObject host in RegistryHosts()) StopByLabel(host, label);
+        });
     }
-    public static void StopByLabel(GameObject target, string label)
-    {
-        ForEachTween(target, false, LabelMatch(label), stopAction);
-    }
+    public static void StopByLabel(GameObject target, string label) { StopTweens(target, false, LabelMatch(label)); }
     public static void StopByLabel(GameObject target, string label, bool withChildren)
     {
-        ForEachTween(target, withChildren, LabelMatch(label), stopAction);
+        StopTweens(target, withChildren, LabelMatch(label));
     }
 
     public static int Count() { return registry.Count; }

@@ -353,8 +353,16 @@ public static class TweenBenchLoops
         Clear();
         for (int i = 0; i < n; ++i)
         {
-            GameObject o =
-                kind == Tween.Kinds.Color ? GameObject.CreatePrimitive(PrimitiveShape.Cube) : new GameObject("k" + i);
+            GameObject o;
+            if (kind == Tween.Kinds.Color)
+            {
+                // Each cube on its own spot: cubes piled at the origin cost the physics step a
+                // pair for every two of them (12.5 million at 5,000), which is no tween's work.
+                o = GameObject.CreatePrimitive(PrimitiveShape.Cube);
+                o.transform.position = new Vector3(2 * (i % 100), 0, 2 * (i / 100));
+            }
+            else
+                o = new GameObject("k" + i);
             Hashtable table = Tween.NormalizeArgs(Tween.MakeArgs(keys));
             table[Tween.Keys.Duration] = 1e6f;
             table[Tween.Keys.Kind] = kind;

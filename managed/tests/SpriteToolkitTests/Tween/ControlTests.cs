@@ -173,5 +173,65 @@ namespace SpriteToolkitTests
             Assert.AreEqual(progress + kFrame / 2, tween.progress, 1e-4f);  // 2 s pass
             Assert.AreEqual(1, recorder.Of(TweenRecorder.Began).Count);  // the delay was over: no second begin
         }
+
+
+        // Generated hosts (some in a subtree) with several tweens each, stopped by kind, label,
+        // object and subtree: what is left in the registry, in its order, is the registry without
+        // exactly the tables whose tweens each stop matches, as retiring them one by one leaves it.
+        [Test]
+        public void StopsOverManyTweensPerHostLeaveTheRegistryAsOneByOneRetiring()
+        {
+            System.Random random = new System.Random(20261219);
+            string[] kinds = { "move", "rotate", "scale" }, variants = { "to", "by" }, labels = { "a", "b", null };
+            List<GameObject> hosts = new List<GameObject>();
+            for (int h = 0; h < 12; ++h)
+            {
+                GameObject host = new GameObject("host " + h);
+                if (h % 4 != 0) host.transform.parent = hosts[h - h % 4].transform;
+                hosts.Add(host);
+            }
+            for (int i = 0; i < 120; ++i)
+            {
+                string label = labels[random.Next(labels.Length)];
+                Hashtable table = label == null
+                    ? TweenFixtures.Waiting(kinds[random.Next(3)], variants[random.Next(2)])
+                    : TweenFixtures.Waiting(kinds[random.Next(3)], variants[random.Next(2)], Tween.Keys.Label, label);
+                Tween.Attach(hosts[random.Next(hosts.Count)], table);
+            }
+            var below = new HashSet<GameObject>(hosts.GetRange(4, 4));
+            var stops = new List<KeyValuePair<System.Action, System.Predicate<Hashtable>>>
+            {
+                Case(() => Tween.Stop("rotateto"),
+                     t => (string)t[Tween.Keys.Kind] == "rotate" && (string)t[Tween.Keys.Variant] == "to"),
+                Case(() => Tween.StopByLabel("a"), t => (string)t[Tween.Keys.Label] == "a"),
+                Case(() => Tween.Stop(hosts[5]), t => t[Tween.Keys.Host] as GameObject == hosts[5]),
+                Case(() => Tween.Stop(hosts[4], "scale", true),
+                     t => below.Contains(t[Tween.Keys.Host] as GameObject) && (string)t[Tween.Keys.Kind] == "scale"),
+                Case(() => Tween.StopByLabel(hosts[0], "b", true),
+                     t => hosts.IndexOf(t[Tween.Keys.Host] as GameObject) < 4 && (string)t[Tween.Keys.Label] == "b"),
+                Case(() => Tween.Stop("move"), t => (string)t[Tween.Keys.Kind] == "move"),
+            };
+            foreach (var stop in stops)
+            {
+                List<Hashtable> expected = Tween.registry.FindAll(t => !stop.Value(t));
+                Assert.Less(expected.Count, Tween.registry.Count);
+                stop.Key();
+                CollectionAssert.AreEqual(expected, Tween.registry);
+                EngineHost.StepFrames(1);
+                foreach (GameObject host in hosts)
+                    Assert.AreEqual(expected.FindAll(t => t[Tween.Keys.Host] as GameObject == host).Count,
+                                    Tween.Count(host), host.name);
+            }
+            Tween.Stop();
+            Assert.AreEqual(0, Tween.Count());
+            EngineHost.StepFrames(1);
+            foreach (GameObject host in hosts) Assert.AreEqual(0, Tween.Count(host));
+        }
+
+        static KeyValuePair<System.Action, System.Predicate<Hashtable>> Case(System.Action stop,
+                                                                              System.Predicate<Hashtable> retired)
+        {
+            return new KeyValuePair<System.Action, System.Predicate<Hashtable>>(stop, retired);
+        }
     }
 }

@@ -223,15 +223,30 @@ public class NodeBoxTree
         public int node, accepted;
     }
 
+    // Every leaf within the radius is a candidate, but a subtree whose rectangle lies farther
+    // from p than the best distances found so far holds none that could win (the triangle's
+    // nearest point is in its rectangle, and a tie needs an equal distance), so it is skipped; the
+    // nearer child goes first to find a good bound early. The answer is the same as walking every
+    // leaf in the radius: ties are settled by the leaves' order, not by the walk's.
     void VisitClosest(NodeBoxTreeEntry entry, Vector3 p, float radius, NodeFilter filter, ref NearestNodeResult result,
                       ref Orders orders)
     {
         if (!entry.IsLeaf)
         {
-            if (RectIntersectsCircle(entry.child1.rect, p, radius))
-                VisitClosest(entry.child1, p, radius, filter, ref result, ref orders);
-            if (RectIntersectsCircle(entry.child2.rect, p, radius))
-                VisitClosest(entry.child2, p, radius, filter, ref result, ref orders);
+            NodeBoxTreeEntry first = entry.child1, second = entry.child2;
+            float firstAway = RectDistanceSqr(first.rect, p), secondAway = RectDistanceSqr(second.rect, p);
+            if (secondAway < firstAway)
+            {
+                first = entry.child2;
+                second = entry.child1;
+                float t = firstAway;
+                firstAway = secondAway;
+                secondAway = t;
+            }
+            if (MayHoldNearer(firstAway, p, filter, ref result) && RectIntersectsCircle(first.rect, p, radius))
+                VisitClosest(first, p, radius, filter, ref result, ref orders);
+            if (MayHoldNearer(secondAway, p, filter, ref result) && RectIntersectsCircle(second.rect, p, radius))
+                VisitClosest(second, p, radius, filter, ref result, ref orders);
             return;
         }
         MeshGraphNode node = entry.node;
@@ -254,6 +269,30 @@ public class NodeBoxTree
         result.acceptedNode = node;
         result.acceptedPoint = q;
         orders.accepted = entry.order;
+    }
+
+    // Whether a rectangle this far (squared, in the ground plane) from p may hold a node nearer
+    // than, or as near as, the result's node or its accepted node. The slack covers the rounding
+    // of the nearest points, which may stray from their triangle's rectangle by a few units in the
+    // last place.
+    static bool MayHoldNearer(float away, Vector3 p, NodeFilter filter, ref NearestNodeResult result)
+    {
+        if (result.node == null || (filter != null && result.acceptedNode == null))
+            return true;
+        float best = (result.nearestPoint - p).sqrMagnitude;
+        if (filter != null)
+            best = Mathf.Max(best, (result.acceptedPoint - p).sqrMagnitude);
+        float slack = 1e-3f + 1e-5f * (Mathf.Abs(p.x) + Mathf.Abs(p.z));
+        float reach = Mathf.Sqrt(best) + slack;
+        return away <= reach * reach;
+    }
+
+    // The squared ground-plane distance from p to the rectangle (0 inside it).
+    static float RectDistanceSqr(Rect r, Vector3 p)
+    {
+        float dx = p.x < r.x ? r.x - p.x : p.x > r.x + r.width ? p.x - (r.x + r.width) : 0f;
+        float dz = p.z < r.y ? r.y - p.z : p.z > r.y + r.height ? p.z - (r.y + r.height) : 0f;
+        return dx * dx + dz * dz;
     }
 
     // Less, or as near and given to the tree earlier.

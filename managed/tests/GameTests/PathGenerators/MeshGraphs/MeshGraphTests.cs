@@ -366,6 +366,10 @@ namespace MeshGraphTests
                                               y = built.QueryClosest(p, radius, filter);
                             Assert.AreSame(x.node, y.node, "closest to " + p + " within " + radius);
                             Assert.AreSame(x.acceptedNode, y.acceptedNode, "accepted closest to " + p);
+                            PathNode every, everyAccepted;
+                            EveryLeafClosest(graph, p, radius, filter, out every, out everyAccepted);
+                            Assert.AreSame(every, y.node, "every leaf: closest to " + p + " within " + radius);
+                            Assert.AreSame(everyAccepted, y.acceptedNode, "every leaf: accepted closest to " + p);
                             compared++;
                         }
                     foreach (NodeFilter filter in new NodeFilter[] { null, low })
@@ -385,6 +389,42 @@ namespace MeshGraphTests
                 }
             }
             Assert.Greater(compared, 10000);
+        }
+
+        // The tree's circle query as a walk over every node in node order, none skipped: a node
+        // counts when its triangle holds p or an edge passes nearer than the radius, the nearest
+        // point of its triangle decides, and of equally near ones the first.
+        static void EveryLeafClosest(MeshGraphType graph, Vector3 p, float radius, NodeFilter filter,
+                                     out PathNode nearest, out PathNode accepted)
+        {
+            nearest = accepted = null;
+            float best = 0f, bestAccepted = 0f;
+            foreach (PathNode n in graph.nodeArray)
+            {
+                MeshGraphNode node = (MeshGraphNode)n;
+                Int3[] v = graph.vertices;
+                Vector3 a = Int3.ToVector3(v[node.Vertex0]), b = Int3.ToVector3(v[node.Vertex1]),
+                        c = Int3.ToVector3(v[node.Vertex2]);
+                a.y = b.y = c.y = p.y;
+                float r2 = radius * radius;
+                bool reached = MeshGraphType.ContainsPoint(node, p, v) ||
+                               PathGeometry.SegmentDistanceSqr(a, b, p) < r2 ||
+                               PathGeometry.SegmentDistanceSqr(b, c, p) < r2 ||
+                               PathGeometry.SegmentDistanceSqr(c, a, p) < r2;
+                if (!reached)
+                    continue;
+                float d = (MeshGraphType.ClosestPointOnNode(node, v, p) - p).sqrMagnitude;
+                if (nearest == null || d < best)
+                {
+                    nearest = node;
+                    best = d;
+                }
+                if ((filter == null || filter.Accepts(node)) && (accepted == null || d < bestAccepted))
+                {
+                    accepted = node;
+                    bestAccepted = d;
+                }
+            }
         }
 
         // A floor of n x n unit quads over x, z 0 - n with the listed quads left out.

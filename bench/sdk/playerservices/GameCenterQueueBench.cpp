@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "SdkBenchHome.h"
@@ -50,15 +52,35 @@ QueueHome& Home() {
   return home;
 }
 
-void BM_GameCenterQueueDrain(benchmark::State& state) {
-  QueueHome& home = Home();
-  for (auto _ : state) {
-    state.PauseTiming();
+// The saved file of a queue of kReports scores for "G:1", scheduled one by one once. Every
+// schedule saves the whole queue, so scheduling them again before each drain made the untimed
+// set-up quadratic (a minute and more per run of the drain); a manager made over the saved file
+// holds the same queue.
+const std::string& SavedDrainQueue() {
+  static const std::string bytes = [] {
     std::filesystem::remove(ZQGameCenterPostManager::saveFilePath());
-    GetGameKit().reportedScores.clear();
     auto manager = std::make_unique<ZQGameCenterPostManager>();
     for (int i = 0; i < kReports; ++i)
       manager->scheduleDataForPost(ZQGameCenterReport::Score("board", i), "G:1");
+    manager.reset();
+    std::ifstream file(ZQGameCenterPostManager::saveFilePath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }();
+  return bytes;
+}
+
+void BM_GameCenterQueueDrain(benchmark::State& state) {
+  QueueHome& home = Home();
+  const std::string& saved = SavedDrainQueue();
+  if (saved.empty()) {
+    state.SkipWithError("the queue's file was not written");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteFileAtomically(ZQGameCenterPostManager::saveFilePath(), saved);
+    GetGameKit().reportedScores.clear();
+    auto manager = std::make_unique<ZQGameCenterPostManager>();
     state.ResumeTiming();
     manager->startPosting();
     while (GetGameKit().reportedScores.size() < static_cast<size_t>(kReports) ||

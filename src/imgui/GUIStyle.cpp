@@ -19,6 +19,31 @@ static_assert(sizeof(GUIStyle) == 276, "the native style record");
 
 namespace {
 
+GUITextDrawnObserver gTextDrawnObserver = nullptr;
+
+// The rectangle's corners through the GUI matrix and the clip stack, as a bounding rectangle.
+Rectf Absolute(const Rectf& local) {
+  const GUIClipState& clip = GetGUIClipState();
+  const Vector2f a = clip.Unclip(Vector2f(local.x, local.y));
+  const Vector2f b = clip.Unclip(Vector2f(local.x + local.width, local.y + local.height));
+  return Rectf(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+void ReportTextDrawn(const Rectf& text, const Rectf& box, const GUITextLayout& layout,
+                     const GUIContentView& content) {
+  GUITextDrawn drawn;
+  drawn.text = Absolute(text);
+  drawn.box = Absolute(box);
+  const Font* font = layout.GetFont();
+  const float size = font != nullptr ? static_cast<float>(font->GetFontSize()) : 0.0f;
+  const GUIClipState& clip = GetGUIClipState();
+  const Vector2f foot = clip.Unclip(Vector2f(0, 0)), head = clip.Unclip(Vector2f(0, size));
+  drawn.pixelSize = std::hypot(head.x - foot.x, head.y - foot.y);
+  drawn.characters = content.text;
+  drawn.length = content.length;
+  gTextDrawnObserver(drawn);
+}
+
 constexpr float kTabSize = 16;
 constexpr float kUnwrappedMinimum = 32;
 
@@ -134,6 +159,8 @@ void GUIStyle::DrawBackground(const Rectf& rect, State state) const {
                  GetGUIBlendMaterial());
 }
 
+void SetGUITextDrawnObserver(GUITextDrawnObserver observer) { gTextDrawnObserver = observer; }
+
 void GUIStyle::DrawContent(const Rectf& r, const GUIContentView& content, State state) const {
   const Rectf c = padding.Remove(r);
   TextMeshGenerator2* entry = nullptr;
@@ -214,6 +241,7 @@ void GUIStyle::DrawContent(const Rectf& r, const GUIContentView& content, State 
   if (layout != nullptr && textRect.width > 0) {
     const Vector2f offset = layout->GetTextOffset(textRect);
     DrawGUIText(*entry, offset.x, offset.y, textColor);
+    if (gTextDrawnObserver != nullptr) ReportTextDrawn(textRect, r, *layout, content);
   }
   if (content.image != nullptr && imageRect.width > 0)
     DrawGUITexture(imageRect, content.image, ColorRGBA32(imageColor), GetGUIBlendMaterial());

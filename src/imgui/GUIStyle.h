@@ -34,6 +34,20 @@ struct GUIEdgeOffsets {
   }
 };
 
+// A text a style drew, in absolute GUI pixels (y down) after the GUI matrix: the laid-out text,
+// the rectangle of the control it was drawn in, and the font's size as drawn. What a check of the
+// screens reads (does every text fit its control and stay readable); no drawing depends on it.
+struct GUITextDrawn {
+  Rectf text;
+  Rectf box;
+  float pixelSize = 0;
+  const uint16_t* characters = nullptr;
+  int length = 0;
+};
+using GUITextDrawnObserver = void (*)(const GUITextDrawn&);
+// Sets (null: clears) the one observer of drawn texts.
+void SetGUITextDrawnObserver(GUITextDrawnObserver observer);
+
 // What a control shows: a text (may be empty) and an image (may be null).
 struct GUIContentView {
   const uint16_t* text = nullptr;

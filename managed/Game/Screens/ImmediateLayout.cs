@@ -13,6 +13,7 @@ public static class ImmediateLayout
     const float FontPixels = 16f;
     public const float SmallestScale = 10f / FontPixels;
     const float ScaleStep = 0.025f;
+    const float LineSlack = 2f;  // pixels the laid-out lines may stand taller than measured
     const string FitButtonStyle = "fit button";
     static readonly char[] WordBreaks = { ' ', '\n' };
 
@@ -33,19 +34,20 @@ public static class ImmediateLayout
         }
         float oneLine = style.CalcHeight(WordBreaks[0].ToString(), null, width);
         foreach (string word in text.Split(WordBreaks))
-            if (word.Length > 0 && style.CalcHeight(word, null, width) > oneLine)
+            if (word.Length > 0 && style.CalcHeight(word, null, width - LineSlack) > oneLine)
                 return false;
-        return style.CalcHeight(text, null, width) <= height;
+        return style.CalcHeight(text, null, width) <= height - LineSlack;
     }
 
     // The share of its size at which the text fits the rectangle: 1 when it fits as it is, else
-    // the largest that fits, never under SmallestScale (a text that does not fit even then is
-    // drawn at SmallestScale and runs over).
-    public static float FitScale(GUIStyle style, Rect r, string text)
+    // the largest that fits, never under SmallestScale (fits is false when not even that does).
+    public static float FitScale(GUIStyle style, Rect r, string text, out bool fits)
     {
+        fits = true;
         for (float scale = 1f; scale > SmallestScale; scale -= ScaleStep)
             if (Fits(style, r.width / scale, r.height / scale, text))
                 return scale;
+        fits = Fits(style, r.width / SmallestScale, r.height / SmallestScale, text);
         return SmallestScale;
     }
 
@@ -58,9 +60,27 @@ public static class ImmediateLayout
 
     // Draws through the GUI matrix scaled about the rectangle's centre, so that the control takes
     // the presses of r itself whatever the scale.
-    static bool Scaled(Rect r, string text, GUIStyle style, bool button)
+    enum Drawn
     {
-        float scale = FitScale(style, r, text);
+        Button,
+        Label,
+        Field
+    }
+
+    static bool Scaled(Rect r, string text, GUIStyle style, Drawn drawn)
+    {
+        bool fits;
+        float scale = FitScale(style, r, text, out fits);
+        // A single word too long even at the smallest size runs over its rectangle's edges a
+        // little rather than breaking in two or being cut.
+        bool wrapped = style.wordWrap;
+        TextClipping clipping = style.clipping;
+        bool runOver = !fits && text.IndexOfAny(WordBreaks) < 0;
+        if (runOver)
+        {
+            style.wordWrap = false;
+            style.clipping = TextClipping.Overflow;
+        }
         Matrix4x4 kept = GUI.matrix;
         if (scale < 1f)
         {
@@ -68,24 +88,37 @@ public static class ImmediateLayout
             r = Unscaled(r, scale);
         }
         bool pressed = false;
-        if (button)
+        if (drawn == Drawn.Button)
             pressed = GUI.Button(r, text, style);
-        else
+        else if (drawn == Drawn.Label)
             GUI.Label(r, text, style);
+        else
+            GUI.TextArea(r, text, style);
         GUI.matrix = kept;
+        if (runOver)
+        {
+            style.wordWrap = wrapped;
+            style.clipping = clipping;
+        }
         return pressed;
     }
 
     // A button whose label is wrapped and shrunk to fit; true in the event it was pressed.
     public static bool FitButton(Rect r, string text)
     {
-        return Scaled(r, text, FitButtonStyleOrButton(), true);
+        return Scaled(r, text, FitButtonStyleOrButton(), Drawn.Button);
     }
 
     // A label wrapped and shrunk to fit its rectangle.
     public static void FitLabel(Rect r, string text)
     {
-        Scaled(r, text, GUI.skin.label, false);
+        Scaled(r, text, GUI.skin.label, Drawn.Label);
+    }
+
+    // A display-only text field whose text wraps and shrinks to fit (what is typed is dropped).
+    public static void FitField(Rect r, string text)
+    {
+        Scaled(r, text, GUI.skin.textArea, Drawn.Field);
     }
 
     public static Rect Fraction(float x, float y, float width, float height)

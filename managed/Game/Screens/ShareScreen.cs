@@ -19,7 +19,7 @@ public class ShareScreen : MonoBehaviour
 
     void OnGUI()
     {
-        ImmediateLayout.ShowField(ImmediateLayout.Fraction(0.25f, 0.3f, 0.5f, 0.2f),
+        ImmediateLayout.FitField(ImmediateLayout.Fraction(0.25f, 0.3f, 0.5f, 0.2f),
                                   GameLiterals.ShareTwitterText + TwitterState + GameLiterals.ShareFacebookText +
                                       FacebookState);
         if (ImmediateLayout.BackButton()) return;

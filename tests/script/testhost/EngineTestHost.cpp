@@ -33,6 +33,7 @@
 #include "gfx/GraphicsCaps.h"
 #include "graphics/Transform.h"
 #include "guilayer/GUIText.h"
+#include "imgui/GUIStyle.h"
 #include "imgui/InputEvent.h"
 #include "imgui/TextMeshGenerator2.h"
 #include "input/InputManager.h"
@@ -421,6 +422,36 @@ MonoArray* Host_OpenedURLs() {
                                     static_cast<uintptr_t>(urls.size()));
   for (size_t i = 0; i < urls.size(); ++i)
     mono_array_setref(array, i, MonoStringNewFromCpp(urls[i]));
+  return array;
+}
+
+// The texts the GUI's styles drew since the last call (recording starts at the first call):
+// "x y width height rectX rectY rectWidth rectHeight pixelSize|text", absolute GUI pixels, y down.
+std::vector<std::u16string> g_GUITextsDrawn;
+
+void RecordGUITextDrawn(const GUITextDrawn& drawn) {
+  if (g_GUITextsDrawn.size() >= 4096) return;
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers, "%g %g %g %g %g %g %g %g %g|", drawn.text.x, drawn.text.y,
+                drawn.text.width, drawn.text.height, drawn.box.x, drawn.box.y, drawn.box.width,
+                drawn.box.height, drawn.pixelSize);
+  std::u16string line(numbers, numbers + std::strlen(numbers));
+  line.append(reinterpret_cast<const char16_t*>(drawn.characters), size_t(drawn.length));
+  g_GUITextsDrawn.push_back(std::move(line));
+}
+
+MonoArray* Host_GUITextsDrawn() {
+  SetGUITextDrawnObserver(RecordGUITextDrawn);
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(),
+                                    static_cast<uintptr_t>(g_GUITextsDrawn.size()));
+  for (size_t i = 0; i < g_GUITextsDrawn.size(); ++i) {
+    const std::u16string& line = g_GUITextsDrawn[i];
+    mono_array_setref(array, i,
+                      mono_string_new_utf16(mono_domain_get(),
+                                            reinterpret_cast<const mono_unichar2*>(line.data()),
+                                            static_cast<int32_t>(line.size())));
+  }
+  g_GUITextsDrawn.clear();
   return array;
 }
 
@@ -906,6 +937,7 @@ void RegisterEngineHostCalls() {
       KORVA_HOST_CALL("ReadLog", Host_ReadLog),
       KORVA_HOST_CALL("OpenedURLs", Host_OpenedURLs),
       KORVA_HOST_CALL("GUITextEntryCount", Host_GUITextEntryCount),
+      KORVA_HOST_CALL("GUITextsDrawn", Host_GUITextsDrawn),
       KORVA_HOST_CALL("GUIStyleRecordCount", Host_GUIStyleRecordCount),
       KORVA_HOST_CALL("ClearLog", Host_ClearLog),
       KORVA_HOST_CALL("SetTimeScale", Host_SetTimeScale),

@@ -1,7 +1,8 @@
 // The walk over the game's screens on the host's device: each screen is loaded and drawn, then
 // every control that takes a tap is hidden in turn and the frame drawn again, and what the
 // checker (check_screen_walk.py) compares is written down: the frames, each control's screen
-// rectangle, each text's rectangle with the panel it sits on, and each material's texture.
+// rectangle, each text's rectangle with the panel it sits on, each text the immediate-mode GUI
+// drew with the box it was placed in, and each material's texture.
 using System;
 using System.Collections.Generic;
 using System.Globalization;
@@ -224,8 +225,16 @@ namespace GameTests.Screens
             if (stop.setUp != null)
                 stop.setUp();
             EngineHost.StepFrames(stop.frames);
+            EngineHost.GUITextsDrawn();
+            EngineHost.StepFrames(1);
+            string[] guiTexts = EngineHost.GUITextsDrawn();
             manifest.AppendFormat("screen {0} {1} {2} {3}\n", stop.name, Screen.width, Screen.height,
                                   Capture(stop.name));
+            // The immediate-mode GUI's texts of one frame, each once.
+            var once = new HashSet<string>();
+            foreach (string drawn in guiTexts)
+                if (once.Add(drawn))
+                    manifest.AppendFormat("guitext {0}\n", drawn.Replace('\n', ' '));
             foreach (Renderer r in Object.FindObjectsOfType(typeof(Renderer)))
             {
                 if (!Shown(r))

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Reads a screen walk (walk.txt and its frames, ScreenWalk.cs) and fails on what a player would
 see wrong: a control whose rectangle looks the same with it hidden (nothing of it is drawn) or
-that lies partly off the screen, a
-text less than 10 pixels high, a text running past the screen or past the panel it sits on, a pixel of the missing-shader magenta,
-a material drawing the checker texture or none.
+that lies partly off the screen, a text less than 10 pixels high, a text running past the screen or
+past the panel it sits on, an immediate-mode GUI text larger than the control it was drawn in (so
+cut off or spilling over it), a pixel of the missing-shader magenta, a material drawing the
+checker texture or none.
 
   check_screen_walk.py WALK.txt
 """
@@ -87,6 +88,18 @@ def check(walk):
                     p0, q0, p1, q1 = (float(v) for v in panel.split())
                     if x0 < p0 - SLACK or y0 < q0 - SLACK or x1 > p1 + SLACK or y1 > q1 + SLACK:
                         faults.append("%s: the text %s (%r) runs past its panel" % (screen, name, text))
+            elif kind == "guitext":
+                numbers, _, text = rest.partition("|")
+                x, y, w, h, bx, by, bw, bh, size = (float(v) for v in numbers.split())
+                if size < SMALLEST_TEXT:
+                    faults.append("%s: the GUI text %r is drawn %.1f pixels high, less than %g"
+                                  % (screen, text, size, SMALLEST_TEXT))
+                if w > bw + SLACK or h > bh + SLACK:
+                    faults.append("%s: the GUI text %r (%g x %g) does not fit its control (%g x %g)"
+                                  % (screen, text, w, h, bw, bh))
+                if x < -SLACK or y < -SLACK or x + w > width + SLACK or y + h > height + SLACK:
+                    faults.append("%s: the GUI text %r runs past the screen: %g %g %g %g"
+                                  % (screen, text, x, y, x + w, y + h))
             elif kind == "control":
                 numbers, rest = rest.split(" ", 4)[:4], rest.split(" ", 4)[4]
                 x0, y0, x1, y1 = (float(v) for v in numbers)

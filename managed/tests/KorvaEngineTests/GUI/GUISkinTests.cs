@@ -153,7 +153,7 @@ namespace GUITests
             Assert.AreSame(skin.customStyles[0], fit);
             Assert.IsTrue(fit.wordWrap, "the fit button wraps its label");
             Assert.AreSame(button, fit.normal.background);
-            Assert.AreEqual(1, fit.padding.left);
+            Assert.AreEqual(2, fit.padding.left);
             Assert.AreEqual(2.0f, skin.settings.cursorFlashSpeed);
             Assert.AreSame(skin.button, skin.LookupStyle("Button"));
         }

@@ -167,6 +167,13 @@ namespace KorvaTestHost
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] OpenedURLs();
 
+        // The texts the immediate-mode GUI drew since the last call, recording from the first:
+        // "x y width height boxX boxY boxWidth boxHeight pixelSize|text" in screen pixels from the
+        // top left after the GUI matrix: the laid-out text, the rectangle of the control it was
+        // drawn in and the font's size as drawn.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] GUITextsDrawn();
+
         // The GUI's cached laid-out texts (each with its hidden mesh) alive now.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GUITextEntryCount();

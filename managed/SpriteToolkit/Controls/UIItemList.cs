@@ -1053,5 +1053,5 @@ public partial class UIItemList : MonoBehaviour, IUIObject, IDragDropObject
 
     public void DrawInvokeTargetEditor() {}
 
-    // The drag-and-drop members are stamped in from NeverDragged.cs.in by the build.
+    // Stamped in by the build (see ../CMakeLists.txt): NeverDragged.cs.in.
 }

@@ -3,7 +3,7 @@
 // object and its children and through state labels (no sprite, no overlays, no hidden flag).
 using KorvaEngine;
 
-public class UIMeshButton : UIMeshControl
+public partial class UIMeshButton : UIMeshControl
 {
     public enum ButtonState
     {
@@ -34,43 +34,9 @@ public class UIMeshButton : UIMeshControl
     protected ButtonState pendingState = ButtonState.Normal;
     protected bool started;
 
-    // The current state (read only).
-    public ButtonState ControlState
-    {
-        get { return buttonState; }
-    }
-
-    public EZTransition CurrentTransition
-    {
-        get { return currentTransition; }
-    }
-
     public override string[] GetStateNames()
     {
         return stateNames;
-    }
-
-    public override TransitionSet TransitionsOf(int index)
-    {
-        if (stateTransitions == null || index < 0 || index >= stateTransitions.Length) return null;
-        return stateTransitions[index];
-    }
-
-    public override TransitionSet[] TransitionSets
-    {
-        get { return stateTransitions; }
-        set { stateTransitions = value; }
-    }
-
-    public override string StateTextOf(int index)
-    {
-        return stateTexts[index];
-    }
-
-    public override void SetStateText(int index, string label)
-    {
-        stateTexts[index] = label;
-        if (index == (int)buttonState) ShowStateText(index);
     }
 
     // Enabling always puts the button back to Normal.
@@ -144,20 +110,7 @@ public class UIMeshButton : UIMeshControl
         if (changeHandlers != null) changeHandlers(this);
     }
 
-    // As the push button's: repeating, the firing record that ends the hold fires too.
-    bool Fires(PointerEventKind kind, ButtonState before)
-    {
-        if (!autoRepeat) return kind == fireOn;
-        if (buttonState == ButtonState.Pressed) return true;
-        return kind == fireOn && before == ButtonState.Pressed;
-    }
-
     // --- state changes ---
-
-    public void SetButtonState(ButtonState state)
-    {
-        SetButtonState(state, false);
-    }
 
     public virtual void SetButtonState(ButtonState state, bool instant)
     {
@@ -174,13 +127,6 @@ public class UIMeshButton : UIMeshControl
         if (instant) return;
         if (currentTransition != null) currentTransition.StopRunning();
         BeginTransition(state, old);
-    }
-
-    bool IntoPressedIsRunning()
-    {
-        EZTransition[] intoPressed = stateTransitions[(int)ButtonState.Pressed].list;
-        bool fromNormalOrHighlighted = currentTransition == intoPressed[0] || currentTransition == intoPressed[1];
-        return fromNormalOrHighlighted && currentTransition.IsRunning();
     }
 
     // The push button's table.
@@ -238,26 +184,6 @@ public class UIMeshButton : UIMeshControl
         if (collider == null) AddCollider();
     }
 
-    public override void OnEnable()
-    {
-        base.OnEnable();
-        if (!Application.isPlaying || !started) return;
-        buttonState = UnsetState;
-        SetButtonState(isEnabled ? ButtonState.Normal : ButtonState.Disabled, true);
-    }
-
-    public override void OnDisable()
-    {
-        base.OnDisable();
-        followUpPending = false;
-        if (!AnimationScheduler.Exists() || destroyed) return;
-        bool held = holdPressedTransition;
-        holdPressedTransition = false;
-        if (currentTransition != null && currentTransition.IsRunning()) currentTransition.StopRunningAtEnd();
-        holdPressedTransition = held;
-        currentTransition = null;
-    }
-
     // --- copying ---
 
     public override void CopyFrom(object source, int flags)
@@ -301,4 +227,6 @@ public class UIMeshButton : UIMeshControl
         holder.transform.rotation = rotation;
         return holder.AddComponent<UIMeshButton>();
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): PushButtonStates.cs.in.
 }

@@ -432,5 +432,5 @@ public abstract partial class UIMeshControl : MonoBehaviour, IUIObject, IControl
         return changed;
     }
 
-    // The drag-and-drop members are stamped in from DragDropForwarding.cs.in by the build.
+    // Stamped in by the build (see ../CMakeLists.txt): DragDropForwarding.cs.in.
 }

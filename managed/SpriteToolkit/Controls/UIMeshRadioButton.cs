@@ -2,7 +2,7 @@
 // states, shown only through transitions and state labels (no overlays, no highlight).
 using KorvaEngine;
 
-public class UIMeshRadioButton : UIMeshControl, IRadioMember
+public partial class UIMeshRadioButton : UIMeshControl, IRadioMember
 {
     protected RadioButtonGroup owningGroup;
     public string[] stateNames = (string[])ToolkitLiterals.Radio.StateNames.Clone();
@@ -23,12 +23,6 @@ public class UIMeshRadioButton : UIMeshControl, IRadioMember
 
     // --- value ---
 
-    public virtual bool Value
-    {
-        get { return checkedValue; }
-        set { SetChecked(value); }
-    }
-
     public void SetChecked(bool value)
     {
         bool old = checkedValue;
@@ -39,21 +33,6 @@ public class UIMeshRadioButton : UIMeshControl, IRadioMember
         if (old != value && changeHandlers != null) changeHandlers(this);
     }
 
-    public RadioButtonGroup OwningGroup
-    {
-        get { return owningGroup; }
-    }
-
-    public int CurrentState
-    {
-        get { return currentState; }
-    }
-
-    public EZTransition CurrentTransition
-    {
-        get { return currentTransition; }
-    }
-
     // --- groups ---
 
     public void JoinGroup(int id)
@@ -62,16 +41,6 @@ public class UIMeshRadioButton : UIMeshControl, IRadioMember
         owningGroup = RadioButtonGroup.Move(owningGroup, this, id);
         if (checkedValue)
             foreach (object member in owningGroup.OthersThan(this)) ((UIMeshRadioButton)member).Value = false;
-    }
-
-    public void JoinGroup(GameObject go)
-    {
-        JoinGroup(go.transform.GetInstanceID());
-    }
-
-    public void JoinGroup(Transform t)
-    {
-        JoinGroup(t.GetInstanceID());
     }
 
     // --- states ---
@@ -115,47 +84,9 @@ public class UIMeshRadioButton : UIMeshControl, IRadioMember
         currentState = UIRadioButton.DisabledState;
     }
 
-    public override bool IsEnabled
-    {
-        get { return isEnabled; }
-        set
-        {
-            isEnabled = value;
-            if (value)
-                ApplyState();
-            else
-                ShowDisabled();
-        }
-    }
-
     public override string[] GetStateNames()
     {
         return stateNames;
-    }
-
-    public override TransitionSet[] TransitionSets
-    {
-        get { return stateTransitions; }
-        set { stateTransitions = value; }
-    }
-
-    public override TransitionSet TransitionsOf(int index)
-    {
-        if (stateTransitions == null || index < 0 || index >= UIRadioButton.StateCount ||
-            index >= stateTransitions.Length)
-            return null;
-        return stateTransitions[index];
-    }
-
-    public override string StateTextOf(int index)
-    {
-        return stateTexts[index];
-    }
-
-    public override void SetStateText(int index, string label)
-    {
-        stateTexts[index] = label;
-        if (index == currentState) ShowStateText(index);
     }
 
     public override string Text
@@ -190,12 +121,6 @@ public class UIMeshRadioButton : UIMeshControl, IRadioMember
 
     // --- life cycle ---
 
-    public override void Awake()
-    {
-        base.Awake();
-        checkedValue = startChecked;
-    }
-
     public override void Start()
     {
         base.Start();
@@ -213,14 +138,6 @@ public class UIMeshRadioButton : UIMeshControl, IRadioMember
         SetChecked(checkedValue);
         Transform parent = transform.parent;
         JoinGroup(groupByParent && parent != null ? parent.GetInstanceID() : groupId);
-    }
-
-    public override void OnEnable()
-    {
-        base.OnEnable();
-        if (!refreshOnEnable) return;
-        ApplyState();
-        refreshOnEnable = false;
     }
 
     public override void OnDestroy()
@@ -271,4 +188,6 @@ public class UIMeshRadioButton : UIMeshControl, IRadioMember
         holder.transform.rotation = rotation;
         return holder.AddComponent<UIMeshRadioButton>();
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): RadioStates.cs.in.
 }

@@ -2,7 +2,7 @@
 // tap and shows the last state as its disabled look, through transitions and state labels.
 using KorvaEngine;
 
-public class UIMeshStateToggle : UIMeshControl, IToggleStateList
+public partial class UIMeshStateToggle : UIMeshControl, IToggleStateList
 {
     public string[] stateNames = {
         ToolkitLiterals.Toggle.FirstStateName,
@@ -24,77 +24,14 @@ public class UIMeshStateToggle : UIMeshControl, IToggleStateList
         get { return stateNames != null ? stateNames.Length : 0; }
     }
 
-    public int StateIndex
-    {
-        get { return stateIndex; }
-    }
-
     public string StateName
     {
         get { return stateNames[stateIndex]; }
     }
 
-    public EZTransition CurrentTransition
-    {
-        get { return currentTransition; }
-    }
-
     public override string[] GetStateNames()
     {
         return stateNames;
-    }
-
-    public override TransitionSet[] TransitionSets
-    {
-        get { return stateTransitions; }
-        set { stateTransitions = value; }
-    }
-
-    public override TransitionSet TransitionsOf(int index)
-    {
-        if (stateTransitions == null || index < 0 || index >= stateTransitions.Length) return null;
-        return stateTransitions[index];
-    }
-
-    protected override bool CopiesTransitionsAsNew
-    {
-        get { return true; }
-    }
-
-    public override string StateTextOf(int index)
-    {
-        return stateTexts[index];
-    }
-
-    public override void SetStateText(int index, string label)
-    {
-        stateTexts[index] = label;
-        if (index == stateIndex) ShowStateText(index);
-    }
-
-    public override bool IsEnabled
-    {
-        get { return isEnabled; }
-        set
-        {
-            isEnabled = value;
-            if (value)
-                SetToggleIndex(stateIndex);
-            else
-                ShowDisabled();
-        }
-    }
-
-    public override string Text
-    {
-        get { return base.Text; }
-        set
-        {
-            bool made = SetLabel(value);
-            if (!made || !Application.isPlaying) return;
-            foreach (TransitionSet set in stateTransitions)
-                foreach (EZTransition transition in set.list) transition.AddExtraSubject(textMesh.gameObject);
-        }
     }
 
     // --- stepping ---
@@ -286,4 +223,6 @@ public class UIMeshStateToggle : UIMeshControl, IToggleStateList
         holder.transform.rotation = rotation;
         return holder.AddComponent<UIMeshStateToggle>();
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): ToggleStates.cs.in.
 }

@@ -387,5 +387,5 @@ public abstract partial class UIPanelBase : MonoBehaviour, IUIObject, IControlCo
         ReleaseInput();
     }
 
-    // The drag-and-drop members are stamped in from NeverDragged.cs.in by the build.
+    // Stamped in by the build (see ../CMakeLists.txt): NeverDragged.cs.in.
 }

@@ -451,5 +451,5 @@ public partial class UIPanelSwitcher : MonoBehaviour, IUIObject, IControlContain
     public virtual void AddChangeHandler(ChangeHandler handler) { changeHandlers += handler; }
     public virtual void RemoveChangeHandler(ChangeHandler handler) { changeHandlers -= handler; }
 
-    // The drag-and-drop members are stamped in from NeverDragged.cs.in by the build.
+    // Stamped in by the build (see ../CMakeLists.txt): NeverDragged.cs.in.
 }

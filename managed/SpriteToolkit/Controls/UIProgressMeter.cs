@@ -3,7 +3,7 @@
 // part, cut from the left. Layer sprites follow either part. It takes no pointer input.
 using KorvaEngine;
 
-public class UIProgressMeter : UISpriteControl
+public partial class UIProgressMeter : UISpriteControl
 {
     public const int FilledState = 0;
     public const int EmptyState = 1;
@@ -34,18 +34,6 @@ public class UIProgressMeter : UISpriteControl
     public void UpdateProgress()
     {
         ChildSprite.Truncate(this, emptySprite, filledLayers, emptyLayers, progressValue);
-    }
-
-    public override AtlasAnimationSource[] States
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
-    public AtlasAnimationSource[] StateAnimations
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
     }
 
     // A meter has no transitions.
@@ -207,4 +195,6 @@ public class UIProgressMeter : UISpriteControl
         holder.transform.rotation = rotation;
         return holder.AddComponent<UIProgressMeter>();
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): AtlasStateList.cs.in.
 }

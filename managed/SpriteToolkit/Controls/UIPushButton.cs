@@ -4,7 +4,7 @@
 // change handlers.
 using KorvaEngine;
 
-public class UIPushButton : UISpriteControl
+public partial class UIPushButton : UISpriteControl
 {
     public enum ButtonState
     {
@@ -74,52 +74,6 @@ public class UIPushButton : UISpriteControl
     }
 
     // --- states ---
-
-    // The current state (read only).
-    public ButtonState ControlState
-    {
-        get { return buttonState; }
-    }
-
-    public EZTransition CurrentTransition
-    {
-        get { return currentTransition; }
-    }
-
-    public override AtlasAnimationSource[] States
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
-    public AtlasAnimationSource[] StateAnimations
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
-    public override TransitionSet[] TransitionSets
-    {
-        get { return stateTransitions; }
-        set { stateTransitions = value; }
-    }
-
-    public override TransitionSet TransitionsOf(int index)
-    {
-        if (stateTransitions == null || index < 0 || index >= stateTransitions.Length) return null;
-        return stateTransitions[index];
-    }
-
-    public override string StateTextOf(int index)
-    {
-        return stateTexts[index];
-    }
-
-    public override void SetStateText(int index, string label)
-    {
-        stateTexts[index] = label;
-        if (index == (int)buttonState) ShowStateText(index);
-    }
 
     public override bool IsEnabled
     {
@@ -208,22 +162,7 @@ public class UIPushButton : UISpriteControl
         if (changeHandlers != null) changeHandlers(this);
     }
 
-    // Repeating, the button fires on every record while it is held, and on the firing record
-    // that ends the hold: that record has already left Pressed by now, so the state it arrived
-    // in decides (else the firing record would never fire, nor play the click).
-    bool Fires(PointerEventKind kind, ButtonState before)
-    {
-        if (!autoRepeat) return kind == fireOn;
-        if (buttonState == ButtonState.Pressed) return true;
-        return kind == fireOn && before == ButtonState.Pressed;
-    }
-
     // --- state changes ---
-
-    public void SetButtonState(ButtonState state)
-    {
-        SetButtonState(state, false);
-    }
 
     public virtual void SetButtonState(ButtonState state, bool instant)
     {
@@ -244,13 +183,6 @@ public class UIPushButton : UISpriteControl
         ShowOverlays(index);
         if (currentTransition != null) currentTransition.StopRunning();
         BeginTransition(state, old, instant);
-    }
-
-    bool IntoPressedIsRunning()
-    {
-        EZTransition[] intoPressed = stateTransitions[(int)ButtonState.Pressed].list;
-        bool fromNormalOrHighlighted = currentTransition == intoPressed[0] || currentTransition == intoPressed[1];
-        return fromNormalOrHighlighted && currentTransition.IsRunning();
     }
 
     void ShowOverlays(int state)
@@ -407,26 +339,6 @@ public class UIPushButton : UISpriteControl
             overlay.SetState(now);
     }
 
-    public override void OnEnable()
-    {
-        base.OnEnable();
-        if (!Application.isPlaying || !started) return;
-        buttonState = UnsetState;
-        SetButtonState(isEnabled ? ButtonState.Normal : ButtonState.Disabled, true);
-    }
-
-    public override void OnDisable()
-    {
-        base.OnDisable();
-        followUpPending = false;
-        if (!AnimationScheduler.Exists() || destroyed) return;
-        bool held = holdPressedTransition;
-        holdPressedTransition = false;
-        if (currentTransition != null && currentTransition.IsRunning()) currentTransition.StopRunningAtEnd();
-        holdPressedTransition = held;
-        currentTransition = null;
-    }
-
     // --- copying ---
 
     public override void CopyFrom(SpriteRoot s, int flags)
@@ -470,4 +382,6 @@ public class UIPushButton : UISpriteControl
         holder.transform.rotation = rotation;
         return holder.AddComponent<UIPushButton>();
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): PushButtonStates.cs.in, AtlasStateList.cs.in.
 }

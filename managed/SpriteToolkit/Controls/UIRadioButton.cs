@@ -3,7 +3,7 @@
 // overlay sprites that also show hover and press looks.
 using KorvaEngine;
 
-public class UIRadioButton : UISpriteControl, IRadioMember
+public partial class UIRadioButton : UISpriteControl, IRadioMember
 {
     public const int CheckedState = 0;
     public const int UncheckedState = 1;
@@ -75,12 +75,6 @@ public class UIRadioButton : UISpriteControl, IRadioMember
 
     // --- value ---
 
-    public virtual bool Value
-    {
-        get { return checkedValue; }
-        set { SetChecked(value); }
-    }
-
     public virtual void SetChecked(bool value)
     {
         SetChecked(value, false);
@@ -102,24 +96,9 @@ public class UIRadioButton : UISpriteControl, IRadioMember
         foreach (object member in owningGroup.OthersThan(this)) ((UIRadioButton)member).Value = false;
     }
 
-    public RadioButtonGroup OwningGroup
-    {
-        get { return owningGroup; }
-    }
-
-    public int CurrentState
-    {
-        get { return currentState; }
-    }
-
     public int CurrentOverlayState
     {
         get { return currentOverlayState; }
-    }
-
-    public EZTransition CurrentTransition
-    {
-        get { return currentTransition; }
     }
 
     // --- groups ---
@@ -129,16 +108,6 @@ public class UIRadioButton : UISpriteControl, IRadioMember
         groupId = id;
         owningGroup = RadioButtonGroup.Move(owningGroup, this, id);
         if (checkedValue) ClearOthers();
-    }
-
-    public void JoinGroup(GameObject go)
-    {
-        JoinGroup(go.transform.GetInstanceID());
-    }
-
-    public void JoinGroup(Transform t)
-    {
-        JoinGroup(t.GetInstanceID());
     }
 
     protected int StartGroupKey()
@@ -232,55 +201,6 @@ public class UIRadioButton : UISpriteControl, IRadioMember
         currentState = DisabledState;
     }
 
-    public override bool IsEnabled
-    {
-        get { return isEnabled; }
-        set
-        {
-            isEnabled = value;
-            if (value)
-                ApplyState();
-            else
-                ShowDisabled();
-        }
-    }
-
-    public override AtlasAnimationSource[] States
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
-    public AtlasAnimationSource[] StateAnimations
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
-    public override TransitionSet[] TransitionSets
-    {
-        get { return stateTransitions; }
-        set { stateTransitions = value; }
-    }
-
-    public override TransitionSet TransitionsOf(int index)
-    {
-        if (stateTransitions == null || index < 0 || index >= StateCount || index >= stateTransitions.Length)
-            return null;
-        return stateTransitions[index];
-    }
-
-    public override string StateTextOf(int index)
-    {
-        return stateTexts[index];
-    }
-
-    public override void SetStateText(int index, string label)
-    {
-        stateTexts[index] = label;
-        if (index == currentState) ShowStateText(index);
-    }
-
     // The first frame of the value's state animation.
     public override StoredFrame DefaultFrame
     {
@@ -336,12 +256,6 @@ public class UIRadioButton : UISpriteControl, IRadioMember
 
     // --- life cycle ---
 
-    public override void Awake()
-    {
-        base.Awake();
-        checkedValue = startChecked;
-    }
-
     public override void Start()
     {
         if (started) return;
@@ -393,14 +307,6 @@ public class UIRadioButton : UISpriteControl, IRadioMember
             overlay.SetState(now);
     }
 
-    public override void OnEnable()
-    {
-        base.OnEnable();
-        if (!refreshOnEnable) return;
-        ApplyState();
-        refreshOnEnable = false;
-    }
-
     public override void OnDestroy()
     {
         base.OnDestroy();
@@ -449,4 +355,6 @@ public class UIRadioButton : UISpriteControl, IRadioMember
         holder.transform.rotation = rotation;
         return holder.AddComponent<UIRadioButton>();
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): RadioStates.cs.in, AtlasStateList.cs.in.
 }

@@ -4,7 +4,7 @@
 // hears from after each drag step.
 using KorvaEngine;
 
-public class UISliderBar : UISpriteControl
+public partial class UISliderBar : UISpriteControl
 {
     public const int FilledState = 0;
     public const int EmptyState = 1;
@@ -233,18 +233,6 @@ public class UISliderBar : UISpriteControl
 
     // --- states ---
 
-    public override AtlasAnimationSource[] States
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
-    public AtlasAnimationSource[] StateAnimations
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
     public override TransitionSet[] TransitionSets
     {
         get { return stateTransitions; }
@@ -384,4 +372,6 @@ public class UISliderBar : UISpriteControl
         holder.transform.rotation = rotation;
         return holder.AddComponent<UISliderBar>();
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): AtlasStateList.cs.in.
 }

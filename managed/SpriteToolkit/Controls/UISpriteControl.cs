@@ -798,5 +798,5 @@ public abstract partial class UISpriteControl : AtlasSpriteBase, IUIObject, ICon
         return controlMirror.Differs(this);
     }
 
-    // The drag-and-drop members are stamped in from DragDropForwarding.cs.in by the build.
+    // Stamped in by the build (see ../CMakeLists.txt): DragDropForwarding.cs.in.
 }

@@ -3,7 +3,7 @@
 // sprites follow the state and show hover and press looks.
 using KorvaEngine;
 
-public class UIStateToggle : UISpriteControl, IToggleStateList
+public partial class UIStateToggle : UISpriteControl, IToggleStateList
 {
     public AtlasAnimationSource[] stateAnimations = {
         new AtlasAnimationSource(ToolkitLiterals.Toggle.FirstStateName),
@@ -42,84 +42,9 @@ public class UIStateToggle : UISpriteControl, IToggleStateList
         get { return stateAnimations != null ? stateAnimations.Length : 0; }
     }
 
-    public int StateIndex
-    {
-        get { return stateIndex; }
-    }
-
     public string StateName
     {
         get { return stateAnimations[stateIndex].name; }
-    }
-
-    public EZTransition CurrentTransition
-    {
-        get { return currentTransition; }
-    }
-
-    public override AtlasAnimationSource[] States
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
-    public AtlasAnimationSource[] StateAnimations
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
-    public override TransitionSet[] TransitionSets
-    {
-        get { return stateTransitions; }
-        set { stateTransitions = value; }
-    }
-
-    public override TransitionSet TransitionsOf(int index)
-    {
-        if (stateTransitions == null || index < 0 || index >= stateTransitions.Length) return null;
-        return stateTransitions[index];
-    }
-
-    protected override bool CopiesTransitionsAsNew
-    {
-        get { return true; }
-    }
-
-    public override string StateTextOf(int index)
-    {
-        return stateTexts[index];
-    }
-
-    public override void SetStateText(int index, string label)
-    {
-        stateTexts[index] = label;
-        if (index == stateIndex) ShowStateText(index);
-    }
-
-    public override bool IsEnabled
-    {
-        get { return isEnabled; }
-        set
-        {
-            isEnabled = value;
-            if (value)
-                SetToggleIndex(stateIndex);
-            else
-                ShowDisabled();
-        }
-    }
-
-    public override string Text
-    {
-        get { return base.Text; }
-        set
-        {
-            bool made = SetLabel(value);
-            if (!made || !Application.isPlaying) return;
-            foreach (TransitionSet set in stateTransitions)
-                foreach (EZTransition transition in set.list) transition.AddExtraSubject(textMesh.gameObject);
-        }
     }
 
     // The default animation is defaultState's; its first frame the default frame.
@@ -435,4 +360,6 @@ public class UIStateToggle : UISpriteControl, IToggleStateList
         holder.transform.rotation = rotation;
         return holder.AddComponent<UIStateToggle>();
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): ToggleStates.cs.in, AtlasStateList.cs.in.
 }

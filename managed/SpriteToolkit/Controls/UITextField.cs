@@ -10,7 +10,7 @@ public delegate string TextValidationHandler(UITextField field, string text);
 // The field received its focus pointer event.
 public delegate void TextFieldFocusHandler(UITextField field);
 
-public class UITextField : UISpriteControl, IKeyFocusable
+public partial class UITextField : UISpriteControl, IKeyFocusable
 {
     public const int FieldState = 0;
     public const int CaretState = 1;
@@ -551,18 +551,6 @@ public class UITextField : UISpriteControl, IKeyFocusable
 
     // --- states ---
 
-    public override AtlasAnimationSource[] States
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
-    public AtlasAnimationSource[] StateAnimations
-    {
-        get { return stateAnimations; }
-        set { stateAnimations = value; }
-    }
-
     public override TransitionSet[] TransitionSets
     {
         get { return stateTransitions; }
@@ -735,4 +723,6 @@ public class UITextField : UISpriteControl, IKeyFocusable
         holder.transform.rotation = rotation;
         return (UITextField)holder.AddComponent(typeof(UITextField));
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): AtlasStateList.cs.in.
 }

@@ -45,12 +45,6 @@ public abstract partial class UIMeshControl : MonoBehaviour, IUIObject, IControl
 
     // --- the label and the collider ---
 
-    public virtual string Text
-    {
-        get { return text; }
-        set { SetLabel(value); }
-    }
-
     // Sets the label and answers whether this call made the text mesh.
     protected bool SetLabel(string value)
     {
@@ -75,16 +69,6 @@ public abstract partial class UIMeshControl : MonoBehaviour, IUIObject, IControl
         text = textMesh.Text;
         if (fitColliderToText) RefitCollider();
         return made;
-    }
-
-    public virtual bool FitColliderToText
-    {
-        get { return fitColliderToText; }
-        set
-        {
-            fitColliderToText = value;
-            RefitCollider();
-        }
     }
 
     public virtual void AddCollider()
@@ -113,26 +97,7 @@ public abstract partial class UIMeshControl : MonoBehaviour, IUIObject, IControl
         box.isTrigger = true;
     }
 
-    // Shows the state's label unless it keeps the current one (or is empty while there is none).
-    public void ShowStateText(int state)
-    {
-        string label = StateTextOf(state);
-        if (ControlPlumbing.ShowsStateText(label, textMesh)) Text = label;
-    }
-
     // --- pointers ---
-
-    public virtual bool IsEnabled
-    {
-        get { return isEnabled; }
-        set { isEnabled = value; }
-    }
-
-    public virtual bool ReleaseOnDisable
-    {
-        get { return releaseOnDisable; }
-        set { releaseOnDisable = value; }
-    }
 
     public virtual IControlContainer Container
     {
@@ -145,57 +110,9 @@ public abstract partial class UIMeshControl : MonoBehaviour, IUIObject, IControl
         }
     }
 
-    // The container is accepted when it is the nearest ancestor carrying a container component.
-    public bool AcceptContainer(IControlContainer candidate)
-    {
-        if (!ControlPlumbing.IsNearestContainer(transform, candidate, typeof(IControlContainer))) return false;
-        Container = candidate;
-        return true;
-    }
-
-    public virtual bool TakesFocus()
-    {
-        return false;
-    }
-
     public IUIObject ControlFor(ref POINTER_INFO ptr)
     {
         return this;
-    }
-
-    public virtual void SetInputHandler(InputHandler handler)
-    {
-        inputHandlers = handler;
-    }
-
-    public virtual void AddInputHandler(InputHandler handler)
-    {
-        inputHandlers += handler;
-    }
-
-    public virtual void RemoveInputHandler(InputHandler handler)
-    {
-        inputHandlers -= handler;
-    }
-
-    public virtual void SetChangeHandler(ChangeHandler handler)
-    {
-        changeHandlers = handler;
-    }
-
-    public virtual void AddChangeHandler(ChangeHandler handler)
-    {
-        changeHandlers += handler;
-    }
-
-    public virtual void RemoveChangeHandler(ChangeHandler handler)
-    {
-        changeHandlers -= handler;
-    }
-
-    public virtual void ReceivePointer(POINTER_INFO ptr)
-    {
-        ReceivePointer(ref ptr);
     }
 
     // What every mesh control does last with a record: its container hears of it, marked relayed.
@@ -376,26 +293,6 @@ public abstract partial class UIMeshControl : MonoBehaviour, IUIObject, IControl
         return new StateDescription(null, TransitionsOf(index), StateTextOf(index));
     }
 
-    public virtual void DrawInvokeTargetEditor()
-    {
-    }
-
-    public virtual int DrawStateListEditor(int state)
-    {
-        return 0;
-    }
-
-    public virtual int DrawStateNameEditor(int state)
-    {
-        return 0;
-    }
-
-    public object UserData
-    {
-        get { return userData; }
-        set { userData = value; }
-    }
-
     // --- the edit-time check ---
 
     public virtual void OnDrawGizmos()
@@ -432,5 +329,5 @@ public abstract partial class UIMeshControl : MonoBehaviour, IUIObject, IControl
         return changed;
     }
 
-    // Stamped in by the build (see ../CMakeLists.txt): DragDropForwarding.cs.in.
+    // Stamped in by the build (see ../CMakeLists.txt): DragDropForwarding.cs.in, ControlCommon.cs.in.
 }

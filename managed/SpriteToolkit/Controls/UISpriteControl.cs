@@ -104,50 +104,11 @@ public abstract partial class UISpriteControl : AtlasSpriteBase, IUIObject, ICon
         return new StateDescription(shown, TransitionsOf(state), StateTextOf(state));
     }
 
-    public virtual void DrawInvokeTargetEditor()
-    {
-    }
-
-    public virtual int DrawStateNameEditor(int state)
-    {
-        return 0;
-    }
-
-    public virtual int DrawStateListEditor(int state)
-    {
-        return 0;
-    }
-
-    public object UserData
-    {
-        get { return userData; }
-        set { userData = value; }
-    }
-
-    // Shows the state's label unless it keeps the current one (or is empty while there is none).
-    public void ShowStateText(int state)
-    {
-        string label = StateTextOf(state);
-        if (ControlPlumbing.ShowsStateText(label, textMesh)) Text = label;
-    }
-
     // --- pointers ---
 
     public virtual IUIObject ControlFor(ref POINTER_INFO ptr)
     {
         return this;
-    }
-
-    public virtual bool IsEnabled
-    {
-        get { return isEnabled; }
-        set { isEnabled = value; }
-    }
-
-    public virtual bool ReleaseOnDisable
-    {
-        get { return releaseOnDisable; }
-        set { releaseOnDisable = value; }
     }
 
     // Moving the control's overlays and label along with it between containers.
@@ -180,24 +141,6 @@ public abstract partial class UISpriteControl : AtlasSpriteBase, IUIObject, ICon
             }
         }
         if (textMesh != null) act(textMesh.gameObject);
-    }
-
-    // The container is accepted when it is the nearest ancestor carrying a container component.
-    public bool AcceptContainer(IControlContainer candidate)
-    {
-        if (!ControlPlumbing.IsNearestContainer(transform, candidate, typeof(IControlContainer))) return false;
-        Container = candidate;
-        return true;
-    }
-
-    public virtual bool TakesFocus()
-    {
-        return false;
-    }
-
-    public virtual void ReceivePointer(POINTER_INFO ptr)
-    {
-        ReceivePointer(ref ptr);
     }
 
     // What every control does last with a record: its container hears of it, marked relayed.
@@ -253,43 +196,7 @@ public abstract partial class UISpriteControl : AtlasSpriteBase, IUIObject, ICon
         return -1;
     }
 
-    public virtual void SetInputHandler(InputHandler handler)
-    {
-        inputHandlers = handler;
-    }
-
-    public virtual void AddInputHandler(InputHandler handler)
-    {
-        inputHandlers += handler;
-    }
-
-    public virtual void RemoveInputHandler(InputHandler handler)
-    {
-        inputHandlers -= handler;
-    }
-
-    public virtual void SetChangeHandler(ChangeHandler handler)
-    {
-        changeHandlers = handler;
-    }
-
-    public virtual void AddChangeHandler(ChangeHandler handler)
-    {
-        changeHandlers += handler;
-    }
-
-    public virtual void RemoveChangeHandler(ChangeHandler handler)
-    {
-        changeHandlers -= handler;
-    }
-
     // --- the label ---
-
-    public virtual string Text
-    {
-        get { return text; }
-        set { SetLabel(value); }
-    }
 
     // Sets the label and answers whether this call made the text mesh.
     protected bool SetLabel(string value)
@@ -323,16 +230,6 @@ public abstract partial class UISpriteControl : AtlasSpriteBase, IUIObject, ICon
         textMesh.ViewCamera = ViewCamera;
         if (Application.isPlaying) textMesh.SetPersistent(persistent);
         textMesh.Init();
-    }
-
-    public virtual bool FitColliderToText
-    {
-        get { return fitColliderToText; }
-        set
-        {
-            fitColliderToText = value;
-            RefitCollider();
-        }
     }
 
     // --- the collider and the outer edges ---
@@ -798,5 +695,5 @@ public abstract partial class UISpriteControl : AtlasSpriteBase, IUIObject, ICon
         return controlMirror.Differs(this);
     }
 
-    // Stamped in by the build (see ../CMakeLists.txt): DragDropForwarding.cs.in.
+    // Stamped in by the build (see ../CMakeLists.txt): DragDropForwarding.cs.in, ControlCommon.cs.in.
 }

@@ -1,8 +1,10 @@
 // What the two OpenGL ES devices share: the render-state objects and the GL state they filter the
 // same way through their shadow record (raster and depth state, front face, viewport, scissor, the
-// active texture unit, clearing), and the recording of immediate-mode vertices. State is the
+// active texture unit, clearing), the recording of immediate-mode vertices, and the buffers' life
+// (mesh buffers on the device's list, the one streaming buffer made on first need). State is the
 // device's shadow record, with the fields these use; a batch of Vertex records is drawn
-// (ImmediateEnd) once it holds more than FlushAfter vertices and ends on a whole primitive.
+// (ImmediateEnd) once it holds more than FlushAfter vertices and ends on a whole primitive;
+// MeshBuffer and StreamBuffer are the device's VBO and DynamicVBO kinds, made from the device.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +15,28 @@
 #include "gfx/GLFunctions.h"
 #include "gfx/GfxDevice.h"
 #include "gfx/RenderStateCache.h"
+#include "gfx/VBO.h"
 
-template <class State, class Vertex, size_t FlushAfter>
+template <class State, class Vertex, size_t FlushAfter, class MeshBuffer, class StreamBuffer>
 class GfxDeviceGLESCommon : public GfxDevice {
  public:
+  VBO* CreateVBO() override {
+    MeshBuffer* vbo = new MeshBuffer(*this);
+    m_VBOList.push_back(vbo->GetListNode());
+    return vbo;
+  }
+
+  void DeleteVBO(VBO* vbo) override {
+    if (vbo == nullptr) return;
+    vbo->GetListNode().RemoveFromList();
+    delete vbo;
+  }
+
+  DynamicVBO& GetDynamicVBO() override {
+    if (m_DynamicVBO == nullptr) m_DynamicVBO = new StreamBuffer(*this);
+    return *m_DynamicVBO;
+  }
+
   DeviceBlendState* CreateBlendState(const GfxBlendState& state) override {
     return m_StateObjects.Blend(state);
   }
@@ -185,6 +205,18 @@ class GfxDeviceGLESCommon : public GfxDevice {
     gGL.FrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW);
   }
 
+  // Makes every mesh buffer's GL objects again on a new context (the streaming buffer is the
+  // device's own business: one keeps it, the other makes it again).
+  void RecreateMeshBuffers() {
+    for (auto it = m_VBOList.begin(); it != m_VBOList.end(); ++it) (*it)->Recreate();
+  }
+
+  // The device's destructor calls this where its GL objects go.
+  void DeleteStreamBuffer() {
+    delete m_DynamicVBO;
+    m_DynamicVBO = nullptr;
+  }
+
   void ActivateTextureUnit(int unit) {
     if (unit != m_State.activeTextureUnit) {
       gGL.ActiveTexture(GL_TEXTURE0 + unit);
@@ -194,6 +226,7 @@ class GfxDeviceGLESCommon : public GfxDevice {
 
   State m_State;
   RenderStateCache m_StateObjects;
+  StreamBuffer* m_DynamicVBO = nullptr;
   const DeviceBlendState* m_CurrBlendState = nullptr;
   const DeviceDepthState* m_CurrDepthState = nullptr;
   const DeviceStencilState* m_CurrStencilState = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "gfx/GLFunctions.h"
+
 namespace {
 const int kChannelSizes[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};
 }
@@ -47,5 +49,37 @@ void FillQuadIndices(uint16_t* out, int quads) {
     out[3] = v + 2;
     out[4] = v + 3;
     out[5] = v;
+  }
+}
+
+void DynamicVBO::BeginChunk(uint32_t channelMask, DynamicVBORenderMode mode) {
+  m_LendedChunk = true;
+  m_RenderMode = mode;
+  m_LastChunkShaderChannelMask = channelMask;
+  m_LastChunkStride = static_cast<uint32_t>(GetVertexStride(channelMask));
+}
+
+bool DynamicVBO::EndChunk(uint32_t verticesWritten, uint32_t indicesWritten) {
+  m_LendedChunk = false;
+  m_LastChunkVertices = verticesWritten;
+  m_LastChunkIndices = indicesWritten;
+  const bool indexed =
+      m_RenderMode == kDrawIndexedTriangles || m_RenderMode == kDrawIndexedTriangleStrip;
+  if (verticesWritten == 0 || (indexed && indicesWritten == 0)) {
+    m_LastChunkShaderChannelMask = 0;
+    return false;
+  }
+  return true;
+}
+
+void DynamicVBO::LayOutChunkChannels(const uint8_t* base) {
+  size_t offset = 0;
+  for (int c = 0; c < kShaderChannelCount; ++c) {
+    if (m_LastChunkShaderChannelMask & (1u << c)) {
+      m_ChannelPointers[c] = GLVertexPointer(base, offset);
+      offset += GetVertexChannelSize(c);
+    } else {
+      m_ChannelPointers[c] = nullptr;
+    }
   }
 }

@@ -50,6 +50,27 @@ void InterleaveVertexData(const VertexBufferData& buffer, uint8_t* out);
 // Fills quads × 6 indices: quad q with first vertex v = 4q gives v+1, v+2, v, v+2, v+3, v.
 void FillQuadIndices(uint16_t* out, int quads);
 
+// Calls feed(unit, channel) for every texture unit below units whose coordinates the device
+// generates from the positions (first) or the normals, where the bound channels read that source:
+// the fixed-function texgen inputs both GLES devices wire as three-float texture coordinates.
+template <class Device, class Feed>
+void ForEachTexGenFeed(const Device& device, const ChannelBindings& channels, int units,
+                       Feed feed) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool positions = pass == 0;
+    const int channel = positions ? kShaderChannelVertex : kShaderChannelNormal;
+    if (!(positions ? device.IsPositionRequiredForTexGen() : device.IsNormalRequiredForTexGen()))
+      continue;
+    if (!(channels.sourceMask & (1u << channel))) continue;
+    for (int unit = 0; unit < units; ++unit) {
+      if (!(positions ? device.IsPositionRequiredForTexGenUnit(unit)
+                      : device.IsNormalRequiredForTexGenUnit(unit)))
+        continue;
+      feed(unit, channel);
+    }
+  }
+}
+
 class VBO {
  public:
   VBO() : m_ListNode(this) {}
@@ -115,6 +136,17 @@ class DynamicVBO {
   bool IsChunkLent() const { return m_LendedChunk; }
 
  protected:
+  // The start of every lending: the chunk's mode, channels and stride.
+  void BeginChunk(uint32_t channelMask, DynamicVBORenderMode mode);
+  // The end of every lending. False when the chunk draws nothing (no vertices, or an indexed
+  // chunk without indices); its channels are then cleared, so DrawChunk skips it.
+  bool EndChunk(uint32_t verticesWritten, uint32_t indicesWritten);
+  // Points each written channel into the chunk's interleaved vertices, which start at base (null
+  // for a bound buffer object: the pointers are then offsets into it).
+  void LayOutChunkChannels(const uint8_t* base);
+
+  DynamicVBORenderMode m_RenderMode = kDrawIndexedTriangles;
+  void* m_ChannelPointers[kShaderChannelCount] = {};
   uint32_t m_LastChunkShaderChannelMask = 0;
   uint32_t m_LastChunkStride = 0;
   uint32_t m_LastChunkVertices = 0;

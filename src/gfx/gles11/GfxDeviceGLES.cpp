@@ -75,7 +75,7 @@ GfxDeviceGLES::GfxDeviceGLES() : GfxDeviceGLESCommon(kCompareGL, kStencilOpGL) {
   m_UsesHalfTexelOffset = false;
 }
 
-GfxDeviceGLES::~GfxDeviceGLES() { delete m_DynamicVBO; }
+GfxDeviceGLES::~GfxDeviceGLES() { DeleteStreamBuffer(); }
 
 void GfxDeviceGLES::InvalidateState() {
   m_FogParams.mode = -1;
@@ -638,24 +638,7 @@ void GfxDeviceGLES::BeforeDrawCall(bool) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Buffers, textures, frames
-
-VBO* GfxDeviceGLES::CreateVBO() {
-  GLESVBO* vbo = new GLESVBO(*this);
-  m_VBOList.push_back(vbo->GetListNode());
-  return vbo;
-}
-
-void GfxDeviceGLES::DeleteVBO(VBO* vbo) {
-  if (vbo == nullptr) return;
-  vbo->GetListNode().RemoveFromList();
-  delete vbo;
-}
-
-DynamicVBO& GfxDeviceGLES::GetDynamicVBO() {
-  if (m_DynamicVBO == nullptr) m_DynamicVBO = new DynamicGLESVBO(*this);
-  return *m_DynamicVBO;
-}
+// Render targets, textures, frames
 
 unsigned GfxDeviceGLES::GetOffscreenFramebuffer() {
   if (m_State.offscreenFramebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
@@ -740,7 +723,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
 void GfxDeviceGLES::FinishRendering() { gGL.Finish(); }
 
 void GfxDeviceGLES::ResetDevice() {
-  for (auto it = m_VBOList.begin(); it != m_VBOList.end(); ++it) (*it)->Recreate();
+  RecreateMeshBuffers();
   GetDynamicVBO().Recreate();
   if (ReloadDeviceResourcesFunc reload = GetReloadDeviceResourcesFunc()) reload(7);
   // GL is at its defaults on the new context: the state objects applied before are not, and the

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "gfx/GfxDeviceGLESCommon.h"
-
-class DynamicGLESVBO;
+#include "gfx/gles11/VBOGLES.h"
 struct DeviceCaps;
 
 struct TextureUnitStateGLES {
@@ -66,7 +65,8 @@ struct ImmediateVertexGLES {
 };
 static_assert(sizeof(ImmediateVertexGLES) == 92, "immediate vertices are 92 bytes");
 
-class GfxDeviceGLES : public GfxDeviceGLESCommon<DeviceStateGLES, ImmediateVertexGLES, 251> {
+class GfxDeviceGLES : public GfxDeviceGLESCommon<DeviceStateGLES, ImmediateVertexGLES, 251, GLESVBO,
+                                                 DynamicGLESVBO> {
  public:
   GfxDeviceGLES();
   ~GfxDeviceGLES() override;
@@ -112,10 +112,6 @@ class GfxDeviceGLES : public GfxDeviceGLESCommon<DeviceStateGLES, ImmediateVerte
   void SetAmbient(const float color[4]) override;
   void EnableFog(const FogParams& fog) override;
   void DisableFog() override;
-
-  VBO* CreateVBO() override;
-  void DeleteVBO(VBO* vbo) override;
-  DynamicVBO& GetDynamicVBO() override;
 
   RenderSurfaceHandle CreateRenderColorSurface(int textureID, int width, int height, int format,
                                                unsigned flags) override;
@@ -168,7 +164,6 @@ class GfxDeviceGLES : public GfxDeviceGLESCommon<DeviceStateGLES, ImmediateVerte
   void ApplyCombiner(int unit, uint32_t color, uint32_t alpha);
 
   Matrix4x4f m_World, m_View, m_Projection;
-  DynamicGLESVBO* m_DynamicVBO = nullptr;
 
   std::vector<uint16_t> m_QuadIndices;
 };

@@ -95,21 +95,11 @@ void SetupClientArraysGLES(GfxDevice& device, const ChannelBindings& channels,
     if (on) enabled |= 1u << target;
   }
   gEnabledArrays = enabled;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool positions = pass == 0;
-    const int channel = positions ? kShaderChannelVertex : kShaderChannelNormal;
-    if (!(positions ? device.IsPositionRequiredForTexGen() : device.IsNormalRequiredForTexGen()))
-      continue;
-    if (!(channels.sourceMask & (1u << channel))) continue;
-    for (int unit = 0; unit < Units(); ++unit) {
-      if (!(positions ? device.IsPositionRequiredForTexGenUnit(unit)
-                      : device.IsNormalRequiredForTexGenUnit(unit)))
-        continue;
-      const int target = kVertexCompTexCoord0 + unit;
-      PointTexCoords(unit, true, was(target), 3, GL_FLOAT, stride, pointers[channel]);
-      gEnabledArrays |= 1u << target;
-    }
-  }
+  ForEachTexGenFeed(device, channels, Units(), [&](int unit, int channel) {
+    const int target = kVertexCompTexCoord0 + unit;
+    PointTexCoords(unit, true, was(target), 3, GL_FLOAT, stride, pointers[channel]);
+    gEnabledArrays |= 1u << target;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,10 +278,7 @@ void DynamicGLESVBO::ResetChunk() {
 
 bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices,
                               DynamicVBORenderMode mode, void** outVertices, void** outIndices) {
-  m_LendedChunk = true;
-  m_RenderMode = mode;
-  m_LastChunkShaderChannelMask = channelMask;
-  m_LastChunkStride = static_cast<uint32_t>(GetVertexStride(channelMask));
+  BeginChunk(channelMask, mode);
   const size_t bytes =
       (static_cast<size_t>(maxVertices != 0 ? maxVertices : 8) * m_LastChunkStride + 7) / 8 * 8;
   if (m_VertexBlock.size() < bytes) m_VertexBlock.resize(bytes);
@@ -304,24 +291,7 @@ bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32
 }
 
 void DynamicGLESVBO::ReleaseChunk(uint32_t verticesWritten, uint32_t indicesWritten) {
-  m_LendedChunk = false;
-  m_LastChunkVertices = verticesWritten;
-  m_LastChunkIndices = indicesWritten;
-  const bool indexed =
-      m_RenderMode == kDrawIndexedTriangles || m_RenderMode == kDrawIndexedTriangleStrip;
-  if (verticesWritten == 0 || (indexed && indicesWritten == 0)) {
-    m_LastChunkShaderChannelMask = 0;
-    return;
-  }
-  size_t offset = 0;
-  for (int c = 0; c < kShaderChannelCount; ++c) {
-    if (m_LastChunkShaderChannelMask & (1u << c)) {
-      m_ChannelPointers[c] = m_VertexBlock.data() + offset;
-      offset += GetVertexChannelSize(c);
-    } else {
-      m_ChannelPointers[c] = nullptr;
-    }
-  }
+  if (EndChunk(verticesWritten, indicesWritten)) LayOutChunkChannels(m_VertexBlock.data());
 }
 
 void DynamicGLESVBO::DrawChunk(const ChannelBindings& channels, uint32_t triangleCount) {

@@ -66,8 +66,6 @@ class DynamicGLESVBO : public DynamicVBO {
 
  private:
   GfxDevice& m_Device;
-  DynamicVBORenderMode m_RenderMode = kDrawIndexedTriangles;
-  void* m_ChannelPointers[kShaderChannelCount] = {};
   std::vector<uint16_t> m_QuadIndices;
   std::vector<uint8_t> m_VertexBlock;
   std::vector<uint16_t> m_IndexBlock;

@@ -101,7 +101,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20() {
   // The fixed-function programs were compiled on this device's context: a later device (on
   // another context) compiles its own.
   if (gProgramHooks.resetProgramCaches != nullptr) gProgramHooks.resetProgramCaches();
-  delete m_DynamicVBO;
+  DeleteStreamBuffer();
   if (m_QuadIndexBuffer != 0) gGL.DeleteBuffers(1, &m_QuadIndexBuffer);
   if (m_State.auxFramebuffer != 0) gGL.DeleteFramebuffers(1, &m_State.auxFramebuffer);
 }
@@ -745,26 +745,6 @@ void GfxDeviceGLES20::UploadBuiltinMatrices() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Buffers
-
-VBO* GfxDeviceGLES20::CreateVBO() {
-  GLES2VBO* vbo = new GLES2VBO(*this);
-  m_VBOList.push_back(vbo->GetListNode());
-  return vbo;
-}
-
-void GfxDeviceGLES20::DeleteVBO(VBO* vbo) {
-  if (vbo == nullptr) return;
-  vbo->GetListNode().RemoveFromList();
-  delete vbo;
-}
-
-DynamicVBO& GfxDeviceGLES20::GetDynamicVBO() {
-  if (m_DynamicVBO == nullptr) m_DynamicVBO = new DynamicGLES2VBO(*this);
-  return *m_DynamicVBO;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Render targets, textures, read-back
 
 RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(int textureID, int width, int height,
@@ -844,7 +824,7 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
 void GfxDeviceGLES20::FinishRendering() { gGL.Finish(); }
 
 void GfxDeviceGLES20::ResetDevice() {
-  for (auto it = m_VBOList.begin(); it != m_VBOList.end(); ++it) (*it)->Recreate();
+  RecreateMeshBuffers();
   if (m_DynamicVBO != nullptr) m_DynamicVBO->Recreate();
   // The context lost the quad index buffer too.
   gGL.GenBuffers(1, &m_QuadIndexBuffer);

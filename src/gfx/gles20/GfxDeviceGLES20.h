@@ -9,8 +9,7 @@
 
 #include "gfx/GfxDeviceGLESCommon.h"
 #include "gfx/gles20/FixedFunctionStateGLES20.h"
-
-class DynamicGLES2VBO;
+#include "gfx/gles20/VBOGLES20.h"
 struct DeviceCaps;
 
 struct TextureUnitStateGLES20 {
@@ -85,7 +84,8 @@ struct ImmediateVertexGLES20 {
 };
 static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are 124 bytes");
 
-class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateVertexGLES20, 2043> {
+class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateVertexGLES20, 2043,
+                                                   GLES2VBO, DynamicGLES2VBO> {
  public:
   GfxDeviceGLES20();
   ~GfxDeviceGLES20() override;
@@ -132,10 +132,6 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   void SetAmbient(const float color[4]) override;
   void EnableFog(const FogParams& fog) override;
   void DisableFog() override;
-
-  VBO* CreateVBO() override;
-  void DeleteVBO(VBO* vbo) override;
-  DynamicVBO& GetDynamicVBO() override;
 
   RenderSurfaceHandle CreateRenderColorSurface(int textureID, int width, int height, int format,
                                                unsigned flags) override;
@@ -197,7 +193,6 @@ class GfxDeviceGLES20 : public GfxDeviceGLESCommon<DeviceStateGLES20, ImmediateV
   void UploadBuiltinMatrices();
   void UploadRendererProperties();
 
-  DynamicGLES2VBO* m_DynamicVBO = nullptr;
   RendererPropertyBlock m_PropertyBlock;
   std::vector<uint16_t> m_QuadIndices;
   unsigned m_QuadIndexBuffer = 0;

@@ -76,23 +76,14 @@ void SetupVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& chann
     }
   }
   gEnabledTargets = mask;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool positions = pass == 0;
-    const int channel = positions ? kShaderChannelVertex : kShaderChannelNormal;
-    if (!(positions ? device.IsPositionRequiredForTexGen() : device.IsNormalRequiredForTexGen()))
-      continue;
-    if (!(channels.sourceMask & (1u << channel))) continue;
-    for (int unit = 0; unit < gGraphicsCaps.maxTexCoords && unit < 8; ++unit) {
-      if (!(positions ? device.IsPositionRequiredForTexGenUnit(unit)
-                      : device.IsNormalRequiredForTexGenUnit(unit)))
-        continue;
-      const uint32_t bit = 1u << (kVertexCompTexCoord0 + unit);
-      if (!(gEnabledTargets & bit)) gGL.EnableVertexAttribArray(kGLES20AttribTexCoord0 + unit);
-      gGL.VertexAttribPointer(kGLES20AttribTexCoord0 + unit, 3, GL_FLOAT, GL_FALSE, stride,
-                              pointers[channel]);
-      gEnabledTargets |= bit;
-    }
-  }
+  const int units = gGraphicsCaps.maxTexCoords < 8 ? gGraphicsCaps.maxTexCoords : 8;
+  ForEachTexGenFeed(device, channels, units, [&](int unit, int channel) {
+    const uint32_t bit = 1u << (kVertexCompTexCoord0 + unit);
+    if (!(gEnabledTargets & bit)) gGL.EnableVertexAttribArray(kGLES20AttribTexCoord0 + unit);
+    gGL.VertexAttribPointer(kGLES20AttribTexCoord0 + unit, 3, GL_FLOAT, GL_FALSE, stride,
+                            pointers[channel]);
+    gEnabledTargets |= bit;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -491,10 +482,7 @@ void* DynamicGLES2VBO::GrowClientBlock(bool vertices, size_t bytes) {
 
 bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices,
                                DynamicVBORenderMode mode, void** outVertices, void** outIndices) {
-  m_LendedChunk = true;
-  m_RenderMode = mode;
-  m_LastChunkShaderChannelMask = channelMask;
-  m_LastChunkStride = static_cast<uint32_t>(GetVertexStride(channelMask));
+  BeginChunk(channelMask, mode);
   m_CurrVertexRing = m_CurrIndexRing = nullptr;
   const size_t vertexBytes =
       RoundUp(static_cast<size_t>(maxVertices != 0 ? maxVertices : 8) * m_LastChunkStride, 1024);
@@ -519,9 +507,7 @@ bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
 }
 
 void DynamicGLES2VBO::ReleaseChunk(uint32_t verticesWritten, uint32_t indicesWritten) {
-  m_LendedChunk = false;
-  m_LastChunkVertices = verticesWritten;
-  m_LastChunkIndices = indicesWritten;
+  const bool draws = EndChunk(verticesWritten, indicesWritten);
   if (!m_ClientMode) {
     // Zero bytes would mean "the pending size": a chunk that wrote nothing uploads nothing.
     if (m_CurrVertexRing != nullptr)
@@ -529,22 +515,7 @@ void DynamicGLES2VBO::ReleaseChunk(uint32_t verticesWritten, uint32_t indicesWri
     if (m_CurrIndexRing != nullptr)
       m_CurrIndexRing->Unlock(indicesWritten != 0 ? indicesWritten * 2 : 1);
   }
-  const bool indexed =
-      m_RenderMode == kDrawIndexedTriangles || m_RenderMode == kDrawIndexedTriangleStrip;
-  if (verticesWritten == 0 || (indexed && indicesWritten == 0)) {
-    m_LastChunkShaderChannelMask = 0;
-    return;
-  }
-  uint8_t* base = m_ClientMode ? m_ClientBlocks[0] : nullptr;
-  size_t offset = 0;
-  for (int c = 0; c < kShaderChannelCount; ++c) {
-    if (m_LastChunkShaderChannelMask & (1u << c)) {
-      m_ChannelPointers[c] = GLVertexPointer(base, offset);
-      offset += GetVertexChannelSize(c);
-    } else {
-      m_ChannelPointers[c] = nullptr;
-    }
-  }
+  if (draws) LayOutChunkChannels(m_ClientMode ? m_ClientBlocks[0] : nullptr);
 }
 
 void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels, uint32_t triangleCount) {

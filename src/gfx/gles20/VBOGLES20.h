@@ -129,7 +129,6 @@ class DynamicGLES2VBO : public DynamicVBO {
  private:
   GfxDevice& m_Device;
   bool m_ClientMode;
-  DynamicVBORenderMode m_RenderMode = kDrawIndexedTriangles;
   StreamingBufferRing* m_VertexRings[2] = {nullptr, nullptr};
   StreamingBufferRing* m_IndexRings[2] = {nullptr, nullptr};
   StreamingBufferRing* m_CurrVertexRing = nullptr;
@@ -138,7 +137,6 @@ class DynamicGLES2VBO : public DynamicVBO {
   unsigned m_QuadIndexBuffer = 0;
   uint8_t* m_ClientBlocks[2] = {nullptr, nullptr};
   size_t m_ClientCapacity[2] = {0, 0};
-  void* m_ChannelPointers[kShaderChannelCount] = {};
 };
 
 // Streaming through the device's dynamic buffer, for one-off uploads (custom indices, immediate

@@ -1,22 +1,21 @@
 // The cache the point-mesh caches share: the meshes of one shape per pixel of a target, cut into
-// chunks, built again only when the pixel count changes. The caller gives the chunk size and how
-// one chunk is made.
+// chunks, built again only when the pixel count changes. The caller gives the chunk size and the
+// shape: its corners' uvs and the corner indices of its triangles.
 using KorvaEngine;
 
 public class PointMeshSet
 {
-    // Makes the mesh of count shapes from pixel firstPixel of a width by height target.
-    public delegate Mesh ChunkMaker(int count, int firstPixel, int width, int height);
-
     readonly int perMesh;
-    readonly ChunkMaker makeChunk;
+    readonly Vector2[] cornerUVs;
+    readonly int[] cornerIndices;
     Mesh[] meshes;
     int cachedPixels;
 
-    public PointMeshSet(int perMesh, ChunkMaker makeChunk)
+    public PointMeshSet(int perMesh, Vector2[] cornerUVs, int[] cornerIndices)
     {
         this.perMesh = perMesh;
-        this.makeChunk = makeChunk;
+        this.cornerUVs = cornerUVs;
+        this.cornerIndices = cornerIndices;
     }
 
     public Mesh[] GetMeshes(int width, int height)
@@ -30,7 +29,7 @@ public class PointMeshSet
         meshes = new Mesh[(pixels + perMesh - 1) / perMesh];
         int index = 0;
         for (int offset = 0; offset < pixels; offset += perMesh)
-            meshes[index++] = makeChunk(Mathf.Min(pixels - offset, perMesh), offset, width, height);
+            meshes[index++] = MakeChunk(Mathf.Min(pixels - offset, perMesh), offset, width, height);
         return meshes;
     }
 
@@ -63,8 +62,29 @@ public class PointMeshSet
         return new Vector2(Mathf.Floor(pixel % width) / width, Mathf.Floor(pixel / width) / height);
     }
 
-    public static Mesh NewMesh(Vector3[] vertices, Vector2[] uv, Vector2[] uv2, int[] triangles)
+    // The mesh of count shapes from pixel firstPixel of a width by height target: every corner of a
+    // shape sits at the pixel's place in clip space, its second uv the place itself.
+    Mesh MakeChunk(int count, int firstPixel, int width, int height)
     {
+        int corners = cornerUVs.Length, indices = cornerIndices.Length;
+        Vector3[] vertices = new Vector3[count * corners];
+        Vector2[] uv = new Vector2[count * corners];
+        Vector2[] uv2 = new Vector2[count * corners];
+        int[] triangles = new int[count * indices];
+        for (int i = 0; i < count; i++)
+        {
+            Vector2 place = PixelPlace(firstPixel + i, width, height);
+            Vector3 position = new Vector3(place.x * 2 - 1, place.y * 2 - 1, 1.0f);
+            int v = i * corners;
+            for (int corner = 0; corner < corners; corner++)
+            {
+                vertices[v + corner] = position;
+                uv2[v + corner] = place;
+                uv[v + corner] = cornerUVs[corner];
+            }
+            for (int k = 0; k < indices; k++)
+                triangles[i * indices + k] = v + cornerIndices[k];
+        }
         Mesh mesh = new Mesh();
         mesh.hideFlags = PostEffectBase.MaterialHideFlags;
         mesh.vertices = vertices;

@@ -6,7 +6,9 @@ public class TriangleMeshCache
 {
     public const int TrianglesPerMesh = 21666;
 
-    static readonly PointMeshSet cache = new PointMeshSet(TrianglesPerMesh, MakeChunk);
+    static readonly Vector2[] Corners = { new Vector2(0, 0), new Vector2(1, 0), new Vector2(0, 1) };
+    static readonly int[] CornerIndices = { 0, 1, 2 };
+    static readonly PointMeshSet cache = new PointMeshSet(TrianglesPerMesh, Corners, CornerIndices);
 
     public static Mesh[] GetMeshes(int width, int height)
     {
@@ -21,29 +23,5 @@ public class TriangleMeshCache
     public static void Release()
     {
         cache.Release();
-    }
-
-    static Mesh MakeChunk(int count, int firstPixel, int width, int height)
-    {
-        Vector3[] vertices = new Vector3[count * 3];
-        Vector2[] uv = new Vector2[count * 3];
-        Vector2[] uv2 = new Vector2[count * 3];
-        int[] triangles = new int[count * 3];
-        for (int i = 0; i < count; i++)
-        {
-            Vector2 place = PointMeshSet.PixelPlace(firstPixel + i, width, height);
-            Vector3 position = new Vector3(place.x * 2 - 1, place.y * 2 - 1, 1.0f);
-            int v = i * 3;
-            for (int corner = 0; corner < 3; corner++)
-            {
-                vertices[v + corner] = position;
-                uv2[v + corner] = place;
-                triangles[v + corner] = v + corner;
-            }
-            uv[v] = new Vector2(0, 0);
-            uv[v + 1] = new Vector2(1, 0);
-            uv[v + 2] = new Vector2(0, 1);
-        }
-        return PointMeshSet.NewMesh(vertices, uv, uv2, triangles);
     }
 }

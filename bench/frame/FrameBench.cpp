@@ -444,6 +444,7 @@ class FairFloor {
   };
   struct MaterialData {
     int id = 0;
+    int rank = 0;  // its place among the materials by instance id
     float color[4];
   };
   struct System {
@@ -458,12 +459,26 @@ class FairFloor {
     int object;
     int light;  // -1 for the base pass and the particles
   };
-  // A visible object's record in the draw list.
-  struct Record {
-    int object;
-    int pass;  // 0 base, 1 additive (lit objects); particles have only 0
-    float sortDistance;
-  };
+  // A visible object's record in the draw list, as one key in the loop's order: for the opaque
+  // records the additive flag (first passes first), the material's rank by instance id, the
+  // distance (nearer first) and the object; for the particles the distance (farther first) and
+  // the object.
+  static constexpr int kObjectBits = 20, kMaterialBits = 10;
+  static uint64_t DistanceBits(float sortDistance) {
+    if (sortDistance == 0.0f) sortDistance = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &sortDistance, 4);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+  }
+  static uint64_t OpaqueKey(int object, bool additive, int materialRank, float sortDistance) {
+    return (uint64_t(additive) << 63) | (uint64_t(materialRank) << 52) |
+           ((0xFFFFFFFFu - DistanceBits(sortDistance)) << kObjectBits) | uint64_t(object);
+  }
+  static uint64_t TransparentKey(int object, float sortDistance) {
+    return (DistanceBits(sortDistance) << kObjectBits) | uint64_t(object);
+  }
+  static int KeyObject(uint64_t key) { return static_cast<int>(key & ((1u << kObjectBits) - 1)); }
+  static bool KeyAdditive(uint64_t key) { return (key >> 63) != 0; }
 
   void Compute();
   void WriteQuads(System& system);
@@ -482,7 +497,7 @@ class FairFloor {
   std::vector<Matrix4x4f> m_Worlds;
   std::vector<AABB> m_WorldAABBs;
   std::vector<std::array<int8_t, 2>> m_ObjectLights;  // the additive lights of each object
-  std::vector<Record> m_Opaque, m_Transparent;
+  std::vector<uint64_t> m_Opaque, m_Transparent;
   std::vector<Draw> m_Draws;
   uint64_t m_DrawCount = 0, m_TriangleCount = 0, m_VertexCount = 0;
 
@@ -514,11 +529,13 @@ void FairFloor::Compute() {
     m_WorldAABBs[i] = box;
     if (!TestAABBAgainstFrustum(box, m_Planes)) continue;
     const float sortDistance = -SqrMagnitude(box.m_Center - m_CameraPosition);
+    const int object = static_cast<int>(i);
     if (o.particles >= 0) {
-      m_Transparent.push_back({static_cast<int>(i), 0, sortDistance});
+      m_Transparent.push_back(TransparentKey(object, sortDistance));
       continue;
     }
-    m_Opaque.push_back({static_cast<int>(i), 0, sortDistance});
+    const int rank = m_Materials[static_cast<size_t>(o.material)].rank;
+    m_Opaque.push_back(OpaqueKey(object, false, rank, sortDistance));
     // The lights reaching the object, most important first.
     int candidates[2], count = 0;
     float importance[2];
@@ -543,22 +560,10 @@ void FairFloor::Compute() {
     const int pixel = std::min(count, m_PixelLights);
     m_ObjectLights[i] = {static_cast<int8_t>(pixel > 0 ? candidates[0] : -1),
                          static_cast<int8_t>(pixel > 1 ? candidates[1] : -1)};
-    if (pixel > 0) m_Opaque.push_back({static_cast<int>(i), 1, sortDistance});
+    if (pixel > 0) m_Opaque.push_back(OpaqueKey(object, true, rank, sortDistance));
   }
-  // The loop's order: first passes first, then material, pass, nearer first, object.
-  std::sort(m_Opaque.begin(), m_Opaque.end(), [&](const Record& a, const Record& b) {
-    const int ma = m_Materials[m_Objects[a.object].material].id;
-    const int mb = m_Materials[m_Objects[b.object].material].id;
-    if ((a.pass == 0) != (b.pass == 0)) return a.pass == 0;
-    if (ma != mb) return ma < mb;
-    if (a.pass != b.pass) return a.pass < b.pass;
-    if (a.sortDistance != b.sortDistance) return a.sortDistance > b.sortDistance;
-    return a.object < b.object;
-  });
-  std::sort(m_Transparent.begin(), m_Transparent.end(), [](const Record& a, const Record& b) {
-    if (a.sortDistance != b.sortDistance) return a.sortDistance < b.sortDistance;
-    return a.object < b.object;
-  });
+  std::sort(m_Opaque.begin(), m_Opaque.end());
+  std::sort(m_Transparent.begin(), m_Transparent.end());
 
   // The draws, each with the values its calls read.
   m_Draws.clear();
@@ -585,17 +590,19 @@ void FairFloor::Compute() {
     ++k;
     return true;
   };
-  for (const Record& r : m_Opaque) {
-    if (r.pass == 0) {
-      draw(r.object, -1);
+  for (const uint64_t key : m_Opaque) {
+    const int object = KeyObject(key);
+    if (!KeyAdditive(key)) {
+      draw(object, -1);
       continue;
     }
-    for (int8_t light : m_ObjectLights[static_cast<size_t>(r.object)])
-      if (light >= 0) draw(r.object, light);
+    for (int8_t light : m_ObjectLights[static_cast<size_t>(object)])
+      if (light >= 0) draw(object, light);
   }
-  for (const Record& r : m_Transparent) {
-    WriteQuads(m_Systems[static_cast<size_t>(m_Objects[static_cast<size_t>(r.object)].particles)]);
-    draw(r.object, -1);
+  for (const uint64_t key : m_Transparent) {
+    const int object = KeyObject(key);
+    WriteQuads(m_Systems[static_cast<size_t>(m_Objects[static_cast<size_t>(object)].particles)]);
+    draw(object, -1);
   }
 }
 
@@ -743,6 +750,11 @@ bool FairFloor::Build(const GLFunctions& device) {
     }
     m_Objects.push_back(o);
   }
+
+  if (m_Objects.size() >= (1u << kObjectBits) || m_Materials.size() >= (1u << kMaterialBits))
+    return fail("more renderers or materials than the sort keys hold");
+  for (MaterialData& material : m_Materials)
+    for (const MaterialData& other : m_Materials) material.rank += other.id < material.id;
 
   // The uniform names of each program the frame uses, from the device that linked them.
   std::map<std::pair<GLuint, GLint>, std::string> names;

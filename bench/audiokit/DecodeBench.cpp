@@ -61,6 +61,17 @@ FMOD::System* PumpedSystem() {
   return system;
 }
 
+// A sample of the file's bytes, decoded whole as the kit loads one.
+FMOD::Sound* CreateSample(FMOD::System* system, const std::vector<uint8_t>& data) {
+  FMOD_CREATESOUNDEXINFO info = {};
+  info.cbsize = sizeof(info);
+  info.length = unsigned(data.size());
+  FMOD::Sound* sound = nullptr;
+  system->createSound(reinterpret_cast<const char*>(data.data()),
+                      FMOD_OPENMEMORY | FMOD_CREATECOMPRESSEDSAMPLE, &info, &sound);
+  return sound;
+}
+
 void DecodeWithKit(benchmark::State& state, const std::vector<uint8_t>& data) {
   if (!GetFixtures().ok) {
     state.SkipWithError("sox, oggenc or lame missing");
@@ -68,12 +79,7 @@ void DecodeWithKit(benchmark::State& state, const std::vector<uint8_t>& data) {
   }
   FMOD::System* system = PumpedSystem();
   for (auto _ : state) {
-    FMOD_CREATESOUNDEXINFO info = {};
-    info.cbsize = sizeof(info);
-    info.length = unsigned(data.size());
-    FMOD::Sound* sound = nullptr;
-    system->createSound(reinterpret_cast<const char*>(data.data()),
-                        FMOD_OPENMEMORY | FMOD_CREATECOMPRESSEDSAMPLE, &info, &sound);
+    FMOD::Sound* sound = CreateSample(system, data);
     benchmark::DoNotOptimize(sound);
     sound->release();
   }
@@ -128,12 +134,7 @@ void BM_DecodeWav_CopyAndFloat(benchmark::State& state) {
   run();
   {
     FMOD::System* system = PumpedSystem();
-    FMOD_CREATESOUNDEXINFO info = {};
-    info.cbsize = sizeof(info);
-    info.length = unsigned(data.size());
-    FMOD::Sound* sound = nullptr;
-    system->createSound(reinterpret_cast<const char*>(data.data()),
-                        FMOD_OPENMEMORY | FMOD_CREATECOMPRESSEDSAMPLE, &info, &sound);
+    FMOD::Sound* sound = CreateSample(system, data);
     FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;
     unsigned length = 0, length2 = 0;
     void *bytes1 = nullptr, *bytes2 = nullptr;

@@ -370,18 +370,23 @@ void BM_FrameOurs(benchmark::State& state, int renderers) {
   ReportPerFrame(state, renderers, seconds, calls, draws);
 }
 
-void BM_FrameFloor(benchmark::State& state, int renderers) {
-  Prepare(renderers);
-  const GLFunctions saved = gGL;
-  // One frame into the no-op table first (the state the measured frames start from), then the
-  // recorded one.
+// One frame into the no-op table first (the state the measured frames start from), then one
+// recorded into g_Tape; the recording table stays in place.
+void RecordFrame() {
   gGL = g_CountingTable;
   StepFrame();
   g_Tape.clear();
   g_TapeArguments.clear();
+  g_TapeData.clear();
   g_TapeText.clear();
   gGL = MakeTapeTable();
   StepFrame();
+}
+
+void BM_FrameFloor(benchmark::State& state, int renderers) {
+  Prepare(renderers);
+  const GLFunctions saved = gGL;
+  RecordFrame();
   gGL = g_CountingTable;
   if (const char* path = std::getenv("KORVA_FRAME_BENCH_CALLS"))
     std::ofstream(std::string(path) + "." + std::to_string(renderers)) << g_TapeText;
@@ -861,15 +866,8 @@ std::string CompareStreams(const std::string& text, const std::vector<TapeEntry>
 void BM_FrameFair(benchmark::State& state, int renderers) {
   Prepare(renderers);
   const GLFunctions saved = gGL;
-  // The engine's frame, recorded with its values, after one frame into the no-op table.
-  gGL = g_CountingTable;
-  StepFrame();
-  g_Tape.clear();
-  g_TapeArguments.clear();
-  g_TapeData.clear();
-  g_TapeText.clear();
-  gGL = MakeTapeTable();
-  StepFrame();
+  // The engine's frame, recorded with its values.
+  RecordFrame();
   const std::vector<TapeEntry> engineTape = g_Tape;
   const std::vector<uint8_t> engineData = g_TapeData;
   const std::string engineText = g_TapeText;

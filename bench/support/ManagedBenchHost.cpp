@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "EngineTestHost.h"
@@ -51,13 +53,22 @@ MonoClass* FindBenchLoops(const char* name, const char* space, const char* assem
   return loops;
 }
 
+// Entries are kept once found: set-ups that read a scene value by value call the same loop a
+// million times, and finding a method by name walks the class's methods with a string compare
+// each.
 void* BenchEntry(MonoClass* loops, const char* method, int arguments) {
+  static std::map<std::tuple<MonoClass*, std::string, int>, void*> entries;
+  auto key = std::make_tuple(loops, std::string(method), arguments);
+  const auto kept = entries.find(key);
+  if (kept != entries.end()) return kept->second;
   MonoMethod* found = mono_class_get_method_from_name(loops, method, arguments);
   if (found == nullptr) {
     std::fprintf(stderr, "%s: no %s.%s\n", Program(), mono_class_get_name(loops), method);
     std::abort();
   }
-  return GetFastCallEntry(found);
+  void* entry = GetFastCallEntry(found);
+  entries.emplace(std::move(key), entry);
+  return entry;
 }
 
 int RunRegisteredBenchmarks() {

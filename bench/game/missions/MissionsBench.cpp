@@ -120,6 +120,11 @@ void RegisterSlide(const char* group, const char* prepare, const char* slide,
       ->Unit(benchmark::kMillisecond);
 }
 
+// Rounds of a benchmark with a clean-up after each: the clean-up walks the scene and runs a
+// frame, and the library, choosing its count from the short timed part alone, ran thousands of
+// them (the plain copies' run took two minutes).
+constexpr int kCleanedRounds = 200;
+
 // One round per iteration, then an untimed clean-up entry (removing what the round placed and
 // letting a frame run the deferred destruction).
 void RunWithCleanup(benchmark::State& state, const char* prepare, const char* loop,
@@ -263,12 +268,15 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
                    "ConversionsAndEmptyUpdates");
   // One deployment of five roster soldiers and two specialists among 50 enemies, against seven
   // plain copies of a cube; the naming of seven soldiers over ten names.
-  benchmark::RegisterBenchmark("BM_Deploy/ours", [](benchmark::State& s) {
-    RunWithCleanup(s, "SetUpDeploy", "DeployOnce");
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_Deploy/plain_cube_copies", [](benchmark::State& s) {
-    RunWithCleanup(s, "SetUpDeploy", "PlainCopies");
-  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(
+      "BM_Deploy/ours", [](benchmark::State& s) { RunWithCleanup(s, "SetUpDeploy", "DeployOnce"); })
+      ->Iterations(kCleanedRounds)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(
+      "BM_Deploy/plain_cube_copies",
+      [](benchmark::State& s) { RunWithCleanup(s, "SetUpDeploy", "PlainCopies"); })
+      ->Iterations(kCleanedRounds)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_NamePicks/seven_of_ten", RunNamePicks)
       ->Unit(benchmark::kMicrosecond);
   // The support menu last: its set-up loads the first mission. One item is a frame with the menu
@@ -320,12 +328,18 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   // The results screen's line-up of five soldiers with badges and two specialists, rebuilt on the
   // loaded scene, against twelve plain cube copies; frames of the count-up against counted ones
   // (one item is a frame).
-  benchmark::RegisterBenchmark("BM_LineUp/ours", [](benchmark::State& s) {
-    RunWithCleanup(s, "SetUpResults", "LineUpOnce", "LineUpCleanup");
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_LineUp/plain_cube_copies", [](benchmark::State& s) {
-    RunWithCleanup(s, "SetUpResults", "PlainLineUpCopies", "LineUpCleanup");
-  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(
+      "BM_LineUp/ours",
+      [](benchmark::State& s) { RunWithCleanup(s, "SetUpResults", "LineUpOnce", "LineUpCleanup"); })
+      ->Iterations(kCleanedRounds)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_LineUp/plain_cube_copies",
+                               [](benchmark::State& s) {
+                                 RunWithCleanup(s, "SetUpResults", "PlainLineUpCopies",
+                                                "LineUpCleanup");
+                               })
+      ->Iterations(kCleanedRounds)
+      ->Unit(benchmark::kMicrosecond);
   RegisterPrepared("BM_CountUp/counting", "SetUpResults", 0, "CountingFrames");
   RegisterPrepared("BM_CountUp/counted", "SetUpResults", 0, "CountedFrames");
   // 600 counting frames: the longest frame (which holds any collection pause) and the

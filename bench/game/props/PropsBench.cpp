@@ -172,8 +172,15 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   benchmark::RegisterBenchmark("BM_MarkPoolFrame/reference", &BM_MarkPoolReference)->Unit(us);
   benchmark::RegisterBenchmark("BM_SpawnMark/ours", &BM_SpawnMarkOurs)->Unit(us);
   benchmark::RegisterBenchmark("BM_SpawnMark/reference", &BM_SpawnMarkReference)->Unit(us);
-  benchmark::RegisterBenchmark("BM_Destruction/ours", &BM_DestructionOurs)->Unit(us);
-  benchmark::RegisterBenchmark("BM_Destruction/reference", &BM_DestructionReference)->Unit(us);
+  // Fixed iteration counts where each timed step needs untimed work of its own (new walls every
+  // 200 hits, the clearing after each start): left to choose, the library times a 10 us hit a
+  // hundred thousand times, and the set-ups between took most of a quarter of an hour.
+  benchmark::RegisterBenchmark("BM_Destruction/ours", &BM_DestructionOurs)
+      ->Iterations(2000)
+      ->Unit(us);
+  benchmark::RegisterBenchmark("BM_Destruction/reference", &BM_DestructionReference)
+      ->Iterations(2000)
+      ->Unit(us);
   for (int count : {1000, 10000}) {
     benchmark::RegisterBenchmark("BM_ProximityGather/ours", &BM_GatherOurs)
         ->Arg(count)
@@ -189,8 +196,11 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
         ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_VolumeRamps/ours", &BM_RampsOurs)->Unit(us);
   benchmark::RegisterBenchmark("BM_VolumeRamps/reference", &BM_RampsReference)->Unit(us);
-  benchmark::RegisterBenchmark("BM_DelayedTweens/start/ours", &BM_TweenStartOurs)->Unit(us);
+  benchmark::RegisterBenchmark("BM_DelayedTweens/start/ours", &BM_TweenStartOurs)
+      ->Iterations(30)
+      ->Unit(us);
   benchmark::RegisterBenchmark("BM_DelayedTweens/start/reference", &BM_TweenStartReference)
+      ->Iterations(30)
       ->Unit(us);
   benchmark::RegisterBenchmark("BM_DelayedTweens/wait/ours", &BM_TweenWaitOurs)->Unit(us);
   benchmark::RegisterBenchmark("BM_DelayedTweens/wait/reference", &BM_TweenWaitReference)->Unit(us);

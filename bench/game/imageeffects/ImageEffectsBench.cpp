@@ -77,10 +77,15 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
           (std::string("BM_ImageEffectFrame/") + kEffects[effect] + "/" + kSizes[size]).c_str(),
           &BM_Frame)
           ->Arg(effect * 10 + size)
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)
+          // The GL work is done by the renderer's threads: the round count follows the wall
+          // clock, not this thread's CPU time, a tenth of it, which made a frame run hundreds of
+          // times for the library's half second.
+          ->UseRealTime();
   benchmark::RegisterBenchmark("BM_BokehSpritesFrame/960x640", &BM_Frame)
       ->Arg((effects - 1) * 10 + 2)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("BM_FrameBytesMemcpy/480x320", &BM_Memcpy)->Arg(480 * 320);
   benchmark::RegisterBenchmark("BM_FrameBytesMemcpy/960x640", &BM_Memcpy)->Arg(960 * 640);
   benchmark::RegisterBenchmark("BM_QuadMeshes/build", &BM_MeshesBuild)

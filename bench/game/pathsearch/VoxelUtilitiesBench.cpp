@@ -164,10 +164,13 @@ void RegisterBenchmarks() {
     for (int n : {10000, 100000})
       for (int workers : {2, 8})
         for (int body : {0, 1}) b->Args({n, workers, body});
-    b->Unit(benchmark::kMicrosecond);
+    // The work runs on worker threads: the round count follows the wall clock, not this
+    // thread's mostly idle CPU time, which had the library run thousands of rounds.
+    b->Unit(benchmark::kMicrosecond)->UseRealTime();
   }
   benchmark::RegisterBenchmark("BM_ThreadStartAndJoin", &BM_ThreadStartAndJoin)
-      ->Unit(benchmark::kMicrosecond);
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
   for (int kib : {16, 256, 1024}) {
     benchmark::RegisterBenchmark("BM_HuffmanEncode/ours", &BM_HuffmanEncode)
         ->Arg(kib)

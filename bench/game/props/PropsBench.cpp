@@ -197,10 +197,10 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
   benchmark::RegisterBenchmark("BM_VolumeRamps/ours", &BM_RampsOurs)->Unit(us);
   benchmark::RegisterBenchmark("BM_VolumeRamps/reference", &BM_RampsReference)->Unit(us);
   benchmark::RegisterBenchmark("BM_DelayedTweens/start/ours", &BM_TweenStartOurs)
-      ->Iterations(30)
+      ->Iterations(10)
       ->Unit(us);
   benchmark::RegisterBenchmark("BM_DelayedTweens/start/reference", &BM_TweenStartReference)
-      ->Iterations(30)
+      ->Iterations(10)
       ->Unit(us);
   benchmark::RegisterBenchmark("BM_DelayedTweens/wait/ours", &BM_TweenWaitOurs)->Unit(us);
   benchmark::RegisterBenchmark("BM_DelayedTweens/wait/reference", &BM_TweenWaitReference)->Unit(us);

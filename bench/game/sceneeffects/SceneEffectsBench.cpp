@@ -57,7 +57,11 @@ int RunNUnitConsole(const std::string&, const std::vector<std::string>&) {
           (std::string("BM_SceneEffectFrame/") + kEffects[effect] + "/" + kSizes[size]).c_str(),
           &BM_Frame)
           ->Arg(effect * 10 + size)
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)
+          // The GL work is done by the renderer's threads: the round count follows the wall
+          // clock, not this thread's CPU time, a tenth of it, which made a frame run hundreds of
+          // times for the library's half second.
+          ->UseRealTime();
   return RunRegisteredBenchmarks();
 }
 

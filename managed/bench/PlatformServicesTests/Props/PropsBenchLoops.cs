@@ -169,7 +169,10 @@ namespace GameTests.Props
             Clear();
             for (int i = 0; i < count; ++i)
             {
+                // Each box on its own spot: boxes piled at the origin give the physics a pair for
+                // every two of them (50 million at 10,000), which the gather never asks about.
                 GameObject o = Made("Gathered " + i);
+                o.transform.position = new Vector3(2 * (i % 100), 0, 2 * (i / 100));
                 o.AddComponent<BoxCollider>();
             }
             proximity = Made("Bench Proximity").AddComponent<ColliderSwitchByTag>();

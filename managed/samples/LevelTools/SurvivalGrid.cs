@@ -13,9 +13,12 @@ namespace LevelTools
         public const int GroundLayer = 8;
         public const float ShapeDiameter = 0.6f;  // the soldiers' capsule
 
+        // The grid's id is fixed, so that every bake of the level gives the same bytes.
+        static readonly System.Guid Id = new System.Guid("5e1f0a3c-7b2d-4c61-9a84-0d3e6f21b7c5");
+
         public static GridGraphType Add(PathFinder finder)
         {
-            return GridSettings.Add(finder, new Vector3(0f, 0f, 0f), 100f, 1f);
+            return GridSettings.Add(finder, Id, new Vector3(0f, 0f, 0f), 100f, 1f);
         }
 
         public static byte[] Settings()
@@ -31,9 +34,11 @@ namespace LevelTools
         public const float CellSize = 4f;
         public const float Side = 400f;
 
+        static readonly System.Guid Id = new System.Guid("9c4b27e1-3f58-4d0a-b6e2-81a5c0d47f39");
+
         public static GridGraphType Add(PathFinder finder)
         {
-            return GridSettings.Add(finder, new Vector3(200f, 0f, -200f), Side, CellSize);
+            return GridSettings.Add(finder, Id, new Vector3(200f, 0f, -200f), Side, CellSize);
         }
 
         public static byte[] Settings()
@@ -44,9 +49,12 @@ namespace LevelTools
 
     static class GridSettings
     {
-        public static GridGraphType Add(PathFinder finder, Vector3 centre, float side, float cellSize)
+        // A new graph draws a random id when it is first saved; a baked grid carries the level's own
+        // id instead, so that the bake gives the same bytes in every build.
+        public static GridGraphType Add(PathFinder finder, System.Guid id, Vector3 centre, float side, float cellSize)
         {
             GridGraphType grid = (GridGraphType)finder.graphStore.AddGraphOfType(typeof(GridGraphType));
+            grid.GraphId = id;
             grid.gridCenter = centre;
             grid.requestedSize = new Vector2(side, side);
             grid.cellSize = cellSize;

@@ -293,6 +293,7 @@ def rifleman(name, x, z, tag, prefab=False):
         'play=false' % name,
         '%s "HealthBar" 0 8.4 0 parent "%s"' % (kind, name),
         'script "HealthBar" HealthBar Fill="Enemy Bar Fill" Back="Bar Back" Frame="Bar Frame"',
+        '%s "Gun" 0 1.2 1.2 parent "%s"' % (kind, name),
         'audiosource "Gun" RifleShot playonawake=false volume=0.6 mindistance=110',
         '%s "%s Zone" 0 4 0 parent "%s"' % (kind, name, name),
         'collider "%s Zone" box size=3,3,3' % name,

@@ -92,9 +92,12 @@ namespace GameTests.Campaign
                 done = (bool[])mission.ObjectiveDone.Clone();
                 waveIndex = mission.WaveIndex;
                 spawners = mission.WaveSpawners.Length;
+                // As the mission judges it: a member has walked into the open zone's trigger, or the
+                // squad's mean position lies inside the zone.
                 SphereCollider zone = mission.GetComponent<SphereCollider>();
                 if (mission.IsExtractionActive() && SquadSoldier.GetSquad().Length > 0 && zone != null &&
-                    Vector3.Distance(SquadSoldier.SquadCentre(), mission.transform.position) < zone.radius)
+                    (mission.SquadInZone ||
+                     Vector3.Distance(SquadSoldier.SquadCentre(), mission.transform.position) < zone.radius))
                     reachedZone = true;
                 if (GameObject.Find("Victory(Clone)") != null) victoryShown = true;
                 if (GameObject.Find("Defeat(Clone)") != null) defeatShown = true;
@@ -122,6 +125,14 @@ namespace GameTests.Campaign
         static string Names(IEnumerable<GameObject> objects)
         {
             return string.Join(", ", objects.Select(o => o == null ? "(gone)" : o.name).ToArray());
+        }
+
+        // A squad member's place and target, for a play that did not end.
+        static string Where(GameObject member)
+        {
+            UnitBase unit = member.GetComponent<UnitBase>();
+            Transform target = unit != null ? unit.target : null;
+            return member.name + " at " + member.transform.position + (target != null ? " on " + target.name : "");
         }
 
         // Loads the mission, closes its pop-ups and plays it with the advisor until the results
@@ -152,9 +163,12 @@ namespace GameTests.Campaign
             Assert.AreEqual(
                 GameLiterals.ResultsSceneName, Application.loadedLevelName,
                 string.Format(
-                    "level {0}: the results within {1} s of game time ({2} taps; deployed {3}, running {4}, left {5})",
+                    "level {0}: the results within {1} s of game time ({2} taps; deployed {3}, running {4}, left {5}; " +
+                        "squad {6})",
                     level, MissionFrames / 30, advisor.taps, LevelStats.SquadDeployed, LevelStats.MissionRunning,
-                    Names(MissionTapAdvisor.LivingTargets().Select(t => t.gameObject))));
+                    string.Join(", ", MissionTapAdvisor.LivingTargets().Select(t => t.name + " at " + t.position)
+                                          .ToArray()),
+                    string.Join(", ", SquadSoldier.GetSquad().Select(Where).ToArray())));
             EngineHost.StepFrames(ResultsFrames);
             return tally;
         }

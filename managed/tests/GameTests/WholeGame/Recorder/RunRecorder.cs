@@ -228,6 +228,7 @@ namespace GameRunRecorder
         const int TapSettleFrames = 10;
         int planIndex;
         bool popupDue;
+        int popupsSeen;
         int orderCheckFrame = -1;
         int dueLogged = -1;
         int barracksVisits;
@@ -448,6 +449,8 @@ namespace GameRunRecorder
             if (dueLogged < tapsSeen)
             {
                 dueLogged = tapsSeen;
+                // Each pop-up's frame under its own name: "popup", then "popup2" and on.
+                if (checkpoint == "popup" && ++popupsSeen > 1) checkpoint += popupsSeen;
                 if (checkpoint != null) Checkpoint(checkpoint);
             }
             if (tapsSeen < Planned) return;

@@ -59,6 +59,7 @@ namespace GameTests.Screens
                   new Stop("Credits", GameLiterals.CreditsSceneName),
                   new Stop("RewardCode", GameLiterals.RewardCodeSceneName),
                   new Stop("RosterList", GameLiterals.RosterAndShareSceneName),
+                  new Stop("RosterListFilled", null, FillRoster),
                   new Stop("NewGame", GameLiterals.NewGameSceneName),
                   new Stop("Share", GameLiterals.ShareSceneName),
                   new Stop("Story", GameLiterals.StoryOpeningSceneName),
@@ -73,6 +74,22 @@ namespace GameTests.Screens
                   new Stop("PauseMenu", null, () => Call("Controller", "OpenOverlays"), 30),
               } },
         };
+
+        // Six soldiers in the reserve and two fallen, the roster list opened again.
+        static void FillRoster()
+        {
+            string[] names = { "Miller", "Novak", "Garcia", "Ivanova", "Okafor", "Larsen", "Tanaka", "Moreau" };
+            for (int i = 0; i < names.Length; i++)
+            {
+                var soldier = new SoldierStorage.SoldierData { name = names[i], kills = 3 * i, dead = i >= 6 };
+                if (soldier.dead)
+                    SoldierStorage.AddToFallen(soldier);
+                else
+                    SoldierStorage.AddToReserve(soldier);
+            }
+            Assert.IsTrue(EngineHost.LoadLevel(GameLiterals.RosterAndShareSceneName), "no roster list");
+            EngineHost.StepFrames(2);
+        }
 
         // Levels 1-12 completed with each best mission in turn, the pages opened again: the first
         // page's slots swap their pictures for those of their best missions and the second page's

@@ -357,17 +357,6 @@ void ZQEmbeddedViewController::skinnedViewButtonPressedWithId(
   ZQDataStore::sharedInstance().logUsageDataForTabActivated(itemId);
 }
 
-void ZQEmbeddedViewController::doOpenUrlOnTab(const std::string& href) {
-  // The hop to a later turn of the main loop; a worker thread would only raise the flag, and
-  // one that held the last reference would end the controller off the main thread.
-  _backgroundThreadRunning = true;
-  std::weak_ptr<ZQEmbeddedViewController> weak =
-      std::static_pointer_cast<ZQEmbeddedViewController>(shared_from_this());
-  ZQPerformOnMainThread([weak, href] {
-    if (auto self = weak.lock()) self->doDoOpenUrlOnTab(href);
-  });
-}
-
 void ZQEmbeddedViewController::doDoOpenUrlOnTab(const std::string& href) {
   const std::string url = urlStringUsingDomain(PageBase(), href, InTabbedView()).value_or("");
   pushView(PageDataFor(url, 2), std::nullopt, urlHistoryCount() > 0 ? 2 : 0);

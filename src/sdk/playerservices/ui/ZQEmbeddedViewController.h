@@ -4,7 +4,6 @@
 // from ZQOverlayPageServices. No tab strip, slide states or banner.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,8 +71,7 @@ class ZQEmbeddedViewController : public ZQOverlayPageServices, public ZQSkinnedV
   void skinnedViewButtonPressedWithId(ZQSkinnedView& view, const std::string& itemId,
                                       const std::string& itemType,
                                       const std::optional<std::string>& themeUrl) override;
-  void doOpenUrlOnTab(const std::string& href);
-  void doDoOpenUrlOnTab(const std::string& href);
+  void doDoOpenUrlOnTab(const std::string& href) override;
   static PlatformValue findFirstTabUrlAndId();
   std::optional<std::string> tabUrlStringForTabId(const std::string& tabId) override;
   bool respondsToNormalImageForTabOrButton() const override { return true; }
@@ -101,7 +99,6 @@ class ZQEmbeddedViewController : public ZQOverlayPageServices, public ZQSkinnedV
   viewkit::View* portraitContainer() const { return _portraitPullTabView.get(); }
   viewkit::View* landscapeContainer() const { return _landscapePullTabView.get(); }
   ZQGenericTableViewController* incomingPage() const { return _incomingViewController.get(); }
-  bool backgroundThreadRunning() const { return _backgroundThreadRunning; }
 
   std::shared_ptr<ZQUIDescription> _currentUIDescription;
   std::optional<std::string> _selectedTabId;
@@ -114,7 +111,6 @@ class ZQEmbeddedViewController : public ZQOverlayPageServices, public ZQSkinnedV
   ZQEmbeddedViewControllerDelegate* _delegate = nullptr;
   viewkit::View* _parentView = nullptr;
   std::shared_ptr<ZQGenericTableViewController> _primaryViewController, _incomingViewController;
-  std::atomic<bool> _backgroundThreadRunning{false};
   std::shared_ptr<viewkit::View> _portraitPullTabView, _landscapePullTabView;
   std::string _launchUrlString;
   viewkit::Rect _launchFrame;

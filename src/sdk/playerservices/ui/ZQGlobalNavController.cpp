@@ -595,17 +595,6 @@ void ZQGlobalNavController::skinnedViewButtonPressedWithId(
   }
 }
 
-void ZQGlobalNavController::doOpenUrlOnTab(const std::string& href) {
-  // The page opens on a later turn of the main loop; the bar ignores presses meanwhile. (A
-  // worker thread holding the last reference could end the controller off the main thread.)
-  _backgroundThreadRunning = true;
-  std::weak_ptr<ZQGlobalNavController> weak =
-      std::static_pointer_cast<ZQGlobalNavController>(shared_from_this());
-  ZQPerformOnMainThread([weak, href] {
-    if (auto self = weak.lock()) self->doDoOpenUrlOnTab(href);
-  });
-}
-
 void ZQGlobalNavController::doDoOpenUrlOnTab(const std::string& href) {
   const int kind = m_StatusBarSkin ? 1 : PhoneIsLandscape(PhoneDeviceOrientation()) ? 3 : 2;
   pushView(pageDataForUrl(PhonePageBase() + href), std::nullopt, kind);

@@ -6,7 +6,6 @@
 // incoming-notice question.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,8 +87,7 @@ class ZQGlobalNavController : public ZQOverlayPageServices,
   void skinnedViewButtonPressedWithId(ZQSkinnedView& view, const std::string& itemId,
                                       const std::string& itemType,
                                       const std::optional<std::string>& themeUrl) override;
-  void doOpenUrlOnTab(const std::string& href);
-  void doDoOpenUrlOnTab(const std::string& href);
+  void doDoOpenUrlOnTab(const std::string& href) override;
   void useNavBarWithPortraitSkin(const std::string& portrait, const std::string& landscape);
   void useStatusBarWithPortraitSkin(const std::string& portrait, const viewkit::Rect& portraitRect,
                                     const std::string& landscape);
@@ -121,7 +119,6 @@ class ZQGlobalNavController : public ZQOverlayPageServices,
     return _primaryViewController.get();
   }
   ZQGenericTableViewController* incomingPage() const { return _incomingViewController.get(); }
-  bool backgroundThreadRunning() const { return _backgroundThreadRunning; }
   bool isFirstPageOfSession() const { return _isFirstPageOfSession; }
   bool uiHasBeenActivated() const { return _uiHasBeenActivated; }
   bool keyboardIsOut() const { return _keyboardIsOut; }
@@ -151,7 +148,6 @@ class ZQGlobalNavController : public ZQOverlayPageServices,
   void LoginWithUrl(const std::string& urlString);
 
   std::shared_ptr<ZQGenericTableViewController> _primaryViewController, _incomingViewController;
-  std::atomic<bool> _backgroundThreadRunning{false};
   bool _keyboardIsOut = false;
   bool _uiHasBeenActivated = false;
   bool _isFirstPageOfSession = false;

@@ -89,6 +89,15 @@ void ZQOverlayPageServices::doInitiateImagePicker() {
   });
 }
 
+void ZQOverlayPageServices::doOpenUrlOnTab(const std::string& href) {
+  _backgroundThreadRunning = true;
+  std::weak_ptr<viewkit::ViewController> weak = weak_from_this();
+  ZQPerformOnMainThread([weak, href] {
+    if (auto self = std::static_pointer_cast<ZQOverlayPageServices>(weak.lock()))
+      self->doDoOpenUrlOnTab(href);
+  });
+}
+
 void ZQOverlayPageServices::doDoInitiateImagePicker() {
   if (_imagePickerUnderlay != nullptr)
     _imagePickerUnderlay->initiateImagePickerWithType(

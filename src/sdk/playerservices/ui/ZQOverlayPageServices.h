@@ -95,6 +95,13 @@ class ZQOverlayPageServices : public ZQNavControllerStandIn,
   // Drops every service's controller (the controller's cleanUp).
   void cleanUpPageServices();
 
+  // Opens href on the tab on a later turn of the main loop, never from a worker thread (one that
+  // held the last reference would end the controller off the main thread); the bar ignores
+  // presses until the controller's own opening (doDoOpenUrlOnTab) clears the flag.
+  void doOpenUrlOnTab(const std::string& href);
+  virtual void doDoOpenUrlOnTab(const std::string& href) = 0;
+  bool backgroundThreadRunning() const { return _backgroundThreadRunning; }
+
   std::optional<std::string> _pendingUrlString;
   std::atomic<unsigned> _pendingImagePickerType{0};
   std::shared_ptr<viewkit::PopoverController> _imagePickerPopover;
@@ -102,6 +109,7 @@ class ZQOverlayPageServices : public ZQNavControllerStandIn,
   std::shared_ptr<ZQSMSViewController> _smsViewController;
   std::shared_ptr<ZQRedirectViewController> _redirectViewController;
   std::shared_ptr<ZQBlockUIViewController> _blockUiViewController;
+  std::atomic<bool> _backgroundThreadRunning{false};
 
  private:
   void DismissUnderlayLater();

@@ -739,16 +739,6 @@ void ZQPadTabController::skinnedViewButtonPressedWithId(
   }
 }
 
-void ZQPadTabController::doOpenUrlOnTab(const std::string& href) {
-  // As on the phone: the page opens on a later turn of the main loop, bar presses ignored.
-  _backgroundThreadRunning = true;
-  std::weak_ptr<ZQPadTabController> weak =
-      std::static_pointer_cast<ZQPadTabController>(shared_from_this());
-  ZQPerformOnMainThread([weak, href] {
-    if (auto self = weak.lock()) self->doDoOpenUrlOnTab(href);
-  });
-}
-
 void ZQPadTabController::doDoOpenUrlOnTab(const std::string& href) {
   pushView(PageData(PadPageBase() + href), std::nullopt, 0);
   _backgroundThreadRunning = false;

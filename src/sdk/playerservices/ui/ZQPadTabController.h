@@ -6,7 +6,6 @@
 // once when popovers open and once when the last one closes.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -106,8 +105,7 @@ class ZQPadTabController : public ZQOverlayPageServices, public ZQSkinnedViewDel
   void skinnedViewButtonPressedWithId(ZQSkinnedView& view, const std::string& itemId,
                                       const std::string& itemType,
                                       const std::optional<std::string>& themeUrl) override;
-  void doOpenUrlOnTab(const std::string& href);
-  void doDoOpenUrlOnTab(const std::string& href);
+  void doDoOpenUrlOnTab(const std::string& href) override;
   void do_bigButton();
 
   // Bars' description, lookups, the game.
@@ -151,7 +149,6 @@ class ZQPadTabController : public ZQOverlayPageServices, public ZQSkinnedViewDel
   ZQSkinnedView* leftBar() const { return _leftBarView.get(); }
   ZQEventButton* bigButton() const { return _bigButton; }
   bool uiHasBeenActivated() const { return _uiHasBeenActivated; }
-  bool backgroundThreadRunning() const { return _backgroundThreadRunning; }
   bool popoversActivatedBuffer() const { return _popoversActivatedBuffer; }
   float firstPopoverNormalisedX() const { return _firstPopoverNormalisedX; }
   float firstPopoverGap() const { return _firstPopoverGap; }
@@ -174,7 +171,6 @@ class ZQPadTabController : public ZQOverlayPageServices, public ZQSkinnedViewDel
   std::vector<PopoverEntry> _popoverInfoStack;
   viewkit::PopoverController* _lastPopoverAdded = nullptr;  // not retained
   ZQEventButton* _bigButton = nullptr;                      // owned by the root view
-  std::atomic<bool> _backgroundThreadRunning{false};
   bool _uiHasBeenActivated = false;
   bool _isFirstPageOfSession = false;
   bool _tabViewGotButton = false;

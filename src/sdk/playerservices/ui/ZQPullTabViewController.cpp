@@ -903,17 +903,6 @@ PlatformValue ZQPullTabViewController::paramDictionary(const std::string& href) 
   return params;
 }
 
-void ZQPullTabViewController::doOpenUrlOnTab(const std::string& href) {
-  // The page opens on a later turn of the main loop (never from a worker thread, which could
-  // end the controller off the main thread).
-  _backgroundThreadRunning = true;
-  std::weak_ptr<ZQPullTabViewController> weak =
-      std::static_pointer_cast<ZQPullTabViewController>(shared_from_this());
-  ZQPerformOnMainThread([weak, href] {
-    if (auto self = weak.lock()) self->doDoOpenUrlOnTab(href);
-  });
-}
-
 void ZQPullTabViewController::doDoOpenUrlOnTab(const std::string& href) {
   const std::string url =
       urlStringUsingDomain(PullTabPageBase(), href, paramDictionary(href)).value_or("");

@@ -8,7 +8,6 @@
 // one-row banner.
 #pragma once
 
-#include <atomic>
 #include <optional>
 #include <string>
 
@@ -116,8 +115,7 @@ class ZQPullTabViewController : public ZQOverlayPageServices, public ZQSkinnedVi
   float keyboardSquishAmountForTableView();
 
   // Tab pages. The first half only raises the flag; the page opens on the next main-loop turn.
-  void doOpenUrlOnTab(const std::string& href);
-  void doDoOpenUrlOnTab(const std::string& href);
+  void doDoOpenUrlOnTab(const std::string& href) override;
   // "newsfeed.cuid": the banner parameters; any other page: "inTabbedView" = "1".
   PlatformValue paramDictionary(const std::string& href) const;
   // {"href", "id"} of the first tab item of the portrait skin (with that id), or nothing.
@@ -154,7 +152,6 @@ class ZQPullTabViewController : public ZQOverlayPageServices, public ZQSkinnedVi
   void listItemSelectedNotification(const Notification& notification) override;
   void fetchUpdateNotification(const Notification& notification);
   ZQGenericTableViewController* incomingPage() const { return _incomingViewController.get(); }
-  bool backgroundThreadRunning() const { return _backgroundThreadRunning; }
 
   // Navigation switches.
   void activateGlobalNavUiAsGuest(bool guest, const std::string& tabId) override;
@@ -244,7 +241,6 @@ class ZQPullTabViewController : public ZQOverlayPageServices, public ZQSkinnedVi
   float _keyboardSquishAmount = 0;
   uint64_t m_BannerStep = 0;
   uint64_t m_ResetTimer = 0;
-  std::atomic<bool> _backgroundThreadRunning{false};
   uint64_t m_FetchObserver = 0;
   // Set once the overlay is torn down: a second closing notice tells the delegate nothing more.
   bool m_Deactivated = false;

@@ -327,18 +327,6 @@ void ZQEmbeddedViewController::loadUiDescription() {
                                                                          0);
 }
 
-std::shared_ptr<ZQUIDescription> ZQEmbeddedViewController::currentDisplayedUiDescription() {
-  return _primaryViewController != nullptr ? _primaryViewController->_currentUIDescription
-                                           : nullptr;
-}
-
-viewkit::Point ZQEmbeddedViewController::getCurrentRowOffset() {
-  if (_primaryViewController != nullptr)
-    if (ZQGenericTableView* table = _primaryViewController->tableView())
-      return table->contentOffset();
-  return {0, 0};
-}
-
 // Tabs ---------------------------------------------------------------------------------------
 
 void ZQEmbeddedViewController::skinnedViewButtonPressedWithId(

@@ -64,8 +64,6 @@ class ZQEmbeddedViewController : public ZQOverlayPageServices, public ZQSkinnedV
                                 const std::optional<std::string>&, bool) override {}
   void setBackButtonDisabled(bool, bool) {}
   void loadUiDescription() override;
-  std::shared_ptr<ZQUIDescription> currentDisplayedUiDescription() override;
-  viewkit::Point getCurrentRowOffset();
 
   // Tabs (no view of the embedded interface sends presses; kept for the interface).
   void skinnedViewButtonPressedWithId(ZQSkinnedView& view, const std::string& itemId,

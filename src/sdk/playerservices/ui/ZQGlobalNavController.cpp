@@ -547,18 +547,6 @@ void ZQGlobalNavController::popViewWithAnimation(int kind) {
       table->setContentOffset(previous._rowOffset);
 }
 
-std::shared_ptr<ZQUIDescription> ZQGlobalNavController::currentDisplayedUiDescription() {
-  return _primaryViewController != nullptr ? _primaryViewController->_currentUIDescription
-                                           : nullptr;
-}
-
-viewkit::Point ZQGlobalNavController::getCurrentRowOffset() {
-  if (_primaryViewController != nullptr)
-    if (ZQGenericTableView* table = _primaryViewController->tableView())
-      return table->contentOffset();
-  return {0, 0};
-}
-
 void ZQGlobalNavController::genericTableViewControllerFailedToLoadPage(
     ZQGenericTableViewController&) {
   if (_isFirstPageOfSession)

@@ -78,8 +78,6 @@ class ZQGlobalNavController : public ZQOverlayPageServices,
   void popViewWithAnimation(int animation) override;
   void animationDidStop(const ZQGenericTableViewController* incoming);
   void setPrimaryViewControllerNil();
-  std::shared_ptr<ZQUIDescription> currentDisplayedUiDescription() override;
-  viewkit::Point getCurrentRowOffset();
   void genericTableViewControllerFailedToLoadPage(ZQGenericTableViewController& page) override;
   void genericTableViewControllerLoadedPage(ZQGenericTableViewController&) override {}
 

@@ -6,6 +6,7 @@
 #include "playerservices/ZQJSON.h"
 #include "playerservices/ZQPrivateSession.h"
 #include "playerservices/ZQUIDescription.h"
+#include "playerservices/ui/ZQGenericTableView.h"
 #include "playerservices/ui/ZQGenericTableViewController.h"
 #include "viewkit/Window.h"
 
@@ -87,6 +88,17 @@ void ZQOverlayPageServices::doInitiateImagePicker() {
     if (auto self = std::dynamic_pointer_cast<ZQOverlayPageServices>(weak.lock()))
       self->doDoInitiateImagePicker();
   });
+}
+
+std::shared_ptr<ZQUIDescription> ZQOverlayPageServices::currentDisplayedUiDescription() {
+  ZQGenericTableViewController* page = pageOnDisplay();
+  return page != nullptr ? page->_currentUIDescription : nullptr;
+}
+
+viewkit::Point ZQOverlayPageServices::getCurrentRowOffset() {
+  if (ZQGenericTableViewController* page = pageOnDisplay())
+    if (ZQGenericTableView* table = page->tableView()) return table->contentOffset();
+  return {0, 0};
 }
 
 void ZQOverlayPageServices::doOpenUrlOnTab(const std::string& href) {

@@ -32,6 +32,9 @@ class ZQOverlayPageServices : public ZQNavControllerStandIn,
 
   // The page on display (the controller's primary page), or null.
   virtual ZQGenericTableViewController* pageOnDisplay() const = 0;
+  // The page on display's description and its table's scroll offset (none: null and 0, 0).
+  std::shared_ptr<ZQUIDescription> currentDisplayedUiDescription() override;
+  viewkit::Point getCurrentRowOffset();
 
   // Photo upload.
   void initiateImagePickerWithType(int type, const std::optional<std::string>& urlString,

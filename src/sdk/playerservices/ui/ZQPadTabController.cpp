@@ -545,17 +545,6 @@ ZQGenericTableViewController* ZQPadTabController::currentDisplayedGenericTableVi
   return _popoverInfoStack.empty() ? nullptr : PadPageOf(_popoverInfoStack.back().popover.get());
 }
 
-std::shared_ptr<ZQUIDescription> ZQPadTabController::currentDisplayedUiDescription() {
-  ZQGenericTableViewController* page = currentDisplayedGenericTableViewController();
-  return page != nullptr ? page->_currentUIDescription : nullptr;
-}
-
-Point ZQPadTabController::getCurrentRowOffset() {
-  if (ZQGenericTableViewController* page = currentDisplayedGenericTableViewController())
-    if (ZQGenericTableView* table = page->tableView()) return table->contentOffset();
-  return {0, 0};
-}
-
 void ZQPadTabController::genericTableViewControllerFailedToLoadPage(ZQGenericTableViewController&) {
   if (_isFirstPageOfSession) {
     if (ZQPrivateSession* session = ZQPrivateSession::sharedInstance())

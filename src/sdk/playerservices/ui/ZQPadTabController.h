@@ -76,8 +76,6 @@ class ZQPadTabController : public ZQOverlayPageServices, public ZQSkinnedViewDel
                 const viewkit::Rect& fromRect, viewkit::View* inView, bool noStackPush);
   void popViewWithAnimation(int animation) override;
   ZQGenericTableViewController* currentDisplayedGenericTableViewController() const;
-  std::shared_ptr<ZQUIDescription> currentDisplayedUiDescription() override;
-  viewkit::Point getCurrentRowOffset();
   void genericTableViewControllerFailedToLoadPage(ZQGenericTableViewController& page) override;
   void genericTableViewControllerLoadedPage(ZQGenericTableViewController& page) override;
   bool respondsToGotTouchPoint() const override { return true; }

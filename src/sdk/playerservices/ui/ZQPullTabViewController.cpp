@@ -1066,18 +1066,6 @@ void ZQPullTabViewController::prefetchUrlLoaded() {
   });
 }
 
-std::shared_ptr<ZQUIDescription> ZQPullTabViewController::currentDisplayedUiDescription() {
-  return _primaryViewController != nullptr ? _primaryViewController->_currentUIDescription
-                                           : nullptr;
-}
-
-Point ZQPullTabViewController::getCurrentRowOffset() {
-  if (_primaryViewController != nullptr)
-    if (ZQGenericTableView* table = _primaryViewController->tableView())
-      return table->contentOffset();
-  return {0, 0};
-}
-
 void ZQPullTabViewController::loadUiDescription() {
   if (_currentUIDescription != nullptr)
     ZQFetchManager::sharedInstance().queueServerDataForFetchWithPriority(_currentUIDescription, 400,

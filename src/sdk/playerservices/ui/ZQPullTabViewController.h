@@ -146,8 +146,6 @@ class ZQPullTabViewController : public ZQOverlayPageServices, public ZQSkinnedVi
   void genericTableViewControllerScrollViewDidEndDecelerating(viewkit::ScrollView&) override {
     _isDragging = false;
   }
-  std::shared_ptr<ZQUIDescription> currentDisplayedUiDescription() override;
-  viewkit::Point getCurrentRowOffset();
   void loadUiDescription() override;
   void listItemSelectedNotification(const Notification& notification) override;
   void fetchUpdateNotification(const Notification& notification);

@@ -60,6 +60,38 @@ std::vector<std::string> SplitAt(const std::string& text, const std::string& sep
   return parts;
 }
 
+// Whether the session and the theme let a pull tab show; the reason logged when not.
+bool PullTabMayShow(const ZQPrivateSession& session) {
+  PlatformError error;
+  if (session.validateSession(&error) && ZQTheming::sharedInstance().validateTheme(&error))
+    return true;
+  ZQLog(ZQFormat("%s Unable to show Lantrel tab overlay - %s", kLantrelErrorPrefix,
+                 error.localizedDescription.value_or("").c_str()));
+  return false;
+}
+
+// The pull tab's configuration from the theme; null (logged) when the theme lacks it.
+ZQSkin PullTabConfig(ZQTheming& theme) {
+  ZQSkin config = theme.getSkinDescription("pulltab/config", false);
+  if (config == nullptr)
+    ZQLog(
+        ZQFormat("%s Lantrel tab configuration data is not available.  Please ensure the theme "
+                 "data is up to date.",
+                 kLantrelErrorPrefix));
+  return config;
+}
+
+// Where the pull tab's overlay sits at the edge; null (logged) when the theme lacks it.
+ZQSkin PullTabOverlayPosition(ZQTheming& theme, const std::string& edgeName) {
+  ZQSkin position = theme.getSkinDescription("pulltab/" + edgeName + "/overlay_position", false);
+  if (position == nullptr)
+    ZQLog(
+        ZQFormat("%s Lantrel tab overlay position theme data is not available from the %s "
+                 "edge.  Please ensure the theme data is up to date.",
+                 kLantrelErrorPrefix, edgeName.c_str()));
+  return position;
+}
+
 }  // namespace
 
 // A pending link taken as a page name under the page base URL: no scheme, no leading "/", no
@@ -254,22 +286,11 @@ void ZQPrivateSession::activateLantrelPullTabOn(const std::string& pageName, int
                                                 bool closed) {
   ZQRecordCall(ZQFormat("session.activateLantrelPullTabOn %s edge %d closed %d", pageName.c_str(),
                         edge, closed ? 1 : 0));
-  PlatformError error;
-  if (!validateSession(&error) || !ZQTheming::sharedInstance().validateTheme(&error)) {
-    ZQLog(ZQFormat("%s Unable to show Lantrel tab overlay - %s", kLantrelErrorPrefix,
-                   error.localizedDescription.value_or("").c_str()));
-    return;
-  }
+  if (!PullTabMayShow(*this)) return;
   if (m_PullTabController != nullptr) return;
   ZQTheming& theme = ZQTheming::sharedInstance();
-  ZQSkin config = theme.getSkinDescription("pulltab/config", false);
-  if (config == nullptr) {
-    ZQLog(
-        ZQFormat("%s Lantrel tab configuration data is not available.  Please ensure the theme "
-                 "data is up to date.",
-                 kLantrelErrorPrefix));
-    return;
-  }
+  ZQSkin config = PullTabConfig(theme);
+  if (config == nullptr) return;
   if (pageName != "news") ZQLoginHandler::sharedInstance().uiHasBeenActivated();
   PullTabPage page = PullTabPageFor(pageName);
   if (page.newsLike && (edge == 0 || edge == 2)) {
@@ -278,14 +299,8 @@ void ZQPrivateSession::activateLantrelPullTabOn(const std::string& pageName, int
   }
   const int state = closed ? 1 : page.twoStage ? 3 : 2;
   const std::string edgeName = edgeStringFromEdge(edge);
-  ZQSkin position = theme.getSkinDescription("pulltab/" + edgeName + "/overlay_position", false);
-  if (position == nullptr) {
-    ZQLog(
-        ZQFormat("%s Lantrel tab overlay position theme data is not available from the %s "
-                 "edge.  Please ensure the theme data is up to date.",
-                 kLantrelErrorPrefix, edgeName.c_str()));
-    return;
-  }
+  ZQSkin position = PullTabOverlayPosition(theme, edgeName);
+  if (position == nullptr) return;
   const std::string landscape = "pulltab/" + edgeName + "/" + page.landscape;
   const std::string portrait = "pulltab/" + edgeName + "/" + page.portrait;
   if (theme.getSkinDescription(landscape, false) == nullptr ||
@@ -303,33 +318,16 @@ void ZQPrivateSession::activateLantrelPullTabOn(const std::string& pageName, int
 
 void ZQPrivateSession::activateLantrelPullTabOnLeaderboardWithId(const std::string& leaderboardId,
                                                                  int edge, bool closed) {
-  PlatformError error;
-  if (!validateSession(&error) || !ZQTheming::sharedInstance().validateTheme(&error)) {
-    ZQLog(ZQFormat("%s Unable to show Lantrel tab overlay - %s", kLantrelErrorPrefix,
-                   error.localizedDescription.value_or("").c_str()));
-    return;
-  }
+  if (!PullTabMayShow(*this)) return;
   ZQLoginHandler::sharedInstance().uiHasBeenActivated();
   if (m_PullTabController != nullptr) return;
   ZQTheming& theme = ZQTheming::sharedInstance();
-  ZQSkin config = theme.getSkinDescription("pulltab/config", false);
-  if (config == nullptr) {
-    ZQLog(
-        ZQFormat("%s Lantrel tab configuration data is not available.  Please ensure the theme "
-                 "data is up to date.",
-                 kLantrelErrorPrefix));
-    return;
-  }
+  ZQSkin config = PullTabConfig(theme);
+  if (config == nullptr) return;
   const int state = closed ? 1 : 3;
   const std::string edgeName = edgeStringFromEdge(edge);
-  ZQSkin position = theme.getSkinDescription("pulltab/" + edgeName + "/overlay_position", false);
-  if (position == nullptr) {
-    ZQLog(
-        ZQFormat("%s Lantrel tab overlay position theme data is not available from the %s "
-                 "edge.  Please ensure the theme data is up to date.",
-                 kLantrelErrorPrefix, edgeName.c_str()));
-    return;
-  }
+  ZQSkin position = PullTabOverlayPosition(theme, edgeName);
+  if (position == nullptr) return;
   const std::string landscape = "pulltab/" + edgeName + "/leaderboard_landscape";
   const std::string portrait = "pulltab/" + edgeName + "/leaderboard_portrait";
   if (theme.getSkinDescription(landscape, false) == nullptr ||
@@ -349,35 +347,18 @@ void ZQPrivateSession::activateLantrelPullTabOnLeaderboardWithId(const std::stri
 void ZQPrivateSession::activateLantrelPullTabOnTabs(const std::vector<std::string>& tabIds,
                                                     const std::optional<std::string>& leaderboardId,
                                                     int edge, bool closed) {
-  PlatformError error;
-  if (!validateSession(&error) || !ZQTheming::sharedInstance().validateTheme(&error)) {
-    ZQLog(ZQFormat("%s Unable to show Lantrel tab overlay - %s", kLantrelErrorPrefix,
-                   error.localizedDescription.value_or("").c_str()));
-    return;
-  }
+  if (!PullTabMayShow(*this)) return;
   if (m_PullTabController != nullptr) return;
   ZQTheming& theme = ZQTheming::sharedInstance();
-  ZQSkin config = theme.getSkinDescription("pulltab/config", false);
-  if (config == nullptr) {
-    ZQLog(
-        ZQFormat("%s Lantrel tab configuration data is not available.  Please ensure the theme "
-                 "data is up to date.",
-                 kLantrelErrorPrefix));
-    return;
-  }
+  ZQSkin config = PullTabConfig(theme);
+  if (config == nullptr) return;
   ZQLoginHandler::sharedInstance().uiHasBeenActivated();
   const size_t count = std::min<size_t>(std::max<size_t>(tabIds.size(), 1), 4);
   const std::string layout = "lantrel_" + std::to_string(count) + "tab_";
   const int state = closed ? 1 : 3;
   const std::string edgeName = edgeStringFromEdge(edge);
-  ZQSkin position = theme.getSkinDescription("pulltab/" + edgeName + "/overlay_position", false);
-  if (position == nullptr) {
-    ZQLog(
-        ZQFormat("%s Lantrel tab overlay position theme data is not available from the %s "
-                 "edge.  Please ensure the theme data is up to date.",
-                 kLantrelErrorPrefix, edgeName.c_str()));
-    return;
-  }
+  ZQSkin position = PullTabOverlayPosition(theme, edgeName);
+  if (position == nullptr) return;
   const std::string landscape = "pulltab/" + edgeName + "/" + layout + "landscape";
   const std::string portrait = "pulltab/" + edgeName + "/" + layout + "portrait";
   ZQSkin landscapeSkin = theme.getSkinDescription(landscape, false);

@@ -204,12 +204,18 @@ namespace KorvaGridGraphBench
         }
 
         // code = cells * 1000 + count: count line tests along a free row of that many cells.
-        public static long LineTests(int code)
+        // Every cell of the search grid walkable, as the line tests want it.
+        public static long OpenSearchGrid(int unused)
         {
-            int cells = code / 1000, count = code % 1000;
             GridGraphNode[] all = s_Grid.cells;
             for (int i = 0; i < all.Length; i++)
                 all[i].walkable = true;
+            return all.Length;
+        }
+
+        public static long LineTests(int code)
+        {
+            int cells = code / 1000, count = code % 1000;
             Vector3 from = new Vector3(0.5f, 0f, 0.5f), to = new Vector3(0.5f + cells, 0f, 0.5f);
             long blocked = 0;
             for (int i = 0; i < count; i++)

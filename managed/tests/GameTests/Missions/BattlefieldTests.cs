@@ -14,6 +14,7 @@ namespace GameTests.Missions
         GameObject[] squad;
         Vector3 deployer;
         Transform[] families;
+        Vector3[] atDeployment;
 
         // Pop-ups and the briefing pause the game; the deployment waits on game time.
         static void StepRunning(int frames)
@@ -44,6 +45,14 @@ namespace GameTests.Missions
                                deploying.SpecialistPrefabType4, deploying.SpecialistPrefabType20 };
             for (int i = 0; i < 30 * 12 && !LevelStats.SquadDeployed; i++) StepRunning(1);
             Assert.IsTrue(LevelStats.SquadDeployed, "the squad is deployed");
+            StepRunning(1);
+            // What the player sees the moment the squad lands: each soldier's feet and head on the
+            // screen, before the camera has had time to settle.
+            atDeployment = SquadSoldier.GetSquad()
+                               .SelectMany(member => new[] { member.transform.position,
+                                                             member.transform.position + new Vector3(0, 7.5f, 0) })
+                               .Select(point => Camera.main.WorldToScreenPoint(point))
+                               .ToArray();
             // The camera settles on the squad.
             StepRunning(30 * 3);
             squad = SquadSoldier.GetSquad();
@@ -212,6 +221,17 @@ namespace GameTests.Missions
                 Vector3 at = view.WorldToScreenPoint(member.transform.position);
                 Assert.That(new[] { at.x / Screen.width, at.y / Screen.height }, Has.All.InRange(0f, 1f), member.name);
                 Assert.That(at.z, Is.GreaterThan(0f), member.name);
+            }
+            // Already at the moment of deployment the camera stands over the squad: no glide in from
+            // afar with the soldiers as specks.
+            Assert.That(atDeployment.Length, Is.GreaterThan(0));
+            for (int i = 0; i < atDeployment.Length; i += 2)
+            {
+                Vector3 feet = atDeployment[i], head = atDeployment[i + 1];
+                Assert.That(new[] { feet.x / Screen.width, feet.y / Screen.height, head.y / Screen.height },
+                            Has.All.InRange(0f, 1f), "soldier " + i / 2 + " on the screen at deployment");
+                Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(24f),
+                            "soldier " + i / 2 + "'s height at deployment");
             }
         }
 

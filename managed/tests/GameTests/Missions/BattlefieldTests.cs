@@ -14,7 +14,7 @@ namespace GameTests.Missions
         GameObject[] squad;
         Vector3 deployer;
         Transform[] families;
-        Vector3[] atDeployment;
+        Vector3[] atDeployment, settled;
 
         // Pop-ups and the briefing pause the game; the deployment waits on game time.
         static void StepRunning(int frames)
@@ -48,15 +48,22 @@ namespace GameTests.Missions
             StepRunning(1);
             // What the player sees the moment the squad lands: each soldier's feet and head on the
             // screen, before the camera has had time to settle.
-            atDeployment = SquadSoldier.GetSquad()
-                               .SelectMany(member => new[] { member.transform.position,
-                                                             member.transform.position + new Vector3(0, 7.5f, 0) })
-                               .Select(point => Camera.main.WorldToScreenPoint(point))
-                               .ToArray();
+            atDeployment = SquadOnScreen();
             // The camera settles on the squad.
             StepRunning(30 * 3);
+            settled = SquadOnScreen();
             squad = SquadSoldier.GetSquad();
             Assert.That(squad.Length, Is.GreaterThan(0));
+        }
+
+        // Each soldier's feet and head (7.5 above) as screen points, in pairs.
+        static Vector3[] SquadOnScreen()
+        {
+            return SquadSoldier.GetSquad()
+                .SelectMany(member => new[] { member.transform.position,
+                                              member.transform.position + new Vector3(0, 7.5f, 0) })
+                .Select(point => Camera.main.WorldToScreenPoint(point))
+                .ToArray();
         }
 
         [TestFixtureTearDown]
@@ -216,22 +223,22 @@ namespace GameTests.Missions
                 Assert.IsTrue(sheets.Any(name => OnSheet(GameObject.Find(name), hit)),
                               "corner " + corner + " on ground at " + hit);
             }
-            foreach (GameObject member in squad)
+            // Every soldier on the screen once the camera has settled (before the walk above took
+            // the leader away), and already at the moment of deployment: no glide in from afar with
+            // the soldiers as specks.
+            foreach (Vector3[] shot in new[] { settled, atDeployment })
             {
-                Vector3 at = view.WorldToScreenPoint(member.transform.position);
-                Assert.That(new[] { at.x / Screen.width, at.y / Screen.height }, Has.All.InRange(0f, 1f), member.name);
-                Assert.That(at.z, Is.GreaterThan(0f), member.name);
-            }
-            // Already at the moment of deployment the camera stands over the squad: no glide in from
-            // afar with the soldiers as specks.
-            Assert.That(atDeployment.Length, Is.GreaterThan(0));
-            for (int i = 0; i < atDeployment.Length; i += 2)
-            {
-                Vector3 feet = atDeployment[i], head = atDeployment[i + 1];
-                Assert.That(new[] { feet.x / Screen.width, feet.y / Screen.height, head.y / Screen.height },
-                            Has.All.InRange(0f, 1f), "soldier " + i / 2 + " on the screen at deployment");
-                Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(24f),
-                            "soldier " + i / 2 + "'s height at deployment");
+                Assert.That(shot.Length, Is.GreaterThan(0));
+                string when = shot == settled ? " once settled" : " at deployment";
+                for (int i = 0; i < shot.Length; i += 2)
+                {
+                    Vector3 feet = shot[i], head = shot[i + 1];
+                    Assert.That(new[] { feet.x / Screen.width, feet.y / Screen.height, head.y / Screen.height },
+                                Has.All.InRange(0f, 1f), "soldier " + i / 2 + " on the screen" + when);
+                    Assert.That(feet.z, Is.GreaterThan(0f), "soldier " + i / 2 + " before the camera" + when);
+                    Assert.That((head - feet).magnitude * 480f / Screen.height, Is.AtLeast(24f),
+                                "soldier " + i / 2 + "'s height" + when);
+                }
             }
         }
 

@@ -130,9 +130,7 @@ public class ResultsPanel : MonoBehaviour
 
     public void Quit()
     {
-        GameObject transition = GameObject.FindWithTag(GameLiterals.SceneTransitionTag);
-        SceneTransition scenes = transition != null ? transition.GetComponent<SceneTransition>() : null;
-        if (scenes != null) scenes.LoadScene(GameLiterals.MenuSceneName, 0.0f);
+        SceneNavigator.LoadScene(GameLiterals.MenuSceneName, 0.0f);
     }
 
     public void Retry()

@@ -97,7 +97,7 @@ public class AngryChickens : MonoBehaviour
 
     public void OnGuardedLost()
     {
-        if (!KeepLevelOnLoss) Application.LoadLevel(GameLiterals.GuardedLostSceneName);
+        if (!KeepLevelOnLoss) SceneNavigator.LoadScene(GameLiterals.GuardedLostSceneName);
     }
 
     void SpawnAt(int index, Transform prefab)

@@ -28,6 +28,6 @@ public class CloudFileChecker : MonoBehaviour
     void LoadStart()
     {
         loading = true;
-        Application.LoadLevel(GameLiterals.MainMenuSceneName);
+        SceneNavigator.LoadScene(GameLiterals.MainMenuSceneName);
     }
 }

@@ -263,25 +263,18 @@ public class InGameMenu : MonoBehaviour
     public void QuitMission()
     {
         PauseController.Resume();
-        SceneTransition transition = Transition();
         if (onScriptedFirstLevel)
         {
             LevelStats.Reset();
             PlayerMoney.SeparateMoney = 0;
             CampaignProgress.SeparatePoints = 0;
-            if (transition != null) transition.LoadScene(GameLiterals.ScriptedFirstRestartSceneName, 0f);
+            SceneNavigator.LoadScene(GameLiterals.ScriptedFirstRestartSceneName, 0f);
             return;
         }
         GameObject holder = GameObject.FindWithTag(GameLiterals.FlowControllerTag);
         MissionController mission = holder != null ? holder.GetComponent<MissionController>() : null;
         if (mission != null) mission.ReportAbandoned();
-        if (transition != null) transition.LoadScene(GameLiterals.MissionExitSceneName, 0f);
-    }
-
-    static SceneTransition Transition()
-    {
-        GameObject holder = GameObject.FindWithTag(GameLiterals.SceneTransitionTag);
-        return holder != null ? holder.GetComponent<SceneTransition>() : null;
+        SceneNavigator.LoadScene(GameLiterals.MissionExitSceneName, 0f);
     }
 
     public void SpawnAtMarker()

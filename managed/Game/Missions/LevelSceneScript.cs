@@ -355,7 +355,7 @@ public class LevelSceneScript : MonoBehaviour
         if (!Replay)
         {
             SceneNavigator.StorySeen[0] = true;
-            Application.LoadLevel(GameLiterals.StoryOpeningSceneName);
+            SceneNavigator.LoadScene(GameLiterals.StoryOpeningSceneName);
         }
         else
         {

@@ -29,8 +29,13 @@ public static class LevelStats
     public static int MoneyEarned;
     public static int SupplyMoneyEarned;
 
-    // The mission chosen on the barracks screen (1 to 3); 0 after a reset.
-    public static int SelectedMission;
+    // The mission chosen on the barracks screen (1 to 3); 0 after a reset. Kept in the chosen
+    // mission's record.
+    public static int SelectedMission
+    {
+        get { return SceneNavigator.Mission.Number; }
+        set { SceneNavigator.Mission.Number = value; }
+    }
 
     public static bool BonusAwarded;
 

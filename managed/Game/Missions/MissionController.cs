@@ -603,14 +603,7 @@ public partial class MissionController : MonoBehaviour
             Animation clips = member.animation;
             if (clips != null) clips.Stop();
         }
-        GameObject holder = FindOne(GameLiterals.SceneTransitionTag);
-        SceneTransition transition = holder != null ? holder.GetComponent<SceneTransition>() : null;
-        if (transition == null)
-        {
-            Debug.LogWarning(GameLiterals.NoResultsTransitionWarning);
-            return;
-        }
-        transition.LoadScene(GameLiterals.ResultsSceneName, 0);
+        SceneNavigator.LoadScene(GameLiterals.ResultsSceneName, 0);
     }
 
     HintPopup Popup()

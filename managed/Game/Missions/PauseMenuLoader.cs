@@ -8,7 +8,7 @@ public class PauseMenuLoader : MonoBehaviour
         if (SceneNavigator.TutorialActive)
         {
             PauseController.Resume();
-            Application.LoadLevel(GameLiterals.MainMenuSceneName);
+            SceneNavigator.LoadScene(GameLiterals.MainMenuSceneName);
             return;
         }
         GameObject holder = GameObject.Find(GameLiterals.SupportMenuObjectName);
@@ -25,7 +25,7 @@ public class PauseMenuLoader : MonoBehaviour
         if (input != null) input.touchConsumed = true;
         PauseController.Resume();
         SceneNavigator.TutorialActive = true;
-        Application.LoadLevel(GameLiterals.TutorialSceneName);
+        SceneNavigator.LoadScene(GameLiterals.TutorialSceneName);
     }
 
     public void Close()

@@ -124,7 +124,7 @@ public class SurvivalMission : MonoBehaviour
 
     public void EndSurvival()
     {
-        Application.LoadLevel(GameLiterals.ResultsSceneName);
+        SceneNavigator.LoadScene(GameLiterals.ResultsSceneName);
     }
 
     int[] PickPoints(int total)

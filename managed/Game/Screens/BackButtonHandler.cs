@@ -9,19 +9,6 @@ public class BackButtonHandler : MonoBehaviour
     public const float DepthB = -70f;
     public const float MainMenuDepth = -115f;
 
-    static SceneTransition Transition()
-    {
-        GameObject holder = GameObject.FindGameObjectWithTag(GameLiterals.SceneTransitionTag);
-        return holder != null ? holder.GetComponent<SceneTransition>() : null;
-    }
-
-    static void LoadThroughTransition(string scene, float depth)
-    {
-        SceneTransition transition = Transition();
-        if (transition != null) transition.LoadScene(scene, depth);
-        else Debug.LogError(GameLiterals.MissingSceneTransitionError);
-    }
-
     public void OnBack()
     {
         SceneNavigator.GoBackImmediately();
@@ -39,7 +26,7 @@ public class BackButtonHandler : MonoBehaviour
 
     public void OnOpenMainMenu()
     {
-        LoadThroughTransition(GameLiterals.MainMenuSceneName, MainMenuDepth);
+        SceneNavigator.LoadScene(GameLiterals.MainMenuSceneName, MainMenuDepth);
     }
 
     public void OnLeaveBarracks()
@@ -54,7 +41,7 @@ public class BackButtonHandler : MonoBehaviour
             RosterSelection.ClearSelection();
             SoldierStorage.ClearRoster();
             SceneNavigator.ReplayMode = false;
-            LoadThroughTransition(GameLiterals.LevelListSceneName, MainMenuDepth);
+            SceneNavigator.LoadScene(GameLiterals.LevelListSceneName, MainMenuDepth);
         }
         Transform parent = transform.parent;
         Transform root = parent != null && parent.parent != null ? parent.parent.parent : null;

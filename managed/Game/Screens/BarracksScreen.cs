@@ -371,10 +371,9 @@ public class BarracksScreen : MonoBehaviour
     public void StartMission()
     {
         SceneNavigator.BarracksPanelIndex = 0;
-        LevelStats.SelectedMission = SelectedMission + 1;
-        SceneNavigator.SelectedMissionIndex = SelectedMission;
+        SceneNavigator.Mission.Choose(SelectedMission);
         if (SceneNavigator.ReplayMode) RosterSelection.ClearSelection();
-        PendingLevel.Request(SceneNavigator.CurrentLevel + 1);
+        SceneNavigator.LoadLevel(SceneNavigator.CurrentLevel + 1);
     }
 
     // A replay squad is discarded, its faces kept for the way back; a campaign squad returns to
@@ -404,7 +403,7 @@ public class BarracksScreen : MonoBehaviour
     {
         ReleaseSquad();
         SceneNavigator.RememberCurrentScene();
-        Application.LoadLevel(GameLiterals.RosterAndShareSceneName);
+        SceneNavigator.LoadScene(GameLiterals.RosterAndShareSceneName);
     }
 
     public void Leave()

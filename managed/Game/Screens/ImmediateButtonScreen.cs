@@ -20,6 +20,6 @@ public class ImmediateButtonScreen : MonoBehaviour
                                                                         ImmediateLayout.Number(secondValue) +
                                                                         GameLiterals.ValueScreenThirdSuffix);
         if (GUI.Button(ImmediateLayout.ExitRect(), GameLiterals.SceneGridPrefix))
-            Application.LoadLevel(GameLiterals.MenuSceneName);
+            SceneNavigator.LoadScene(GameLiterals.MenuSceneName);
     }
 }

@@ -28,7 +28,7 @@ public class ImmediateLabelScreen : MonoBehaviour
         float h = Screen.height;
         if (GUI.Button(new Rect(0.2f * w, h - 0.2f * h, 0.3f * w, 0.1f * h), GameLiterals.LabelScreenSceneCaption))
         {
-            Application.LoadLevel(GameLiterals.MainMenuSceneName);
+            SceneNavigator.LoadScene(GameLiterals.MainMenuSceneName);
             return;
         }
         ImmediateLayout.BackButton();

@@ -166,7 +166,7 @@ public static class ImmediateLayout
     public static void Open(string scene)
     {
         SceneNavigator.RememberCurrentScene();
-        Application.LoadLevel(scene);
+        SceneNavigator.LoadScene(scene);
     }
 
     // A display-only text field: what the player types into it is dropped.
@@ -205,6 +205,6 @@ public static class ImmediateLayout
     {
         SceneNavigator.ReplayMode = true;
         SceneNavigator.CurrentLevel = level;
-        Application.LoadLevel(GameLiterals.BarracksSceneName);
+        SceneNavigator.LoadScene(GameLiterals.BarracksSceneName);
     }
 }

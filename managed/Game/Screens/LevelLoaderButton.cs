@@ -15,6 +15,6 @@ public class LevelLoaderButton : MonoBehaviour
         SceneNavigator.CurrentLevel = n + 1;
         if (!SceneNavigator.ReplayMode) SceneNavigator.CampaignStep = SceneNavigator.CurrentLevel;
         SceneNavigator.RememberScene(GameLiterals.LevelListSceneName);
-        Application.LoadLevel(GameLiterals.BarracksSceneName);
+        SceneNavigator.LoadScene(GameLiterals.BarracksSceneName);
     }
 }

@@ -116,9 +116,6 @@ public class LevelReplayPages : MonoBehaviour
         int level = slot + (CurrentPage == 2 ? 10 : CurrentPage == 3 ? 20 : 0);
         SceneNavigator.ReplayMode = true;
         SceneNavigator.CurrentLevel = level;
-        GameObject holder = GameObject.FindGameObjectWithTag(GameLiterals.SceneTransitionTag);
-        SceneTransition transition = holder != null ? holder.GetComponent<SceneTransition>() : null;
-        if (transition != null) transition.LoadScene(GameLiterals.BarracksSceneName, 0f);
-        else Debug.LogError(GameLiterals.MissingSceneTransitionError);
+        SceneNavigator.LoadScene(GameLiterals.BarracksSceneName, 0f);
     }
 }

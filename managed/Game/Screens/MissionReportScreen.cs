@@ -296,13 +296,13 @@ public class MissionReportScreen : MonoBehaviour
         iCloudBinding.Synchronize();
         if (!replay)
         {
-            Application.LoadLevel(campaignCompleted ? GameLiterals.ReportCompletionSceneName
+            SceneNavigator.LoadScene(campaignCompleted ? GameLiterals.ReportCompletionSceneName
                                                     : GameLiterals.BarracksSceneName);
             return;
         }
         SceneNavigator.ReplayMode = false;
         // From the title's scene grid the player goes back to its fourth scene.
-        Application.LoadLevel(SceneNavigator.SyncFromStartScreen ? GameLiterals.RewardCodeSceneName
+        SceneNavigator.LoadScene(SceneNavigator.SyncFromStartScreen ? GameLiterals.RewardCodeSceneName
                                                                  : GameLiterals.ReportReplayReturnSceneName);
     }
 }

@@ -96,9 +96,7 @@ public class PanelSwitcher : MonoBehaviour
 
     static void LoadScene(string sceneName)
     {
-        GameObject holder = GameObject.FindGameObjectWithTag(GameLiterals.SceneTransitionTag);
-        SceneTransition transition = holder != null ? holder.GetComponent<SceneTransition>() : null;
-        if (transition != null) transition.LoadScene(sceneName, TransitionDepth);
+        SceneNavigator.LoadScene(sceneName, TransitionDepth);
     }
 
     public void OpenPostEndingScene()

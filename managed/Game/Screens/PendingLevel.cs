@@ -3,7 +3,12 @@ using KorvaEngine;
 
 public static class PendingLevel
 {
-    public static int Index;
+    // Kept in the chosen mission's record.
+    public static int Index
+    {
+        get { return SceneNavigator.Mission.BuildIndex; }
+        set { SceneNavigator.Mission.BuildIndex = value; }
+    }
 
     // Remembers the level and opens the loading scene. An index the build does not hold would
     // leave the player on the loading screen for good: it is refused with an error.
@@ -15,6 +20,6 @@ public static class PendingLevel
             return;
         }
         Index = index;
-        Application.LoadLevel(GameLiterals.LoadingSceneName);
+        SceneNavigator.LoadScene(GameLiterals.LoadingSceneName);
     }
 }

@@ -555,15 +555,12 @@ public class ResultsScreen : MonoBehaviour
 
     static void Load(string scene)
     {
-        GameObject holder = UnitBase.FindTagged(GameLiterals.SceneTransitionTag);
-        SceneTransition transition = holder != null ? holder.GetComponent<SceneTransition>() : null;
-        if (transition != null) transition.LoadScene(scene, TransitionDepth);
-        else Debug.LogError(GameLiterals.MissingSceneTransitionError);
+        SceneNavigator.LoadScene(scene, TransitionDepth);
     }
 
     public void OnMenu()
     {
-        Application.LoadLevel(GameLiterals.MenuSceneName);
+        SceneNavigator.LoadScene(GameLiterals.MenuSceneName);
     }
 
     public void OnShareFacebook()

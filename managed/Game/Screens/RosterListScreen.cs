@@ -76,10 +76,7 @@ public class RosterListScreen : MonoBehaviour
     public void OpenNext()
     {
         SceneNavigator.RememberCurrentScene();
-        GameObject holder = GameObject.FindWithTag(GameLiterals.SceneTransitionTag);
-        SceneTransition transition = holder != null ? holder.GetComponent<SceneTransition>() : null;
-        if (transition != null) transition.LoadScene(GameLiterals.ShareSceneName, 0f);
-        else Debug.LogError(GameLiterals.MissingSceneTransitionError);
+        SceneNavigator.LoadScene(GameLiterals.ShareSceneName, 0f);
     }
 
     void OnGUI()

@@ -1,19 +1,28 @@
 // State the game's scenes share across scene loads: the campaign position, the best mission per
 // level, one-time flags of the scripted first level and the story scenes, the values the menus,
 // the barracks and the mission scripts hand to each other, and the history of scenes to go back
-// to. The save manager writes and reads the saved fields with the rest of the game data.
+// to. The save manager writes and reads the saved fields with the rest of the game data. Every
+// scene change goes through it (SceneNavigator.SceneChange.cs).
 using System.Collections.Generic;
 using System.IO;
 using KorvaEngine;
 
-public static class SceneNavigator
+public static partial class SceneNavigator
 {
     public const int LevelCount = 30;
     public const int StoryCount = 3;
     public const int MissionsPerLevel = 3;
 
+    // The chosen mission's record: the level, the mission and the build index the loading scene
+    // loads, kept in one place from the level list to the results.
+    public static readonly ChosenMission Mission = new ChosenMission();
+
     // Saved: the level being played or about to be played (1-based).
-    public static int CurrentLevel = 1;
+    public static int CurrentLevel
+    {
+        get { return Mission.Level; }
+        set { Mission.Level = value; }
+    }
 
     // Set by the start screen when its menu opens the scene the level list returns to.
     public static bool SyncFromStartScreen;
@@ -48,7 +57,11 @@ public static class SceneNavigator
     public static readonly bool[] StorySeen = new bool[StoryCount];
 
     // The mission of the level's list remembered for the barracks (0-based); -1 for none.
-    public static int SelectedMissionIndex = -1;
+    public static int SelectedMissionIndex
+    {
+        get { return Mission.ListIndex; }
+        set { Mission.ListIndex = value; }
+    }
 
     // Saved: the barracks has opened its external link.
     public static bool ExternalLinkOpened;
@@ -86,22 +99,17 @@ public static class SceneNavigator
         return GameLiterals.MainMenuSceneName;
     }
 
-    // Leaves through the scene transition's screen, placed at the depth.
+    // Leaves through the scene transition's screen, placed at the depth. Without a transition in
+    // the scene nothing loads and the history keeps its scene.
     public static void GoBack(float depth)
     {
-        GameObject holder = GameObject.FindGameObjectWithTag(GameLiterals.SceneTransitionTag);
-        SceneTransition transition = holder != null ? holder.GetComponent<SceneTransition>() : null;
-        if (transition == null)
-        {
-            Debug.LogError(GameLiterals.MissingSceneTransitionError);
-            return;
-        }
-        transition.LoadScene(PopOrMainMenu(), depth);
+        SceneTransition transition = TransitionOrError();
+        if (transition != null) transition.LoadScene(PopOrMainMenu(), depth);
     }
 
     public static void GoBackImmediately()
     {
-        Application.LoadLevel(PopOrMainMenu());
+        LoadScene(PopOrMainMenu());
     }
 
     public static void ClearBestMissions()

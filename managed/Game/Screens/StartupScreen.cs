@@ -92,27 +92,14 @@ public class StartupScreen : MonoBehaviour
         if (name == GameLiterals.LevelListSceneName)
         {
             SceneNavigator.SyncFromStartScreen = true;
-            Application.LoadLevel(name);
+            SceneNavigator.LoadScene(name);
         }
         else if (name == GameLiterals.BarracksSceneName || name == GameLiterals.RewardCodeSceneName)
-            Application.LoadLevel(name);
+            SceneNavigator.LoadScene(name);
         else if (name == GameLiterals.TutorialSceneName)
             OnTutorial();
         else
-            Application.LoadLevel(GameLiterals.SceneGridPrefix + name);
-    }
-
-    static SceneTransition Transition()
-    {
-        GameObject holder = GameObject.FindWithTag(GameLiterals.SceneTransitionTag);
-        return holder != null ? holder.GetComponent<SceneTransition>() : null;
-    }
-
-    static void LoadThroughTransition(string scene)
-    {
-        SceneTransition transition = Transition();
-        if (transition != null) transition.LoadScene(scene, 0f);
-        else Debug.LogError(GameLiterals.MissingSceneTransitionError);
+            SceneNavigator.LoadScene(GameLiterals.SceneGridPrefix + name);
     }
 
     public void OnPlay()
@@ -127,11 +114,11 @@ public class StartupScreen : MonoBehaviour
         if (SceneNavigator.CurrentLevel == 1 && !SceneNavigator.StorySeen[0])
         {
             SceneNavigator.StorySeen[0] = true;
-            Application.LoadLevel(GameLiterals.StoryOpeningSceneName);
+            SceneNavigator.LoadScene(GameLiterals.StoryOpeningSceneName);
         }
         else
         {
-            LoadThroughTransition(GameLiterals.BarracksSceneName);
+            SceneNavigator.LoadScene(GameLiterals.BarracksSceneName, 0f);
         }
     }
 
@@ -140,32 +127,32 @@ public class StartupScreen : MonoBehaviour
     {
         LevelStats.Reset();
         SceneNavigator.RememberCurrentScene();
-        PendingLevel.Request(GameLiterals.ScriptedFirstSceneIndex);
+        SceneNavigator.LoadLevel(GameLiterals.ScriptedFirstSceneIndex);
     }
 
     // The practice scene, entered with the tutorial's rules.
     public void OnTutorial()
     {
-        PendingLevel.Request(GameLiterals.TutorialSceneIndex);
+        SceneNavigator.LoadLevel(GameLiterals.TutorialSceneIndex);
         SceneNavigator.TutorialActive = true;
     }
 
     // Not remembered: the level list's back button falls back to this scene.
     public void OnLevelList()
     {
-        LoadThroughTransition(GameLiterals.LevelListSceneName);
+        SceneNavigator.LoadScene(GameLiterals.LevelListSceneName, 0f);
     }
 
     public void OnMenuSceneA()
     {
         SceneNavigator.RememberCurrentScene();
-        LoadThroughTransition(GameLiterals.OptionsSceneName);
+        SceneNavigator.LoadScene(GameLiterals.OptionsSceneName, 0f);
     }
 
     public void OnMenuSceneB()
     {
         SceneNavigator.RememberCurrentScene();
-        LoadThroughTransition(GameLiterals.RewardCodeSceneName);
+        SceneNavigator.LoadScene(GameLiterals.RewardCodeSceneName, 0f);
     }
 
     public void OnWebPageA()

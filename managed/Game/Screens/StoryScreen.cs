@@ -127,8 +127,8 @@ public class StoryScreen : MonoBehaviour
         if (Continued) return;
         Continued = true;
         if (Application.loadedLevelName == GameLiterals.EndingSceneName)
-            Application.LoadLevel(GameLiterals.PostEndingSceneName);
+            SceneNavigator.LoadScene(GameLiterals.PostEndingSceneName);
         else
-            Application.LoadLevel(GameLiterals.BarracksSceneName);
+            SceneNavigator.LoadScene(GameLiterals.BarracksSceneName);
     }
 }

@@ -13,7 +13,7 @@ public class CloudStartupLoader : MonoBehaviour
     void Update()
     {
         if (StartupAnimation.IsPlaying(animatedObject)) return;
-        Application.LoadLevel(ChooseScene());
+        SceneNavigator.LoadScene(ChooseScene());
     }
 
     // The tests stop at the first false one; the roster copy's download is not asked about while

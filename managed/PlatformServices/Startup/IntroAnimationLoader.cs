@@ -15,6 +15,6 @@ public class IntroAnimationLoader : MonoBehaviour
     void Update()
     {
         if (StartupAnimation.IsPlaying(animatedObject)) return;
-        Application.LoadLevel(GameLiterals.IntroNextSceneName);
+        SceneNavigator.LoadScene(GameLiterals.IntroNextSceneName);
     }
 }

@@ -101,7 +101,7 @@ namespace PlatformServices
                         break;
                     case 4: GameCenterBinding.ShowAchievements(); break;
                     case 5: GameCenterBinding.ResetAchievements(); break;
-                    case 6: Application.LoadLevel(NextSceneName); break;
+                    case 6: SceneNavigator.LoadScene(NextSceneName); break;
                 }
                 return;
             }

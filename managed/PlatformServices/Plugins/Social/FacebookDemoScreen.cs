@@ -55,7 +55,7 @@ namespace PlatformServices
                                                          { "picture", SampleLink + "/icon.png" },
                                                          { "caption", "Mission complete" },
                                                          { "description", "A squad of five cleared the valley" } })));
-                buttons.Add(DemoButtonLayout.Button("Next Scene", () => Application.LoadLevel(OtherSceneName)));
+                buttons.Add(DemoButtonLayout.Button("Next Scene", () => SceneNavigator.LoadScene(OtherSceneName)));
                 return buttons;
             }
             buttons.Add(DemoButtonLayout.Button("Graph Request (me)",

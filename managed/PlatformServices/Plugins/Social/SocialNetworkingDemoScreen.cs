@@ -56,7 +56,7 @@ namespace PlatformServices
                 buttons.Add(DemoButtonLayout.Button("Get User Name", FacebookBinding.GetLoggedinUsersName));
                 buttons.Add(DemoButtonLayout.Button(
                     "Post Image", () => FacebookBinding.PostImage(ScreenshotPath(), "A squad in action")));
-                buttons.Add(DemoButtonLayout.Button("Next Scene", () => Application.LoadLevel(OtherSceneName)));
+                buttons.Add(DemoButtonLayout.Button("Next Scene", () => SceneNavigator.LoadScene(OtherSceneName)));
                 return buttons;
             }
             buttons.Add(

@@ -1,6 +1,6 @@
 // The scene history on the generated scenes: real loads walk it back, immediately or through the
-// scene transition, an empty history leads to the main menu, and the best missions and a progress
-// reset.
+// scene transition, an empty history leads to the main menu, a scene without a transition loads
+// nothing, and the best missions and a progress reset.
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -178,6 +178,20 @@ namespace GameTests.Missions
             Assert.AreEqual(1, SceneNavigator.SceneHistory.Count);
             Assert.AreEqual(1, MissionScenes.CountInLog(GameLiterals.MissingSceneTransitionError));
             SceneNavigator.ClearHistory();
+        }
+
+        // A forward load behind the transition fails as going back does, whether the scene has no
+        // transition or its level does not even declare the tag (the empty level without a bundle).
+        [Test]
+        public void Z5_WithoutASceneTransitionAForwardLoadLogsAndLoadsNothing()
+        {
+            if (EngineHost.hasBundle) MissionScenes.Open(MissionScenes.StatsNoHud);
+            string scene = Application.loadedLevelName;
+            Assert.IsFalse(SceneNavigator.LoadScene(GameLiterals.BarracksSceneName, 0f));
+            EngineHost.StepFrames(2);
+            Assert.AreEqual(scene, Application.loadedLevelName);
+            Assert.AreEqual(0, TransitionScreensAt(0f));
+            Assert.AreEqual(1, MissionScenes.CountInLog(GameLiterals.MissingSceneTransitionError));
         }
     }
 }

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Fails when the managed tree leaves the two routes its layout promises.
+
+- Test folders mirror the script folders: each folder right below managed/tests/<Dir>Tests/ is a
+  folder of managed/<Dir>/ (a test of managed/Game/Units/X.cs lives under
+  managed/tests/GameTests/Units/), save the few listed below that test a script directory as a
+  whole. The folders deeper down are the mirrored folder's further assemblies and are free.
+  The benchmark loops of a test assembly sit at its path under managed/bench/, which compiles
+  them into it: a folder of loops there with no test folder behind it would be built into nothing.
+- A scene change goes through SceneNavigator: no game or service script but the route's own
+  files loads a level with Application.LoadLevel* or looks up the scene transition's tag.
+"""
+import os
+import re
+import sys
+
+WINGS = {
+    "GameTests": "Game",
+    "PlatformServicesTests": "PlatformServices",
+    "EngineScriptsTests": "EngineScripts",
+    "SpriteToolkitTests": "SpriteToolkit",
+    "KorvaEngineTests": "KorvaEngine",
+}
+# Folders that test a whole script directory rather than one of its folders.
+WHOLE = {
+    "GameTests": {"WholeGame", "WindowGame"},
+    "KorvaEngineTests": {"GUI", "EngineScene"},
+}
+SCENE_CHANGE_ROOTS = ("managed/Game", "managed/PlatformServices")
+ROUTE_FILES = {
+    "managed/Game/Screens/SceneNavigator.SceneChange.cs",
+    "managed/Game/LevelFlow/SceneTransition.cs",
+    "managed/Game/Screens/LevelLoadingScreen.cs",
+}
+LOAD = re.compile(r"\bApplication\s*\.\s*LoadLevel")
+TAG = re.compile(r"\bGameLiterals\s*\.\s*SceneTransitionTag\b")
+# The loading screen loads the pending level by build index, nothing else.
+LOADING_SCREEN_LOAD = "Application.LoadLevelAsync(PendingLevel.Index)"
+
+
+def mirror_problems(root):
+    problems = []
+    for wing, scripts in sorted(WINGS.items()):
+        tests = os.path.join(root, "managed/tests", wing)
+        if not os.path.isdir(tests):
+            continue
+        for entry in sorted(os.listdir(tests)):
+            if not os.path.isdir(os.path.join(tests, entry)) or entry in WHOLE.get(wing, ()):
+                continue
+            if not os.path.isdir(os.path.join(root, "managed", scripts, entry)):
+                problems.append(f"managed/tests/{wing}/{entry}/ mirrors no folder of managed/{scripts}/")
+    for wing in sorted(WINGS):
+        bench = os.path.join(root, "managed/bench", wing)
+        for folder, _, files in sorted(os.walk(bench)):
+            relative = os.path.relpath(folder, os.path.join(root, "managed/bench"))
+            if any(f.endswith(".cs") for f in files) and \
+                    not os.path.isdir(os.path.join(root, "managed/tests", relative)):
+                problems.append(f"managed/bench/{relative}/ has no test folder managed/tests/{relative}/ to "
+                                f"compile into")
+    return problems
+
+
+def code_lines(text):
+    """The lines of a C# file with // comments cut off (strings are left alone: the names checked
+    never sit in one)."""
+    for number, line in enumerate(text.splitlines(), 1):
+        yield number, line.split("//", 1)[0]
+
+
+def route_problems(root):
+    problems = []
+    for top in SCENE_CHANGE_ROOTS:
+        for folder, _, files in sorted(os.walk(os.path.join(root, top))):
+            for name in sorted(files):
+                if not name.endswith(".cs"):
+                    continue
+                path = os.path.relpath(os.path.join(folder, name), root)
+                with open(os.path.join(root, path), encoding="utf-8") as f:
+                    text = f.read()
+                for number, code in code_lines(text):
+                    if path == "managed/Game/Screens/LevelLoadingScreen.cs":
+                        code = code.replace(LOADING_SCREEN_LOAD, "")
+                    elif path in ROUTE_FILES:
+                        continue
+                    if LOAD.search(code):
+                        problems.append(f"{path}:{number}: loads a level itself; use SceneNavigator.LoadScene "
+                                        f"or SceneNavigator.LoadLevel")
+                    if TAG.search(code):
+                        problems.append(f"{path}:{number}: looks up the scene transition itself; use "
+                                        f"SceneNavigator.LoadScene (name, depth) or FindTransition")
+    return problems
+
+
+def main(root):
+    problems = mirror_problems(root) + route_problems(root)
+    for p in problems:
+        print(p)
+    print(f"managed layout: {len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

@@ -197,7 +197,19 @@ namespace KorvaEngine
             GUIUtility.RequireInOnGUI();
             int id = GUIUtility.AllocateControlId(buttonHint, FocusKind.Interactive, position);
             Event evt = Event.current;
-            switch (evt.TypeSeenByControl(id))
+            EventType type = evt.TypeSeenByControl(id);
+            if (type != EventType.Repaint)
+                return ClickedInside(position, id, evt, type);
+            style.Draw(position, content, id);
+            return false;
+        }
+
+        // The mouse handling of a control clicked like a button: a press inside captures the mouse,
+        // a drag while captured is used, and the release of the capture is used and answers whether
+        // it came inside. Every other event, the press and the drag answer false.
+        static bool ClickedInside(Rect position, int id, Event evt, EventType type)
+        {
+            switch (type)
             {
                 case EventType.MouseDown:
                     if (position.Contains(evt.mousePosition))
@@ -217,9 +229,6 @@ namespace KorvaEngine
                         evt.Use();
                         return position.Contains(evt.mousePosition);
                     }
-                    break;
-                case EventType.Repaint:
-                    style.Draw(position, content, id);
                     break;
             }
             return false;
@@ -313,34 +322,15 @@ namespace KorvaEngine
         internal static bool ToggleCore(Rect position, int id, bool value, GUIContentItem content, GUIStyle style)
         {
             Event evt = Event.current;
-            switch (evt.TypeSeenByControl(id))
+            EventType type = evt.TypeSeenByControl(id);
+            if (type == EventType.Repaint)
             {
-                case EventType.MouseDown:
-                    if (position.Contains(evt.mousePosition))
-                    {
-                        GUIUtility.capturedControl = id;
-                        evt.Use();
-                    }
-                    break;
-                case EventType.MouseDrag:
-                    if (GUIUtility.capturedControl == id)
-                        evt.Use();
-                    break;
-                case EventType.MouseUp:
-                    if (GUIUtility.capturedControl == id)
-                    {
-                        GUIUtility.capturedControl = 0;
-                        evt.Use();
-                        if (position.Contains(evt.mousePosition))
-                        {
-                            s_Changed = true;
-                            return !value;
-                        }
-                    }
-                    break;
-                case EventType.Repaint:
-                    style.Draw(position, content, id, value);
-                    break;
+                style.Draw(position, content, id, value);
+            }
+            else if (ClickedInside(position, id, evt, type))
+            {
+                s_Changed = true;
+                return !value;
             }
             return value;
         }

@@ -47,31 +47,7 @@ public class EnemyUnit : UnitBase
         retargetTimer = Random.value;
         fireDelay = 0;
         base.Start();
-        ScaleForDifficulty(LevelStats.Difficulty);
-    }
-
-    void ScaleForDifficulty(int difficulty)
-    {
-        string own = transform.name;
-        bool scaled = !own.Contains(GameLiterals.FirstDifficultyExemption) &&
-                      !own.Contains(GameLiterals.SecondDifficultyExemption);
-        if (difficulty == 1)
-        {
-            if (!scaled) return;
-            burstSize += GameSettings.EasyBurstChange;
-            bulletSpeed *= GameSettings.EasyProjectileFactor;
-        }
-        else if (difficulty == 3)
-        {
-            if (scaled)
-            {
-                burstSize += GameSettings.HardBurstChange;
-                bulletSpeed *= GameSettings.HardProjectileFactor;
-            }
-            burstPause *= GameSettings.HardBurstPauseFactor;
-            bulletLifetime *= GameSettings.HardShotFactorScale;
-            engageRange *= GameSettings.HardRangeFactor;
-        }
+        ScaleForDifficulty(LevelStats.Difficulty, ref engageRange);
     }
 
     public IEnumerator ActivateTargetingAfter(float seconds)
@@ -92,15 +68,10 @@ public class EnemyUnit : UnitBase
         base.Tick();
     }
 
-    // The squad first, then the followers, in a random order so no soldier is preferred.
+    // The squad and the followers as targets again, in a new random order.
     public void RebuildTargets()
     {
-        GameObject[] squad = FindAllTagged(GameLiterals.SquadTag);
-        GameObject[] followers = FindAllTagged(GameLiterals.SecondScriptedUnitTag);
-        GameObject[] all = new GameObject[squad.Length + followers.Length];
-        squad.CopyTo(all, 0);
-        followers.CopyTo(all, squad.Length);
-        targets = GameUtility.Shuffle(all);
+        targets = ShuffledFoes();
     }
 
     public Transform FindTarget()
@@ -138,11 +109,7 @@ public class EnemyUnit : UnitBase
 
     public void AddTarget(GameObject added)
     {
-        GameObject[] old = targets ?? new GameObject[0];
-        GameObject[] grown = new GameObject[old.Length + 1];
-        old.CopyTo(grown, 0);
-        grown[old.Length] = added;
-        targets = grown;
+        targets = WithTarget(targets, added);
     }
 
     // Every copy goes: the index is tested again after a removal, so a duplicate right behind

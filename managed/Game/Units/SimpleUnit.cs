@@ -26,7 +26,7 @@ public class SimpleUnit : UnitBase
     {
         StartCoroutine(GetReadyAfter(ReadyDelay));
         base.Start();
-        ScaleForDifficulty(LevelStats.Difficulty);
+        ScaleForDifficulty(LevelStats.Difficulty, ref engageRange);
     }
 
     public IEnumerator GetReadyAfter(float seconds)
@@ -34,30 +34,6 @@ public class SimpleUnit : UnitBase
         yield return new WaitForSeconds(seconds);
         RebuildTargets();
         targetsReady = true;
-    }
-
-    void ScaleForDifficulty(int difficulty)
-    {
-        string own = transform.name;
-        bool scaled = !own.Contains(GameLiterals.FirstDifficultyExemption) &&
-                      !own.Contains(GameLiterals.SecondDifficultyExemption);
-        if (difficulty == 1)
-        {
-            if (!scaled) return;
-            burstSize += GameSettings.EasyBurstChange;
-            bulletSpeed *= GameSettings.EasyProjectileFactor;
-        }
-        else if (difficulty == 3)
-        {
-            if (scaled)
-            {
-                burstSize += GameSettings.HardBurstChange;
-                bulletSpeed *= GameSettings.HardProjectileFactor;
-            }
-            burstPause *= GameSettings.HardBurstPauseFactor;
-            bulletLifetime *= GameSettings.HardShotFactorScale;
-            engageRange *= GameSettings.HardRangeFactor;
-        }
     }
 
     // Slot 5.
@@ -115,12 +91,7 @@ public class SimpleUnit : UnitBase
     // once the squad is placed.
     public void RebuildTargets()
     {
-        GameObject[] squad = FindAllTagged(GameLiterals.SquadTag);
-        GameObject[] followers = FindAllTagged(GameLiterals.SecondScriptedUnitTag);
-        GameObject[] all = new GameObject[squad.Length + followers.Length];
-        squad.CopyTo(all, 0);
-        followers.CopyTo(all, squad.Length);
-        targets = GameUtility.Shuffle(all);
+        targets = ShuffledFoes();
     }
 
     public bool GetTargetsReady() { return targetsReady; }
@@ -163,10 +134,6 @@ public class SimpleUnit : UnitBase
 
     public void AddTarget(GameObject added)
     {
-        GameObject[] old = targets ?? new GameObject[0];
-        GameObject[] grown = new GameObject[old.Length + 1];
-        old.CopyTo(grown, 0);
-        grown[old.Length] = added;
-        targets = grown;
+        targets = WithTarget(targets, added);
     }
 }

@@ -16,6 +16,54 @@ public partial class UnitBase
     public const int StreamImmuneKind = 9;  // the stream gunners take no damage of this kind
     public const int UpgradeLevel = 4;
 
+    // Difficulty 1 (easy) shortens the bursts and slows the bullets; 3 (hard) lengthens and speeds
+    // them, and stretches the burst pause, the bullets' life and the engage range. The two exempt
+    // kinds of unit (by name) keep their bursts and bullet speed.
+    protected void ScaleForDifficulty(int difficulty, ref float engageRange)
+    {
+        string own = transform.name;
+        bool scaled = !own.Contains(GameLiterals.FirstDifficultyExemption) &&
+                      !own.Contains(GameLiterals.SecondDifficultyExemption);
+        if (difficulty == 1)
+        {
+            if (!scaled) return;
+            burstSize += GameSettings.EasyBurstChange;
+            bulletSpeed *= GameSettings.EasyProjectileFactor;
+        }
+        else if (difficulty == 3)
+        {
+            if (scaled)
+            {
+                burstSize += GameSettings.HardBurstChange;
+                bulletSpeed *= GameSettings.HardProjectileFactor;
+            }
+            burstPause *= GameSettings.HardBurstPauseFactor;
+            bulletLifetime *= GameSettings.HardShotFactorScale;
+            engageRange *= GameSettings.HardRangeFactor;
+        }
+    }
+
+    // The squad first, then the followers, in a random order so no soldier is preferred.
+    public static GameObject[] ShuffledFoes()
+    {
+        GameObject[] squad = FindAllTagged(GameLiterals.SquadTag);
+        GameObject[] followers = FindAllTagged(GameLiterals.SecondScriptedUnitTag);
+        GameObject[] all = new GameObject[squad.Length + followers.Length];
+        squad.CopyTo(all, 0);
+        followers.CopyTo(all, squad.Length);
+        return GameUtility.Shuffle(all);
+    }
+
+    // A target list with added at its end (a missing list counts as empty).
+    public static GameObject[] WithTarget(GameObject[] targets, GameObject added)
+    {
+        GameObject[] old = targets ?? new GameObject[0];
+        GameObject[] grown = new GameObject[old.Length + 1];
+        old.CopyTo(grown, 0);
+        grown[old.Length] = added;
+        return grown;
+    }
+
     // The yaw offsets of one cycle of shots: straight shots the most, the full spread the least.
     public static void FillSpreadBag(FloatShuffleBag bag, float s)
     {

@@ -126,34 +126,59 @@ namespace PlatformServices
             }
         }
 
-        static Hashtable ReadObject(string text, ref int index, ref bool success, ref int depth)
+        const int StepFailed = 0;
+        const int StepClosed = 1;
+        const int StepElement = 2;
+
+        // Takes a container's opening token, one level deeper; past kMaxDepth the decode fails.
+        static bool EnterContainer(string text, ref int index, ref bool success, ref int depth)
         {
             if (++depth > kMaxDepth)
             {
                 success = false;
-                return null;
+                return false;
             }
-            Hashtable table = new Hashtable();
             TakeToken(text, ref index);
+            return true;
+        }
+
+        // The next step inside a container: commas are taken and passed over, the closing token is
+        // taken (one level up again), and the end of the text fails the decode; anything else
+        // starts an element.
+        static int NextInContainer(string text, ref int index, ref bool success, ref int depth, int closeToken)
+        {
             while (true)
             {
                 int token = PeekToken(text, index);
                 if (token == TokenNone)
                 {
                     success = false;
-                    return null;
+                    return StepFailed;
                 }
                 if (token == TokenComma)
                 {
                     TakeToken(text, ref index);
                     continue;
                 }
-                if (token == TokenObjectClose)
+                if (token == closeToken)
                 {
                     TakeToken(text, ref index);
                     --depth;
-                    return table;
+                    return StepClosed;
                 }
+                return StepElement;
+            }
+        }
+
+        static Hashtable ReadObject(string text, ref int index, ref bool success, ref int depth)
+        {
+            if (!EnterContainer(text, ref index, ref success, ref depth)) return null;
+            Hashtable table = new Hashtable();
+            while (true)
+            {
+                int step = NextInContainer(text, ref index, ref success, ref depth, TokenObjectClose);
+                if (step == StepFailed) return null;
+                if (step == StepClosed) return table;
                 string name = ReadString(text, ref index, ref success);
                 if (!success) return null;
                 if (TakeToken(text, ref index) != TokenColon)
@@ -169,32 +194,13 @@ namespace PlatformServices
 
         static ArrayList ReadArray(string text, ref int index, ref bool success, ref int depth)
         {
-            if (++depth > kMaxDepth)
-            {
-                success = false;
-                return null;
-            }
+            if (!EnterContainer(text, ref index, ref success, ref depth)) return null;
             ArrayList list = new ArrayList();
-            TakeToken(text, ref index);
             while (true)
             {
-                int token = PeekToken(text, index);
-                if (token == TokenNone)
-                {
-                    success = false;
-                    return null;
-                }
-                if (token == TokenComma)
-                {
-                    TakeToken(text, ref index);
-                    continue;
-                }
-                if (token == TokenArrayClose)
-                {
-                    TakeToken(text, ref index);
-                    --depth;
-                    return list;
-                }
+                int step = NextInContainer(text, ref index, ref success, ref depth, TokenArrayClose);
+                if (step == StepFailed) return null;
+                if (step == StepClosed) return list;
                 object value = ReadValue(text, ref index, ref success, ref depth);
                 if (!success) return null;
                 list.Add(value);

@@ -1,8 +1,8 @@
 // What the controls and containers of the toolkit do alike with their container and their label,
 // whatever they derive from (the atlas controls, the mesh controls, the panels, the item list,
 // the render-texture proxy): the nearest-container search, the relay of a pointer record to the
-// container, the check before a label is made, the label's holder object, and the step a drag
-// takes when its lift changes.
+// container, the check before a label is made, the label's holder object, the step a drag
+// takes when its lift changes, and the subjects the state transitions move.
 using KorvaEngine;
 
 public static class ControlPlumbing
@@ -19,6 +19,19 @@ public static class ControlPlumbing
             if (t.gameObject.GetComponent(containerType) != null) return false;
         }
         return false;
+    }
+
+    // Every transition of sets moves host, and the label along with it when there is one.
+    public static void TakeTransitionSubjects(TransitionSet[] sets, GameObject host, SpriteText label)
+    {
+        foreach (TransitionSet set in sets)
+        {
+            foreach (EZTransition transition in set.list)
+            {
+                transition.MainSubject = host;
+                if (label != null) transition.AddExtraSubject(label.gameObject);
+            }
+        }
     }
 
     // The container hears of the record, marked relayed; nothing without a container.

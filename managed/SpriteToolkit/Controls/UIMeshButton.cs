@@ -151,20 +151,6 @@ public partial class UIMeshButton : UIMeshControl
         followUpPending = true;
     }
 
-    public void OnPressTransitionDone(EZTransition transition)
-    {
-        if (destroyed)
-        {
-            transition.RemoveEndDelegate(OnPressTransitionDone);
-            return;
-        }
-        currentTransition = null;
-        pendingTransition = null;
-        transition.RemoveEndDelegate(OnPressTransitionDone);
-        followUpPending = false;
-        SetButtonState(pendingState);
-    }
-
     // --- life cycle ---
 
     public override void Start()
@@ -173,14 +159,7 @@ public partial class UIMeshButton : UIMeshControl
         started = true;
         base.Start();
         if (!Application.isPlaying) return;
-        foreach (TransitionSet set in stateTransitions)
-        {
-            foreach (EZTransition transition in set.list)
-            {
-                transition.MainSubject = gameObject;
-                if (textMesh != null) transition.AddExtraSubject(textMesh.gameObject);
-            }
-        }
+        ControlPlumbing.TakeTransitionSubjects(stateTransitions, gameObject, textMesh);
         if (collider == null) AddCollider();
     }
 

@@ -126,14 +126,7 @@ public partial class UIMeshRadioButton : UIMeshControl, IRadioMember
         base.Start();
         currentState = StateFor();
         if (!Application.isPlaying) return;
-        foreach (TransitionSet set in stateTransitions)
-        {
-            foreach (EZTransition transition in set.list)
-            {
-                transition.MainSubject = gameObject;
-                if (textMesh != null) transition.AddExtraSubject(textMesh.gameObject);
-            }
-        }
+        ControlPlumbing.TakeTransitionSubjects(stateTransitions, gameObject, textMesh);
         if (collider == null) AddCollider();
         SetChecked(checkedValue);
         Transform parent = transform.parent;

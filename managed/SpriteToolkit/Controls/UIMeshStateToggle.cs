@@ -110,14 +110,7 @@ public partial class UIMeshStateToggle : UIMeshControl, IToggleStateList
     {
         base.Start();
         if (!Application.isPlaying) return;
-        foreach (TransitionSet set in stateTransitions)
-        {
-            foreach (EZTransition transition in set.list)
-            {
-                transition.MainSubject = gameObject;
-                if (textMesh != null) transition.AddExtraSubject(textMesh.gameObject);
-            }
-        }
+        ControlPlumbing.TakeTransitionSubjects(stateTransitions, gameObject, textMesh);
         if (collider == null) AddCollider();
     }
 
@@ -149,47 +142,6 @@ public partial class UIMeshStateToggle : UIMeshControl, IToggleStateList
     // The rows the editing hooks draw are this many units high.
     public const int StateListRowHeight = UIStateToggle.StateListRowHeight;
     public const int StateNameRowHeight = UIStateToggle.StateNameRowHeight;
-
-    public override int DrawStateListEditor(int selected)
-    {
-        return ToggleStateEditing.DrawStateListRow(this, selected);
-    }
-
-    public override int DrawStateNameEditor(int selected)
-    {
-        return ToggleStateEditing.DrawStateNameRow(this, selected);
-    }
-
-    // A new state just before the disabled look (see ToggleStateEditing).
-    public void AddState()
-    {
-        int at = Count - 1;
-        InsertState(at, ToggleStateEditing.AddedStateName(at));
-        ToggleStateEditing.InsertStateRecords(at, ref stateTransitions, ref stateTexts);
-    }
-
-    // Removes a state (never below two, never the disabled look).
-    public void RemoveState(int index)
-    {
-        if (Count <= 2 || index < 0 || index >= Count - 1) return;
-        DeleteState(index);
-        ToggleStateEditing.RemoveStateRecords(index, Count, ref stateTransitions, ref stateTexts, ref defaultState);
-    }
-
-    int IToggleStateList.StateCount
-    {
-        get { return Count; }
-    }
-
-    string IToggleStateList.StateNameOf(int index)
-    {
-        return StateNameOf(index);
-    }
-
-    void IToggleStateList.RenameState(int index, string stateName)
-    {
-        RenameState(index, stateName);
-    }
 
     string StateNameOf(int index)
     {

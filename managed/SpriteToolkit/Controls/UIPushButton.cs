@@ -272,20 +272,6 @@ public partial class UIPushButton : UISpriteControl
         followUpPending = true;
     }
 
-    public void OnPressTransitionDone(EZTransition transition)
-    {
-        if (destroyed)
-        {
-            transition.RemoveEndDelegate(OnPressTransitionDone);
-            return;
-        }
-        currentTransition = null;
-        pendingTransition = null;
-        transition.RemoveEndDelegate(OnPressTransitionDone);
-        followUpPending = false;
-        SetButtonState(pendingState);
-    }
-
     // --- life cycle ---
 
     public override void Start()
@@ -295,14 +281,7 @@ public partial class UIPushButton : UISpriteControl
         if (Application.isPlaying)
         {
             overlayGroups = new SpriteRoot[][] { overlaySprites };
-            foreach (TransitionSet set in stateTransitions)
-            {
-                foreach (EZTransition transition in set.list)
-                {
-                    transition.MainSubject = gameObject;
-                    if (textMesh != null) transition.AddExtraSubject(textMesh.gameObject);
-                }
-            }
+            ControlPlumbing.TakeTransitionSubjects(stateTransitions, gameObject, textMesh);
             int overlays = overlaySprites != null ? overlaySprites.Length : 0;
             overlayAnimIndex = new int[overlays, StateCount];
             for (int j = 0; j < overlays; ++j) SetUpOverlay(j);

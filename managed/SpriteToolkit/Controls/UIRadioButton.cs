@@ -264,14 +264,7 @@ public partial class UIRadioButton : UISpriteControl, IRadioMember
         currentState = StateFor();
         if (Application.isPlaying)
         {
-            foreach (TransitionSet set in stateTransitions)
-            {
-                foreach (EZTransition transition in set.list)
-                {
-                    transition.MainSubject = gameObject;
-                    if (textMesh != null) transition.AddExtraSubject(textMesh.gameObject);
-                }
-            }
+            ControlPlumbing.TakeTransitionSubjects(stateTransitions, gameObject, textMesh);
             int overlays = overlaySprites != null ? overlaySprites.Length : 0;
             overlayAnimIndex = new int[overlays, OverlayStateCount];
             for (int j = 0; j < overlays; ++j) SetUpOverlay(j);

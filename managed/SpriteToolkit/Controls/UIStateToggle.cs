@@ -287,47 +287,6 @@ public partial class UIStateToggle : UISpriteControl, IToggleStateList
     public const int StateListRowHeight = 14;
     public const int StateNameRowHeight = 28;
 
-    public override int DrawStateListEditor(int selected)
-    {
-        return ToggleStateEditing.DrawStateListRow(this, selected);
-    }
-
-    public override int DrawStateNameEditor(int selected)
-    {
-        return ToggleStateEditing.DrawStateNameRow(this, selected);
-    }
-
-    // A new state just before the disabled look (see ToggleStateEditing).
-    public void AddState()
-    {
-        int at = Count - 1;
-        InsertState(at, ToggleStateEditing.AddedStateName(at));
-        ToggleStateEditing.InsertStateRecords(at, ref stateTransitions, ref stateTexts);
-    }
-
-    // Removes a state (never below two, never the disabled look).
-    public void RemoveState(int index)
-    {
-        if (Count <= 2 || index < 0 || index >= Count - 1) return;
-        DeleteState(index);
-        ToggleStateEditing.RemoveStateRecords(index, Count, ref stateTransitions, ref stateTexts, ref defaultState);
-    }
-
-    int IToggleStateList.StateCount
-    {
-        get { return Count; }
-    }
-
-    string IToggleStateList.StateNameOf(int index)
-    {
-        return StateNameOf(index);
-    }
-
-    void IToggleStateList.RenameState(int index, string stateName)
-    {
-        RenameState(index, stateName);
-    }
-
     string StateNameOf(int index)
     {
         return index >= 0 && index < Count ? stateAnimations[index].name : "";

@@ -137,9 +137,7 @@ public class ResultsPanel : MonoBehaviour
     {
         MenuController menu = Menu();
         if (menu != null) menu.CloseMenu();
-        GameObject hud = GameObject.FindWithTag(GameLiterals.ControllerTag);
-        TouchCommandInput input = hud != null ? hud.GetComponent<TouchCommandInput>() : null;
-        if (input != null) input.touchConsumed = true;
+        TapRoute.ConsumeTap();
         parked = false;
         GameObject messageObject = GameObject.FindWithTag(GameLiterals.InGameMessageTag);
         InGameMessageSpawner message =

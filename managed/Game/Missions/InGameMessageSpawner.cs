@@ -29,9 +29,7 @@ public class InGameMessageSpawner : MonoBehaviour
         GameObject marker = GameObject.FindWithTag(GameLiterals.EffectMarkerTag);
         MenuController controls = marker != null ? marker.GetComponent<MenuController>() : null;
         if (controls != null) controls.ShowControls();
-        GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
-        TouchCommandInput input = controller != null ? controller.GetComponent<TouchCommandInput>() : null;
-        if (input != null) input.touchConsumed = true;
+        TapRoute.ConsumeTap();
         PauseController.Resume();
         Destroy(gameObject);
     }

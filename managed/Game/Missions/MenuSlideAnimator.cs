@@ -81,8 +81,7 @@ public class MenuSlideAnimator : MonoBehaviour
         open = false;
         slidingOut = true;
         startStamp = Time.realtimeSinceStartup * slideOutSpeed;
-        TouchCommandInput input = controllerObject != null ? controllerObject.GetComponent<TouchCommandInput>() : null;
-        if (input != null) input.touchConsumed = true;
+        TapRoute.ConsumeTap(controllerObject);
     }
 
     public static void EnableRenderers(Transform t)

@@ -86,9 +86,7 @@ public class MissionEventRelay : MonoBehaviour
         MenuOpen = false;
         // The corner buttons hid themselves when the menu was asked for; nothing else shows them.
         HudButtons.ShowAll();
-        GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
-        TouchCommandInput input = controller != null ? controller.GetComponent<TouchCommandInput>() : null;
-        if (input != null) input.touchConsumed = true;
+        TapRoute.ConsumeTap();
     }
 
     public bool IsOpen()

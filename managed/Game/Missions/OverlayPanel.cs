@@ -196,8 +196,7 @@ public class OverlayPanel : MonoBehaviour
         StartTime = Time.realtimeSinceStartup * CloseTimeScale;
         TacticalMap map = Map();
         if (map != null) map.Close();
-        TouchCommandInput input = ControllerObject != null ? ControllerObject.GetComponent<TouchCommandInput>() : null;
-        if (input != null) input.ConsumeTouch();
+        TapRoute.ConsumeTap(ControllerObject);
     }
 
     public static void EnableRenderers(Transform t)

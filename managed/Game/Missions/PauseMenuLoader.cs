@@ -20,9 +20,7 @@ public class PauseMenuLoader : MonoBehaviour
     // level's scene is the campaign's and runs without them.
     public void StartTutorial()
     {
-        GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
-        TouchCommandInput input = controller != null ? controller.GetComponent<TouchCommandInput>() : null;
-        if (input != null) input.touchConsumed = true;
+        TapRoute.ConsumeTap();
         PauseController.Resume();
         SceneNavigator.TutorialActive = true;
         SceneNavigator.LoadScene(GameLiterals.TutorialSceneName);

@@ -206,8 +206,6 @@ public class PopupAnimator : MonoBehaviour
         Closing = true;
         PhaseStart = Time.realtimeSinceStartup * CloseSpeed;
         PlayTagged(GameLiterals.MenuSoundTag);
-        GameObject controller = GameObject.FindWithTag(GameLiterals.ControllerTag);
-        TouchCommandInput input = controller != null ? controller.GetComponent<TouchCommandInput>() : null;
-        if (input != null) input.ConsumeTouch();
+        TapRoute.ConsumeTap();
     }
 }

@@ -2,7 +2,8 @@
 // sends every soldier at it (marked, flashed, acknowledged, nearby enemies alerted), a tap on a
 // soldier shows the squad's health bars, and with a special weapon armed the reticle follows the
 // finger until its release fires the selected weapon there: a thrown charge, a launched
-// projectile or a barrage from above.
+// projectile or a barrage from above. It reads a finished tap as the second stage of the frame's
+// tap route (TapRoute), after the sprite toolkit's controls and before the move orders.
 using System.Collections;
 using KorvaEngine;
 
@@ -158,7 +159,7 @@ public class SquadController : MonoBehaviour
             if (reticleTexture != null && reticleTexture.enabled) Disarm();
             return;
         }
-        HandleTouchEnd();
+        TapRoute.Run(this, touchInput);
         if (armed && HasCharges(selected))
         {
             aiming = true;
@@ -206,24 +207,20 @@ public class SquadController : MonoBehaviour
         else if (!reticleShrinking && written >= reticleMaxHeight) reticleShrinking = true;
     }
 
-    void HandleTouchEnd()
+    // The squad's stage of the frame's tap (TapRoute): the release of an aimed special weapon fires
+    // it at what lies under the finger, unless the finger ends over the weapon's button; a tap in the
+    // play area on a target or a soldier gives its order. True when the tap was the squad's.
+    public bool TakeTap(TapRoute.Tap tap)
     {
-        if (Input.touchCount != 1) return;
-        Touch touch = Input.GetTouch(0);
-        if (touch.phase != TouchPhase.Ended) return;
-        Camera main = Camera.main;
+        Vector2 at = tap.touch.position;
         RaycastHit hit;
-        if (aiming && !GameSettings.IsInSpecialButton(touch.position.x, touch.position.y))
+        if (aiming && !GameSettings.IsInSpecialButton(at.x, at.y))
         {
-            if (main != null && Physics.Raycast(main.ScreenPointToRay(touch.position), out hit, GameSettings.RayLength))
-                FireSpecial(hit);
-            Disarm();
-            return;
+            if (TapRoute.Nearest(tap.hits, ~0, out hit)) FireSpecial(hit);
+            return true;
         }
-        if (main != null && GameSettings.IsInPlayArea(touch.position.x, touch.position.y) &&
-            Physics.Raycast(main.ScreenPointToRay(touch.position), out hit, GameSettings.RayLength, TargetMask()))
-            HandleTargetTap(hit);
-        Disarm();
+        return GameSettings.IsInPlayArea(at.x, at.y) && TapRoute.Nearest(tap.hits, TargetMask(), out hit) &&
+               TargetTap(hit);
     }
 
     public void Disarm()
@@ -288,32 +285,43 @@ public class SquadController : MonoBehaviour
 
     public void HandleTargetTap(RaycastHit hit)
     {
+        TargetTap(hit);
+    }
+
+    // The order a tap on the hit gives; true when it gave one (an attack, or the health bars of a
+    // squad with soldiers in it).
+    bool TargetTap(RaycastHit hit)
+    {
         GameObject tapped = hit.collider.gameObject;
         Transform parent = hit.collider.transform.parent;
         if (tapped.CompareTag(GameLiterals.UnitHitZoneTag))
         {
             UnitBase unit = parent != null ? parent.GetComponent<UnitBase>() : null;
-            if (unit == null || (unit.dead && !unit.dying)) return;
+            if (unit == null || (unit.dead && !unit.dying)) return false;
             OrderAttack(parent, unit.dying);
+            return true;
         }
-        else if (HasTag(tapped, TargetPartTags))
-        {
-            if (IsAlive(parent)) OrderAttack(parent, false);
-        }
+        Transform target = null;
+        if (HasTag(tapped, TargetPartTags))
+            target = parent;
         else if (HasTag(tapped, StructureTags))
+            target = hit.collider.transform;
+        if (target != null)
         {
-            if (IsAlive(hit.collider.transform)) OrderAttack(hit.collider.transform, false);
+            if (!IsAlive(target)) return false;
+            OrderAttack(target, false);
+            return true;
         }
-        else if (tapped.CompareTag(GameLiterals.SquadTag))
+        if (!tapped.CompareTag(GameLiterals.SquadTag)) return false;
+        bool shown = false;
+        foreach (GameObject member in SquadSoldier.GetSquad())
         {
-            foreach (GameObject member in SquadSoldier.GetSquad())
-            {
-                SquadSoldier soldier = member.GetComponent<SquadSoldier>();
-                if (soldier == null) continue;
-                soldier.UpdateHealthBar();
-                if (touchInput != null) touchInput.touchConsumed = true;
-            }
+            SquadSoldier soldier = member.GetComponent<SquadSoldier>();
+            if (soldier == null) continue;
+            soldier.UpdateHealthBar();
+            shown = true;
         }
+        return shown;
     }
 
     void OrderAttack(Transform target, bool retarget)
@@ -348,7 +356,6 @@ public class SquadController : MonoBehaviour
         }
         HitFlashBehaviour flash = target.GetComponent<HitFlashBehaviour>();
         if (flash != null) flash.Flash();
-        if (touchInput != null) touchInput.touchConsumed = true;
         if (markedTarget != null && markedTarget != target.gameObject)
         {
             TargetMarker old = markedTarget.GetComponent<TargetMarker>();
@@ -433,7 +440,6 @@ public class SquadController : MonoBehaviour
                 return;
         }
         CheckAllSpecialsUsed();
-        if (touchInput != null) touchInput.touchConsumed = true;
     }
 
     void CheckAllSpecialsUsed()

@@ -1,6 +1,7 @@
 // Turns a tap on open ground into a move order for the squad: the leader goes to the point under
-// the finger, the others to a ring around it, and a move marker lies on the ground there. A tap
-// another behaviour took this frame (a button, an attack order) gives no order.
+// the finger, the others to a ring around it, and a move marker lies on the ground there. It is the
+// last stage of the frame's tap (TapRoute): a tap a control or the squad controller took, or one
+// another behaviour consumed this frame, gives no order.
 using System.Collections;
 using KorvaEngine;
 
@@ -15,27 +16,33 @@ public class TouchCommandInput : MonoBehaviour
 
     void Update()
     {
-        if (LevelStats.MissionRunning && !PauseController.IsPaused() && !touchConsumed && movesEnabled &&
-            Input.touchCount == 1)
-        {
-            Touch touch = Input.GetTouch(0);
-            Camera main = Camera.main;
-            if (touch.phase == TouchPhase.Ended && main != null &&
-                GameSettings.IsInPlayArea(touch.position.x, touch.position.y))
-                HandleTap(main.ScreenPointToRay(touch.position));
-        }
+        TapRoute.Run(null, this);
         if (touchConsumed) touchConsumed = false;
+    }
+
+    // The move stage of the frame's tap (TapRoute), offered only a tap no other behaviour took:
+    // in the play area it becomes a move order. True when it did.
+    public bool TakeTap(TapRoute.Tap tap)
+    {
+        Vector2 at = tap.touch.position;
+        if (touchConsumed || !GameSettings.IsInPlayArea(at.x, at.y)) return false;
+        return MoveTo(tap.hits);
     }
 
     public void HandleTap(Ray ray)
     {
+        MoveTo(TapRoute.Cast(ray));
+    }
+
+    // The move target is the nearest hit when that is a slow surface, else the nearest hit on the
+    // ground layer; with neither nothing happens.
+    bool MoveTo(RaycastHit[] hits)
+    {
         RaycastHit hit;
-        bool found = Physics.Raycast(ray, out hit, GameSettings.RayLength) &&
-                     hit.collider.gameObject.CompareTag(GameLiterals.SlowSurfaceTag);
-        if (!found)
-            found = Physics.Raycast(ray, out hit, GameSettings.RayLength,
-                                    1 << LayerMask.NameToLayer(GameLiterals.GroundLayer));
-        if (!found) return;
+        bool found =
+            TapRoute.Nearest(hits, ~0, out hit) && hit.collider.gameObject.CompareTag(GameLiterals.SlowSurfaceTag);
+        if (!found) found = TapRoute.Nearest(hits, 1 << LayerMask.NameToLayer(GameLiterals.GroundLayer), out hit);
+        if (!found) return false;
         Vector3 target = hit.point;
         lastMoveTarget = target;
 
@@ -56,6 +63,7 @@ public class TouchCommandInput : MonoBehaviour
         if (moveMarkerPrefab != null)
             Instantiate(moveMarkerPrefab, target + new Vector3(0, markerHeight, 0),
                         Quaternion.FromToRotation(Vector3.up, hit.normal));
+        return true;
     }
 
     public void ConsumeTouch()

@@ -379,6 +379,24 @@ public partial class UIManager : MonoBehaviour
         return false;
     }
 
+    // Whether this frame's touch of the finger involved a UI object (pressed, tapped or ended on
+    // one); false for a finger the manager does not follow. The frame's poll and dispatch run first
+    // when they have not yet, so a behaviour that asks before the manager's own update gets the same
+    // answer as one that asks after it.
+    public bool TouchHitControl(int fingerId)
+    {
+        UpdateStep();
+        if (pointers == null || pointers.GetLength(0) == 0) return false;
+        int touches = Input.touchCount;
+        for (int i = 0; i < activeCount; ++i)
+        {
+            int slot = activePointers[i];
+            if (pointers[0, slot].device != PointerDevice.Touch || touchSlotOf[i] >= touches) continue;
+            if (Input.GetTouch(touchSlotOf[i]).fingerId == fingerId) return pointerHitUI[slot];
+        }
+        return false;
+    }
+
     // The first record (active pointers on their set and active cameras, then the ray pointer)
     // whose target is the given object.
     public bool GetPointerTargeting(IUIObject target, out POINTER_INFO ptr)

@@ -2,9 +2,9 @@
 // through the main camera, fresh and repeated orders, the rings moving between targets, the
 // alert of nearby enemies, the squad's health bars, and the thrown, launched and barrage weapons
 // fired by a release of the finger, with their charges and the achievement of all three; and a
-// downed unit's hit zone, attacked only while the unit stays a target; and the two readers of a
-// tap's release in either order; the acknowledgement's cooldown and chance; and the scripted
-// units set out near a point; and the reticle a special weapon is aimed with.
+// downed unit's hit zone, attacked only while the unit stays a target; the acknowledgement's
+// cooldown and chance; and the scripted units set out near a point; and the reticle a special
+// weapon is aimed with.
 using System.Linq;
 using KorvaEngine;
 using KorvaTestHost;
@@ -254,57 +254,6 @@ namespace GameTests.Squad
                 s.target = null;
             Object.Destroy(downed);
             EngineHost.StepFrames(1);
-        }
-
-        // Both behaviours read the same release of a tap on an enemy, in either order: the
-        // controller first consumes it, so no move order follows; the move input first gives its
-        // move order and clears the flag, and the controller's flag then waits for the input's
-        // next step, which clears it.
-        [Test]
-        public void F_TheTapOnAnEnemyBecomesAMoveOrderOnlyWhenTheMoveInputReadsItFirst()
-        {
-            if (!EngineHost.hasBundle) return;
-            TouchCommandInput input = squad.GetComponent<TouchCommandInput>();
-            System.Reflection.BindingFlags hook =
-                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic;
-            System.Action controllerStep = () => typeof(SquadController).GetMethod("Update", hook).Invoke(squad, null);
-            System.Action inputStep = () => typeof(TouchCommandInput).GetMethod("Update", hook).Invoke(input, null);
-            Transform enemy = GameObject.Find("Enemy").transform;
-            Vector2 screen = main.WorldToScreenPoint(enemy.position + Vector3.up);
-            PathRequester requester = soldiers[0].GetComponent<PathRequester>();
-            EngineHost.StepFrames(31);  // past the last test's fresh order
-            foreach (bool controllerFirst in new[] { true, false })
-            {
-                foreach (SquadSoldier s in soldiers)
-                    s.target = null;
-                input.touchConsumed = false;
-                squad.enabled = input.enabled = false;
-                EngineHost.Touch(0, TouchPhase.Began, screen);
-                EngineHost.StepFrames(1);
-                EngineHost.Touch(0, TouchPhase.Ended, screen);
-                EngineHost.StepFrames(1);
-                int requests = requester.latestRequestId;
-                if (controllerFirst)
-                {
-                    controllerStep();
-                    inputStep();
-                    Assert.AreEqual(requests, requester.latestRequestId, "consumed: no move order");
-                    Assert.IsFalse(input.touchConsumed, "cleared by the input's step");
-                }
-                else
-                {
-                    inputStep();
-                    controllerStep();
-                    Assert.AreNotEqual(requests, requester.latestRequestId, "read first: a move order");
-                    Assert.IsTrue(input.touchConsumed, "set after the input's step");
-                }
-                Assert.IsTrue(soldiers.All(s => s.target == enemy), "the attack order either way");
-                squad.enabled = input.enabled = true;
-                EngineHost.StepFrames(1);
-                Assert.IsFalse(input.touchConsumed, "the next step clears it");
-            }
-            foreach (SquadSoldier s in soldiers)
-                s.target = null;
         }
 
         // The first order is acknowledged; while the voice speaks nothing more; later orders only

@@ -26,17 +26,17 @@ public class TouchCommandInput : MonoBehaviour
     {
         Vector2 at = tap.touch.position;
         if (touchConsumed || !GameSettings.IsInPlayArea(at.x, at.y)) return false;
-        return MoveTo(tap.hits);
+        return GiveMoveOrder(tap.hits);
     }
 
     public void HandleTap(Ray ray)
     {
-        MoveTo(TapRoute.Cast(ray));
+        GiveMoveOrder(TapRoute.Cast(ray));
     }
 
     // The move target is the nearest hit when that is a slow surface, else the nearest hit on the
     // ground layer; with neither nothing happens.
-    bool MoveTo(RaycastHit[] hits)
+    bool GiveMoveOrder(RaycastHit[] hits)
     {
         RaycastHit hit;
         bool found =

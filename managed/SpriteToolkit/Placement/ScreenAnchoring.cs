@@ -127,7 +127,7 @@ public class AnchoringSnapshot
     }
 }
 
-public class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
+public partial class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
 {
     // The camera-using component whose camera an anchoring takes at start, by type name.
     public const string CameraUserTypeName = "SpriteRoot";
@@ -249,17 +249,6 @@ public class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
         SetPosition();
     }
 
-    public void PositionOnScreen(Vector3 p)
-    {
-        screenPos = p;
-        SetPosition();
-    }
-
-    public void PositionOnScreen(int x, int y, float depth)
-    {
-        PositionOnScreen(new Vector3(x, y, depth));
-    }
-
     public void SetCamera(Camera c)
     {
         if (c == null) return;
@@ -310,21 +299,6 @@ public class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
             PositionOnScreen();
         else
             SetPosition();
-    }
-
-    public Vector3 GetScreenPosition()
-    {
-        return viewCamera.WorldToScreenPoint(transform.position);
-    }
-
-    public Vector3 ScreenPosToLocalOffset(Vector3 p)
-    {
-        return transform.InverseTransformPoint(ScreenPosToWorldPos(p));
-    }
-
-    public Vector3 ScreenPosToLocalPos(Vector3 p)
-    {
-        return transform.localPosition + ScreenPosToLocalOffset(p);
     }
 
     public void CacheScreenSize()
@@ -382,4 +356,6 @@ public class ScreenAnchoring : MonoBehaviour, ICameraUser, IEditMirrored
             editMirror.Snapshot(this);
         }
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): ScreenPositioning.cs.in.
 }

@@ -75,7 +75,7 @@ public class FitAnchorReference
     }
 }
 
-public class ScreenFitPlacement : MonoBehaviour, ICameraUser
+public partial class ScreenFitPlacement : MonoBehaviour, ICameraUser
 {
     // An object whose name holds ObjectMarker, or whose parent's name holds one of the
     // ParentMarkers, takes its camera from the object named CameraObjectName when it has no
@@ -293,17 +293,6 @@ public class ScreenFitPlacement : MonoBehaviour, ICameraUser
         SetPosition();
     }
 
-    public void PositionOnScreen(Vector3 p)
-    {
-        screenPos = p;
-        SetPosition();
-    }
-
-    public void PositionOnScreen(int x, int y, float depth)
-    {
-        PositionOnScreen(new Vector3(x, y, depth));
-    }
-
     public void AdoptWorldPosition(Vector3 world)
     {
         Camera c = viewCamera;
@@ -316,21 +305,6 @@ public class ScreenFitPlacement : MonoBehaviour, ICameraUser
         screenPos.z = sp.z;
         if (directPlacement && !screenSizeCached) CacheScreenSize();
         SetPosition();
-    }
-
-    public Vector3 GetScreenPosition()
-    {
-        return viewCamera.WorldToScreenPoint(transform.position);
-    }
-
-    public Vector3 ScreenPosToLocalOffset(Vector3 p)
-    {
-        return transform.InverseTransformPoint(ScreenPosToWorldPos(p));
-    }
-
-    public Vector3 ScreenPosToLocalPos(Vector3 p)
-    {
-        return transform.localPosition + ScreenPosToLocalOffset(p);
     }
 
     public void AddDependent(ScreenFitPlacement p)
@@ -394,4 +368,6 @@ public class ScreenFitPlacement : MonoBehaviour, ICameraUser
         if (widthPercent == 100) widthPercent = FullShare;
         if (heightPercent == 100) heightPercent = FullShare;
     }
+
+    // Stamped in by the build (see ../CMakeLists.txt): ScreenPositioning.cs.in.
 }

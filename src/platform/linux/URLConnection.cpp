@@ -380,9 +380,31 @@ struct URLConnection::State {
       delegate->connectionDidFinishLoading(*connection);
       return;
     }
-    const URLError error = ErrorFor(result, tooLarge, errorText);
+    Fail(*connection, ErrorFor(result, tooLarge, errorText));
+  }
+
+  // Ends the transfer, then tells the delegate why it failed.
+  void Fail(URLConnection& connection, const URLError& error) {
     Teardown();
-    delegate->connectionDidFailWithError(*connection, error);
+    delegate->connectionDidFailWithError(connection, error);
+  }
+
+  void Fail(URLConnection& connection, URLError::Code code, const char* description) {
+    URLError error;
+    error.code = code;
+    error.description = description;
+    Fail(connection, error);
+  }
+
+  // Hands the request to libcurl and lets it take its first step; failure names what was begun.
+  void Start(URLConnection& connection, const char* failure) {
+    if (!BeginTransfer()) {
+      Fail(connection, URLError::kCannotConnect, failure);
+      return;
+    }
+    int running = 0;
+    curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    Dispatch();
   }
 
   void FollowRedirect() {
@@ -392,11 +414,10 @@ struct URLConnection::State {
     if (!target || ++redirects > kMaxRedirects ||
         (target->scheme() != "http" && target->scheme() != "https") ||
         (g_LoopbackOnly && !IsLoopbackHost(target->host()))) {
-      URLError error;
-      error.code = redirects > kMaxRedirects ? URLError::kTooManyRedirects : URLError::kBadResponse;
-      error.description = redirects > kMaxRedirects ? "too many redirects" : "unusable redirect";
-      Teardown();
-      delegate->connectionDidFailWithError(*connection, error);
+      if (redirects > kMaxRedirects)
+        Fail(*connection, URLError::kTooManyRedirects, "too many redirects");
+      else
+        Fail(*connection, URLError::kBadResponse, "unusable redirect");
       return;
     }
     URLRequest next = request;
@@ -423,17 +444,7 @@ struct URLConnection::State {
       return;
     }
     request = std::move(*decided);
-    if (!BeginTransfer()) {
-      URLError error;
-      error.code = URLError::kCannotConnect;
-      error.description = "the redirected request could not be started";
-      Teardown();
-      delegate->connectionDidFailWithError(*connection, error);
-      return;
-    }
-    int running = 0;
-    curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
-    Dispatch();
+    Start(*connection, "the redirected request could not be started");
   }
 
   void Begin() {
@@ -447,25 +458,11 @@ struct URLConnection::State {
           *connection, ProtectionSpace::kServerTrust);
       if (cancelled) return;
       if (answer == ChallengeAnswer::kCancel) {
-        URLError error;
-        error.code = URLError::kCancelled;
-        error.description = "the server-trust challenge was cancelled";
-        Teardown();
-        delegate->connectionDidFailWithError(*connection, error);
+        Fail(*connection, URLError::kCancelled, "the server-trust challenge was cancelled");
         return;
       }
     }
-    if (!BeginTransfer()) {
-      URLError error;
-      error.code = URLError::kCannotConnect;
-      error.description = "the request could not be started";
-      Teardown();
-      delegate->connectionDidFailWithError(*connection, error);
-      return;
-    }
-    int running = 0;
-    curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
-    Dispatch();
+    Start(*connection, "the request could not be started");
   }
 };
 

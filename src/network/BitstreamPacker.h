@@ -66,6 +66,15 @@ class BitstreamPacker {
   void AppendBytes(const std::string& bytes, int length);
   template <typename T>
   void SerializeNumber(T& value);
+  // Plain mode: the value itself, and every write counts as a change.
+  template <typename T>
+  void SerializePlain(T& value);
+  // Delta reading: a set bit brings the value, a clear one keeps the previous.
+  template <typename T>
+  void ReadChanged(T& value, const T& previous);
+  // Delta writing of a value that changed: a set bit, then the value.
+  template <typename T>
+  void WriteChanged(T value);
 
   NetKit::BitStream& m_Stream;
   const uint8_t* m_PreviousData = nullptr;
@@ -94,14 +103,38 @@ inline void BitstreamPacker::AppendRaw(const void* data, int size) {
   m_NewPosition += size;
 }
 
+template <typename T>
+[[gnu::always_inline]] inline void BitstreamPacker::SerializePlain(T& value) {
+  if (m_Reading) {
+    m_NoError &= m_Stream.Read(value);
+  } else {
+    m_Stream.Write(value);
+    m_Changed = true;
+  }
+}
+
+template <typename T>
+[[gnu::always_inline]] inline void BitstreamPacker::ReadChanged(T& value, const T& previous) {
+  bool sent = false;
+  bool ok = m_Stream.Read(sent);
+  if (ok && sent) {
+    ok = m_Stream.Read(value);
+  } else if (ok) {
+    value = previous;
+  }
+  m_NoError &= ok;
+}
+
+template <typename T>
+[[gnu::always_inline]] inline void BitstreamPacker::WriteChanged(T value) {
+  m_Stream.Write1();
+  m_Stream.Write(value);
+  m_Changed = true;
+}
+
 [[gnu::always_inline]] inline void BitstreamPacker::Serialize(bool& value) {
   if (!IsDelta()) {
-    if (m_Reading) {
-      m_NoError &= m_Stream.Read(value);
-    } else {
-      m_Stream.Write(value);
-      m_Changed = true;
-    }
+    SerializePlain(value);
     return;
   }
   uint8_t previous = PreviousValue<uint8_t>();
@@ -117,28 +150,14 @@ inline void BitstreamPacker::AppendRaw(const void* data, int size) {
 template <typename T>
 [[gnu::always_inline]] inline void BitstreamPacker::SerializeNumber(T& value) {
   if (!IsDelta()) {
-    if (m_Reading) {
-      m_NoError &= m_Stream.Read(value);
-    } else {
-      m_Stream.Write(value);
-      m_Changed = true;
-    }
+    SerializePlain(value);
     return;
   }
   T previous = PreviousValue<T>();
   if (m_Reading) {
-    bool sent = false;
-    bool ok = m_Stream.Read(sent);
-    if (ok && sent) {
-      ok = m_Stream.Read(value);
-    } else if (ok) {
-      value = previous;
-    }
-    m_NoError &= ok;
+    ReadChanged(value, previous);
   } else if (value != previous) {
-    m_Stream.Write1();
-    m_Stream.Write(value);
-    m_Changed = true;
+    WriteChanged(value);
   } else {
     m_Stream.Write0();
   }
@@ -152,14 +171,7 @@ template <typename T>
   }
   float previous = PreviousValue<float>();
   if (m_Reading) {
-    bool sent = false;
-    bool ok = m_Stream.Read(sent);
-    if (ok && sent) {
-      ok = m_Stream.Read(value);
-    } else if (ok) {
-      value = previous;
-    }
-    m_NoError &= ok;
+    ReadChanged(value, previous);
     Append(value);
     return;
   }
@@ -167,9 +179,7 @@ template <typename T>
   // value drifts in smaller steps.
   bool changed = !(std::fabs(value - previous) < threshold);
   if (changed) {
-    m_Stream.Write1();
-    m_Stream.Write(value);
-    m_Changed = true;
+    WriteChanged(value);
     Append(value);
   } else {
     m_Stream.Write0();

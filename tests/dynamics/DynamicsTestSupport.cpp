@@ -12,8 +12,6 @@
 #include "scene/GameObjectUtility.h"
 #include "terrain/TerrainClasses.h"
 
-using Korva::GameObject;
-
 namespace {
 
 void ReplaceDynamicsClasses() {
@@ -44,18 +42,6 @@ void DynamicsTest::TearDown() {
   // Every test leaves an empty scene behind.
   EXPECT_EQ(Scene().getNbActors(), 0u);
   EXPECT_EQ(Scene().getNbJoints(), 0u);
-}
-
-GameObject& DynamicsTest::Make(const std::string& name,
-                               std::initializer_list<const char*> components,
-                               const Vector3f& position) {
-  return m_Made.Make(name, components, position, false);
-}
-
-FakeMonoBehaviour& DynamicsTest::AddScript(
-    GameObject& gameObject, const std::string& name, std::set<std::string> messages,
-    std::function<void(FakeMonoBehaviour&, const std::string&)> onMessage) {
-  return m_Made.AddScript(gameObject, name, std::move(messages), std::move(onMessage));
 }
 
 std::vector<std::string> DynamicsTest::Names(const FakeMonoBehaviour& behaviour) {

@@ -22,30 +22,14 @@
 #include "input/TimeManager.h"
 #include "physics/NxPhysicsSDK.h"
 
-class DynamicsTest : public testing::Test {
+class DynamicsTest : public SceneComponentTest {
  protected:
+  DynamicsTest() : SceneComponentTest(false) {}
   static constexpr float kFixedDelta = 0.02f;
 
   void SetUp() override;
   void TearDown() override;
 
-  // An active scene object with a Transform at position and the named components.
-  Korva::GameObject& Make(const std::string& name, std::initializer_list<const char*> components,
-                          const Vector3f& position = Vector3f::kZero);
-  template <class T>
-  T& Get(Korva::GameObject& gameObject) {
-    T* component = gameObject.QueryComponent<T>();
-    EXPECT_NE(component, nullptr);
-    return *component;
-  }
-  static Transform& TransformOf(Korva::GameObject& gameObject) {
-    return *gameObject.QueryComponent<Transform>();
-  }
-  // A script on the object with methods for the messages; the returned behaviour records what
-  // it receives. onMessage runs after each.
-  FakeMonoBehaviour& AddScript(
-      Korva::GameObject& gameObject, const std::string& name, std::set<std::string> messages,
-      std::function<void(FakeMonoBehaviour&, const std::string&)> onMessage = nullptr);
   static std::vector<std::string> Names(const FakeMonoBehaviour& behaviour);
   // Fixed steps on the manual clock: the frame clock advances by the fixed delta each step.
   void Step(int count = 1);
@@ -74,7 +58,4 @@ class DynamicsTest : public testing::Test {
   TimeManager* m_Time = nullptr;
   LogCapture m_Log;
   double m_Now = 0.0;
-
- private:
-  SceneTestObjects m_Made;
 };

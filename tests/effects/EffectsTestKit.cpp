@@ -17,8 +17,6 @@
 #include "shaders/ShadersClasses.h"
 #include "textures/TexturesClasses.h"
 
-using Korva::GameObject;
-
 namespace {
 
 void ReplaceClasses() {
@@ -51,9 +49,3 @@ void EffectsTest::SetUp() {
 }
 
 void EffectsTest::TearDown() { m_Made.Clear(); }
-
-GameObject& EffectsTest::Make(const std::string& name,
-                              std::initializer_list<const char*> components,
-                              const Vector3f& position) {
-  return m_Made.Make(name, components, position, true);
-}

@@ -18,28 +18,15 @@
 #include "input/TimeManager.h"
 #include "renderer/Scene.h"
 
-class EffectsTest : public testing::Test {
+class EffectsTest : public SceneComponentTest {
  protected:
+  EffectsTest() : SceneComponentTest(true) {}
   void SetUp() override;
   void TearDown() override;
-
-  // An active scene object at position with a Transform and the named components.
-  Korva::GameObject& Make(const std::string& name, std::initializer_list<const char*> components,
-                          const Vector3f& position = Vector3f::kZero);
-  template <class T>
-  static T& Get(Korva::GameObject& gameObject) {
-    T* component = gameObject.QueryComponent<T>();
-    EXPECT_NE(component, nullptr);
-    return *component;
-  }
-  bool Alive(SInt32 instanceID) const { return Object::LookupInstanceID(instanceID) != nullptr; }
 
   PhysicsManager* m_Physics = nullptr;
   TimeManager* m_Time = nullptr;
   DelayedCallManager* m_Calls = nullptr;
   RenderManager* m_RenderManager = nullptr;
   Korva::Scene* m_Scene = nullptr;
-
- private:
-  SceneTestObjects m_Made;
 };

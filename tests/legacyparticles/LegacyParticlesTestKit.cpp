@@ -15,8 +15,6 @@
 #include "scene/GameObjectUtility.h"
 #include "shaders/ShadersClasses.h"
 
-using Korva::GameObject;
-
 namespace {
 
 void ReplaceClasses() {
@@ -45,15 +43,3 @@ void LegacyParticlesTest::SetUp() {
 }
 
 void LegacyParticlesTest::TearDown() { m_Made.Clear(); }
-
-GameObject& LegacyParticlesTest::Make(const std::string& name,
-                                      std::initializer_list<const char*> components,
-                                      const Vector3f& position) {
-  return m_Made.Make(name, components, position, true);
-}
-
-FakeMonoBehaviour& LegacyParticlesTest::AddScript(
-    GameObject& gameObject, const std::string& name, std::set<std::string> messages,
-    std::function<void(FakeMonoBehaviour&, const std::string&)> onMessage) {
-  return m_Made.AddScript(gameObject, name, std::move(messages), std::move(onMessage));
-}

@@ -1,7 +1,8 @@
 // What one component test builds and must undo at its end: managers put in their context slots,
 // scene objects built from component names, and scripts (fake behaviours) that record the
 // messages they receive. Clear() takes everything down again, scene objects first, then the
-// managers newest first. Header-only: the test kit library itself does not link the scene area.
+// managers newest first. SceneComponentTest is a fixture over it for the component areas' kits.
+// Header-only: the test kit library itself does not link the scene area.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -75,4 +76,41 @@ class SceneTestObjects {
   std::vector<std::pair<int, Object*>> m_Managers;
   std::vector<SInt32> m_Objects;
   std::deque<FakeScript> m_Scripts;
+};
+
+// The fixture the component areas' test kits build on: scene objects and scripts made through
+// SceneTestObjects, all cleared by the kit's TearDown (m_Made.Clear()).
+class SceneComponentTest : public testing::Test {
+ protected:
+  // expectEachComponent: a component Make cannot add fails the test.
+  explicit SceneComponentTest(bool expectEachComponent)
+      : m_ExpectEachComponent(expectEachComponent) {}
+
+  // An active scene object with a Transform at position and the named components.
+  Korva::GameObject& Make(const std::string& name, std::initializer_list<const char*> components,
+                          const Vector3f& position = Vector3f::kZero) {
+    return m_Made.Make(name, components, position, m_ExpectEachComponent);
+  }
+  template <class T>
+  static T& Get(Korva::GameObject& gameObject) {
+    T* component = gameObject.QueryComponent<T>();
+    EXPECT_NE(component, nullptr);
+    return *component;
+  }
+  static Transform& TransformOf(Korva::GameObject& gameObject) {
+    return *gameObject.QueryComponent<Transform>();
+  }
+  // A script on the object with methods for the messages; the returned behaviour records what
+  // it receives. onMessage runs after each.
+  FakeMonoBehaviour& AddScript(
+      Korva::GameObject& gameObject, const std::string& name, std::set<std::string> messages,
+      std::function<void(FakeMonoBehaviour&, const std::string&)> onMessage = nullptr) {
+    return m_Made.AddScript(gameObject, name, std::move(messages), std::move(onMessage));
+  }
+  bool Alive(SInt32 instanceID) const { return Object::LookupInstanceID(instanceID) != nullptr; }
+
+  SceneTestObjects m_Made;
+
+ private:
+  const bool m_ExpectEachComponent;
 };

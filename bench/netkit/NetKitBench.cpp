@@ -25,6 +25,36 @@ constexpr int kBatch = 64;
 
 enum Kind { kLatency64, kThroughput1K };
 
+// Messages one exchange sends: one to be echoed, or a batch to be counted and acknowledged.
+int MessagesPer(Kind kind) { return kind == kLatency64 ? 1 : kBatch; }
+
+// The message of an exchange over a peer: 64 bytes to echo or 1 KB to count, its second byte the
+// reliability the server answers with.
+std::vector<uint8_t> MessageFor(Kind kind, int reliability) {
+  std::vector<uint8_t> message(kind == kLatency64 ? 64 : 1024, 0x5A);
+  message[0] = kind == kLatency64 ? kEcho : kCount;
+  message[1] = uint8_t(reliability);
+  return message;
+}
+
+// Waits for the answer to one exchange: the echo within 200 ms, the batch's ack within 500 ms.
+// drain(answer) takes in all that has arrived and says whether the answer was among it.
+template <class Drain>
+bool AwaitAnswer(Kind kind, Drain drain) {
+  const uint8_t answer = kind == kLatency64 ? kEcho : kAck;
+  bool back = false;
+  uint64_t giveUp = NetKit::GetTime() + (kind == kLatency64 ? 200 : 500);
+  while (!back && NetKit::GetTime() < giveUp) back = drain(answer);
+  return back;
+}
+
+void ReportExchanges(benchmark::State& state, Kind kind, int lost, size_t messageSize) {
+  state.counters["lost"] = lost;
+  int per = MessagesPer(kind);
+  state.SetItemsProcessed(int64_t(state.iterations()) * per);
+  state.SetBytesProcessed(int64_t(state.iterations()) * per * int64_t(messageSize));
+}
+
 // ---- our kit --------------------------------------------------------------------------------
 
 [[noreturn]] void OurServer(int readyPipe) {
@@ -80,42 +110,22 @@ void BM_Ours(benchmark::State& state, Kind kind, int reliability) {
       peer.DeallocatePacket(p);
     }
   }
-  std::vector<uint8_t> message(kind == kLatency64 ? 64 : 1024, 0x5A);
-  message[0] = kind == kLatency64 ? kEcho : kCount;
-  message[1] = uint8_t(reliability);
+  const std::vector<uint8_t> message = MessageFor(kind, reliability);
   int lost = 0;
   for (auto _ : state) {
-    if (kind == kLatency64) {
+    for (int i = 0; i < MessagesPer(kind); ++i)
       peer.Send(message.data(), uint32_t(message.size()), NetKit::kHighPriority, reliability, 0,
                 server, false);
-      bool back = false;
-      uint64_t giveUp = NetKit::GetTime() + 200;
-      while (!back && NetKit::GetTime() < giveUp) {
-        while (NetKit::Packet* p = peer.Receive()) {
-          back = back || p->data[0] == kEcho;
-          peer.DeallocatePacket(p);
-        }
+    lost += !AwaitAnswer(kind, [&peer](uint8_t answer) {
+      bool found = false;
+      while (NetKit::Packet* p = peer.Receive()) {
+        found = found || p->data[0] == answer;
+        peer.DeallocatePacket(p);
       }
-      lost += !back;
-    } else {
-      for (int i = 0; i < kBatch; ++i)
-        peer.Send(message.data(), uint32_t(message.size()), NetKit::kHighPriority, reliability, 0,
-                  server, false);
-      bool acked = false;
-      uint64_t giveUp = NetKit::GetTime() + 500;
-      while (!acked && NetKit::GetTime() < giveUp) {
-        while (NetKit::Packet* p = peer.Receive()) {
-          acked = acked || p->data[0] == kAck;
-          peer.DeallocatePacket(p);
-        }
-      }
-      lost += !acked;
-    }
+      return found;
+    });
   }
-  state.counters["lost"] = lost;
-  int per = kind == kLatency64 ? 1 : kBatch;
-  state.SetItemsProcessed(int64_t(state.iterations()) * per);
-  state.SetBytesProcessed(int64_t(state.iterations()) * per * int64_t(message.size()));
+  ReportExchanges(state, kind, lost, message.size());
   peer.Shutdown(0);
   Stop(pid);
 }
@@ -166,49 +176,26 @@ void BM_RawENet(benchmark::State& state, Kind kind, int reliability) {
   ENetEvent event;
   while (!(enet_host_service(host, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)) {
   }
-  std::vector<uint8_t> message(kind == kLatency64 ? 64 : 1024, 0x5A);
-  message[0] = kind == kLatency64 ? kEcho : kCount;
-  message[1] = uint8_t(reliability);
+  const std::vector<uint8_t> message = MessageFor(kind, reliability);
   int lost = 0;
   for (auto _ : state) {
-    if (kind == kLatency64) {
+    for (int i = 0; i < MessagesPer(kind); ++i) {
       enet_peer_send(server, 0,
                      enet_packet_create(message.data(), message.size(), RawFlags(reliability)));
       enet_host_flush(host);
-      bool back = false;
-      uint64_t giveUp = NetKit::GetTime() + 200;
-      while (!back && NetKit::GetTime() < giveUp) {
-        while (enet_host_service(host, &event, 0) > 0) {
-          if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-            back = back || event.packet->data[0] == kEcho;
-            enet_packet_destroy(event.packet);
-          }
-        }
-      }
-      lost += !back;
-    } else {
-      for (int i = 0; i < kBatch; ++i) {
-        enet_peer_send(server, 0,
-                       enet_packet_create(message.data(), message.size(), RawFlags(reliability)));
-        enet_host_flush(host);
-      }
-      bool acked = false;
-      uint64_t giveUp = NetKit::GetTime() + 500;
-      while (!acked && NetKit::GetTime() < giveUp) {
-        while (enet_host_service(host, &event, 0) > 0) {
-          if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-            acked = acked || event.packet->data[0] == kAck;
-            enet_packet_destroy(event.packet);
-          }
-        }
-      }
-      lost += !acked;
     }
+    lost += !AwaitAnswer(kind, [host, &event](uint8_t answer) {
+      bool found = false;
+      while (enet_host_service(host, &event, 0) > 0) {
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+          found = found || event.packet->data[0] == answer;
+          enet_packet_destroy(event.packet);
+        }
+      }
+      return found;
+    });
   }
-  state.counters["lost"] = lost;
-  int per = kind == kLatency64 ? 1 : kBatch;
-  state.SetItemsProcessed(int64_t(state.iterations()) * per);
-  state.SetBytesProcessed(int64_t(state.iterations()) * per * int64_t(message.size()));
+  ReportExchanges(state, kind, lost, message.size());
   enet_peer_disconnect_now(server, 0);
   enet_host_destroy(host);
   Stop(pid);
@@ -258,18 +245,10 @@ void BM_Udp(benchmark::State& state, Kind kind, int) {
   char buffer[2048];
   int lost = 0;
   for (auto _ : state) {
-    if (kind == kLatency64) {
-      send(fd, message.data(), message.size(), 0);
-      lost += recv(fd, buffer, sizeof buffer, 0) <= 0;
-    } else {
-      for (int i = 0; i < kBatch; ++i) send(fd, message.data(), message.size(), 0);
-      lost += recv(fd, buffer, sizeof buffer, 0) <= 0;
-    }
+    for (int i = 0; i < MessagesPer(kind); ++i) send(fd, message.data(), message.size(), 0);
+    lost += recv(fd, buffer, sizeof buffer, 0) <= 0;
   }
-  state.counters["lost"] = lost;
-  int per = kind == kLatency64 ? 1 : kBatch;
-  state.SetItemsProcessed(int64_t(state.iterations()) * per);
-  state.SetBytesProcessed(int64_t(state.iterations()) * per * int64_t(message.size()));
+  ReportExchanges(state, kind, lost, message.size());
   close(fd);
   Stop(pid);
 }

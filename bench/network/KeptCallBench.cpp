@@ -4,8 +4,7 @@
 // serviced as a running game's frames service them (untimed).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
+#include "LoopbackManagers.h"
 #include "ObjectModelTestSetup.h"
 #include "input/InputClasses.h"
 #include "netkit/Peer.h"
@@ -27,21 +26,11 @@ struct KeptSession {
         RegisterNetworkClasses();
       });
     }
-    server = NewObject<NetworkManager>();
-    client = NewObject<NetworkManager>();
-    for (NetworkManager* m : {server, client}) {
-      m->SetBindAddress("127.0.0.1");
-      m->SetDebugLevel(-1);
-      m->SetSendRate(0.0001f);
-    }
+    server = NewLoopbackManager();
+    client = NewLoopbackManager();
     server->InitializeServer(2, 0);
     client->Connect("127.0.0.1", server->GetPort(), "");
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (server->GetConnectionCount() < 1 && std::chrono::steady_clock::now() < until) {
-      server->NetworkUpdate();
-      client->NetworkUpdate();
-      NetKit::Sleep(1);
-    }
+    AwaitConnections(*server, {client}, 1);
     for (int i = 0; i < kKeptCalls; ++i) {
       NetKit::BitStream parameters;
       NetworkMessage::CallBlock block;
@@ -62,25 +51,7 @@ struct KeptSession {
   // what arrived (and acknowledges it), then the server reads the acknowledgements and sends
   // what its reliable window held back, until a round delivers nothing. Without the server's
   // turn every replay's reliable calls would stay queued in front of the next replay's.
-  void Drain() {
-    NetKit::Peer& peer = client->GetPeer();
-    NetKit::Peer& own = server->GetPeer();
-    int quietRounds = 0;
-    for (int round = 0; round < 5000 && quietRounds < 2; ++round) {
-      bool delivered = false;
-      while (NetKit::Packet* packet = peer.ReceiveIgnoreRPC()) {
-        delivered = true;
-        peer.DeallocatePacket(packet);
-      }
-      while (NetKit::Packet* packet = own.ReceiveIgnoreRPC()) own.DeallocatePacket(packet);
-      if (delivered) {
-        quietRounds = 0;
-      } else {
-        ++quietRounds;
-        NetKit::Sleep(1);
-      }
-    }
-  }
+  void Drain() { ServiceUntilQuiet(*server, {client}, 5000); }
   NetworkManager* server;
   NetworkManager* client;
 };

@@ -5,10 +5,10 @@
 // both ends are serviced as a running game's frames service them (untimed).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "LoopbackManagers.h"
 #include "ObjectModelTestSetup.h"
 #include "graphics/GraphicsClasses.h"
 #include "graphics/Transform.h"
@@ -35,25 +35,14 @@ struct Session {
       });
       InitializeGameObjectUtility();
     }
-    server = NewObject<NetworkManager>();
-    server->SetBindAddress("127.0.0.1");
-    server->SetDebugLevel(-1);
-    server->SetSendRate(0.0001f);  // the benchmark's ticks only
+    server = NewLoopbackManager();
     SetManagerInContext(kNetworkManagerSlot, server);
     server->InitializeServer(playerCount, 0);
     for (int i = 0; i < playerCount; ++i) {
-      NetworkManager* client = NewObject<NetworkManager>();
-      client->SetBindAddress("127.0.0.1");
-      client->SetDebugLevel(-1);
-      client->SetSendRate(0.0001f);
+      NetworkManager* client = NewLoopbackManager();
       client->Connect("127.0.0.1", server->GetPort(), "");
       clients.push_back(client);
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (server->GetConnectionCount() < i + 1 && std::chrono::steady_clock::now() < until) {
-        server->NetworkUpdate();
-        for (NetworkManager* c : clients) c->NetworkUpdate();
-        NetKit::Sleep(1);
-      }
+      AwaitConnections(*server, clients, i + 1);
     }
     // Each view observes its object's Transform.
     for (int i = 0; i < viewCount; ++i) {
@@ -80,27 +69,7 @@ struct Session {
   // its reliable window held back, round after round until a round delivers nothing. Without
   // the server's turn the first tick's reliable initial states would stay queued unacknowledged
   // in front of every later tick's updates, which no running server lets happen.
-  void Settle() {
-    NetKit::Peer& own = server->GetPeer();
-    int quietRounds = 0;
-    for (int round = 0; round < 2000 && quietRounds < 2; ++round) {
-      bool delivered = false;
-      for (NetworkManager* client : clients) {
-        NetKit::Peer& peer = client->GetPeer();
-        while (NetKit::Packet* packet = peer.ReceiveIgnoreRPC()) {
-          delivered = true;
-          peer.DeallocatePacket(packet);
-        }
-      }
-      while (NetKit::Packet* packet = own.ReceiveIgnoreRPC()) own.DeallocatePacket(packet);
-      if (delivered) {
-        quietRounds = 0;
-      } else {
-        ++quietRounds;
-        NetKit::Sleep(1);
-      }
-    }
-  }
+  void Settle() { ServiceUntilQuiet(*server, clients, 2000); }
   NetworkManager* server;
   std::vector<NetworkManager*> clients;
   std::vector<Korva::GameObject*> objects;

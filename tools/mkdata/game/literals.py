@@ -301,20 +301,63 @@ def rifleman(name, x, z, tag, prefab=False):
     ]
 
 
+# The parts of each kind of building (by its look): name suffix, position, scale, rotation about
+# z and look; the squad comes from the west (-x), so slits and doors face that way.
+BUILDING_PARTS = {
+    # A supply dump: a stack of covered crates, a crate on top and a fuel tank lying beside it.
+    "Mission Target Look": [("Look", (0, 1.3, 1), (6, 2.6, 3.6), 0, None),
+                            ("Top", (0.8, 3.3, 1.2), (3.2, 1.4, 2.6), 0, "Mission Crate Look"),
+                            ("Tank", (0, 1, -1.9), (1.8, 2.8, 1.8), 90, "Mission Tank Look")],
+    # A marked dump: the same in red, under a red flag.
+    "Mission Marked Look": [("Look", (0, 1.3, 1), (6, 2.6, 3.6), 0, None),
+                            ("Top", (0.8, 3.3, 1.2), (3.2, 1.4, 2.6), 0, "Mission Crate Look"),
+                            ("Tank", (0, 1, -1.9), (1.8, 2.8, 1.8), 90, "Mission Tank Look"),
+                            ("Pole", (2.6, 4, 2.6), (0.15, 2.5, 0.15), 0, "Mission Slit Look"),
+                            ("Flag", (1.7, 5.8, 2.6), (1.8, 1.1, 0.1), 0, "Mission Flag Look")],
+    # A bunker: thick walls under a wider slab, a firing slit and sandbags before it.
+    "Mission Structure Look": [("Look", (0, 1.6, 0), (6, 3.2, 6), 0, None),
+                               ("Roof", (0, 3.45, 0), (6.8, 0.5, 6.8), 0, "Mission Roof Look"),
+                               ("Slit", (-3.02, 2.3, 0), (0.1, 0.5, 3.6), 0, "Mission Slit Look"),
+                               ("Sandbags", (-4, 0.5, 0), (1, 1, 5), 0, "Mission Sandbag Look")],
+    # A hut with a pitched roof and a door.
+    "Mission Third Look": [("Look", (0, 1.5, 0), (5.5, 3, 5.5), 0, None),
+                           ("Roof", (0, 3.2, 0), (4.1, 4.1, 6), 45, "Mission Roof Look"),
+                           ("Door", (-2.77, 1, 0), (0.1, 2, 1.4), 0, "Mission Slit Look")],
+}
+
+
 def structure(name, x, z, tag, script, look, extra=""):
-    """A building the squad shoots down: a box on the tap layer with its health, tagged for the
-    objective that counts it."""
-    return [
+    """A building the squad shoots down: its parts on the tap layer with its health and an enemy
+    health bar, tagged for the objective that counts it, leaving rubble once destroyed."""
+    lines = [
         'object "%s" %d 0 %d' % (name, x, z),
         'set "%s" tag=%s layer=TargetLayerA' % (name, tag),
         'collider "%s" box size=6,5,6 center=0,2.5,0' % name,
         'rigidbody "%s" kinematic gravity=false' % name,
         'script "%s" UnitHealth Current=150 Maximum=150' % name,
-        'script "%s" %s%s' % (name, script, extra),
-        'object "%s Look" 0 2.5 0 parent "%s"' % (name, name),
-        'scale "%s Look" 6 5 6' % name,
-        'meshrenderer "%s Look" "Mission Block" "%s"' % (name, look),
+        'script "%s" %s%s wreckPrefab="Mission Rubble"' % (name, script, extra),
     ]
+    for part, at, size, turn, part_look in BUILDING_PARTS[look]:
+        child = "%s %s" % (name, part)
+        lines += ['object "%s" %g %g %g parent "%s"' % ((child,) + at + (name,)),
+                  'scale "%s" %g %g %g' % ((child,) + size)]
+        if turn:
+            lines.append('rotate "%s" 0 0 %g' % (child, turn))
+        mesh = "Mission Drum" if part == "Tank" or part == "Pole" else "Mission Block"
+        lines.append('meshrenderer "%s" "%s" "%s"' % (child, mesh, part_look or look))
+    lines += ['object "HealthBar" 0 7.5 0 parent "%s"' % name,
+              'script "HealthBar" HealthBar Fill="Enemy Bar Fill" Back="Bar Back" Frame="Bar Frame"']
+    return lines
+
+
+def crate(name, x, z):
+    """A wooden crate with dark bands round its middle and over its top."""
+    return ['object "%s" %d 1 %d' % (name, x, z), 'scale "%s" 2 2 2' % name,
+            'meshrenderer "%s" "Mission Block" "Mission Crate Look"' % name,
+            'object "%s Band" 0 0 0 parent "%s"' % (name, name), 'scale "%s Band" 1.04 0.2 1.04' % name,
+            'meshrenderer "%s Band" "Mission Block" "Mission Crate Band Look"' % name,
+            'object "%s Strap" 0 0 0 parent "%s"' % (name, name), 'scale "%s Strap" 0.2 1.04 1.04' % name,
+            'meshrenderer "%s Strap" "Mission Block" "Mission Crate Band Look"' % name]
 
 
 def mission_post(level):
@@ -380,9 +423,7 @@ def mission_content(where, level, objectives, delays, column):
     if counts.get("props"):
         lines.append("# Crates round the post.")
         for i in range(counts["props"]):
-            name = "Crate %d" % (i + 1)
-            lines += ['object "%s" %d 1 %d' % (name, x + 30 + 5 * (i % 2), z - 20 + 10 * i),
-                      'scale "%s" 2 2 2' % name, 'meshrenderer "%s" "Mission Block" "Mission Crate Look"' % name]
+            lines += crate("Crate %d" % (i + 1), x + 30 + 5 * (i % 2), z - 20 + 10 * i)
     # The waves come from points north-east of the post and go for the squad at once.
     waves = []
     for wave in range(len(delays)):

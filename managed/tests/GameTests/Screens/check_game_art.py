@@ -2,8 +2,10 @@
 """Reads the game's whole description (literals.py describe: every scene of the build list with
 the prefabs it instantiates) and fails on art a player would see missing or as a stand-in: a
 texture read from the sample checker picture, a material of a shown renderer or a GUI texture
-naming no texture (or one the description never makes), a renderer with no material, or a
-material that does not exist (drawn with the missing-shader magenta).
+naming no texture (or one the description never makes), a renderer with no material, a
+material that does not exist (drawn with the missing-shader magenta), or a drawn object or prefab
+(it or a child has a renderer or a unit model) with a health (UnitHealth) but no health bar child
+(a "HealthBar" child with its HealthBar script).
 
   check_game_art.py GAME.txt
 """
@@ -26,6 +28,10 @@ def check(path):
     textures = {}   # name -> source file, per level (names may repeat in other levels)
     materials = {}  # name -> (texture name or None, line number)
     used = []       # (kind, object, material, line number)
+    healths = {}    # (level, object) -> line number of its UnitHealth
+    bars = set()    # (level, parent) of each health bar child with its script
+    parents = {}    # object name -> its parent's, as last declared
+    drawn = set()   # (level, object) of everything that draws, and of their parents
     level = 0
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
@@ -36,6 +42,18 @@ def check(path):
             kind = w[0]
             if kind == "level":
                 level += 1
+            elif kind in ("object", "prefab") and len(w) >= 2:
+                parents[w[1]] = w[w.index("parent") + 1] if "parent" in w[:-1] else None
+            if kind in ("meshrenderer", "skinnedmeshrenderer", "unitmodel") and len(w) >= 2:
+                name, seen = w[1], set()
+                while name is not None and name not in seen:
+                    seen.add(name)
+                    drawn.add((level, name))
+                    name = parents.get(name)
+            if kind == "script" and len(w) >= 3 and w[2] == "UnitHealth":
+                healths[(level, w[1])] = number
+            elif kind == "script" and len(w) >= 3 and w[1] == "HealthBar" and w[2] == "HealthBar":
+                bars.add((level, parents.get("HealthBar")))
             elif kind in ("texture", "cubemap") and len(w) >= 3:
                 textures[w[1]] = w[2]
                 if CHECKER.search(w[2]):
@@ -68,6 +86,9 @@ def check(path):
                                   % (number, w[1], w[2]))
                 elif CHECKER.search(textures[w[2]]):
                     faults.append("%d: the GUI texture of %s draws the checker" % (number, w[1]))
+    for (at, unit), number in sorted(healths.items(), key=lambda item: item[1]):
+        if (at, unit) in drawn and (at, unit) not in bars:
+            faults.append("%d: %s has a health but no health bar" % (number, unit))
     for kind, obj, material, number in used:
         if material not in materials:
             faults.append("%d: %s draws the material %s, which the description never makes (magenta)"

@@ -3,8 +3,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <vector>
+#include "platform/DeviceInfo.h"
 
 namespace {
 
@@ -24,28 +23,6 @@ DevicePlatformInfo& Info() {
   return info;
 }
 
-std::vector<int> ParseVersion(const std::string& v) {
-  std::vector<int> parts;
-  size_t i = 0;
-  while (i < v.size()) {
-    parts.push_back(std::atoi(v.c_str() + i));
-    const size_t dot = v.find('.', i);
-    if (dot == std::string::npos) break;
-    i = dot + 1;
-  }
-  return parts;
-}
-
-int CompareVersions(const std::string& a, const std::string& b) {
-  std::vector<int> x = ParseVersion(a), y = ParseVersion(b);
-  const size_t n = x.size() > y.size() ? x.size() : y.size();
-  x.resize(n, 0);
-  y.resize(n, 0);
-  for (size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-  return 0;
-}
-
 }  // namespace
 
 const DevicePlatformInfo& GetDevicePlatformInfo() { return Info(); }
@@ -60,5 +37,5 @@ int EstimateVideoMemoryMB(int m) {
 }
 
 bool IsVersionInRange(const std::string& version, const std::string& from, const std::string& to) {
-  return CompareVersions(version, from) >= 0 && CompareVersions(version, to) < 0;
+  return CompareVersionTexts(version, from) >= 0 && CompareVersionTexts(version, to) < 0;
 }

@@ -16,6 +16,7 @@
 #include "image/Image.h"
 #include "image/ImageCodecs.h"
 #include "image/TextureFormat.h"
+#include "platform/DeviceInfo.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/AtomicFile.h"
 #include "platform/linux/DeviceModel.h"
@@ -47,19 +48,6 @@ ServiceState& State() {
   return *state;
 }
 
-int CompareVersions(const std::string& a, const std::string& b) {
-  std::istringstream left(a), right(b);
-  for (;;) {
-    std::string l, r;
-    const bool hasLeft = static_cast<bool>(std::getline(left, l, '.'));
-    const bool hasRight = static_cast<bool>(std::getline(right, r, '.'));
-    if (!hasLeft && !hasRight) return 0;
-    const long lv = hasLeft ? std::strtol(l.c_str(), nullptr, 10) : 0;
-    const long rv = hasRight ? std::strtol(r.c_str(), nullptr, 10) : 0;
-    if (lv != rv) return lv < rv ? -1 : 1;
-  }
-}
-
 // On a device without the service nothing is ever answered.
 bool Available() {
   bool enabled;
@@ -68,7 +56,7 @@ bool Available() {
     enabled = State().enabled;
   }
   return enabled && GetGameKit().localPlayerClassExists &&
-         CompareVersions(GetDevice().profile.systemVersion, "4.1") >= 0;
+         CompareVersionTexts(GetDevice().profile.systemVersion, "4.1") >= 0;
 }
 
 void Answer(const char* method, const std::string& text) {

@@ -17,6 +17,7 @@
 #include "input/OnScreenKeyboard.h"
 #include "input/TimeManager.h"
 #include "input/TouchTracker.h"
+#include "platform/DeviceInfo.h"
 #include "platform/PlatformServices.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/ScreenManager.h"
@@ -44,20 +45,6 @@ namespace {
 AppController* g_Controller = nullptr;
 
 constexpr int kAccelerometerRetryFrames = 90;
-
-// Numeric comparison of dotted version texts: "5.1" against "3.1", "10.0" above "9.3".
-int CompareVersions(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() || j < b.size()) {
-    long x = 0, y = 0;
-    while (i < a.size() && a[i] != '.') x = x * 10 + (a[i++] - '0');
-    while (j < b.size() && b[j] != '.') y = y * 10 + (b[j++] - '0');
-    if (x != y) return x < y ? -1 : 1;
-    ++i;
-    ++j;
-  }
-  return 0;
-}
 
 PlayerSettings* Settings() { return GetPlayerSettingsPtr(); }
 
@@ -185,8 +172,8 @@ bool AppController::DidFinishLaunching() {
 
 void AppController::StartKorva() {
   const std::string& version = GetDevice().profile.systemVersion;
-  m_System30 = CompareVersions(version, "3.0") >= 0;
-  m_System31 = CompareVersions(version, "3.1") >= 0;
+  m_System30 = CompareVersionTexts(version, "3.0") >= 0;
+  m_System31 = CompareVersionTexts(version, "3.1") >= 0;
   if (!InitializePlayer(m_Options.bundlePath)) return;
   // The activity indicator animates from here until prepareRunLoop.
   m_Host.GetRunLoop().PerformAfter(0.1, [this] {

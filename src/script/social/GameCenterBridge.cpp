@@ -12,13 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
 #include "baseclasses/Object.h"
 #include "core/Log.h"
 #include "core/Logging.h"
 #include "image/Image.h"
 #include "image/TextureFormat.h"
+#include "platform/DeviceInfo.h"
 #include "platform/linux/DeviceModel.h"
 #include "platform/linux/FakeGameKit.h"
 #include "script/MonoManager.h"
@@ -370,16 +370,7 @@ void LoadLeaderboard(MonoObject* self, GameKitLeaderboardRequest request) {
 }  // namespace
 
 int CompareSystemVersions(const std::string& a, const std::string& b) {
-  std::istringstream left(a), right(b);
-  for (;;) {
-    std::string l, r;
-    const bool hasLeft = static_cast<bool>(std::getline(left, l, '.'));
-    const bool hasRight = static_cast<bool>(std::getline(right, r, '.'));
-    if (!hasLeft && !hasRight) return 0;
-    const long lv = hasLeft ? std::strtol(l.c_str(), nullptr, 10) : 0;
-    const long rv = hasRight ? std::strtol(r.c_str(), nullptr, 10) : 0;
-    if (lv != rv) return lv < rv ? -1 : 1;
-  }
+  return CompareVersionTexts(a, b);
 }
 
 GameCenterLocalUser& GetGameCenterLocalUser() {

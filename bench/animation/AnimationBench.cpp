@@ -27,9 +27,6 @@
 namespace {
 
 void StartEngine() {
-  static bool started = false;
-  if (started) return;
-  started = true;
   StartObjectModelForTests([] {
     RegisterGraphicsClasses();
     RegisterInputClasses();

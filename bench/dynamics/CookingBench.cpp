@@ -34,9 +34,6 @@ extern "C" {
 namespace {
 
 void StartEngine() {
-  static bool started = false;
-  if (started) return;
-  started = true;
   StartObjectModelForTests([] {
     RegisterInputClasses();
     RegisterGameCodeClasses();

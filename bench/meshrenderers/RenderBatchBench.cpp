@@ -43,12 +43,7 @@ void RegisterClasses() {
   RegisterMeshRenderersClasses();
 }
 
-void StartOnce() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  StartObjectModelForTests(&RegisterClasses);
-}
+void StartOnce() { StartObjectModelForTests(&RegisterClasses); }
 
 // ---------------------------------------------------------------------------------------------
 // Pass sort

@@ -26,9 +26,6 @@ constexpr int kBatch = 3000;
 constexpr const char* kCountProcedure = "BenchCount";
 
 void StartObjectModel() {
-  static bool started = false;
-  if (started) return;
-  started = true;
   StartObjectModelForTests([] {
     RegisterInputClasses();
     RegisterNetworkClasses();

@@ -32,9 +32,6 @@
 namespace {
 
 void StartObjects() {
-  static bool started = false;
-  if (started) return;
-  started = true;
   StartObjectModelForTests([] {
     RegisterGraphicsClasses();
     RegisterShadersClasses();

@@ -13,13 +13,10 @@
 namespace {
 
 void StartOnce() {
-  static bool started = false;
-  if (started) return;
   StartObjectModelForTests([] {
     RegisterTexturesClasses();
     RegisterTerrainClasses();
   });
-  started = true;
 }
 
 Texture2D* NoiseTexture(int side, int format, bool mips, Rand& random) {

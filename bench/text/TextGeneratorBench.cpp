@@ -25,9 +25,6 @@ std::string MakeText() {
 }
 
 void StartEngine() {
-  static bool started = false;
-  if (started) return;
-  started = true;
   StartObjectModelForTests([] {
     RegisterGraphicsClasses();
     RegisterTexturesClasses();

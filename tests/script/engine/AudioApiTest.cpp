@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "ScriptAudioTest.h"
 #include "ScriptEngineTestRuntime.h"
 #include "audio/AudioClip.h"
 #include "audio/AudioManager.h"
@@ -14,29 +15,14 @@
 
 namespace {
 
-class AudioApiTest : public ScriptEngineTest {
+class AudioApiTest : public ScriptAudioTest {
  protected:
-  void SetUp() override {
-    ScriptEngineTest::SetUp();
-    saved = FMOD::GetKitSettings();
-    FMOD::GetKitSettings().driverCount = 0;
-    FMOD::GetKitSettings().pumped = true;
-    manager = NewObject<AudioManager>();
-    SetManagerInContext(kAudioManagerSlot, manager);
-    manager->AwakeFromLoad(0);
-  }
   void TearDown() override {
     std::vector<Object*> clips;
     Object::FindObjectsOfType(AudioClip::kClassID, &clips, false);
     for (Object* clip : clips) DestroyObjectNow(clip);
-    ScriptEngineTest::TearDown();
-    SetManagerInContext(kAudioManagerSlot, nullptr);
-    DestroyObjectNow(manager);
-    FMOD::GetKitSettings() = saved;
+    ScriptAudioTest::TearDown();
   }
-
-  FMOD::KitSettings saved;
-  AudioManager* manager = nullptr;
 };
 
 TEST_F(AudioApiTest, ScriptClipsReadTheirSamplesFromTheReaderCallback) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "ScriptAudioTest.h"
 #include "ScriptEngineTestRuntime.h"
 #include "audio/AudioCustomFilter.h"
 #include "audio/AudioManager.h"
@@ -19,23 +20,11 @@
 
 namespace {
 
-class AudioFilterApiTest : public ScriptEngineTest {
+class AudioFilterApiTest : public ScriptAudioTest {
  protected:
   void SetUp() override {
-    ScriptEngineTest::SetUp();
-    saved = FMOD::GetKitSettings();
-    FMOD::GetKitSettings().driverCount = 0;
-    FMOD::GetKitSettings().pumped = true;
-    manager = NewObject<AudioManager>();
-    SetManagerInContext(kAudioManagerSlot, manager);
-    manager->AwakeFromLoad(0);
+    ScriptAudioTest::SetUp();
     CallStatic("GainFilter", "ResetSeen", {});
-  }
-  void TearDown() override {
-    ScriptEngineTest::TearDown();
-    SetManagerInContext(kAudioManagerSlot, nullptr);
-    DestroyObjectNow(manager);
-    FMOD::GetKitSettings() = saved;
   }
   // The filter's read callback as the kit's mixer calls it, on a thread of its own.
   static std::vector<float> ReadOnMixerThread(FMOD::DSP* dsp, std::vector<float> in, int channels,
@@ -52,9 +41,6 @@ class AudioFilterApiTest : public ScriptEngineTest {
     mixer.join();
     return out;
   }
-
-  FMOD::KitSettings saved;
-  AudioManager* manager = nullptr;
 };
 
 TEST_F(AudioFilterApiTest, AScriptFilterRunsItsMethodOnTheMixerThread) {

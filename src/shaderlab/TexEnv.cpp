@@ -160,27 +160,20 @@ void TexEnv::ComputeTransformMatrix() {
   m_Matrix[13] = py + oy + px * s * sx - py * c * sy;
 }
 
-void TexEnv::SetScale(float x, float y) {
-  if (std::fabs(x - 1.0f) < 1e-6f && std::fabs(y - 1.0f) < 1e-6f) {
-    m_Transform[0] = m_Transform[1] = 1.0f;
+void TexEnv::SetTransformPair(int at, float x, float y, float neutral) {
+  if (std::fabs(x - neutral) < 1e-6f && std::fabs(y - neutral) < 1e-6f) {
+    m_Transform[at] = m_Transform[at + 1] = neutral;
   } else {
-    m_Transform[0] = x;
-    m_Transform[1] = y;
+    m_Transform[at] = x;
+    m_Transform[at + 1] = y;
     m_IsIdentity = false;
   }
   ComputeTransformMatrix();
 }
 
-void TexEnv::SetOffset(float x, float y) {
-  if (std::fabs(x) < 1e-6f && std::fabs(y) < 1e-6f) {
-    m_Transform[2] = m_Transform[3] = 0.0f;
-  } else {
-    m_Transform[2] = x;
-    m_Transform[3] = y;
-    m_IsIdentity = false;
-  }
-  ComputeTransformMatrix();
-}
+void TexEnv::SetScale(float x, float y) { SetTransformPair(0, x, y, 1.0f); }
+
+void TexEnv::SetOffset(float x, float y) { SetTransformPair(2, x, y, 0.0f); }
 
 void TexEnv::SetRotationPivot(float x, float y) {
   m_Transform[4] = x;

@@ -121,6 +121,8 @@ class TexEnv {
 
  private:
   void ComputeTransformMatrix();
+  // Sets the x, y pair of m_Transform at `at`; a pair at its neutral value keeps the identity.
+  void SetTransformPair(int at, float x, float y, float neutral);
 };
 
 // Logs the dimension mismatch; nothing when declared is "any" or the two are equal.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ObjectModelTestSetup.h"
+#include "PumpedAudioKit.h"
 #include "audio/AudioClasses.h"
 #include "audio/AudioManager.h"
 #include "audiokit/System.h"
@@ -52,14 +53,7 @@ inline std::vector<UInt8> MakeWav(const std::vector<int32_t>& samples, int chann
 class AudioKitTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { StartObjectModelForTests(&RegisterClasses); }
-  void SetUp() override {
-    saved = FMOD::GetKitSettings();
-    FMOD::GetKitSettings().driverCount = 0;
-    FMOD::GetKitSettings().pumped = true;
-    manager = NewObject<AudioManager>();
-    SetManagerInContext(kAudioManagerSlot, manager);
-    manager->AwakeFromLoad(0);
-  }
+  void SetUp() override { manager = StartPumpedAudioManager(saved); }
   void TearDown() override {
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
       if (auto* gameObject = dynamic_cast<Korva::GameObject*>(*it))

@@ -3,21 +3,14 @@
 // engine's own and puts the kit's settings back.
 #pragma once
 
+#include "PumpedAudioKit.h"
 #include "ScriptEngineTestRuntime.h"
-#include "audio/AudioManager.h"
-#include "audiokit/System.h"
-#include "baseclasses/GameManager.h"
 
 class ScriptAudioTest : public ScriptEngineTest {
  protected:
   void SetUp() override {
     ScriptEngineTest::SetUp();
-    saved = FMOD::GetKitSettings();
-    FMOD::GetKitSettings().driverCount = 0;
-    FMOD::GetKitSettings().pumped = true;
-    manager = NewObject<AudioManager>();
-    SetManagerInContext(kAudioManagerSlot, manager);
-    manager->AwakeFromLoad(0);
+    manager = StartPumpedAudioManager(saved);
   }
   void TearDown() override {
     ScriptEngineTest::TearDown();
